@@ -1,0 +1,36 @@
+# Helpers shared by every module's CMakeLists.txt.
+#
+#   pf_add_module(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+#     A library made of every .cpp below the calling folder. Headers are included by the
+#     module's folder name ("foundation/Value.h", "ZVKits/ZVTask/ZVTask.h"), so the folder
+#     above the module is the public include root.
+#
+#   pf_add_tests(<label> [DEPS <deps>...])
+#     One GoogleTest program from every .cpp below tests/<label>/, each test registered with
+#     CTest under the label <label>.
+
+function(pf_add_module target)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${target} ${sources})
+  get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  target_include_directories(${target} PUBLIC ${include_root})
+  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+endfunction()
+
+function(pf_add_tests label)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/tests/${label}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe test_${label})
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${T_DEPS} pf_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS ${label} TIMEOUT 120)
+endfunction()

@@ -1,0 +1,16 @@
+// The main() of every test program: each process gets its own fresh application home (so no
+// test sees another's settings, stores or files) and SIGPIPE is ignored as in the application.
+#include <csignal>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "support/base/TempDir.h"
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    ::testing::InitGoogleTest(&argc, argv);
+    pftest::TempDir home("pfhome");
+    setenv("PF_APP_HOME", home.path().c_str(), 1);
+    return RUN_ALL_TESTS();
+}
