@@ -191,6 +191,22 @@ Range rangeOf(std::string_view s, std::string_view needle, int64_t from) {
     return Range(utf16Index(s, pos), utf16Length(needle));
 }
 
+char16_t characterAt(std::string_view s, int64_t index) {
+    if (index < 0) return 0;
+    Cursor cur{s};
+    int64_t units = 0;
+    while (!cur.done()) {
+        UChar32 c = cur.next();
+        int64_t n = U16_LENGTH(c);
+        if (index < units + n) {
+            if (n == 1) return char16_t(c);
+            return char16_t(index == units ? U16_LEAD(c) : U16_TRAIL(c));
+        }
+        units += n;
+    }
+    return 0;
+}
+
 std::u16string toUtf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
@@ -318,7 +334,7 @@ const AllowedCharacters& AllowedCharacters::urlQueryValue() {
 }
 
 const AllowedCharacters& AllowedCharacters::formValue() {
-    static const AllowedCharacters set = legacyUrl().removing("/?&=+");
+    static const AllowedCharacters set = alphanumerics().adding("*-._");
     return set;
 }
 
@@ -327,13 +343,15 @@ const AllowedCharacters& AllowedCharacters::urlPath() {
     return set;
 }
 
-std::string percentEncode(std::string_view s, const AllowedCharacters& allowed) {
+std::string percentEncode(std::string_view s, const AllowedCharacters& allowed, bool spaceAsPlus) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(s.size());
     for (unsigned char c : s) {
         if (allowed.contains(c)) {
             out.push_back(char(c));
+        } else if (c == ' ' && spaceAsPlus) {
+            out.push_back('+');
         } else {
             out.push_back('%');
             out.push_back(digits[c >> 4]);

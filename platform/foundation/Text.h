@@ -45,6 +45,10 @@ std::string substringTo(std::string_view s, int64_t utf16Index);
 // The UTF-16 range of the first occurrence of needle at or after `from`, or Range::none().
 Range rangeOf(std::string_view s, std::string_view needle, int64_t from = 0);
 
+// The UTF-16 unit at an index (half of a pair for characters outside the basic plane), or 0
+// past the end, as the phone's characterAtIndex: gave it.
+char16_t characterAt(std::string_view s, int64_t utf16Index);
+
 std::u16string toUtf16(std::string_view s);
 std::string fromUtf16(std::u16string_view s);   // lone surrogates become U+FFFD
 bool isValidUtf8(std::string_view s);
@@ -87,7 +91,8 @@ public:
 
     // A query value as the system's URLEncode sent it: letters, digits and "-._~" only.
     static const AllowedCharacters& urlQueryValue();
-    // A form or query value as the HTTP connection sent it: the legacy set without "/?&=+".
+    // A value of an HTML form body (application/x-www-form-urlencoded): letters, digits and
+    // "*-._"; encode it with spaceAsPlus.
     static const AllowedCharacters& formValue();
     // A URL path: RFC 3986 pchar and "/".
     static const AllowedCharacters& urlPath();
@@ -99,8 +104,9 @@ private:
     uint64_t bits_[2] = {0, 0};
 };
 
-// Encodes the bytes of s (UTF-8 text, or bytes of another encoding such as GB 18030).
-std::string percentEncode(std::string_view s, const AllowedCharacters& allowed);
+// Encodes the bytes of s (UTF-8 text, or bytes of another encoding such as GB 18030). With
+// spaceAsPlus a space becomes "+" (form bodies) instead of "%20".
+std::string percentEncode(std::string_view s, const AllowedCharacters& allowed, bool spaceAsPlus = false);
 // Decodes %XX escapes; with plusAsSpace "+" becomes a space first. A "%" not followed by two hex
 // digits, or a result that is not valid UTF-8, gives nullopt.
 std::optional<std::string> percentDecode(std::string_view s, bool plusAsSpace = false);

@@ -50,6 +50,11 @@ TEST(Text, SubstringByUtf16Range) {
     for (const auto& c : cases) EXPECT_EQ(substring(kMixed, c.r), c.expected) << c.r.location << "," << c.r.length;
     EXPECT_EQ(substringFrom(kMixed, 3), "\u4E2D\U00020000b");
     EXPECT_EQ(substringTo(kMixed, 3), "a\U0001F600");
+    EXPECT_EQ(characterAt(kMixed, 0), u'a');
+    EXPECT_EQ(characterAt(kMixed, 1), char16_t(0xD83D));
+    EXPECT_EQ(characterAt(kMixed, 2), char16_t(0xDE00));
+    EXPECT_EQ(characterAt(kMixed, 3), u'\u4E2D');
+    EXPECT_EQ(characterAt(kMixed, 7), 0);
     EXPECT_EQ(rangeOf(kMixed, "b"), Range(6, 1));
     EXPECT_EQ(rangeOf(kMixed, "\U00020000"), Range(4, 2));
     EXPECT_EQ(rangeOf("abab", "ab", 1), Range(2, 2));
@@ -109,7 +114,7 @@ TEST(Text, PercentEncodingSets) {
         {"-._~!*'(),;:@$#\"<>\t\n", A::urlQueryValue(),
          "-._~%21%2A%27%28%29%2C%3B%3A%40%24%23%22%3C%3E%09%0A"},
         {"\uFFFC", A::urlQueryValue(), "%EF%BF%BC"},
-        {"a b/c?d&e=f+g!*'()", A::formValue(), "a%20b%2Fc%3Fd%26e%3Df%2Bg!*'()"},
+        {"a b/c?d&e=f+g!*'()~", A::formValue(), "a%20b%2Fc%3Fd%26e%3Df%2Bg%21*%27%28%29%7E"},
         {"/a b/中;x=1:@?#", A::urlPath(), "/a%20b/%E4%B8%AD;x=1:@%3F%23"},
         {"http://x.com/a b?q=中&r=1#top", A::legacyUrl(), "http://x.com/a%20b?q=%E4%B8%AD&r=1#top"},
         {"100% [x]{y}|\\^`", A::legacyUrl(), "100%25%20%5Bx%5D%7By%7D%7C%5C%5E%60"},
@@ -119,6 +124,8 @@ TEST(Text, PercentEncodingSets) {
     // Bytes of another encoding are escaped as they are.
     EXPECT_EQ(percentEncode(*utf8ToGb18030("中"), A::urlQueryValue()), "%D6%D0");
     EXPECT_EQ(percentEncode("ab", A("b")), "%61b");
+    EXPECT_EQ(percentEncode("a b+c", A::formValue(), true), "a+b%2Bc");
+    EXPECT_EQ(percentDecode(percentEncode("a b+c", A::formValue(), true), true), "a b+c");
 }
 
 TEST(Text, PercentDecoding) {
