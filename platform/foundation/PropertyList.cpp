@@ -28,6 +28,145 @@ bool fail(Error* error, int code, const std::string& text) {
     return false;
 }
 
+// The library parses nested containers recursively, so input nested deep enough overflows the
+// stack. These scans bound the nesting before the library sees the bytes.
+
+// Counts open container tags; text that merely looks like a tag (in a comment) only makes the
+// estimate higher.
+bool xmlSafeToParse(std::string_view xml) {
+    int depth = 0;
+    for (size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i + 1)) {
+        std::string_view rest = xml.substr(i + 1);
+        bool closing = !rest.empty() && rest.front() == '/';
+        if (closing) rest.remove_prefix(1);
+        size_t nameLength = rest.starts_with("array") ? 5 : rest.starts_with("dict") ? 4 : 0;
+        if (!nameLength || rest.size() <= nameLength) continue;
+        if (std::string_view("> \t\r\n/").find(rest[nameLength]) == std::string_view::npos) continue;
+        size_t close = rest.find('>');
+        if (close == std::string_view::npos) return true;   // truncated: the parser rejects it
+        bool selfClosing = close > 0 && rest[close - 1] == '/';
+        if (closing)
+            --depth;
+        else if (!selfClosing && ++depth > kMaxDepth)
+            return false;
+    }
+    return true;
+}
+
+uint64_t readBigEndian(const uint8_t* p, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Walks the object graph of a binary plist (without reading any value) and checks that no
+// chain of containers is deeper than the limit, that none contains itself, and that no
+// dictionary key holds a NUL (the library aborts on reading such a key). Anything else that is
+// malformed passes: the library rejects it on its own, without recursing.
+bool binarySafeToParse(const Data& bytes) {
+    const uint8_t* b = bytes.bytes();
+    size_t size = bytes.size();
+    if (size < 8 + 32) return true;
+    const uint8_t* trailer = b + size - 32;
+    size_t offsetSize = trailer[6];
+    size_t refSize = trailer[7];
+    uint64_t count = readBigEndian(trailer + 8, 8);
+    uint64_t top = readBigEndian(trailer + 16, 8);
+    uint64_t tableOffset = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || top >= count) return true;
+    if (tableOffset >= size || count > (size - tableOffset) / offsetSize) return true;
+
+    auto objectAt = [&](uint64_t index) -> std::optional<size_t> {
+        uint64_t offset = readBigEndian(b + tableOffset + index * offsetSize, offsetSize);
+        if (offset >= tableOffset) return std::nullopt;
+        return size_t(offset);
+    };
+    // The references a container holds (keys and values for dictionaries); none for scalars.
+    auto references = [&](size_t offset, size_t& first, uint64_t& n) -> bool {
+        uint8_t marker = b[offset];
+        uint8_t kind = marker >> 4;
+        n = marker & 0x0f;
+        first = offset + 1;
+        if (kind != 0xA && kind != 0xC && kind != 0xD) {
+            n = 0;
+            return true;
+        }
+        if (n == 0x0f) {
+            if (first >= tableOffset || (b[first] >> 4) != 0x1) return false;
+            size_t width = size_t(1) << (b[first] & 0x0f);
+            if (width > 8 || first + 1 + width > tableOffset) return false;
+            n = readBigEndian(b + first + 1, width);
+            first += 1 + width;
+        }
+        if (kind == 0xD) n *= 2;
+        return n <= (tableOffset - first) / refSize;
+    };
+
+    // An ASCII (0x5) or UTF-16 (0x6) string object with a NUL character.
+    auto stringHasNul = [&](uint64_t index) -> bool {
+        if (index >= count) return false;
+        auto offset = objectAt(index);
+        if (!offset) return false;
+        uint8_t marker = b[*offset];
+        uint8_t kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) return false;
+        size_t first = *offset + 1;
+        uint64_t n = marker & 0x0f;
+        if (n == 0x0f) {
+            if (first >= tableOffset || (b[first] >> 4) != 0x1) return false;
+            size_t width = size_t(1) << (b[first] & 0x0f);
+            if (width > 8 || first + 1 + width > tableOffset) return false;
+            n = readBigEndian(b + first + 1, width);
+            first += 1 + width;
+        }
+        size_t unit = kind == 0x5 ? 1 : 2;
+        if (n > (tableOffset - first) / unit) return false;
+        for (uint64_t i = 0; i < n; ++i) {
+            if (readBigEndian(b + first + i * unit, unit) == 0) return true;
+        }
+        return false;
+    };
+
+    enum : uint8_t { Unseen, Open, Done };
+    std::vector<uint8_t> state(size_t(count), Unseen);
+    struct Frame {
+        uint64_t index;
+        size_t next;
+        size_t end;
+    };
+    std::vector<Frame> stack;
+    auto push = [&](uint64_t index) -> bool {
+        if (index >= count) return true;
+        if (state[index] == Open) return false;   // a container inside itself
+        if (state[index] == Done) return true;
+        auto offset = objectAt(index);
+        size_t first;
+        uint64_t n;
+        if (!offset || !references(*offset, first, n)) return true;
+        if (stack.size() >= size_t(kMaxDepth)) return false;
+        if ((b[*offset] >> 4) == 0xD) {
+            for (uint64_t k = 0; k < n / 2; ++k)
+                if (stringHasNul(readBigEndian(b + first + k * refSize, refSize))) return false;
+        }
+        state[index] = Open;
+        stack.push_back({index, first, first + size_t(n) * refSize});
+        return true;
+    };
+    if (!push(top)) return false;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.end) {
+            state[f.index] = Done;
+            stack.pop_back();
+            continue;
+        }
+        uint64_t child = readBigEndian(b + f.next, refSize);
+        f.next += refSize;
+        if (!push(child)) return false;
+    }
+    return true;
+}
+
 std::optional<Value> fromNode(plist_t node, int depth) {
     if (depth > kMaxDepth) return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -52,16 +191,10 @@ std::optional<Value> fromNode(plist_t node, int depth) {
             plist_get_real_val(node, &d);
             return Value(d);
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char* s = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING)
-                plist_get_string_val(node, &s);
-            else
-                plist_get_key_val(node, &s);
-            Value v(std::string(s ? s : ""));
-            std::free(s);
-            return v;
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* p = plist_get_string_ptr(node, &length);
+            return Value(std::string(p ? p : "", p ? size_t(length) : 0));
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -71,7 +204,9 @@ std::optional<Value> fromNode(plist_t node, int depth) {
         case PLIST_DATE: {
             int32_t sec = 0, usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return Value(Date(double(sec) + double(usec) / 1e6 + kSecondsFrom1970To2001));
+            // The library hands out negative times as negative seconds with a positive fraction.
+            double fraction = double(usec) / 1e6;
+            return Value(Date(double(sec) + (sec < 0 ? -fraction : fraction) + kSecondsFrom1970To2001));
         }
         case PLIST_ARRAY: {
             Array array;
@@ -168,6 +303,14 @@ plist_t toNode(const Value& value, int depth) {
 std::optional<Value> PropertyList::read(const Data& bytes, Error* error) {
     if (bytes.empty() || bytes.size() > UINT32_MAX) {
         fail(error, ReadFailed, "not a property list");
+        return std::nullopt;
+    }
+    bool binary = bytes.view().starts_with("bplist00");
+    // XML forbids NUL characters; the library would cut names at them.
+    bool safe = binary ? binarySafeToParse(bytes)
+                       : bytes.view().find('\0') == std::string_view::npos && xmlSafeToParse(bytes.view());
+    if (!safe) {
+        fail(error, ReadFailed, "not a property list, or one nested too deeply");
         return std::nullopt;
     }
     plist_t root = nullptr;
