@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include <openssl/bio.h>
@@ -228,11 +228,19 @@ TEST(Crypto, RandomBytesAndUuids) {
     EXPECT_EQ(Crypto::randomBytes(33).size(), 33u);
     EXPECT_NE(Crypto::randomBytes(16), Crypto::randomBytes(16));
 
-    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+    // 8-4-4-4-12 upper-case hex digits, version 4, RFC 4122 variant.
+    auto wellFormed = [](const std::string& u) {
+        if (u.size() != 36) return false;
+        for (size_t i = 0; i < u.size(); ++i) {
+            bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash ? u[i] != '-' : !std::isxdigit(uint8_t(u[i])) || std::islower(uint8_t(u[i]))) return false;
+        }
+        return u[14] == '4' && std::string_view("89AB").find(u[19]) != std::string_view::npos;
+    };
     std::set<std::string> seen;
     for (int i = 0; i < 64; ++i) {
         std::string u = Crypto::uuidString();
-        EXPECT_TRUE(std::regex_match(u, form)) << u;
+        EXPECT_TRUE(wellFormed(u)) << u;
         seen.insert(u);
     }
     EXPECT_EQ(seen.size(), 64u);
