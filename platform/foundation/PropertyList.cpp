@@ -17,6 +17,9 @@ namespace {
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
 // Nesting deeper than this is not a settings file but an attack on the stack.
 constexpr int kMaxDepth = 512;
+// A binary plist can refer to one object many times; the library copies it at every reference,
+// so a small file could otherwise expand into billions of nodes.
+constexpr uint64_t kMaxExpandedObjects = 4'000'000;
 
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
@@ -60,8 +63,9 @@ uint64_t readBigEndian(const uint8_t* p, size_t n) {
 }
 
 // Walks the object graph of a binary plist (without reading any value) and checks that no
-// chain of containers is deeper than the limit, that none contains itself, and that no
-// dictionary key holds a NUL (the library aborts on reading such a key). Anything else that is
+// chain of containers is deeper than the limit, that none contains itself, that the tree the
+// library would build stays of sensible size, and that no dictionary key holds a NUL (the
+// library aborts on reading such a key). Anything else that is
 // malformed passes: the library rejects it on its own, without recursing.
 bool binarySafeToParse(const Data& bytes) {
     const uint8_t* b = bytes.bytes();
@@ -127,42 +131,63 @@ bool binarySafeToParse(const Data& bytes) {
         return false;
     };
 
+    // The library parses a shared object again at every reference, so what counts is the
+    // height and the size of the expanded tree, computed once per object.
     enum : uint8_t { Unseen, Open, Done };
     std::vector<uint8_t> state(size_t(count), Unseen);
+    std::vector<uint32_t> height(size_t(count), 1);
+    std::vector<uint64_t> expanded(size_t(count), 1);
     struct Frame {
         uint64_t index;
         size_t next;
         size_t end;
+        uint32_t childHeight;
+        uint64_t childNodes;
     };
     std::vector<Frame> stack;
-    auto push = [&](uint64_t index) -> bool {
+    auto addChild = [&](Frame& parent, uint32_t h, uint64_t nodes) {
+        parent.childHeight = std::max(parent.childHeight, h);
+        parent.childNodes = std::min(parent.childNodes + nodes, kMaxExpandedObjects + 1);
+    };
+    // False when the object makes the plist unsafe; otherwise either pushes a frame or reports
+    // the object's finished height and size to the top frame.
+    auto visit = [&](uint64_t index) -> bool {
         if (index >= count) return true;
         if (state[index] == Open) return false;   // a container inside itself
-        if (state[index] == Done) return true;
-        auto offset = objectAt(index);
-        size_t first;
-        uint64_t n;
-        if (!offset || !references(*offset, first, n)) return true;
-        if (stack.size() >= size_t(kMaxDepth)) return false;
-        if ((b[*offset] >> 4) == 0xD) {
-            for (uint64_t k = 0; k < n / 2; ++k)
-                if (stringHasNul(readBigEndian(b + first + k * refSize, refSize))) return false;
+        if (state[index] == Unseen) {
+            auto offset = objectAt(index);
+            size_t first;
+            uint64_t n;
+            if (offset && references(*offset, first, n) && n > 0) {
+                if ((b[*offset] >> 4) == 0xD) {
+                    for (uint64_t k = 0; k < n / 2; ++k)
+                        if (stringHasNul(readBigEndian(b + first + k * refSize, refSize))) return false;
+                }
+                state[index] = Open;
+                stack.push_back({index, first, first + size_t(n) * refSize, 0, 0});
+                return stack.size() <= size_t(kMaxDepth);
+            }
+            state[index] = Done;
         }
-        state[index] = Open;
-        stack.push_back({index, first, first + size_t(n) * refSize});
+        if (!stack.empty()) addChild(stack.back(), height[index], expanded[index]);
         return true;
     };
-    if (!push(top)) return false;
+    if (!visit(top)) return false;
     while (!stack.empty()) {
         Frame& f = stack.back();
-        if (f.next >= f.end) {
-            state[f.index] = Done;
-            stack.pop_back();
+        if (f.next < f.end) {
+            uint64_t child = readBigEndian(b + f.next, refSize);
+            f.next += refSize;
+            if (!visit(child)) return false;
             continue;
         }
-        uint64_t child = readBigEndian(b + f.next, refSize);
-        f.next += refSize;
-        if (!push(child)) return false;
+        uint64_t index = f.index;
+        height[index] = f.childHeight + 1;
+        expanded[index] = f.childNodes + 1;
+        state[index] = Done;
+        stack.pop_back();
+        if (height[index] > uint32_t(kMaxDepth) || expanded[index] > kMaxExpandedObjects) return false;
+        if (!stack.empty()) addChild(stack.back(), height[index], expanded[index]);
     }
     return true;
 }

@@ -118,8 +118,10 @@ bool UserDefaults::synchronize() {
         if (!bytes) return false;
         dirty_ = false;
     }
+    // Only the store's own folder is made again: a home removed before the end of the process
+    // (a test's temporary one) must not be brought back by the last write.
     size_t slash = filePath_.rfind('/');
-    if (slash != std::string::npos && slash > 0) FileManager::createDirectory(filePath_.substr(0, slash), true);
+    if (slash != std::string::npos && slash > 0) FileManager::createDirectory(filePath_.substr(0, slash), false);
     if (FileManager::writeFile(filePath_, *bytes, 0600)) return true;
     std::lock_guard lock(mutex_);
     dirty_ = true;   // try again at the next synchronize

@@ -33,8 +33,9 @@ Value sample() {
     return v;
 }
 
-// Nested arrays written by hand in the binary format: object i holds object i + 1.
-Data nestedBinary(uint32_t depth, bool cycle = false) {
+// A binary plist of arrays written by hand: objects[i] lists the objects array i holds; the
+// first is the root.
+Data binaryOfArrays(const std::vector<std::vector<uint32_t>>& objects) {
     auto be = [](Data& d, uint64_t v, int n) {
         for (int i = n - 1; i >= 0; --i) {
             uint8_t b = uint8_t(v >> (8 * i));
@@ -43,25 +44,33 @@ Data nestedBinary(uint32_t depth, bool cycle = false) {
     };
     Data d = Data::fromString("bplist00");
     std::vector<uint64_t> offsets;
-    for (uint32_t i = 0; i < depth; ++i) {
+    for (const auto& refs : objects) {
         offsets.push_back(d.size());
-        bool last = i + 1 == depth;
-        if (last && !cycle) {
-            be(d, 0xA0, 1);
+        if (refs.size() < 15) {
+            be(d, 0xA0 | refs.size(), 1);
         } else {
-            be(d, 0xA1, 1);
-            be(d, last ? 0 : i + 1, 4);
+            be(d, 0xAF, 1);
+            be(d, 0x12, 1);
+            be(d, refs.size(), 4);
         }
+        for (uint32_t r : refs) be(d, r, 4);
     }
     uint64_t table = d.size();
     for (uint64_t o : offsets) be(d, o, 4);
     be(d, 0, 6);
     be(d, 4, 1);   // offset size
     be(d, 4, 1);   // reference size
-    be(d, depth, 8);
+    be(d, objects.size(), 8);
     be(d, 0, 8);
     be(d, table, 8);
     return d;
+}
+
+// Array i holds array i + 1 (twice when `twice`), the last one is empty.
+Data chain(uint32_t length, bool twice = false) {
+    std::vector<std::vector<uint32_t>> objects(length);
+    for (uint32_t i = 0; i + 1 < length; ++i) objects[i] = twice ? std::vector{i + 1, i + 1} : std::vector{i + 1};
+    return binaryOfArrays(objects);
 }
 
 }  // namespace
@@ -183,11 +192,34 @@ TEST(PropertyList, DeepNestingAndCyclesAreRejected) {
     EXPECT_FALSE(PropertyList::read(Data::fromString(deepXml), &error));
     EXPECT_EQ(error.code(), PropertyList::ReadFailed);
 
-    EXPECT_FALSE(PropertyList::read(nestedBinary(100000)));
-    EXPECT_FALSE(PropertyList::read(nestedBinary(3, /*cycle*/ true)));
-    auto shallow = PropertyList::read(nestedBinary(50));
+    EXPECT_FALSE(PropertyList::read(chain(100000)));
+    EXPECT_FALSE(PropertyList::read(binaryOfArrays({{1}, {2}, {0}}))) << "cycle";
+    auto shallow = PropertyList::read(chain(50));
     ASSERT_TRUE(shallow);
     EXPECT_EQ((*shallow)[0][0][0].count(), 1u);
+
+    // Shared objects are copied at each reference: twenty 400-long chains, each ending in the
+    // next and listed from the last, nest 8000 deep although no single walk from the root
+    // through unseen objects is long.
+    const uint32_t segments = 20, length = 400;
+    std::vector<std::vector<uint32_t>> objects(1 + segments * length);
+    for (uint32_t s = 0; s < segments; ++s) {
+        objects[0].push_back(1 + (segments - 1 - s) * length);
+        for (uint32_t i = 0; i < length; ++i) {
+            uint32_t index = 1 + s * length + i;
+            bool lastOfAll = s + 1 == segments && i + 1 == length;
+            if (!lastOfAll) objects[index] = {index + 1};
+        }
+    }
+    EXPECT_FALSE(PropertyList::read(binaryOfArrays(objects)));
+    // Doubling at every level: a few hundred bytes that would expand to 2^60 arrays.
+    EXPECT_FALSE(PropertyList::read(chain(60, /*twice*/ true)));
+    // Sharing within reason is fine.
+    std::vector<std::vector<uint32_t>> shared(2);
+    for (int i = 0; i < 1000; ++i) shared[0].push_back(1);
+    auto many = PropertyList::read(binaryOfArrays(shared));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->count(), 1000u);
 }
 
 TEST(PropertyList, Files) {
