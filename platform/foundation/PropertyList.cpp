@@ -65,8 +65,8 @@ uint64_t readBigEndian(const uint8_t* p, size_t n) {
 // Walks the object graph of a binary plist (without reading any value) and checks that no
 // chain of containers is deeper than the limit, that none contains itself, that the tree the
 // library would build stays of sensible size, and that no dictionary key holds a NUL (the
-// library aborts on reading such a key). Anything else that is
-// malformed passes: the library rejects it on its own, without recursing.
+// library aborts on reading such a key). Anything else that is malformed passes: the library
+// rejects it on its own, without recursing.
 bool binarySafeToParse(const Data& bytes) {
     const uint8_t* b = bytes.bytes();
     size_t size = bytes.size();
@@ -85,25 +85,33 @@ bool binarySafeToParse(const Data& bytes) {
         if (offset >= tableOffset) return std::nullopt;
         return size_t(offset);
     };
+    // The element count of the object at `offset` (from its marker, or the integer after it)
+    // and where its payload starts; false when that runs past the objects.
+    auto lengthOf = [&](size_t offset, size_t& first, uint64_t& n) -> bool {
+        n = b[offset] & 0x0f;
+        first = offset + 1;
+        if (n != 0x0f) return true;
+        if (first >= tableOffset || (b[first] >> 4) != 0x1) return false;
+        size_t width = size_t(1) << (b[first] & 0x0f);
+        if (width > 8 || first + 1 + width > tableOffset) return false;
+        n = readBigEndian(b + first + 1, width);
+        first += 1 + width;
+        return true;
+    };
     // The references a container holds (keys and values for dictionaries); none for scalars.
     auto references = [&](size_t offset, size_t& first, uint64_t& n) -> bool {
-        uint8_t marker = b[offset];
-        uint8_t kind = marker >> 4;
-        n = marker & 0x0f;
-        first = offset + 1;
+        uint8_t kind = b[offset] >> 4;
         if (kind != 0xA && kind != 0xC && kind != 0xD) {
             n = 0;
             return true;
         }
-        if (n == 0x0f) {
-            if (first >= tableOffset || (b[first] >> 4) != 0x1) return false;
-            size_t width = size_t(1) << (b[first] & 0x0f);
-            if (width > 8 || first + 1 + width > tableOffset) return false;
-            n = readBigEndian(b + first + 1, width);
-            first += 1 + width;
+        if (!lengthOf(offset, first, n)) return false;
+        uint64_t room = (tableOffset - first) / refSize;
+        if (kind == 0xD) {
+            if (n > room / 2) return false;
+            n *= 2;
         }
-        if (kind == 0xD) n *= 2;
-        return n <= (tableOffset - first) / refSize;
+        return n <= room;
     };
 
     // An ASCII (0x5) or UTF-16 (0x6) string object with a NUL character.
@@ -111,18 +119,10 @@ bool binarySafeToParse(const Data& bytes) {
         if (index >= count) return false;
         auto offset = objectAt(index);
         if (!offset) return false;
-        uint8_t marker = b[*offset];
-        uint8_t kind = marker >> 4;
-        if (kind != 0x5 && kind != 0x6) return false;
-        size_t first = *offset + 1;
-        uint64_t n = marker & 0x0f;
-        if (n == 0x0f) {
-            if (first >= tableOffset || (b[first] >> 4) != 0x1) return false;
-            size_t width = size_t(1) << (b[first] & 0x0f);
-            if (width > 8 || first + 1 + width > tableOffset) return false;
-            n = readBigEndian(b + first + 1, width);
-            first += 1 + width;
-        }
+        uint8_t kind = b[*offset] >> 4;
+        size_t first;
+        uint64_t n;
+        if ((kind != 0x5 && kind != 0x6) || !lengthOf(*offset, first, n)) return false;
         size_t unit = kind == 0x5 ? 1 : 2;
         if (n > (tableOffset - first) / unit) return false;
         for (uint64_t i = 0; i < n; ++i) {
