@@ -1,5 +1,6 @@
 #include "foundation/Crypto.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -171,9 +172,12 @@ std::optional<Data> Crypto::rsaEncryptWithCertificate(const Data& plain, const D
 Data Crypto::randomBytes(size_t count) {
     Data out;
     out.resize(count);
-    // A failing system generator must not quietly hand out predictable bytes.
-    if (count > 0 && RAND_bytes(out.mutableBytes(), int(count)) != 1)
-        throw std::runtime_error("secure random generator failed");
+    for (size_t done = 0; done < count;) {
+        int chunk = int(std::min<size_t>(count - done, 1 << 20));
+        // A failing system generator must not quietly hand out predictable bytes.
+        if (RAND_bytes(out.mutableBytes() + done, chunk) != 1) throw std::runtime_error("secure random generator failed");
+        done += size_t(chunk);
+    }
     return out;
 }
 

@@ -55,7 +55,8 @@ public:
     // text must fit one block (key size - 11 bytes).
     static std::optional<Data> rsaEncryptWithCertificate(const Data& plain, const Data& certificate);
 
-    static Data randomBytes(size_t count);   // from the system's secure generator
+    // From the system's secure generator; throws std::runtime_error if that ever fails.
+    static Data randomBytes(size_t count);
     // A random (version 4) UUID in canonical upper-case form, "E621E1F8-C36C-495A-93FC-0C247A3E6E5F".
     static std::string uuidString();
 };
