@@ -78,7 +78,14 @@ public:
 
 private:
     friend class Timer;
+    friend class Thread;
+    friend struct RunLoopAccess;
     RunLoop();
+    static std::shared_ptr<RunLoop> create();
+    // A pf::Thread's loop exists before its thread runs; the thread binds it when it starts.
+    void bindToCurrentThread(const std::shared_ptr<RunLoop>& self);
+    // The thread has ended: what is pending is dropped and later performs are refused.
+    void finish();
     std::unique_ptr<Impl> impl_;
 };
 

@@ -29,19 +29,20 @@ public:
 
     void start();                 // once
     void cancel();                // its loop stops and the thread ends; pending performs are dropped
+    void stop() { cancel(); }     // (stop() on its RunLoop only ends the current run; the thread goes on)
     void join();                  // waits for the end; no-op on the thread itself
-    bool isRunning() const { return running_; }
-    bool isCancelled() const { return cancelled_; }
-    bool isFinished() const { return finished_; }
+    bool isRunning() const { return state_->running; }
+    bool isCancelled() const { return state_->cancelled; }
+    bool isFinished() const { return state_->finished; }
 
-    RunLoop& runLoop() { return *loop_; }   // valid from construction on, for the Thread's life
-    std::shared_ptr<RunLoop> runLoopShared() { return loop_; }
-    void perform(std::function<void()> fn) { loop_->perform(std::move(fn)); }
-    void performAndWait(const std::function<void()>& fn) { loop_->performAndWait(fn); }
-    bool isCurrent() const { return loop_->isCurrent(); }
+    RunLoop& runLoop() { return *state_->loop; }   // valid from construction on, for the Thread's life
+    std::shared_ptr<RunLoop> runLoopShared() { return state_->loop; }
+    void perform(std::function<void()> fn) { state_->loop->perform(std::move(fn)); }
+    void performAndWait(const std::function<void()>& fn) { state_->loop->performAndWait(fn); }
+    bool isCurrent() const { return state_->loop->isCurrent(); }
 
-    const std::string& name() const { return name_; }
-    double priority() const { return priority_; }
+    const std::string& name() const { return state_->name; }
+    double priority() const { return state_->priority; }
     void setPriority(double priority);   // applies at once when running
 
     static std::string currentName();     // "main" on the main thread when it has no other name
@@ -51,18 +52,23 @@ public:
     static void applyCurrentPriority(double priority);
 
 private:
-    void body();
+    // Shared with the running thread, which may outlive this object when the last Ref is
+    // dropped on the thread itself.
+    struct State {
+        std::string name;
+        std::atomic<double> priority{0.5};
+        std::shared_ptr<RunLoop> loop;
+        std::atomic<bool> running{false};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> finished{false};
+        std::atomic<int> tid{0};
+    };
+    static void body(std::shared_ptr<State> state);
 
-    std::string name_;
-    std::atomic<double> priority_;
-    std::shared_ptr<RunLoop> loop_;
+    std::shared_ptr<State> state_;
     std::thread thread_;
     std::mutex startMutex_;
-    std::atomic<bool> started_{false};
-    std::atomic<bool> running_{false};
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> finished_{false};
-    std::atomic<int> tid_{0};
+    bool started_ = false;
 };
 
 }  // namespace pf
