@@ -83,7 +83,10 @@ double ManualClock::monotonic() const {
 }
 
 Date ManualClock::now() const {
-    return Date(seconds_.load());
+    const double offset = wallOffset_.load();
+    // Without a wall-clock change the two readings are the same number, so fire dates convert
+    // exactly.
+    return Date(offset == 0 ? seconds_.load() : seconds_.load() + offset);
 }
 
 void ManualClock::advance(double seconds) {
@@ -95,10 +98,11 @@ void ManualClock::advance(double seconds) {
         // Step through the loop's due timers one fire date at a time, so each callback sees
         // its own fire date as now(); timers they schedule inside the span join in order.
         for (;;) {
-            auto next = loop.nextFireDate();
-            if (!next || next->secondsSince1970 > target) break;
-            if (next->secondsSince1970 > seconds_.load()) seconds_.store(next->secondsSince1970);
-            loop.runPending();
+            auto next = loop.nextFireMonotonic();
+            if (!next || *next > target) break;
+            const double nextMono = *next;
+            if (nextMono > seconds_.load()) seconds_.store(nextMono);
+            if (!loop.runPending()) break;   // a pending stop() ended the turn
         }
     }
     if (target > seconds_.load()) seconds_.store(target);
@@ -109,13 +113,8 @@ void ManualClock::advance(double seconds) {
 }
 
 void ManualClock::set(Date date) {
-    double delta = date.secondsSince1970 - seconds_.load();
-    if (delta > 0) {
-        advance(delta);
-    } else {
-        seconds_.store(date.secondsSince1970);
-        wakeAllRunLoops();
-    }
+    wallOffset_.store(date.secondsSince1970 - seconds_.load());
+    wakeAllRunLoops();
 }
 
 }  // namespace pf

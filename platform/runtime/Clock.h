@@ -3,8 +3,9 @@
 // autosave is then tested in microseconds, deterministically, and never by sleeping.
 //
 // ManualClock contract:
-//  - now() and monotonic() only move when advance() (or set()) is called; a manual clock's
-//    monotonic reading equals its wall reading in seconds since 1970.
+//  - now() and monotonic() only move when advance() is called; a manual clock's monotonic
+//    reading starts equal to its wall reading (seconds since 1970) and stays so until set()
+//    changes the wall time alone, as a change of the device's clock does.
 //  - advance(s) on a thread walks time forward through the due timers of that thread's run loop
 //    (the main loop on the main thread) in fire-date order: for each, the clock is set to the
 //    timer's fire date, so its callback sees now() equal to its fire date, and the loop makes one
@@ -54,12 +55,13 @@ public:
     // Moves time forward by `seconds` (negative is ignored), firing on the calling thread's run
     // loop the timers that became due, in order; see the contract above.
     void advance(double seconds);
-    // Jumps to `date` (forward through advance(), backward without firing anything): a change
-    // of the device's clock.
+    // Changes the wall time only, as the user changing the device's clock does: monotonic time,
+    // and so every timer, stays where it is.
     void set(Date date);
 
 private:
-    std::atomic<double> seconds_;
+    std::atomic<double> seconds_;        // monotonic
+    std::atomic<double> wallOffset_{0};  // now() - monotonic()
 };
 
 }  // namespace pf

@@ -162,6 +162,7 @@ void RunLoop::performAndWait(const std::function<void()>& fn) {
     struct Signal {
         std::shared_ptr<Wait> w;
         ~Signal() {
+            if (!w) return;
             std::lock_guard lock(w->m);
             w->done = true;
             w->cv.notify_all();
@@ -169,7 +170,8 @@ void RunLoop::performAndWait(const std::function<void()>& fn) {
     };
     auto wait = std::make_shared<Wait>();
     {
-        auto signal = std::make_shared<Signal>(Signal{wait});
+        auto signal = std::make_shared<Signal>();
+        signal->w = wait;
         perform([signal = std::move(signal), &fn] { fn(); });
     }
     std::unique_lock lock(wait->m);
@@ -233,7 +235,10 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
     for (;;) {
         if (done()) return true;
         if (steadyNow() >= deadline) return false;
-        if (impl_->pass(Date::distantFuture(), deadline) == Impl::Outcome::Stopped) return done();
+        // Short slices: `done` may turn true on another thread without anything reaching
+        // this loop.
+        if (impl_->pass(Date::distantFuture(), std::min(deadline, steadyNow() + 0.01)) == Impl::Outcome::Stopped)
+            return done();
     }
 }
 
@@ -259,6 +264,10 @@ std::optional<Date> RunLoop::nextFireDate() const {
     if (!next) return std::nullopt;
     Clock& clock = Clock::current();
     return clock.now().byAdding(*next - clock.monotonic());
+}
+
+std::optional<double> RunLoop::nextFireMonotonic() const {
+    return impl_->nextFireMono();
 }
 
 std::vector<Ref<Timer>> RunLoop::timers() const {

@@ -59,7 +59,9 @@ public:
     // runOnce(Date::distantPast()) never waits.
     bool runOnce(Date until);
     void run();   // until stop()
-    bool runUntil(const std::function<bool()>& done, double timeoutSeconds);   // for tests; true when done
+    // For tests: turns the loop until `done` (checked after each turn and every 10 ms, as it
+    // may become true on another thread) or the time-out; true when done.
+    bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
     // Runs what is ready now, without waiting; answers whether anything was handled.
     bool runPending() { return runOnce(Date::distantPast()); }
     // Makes the innermost run()/runOnce() in progress (or the next one) return. From any thread.
@@ -71,6 +73,7 @@ public:
 
     // The earliest fire date of this loop's timers; none when it has no running timer.
     std::optional<Date> nextFireDate() const;
+    std::optional<double> nextFireMonotonic() const;   // the same, on Clock::monotonic()
     std::vector<Ref<Timer>> timers() const;   // the valid timers scheduled on this loop
     size_t pendingPerformCount() const;
 
