@@ -12,6 +12,9 @@ AttributedString::AttributedString(std::string text, const TextAttributes& attri
 Range AttributedString::clip(Range r) const {
     int64_t lo = std::clamp<int64_t>(r.location, 0, length_);
     int64_t hi = std::clamp<int64_t>(r.location + std::max<int64_t>(r.length, 0), lo, length_);
+    auto isTrail = [this](int64_t i) { return std::binary_search(pairTrails_.begin(), pairTrails_.end(), i); };
+    if (isTrail(lo)) --lo;
+    if (isTrail(hi)) ++hi;
     return Range(lo, hi - lo);
 }
 
@@ -27,7 +30,10 @@ void AttributedString::append(const std::string& text, const TextAttributes& att
     std::string valid = detail::validUtf8(text);
     int64_t start = length_;
     text_ += valid;
-    length_ += detail::utf16Length(valid);
+    for (size_t i = 0; i < valid.size();) {
+        if (detail::decodeUtf8(valid, i) >= 0x10000) pairTrails_.push_back(++length_);
+        ++length_;
+    }
     setAttributes(Range(start, length_ - start), attributes);
 }
 
@@ -35,6 +41,7 @@ void AttributedString::append(const AttributedString& other) {
     int64_t shift = length_;
     text_ += other.text_;
     length_ += other.length_;
+    for (int64_t t : other.pairTrails_) pairTrails_.push_back(t + shift);
     auto move = [shift](Range r) { return Range(r.location + shift, r.length); };
     for (auto& run : other.fonts_.runs()) fonts_.set(move(run.range), run.value);
     for (auto& run : other.colors_.runs()) colors_.set(move(run.range), run.value);

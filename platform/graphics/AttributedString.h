@@ -121,7 +121,8 @@ public:
     // Appends U+FFFC carrying the placeholder (and the other attributes).
     void appendPlaceholder(const TextPlaceholder& placeholder, const TextAttributes& attributes = {});
 
-    // Ranges are clipped to the string.
+    // Ranges are clipped to the string, and widened to whole characters where they would cut a
+    // surrogate pair.
     void setFont(Range r, const Font& f) { fonts_.set(clip(r), f); }
     void setColor(Range r, const Color& c) { colors_.set(clip(r), c); }
     void setUnderline(Range r, UnderlineStyle u) { underlines_.set(clip(r), u); }
@@ -159,6 +160,7 @@ private:
 
     std::string text_;
     int64_t length_ = 0;
+    std::vector<int64_t> pairTrails_;   // indexes of the second unit of each surrogate pair
     AttributeRuns<Font> fonts_;
     AttributeRuns<Color> colors_;
     AttributeRuns<UnderlineStyle> underlines_;

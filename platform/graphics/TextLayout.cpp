@@ -138,7 +138,22 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
         if (maximumLines > 0 && int(k) >= maximumLines) break;
         PangoRectangle logical;
         pango_layout_line_get_extents(pl, nullptr, &logical);
-        float asc = -logical.y / kScale, desc = (logical.y + logical.height) / kScale;
+        // Placeholders stand on the baseline with exactly their own ascent and descent; text
+        // runs bring their font's.
+        float asc = 0, desc = 0;
+        if (!pl->runs) {
+            asc = -logical.y / kScale, desc = (logical.y + logical.height) / kScale;
+        }
+        for (GSList* r = pl->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            int64_t at = index.unitAtByte(size_t(run->item->offset));
+            if (auto p = str.placeholderAt(at)) {
+                asc = std::max(asc, p->ascent), desc = std::max(desc, p->descent);
+            } else if (run->item->analysis.font) {
+                auto m = engine.metrics(run->item->analysis.font);
+                asc = std::max(asc, m.ascent), desc = std::max(desc, m.descent);
+            }
+        }
         int64_t start = index.unitAtByte(size_t(pl->start_index));
         ParagraphStyle ps = str.paragraphStyleAt(start);
         float h = asc + desc;

@@ -7,6 +7,7 @@ namespace pf::detail {
 
 struct TextEngine::Cache {
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
+    std::unordered_map<PangoFont*, VerticalMetrics> metrics;
 };
 
 TextEngine& TextEngine::current() {
@@ -33,6 +34,7 @@ TextEngine::TextEngine() : cache_(new Cache) {
 
 TextEngine::~TextEngine() {
     for (auto& [key, d] : cache_->descriptions) pango_font_description_free(d);
+    for (auto& [font, m] : cache_->metrics) g_object_unref(font);
     delete cache_;
     g_object_unref(context_);
     g_object_unref(fontMap_);
@@ -53,6 +55,17 @@ const PangoFontDescription* TextEngine::description(const Font& font) {
     pango_font_description_set_style(d, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     cache_->descriptions.emplace(std::move(key), d);
     return d;
+}
+
+TextEngine::VerticalMetrics TextEngine::metrics(PangoFont* font) {
+    auto it = cache_->metrics.find(font);
+    if (it != cache_->metrics.end()) return it->second;
+    PangoFontMetrics* m = pango_font_get_metrics(font, language_);
+    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
+    pango_font_metrics_unref(m);
+    cache_->metrics.emplace(static_cast<PangoFont*>(g_object_ref(font)), v);
+    return v;
 }
 
 }  // namespace pf::detail

@@ -18,6 +18,11 @@ public:
     PangoLanguage* language() const { return language_; }
     // A cached description of the font; owned by the engine.
     const PangoFontDescription* description(const Font& font);
+    // Ascent and descent of a loaded font in points, cached (the cache keeps the font alive).
+    struct VerticalMetrics {
+        float ascent, descent;
+    };
+    VerticalMetrics metrics(PangoFont* font);
 
     ~TextEngine();
 
