@@ -1,0 +1,191 @@
+#include "ui/Window.h"
+
+#include <cmath>
+
+#include "graphics/GraphicsContext.h"
+#include "graphics/Image.h"
+#include "runtime/Clock.h"
+#include "ui/Screen.h"
+
+namespace pf {
+
+namespace {
+
+Weak<Window>& keyWindowSlot() {
+    static Weak<Window> key;
+    return key;
+}
+
+// Taps closer together than this, in time and place, count as one multiple tap.
+constexpr double kMultiTapInterval = 0.35;
+constexpr float kMultiTapDistance = 40;
+
+}  // namespace
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(const Rect& frame) : View(frame) { keyboard_ = make<Keyboard>(this); }
+
+Window::~Window() = default;
+
+Ref<Window> Window::keyWindow() { return keyWindowSlot().lock(); }
+
+void Window::makeKeyWindow() { keyWindowSlot() = self<Window>(); }
+
+void Window::makeKeyAndVisible() {
+    makeKeyWindow();
+    setHidden(false);
+    addDirtyRect(bounds());
+}
+
+bool Window::isKeyWindow() const { return keyWindowSlot().lock().get() == this; }
+
+void Window::didAddSubview(const Ref<View>& subview) {
+    auto host = keyboard_->hostView();
+    if (subview != host && host->superview().get() == this) bringSubviewToFront(host);
+}
+
+// ---- Touches --------------------------------------------------------------------------------
+
+Ref<View> Window::hitTest(Point p, const Event* event) { return View::hitTest(p, event); }
+
+Event Window::currentEvent(double timestamp) const {
+    Event e;
+    e.timestamp = timestamp;
+    for (const auto& [id, a] : touches_) e.allTouches.push_back(a.touch);
+    return e;
+}
+
+void Window::deliver(Touch::Phase phase, ActiveTouch& active, const Event& event) {
+    TouchSet set{active.touch};
+    auto keep = self<Window>();
+    bool wasClaimed = active.claimed;
+    for (auto& i : active.interceptors) {
+        switch (phase) {
+            case Touch::Phase::Began: i->touchesBegan(set, event); break;
+            case Touch::Phase::Moved:
+            case Touch::Phase::Stationary: i->touchesMoved(set, event); break;
+            case Touch::Phase::Ended: i->touchesEnded(set, event); break;
+            case Touch::Phase::Cancelled: i->touchesCancelled(set, event); break;
+        }
+        if (i->claimsTouches()) active.claimed = true;
+    }
+    auto view = active.touch->view();
+    if (!view || wasClaimed) return;
+    if (active.claimed) {
+        // An interceptor took the touch: the view hears it cancelled, and nothing after.
+        auto saved = active.touch->phase();
+        active.touch->setPhase(Touch::Phase::Cancelled);
+        view->touchesCancelled(set, event);
+        active.touch->setPhase(saved);
+        return;
+    }
+    switch (phase) {
+        case Touch::Phase::Began: view->touchesBegan(set, event); break;
+        case Touch::Phase::Moved:
+        case Touch::Phase::Stationary: view->touchesMoved(set, event); break;
+        case Touch::Phase::Ended: view->touchesEnded(set, event); break;
+        case Touch::Phase::Cancelled: view->touchesCancelled(set, event); break;
+    }
+}
+
+void Window::touchDown(uint64_t finger, Point location) {
+    if (touches_.count(finger)) touchCancel(finger);
+    double now = Clock::current().monotonic();
+    int taps = 1;
+    Point d = location - lastTapLocation_;
+    if (now - lastTapTime_ <= kMultiTapInterval && std::hypot(d.x, d.y) <= kMultiTapDistance)
+        taps = lastTapCount_ + 1;
+    auto touch = make<Touch>(finger, location, now, taps);
+    touch->setWindow(self<Window>());
+    Ref<View> hit = hitTest(location, nullptr);
+    touch->setView(hit);
+    ActiveTouch active;
+    active.touch = touch;
+    // Interceptors of the hit view and of every view above it, nearest first.
+    for (Ref<View> v = hit; v; v = v->superview())
+        for (auto& i : v->touchInterceptors()) active.interceptors.push_back(i);
+    auto& slot = touches_[finger] = std::move(active);
+    deliver(Touch::Phase::Began, slot, currentEvent(now));
+}
+
+void Window::touchMove(uint64_t finger, Point location) {
+    auto it = touches_.find(finger);
+    if (it == touches_.end()) return;
+    double now = Clock::current().monotonic();
+    it->second.touch->update(Touch::Phase::Moved, location, now);
+    deliver(Touch::Phase::Moved, it->second, currentEvent(now));
+}
+
+void Window::touchUp(uint64_t finger, Point location) {
+    auto it = touches_.find(finger);
+    if (it == touches_.end()) return;
+    double now = Clock::current().monotonic();
+    it->second.touch->update(Touch::Phase::Ended, location, now);
+    Event e = currentEvent(now);
+    ActiveTouch active = std::move(it->second);
+    touches_.erase(it);
+    lastTapLocation_ = location;
+    lastTapTime_ = now;
+    lastTapCount_ = active.touch->tapCount();
+    deliver(Touch::Phase::Ended, active, e);
+}
+
+void Window::touchCancel(uint64_t finger) {
+    auto it = touches_.find(finger);
+    if (it == touches_.end()) return;
+    double now = Clock::current().monotonic();
+    it->second.touch->update(Touch::Phase::Cancelled, it->second.touch->locationInWindow(), now);
+    Event e = currentEvent(now);
+    ActiveTouch active = std::move(it->second);
+    touches_.erase(it);
+    deliver(Touch::Phase::Cancelled, active, e);
+}
+
+// ---- First responder ------------------------------------------------------------------------
+
+bool Window::setFirstResponder(const Ref<Responder>& responder) {
+    auto old = firstResponder_.lock();
+    if (old == responder) return true;
+    firstResponder_ = responder;
+    if (old) old->didResignFirstResponder();
+    if (responder) responder->didBecomeFirstResponder();
+    keyboard_->responderChanged(old, responder);
+    return true;
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+Rect Window::takeDirtyRect() {
+    Rect r = dirty_;
+    dirty_ = Rect::null();
+    return r;
+}
+
+void Window::addDirtyRect(const Rect& rect) {
+    if (rect.isNull() || rect.isEmpty()) return;
+    Rect clipped = rect.intersection(bounds());
+    if (clipped.isNull()) return;
+    dirty_ = dirty_.unionWith(clipped);
+}
+
+void Window::render(GraphicsContext& ctx, const Rect& area) {
+    layoutIfNeeded();
+    ctx.save();
+    if (!area.isNull()) ctx.clipToRect(area);
+    // The screen behind a window is black.
+    ctx.setFillColor(Color::black());
+    ctx.fillRect(area.isNull() ? bounds() : area);
+    ctx.concat(AffineTransform::translation(-bounds().origin.x, -bounds().origin.y));
+    if (!isHidden()) renderInContext(ctx);
+    ctx.restore();
+    Screen::main().statusBar().draw(ctx, bounds().size.width);
+}
+
+Ref<Image> Window::renderImage(float scale) {
+    auto ctx = GraphicsContext::imageContext(bounds().size, scale > 0 ? scale : Screen::main().scale(), true);
+    render(*ctx);
+    return ctx->makeImage();
+}
+
+}  // namespace pf
