@@ -6,6 +6,8 @@
 #include "foundation/Text.h"
 #include "graphics/Image.h"
 #include "runtime/NotificationCenter.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/Screen.h"
 
 namespace pftest {
@@ -112,7 +114,11 @@ void UiDriver::walk(const pf::Ref<pf::View>& v, const std::function<void(const p
     for (auto& s : std::vector<pf::Ref<pf::View>>(v->subviews())) walk(s, f);
 }
 
-std::string UiDriver::textOf(const pf::View& view) { return {}; }
+std::string UiDriver::textOf(const pf::View& view) {
+    if (auto l = dynamic_cast<const pf::Label*>(&view)) return l->text();
+    if (auto b = dynamic_cast<const pf::Button*>(&view)) return b->currentTitle();
+    return {};
+}
 
 pf::Ref<pf::View> UiDriver::findByText(const std::string& text) const {
     pf::Ref<pf::View> found;
