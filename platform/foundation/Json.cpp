@@ -48,10 +48,10 @@ Value convertArray(dom::array a) {
 }
 
 Value convertObject(dom::object o) {
-    Dictionary out;
-    out.reserve(o.size());
-    for (dom::key_value_pair kv : o) out.set(std::string(kv.key), convert(kv.value));
-    return Value(std::move(out));
+    std::vector<Dictionary::Entry> entries;
+    entries.reserve(o.size());
+    for (dom::key_value_pair kv : o) entries.emplace_back(std::string(kv.key), convert(kv.value));
+    return Value(Dictionary::fromEntries(std::move(entries)));
 }
 
 Value convert(dom::element e) {

@@ -13,6 +13,7 @@ using pf::KeyedArchiver;
 using pf::KeyedUnarchiver;
 using pf::Ref;
 using pf::Value;
+using namespace std::string_literals;
 
 namespace {
 
@@ -141,11 +142,11 @@ Ref<ArchiveTestItem> sampleItem() {
     author->vip = true;
     auto item = pf::make<ArchiveTestItem>();
     item->infoId = -42;
-    item->title = std::string("头条 \"quoted\"\0tail", 22);
+    item->title = "头条 \"quoted\"\0tail"s;
     item->score = 0.1;
     item->ratio = 1.5f;
     item->published = pf::Date(1500000000.125);
-    item->thumbnail = Data::fromString(std::string("\x89PNG\0\xff", 6));
+    item->thumbnail = Data::fromString("\x89PNG\0\xff"s);
     item->tags = Array{Value("a"), Value(2), Value(2.5), Value(), Value(false)};
     item->extra = Dictionary{{"z", Value(1)}, {"a", Value(Array{Value("x")})}};
     item->payload = Dictionary{{"author", Value(author)}, {"when", Value(pf::Date(3))}};
@@ -239,7 +240,7 @@ TEST(KeyedArchiver, PlainValuesRoundTripWithTheirKinds) {
     v.set("small", -5);
     v.set("big", INT64_MIN);
     v.set("double", 2.0);
-    v.set("string", std::string("a\0b", 3));
+    v.set("string", "a\0b"s);
     v.set("data", Data());
     v.set("date", pf::Date(-1.5));
     v.set("array", Array{Value(Array{}), Value(Dictionary{})});
