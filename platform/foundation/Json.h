@@ -1,8 +1,8 @@
 // JSON in and out of pf::Value, as the phone's JSON serialization class did for replies and
 // request bodies. parse() reads a whole document (a top-level scalar is accepted) after checking
-// it is valid UTF-8; objects keep their key order, the last of duplicate keys wins. Integers stay
-// exact 64-bit integers; an unsigned one past the signed range becomes a double; integers past
-// 64 bits are an error.
+// it is valid UTF-8; a leading byte order mark is skipped. Objects keep their key order; of
+// repeated keys the last value wins. Integers stay exact 64-bit integers; an unsigned one past
+// the signed range becomes a double; integers past 64 bits are an error.
 //
 // write() gives compact JSON, or with `pretty` one member per line, two spaces per level and
 // "key" : value, keys in insertion order. Strings are escaped minimally: quote, backslash and

@@ -74,6 +74,7 @@ TEST(Json, TopLevelScalarsAreAccepted) {
     EXPECT_EQ(parsed("\"x\"").stringValue(), "x");
     EXPECT_EQ(parsed(" 42 ").longLongValue(), 42);
     EXPECT_TRUE(parsed("true").boolValue());
+    EXPECT_EQ(parsed("\xEF\xBB\xBF[1]")[0].longLongValue(), 1);   // byte order mark
     auto null = Json::parse("null");
     ASSERT_TRUE(null.has_value());
     EXPECT_TRUE(null->isNull());
