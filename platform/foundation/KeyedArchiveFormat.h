@@ -10,7 +10,8 @@
 //     Array count:u32 node*
 //     Dictionary count:u32 (key node)*
 //     Object name:key count:u32 (key node)*           a Coding object and its encoded fields
-//     ObjectRef index:u32                              the index-th Object node met so far
+//     ObjectRef index:u32                              the index-th Object node met so far,
+//                                                      whose fields have all been read (no cycles)
 //   key      := len:u32 bytes (UTF-8)
 //
 // Integers and floating point numbers are little endian. Nesting of arrays, dictionaries and

@@ -38,9 +38,13 @@ using namespace keyedarchive;
 
 struct KeyedArchiver::Impl {
     std::vector<uint8_t> out;
-    // Objects already written, by address, with their index. The Refs keep temporaries alive so
-    // an address is never reused by another object during the run.
-    std::unordered_map<const Object*, uint32_t> indexes;
+    // Objects met so far, by address: their index, and whether their fields are all written.
+    // The Refs keep temporaries alive so an address is never reused during the run.
+    struct Written {
+        uint32_t index;
+        bool finished;
+    };
+    std::unordered_map<const Object*, Written> indexes;
     std::vector<Ref<Object>> written;
     std::optional<Error> error;
     int depth = 0;
@@ -143,8 +147,14 @@ void KeyedArchiver::Impl::object(KeyedArchiver& coder, const Ref<Object>& o) {
         return;
     }
     if (auto it = indexes.find(o.get()); it != indexes.end()) {
+        // A reference back to an object still being written is a cycle of retained references,
+        // which would never be freed once read back.
+        if (!it->second.finished) {
+            fail(kCycle, "cannot archive a cycle through " + o->className());
+            return;
+        }
         u8(kObjectRef);
-        u32(it->second);
+        u32(it->second.index);
         return;
     }
     auto* coding = dynamic_cast<const Coding*>(o.get());
@@ -157,7 +167,8 @@ void KeyedArchiver::Impl::object(KeyedArchiver& coder, const Ref<Object>& o) {
         fail(kTooDeep, "nesting too deep for an archive");
         return;
     }
-    indexes.emplace(o.get(), uint32_t(written.size()));
+    const Object* key = o.get();
+    indexes.emplace(key, Written{uint32_t(written.size()), false});
     written.push_back(o);
     u8(kObject);
     bytes(name);
@@ -178,6 +189,7 @@ void KeyedArchiver::Impl::object(KeyedArchiver& coder, const Ref<Object>& o) {
     fieldCountAt = savedAt;
     fieldCount = savedCount;
     inObject = savedIn;
+    indexes[key].finished = true;
 }
 
 KeyedArchiver::KeyedArchiver() : impl_(std::make_unique<Impl>()) {}

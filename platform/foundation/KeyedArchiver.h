@@ -1,7 +1,8 @@
 // Writes a Value (and the Coding objects inside it) into a keyed archive, the program's own
 // stable binary format (see KeyedArchiveFormat.h); KeyedUnarchiver reads it back. Within
 // encodeWithCoder() a class writes its fields by key. An object reached twice is written once and
-// referred to afterwards, so shared objects stay shared and cycles end.
+// referred to afterwards, so shared objects stay shared. A cycle of objects is refused: retained
+// references in a cycle would never be freed (links back to a parent are Weak and not archived).
 //
 //   pf::Data bytes = pf::KeyedArchiver::archivedData(user);             // user: Ref<JVUser>
 //   auto back = pf::KeyedUnarchiver::unarchiveObjectOfClass<JVUser>(bytes);
@@ -26,6 +27,7 @@ public:
         kTooDeep = 2,     // nesting past the format's depth limit
         kTooLarge = 3,    // a string, data or container past 4 GB
         kRefused = 4,     // encodeWithCoder() called failWithError()
+        kCycle = 5,       // an object reached again from inside itself
     };
 
     // The archive of `root`, or empty Data (and `error`) when something in it cannot be archived.

@@ -66,6 +66,7 @@ private:
     size_t n_;
     size_t pos_ = 0;
     std::vector<Ref<Object>> objects_;
+    std::vector<bool> finished_;
 };
 
 bool KeyedUnarchiver::Reader::entries(Dictionary& out, int depth) {
@@ -98,8 +99,9 @@ bool KeyedUnarchiver::Reader::object(Value& out, int depth) {
             Error::withDescription(kErrorDomain, kUnknownClass, "cannot create an object of class " + name));
         return false;
     }
-    // Registered before its fields, so a reference back to it from inside resolves.
+    const size_t index = objects_.size();
     objects_.push_back(obj);
+    finished_.push_back(false);
     Dictionary fields;
     if (!entries(fields, depth)) return false;
     const Dictionary* saved = owner_.fields_;
@@ -107,6 +109,7 @@ bool KeyedUnarchiver::Reader::object(Value& out, int depth) {
     coding->initWithCoder(owner_);
     owner_.fields_ = saved;
     if (owner_.error_) return false;
+    finished_[index] = true;
     out = Value(std::move(obj));
     return true;
 }
@@ -145,8 +148,10 @@ bool KeyedUnarchiver::Reader::node(Value& out, int depth) {
             return true;
         }
         case kObjectRef: {
+            // Only finished objects can be referred to; the archiver writes no cycles, and one
+            // made up would leak.
             uint32_t index;
-            if (!u32(index) || index >= objects_.size()) return damaged();
+            if (!u32(index) || index >= objects_.size() || !finished_[index]) return damaged();
             out = Value(objects_[index]);
             return true;
         }

@@ -217,19 +217,19 @@ TEST(KeyedArchiver, ModelWithNestedObjectsRoundTrips) {
     EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectOfClass<ArchiveTestAuthor>(archive));
 }
 
-TEST(KeyedArchiver, CyclesEndInReferences) {
+TEST(KeyedArchiver, CyclesAreRefused) {
     auto a = pf::make<ArchiveTestItem>();
     auto b = pf::make<ArchiveTestItem>();
     a->next = b;
     b->next = a;
-    Data archive = KeyedArchiver::archivedData(a);
-    a->next.reset();   // let the originals go
-    auto back = KeyedUnarchiver::unarchiveObjectOfClass<ArchiveTestItem>(archive);
-    ASSERT_TRUE(back);
-    auto backB = pf::cast<ArchiveTestItem>(back->next);
-    ASSERT_TRUE(backB);
-    EXPECT_EQ(backB->next, back);
-    backB->next.reset();
+    pf::Error error;
+    EXPECT_TRUE(KeyedArchiver::archivedData(a, &error).empty());
+    EXPECT_EQ(error.code(), KeyedArchiver::kCycle);
+    b->next.reset();
+
+    // A made-up archive whose object refers to itself is refused too.
+    std::string self = "\x0b" + key("ArchiveTestItem") + u32(1) + key("next") + "\x0c" + u32(0);
+    EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(seal(self)));
 }
 
 TEST(KeyedArchiver, PlainValuesRoundTripWithTheirKinds) {
