@@ -68,6 +68,20 @@ TEST(Json, DuplicateKeysKeepFirstPositionAndLastValue) {
     Value v = parsed(R"({"a":1,"b":2,"a":3})");
     EXPECT_EQ(v.asDictionary()->keys(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(v["a"].longLongValue(), 3);
+
+    // Large objects are indexed; the same rule holds there, and every key is found.
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k7\":-7}";
+    Value big = parsed(text);
+    ASSERT_EQ(big.count(), 40u);
+    EXPECT_EQ(big.asDictionary()->keys()[7], "k7");
+    EXPECT_EQ(big["k7"].longLongValue(), -7);
+    for (int i = 0; i < 40; ++i)
+        if (i != 7) EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);
+    EXPECT_FALSE(big.has("k40"));
+    for (int i = 40; i < 100; ++i) big.set("k" + std::to_string(i), i);
+    for (int i = 8; i < 100; ++i) EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);
 }
 
 TEST(Json, TopLevelScalarsAreAccepted) {
