@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "foundation/Json.h"
 
@@ -322,4 +323,21 @@ TEST(Json, WrittenDocumentsParseBackEqual) {
     }
     EXPECT_EQ(Json::write(v), text);
     EXPECT_EQ(parsed(Json::writeData(v).toString()), *Json::parse(Json::writeData(v)));
+}
+
+TEST(Json, ParsesOnSeveralThreadsAtOnce) {
+    const std::string text = R"({"list":[{"id":1,"t":"甲"},{"id":2,"t":"乙"}],"more":true})";
+    const Value expected = parsed(text);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                auto v = Json::parse(text);
+                if (!v || !(*v == expected)) ++failures[size_t(t)];
+                if (Json::parse("[1,")) ++failures[size_t(t)];   // a failure leaves the parser usable
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
