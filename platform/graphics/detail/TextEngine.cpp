@@ -1,5 +1,6 @@
 #include "graphics/detail/TextEngine.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -42,10 +43,10 @@ TextEngine::~TextEngine() {
 
 const PangoFontDescription* TextEngine::description(const Font& font) {
     std::string key = font.family;
-    key += '\x1f';
-    key += std::to_string(font.pointSize);
-    key += font.bold ? 'b' : '-';
-    key += font.italic ? 'i' : '-';
+    char tail[sizeof(float) + 1];
+    std::memcpy(tail, &font.pointSize, sizeof(float));
+    tail[sizeof(float)] = char((font.bold ? 1 : 0) | (font.italic ? 2 : 0));
+    key.append(tail, sizeof tail);
     auto it = cache_->descriptions.find(key);
     if (it != cache_->descriptions.end()) return it->second;
     PangoFontDescription* d = pango_font_description_new();
