@@ -74,6 +74,11 @@ TEST(TextLayout, ChineseParagraphWithPlaceholderDrawsExactlyWhereMeasured) {
     EXPECT_FLOAT_EQ(r.width(), 20);
     auto p = image->pixelAt(int((r.midX()) * 2), int((first.origin.y - 10) * 2));
     EXPECT_EQ(p, (Image::Pixel{255, 160, 0, 255}));
+
+    // Clipped to the first line, nothing lands below it.
+    auto clipped = GraphicsContext::imageContext({290, size.height}, 2);
+    layout->draw(*clipped, {0, 0}, Rect(0, 0, 290, first.bottom()));
+    EXPECT_LE(lastInkRow(*clipped->makeImage()), int(std::ceil(first.bottom() * 2)));
 }
 
 TEST(TextLayout, IndexAtPointAndOffsetOfIndexOnAKnownLayout) {
@@ -308,4 +313,37 @@ TEST(TextLayout, RendersASampleScreenWidthParagraph) {
     std::fwrite(png->bytes(), 1, png->size(), f);
     std::fclose(f);
     EXPECT_EQ(image->pixelWidth(), 640);
+}
+
+TEST(TextLayout, WrappedLinesFitTheWidthAndBreakLikePango) {
+    const char* texts[] = {
+        kPost,
+        "短\n\n两段文字，第二段有“引号”和（括号）以及——破折号……省略号。",
+        "Supercalifragilisticexpialidocious words break between letters when nothing else fits",
+    };
+    for (const char* text : texts)
+        for (float w = 60; w <= 320; w += 13) {
+            AttributedString s(text, {.font = Font::systemFont(15)});
+            auto layout = TextLayout::create(s, w);
+            int64_t covered = 0;
+            for (const auto& line : layout->lines()) {
+                EXPECT_LE(line.width, w + 0.01f) << text << " @" << w;
+                EXPECT_EQ(line.range.location, covered) << text << " @" << w;
+                covered = line.range.end();
+            }
+            EXPECT_EQ(covered, s.length()) << text << " @" << w;
+        }
+    // Justified text is broken by pango itself; for Chinese the breaks must be the same.
+    for (const char* text : {texts[0], texts[1]})
+        for (float w = 60; w <= 320; w += 13) {
+            ParagraphStyle justified;
+            justified.alignment = TextAlignment::Justified;
+            auto ours = TextLayout::create(AttributedString(text, {.font = Font::systemFont(15)}), w);
+            auto pango = TextLayout::create(
+                AttributedString(text, {.font = Font::systemFont(15), .paragraphStyle = justified}), w);
+            ASSERT_EQ(ours->lines().size(), pango->lines().size()) << text << " @" << w;
+            for (size_t i = 0; i < ours->lines().size(); ++i)
+                EXPECT_EQ(ours->lines()[i].range, pango->lines()[i].range) << text << " @" << w;
+            EXPECT_FLOAT_EQ(ours->suggestedSize().height, pango->suggestedSize().height);
+        }
 }
