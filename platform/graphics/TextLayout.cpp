@@ -82,6 +82,11 @@ struct LineBuilder {
         bool nextStartsParagraph = false;
     };
     std::vector<Built> lines;
+    struct {
+        PangoGlyphItem* run = nullptr;
+        int glyph = 0;
+        float cursor = 0;
+    } resume;
 
     LineBuilder(detail::TextEngine& e, const AttributedString& s, const detail::Utf16Index& i)
         : engine(e), str(s), text(s.string()), index(i) {
@@ -118,8 +123,15 @@ struct LineBuilder {
             };
             std::vector<Cluster> clusters;
             int i = 0;
+            // Left-to-right clusters ascend, so a long paragraph's next line picks up where the
+            // last one stopped instead of walking the paragraph again.
+            const bool ltr = item->analysis.level % 2 == 0;
+            if (ltr && resume.run == run && resume.glyph < gs->num_glyphs &&
+                itemStart + size_t(gs->log_clusters[resume.glyph]) <= byteLo)
+                i = resume.glyph, cursor = resume.cursor;
             while (i < gs->num_glyphs) {
                 size_t byte = itemStart + size_t(gs->log_clusters[i]);
+                if (ltr && byte >= byteHi) break;
                 if (byte < byteLo || byte >= byteHi) {
                     cursor += gs->glyphs[i].geometry.width / kScale;
                     ++i;
@@ -171,6 +183,7 @@ struct LineBuilder {
                 line.runs.push_back(std::move(out));
                 b.paint.push_back(std::move(paint));
             }
+            if (ltr) resume = {run, i, cursor};
             // Characters of a cluster share its advance evenly.
             std::vector<size_t> starts;
             for (auto& c : clusters) starts.push_back(c.byte);

@@ -347,3 +347,37 @@ TEST(TextLayout, WrappedLinesFitTheWidthAndBreakLikePango) {
             EXPECT_FLOAT_EQ(ours->suggestedSize().height, pango->suggestedSize().height);
         }
 }
+
+TEST(TextLayout, TappingALinkFindsItsAttributes) {
+    AttributedString s("回复 ", {.font = Font::systemFont(15)});
+    int64_t mention = s.length();
+    s.append("@小明", {.color = Color::rgb(0, 102, 204), .custom = {{"user", 42}}});
+    s.append("：详情见 ");
+    int64_t link = s.length();
+    s.append("http://example.com/a", {.underline = UnderlineStyle::Single, .custom = {{"link", "http://example.com/a"}}});
+    s.append(" 谢谢");
+    auto layout = TextLayout::create(s, 200);
+    for (auto [start, name, length] : {std::tuple{mention, "user", 3}, std::tuple{link, "link", 20}}) {
+        auto rects = layout->rectsForRange(Range(start, length));
+        ASSERT_FALSE(rects.empty()) << name;
+        int64_t tapped = layout->indexAtPoint({rects[0].x() + 3, rects[0].midY()});
+        Range where;
+        Value v = s.attributeAt(name, tapped, &where);
+        EXPECT_FALSE(v.isNull()) << name;
+        EXPECT_EQ(where, Range(start, length)) << name;
+    }
+    // Runs carry the custom attributes and the underline.
+    bool sawLink = false;
+    for (const auto& line : layout->lines())
+        for (const auto& run : line.runs)
+            if (run.attributes.has("link")) {
+                sawLink = true;
+                EXPECT_EQ(run.underline, UnderlineStyle::Single);
+                EXPECT_GE(run.range.location, link);
+            } else {
+                EXPECT_EQ(run.underline, UnderlineStyle::None);
+            }
+    EXPECT_TRUE(sawLink);
+    EXPECT_EQ(Font::named("Helvetica-Bold", 14), (Font{"Helvetica", 14, true, false}));
+    EXPECT_EQ(Font::named("Noto Sans CJK SC", 14), Font::systemFont(14));
+}
