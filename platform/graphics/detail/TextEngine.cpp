@@ -9,6 +9,7 @@ namespace pf::detail {
 struct TextEngine::Cache {
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
     std::unordered_map<PangoFont*, VerticalMetrics> metrics;
+    std::unordered_map<const PangoFontDescription*, VerticalMetrics> fontMetrics;
 };
 
 TextEngine& TextEngine::current() {
@@ -66,6 +67,18 @@ TextEngine::VerticalMetrics TextEngine::metrics(PangoFont* font) {
                       float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
     pango_font_metrics_unref(m);
     cache_->metrics.emplace(static_cast<PangoFont*>(g_object_ref(font)), v);
+    return v;
+}
+
+TextEngine::VerticalMetrics TextEngine::metrics(const Font& font) {
+    const PangoFontDescription* d = description(font);
+    auto it = cache_->fontMetrics.find(d);
+    if (it != cache_->fontMetrics.end()) return it->second;
+    PangoFontMetrics* m = pango_context_get_metrics(context_, d, language_);
+    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
+    pango_font_metrics_unref(m);
+    cache_->fontMetrics.emplace(d, v);
     return v;
 }
 
