@@ -54,6 +54,7 @@ public:
 
 private:
     void scheduleSerialDrain();
+    void releaseSerial();
     void drainSerial();
 
     std::string label_;
