@@ -232,7 +232,7 @@ TEST(DispatchGroup, WaitReturnsWhenEmptyAndTimesOutOnTheClock) {
 }
 
 TEST(DispatchQueue, OnceRunsExactlyOnceUnderConcurrency) {
-    static pf::OnceFlag flag;
+    pf::OnceFlag flag;
     std::atomic<int> runs{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) threads.emplace_back([&] { pf::dispatchOnce(flag, [&] { ++runs; }); });
