@@ -26,7 +26,9 @@ public:
     void submit(int priority, std::function<void()> job) {
         std::unique_lock lock(m_);
         jobs_[size_t(std::clamp(priority, 0, 3))].push_back(std::move(job));
-        if (idle_ > 0) {
+        // An idle worker already woken for an earlier job cannot take this one too.
+        if (idle_ > signalled_) {
+            ++signalled_;
             cv_.notify_one();
         } else {
             spawnIfRoomLocked();
@@ -37,7 +39,7 @@ public:
         std::lock_guard lock(m_);
         if (begins) {
             ++blocked_;
-            if (idle_ == 0 && hasJobsLocked()) spawnIfRoomLocked();
+            if (idle_ <= signalled_ && hasJobsLocked()) spawnIfRoomLocked();
         } else {
             --blocked_;
         }
@@ -77,6 +79,7 @@ private:
                 ++idle_;
                 cv_.wait(lock);
                 --idle_;
+                if (signalled_ > 0) --signalled_;
                 continue;
             }
             lock.unlock();
@@ -92,6 +95,7 @@ private:
     size_t threads_ = 0;
     size_t idle_ = 0;
     size_t blocked_ = 0;
+    size_t signalled_ = 0;   // idle workers woken but not yet running
 };
 
 }  // namespace
