@@ -56,6 +56,16 @@ TEST(Action, CallsAMemberFunctionWithConvertedArguments) {
     EXPECT_EQ(screen->text, "12|2.500000|y|42|v|99");
 }
 
+TEST(Action, BindsASubclassMethodThroughTheBaseRefThatSelfGives) {
+    auto screen = pf::make<Screen>();
+    pf::Ref<pf::Object> asObject = screen->self();
+    Action a(asObject, &Screen::onTapNoSender);
+    EXPECT_TRUE(a());
+    EXPECT_EQ(screen->taps, 1);
+    Action wrongClass(pf::make<Result>(1)->self(), &Screen::onTapNoSender);
+    EXPECT_FALSE(wrongClass());   // not a Screen: skipped, not miscalled
+}
+
 TEST(Action, MissingArgumentsReadAsNullAndExtraOnesAreIgnored) {
     auto screen = pf::make<Screen>();
     Action tap(screen, &Screen::onTap);

@@ -119,7 +119,7 @@ TEST_F(TimerTest, FireDateSetFromAnotherThreadIsSeenByTheLoop) {
 TEST_F(TimerTest, TimerOnARealClockFiresAfterItsIntervalWithoutSleeping) {
     pf::Clock::install(nullptr);   // this one test runs on real time, briefly
     bool fired = false;
-    auto t = Timer::scheduled(0.01, false, [&](Timer&) { fired = true; });
+    auto t = Timer::scheduled(0.001, false, [&](Timer&) { fired = true; });
     EXPECT_TRUE(pf::RunLoop::current().runUntil([&] { return fired; }, 30));
 }
 
