@@ -86,8 +86,10 @@ struct Arg {
     decltype(auto) get() {
         if constexpr (kObjectRef) {
             return static_cast<P>(*stored);
-        } else {
+        } else if constexpr (std::is_lvalue_reference_v<P>) {
             return static_cast<D&>(stored);
+        } else {
+            return static_cast<D&&>(stored);   // by value or &&: the converted copy is ours to give
         }
     }
 

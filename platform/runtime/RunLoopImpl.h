@@ -40,6 +40,9 @@ inline pid_t currentTid() {
 
 }  // namespace runloop_detail
 
+// Wakes every run loop of the process (the clock changed).
+void wakeAllRunLoops();
+
 using runloop_detail::kInf;
 using runloop_detail::steadyNow;
 using runloop_detail::currentTid;

@@ -36,6 +36,7 @@ struct Screen : pf::Object {
                dict["k"].stringValue() + "|" + std::to_string(int64_t(date.secondsSince1970));
     }
     int constQuery() const { return 7; }
+    void takesOwnership(std::string&& s, pf::Value v) { text = std::move(s) + v.stringValue(); }
 };
 
 struct SubScreen : Screen {};
@@ -147,6 +148,10 @@ TEST(Action, CallableFormsWithAndWithoutTarget) {
 
     Action constMethod(screen, &Screen::constQuery);
     EXPECT_TRUE(constMethod());
+
+    Action rvalue(screen, &Screen::takesOwnership);
+    EXPECT_TRUE(rvalue("moved ", 5));
+    EXPECT_EQ(screen->text, "moved 5");
 }
 
 TEST(Action, TargetStaysAliveForTheLengthOfACallFromAnotherThread) {
