@@ -57,6 +57,58 @@ void AttributedString::appendPlaceholder(const TextPlaceholder& placeholder, con
     setPlaceholder(Range(length_ - 1, 1), placeholder);
 }
 
+void AttributedString::recountUnits() {
+    length_ = 0;
+    pairTrails_.clear();
+    for (size_t i = 0; i < text_.size();) {
+        if (detail::decodeUtf8(text_, i) >= 0x10000) pairTrails_.push_back(++length_);
+        ++length_;
+    }
+}
+
+void AttributedString::replaceCharacters(Range range, const std::string& text) {
+    Range r = clip(range);
+    std::string valid = detail::validUtf8(text);
+    detail::Utf16Index index(text_);
+    size_t b0 = index.byteAtUnit(r.location), b1 = index.byteAtUnit(r.end());
+    text_ = text_.substr(0, b0) + valid + text_.substr(b1);
+    recountUnits();
+    int64_t inserted = detail::utf16Length(valid);
+    fonts_.replace(r, inserted);
+    colors_.replace(r, inserted);
+    underlines_.replace(r, inserted);
+    paragraphs_.replace(r, inserted);
+    // A placeholder belongs to the one character it stood for.
+    placeholders_.replace(r, inserted);
+    placeholders_.clear(Range(r.location, inserted));
+    for (auto& [name, runs] : custom_) runs.replace(r, inserted);
+}
+
+AttributedString AttributedString::substring(Range range) const {
+    Range r = clip(range);
+    detail::Utf16Index index(text_);
+    AttributedString out;
+    out.text_ = text_.substr(index.byteAtUnit(r.location), index.byteAtUnit(r.end()) - index.byteAtUnit(r.location));
+    out.recountUnits();
+    auto copy = [&r](const auto& from, auto& to) {
+        for (const auto& run : from.runs()) {
+            Range x = Range::intersection(run.range, r);
+            if (x.length > 0) to.set(Range(x.location - r.location, x.length), run.value);
+        }
+    };
+    copy(fonts_, out.fonts_);
+    copy(colors_, out.colors_);
+    copy(underlines_, out.underlines_);
+    copy(paragraphs_, out.paragraphs_);
+    copy(placeholders_, out.placeholders_);
+    for (const auto& [name, runs] : custom_) {
+        AttributeRuns<Value> part;
+        copy(runs, part);
+        if (!part.empty()) out.custom_[name] = std::move(part);
+    }
+    return out;
+}
+
 void AttributedString::removeAttribute(Range r, const std::string& name) {
     auto it = custom_.find(name);
     if (it == custom_.end()) return;

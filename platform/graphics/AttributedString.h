@@ -66,7 +66,36 @@ public:
         if (r.length <= 0) return;
         auto it = std::lower_bound(runs_.begin(), runs_.end(), r.location,
                                    [](const Run& a, int64_t loc) { return a.range.location < loc; });
-        runs_.insert(it, Run{r, v});
+        it = runs_.insert(it, Run{r, v});
+        // Touching runs of one value become one, so runs change only where the value does.
+        if (auto next = it + 1; next != runs_.end() && next->range.location == it->range.end() && next->value == v) {
+            it->range.length += next->range.length;
+            it = runs_.erase(next) - 1;
+        }
+        if (it != runs_.begin()) {
+            auto prev = it - 1;
+            if (prev->range.end() == it->range.location && prev->value == v) {
+                prev->range.length += it->range.length;
+                runs_.erase(it);
+            }
+        }
+    }
+    // Moves the runs for an edit that replaced `removed` with `inserted` units; the new text
+    // takes the value of the first replaced unit, or of the unit before an insertion.
+    void replace(Range removed, int64_t inserted) {
+        const T* inherit = nullptr;
+        std::optional<T> kept;
+        int64_t from = removed.length > 0 ? removed.location : removed.location - 1;
+        if (from >= 0)
+            if (auto v = at(from)) kept = *v, inherit = &*kept;
+        clear(removed);
+        int64_t delta = inserted - removed.length;
+        for (auto& run : runs_) {
+            if (run.range.location >= removed.end()) run.range.location += delta;
+            else if (run.range.end() > removed.location && run.range.location < removed.location)
+                run.range.length += delta;   // an insertion inside a run widens it
+        }
+        if (inherit && inserted > 0) set(Range(removed.location, inserted), *inherit);
     }
     void clear(Range r) {
         if (r.length <= 0) return;
@@ -121,6 +150,13 @@ public:
     // Appends U+FFFC carrying the placeholder (and the other attributes).
     void appendPlaceholder(const TextPlaceholder& placeholder, const TextAttributes& attributes = {});
 
+    // Replaces the characters of a range; the new text takes the attributes of the first
+    // character replaced (or, for an insertion, of the one before it).
+    void replaceCharacters(Range r, const std::string& text);
+    void deleteCharacters(Range r) { replaceCharacters(r, ""); }
+    // The characters of a range with their attributes.
+    AttributedString substring(Range r) const;
+
     // Ranges are clipped to the string, and widened to whole characters where they would cut a
     // surrogate pair.
     void setFont(Range r, const Font& f) { fonts_.set(clip(r), f); }
@@ -157,6 +193,7 @@ public:
 
 private:
     Range clip(Range r) const;
+    void recountUnits();
 
     std::string text_;
     int64_t length_ = 0;

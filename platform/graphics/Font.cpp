@@ -5,16 +5,8 @@
 namespace pf {
 
 namespace {
-struct Metrics {
-    float ascent, descent;
-};
-Metrics metricsOf(const Font& font) {
-    auto& engine = detail::TextEngine::current();
-    PangoFontMetrics* m = pango_context_get_metrics(engine.context(), engine.description(font), engine.language());
-    Metrics out{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
-                float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
-    pango_font_metrics_unref(m);
-    return out;
+detail::TextEngine::VerticalMetrics metricsOf(const Font& font) {
+    return detail::TextEngine::current().metrics(font);
 }
 }  // namespace
 
@@ -36,7 +28,7 @@ Font Font::named(const std::string& name, float size) {
 float Font::ascender() const { return metricsOf(*this).ascent; }
 float Font::descender() const { return -metricsOf(*this).descent; }
 float Font::lineHeight() const {
-    Metrics m = metricsOf(*this);
+    auto m = metricsOf(*this);
     return m.ascent + m.descent;
 }
 

@@ -512,6 +512,10 @@ Ref<Image> GraphicsContext::makeImage() const {
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
     const uint8_t* data = cairo_image_surface_get_data(s);
+    // A surface cairo could not allocate has no pixels.
+    if (!data || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return nullptr;
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) std::memcpy(&px[size_t(y) * w * 4], data + size_t(y) * stride, size_t(w) * 4);
     return make<Image>(w, h, impl_->scale, std::move(px));

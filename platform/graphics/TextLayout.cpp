@@ -19,7 +19,7 @@ constexpr float kScale = PANGO_SCALE;
 // What drawing a run needs, kept apart from pango so a layout draws on any thread.
 struct PaintRun {
     cairo_scaled_font_t* font = nullptr;   // referenced
-    std::vector<cairo_glyph_t> glyphs;     // positions from the line origin
+    std::vector<cairo_glyph_t> glyphs;     // positions from the line's origin on the baseline
     float underlinePosition = 0;           // below the baseline
     float underlineThickness = 0;
 };
@@ -45,6 +45,7 @@ struct TextLayout::Impl {
     std::vector<std::vector<PaintRun>> paint;
     std::vector<std::vector<CharBox>> boxes;
     std::vector<int64_t> contentEnds;   // end of each line's characters, paragraph break excluded
+    std::vector<bool> rtl;
 
     ~Impl() {
         for (auto& line : paint)
@@ -61,6 +62,179 @@ float TextLayout::width() const { return impl_->width; }
 Size TextLayout::suggestedSize() const { return impl_->suggested; }
 const std::vector<TextLine>& TextLayout::lines() const { return impl_->lines; }
 Range TextLayout::visibleRange() const { return impl_->visible; }
+
+namespace {
+
+// Builds the lines of one layout from pango's shaped runs.
+struct LineBuilder {
+    detail::TextEngine& engine;
+    const AttributedString& str;
+    const std::string& text;
+    const detail::Utf16Index& index;
+    std::vector<size_t> cuts;   // byte offsets where colour, underline, placeholder or custom attributes change
+
+    struct Built {
+        TextLine line;
+        std::vector<PaintRun> paint;
+        std::vector<CharBox> boxes;
+        int64_t contentEnd = 0;
+        bool rtl = false;
+        bool nextStartsParagraph = false;
+    };
+    std::vector<Built> lines;
+    struct {
+        PangoGlyphItem* run = nullptr;
+        int glyph = 0;
+        float cursor = 0;
+    } resume;
+
+    LineBuilder(detail::TextEngine& e, const AttributedString& s, const detail::Utf16Index& i)
+        : engine(e), str(s), text(s.string()), index(i) {
+        for (int64_t b : str.attributeBoundaries()) cuts.push_back(index.byteAtUnit(b));
+    }
+
+    size_t segmentOf(size_t byte) const { return size_t(std::upper_bound(cuts.begin(), cuts.end(), byte) - cuts.begin()); }
+
+    // One line from the glyphs of the runs whose clusters fall in [byteLo, byteHi), shifted left
+    // by xShift; the line's range runs on to rangeEnd (its paragraph break included).
+    void addLine(PangoLayoutLine* pl, size_t byteLo, size_t byteHi, float xShift, size_t rangeEnd, bool trimWhite) {
+        Built b;
+        TextLine& line = b.line;
+        int64_t start = index.unitAtByte(byteLo);
+        line.range = Range(start, index.unitAtByte(rangeEnd) - start);
+        b.contentEnd = index.unitAtByte(byteHi);
+        b.rtl = pango_layout_line_get_resolved_direction(pl) == PANGO_DIRECTION_RTL;
+        float asc = 0, desc = 0, inkEnd = 0;
+        bool any = false;
+        float runStart = 0;   // x of the run in pango's line
+        for (GSList* r = pl->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            PangoItem* item = run->item;
+            PangoGlyphString* gs = run->glyphs;
+            size_t itemStart = size_t(item->offset), itemEnd = size_t(item->offset + item->length);
+            float cursor = runStart;
+            runStart += pango_glyph_string_get_width(gs) / kScale;
+            if (itemEnd <= byteLo || itemStart >= byteHi) continue;
+            cairo_scaled_font_t* sf =
+                item->analysis.font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font)) : nullptr;
+            struct Cluster {
+                size_t byte;
+                float x, width;
+            };
+            std::vector<Cluster> clusters;
+            int i = 0;
+            // Left-to-right clusters ascend, so a long paragraph's next line picks up where the
+            // last one stopped instead of walking the paragraph again.
+            const bool ltr = item->analysis.level % 2 == 0;
+            if (ltr && resume.run == run && resume.glyph < gs->num_glyphs &&
+                itemStart + size_t(gs->log_clusters[resume.glyph]) <= byteLo)
+                i = resume.glyph, cursor = resume.cursor;
+            while (i < gs->num_glyphs) {
+                size_t byte = itemStart + size_t(gs->log_clusters[i]);
+                if (ltr && byte >= byteHi) break;
+                if (byte < byteLo || byte >= byteHi) {
+                    cursor += gs->glyphs[i].geometry.width / kScale;
+                    ++i;
+                    continue;
+                }
+                size_t seg = segmentOf(byte);
+                GlyphRun out;
+                PaintRun paint;
+                paint.font = sf ? cairo_scaled_font_reference(sf) : nullptr;
+                out.x = cursor - xShift;
+                for (; i < gs->num_glyphs; ++i) {
+                    size_t cb = itemStart + size_t(gs->log_clusters[i]);
+                    if (cb < byteLo || cb >= byteHi || segmentOf(cb) != seg) break;
+                    const PangoGlyphInfo& g = gs->glyphs[i];
+                    float adv = g.geometry.width / kScale;
+                    if (isDrawnGlyph(g.glyph))
+                        paint.glyphs.push_back({g.glyph, cursor - xShift + g.geometry.x_offset / kScale,
+                                                g.geometry.y_offset / kScale});
+                    if (!clusters.empty() && clusters.back().byte == cb) clusters.back().width += adv;
+                    else clusters.push_back({cb, cursor - xShift, adv});
+                    cursor += adv;
+                }
+                out.width = cursor - xShift - out.x;
+                size_t segLo = seg == 0 ? 0 : cuts[seg - 1], segHi = seg < cuts.size() ? cuts[seg] : text.size();
+                size_t b0 = std::max({itemStart, segLo, byteLo}), b1 = std::min({itemEnd, segHi, byteHi});
+                out.range = Range(index.unitAtByte(b0), index.unitAtByte(b1) - index.unitAtByte(b0));
+                int64_t at = out.range.location;
+                out.font = str.fontAt(at);
+                out.color = str.colorAt(at);
+                out.underline = str.underlineAt(at);
+                out.placeholder = str.placeholderAt(at);
+                out.attributes = str.customAttributesAt(at);
+                // Placeholders stand on the baseline with exactly their own ascent and descent;
+                // text brings its font's.
+                if (out.placeholder) {
+                    asc = std::max(asc, out.placeholder->ascent), desc = std::max(desc, out.placeholder->descent);
+                } else if (item->analysis.font) {
+                    auto m = engine.metrics(item->analysis.font);
+                    asc = std::max(asc, m.ascent), desc = std::max(desc, m.descent);
+                }
+                any = true;
+                if (out.underline != UnderlineStyle::None && item->analysis.font) {
+                    PangoFontMetrics* m = pango_font_get_metrics(item->analysis.font, engine.language());
+                    paint.underlinePosition = -pango_font_metrics_get_underline_position(m) / kScale;
+                    paint.underlineThickness = pango_font_metrics_get_underline_thickness(m) / kScale;
+                    pango_font_metrics_unref(m);
+                    if (paint.underlineThickness <= 0) paint.underlineThickness = std::max(1.f, out.font.pointSize / 15);
+                }
+                line.runs.push_back(std::move(out));
+                b.paint.push_back(std::move(paint));
+            }
+            if (ltr) resume = {run, i, cursor};
+            // Characters of a cluster share its advance evenly.
+            std::vector<size_t> starts;
+            for (auto& c : clusters) starts.push_back(c.byte);
+            std::sort(starts.begin(), starts.end());
+            for (auto& c : clusters) {
+                auto next = std::upper_bound(starts.begin(), starts.end(), c.byte);
+                size_t end = std::min(next == starts.end() ? itemEnd : *next, byteHi);
+                int64_t u0 = index.unitAtByte(c.byte), u1 = index.unitAtByte(end);
+                int chars = 0;
+                for (int64_t u = u0; u < u1; ++u) chars += index.isInsidePair(u) ? 0 : 1;
+                if (chars == 0) continue;
+                float w = c.width / chars, x = c.x;
+                bool white = text[c.byte] == ' ' || text[c.byte] == '\t';
+                if (!white || !trimWhite) inkEnd = std::max(inkEnd, c.x + c.width);
+                for (int64_t u = u0; u < u1; ++u) {
+                    if (index.isInsidePair(u)) continue;
+                    b.boxes.push_back({u, index.isInsidePair(u + 1) ? 2 : 1, x, w});
+                    x += w;
+                }
+            }
+        }
+        if (!any) {
+            // An empty paragraph is as tall as its font.
+            PangoRectangle logical;
+            pango_layout_line_get_extents(pl, nullptr, &logical);
+            asc = -logical.y / kScale, desc = (logical.y + logical.height) / kScale;
+            if (logical.height == 0) {
+                Font f = str.fontAt(start);
+                asc = f.ascender(), desc = -f.descender();
+            }
+        }
+        line.ascent = asc;
+        line.descent = desc;
+        if (trimWhite) {
+            line.width = inkEnd;
+        } else {
+            PangoRectangle logical;
+            pango_layout_line_get_extents(pl, nullptr, &logical);
+            line.width = logical.width / kScale;
+        }
+        lines.push_back(std::move(b));
+    }
+};
+
+struct Unit {
+    size_t byte, end;
+    float x, advance;
+    bool white, breakBefore, charBreakBefore;
+};
+
+}  // namespace
 
 Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, float height, int maximumLines) {
     auto impl = std::make_unique<Impl>();
@@ -98,177 +272,164 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
 
-    PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
-    switch (first.lineBreakMode) {
-        case LineBreakMode::WordWrap: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
-        case LineBreakMode::CharWrap: pango_layout_set_wrap(layout, PANGO_WRAP_CHAR); break;
-        case LineBreakMode::Clip: break;
-        case LineBreakMode::TruncateHead: ellipsize = PANGO_ELLIPSIZE_START; break;
-        case LineBreakMode::TruncateTail: ellipsize = PANGO_ELLIPSIZE_END; break;
-        case LineBreakMode::TruncateMiddle: ellipsize = PANGO_ELLIPSIZE_MIDDLE; break;
-    }
-    if (bounded && first.lineBreakMode != LineBreakMode::Clip) {
-        pango_layout_set_width(layout, int(std::lround(width * kScale)));
-        if (ellipsize != PANGO_ELLIPSIZE_NONE) {
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_ellipsize(layout, ellipsize);
-            if (boundedHeight) pango_layout_set_height(layout, int(std::lround(height * kScale)));
-            else pango_layout_set_height(layout, maximumLines > 0 ? -maximumLines : -1);
-        }
-    }
-    pango_layout_set_justify(layout, first.alignment == TextAlignment::Justified);
+    LineBuilder builder(engine, str, index);
+    auto pangoLines = [&] {
+        std::vector<PangoLayoutLine*> out;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+            out.push_back(static_cast<PangoLayoutLine*>(l->data));
+        // A final paragraph break does not open another line.
+        if (out.size() > 1 && out.back()->length == 0 && out.back()->start_index == int(text.size())) out.pop_back();
+        return out;
+    };
 
-    // Where colour, underline, placeholder or custom attributes change, a run is split.
-    std::vector<size_t> cuts;
-    for (int64_t b : str.attributeBoundaries()) cuts.push_back(index.byteAtUnit(b));
-    auto segmentOf = [&cuts](size_t byte) { return size_t(std::upper_bound(cuts.begin(), cuts.end(), byte) - cuts.begin()); };
+    // The common case (left-to-right text wrapped at words or characters, or not at all) is
+    // shaped once, a paragraph a line, and broken here: pango would shape each line's rest again.
+    const LineBreakMode mode = first.lineBreakMode;
+    bool fast = first.alignment != TextAlignment::Justified &&
+                (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap || mode == LineBreakMode::Clip);
+    std::vector<PangoLayoutLine*> paragraphs = pangoLines();
+    if (fast)
+        for (PangoLayoutLine* pl : paragraphs)
+            for (GSList* r = pl->runs; r && fast; r = r->next)
+                if (static_cast<PangoGlyphItem*>(r->data)->item->analysis.level % 2) fast = false;
 
-    std::vector<PangoLayoutLine*> plines;
-    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
-        plines.push_back(static_cast<PangoLayoutLine*>(l->data));
-    // A final paragraph break does not open another line.
-    if (plines.size() > 1 && plines.back()->length == 0 && plines.back()->start_index == int(text.size()))
-        plines.pop_back();
-
-    float y = 0;
-    float widest = 0;
-    std::vector<bool> rtl;
-    for (size_t k = 0; k < plines.size(); ++k) {
-        PangoLayoutLine* pl = plines[k];
-        if (maximumLines > 0 && int(k) >= maximumLines) break;
-        PangoRectangle logical;
-        pango_layout_line_get_extents(pl, nullptr, &logical);
-        // Placeholders stand on the baseline with exactly their own ascent and descent; text
-        // runs bring their font's.
-        float asc = 0, desc = 0;
-        if (!pl->runs) {
-            asc = -logical.y / kScale, desc = (logical.y + logical.height) / kScale;
-        }
-        for (GSList* r = pl->runs; r; r = r->next) {
-            auto* run = static_cast<PangoGlyphItem*>(r->data);
-            int64_t at = index.unitAtByte(size_t(run->item->offset));
-            if (auto p = str.placeholderAt(at)) {
-                asc = std::max(asc, p->ascent), desc = std::max(desc, p->descent);
-            } else if (run->item->analysis.font) {
-                auto m = engine.metrics(run->item->analysis.font);
-                asc = std::max(asc, m.ascent), desc = std::max(desc, m.descent);
+    if (fast) {
+        const bool wrap = bounded && mode != LineBreakMode::Clip;
+        int attrCount = 0;
+        const PangoLogAttr* logAttrs = wrap ? pango_layout_get_log_attrs_readonly(layout, &attrCount) : nullptr;
+        // Character (code point) numbers of byte offsets, for the break attributes.
+        std::vector<int> charAt(wrap ? text.size() + 1 : 0, 0);
+        if (wrap) {
+            int c = 0;
+            for (size_t i = 0; i < text.size();) {
+                size_t at = i;
+                detail::decodeUtf8(text, i);
+                for (size_t k = at; k < i; ++k) charAt[k] = c;
+                ++c;
             }
+            charAt[text.size()] = c;
         }
-        int64_t start = index.unitAtByte(size_t(pl->start_index));
-        ParagraphStyle ps = str.paragraphStyleAt(start);
-        float h = asc + desc;
-        if (ps.minimumLineHeight > 0 && h < ps.minimumLineHeight) asc += ps.minimumLineHeight - h;
-        if (ps.maximumLineHeight > 0 && h > ps.maximumLineHeight) asc -= h - ps.maximumLineHeight;
-        float baseline = y + asc;
-        if (boundedHeight && baseline + desc > height + 0.01f) break;
-
-        TextLine line;
-        line.origin = {0, baseline};
-        line.ascent = asc;
-        line.descent = desc;
-        line.width = logical.width / kScale;
-        size_t nextStart = k + 1 < plines.size() ? size_t(plines[k + 1]->start_index) : text.size();
-        line.range = Range(start, index.unitAtByte(nextStart) - start);
-        int64_t contentEnd = index.unitAtByte(size_t(pl->start_index + pl->length));
-
-        std::vector<PaintRun> paints;
-        std::vector<CharBox> boxes;
-        float cursor = 0;
-        for (GSList* r = pl->runs; r; r = r->next) {
-            auto* run = static_cast<PangoGlyphItem*>(r->data);
-            PangoItem* item = run->item;
-            PangoGlyphString* gs = run->glyphs;
-            size_t itemStart = size_t(item->offset), itemEnd = size_t(item->offset + item->length);
-            cairo_scaled_font_t* sf =
-                item->analysis.font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font)) : nullptr;
-
-            // Clusters of this run: start byte, x and advance.
-            struct Cluster {
-                size_t byte;
-                float x, width;
-            };
-            std::vector<Cluster> clusters;
-            int i = 0;
-            while (i < gs->num_glyphs) {
-                size_t seg = segmentOf(itemStart + size_t(gs->log_clusters[i]));
-                GlyphRun out;
-                PaintRun paint;
-                paint.font = sf ? cairo_scaled_font_reference(sf) : nullptr;
-                out.x = cursor;
-                size_t lo = itemEnd, hi = itemStart;
-                for (; i < gs->num_glyphs; ++i) {
+        for (size_t p = 0; p < paragraphs.size(); ++p) {
+            PangoLayoutLine* pl = paragraphs[p];
+            size_t paraStart = size_t(pl->start_index), paraEnd = size_t(pl->start_index + pl->length);
+            size_t rangeEnd = p + 1 < paragraphs.size() ? size_t(paragraphs[p + 1]->start_index) : text.size();
+            if (!wrap) {
+                builder.addLine(pl, paraStart, paraEnd, 0, rangeEnd, true);
+                builder.lines.back().nextStartsParagraph = true;
+                continue;
+            }
+            // Clusters in logical order with their break opportunities.
+            std::vector<Unit> units;
+            float cursor = 0;
+            for (GSList* r = pl->runs; r; r = r->next) {
+                auto* run = static_cast<PangoGlyphItem*>(r->data);
+                PangoGlyphString* gs = run->glyphs;
+                size_t itemStart = size_t(run->item->offset);
+                for (int i = 0; i < gs->num_glyphs; ++i) {
                     size_t byte = itemStart + size_t(gs->log_clusters[i]);
-                    if (segmentOf(byte) != seg) break;
-                    const PangoGlyphInfo& g = gs->glyphs[i];
-                    float adv = g.geometry.width / kScale;
-                    if (isDrawnGlyph(g.glyph))
-                        paint.glyphs.push_back({g.glyph, cursor + g.geometry.x_offset / kScale,
-                                                baseline + g.geometry.y_offset / kScale});
-                    if (!clusters.empty() && clusters.back().byte == byte) clusters.back().width += adv;
-                    else clusters.push_back({byte, cursor, adv});
-                    lo = std::min(lo, byte), hi = std::max(hi, byte);
+                    float adv = gs->glyphs[i].geometry.width / kScale;
+                    if (!units.empty() && units.back().byte == byte) units.back().advance += adv;
+                    else {
+                        int ch = charAt[byte];
+                        const PangoLogAttr& la = logAttrs[std::min(ch, attrCount - 1)];
+                        units.push_back({byte, 0, cursor, adv, bool(la.is_white),
+                                         mode == LineBreakMode::CharWrap ? bool(la.is_char_break) : bool(la.is_line_break),
+                                         bool(la.is_char_break)});
+                    }
                     cursor += adv;
                 }
-                out.width = cursor - out.x;
-                // The run covers its segment's part of the item.
-                size_t segLo = seg == 0 ? 0 : cuts[seg - 1], segHi = seg < cuts.size() ? cuts[seg] : text.size();
-                size_t b0 = std::max(itemStart, segLo), b1 = std::min(itemEnd, segHi);
-                if (b1 < b0) b0 = lo, b1 = hi;
-                out.range = Range(index.unitAtByte(b0), index.unitAtByte(b1) - index.unitAtByte(b0));
-                int64_t at = out.range.location;
-                out.font = str.fontAt(at);
-                out.color = str.colorAt(at);
-                out.underline = str.underlineAt(at);
-                out.placeholder = str.placeholderAt(at);
-                out.attributes = str.customAttributesAt(at);
-                if (out.underline != UnderlineStyle::None && item->analysis.font) {
-                    PangoFontMetrics* m = pango_font_get_metrics(item->analysis.font, engine.language());
-                    paint.underlinePosition = -pango_font_metrics_get_underline_position(m) / kScale;
-                    paint.underlineThickness = pango_font_metrics_get_underline_thickness(m) / kScale;
-                    pango_font_metrics_unref(m);
-                    if (paint.underlineThickness <= 0) paint.underlineThickness = std::max(1.f, out.font.pointSize / 15);
-                }
-                line.runs.push_back(std::move(out));
-                paints.push_back(std::move(paint));
             }
-            // Characters of each cluster share its advance evenly.
-            std::vector<size_t> starts;
-            for (auto& c : clusters) starts.push_back(c.byte);
-            std::sort(starts.begin(), starts.end());
-            for (auto& c : clusters) {
-                auto next = std::upper_bound(starts.begin(), starts.end(), c.byte);
-                size_t end = next == starts.end() ? itemEnd : *next;
-                int64_t u0 = index.unitAtByte(c.byte), u1 = index.unitAtByte(end);
-                int chars = 0;
-                for (int64_t u = u0; u < u1; ++u) chars += index.isInsidePair(u) ? 0 : 1;
-                if (chars == 0) continue;
-                float w = c.width / chars, x = c.x;
-                for (int64_t u = u0; u < u1; ++u) {
-                    if (index.isInsidePair(u)) continue;
-                    int64_t len = index.isInsidePair(u + 1) ? 2 : 1;
-                    boxes.push_back({u, len, x, w});
-                    x += w;
+            for (size_t u = 0; u < units.size(); ++u) units[u].end = u + 1 < units.size() ? units[u + 1].byte : paraEnd;
+            if (units.empty()) {
+                builder.addLine(pl, paraStart, paraEnd, 0, rangeEnd, true);
+                builder.lines.back().nextStartsParagraph = true;
+                continue;
+            }
+            size_t lineStart = 0;
+            while (lineStart < units.size()) {
+                float used = 0;
+                size_t i = lineStart, lastBreak = 0;
+                for (; i < units.size(); ++i) {
+                    if (i > lineStart && units[i].breakBefore) lastBreak = i;
+                    // Spaces may hang past the edge; anything else starts the next line.
+                    if (i > lineStart && !units[i].white && used + units[i].advance > width + 0.001f) break;
+                    used += units[i].advance;
                 }
+                size_t end = i;
+                if (i < units.size()) {
+                    if (lastBreak > lineStart) end = lastBreak;
+                    else {
+                        // A word longer than the line breaks between characters.
+                        while (end > lineStart + 1 && !units[end].charBreakBefore) --end;
+                    }
+                }
+                size_t lo = units[lineStart].byte, hi = end < units.size() ? units[end].byte : paraEnd;
+                builder.addLine(pl, lo, hi, units[lineStart].x, end < units.size() ? hi : rangeEnd, true);
+                builder.lines.back().nextStartsParagraph = end >= units.size();
+                lineStart = end;
             }
         }
-        widest = std::max(widest, line.width);
-        rtl.push_back(pango_layout_line_get_resolved_direction(pl) == PANGO_DIRECTION_RTL);
-        impl->lines.push_back(std::move(line));
-        impl->paint.push_back(std::move(paints));
-        impl->boxes.push_back(std::move(boxes));
-        impl->contentEnds.push_back(contentEnd);
-
-        y = baseline + desc;
-        if (k + 1 < plines.size()) y += ps.lineSpacing + (plines[k + 1]->is_paragraph_start ? ps.paragraphSpacing : 0);
+    } else {
+        // Pango wraps: truncation, justification and right-to-left text.
+        PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+        switch (mode) {
+            case LineBreakMode::WordWrap: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
+            case LineBreakMode::CharWrap: pango_layout_set_wrap(layout, PANGO_WRAP_CHAR); break;
+            case LineBreakMode::Clip: break;
+            case LineBreakMode::TruncateHead: ellipsize = PANGO_ELLIPSIZE_START; break;
+            case LineBreakMode::TruncateTail: ellipsize = PANGO_ELLIPSIZE_END; break;
+            case LineBreakMode::TruncateMiddle: ellipsize = PANGO_ELLIPSIZE_MIDDLE; break;
+        }
+        if (bounded && mode != LineBreakMode::Clip) {
+            pango_layout_set_width(layout, int(std::lround(width * kScale)));
+            if (ellipsize != PANGO_ELLIPSIZE_NONE) {
+                pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+                pango_layout_set_ellipsize(layout, ellipsize);
+                if (boundedHeight) pango_layout_set_height(layout, int(std::lround(height * kScale)));
+                else pango_layout_set_height(layout, maximumLines > 0 ? -maximumLines : -1);
+            }
+        }
+        pango_layout_set_justify(layout, first.alignment == TextAlignment::Justified);
+        auto plines = pangoLines();
+        for (size_t k = 0; k < plines.size(); ++k) {
+            PangoLayoutLine* pl = plines[k];
+            size_t next = k + 1 < plines.size() ? size_t(plines[k + 1]->start_index) : text.size();
+            builder.addLine(pl, size_t(pl->start_index), size_t(pl->start_index + pl->length), 0, next, false);
+            builder.lines.back().nextStartsParagraph = k + 1 < plines.size() && plines[k + 1]->is_paragraph_start;
+        }
     }
     g_object_unref(layout);
+
+    // Stack the lines: paragraph spacing, line spacing and line-height limits of each line's own
+    // paragraph; lines beyond the height or the line limit are left out.
+    float y = 0, widest = 0;
+    for (size_t k = 0; k < builder.lines.size(); ++k) {
+        if (maximumLines > 0 && int(k) >= maximumLines) break;
+        auto& b = builder.lines[k];
+        TextLine& line = b.line;
+        ParagraphStyle ps = str.paragraphStyleAt(line.range.location);
+        float h = line.ascent + line.descent;
+        if (ps.minimumLineHeight > 0 && h < ps.minimumLineHeight) line.ascent += ps.minimumLineHeight - h;
+        if (ps.maximumLineHeight > 0 && h > ps.maximumLineHeight) line.ascent -= h - ps.maximumLineHeight;
+        float baseline = y + line.ascent;
+        if (boundedHeight && baseline + line.descent > height + 0.01f) break;
+        line.origin.y = baseline;
+        y = baseline + line.descent;
+        if (k + 1 < builder.lines.size()) y += ps.lineSpacing + (b.nextStartsParagraph ? ps.paragraphSpacing : 0);
+        widest = std::max(widest, line.width);
+        impl->lines.push_back(std::move(line));
+        impl->paint.push_back(std::move(b.paint));
+        impl->boxes.push_back(std::move(b.boxes));
+        impl->contentEnds.push_back(b.contentEnd);
+        impl->rtl.push_back(b.rtl);
+    }
 
     // Horizontal placement, by each line's own paragraph alignment.
     float box = bounded ? width : widest;
     for (size_t k = 0; k < impl->lines.size(); ++k) {
         TextLine& line = impl->lines[k];
         TextAlignment a = str.paragraphStyleAt(line.range.location).alignment;
-        if (a == TextAlignment::Natural) a = rtl[k] ? TextAlignment::Right : TextAlignment::Left;
+        if (a == TextAlignment::Natural) a = impl->rtl[k] ? TextAlignment::Right : TextAlignment::Left;
         float x = a == TextAlignment::Right ? box - line.width : a == TextAlignment::Center ? (box - line.width) / 2 : 0;
         line.origin.x = std::max(0.f, x);
     }
@@ -339,7 +500,7 @@ void TextLayout::draw(GraphicsContext& ctx, Point origin, const Rect& clip) cons
         for (size_t k = 0; k < impl_->lines.size(); ++k) {
             const TextLine& line = impl_->lines[k];
             cairo_save(cr);
-            cairo_translate(cr, line.origin.x, 0);
+            cairo_translate(cr, line.origin.x, line.origin.y);
             for (size_t j = 0; j < line.runs.size(); ++j) {
                 const GlyphRun& run = line.runs[j];
                 const PaintRun& paint = impl_->paint[k][j];
@@ -350,7 +511,7 @@ void TextLayout::draw(GraphicsContext& ctx, Point origin, const Rect& clip) cons
                         img.pixelHeight(), img.stride());
                     float h = run.placeholder->ascent + run.placeholder->descent;
                     cairo_save(cr);
-                    cairo_translate(cr, run.x, line.origin.y - run.placeholder->ascent);
+                    cairo_translate(cr, run.x, -run.placeholder->ascent);
                     cairo_scale(cr, run.width / img.pixelWidth(), h / img.pixelHeight());
                     cairo_set_source_surface(cr, s, 0, 0);
                     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -368,7 +529,7 @@ void TextLayout::draw(GraphicsContext& ctx, Point origin, const Rect& clip) cons
                 }
                 if (run.underline != UnderlineStyle::None && run.width > 0) {
                     float t = paint.underlineThickness * (run.underline == UnderlineStyle::Thick ? 2 : 1);
-                    float top = line.origin.y + paint.underlinePosition;
+                    float top = paint.underlinePosition;
                     cairo_rectangle(cr, run.x, top, run.width, t);
                     if (run.underline == UnderlineStyle::Double) cairo_rectangle(cr, run.x, top + 2 * t, run.width, t);
                     cairo_fill(cr);

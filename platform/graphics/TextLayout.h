@@ -4,6 +4,9 @@
 // own pango font map), give the same result run to run, and once built are read-only and safe to
 // share; drawing uses no pango state at all.
 //
+// The first paragraph's line-break mode and justification hold for the whole layout; alignment,
+// spacing and line heights are each paragraph's own.
+//
 //   auto layout = pf::TextLayout::create(post, 290);
 //   float height = layout->suggestedSize().height;
 //   layout->draw(ctx, {15, 10});

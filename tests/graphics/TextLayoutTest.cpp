@@ -74,6 +74,11 @@ TEST(TextLayout, ChineseParagraphWithPlaceholderDrawsExactlyWhereMeasured) {
     EXPECT_FLOAT_EQ(r.width(), 20);
     auto p = image->pixelAt(int((r.midX()) * 2), int((first.origin.y - 10) * 2));
     EXPECT_EQ(p, (Image::Pixel{255, 160, 0, 255}));
+
+    // Clipped to the first line, nothing lands below it.
+    auto clipped = GraphicsContext::imageContext({290, size.height}, 2);
+    layout->draw(*clipped, {0, 0}, Rect(0, 0, 290, first.bottom()));
+    EXPECT_LE(lastInkRow(*clipped->makeImage()), int(std::ceil(first.bottom() * 2)));
 }
 
 TEST(TextLayout, IndexAtPointAndOffsetOfIndexOnAKnownLayout) {
@@ -308,4 +313,71 @@ TEST(TextLayout, RendersASampleScreenWidthParagraph) {
     std::fwrite(png->bytes(), 1, png->size(), f);
     std::fclose(f);
     EXPECT_EQ(image->pixelWidth(), 640);
+}
+
+TEST(TextLayout, WrappedLinesFitTheWidthAndBreakLikePango) {
+    const char* texts[] = {
+        kPost,
+        "短\n\n两段文字，第二段有“引号”和（括号）以及——破折号……省略号。",
+        "Supercalifragilisticexpialidocious words break between letters when nothing else fits",
+    };
+    for (const char* text : texts)
+        for (float w = 60; w <= 320; w += 13) {
+            AttributedString s(text, {.font = Font::systemFont(15)});
+            auto layout = TextLayout::create(s, w);
+            int64_t covered = 0;
+            for (const auto& line : layout->lines()) {
+                EXPECT_LE(line.width, w + 0.01f) << text << " @" << w;
+                EXPECT_EQ(line.range.location, covered) << text << " @" << w;
+                covered = line.range.end();
+            }
+            EXPECT_EQ(covered, s.length()) << text << " @" << w;
+        }
+    // Justified text is broken by pango itself; for Chinese the breaks must be the same.
+    for (const char* text : {texts[0], texts[1]})
+        for (float w = 60; w <= 320; w += 13) {
+            ParagraphStyle justified;
+            justified.alignment = TextAlignment::Justified;
+            auto ours = TextLayout::create(AttributedString(text, {.font = Font::systemFont(15)}), w);
+            auto pango = TextLayout::create(
+                AttributedString(text, {.font = Font::systemFont(15), .paragraphStyle = justified}), w);
+            ASSERT_EQ(ours->lines().size(), pango->lines().size()) << text << " @" << w;
+            for (size_t i = 0; i < ours->lines().size(); ++i)
+                EXPECT_EQ(ours->lines()[i].range, pango->lines()[i].range) << text << " @" << w;
+            EXPECT_FLOAT_EQ(ours->suggestedSize().height, pango->suggestedSize().height);
+        }
+}
+
+TEST(TextLayout, TappingALinkFindsItsAttributes) {
+    AttributedString s("回复 ", {.font = Font::systemFont(15)});
+    int64_t mention = s.length();
+    s.append("@小明", {.color = Color::rgb(0, 102, 204), .custom = {{"user", 42}}});
+    s.append("：详情见 ");
+    int64_t link = s.length();
+    s.append("http://example.com/a", {.underline = UnderlineStyle::Single, .custom = {{"link", "http://example.com/a"}}});
+    s.append(" 谢谢");
+    auto layout = TextLayout::create(s, 200);
+    for (auto [start, name, length] : {std::tuple{mention, "user", 3}, std::tuple{link, "link", 20}}) {
+        auto rects = layout->rectsForRange(Range(start, length));
+        ASSERT_FALSE(rects.empty()) << name;
+        int64_t tapped = layout->indexAtPoint({rects[0].x() + 3, rects[0].midY()});
+        Range where;
+        Value v = s.attributeAt(name, tapped, &where);
+        EXPECT_FALSE(v.isNull()) << name;
+        EXPECT_EQ(where, Range(start, length)) << name;
+    }
+    // Runs carry the custom attributes and the underline.
+    bool sawLink = false;
+    for (const auto& line : layout->lines())
+        for (const auto& run : line.runs)
+            if (run.attributes.has("link")) {
+                sawLink = true;
+                EXPECT_EQ(run.underline, UnderlineStyle::Single);
+                EXPECT_GE(run.range.location, link);
+            } else {
+                EXPECT_EQ(run.underline, UnderlineStyle::None);
+            }
+    EXPECT_TRUE(sawLink);
+    EXPECT_EQ(Font::named("Helvetica-Bold", 14), (Font{"Helvetica", 14, true, false}));
+    EXPECT_EQ(Font::named("Noto Sans CJK SC", 14), Font::systemFont(14));
 }

@@ -1,5 +1,6 @@
 #include "graphics/detail/TextEngine.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -8,6 +9,7 @@ namespace pf::detail {
 struct TextEngine::Cache {
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
     std::unordered_map<PangoFont*, VerticalMetrics> metrics;
+    std::unordered_map<const PangoFontDescription*, VerticalMetrics> fontMetrics;
 };
 
 TextEngine& TextEngine::current() {
@@ -42,10 +44,10 @@ TextEngine::~TextEngine() {
 
 const PangoFontDescription* TextEngine::description(const Font& font) {
     std::string key = font.family;
-    key += '\x1f';
-    key += std::to_string(font.pointSize);
-    key += font.bold ? 'b' : '-';
-    key += font.italic ? 'i' : '-';
+    char tail[sizeof(float) + 1];
+    std::memcpy(tail, &font.pointSize, sizeof(float));
+    tail[sizeof(float)] = char((font.bold ? 1 : 0) | (font.italic ? 2 : 0));
+    key.append(tail, sizeof tail);
     auto it = cache_->descriptions.find(key);
     if (it != cache_->descriptions.end()) return it->second;
     PangoFontDescription* d = pango_font_description_new();
@@ -65,6 +67,18 @@ TextEngine::VerticalMetrics TextEngine::metrics(PangoFont* font) {
                       float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
     pango_font_metrics_unref(m);
     cache_->metrics.emplace(static_cast<PangoFont*>(g_object_ref(font)), v);
+    return v;
+}
+
+TextEngine::VerticalMetrics TextEngine::metrics(const Font& font) {
+    const PangoFontDescription* d = description(font);
+    auto it = cache_->fontMetrics.find(d);
+    if (it != cache_->fontMetrics.end()) return it->second;
+    PangoFontMetrics* m = pango_context_get_metrics(context_, d, language_);
+    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
+    pango_font_metrics_unref(m);
+    cache_->fontMetrics.emplace(d, v);
     return v;
 }
 

@@ -23,6 +23,8 @@ public:
         float ascent, descent;
     };
     VerticalMetrics metrics(PangoFont* font);
+    // The same for a font as a whole (its fallbacks included), cached.
+    VerticalMetrics metrics(const Font& font);
 
     ~TextEngine();
 
