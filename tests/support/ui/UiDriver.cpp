@@ -9,6 +9,8 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
 
 namespace pftest {
 
@@ -117,6 +119,8 @@ void UiDriver::walk(const pf::Ref<pf::View>& v, const std::function<void(const p
 std::string UiDriver::textOf(const pf::View& view) {
     if (auto l = dynamic_cast<const pf::Label*>(&view)) return l->text();
     if (auto b = dynamic_cast<const pf::Button*>(&view)) return b->currentTitle();
+    if (auto f = dynamic_cast<const pf::TextField*>(&view)) return f->text().empty() ? f->placeholder() : f->text();
+    if (auto t = dynamic_cast<const pf::TextView*>(&view)) return t->text().empty() ? t->placeholder() : t->text();
     return {};
 }
 
