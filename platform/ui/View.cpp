@@ -22,8 +22,9 @@ View::~View() = default;
 
 // ---- Geometry -------------------------------------------------------------------------------
 
-AffineTransform View::transformToSuperview() const {
-    const ViewLayerState& s = presentation();
+AffineTransform View::transformToSuperview() const { return layerTransform(model_); }
+
+AffineTransform View::layerTransform(const ViewLayerState& s) {
     Point bc = s.bounds.center();
     return AffineTransform::translation(-bc.x, -bc.y).concat(s.transform).concat(
         AffineTransform::translation(s.center.x, s.center.y));
@@ -318,7 +319,11 @@ void View::removeFromSuperview() {
 
 // ---- Layout ---------------------------------------------------------------------------------
 
-void View::setNeedsLayout() { needsLayout_ = true; }
+void View::setNeedsLayout() {
+    if (needsLayout_) return;
+    needsLayout_ = true;
+    if (auto w = window()) w->requestFrame();
+}
 
 void View::layoutIfNeeded() {
     if (needsLayout_) {
@@ -392,7 +397,7 @@ void View::setNeedsDisplayInRect(const Rect& rect) {
 bool View::pointInside(Point p, const Event*) const { return model_.bounds.contains(p); }
 
 Ref<View> View::hitTest(Point p, const Event* event) {
-    if (hidden_ || !userInteractionEnabled_ || presentation().alpha < 0.01f) return nullptr;
+    if (hidden_ || !userInteractionEnabled_ || model_.alpha < 0.01f) return nullptr;
     if (!pointInside(p, event)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const Ref<View>& s = *it;

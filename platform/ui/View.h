@@ -178,8 +178,10 @@ public:
     Rect convertRect(const Rect& r, const View* to) const;
     Rect convertRectFrom(const Rect& r, const View* from) const;
     Point convertPointFromWindow(Point p) const;
-    // Maps this view's bounds coordinates into its superview's.
+    // Maps this view's bounds coordinates into its superview's. Touches and conversions use the
+    // model values (a tap lands where an animation is heading); drawing uses the presentation.
     AffineTransform transformToSuperview() const;
+    static AffineTransform layerTransform(const ViewLayerState& state);
     AffineTransform transformToRoot() const;
 
     // ---- Responder --------------------------------------------------------------------------
