@@ -28,7 +28,7 @@ void ProgressView::setStyle(Style s) {
     setNeedsDisplay();
 }
 
-void ProgressView::setProgressTintColor(const Color& c) {
+void ProgressView::setProgressTintColor(const std::optional<Color>& c) {
     progressTint_ = c;
     setNeedsDisplay();
 }
@@ -44,7 +44,7 @@ void ProgressView::drawRect(GraphicsContext& ctx, const Rect&) {
         ctx.setFillColor(trackTint_);
         ctx.fillRect(b);
     }
-    ctx.setFillColor(progressTint_);
+    ctx.setFillColor(progressTintColor());
     ctx.fillRect({b.minX(), b.minY(), b.width() * progress_, b.height()});
 }
 

@@ -16,8 +16,9 @@ public:
     void setProgress(float progress, bool animated = false);   // clamped to [0, 1]
     Style style() const { return style_; }
     void setStyle(Style style);
-    const Color& progressTintColor() const { return progressTint_; }
-    void setProgressTintColor(const Color& c);
+    // The done part; the tint colour unless set.
+    Color progressTintColor() const { return progressTint_ ? *progressTint_ : tintColor(); }
+    void setProgressTintColor(const std::optional<Color>& c);
     const Color& trackTintColor() const { return trackTint_; }
     void setTrackTintColor(const Color& c);
 
@@ -27,7 +28,7 @@ public:
 private:
     float progress_ = 0;
     Style style_ = Style::Default;
-    Color progressTint_ = Color::rgb(0, 122, 255);
+    std::optional<Color> progressTint_;
     Color trackTint_ = Color::rgb(183, 183, 183);
 };
 

@@ -75,11 +75,6 @@ void SegmentedControl::setSelectedSegmentIndex(int index) {
     setNeedsDisplay();
 }
 
-void SegmentedControl::setTintColor(const Color& c) {
-    tint_ = c;
-    setNeedsDisplay();
-}
-
 void SegmentedControl::setFont(const Font& f) {
     font_ = f;
     setNeedsDisplay();
@@ -121,6 +116,7 @@ void SegmentedControl::endTracking(const Touch& touch, const Event&) {
 }
 
 void SegmentedControl::drawRect(GraphicsContext& ctx, const Rect&) {
+    const Color tint_ = tintColor();
     Rect b = bounds().insetBy(0.5f, 0.5f);
     if (b.isNull()) return;
     ctx.save();

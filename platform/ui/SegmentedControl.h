@@ -33,8 +33,6 @@ public:
     void setSelectedSegmentIndex(int index);
     bool isMomentary() const { return momentary_; }
     void setMomentary(bool on) { momentary_ = on; }
-    const Color& tintColor() const { return tint_; }
-    void setTintColor(const Color& c);
     void setFont(const Font& f);
 
     // The segment under a point in bounds coordinates, or kNoSegment.
@@ -54,7 +52,6 @@ private:
     std::vector<Segment> segments_;
     int selected_ = kNoSegment;
     bool momentary_ = false;
-    Color tint_ = Color::rgb(0, 122, 255);
     Font font_ = Font::systemFont(13);
 };
 

@@ -27,7 +27,7 @@ void Slider::setMaximumValue(float v) {
     setNeedsDisplay();
 }
 
-void Slider::setMinimumTrackTintColor(const Color& c) {
+void Slider::setMinimumTrackTintColor(const std::optional<Color>& c) {
     minTint_ = c;
     setNeedsDisplay();
 }
@@ -89,7 +89,7 @@ void Slider::drawRect(GraphicsContext& ctx, const Rect&) {
     ctx.beginPath();
     ctx.addRoundedRect({b.minX() + 2, y, b.width() - 4, 2}, 1);
     ctx.fillPath();
-    ctx.setFillColor(minTint_);
+    ctx.setFillColor(minimumTrackTintColor());
     ctx.beginPath();
     ctx.addRoundedRect({b.minX() + 2, y, std::max(0.f, thumb.midX() - b.minX() - 2), 2}, 1);
     ctx.fillPath();

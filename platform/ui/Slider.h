@@ -22,8 +22,9 @@ public:
     void setMaximumValue(float v);
     bool isContinuous() const { return continuous_; }
     void setContinuous(bool on) { continuous_ = on; }
-    const Color& minimumTrackTintColor() const { return minTint_; }
-    void setMinimumTrackTintColor(const Color& c);
+    // The filled part of the track; the tint colour unless set.
+    Color minimumTrackTintColor() const { return minTint_ ? *minTint_ : tintColor(); }
+    void setMinimumTrackTintColor(const std::optional<Color>& c);
     const Color& maximumTrackTintColor() const { return maxTint_; }
     void setMaximumTrackTintColor(const Color& c);
     void setThumbImage(Ref<const Image> image);
@@ -44,7 +45,7 @@ private:
     bool continuous_ = true;
     bool moved_ = false;
     float grabOffset_ = 0;
-    Color minTint_ = Color::rgb(0, 122, 255);
+    std::optional<Color> minTint_;
     Color maxTint_ = Color::rgb(183, 183, 183);
     Ref<const Image> thumbImage_;
 };

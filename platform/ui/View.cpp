@@ -185,6 +185,26 @@ Rect View::rectForContentMode(ContentMode mode, Size content, const Rect& in) {
     return {x, y, w, h};
 }
 
+Color View::tintColor() const {
+    for (const View* v = this; v;) {
+        if (v->tint_) return *v->tint_;
+        auto sup = v->superview_.lock();
+        v = sup.get();
+    }
+    return Color::rgb(0, 122, 255);
+}
+
+void View::setTintColor(const std::optional<Color>& c) {
+    tint_ = c;
+    notifyTintChange(*this);
+}
+
+void View::notifyTintChange(View& v) {
+    v.tintColorDidChange();
+    for (auto& s : std::vector<Ref<View>>(v.subviews_))
+        if (!s->tint_) notifyTintChange(*s);
+}
+
 Ref<View> View::viewWithTag(int64_t tag) {
     if (tag_ == tag) return self<View>();
     for (auto& s : subviews_)
@@ -266,7 +286,9 @@ void View::insertAt(const Ref<View>& view, size_t index) {
     view->superview_ = self<View>();
     view->invalidateArea();
     view->setNeedsLayout();
+    setNeedsLayout();
     view->didMoveToSuperview();
+    if (!view->tint_) notifyTintChange(*view);
     if (oldWindow != newWindow) notifyDidMoveToWindow(*view);
     didAddSubview(view);
 }
@@ -313,7 +335,9 @@ void View::removeFromSuperview() {
     if (oldWindow) notifyWillMoveToWindow(*this, nullptr);
     sup->willRemoveSubview(keep);
     detachFromSuperview();
+    sup->setNeedsLayout();
     didMoveToSuperview();
+    if (!tint_) notifyTintChange(*this);
     if (oldWindow) notifyDidMoveToWindow(*this);
 }
 

@@ -89,6 +89,11 @@ public:
     void setBorderWidth(float width);
     const Color& borderColor() const { return borderColor_; }
     void setBorderColor(const Color& color);
+    // The accent colour of controls: this view's own, else its superview's, else the system
+    // blue. Setting it tells the whole subtree through tintColorDidChange.
+    Color tintColor() const;
+    void setTintColor(const std::optional<Color>& color);
+    virtual void tintColorDidChange() { setNeedsDisplay(); }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
     ContentMode contentMode() const { return contentMode_; }
@@ -210,6 +215,7 @@ private:
     void detachFromSuperview();
     static void notifyWillMoveToWindow(View& v, const Ref<Window>& w);
     static void notifyDidMoveToWindow(View& v);
+    static void notifyTintChange(View& v);
     void render(GraphicsContext& ctx);
     void geometryWillChange();
     void geometryDidChange();
@@ -221,6 +227,7 @@ private:
     std::vector<Ref<TouchInterceptor>> interceptors_;
     Weak<Responder> controller_;
     Color borderColor_ = Color::black();
+    std::optional<Color> tint_;
     float cornerRadius_ = 0;
     float borderWidth_ = 0;
     int64_t tag_ = 0;

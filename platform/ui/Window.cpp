@@ -201,8 +201,9 @@ void Window::render(GraphicsContext& ctx, const Rect& area) {
     ctx.fillRect(area.isNull() ? bounds() : area);
     ctx.concat(AffineTransform::translation(-bounds().origin.x, -bounds().origin.y));
     if (!isHidden()) renderInContext(ctx);
-    ctx.restore();
+    // Inside the clip, so a partial redraw does not paint the bar's text over itself.
     Screen::main().statusBar().draw(ctx, bounds().size.width);
+    ctx.restore();
 }
 
 Ref<Image> Window::renderImage(float scale) {
