@@ -8,6 +8,8 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
 
 // The sample screen lands in the build folder's artifacts/ for a person to look at.
 TEST(SampleScreen, RendersToPNG) {
@@ -44,4 +46,35 @@ TEST(SampleScreen, RendersToPNG) {
         for (int y = 66; y < 104; ++y)
             if (px(float(x), float(y)).r < 128) ++dark;
     EXPECT_GT(dark, 200);
+}
+
+// A compose screen with the keyboard up, an accessory bar and a composition in progress.
+TEST(SampleScreen, KeyboardAndFieldsRenderToPNG) {
+    pftest::UiDriver ui;
+    ui.window().addSubview(pftest::SampleScreen::build(3));
+    auto field = pf::make<pf::TextField>(pf::Rect(10, 200, 300, 36));
+    field->setBorderStyle(pf::TextField::BorderStyle::RoundedRect);
+    field->setPlaceholder("标题");
+    ui.window().addSubview(field);
+    auto body = pf::make<pf::TextView>(pf::Rect(10, 244, 300, 60));
+    body->setFont(pf::Font::systemFont(15));
+    body->setText("正文内容：今晚的比赛谁会赢？");
+    ui.window().addSubview(body);
+    auto bar = pf::make<pf::View>(pf::Rect(0, 0, 320, 40));
+    bar->setBackgroundColor(pf::Color::rgb(247, 247, 247));
+    auto send = pf::Button::buttonWithType(pf::Button::Type::System);
+    send->setTitle("发送", pf::Control::StateNormal);
+    send->setFrame({260, 5, 50, 30});
+    bar->addSubview(send);
+    field->setInputAccessoryView(bar);
+    ui.tap(field);
+    ui.typeText("周末");
+    ui.compose("bisai");
+    ui.advance(0.25);
+    std::string path = ui.writePNG("ui_sample_keyboard.png");
+    ASSERT_FALSE(path.empty());
+    auto img = ui.renderScreen();
+    // The keyboard's grey and the accessory bar's at the bottom of the screen.
+    EXPECT_EQ(img->pixelAt(4, 2 * 560), (pf::Image::Pixel{209, 213, 219, 255}));
+    EXPECT_EQ(img->pixelAt(4, 2 * 330), (pf::Image::Pixel{247, 247, 247, 255}));
 }
