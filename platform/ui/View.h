@@ -113,7 +113,7 @@ public:
     Ref<View> viewWithTag(int64_t tag);
 
     // ---- Hierarchy --------------------------------------------------------------------------
-    Ref<View> superview() const { return superview_.lock(); }
+    Ref<View> superview() const;
     const std::vector<Ref<View>>& subviews() const { return subviews_; }
     // The window this view is in, or nullptr.
     Ref<Window> window() const;
@@ -128,9 +128,11 @@ public:
     bool isDescendantOf(const View* view) const;
 
     // Called around changes of the superview and window; subclasses may extend them.
-    virtual void willMoveToSuperview(const Ref<View>& newSuperview) {}
+    // The new superview or window (nullptr when leaving); a raw pointer, as the superview may
+    // still be under construction.
+    virtual void willMoveToSuperview(View* newSuperview) {}
     virtual void didMoveToSuperview() {}
-    virtual void willMoveToWindow(const Ref<Window>& newWindow) {}
+    virtual void willMoveToWindow(Window* newWindow) {}
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(const Ref<View>& subview) {}
     virtual void willRemoveSubview(const Ref<View>& subview) {}
@@ -213,7 +215,8 @@ private:
     void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
     void insertAt(const Ref<View>& view, size_t index);
     void detachFromSuperview();
-    static void notifyWillMoveToWindow(View& v, const Ref<Window>& w);
+    static void notifyWillMoveToWindow(View& v, Window* w);
+    Window* windowPtr() const;
     static void notifyDidMoveToWindow(View& v);
     static void notifyTintChange(View& v);
     void render(GraphicsContext& ctx);
@@ -222,7 +225,10 @@ private:
 
     ViewLayerState model_;
     std::optional<ViewLayerState> presentation_;
-    Weak<View> superview_;
+    // Not retained: the superview owns this view, and clears the pointer when it lets go of it
+    // or is destroyed. A raw pointer rather than a Weak so that a view may build its subviews in
+    // its constructor, before any Ref to it exists.
+    View* superview_ = nullptr;
     std::vector<Ref<View>> subviews_;
     std::vector<Ref<TouchInterceptor>> interceptors_;
     Weak<Responder> controller_;

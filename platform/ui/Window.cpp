@@ -24,7 +24,11 @@ constexpr float kMultiTapDistance = 40;
 
 Window::Window() : Window(Screen::main().bounds()) {}
 
-Window::Window(const Rect& frame) : View(frame) { keyboard_ = make<Keyboard>(this); }
+// Hidden until shown, as on the phone: an unshown window draws nothing and takes no touches.
+Window::Window(const Rect& frame) : View(frame) {
+    keyboard_ = make<Keyboard>(this);
+    hidden_ = true;
+}
 
 Window::~Window() = default;
 

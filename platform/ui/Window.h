@@ -28,7 +28,7 @@ public:
     // The window typed text and unrouted events go to; the last one made key.
     static Ref<Window> keyWindow();
     void makeKeyWindow();
-    void makeKeyAndVisible();
+    void makeKeyAndVisible();   // a new window is hidden until then
     bool isKeyWindow() const;
 
     // ---- Touches from the host ----------------------------------------------------------------
