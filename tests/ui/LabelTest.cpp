@@ -146,3 +146,16 @@ TEST(Label, OneLineLabelTallerThanALineStillTruncates) {
     label->setFrame({0, 0, 100, 25});
     EXPECT_EQ(label->currentLayout()->lines().size(), 1u);
 }
+
+TEST(Label, ShrinksItsFontToFitOneLine) {
+    auto label = make<Label>(Rect(0, 0, 100, 30));
+    label->setFont(pf::Font::systemFont(20));
+    label->setText("八个汉字的标题啊");   // 160 points at 20
+    label->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_NEAR(label->drawnFont().pointSize, 12.5f, 0.6f);
+    label->setMinimumScaleFactor(0.8f);
+    EXPECT_EQ(label->drawnFont().pointSize, 16);
+    EXPECT_EQ(label->currentLayout()->lines()[0].runs[0].font.pointSize, 16);
+    label->setText("短");
+    EXPECT_EQ(label->drawnFont().pointSize, 20);
+}
