@@ -159,3 +159,26 @@ TEST(Label, ShrinksItsFontToFitOneLine) {
     label->setText("短");
     EXPECT_EQ(label->drawnFont().pointSize, 20);
 }
+
+TEST(ImageView, ContentModePlacesTheImage) {
+    auto view = make<pf::ImageView>(Rect(0, 0, 40, 20));
+    view->setImage(pf::Image::filled({10, 10}, 1, 255, 0, 0));
+    const struct {
+        pf::ContentMode mode;
+        int redX, clearX;   // a red column and a clear one, on the middle row
+    } cases[] = {
+        {pf::ContentMode::ScaleToFill, 1, -1},
+        {pf::ContentMode::ScaleAspectFit, 20, 5},
+        {pf::ContentMode::Left, 5, 20},
+        {pf::ContentMode::Right, 35, 20},
+        {pf::ContentMode::Center, 20, 10},
+    };
+    for (const auto& c : cases) {
+        view->setContentMode(c.mode);
+        auto img = view->snapshot(1);
+        EXPECT_EQ(img->pixelAt(c.redX, 10).r, 255) << int(c.mode);
+        if (c.clearX >= 0) {
+            EXPECT_EQ(img->pixelAt(c.clearX, 10).a, 0) << int(c.mode);
+        }
+    }
+}

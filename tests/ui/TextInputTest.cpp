@@ -332,3 +332,16 @@ TEST(TextField, OverlayViewsFollowTheirModesAndClearEmpties) {
     EXPECT_EQ(clear->superview(), nullptr);   // nothing left to clear
     EXPECT_TRUE(field->isFirstResponder());
 }
+
+TEST(Keyboard, RemovingTheEditingFieldEndsEditingAndHides) {
+    Form f;
+    f.ui.tap(f.phone);
+    ASSERT_TRUE(f.ui.window().keyboard().isVisible());
+    KeyboardLog log;
+    f.phone->removeFromSuperview();
+    EXPECT_FALSE(f.phone->isFirstResponder());
+    EXPECT_EQ(f.delegate->log.back(), "didEnd");
+    EXPECT_FALSE(f.ui.window().keyboard().isVisible());
+    EXPECT_EQ(log.names().back(), Keyboard::WillHideNotification);
+    EXPECT_FALSE(f.ui.typeText("1"));
+}
