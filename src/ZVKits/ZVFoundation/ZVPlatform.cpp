@@ -28,23 +28,14 @@ std::optional<std::string> currentThreadName() {
 
 }  // namespace ZVPlatform
 
-#include <sys/utsname.h>
+#include "foundation/Bundle.h"
+#include "foundation/Device.h"
 
 namespace ZVPlatform {
 
-std::string bundleName() { return "K5Community"; }
-std::string bundleVersion() { return "1.0"; }
-
-std::string deviceModel() {
-    struct utsname u;
-    if (::uname(&u) != 0) return "unknown";
-    return u.machine;
-}
-
-std::string systemVersion() {
-    struct utsname u;
-    if (::uname(&u) != 0) return "unknown";
-    return std::string(u.sysname) + " " + u.release;
-}
+std::string bundleName() { return pf::Bundle::main().bundleName(); }
+std::string bundleVersion() { return pf::Bundle::main().bundleVersion(); }
+std::string deviceModel() { return pf::Device::current().model(); }
+std::string systemVersion() { return pf::Device::current().systemVersion(); }
 
 }  // namespace ZVPlatform

@@ -6,18 +6,18 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/Extension.h"
-#include "ZVKits/ZVFoundation/ZVSandboxRoots.h"
+#include "foundation/Sandbox.h"
 
 namespace fs = std::filesystem;
 
-std::string ZVSandbox::appPath() { return ZVSandboxRoots::applications(); }
-std::string ZVSandbox::docPath() { return ZVSandboxRoots::documents(); }
-std::string ZVSandbox::libPath() { return ZVSandboxRoots::library(); }
+std::string ZVSandbox::appPath() { return pf::Sandbox::homePath() + "/Applications"; }
+std::string ZVSandbox::docPath() { return pf::Sandbox::documentsPath(); }
+std::string ZVSandbox::libPath() { return pf::Sandbox::libraryPath(); }
 std::string ZVSandbox::libPrefPath() { return libPath() + "/Preference"; }
-std::string ZVSandbox::libCachePath() { return ZVSandboxRoots::caches(); }
+std::string ZVSandbox::libCachePath() { return pf::Sandbox::cachesPath(); }
 
 std::string ZVSandbox::tmpPath() {
-    std::string p = ZVSandboxRoots::temporary();
+    std::string p = pf::Sandbox::tmpPath();
     if (p.empty() || p.back() != '/') p += '/';
     return p;
 }
@@ -26,7 +26,7 @@ std::string ZVSandbox::appSupportPath() {
     static std::once_flag once;
     static std::string* cached = nullptr;
     std::call_once(once, [] {
-        auto* path = new std::string(ZVSandboxRoots::applicationSupport());
+        auto* path = new std::string(pf::Sandbox::applicationSupportPath());
         struct stat st;
         if (::stat(path->c_str(), &st) != 0) {
             Extension::createDirectoryAtPath(*path, true, nullptr, false);
