@@ -33,6 +33,8 @@ protected:
         DATracker::selfDestroy();
         DADatabase::selfDestroy();
         tracker = DATracker::sharedTracker();
+        // Nothing leaves the machine: an upload a test does not script is refused at once.
+        DAConfiguration::setReceiverUrl(std::string("https://127.0.0.1:1/receiver"));
     }
 
     void TearDown() override {
