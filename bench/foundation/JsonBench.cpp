@@ -1,5 +1,6 @@
-// Decoding a list reply: about 1 MB of 25-item pages of news items, parsed into pf::Value, next to
-// simdjson's own DOM parse of the same bytes (the floor under ours, which builds on it).
+// Decoding list replies: about 1 MB of 25-item pages of news items (whole:1), and one page alone
+// (whole:0), parsed into pf::Value, next to simdjson's own DOM parse of the same bytes (the floor
+// under ours, which builds on it).
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -63,8 +64,24 @@ const std::string& reply() {
     return r;
 }
 
+// One 25-item page alone, the size of a usual list reply.
+const std::string& page() {
+    static const std::string p = [] {
+        std::mt19937 random(7);
+        std::string s = "{\"code\":0,\"msg\":\"成功\",\"data\":{\"page\":1,\"pageSize\":25,\"items\":[";
+        for (int i = 0; i < 25; ++i) {
+            if (i) s += ',';
+            s += item(random, 4000000 + i);
+        }
+        return s + "]}}";
+    }();
+    return p;
+}
+
+const std::string& input(benchmark::State& state) { return state.range(0) ? reply() : page(); }
+
 void BM_PfJsonParse(benchmark::State& state) {
-    const std::string& text = reply();
+    const std::string& text = input(state);
     for (auto _ : state) {
         auto v = pf::Json::parse(text);
         benchmark::DoNotOptimize(v);
@@ -72,10 +89,10 @@ void BM_PfJsonParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_PfJsonParse);
+BENCHMARK(BM_PfJsonParse)->ArgName("whole")->Arg(1)->Arg(0);
 
 void BM_SimdjsonDomParse(benchmark::State& state) {
-    simdjson::padded_string text(reply());
+    simdjson::padded_string text(input(state));
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element root;
@@ -85,7 +102,7 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_SimdjsonDomParse);
+BENCHMARK(BM_SimdjsonDomParse)->ArgName("whole")->Arg(1)->Arg(0);
 
 void BM_PfJsonWrite(benchmark::State& state) {
     pf::Value v = *pf::Json::parse(reply());

@@ -42,8 +42,10 @@ Value convert(dom::element e);
 
 Value convertArray(dom::array a) {
     Array out;
-    out.reserve(a.size());
-    for (dom::element child : a) out.push_back(convert(child));
+    if (size_t n = a.size()) {   // an empty array shares no storage at all
+        out.reserve(n);
+        for (dom::element child : a) out.push_back(convert(child));
+    }
     return Value(std::move(out));
 }
 

@@ -121,9 +121,13 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
     auto& e = storage->entries;
     bool unique = true;
     if (e.size() <= Storage::kIndexThreshold) {
+        // Keys of decoded objects nearly always differ in length or first byte.
+        auto same = [](const std::string& a, const std::string& b) {
+            return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+        };
         for (size_t i = 1; i < e.size() && unique; ++i)
             for (size_t j = 0; j < i; ++j)
-                if (e[i].first == e[j].first) {
+                if (same(e[i].first, e[j].first)) {
                     unique = false;
                     break;
                 }

@@ -86,8 +86,10 @@ struct Arg {
     decltype(auto) get() {
         if constexpr (kObjectRef) {
             return static_cast<P>(*stored);
-        } else {
+        } else if constexpr (std::is_lvalue_reference_v<P>) {
             return static_cast<D&>(stored);
+        } else {
+            return static_cast<D&&>(stored);   // by value or &&: the converted copy is ours to give
         }
     }
 
@@ -139,27 +141,42 @@ bool callCallable(F& f, const std::vector<Value>& args) {
     }
 }
 
+// The object a member function is called on, from the type-erased target.
+template <class T, class C>
+C* receiver(void* t) {
+    T* obj = static_cast<T*>(t);
+    if constexpr (std::is_base_of_v<C, T>) {
+        return obj;
+    } else {
+        return dynamic_cast<C*>(obj);
+    }
+}
+
 }  // namespace action_detail
 
 class Action {
 public:
     Action() = default;
 
-    // A member function of the target (or of one of its base classes).
+    // A member function of the target's class, of one of its bases, or of a subclass when the
+    // target is held by a base Ref (as self() gives a Ref<Object>): then the call is skipped
+    // unless the target really is of that class.
     template <class T, class C, class R, class... Args>
-        requires std::is_base_of_v<C, T>
+        requires(std::is_base_of_v<C, T> || std::is_base_of_v<T, C>)
     Action(const Ref<T>& target, R (C::*method)(Args...)) {
         bind(target, [method](void* t, const std::vector<Value>& args) {
-            T* obj = static_cast<T*>(t);
+            C* obj = action_detail::receiver<T, C>(t);
+            if (!obj) return false;
             return action_detail::callWith<Args...>(
                 [&](auto&&... a) { (obj->*method)(std::forward<decltype(a)>(a)...); }, args);
         });
     }
     template <class T, class C, class R, class... Args>
-        requires std::is_base_of_v<C, T>
+        requires(std::is_base_of_v<C, T> || std::is_base_of_v<T, C>)
     Action(const Ref<T>& target, R (C::*method)(Args...) const) {
         bind(target, [method](void* t, const std::vector<Value>& args) {
-            const T* obj = static_cast<const T*>(t);
+            const C* obj = action_detail::receiver<T, C>(t);
+            if (!obj) return false;
             return action_detail::callWith<Args...>(
                 [&](auto&&... a) { (obj->*method)(std::forward<decltype(a)>(a)...); }, args);
         });

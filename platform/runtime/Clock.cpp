@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/RunLoop.h"
+#include "runtime/RunLoopImpl.h"
 
 namespace pf {
 
@@ -32,8 +33,6 @@ std::vector<std::shared_ptr<Clock>>& retired() {
 std::atomic<Clock*> currentRaw{nullptr};
 
 }  // namespace
-
-void wakeAllRunLoops();   // RunLoop.cpp
 
 Clock::~Clock() = default;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/Clock.h"
+#include "runtime/DispatchPool.h"
 
 namespace pf {
 
@@ -64,6 +65,7 @@ void DispatchGroup::notify(DispatchQueue& queue, std::function<void()> fn) {
 }
 
 void DispatchGroup::wait() {
+    dispatch_detail::BlockingScope blocking;
     std::unique_lock lock(state_->m);
     state_->cv.wait(lock, [&] { return state_->count == 0; });
 }
@@ -71,6 +73,7 @@ void DispatchGroup::wait() {
 bool DispatchGroup::wait(double timeoutSeconds) {
     Clock& clock = Clock::current();
     const double deadline = clock.monotonic() + timeoutSeconds;
+    dispatch_detail::BlockingScope blocking;
     std::unique_lock lock(state_->m);
     for (;;) {
         if (state_->count == 0) return true;

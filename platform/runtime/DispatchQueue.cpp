@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/DispatchGroup.h"
+#include "runtime/DispatchPool.h"
 #include "runtime/RunLoop.h"
 #include "runtime/Thread.h"
 #include "runtime/Timer.h"
@@ -23,63 +24,6 @@ thread_local std::vector<const DispatchQueue*> tlsQueues;
 struct QueueScope {
     explicit QueueScope(const DispatchQueue* q) { tlsQueues.push_back(q); }
     ~QueueScope() { tlsQueues.pop_back(); }
-};
-
-// The bounded pool behind the global and serial queues. Workers start on demand and stay; a
-// free worker takes the oldest job of the highest priority.
-class Pool {
-public:
-    static Pool& shared() {
-        static auto* p = new Pool;   // never destroyed: workers may outlive static destruction
-        return *p;
-    }
-
-    void submit(DispatchQueue::Priority priority, std::function<void()> job) {
-        std::unique_lock lock(m_);
-        jobs_[size_t(priority)].push_back(std::move(job));
-        if (idle_ > 0) {
-            cv_.notify_one();
-        } else if (threads_ < limit_) {
-            ++threads_;
-            int index = int(threads_);
-            lock.unlock();
-            std::thread([this, index] { work(index); }).detach();
-        }
-    }
-
-    const size_t limit_ = std::max<size_t>(8, 2 * std::max(1u, std::thread::hardware_concurrency()));
-
-private:
-    void work(int index) {
-        Thread::setCurrentName("pf.pool." + std::to_string(index));
-        std::unique_lock lock(m_);
-        for (;;) {
-            std::function<void()> job;
-            for (auto& q : jobs_) {
-                if (!q.empty()) {
-                    job = std::move(q.front());
-                    q.pop_front();
-                    break;
-                }
-            }
-            if (!job) {
-                ++idle_;
-                cv_.wait(lock);
-                --idle_;
-                continue;
-            }
-            lock.unlock();
-            job();
-            job = nullptr;
-            lock.lock();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::array<std::deque<std::function<void()>>, 4> jobs_;
-    size_t threads_ = 0;
-    size_t idle_ = 0;
 };
 
 // Timers of after() for queues other than main run here and hand the block to their queue.
@@ -142,7 +86,7 @@ DispatchQueue* DispatchQueue::current() {
 }
 
 size_t DispatchQueue::poolLimit() {
-    return Pool::shared().limit_;
+    return dispatch_detail::poolLimit();
 }
 
 bool DispatchQueue::isCurrent() const {
@@ -156,7 +100,7 @@ void DispatchQueue::async(std::function<void()> fn) {
         RunLoop::main().perform(std::move(fn));
         return;
     case Kind::Concurrent:
-        Pool::shared().submit(priority_, [q = this, fn = std::move(fn)] {
+        dispatch_detail::submit(int(priority_), [q = this, fn = std::move(fn)] {
             QueueScope scope(q);
             fn();
         });
@@ -175,7 +119,7 @@ void DispatchQueue::async(std::function<void()> fn) {
 }
 
 void DispatchQueue::scheduleSerialDrain() {
-    Pool::shared().submit(priority_, [q = self<DispatchQueue>()] { q->drainSerial(); });
+    dispatch_detail::submit(int(priority_), [q = self<DispatchQueue>()] { q->drainSerial(); });
 }
 
 void DispatchQueue::drainSerial() {
@@ -188,24 +132,43 @@ void DispatchQueue::drainSerial() {
                 serial_->active = false;
                 return;
             }
+            if (serial_->items.front().handoff) break;
             item = std::move(serial_->items.front());
             serial_->items.pop_front();
-        }
-        if (item.handoff) {
-            // The queue now belongs to the sync() caller, who releases it when done.
-            std::lock_guard lock(item.handoff->m);
-            item.handoff->ready = true;
-            item.handoff->cv.notify_all();
-            return;
         }
         QueueScope scope(this);
         item.fn();
     }
-    scheduleSerialDrain();
+    releaseSerial();
+}
+
+void DispatchQueue::releaseSerial() {
+    std::shared_ptr<SerialState::Handoff> handoff;
+    {
+        std::lock_guard lock(serial_->m);
+        if (serial_->items.empty()) {
+            serial_->active = false;
+            return;
+        }
+        if (serial_->items.front().handoff) {
+            handoff = std::move(serial_->items.front().handoff);
+            serial_->items.pop_front();
+        }
+    }
+    if (!handoff) {
+        scheduleSerialDrain();
+        return;
+    }
+    // The queue passes straight to the waiting sync() caller, who releases it when done; no
+    // worker is needed in between.
+    std::lock_guard lock(handoff->m);
+    handoff->ready = true;
+    handoff->cv.notify_all();
 }
 
 void DispatchQueue::sync(const std::function<void()>& fn) {
     if (kind_ == Kind::Main) {
+        dispatch_detail::BlockingScope blocking;
         RunLoop::main().performAndWait(fn);
         return;
     }
@@ -218,6 +181,7 @@ void DispatchQueue::sync(const std::function<void()>& fn) {
     {
         std::lock_guard lock(serial_->m);
         if (serial_->active) {
+            // Behind the blocks queued before it; the queue is handed over when they are done.
             handoff = std::make_shared<SerialState::Handoff>();
             serial_->items.push_back({nullptr, handoff});
         } else {
@@ -225,6 +189,7 @@ void DispatchQueue::sync(const std::function<void()>& fn) {
         }
     }
     if (handoff) {
+        dispatch_detail::BlockingScope blocking;
         std::unique_lock lock(handoff->m);
         handoff->cv.wait(lock, [&] { return handoff->ready; });
     }
@@ -232,13 +197,7 @@ void DispatchQueue::sync(const std::function<void()>& fn) {
         QueueScope scope(this);
         fn();
     }
-    bool more;
-    {
-        std::lock_guard lock(serial_->m);
-        more = !serial_->items.empty();
-        if (!more) serial_->active = false;
-    }
-    if (more) scheduleSerialDrain();
+    releaseSerial();
 }
 
 void DispatchQueue::after(double delaySeconds, std::function<void()> fn) {

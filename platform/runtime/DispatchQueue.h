@@ -8,8 +8,10 @@
 // sync() runs the block and returns when it is done; on a serial queue it runs on the calling
 // thread once the queue reaches it (inline when already on that queue), on the main queue
 // inline when called on the main thread. after(delay) is a timer read on pf::Clock.
-// Blocking in a block of the pool (sync to another queue, DispatchGroup::wait) holds a worker;
-// the pool is sized so that a few such waits do not starve it.
+// A block of the pool that blocks (sync to a busy serial queue, DispatchGroup::wait) tells the
+// pool, which may start another worker meanwhile, so waits do not starve the work they wait
+// for. Pool threads never turn their run loops: timers and delayed performs belong on the main
+// loop or a pf::Thread, and after() is the way to delay a block.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,7 @@ public:
 
 private:
     void scheduleSerialDrain();
+    void releaseSerial();
     void drainSerial();
 
     std::string label_;

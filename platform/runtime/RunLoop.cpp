@@ -9,12 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "runtime/Clock.h"
@@ -23,8 +25,14 @@
 
 namespace pf {
 
-// Every loop, so a clock change can wake them all.
+// Gives the thread-local holder below access to RunLoop::finish().
+struct RunLoopAccess {
+    static void finish(RunLoop& loop) { loop.finish(); }
+};
+
 namespace {
+
+// Every loop, so a clock change can wake them all.
 std::mutex& registryMutex() {
     static auto* m = new std::mutex;
     return *m;
@@ -34,18 +42,15 @@ std::set<RunLoop::Impl*>& registry() {
     return *r;
 }
 
-// The calling thread's loop; dropped (and finished) when the thread ends.
-struct LoopHolder;
-}  // namespace
-struct RunLoopAccess {
-    static void finish(RunLoop& loop) { loop.finish(); }
-};
-namespace {
+// The calling thread's loop; finished (pending work dropped) when the thread ends.
 struct LoopHolder {
     std::shared_ptr<RunLoop> loop;
-    ~LoopHolder();
+    ~LoopHolder() {
+        if (loop && !loop->isMain()) RunLoopAccess::finish(*loop);
+    }
 };
 thread_local LoopHolder tlsLoop;
+
 }  // namespace
 
 void wakeAllRunLoops() {
@@ -55,6 +60,7 @@ void wakeAllRunLoops() {
 
 RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
     impl_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl_->wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd for a run loop");
     std::lock_guard lock(registryMutex());
     registry().insert(impl_.get());
 }
@@ -95,10 +101,6 @@ void RunLoop::finish() {
         }
     }
     // Destroyed here, without the lock: dropping a performAndWait releases its waiter.
-}
-
-LoopHolder::~LoopHolder() {
-    if (loop && !loop->isMain()) RunLoopAccess::finish(*loop);
 }
 
 std::shared_ptr<RunLoop> RunLoop::mainShared() {

@@ -41,7 +41,8 @@ public:
     // ended drops what it is handed.
     void perform(std::function<void()> fn);
     // Runs `fn` on the loop's thread and returns when it has run: inline when called on that
-    // thread; returns without running it when the loop's thread has ended.
+    // thread; returns without running it when the loop's thread has ended. Two threads waiting
+    // on each other this way dead-lock; hand work back with perform() instead.
     void performAndWait(const std::function<void()>& fn);
 
     // File descriptors (sockets, pipes, libcurl): the callback runs on the loop's thread when the

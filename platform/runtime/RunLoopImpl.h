@@ -40,6 +40,9 @@ inline pid_t currentTid() {
 
 }  // namespace runloop_detail
 
+// Wakes every run loop of the process (the clock changed).
+void wakeAllRunLoops();
+
 using runloop_detail::kInf;
 using runloop_detail::steadyNow;
 using runloop_detail::currentTid;
@@ -74,7 +77,13 @@ struct RunLoop::Impl {
     SourceId nextFdId = 1;
     std::atomic<bool> stopRequested{false};
 
+    // A burst of performs costs one write: while a wake-up is pending and unread, later ones
+    // skip the system call. The flag is cleared only after the loop read the eventfd, and the
+    // loop looks at its queues after that, so no perform is left sleeping.
+    mutable std::atomic<bool> wakePending{false};
+
     void wake() const {
+        if (wakePending.exchange(true)) return;
         uint64_t one = 1;
         ssize_t n = ::write(wakeFd, &one, sizeof one);
         (void)n;   // a full counter already means "awake"
@@ -167,6 +176,7 @@ struct RunLoop::Impl {
             uint64_t v;
             ssize_t r = ::read(wakeFd, &v, sizeof v);
             (void)r;
+            wakePending.store(false);
         }
         bool any = false;
         for (size_t i = 1; i < pfds.size(); ++i) {

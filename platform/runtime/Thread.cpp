@@ -104,7 +104,8 @@ void Thread::setCurrentName(const std::string& name) {
 }
 
 bool Thread::isMainThread() {
-    return ::syscall(SYS_gettid) == ::getpid();
+    thread_local const bool isMain = ::syscall(SYS_gettid) == ::getpid();
+    return isMain;
 }
 
 void Thread::applyCurrentPriority(double priority) {

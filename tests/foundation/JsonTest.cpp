@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "foundation/Json.h"
 
@@ -68,6 +69,20 @@ TEST(Json, DuplicateKeysKeepFirstPositionAndLastValue) {
     Value v = parsed(R"({"a":1,"b":2,"a":3})");
     EXPECT_EQ(v.asDictionary()->keys(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(v["a"].longLongValue(), 3);
+
+    // Large objects are indexed; the same rule holds there, and every key is found.
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k7\":-7}";
+    Value big = parsed(text);
+    ASSERT_EQ(big.count(), 40u);
+    EXPECT_EQ(big.asDictionary()->keys()[7], "k7");
+    EXPECT_EQ(big["k7"].longLongValue(), -7);
+    for (int i = 0; i < 40; ++i)
+        if (i != 7) EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);
+    EXPECT_FALSE(big.has("k40"));
+    for (int i = 40; i < 100; ++i) big.set("k" + std::to_string(i), i);
+    for (int i = 8; i < 100; ++i) EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);
 }
 
 TEST(Json, TopLevelScalarsAreAccepted) {
@@ -308,4 +323,21 @@ TEST(Json, WrittenDocumentsParseBackEqual) {
     }
     EXPECT_EQ(Json::write(v), text);
     EXPECT_EQ(parsed(Json::writeData(v).toString()), *Json::parse(Json::writeData(v)));
+}
+
+TEST(Json, ParsesOnSeveralThreadsAtOnce) {
+    const std::string text = R"({"list":[{"id":1,"t":"甲"},{"id":2,"t":"乙"}],"more":true})";
+    const Value expected = parsed(text);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                auto v = Json::parse(text);
+                if (!v || !(*v == expected)) ++failures[size_t(t)];
+                if (Json::parse("[1,")) ++failures[size_t(t)];   // a failure leaves the parser usable
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }

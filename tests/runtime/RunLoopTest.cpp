@@ -242,3 +242,20 @@ TEST(RunLoop, FdSourceAddedFromAnotherThreadRunsOnTheLoopsThread) {
     worker->runLoop().removeFdSource(id);
     worker->performAndWait([] {});   // the removal is seen before the pipe closes
 }
+
+TEST(RunLoop, ASourceRemovedByAnotherCallbackInTheSameTurnIsNotCalled) {
+    Pipe a, b;
+    RunLoop& loop = RunLoop::current();
+    std::vector<std::string> calls;
+    RunLoop::SourceId idB = 0;
+    auto idA = loop.addFdSource(a.r, true, false, [&](bool, bool) {
+        calls.push_back("a");
+        loop.removeFdSource(idB);
+    });
+    idB = loop.addFdSource(b.r, true, false, [&](bool, bool) { calls.push_back("b"); });
+    ASSERT_EQ(write(a.w, "x", 1), 1);
+    ASSERT_EQ(write(b.w, "x", 1), 1);   // both ready in one poll
+    EXPECT_TRUE(loop.runPending());
+    EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
+    loop.removeFdSource(idA);
+}

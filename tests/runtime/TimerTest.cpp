@@ -6,6 +6,7 @@
 #include "runtime/Action.h"
 #include "runtime/Clock.h"
 #include "runtime/RunLoop.h"
+#include "runtime/Thread.h"
 #include "runtime/Timer.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -119,7 +120,7 @@ TEST_F(TimerTest, FireDateSetFromAnotherThreadIsSeenByTheLoop) {
 TEST_F(TimerTest, TimerOnARealClockFiresAfterItsIntervalWithoutSleeping) {
     pf::Clock::install(nullptr);   // this one test runs on real time, briefly
     bool fired = false;
-    auto t = Timer::scheduled(0.01, false, [&](Timer&) { fired = true; });
+    auto t = Timer::scheduled(0.001, false, [&](Timer&) { fired = true; });
     EXPECT_TRUE(pf::RunLoop::current().runUntil([&] { return fired; }, 30));
 }
 
@@ -177,4 +178,38 @@ TEST_F(TimerTest, DelayedActionPerformIsCancelledThroughItsTarget) {
     pf::cancelPreviousPerformRequests(a);
     clock.advance(5.0);
     EXPECT_EQ(a->ticks, 1);
+}
+
+TEST_F(TimerTest, TimerScheduledFromMainOnAWorkersLoopFiresOnTheWorker) {
+    auto worker = pf::Thread::start("timer.worker");
+    std::atomic<bool> fired{false}, onWorker{false};
+    auto t = Timer::scheduled(
+        2.0, false,
+        [&](Timer&) {
+            onWorker = worker->isCurrent();
+            fired = true;
+        },
+        worker->runLoop());
+    clock.advance(2.0);
+    EXPECT_TRUE(pftest::runUntil([&] { return fired.load(); }));
+    EXPECT_TRUE(onWorker);
+}
+
+TEST_F(TimerTest, DelayedPerformsBelongToTheRunLoopOfTheThreadThatAsked) {
+    auto worker = pf::Thread::start("delay.worker");
+    auto target = pf::make<Ticker>();
+    std::atomic<int> ran{0};
+    worker->performAndWait([&] { pf::performAfterDelay(target, [&] { ++ran; }, 1.0); });
+    pf::cancelPreviousPerformRequests(target);   // on main: not main's request, so nothing to cancel
+    clock.advance(1.0);
+    EXPECT_TRUE(pftest::runUntil([&] { return ran == 1; }));
+
+    worker->performAndWait([&] {
+        pf::performAfterDelay(target, [&] { ++ran; }, 1.0);
+        pf::cancelPreviousPerformRequests(target);
+    });
+    clock.advance(5.0);
+    worker->performAndWait([] {});   // two turns: the one woken by advance() has fired its timers
+    worker->performAndWait([] {});
+    EXPECT_EQ(ran, 1);
 }
