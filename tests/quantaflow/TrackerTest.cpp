@@ -209,14 +209,16 @@ TEST_F(TrackerTest, LibraryEventsCarryTheirAttributes) {
     EXPECT_EQ(r[6].json["attributes"]["reason"].stringValue(), "boom");
 }
 
-TEST_F(TrackerTest, JobsNeverRunOnTheCallingThread) {
+TEST_F(TrackerTest, JobsRunOnTheTrackersQueueNotTheCallingThread) {
     start();
-    std::thread::id caller = std::this_thread::get_id(), worker;
-    tracker->dispatchQueue().sync([&] { worker = std::this_thread::get_id(); });
+    std::thread::id caller = std::this_thread::get_id();
+    std::thread::id worker;
     bool onQueue = false;
-    tracker->dispatchQueue().async([&] { onQueue = tracker->dispatchQueue().isCurrent(); });
+    tracker->dispatchQueue().async([&] {
+        worker = std::this_thread::get_id();
+        onQueue = tracker->dispatchQueue().isCurrent();
+    });
     tracker->waitUntilIdle();
     EXPECT_TRUE(onQueue);
-    (void)caller;
-    (void)worker;
+    EXPECT_NE(worker, caller);
 }
