@@ -107,6 +107,7 @@ TEST_F(TrackerTest, OversizeDatabaseRefusesSessionsAndResumeTriesAgain) {
     // size check refuses again, instead of recording into the refused queue.
     tracker->resume();
     tracker->trackEvent(std::string("still dropped"));
+    tracker->waitUntilIdle();
     EXPECT_FALSE(tracker->isSessionOpen());
     EXPECT_EQ((std::vector<std::string>{"da_db_full", "da_db_full"}), kinds());
 }
