@@ -265,6 +265,7 @@ void View::insertAt(const Ref<View>& view, size_t index) {
         if (index > at) --index;
         list.insert(list.begin() + std::min(index, list.size()), view);
         view->invalidateArea();
+        didReorderSubviews();
         return;
     }
     Window* oldWindow = view->windowPtr();
@@ -319,6 +320,7 @@ void View::exchangeSubviews(size_t i, size_t j) {
     std::swap(subviews_[i], subviews_[j]);
     subviews_[i]->invalidateArea();
     subviews_[j]->invalidateArea();
+    didReorderSubviews();
 }
 
 void View::removeFromSuperview() {

@@ -137,6 +137,8 @@ public:
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(const Ref<View>& subview) {}
     virtual void willRemoveSubview(const Ref<View>& subview) {}
+    // The order of the subviews changed (brought to front, sent to back, exchanged).
+    virtual void didReorderSubviews() {}
 
     // ---- Layout -----------------------------------------------------------------------------
     uint32_t autoresizingMask() const { return autoresizingMask_; }

@@ -44,9 +44,12 @@ void Window::makeKeyAndVisible() {
 
 bool Window::isKeyWindow() const { return keyWindowSlot().lock().get() == this; }
 
-void Window::didAddSubview(const Ref<View>& subview) {
+// The keyboard stays above the content whatever is added or reordered.
+void Window::didAddSubview(const Ref<View>& subview) { didReorderSubviews(); }
+
+void Window::didReorderSubviews() {
     auto host = keyboard_->hostView();
-    if (subview != host && host->superview().get() == this) bringSubviewToFront(host);
+    if (host->superview().get() == this && subviews().back() != host) bringSubviewToFront(host);
 }
 
 // ---- Touches --------------------------------------------------------------------------------

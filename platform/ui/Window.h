@@ -45,6 +45,7 @@ public:
 
     Ref<View> hitTest(Point point, const Event* event) override;
     void didAddSubview(const Ref<View>& subview) override;
+    void didReorderSubviews() override;
 
     // ---- First responder and keyboard ---------------------------------------------------------
     Ref<Responder> firstResponder() const { return firstResponder_.lock(); }

@@ -264,6 +264,10 @@ TEST(Keyboard, InputViewReplacesTheBoardAndTakesTouches) {
     f.ui.window().addSubview(late);
     f.ui.tapAt({160, 450});
     EXPECT_EQ(picker->touches, 2);
+    f.ui.window().bringSubviewToFront(f.phone);
+    f.ui.window().exchangeSubviews(0, f.ui.window().subviews().size() - 1);
+    f.ui.tapAt({160, 450});
+    EXPECT_EQ(picker->touches, 3);
 }
 
 TEST(TextView, ReturnTypesALineBreakUnlessTheDelegateSends) {
