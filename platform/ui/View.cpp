@@ -403,8 +403,7 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
 
 void View::invalidateArea() {
     Window* w = windowPtr();
-    if (!w || hidden_) return;
-    w->addDirtyRect(convertRect(model_.bounds, nullptr));
+    if (w) w->addDirtyRect(convertRect(model_.bounds, nullptr));
 }
 
 void View::setNeedsDisplay() {
