@@ -43,8 +43,9 @@ AffineTransform View::transformToRoot() const {
     return t;
 }
 
-Rect View::frame() const {
-    const ViewLayerState& s = model_;
+Rect View::frame() const { return frameOf(model_); }
+
+Rect View::frameOf(const ViewLayerState& s) {
     Rect local(-s.bounds.size.width / 2, -s.bounds.size.height / 2, s.bounds.size.width, s.bounds.size.height);
     if (s.transform.isIdentity()) return local.offsetBy(s.center.x, s.center.y);
     return s.transform.apply(local).offsetBy(s.center.x, s.center.y);

@@ -107,6 +107,10 @@ public:
     const ViewLayerState& presentation() const { return presentation_ ? *presentation_ : model_; }
     // For animations: values to draw instead of the model, until cleared (nullopt).
     void setPresentation(std::optional<ViewLayerState> state);
+    bool hasPresentation() const { return presentation_.has_value(); }
+    // The frame as drawn now.
+    Rect presentationFrame() const { return frameOf(presentation()); }
+    static Rect frameOf(const ViewLayerState& state);
 
     int64_t tag() const { return tag_; }
     void setTag(int64_t tag) { tag_ = tag; }
