@@ -89,7 +89,7 @@ AccountService::Outcome AccountService::login(const FormString& body, const std:
 int AccountService::checkNickname(const std::string& nickname, const std::string& exceptUserId) {
     static const char* const kForbidden[] = {"管理员", "官方", "客服"};
     size_t length = codePoints(nickname);
-    if (length == 0 || length > 20 || nickname.find_first_of(" \t\r\n<>&@#") != std::string::npos)
+    if (length == 0 || length > 20 || nickname.find_first_of("\t\r\n<>@#") != std::string::npos)
         return ResultCode::BadNickname;
     for (const char* word : kForbidden)
         if (nickname.find(word) != std::string::npos) return ResultCode::BadNickname;

@@ -1,0 +1,143 @@
+#include "PortalTestClient.h"
+
+#include <memory>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include "portal/JsonText.h"
+
+namespace pftest {
+
+namespace {
+
+std::string hex(const unsigned char* bytes, size_t n, const char* digits) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 15]);
+    }
+    return out;
+}
+
+std::unique_ptr<httplib::SSLClient> makeClient(portal::Portal& portal) {
+    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", portal.port());
+    client->set_ca_cert_path(portal.caPath().c_str());
+    client->enable_server_certificate_verification(true);
+    client->set_connection_timeout(5);
+    client->set_read_timeout(10);
+    return client;
+}
+
+}  // namespace
+
+PortalTestClient::PortalTestClient(portal::Portal& portal) : portal_(portal) {}
+
+PortalReply PortalTestClient::finish(const void* opaque) {
+    const auto& result = *static_cast<const httplib::Result*>(opaque);
+    PortalReply reply;
+    if (!result) {
+        reply.transportError = true;
+        return reply;
+    }
+    reply.status = result->status;
+    reply.body = result->body;
+    for (const auto& [name, value] : result->headers) {
+        reply.headers.emplace(name, value);
+        if (name != "Set-Cookie") continue;
+        std::string pair = value.substr(0, value.find(';'));
+        size_t eq = pair.find('=');
+        std::string cookieName = pair.substr(0, eq), cookieValue = pair.substr(eq + 1);
+        if (cookieValue.empty() || value.find("Max-Age=0") != std::string::npos)
+            cookies.erase(cookieName);
+        else
+            cookies[cookieName] = cookieValue;
+    }
+    reply.json = portal::JsonText::parse(reply.body, &reply.isJson);
+    return reply;
+}
+
+PortalReply PortalTestClient::api(const std::string& apiPath, const Params& params, const Headers& extra) {
+    httplib::Params query(params.begin(), params.end());
+    httplib::Headers headers(extra.begin(), extra.end());
+    std::string cookieHeader;
+    for (const auto& [name, value] : cookies) cookieHeader += (cookieHeader.empty() ? "" : "; ") + name + "=" + value;
+    if (!cookieHeader.empty()) headers.emplace("Cookie", cookieHeader);
+    auto csrf = cookies.find("X-AntiCsrf");
+    if (sendAntiCsrf && csrf != cookies.end()) headers.emplace("X-AntiCsrf", csrf->second);
+    std::string path = portal_.baseUrl().substr(portal_.origin().size()) + apiPath;
+    auto client = makeClient(portal_);
+    auto result = client->Get(path, query, headers);
+    return finish(&result);
+}
+
+PortalReply PortalTestClient::getRaw(const std::string& path, const Headers& extra) {
+    auto client = makeClient(portal_);
+    auto result = client->Get(path, httplib::Headers(extra.begin(), extra.end()));
+    return finish(&result);
+}
+
+PortalReply PortalTestClient::sendControl(const std::string& method, const std::string& path,
+                                          const std::string& jsonBody) {
+    auto client = makeClient(portal_);
+    httplib::Result result = method == "POST"     ? client->Post(path, jsonBody, "application/json")
+                             : method == "DELETE" ? client->Delete(path)
+                                                  : client->Get(path);
+    return finish(&result);
+}
+
+bool PortalTestClient::fetchDeviceKey(const std::string& deviceId) {
+    auto reply = api("/login/id_key_get.json", {{"product", "jova_client"}, {"pdtVersion", "1.0"},
+                                                {"deviceId", deviceId}, {"deviceType", "iPhone"},
+                                                {"systemName", "iPhone OS"}, {"systemVersion", "7.1"},
+                                                {"appChannel", "cc_appstore"}, {"resolution", "640*1136"}});
+    initId = reply.data()["initId"].stringValue();
+    keyHex = reply.data()["encryptedKey"].stringValue();
+    return reply.resCode() == 0 && !initId.empty() && keyHex.size() == 32;
+}
+
+std::string PortalTestClient::encrypt(const std::string& body) const {
+    unsigned char key[16] = {};
+    for (size_t i = 0; i + 1 < keyHex.size() && i / 2 < 16; i += 2)
+        key[i / 2] = static_cast<unsigned char>(std::stoi(keyHex.substr(i, 2), nullptr, 16));
+    std::vector<unsigned char> out(body.size() + 16);
+    int n = 0, tail = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr);
+    EVP_EncryptUpdate(ctx, out.data(), &n, reinterpret_cast<const unsigned char*>(body.data()), int(body.size()));
+    EVP_EncryptFinal_ex(ctx, out.data() + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    return hex(out.data(), size_t(n + tail), "0123456789ABCDEF");
+}
+
+PortalReply PortalTestClient::enciphered(const std::string& apiPath, const std::string& body) {
+    return api(apiPath, {{"encrypt", encrypt(body)}, {"initId", initId}});
+}
+
+PortalReply PortalTestClient::login(const std::string& body) { return enciphered("/login/login.json", body); }
+
+std::string PortalTestClient::authorization(const std::string& body) const {
+    return "initId=" + initId + "&encrypt=" + encrypt(body);
+}
+
+std::string PortalTestClient::md5(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
+    return hex(digest, n, "0123456789abcdef");
+}
+
+std::string PortalTestClient::urlEncode(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out += hex(&c, 1, "0123456789ABCDEF");
+        }
+    }
+    return out;
+}
+
+}  // namespace pftest

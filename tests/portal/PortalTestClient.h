@@ -1,0 +1,60 @@
+// The client half of the portal's exchanges, written for the tests apart from both the portal and
+// the application: HTTPS with the portal's CA verified, a cookie jar, the device key, and the
+// AES-128-ECB / MD5 login bodies.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/Value.h"
+#include "portal/Portal.h"
+
+namespace pftest {
+
+struct PortalReply {
+    bool transportError = false;
+    int status = 0;
+    std::string body;
+    bool isJson = false;
+    pf::Value json;
+    std::multimap<std::string, std::string> headers;
+
+    int resCode() const { return json["resCode"].intValue(); }
+    const pf::Value& data() const { return json["data"]; }
+};
+
+class PortalTestClient {
+public:
+    explicit PortalTestClient(portal::Portal& portal);
+
+    using Params = std::vector<std::pair<std::string, std::string>>;
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    // GET of an API path below the base path, with the jar's cookies and, when the jar holds one,
+    // the "X-AntiCsrf" header as the application sends it.
+    PortalReply api(const std::string& apiPath, const Params& params = {}, const Headers& headers = {});
+    PortalReply getRaw(const std::string& path, const Headers& headers = {});
+    PortalReply sendControl(const std::string& method, const std::string& path, const std::string& jsonBody = "");
+
+    bool fetchDeviceKey(const std::string& deviceId = "test-device-1");
+    std::string encrypt(const std::string& body) const;       // upper-case hex of AES-128-ECB
+    PortalReply login(const std::string& body);               // "/login/login.json"
+    PortalReply enciphered(const std::string& apiPath, const std::string& body);
+    // The value of "K5-Authorization" for a body, as the silent re-login sends it.
+    std::string authorization(const std::string& body) const;
+
+    std::string initId;
+    std::string keyHex;
+    std::map<std::string, std::string> cookies;
+    bool sendAntiCsrf = true;
+
+    static std::string md5(const std::string& text);           // lower-case hex
+    static std::string urlEncode(const std::string& text);
+
+private:
+    PortalReply finish(const void* result);
+    portal::Portal& portal_;
+};
+
+}  // namespace pftest
