@@ -100,6 +100,13 @@ TEST_F(PortalLogin, OutcomesFollowTheSeededAccounts) {
     EXPECT_EQ(sns.data()["loginType"].intValue(), 2);
 }
 
+TEST_F(PortalLogin, LoginAlsoArrivesAsAPostedForm) {
+    auto reply = client.postForm("/login/login.json", {{"initId", client.initId},
+                                                       {"encrypt", client.encrypt(passportBody("yunzhong", "k5demo123"))}});
+    EXPECT_EQ(reply.resCode(), 0) << reply.body;
+    EXPECT_EQ(portal->requestLog().back().method, "POST");
+}
+
 TEST_F(PortalLogin, SilentReloginFormIsPercentDecoded) {
     // The re-login sends the name and the digest URL-encoded; the first login sends them raw.
     auto reply = client.login("type=0&username=" + PortalTestClient::urlEncode("yunzhong") + "&password=" +

@@ -71,6 +71,19 @@ PortalReply PortalTestClient::api(const std::string& apiPath, const Params& para
     return finish(&result);
 }
 
+PortalReply PortalTestClient::postForm(const std::string& apiPath, const Params& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) body += (body.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(value);
+    httplib::Headers headers;
+    std::string cookieHeader;
+    for (const auto& [name, value] : cookies) cookieHeader += (cookieHeader.empty() ? "" : "; ") + name + "=" + value;
+    if (!cookieHeader.empty()) headers.emplace("Cookie", cookieHeader);
+    std::string path = portal_.baseUrl().substr(portal_.origin().size()) + apiPath;
+    auto client = makeClient(portal_);
+    auto result = client->Post(path, headers, body, "application/x-www-form-urlencoded");
+    return finish(&result);
+}
+
 PortalReply PortalTestClient::getRaw(const std::string& path, const Headers& extra) {
     auto client = makeClient(portal_);
     auto result = client->Get(path, httplib::Headers(extra.begin(), extra.end()));

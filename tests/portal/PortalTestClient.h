@@ -34,6 +34,8 @@ public:
     // GET of an API path below the base path, with the jar's cookies and, when the jar holds one,
     // the "X-AntiCsrf" header as the application sends it.
     PortalReply api(const std::string& apiPath, const Params& params = {}, const Headers& headers = {});
+    // POST of a form "application/x-www-form-urlencoded" to an API path, with the jar's cookies.
+    PortalReply postForm(const std::string& apiPath, const Params& fields);
     PortalReply getRaw(const std::string& path, const Headers& headers = {});
     PortalReply sendControl(const std::string& method, const std::string& path, const std::string& jsonBody = "");
 

@@ -429,6 +429,8 @@ struct Portal::Impl {
                                                       certificates.serverKey.c_str());
         if (!server->is_valid()) return fail("TLS server could not load its certificate");
         server->set_mount_point("/static", options.seedFolder + "/static");
+        // An idle kept-alive connection holds stop() until it times out; keep that short.
+        server->set_keep_alive_timeout(1);
         std::string pattern = options.basePath + "/.*";
         auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(req, res); };
         server->Get(pattern, api);
