@@ -13,6 +13,18 @@
 //   --min-version V     clients whose X-User-Agent version is older get result code 15.
 //   --quiet             no line per request on stdout.
 //
+// Control endpoint (with --enable-control, loopback peers only; JSON bodies):
+//   POST   /control/faults            {"path": "/login/login.json" or "*", "count": N, "resCode": 11,
+//                                      "resReason": "...", "data": {...}, "httpStatus": 500,
+//                                      "delayMs": 200, "malformed": true, "cut": true} (or a list)
+//   DELETE /control/faults            drops every pending fault
+//   GET    /control/log               the request log as a JSON array; DELETE clears it
+//   POST   /control/sessions/expire   {"userId": "..."} or {} for every session: answers 11 from now on
+//   POST   /control/device-keys/forget  every initId answers 14 from now on
+//   POST   /control/unread            {"userId": "...", "counts": {"count": 3, "letterCount": 1, ...}}
+//   POST   /control/points            {"userId": "...", "points": 15} (and today's grants forgotten)
+//   POST   /control/settings          {"minClientVersion": "2.0", "updateUrl": "https://..."}
+//
 // On start it prints "listening on https://HOST:PORT" and "ca <path of ca.pem>"; point the
 // application at the CA with PF_EXTRA_CA_FILE and at the API with the base URL printed after it.
 // SIGINT or SIGTERM stops it.

@@ -118,6 +118,21 @@ TEST_F(PortalSession, PointsAreGrantedOncePerDay) {
     EXPECT_EQ(client.api("/guessing/givePoints.json").resCode(), 2004);
 }
 
+TEST_F(PortalSession, ControlEndpointSetsCountsAndPoints) {
+    signIn(kYunzhong);
+    auto set = client.sendControl("POST", "/control/unread", R"({"userId":"10001","counts":{"count":0,"letterCount":9}})");
+    ASSERT_EQ(set.status, 200) << set.body;
+    EXPECT_EQ(client.api("/info/getUnReadInfoCount.json").data()["count"].intValue(), 0);
+    auto counts = client.api("/message/unread_count.json", {{"type", "255"}, {"dynamicType", "2"}});
+    EXPECT_EQ(counts.data()["letterCount"].intValue(), 9);
+    EXPECT_EQ(counts.data()["praiseCount"].intValue(), 5);   // untouched
+
+    ASSERT_EQ(client.sendControl("POST", "/control/points", R"({"userId":"10001","points":5})").status, 200);
+    auto grant = client.api("/guessing/givePoints.json");
+    EXPECT_EQ(grant.data()["type"].intValue(), 2);
+    EXPECT_EQ(grant.data()["points"].longLongValue(), 205);
+}
+
 TEST_F(PortalSession, OldClientsAreToldToUpdate) {
     auto set = client.sendControl("POST", "/control/settings", R"({"minClientVersion":"2.10"})");
     ASSERT_EQ(set.status, 200);

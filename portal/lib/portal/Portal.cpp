@@ -276,6 +276,18 @@ struct Portal::Impl {
         reply(ex, ResultCode::Success, data);
     }
 
+    void setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
+        for (const auto& [name, count] : counts)
+            store.db().run("INSERT OR REPLACE INTO unread_counts(user_id, name, count) VALUES(?,?,?)",
+                           {userId, name, count.longLongValue()});
+    }
+
+    void setPoints(const std::string& userId, int64_t points) {
+        std::lock_guard lock(store.db().mutex());
+        store.db().run("UPDATE users SET points=? WHERE user_id=?", {points, userId});
+        store.db().run("DELETE FROM point_grants WHERE user_id=?", {userId});
+    }
+
     // ---- plumbing ----
 
     void handleApi(const httplib::Request& req, httplib::Response& res) {
@@ -400,6 +412,18 @@ struct Portal::Impl {
         s.Post("/control/device-keys/forget", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
         });
+        s.Post("/control/unread", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                if (const auto* counts = body["counts"].asDictionary())
+                    setUnreadCounts(body["userId"].stringValue(), *counts);
+                return pf::Value();
+            });
+        });
+        s.Post("/control/points", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                return setPoints(body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
+            });
+        });
         s.Post("/control/settings", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value& body) {
                 std::lock_guard lock(settingsMutex);
@@ -495,6 +519,11 @@ void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }
 void Portal::expireSessions(const std::string& userId) { impl_->store.expireSessions(userId); }
 void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
+
+void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
+    impl_->setUnreadCounts(userId, counts);
+}
+void Portal::setPoints(const std::string& userId, int64_t points) { impl_->setPoints(userId, points); }
 
 void Portal::setMinimumClientVersion(const std::string& version) {
     std::lock_guard lock(impl_->settingsMutex);

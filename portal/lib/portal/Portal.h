@@ -61,6 +61,10 @@ public:
     void expireSessions(const std::string& userId = "");
     void forgetDeviceKeys();
     void setMinimumClientVersion(const std::string& version);
+    // Replaces the named unread counts of a user ("count" is the unread-info count; the others are
+    // the keys of the unread-message counts).
+    void setUnreadCounts(const std::string& userId, const pf::Dictionary& counts);
+    void setPoints(const std::string& userId, int64_t points);
 
 private:
     struct Impl;
