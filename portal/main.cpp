@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
             size_t colon = address.rfind(':');
             if (colon == std::string::npos) return usage("--listen needs HOST:PORT");
             options.host = address.substr(0, colon);
+            if (options.host.size() > 2 && options.host.front() == '[' && options.host.back() == ']')
+                options.host = options.host.substr(1, options.host.size() - 2);
             options.port = std::atoi(address.c_str() + colon + 1);
         } else if (arg == "--data") {
             const char* v = next();

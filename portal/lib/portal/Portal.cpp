@@ -125,7 +125,14 @@ struct Portal::Impl {
         };
     }
 
-    std::string origin() const { return "https://127.0.0.1:" + std::to_string(port); }
+    // The address clients use: a wildcard listen address is reached through loopback.
+    std::string origin() const {
+        std::string host = options.host;
+        if (host.empty() || host == "0.0.0.0") host = "127.0.0.1";
+        else if (host == "::") host = "[::1]";
+        else if (host.find(':') != std::string::npos) host = "[" + host + "]";
+        return "https://" + host + ":" + std::to_string(port);
+    }
 
     // ---- replies ----
 

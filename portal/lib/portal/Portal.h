@@ -49,7 +49,7 @@ public:
     void wait();
 
     int port() const;
-    std::string origin() const;    // "https://127.0.0.1:PORT"
+    std::string origin() const;    // "https://127.0.0.1:PORT" (the listen host; loopback for a wildcard)
     std::string baseUrl() const;   // origin followed by the base path
     std::string caPath() const;
 
