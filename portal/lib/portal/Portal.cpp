@@ -55,11 +55,15 @@ std::string cookieValue(const httplib::Request& req, const std::string& name) {
 int compareVersions(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
-        long x = 0, y = 0;
-        while (i < a.size() && a[i] != '.') x = x * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
-        while (j < b.size() && b[j] != '.') y = y * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
+        auto field = [](const std::string& s, size_t& k) {
+            long v = 0;
+            for (; k < s.size() && s[k] != '.'; ++k)
+                if (std::isdigit(static_cast<unsigned char>(s[k])) && v < 100000000) v = v * 10 + (s[k] - '0');
+            ++k;
+            return v;
+        };
+        long x = field(a, i), y = field(b, j);
         if (x != y) return x < y ? -1 : 1;
-        ++i, ++j;
     }
     return 0;
 }
@@ -261,9 +265,10 @@ struct Portal::Impl {
         const std::string& userId = ex.session->userId;
         int kind = ex.req.has_param("type") ? pf::stringIntValue(ex.param("type")) : 0;
         int64_t points = store.userRow(userId)["points"].longLongValue();
+        const std::string day = today();
         bool granted = !store.db()
                             .queryOne("SELECT points FROM point_grants WHERE user_id=? AND kind=? AND day=?",
-                                      {userId, kind, today()})
+                                      {userId, kind, day})
                             .empty();
         int64_t give = 0;
         int type = 0;
@@ -274,7 +279,7 @@ struct Portal::Impl {
             points += give;
             store.db().run("UPDATE users SET points=? WHERE user_id=?", {points, userId});
             store.db().run("INSERT INTO point_grants(user_id, kind, day, points) VALUES(?,?,?,?)",
-                           {userId, kind, today(), give});
+                           {userId, kind, day, give});
         }
         pf::Value data;
         data.set("points", points);
