@@ -5,7 +5,7 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
-#include "portal/JsonText.h"
+#include "foundation/Json.h"
 
 namespace pftest {
 
@@ -53,7 +53,9 @@ PortalReply PortalTestClient::finish(const void* opaque) {
         else
             cookies[cookieName] = cookieValue;
     }
-    reply.json = portal::JsonText::parse(reply.body, &reply.isJson);
+    auto parsed = pf::Json::parse(reply.body);
+    reply.isJson = parsed.has_value();
+    if (parsed) reply.json = std::move(*parsed);
     return reply;
 }
 

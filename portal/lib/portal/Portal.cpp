@@ -10,10 +10,11 @@
 
 #include <httplib.h>
 
+#include "foundation/Json.h"
+
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/FormString.h"
-#include "portal/JsonText.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 
@@ -146,7 +147,7 @@ struct Portal::Impl {
         envelope.set("resReason", ResultCode::reason(code));
         envelope.set("data", std::move(data));
         ex.resCode = code;
-        ex.res.set_content(JsonText::write(envelope), "application/json; charset=utf-8");
+        ex.res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
     }
 
     void startSession(Exchange& ex, const AccountService::Outcome& who) {
@@ -335,9 +336,9 @@ struct Portal::Impl {
         } else if (fault && fault->resCode) {
             reply(ex, *fault->resCode, fault->data);
             if (!fault->resReason.empty()) {
-                pf::Value envelope = JsonText::parse(res.body);
+                pf::Value envelope = pf::Json::parse(res.body).value_or(pf::Value());
                 envelope.set("resReason", fault->resReason);
-                res.set_content(JsonText::write(envelope), "application/json; charset=utf-8");
+                res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
             }
         } else {
             dispatch(ex);
@@ -380,16 +381,15 @@ struct Portal::Impl {
             res.status = 403;
             return;
         }
-        bool ok = true;
-        pf::Value body = req.body.empty() ? pf::Value() : JsonText::parse(req.body, &ok);
-        if (!ok) {
+        auto parsed = req.body.empty() ? std::optional<pf::Value>(pf::Value()) : pf::Json::parse(req.body);
+        if (!parsed) {
             res.status = 400;
             res.set_content(R"({"ok":false,"error":"body is not JSON"})", "application/json");
             return;
         }
-        pf::Value answer = action(body);
+        pf::Value answer = action(*parsed);
         if (answer.isNull()) answer.set("ok", true);
-        res.set_content(JsonText::write(answer), "application/json; charset=utf-8");
+        res.set_content(pf::Json::write(answer), "application/json; charset=utf-8");
     }
 
     void addControlRoutes() {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "portal/JsonText.h"
+#include "foundation/Json.h"
 #include "portal/PortalCipher.h"
 
 namespace portal {
@@ -46,10 +46,14 @@ bool readJsonFile(const std::string& path, pf::Value& out, std::string* error) {
     if (!in) return true;   // a seed file that is not there adds nothing
     std::stringstream s;
     s << in.rdbuf();
-    bool ok = false;
-    out = JsonText::parse(s.str(), &ok);
-    if (!ok && error) *error = "seed file is not JSON: " + path;
-    return ok;
+    pf::Error why;
+    auto parsed = pf::Json::parse(s.str(), &why);
+    if (!parsed) {
+        if (error) *error = "seed file is not JSON: " + path;
+        return false;
+    }
+    out = std::move(*parsed);
+    return true;
 }
 
 pf::Value textOrNull(const pf::Value& v) {
