@@ -2,6 +2,7 @@
 // and the transport rules of the local portal.
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -216,6 +217,21 @@ TEST_F(PortalSession, UnknownApiPathAnswersAnEnvelopeWith404) {
     auto reply = client.api("/nothing/here.json");
     EXPECT_EQ(reply.status, 404);
     EXPECT_EQ(reply.resCode(), 404);
+}
+
+TEST(PortalTransport, StopDoesNotWaitOutAnInjectedDelay) {
+    RunningPortal portal;
+    portal::Fault hang;
+    hang.delayMs = 600000;
+    portal->addFault(hang);
+    PortalTestClient client(portal.get());
+    std::thread caller([&] { client.api("/login/id_key_get.json"); });
+    // The request is held by the portal once it has taken the fault.
+    while (portal->pendingFaultCount() > 0) std::this_thread::yield();
+    portal->stop();   // would block for ten minutes if the delay were not cut short
+    caller.join();
+    ASSERT_EQ(portal->requestLog().size(), 1u);
+    EXPECT_EQ(portal->requestLog()[0].fault, "delay=600000ms");
 }
 
 TEST(PortalTransport, PlainHttpOnTheTlsPortIsRefused) {

@@ -52,6 +52,13 @@ void FaultPlan::clear() {
     faults_.clear();
 }
 
+size_t FaultPlan::pending() const {
+    std::lock_guard lock(mutex_);
+    size_t n = 0;
+    for (const auto& f : faults_) n += size_t(f.count);
+    return n;
+}
+
 std::optional<Fault> FaultPlan::take(const std::string& apiPath) {
     std::lock_guard lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {

@@ -19,7 +19,7 @@ struct Fault {
     std::string resReason;         // "" = the portal's text for the code
     pf::Value data;                // "data" of that answer (e.g. {"updateUrl": ...} with 15)
     int httpStatus = 0;            // 0 = the status the reply would have had
-    int delayMs = 0;               // wait before answering
+    int delayMs = 0;               // wait before answering (cut short when the portal stops)
     bool malformed = false;        // a body that is not JSON
     bool cutConnection = false;    // send half the body, then drop the connection
 
@@ -35,9 +35,11 @@ public:
     void clear();
     // The first fault that applies to the path, counted down by one.
     std::optional<Fault> take(const std::string& apiPath);
+    size_t pending() const;   // replies still to be faulted
+
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::deque<Fault> faults_;
 };
 

@@ -113,6 +113,8 @@ struct Portal::Impl {
     std::mutex runMutex;
     std::condition_variable stopped;
     bool running = false;
+    std::condition_variable stopping;   // cuts injected delays short when the portal stops
+    bool stopRequested = false;
 
     explicit Impl(Options o) : options(std::move(o)) {
         routes = {
@@ -319,7 +321,10 @@ struct Portal::Impl {
         res.status = 200;
         auto fault = faults.take(ex.apiPath);
         if (fault) record.fault = fault->describe();
-        if (fault && fault->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        if (fault && fault->delayMs > 0) {
+            std::unique_lock lock(runMutex);
+            stopping.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopRequested; });
+        }
 
         if (fault && fault->cutConnection) {
             auto body = std::make_shared<std::string>(R"({"resCode":0,"resReason":"","data":{"padding":")" +
@@ -503,6 +508,11 @@ struct Portal::Impl {
     }
 
     void stop() {
+        {
+            std::lock_guard lock(runMutex);
+            stopRequested = true;
+        }
+        stopping.notify_all();
         if (server) server->stop();
         if (thread.joinable()) thread.join();
         store.db().close();
@@ -529,6 +539,7 @@ std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.record
 void Portal::clearRequestLog() { impl_->log.clear(); }
 void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }
+size_t Portal::pendingFaultCount() const { return impl_->faults.pending(); }
 void Portal::expireSessions(const std::string& userId) { impl_->store.expireSessions(userId); }
 void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
 

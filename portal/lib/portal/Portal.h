@@ -58,6 +58,7 @@ public:
     void clearRequestLog();
     void addFault(Fault fault);
     void clearFaults();
+    size_t pendingFaultCount() const;   // replies still to be faulted, summed over all faults
     void expireSessions(const std::string& userId = "");
     void forgetDeviceKeys();
     void setMinimumClientVersion(const std::string& version);
