@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PortalTestClient.h"
+#include "net/HttpConfiguration.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {
@@ -211,6 +212,7 @@ TEST(PortalRestart, KeepsItsCaAndStoreInTheDataFolder) {
     {
         portal::Portal first(options);
         ASSERT_TRUE(first.start());
+        pf::HttpConfiguration::setExtraCaFile(first.caPath());
         PortalTestClient client(first);
         ASSERT_TRUE(client.fetchDeviceKey());
         auto reg = client.enciphered("/login/pgv_register.json",

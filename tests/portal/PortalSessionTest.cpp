@@ -5,7 +5,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "PortalTestClient.h"
 #include "support/portal/RunningPortal.h"
@@ -236,31 +235,26 @@ TEST(PortalTransport, StopDoesNotWaitOutAnInjectedDelay) {
 
 TEST(PortalTransport, PlainHttpOnTheTlsPortIsRefused) {
     RunningPortal portal;
-    httplib::Client plain("127.0.0.1", portal->port());
-    plain.set_connection_timeout(5);
-    plain.set_read_timeout(5);
-    auto result = plain.Get("/api/login/id_key_get.json");
-    EXPECT_FALSE(result && result->status == 200);
+    auto reply = PortalTestClient::send("GET", "http://127.0.0.1:" + std::to_string(portal->port()) +
+                                                   "/api/login/id_key_get.json");
+    EXPECT_FALSE(!reply.transportError && reply.status == 200);
     EXPECT_TRUE(portal->requestLog().empty());
 }
 
 TEST(PortalTransport, ClientsThatDoNotTrustTheCaAreRejected) {
     RunningPortal portal;
-    RunningPortal stranger;
-    httplib::SSLClient client("127.0.0.1", portal->port());
-    client.set_ca_cert_path(stranger->caPath().c_str());   // another portal's CA
-    client.enable_server_certificate_verification(true);
-    EXPECT_FALSE(client.Get("/api/login/id_key_get.json"));
+    RunningPortal stranger;   // its CA is now the client's extra trusted CA, and the only one
+    const std::string path = "/api/login/id_key_get.json";
+    EXPECT_TRUE(PortalTestClient::send("GET", portal->origin() + path).transportError);
+    EXPECT_EQ(PortalTestClient::send("GET", stranger->origin() + path).status, 200);
 }
 
 TEST(PortalTransport, ControlEndpointIsOffWithoutTheFlag) {
     portal::Options options;   // enableControl stays false
     RunningPortal portal(options);
     PortalTestClient client(portal.get());
-    for (const char* path : {"/control/log", "/control/faults"}) {
-        auto reply = client.sendControl(path == std::string("/control/log") ? "GET" : "POST", path, "{}");
-        EXPECT_EQ(reply.status, 404) << path;
-    }
+    EXPECT_EQ(client.sendControl("GET", "/control/log").status, 404);
+    EXPECT_EQ(client.sendControl("POST", "/control/faults", R"({"resCode":11})").status, 404);
     EXPECT_TRUE(client.fetchDeviceKey());
 }
 

@@ -1,11 +1,10 @@
 #include "PortalTestClient.h"
 
-#include <memory>
-
-#include <httplib.h>
 #include <openssl/evp.h>
 
 #include "foundation/Json.h"
+#include "net/HttpConnection.h"
+#include "net/HttpHeaders.h"
 
 namespace pftest {
 
@@ -20,85 +19,78 @@ std::string hex(const unsigned char* bytes, size_t n, const char* digits) {
     return out;
 }
 
-std::unique_ptr<httplib::SSLClient> makeClient(portal::Portal& portal) {
-    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", portal.port());
-    client->set_ca_cert_path(portal.caPath().c_str());
-    client->enable_server_certificate_verification(true);
-    client->set_connection_timeout(5);
-    client->set_read_timeout(10);
-    return client;
-}
-
 }  // namespace
 
 PortalTestClient::PortalTestClient(portal::Portal& portal) : portal_(portal) {}
 
-PortalReply PortalTestClient::finish(const void* opaque) {
-    const auto& result = *static_cast<const httplib::Result*>(opaque);
+PortalReply PortalTestClient::send(const std::string& method, const std::string& url, const Headers& headers,
+                                   const std::string& body, const std::string& contentType) {
+    pf::HttpRequest request(url, 10.0);
+    request.setMethod(method);
+    request.setHandlesCookies(false);   // the tests keep their own jar
+    request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
+    for (const auto& [name, value] : headers) request.headers().add(name, value);
+    if (!contentType.empty()) request.setHeader("Content-Type", contentType);
+    if (!body.empty()) request.setBody(pf::Data::fromString(body));
+    pf::HttpResult result = pf::HttpConnection::sendSynchronousRequest(request);
+
     PortalReply reply;
-    if (!result) {
+    if (!result.succeeded()) {
         reply.transportError = true;
         return reply;
     }
-    reply.status = result->status;
-    reply.body = result->body;
-    for (const auto& [name, value] : result->headers) {
-        reply.headers.emplace(name, value);
-        if (name != "Set-Cookie") continue;
-        std::string pair = value.substr(0, value.find(';'));
-        size_t eq = pair.find('=');
-        std::string cookieName = pair.substr(0, eq), cookieValue = pair.substr(eq + 1);
-        if (cookieValue.empty() || value.find("Max-Age=0") != std::string::npos)
-            cookies.erase(cookieName);
-        else
-            cookies[cookieName] = cookieValue;
-    }
+    reply.status = result.statusCode();
+    reply.body = result.body.toString();
+    reply.headers = result.response.headers().fields();
     auto parsed = pf::Json::parse(reply.body);
     reply.isJson = parsed.has_value();
     if (parsed) reply.json = std::move(*parsed);
     return reply;
 }
 
-PortalReply PortalTestClient::api(const std::string& apiPath, const Params& params, const Headers& extra) {
-    httplib::Params query(params.begin(), params.end());
-    httplib::Headers headers(extra.begin(), extra.end());
+PortalReply PortalTestClient::withJar(const std::string& method, const std::string& url, Headers headers,
+                                      const std::string& body, const std::string& contentType) {
     std::string cookieHeader;
     for (const auto& [name, value] : cookies) cookieHeader += (cookieHeader.empty() ? "" : "; ") + name + "=" + value;
-    if (!cookieHeader.empty()) headers.emplace("Cookie", cookieHeader);
+    if (!cookieHeader.empty()) headers.emplace_back("Cookie", cookieHeader);
     auto csrf = cookies.find("X-AntiCsrf");
-    if (sendAntiCsrf && csrf != cookies.end()) headers.emplace("X-AntiCsrf", csrf->second);
-    std::string path = portal_.baseUrl().substr(portal_.origin().size()) + apiPath;
-    auto client = makeClient(portal_);
-    auto result = client->Get(path, query, headers);
-    return finish(&result);
+    if (sendAntiCsrf && csrf != cookies.end()) headers.emplace_back("X-AntiCsrf", csrf->second);
+    PortalReply reply = send(method, url, headers, body, contentType);
+    for (const auto& [name, value] : reply.headers) {
+        if (!pf::HttpHeaders::sameName(name, "Set-Cookie")) continue;
+        std::string pair = value.substr(0, value.find(';'));
+        size_t eq = pair.find('=');
+        std::string cookieName = pair.substr(0, eq), cookieValue = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        if (cookieValue.empty() || value.find("Max-Age=0") != std::string::npos)
+            cookies.erase(cookieName);
+        else
+            cookies[cookieName] = cookieValue;
+    }
+    return reply;
+}
+
+std::string PortalTestClient::query(const Params& params) {
+    std::string q;
+    for (const auto& [name, value] : params) q += (q.empty() ? "?" : "&") + urlEncode(name) + "=" + urlEncode(value);
+    return q;
+}
+
+PortalReply PortalTestClient::api(const std::string& apiPath, const Params& params, const Headers& headers) {
+    return withJar("GET", portal_.baseUrl() + apiPath + query(params), headers, "", "");
 }
 
 PortalReply PortalTestClient::postForm(const std::string& apiPath, const Params& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) body += (body.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(value);
-    httplib::Headers headers;
-    std::string cookieHeader;
-    for (const auto& [name, value] : cookies) cookieHeader += (cookieHeader.empty() ? "" : "; ") + name + "=" + value;
-    if (!cookieHeader.empty()) headers.emplace("Cookie", cookieHeader);
-    std::string path = portal_.baseUrl().substr(portal_.origin().size()) + apiPath;
-    auto client = makeClient(portal_);
-    auto result = client->Post(path, headers, body, "application/x-www-form-urlencoded");
-    return finish(&result);
+    return withJar("POST", portal_.baseUrl() + apiPath, {}, query(fields).substr(1),
+                   "application/x-www-form-urlencoded");
 }
 
-PortalReply PortalTestClient::getRaw(const std::string& path, const Headers& extra) {
-    auto client = makeClient(portal_);
-    auto result = client->Get(path, httplib::Headers(extra.begin(), extra.end()));
-    return finish(&result);
+PortalReply PortalTestClient::getRaw(const std::string& path, const Headers& headers) {
+    return withJar("GET", portal_.origin() + path, headers, "", "");
 }
 
 PortalReply PortalTestClient::sendControl(const std::string& method, const std::string& path,
                                           const std::string& jsonBody) {
-    auto client = makeClient(portal_);
-    httplib::Result result = method == "POST"     ? client->Post(path, jsonBody, "application/json")
-                             : method == "DELETE" ? client->Delete(path)
-                                                  : client->Get(path);
-    return finish(&result);
+    return send(method, portal_.origin() + path, {}, jsonBody, jsonBody.empty() ? "" : "application/json");
 }
 
 bool PortalTestClient::fetchDeviceKey(const std::string& deviceId) {

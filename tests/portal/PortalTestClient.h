@@ -1,6 +1,7 @@
 // The client half of the portal's exchanges, written for the tests apart from both the portal and
-// the application: HTTPS with the portal's CA verified, a cookie jar, the device key, and the
-// AES-128-ECB / MD5 login bodies.
+// the application: the platform's HTTP client (TLS verified against the portal's CA, its own
+// cookie handling off) with a cookie jar of the test's own, the device key, and the AES-128-ECB /
+// MD5 login bodies on OpenSSL.
 #pragma once
 
 #include <map>
@@ -18,7 +19,7 @@ struct PortalReply {
     std::string body;
     bool isJson = false;
     pf::Value json;
-    std::multimap<std::string, std::string> headers;
+    std::vector<std::pair<std::string, std::string>> headers;
 
     int resCode() const { return json["resCode"].intValue(); }
     const pf::Value& data() const { return json["data"]; }
@@ -38,6 +39,9 @@ public:
     PortalReply postForm(const std::string& apiPath, const Params& fields);
     PortalReply getRaw(const std::string& path, const Headers& headers = {});
     PortalReply sendControl(const std::string& method, const std::string& path, const std::string& jsonBody = "");
+    // Any request to a full URL, without the jar.
+    static PortalReply send(const std::string& method, const std::string& url, const Headers& headers = {},
+                            const std::string& body = "", const std::string& contentType = "");
 
     bool fetchDeviceKey(const std::string& deviceId = "test-device-1");
     std::string encrypt(const std::string& body) const;       // upper-case hex of AES-128-ECB
@@ -55,7 +59,9 @@ public:
     static std::string urlEncode(const std::string& text);
 
 private:
-    PortalReply finish(const void* result);
+    PortalReply withJar(const std::string& method, const std::string& url, Headers headers, const std::string& body,
+                        const std::string& contentType);
+    static std::string query(const Params& params);
     portal::Portal& portal_;
 };
 

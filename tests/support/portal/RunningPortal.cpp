@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "net/HttpConfiguration.h"
+
 namespace pftest {
 
 portal::Options RunningPortal::defaultOptions() {
@@ -16,7 +18,8 @@ RunningPortal::RunningPortal(portal::Options options) {
     portal_ = std::make_unique<portal::Portal>(std::move(options));
     std::string error;
     if (!portal_->start(&error)) throw std::runtime_error("local portal did not start: " + error);
-    setenv("PF_EXTRA_CA_FILE", portal_->caPath().c_str(), 1);
+    setenv("PF_EXTRA_CA_FILE", portal_->caPath().c_str(), 1);   // for clients configured later
+    pf::HttpConfiguration::setExtraCaFile(portal_->caPath());
 }
 
 RunningPortal::~RunningPortal() { portal_->stop(); }

@@ -1,6 +1,7 @@
 // A local portal serving on a free loopback port for the life of the object, with its own data
-// folder (fresh certificates and a freshly seeded database). It points PF_EXTRA_CA_FILE at the
-// portal's CA, so the platform's HTTP client trusts it with verification left on.
+// folder (fresh certificates and a freshly seeded database). It makes the portal's CA the HTTP
+// client's extra trusted CA (and PF_EXTRA_CA_FILE), so TLS verification stays on. The latest
+// RunningPortal's CA is the one trusted.
 //
 //     pftest::RunningPortal portal;               // control endpoint on
 //     auto url = portal->baseUrl() + "/login/id_key_get.json";
