@@ -5,7 +5,7 @@
 //
 //     portal::Portal server({.dataFolder = dir.path()});
 //     server.start();                  // a free port on 127.0.0.1, served by a background thread
-//     client.trust(server.caPath());   // TLS stays verified against the portal's own CA
+//     pf::HttpConfiguration::setExtraCaFile(server.caPath());   // verified against the portal's CA
 //     get(server.baseUrl() + "/login/id_key_get.json");
 //     server.stop();
 #pragma once
