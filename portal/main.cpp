@@ -3,6 +3,8 @@
 //   portal --listen 127.0.0.1:PORT --data DIR [--enable-control] [--seed DIR] [--base-path /api]
 //          [--min-version X.Y] [--quiet]
 //
+// The program keeps connections alive (5 s); the in-process form closes each after its reply.
+//
 //   --listen HOST:PORT  address to serve HTTPS on (TLS only; there is no plain HTTP listener).
 //                       PORT 0 picks a free port. Default 127.0.0.1:0.
 //   --data DIR          certificates ("ca.pem", "server.pem", keys) and "portal.sqlite"; made on
@@ -50,6 +52,7 @@ int usage(const char* why) {
 
 int main(int argc, char** argv) {
     portal::Options options;
+    options.keepAlive = true;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -470,8 +470,13 @@ struct Portal::Impl {
                                                       certificates.serverKey.c_str());
         if (!server->is_valid()) return fail("TLS server could not load its certificate");
         server->set_mount_point("/static", options.seedFolder + "/static");
-        // An idle kept-alive connection holds stop() until it times out; keep that short.
-        server->set_keep_alive_timeout(1);
+        // An idle kept-alive connection holds stop() until it times out.
+        if (options.keepAlive) {
+            server->set_keep_alive_max_count(100);
+            server->set_keep_alive_timeout(5);
+        } else {
+            server->set_keep_alive_max_count(1);
+        }
         std::string pattern = options.basePath + "/.*";
         auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(req, res); };
         server->Get(pattern, api);

@@ -29,6 +29,9 @@ struct Options {
     bool enableControl = false;           // the "/control/" endpoint, loopback peers only
     bool checkAntiCsrf = true;            // a session cookie counts only with its "X-AntiCsrf" header
     double sessionLifetime = 7 * 24 * 3600.0;
+    // Off: one request per connection ("Connection: close"), so stop() never waits for a client's
+    // idle connection to time out (what in-process tests want). On: kept-alive connections.
+    bool keepAlive = false;
     std::string minimumClientVersion;     // "" = every version; older clients get code 15
     std::string updateUrl;                // sent with code 15; "" = the portal's own "/static/update.html"
     std::function<void(const std::string&)> console;   // one line per request (no parameters or headers)
