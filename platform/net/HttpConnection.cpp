@@ -1,6 +1,7 @@
 #include "net/HttpConnection.h"
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -50,40 +51,55 @@ struct Event {
     std::optional<Error> error;
 };
 
-// Carries events from the I/O thread to the connection's run loop, one perform per batch.
+// Carries a connection's events to its run loop: reports of a libcurl turn are delivered right
+// after it (flush), answers from the cache through a perform. Events go out one at a time, so a
+// delegate that runs the loop nested still sees them in order.
 struct Channel : std::enable_shared_from_this<Channel> {
     std::mutex mutex;
-    std::vector<Event> events;
+    std::deque<Event> events;
     bool posted = false;
     std::shared_ptr<RunLoop> loop;
     Weak<HttpConnection> owner;
-    std::function<void(HttpConnection&, std::vector<Event>&)> deliver;
+    std::function<void(HttpConnection&, Event&)> deliver;
 
     void push(Event e) {
-        bool post;
+        std::lock_guard lock(mutex);
+        // Consecutive body pieces travel as one.
+        if (e.kind == Event::Body && !events.empty() && events.back().kind == Event::Body &&
+            events.back().transfer == e.transfer) {
+            events.back().data.append(e.data);
+            return;
+        }
+        events.push_back(std::move(e));
+    }
+
+    void post() {
         {
             std::lock_guard lock(mutex);
-            // Consecutive body pieces travel as one.
-            if (e.kind == Event::Body && !events.empty() && events.back().kind == Event::Body &&
-                events.back().transfer == e.transfer) {
-                events.back().data.append(e.data);
-                return;
-            }
-            events.push_back(std::move(e));
-            post = !posted;
+            if (posted) return;
             posted = true;
         }
-        if (post) loop->perform([self = shared_from_this()] { self->drain(); });
+        loop->perform([self = shared_from_this()] {
+            {
+                std::lock_guard lock(self->mutex);
+                self->posted = false;
+            }
+            self->drain();
+        });
     }
 
     void drain() {
-        std::vector<Event> batch;
-        {
-            std::lock_guard lock(mutex);
-            batch.swap(events);
-            posted = false;
+        auto c = owner.lock();
+        while (true) {
+            std::optional<Event> e;
+            {
+                std::lock_guard lock(mutex);
+                if (events.empty()) return;
+                e = std::move(events.front());
+                events.pop_front();
+            }
+            if (c) deliver(*c, *e);
         }
-        if (auto c = owner.lock()) deliver(*c, batch);
     }
 };
 
@@ -129,6 +145,7 @@ public:
         e.error = std::move(error);
         channel_->push(std::move(e));
     }
+    void flush() override { channel_->drain(); }
 
 private:
     std::shared_ptr<Channel> channel_;
@@ -153,6 +170,7 @@ struct HttpConnection::Impl {
     Ref<HttpConnection> keepAlive;   // while running
     Ref<Timer> timer;
     net::CurlEngine::TransferId transfer = 0;
+    net::CurlEngine* engine = nullptr;   // the loop thread's
     bool transferInFlight = false;
     std::optional<HttpResponse> response;
     int redirects = 0;
@@ -187,10 +205,9 @@ struct HttpConnection::Impl {
         collecting = false;
         collected.clear();
         bodySent = 0;
-        auto& engine = net::CurlEngine::shared();
         if (auto cached = UrlCache::shared()->cachedResponseForRequest(current)) {
             if (cached->isFresh(Clock::current().now())) {
-                transfer = engine.nextId();
+                transfer = net::CurlEngine::nextId();
                 transferInFlight = false;
                 Event r{Event::Response, transfer};
                 r.response = cached->response;
@@ -201,20 +218,22 @@ struct HttpConnection::Impl {
                     channel->push(std::move(d));
                 }
                 channel->push(Event{Event::Done, transfer});
+                channel->post();
                 return;
             }
             if (cached->canRevalidate()) revalidating = std::move(cached);
         }
         net::TransferSpec spec = net::transferSpecFor(current, revalidating ? &revalidating->response.headers() : nullptr);
-        transfer = engine.nextId();
-        engine.start(std::move(spec), std::make_shared<AsyncSink>(channel, transfer), transfer);
+        transfer = net::CurlEngine::nextId();
+        engine = &net::CurlEngine::current();
+        engine->start(std::move(spec), std::make_shared<AsyncSink>(channel, transfer), transfer);
         transferInFlight = true;
     }
 
-    void deliver(std::vector<Event>& batch) {
+    void deliver(Event& e) {
         Ref<HttpConnection> hold = owner->self<HttpConnection>();
-        for (auto& e : batch) {
-            if (state != State::Running || e.transfer != transfer) continue;
+        {
+            if (state != State::Running || e.transfer != transfer) return;
             switch (e.kind) {
                 case Event::Response: onResponse(std::move(e.response)); break;
                 case Event::Body: onBody(e.data); break;
@@ -325,7 +344,7 @@ struct HttpConnection::Impl {
 
     // Stops the transfer and the timer; the state says why.
     void end() {
-        if (transferInFlight) net::CurlEngine::shared().cancel(transfer);
+        if (transferInFlight && engine) engine->cancel(transfer);
         transferInFlight = false;
         if (timer) timer->invalidate();
         timer.reset();
@@ -357,7 +376,7 @@ Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnecti
     auto channel = std::make_shared<Channel>();
     channel->loop = shared;
     channel->owner = c;
-    channel->deliver = [](HttpConnection& conn, std::vector<Event>& batch) { conn.impl_->deliver(batch); };
+    channel->deliver = [](HttpConnection& conn, Event& e) { conn.impl_->deliver(e); };
     c->impl_->channel = channel;
     c->impl_->keepAlive = c;
     if (loop.isCurrent()) {
@@ -372,6 +391,10 @@ Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnecti
 }
 
 void HttpConnection::cancel() {
+    if (!impl_->loop->isCurrent()) {
+        impl_->loop->perform([self = self<HttpConnection>()] { self->cancel(); });
+        return;
+    }
     auto& s = impl_->state;
     if (s != Impl::State::Running && s != Impl::State::Idle) return;
     s = Impl::State::Cancelled;
@@ -425,8 +448,7 @@ HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
         net::TransferSpec spec = net::transferSpecFor(current, nullptr);
         spec.timeoutMs = int64_t(current.timeout() * 1000);
         auto sink = std::make_shared<SyncSink>();
-        net::CurlEngine::shared().start(std::move(spec), sink);
-        sink->wait();
+        net::CurlEngine::perform(std::move(spec), *sink);
         HttpResult result{sink->response, std::move(sink->body), std::move(sink->error)};
         if (result.error || !isRedirect(result.statusCode()) || sink->location.empty()) return result;
         if (redirects >= kMaxRedirects) {

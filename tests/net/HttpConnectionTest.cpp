@@ -140,7 +140,7 @@ TEST_F(HttpConnectionTest, TimesOutOnTheManualClock) {
     auto rec = std::make_shared<ConnectionRecorder>();
     HttpRequest req(server.url("/slow"), 10);
     auto connection = HttpConnection::start(req, rec);
-    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return server.requestCount() == 1; }, 10));
 
     clock.advance(9.5);
     RunLoop::current().runPending();

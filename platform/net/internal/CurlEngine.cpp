@@ -6,18 +6,20 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "net/CookieStorage.h"
 #include "net/HttpError.h"
 #include "net/internal/ConfigSnapshot.h"
+#include "runtime/RunLoop.h"
 
 namespace pf::net {
 namespace {
@@ -78,10 +80,34 @@ CURLcode addExtraCa(CURL*, void* sslCtx, void* data) {
     return CURLE_OK;
 }
 
+void globalInit() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; }();
+    (void)done;
+}
+
+// TLS sessions and DNS answers are shared by the engines of every thread, so a second loop
+// resumes sessions the first one made.
+std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+
+CURLSH* sharedHandle() {
+    static CURLSH* share = [] {
+        CURLSH* s = curl_share_init();
+        curl_share_setopt(s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void*) { shareLocks[d].lock(); });
+        curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void*) { shareLocks[d].unlock(); });
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        return s;
+    }();
+    return share;
+}
+
 }  // namespace
 
 struct Transfer {
     CurlEngine::TransferId id = 0;
+    // The engine's list of sinks to flush after this libcurl turn (none for a blocking transfer).
+    std::vector<std::shared_ptr<TransferSink>>* touchedList = nullptr;
+    bool touched = false;
     TransferSpec spec;
     std::shared_ptr<TransferSink> sink;
     std::shared_ptr<const ConfigSnapshot> config;
@@ -129,12 +155,20 @@ struct Transfer {
         if (spec.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
         std::string location;
         if (auto l = headers.find("Location"); l && !l->empty()) location = resolveUrl(url, *l);
+        touch();
         sink->transferHeaders(status, std::move(headers), url, location);
         headers = HttpHeaders();
     }
 
+    void touch() {
+        if (touched || !touchedList) return;
+        touched = true;
+        touchedList->push_back(sink);
+    }
+
     static size_t onData(char* buffer, size_t size, size_t count, void* userdata) {
         auto* t = static_cast<Transfer*>(userdata);
+        t->touch();
         t->sink->transferData(buffer, size * count);
         return size * count;
     }
@@ -150,6 +184,7 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(userdata);
         if (ulnow != t->lastSent && ulnow > 0) {
             t->lastSent = ulnow;
+            t->touch();
             t->sink->transferSent(ulnow, ultotal);
         }
         return 0;
@@ -223,31 +258,14 @@ struct Transfer {
 };
 
 struct CurlEngine::Impl {
-    struct Command {
-        bool isStart;
-        TransferId id;
-        std::unique_ptr<Transfer> transfer;
-    };
-
-    std::mutex mutex;
-    std::deque<Command> commands;
-    bool stopping = false;
-    std::atomic<TransferId> counter{0};
-
+    std::shared_ptr<RunLoop> loop;
     CURLM* multi = nullptr;
-    CURLSH* share = nullptr;
-    std::thread thread;
-    // Touched by the I/O thread only.
+    int timerFd = -1;
+    RunLoop::SourceId timerSource = 0;
+    std::unordered_map<curl_socket_t, RunLoop::SourceId> sockets;
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> active;
     std::vector<CURL*> idleHandles;
-
-    void push(Command c) {
-        {
-            std::lock_guard lock(mutex);
-            commands.push_back(std::move(c));
-        }
-        curl_multi_wakeup(multi);
-    }
+    std::vector<std::shared_ptr<TransferSink>> touched;
 
     CURL* takeHandle() {
         if (idleHandles.empty()) return curl_easy_init();
@@ -260,37 +278,99 @@ struct CurlEngine::Impl {
     void release(Transfer& t) {
         if (!t.easy) return;
         curl_multi_remove_handle(multi, t.easy);
-        if (idleHandles.size() < 64)
+        if (idleHandles.size() < 32)
             idleHandles.push_back(t.easy);
         else
             curl_easy_cleanup(t.easy);
         t.easy = nullptr;
     }
 
-    void handleCommands() {
-        std::deque<Command> batch;
-        {
-            std::lock_guard lock(mutex);
-            batch.swap(commands);
-        }
-        for (auto& c : batch) {
-            if (c.isStart) {
-                auto t = std::move(c.transfer);
-                if (auto error = t->setUp(takeHandle(), share)) {
-                    release(*t);
-                    t->sink->transferDone(std::move(error));
-                    continue;
-                }
-                curl_multi_add_handle(multi, t->easy);
-                active.emplace(t->id, std::move(t));
-            } else if (auto it = active.find(c.id); it != active.end()) {
-                release(*it->second);
-                active.erase(it);
+    static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*) {
+        auto* impl = static_cast<Impl*>(userp);
+        auto it = impl->sockets.find(s);
+        if (what == CURL_POLL_REMOVE) {
+            if (it != impl->sockets.end()) {
+                impl->loop->removeFdSource(it->second);
+                impl->sockets.erase(it);
             }
+            return 0;
         }
+        bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (it != impl->sockets.end()) {
+            impl->loop->updateFdSource(it->second, in, out);
+        } else {
+            impl->sockets[s] = impl->loop->addFdSource(s, in, out, [impl, s](bool readable, bool writable) {
+                impl->drive(s, (readable ? CURL_CSELECT_IN : 0) | (writable ? CURL_CSELECT_OUT : 0));
+            });
+        }
+        return 0;
     }
 
-    void handleFinished() {
+    // libcurl's timer. Re-programming a timerfd is a costly system call and libcurl moves its
+    // deadline on nearly every turn, so the timerfd is only ever moved earlier; when it fires
+    // early it is set again for the real deadline. "Now" goes through a perform instead.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<std::chrono::steady_clock::time_point> armedFor;
+    bool kickPending = false;
+
+    static int onTimer(CURLM*, long timeoutMs, void* userp) {
+        auto* impl = static_cast<Impl*>(userp);
+        auto now = std::chrono::steady_clock::now();
+        if (timeoutMs < 0) {
+            impl->deadline.reset();
+            return 0;
+        }
+        impl->deadline = now + std::chrono::milliseconds(timeoutMs);
+        if (timeoutMs == 0) {
+            if (!impl->kickPending) {
+                impl->kickPending = true;
+                impl->loop->perform([impl] {
+                    impl->kickPending = false;
+                    impl->fireIfDue();
+                });
+            }
+            return 0;
+        }
+        if (!impl->armedFor || *impl->deadline < *impl->armedFor) impl->arm(*impl->deadline);
+        return 0;
+    }
+
+    void arm(std::chrono::steady_clock::time_point when) {
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+        itimerspec spec{};
+        spec.it_value.tv_sec = ns / 1000000000;
+        spec.it_value.tv_nsec = ns % 1000000000;
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+        // steady_clock is CLOCK_MONOTONIC on Linux.
+        timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        armedFor = when;
+    }
+
+    void onTimerFd() {
+        uint64_t expirations;
+        ssize_t n = ::read(timerFd, &expirations, sizeof expirations);
+        (void)n;
+        armedFor.reset();
+        fireIfDue();
+        if (deadline && !armedFor) arm(*deadline);
+    }
+
+    void fireIfDue() {
+        if (!deadline || *deadline > std::chrono::steady_clock::now()) return;
+        deadline.reset();
+        drive(CURL_SOCKET_TIMEOUT, 0);
+    }
+
+    // One libcurl turn for a ready socket (or the timer), then the reports go out.
+    void drive(curl_socket_t s, int mask) {
+        int running = 0;
+        curl_multi_socket_action(multi, s, mask, &running);
+        collectFinished();
+        flush();
+    }
+
+    void collectFinished() {
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
@@ -304,70 +384,119 @@ struct CurlEngine::Impl {
             std::optional<Error> error;
             if (result != CURLE_OK) error = errorFor(result, t->errorBuffer);
             release(*t);
+            t->touch();
             t->sink->transferDone(std::move(error));
         }
     }
 
-    void run() {
-        while (true) {
-            {
-                std::lock_guard lock(mutex);
-                if (stopping) break;
-            }
-            handleCommands();
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            handleFinished();
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
-        for (auto& [id, t] : active) release(*t);
-        active.clear();
+    void flush() {
+        std::vector<std::shared_ptr<TransferSink>> list;
+        list.swap(touched);
+        for (auto& [id, t] : active) t->touched = false;
+        for (auto& sink : list) sink->flush();
     }
 };
 
-CurlEngine& CurlEngine::shared() {
-    static CurlEngine engine;
-    return engine;
+CurlEngine& CurlEngine::current() {
+    thread_local std::unique_ptr<CurlEngine> engine;
+    if (!engine) engine = std::make_unique<CurlEngine>();
+    return *engine;
+}
+
+CurlEngine::TransferId CurlEngine::nextId() {
+    static std::atomic<TransferId> counter{0};
+    return ++counter;
 }
 
 CurlEngine::CurlEngine() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_ALL);
+    globalInit();
+    impl_->loop = RunLoop::currentShared();
     impl_->multi = curl_multi_init();
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, 64L);
+    Impl* impl = impl_.get();
+    curl_multi_setopt(impl->multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+    curl_multi_setopt(impl->multi, CURLMOPT_SOCKETDATA, impl);
+    curl_multi_setopt(impl->multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+    curl_multi_setopt(impl->multi, CURLMOPT_TIMERDATA, impl);
+    curl_multi_setopt(impl->multi, CURLMOPT_MAXCONNECTS, 32L);
     // As browsers do: a few parallel connections per host, further requests wait their turn.
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
-    impl_->share = curl_share_init();
-    // Everything runs on the I/O thread, so the share needs no locks.
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
+    curl_multi_setopt(impl->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+    impl->timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    impl->timerSource = impl->loop->addFdSource(impl->timerFd, true, false, [impl](bool, bool) { impl->onTimerFd(); });
 }
 
 CurlEngine::~CurlEngine() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopping = true;
+    // The thread is ending: its loop may already be gone, so its sources are left alone.
+    for (auto& [id, t] : impl_->active) {
+        curl_multi_remove_handle(impl_->multi, t->easy);
+        curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
     }
-    curl_multi_wakeup(impl_->multi);
-    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->active.clear();
     for (CURL* h : impl_->idleHandles) curl_easy_cleanup(h);
+    curl_multi_setopt(impl_->multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(impl_->multi, CURLMOPT_TIMERFUNCTION, nullptr);
     curl_multi_cleanup(impl_->multi);
-    curl_share_cleanup(impl_->share);
+    if (impl_->timerFd >= 0) ::close(impl_->timerFd);
 }
-
-CurlEngine::TransferId CurlEngine::nextId() { return ++impl_->counter; }
 
 CurlEngine::TransferId CurlEngine::start(TransferSpec spec, std::shared_ptr<TransferSink> sink, TransferId id) {
     auto t = std::make_unique<Transfer>();
     t->id = id ? id : nextId();
     t->spec = std::move(spec);
     t->sink = std::move(sink);
+    t->touchedList = &impl_->touched;
     TransferId assigned = t->id;
-    impl_->push({true, assigned, std::move(t)});
+    if (auto error = t->setUp(impl_->takeHandle(), sharedHandle())) {
+        impl_->release(*t);
+        // Reported from the loop, not from inside start().
+        auto failed = std::shared_ptr<Transfer>(std::move(t));
+        impl_->loop->perform([failed, error] {
+            failed->sink->transferDone(error);
+            failed->sink->flush();
+        });
+        return assigned;
+    }
+    curl_multi_add_handle(impl_->multi, t->easy);
+    impl_->active.emplace(assigned, std::move(t));
     return assigned;
 }
 
-void CurlEngine::cancel(TransferId id) { impl_->push({false, id, nullptr}); }
+void CurlEngine::cancel(TransferId id) {
+    auto it = impl_->active.find(id);
+    if (it == impl_->active.end()) return;
+    auto t = std::move(it->second);
+    impl_->active.erase(it);
+    impl_->release(*t);
+}
+
+void CurlEngine::perform(TransferSpec spec, TransferSink& sink) {
+    globalInit();
+    struct Borrowed : TransferSink {
+        TransferSink& inner;
+        explicit Borrowed(TransferSink& s) : inner(s) {}
+        void transferHeaders(int s, HttpHeaders h, const std::string& u, const std::string& l) override {
+            inner.transferHeaders(s, std::move(h), u, l);
+        }
+        void transferData(const char* b, size_t n) override { inner.transferData(b, n); }
+        void transferSent(int64_t s, int64_t t) override { inner.transferSent(s, t); }
+        void transferDone(std::optional<Error> e) override { inner.transferDone(std::move(e)); }
+    };
+    // One kept-alive easy handle per thread that makes blocking requests.
+    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(nullptr, &curl_easy_cleanup);
+    if (!handle) handle.reset(curl_easy_init());
+    else curl_easy_reset(handle.get());
+    Transfer t;
+    t.spec = std::move(spec);
+    t.sink = std::make_shared<Borrowed>(sink);
+    if (auto error = t.setUp(handle.get(), sharedHandle())) {
+        t.easy = nullptr;
+        sink.transferDone(std::move(error));
+        return;
+    }
+    CURLcode result = curl_easy_perform(handle.get());
+    t.easy = nullptr;
+    sink.transferDone(result == CURLE_OK ? std::nullopt : std::optional<Error>(errorFor(result, t.errorBuffer)));
+}
 
 TransferSpec transferSpecFor(const HttpRequest& request, const HttpHeaders* validatorsFrom) {
     TransferSpec spec;

@@ -101,6 +101,7 @@ struct TestHttpServer::Impl {
     std::map<std::string, Handler> routes;
     std::vector<RecordedRequest> recorded;
     bool stopping = false;
+    bool recording = true;
 
     // Waits real time, cut short when the server stops; false when stopping.
     bool pause(double seconds) {
@@ -126,7 +127,7 @@ struct TestHttpServer::Impl {
         {
             std::lock_guard lock(mutex);
             if (auto it = routes.find(req.path); it != routes.end()) handler = it->second;
-            recorded.push_back(rec);
+            if (recording) recorded.push_back(rec);
         }
         changed.notify_all();
         // Ranges are answered here as scripted, not by the library.
@@ -288,6 +289,11 @@ bool TestHttpServer::waitForRequests(size_t count, double timeoutSeconds) const 
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                                    [&] { return impl_->recorded.size() >= count; });
+}
+
+void TestHttpServer::setRecording(bool on) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->recording = on;
 }
 
 void TestHttpServer::clearRequests() {

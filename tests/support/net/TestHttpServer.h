@@ -86,6 +86,8 @@ public:
     // Waits (real time) until at least `count` requests have arrived; false on time-out.
     bool waitForRequests(size_t count, double timeoutSeconds = 10) const;
     void clearRequests();
+    // Recording is on by default; a benchmark turns it off.
+    void setRecording(bool on);
 
     void stop();
 
