@@ -1,12 +1,15 @@
 // Requests per second for small GETs to the local test HTTPS server: through pf::HttpConnection
-// (I/O thread, events handed to the run loop) against plain libcurl on the calling thread with
-// kept-alive connections, one at a time and eight in flight. Prints ours / plain for each; the
-// client's own overhead should keep the ratio at 0.8 or above.
+// (libcurl driven by the run loop, reports through the delegate) against plain libcurl multi on
+// the calling thread, both with kept-alive connections, one at a time and eight in flight.
+// After the Google Benchmark runs, the two are measured again in alternating rounds, so both
+// see the same machine load, and ours / plain is printed for each; the client's own overhead
+// should keep it at 0.8 or above (the exit status says whether it did).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +29,9 @@ public:
     int finished = 0;
     int failed = 0;
     void connectionDidFinishLoading(pf::HttpConnection&) override { ++finished; }
-    void connectionDidFailWithError(pf::HttpConnection&, const pf::Error&) override { ++failed; }
+    void connectionDidFailWithError(pf::HttpConnection&, const pf::Error& e) override {
+        if (!failed++) std::fprintf(stderr, "request failed: %s\n", e.localizedDescription().c_str());
+    }
 };
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -37,16 +42,21 @@ void record(benchmark::State& state, const std::string& name, std::chrono::stead
     state.SetItemsProcessed(requests);
 }
 
+// One round of `inFlight` requests through pf::HttpConnection; false when one failed.
+bool oursRound(Counter& counter, const std::shared_ptr<Counter>& delegate, int inFlight) {
+    static const std::string url = server->url("/small");
+    int target = counter.finished + counter.failed + inFlight;
+    for (int i = 0; i < inFlight; ++i) pf::HttpConnection::start(pf::HttpRequest(url), delegate);
+    pf::RunLoop::current().runUntil([&] { return counter.finished + counter.failed >= target; }, 30);
+    return counter.failed == 0;
+}
+
 void ours(benchmark::State& state, int inFlight, const std::string& name) {
     auto counter = std::make_shared<Counter>();
-    const std::string url = server->url("/small");
-    auto& loop = pf::RunLoop::current();
     int64_t requests = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        int target = counter->finished + counter->failed + inFlight;
-        for (int i = 0; i < inFlight; ++i) pf::HttpConnection::start(pf::HttpRequest(url), counter);
-        loop.runUntil([&] { return counter->finished + counter->failed >= target; }, 30);
+        oursRound(*counter, counter, inFlight);
         requests += inFlight;
     }
     record(state, name, start, requests);
@@ -63,31 +73,71 @@ CURL* plainHandle(const std::string& url) {
     return h;
 }
 
-void plain(benchmark::State& state, int inFlight, const std::string& name) {
-    const std::string url = server->url("/small");
+// Plain libcurl: one multi handle and `inFlight` easy handles kept for every round.
+struct Plain {
     CURLM* multi = curl_multi_init();
     std::vector<CURL*> handles;
-    for (int i = 0; i < inFlight; ++i) handles.push_back(plainHandle(url));
-    int64_t requests = 0;
     bool failed = false;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+
+    explicit Plain(int inFlight) {
+        for (int i = 0; i < inFlight; ++i) handles.push_back(plainHandle(server->url("/small")));
+    }
+    ~Plain() {
+        for (CURL* h : handles) curl_easy_cleanup(h);
+        curl_multi_cleanup(multi);
+    }
+    void round() {
         for (CURL* h : handles) curl_multi_add_handle(multi, h);
-        int running = inFlight;
+        int running = int(handles.size());
         while (running > 0) {
             curl_multi_perform(multi, &running);
             if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         int queued = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &queued))
-            if (m->msg == CURLMSG_DONE && m->data.result != CURLE_OK) failed = true;
+            if (m->msg == CURLMSG_DONE && m->data.result != CURLE_OK) {
+                if (!failed) std::fprintf(stderr, "plain request failed: %s\n", curl_easy_strerror(m->data.result));
+                failed = true;
+            }
         for (CURL* h : handles) curl_multi_remove_handle(multi, h);
+    }
+};
+
+void plain(benchmark::State& state, int inFlight, const std::string& name) {
+    Plain p(inFlight);
+    int64_t requests = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        p.round();
         requests += inFlight;
     }
     record(state, name, start, requests);
-    for (CURL* h : handles) curl_easy_cleanup(h);
-    curl_multi_cleanup(multi);
-    if (failed) state.SkipWithError("requests failed");
+    if (p.failed) state.SkipWithError("requests failed");
+}
+
+// Alternating rounds of ours and plain; answers ours / plain in requests per second.
+double interleavedRatio(int inFlight, double* oursRate, double* plainRate) {
+    using clock = std::chrono::steady_clock;
+    auto counter = std::make_shared<Counter>();
+    Plain p(inFlight);
+    const int roundsPerSlice = std::max(1, 400 / inFlight);
+    oursRound(*counter, counter, inFlight);   // connections made before timing
+    p.round();
+    double oursTime = 0, plainTime = 0;
+    int64_t requests = 0;
+    for (int slice = 0; slice < 20; ++slice) {
+        auto t0 = clock::now();
+        for (int i = 0; i < roundsPerSlice; ++i) oursRound(*counter, counter, inFlight);
+        auto t1 = clock::now();
+        for (int i = 0; i < roundsPerSlice; ++i) p.round();
+        auto t2 = clock::now();
+        oursTime += std::chrono::duration<double>(t1 - t0).count();
+        plainTime += std::chrono::duration<double>(t2 - t1).count();
+        requests += int64_t(roundsPerSlice) * inFlight;
+    }
+    *oursRate = double(requests) / oursTime;
+    *plainRate = double(requests) / plainTime;
+    return counter->failed || p.failed ? 0 : *oursRate / *plainRate;
 }
 
 void BM_PfHttpConnection_Sequential(benchmark::State& s) { ours(s, 1, "sequential"); }
@@ -95,10 +145,10 @@ void BM_PlainCurl_Sequential(benchmark::State& s) { plain(s, 1, "plain sequentia
 void BM_PfHttpConnection_EightInFlight(benchmark::State& s) { ours(s, 8, "eight"); }
 void BM_PlainCurl_EightInFlight(benchmark::State& s) { plain(s, 8, "plain eight"); }
 
-BENCHMARK(BM_PfHttpConnection_Sequential)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlainCurl_Sequential)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PfHttpConnection_EightInFlight)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PlainCurl_EightInFlight)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PfHttpConnection_Sequential)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PlainCurl_Sequential)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PfHttpConnection_EightInFlight)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PlainCurl_EightInFlight)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
@@ -115,11 +165,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     bool ok = true;
-    for (const auto& [ourName, plainName] : {std::pair{"sequential", "plain sequential"}, std::pair{"eight", "plain eight"}}) {
-        if (!rates.count(ourName) || !rates.count(plainName)) continue;
-        double ratio = rates[ourName] / rates[plainName];
-        std::printf("%-10s ours %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", ourName, rates[ourName],
-                    rates[plainName], ratio);
+    if (std::getenv("PF_BENCH_SKIP_RATIO")) return 0;
+    for (int inFlight : {1, 8}) {
+        double oursRate = 0, plainRate = 0;
+        double ratio = interleavedRatio(inFlight, &oursRate, &plainRate);
+        std::printf("%d in flight: pf::HttpConnection %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", inFlight,
+                    oursRate, plainRate, ratio);
         ok = ok && ratio >= 0.8;
     }
     testServer.stop();

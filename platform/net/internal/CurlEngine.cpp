@@ -64,22 +64,6 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-// Adds the configured extra CA to the verification store of a new TLS connection, beside the
-// system's CAs that libcurl already loaded.
-CURLcode addExtraCa(CURL*, void* sslCtx, void* data) {
-    const auto* snapshot = static_cast<const ConfigSnapshot*>(data);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    BIO* bio = BIO_new_mem_buf(snapshot->extraCaPem.data(), int(snapshot->extraCaPem.size()));
-    if (!bio) return CURLE_OUT_OF_MEMORY;
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, cert);
-        X509_free(cert);
-    }
-    ERR_clear_error();
-    BIO_free(bio);
-    return CURLE_OK;
-}
-
 void globalInit() {
     static const bool done = [] { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; }();
     (void)done;
@@ -99,6 +83,35 @@ CURLSH* sharedHandle() {
         return s;
     }();
     return share;
+}
+
+// The system's CAs and the configured extra CA, in one store made once per configuration.
+X509_STORE* trustStoreFor(const ConfigSnapshot& snapshot) {
+    std::lock_guard lock(snapshot.trustStoreMutex);
+    if (!snapshot.trustStore) {
+        X509_STORE* store = X509_STORE_new();
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        bool loaded = false;
+        if (info->cainfo) loaded = X509_STORE_load_file(store, info->cainfo) == 1;
+        if (info->capath) loaded = X509_STORE_load_path(store, info->capath) == 1 || loaded;
+        if (!loaded) X509_STORE_set_default_paths(store);
+        BIO* bio = BIO_new_mem_buf(snapshot.extraCaPem.data(), int(snapshot.extraCaPem.size()));
+        while (X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr) {
+            X509_STORE_add_cert(store, cert);
+            X509_free(cert);
+        }
+        if (bio) BIO_free(bio);
+        ERR_clear_error();
+        snapshot.trustStore = std::shared_ptr<void>(store, [](void* s) { X509_STORE_free(static_cast<X509_STORE*>(s)); });
+    }
+    return static_cast<X509_STORE*>(snapshot.trustStore.get());
+}
+
+// Gives a new TLS connection the shared store with the extra CA beside the system's.
+CURLcode useTrustStore(CURL*, void* sslCtx, void* data) {
+    const auto* snapshot = static_cast<const ConfigSnapshot*>(data);
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslCtx), trustStoreFor(*snapshot));
+    return CURLE_OK;
 }
 
 }  // namespace
@@ -204,11 +217,13 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_PROXY, config->proxy.c_str());
         if (!config->extraCaPem.empty()) {
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addExtraCa);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, config.get());
-            // A store that had the extra CA added must not be cached and handed to a later
-            // transfer made after the configuration changed.
+            // libcurl loads no CA file of its own and must not put its cached store (made for
+            // another configuration) in place of ours; the callback hands over the shared store.
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
             curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, config.get());
         }
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -450,7 +465,7 @@ CurlEngine::TransferId CurlEngine::start(TransferSpec spec, std::shared_ptr<Tran
         impl_->release(*t);
         // Reported from the loop, not from inside start().
         auto failed = std::shared_ptr<Transfer>(std::move(t));
-        impl_->loop->perform([failed, error] {
+        impl_->loop->perform([failed, error = *error] {
             failed->sink->transferDone(error);
             failed->sink->flush();
         });
