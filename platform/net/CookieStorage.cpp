@@ -5,7 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "net/internal/AtomicFile.h"
+#include "foundation/FileManager.h"
+#include "foundation/Sandbox.h"
 #include "runtime/Clock.h"
 
 namespace pf {
@@ -58,7 +59,7 @@ CookieStorage& CookieStorage::shared() {
 }
 
 std::string CookieStorage::defaultFilePath() {
-    return net::applicationHome() + "/Library/Cookies/Cookies.txt";
+    return joinPath(joinPath(Sandbox::libraryPath(), "Cookies"), "Cookies.txt");
 }
 
 CookieStorage::CookieStorage(std::string filePath) : filePath_(std::move(filePath)) { reload(); }
@@ -173,7 +174,9 @@ void CookieStorage::saveLocked() {
     std::string text = std::string(kFileHeader) + "\n";
     for (const auto& c : cookies_)
         if (!c.isSessionOnly()) text += serialize(c);
-    net::writeFileAtomically(filePath_, text);
+    std::string folder = filePath_.substr(0, filePath_.find_last_of('/') == std::string::npos ? 0 : filePath_.find_last_of('/'));
+    if (!folder.empty() && !FileManager::isDirectory(folder)) FileManager::createDirectory(folder);
+    FileManager::writeFile(filePath_, text, 0600);
 }
 
 }  // namespace pf
