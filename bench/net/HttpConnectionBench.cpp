@@ -1,18 +1,20 @@
 // Requests per second for small GETs to the local test HTTPS server: through pf::HttpConnection
 // (libcurl driven by the run loop, reports through the delegate) against plain libcurl multi on
 // the calling thread, both with kept-alive connections, one at a time and eight in flight.
-// After the Google Benchmark runs, the two are measured again in alternating rounds, so both
-// see the same machine load, and ours / plain is printed for each; the client's own overhead
-// should keep it at 0.8 or above (the exit status says whether it did).
+// After the Google Benchmark runs, the two are measured again taking turns, so both see the
+// same machine load, and ours / plain is printed for each; the client's own overhead should
+// keep it at 0.8 or above (the exit status says whether it did).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/HttpConfiguration.h"
 #include "net/HttpConnection.h"
@@ -115,29 +117,39 @@ void plain(benchmark::State& state, int inFlight, const std::string& name) {
     if (p.failed) state.SkipWithError("requests failed");
 }
 
-// Alternating rounds of ours and plain; answers ours / plain in requests per second.
+// Ours and plain take turns round by round, so both see the same machine load and the same
+// server (whose idle connections wait differently from busy ones); every 50 turns give one
+// ours / plain ratio, and the median of those is the answer, which a burst of load elsewhere on
+// the machine does not move.
 double interleavedRatio(int inFlight, double* oursRate, double* plainRate) {
     using clock = std::chrono::steady_clock;
     auto counter = std::make_shared<Counter>();
     Plain p(inFlight);
-    const int roundsPerSlice = std::max(1, 400 / inFlight);
     oursRound(*counter, counter, inFlight);   // connections made before timing
     p.round();
+    const int turnsPerChunk = 50, chunks = std::max(20, 200 / inFlight);
     double oursTime = 0, plainTime = 0;
-    int64_t requests = 0;
-    for (int slice = 0; slice < 20; ++slice) {
-        auto t0 = clock::now();
-        for (int i = 0; i < roundsPerSlice; ++i) oursRound(*counter, counter, inFlight);
-        auto t1 = clock::now();
-        for (int i = 0; i < roundsPerSlice; ++i) p.round();
-        auto t2 = clock::now();
-        oursTime += std::chrono::duration<double>(t1 - t0).count();
-        plainTime += std::chrono::duration<double>(t2 - t1).count();
-        requests += int64_t(roundsPerSlice) * inFlight;
+    std::vector<double> ratios;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        double ours = 0, plain = 0;
+        for (int turn = 0; turn < turnsPerChunk; ++turn) {
+            auto t0 = clock::now();
+            oursRound(*counter, counter, inFlight);
+            auto t1 = clock::now();
+            p.round();
+            auto t2 = clock::now();
+            ours += std::chrono::duration<double>(t1 - t0).count();
+            plain += std::chrono::duration<double>(t2 - t1).count();
+        }
+        oursTime += ours;
+        plainTime += plain;
+        ratios.push_back(plain / ours);
     }
-    *oursRate = double(requests) / oursTime;
-    *plainRate = double(requests) / plainTime;
-    return counter->failed || p.failed ? 0 : *oursRate / *plainRate;
+    const double requests = double(chunks) * turnsPerChunk * inFlight;
+    *oursRate = requests / oursTime;
+    *plainRate = requests / plainTime;
+    std::sort(ratios.begin(), ratios.end());
+    return counter->failed || p.failed ? 0 : ratios[ratios.size() / 2];
 }
 
 void BM_PfHttpConnection_Sequential(benchmark::State& s) { ours(s, 1, "sequential"); }
@@ -169,8 +181,9 @@ int main(int argc, char** argv) {
     for (int inFlight : {1, 8}) {
         double oursRate = 0, plainRate = 0;
         double ratio = interleavedRatio(inFlight, &oursRate, &plainRate);
-        std::printf("%d in flight: pf::HttpConnection %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", inFlight,
-                    oursRate, plainRate, ratio);
+        std::printf("%d in flight: pf::HttpConnection %8.0f req/s, plain libcurl %8.0f req/s, "
+                    "ours / plain (median of alternating turns) %.2f\n",
+                    inFlight, oursRate, plainRate, ratio);
         ok = ok && ratio >= 0.8;
     }
     testServer.stop();

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,19 @@
 #include "runtime/Timer.h"
 
 namespace pf {
+
+class TimeoutWatch {
+public:
+    static TimeoutWatch& current();
+    void watch(Weak<HttpConnection> connection, HttpConnection::Impl* impl, Date deadline);
+    void unwatch(HttpConnection::Impl* impl);
+
+private:
+    void fire();
+    std::unordered_map<HttpConnection::Impl*, Weak<HttpConnection>> watched_;
+    Ref<Timer> timer_;
+};
+
 namespace {
 
 constexpr int kMaxRedirects = 16;
@@ -168,7 +182,7 @@ struct HttpConnection::Impl {
     std::shared_ptr<Channel> channel;
     State state = State::Idle;
     Ref<HttpConnection> keepAlive;   // while running
-    Ref<Timer> timer;
+    Date deadline;   // the time-out, while watched
     net::CurlEngine::TransferId transfer = 0;
     net::CurlEngine* engine = nullptr;   // the loop thread's
     bool transferInFlight = false;
@@ -184,19 +198,15 @@ struct HttpConnection::Impl {
     void begin() {
         state = State::Running;
         if (current.timeout() > 0) {
-            Weak<HttpConnection> weak = owner->weakSelf<HttpConnection>();
-            timer = Timer::scheduled(
-                current.timeout(), false,
-                [weak](Timer&) {
-                    if (auto c = weak.lock()) c->impl_->timedOut();
-                },
-                *loop);
+            deadline = Clock::current().now().byAdding(current.timeout());
+            TimeoutWatch::current().watch(owner->weakSelf<HttpConnection>(), this, deadline);
         }
         startTransfer();
     }
 
+    // Progress pushes the deadline back; the watch finds out when its timer fires.
     void touch() {
-        if (timer) timer->setFireDate(Clock::current().now().byAdding(current.timeout()));
+        if (current.timeout() > 0) deadline = Clock::current().now().byAdding(current.timeout());
     }
 
     void startTransfer() {
@@ -346,10 +356,51 @@ struct HttpConnection::Impl {
     void end() {
         if (transferInFlight && engine) engine->cancel(transfer);
         transferInFlight = false;
-        if (timer) timer->invalidate();
-        timer.reset();
+        TimeoutWatch::current().unwatch(this);
     }
 };
+
+// The time-outs of the running connections of one thread, on one timer of its run loop set for
+// the earliest deadline. A connection's progress only moves its own deadline; when the timer
+// fires, the connections past their deadline fail and the timer is set for the next one.
+// Starting and ending a request thus rarely touches the loop's timers.
+TimeoutWatch& TimeoutWatch::current() {
+    thread_local TimeoutWatch watch;
+    return watch;
+}
+
+void TimeoutWatch::watch(Weak<HttpConnection> connection, HttpConnection::Impl* impl, Date deadline) {
+    watched_[impl] = std::move(connection);
+    if (!timer_ || !timer_->isValid()) {
+        timer_ = Timer::scheduledAt(deadline, 0, false, [this](Timer&) { fire(); });
+        return;
+    }
+    if (deadline < timer_->fireDate()) timer_->setFireDate(deadline);
+}
+
+void TimeoutWatch::unwatch(HttpConnection::Impl* impl) { watched_.erase(impl); }
+
+void TimeoutWatch::fire() {
+    const Date now = Clock::current().now();
+    std::vector<Ref<HttpConnection>> expired;
+    std::optional<Date> next;
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        auto c = it->second.lock();
+        if (!c) {
+            it = watched_.erase(it);
+            continue;
+        }
+        if (it->first->deadline <= now) {
+            expired.push_back(std::move(c));
+        } else if (!next || it->first->deadline < *next) {
+            next = it->first->deadline;
+        }
+        ++it;
+    }
+    timer_.reset();
+    if (next) timer_ = Timer::scheduledAt(*next, 0, false, [this](Timer&) { fire(); });
+    for (auto& c : expired) c->impl_->timedOut();
+}
 
 HttpConnection::HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate, std::shared_ptr<RunLoop> loop)
     : impl_(std::make_unique<Impl>()) {

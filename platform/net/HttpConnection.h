@@ -70,6 +70,7 @@ public:
     ~HttpConnection() override;
 
     struct Impl;
+    friend class TimeoutWatch;
 
 private:
     std::unique_ptr<Impl> impl_;

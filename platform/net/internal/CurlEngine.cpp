@@ -277,7 +277,13 @@ struct CurlEngine::Impl {
     CURLM* multi = nullptr;
     int timerFd = -1;
     RunLoop::SourceId timerSource = 0;
-    std::unordered_map<curl_socket_t, RunLoop::SourceId> sockets;
+    struct SocketSource {
+        RunLoop::SourceId id;
+        bool in, out;
+        bool idle;
+    };
+    std::unordered_map<curl_socket_t, SocketSource> sockets;
+    bool closing = false;
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> active;
     std::vector<CURL*> idleHandles;
     std::vector<std::shared_ptr<TransferSink>> touched;
@@ -300,26 +306,52 @@ struct CurlEngine::Impl {
         t.easy = nullptr;
     }
 
+    // A socket libcurl stops watching between two requests on a kept-alive connection stays
+    // registered with the loop (idle) instead of being removed and added again for every
+    // request: changing the loop's sources wakes it each time. An idle socket that becomes
+    // readable (the server closed it) is dropped then; a closed one when libcurl closes it.
     static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*) {
         auto* impl = static_cast<Impl*>(userp);
         auto it = impl->sockets.find(s);
         if (what == CURL_POLL_REMOVE) {
-            if (it != impl->sockets.end()) {
-                impl->loop->removeFdSource(it->second);
-                impl->sockets.erase(it);
-            }
+            if (it != impl->sockets.end()) it->second.idle = true;
             return 0;
         }
         bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
         bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
         if (it != impl->sockets.end()) {
-            impl->loop->updateFdSource(it->second, in, out);
+            auto& src = it->second;
+            src.idle = false;
+            if (src.in != in || src.out != out) {
+                src.in = in;
+                src.out = out;
+                impl->loop->updateFdSource(src.id, in, out);
+            }
         } else {
-            impl->sockets[s] = impl->loop->addFdSource(s, in, out, [impl, s](bool readable, bool writable) {
+            auto id = impl->loop->addFdSource(s, in, out, [impl, s](bool readable, bool writable) {
+                auto found = impl->sockets.find(s);
+                if (found == impl->sockets.end()) return;
+                if (found->second.idle) {
+                    impl->loop->removeFdSource(found->second.id);
+                    impl->sockets.erase(found);
+                    return;
+                }
                 impl->drive(s, (readable ? CURL_CSELECT_IN : 0) | (writable ? CURL_CSELECT_OUT : 0));
             });
+            impl->sockets[s] = SocketSource{id, in, out, false};
         }
         return 0;
+    }
+
+    static int onCloseSocket(void* userp, curl_socket_t s) {
+        auto* impl = static_cast<Impl*>(userp);
+        if (!impl->closing) {
+            if (auto it = impl->sockets.find(s); it != impl->sockets.end()) {
+                impl->loop->removeFdSource(it->second.id);
+                impl->sockets.erase(it);
+            }
+        }
+        return ::close(s);
     }
 
     // libcurl's timer. Re-programming a timerfd is a costly system call and libcurl moves its
@@ -441,6 +473,7 @@ CurlEngine::CurlEngine() : impl_(std::make_unique<Impl>()) {
 
 CurlEngine::~CurlEngine() {
     // The thread is ending: its loop may already be gone, so its sources are left alone.
+    impl_->closing = true;
     for (auto& [id, t] : impl_->active) {
         curl_multi_remove_handle(impl_->multi, t->easy);
         curl_easy_cleanup(t->easy);
@@ -471,6 +504,8 @@ CurlEngine::TransferId CurlEngine::start(TransferSpec spec, std::shared_ptr<Tran
         });
         return assigned;
     }
+    curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+    curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETDATA, impl_.get());
     curl_multi_add_handle(impl_->multi, t->easy);
     impl_->active.emplace(assigned, std::move(t));
     return assigned;
