@@ -75,7 +75,7 @@ TEST(CookieStorage, StoredOrderReplacementAndHeader) {
 }
 
 TEST(CookieStorage, ExpiresOnTheClock) {
-    pftest::ManualClockScope clock;
+    pftest::ManualClockFixture clock;
     CookieStorage jar;
     jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "t=1; Max-Age=30"}}, "https://h.com/");
     EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "t=1");

@@ -135,7 +135,7 @@ TEST_F(HttpConnectionTest, BodyStreamedFromFile) {
 }
 
 TEST_F(HttpConnectionTest, TimesOutOnTheManualClock) {
-    pftest::ManualClockScope clock;
+    pftest::ManualClockFixture clock;
     server.respond("/slow", ScriptedResponse{.body = "late", .delay = 60});
     auto rec = std::make_shared<ConnectionRecorder>();
     HttpRequest req(server.url("/slow"), 10);

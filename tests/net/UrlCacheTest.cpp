@@ -27,7 +27,7 @@ std::string fetch(const HttpRequest& req) {
 }
 
 TEST_F(UrlCacheFlowTest, ServesCacheableGetUntilItGoesStale) {
-    pftest::ManualClockScope clock;
+    pftest::ManualClockFixture clock;
     server.respond("/fresh", counting({{"Cache-Control", "max-age=60"}}));
     const std::string url = server.url("/fresh?x=1");
     EXPECT_EQ(fetch(HttpRequest(url)), "v1");
