@@ -192,6 +192,7 @@ struct HttpConnection::Impl {
 
     std::optional<CachedResponse> revalidating;   // sent with validators; a 304 answers from it
     bool answeredFromRevalidation = false;
+    bool answeredFromCache = false;
     bool collecting = false;                      // the body is kept for the cache
     Data collected;
 
@@ -212,11 +213,13 @@ struct HttpConnection::Impl {
     void startTransfer() {
         revalidating.reset();
         answeredFromRevalidation = false;
+        answeredFromCache = false;
         collecting = false;
         collected.clear();
         bodySent = 0;
         if (auto cached = UrlCache::shared()->cachedResponseForRequest(current)) {
             if (cached->isFresh(Clock::current().now())) {
+                answeredFromCache = true;
                 transfer = net::CurlEngine::nextId();
                 transferInFlight = false;
                 Event r{Event::Response, transfer};
@@ -286,7 +289,8 @@ struct HttpConnection::Impl {
             return;
         }
         if (!current.isSafeMethod() && r.statusCode() < 400) UrlCache::shared()->removeCachedResponseForUrl(current.url());
-        collecting = UrlCache::isStorable(current, r);
+        // What came from the cache is not stored again: that would make it look newly fetched.
+        collecting = !answeredFromCache && UrlCache::isStorable(current, r);
         response = std::move(r);
         if (auto d = liveDelegate()) d->connectionDidReceiveResponse(*owner, *response);
     }

@@ -345,6 +345,19 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
     EXPECT_EQ(server.requestCount(), 60u);
 }
 
+TEST_F(HttpConnectionTest, StartedFromAnotherThreadReportsOnTheGivenLoop) {
+    server.respond("/x", ScriptedResponse{.body = "x"});
+    auto rec = std::make_shared<ConnectionRecorder>();
+    std::thread::id reportedOn;
+    rec->onResponse = [&](HttpConnection&) { reportedOn = std::this_thread::get_id(); };
+    std::thread starter([&] { HttpConnection::start(HttpRequest(server.url("/x")), rec, RunLoop::main()); });
+    starter.join();
+    RunLoop::main().runUntil([&] { return rec->ended(); }, 20);
+    ASSERT_TRUE(rec->finished);
+    EXPECT_EQ(rec->body, "x");
+    EXPECT_EQ(reportedOn, std::this_thread::get_id());
+}
+
 TEST_F(HttpConnectionTest, SynchronousRequestOffTheMainThread) {
     server.respond("/sync", [](const pftest::RecordedRequest& r) {
         return ScriptedResponse{.status = 202, .headers = {{"X-Echo", r.header("X-In")}}, .body = "body:" + r.body};

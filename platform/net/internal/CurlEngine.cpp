@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,11 @@ std::string trim(std::string_view s) {
 }
 
 void globalInit() {
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK; }();
+    static const bool done = [] {
+        // A peer that closes its end mid-write must give an error, not end the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    }();
     (void)done;
 }
 
