@@ -7,6 +7,7 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/Sandbox.h"
+#include "net/internal/UrlParts.h"
 #include "runtime/Clock.h"
 
 namespace pf {
@@ -138,8 +139,11 @@ std::vector<HttpCookie> CookieStorage::cookiesForUrl(const std::string& url) {
     std::lock_guard lock(mutex_);
     purgeExpiredLocked();
     std::vector<HttpCookie> out;
+    if (cookies_.empty()) return out;
+    auto parts = net::UrlParts::parse(url);
+    if (!parts) return out;
     for (const auto& c : cookies_)
-        if (c.appliesTo(url)) out.push_back(c);
+        if (c.appliesTo(parts->host, parts->path, parts->isSecure())) out.push_back(c);
     return out;
 }
 
@@ -157,8 +161,11 @@ void CookieStorage::deleteCookie(const HttpCookie& cookie) {
 }
 
 void CookieStorage::deleteCookiesForUrl(const std::string& url) {
+    auto parts = net::UrlParts::parse(url);
+    if (!parts) return;
     std::lock_guard lock(mutex_);
-    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return c.appliesTo(url); }),
+    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
+                                  [&](const HttpCookie& c) { return c.appliesTo(parts->host, parts->path, parts->isSecure()); }),
                    cookies_.end());
     saveLocked();
 }

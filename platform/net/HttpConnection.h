@@ -6,9 +6,10 @@
 //
 //   auto c = pf::HttpConnection::start(pf::HttpRequest(url), self<MyLoader>());
 //
-// Transfers of the whole process run on one I/O thread over libcurl, sharing kept-alive
-// connections; responses may come from pf::UrlCache, cookies from pf::CookieStorage.
-// The request's time-out runs on pf::Clock: a manual clock in a test fires it.
+// libcurl runs the transfers on the starting loop itself (its sockets are the loop's descriptor
+// sources), so kept-alive connections are reused by every request of that loop and nothing hops
+// between threads. Responses may come from pf::UrlCache, cookies from pf::CookieStorage. The
+// request's time-out runs on pf::Clock: a manual clock in a test fires it.
 #pragma once
 
 #include <cstdint>

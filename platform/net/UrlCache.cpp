@@ -258,7 +258,7 @@ std::optional<CachedResponse> UrlCache::cachedResponseForRequest(const HttpReque
         impl_->lru.splice(impl_->lru.begin(), impl_->lru, it->second);
         return it->second->second;
     }
-    if (impl_->diskPath.empty()) return std::nullopt;
+    if (impl_->diskPath.empty() || impl_->disk.empty()) return std::nullopt;
     std::string name = hashName(url);
     auto d = impl_->disk.find(name);
     if (d == impl_->disk.end()) return std::nullopt;
