@@ -427,6 +427,12 @@ Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnecti
         shared = RunLoop::mainShared();
     else
         shared = std::shared_ptr<RunLoop>(std::shared_ptr<void>(), &loop);   // the caller keeps it running
+    return start(std::move(request), std::move(delegate), std::move(shared));
+}
+
+Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
+                                          std::shared_ptr<RunLoop> shared) {
+    RunLoop& loop = *shared;
     auto c = make<HttpConnection>(std::move(request), std::move(delegate), shared);
     auto channel = std::make_shared<Channel>();
     channel->loop = shared;

@@ -54,6 +54,9 @@ public:
     // whose thread is running it.
     static Ref<HttpConnection> start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
                                      RunLoop& loop = RunLoop::current());
+    // The same on a loop held by its owner (pf::Thread::runLoopShared()), kept alive meanwhile.
+    static Ref<HttpConnection> start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
+                                     std::shared_ptr<RunLoop> loop);
 
     // Blocks the calling thread until the exchange ends (never call it on the main thread).
     // Cookies are stored and sent; the cache is not consulted. The time-out is real time.
