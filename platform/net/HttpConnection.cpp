@@ -236,10 +236,10 @@ struct HttpConnection::Impl {
             }
             if (cached->canRevalidate()) revalidating = std::move(cached);
         }
-        net::TransferSpec spec = net::transferSpecFor(current, revalidating ? &revalidating->response.headers() : nullptr);
+        net::WireRequest wire = net::wireRequestFor(current, revalidating ? &revalidating->response.headers() : nullptr);
         transfer = net::CurlEngine::nextId();
         engine = &net::CurlEngine::current();
-        engine->start(std::move(spec), std::make_shared<AsyncSink>(channel, transfer), transfer);
+        engine->start(std::move(wire), std::make_shared<AsyncSink>(channel, transfer), transfer);
         transferInFlight = true;
     }
 
@@ -506,10 +506,10 @@ public:
 HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
     HttpRequest current = request;
     for (int redirects = 0;; ++redirects) {
-        net::TransferSpec spec = net::transferSpecFor(current, nullptr);
-        spec.timeoutMs = int64_t(current.timeout() * 1000);
+        net::WireRequest wire = net::wireRequestFor(current, nullptr);
+        wire.timeoutMs = int64_t(current.timeout() * 1000);
         auto sink = std::make_shared<SyncSink>();
-        net::CurlEngine::perform(std::move(spec), *sink);
+        net::CurlEngine::perform(std::move(wire), *sink);
         HttpResult result{sink->response, std::move(sink->body), std::move(sink->error)};
         if (result.error || !isRedirect(result.statusCode()) || sink->location.empty()) return result;
         if (redirects >= kMaxRedirects) {

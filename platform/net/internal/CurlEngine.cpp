@@ -126,7 +126,7 @@ struct Transfer {
     // The engine's list of sinks to flush after this libcurl turn (none for a blocking transfer).
     std::vector<std::shared_ptr<TransferSink>>* touchedList = nullptr;
     bool touched = false;
-    TransferSpec spec;
+    WireRequest wire;
     std::shared_ptr<TransferSink> sink;
     std::shared_ptr<const ConfigSnapshot> config;
     CURL* easy = nullptr;
@@ -169,8 +169,8 @@ struct Transfer {
     void headerBlockDone() {
         char* effective = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        std::string url = effective ? effective : spec.url;
-        if (spec.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
+        std::string url = effective ? effective : wire.url;
+        if (wire.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
         std::string location;
         if (auto l = headers.find("Location"); l && !l->empty()) location = resolveUrl(url, *l);
         touch();
@@ -213,7 +213,7 @@ struct Transfer {
         easy = handle;
         config = configSnapshot();
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, wire.url.c_str());
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -235,25 +235,25 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        if (spec.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(spec.timeoutMs));
+        if (wire.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(wire.timeoutMs));
 
-        for (const auto& [name, value] : spec.headers) {
+        for (const auto& [name, value] : wire.headers) {
             // "Name;" is libcurl's way of sending a header with an empty value.
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             headerList = curl_slist_append(headerList, line.c_str());
         }
         // No "Expect: 100-continue" round trip before bodies.
-        if (!spec.headers.has("Expect")) headerList = curl_slist_append(headerList, "Expect:");
+        if (!wire.headers.has("Expect")) headerList = curl_slist_append(headerList, "Expect:");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 
-        const std::string& method = spec.method;
-        const bool hasBody = !spec.body.empty() || !spec.bodyFile.empty();
+        const std::string& method = wire.method;
+        const bool hasBody = !wire.body.empty() || !wire.bodyFile.empty();
         if (method == "HEAD") {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (hasBody || method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            if (!spec.bodyFile.empty()) {
-                bodyStream = fopen(spec.bodyFile.c_str(), "rb");
+            if (!wire.bodyFile.empty()) {
+                bodyStream = fopen(wire.bodyFile.c_str(), "rb");
                 struct stat st;
                 if (!bodyStream || fstat(fileno(bodyStream), &st) != 0)
                     return Error::withDescription(HttpError::kDomain, HttpError::CannotOpenFile,
@@ -262,8 +262,8 @@ struct Transfer {
                 curl_easy_setopt(easy, CURLOPT_READDATA, this);
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(st.st_size));
             } else {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(spec.body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.empty() ? "" : reinterpret_cast<const char*>(spec.body.bytes()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(wire.body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, wire.body.empty() ? "" : reinterpret_cast<const char*>(wire.body.bytes()));
             }
             if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
@@ -390,12 +390,12 @@ struct CurlEngine::Impl {
 
     void arm(std::chrono::steady_clock::time_point when) {
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
-        itimerspec spec{};
-        spec.it_value.tv_sec = ns / 1000000000;
-        spec.it_value.tv_nsec = ns % 1000000000;
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+        itimerspec its{};
+        its.it_value.tv_sec = ns / 1000000000;
+        its.it_value.tv_nsec = ns % 1000000000;
+        if (its.it_value.tv_sec == 0 && its.it_value.tv_nsec == 0) its.it_value.tv_nsec = 1;
         // steady_clock is CLOCK_MONOTONIC on Linux.
-        timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &its, nullptr);
         armedFor = when;
     }
 
@@ -492,10 +492,10 @@ CurlEngine::~CurlEngine() {
     if (impl_->timerFd >= 0) ::close(impl_->timerFd);
 }
 
-CurlEngine::TransferId CurlEngine::start(TransferSpec spec, std::shared_ptr<TransferSink> sink, TransferId id) {
+CurlEngine::TransferId CurlEngine::start(WireRequest wire, std::shared_ptr<TransferSink> sink, TransferId id) {
     auto t = std::make_unique<Transfer>();
     t->id = id ? id : nextId();
-    t->spec = std::move(spec);
+    t->wire = std::move(wire);
     t->sink = std::move(sink);
     t->touchedList = &impl_->touched;
     TransferId assigned = t->id;
@@ -524,7 +524,7 @@ void CurlEngine::cancel(TransferId id) {
     impl_->release(*t);
 }
 
-void CurlEngine::perform(TransferSpec spec, TransferSink& sink) {
+void CurlEngine::perform(WireRequest wire, TransferSink& sink) {
     globalInit();
     struct Borrowed : TransferSink {
         TransferSink& inner;
@@ -541,7 +541,7 @@ void CurlEngine::perform(TransferSpec spec, TransferSink& sink) {
     if (!handle) handle.reset(curl_easy_init());
     else curl_easy_reset(handle.get());
     Transfer t;
-    t.spec = std::move(spec);
+    t.wire = std::move(wire);
     t.sink = std::make_shared<Borrowed>(sink);
     if (auto error = t.setUp(handle.get(), sharedHandle())) {
         t.easy = nullptr;
@@ -553,29 +553,29 @@ void CurlEngine::perform(TransferSpec spec, TransferSink& sink) {
     sink.transferDone(result == CURLE_OK ? std::nullopt : std::optional<Error>(errorFor(result, t.errorBuffer)));
 }
 
-TransferSpec transferSpecFor(const HttpRequest& request, const HttpHeaders* validatorsFrom) {
-    TransferSpec spec;
-    spec.url = request.url();
-    spec.method = request.method();
-    spec.headers = request.headers();
-    spec.body = request.body();
-    spec.bodyFile = request.bodyFile();
-    spec.storeCookies = request.handlesCookies();
-    if (request.handlesCookies() && !spec.headers.has("Cookie")) {
+WireRequest wireRequestFor(const HttpRequest& request, const HttpHeaders* validatorsFrom) {
+    WireRequest wire;
+    wire.url = request.url();
+    wire.method = request.method();
+    wire.headers = request.headers();
+    wire.body = request.body();
+    wire.bodyFile = request.bodyFile();
+    wire.storeCookies = request.handlesCookies();
+    if (request.handlesCookies() && !wire.headers.has("Cookie")) {
         std::string cookies = CookieStorage::shared().cookieHeaderForUrl(request.url());
-        if (!cookies.empty()) spec.headers.add("Cookie", std::move(cookies));
+        if (!cookies.empty()) wire.headers.add("Cookie", std::move(cookies));
     }
     if (request.cachePolicy() == HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData) {
-        if (!spec.headers.has("Cache-Control")) spec.headers.add("Cache-Control", "no-cache");
-        if (!spec.headers.has("Pragma")) spec.headers.add("Pragma", "no-cache");
+        if (!wire.headers.has("Cache-Control")) wire.headers.add("Cache-Control", "no-cache");
+        if (!wire.headers.has("Pragma")) wire.headers.add("Pragma", "no-cache");
     }
     if (validatorsFrom) {
-        if (auto etag = validatorsFrom->find("ETag"); etag && !spec.headers.has("If-None-Match"))
-            spec.headers.add("If-None-Match", *etag);
-        if (auto modified = validatorsFrom->find("Last-Modified"); modified && !spec.headers.has("If-Modified-Since"))
-            spec.headers.add("If-Modified-Since", *modified);
+        if (auto etag = validatorsFrom->find("ETag"); etag && !wire.headers.has("If-None-Match"))
+            wire.headers.add("If-None-Match", *etag);
+        if (auto modified = validatorsFrom->find("Last-Modified"); modified && !wire.headers.has("If-Modified-Since"))
+            wire.headers.add("If-Modified-Since", *modified);
     }
-    return spec;
+    return wire;
 }
 
 std::string resolveUrl(const std::string& base, const std::string& location) {

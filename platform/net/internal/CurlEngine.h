@@ -33,7 +33,7 @@ public:
     virtual void flush() {}
 };
 
-struct TransferSpec {
+struct WireRequest {
     std::string url;
     std::string method = "GET";
     HttpHeaders headers;        // as sent; cookies and cache validators already added
@@ -54,12 +54,12 @@ public:
     // On the engine's thread, never from inside a sink callback other than flush(). The sink
     // hears about the transfer until transferDone. `id` comes from nextId() when the caller
     // must know it before the first report; 0 picks one.
-    TransferId start(TransferSpec spec, std::shared_ptr<TransferSink> sink, TransferId id = 0);
+    TransferId start(WireRequest wire, std::shared_ptr<TransferSink> sink, TransferId id = 0);
     // On the engine's thread; the sink hears nothing more.
     void cancel(TransferId id);
 
     // Runs one transfer to its end on the calling thread (blocking), for the synchronous helper.
-    static void perform(TransferSpec spec, TransferSink& sink);
+    static void perform(WireRequest wire, TransferSink& sink);
 
     CurlEngine();
     ~CurlEngine();
@@ -71,7 +71,7 @@ private:
 
 // The request as it goes on the wire: the shared cookies attached, the cache policy expressed
 // in headers, and conditional headers when revalidating a stored response.
-TransferSpec transferSpecFor(const HttpRequest& request, const HttpHeaders* validatorsFrom);
+WireRequest wireRequestFor(const HttpRequest& request, const HttpHeaders* validatorsFrom);
 
 // `location` resolved against `base`; "" when it cannot be.
 std::string resolveUrl(const std::string& base, const std::string& location);

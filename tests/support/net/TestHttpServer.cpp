@@ -28,10 +28,10 @@ std::string lookup(const HeaderList& list, const std::string& name) {
 bool parseSingleRange(const std::string& header, size_t size, size_t& first, size_t& last) {
     const std::string prefix = "bytes=";
     if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos || size == 0) return false;
-    std::string spec = header.substr(prefix.size());
-    size_t dash = spec.find('-');
+    std::string bytes = header.substr(prefix.size());
+    size_t dash = bytes.find('-');
     if (dash == std::string::npos) return false;
-    std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    std::string a = bytes.substr(0, dash), b = bytes.substr(dash + 1);
     try {
         if (a.empty()) {
             size_t n = std::stoull(b);
