@@ -112,6 +112,18 @@ TEST_F(CookieFlowTest, SetByOneResponseSentOnTheNextAndAfterRestart) {
     EXPECT_FALSE(server.requestsTo("/me").back().hasHeader("Cookie"));
 }
 
+TEST_F(CookieFlowTest, CookieOfARedirectGoesWithTheFollowingRequest) {
+    server.respond("/login", ScriptedResponse{.status = 302,
+                                              .headers = {{"Location", "/home"}, {"Set-Cookie", "session=s1; Path=/"}},
+                                              .body = "moved"});
+    server.respond("/home", ScriptedResponse{.body = "home"});
+    auto rec = ConnectionRecorder::run(HttpRequest(server.url("/login")));
+    ASSERT_TRUE(rec->finished);
+    EXPECT_EQ(rec->body, "home");
+    ASSERT_EQ(server.requestsTo("/home").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/home")[0].header("Cookie"), "session=s1");
+}
+
 TEST_F(CookieFlowTest, DeleteCookiesForUrl) {
     auto& jar = CookieStorage::shared();
     jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "a=1; Max-Age=600"}}, server.url("/"));

@@ -242,12 +242,12 @@ struct Transfer {
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             headerList = curl_slist_append(headerList, line.c_str());
         }
-        // No "Expect: 100-continue" round trip before bodies.
-        if (!wire.headers.has("Expect")) headerList = curl_slist_append(headerList, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-
         const std::string& method = wire.method;
         const bool hasBody = !wire.body.empty() || !wire.bodyFile.empty();
+        // No "Expect: 100-continue" round trip before bodies.
+        if (hasBody && !wire.headers.has("Expect")) headerList = curl_slist_append(headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+
         if (method == "HEAD") {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (hasBody || method == "POST") {

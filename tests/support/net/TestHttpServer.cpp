@@ -50,12 +50,12 @@ bool parseSingleRange(const std::string& header, size_t size, size_t& first, siz
 
 // Ends the server's side of every connection still open to `port`, so worker threads waiting
 // for a kept-alive client's next request return at once instead of at the keep-alive timeout.
-void shutDownAcceptedSockets(int port, int listening) {
+void shutDownAcceptedSockets(int port) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
     while (dirent* e = readdir(dir)) {
         int fd = std::atoi(e->d_name);
-        if (fd <= 2 || fd == dirfd(dir) || fd == listening) continue;
+        if (fd <= 2 || fd == dirfd(dir)) continue;
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.ss_family != AF_INET) continue;
@@ -233,7 +233,7 @@ void TestHttpServer::stop() {
     impl_->changed.notify_all();
     if (impl_->thread.joinable()) {
         impl_->server->stop();
-        shutDownAcceptedSockets(impl_->port, -1);
+        shutDownAcceptedSockets(impl_->port);
         impl_->thread.join();
     }
 }
