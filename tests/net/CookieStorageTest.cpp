@@ -4,7 +4,7 @@
 
 #include "net/CookieStorage.h"
 #include "net/HttpConnection.h"
-#include "net/NetFixture.h"
+#include "NetFixture.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;

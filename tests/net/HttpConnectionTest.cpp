@@ -6,7 +6,7 @@
 
 #include "net/HttpConnection.h"
 #include "net/HttpError.h"
-#include "net/NetFixture.h"
+#include "NetFixture.h"
 #include "runtime/RunLoop.h"
 
 using namespace pf;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/HttpConnection.h"
-#include "net/NetFixture.h"
+#include "NetFixture.h"
 #include "net/UrlCache.h"
 
 using namespace pf;

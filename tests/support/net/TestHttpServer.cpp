@@ -177,7 +177,6 @@ struct TestHttpServer::Impl {
             size_t end = std::min(limit, offset + 16384);
             if (stallAfter >= 0 && offset < size_t(stallAfter)) end = std::min(end, size_t(stallAfter));
             if (stallAfter >= 0 && offset == size_t(stallAfter) && !pause(stallSeconds)) return false;
-            if (end == offset) end = std::min(limit, offset + 16384);
             return sink.write(body->data() + offset, end - offset);
         };
         if (s.chunked) {
