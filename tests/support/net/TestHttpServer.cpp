@@ -216,8 +216,17 @@ TestHttpServer::TestHttpServer(Mode mode, std::shared_ptr<TestCertificates> cert
     server.Patch(".*", handler);
     server.Delete(".*", handler);
     server.Options(".*", handler);
+    // The library listens with a backlog of five: a client opening several connections at once
+    // would see SYNs dropped and retried a second later. Its listening socket gets a longer one.
+    int listening = -1;
+    server.set_socket_options([&listening](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     impl_->port = server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) throw std::runtime_error("test server: cannot bind");
+    if (listening >= 0) ::listen(listening, 256);
     impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
