@@ -252,6 +252,8 @@ std::optional<CachedResponse> UrlCache::cachedResponseForRequest(const HttpReque
     if (!request.isSafeMethod() || request.cachePolicy() != HttpCachePolicy::ProtocolDefault) return std::nullopt;
     auto rd = directives(request.headers());
     if (rd.count("no-cache") || rd.count("no-store")) return std::nullopt;
+    // A ranged request (resuming a download) wants the server's answer for that range.
+    if (request.headers().has("Range")) return std::nullopt;
     const std::string& url = request.url();
     std::lock_guard lock(impl_->mutex);
     if (auto it = impl_->memory.find(url); it != impl_->memory.end()) {
