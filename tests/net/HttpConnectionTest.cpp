@@ -345,6 +345,20 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
     EXPECT_EQ(server.requestCount(), 60u);
 }
 
+TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
+    // The server closes kept-alive connections idle for a second (real time on its side): the
+    // loop sees the idle socket end, and the next request goes out on a new connection.
+    pftest::TestHttpServer quick;
+    quick.setKeepAliveTimeout(1);
+    quick.respond("/k", ScriptedResponse{.body = "k"});
+    ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(quick.url("/k")))->finished);
+    RunLoop::current().runUntil([] { return false; }, 1.3);   // the server gives up on the connection
+    auto rec = ConnectionRecorder::run(HttpRequest(quick.url("/k")));
+    ASSERT_TRUE(rec->finished) << (rec->error ? rec->error->localizedDescription() : "");
+    EXPECT_EQ(rec->body, "k");
+    EXPECT_EQ(quick.requestCount(), 2u);
+}
+
 TEST_F(HttpConnectionTest, StartedFromAnotherThreadReportsOnTheGivenLoop) {
     server.respond("/x", ScriptedResponse{.body = "x"});
     auto rec = std::make_shared<ConnectionRecorder>();

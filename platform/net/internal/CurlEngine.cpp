@@ -136,6 +136,30 @@ struct Transfer {
     int status = 0;
     HttpHeaders headers;
     int64_t lastSent = -1;
+    bool retried = false;
+
+    // A kept-alive connection the server closed while it sat idle can still look alive to
+    // libcurl (a TLS close_notify waiting in the socket reads as data), so the request fails as
+    // soon as it is written. Nothing reached the server's handler then, so the request goes
+    // once more on a fresh connection, as browsers do.
+    bool shouldRetry(CURLcode result) const {
+        if (retried || status != 0) return false;
+        if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
+        long connects = -1;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+        return connects == 0;   // it went over a reused connection
+    }
+
+    // Prepares the same request again on a new connection.
+    void rewind() {
+        retried = true;
+        status = 0;
+        headers = HttpHeaders();
+        lastSent = -1;
+        errorBuffer[0] = '\0';
+        if (bodyStream) fseek(bodyStream, 0, SEEK_SET);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    }
 
     ~Transfer() {
         if (headerList) curl_slist_free_all(headerList);
@@ -431,6 +455,12 @@ struct CurlEngine::Impl {
             CURLcode result = msg->data.result;
             auto it = active.find(raw->id);
             if (it == active.end()) continue;
+            if (result != CURLE_OK && it->second->shouldRetry(result)) {
+                curl_multi_remove_handle(multi, raw->easy);
+                raw->rewind();
+                curl_multi_add_handle(multi, raw->easy);
+                continue;
+            }
             auto t = std::move(it->second);
             active.erase(it);
             std::optional<Error> error;
@@ -549,6 +579,10 @@ void CurlEngine::perform(WireRequest wire, TransferSink& sink) {
         return;
     }
     CURLcode result = curl_easy_perform(handle.get());
+    if (result != CURLE_OK && t.shouldRetry(result)) {
+        t.rewind();
+        result = curl_easy_perform(handle.get());
+    }
     t.easy = nullptr;
     sink.transferDone(result == CURLE_OK ? std::nullopt : std::optional<Error>(errorFor(result, t.errorBuffer)));
 }

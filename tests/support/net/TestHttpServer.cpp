@@ -304,6 +304,8 @@ void TestHttpServer::setRecording(bool on) {
     impl_->recording = on;
 }
 
+void TestHttpServer::setKeepAliveTimeout(int seconds) { impl_->server->set_keep_alive_timeout(seconds); }
+
 void TestHttpServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->recorded.clear();

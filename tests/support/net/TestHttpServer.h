@@ -88,6 +88,8 @@ public:
     void clearRequests();
     // Recording is on by default; a benchmark turns it off.
     void setRecording(bool on);
+    // How long (whole seconds, real time) an idle kept-alive connection stays open; 5 by default.
+    void setKeepAliveTimeout(int seconds);
 
     void stop();
 
