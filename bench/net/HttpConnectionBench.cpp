@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     bool ok = true;
-    if (std::getenv("PF_BENCH_SKIP_RATIO")) return 0;
+    if (std::getenv("PF_BENCH_SKIP_RATIO")) return 0;   // when profiling one benchmark
     for (int inFlight : {1, 8}) {
         double oursRate = 0, plainRate = 0;
         double ratio = interleavedRatio(inFlight, &oursRate, &plainRate);

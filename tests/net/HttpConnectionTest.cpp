@@ -58,6 +58,15 @@ TEST_F(HttpConnectionTest, GetWithQueryAndCustomHeaders) {
     EXPECT_EQ(seen[0].header("Accept-Language"), "zh-cn");
 }
 
+TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
+    server.respond("/a", ScriptedResponse{.body = "a"});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/a")))->finished);
+    auto seen = server.requestsTo("/a");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].clientPort, seen[0].clientPort);
+    EXPECT_EQ(seen[2].clientPort, seen[0].clientPort);
+}
+
 TEST_F(HttpConnectionTest, FormPostReportsUploadProgress) {
     server.respond("/form", ScriptedResponse{.status = 201, .body = "ok"});
     HttpRequest req(server.url("/form"));

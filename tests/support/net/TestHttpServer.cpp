@@ -117,6 +117,7 @@ struct TestHttpServer::Impl {
         for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
         for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
         r.body = req.body;
+        r.clientPort = req.remote_port;
         for (const auto& [name, f] : req.files) r.parts.push_back({f.name, f.filename, f.content_type, f.content});
         return r;
     }

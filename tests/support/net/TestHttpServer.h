@@ -38,6 +38,7 @@ struct RecordedRequest {
     HeaderList headers = {};
     std::string body;      // empty for multipart bodies, whose content is in parts
     std::vector<RecordedPart> parts;
+    int clientPort = 0;    // tells the client's connections apart (reuse shows as the same port)
 
     std::string header(const std::string& name) const;   // case-insensitive; "" when absent
     bool hasHeader(const std::string& name) const;
