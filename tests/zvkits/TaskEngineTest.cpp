@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -58,8 +60,8 @@ public:
     bool reportFromEngine = false;
     void run() override {
         ZVTask::run();
-        ran = true;
         ranOnEngine = ZVTaskEngine::sharedInstance().isEngineThread();
+        ran = true;
         auto me = self<ScriptedTask>();
         auto report = [me] {
             for (size_t i = 0; i < me->script.size(); ++i)
@@ -81,28 +83,31 @@ bool pumpMainUntil(const std::function<bool()>& done) { return pf::RunLoop::main
 // Holds the engine thread until released, so a test can see what happens before a task runs.
 class EngineGate {
 public:
-    EngineGate() {
-        ZVTaskEngine::sharedInstance().thread()->perform([this] {
-            std::unique_lock lock(m);
-            entered = true;
-            cv.notify_all();
-            cv.wait(lock, [this] { return open; });
+    EngineGate() : s(std::make_shared<State>()) {
+        ZVTaskEngine::sharedInstance().thread()->perform([s = s] {
+            std::unique_lock lock(s->m);
+            s->entered = true;
+            s->cv.notify_all();
+            s->cv.wait(lock, [&] { return s->open; });
         });
-        std::unique_lock lock(m);
-        cv.wait(lock, [this] { return entered; });
+        std::unique_lock lock(s->m);
+        s->cv.wait(lock, [this] { return s->entered; });
     }
     void release() {
-        std::lock_guard lock(m);
-        open = true;
-        cv.notify_all();
+        std::lock_guard lock(s->m);
+        s->open = true;
+        s->cv.notify_all();
     }
     ~EngineGate() { release(); }
 
 private:
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false;
-    bool open = false;
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false;
+        bool open = false;
+    };
+    std::shared_ptr<State> s;
 };
 
 }  // namespace
@@ -312,6 +317,9 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
+    // The child needs an engine thread of its own; a parent with threads cannot give it one.
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()) > 1)
+        GTEST_SKIP() << "run alone (ctest does): the engine already runs in this process";
     std::string consoleFile = ZVSandbox::tmpPath() + "console.txt";
     pid_t pid = fork();
     if (pid == 0) {
