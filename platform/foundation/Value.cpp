@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 
 namespace pf {
 
@@ -61,27 +60,44 @@ bool Array::operator==(const Array& other) const {
 
 // ---- Dictionary ----
 
-// Small dictionaries (most JSON objects) are searched linearly; past a handful of keys a hash
-// index is kept beside the ordered entries.
+// Small dictionaries (most JSON objects) are searched linearly; past a handful of keys an
+// open-addressing table of entry positions is kept beside the ordered entries. It holds no copies
+// of the keys, so building one costs a hash per key and a single allocation.
 struct Dictionary::Storage {
     static constexpr size_t kIndexThreshold = 12;
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-    };
     std::vector<Entry> entries;
-    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index;
+    std::vector<uint32_t> slots;   // entry position + 1, 0 when free; size a power of two
 
-    void rebuildIndex() {
-        index.clear();
-        if (entries.size() <= kIndexThreshold) return;
-        index.reserve(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+    static size_t hashOf(std::string_view s) { return std::hash<std::string_view>()(s); }
+
+    // Places entry i in the table; false when an equal key is already there.
+    bool place(size_t i) {
+        const size_t mask = slots.size() - 1;
+        for (size_t h = hashOf(entries[i].first) & mask;; h = (h + 1) & mask) {
+            if (!slots[h]) {
+                slots[h] = uint32_t(i + 1);
+                return true;
+            }
+            if (entries[slots[h] - 1].first == entries[i].first) return false;
+        }
+    }
+    // Rebuilds the table; false when two entries have equal keys.
+    bool rebuildIndex() {
+        slots.clear();
+        if (entries.size() <= kIndexThreshold) return true;
+        size_t capacity = 32;
+        while (capacity < entries.size() * 2) capacity <<= 1;
+        slots.assign(capacity, 0);
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!place(i)) return false;
+        return true;
     }
     long position(std::string_view key) const {
-        if (entries.size() > kIndexThreshold) {
-            auto it = index.find(key);
-            return it == index.end() ? -1 : long(it->second);
+        if (!slots.empty()) {
+            const size_t mask = slots.size() - 1;
+            for (size_t h = hashOf(key) & mask; slots[h]; h = (h + 1) & mask)
+                if (entries[slots[h] - 1].first == key) return long(slots[h] - 1);
+            return -1;
         }
         for (size_t i = 0; i < entries.size(); ++i)
             if (entries[i].first == key) return long(i);
@@ -89,12 +105,44 @@ struct Dictionary::Storage {
     }
     void append(std::string key, Value v) {
         entries.emplace_back(std::move(key), std::move(v));
-        if (entries.size() == kIndexThreshold + 1)
+        if (entries.size() <= kIndexThreshold) return;
+        if (entries.size() * 2 > slots.size())
             rebuildIndex();
-        else if (entries.size() > kIndexThreshold + 1)
-            index.emplace(entries.back().first, entries.size() - 1);
+        else
+            place(entries.size() - 1);
     }
 };
+
+Dictionary Dictionary::fromEntries(std::vector<Entry> entries) {
+    Dictionary out;
+    if (entries.empty()) return out;
+    auto storage = std::make_shared<Storage>();
+    storage->entries = std::move(entries);
+    auto& e = storage->entries;
+    bool unique = true;
+    if (e.size() <= Storage::kIndexThreshold) {
+        // Keys of decoded objects nearly always differ in length or first byte.
+        auto same = [](const std::string& a, const std::string& b) {
+            return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+        };
+        for (size_t i = 1; i < e.size() && unique; ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (same(e[i].first, e[j].first)) {
+                    unique = false;
+                    break;
+                }
+    } else {
+        unique = storage->rebuildIndex();
+    }
+    if (unique) {
+        out.storage_ = std::move(storage);
+        return out;
+    }
+    // Rare: repeated keys keep the first position and the last value.
+    out.reserve(e.size());
+    for (auto& entry : e) out.set(std::move(entry.first), std::move(entry.second));
+    return out;
+}
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (auto& e : entries) set(e.first, e.second);

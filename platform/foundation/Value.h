@@ -58,6 +58,9 @@ public:
 
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
+    // Takes the entries as they are, in order; of repeated keys the first position and the last
+    // value stay. The fast way to build a whole dictionary (decoders).
+    static Dictionary fromEntries(std::vector<Entry> entries);
 
     size_t size() const;
     bool empty() const { return size() == 0; }

@@ -1,0 +1,69 @@
+// Files and folders, as the phone's file manager offered them: existence, folders, removal, moves
+// and copies, sizes, dates, folder listings, whole-file reads and atomic writes. Failures return
+// false / nullopt and, when asked, an Error in kErrorDomain whose code is the errno value.
+//
+// Also the checks that keep outside names from becoming paths elsewhere: a name from a server, a
+// plist or an archive becomes a path only through safePathComponent() or pathStaysInside().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/Data.h"
+#include "foundation/Date.h"
+#include "foundation/Error.h"
+
+namespace pf {
+
+class FileManager {
+public:
+    static constexpr const char* kErrorDomain = "pf.FileManager";
+
+    static bool exists(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    static bool isFile(const std::string& path);   // a regular file
+
+    // Succeeds when the folder already exists.
+    static bool createDirectory(const std::string& path, bool withIntermediates = true, Error* error = nullptr);
+    // Removes a file or a whole folder; a missing path is a failure (ENOENT), as on the phone.
+    static bool remove(const std::string& path, Error* error = nullptr);
+    // Fails when the destination exists.
+    static bool move(const std::string& from, const std::string& to, Error* error = nullptr);
+    // Copies a file or a folder with everything in it; fails when the destination exists.
+    static bool copy(const std::string& from, const std::string& to, Error* error = nullptr);
+
+    static std::optional<uint64_t> fileSize(const std::string& path);
+    // The bytes of the regular files below a folder (or of one file); 0 when missing.
+    static uint64_t folderSize(const std::string& path);
+    // Names of the direct entries of a folder, sorted; nullopt when it cannot be read.
+    static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
+                                                                       Error* error = nullptr);
+    // The creation (birth) time where the file system records one, else the status-change time.
+    static std::optional<Date> creationDate(const std::string& path);
+    static std::optional<Date> modificationDate(const std::string& path);
+    static bool setModificationDate(const std::string& path, Date date);
+
+    static std::optional<Data> readFile(const std::string& path, Error* error = nullptr);
+    // Writes into a temporary file in the same folder, flushes it to disk and renames it over
+    // the target, so readers see the old or the new content, never a part.
+    static bool writeFile(const std::string& path, const Data& data, unsigned mode = 0644, Error* error = nullptr);
+    static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0644,
+                          Error* error = nullptr);
+};
+
+// One safe path component: not empty, not "." or "..", no '/', '\\' or NUL, at most 255 bytes.
+bool isSafePathComponent(std::string_view name);
+std::optional<std::string> safePathComponent(std::string_view name);
+
+// Joins two path pieces with exactly one separator: joinPath("a/", "b") == joinPath("a", "b").
+std::string joinPath(std::string_view a, std::string_view b);
+
+// True when `relative` (an archive entry name) names a place inside `base`: not absolute, no ".."
+// that climbs above base (either separator counts), no NUL, and no symbolic link already inside
+// base that leads out of it.
+bool pathStaysInside(std::string_view base, std::string_view relative);
+
+}  // namespace pf

@@ -1,0 +1,201 @@
+#include "graphics/Image.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <cairo.h>
+
+#include "graphics/detail/ImageCodecs.h"
+
+namespace pf {
+
+namespace {
+
+Ref<Image> fromBitmap(detail::Bitmap b, float scale) {
+    return make<Image>(b.width, b.height, scale, std::move(b.pixels));
+}
+
+void setError(Error* error, int64_t code, const std::string& text) {
+    if (error) *error = Error::withDescription(Image::kErrorDomain, code, text);
+}
+
+// "name@2x.png" -> 2; a plain name -> 1.
+float scaleFromName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    auto dot = name.find_last_of('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    auto at = name.rfind('@');
+    if (at != std::string::npos && at + 3 == name.size() && name[at + 2] == 'x' && name[at + 1] >= '1' &&
+        name[at + 1] <= '9')
+        return float(name[at + 1] - '0');
+    return 1;
+}
+
+// Draws src (whole image, or a pixel part of it) into a fresh bitmap.
+Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, double sy, double dx, double dy) {
+    if (pw <= 0 || ph <= 0 || int64_t(pw) * ph > detail::kMaxImagePixels) return nullptr;
+    std::vector<uint8_t> out(size_t(pw) * ph * 4, 0);
+    cairo_surface_t* dst = cairo_image_surface_create_for_data(out.data(), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uint8_t*>(src.premultipliedBytes()),
+                                                            CAIRO_FORMAT_ARGB32, src.pixelWidth(),
+                                                            src.pixelHeight(), src.stride());
+    cairo_t* cr = cairo_create(dst);
+    cairo_translate(cr, dx, dy);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, src.pixelWidth(), src.pixelHeight());
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    cairo_surface_finish(dst);
+    cairo_surface_destroy(dst);
+    return make<Image>(pw, ph, scale, std::move(out));
+}
+
+}  // namespace
+
+Image::Image(int width, int height, float scale, std::vector<uint8_t> premultiplied)
+    : width_(width), height_(height), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<const std::vector<uint8_t>>(std::move(premultiplied))) {}
+
+Ref<Image> Image::fromData(const Data& data, float scale, Error* error) {
+    std::string why;
+    std::optional<detail::Bitmap> b;
+    switch (detail::sniffImageFormat(data)) {
+        case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why); break;
+        case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why); break;
+        case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why); break;
+        case detail::ImageFormat::SVG: return fromSVG(data, scale > 0 ? scale : 1, std::nullopt, error);
+        case detail::ImageFormat::Unknown:
+            setError(error, UnknownFormat, "not an image format we read");
+            return nullptr;
+    }
+    if (!b) {
+        setError(error, Malformed, why);
+        return nullptr;
+    }
+    return fromBitmap(std::move(*b), scale > 0 ? scale : 1);
+}
+
+Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        setError(error, FileUnreadable, "cannot read " + path);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return fromData(Data(std::move(bytes)), scale > 0 ? scale : scaleFromName(path), error);
+}
+
+Ref<Image> Image::fromSVG(const Data& svg, float scale, std::optional<Size> size, Error* error) {
+    std::string why;
+    float wh[2] = {size ? size->width : 0, size ? size->height : 0};
+    auto b = detail::renderSVG(svg, scale, size ? wh : nullptr, &why);
+    if (!b) {
+        setError(error, Malformed, why);
+        return nullptr;
+    }
+    return fromBitmap(std::move(*b), scale);
+}
+
+Ref<Image> Image::fromRGBA(int w, int h, const uint8_t* rgba, float scale) {
+    if (w <= 0 || h <= 0) return nullptr;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    auto* out = reinterpret_cast<uint32_t*>(px.data());
+    for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
+        out[i] = detail::premultiply(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+    return make<Image>(w, h, scale, std::move(px));
+}
+
+Ref<Image> Image::filled(Size points, float scale, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    int w = int(std::lround(points.width * scale)), h = int(std::lround(points.height * scale));
+    if (w <= 0 || h <= 0) return nullptr;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    uint32_t v = detail::premultiply(r, g, b, a);
+    auto* out = reinterpret_cast<uint32_t*>(px.data());
+    std::fill(out, out + size_t(w) * h, v);
+    return make<Image>(w, h, scale, std::move(px));
+}
+
+std::optional<Data> Image::pngData() const {
+    return detail::encodePNG(detail::Bitmap{width_, height_, *pixels_});
+}
+
+std::optional<Data> Image::jpegData(float quality) const {
+    return detail::encodeJPEG(detail::Bitmap{width_, height_, *pixels_}, int(std::lround(quality * 100)));
+}
+
+Ref<Image> Image::cropped(const Rect& points) const {
+    Rect px = Rect(points.minX() * scale_, points.minY() * scale_, points.width() * scale_, points.height() * scale_)
+                  .integral()
+                  .intersection(Rect(0, 0, float(width_), float(height_)));
+    if (px.isEmpty()) return nullptr;
+    int x0 = int(px.minX()), y0 = int(px.minY()), w = int(px.width()), h = int(px.height());
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out[size_t(y) * w * 4], &(*pixels_)[(size_t(y0 + y) * width_ + x0) * 4], size_t(w) * 4);
+    return make<Image>(w, h, scale_, std::move(out));
+}
+
+Ref<Image> Image::scaledToSize(Size points, float scale) const {
+    if (scale <= 0) scale = scale_;
+    int pw = int(std::lround(points.width * scale)), ph = int(std::lround(points.height * scale));
+    if (pw == width_ && ph == height_) return withScale(scale);
+    return render(*this, pw, ph, scale, double(pw) / width_, double(ph) / height_, 0, 0);
+}
+
+Ref<Image> Image::aspectFit(Size points) const {
+    Size s = size();
+    if (s.isEmpty() || points.isEmpty()) return nullptr;
+    float k = std::min(points.width / s.width, points.height / s.height);
+    return scaledToSize({s.width * k, s.height * k});
+}
+
+Ref<Image> Image::aspectFill(Size points) const {
+    Size s = size();
+    if (s.isEmpty() || points.isEmpty()) return nullptr;
+    double k = std::max(points.width / s.width, points.height / s.height);
+    int pw = int(std::lround(points.width * scale_)), ph = int(std::lround(points.height * scale_));
+    double drawnW = width_ * k, drawnH = height_ * k;
+    return render(*this, pw, ph, scale_, k, k, (pw - drawnW) / 2, (ph - drawnH) / 2);
+}
+
+Ref<Image> Image::withScale(float scale) const {
+    auto copy = make<Image>(0, 0, scale, std::vector<uint8_t>());
+    copy->width_ = width_;
+    copy->height_ = height_;
+    copy->pixels_ = pixels_;
+    copy->resizable_ = resizable_;
+    copy->capInsets_ = capInsets_;
+    copy->mode_ = mode_;
+    return copy;
+}
+
+Ref<Image> Image::resizable(EdgeInsets capInsets, ResizingMode mode) const {
+    auto copy = withScale(scale_);
+    copy->resizable_ = true;
+    copy->capInsets_ = capInsets;
+    copy->mode_ = mode;
+    return copy;
+}
+
+std::vector<uint8_t> Image::rgbaPixels() const {
+    std::vector<uint8_t> out(pixels_->size());
+    auto* in = reinterpret_cast<const uint32_t*>(pixels_->data());
+    for (size_t i = 0, n = size_t(width_) * height_; i < n; ++i) detail::unpremultiply(in[i], &out[i * 4]);
+    return out;
+}
+
+Image::Pixel Image::pixelAt(int x, int y) const {
+    Pixel p;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return p;
+    uint8_t rgba[4];
+    detail::unpremultiply(reinterpret_cast<const uint32_t*>(pixels_->data())[size_t(y) * width_ + x], rgba);
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+}  // namespace pf

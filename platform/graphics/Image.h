@@ -1,0 +1,100 @@
+// An immutable bitmap with a scale: a 40 x 40 pixel "@2x" resource is a 20 x 20 point image at
+// scale 2. Decoded from PNG, JPEG (turned upright by its EXIF orientation) and the first frame of
+// GIF; rendered from SVG at the scale needed, so our own artwork can be vector drawings. Shared
+// through Ref and safe to read from any thread.
+//
+//   auto image = pf::Image::fromFile(dir + "/bubble@2x.png");           // scale 2
+//   auto bubble = image->resizable({14, 20, 14, 20});                    // nine-slice drawing
+//   auto thumb = photo->aspectFill({80, 80});
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Data.h"
+#include "foundation/Error.h"
+#include "foundation/Object.h"
+#include "graphics/Geometry.h"
+
+namespace pf {
+
+class Image : public Object {
+public:
+    enum class ResizingMode { Tile, Stretch };
+    // One pixel, straight (not premultiplied) alpha.
+    struct Pixel {
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+        bool operator==(const Pixel&) const = default;
+    };
+
+    static constexpr const char* kErrorDomain = "pf.Image";
+    enum ErrorCode : int64_t { UnknownFormat = 1, Malformed = 2, FileUnreadable = 3 };
+
+    // PNG, JPEG, GIF or SVG, told apart by their first bytes. Nothing (and the error, when
+    // asked) for anything else or a damaged file.
+    static Ref<Image> fromData(const Data& data, float scale = 1, Error* error = nullptr);
+    // As fromData; the scale is read from the name ("icon@2x.png" is scale 2) unless given.
+    static Ref<Image> fromFile(const std::string& path, float scale = 0, Error* error = nullptr);
+    // An SVG drawing rendered at its own size in points times the scale; or, when a size is
+    // given, stretched to that size in points.
+    static Ref<Image> fromSVG(const Data& svg, float scale, std::optional<Size> size = std::nullopt,
+                              Error* error = nullptr);
+    // Straight-alpha RGBA rows, 4 bytes a pixel, no padding.
+    static Ref<Image> fromRGBA(int pixelWidth, int pixelHeight, const uint8_t* rgba, float scale = 1);
+    // A uniform image, handy for backgrounds and tests.
+    static Ref<Image> filled(Size points, float scale, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    float scale() const { return scale_; }
+    Size size() const { return {width_ / scale_, height_ / scale_}; }
+
+    std::optional<Data> pngData() const;
+    // quality from 0 (smallest) to 1 (best); transparency is dropped onto black.
+    std::optional<Data> jpegData(float quality) const;
+
+    // The part of the image inside the rectangle (in points), at the same scale.
+    Ref<Image> cropped(const Rect& points) const;
+    // The image stretched to a size in points, at the same scale (or another scale if given).
+    Ref<Image> scaledToSize(Size points, float scale = 0) const;
+    // The whole image scaled to fit inside the size, keeping its aspect; the result is only as
+    // big as the scaled image.
+    Ref<Image> aspectFit(Size points) const;
+    // Scaled to cover the size, keeping its aspect, with the overflow cut off evenly on both sides.
+    Ref<Image> aspectFill(Size points) const;
+    // Same pixels at another scale.
+    Ref<Image> withScale(float scale) const;
+
+    // A copy that draws in nine slices: corners as they are, edges and centre stretched or
+    // tiled to fill the rectangle it is drawn into. Insets are in points.
+    Ref<Image> resizable(EdgeInsets capInsets, ResizingMode mode = ResizingMode::Tile) const;
+    bool isResizable() const { return resizable_; }
+    EdgeInsets capInsets() const { return capInsets_; }
+    ResizingMode resizingMode() const { return mode_; }
+
+    // Straight-alpha RGBA rows for filters; fromRGBA turns them back into an image.
+    std::vector<uint8_t> rgbaPixels() const;
+    Pixel pixelAt(int x, int y) const;
+
+    // Premultiplied native-endian ARGB, 4 bytes a pixel, rows of stride() bytes: the drawing
+    // context's own format, so it draws without conversion.
+    const uint8_t* premultipliedBytes() const { return pixels_->data(); }
+    int stride() const { return width_ * 4; }
+
+    // For make<Image>; use the factories.
+    Image(int width, int height, float scale, std::vector<uint8_t> premultiplied);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    float scale_ = 1;
+    std::shared_ptr<const std::vector<uint8_t>> pixels_;   // shared by resizable and rescaled copies
+    bool resizable_ = false;
+    EdgeInsets capInsets_;
+    ResizingMode mode_ = ResizingMode::Tile;
+};
+
+}  // namespace pf

@@ -1,0 +1,447 @@
+#include "graphics/detail/ImageCodecs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <cairo.h>
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <librsvg/rsvg.h>
+#include <png.h>
+
+namespace pf::detail {
+
+namespace {
+
+uint32_t* px32(Bitmap& b) { return reinterpret_cast<uint32_t*>(b.pixels.data()); }
+const uint32_t* px32(const Bitmap& b) { return reinterpret_cast<const uint32_t*>(b.pixels.data()); }
+
+bool sizeOk(int64_t w, int64_t h) { return w > 0 && h > 0 && w * h <= kMaxImagePixels; }
+
+void fail(std::string* why, const std::string& text) {
+    if (why) *why = text;
+}
+
+}  // namespace
+
+ImageFormat sniffImageFormat(const Data& data) {
+    auto v = data.view();
+    if (v.size() >= 8 && std::memcmp(v.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return ImageFormat::PNG;
+    if (v.size() >= 3 && std::memcmp(v.data(), "\xFF\xD8\xFF", 3) == 0) return ImageFormat::JPEG;
+    if (v.size() >= 6 && (v.substr(0, 6) == "GIF87a" || v.substr(0, 6) == "GIF89a")) return ImageFormat::GIF;
+    size_t i = 0;
+    if (v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\n' || v[i] == '\r' || v[i] == '\t')) ++i;
+    auto head = v.substr(i, 1024);
+    if (head.substr(0, 4) == "<svg" || ((head.substr(0, 5) == "<?xml" || head.substr(0, 4) == "<!--") &&
+                                        head.find("<svg") != std::string_view::npos))
+        return ImageFormat::SVG;
+    return ImageFormat::Unknown;
+}
+
+// ---- PNG ----
+
+std::optional<Bitmap> decodePNG(const Data& data, std::string* why) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.bytes(), data.size())) {
+        fail(why, image.message);
+        return std::nullopt;
+    }
+    if (!sizeOk(image.width, image.height)) {
+        png_image_free(&image);
+        fail(why, "image too large");
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        fail(why, image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Bitmap b{int(image.width), int(image.height), std::vector<uint8_t>(size_t(image.width) * image.height * 4)};
+    uint32_t* out = px32(b);
+    for (size_t i = 0, n = size_t(b.width) * b.height; i < n; ++i)
+        out[i] = premultiply(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+    return b;
+}
+
+std::optional<Data> encodePNG(const Bitmap& bitmap) {
+    std::vector<uint8_t> rgba(bitmap.pixels.size());
+    const uint32_t* in = px32(bitmap);
+    for (size_t i = 0, n = size_t(bitmap.width) * bitmap.height; i < n; ++i) unpremultiply(in[i], &rgba[i * 4]);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = bitmap.width;
+    image.height = bitmap.height;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+    Data out;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.mutableBytes(), &size, 0, rgba.data(), 0, nullptr))
+        return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
+// ---- JPEG ----
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+void jpegSilence(j_common_ptr, int) {}
+
+uint16_t rd16(const uint8_t* p, bool le) { return le ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]); }
+uint32_t rd32(const uint8_t* p, bool le) {
+    return le ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
+              : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+}
+
+// Everything libjpeg touches lives here, so a longjmp out of the decoder skips no destructor.
+struct JpegDecode {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    int orientation = 1;
+};
+
+bool runJpegDecode(JpegDecode& d, const Data& data, Bitmap& out, std::vector<uint8_t>& row) {
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (setjmp(d.err.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.bytes(), data.size());
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    for (auto* m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1) {
+            int o = exifOrientation(m->data, m->data_length);
+            if (o != 1) {
+                d.orientation = o;
+                break;
+            }
+        }
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    if (!sizeOk(cinfo.output_width, cinfo.output_height)) {
+        std::snprintf(d.err.message, sizeof d.err.message, "image too large");
+        return false;
+    }
+    out.width = int(cinfo.output_width);
+    out.height = int(cinfo.output_height);
+    out.pixels.resize(size_t(out.width) * out.height * 4);
+    row.resize(size_t(out.width) * cinfo.output_components);
+    uint32_t* dst = px32(out);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW r = row.data();
+        int y = int(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &r, 1);
+        uint32_t* line = dst + size_t(y) * out.width;
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* s = &row[size_t(x) * cinfo.output_components];
+            if (cmyk) {
+                // Adobe writes inverted CMYK, which is what nearly every CMYK JPEG is.
+                int c = s[0], m = s[1], yy = s[2], k = s[3];
+                if (!cinfo.saw_Adobe_marker) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                line[x] = premultiply(uint8_t(c * k / 255), uint8_t(m * k / 255), uint8_t(yy * k / 255), 255);
+            } else {
+                line[x] = premultiply(s[0], s[1], s[2], 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+int exifOrientation(const uint8_t* p, size_t n) {
+    if (n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0) return 1;
+    const uint8_t* t = p + 6;
+    size_t len = n - 6;
+    bool le;
+    if (t[0] == 'I' && t[1] == 'I') le = true;
+    else if (t[0] == 'M' && t[1] == 'M') le = false;
+    else return 1;
+    if (rd16(t + 2, le) != 42) return 1;
+    uint32_t ifd = rd32(t + 4, le);
+    if (ifd + 2 > len) return 1;
+    uint16_t count = rd16(t + ifd, le);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t e = ifd + 2 + size_t(i) * 12;
+        if (e + 12 > len) return 1;
+        if (rd16(t + e, le) == 0x0112) {
+            int v = rd16(t + e + 8, le);
+            return v >= 1 && v <= 8 ? v : 1;
+        }
+    }
+    return 1;
+}
+
+Bitmap orient(const Bitmap& in, int o) {
+    if (o <= 1 || o > 8) return in;
+    int w = in.width, h = in.height;
+    bool swap = o >= 5;
+    Bitmap out{swap ? h : w, swap ? w : h, std::vector<uint8_t>(in.pixels.size())};
+    const uint32_t* s = px32(in);
+    uint32_t* d = px32(out);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            int sx = x, sy = y;
+            switch (o) {
+                case 2: sx = w - 1 - x; break;
+                case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+                case 4: sy = h - 1 - y; break;
+                case 5: sx = y, sy = x; break;
+                case 6: sx = y, sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+                case 8: sx = w - 1 - y, sy = x; break;
+            }
+            d[size_t(y) * out.width + x] = s[size_t(sy) * w + sx];
+        }
+    return out;
+}
+
+std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why) {
+    JpegDecode d;
+    std::memset(&d.cinfo, 0, sizeof d.cinfo);
+    d.cinfo.err = jpeg_std_error(&d.err.mgr);
+    d.err.mgr.error_exit = jpegErrorExit;
+    d.err.mgr.emit_message = jpegSilence;
+    d.err.message[0] = 0;
+    Bitmap out;
+    std::vector<uint8_t> row;
+    bool ok = runJpegDecode(d, data, out, row);
+    jpeg_destroy_decompress(&d.cinfo);
+    if (!ok) {
+        fail(why, d.err.message);
+        return std::nullopt;
+    }
+    return orient(out, d.orientation);
+}
+
+namespace {
+struct JpegEncode {
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+};
+
+bool runJpegEncode(JpegEncode& e, const Bitmap& b, int quality, std::vector<uint8_t>& row) {
+    if (setjmp(e.err.jump)) return false;
+    jpeg_create_compress(&e.cinfo);
+    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.size);
+    e.cinfo.image_width = b.width;
+    e.cinfo.image_height = b.height;
+    e.cinfo.input_components = 3;
+    e.cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&e.cinfo);
+    jpeg_set_quality(&e.cinfo, quality, TRUE);
+    jpeg_start_compress(&e.cinfo, TRUE);
+    row.resize(size_t(b.width) * 3);
+    const uint32_t* s = px32(b);
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        const uint32_t* line = s + size_t(e.cinfo.next_scanline) * b.width;
+        // Premultiplied components are the colour over black.
+        for (int x = 0; x < b.width; ++x) {
+            row[x * 3] = uint8_t(line[x] >> 16), row[x * 3 + 1] = uint8_t(line[x] >> 8), row[x * 3 + 2] = uint8_t(line[x]);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&e.cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    return true;
+}
+}  // namespace
+
+std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality) {
+    JpegEncode e;
+    std::memset(&e.cinfo, 0, sizeof e.cinfo);
+    e.cinfo.err = jpeg_std_error(&e.err.mgr);
+    e.err.mgr.error_exit = jpegErrorExit;
+    std::vector<uint8_t> row;
+    bool ok = runJpegEncode(e, bitmap, quality < 1 ? 1 : quality > 100 ? 100 : quality, row);
+    jpeg_destroy_compress(&e.cinfo);
+    std::optional<Data> out;
+    if (ok) out = Data(e.buffer, e.size);
+    free(e.buffer);
+    return out;
+}
+
+// ---- GIF ----
+
+namespace {
+struct GifSource {
+    const uint8_t* p;
+    size_t n, at;
+};
+int gifRead(GifFileType* gif, GifByteType* buf, int len) {
+    auto* s = static_cast<GifSource*>(gif->UserData);
+    size_t k = std::min(size_t(len), s->n - s->at);
+    std::memcpy(buf, s->p + s->at, k);
+    s->at += k;
+    return int(k);
+}
+}  // namespace
+
+std::optional<Bitmap> decodeGIF(const Data& data, std::string* why) {
+    GifSource src{data.bytes(), data.size(), 0};
+    int err = 0;
+    GifFileType* gif = DGifOpen(&src, gifRead, &err);
+    if (!gif) {
+        fail(why, GifErrorString(err) ? GifErrorString(err) : "unreadable GIF");
+        return std::nullopt;
+    }
+    std::optional<Bitmap> result;
+    std::string message = "GIF without an image";
+    int transparent = -1;
+    if (!sizeOk(gif->SWidth, gif->SHeight)) {
+        message = "bad GIF screen size";
+    } else {
+        for (;;) {
+            GifRecordType type;
+            if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
+                message = "damaged GIF";
+                break;
+            }
+            if (type == TERMINATE_RECORD_TYPE) break;
+            if (type == EXTENSION_RECORD_TYPE) {
+                int code = 0;
+                GifByteType* ext = nullptr;
+                if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+                    message = "damaged GIF extension";
+                    break;
+                }
+                if (code == GRAPHICS_EXT_FUNC_CODE && ext) {
+                    GraphicsControlBlock gcb;
+                    if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+                }
+                bool bad = false;
+                while (ext) {
+                    if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+                        bad = true;
+                        break;
+                    }
+                }
+                if (bad) {
+                    message = "damaged GIF extension";
+                    break;
+                }
+                continue;
+            }
+            if (type != IMAGE_DESC_RECORD_TYPE) continue;
+            if (DGifGetImageDesc(gif) == GIF_ERROR) {
+                message = "damaged GIF image";
+                break;
+            }
+            const GifImageDesc& desc = gif->Image;
+            ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+            if (!map || desc.Width <= 0 || desc.Height <= 0 || int64_t(desc.Width) * desc.Height > kMaxImagePixels) {
+                message = "GIF image without colours";
+                break;
+            }
+            std::vector<GifPixelType> indexes(size_t(desc.Width) * desc.Height);
+            bool bad = false;
+            if (desc.Interlace) {
+                static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+                for (int pass = 0; pass < 4 && !bad; ++pass)
+                    for (int y = start[pass]; y < desc.Height; y += step[pass])
+                        if (DGifGetLine(gif, &indexes[size_t(y) * desc.Width], desc.Width) == GIF_ERROR) {
+                            bad = true;
+                            break;
+                        }
+            } else {
+                for (int y = 0; y < desc.Height; ++y)
+                    if (DGifGetLine(gif, &indexes[size_t(y) * desc.Width], desc.Width) == GIF_ERROR) {
+                        bad = true;
+                        break;
+                    }
+            }
+            if (bad) {
+                message = "damaged GIF image data";
+                break;
+            }
+            Bitmap b{gif->SWidth, gif->SHeight, std::vector<uint8_t>(size_t(gif->SWidth) * gif->SHeight * 4, 0)};
+            uint32_t* out = px32(b);
+            for (int y = 0; y < desc.Height; ++y) {
+                int cy = desc.Top + y;
+                if (cy < 0 || cy >= b.height) continue;
+                for (int x = 0; x < desc.Width; ++x) {
+                    int cx = desc.Left + x;
+                    if (cx < 0 || cx >= b.width) continue;
+                    int index = indexes[size_t(y) * desc.Width + x];
+                    if (index == transparent || index >= map->ColorCount) continue;
+                    const GifColorType& c = map->Colors[index];
+                    out[size_t(cy) * b.width + cx] = premultiply(c.Red, c.Green, c.Blue, 255);
+                }
+            }
+            result = std::move(b);
+            break;
+        }
+    }
+    DGifCloseFile(gif, &err);
+    if (!result) fail(why, message);
+    return result;
+}
+
+// ---- SVG ----
+
+std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* size, std::string* why) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(data.bytes(), data.size(), &error);
+    if (!handle) {
+        fail(why, error ? error->message : "unreadable SVG");
+        if (error) g_error_free(error);
+        return std::nullopt;
+    }
+    double w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+        gboolean hasViewBox = FALSE;
+        RsvgRectangle viewBox;
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+        if (hasViewBox) w = viewBox.width, h = viewBox.height;
+    }
+    if (size) w = size[0], h = size[1];
+    int pw = int(std::ceil(w * scale - 0.001)), ph = int(std::ceil(h * scale - 0.001));
+    if (!sizeOk(pw, ph)) {
+        g_object_unref(handle);
+        fail(why, "SVG without a usable size");
+        return std::nullopt;
+    }
+    Bitmap b{pw, ph, std::vector<uint8_t>(size_t(pw) * ph * 4, 0)};
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(b.pixels.data(), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    RsvgRectangle viewport{0, 0, w, h};
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    if (!ok) {
+        fail(why, error ? error->message : "SVG render failed");
+        if (error) g_error_free(error);
+        return std::nullopt;
+    }
+    return b;
+}
+
+}  // namespace pf::detail

@@ -1,0 +1,61 @@
+// Internal to pf_graphics: the image file codecs. Bitmaps are premultiplied native-endian ARGB
+// (cairo's ARGB32), 4 bytes a pixel, no row padding.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Data.h"
+
+namespace pf::detail {
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Bitmaps beyond this many pixels are refused as damaged rather than allocated.
+constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+
+enum class ImageFormat { Unknown, PNG, JPEG, GIF, SVG };
+ImageFormat sniffImageFormat(const Data& data);
+
+std::optional<Bitmap> decodePNG(const Data& data, std::string* why);
+std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why);   // upright by EXIF
+std::optional<Bitmap> decodeGIF(const Data& data, std::string* why);    // first frame
+// Rendered at its intrinsic size (or the given one) in points, times scale.
+std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* sizeOrNull, std::string* why);
+
+std::optional<Data> encodePNG(const Bitmap& bitmap);
+std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality);
+
+// The EXIF orientation (1-8) of a JPEG's APP1 segment, 1 when absent or unreadable.
+int exifOrientation(const uint8_t* app1, size_t length);
+// The bitmap turned upright for an EXIF orientation.
+Bitmap orient(const Bitmap& in, int orientation);
+
+inline uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (a == 255) return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    auto m = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
+    return (uint32_t(a) << 24) | (m(r) << 16) | (m(g) << 8) | m(b);
+}
+inline void unpremultiply(uint32_t p, uint8_t* rgba) {
+    uint32_t a = p >> 24;
+    uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (a == 0) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+        return;
+    }
+    if (a != 255) {
+        r = (r * 255 + a / 2) / a, g = (g * 255 + a / 2) / a, b = (b * 255 + a / 2) / a;
+        if (r > 255) r = 255;
+        if (g > 255) g = 255;
+        if (b > 255) b = 255;
+    }
+    rgba[0] = uint8_t(r), rgba[1] = uint8_t(g), rgba[2] = uint8_t(b), rgba[3] = uint8_t(a);
+}
+
+}  // namespace pf::detail

@@ -1,0 +1,85 @@
+#include "graphics/detail/TextEngine.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace pf::detail {
+
+struct TextEngine::Cache {
+    std::unordered_map<std::string, PangoFontDescription*> descriptions;
+    std::unordered_map<PangoFont*, VerticalMetrics> metrics;
+    std::unordered_map<const PangoFontDescription*, VerticalMetrics> fontMetrics;
+};
+
+TextEngine& TextEngine::current() {
+    thread_local TextEngine engine;
+    return engine;
+}
+
+TextEngine::TextEngine() : cache_(new Cache) {
+    fontMap_ = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 72);
+    context_ = pango_font_map_create_context(fontMap_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context_, 72);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    language_ = pango_language_from_string(Font::kLanguage);
+    pango_context_set_language(context_, language_);
+    pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+}
+
+TextEngine::~TextEngine() {
+    for (auto& [key, d] : cache_->descriptions) pango_font_description_free(d);
+    for (auto& [font, m] : cache_->metrics) g_object_unref(font);
+    delete cache_;
+    g_object_unref(context_);
+    g_object_unref(fontMap_);
+}
+
+const PangoFontDescription* TextEngine::description(const Font& font) {
+    std::string key = font.family;
+    char tail[sizeof(float) + 1];
+    std::memcpy(tail, &font.pointSize, sizeof(float));
+    tail[sizeof(float)] = char((font.bold ? 1 : 0) | (font.italic ? 2 : 0));
+    key.append(tail, sizeof tail);
+    auto it = cache_->descriptions.find(key);
+    if (it != cache_->descriptions.end()) return it->second;
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family.c_str());
+    pango_font_description_set_absolute_size(d, double(font.pointSize) * PANGO_SCALE);
+    pango_font_description_set_weight(d, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    cache_->descriptions.emplace(std::move(key), d);
+    return d;
+}
+
+TextEngine::VerticalMetrics TextEngine::metrics(PangoFont* font) {
+    auto it = cache_->metrics.find(font);
+    if (it != cache_->metrics.end()) return it->second;
+    PangoFontMetrics* m = pango_font_get_metrics(font, language_);
+    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
+    pango_font_metrics_unref(m);
+    cache_->metrics.emplace(static_cast<PangoFont*>(g_object_ref(font)), v);
+    return v;
+}
+
+TextEngine::VerticalMetrics TextEngine::metrics(const Font& font) {
+    const PangoFontDescription* d = description(font);
+    auto it = cache_->fontMetrics.find(d);
+    if (it != cache_->fontMetrics.end()) return it->second;
+    PangoFontMetrics* m = pango_context_get_metrics(context_, d, language_);
+    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
+    pango_font_metrics_unref(m);
+    cache_->fontMetrics.emplace(d, v);
+    return v;
+}
+
+}  // namespace pf::detail

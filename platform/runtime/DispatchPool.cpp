@@ -1,0 +1,119 @@
+#include "runtime/DispatchPool.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "runtime/Thread.h"
+
+namespace pf::dispatch_detail {
+
+namespace {
+
+thread_local bool tlsIsWorker = false;
+
+class Pool {
+public:
+    static Pool& shared() {
+        static auto* p = new Pool;   // never destroyed: workers may outlive static destruction
+        return *p;
+    }
+
+    void submit(int priority, std::function<void()> job) {
+        std::unique_lock lock(m_);
+        jobs_[size_t(std::clamp(priority, 0, 3))].push_back(std::move(job));
+        // An idle worker already woken for an earlier job cannot take this one too.
+        if (idle_ > signalled_) {
+            ++signalled_;
+            cv_.notify_one();
+        } else {
+            spawnIfRoomLocked();
+        }
+    }
+
+    void blocking(bool begins) {
+        std::lock_guard lock(m_);
+        if (begins) {
+            ++blocked_;
+            if (idle_ <= signalled_ && hasJobsLocked()) spawnIfRoomLocked();
+        } else {
+            --blocked_;
+        }
+    }
+
+    const size_t limit = std::max<size_t>(8, 2 * std::max(1u, std::thread::hardware_concurrency()));
+
+private:
+    // A hard cap even for blocked workers, so a runaway wait chain fails visibly, not by
+    // exhausting the process.
+    static constexpr size_t kHardLimit = 512;
+
+    bool hasJobsLocked() const {
+        return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& q) { return !q.empty(); });
+    }
+
+    void spawnIfRoomLocked() {
+        if (threads_ - blocked_ >= limit || threads_ >= kHardLimit) return;
+        ++threads_;
+        std::thread([this, index = threads_] { work(index); }).detach();
+    }
+
+    void work(size_t index) {
+        tlsIsWorker = true;
+        Thread::setCurrentName("pf.pool." + std::to_string(index));
+        std::unique_lock lock(m_);
+        for (;;) {
+            std::function<void()> job;
+            for (auto& q : jobs_) {
+                if (!q.empty()) {
+                    job = std::move(q.front());
+                    q.pop_front();
+                    break;
+                }
+            }
+            if (!job) {
+                ++idle_;
+                cv_.wait(lock);
+                --idle_;
+                if (signalled_ > 0) --signalled_;
+                continue;
+            }
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::array<std::deque<std::function<void()>>, 4> jobs_;
+    size_t threads_ = 0;
+    size_t idle_ = 0;
+    size_t blocked_ = 0;
+    size_t signalled_ = 0;   // idle workers woken but not yet running
+};
+
+}  // namespace
+
+void submit(int priority, std::function<void()> job) {
+    Pool::shared().submit(priority, std::move(job));
+}
+
+size_t poolLimit() {
+    return Pool::shared().limit;
+}
+
+BlockingScope::BlockingScope() : counted_(tlsIsWorker) {
+    if (counted_) Pool::shared().blocking(true);
+}
+
+BlockingScope::~BlockingScope() {
+    if (counted_) Pool::shared().blocking(false);
+}
+
+}  // namespace pf::dispatch_detail

@@ -1,0 +1,287 @@
+#include "runtime/RunLoop.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "runtime/Clock.h"
+#include "runtime/RunLoopImpl.h"
+#include "runtime/Timer.h"
+
+namespace pf {
+
+// Gives the thread-local holder below access to RunLoop::finish().
+struct RunLoopAccess {
+    static void finish(RunLoop& loop) { loop.finish(); }
+};
+
+namespace {
+
+// Every loop, so a clock change can wake them all.
+std::mutex& registryMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::set<RunLoop::Impl*>& registry() {
+    static auto* r = new std::set<RunLoop::Impl*>;
+    return *r;
+}
+
+// The calling thread's loop; finished (pending work dropped) when the thread ends.
+struct LoopHolder {
+    std::shared_ptr<RunLoop> loop;
+    ~LoopHolder() {
+        if (loop && !loop->isMain()) RunLoopAccess::finish(*loop);
+    }
+};
+thread_local LoopHolder tlsLoop;
+
+}  // namespace
+
+void wakeAllRunLoops() {
+    std::lock_guard lock(registryMutex());
+    for (auto* impl : registry()) impl->wake();
+}
+
+RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
+    impl_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (impl_->wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd for a run loop");
+    std::lock_guard lock(registryMutex());
+    registry().insert(impl_.get());
+}
+
+RunLoop::~RunLoop() {
+    {
+        std::lock_guard lock(registryMutex());
+        registry().erase(impl_.get());
+    }
+    finish();
+    ::close(impl_->wakeFd);
+}
+
+std::shared_ptr<RunLoop> RunLoop::create() {
+    std::shared_ptr<RunLoop> loop(new RunLoop);
+    loop->impl_->self = loop;
+    return loop;
+}
+
+void RunLoop::bindToCurrentThread(const std::shared_ptr<RunLoop>& self) {
+    impl_->tid = currentTid();
+    tlsLoop.loop = self;
+}
+
+void RunLoop::finish() {
+    std::deque<Impl::PerformItem> performs;
+    std::map<std::pair<double, uint64_t>, Ref<Timer>> timers;
+    std::map<SourceId, std::shared_ptr<Impl::FdSource>> fds;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->finished = true;
+        performs.swap(impl_->performs);
+        timers.swap(impl_->timers);
+        fds.swap(impl_->fds);
+        for (auto& [key, t] : timers) {
+            t->valid_ = false;
+            t->scheduled_ = false;
+        }
+    }
+    // Destroyed here, without the lock: dropping a performAndWait releases its waiter.
+}
+
+std::shared_ptr<RunLoop> RunLoop::mainShared() {
+    static auto* m = [] {
+        auto loop = create();
+        loop->impl_->isMainLoop = true;
+        loop->impl_->tid = pid_t(::getpid());
+        return new std::shared_ptr<RunLoop>(std::move(loop));
+    }();
+    return *m;
+}
+
+RunLoop& RunLoop::main() {
+    static RunLoop* m = mainShared().get();
+    return *m;
+}
+
+std::shared_ptr<RunLoop> RunLoop::currentShared() {
+    if (!tlsLoop.loop) {
+        if (currentTid() == ::getpid()) {
+            tlsLoop.loop = mainShared();
+        } else {
+            auto loop = create();
+            loop->impl_->tid = currentTid();
+            tlsLoop.loop = std::move(loop);
+        }
+    }
+    return tlsLoop.loop;
+}
+
+RunLoop& RunLoop::current() {
+    if (tlsLoop.loop) return *tlsLoop.loop;
+    return *currentShared();
+}
+
+void RunLoop::perform(std::function<void()> fn) {
+    {
+        std::unique_lock lock(impl_->mutex);
+        if (impl_->finished) {
+            lock.unlock();
+            fn = nullptr;   // dropped outside the lock
+            return;
+        }
+        impl_->performs.push_back({++impl_->performSeq, std::move(fn)});
+    }
+    impl_->wake();
+}
+
+void RunLoop::performAndWait(const std::function<void()>& fn) {
+    if (isCurrent()) {
+        fn();
+        return;
+    }
+    struct Wait {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    // Signals when the handed-over function is destroyed: after it ran, or when a loop that
+    // ended dropped it.
+    struct Signal {
+        std::shared_ptr<Wait> w;
+        ~Signal() {
+            if (!w) return;
+            std::lock_guard lock(w->m);
+            w->done = true;
+            w->cv.notify_all();
+        }
+    };
+    auto wait = std::make_shared<Wait>();
+    {
+        auto signal = std::make_shared<Signal>();
+        signal->w = wait;
+        perform([signal = std::move(signal), &fn] { fn(); });
+    }
+    std::unique_lock lock(wait->m);
+    wait->cv.wait(lock, [&] { return wait->done; });
+}
+
+RunLoop::SourceId RunLoop::addFdSource(int fd, bool wantRead, bool wantWrite,
+                                       std::function<void(bool readable, bool writable)> callback) {
+    SourceId id;
+    {
+        std::lock_guard lock(impl_->mutex);
+        id = impl_->nextFdId++;
+        auto s = std::make_shared<Impl::FdSource>();
+        *s = Impl::FdSource{id, fd, wantRead, wantWrite, std::move(callback)};
+        impl_->fds.emplace(id, std::move(s));
+    }
+    impl_->wake();
+    return id;
+}
+
+void RunLoop::updateFdSource(SourceId id, bool wantRead, bool wantWrite) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto it = impl_->fds.find(id);
+        if (it == impl_->fds.end()) return;
+        it->second->wantRead = wantRead;
+        it->second->wantWrite = wantWrite;
+    }
+    impl_->wake();
+}
+
+void RunLoop::removeFdSource(SourceId id) {
+    std::shared_ptr<Impl::FdSource> gone;
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto it = impl_->fds.find(id);
+        if (it == impl_->fds.end()) return;
+        gone = std::move(it->second);
+        gone->removed = true;
+        impl_->fds.erase(it);
+    }
+    impl_->wake();
+}
+
+bool RunLoop::runOnce(Date until) {
+    return impl_->pass(until, kInf) == Impl::Outcome::Handled;
+}
+
+void RunLoop::run() {
+    for (;;) {
+        {
+            std::lock_guard lock(impl_->mutex);
+            if (impl_->finished) return;
+        }
+        if (impl_->pass(Date::distantFuture(), kInf) == Impl::Outcome::Stopped) return;
+    }
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    const double deadline = steadyNow() + std::max(0.0, timeoutSeconds);
+    for (;;) {
+        if (done()) return true;
+        if (steadyNow() >= deadline) return false;
+        // Short slices: `done` may turn true on another thread without anything reaching
+        // this loop.
+        if (impl_->pass(Date::distantFuture(), std::min(deadline, steadyNow() + 0.01)) == Impl::Outcome::Stopped)
+            return done();
+    }
+}
+
+void RunLoop::stop() {
+    impl_->stopRequested = true;
+    impl_->wake();
+}
+
+void RunLoop::wakeUp() {
+    impl_->wake();
+}
+
+bool RunLoop::isCurrent() const {
+    return impl_->tid.load() == currentTid();
+}
+
+bool RunLoop::isMain() const {
+    return impl_->isMainLoop;
+}
+
+std::optional<Date> RunLoop::nextFireDate() const {
+    auto next = impl_->nextFireMono();
+    if (!next) return std::nullopt;
+    Clock& clock = Clock::current();
+    return clock.now().byAdding(*next - clock.monotonic());
+}
+
+std::optional<double> RunLoop::nextFireMonotonic() const {
+    return impl_->nextFireMono();
+}
+
+std::vector<Ref<Timer>> RunLoop::timers() const {
+    std::vector<Ref<Timer>> out;
+    std::lock_guard lock(impl_->mutex);
+    for (auto& [key, t] : impl_->timers) out.push_back(t);
+    return out;
+}
+
+size_t RunLoop::pendingPerformCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->performs.size();
+}
+
+}  // namespace pf

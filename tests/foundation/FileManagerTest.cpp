@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/FileManager.h"
+#include "foundation/Sandbox.h"
+#include "support/base/TempDir.h"
+
+using pf::Data;
+using pf::FileManager;
+
+namespace {
+
+unsigned modeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+TEST(FileManager, SafePathComponents) {
+    const struct {
+        std::string name;
+        bool safe;
+    } cases[] = {
+        {"avatar.png", true},
+        {"..hidden", true},
+        {"用户 12.json", true},
+        {std::string(255, 'a'), true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"/etc", false},
+        {"a\\b", false},
+        {"..\\..", false},
+        {std::string("a\0b", 3), false},
+        {std::string(256, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pf::isSafePathComponent(c.name), c.safe) << c.name;
+        EXPECT_EQ(pf::safePathComponent(c.name).has_value(), c.safe) << c.name;
+    }
+    EXPECT_EQ(pf::safePathComponent("12345"), "12345");
+}
+
+TEST(FileManager, JoinPathIgnoresTrailingSeparator) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* joined;
+    } cases[] = {
+        {"/home/tmp", "file", "/home/tmp/file"}, {"/home/tmp/", "file", "/home/tmp/file"},
+        {"/home/tmp//", "/file", "/home/tmp/file"}, {"/", "file", "/file"},
+        {"rel", "a/b", "rel/a/b"},             {"", "file", "file"},
+        {"/home/tmp/", "", "/home/tmp"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pf::joinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
+}
+
+TEST(FileManager, ArchiveEntriesMustStayInside) {
+    pftest::TempDir dir;
+    const struct {
+        const char* entry;
+        bool inside;
+    } cases[] = {
+        {"index.html", true},
+        {"js/app.js", true},
+        {"a/../b.txt", true},
+        {"./a/./b", true},
+        {"a\\b.txt", true},
+        {"", false},
+        {"../evil", false},
+        {"a/../../evil", false},
+        {"/etc/passwd", false},
+        {"\\evil", false},
+        {"..\\evil", false},
+        {"a/b/../../../evil", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pf::pathStaysInside(dir.path(), c.entry), c.inside) << c.entry;
+        EXPECT_EQ(pf::pathStaysInside(dir.path() + "/not-yet-made", c.entry), c.inside) << c.entry;
+    }
+    EXPECT_FALSE(pf::pathStaysInside(dir.path(), std::string("a\0b", 3)));
+
+    // A link planted inside the folder must not carry later entries out of it.
+    pftest::TempDir outside;
+    ASSERT_EQ(::symlink(outside.path().c_str(), dir.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", dir.file("innerlink").c_str()), 0);
+    FileManager::createDirectory(dir.file("sub"));
+    EXPECT_FALSE(pf::pathStaysInside(dir.path(), "link/evil"));
+    EXPECT_FALSE(pf::pathStaysInside(dir.path(), "link"));
+    EXPECT_TRUE(pf::pathStaysInside(dir.path(), "innerlink/file"));
+}
+
+TEST(FileManager, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
+    pftest::TempDir dir;
+    std::string path = dir.file("settings.plist");
+    ASSERT_TRUE(FileManager::writeFile(path, std::string_view("first")));
+    EXPECT_EQ(modeOf(path), 0644u);
+    ASSERT_TRUE(FileManager::writeFile(path, Data::fromString("second, longer"), 0600));
+    EXPECT_EQ(FileManager::readFile(path), Data::fromString("second, longer"));
+    EXPECT_EQ(modeOf(path), 0600u);
+    ASSERT_TRUE(FileManager::writeFile(path, Data()));
+    EXPECT_EQ(FileManager::fileSize(path), 0u);
+    EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()), std::vector<std::string>{"settings.plist"});
+
+    // A failing write reports the error and leaves nothing behind.
+    pf::Error error;
+    EXPECT_FALSE(FileManager::writeFile(dir.file("missing/x"), Data::fromString("x"), 0644, &error));
+    EXPECT_EQ(error.domain(), FileManager::kErrorDomain);
+    EXPECT_EQ(error.code(), ENOENT);
+    ASSERT_TRUE(FileManager::createDirectory(dir.file("target")));
+    EXPECT_FALSE(FileManager::writeFile(dir.file("target"), Data::fromString("x"), 0644, &error));
+    EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()), (std::vector<std::string>{"settings.plist", "target"}));
+    EXPECT_TRUE(FileManager::isDirectory(dir.file("target")));
+}
+
+TEST(FileManager, ReadFileFailures) {
+    pftest::TempDir dir;
+    pf::Error error;
+    EXPECT_FALSE(FileManager::readFile(dir.file("absent"), &error));
+    EXPECT_EQ(error.code(), ENOENT);
+    EXPECT_FALSE(FileManager::readFile(dir.path(), &error));
+    EXPECT_EQ(error.code(), EISDIR);
+}
+
+TEST(FileManager, FoldersCopyMoveRemove) {
+    pftest::TempDir dir;
+    std::string tree = dir.file("tree");
+    EXPECT_FALSE(FileManager::createDirectory(dir.file("a/b/c"), /*withIntermediates*/ false));
+    ASSERT_TRUE(FileManager::createDirectory(tree + "/sub/deeper"));
+    EXPECT_TRUE(FileManager::createDirectory(tree)) << "an existing folder is fine";
+    ASSERT_TRUE(FileManager::writeFile(tree + "/one.txt", std::string_view("12345")));
+    ASSERT_TRUE(FileManager::writeFile(tree + "/sub/two.txt", std::string_view("123")));
+    ASSERT_TRUE(FileManager::writeFile(tree + "/sub/deeper/three.txt", std::string_view("12")));
+
+    EXPECT_TRUE(FileManager::isDirectory(tree));
+    EXPECT_FALSE(FileManager::isDirectory(tree + "/one.txt"));
+    EXPECT_TRUE(FileManager::isFile(tree + "/one.txt"));
+    EXPECT_EQ(FileManager::fileSize(tree + "/one.txt"), 5u);
+    EXPECT_FALSE(FileManager::fileSize(tree + "/none"));
+    EXPECT_EQ(FileManager::folderSize(tree), 10u);
+    EXPECT_EQ(FileManager::folderSize(dir.file("none")), 0u);
+    EXPECT_EQ(FileManager::contentsOfDirectory(tree), (std::vector<std::string>{"one.txt", "sub"}));
+    EXPECT_FALSE(FileManager::contentsOfDirectory(dir.file("none")));
+
+    ASSERT_TRUE(FileManager::copy(tree, dir.file("copy")));
+    EXPECT_EQ(FileManager::readFile(dir.file("copy/sub/deeper/three.txt")), Data::fromString("12"));
+    EXPECT_FALSE(FileManager::copy(tree, dir.file("copy"))) << "destination exists";
+    ASSERT_TRUE(FileManager::copy(tree + "/one.txt", dir.file("one-copy.txt")));
+    EXPECT_EQ(FileManager::fileSize(dir.file("one-copy.txt")), 5u);
+
+    ASSERT_TRUE(FileManager::move(dir.file("copy"), dir.file("moved")));
+    EXPECT_FALSE(FileManager::exists(dir.file("copy")));
+    EXPECT_EQ(FileManager::folderSize(dir.file("moved")), 10u);
+    EXPECT_FALSE(FileManager::move(dir.file("moved"), tree)) << "destination exists";
+
+    ASSERT_TRUE(FileManager::remove(dir.file("moved")));
+    EXPECT_FALSE(FileManager::exists(dir.file("moved")));
+    pf::Error error;
+    EXPECT_FALSE(FileManager::remove(dir.file("moved"), &error));
+    EXPECT_EQ(error.code(), ENOENT);
+}
+
+TEST(FileManager, Dates) {
+    pftest::TempDir dir;
+    std::string path = dir.file("f");
+    ASSERT_TRUE(FileManager::writeFile(path, std::string_view("x")));
+    auto created = FileManager::creationDate(path);
+    ASSERT_TRUE(created);
+    EXPECT_GT(created->secondsSince1970, 1.6e9);
+    ASSERT_TRUE(FileManager::setModificationDate(path, pf::Date(1400000000.5)));
+    auto modified = FileManager::modificationDate(path);
+    ASSERT_TRUE(modified);
+    EXPECT_NEAR(modified->secondsSince1970, 1400000000.5, 1e-6);
+    EXPECT_FALSE(FileManager::modificationDate(dir.file("none")));
+}
+
+TEST(Sandbox, HomeComesFromEnvironmentAndHoldsThePhoneFolders) {
+    const char* env = std::getenv("PF_APP_HOME");
+    ASSERT_TRUE(env);
+    EXPECT_EQ(pf::Sandbox::homePath(), pf::joinPath(env, ""));
+    const struct {
+        std::string path;
+        const char* relative;
+    } folders[] = {
+        {pf::Sandbox::documentsPath(), "Documents"},
+        {pf::Sandbox::libraryPath(), "Library"},
+        {pf::Sandbox::cachesPath(), "Library/Caches"},
+        {pf::Sandbox::applicationSupportPath(), "Library/Application Support"},
+        {pf::Sandbox::preferencesPath(), "Library/Preferences"},
+        {pf::Sandbox::tmpPath(), "tmp"},
+    };
+    for (const auto& f : folders) {
+        EXPECT_EQ(f.path, pf::joinPath(env, f.relative));
+        EXPECT_TRUE(FileManager::isDirectory(f.path)) << f.path;
+    }
+
+    // Removed while running (a cache clear), a folder comes back when asked for.
+    ASSERT_TRUE(FileManager::remove(pf::Sandbox::cachesPath()));
+    EXPECT_TRUE(FileManager::isDirectory(pf::Sandbox::cachesPath()));
+}
+
+TEST(Sandbox, OverriddenHome) {
+    pftest::TempDir dir;
+    pf::Sandbox::setHomePath(dir.path() + "/");
+    EXPECT_EQ(pf::Sandbox::homePath(), dir.path());
+    EXPECT_EQ(pf::Sandbox::tmpPath(), dir.path() + "/tmp");
+    EXPECT_TRUE(FileManager::isDirectory(dir.path() + "/tmp"));
+    pf::Sandbox::setHomePath("");
+    EXPECT_EQ(pf::Sandbox::homePath(), pf::joinPath(std::getenv("PF_APP_HOME"), ""));
+}

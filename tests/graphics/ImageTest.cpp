@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "graphics/Image.h"
+#include "support/base/TempDir.h"
+
+using namespace pf;
+
+namespace {
+
+// Two 4x4 GIFs (plain and interlaced) of a red, green, blue, transparent diagonal pattern,
+// made by a few lines of LZW written for these tests.
+const uint8_t kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xff, 0x00,
+                        0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00,
+                        0x00, 0x03, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x02, 0x0a,
+                        0x44, 0xa8, 0x31, 0xe2, 0x40, 0x8d, 0x08, 0x07, 0x46, 0x05, 0x00, 0x3b};
+const uint8_t kGifInterlaced[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00,
+                                  0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff,
+                                  0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x03, 0x00, 0x2c, 0x00, 0x00,
+                                  0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x40, 0x02, 0x0a, 0x44, 0xa8, 0x51,
+                                  0x23, 0xc2, 0x88, 0x03, 0x07, 0x46, 0x05, 0x00, 0x3b};
+
+const Image::Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kNone{0, 0, 0, 0};
+
+// A width x height image: left half red, right half blue.
+Ref<Image> halves(int w, int h, float scale = 1) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            bool left = x < w / 2;
+            p[0] = left ? 255 : 0, p[1] = 0, p[2] = left ? 0 : 255, p[3] = 255;
+        }
+    return Image::fromRGBA(w, h, rgba.data(), scale);
+}
+
+bool near(Image::Pixel p, Image::Pixel q, int tolerance = 24) {
+    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance &&
+           std::abs(p.a - q.a) <= tolerance;
+}
+
+// A JPEG with an EXIF APP1 segment carrying the orientation, inserted right after SOI.
+Data withOrientation(const Data& jpeg, int orientation) {
+    const uint8_t tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                         // header, IFD0 at 8
+                            0, 1,                                                // one entry
+                            0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0,  // Orientation, SHORT
+                            0, 0, 0, 0};                                         // no next IFD
+    Data app1;
+    uint16_t len = uint16_t(2 + 6 + sizeof tiff);
+    const uint8_t head[] = {0xFF, 0xE1, uint8_t(len >> 8), uint8_t(len)};
+    app1.append(head, 4);
+    app1.append("Exif\0\0", 6);
+    app1.append(tiff, sizeof tiff);
+    Data out(jpeg.bytes(), 2);
+    out.append(app1);
+    out.append(jpeg.bytes() + 2, jpeg.size() - 2);
+    return out;
+}
+
+}  // namespace
+
+TEST(Image, PngRoundTripKeepsPixelsAndAlpha) {
+    const uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255};
+    auto image = Image::fromRGBA(2, 2, rgba);
+    auto png = image->pngData();
+    ASSERT_TRUE(png);
+    Error error;
+    auto back = Image::fromData(*png, 1, &error);
+    ASSERT_TRUE(back) << error.localizedDescription();
+    EXPECT_EQ(back->pixelWidth(), 2);
+    EXPECT_EQ(back->pixelAt(0, 0), kRed);
+    EXPECT_TRUE(near(back->pixelAt(1, 0), Image::Pixel{0, 255, 0, 128}, 2));
+    EXPECT_EQ(back->pixelAt(0, 1).a, 0);
+    EXPECT_EQ(back->pixelAt(1, 1), (Image::Pixel{10, 20, 30, 255}));
+}
+
+TEST(Image, JpegRoundTripAtAQuality) {
+    auto image = halves(32, 16);
+    auto best = image->jpegData(0.95f), worst = image->jpegData(0.1f);
+    ASSERT_TRUE(best && worst);
+    EXPECT_LT(worst->size(), best->size());
+    auto back = Image::fromData(*best);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), Size(32, 16));
+    EXPECT_TRUE(near(back->pixelAt(2, 8), kRed));
+    EXPECT_TRUE(near(back->pixelAt(29, 8), kBlue));
+}
+
+TEST(Image, GifFirstFrameWithTransparency) {
+    for (const auto* bytes : {kGif, kGifInterlaced}) {
+        auto image = Image::fromData(Data(bytes, sizeof kGif));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->pixelWidth(), 4);
+        ASSERT_EQ(image->pixelHeight(), 4);
+        const Image::Pixel palette[] = {kRed, kGreen, kBlue, kNone};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(image->pixelAt(x, y), palette[(x + y) % 4]) << x << "," << y;
+    }
+}
+
+TEST(Image, DamagedOrForeignBytesFailCleanly) {
+    auto png = *halves(8, 8)->pngData();
+    auto jpeg = *halves(16, 16)->jpegData(0.8f);
+    Data gif(kGif, sizeof kGif);
+    const struct {
+        const char* name;
+        Data data;
+        int64_t code;
+    } cases[] = {
+        {"empty", Data(), Image::UnknownFormat},
+        {"text", Data::fromString("hello, not an image"), Image::UnknownFormat},
+        {"png cut short", png.subdata(0, png.size() / 2), Image::Malformed},
+        {"png header only", png.subdata(0, 8), Image::Malformed},
+        {"jpeg cut short", jpeg.subdata(0, 40), Image::Malformed},
+        {"jpeg soi only", Data("\xFF\xD8\xFF", 3), Image::Malformed},
+        {"gif cut short", gif.subdata(0, 30), Image::Malformed},
+        {"gif header only", gif.subdata(0, 6), Image::Malformed},
+        {"svg broken", Data::fromString("<svg xmlns='http://www.w3.org/2000/svg' width='10'"), Image::Malformed},
+    };
+    for (const auto& c : cases) {
+        Error error;
+        EXPECT_EQ(Image::fromData(c.data, 1, &error), nullptr) << c.name;
+        EXPECT_EQ(error.domain(), Image::kErrorDomain) << c.name;
+        EXPECT_EQ(error.code(), c.code) << c.name;
+    }
+    // Garbage after a valid header
+    Data garbage = png.subdata(0, 33);
+    for (int i = 0; i < 200; ++i) garbage.append(std::string(1, char(i * 37)));
+    EXPECT_EQ(Image::fromData(garbage), nullptr);
+    Error error;
+    EXPECT_EQ(Image::fromFile("/nonexistent/x.png", 0, &error), nullptr);
+    EXPECT_EQ(error.code(), Image::FileUnreadable);
+}
+
+TEST(Image, JpegTurnsUprightByExifOrientation) {
+    auto jpeg = *halves(16, 8)->jpegData(0.95f);
+    // Where the red half ends up: 'L'eft, 'R'ight, 'T'op, 'B'ottom.
+    const struct {
+        int orientation;
+        int w, h;
+        char red;
+    } cases[] = {
+        {1, 16, 8, 'L'}, {2, 16, 8, 'R'}, {3, 16, 8, 'R'}, {4, 16, 8, 'L'},
+        {5, 8, 16, 'T'}, {6, 8, 16, 'T'}, {7, 8, 16, 'B'}, {8, 8, 16, 'B'},
+    };
+    for (const auto& c : cases) {
+        auto image = Image::fromData(withOrientation(jpeg, c.orientation));
+        ASSERT_TRUE(image) << c.orientation;
+        ASSERT_EQ(image->pixelWidth(), c.w) << c.orientation;
+        ASSERT_EQ(image->pixelHeight(), c.h) << c.orientation;
+        Image::Pixel first = c.w > c.h ? image->pixelAt(1, 4) : image->pixelAt(4, 1);
+        Image::Pixel second = c.w > c.h ? image->pixelAt(14, 4) : image->pixelAt(4, 14);
+        bool redFirst = c.red == 'L' || c.red == 'T';
+        EXPECT_TRUE(near(first, redFirst ? kRed : kBlue)) << c.orientation;
+        EXPECT_TRUE(near(second, redFirst ? kBlue : kRed)) << c.orientation;
+    }
+}
+
+TEST(Image, ScaleComesFromTheFileName) {
+    pftest::TempDir dir;
+    auto png = *halves(40, 20)->pngData();
+    for (const char* name : {"bubble@2x.png", "bubble.png", "icon@3x.png"}) {
+        std::ofstream(dir.file(name), std::ios::binary).write(png.view().data(), std::streamsize(png.size()));
+    }
+    EXPECT_EQ(Image::fromFile(dir.file("bubble@2x.png"))->size(), Size(20, 10));
+    EXPECT_EQ(Image::fromFile(dir.file("bubble.png"))->scale(), 1);
+    EXPECT_EQ(Image::fromFile(dir.file("icon@3x.png"))->scale(), 3);
+    EXPECT_EQ(Image::fromFile(dir.file("bubble.png"), 2)->scale(), 2);
+}
+
+TEST(Image, SvgRendersAtTheScaleAsked) {
+    auto svg = Data::fromString(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+        "<rect x='0' y='0' width='10' height='10' fill='#ff0000'/>"
+        "<rect x='10' y='0' width='10' height='10' fill='#0000ff'/></svg>");
+    auto two = Image::fromSVG(svg, 2);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->pixelWidth(), 40);
+    EXPECT_EQ(two->size(), Size(20, 10));
+    EXPECT_EQ(two->pixelAt(5, 10), kRed);
+    EXPECT_EQ(two->pixelAt(35, 10), kBlue);
+    auto sized = Image::fromSVG(svg, 1, Size(40, 20));
+    EXPECT_EQ(sized->pixelWidth(), 40);
+    EXPECT_EQ(sized->pixelAt(30, 10), kBlue);
+    EXPECT_EQ(Image::fromData(svg, 3)->pixelHeight(), 30);   // sniffed as SVG
+}
+
+TEST(Image, CropScaleAndAspect) {
+    auto image = halves(40, 20, 2);   // 20 x 10 points
+    auto crop = image->cropped(Rect(5, 0, 10, 10));
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->pixelWidth(), 20);
+    EXPECT_EQ(crop->pixelAt(0, 0), kRed);
+    EXPECT_EQ(crop->pixelAt(19, 0), kBlue);
+    EXPECT_EQ(image->cropped(Rect(100, 100, 5, 5)), nullptr);
+
+    auto scaled = image->scaledToSize({10, 10});
+    EXPECT_EQ(scaled->pixelWidth(), 20);
+    EXPECT_EQ(scaled->pixelHeight(), 20);
+    EXPECT_TRUE(near(scaled->pixelAt(2, 10), kRed));
+
+    auto fit = image->aspectFit({10, 10});
+    EXPECT_EQ(fit->size(), Size(10, 5));
+    auto fill = image->aspectFill({10, 10});
+    EXPECT_EQ(fill->size(), Size(10, 10));
+    // The overflow is cut evenly: the middle column is where red meets blue.
+    EXPECT_TRUE(near(fill->pixelAt(2, 10), kRed));
+    EXPECT_TRUE(near(fill->pixelAt(17, 10), kBlue));
+}
+
+TEST(Image, RgbaPixelsRoundTripForFilters) {
+    auto image = halves(6, 3);
+    auto rgba = image->rgbaPixels();
+    ASSERT_EQ(rgba.size(), 6u * 3 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);   // swap red and blue
+    auto swapped = Image::fromRGBA(6, 3, rgba.data());
+    EXPECT_EQ(swapped->pixelAt(0, 0), kBlue);
+    EXPECT_EQ(swapped->pixelAt(5, 2), kRed);
+    auto resizable = image->resizable({1, 1, 1, 1});
+    EXPECT_TRUE(resizable->isResizable());
+    EXPECT_FALSE(image->isResizable());
+    EXPECT_EQ(resizable->pixelAt(0, 0), kRed);
+}
