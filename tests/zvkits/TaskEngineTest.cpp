@@ -139,7 +139,9 @@ TEST(ZVTaskEngine, ResultsReachTheObserverOnMainInOrder) {
     ZVTask* raw = task.get();
     task.reset();   // the creator lets go; the engine and the registry keep it alive
 
-    ASSERT_TRUE(pumpMainUntil([&] { return observer->count() == 6; }));
+    // The registry lets go after the last result is queued, so wait for both.
+    ASSERT_TRUE(pumpMainUntil(
+        [&] { return observer->count() == 6 && !ZVRunningTasks::sharedInstance().containsTask(raw); }));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(observer->heard[i].type, ZVTaskResult::Progress);
         EXPECT_EQ(observer->heard[i].data, pf::Value(i));
