@@ -1,5 +1,6 @@
 #include "api/ApiConfiguration.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "foundation/UserDefaults.h"
@@ -34,3 +35,11 @@ std::string ApiConfiguration::moreAppsURL() {
 }
 
 std::string APIBaseURL() { return ApiConfiguration::apiBaseURL(); }
+
+std::string ApiConfiguration::sharePlatformValue(int32_t platformId, const std::string& field) {
+    std::string upper;
+    for (char c : field) upper.push_back(char(std::toupper(static_cast<unsigned char>(c))));
+    std::string env = "K5_SNS_" + std::to_string(platformId) + "_" + upper;
+    std::string key = "SNS" + std::to_string(platformId) + field;
+    return configured(env.c_str(), key.c_str(), "");
+}

@@ -6,10 +6,12 @@
 //   user-records key           K5_USER_RECORDS_KEY       "UserRecordsKey"
 //   store page (update)        K5_APP_STORE_URL          "AppStoreURL"
 //   recommended-apps server    K5_MORE_APPS_URL          "MoreAppsURL"
+//   share platform keys        K5_SNS_<id>_APPKEY ...    "SNS<id>AppKey" ...
 //
 // Tests and the demo point the base URL at the local test server or portal.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class ApiConfiguration {
@@ -25,6 +27,9 @@ public:
     static std::string userRecordsKey();
     static std::string appStoreURL();
     static std::string moreAppsURL();
+    // A share platform's OAuth value ("AppKey", "AppSecret" or "RedirectUri"): environment
+    // K5_SNS_<id>_<field in upper case>, then the settings key "SNS<id><field>"; "" by default.
+    static std::string sharePlatformValue(int32_t platformId, const std::string& field);
 };
 
 // The server's base URL: an origin without a trailing slash; every API URL is it followed by the path.
