@@ -166,9 +166,11 @@ bool RunInfo::isGuestUser() const {
 }
 
 bool RunInfo::needsShowGuides() const {
-    const pf::Bundle& bundle = pf::Bundle::main();
+    return needsShowGuides(pf::Bundle::main(), pf::UserDefaults::standard().stringForKey(kKeyOfAppVersion).value_or(""));
+}
+
+bool RunInfo::needsShowGuides(const pf::Bundle& bundle, const std::string& stored) {
     if (bundle.objectForInfoDictionaryKey("GuidesForbidden").boolValue()) return false;
-    std::string stored = pf::UserDefaults::standard().stringForKey(kKeyOfAppVersion).value_or("");
     std::string guides = bundle.objectForInfoDictionaryKey("Guides Version").stringValue();
     std::string running = bundle.bundleVersion();
     if (ZVVersionUtil::compare(running, stored) < 1) return false;

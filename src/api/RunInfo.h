@@ -20,6 +20,7 @@
 #include "model/JVUser.h"
 
 namespace pf {
+class Bundle;
 class Notification;
 }
 
@@ -68,6 +69,8 @@ public:
     bool isGuestUser() const;
     bool isLogined() const { return user() != nullptr; }
     bool needsShowGuides() const;
+    // The guides rule for a bundle's Info values and the version stored when guides last closed.
+    static bool needsShowGuides(const pf::Bundle& bundle, const std::string& storedVersion);
     bool inCellularNetwork() const;
 
     int32_t imageQuality() const { return imageQuality_; }
