@@ -253,7 +253,7 @@ TEST_F(RequestTaskTest, ForcedUpdateOpensOnlyWebAddresses) {
     EXPECT_EQ(presenter->exits, (std::vector<int>{0, 0}));
 }
 
-TEST_F(RequestTaskTest, TimeoutDefaultsAndCancel) {
+TEST_F(RequestTaskTest, CancelledRequestDeliversNothing) {
     server.respond("/slow.json", pftest::ScriptedResponse{.body = R"({"resCode":0})", .delay = 2});
     auto facade = get("/slow.json");
     ASSERT_TRUE(server.waitForRequests(1));
@@ -261,4 +261,20 @@ TEST_F(RequestTaskTest, TimeoutDefaultsAndCancel) {
     hub->cancelTask(nullptr);
     settle();
     EXPECT_EQ(observer->calls, 0);
+}
+
+TEST_F(RequestTaskTest, TimeOutIsFifteenSecondsUnlessGiven) {
+    server.respond("/slow.json", pftest::ScriptedResponse{.body = R"({"resCode":0})", .delay = 5});
+    auto observer60 = pf::make<Observer>();
+    get("/slow.json");
+    hub->startRequestTaskWithUrl(APIBaseURL() + "/slow.json", DataEngine::GET, {}, 60, "JovaResponseParser",
+                                 pf::Action(observer60, &Observer::onResult), pf::Value());
+    ASSERT_TRUE(server.waitForRequests(2));
+    clock.advance(15.5);
+    ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
+    EXPECT_EQ(observer->results[0]->error()->code(), 2017);
+    EXPECT_EQ(observer60->calls, 0);
+    clock.advance(45);
+    ASSERT_TRUE(pump([&] { return observer60->calls == 1; }));
+    EXPECT_EQ(observer60->results[0]->error()->code(), 2017);
 }
