@@ -50,10 +50,7 @@ protected:
             auto p = l.find("[Stat]");
             if (p == std::string::npos) continue;
             std::string s = l.substr(p);
-            while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ';' ||
-                                  s.back() == '[' || s.back() == '\033'))
-                s.pop_back();
-            out.push_back(s);
+            out.push_back(s.substr(0, s.find("\r\n")));
         }
         return out;
     }
@@ -164,10 +161,10 @@ TEST_F(FacadeTest, LogLinesAndUserOperations) {
     EXPECT_EQ(statLines(), (std::vector<std::string>{
                                "[Stat] UserLogin: 0 - 游客",
                                "[Stat] SourceUnUnsubscribe: 1 - 2; 3 - 4",
-                               "[Stat] logSearch: 卡牌 in 0",
+                               "[Stat] logSearch: 卡牌 in 0;",
                                "[Stat] UserLogout: 0 - 游客",
                                "[Stat] NewsSNSShare: s - sn; n - nn; QQ空间",
-                               "[Stat] SpecialView: s - sn; p - u; 1 - i",
+                               "[Stat] SpecialView: s - sn; p - u; 1 - i;",
                                "[Stat] logHomeBannerClick: 点击首页banner(2) - infoId = i; infoType = 26; bannerTitle = t",
                            }));
     auto r = records();

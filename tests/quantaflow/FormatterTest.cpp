@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+
+#include "support/base/TempDir.h"
 
 #include "Quantaflow/DAJsonFormatter.h"
 #include "foundation/Json.h"
@@ -141,8 +144,16 @@ TEST(DAJsonFormatter, TimeRoundingAndSaturation) {
 TEST(DAJsonFormatter, NumbersIgnoreTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    // A locale with a decimal comma: an installed one, or one compiled for this test.
+    pftest::TempDir locales("qflocale");
+    bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    if (!set && std::system(("localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8") + " >/dev/null 2>&1").c_str()) == 0) {
+        setenv("LOCPATH", locales.path().c_str(), 1);
+        set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        unsetenv("LOCPATH");
+    }
+    if (!set) GTEST_SKIP() << "no locale with a decimal comma available";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     std::string r = DAJsonFormatter::formatOpenEventOf(std::string("U"), 1, 1, 0, 31.5, 121.25);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_NE(r.find("\"latitude\":31.500000,\"longitude\":121.250000"), std::string::npos) << r;
