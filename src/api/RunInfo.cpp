@@ -51,6 +51,7 @@ RunInfo& RunInfo::sharedInstance() {
             pf::NetworkStatusChangedNotification, pf::Value(), [raw](const pf::Notification&) {
                 raw->networkStatusDidChange(nullptr);
             });
+        pf::Reachability::shared().startMonitoring();
         return info;
     }();
     return *instance;

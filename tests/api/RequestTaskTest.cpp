@@ -168,6 +168,26 @@ TEST_F(RequestTaskTest, Code11WithoutAUserInvalidatesWithoutResending) {
     EXPECT_EQ(refetch.count, 0);
 }
 
+TEST_F(RequestTaskTest, Code11WithoutAKeyPairRenewsItAndInvalidates) {
+    server.respond("/data.json", json(R"({"resCode":11})"));
+    signIn(0, "alice", "pw");
+    RunInfo::sharedInstance().setEncryptedKey("");
+    std::vector<std::string> order;
+    NotificationCounter invalid("NotificationOfAccountInvalid");
+    NotificationCounter refetch("NotificationOfRefetchDeviceInitKey");
+    auto a = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "NotificationOfAccountInvalid", pf::Value(), [&](const pf::Notification&) { order.push_back("invalid"); });
+    auto b = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "NotificationOfRefetchDeviceInitKey", pf::Value(), [&](const pf::Notification&) { order.push_back("refetch"); });
+    get("/data.json");
+    ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
+    EXPECT_EQ(observer->results[0]->error()->code(), 999);
+    EXPECT_EQ(server.requestsTo("/data.json").size(), 1u);
+    EXPECT_EQ(order, (std::vector<std::string>{"refetch", "invalid"}));
+    pf::NotificationCenter::defaultCenter().removeObserver(a.get());
+    pf::NotificationCenter::defaultCenter().removeObserver(b.get());
+}
+
 TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndDeliversNoResult) {
     server.respond("/data.json", [](const pftest::RecordedRequest& r) {
         return r.hasHeader("K5-Authorization") ? json(R"({"resCode":105,"resReason":"frozen"})")
