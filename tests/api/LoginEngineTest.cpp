@@ -192,3 +192,41 @@ TEST_F(LoginEngineTest, RegistrationWithoutAKeyIsSentWhenTheKeyArrives) {
     EXPECT_EQ(body(sent[0]),
               "phoneNumber=13800000000&nickname=two%20words&password=900150983cd24fb0d6963f7d28e17f72&verifyCode=1234");
 }
+
+TEST_F(LoginEngineTest, QuietLoginStillAnnouncesTheLogin) {
+    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
+    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"u5","loginType":0}})"));
+    NotificationCounter changed("NotificationOfAccountDidChange");
+    NotificationCounter loggedIn("NotificationOfLogin");
+    engine->reset();
+    engine->setDelegate(delegate);
+    engine->setDontSendNotification(true);
+    engine->setLoginModel(LoginModel::modelWithType(0));
+    engine->asyncLogin();
+    ASSERT_TRUE(pumpUntilDelegateHears());
+    EXPECT_EQ(changed.count, 0);
+    EXPECT_EQ(loggedIn.count, 1);
+    EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "u5");
+}
+
+TEST_F(LoginEngineTest, LoginTimesOutAfterThirtySecondsUnlessGiven) {
+    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
+    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    server.respond("/login/login.json", pftest::ScriptedResponse{.body = "{}", .delay = 5});
+    login(0, "alice", "pw");
+    ASSERT_TRUE(server.waitForRequests(1));
+    clock.advance(29);
+    settle();
+    EXPECT_TRUE(delegate->events.empty());
+    clock.advance(1.5);
+    ASSERT_TRUE(pumpUntilDelegateHears());
+    EXPECT_EQ(delegate->events[0], "fail 2017");
+
+    engine->setTimeout(10);
+    login(0, "alice", "pw");
+    ASSERT_TRUE(server.waitForRequests(2));
+    clock.advance(10.5);
+    ASSERT_TRUE(pumpUntilDelegateHears(2));
+    EXPECT_EQ(delegate->events[1], "fail 2017");
+}

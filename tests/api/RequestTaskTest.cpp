@@ -298,3 +298,15 @@ TEST_F(RequestTaskTest, TimeOutIsFifteenSecondsUnlessGiven) {
     ASSERT_TRUE(pump([&] { return observer60->calls == 1; }));
     EXPECT_EQ(observer60->results[0]->error()->code(), 2017);
 }
+
+TEST_F(RequestTaskTest, RepliesAreNeverTakenFromTheUrlCache) {
+    server.respond("/state.json", pftest::ScriptedResponse{
+                                      .headers = {{"Cache-Control", "max-age=600"}},
+                                      .body = R"({"resCode":0})",
+                                      .contentType = "application/json"});
+    get("/state.json");
+    ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
+    get("/state.json");
+    ASSERT_TRUE(pump([&] { return observer->calls == 2; }));
+    EXPECT_EQ(server.requestsTo("/state.json").size(), 2u);
+}

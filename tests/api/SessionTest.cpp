@@ -16,6 +16,7 @@
 #include "foundation/UserDefaults.h"
 #include "runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
+#include "support/runtime/ManualClockFixture.h"
 
 namespace {
 
@@ -172,4 +173,24 @@ TEST(IdentifierAddition, StableDeviceIdentifier) {
     EXPECT_EQ(IdentifierAddition::uuid(), *uuid);
     EXPECT_EQ(pf::text::toUpper(pf::Crypto::md5Hex(pf::text::toUpper(*uuid + pf::Bundle::main().bundleIdentifier()))), id);
     EXPECT_EQ(IdentifierAddition::uniqueGlobalDeviceIdentifier(), pf::Crypto::md5Hex(*uuid));
+}
+
+TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
+    pftest::ManualClockFixture clock(pf::Date(1704067200.0 + 12 * 3600));   // a Monday noon, UTC, January 2024
+    auto info = pf::make<RunInfo>();
+    EXPECT_TRUE(info->needsShowBetShare());   // nothing stored
+    info->setNoRemindBetShare();
+    clock.advance(29 * 86400.0);
+    EXPECT_FALSE(info->needsShowBetShare());
+    clock.advance(2 * 86400.0);
+    EXPECT_TRUE(info->needsShowBetShare());
+    EXPECT_TRUE(info->needsShowBetShare());   // the stored time is gone
+
+    EXPECT_TRUE(info->firstEnterBetCenterInWeek());
+    EXPECT_FALSE(info->firstEnterBetCenterInWeek());
+    clock.advance(7 * 86400.0);
+    EXPECT_TRUE(info->firstEnterBetCenterInWeek());
+
+    EXPECT_FALSE(info->everEnterLotteryTool());
+    EXPECT_TRUE(info->everEnterLotteryTool());
 }
