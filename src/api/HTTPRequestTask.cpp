@@ -88,6 +88,7 @@ void HTTPRequestTask::run() {
 }
 
 void HTTPRequestTask::cancel() {
+    cancelled_ = true;
     ZVTask::cancel();
     if (connection_) {
         connection_->setWillResend(false);
@@ -192,6 +193,7 @@ bool HTTPRequestTask::login() {
 }
 
 void HTTPRequestTask::insideLogin() {
+    if (cancelled_) return;   // cancelled while its reply was parsed: nothing is sent again
     loginTried_ = true;
     pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
     pf::Ref<JVUser> user = RunInfo::sharedInstance().user();

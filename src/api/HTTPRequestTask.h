@@ -69,4 +69,5 @@ private:
     std::string objectClassName_;
     std::string updateUrl_;
     std::atomic<bool> loginTried_{false};
+    std::atomic<bool> cancelled_{false};
 };
