@@ -12,7 +12,9 @@
 #include "foundation/UserDefaults.h"
 #include "runtime/Clock.h"
 #include "runtime/NotificationCenter.h"
+#include "runtime/DispatchQueue.h"
 #include "runtime/Reachability.h"
+#include "runtime/Thread.h"
 
 namespace {
 
@@ -51,7 +53,9 @@ RunInfo& RunInfo::sharedInstance() {
             pf::NetworkStatusChangedNotification, pf::Value(), [raw](const pf::Notification&) {
                 raw->networkStatusDidChange(nullptr);
             });
-        pf::Reachability::shared().startMonitoring();
+        // The monitor polls on the main loop, whichever thread asked first.
+        if (pf::Thread::isMainThread()) pf::Reachability::shared().startMonitoring();
+        else pf::DispatchQueue::main().async([] { pf::Reachability::shared().startMonitoring(); });
         return info;
     }();
     return *instance;
