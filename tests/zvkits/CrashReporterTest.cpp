@@ -160,14 +160,20 @@ TEST(ZVCrashReporter, ExceptionEscapingAThreadIsRecorded) {
 }
 
 TEST(ZVCrashReporter, SigpipeIsIgnoredNotRecorded) {
-    int status = runCrashingChild([] {
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);   // as a fresh process has it; installing must ignore it
+        ZVCrashReporter::sharedInstance();
         raise(SIGPIPE);
         int fds[2];
         if (pipe(fds) == 0) {
             close(fds[0]);
             (void)!write(fds[1], "x", 1);   // EPIPE, no signal death
         }
-    });
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ZVCrashReporter::sharedInstance();

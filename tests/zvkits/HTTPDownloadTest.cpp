@@ -202,8 +202,9 @@ TEST_F(ZVHTTPDownloadTest, ServerIgnoringRangeStartsFromZeroInOneSection) {
 
 TEST_F(ZVHTTPDownloadTest, RangedSectionAnsweredWithTheWholeBodyFails) {
     std::string body = pattern(3 * 1024 * 1024);
-    server.respond("/liar", [&](const pftest::RecordedRequest& r) {
-        pftest::ScriptedResponse s{.status = 200, .body = body};
+    // The server may still be answering after the test body has ended: it keeps its own copy.
+    server.respond("/liar", [body = std::make_shared<std::string>(body)](const pftest::RecordedRequest& r) {
+        pftest::ScriptedResponse s{.status = 200, .body = *body};
         if (r.header("Range") != "bytes=0-") s.honourRange = false;   // sections get 200 and everything
         return s;
     });
@@ -217,12 +218,12 @@ TEST_F(ZVHTTPDownloadTest, RangedSectionAnsweredWithTheWholeBodyFails) {
 
 TEST_F(ZVHTTPDownloadTest, MismatchedContentRangeFails) {
     std::string body = pattern(3 * 1024 * 1024);
-    server.respond("/shifted", [&](const pftest::RecordedRequest& r) {
-        if (r.header("Range") == "bytes=0-") return pftest::ScriptedResponse{.status = 200, .body = body};
+    server.respond("/shifted", [body = std::make_shared<std::string>(body)](const pftest::RecordedRequest& r) {
+        if (r.header("Range") == "bytes=0-") return pftest::ScriptedResponse{.status = 200, .body = *body};
         // Every section gets the first bytes of the file, labelled as such.
         return pftest::ScriptedResponse{.status = 206,
                                         .headers = {{"Content-Range", "bytes 0-1023/3145728"}},
-                                        .body = body.substr(0, 1024),
+                                        .body = body->substr(0, 1024),
                                         .honourRange = false};
     });
     download("/shifted", dir.file("shifted"))->start();
@@ -315,4 +316,27 @@ TEST_F(ZVHTTPDownloadTest, CancelFromAnotherThreadReportsNothing) {
     ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return d->sectionCount() == 0; }, 10));
     pf::RunLoop::current().runPending();
     EXPECT_FALSE(listener->ended());
+}
+
+#include "runtime/ApplicationNotifications.h"
+#include "runtime/NotificationCenter.h"
+
+TEST_F(ZVHTTPDownloadTest, ResigningActiveSavesProgressAtTheNextChunk) {
+    std::string body = pattern(3 * 1024 * 1024);
+    server.respond("/bg", {.status = 200, .body = body});
+    std::string dest = dir.file("bg");
+    bool posted = false, savedWhileRunning = false;
+    listener->onBytes = [&](ZVHTTPDownload& d) {
+        if (!posted) {
+            posted = true;
+            pf::NotificationCenter::defaultCenter().post(pf::ApplicationWillResignActiveNotification);
+        } else if (!savedWhileRunning && fs::exists(dest + ".3145728.dss")) {
+            savedWhileRunning = d.bytesReceived() < d.bytesExpected();
+        }
+    };
+    download("/bg", dest)->start();
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_TRUE(savedWhileRunning);
+    EXPECT_EQ(listener->finishedPath, dest);
+    EXPECT_FALSE(fs::exists(dest + ".3145728.dss"));
 }
