@@ -141,7 +141,6 @@ BENCHMARK(BM_TaskEngineGetTasks)->Unit(benchmark::kMillisecond)->Iterations(3)->
 int main(int argc, char** argv) {
     pftest::TestHttpServer testServer;
     server = &testServer;
-    testServer.setRecording(false);
     testServer.respond("/small", {.status = 200, .body = "{\"resCode\":0,\"data\":{}}", .contentType = "application/json"});
     pf::HttpConfiguration::setExtraCaFile(testServer.caFile());
     pf::RunLoop::main();
