@@ -348,7 +348,9 @@ TEST(ZVHTTPConnectionAuth, PlainHttpChallenges) {
         ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return listener->ended(); }, 10.0));
         EXPECT_EQ(code(listener->error), c.code);
         EXPECT_EQ(listener->credentialAsked, 1);
-        if (!c.code) EXPECT_EQ(listener->body, "in");
+        if (!c.code) {
+            EXPECT_EQ(listener->body, "in");
+        }
     }
 }
 

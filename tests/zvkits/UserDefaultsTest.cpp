@@ -183,10 +183,11 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
 
     for (std::string user : {"A", "B"}) {
         ASSERT_TRUE(ud.prepareWithUser(user));
-        std::string other = user == "A" ? "B" : "A";
         for (int j = 0; j < i; ++j) {
             auto v = ud.dataForKey("k" + std::to_string(j));
-            if (v) EXPECT_EQ(v->toString(), user) << "k" << j << " landed in " << user << "'s store";
+            if (v) {
+                EXPECT_EQ(v->toString(), user) << "k" << j << " landed in " << user << "'s store";
+            }
         }
         for (const auto& key : written[user == "A" ? 1 : 0])
             EXPECT_EQ(ud.dataForKey(key), std::optional<pf::Data>(pf::Data::fromString(user))) << key;

@@ -85,7 +85,7 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
             collision = true;
     if (fileKeyName_.find(boundary) != std::string::npos || fileName_.find(boundary) != std::string::npos)
         collision = true;
-    int64_t result = writeAll(out, prefix.bytes(), prefix.length()) ? 0 : kUploadFailed;
+    int64_t result = writeAll(out, prefix.bytes(), prefix.length()) ? int64_t(0) : int64_t(kUploadFailed);
     uint64_t length = prefix.length();
     // The boundary must not occur in the file: look across piece edges too.
     std::string carry;
