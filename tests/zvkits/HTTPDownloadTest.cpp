@@ -41,6 +41,8 @@ public:
     int reports = 0;
     std::string suggested;
     std::function<void(ZVHTTPDownload&)> onBytes;
+    std::vector<std::pair<std::string, std::string>> redirects;
+    std::optional<std::string> redirectAnswer;
     bool ended() const { return finishedPath || error; }
     void downloadDidFinish(ZVHTTPDownload&, const std::string& path) override {
         ++reports;
@@ -56,6 +58,11 @@ public:
         if (onBytes) onBytes(d);
     }
     void downloadDidReceiveSuggestedFileName(ZVHTTPDownload&, const std::string& name) override { suggested = name; }
+    std::optional<std::string> downloadRedirect(ZVHTTPDownload&, const std::string& original,
+                                                const std::string& redirect) override {
+        redirects.emplace_back(original, redirect);
+        return redirectAnswer;
+    }
 };
 
 class ZVHTTPDownloadTest : public ::testing::Test {
@@ -339,4 +346,22 @@ TEST_F(ZVHTTPDownloadTest, ResigningActiveSavesProgressAtTheNextChunk) {
     EXPECT_TRUE(savedWhileRunning);
     EXPECT_EQ(listener->finishedPath, dest);
     EXPECT_FALSE(fs::exists(dest + ".3145728.dss"));
+}
+
+TEST_F(ZVHTTPDownloadTest, RedirectsAskTheDelegate) {
+    server.redirect("/old", "/new");
+    server.respond("/new", {.status = 200, .body = "new"});
+    server.respond("/mirror", {.status = 200, .body = "mirror"});
+    listener->redirectAnswer = server.url("/mirror");
+    download("/old", dir.file("r1"))->start();
+    ASSERT_TRUE(runUntilEnded());
+    ASSERT_EQ(listener->finishedPath, dir.file("r1"));
+    EXPECT_EQ(readFile(dir.file("r1")), "mirror");
+    ASSERT_FALSE(listener->redirects.empty());
+    EXPECT_EQ(listener->redirects[0], std::make_pair(server.url("/old"), server.url("/new")));
+
+    listener = pf::make<DownloadListener>();   // no answer: the redirect is followed as is
+    download("/old", dir.file("r2"))->start();
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_EQ(readFile(dir.file("r2")), "new");
 }

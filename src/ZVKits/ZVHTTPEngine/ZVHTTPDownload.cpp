@@ -113,7 +113,10 @@ pf::HttpRequest ZVHTTPDownload::requestWithRedirects(const std::string& url) con
 
 void ZVHTTPDownload::start() {
     auto keep = self<ZVHTTPDownload>();
-    if (isReadyForUse_) downloadThread_ = pf::RunLoop::currentShared();
+    if (isReadyForUse_) {
+        std::lock_guard lock(delegateLock_);
+        downloadThread_ = pf::RunLoop::currentShared();
+    }
     if (!isReadyForUse_) {
         // Told, but the download already under way goes on.
         if (auto d = delegate()) d->downloadDidFail(*this, pf::Error(kErrorDomain, kStartedTwice));
@@ -392,8 +395,13 @@ void ZVHTTPDownload::endReported() {
 void ZVHTTPDownload::cancel() {
     setDelegate({});
     auto keep = self<ZVHTTPDownload>();
-    if (downloadThread_ && !downloadThread_->isCurrent()) {
-        downloadThread_->perform([keep] {
+    std::shared_ptr<pf::RunLoop> loop;
+    {
+        std::lock_guard lock(delegateLock_);
+        loop = downloadThread_;
+    }
+    if (loop && !loop->isCurrent()) {
+        loop->perform([keep] {
             keep->cancelOnThread();
             keep->ended_ = true;
             keep->endReported();
@@ -419,6 +427,7 @@ void ZVHTTPDownload::cancelOnThread() {
         ::close(fileHandle_);
         fileHandle_ = -1;
     }
+    std::lock_guard lock(delegateLock_);
     downloadThread_.reset();
 }
 
