@@ -365,3 +365,18 @@ TEST_F(ZVHTTPDownloadTest, RedirectsAskTheDelegate) {
     ASSERT_TRUE(runUntilEnded());
     EXPECT_EQ(readFile(dir.file("r2")), "new");
 }
+
+TEST_F(ZVHTTPDownloadTest, UnknownLengthComesWholeInOneSection) {
+    std::string body = pattern(300000);
+    server.respond("/stream", {.status = 200, .body = body, .chunked = true, .honourRange = false});
+    auto d = download("/stream", dir.file("stream"));
+    d->start();
+    ASSERT_TRUE(runUntilEnded());
+    ASSERT_EQ(listener->finishedPath, dir.file("stream"));
+    EXPECT_TRUE(readFile(dir.file("stream")) == body);
+    EXPECT_LE(listener->lastExpected, 0);
+    EXPECT_EQ(d->numberOfDownloadConnections(), 1u);
+    auto r = ranges("/stream");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1], "");   // no range to ask for
+}

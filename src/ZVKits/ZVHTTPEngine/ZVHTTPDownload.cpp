@@ -241,6 +241,7 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
     fileHandle_ = ::open(partialFilePath_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fileHandle_ < 0) return failWithCode(kCannotCreateFile);
 
+    numberOfDownloadConnections_ = uint32_t(count);
     std::string sectionUrl = response.url().empty() ? url_ : response.url();
     int64_t known = bytesExpected_ > 0 ? bytesExpected_ : -1;
     sections_.assign(size_t(count), Section{});
