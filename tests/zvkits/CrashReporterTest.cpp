@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,7 +27,9 @@ extern "C++" __attribute__((noinline)) void zvCrashTestSegv(int depth) {
         asm volatile("");
         return;
     }
-    *static_cast<volatile int*>(nullptr) = 1;
+    // An unmapped address that is not null, so sanitizer builds fault for real too.
+    volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
 }
 
 extern "C++" __attribute__((noinline)) void zvCrashTestThrow() { throw std::runtime_error("boom in task"); }
