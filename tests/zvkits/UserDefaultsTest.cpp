@@ -211,3 +211,18 @@ TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {
     ud.clearDataWithUser(std::string(".."));   // never escapes MF
     EXPECT_TRUE(fs::exists(ZVSandbox::libPath()));
 }
+
+TEST(ZVUserDefaults, EnciphersValuesWhenGivenAKey) {
+    ZVUserDefaults ud;
+    ASSERT_TRUE(ud.prepareWithUser(std::string("secretive")));
+    ud.setEncryptKey(std::string("0123456789"));
+    ASSERT_TRUE(ud.setString(std::string("plain words"), "k"));
+    EXPECT_EQ(ud.stringForKey("k"), std::optional<std::string>("plain words"));
+    ud.setEncryptKey(std::nullopt);
+    auto raw = ud.dataForKey("k");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->length(), 16u);
+    EXPECT_EQ(raw->view().find("plain"), std::string_view::npos);
+    ud.setEncryptKey(std::string("another"));
+    EXPECT_FALSE(ud.stringForKey("k") == std::optional<std::string>("plain words"));
+}
