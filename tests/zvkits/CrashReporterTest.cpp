@@ -32,6 +32,12 @@ extern "C++" __attribute__((noinline)) void zvCrashTestSegv(int depth) {
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
+extern "C++" __attribute__((noinline)) int zvCrashTestOverflow(int depth) {
+    volatile char frame[512];
+    frame[depth % 512] = char(depth);
+    return zvCrashTestOverflow(depth + 1) + frame[0];
+}
+
 extern "C++" __attribute__((noinline)) void zvCrashTestThrow() { throw std::runtime_error("boom in task"); }
 
 namespace {
@@ -119,6 +125,17 @@ TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
 
     EXPECT_TRUE(reporter.getCrashLogCreateDate());
     EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), r.text);
+}
+
+TEST(ZVCrashReporter, StackOverflowIsRecordedOnTheSignalStack) {
+    int status = runCrashingChild([] { zvCrashTestOverflow(0); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    ZVCrashReporter::sharedInstance();
+    auto recs = records(readFile(logFile()));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].json["code"], pf::Value(11));
+    EXPECT_LE(recs[0].json["info"]["callStack"].count(), 32u);
 }
 
 TEST(ZVCrashReporter, UncaughtExceptionLeavesExceptionThenAbortRecords) {

@@ -52,7 +52,7 @@ struct Prepared {
 };
 Prepared* gPrepared = nullptr;
 std::atomic<int> gHandling{0};
-char* gAltStack = nullptr;
+thread_local char* gAltStack = nullptr;
 
 // Appends to the prepared record buffer; silently stops at its end.
 void put(const char* s, size_t n) {
@@ -357,15 +357,7 @@ void ZVCrashReporter::install() {
     backtrace(p->frames, kMaxFrames);
     gPrepared = p;
 
-    // A stack of its own, so a stack overflow on this thread can still be recorded.
-    if (!gAltStack) {
-        size_t size = 64 * 1024;
-        gAltStack = static_cast<char*>(std::malloc(size));
-        stack_t ss{};
-        ss.ss_sp = gAltStack;
-        ss.ss_size = size;
-        sigaltstack(&ss, nullptr);
-    }
+    installAlternateStackForCurrentThread();
 
     ::signal(SIGPIPE, SIG_IGN);
     for (int sig : kSignals) {
@@ -377,6 +369,17 @@ void ZVCrashReporter::install() {
         sigaction(sig, &sa, nullptr);
     }
     std::set_terminate(terminateHandler);
+}
+
+void ZVCrashReporter::installAlternateStackForCurrentThread() {
+    if (gAltStack) return;
+    size_t size = 64 * 1024;
+    gAltStack = static_cast<char*>(std::malloc(size));   // kept for the thread's life
+    if (!gAltStack) return;
+    stack_t ss{};
+    ss.ss_sp = gAltStack;
+    ss.ss_size = size;
+    sigaltstack(&ss, nullptr);
 }
 
 std::string ZVCrashReporter::cutSymbolLine(const std::string& line) {

@@ -46,6 +46,9 @@ public:
     std::optional<pf::Date> getCrashLogCreateDate() const;
 
     void install();
+    // Gives the calling thread a signal stack of its own, so a stack overflow on it can still be
+    // recorded (install() does this for its own thread; long-lived threads call it at start).
+    static void installAlternateStackForCurrentThread();
     bool installed() const { return installed_; }
 
     // Takes the records that signal handlers left since the last start into the settings entries.
