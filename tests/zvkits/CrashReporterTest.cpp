@@ -223,3 +223,13 @@ TEST(ZVCrashReporter, SymbolLinesAreCutAndDemangled) {
     };
     for (const auto& c : cases) EXPECT_EQ(ZVCrashReporter::cutSymbolLine(c.line), c.cut) << c.line;
 }
+
+TEST(ZVCrashReporter, SnapshotKeyIsAConfigurationValue) {
+    EXPECT_EQ(ZVCrashReporter::crashSnapshotKey(), "plmoknijb;");
+    pf::UserDefaults::standard().setObject(pf::Value("from settings"), "CrashSnapshotKey");
+    EXPECT_EQ(ZVCrashReporter::crashSnapshotKey(), "from settings");
+    setenv("K5_CRASH_SNAPSHOT_KEY", "from env", 1);
+    EXPECT_EQ(ZVCrashReporter::crashSnapshotKey(), "from env");
+    unsetenv("K5_CRASH_SNAPSHOT_KEY");
+    pf::UserDefaults::standard().removeObjectForKey("CrashSnapshotKey");
+}

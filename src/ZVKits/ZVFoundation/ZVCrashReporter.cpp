@@ -23,7 +23,6 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Bundle.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
 
@@ -327,9 +326,10 @@ ZVCrashReporter::~ZVCrashReporter() {
 }
 
 std::string ZVCrashReporter::crashSnapshotKey() {
-    const pf::Value& v = pf::Bundle::main().objectForInfoDictionaryKey("ZVCrashSnapshotKey");
-    if (auto s = v.asString(); s && !s->empty()) return *s;
-    return "plmoknijb;";
+    if (const char* env = std::getenv("K5_CRASH_SNAPSHOT_KEY"); env && *env) return env;
+    if (auto stored = pf::UserDefaults::standard().stringForKey("CrashSnapshotKey"); stored && !stored->empty())
+        return *stored;
+    return kDefaultCrashSnapshotKey;
 }
 
 void ZVCrashReporter::install() {
