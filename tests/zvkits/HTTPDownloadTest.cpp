@@ -380,3 +380,24 @@ TEST_F(ZVHTTPDownloadTest, UnknownLengthComesWholeInOneSection) {
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[1], "");   // no range to ask for
 }
+
+#include "net/HttpError.h"
+#include "support/runtime/ManualClockFixture.h"
+
+TEST_F(ZVHTTPDownloadTest, StalledTransferTimesOutAndKeepsItsProgress) {
+    pftest::ManualClockFixture clock;
+    std::string body = pattern(3 * 1024 * 1024);
+    server.respond("/stall", {.status = 200, .body = body, .stallAfter = 100000, .stallSeconds = 30});
+    std::string dest = dir.file("stall");
+    auto d = download("/stall", dest);
+    d->start();
+    ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return d->bytesReceived() >= 300000; }, 20));
+    clock.advance(30);
+    EXPECT_FALSE(listener->ended());
+    clock.advance(31);
+    ASSERT_TRUE(runUntilEnded(5));
+    ASSERT_TRUE(listener->error);
+    EXPECT_EQ(listener->error->code(), pf::HttpError::TimedOut);
+    EXPECT_TRUE(fs::exists(dest + ".3145728.dss"));
+    EXPECT_NEAR(ZVHTTPDownload::downloadProgressWithFilePath(dest), 300000.0 / 3145728.0, 0.001);
+}

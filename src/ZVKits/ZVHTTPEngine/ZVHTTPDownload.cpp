@@ -98,7 +98,8 @@ pf::Ref<ZVHTTPDownloadDelegate> ZVHTTPDownload::delegate() const {
 std::string ZVHTTPDownload::uniqueFileNameWithUrl(const std::string& url) { return pf::Crypto::md5HexUpper(url); }
 
 pf::HttpRequest ZVHTTPDownload::requestWithRedirects(const std::string& url) const {
-    pf::HttpRequest request(url, 0);
+    // A transfer that stalls for a minute fails (and keeps its progress) instead of living for ever.
+    pf::HttpRequest request(url, pf::HttpRequest::kDefaultTimeout);
     pf::Weak<ZVHTTPDownload> weak = std::const_pointer_cast<ZVHTTPDownload>(self<ZVHTTPDownload>());
     request.setRedirectHook([weak](const std::string& next, const pf::HttpResponse& redirect) -> std::optional<std::string> {
         auto me = weak.lock();

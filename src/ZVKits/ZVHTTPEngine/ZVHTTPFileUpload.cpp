@@ -136,7 +136,7 @@ void ZVHTTPFileUpload::start() {
     }
     boundary_ = boundary;
 
-    pf::HttpRequest request(url_, 0);
+    pf::HttpRequest request(url_, pf::HttpRequest::kDefaultTimeout);   // a minute without progress fails
     request.setMethod("POST");
     request.setHeader("Content-Length", pf::format("%llu", (unsigned long long)bodyLength_));
     request.setHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary_ + "\"");
