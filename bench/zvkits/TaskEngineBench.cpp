@@ -1,8 +1,9 @@
 // Tasks per second: 1,000 small GETs to the local test HTTPS server, each a ZVTask on the
 // engine thread "ZVTE" (a ZVHTTPConnection, the reply handed to a work queue, the result
 // delivered to an observer on the main thread), against the same GETs through plain
-// pf::HttpConnection on the main run loop. Both keep the same number of requests in flight.
-// After the Google Benchmark runs, the two are measured again taking turns so both see the
+// pf::HttpConnection on the main run loop, and against those GETs making only the engine's
+// thread hops. All keep the same number of requests in flight.
+// After the Google Benchmark runs, the three are measured again taking turns so all see the
 // same machine load, and the task layer's cost is printed; the target is under 10%.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "net/HttpConfiguration.h"
+#include "runtime/DispatchQueue.h"
 #include "net/HttpConnection.h"
 #include "runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
@@ -96,6 +98,47 @@ public:
     }
 };
 
+// The engine's thread hops alone, with no task layer: each GET is started on "ZVTE" by a
+// perform from the main thread, and its end travels through a work queue back to the main
+// thread, as a task's result does. What the thread model costs by itself.
+class HopDriver : public pf::HttpConnectionDelegate {
+public:
+    int started = 0, done = 0, failed = 0;
+    std::weak_ptr<HopDriver> self;
+    void startOne() {
+        ++started;
+        ZVTaskEngine::sharedInstance().thread()->perform([me = self] {
+            if (me.lock()) pf::HttpConnection::start(pf::HttpRequest(server->url("/small")), me);
+        });
+    }
+    void connectionDidFinishLoading(pf::HttpConnection&) override { back(); }
+    void connectionDidFailWithError(pf::HttpConnection&, const pf::Error&) override {
+        ++failed;
+        back();
+    }
+    void back() {
+        pf::DispatchQueue::global().async([me = self] {
+            pf::DispatchQueue::main().async([me] {
+                if (auto d = me.lock()) d->next();
+            });
+        });
+    }
+    void next() {
+        ++done;
+        if (started < kRequests) startOne();
+    }
+};
+
+double hopBatch() {
+    auto driver = std::make_shared<HopDriver>();
+    driver->self = driver;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kInFlight; ++i) driver->startOne();
+    pf::RunLoop::main().runUntil([&] { return driver->done == kRequests; }, 120);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return driver->failed || driver->done != kRequests ? -1 : s;
+}
+
 // One batch of kRequests; the seconds it took, or a negative value when a request failed.
 double taskBatch() {
     auto driver = pf::make<TaskDriver>();
@@ -153,21 +196,25 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     // Taking turns, so both see the same load.
-    double plain = 0, tasks = 0;
+    double plain = 0, hops = 0, tasks = 0;
     for (int round = 0; round < 3; ++round) {
-        double p = plainBatch(), t = taskBatch();
-        if (p < 0 || t < 0) {
+        double p = plainBatch(), h = hopBatch(), t = taskBatch();
+        if (p < 0 || h < 0 || t < 0) {
             std::fprintf(stderr, "a request failed\n");
             return 1;
         }
         plain += p;
+        hops += h;
         tasks += t;
     }
-    double plainRate = 3 * kRequests / plain, taskRate = 3 * kRequests / tasks;
+    double plainRate = 3 * kRequests / plain, hopRate = 3 * kRequests / hops, taskRate = 3 * kRequests / tasks;
     double cost = 1.0 - taskRate / plainRate;
     std::printf("\n%d small GETs, %d in flight, taking turns:\n", kRequests, kInFlight);
-    std::printf("  pf::HttpConnection      %8.0f requests/s\n", plainRate);
-    std::printf("  ZVTaskEngine GET tasks  %8.0f tasks/s\n", taskRate);
-    std::printf("  task layer cost         %7.1f %% of the throughput (target: under 10 %%)\n", cost * 100);
+    std::printf("  pf::HttpConnection on the main loop   %8.0f requests/s\n", plainRate);
+    std::printf("  the same with the engine's hops only  %8.0f requests/s\n", hopRate);
+    std::printf("  ZVTaskEngine GET tasks                %8.0f tasks/s\n", taskRate);
+    std::printf("  task layer cost                       %7.1f %% of the throughput (target: under 10 %%)\n",
+                cost * 100);
+    std::printf("  of which the tasks beyond the hops    %7.1f %%\n", (1.0 - taskRate / hopRate) * 100);
     return cost < 0.10 ? 0 : 2;
 }
