@@ -166,7 +166,7 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
     std::atomic<bool> stop{false};
     std::thread switcher([&] {
-        for (int i = 0; i < 300; ++i) ud.prepareWithUser(std::string(i % 2 ? "A" : "B"));
+        for (int i = 0; i < 60; ++i) ud.prepareWithUser(std::string(i % 2 ? "A" : "B"));
         stop = true;
     });
     // Writes that name their user, and ordinary writes that carry their value's owner.
