@@ -18,6 +18,7 @@
 #include "app/BuildInfo.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
 #include "foundation/Bundle.h"
+#include "model/AppSetting.h"
 #include "model/JVUser.h"
 #include "foundation/Crypto.h"
 #include "foundation/Device.h"
@@ -932,6 +933,28 @@ pf::Ref<ZVTaskFacade> DataEngine::requestList(int32_t listType, const std::strin
 
 pf::Ref<ZVTaskFacade> DataEngine::requestAppSettingsForObserver(pf::Action observer, pf::Value context) {
     return request(GET, "/set/app_get.json", {}, "AppSettingResponseParser", std::move(observer), std::move(context));
+}
+
+pf::Ref<ZVTaskFacade> DataEngine::setAppSettingsWithAppSetting(const AppSetting& setting, pf::Action observer,
+                                                               pf::Value context) {
+    auto flag = [](bool on) { return pf::Value(on ? "true" : "false"); };
+    pf::Dictionary config{{"receiveAllMessage", flag(setting.receiveAllMessage())},
+                          {"receiveAllComment", flag(setting.receiveAllComment())},
+                          {"banPush", flag(setting.banPush())},
+                          {"praise", flag(setting.praise())},
+                          {"atMe", flag(setting.atMe())},
+                          {"newComment", flag(setting.newComment())},
+                          {"newLetter", flag(setting.newLetter())},
+                          {"newFans", flag(setting.newFans())},
+                          {"friendDynamic", flag(setting.friendDynamic())},
+                          {"shock", flag(setting.shock())},
+                          {"sound", flag(setting.sound())}};
+    if (setting.timestamp().isNumber() && setting.timestamp().doubleValue() != 0)
+        config.set("timestamp", setting.timestamp());
+    Params p;
+    p.text("config", JSON::JSONString(pf::Value(std::move(config))));
+    return request(FormPOST, "/set/app_set.json", p.dict, "AppSettingResponseParser", std::move(observer),
+                   std::move(context));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::requestAppInfoWithDeviceType(int32_t deviceType, const std::string& version,

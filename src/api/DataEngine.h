@@ -21,6 +21,7 @@
 class ZVTaskFacade;
 class ZVTaskResult;
 class JVUser;
+class AppSetting;
 namespace pf {
 class Timer;
 class Notification;
@@ -217,6 +218,8 @@ public:
 
     // ---- Settings, application, files. ----
     pf::Ref<ZVTaskFacade> requestAppSettingsForObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> setAppSettingsWithAppSetting(const AppSetting& setting, pf::Action observer,
+                                                       pf::Value context);
     pf::Ref<ZVTaskFacade> requestAppInfoWithDeviceType(int32_t deviceType, const std::string& version,
                                                        pf::Action observer, pf::Value context);
     // type 3 is audio: "duration" is sent and an empty name becomes "record".

@@ -48,6 +48,42 @@ std::string sectionLetter(const std::string& name) {
     return (c >= 'A' && c <= 'Z') ? std::string(1, c) : "#";
 }
 
+namespace {
+
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        out.push_back(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+std::string fullPinyin(const std::string& text) {
+    std::string latin = pf::Transliterator::pinyin(text, false);
+    latin = pf::Transliterator::transform(latin, "Latin-ASCII").value_or(latin);
+    std::string out;
+    for (char c : latin)
+        if (c != ' ') out += c;
+    return lower(out);
+}
+
+std::string pinyinInitials(const std::string& text) {
+    std::string out;
+    for (const std::string& character : characters(text)) out += sectionLetter(character);
+    return lower(out);
+}
+
 pf::Dictionary groupedBySectionLetter(std::vector<std::pair<std::string, pf::Value>> named) {
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<std::string, pf::Array> groups;

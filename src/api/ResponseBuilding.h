@@ -23,6 +23,10 @@ pf::Array infoSummaries(const pf::Value& list);
 // The section letter of a name: the upper-case initial of its first character's pinyin, "#" for
 // anything that is not a letter.
 std::string sectionLetter(const std::string& name);
+// The full pinyin of a text in lower case, without separators, and its initials: the section
+// letter of every character, in lower case.
+std::string fullPinyin(const std::string& text);
+std::string pinyinInitials(const std::string& text);
 // Objects keyed by name, grouped by the section letter of the name, each group in name order.
 pf::Dictionary groupedBySectionLetter(std::vector<std::pair<std::string, pf::Value>> named);
 

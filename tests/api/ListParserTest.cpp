@@ -7,6 +7,8 @@
 #include "api/ListResponseParser.h"
 #include "api/ResponseBuilding.h"
 #include "foundation/ClassRegistry.h"
+#include "model/AppSetting.h"
+#include "model/HanziAndPinYinModel.h"
 #include "model/JVUser.h"
 #include "model/Source.h"
 #include "model/Subject.h"
@@ -225,4 +227,53 @@ TEST(SectionLetter, InitialsOfNames) {
         {"张", "Z"}, {"阿", "A"}, {"éclair", "E"}, {"bob", "B"}, {"9", "#"}, {"", "#"}, {"@x", "#"},
     };
     for (const auto& [name, letter] : cases) EXPECT_EQ(ResponseBuilding::sectionLetter(name), letter) << name;
+}
+
+TEST(SpecialParsers, InputTipsAsPinyinModels) {
+    auto r = parse("InputTipStringResponseParser", R"({"resCode":0,"data":{"list":["张三",null,"Bob"]}})");
+    ASSERT_TRUE(r && r->isSuccess());
+    const pf::Array* list = r->data()["list"].asArray();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    auto first = pf::cast<HanziAndPinYinModel>((*list)[0].asObject());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->originHanzi(), "张三");
+    EXPECT_EQ(first->pinYin(), "zhangsan");
+    EXPECT_EQ(first->jianPin(), "zs");
+    EXPECT_EQ(pf::cast<HanziAndPinYinModel>((*list)[1].asObject())->jianPin(), "bob");
+    EXPECT_EQ(parse("InputTipStringResponseParser", R"({"resCode":0,"data":{"list":"x"}})"), nullptr);
+    EXPECT_EQ(parse("InputTipStringResponseParser", R"({"resCode":0})")->error()->code(), 999);
+}
+
+TEST(SpecialParsers, SubjectTipsListOnlySubscribedButMapEveryAvatar) {
+    auto r = parse("SubjectsTipResponseParser", R"({"resCode":0,"data":{"list":[
+        {"subjectName":"甲","avatar":"https://a/1","isSubscribed":true},
+        {"subjectName":"乙","avatar":"https://a/2","isSubscribed":false},
+        {"subjectName":"丙","isSubscribed":true}]}})");
+    ASSERT_TRUE(r && r->isSuccess());
+    const pf::Dictionary* urls = r->data()["kKeyOfSubjectNameToUrl"].asDictionary();
+    ASSERT_TRUE(urls);
+    EXPECT_EQ(urls->size(), 2u);
+    EXPECT_EQ((*urls)["乙"].stringValue(), "https://a/2");
+    const pf::Array* list = r->data()["list"].asArray();
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(pf::cast<HanziAndPinYinModel>((*list)[1].asObject())->originHanzi(), "丙");
+    EXPECT_EQ(parse("SubjectsTipResponseParser", R"({"resCode":0,"data":[]})"), nullptr);
+}
+
+TEST(SpecialParsers, AppSettingKeepsTheLocalUploadQuality) {
+    auto local = pf::make<AppSetting>();
+    local->setUploadPictureQuality(2);
+    local->setIsHighQualityUploadWhenWIFI(false);
+    local->saveToLocalData();
+    auto r = parse("AppSettingResponseParser", R"({"resCode":0,"data":{"config":{
+        "banPush":true,"uploadPictureQuality":0,"isHighQualityUploadWhenWIFI":true,"timestamp":12}}})");
+    ASSERT_TRUE(r && r->isSuccess());
+    auto setting = pf::cast<AppSetting>(r->data().asObject());
+    ASSERT_TRUE(setting);
+    EXPECT_TRUE(setting->banPush());
+    EXPECT_FALSE(setting->praise());
+    EXPECT_EQ(setting->uploadPictureQuality(), 2);
+    EXPECT_FALSE(setting->isHighQualityUploadWhenWIFI());
+    EXPECT_EQ(setting->timestamp().intValue(), 12);
 }

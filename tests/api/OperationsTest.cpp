@@ -7,6 +7,8 @@
 #include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
 #include "api/HTTPRequestTask.h"
+#include "api/JSON.h"
+#include "model/AppSetting.h"
 #include "model/JVUser.h"
 
 using namespace apitest;
@@ -204,6 +206,24 @@ TEST_F(OperationsTest, MethodPathAndFieldsOnTheWire) {
             EXPECT_EQ(task->objectKeyName(), c.objectKey);
             EXPECT_EQ(task->objectClassName(), c.className);
         }
+    }
+}
+
+TEST_F(OperationsTest, SettingsConfig) {
+    server.respond("/set/app_set.json", json(R"({"resCode":0,"data":{}})"));
+    auto setting = pf::make<AppSetting>();
+    setting->setBanPush(true);
+    for (double stamp : {0.0, 1700000000123.0}) {
+        setting->setTimestamp(stamp ? pf::Value(int64_t(stamp)) : pf::Value());
+        auto r = run([&](DataEngine& h, pf::Action a) { return h.setAppSettingsWithAppSetting(*setting, a, {}); });
+        EXPECT_EQ(r.method, "POST");
+        ASSERT_EQ(r.params.size(), 1u);
+        auto config = JSON::objectFromJSONData(pf::Data::fromString(r.param("config")));
+        ASSERT_TRUE(config && config->asDictionary());
+        EXPECT_EQ(config->asDictionary()->size(), stamp ? 12u : 11u);
+        EXPECT_EQ((*config)["banPush"].stringValue(), "true");
+        EXPECT_EQ((*config)["friendDynamic"].stringValue(), "false");
+        if (stamp) EXPECT_EQ((*config)["timestamp"].longLongValue(), 1700000000123);
     }
 }
 
