@@ -14,6 +14,7 @@
 #include "api/LoginTask.h"
 #include "api/RequestDeviceKeyTask.h"
 #include "api/RunInfo.h"
+#include "api/SendInfoTask.h"
 #include "api/ShareLibraryBridge.h"
 #include "app/BuildInfo.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
@@ -549,6 +550,48 @@ pf::Ref<ZVTaskFacade> DataEngine::requestMentionWithNickname(const std::string& 
     p.text("name", nickname);
     return request(GET, "/mention/at.json", p.dict, "MentionResponseParser", std::move(observer),
                    std::move(context));
+}
+
+namespace {
+
+pf::Ref<ZVTaskFacade> runSendTask(int32_t operation, const std::string& text, const std::string& oldText,
+                                  const std::string& infoId, bool flag,
+                                  const std::vector<pf::Ref<UploadDataModel>>& models, pf::Action observer,
+                                  pf::Value context) {
+    auto task = pf::make<SendInfoTask>(std::move(observer), std::move(context));
+    task->setResponseParserName("SendResultResponseParser");
+    task->setUploadModels(models);
+    task->setText(text);
+    task->setOldText(oldText);
+    task->setInfoId(infoId);
+    task->setOperation(operation);
+    task->setFlag(flag);
+    ZVTaskEngine::sharedInstance().runTask(task);
+    return task->facade();
+}
+
+}  // namespace
+
+pf::Ref<ZVTaskFacade> DataEngine::postDiscuss(const std::string& text,
+                                              const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                              pf::Action observer, pf::Value context) {
+    return runSendTask(SendInfoTask::Discuss, text, "", "", false, dataModels, std::move(observer),
+                       std::move(context));
+}
+
+pf::Ref<ZVTaskFacade> DataEngine::commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
+                                                        const std::string& oldText,
+                                                        const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                                        pf::Action observer, pf::Value context) {
+    return runSendTask(SendInfoTask::Comment, text, oldText, infoId, flag, dataModels, std::move(observer),
+                       std::move(context));
+}
+
+pf::Ref<ZVTaskFacade> DataEngine::forwardInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
+                                                        const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                                        pf::Action observer, pf::Value context) {
+    return runSendTask(SendInfoTask::Forward, text, "", infoId, flag, dataModels, std::move(observer),
+                       std::move(context));
 }
 
 // Sources, subjects, discovery and input tips.

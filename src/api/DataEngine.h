@@ -22,6 +22,7 @@ class ZVTaskFacade;
 class ZVTaskResult;
 class JVUser;
 class AppSetting;
+class UploadDataModel;
 namespace pf {
 class Timer;
 class Notification;
@@ -139,6 +140,17 @@ public:
     pf::Ref<ZVTaskFacade> requestGalleryWithInfoId(const std::string& infoId, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestMentionWithNickname(const std::string& nickname, pf::Action observer,
                                                      pf::Value context);
+
+    // The three posts run a SendInfoTask: uploads of the attachments, then the post.
+    pf::Ref<ZVTaskFacade> postDiscuss(const std::string& text, const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                      pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
+                                                const std::string& oldText,
+                                                const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                                pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> forwardInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
+                                                const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                                pf::Action observer, pf::Value context);
 
     // ---- Sources, subjects, discovery and input tips. ----
     pf::Ref<ZVTaskFacade> requestSubjectWithId(const std::string& subjectId, const std::string& name,
