@@ -16,6 +16,7 @@
 #include "api/RunInfo.h"
 #include "api/SendInfoTask.h"
 #include "api/ShareLibraryBridge.h"
+#include "api/SyncSNSAccountTask.h"
 #include "app/BuildInfo.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
 #include "foundation/Bundle.h"
@@ -61,7 +62,7 @@ DataEngine::~DataEngine() {
     if (unbindObserver_) pf::NotificationCenter::defaultCenter().removeObserver(unbindObserver_.get());
 }
 
-void DataEngine::setUp() {
+std::vector<ShareLibraryBridge::OpenPlatformParams> DataEngine::openPlatformParamsTable() {
     std::vector<ShareLibraryBridge::OpenPlatformParams> table(10);
     const std::pair<int32_t, const char*> filled[] = {
         {0, "星港微博"}, {1, "新浪微博"}, {2, "腾讯微博"}, {5, "人人网"}, {9, "腾讯开放社区"},
@@ -71,6 +72,11 @@ void DataEngine::setUp() {
                      ApiConfiguration::sharePlatformValue(id, "AppSecret"),
                      ApiConfiguration::sharePlatformValue(id, "RedirectUri"), 1};
     }
+    return table;
+}
+
+void DataEngine::setUp() {
+    std::vector<ShareLibraryBridge::OpenPlatformParams> table = openPlatformParamsTable();
     ShareLibraryBridge::shared()->loadWithOpenPlatformParams(table);
 
     pf::Weak<DataEngine> weak = self<DataEngine>();
@@ -190,7 +196,7 @@ void DataEngine::OpenplatformDidUnbindOk(const pf::Notification& notification) {
     pf::Array platforms;
     if (auto platform = bridge->getOpenPlatformInstance(notification.object().intValue()))
         platforms.push_back(pf::Value(platform));
-    bridge->startSNSAccountSync(platforms, pf::Action(), pf::Value());
+    startSNSAccountSync(platforms, pf::Action(), pf::Value());
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::startRequestTaskWithUrl(const std::string& url, uint32_t method,
@@ -351,9 +357,11 @@ pf::Ref<ZVTaskFacade> DataEngine::logoutWithObserver(pf::Action observer, pf::Va
                                    std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::startSNSAccountSync(const pf::Array& platforms, pf::Action observer,
+pf::Ref<ZVTaskFacade> DataEngine::startSNSAccountSync(const std::optional<pf::Array>& platforms, pf::Action observer,
                                                       pf::Value context) {
-    return ShareLibraryBridge::shared()->startSNSAccountSync(platforms, std::move(observer), std::move(context));
+    auto task = pf::make<SyncSNSAccountTask>(platforms, std::move(observer), std::move(context));
+    ZVTaskEngine::sharedInstance().runTask(task);
+    return task->facade();
 }
 
 // ---- The operations of the server API. ----

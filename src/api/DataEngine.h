@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/Data.h"
 #include "foundation/Object.h"
 #include "foundation/Value.h"
+#include "api/ShareLibraryBridge.h"
 #include "runtime/Action.h"
 
 class ZVTaskFacade;
@@ -41,6 +43,9 @@ public:
     ~DataEngine() override;
 
     void cancelTask(const pf::Ref<ZVTaskFacade>& facade);
+
+    // The share platform table handed to the share library: rows 0 to 9 by platform id.
+    static std::vector<ShareLibraryBridge::OpenPlatformParams> openPlatformParamsTable();
 
     void onRequestUnreadMessageCountResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onRequestUnreadInfoCountResult(pf::Ref<ZVTaskResult> result, pf::Value context);
@@ -100,7 +105,9 @@ public:
                                                          const std::string& code, pf::Action observer,
                                                          pf::Value context);
     pf::Ref<ZVTaskFacade> logoutWithObserver(pf::Action observer, pf::Value context);
-    pf::Ref<ZVTaskFacade> startSNSAccountSync(const pf::Array& platforms, pf::Action observer, pf::Value context);
+    // A null list is a full sync; a list uploads those platforms' bindings.
+    pf::Ref<ZVTaskFacade> startSNSAccountSync(const std::optional<pf::Array>& platforms, pf::Action observer,
+                                              pf::Value context);
 
     // ---- Infos, comments, praises, votes and live reminders. ----
     // Paging values (maxTime, sinceTime, count) are left out when negative.
