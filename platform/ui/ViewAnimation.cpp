@@ -459,9 +459,9 @@ void View::animatableDidChange() {
 }
 
 void View::setAnchorPoint(Point unit) {
-    if (unit == anchorPoint_) return;
+    if (unit == model_.anchorPoint) return;
     geometryWillChange();
-    anchorPoint_ = unit;
+    model_.anchorPoint = unit;
     geometryDidChange();
 }
 

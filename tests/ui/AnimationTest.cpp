@@ -29,8 +29,8 @@ TEST(Animation, ModelChangesAtOnceAndPresentationInterpolates) {
     EXPECT_NEAR(box->presentation().center.x, 150, 0.01);
     EXPECT_NEAR(box->presentation().center.y, 100, 0.01);
     EXPECT_NEAR(box->presentation().alpha, 0.75, 0.001);
-    // Hit-testing follows what is drawn.
-    EXPECT_EQ(ui.window().hitTest({120, 60}, nullptr), box);
+    // Touches land where the view is heading.
+    EXPECT_EQ(ui.window().hitTest({250, 150}, nullptr), box);
     EXPECT_EQ(completions, 0);
     ui.advance(0.25);
     EXPECT_EQ(completions, 1);

@@ -45,7 +45,10 @@ struct TouchLog : View {
 struct Fixture {
     pftest::UiDriver ui;
     pf::Ref<TouchLog> view = make<TouchLog>(Rect(0, 0, 320, 568));
-    Fixture() { ui.window().addSubview(view); }
+    Fixture() {
+        view->setMultipleTouchEnabled(true);
+        ui.window().addSubview(view);
+    }
 };
 
 }  // namespace
