@@ -46,6 +46,7 @@ public:
     // The offsets the content can rest at.
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
+    Point clampOffset(Point offset) const;   // into the range above
     // What a tap on the status bar does: to the top, animated, if the delegate agrees.
     bool scrollToTop();
 
@@ -134,7 +135,6 @@ private:
     void onPan();
     void onPinch();
     void endDrag(Point velocity);
-    Point clampOffset(Point p) const;
     Point rubberBand(Point unbounded) const;
     void startMotion(Motion m);
     void frame(DisplayLink& link);
