@@ -44,9 +44,10 @@ AffineTransform View::transformToRoot() const {
     return t;
 }
 
-Rect View::frame() const {
-    const ViewLayerState& s = model_;
-    Rect local(-s.bounds.size.width * model_.anchorPoint.x, -s.bounds.size.height * model_.anchorPoint.y, s.bounds.size.width,
+Rect View::frame() const { return frameOf(model_); }
+
+Rect View::frameOf(const ViewLayerState& s) {
+    Rect local(-s.bounds.size.width * s.anchorPoint.x, -s.bounds.size.height * s.anchorPoint.y, s.bounds.size.width,
                s.bounds.size.height);
     if (s.transform.isIdentity()) return local.offsetBy(s.center.x, s.center.y);
     return s.transform.apply(local).offsetBy(s.center.x, s.center.y);
@@ -278,6 +279,7 @@ void View::insertAt(const Ref<View>& view, size_t index) {
         if (index > at) --index;
         list.insert(list.begin() + std::min(index, list.size()), view);
         view->invalidateArea();
+        didReorderSubviews();
         return;
     }
     Window* oldWindow = view->windowPtr();
@@ -332,6 +334,7 @@ void View::exchangeSubviews(size_t i, size_t j) {
     std::swap(subviews_[i], subviews_[j]);
     subviews_[i]->invalidateArea();
     subviews_[j]->invalidateArea();
+    didReorderSubviews();
 }
 
 void View::removeFromSuperview() {
@@ -414,8 +417,7 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
 
 void View::invalidateArea() {
     Window* w = windowPtr();
-    if (!w || hidden_) return;
-    w->addDirtyRect(convertRect(model_.bounds, nullptr));
+    if (w) w->addDirtyRect(convertRect(model_.bounds, nullptr));
 }
 
 void View::setNeedsDisplay() {
