@@ -26,12 +26,22 @@ protected:
         return s->canScrollVertically();
     }
     void began(const TouchSet& touches, const Event& event) override {
-        if (auto s = owner_.lock(); s && activeTouches().size() == touches.size()) s->panTouchedDown();
+        if (auto s = owner_.lock(); s && activeTouches().size() == touches.size()) {
+            downTime_ = now();
+            s->panTouchedDown();
+        }
         PanGestureRecognizer::began(touches, event);
+    }
+    // Content touches wait a moment, so a finger that starts a drag never highlights a row.
+    bool delaysTouchesBegan() const override {
+        auto s = owner_.lock();
+        return s && s->delaysContentTouches() && state() == State::Possible && now() - downTime_ < kContentTouchDelay;
     }
 
 private:
+    static constexpr double kContentTouchDelay = 0.15;
     Weak<ScrollView> owner_;
+    double downTime_ = 0;
 };
 
 constexpr float kSettleRest = 0.5f;       // points from the target at which a settle stops

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "support/ui/UiDriver.h"
+#include "ui/Button.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/PinchGestureRecognizer.h"
 #include "ui/ScrollView.h"
@@ -326,4 +327,23 @@ TEST(ScrollViewTest, VerticalPanInsideAHorizontalScrollView) {
     EXPECT_GT(cardPans, 2);
     EXPECT_EQ(f.scroll->contentOffset().x, x);
     EXPECT_EQ(f.scroll->panGestureRecognizer()->state(), pf::GestureRecognizer::State::Failed);
+}
+
+TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
+    Fixture f;
+    auto button = make<pf::Button>(Rect(60, 100, 200, 60));
+    int taps = 0;
+    auto counter = make<pf::Object>();
+    button->addTarget(pf::Action(counter, [&] { ++taps; }), pf::Control::TouchUpInside);
+    f.scroll->addSubview(button);
+    f.ui.touchDown({160, 130});
+    EXPECT_FALSE(button->isHighlighted());   // held back while the scroll view decides
+    f.ui.advance(0.05);
+    f.ui.touchMove({160, 100});
+    f.ui.touchUp({160, 60});
+    EXPECT_EQ(taps, 0);
+    f.ui.advance(5);
+    f.scroll->setContentOffset({0, 0});
+    f.ui.tapAt({160, 130});
+    EXPECT_EQ(taps, 1);
 }
