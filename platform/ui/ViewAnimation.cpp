@@ -458,6 +458,16 @@ void View::animatableDidChange() {
     if (animated_) Animator::shared().didChange(*this);
 }
 
+Ref<View> View::hitTestPresentation(Point p) {
+    const ViewLayerState& s = presentation();
+    if (isHidden() || !isUserInteractionEnabled() || s.alpha < 0.01f || !s.bounds.contains(p)) return nullptr;
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+        Point local = layerTransform((*it)->presentation()).inverted().apply(p);
+        if (auto hit = (*it)->hitTestPresentation(local)) return hit;
+    }
+    return self<View>();
+}
+
 void View::setAnchorPoint(Point unit) {
     if (unit == model_.anchorPoint) return;
     geometryWillChange();

@@ -29,8 +29,10 @@ TEST(Animation, ModelChangesAtOnceAndPresentationInterpolates) {
     EXPECT_NEAR(box->presentation().center.x, 150, 0.01);
     EXPECT_NEAR(box->presentation().center.y, 100, 0.01);
     EXPECT_NEAR(box->presentation().alpha, 0.75, 0.001);
-    // Touches land where the view is heading.
+    // Touches land where the view is heading; a hit test can ask where it is drawn now.
     EXPECT_EQ(ui.window().hitTest({250, 150}, nullptr), box);
+    EXPECT_EQ(ui.window().hitTestPresentation({120, 60}), box);
+    EXPECT_EQ(ui.window().hitTestPresentation({250, 150}), ui.windowRef());
     EXPECT_EQ(completions, 0);
     ui.advance(0.25);
     EXPECT_EQ(completions, 1);

@@ -121,6 +121,11 @@ TEST(ScrollViewTest, RubberBandPastTheTopSpringsBack) {
     f.scroll->setBounces(false);
     f.ui.drag({160, 100}, {160, 300});
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
+    f.ui.advance(1);
+    f.scroll->setScrollEnabled(false);
+    f.ui.drag({160, 300}, {160, 100});
+    EXPECT_EQ(f.scroll->contentOffset().y, 0);
+    EXPECT_FALSE(f.scroll->isDragging());
 }
 
 TEST(ScrollViewTest, PagingSettlesOnAPage) {
