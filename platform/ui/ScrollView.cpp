@@ -7,6 +7,7 @@
 #include "ui/Animator.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/PinchGestureRecognizer.h"
+#include "ui/Window.h"
 
 namespace pf {
 
@@ -29,13 +30,20 @@ protected:
         if (auto s = owner_.lock(); s && activeTouches().size() == touches.size()) {
             downTime_ = now();
             s->panTouchedDown();
+            // A finger that stays put reaches the content after the delay.
+            if (s->delaysContentTouches())
+                startTimer(kContentTouchDelay, [this] {
+                    if (auto v = view())
+                        if (auto w = v->window()) w->releaseDelayedTouches();
+                });
         }
         PanGestureRecognizer::began(touches, event);
     }
     // Content touches wait a moment, so a finger that starts a drag never highlights a row.
     bool delaysTouchesBegan() const override {
         auto s = owner_.lock();
-        return s && s->delaysContentTouches() && state() == State::Possible && now() - downTime_ < kContentTouchDelay;
+        return s && s->delaysContentTouches() && state() == State::Possible &&
+               now() - downTime_ < kContentTouchDelay - 1e-6;
     }
 
 private:

@@ -351,4 +351,13 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
     f.scroll->setContentOffset({0, 0});
     f.ui.tapAt({160, 130});
     EXPECT_EQ(taps, 1);
+    // A finger held still reaches the button after a moment.
+    f.ui.advance(1);
+    f.ui.touchDown({160, 130});
+    f.ui.advance(0.1);
+    EXPECT_FALSE(button->isHighlighted());
+    f.ui.advance(0.1);
+    EXPECT_TRUE(button->isHighlighted());
+    f.ui.touchUp({160, 130});
+    EXPECT_EQ(taps, 2);
 }
