@@ -7,7 +7,6 @@
 #include "ui/Animator.h"
 #include "ui/PanGestureRecognizer.h"
 #include "ui/PinchGestureRecognizer.h"
-#include "ui/Window.h"
 
 namespace pf {
 
@@ -32,10 +31,7 @@ protected:
             s->panTouchedDown();
             // A finger that stays put reaches the content after the delay.
             if (s->delaysContentTouches())
-                startTimer(kContentTouchDelay, [this] {
-                    if (auto v = view())
-                        if (auto w = v->window()) w->releaseDelayedTouches();
-                });
+                startTimer(kContentTouchDelay, [] {});   // the timer's end releases them
         }
         PanGestureRecognizer::began(touches, event);
     }
