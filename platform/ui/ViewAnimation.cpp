@@ -123,7 +123,10 @@ void Animator::willChange(View& view) {
     if (b.duration <= 0) return;
     for (auto& c : b.captures)
         if (c.view.lock().get() == &view) return;
-    b.captures.push_back({view.self<View>(), view.model(), view.presentation()});
+    // A view still being built (no Ref owns it yet) has nothing on screen to animate from.
+    auto owner = view.weak_from_this().lock();
+    if (!owner) return;
+    b.captures.push_back({std::static_pointer_cast<View>(owner), view.model(), view.presentation()});
 }
 
 void Animator::didChange(View& view) {

@@ -232,3 +232,20 @@ TEST(DisplayLinkTest, FramesOnTheClockGrid) {
     EXPECT_EQ(stamps.size(), 9u);
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
 }
+
+TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {
+    struct Built : View {
+        Built() : View(Rect(0, 0, 10, 10)) { setAlpha(0.5f); }   // sets itself up while unowned
+    };
+    pftest::UiDriver ui;
+    pf::Ref<View> made;
+    View::animate(0.3, [&] {
+        made = make<Built>();
+        ui.window().addSubview(made);
+        made->setCenter({100, 100});
+    });
+    EXPECT_EQ(made->alpha(), 0.5f);
+    EXPECT_TRUE(made->isAnimating());   // the move after it was owned animates
+    ui.advance(0.5);
+    EXPECT_FALSE(made->isAnimating());
+}

@@ -361,3 +361,18 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
     f.ui.touchUp({160, 130});
     EXPECT_EQ(taps, 2);
 }
+
+TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
+    Fixture f({1000, 3000});
+    f.scroll->setContentOffset({300, 300});
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);   // mostly upwards, a little sideways
+    EXPECT_EQ(f.scroll->contentOffset().x, 310);
+    f.ui.advance(5);
+    f.scroll->setDirectionalLockEnabled(true);
+    f.scroll->setContentOffset({300, 300});
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);
+    EXPECT_EQ(f.scroll->contentOffset().x, 300);
+    EXPECT_EQ(f.scroll->contentOffset().y, 500);
+    f.ui.advance(5);
+    EXPECT_EQ(f.scroll->contentOffset().x, 300);
+}
