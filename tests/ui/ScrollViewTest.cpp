@@ -376,3 +376,20 @@ TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
     f.ui.advance(5);
     EXPECT_EQ(f.scroll->contentOffset().x, 300);
 }
+
+TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
+    Fixture f({320 * 3, 480});
+    f.scroll->setPagingEnabled(true);
+    auto list = make<ScrollView>(Rect(0, 0, 320, 480));
+    list->setContentSize({320, 2000});
+    f.scroll->addSubview(list);
+    f.ui.drag({160, 400}, {165, 200});   // up and down: the list scrolls, the pager stays
+    EXPECT_GT(list->contentOffset().y, 150);
+    EXPECT_EQ(f.scroll->contentOffset().x, 0);
+    f.ui.advance(5);
+    float y = list->contentOffset().y;
+    f.ui.drag({300, 300}, {60, 305});   // sideways: the pager turns a page, the list stays
+    f.ui.advance(2);
+    EXPECT_EQ(f.scroll->contentOffset().x, 320);
+    EXPECT_EQ(list->contentOffset().y, y);
+}
