@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "runtime/Clock.h"
 #include "ui/Animator.h"
@@ -183,6 +184,17 @@ bool ScrollView::scrollToTop() {
         if (auto d = delegate()) d->scrollViewDidScrollToTop(*this);
     }
     return true;
+}
+
+bool ScrollView::scrollToTopInWindow(View& window) {
+    std::vector<ScrollView*> found;
+    std::function<void(View&)> walk = [&](View& v) {
+        if (v.isHidden() || v.alpha() < 0.01f) return;
+        if (auto s = dynamic_cast<ScrollView*>(&v); s && s->scrollsToTop_) found.push_back(s);
+        for (auto& sub : v.subviews()) walk(*sub);
+    };
+    walk(window);
+    return found.size() == 1 && found[0]->scrollToTop();
 }
 
 void ScrollView::setScrollEnabled(bool on) {

@@ -182,10 +182,17 @@ TEST(ScrollViewTest, AnimatedOffsetVisibleRectAndScrollToTop) {
     f.log->allowTop = false;
     EXPECT_FALSE(f.scroll->scrollToTop());
     f.log->allowTop = true;
-    EXPECT_TRUE(f.scroll->scrollToTop());
+    EXPECT_TRUE(ScrollView::scrollToTopInWindow(f.ui.window()));
     f.ui.advance(0.5);
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
     EXPECT_EQ(f.log->events.back(), "didScrollToTop");
+    // With two candidates, neither moves.
+    auto second = make<ScrollView>(Rect(0, 0, 100, 100));
+    f.ui.window().addSubview(second);
+    f.scroll->setContentOffset({0, 100});
+    EXPECT_FALSE(ScrollView::scrollToTopInWindow(f.ui.window()));
+    second->setScrollsToTop(false);
+    EXPECT_TRUE(ScrollView::scrollToTopInWindow(f.ui.window()));
 }
 
 TEST(ScrollViewTest, InsetChangesAnimateWithTheOffset) {
