@@ -125,6 +125,17 @@ TEST(DatePickerTest, TimeAndCountDownModes) {
     EXPECT_EQ(wheels.selectedRowInComponent(1), 5);
     EXPECT_EQ(pf::cast<pf::Label>(wheels.viewForRow(5, 1))->text(), "25");
 
+    // Day and time: the day wheel names today, the others show the hour and minute.
+    picker->setDatePickerMode(pf::DatePicker::Mode::DateAndTime);
+    picker->setDate(ui.clock().now());
+    int32_t today = wheels.selectedRowInComponent(0);
+    EXPECT_EQ(pf::cast<pf::Label>(wheels.viewForRow(today, 0))->text(), "今天");
+    EXPECT_NE(pf::cast<pf::Label>(wheels.viewForRow(today + 1, 0))->text().find("日 周"), std::string::npos);
+    pf::Date next(ui.clock().now().timeIntervalSince1970() + 86400);
+    picker->setDate(next, true);
+    ui.advance(0.5);
+    EXPECT_EQ(wheels.selectedRowInComponent(0), today + 1);
+
     picker->setDatePickerMode(pf::DatePicker::Mode::CountDownTimer);
     picker->setCountDownDuration(2 * 3600 + 10 * 60 + 30);
     EXPECT_EQ(picker->countDownDuration(), 2 * 3600 + 10 * 60);
