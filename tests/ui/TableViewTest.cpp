@@ -336,3 +336,26 @@ TEST(TableViewTest, DelegateHeaderViewsHeightsAndTableFooter) {
     EXPECT_EQ(footer->frame(), Rect(0, 50 + 132, 320, 30));
     EXPECT_EQ(f.table->contentSize().height, 50 + 132 + 30);
 }
+
+TEST(TableViewTest, EditingModeOffersDeleteFromTheControl) {
+    Fixture f(Model::rows(20));
+    f.model->editable = true;
+    f.table->setEditing(true, true);
+    f.ui.advance(0.5);
+    auto cell = f.table->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(cell->editingControl());
+    EXPECT_EQ(cell->contentView()->frame().minX(), 38);
+    f.ui.tapAt({100, 44 + 20});   // no selection while editing
+    EXPECT_FALSE(f.table->indexPathForSelectedRow());
+    f.ui.tap(cell->editingControl());
+    EXPECT_EQ(f.table->indexPathShowingDeleteConfirmation(), IndexPath(0, 1));
+    f.ui.advance(0.5);
+    f.ui.tap(cell->deleteConfirmationButton());
+    EXPECT_EQ(f.model->log, (std::vector<std::string>{"commit 1"}));
+    f.ui.advance(0.5);
+    // Rows that come into view are in editing mode too; leaving it takes the controls away.
+    f.table->setContentOffset({0, 300});
+    EXPECT_TRUE(f.table->cellForRowAtIndexPath({0, 15})->isEditing());
+    f.table->setEditing(false, false);
+    EXPECT_FALSE(f.table->cellForRowAtIndexPath({0, 15})->editingControl());
+}
