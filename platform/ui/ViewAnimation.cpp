@@ -133,7 +133,8 @@ void Animator::didChange(View& view) {
     if (!view.animated_ || (!blocks_.empty() && blocks_.back().duration > 0)) return;
     if (Entry* e = find(view)) {
         std::vector<std::function<void()>> done;
-        evaluate(view, *e, std::max(lastFrame_, 0.0), done);
+        // As of the last frame drawn (never later than now: a test may have installed a new clock).
+        evaluate(view, *e, std::min(lastFrame_, Clock::current().monotonic()), done);
         for (auto& d : done) later(std::move(d));
     }
 }
