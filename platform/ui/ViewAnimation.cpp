@@ -145,6 +145,13 @@ void Animator::beginBlock(double duration, double delay, uint32_t options) {
     blocks_.push_back({duration, delay, options, {}});
 }
 
+void Animator::layoutChangedViews() {
+    if (blocks_.empty()) return;
+    // Layout may change more views; they join the list as it is walked.
+    for (size_t i = 0; i < blocks_.back().captures.size(); ++i)
+        if (auto v = blocks_.back().captures[i].view.lock()) v->layoutIfNeeded();
+}
+
 void Animator::commitBlock(View::AnimationCompletion completion) {
     Block b = std::move(blocks_.back());
     blocks_.pop_back();
@@ -485,6 +492,7 @@ void View::animate(double duration, double delay, uint32_t options, const std::f
     a.beginBlock(duration, delay, options);
     try {
         if (changes) changes();
+        if (options & AnimationLayoutSubviews) a.layoutChangedViews();
     } catch (...) {
         a.commitBlock(nullptr);
         throw;
