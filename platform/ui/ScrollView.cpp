@@ -80,7 +80,18 @@ void ScrollView::ensureRecognizers() {
     addGestureRecognizer(pan_);
     pinch_ = make<PinchGestureRecognizer>(Action(self<ScrollView>(), &ScrollView::onPinch));
     pinch_->setDelegate(self<ScrollView>());
+    pinch_->setEnabled(maxZoom_ > minZoom_);
     addGestureRecognizer(pinch_);
+}
+
+void ScrollView::setMinimumZoomScale(float s) {
+    minZoom_ = s;
+    if (pinch_) pinch_->setEnabled(maxZoom_ > minZoom_);
+}
+
+void ScrollView::setMaximumZoomScale(float s) {
+    maxZoom_ = s;
+    if (pinch_) pinch_->setEnabled(maxZoom_ > minZoom_);
 }
 
 Ref<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
@@ -207,11 +218,7 @@ void ScrollView::setScrollEnabled(bool on) {
 void ScrollView::panTouchedDown() {
     tracking_ = true;
     // A finger on moving content stops it where it is.
-    if (motion_ == Motion::Settle || motion_ == Motion::Animate) {
-        bool wasDecelerating = decelerating_;
-        stopScrolling();
-        (void)wasDecelerating;
-    }
+    if (motion_ == Motion::Settle || motion_ == Motion::Animate) stopScrolling();
 }
 
 Point ScrollView::rubberBand(Point u) const {
@@ -496,10 +503,7 @@ void ScrollView::zoomToRect(const Rect& rect, bool animated) {
 void ScrollView::onPinch() {
     auto g = pinch_;
     auto v = zoomingView();
-    if (!v || maxZoom_ <= minZoom_) {
-        if (g->state() == GestureRecognizer::State::Began) g->setEnabled(false), g->setEnabled(true);
-        return;
-    }
+    if (!v) return;
     switch (g->state()) {
         case GestureRecognizer::State::Began:
             stopScrolling();

@@ -93,10 +93,11 @@ public:
     bool isScrollAnimating() const { return motion_ != Motion::None; }
 
     // ---- Zooming ----------------------------------------------------------------------------
+    // Two fingers zoom only when the maximum is above the minimum.
     float minimumZoomScale() const { return minZoom_; }
-    void setMinimumZoomScale(float s) { minZoom_ = s; }
+    void setMinimumZoomScale(float s);
     float maximumZoomScale() const { return maxZoom_; }
-    void setMaximumZoomScale(float s) { maxZoom_ = s; }
+    void setMaximumZoomScale(float s);
     float zoomScale() const { return zoomScale_; }
     void setZoomScale(float scale, bool animated = false);
     // Zooms so the rectangle (in the zooming view's coordinates) fills the view.
