@@ -162,6 +162,14 @@ private:
     double motionStart_ = 0;
     Point from_, target_;
     float kx_ = 0, ky_ = 0;   // decay rates (1/s) of a settle
+    // A fling that would carry the content past an edge glides to it, swings past and springs
+    // back (per axis).
+    struct Overshoot {
+        bool on = false;
+        float projected = 0, edge = 0, velocityAtEdge = 0, omega = 0, rate = 0;
+        double timeAtEdge = 0;
+    };
+    Overshoot overshootX_, overshootY_;
     float zoomFrom_ = 1, zoomTo_ = 1;
     bool endZoomAfterMotion_ = false;
     // Zoom state.
