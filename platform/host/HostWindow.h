@@ -1,0 +1,37 @@
+// The GTK window that shows the phone screen: the key pf::Window rendered at the screen's scale
+// (640 x 1136 pixels for 320 x 568 points at scale 2, smaller when the desktop is smaller), redrawn
+// in its dirty areas on the display's frame clock. Mouse button 1 is a finger; keys and the input
+// method (GtkIMContext, so Chinese input methods work) go to the first responder through the
+// window's keyboard; web views are WebKit widgets in a layer above, moved with their views.
+#pragma once
+
+#include <memory>
+
+#include "graphics/Geometry.h"
+
+namespace pf {
+
+class HostWindow {
+public:
+    HostWindow();
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    static HostWindow* current();
+
+    void show();
+    // Device pixels per point on the desktop (2 unless scaled down to fit).
+    float pixelsPerPoint() const;
+    // Picks up a new key window, draws what changed and places the web views; called after
+    // every turn of the run loop and from the frame clock.
+    void update();
+    void requestFrame();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pf
