@@ -2,7 +2,8 @@
 // superview, its own bounds (the coordinate system its content and subviews use), a transform
 // about its centre, alpha, a background colour, and draws itself in drawRect. It lays out its
 // subviews in layoutSubviews (and by autoresizing masks), answers hit tests, and receives the
-// touches that land on it. Views live in Refs; the superview is weak, subviews are retained.
+// touches that land on it. Views live in Refs; a view retains its subviews, never its
+// superview. The whole tree belongs to the main thread.
 //
 //   auto row = pf::make<pf::View>(pf::Rect(0, 64, 320, 44));
 //   row->setBackgroundColor(pf::Color::white());
@@ -106,6 +107,10 @@ public:
     const ViewLayerState& presentation() const { return presentation_ ? *presentation_ : model_; }
     // For animations: values to draw instead of the model, until cleared (nullopt).
     void setPresentation(std::optional<ViewLayerState> state);
+    bool hasPresentation() const { return presentation_.has_value(); }
+    // The frame as drawn now.
+    Rect presentationFrame() const { return frameOf(presentation()); }
+    static Rect frameOf(const ViewLayerState& state);
 
     int64_t tag() const { return tag_; }
     void setTag(int64_t tag) { tag_ = tag; }
@@ -113,7 +118,7 @@ public:
     Ref<View> viewWithTag(int64_t tag);
 
     // ---- Hierarchy --------------------------------------------------------------------------
-    Ref<View> superview() const { return superview_.lock(); }
+    Ref<View> superview() const;
     const std::vector<Ref<View>>& subviews() const { return subviews_; }
     // The window this view is in, or nullptr.
     Ref<Window> window() const;
@@ -128,12 +133,16 @@ public:
     bool isDescendantOf(const View* view) const;
 
     // Called around changes of the superview and window; subclasses may extend them.
-    virtual void willMoveToSuperview(const Ref<View>& newSuperview) {}
+    // The new superview or window (nullptr when leaving); a raw pointer, as the superview may
+    // still be under construction.
+    virtual void willMoveToSuperview(View* newSuperview) {}
     virtual void didMoveToSuperview() {}
-    virtual void willMoveToWindow(const Ref<Window>& newWindow) {}
+    virtual void willMoveToWindow(Window* newWindow) {}
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(const Ref<View>& subview) {}
     virtual void willRemoveSubview(const Ref<View>& subview) {}
+    // The order of the subviews changed (brought to front, sent to back, exchanged).
+    virtual void didReorderSubviews() {}
 
     // ---- Layout -----------------------------------------------------------------------------
     uint32_t autoresizingMask() const { return autoresizingMask_; }
@@ -213,7 +222,8 @@ private:
     void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
     void insertAt(const Ref<View>& view, size_t index);
     void detachFromSuperview();
-    static void notifyWillMoveToWindow(View& v, const Ref<Window>& w);
+    static void notifyWillMoveToWindow(View& v, Window* w);
+    Window* windowPtr() const;
     static void notifyDidMoveToWindow(View& v);
     static void notifyTintChange(View& v);
     void render(GraphicsContext& ctx);
@@ -222,7 +232,10 @@ private:
 
     ViewLayerState model_;
     std::optional<ViewLayerState> presentation_;
-    Weak<View> superview_;
+    // Not retained: the superview owns this view, and clears the pointer when it lets go of it
+    // or is destroyed. A raw pointer rather than a Weak so that a view may build its subviews in
+    // its constructor, before any Ref to it exists.
+    View* superview_ = nullptr;
     std::vector<Ref<View>> subviews_;
     std::vector<Ref<TouchInterceptor>> interceptors_;
     Weak<Responder> controller_;

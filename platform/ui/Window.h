@@ -28,7 +28,7 @@ public:
     // The window typed text and unrouted events go to; the last one made key.
     static Ref<Window> keyWindow();
     void makeKeyWindow();
-    void makeKeyAndVisible();
+    void makeKeyAndVisible();   // a new window is hidden until then
     bool isKeyWindow() const;
 
     // ---- Touches from the host ----------------------------------------------------------------
@@ -39,9 +39,12 @@ public:
     void touchUp(uint64_t finger, Point location);
     void touchCancel(uint64_t finger);
     size_t activeTouchCount() const { return touches_.size(); }
+    // Hands the views the touches an interceptor held back and no longer delays (an interceptor
+    // calls it when it has made up its mind between two touch events).
+    void releaseDelayedTouches();
 
-    Ref<View> hitTest(Point point, const Event* event) override;
     void didAddSubview(const Ref<View>& subview) override;
+    void didReorderSubviews() override;
 
     // ---- First responder and keyboard ---------------------------------------------------------
     Ref<Responder> firstResponder() const { return firstResponder_.lock(); }
@@ -74,6 +77,7 @@ private:
         Ref<Touch> touch;
         std::vector<Ref<TouchInterceptor>> interceptors;
         bool claimed = false;
+        bool beganDelivered = false;
     };
     void deliver(Touch::Phase phase, ActiveTouch& active, const Event& event);
     Event currentEvent(double timestamp) const;
