@@ -114,19 +114,15 @@ void TabBarController::show(const Ref<ViewController>& from, const Ref<ViewContr
     updateBarVisibility();
     if (!isViewLoaded()) return;
     bool showing = appearanceState() == AppearanceState::Appeared && isViewInWindow();
-    bool fromIn = from && from->isViewLoaded() && from->view()->superview() == view();
-    if (from != to && fromIn) {
-        if (showing) from->beginAppearanceTransition(false, false);
-        from->view()->removeFromSuperview();
-        if (showing) from->endAppearanceTransition();
-    }
-    if (to && !(to->isViewLoaded() && to->view()->superview() == view())) {
-        auto tv = to->view();
-        tv->setFrame(contentFrame());
-        if (showing) to->beginAppearanceTransition(true, false);
-        view()->insertSubviewBelow(tv, tabBar_);
-        if (showing) to->endAppearanceTransition();
-    }
+    bool fromIn = from && from != to && from->isViewLoaded() && from->view()->superview() == view();
+    bool toIn = to && to->isViewLoaded() && to->view()->superview() == view();
+    if (to && !toIn) to->view()->setFrame(contentFrame());
+    if (showing && fromIn) from->beginAppearanceTransition(false, false);
+    if (showing && to && !toIn) to->beginAppearanceTransition(true, false);
+    if (fromIn) from->view()->removeFromSuperview();
+    if (to && !toIn) view()->insertSubviewBelow(to->view(), tabBar_);
+    if (showing && fromIn) from->endAppearanceTransition();
+    if (showing && to && !toIn) to->endAppearanceTransition();
     layoutContent();
 }
 

@@ -27,6 +27,7 @@ TransitionAnimator::TransitionAnimator(double duration, std::function<void(float
 
 TransitionAnimator::~TransitionAnimator() {
     if (timer_) timer_->invalidate();
+    if (endTimer_) endTimer_->invalidate();
 }
 
 Ref<TransitionAnimator> TransitionAnimator::run(double duration, bool animated, std::function<void(float)> step,
@@ -42,6 +43,10 @@ Ref<TransitionAnimator> TransitionAnimator::run(double duration, bool animated, 
     Weak<TransitionAnimator> weak = t;
     t->timer_ = Timer::scheduled(kFrameInterval, true, [weak](Timer&) {
         if (auto a = weak.lock()) a->tick();
+    });
+    // Frames come at whole frame intervals; the end comes exactly at the duration.
+    t->endTimer_ = Timer::scheduled(duration, false, [weak](Timer&) {
+        if (auto a = weak.lock()) a->finish();
     });
     return t;
 }
@@ -61,10 +66,8 @@ void TransitionAnimator::finish() {
     auto keep = self<TransitionAnimator>();
     running_ = false;
     std::erase(running(), keep);
-    if (timer_) {
-        timer_->invalidate();
-        timer_.reset();
-    }
+    if (timer_) timer_->invalidate();
+    if (endTimer_) endTimer_->invalidate();
     auto step = std::move(step_);
     auto completion = std::move(completion_);
     if (step) step(1);
@@ -75,10 +78,8 @@ void TransitionAnimator::cancel() {
     auto keep = self<TransitionAnimator>();
     running_ = false;
     std::erase(running(), keep);
-    if (timer_) {
-        timer_->invalidate();
-        timer_.reset();
-    }
+    if (timer_) timer_->invalidate();
+    if (endTimer_) endTimer_->invalidate();
     step_ = nullptr;
     completion_ = nullptr;
 }

@@ -41,7 +41,7 @@ private:
     double start_ = 0;
     std::function<void(float)> step_;
     std::function<void()> completion_;
-    Ref<Timer> timer_;
+    Ref<Timer> timer_, endTimer_;
     bool running_ = true;
 };
 
