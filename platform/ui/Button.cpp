@@ -46,10 +46,10 @@ Color Button::titleColorForState(uint32_t state) const {
     if (auto it = titleColors_.find(state); it != titleColors_.end()) return it->second;
     if (type_ == Type::System) {
         if (state & StateDisabled) return Color::white(0.56f);
-        if (state & StateHighlighted) return tint_.withAlpha(0.2f);
+        if (state & StateHighlighted) return tintColor().withAlpha(0.2f);
     }
     if (auto v = lookup(titleColors_, state)) return *v;
-    return type_ == Type::System ? tint_ : Color::white();
+    return type_ == Type::System ? tintColor() : Color::white();
 }
 
 void Button::setTitleShadowColor(const std::optional<Color>& c, uint32_t state) {
@@ -110,15 +110,10 @@ void Button::setAdjustsImageWhenDisabled(bool on) {
     refresh();
 }
 
-void Button::setTintColor(const Color& c) {
-    tint_ = c;
-    refresh();
-}
-
 Ref<Label> Button::titleLabel() {
     if (!titleLabel_) {
         titleLabel_ = make<Label>();
-        titleLabel_->setFont(Font::systemFont(type_ == Type::System ? 15 : 18));
+        titleLabel_->setFont(Font::systemFont(15));
         titleLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
         addSubview(titleLabel_);
         refresh();

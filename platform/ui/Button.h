@@ -59,8 +59,6 @@ public:
     void setAdjustsImageWhenHighlighted(bool on);
     bool adjustsImageWhenDisabled() const { return adjustsWhenDisabled_; }
     void setAdjustsImageWhenDisabled(bool on);
-    const Color& tintColor() const { return tint_; }
-    void setTintColor(const Color& c);
 
     // The title's font, alignment and line settings live on the title label.
     Ref<Label> titleLabel();
@@ -72,6 +70,7 @@ public:
     virtual Rect backgroundRectForBounds(const Rect& bounds) const { return bounds; }
 
     Size sizeThatFits(Size size) const override;
+    void tintColorDidChange() override { refresh(); }
     void layoutSubviews() override;
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
 
@@ -95,7 +94,6 @@ private:
     EdgeInsets contentInsets_, titleInsets_, imageInsets_;
     bool adjustsWhenHighlighted_ = true;
     bool adjustsWhenDisabled_ = true;
-    Color tint_ = Color::rgb(0, 122, 255);
     Ref<Label> titleLabel_;
     Ref<ImageView> imageView_;
     Ref<const Image> dimmedSource_, dimmedBackground_;

@@ -127,6 +127,12 @@ AttributedString Label::displayString(bool unboundedHeight) const {
 Ref<TextLayout> Label::currentLayout() const {
     if (!layout_) {
         const Size b = bounds().size;
+        // A line limit truncates at its last line; the height only when even those lines do not
+        // fit (a one-line label taller than a line must not wrap into its spare height).
+        if (numberOfLines_ > 0) {
+            layout_ = TextLayout::create(displayString(true), b.width, TextLayout::kUnbounded, numberOfLines_);
+            if (b.height <= 0 || layout_->suggestedSize().height <= b.height + 0.5f) return layout_;
+        }
         layout_ = TextLayout::create(displayString(b.height <= 0), b.width,
                                      b.height > 0 ? b.height : TextLayout::kUnbounded, numberOfLines_);
     }

@@ -18,12 +18,19 @@ View::View(const Rect& frame) {
     model_.center = frame.center();
 }
 
-View::~View() = default;
+View::~View() {
+    for (auto& s : subviews_) s->superview_ = nullptr;
+}
+
+Ref<View> View::superview() const {
+    return superview_ ? std::static_pointer_cast<View>(superview_->weak_from_this().lock()) : nullptr;
+}
 
 // ---- Geometry -------------------------------------------------------------------------------
 
-AffineTransform View::transformToSuperview() const {
-    const ViewLayerState& s = presentation();
+AffineTransform View::transformToSuperview() const { return layerTransform(model_); }
+
+AffineTransform View::layerTransform(const ViewLayerState& s) {
     Point bc = s.bounds.center();
     return AffineTransform::translation(-bc.x, -bc.y).concat(s.transform).concat(
         AffineTransform::translation(s.center.x, s.center.y));
@@ -32,10 +39,7 @@ AffineTransform View::transformToSuperview() const {
 AffineTransform View::transformToRoot() const {
     AffineTransform t;
     const View* v = this;
-    while (auto sup = v->superview_.lock()) {
-        t = t.concat(v->transformToSuperview());
-        v = sup.get();
-    }
+    for (; v->superview_; v = v->superview_) t = t.concat(v->transformToSuperview());
     return t;
 }
 
@@ -184,8 +188,25 @@ Rect View::rectForContentMode(ContentMode mode, Size content, const Rect& in) {
     return {x, y, w, h};
 }
 
+Color View::tintColor() const {
+    for (const View* v = this; v; v = v->superview_)
+        if (v->tint_) return *v->tint_;
+    return Color::rgb(0, 122, 255);
+}
+
+void View::setTintColor(const std::optional<Color>& c) {
+    tint_ = c;
+    notifyTintChange(*this);
+}
+
+void View::notifyTintChange(View& v) {
+    v.tintColorDidChange();
+    for (auto& s : std::vector<Ref<View>>(v.subviews_))
+        if (!s->tint_) notifyTintChange(*s);
+}
+
 Ref<View> View::viewWithTag(int64_t tag) {
-    if (tag_ == tag) return self<View>();
+    if (tag_ == tag) return std::static_pointer_cast<View>(weak_from_this().lock());
     for (auto& s : subviews_)
         if (auto v = s->viewWithTag(tag)) return v;
     return nullptr;
@@ -193,27 +214,25 @@ Ref<View> View::viewWithTag(int64_t tag) {
 
 // ---- Hierarchy ------------------------------------------------------------------------------
 
-Ref<Window> View::window() const {
+Window* View::windowPtr() const {
     const View* v = this;
-    while (true) {
-        auto sup = v->superview_.lock();
-        if (!sup) break;
-        v = sup.get();
-    }
-    if (auto w = dynamic_cast<const Window*>(v)) return const_cast<Window*>(w)->self<Window>();
-    return nullptr;
+    while (v->superview_) v = v->superview_;
+    return dynamic_cast<Window*>(const_cast<View*>(v));
+}
+
+Ref<Window> View::window() const {
+    // weak_from_this: a window still being built or torn down is nobody's window.
+    Window* w = windowPtr();
+    return w ? std::static_pointer_cast<Window>(w->weak_from_this().lock()) : nullptr;
 }
 
 bool View::isDescendantOf(const View* view) const {
-    for (const View* v = this; v;) {
+    for (const View* v = this; v; v = v->superview_)
         if (v == view) return true;
-        auto sup = v->superview_.lock();
-        v = sup.get();
-    }
     return false;
 }
 
-void View::notifyWillMoveToWindow(View& v, const Ref<Window>& w) {
+void View::notifyWillMoveToWindow(View& v, Window* w) {
     v.willMoveToWindow(w);
     for (auto& s : v.subviews_) notifyWillMoveToWindow(*s, w);
 }
@@ -225,20 +244,20 @@ void View::notifyDidMoveToWindow(View& v) {
 }
 
 void View::detachFromSuperview() {
-    auto sup = superview_.lock();
+    View* sup = superview_;
     if (!sup) return;
     invalidateArea();
     auto& list = sup->subviews_;
     auto it = std::find_if(list.begin(), list.end(), [this](const Ref<View>& v) { return v.get() == this; });
     if (it != list.end()) list.erase(it);
-    superview_.reset();
+    superview_ = nullptr;
 }
 
 void View::insertAt(const Ref<View>& view, size_t index) {
     if (!view || view.get() == this || isDescendantOf(view.get())) return;
     Ref<View> keep = view;   // the old superview may hold the last reference
-    auto oldSuper = view->superview();
-    if (oldSuper.get() == this) {
+    View* oldSuper = view->superview_;
+    if (oldSuper == this) {
         auto& list = subviews_;
         auto it = std::find(list.begin(), list.end(), view);
         size_t at = size_t(it - list.begin());
@@ -248,24 +267,27 @@ void View::insertAt(const Ref<View>& view, size_t index) {
         view->invalidateArea();
         return;
     }
-    Ref<Window> oldWindow = view->window();
-    Ref<Window> newWindow = window();
+    Window* oldWindow = view->windowPtr();
+    Window* newWindow = windowPtr();
     if (oldWindow && oldWindow != newWindow) {
         // The first responder leaving its window gives up the keyboard.
         if (auto fr = std::dynamic_pointer_cast<View>(oldWindow->firstResponder()))
             if (fr->isDescendantOf(view.get())) fr->resignFirstResponder();
     }
-    view->willMoveToSuperview(self<View>());
+    view->willMoveToSuperview(this);
     if (oldWindow != newWindow) notifyWillMoveToWindow(*view, newWindow);
     if (oldSuper) {
         oldSuper->willRemoveSubview(view);
         view->detachFromSuperview();
+        oldSuper->setNeedsLayout();
     }
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
-    view->superview_ = self<View>();
+    view->superview_ = this;
     view->invalidateArea();
     view->setNeedsLayout();
+    setNeedsLayout();
     view->didMoveToSuperview();
+    if (!view->tint_) notifyTintChange(*view);
     if (oldWindow != newWindow) notifyDidMoveToWindow(*view);
     didAddSubview(view);
 }
@@ -300,25 +322,31 @@ void View::exchangeSubviews(size_t i, size_t j) {
 }
 
 void View::removeFromSuperview() {
-    auto sup = superview();
+    View* sup = superview_;
     if (!sup) return;
-    Ref<View> keep = self<View>();
-    Ref<Window> oldWindow = window();
+    Ref<View> keep = std::static_pointer_cast<View>(weak_from_this().lock());
+    Window* oldWindow = windowPtr();
     if (oldWindow) {
         if (auto fr = std::dynamic_pointer_cast<View>(oldWindow->firstResponder()))
             if (fr->isDescendantOf(this)) fr->resignFirstResponder();
     }
     willMoveToSuperview(nullptr);
     if (oldWindow) notifyWillMoveToWindow(*this, nullptr);
-    sup->willRemoveSubview(keep);
+    if (keep) sup->willRemoveSubview(keep);
     detachFromSuperview();
+    sup->setNeedsLayout();
     didMoveToSuperview();
+    if (!tint_) notifyTintChange(*this);
     if (oldWindow) notifyDidMoveToWindow(*this);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
 
-void View::setNeedsLayout() { needsLayout_ = true; }
+void View::setNeedsLayout() {
+    if (needsLayout_) return;
+    needsLayout_ = true;
+    if (Window* w = windowPtr()) w->requestFrame();
+}
 
 void View::layoutIfNeeded() {
     if (needsLayout_) {
@@ -372,7 +400,7 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
 // ---- Drawing --------------------------------------------------------------------------------
 
 void View::invalidateArea() {
-    auto w = window();
+    Window* w = windowPtr();
     if (!w || hidden_) return;
     w->addDirtyRect(convertRect(model_.bounds, nullptr));
 }
@@ -384,7 +412,7 @@ void View::setNeedsDisplay() {
 
 void View::setNeedsDisplayInRect(const Rect& rect) {
     needsDisplay_ = true;
-    if (auto w = window()) w->addDirtyRect(convertRect(rect, nullptr));
+    if (Window* w = windowPtr()) w->addDirtyRect(convertRect(rect, nullptr));
 }
 
 // ---- Touches --------------------------------------------------------------------------------
@@ -392,7 +420,7 @@ void View::setNeedsDisplayInRect(const Rect& rect) {
 bool View::pointInside(Point p, const Event*) const { return model_.bounds.contains(p); }
 
 Ref<View> View::hitTest(Point p, const Event* event) {
-    if (hidden_ || !userInteractionEnabled_ || presentation().alpha < 0.01f) return nullptr;
+    if (hidden_ || !userInteractionEnabled_ || model_.alpha < 0.01f) return nullptr;
     if (!pointInside(p, event)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const Ref<View>& s = *it;
@@ -460,7 +488,7 @@ bool View::resignFirstResponder() {
 }
 
 bool View::isFirstResponder() const {
-    auto w = window();
+    Window* w = windowPtr();
     return w && w->firstResponder().get() == this;
 }
 

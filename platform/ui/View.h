@@ -89,6 +89,11 @@ public:
     void setBorderWidth(float width);
     const Color& borderColor() const { return borderColor_; }
     void setBorderColor(const Color& color);
+    // The accent colour of controls: this view's own, else its superview's, else the system
+    // blue. Setting it tells the whole subtree through tintColorDidChange.
+    Color tintColor() const;
+    void setTintColor(const std::optional<Color>& color);
+    virtual void tintColorDidChange() { setNeedsDisplay(); }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
     ContentMode contentMode() const { return contentMode_; }
@@ -108,7 +113,7 @@ public:
     Ref<View> viewWithTag(int64_t tag);
 
     // ---- Hierarchy --------------------------------------------------------------------------
-    Ref<View> superview() const { return superview_.lock(); }
+    Ref<View> superview() const;
     const std::vector<Ref<View>>& subviews() const { return subviews_; }
     // The window this view is in, or nullptr.
     Ref<Window> window() const;
@@ -123,9 +128,11 @@ public:
     bool isDescendantOf(const View* view) const;
 
     // Called around changes of the superview and window; subclasses may extend them.
-    virtual void willMoveToSuperview(const Ref<View>& newSuperview) {}
+    // The new superview or window (nullptr when leaving); a raw pointer, as the superview may
+    // still be under construction.
+    virtual void willMoveToSuperview(View* newSuperview) {}
     virtual void didMoveToSuperview() {}
-    virtual void willMoveToWindow(const Ref<Window>& newWindow) {}
+    virtual void willMoveToWindow(Window* newWindow) {}
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(const Ref<View>& subview) {}
     virtual void willRemoveSubview(const Ref<View>& subview) {}
@@ -178,8 +185,10 @@ public:
     Rect convertRect(const Rect& r, const View* to) const;
     Rect convertRectFrom(const Rect& r, const View* from) const;
     Point convertPointFromWindow(Point p) const;
-    // Maps this view's bounds coordinates into its superview's.
+    // Maps this view's bounds coordinates into its superview's. Touches and conversions use the
+    // model values (a tap lands where an animation is heading); drawing uses the presentation.
     AffineTransform transformToSuperview() const;
+    static AffineTransform layerTransform(const ViewLayerState& state);
     AffineTransform transformToRoot() const;
 
     // ---- Responder --------------------------------------------------------------------------
@@ -206,19 +215,25 @@ private:
     void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
     void insertAt(const Ref<View>& view, size_t index);
     void detachFromSuperview();
-    static void notifyWillMoveToWindow(View& v, const Ref<Window>& w);
+    static void notifyWillMoveToWindow(View& v, Window* w);
+    Window* windowPtr() const;
     static void notifyDidMoveToWindow(View& v);
+    static void notifyTintChange(View& v);
     void render(GraphicsContext& ctx);
     void geometryWillChange();
     void geometryDidChange();
 
     ViewLayerState model_;
     std::optional<ViewLayerState> presentation_;
-    Weak<View> superview_;
+    // Not retained: the superview owns this view, and clears the pointer when it lets go of it
+    // or is destroyed. A raw pointer rather than a Weak so that a view may build its subviews in
+    // its constructor, before any Ref to it exists.
+    View* superview_ = nullptr;
     std::vector<Ref<View>> subviews_;
     std::vector<Ref<TouchInterceptor>> interceptors_;
     Weak<Responder> controller_;
     Color borderColor_ = Color::black();
+    std::optional<Color> tint_;
     float cornerRadius_ = 0;
     float borderWidth_ = 0;
     int64_t tag_ = 0;

@@ -50,7 +50,7 @@ void View::render(GraphicsContext& ctx) {
     for (const auto& sub : subviews_) {
         const ViewLayerState& ss = sub->presentation();
         if (sub->hidden_ || ss.alpha <= 0.001f) continue;
-        AffineTransform t = sub->transformToSuperview();
+        AffineTransform t = layerTransform(ss);
         // Subtrees that cannot reach the visible area are skipped; one whose subviews may draw
         // outside it is not.
         if (sub->clipsToBounds_ || sub->subviews_.empty()) {

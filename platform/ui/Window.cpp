@@ -39,8 +39,10 @@ constexpr float kMultiTapDistance = 40;
 
 Window::Window() : Window(Screen::main().bounds()) {}
 
+// Hidden until shown, as on the phone: an unshown window draws nothing and takes no touches.
 Window::Window(const Rect& frame) : View(frame) {
     keyboard_ = make<Keyboard>(this);
+    hidden_ = true;
     order_ = nextWindowOrder();
     allWindows().push_back(this);
 }
@@ -140,6 +142,16 @@ void Window::touchDown(uint64_t finger, Point location) {
     auto touch = make<Touch>(finger, location, now, taps);
     touch->setWindow(self<Window>());
     Ref<View> hit = hitTest(location, nullptr);
+    // A view that takes one finger at a time does not hear a second one; neither does anything
+    // else while an exclusive-touch view is being touched.
+    for (const auto& [id, other] : touches_) {
+        auto v = other.touch->view();
+        if (!v) continue;
+        if ((v == hit && !hit->isMultipleTouchEnabled()) || v->isExclusiveTouch() || (hit && hit->isExclusiveTouch())) {
+            hit = nullptr;
+            break;
+        }
+    }
     touch->setView(hit);
     ActiveTouch active;
     active.touch = touch;
@@ -208,6 +220,19 @@ void Window::addDirtyRect(const Rect& rect) {
     Rect clipped = rect.intersection(bounds());
     if (clipped.isNull()) return;
     dirty_ = dirty_.unionWith(clipped);
+    requestFrame();
+}
+
+void Window::requestFrame() {
+    if (frameRequested_ || !frameRequest_) return;
+    frameRequested_ = true;
+    frameRequest_();
+}
+
+Rect Window::beginFrame() {
+    frameRequested_ = false;
+    layoutIfNeeded();
+    return takeDirtyRect();
 }
 
 void Window::render(GraphicsContext& ctx, const Rect& area) {
@@ -219,8 +244,9 @@ void Window::render(GraphicsContext& ctx, const Rect& area) {
     ctx.fillRect(area.isNull() ? bounds() : area);
     ctx.concat(AffineTransform::translation(-bounds().origin.x, -bounds().origin.y));
     if (!isHidden()) renderInContext(ctx);
-    ctx.restore();
+    // Inside the clip, so a partial redraw does not paint the bar's text over itself.
     Screen::main().statusBar().draw(ctx, bounds().size.width);
+    ctx.restore();
 }
 
 Ref<Image> Window::renderImage(float scale) {

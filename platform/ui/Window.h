@@ -11,6 +11,7 @@
 //   auto image = window->renderImage();
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     // The window typed text and unrouted events go to; the last one made key.
     static Ref<Window> keyWindow();
     void makeKeyWindow();
-    void makeKeyAndVisible();
+    void makeKeyAndVisible();   // a new window is hidden until then
     bool isKeyWindow() const;
 
     // ---- Levels, the window list, key window and root controller -------------------------------
@@ -85,6 +86,13 @@ public:
     Keyboard& keyboard() { return *keyboard_; }
 
     // ---- Drawing ------------------------------------------------------------------------------
+    // Called (once until the next beginFrame) when something needs drawing or laying out, so an
+    // interactive host can schedule a frame.
+    void setFrameRequestHandler(std::function<void()> handler) { frameRequest_ = std::move(handler); }
+    void requestFrame();
+    // For the host's frame: lays out what needs it and hands over the area to redraw (null when
+    // nothing changed); then render(ctx, area).
+    Rect beginFrame();
     // The union of the areas changed since the last takeDirtyRect(), in window coordinates;
     // null when nothing changed.
     Rect dirtyRect() const { return dirty_; }
@@ -113,6 +121,8 @@ private:
     Weak<Responder> firstResponder_;
     Ref<Keyboard> keyboard_;
     Rect dirty_ = Rect::null();
+    std::function<void()> frameRequest_;
+    bool frameRequested_ = false;
     // For counting quick taps at one place.
     Point lastTapLocation_;
     double lastTapTime_ = -1e9;

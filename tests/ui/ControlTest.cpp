@@ -215,3 +215,20 @@ TEST(Button, SystemKindTintsAndFadesItsTitle) {
     b->setEnabled(false);
     EXPECT_NE(b->currentTitleColor(), pf::Color::rgb(0, 122, 255));
 }
+
+TEST(Button, SystemKindFollowsTheInheritedTint) {
+    pftest::UiDriver ui;
+    auto bar = make<pf::View>(Rect(0, 0, 320, 44));
+    auto b = Button::buttonWithType(Button::Type::System);
+    b->setTitle("完成", Control::StateNormal);
+    bar->addSubview(b);
+    ui.window().addSubview(bar);
+    ui.window().setTintColor(pf::Color::rgb(255, 102, 0));
+    EXPECT_EQ(b->titleLabel()->textColor(), pf::Color::rgb(255, 102, 0));
+    bar->setTintColor(pf::Color::white());
+    EXPECT_EQ(b->titleLabel()->textColor(), pf::Color::white());
+    b->removeFromSuperview();
+    EXPECT_EQ(b->currentTitleColor(), pf::Color::rgb(0, 122, 255));
+    ui.window().addSubview(b);   // moving in picks up the new tint
+    EXPECT_EQ(b->titleLabel()->textColor(), pf::Color::rgb(255, 102, 0));
+}

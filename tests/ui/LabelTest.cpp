@@ -133,3 +133,16 @@ TEST(ImageView, AnimatesItsFramesOnTheClock) {
     view->setHighlighted(true);
     EXPECT_EQ(view->displayedImage(), frames[2]);
 }
+
+TEST(Label, OneLineLabelTallerThanALineStillTruncates) {
+    auto label = make<Label>(Rect(0, 0, 100, 80));
+    label->setFont(pf::Font::systemFont(15));
+    label->setText(kLong);
+    auto layout = label->currentLayout();
+    ASSERT_EQ(layout->lines().size(), 1u);
+    EXPECT_LE(layout->lines()[0].width, 100.5f);
+    // Too short for its two lines: the height decides.
+    label->setNumberOfLines(2);
+    label->setFrame({0, 0, 100, 25});
+    EXPECT_EQ(label->currentLayout()->lines().size(), 1u);
+}

@@ -145,3 +145,18 @@ TEST(Render, DirtyAreaCoversWhatChanged) {
     EXPECT_TRUE(near(img->pixelAt(92, 92), 0, 255, 0));
     EXPECT_TRUE(near(img->pixelAt(200, 300), 0, 0, 0));   // not drawn: still the empty black
 }
+
+TEST(Render, HostIsAskedForAFrameOnceUntilItDrawsOne) {
+    pftest::UiDriver ui;
+    int requests = 0;
+    ui.window().setFrameRequestHandler([&] { ++requests; });
+    ui.window().beginFrame();
+    auto v = box({0, 0, 10, 10}, Color::white());
+    ui.window().addSubview(v);
+    v->setCenter({50, 50});
+    v->setNeedsLayout();
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(ui.window().beginFrame(), Rect(0, 0, 55, 55));
+    v->setAlpha(0.5f);
+    EXPECT_EQ(requests, 2);
+}

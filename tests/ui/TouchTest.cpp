@@ -158,3 +158,32 @@ TEST(Touches, InterceptorThatClaimsCancelsTheView) {
     EXPECT_EQ(claimer->moves, 4);
     EXPECT_EQ(claimer->ended, 1);
 }
+
+TEST(Touches, SecondFingerNeedsMultipleTouch) {
+    pftest::UiDriver ui;
+    auto log = make<TouchLog>(Rect(0, 0, 320, 300));
+    ui.window().addSubview(log);
+    ui.touchDown({50, 50}, 1);
+    ui.touchDown({150, 150}, 2);   // ignored: one finger at a time
+    ui.touchUp({150, 150}, 2);
+    ui.touchUp({50, 50}, 1);
+    EXPECT_EQ(log->events, (std::vector<std::string>{"began", "ended"}));
+    log->events.clear();
+    log->setMultipleTouchEnabled(true);
+    ui.touchDown({50, 50}, 1);
+    ui.touchDown({150, 150}, 2);
+    ui.touchUp({150, 150}, 2);
+    ui.touchUp({50, 50}, 1);
+    EXPECT_EQ(log->events, (std::vector<std::string>{"began", "began", "ended", "ended"}));
+}
+
+TEST(HitTest, UsesTheModelWhileAnAnimationShowsSomethingElse) {
+    pftest::UiDriver ui;
+    auto v = make<View>(Rect(0, 100, 100, 100));
+    ui.window().addSubview(v);
+    pf::ViewLayerState shown = v->model();
+    shown.center = {250, 450};   // still on its way
+    v->setPresentation(shown);
+    EXPECT_EQ(ui.window().hitTest({50, 150}, nullptr), v);
+    EXPECT_EQ(ui.window().hitTest({250, 450}, nullptr), ui.windowRef());
+}

@@ -97,9 +97,9 @@ struct Recorder : View {
     std::vector<std::string>* log;
     std::string name;
     Recorder(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
-    void willMoveToSuperview(const pf::Ref<View>& s) override { log->push_back(name + (s ? " willSuper" : " willSuper(null)")); }
+    void willMoveToSuperview(View* s) override { log->push_back(name + (s ? " willSuper" : " willSuper(null)")); }
     void didMoveToSuperview() override { log->push_back(name + " didSuper"); }
-    void willMoveToWindow(const pf::Ref<pf::Window>& w) override { log->push_back(name + (w ? " willWindow" : " willWindow(null)")); }
+    void willMoveToWindow(pf::Window* w) override { log->push_back(name + (w ? " willWindow" : " willWindow(null)")); }
     void didMoveToWindow() override { log->push_back(name + (window() ? " didWindow" : " didWindow(null)")); }
     int layouts = 0;
     void layoutSubviews() override { ++layouts; }
@@ -254,4 +254,21 @@ TEST(View, PresentationDefaultsToTheModel) {
     EXPECT_EQ(v->alpha(), 0.5f);
     v->setPresentation(std::nullopt);
     EXPECT_EQ(v->presentation().alpha, 0.5f);
+}
+
+TEST(View, SubviewsCanBeBuiltInTheConstructor) {
+    struct Cell : View {
+        pf::Ref<View> icon = make<View>(Rect(5, 5, 30, 30));
+        Cell() : View(Rect(0, 0, 320, 44)) {
+            addSubview(icon);
+            icon->setAutoresizingMask(View::FlexibleLeftMargin);
+        }
+    };
+    auto cell = make<Cell>();
+    EXPECT_EQ(cell->icon->superview(), cell);
+    cell->setFrame({0, 0, 400, 44});
+    EXPECT_EQ(cell->icon->frame().x(), 85);
+    pftest::UiDriver ui;
+    ui.window().addSubview(cell);
+    EXPECT_EQ(cell->icon->window(), ui.windowRef());
 }
