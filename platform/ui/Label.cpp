@@ -85,7 +85,27 @@ void Label::setLineBreakMode(LineBreakMode m) {
 
 void Label::boundsSizeDidChange(Size) { layout_ = nullptr; }
 
-AttributedString Label::displayString(bool unboundedHeight) const {
+void Label::setAdjustsFontSizeToFitWidth(bool on) {
+    adjustsFontSize_ = on;
+    textChanged();
+}
+
+void Label::setMinimumScaleFactor(float f) {
+    minimumScale_ = std::clamp(f, 0.f, 1.f);
+    textChanged();
+}
+
+Font Label::drawnFont() const {
+    if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty() || attributed_) return font_;
+    float avail = bounds().size.width;
+    float width = TextLayout::singleLineWidth(text_, font_);
+    if (width <= avail || width <= 0) return font_;
+    float scale = std::max(minimumScale_, avail / width);
+    // Whole half points, as measured fonts come.
+    return font_.withSize(std::max(1.f, std::floor(font_.pointSize * scale * 2) / 2));
+}
+
+AttributedString Label::displayString(bool unboundedHeight, const Font& font) const {
     Color color = textColor_;
     if (highlighted_ && highlightedTextColor_) color = *highlightedTextColor_;
     if (!enabled_) color = color.withAlpha(color.alpha * 0.44f);
@@ -96,17 +116,17 @@ AttributedString Label::displayString(bool unboundedHeight) const {
     bool truncating = lineBreakMode_ == LineBreakMode::TruncateHead || lineBreakMode_ == LineBreakMode::TruncateTail ||
                       lineBreakMode_ == LineBreakMode::TruncateMiddle;
     if (numberOfLines_ == 0 && unboundedHeight && truncating) ps.lineBreakMode = LineBreakMode::WordWrap;
-    if (!attributed_) return AttributedString(text_, {.font = font_, .color = color, .paragraphStyle = ps});
+    if (!attributed_) return AttributedString(text_, {.font = font, .color = color, .paragraphStyle = ps});
     // The string's own attributes hold; where it sets no font or colour, the label's apply.
     // (A colour equal to the default reads as unset: the label's colour shows there.)
     AttributedString s = *attributed_;
     const Color defaultColor = AttributedString().colorAt(0);
     int64_t at = 0;
     for (const auto& run : attributed_->fontRuns().runs()) {
-        if (run.range.location > at) s.setFont(Range(at, run.range.location - at), font_);
+        if (run.range.location > at) s.setFont(Range(at, run.range.location - at), font);
         at = run.range.end();
     }
-    if (at < s.length()) s.setFont(Range(at, s.length() - at), font_);
+    if (at < s.length()) s.setFont(Range(at, s.length() - at), font);
     for (int64_t i = 0; i < s.length();) {
         Range r;
         Color c = attributed_->colorAt(i, &r);
@@ -129,11 +149,12 @@ Ref<TextLayout> Label::currentLayout() const {
         const Size b = bounds().size;
         // A line limit truncates at its last line; the height only when even those lines do not
         // fit (a one-line label taller than a line must not wrap into its spare height).
+        Font font = drawnFont();
         if (numberOfLines_ > 0) {
-            layout_ = TextLayout::create(displayString(true), b.width, TextLayout::kUnbounded, numberOfLines_);
+            layout_ = TextLayout::create(displayString(true, font), b.width, TextLayout::kUnbounded, numberOfLines_);
             if (b.height <= 0 || layout_->suggestedSize().height <= b.height + 0.5f) return layout_;
         }
-        layout_ = TextLayout::create(displayString(b.height <= 0), b.width,
+        layout_ = TextLayout::create(displayString(b.height <= 0, font), b.width,
                                      b.height > 0 ? b.height : TextLayout::kUnbounded, numberOfLines_);
     }
     return layout_;
@@ -142,7 +163,7 @@ Ref<TextLayout> Label::currentLayout() const {
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
     float width = numberOfLines_ == 1 || size.width <= 0 ? TextLayout::kUnbounded : size.width;
-    auto layout = TextLayout::create(displayString(true), width, TextLayout::kUnbounded, numberOfLines_);
+    auto layout = TextLayout::create(displayString(true, font_), width, TextLayout::kUnbounded, numberOfLines_);
     Size s = layout->suggestedSize();
     return {std::ceil(s.width), std::ceil(s.height)};
 }

@@ -50,6 +50,13 @@ public:
     void setNumberOfLines(int lines);
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
     void setLineBreakMode(LineBreakMode mode);
+    // One-line labels may shrink their font (down to the factor times its size) to fit the width.
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool on);
+    float minimumScaleFactor() const { return minimumScale_; }
+    void setMinimumScaleFactor(float factor);
+    // The font drawn with now: the label's, or the shrunken one.
+    Font drawnFont() const;
 
     // One line: the whole text's width. Several: wrapped at size.width (unbounded when 0),
     // at most numberOfLines lines. Rounded up to whole points.
@@ -66,7 +73,7 @@ protected:
     void boundsSizeDidChange(Size oldSize) override;
 
 private:
-    AttributedString displayString(bool unboundedHeight) const;
+    AttributedString displayString(bool unboundedHeight, const Font& font) const;
     void textChanged();
 
     std::string text_;
@@ -81,6 +88,8 @@ private:
     int numberOfLines_ = 1;
     bool highlighted_ = false;
     bool enabled_ = true;
+    bool adjustsFontSize_ = false;
+    float minimumScale_ = 0;
     mutable Ref<TextLayout> layout_;
 };
 

@@ -22,6 +22,12 @@ void StatusBar::draw(GraphicsContext& ctx, float screenWidth) const {
     ctx.fillRect({screenWidth - 9, 9, 1.5f, 3});
     // Signal dots on the left.
     for (int i = 0; i < 5; ++i) ctx.fillEllipse({6.f + i * 7, 7, 5.5f, 5.5f});
+    if (networkActivity_) {
+        ctx.setLineWidth(1.5f);
+        ctx.beginPath();
+        ctx.addArc({48, 10}, 4.5f, 0, 4.7f, false);
+        ctx.strokePath();
+    }
     ctx.restore();
 }
 

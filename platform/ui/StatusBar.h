@@ -21,6 +21,9 @@ public:
     void setStyle(Style style) { style_ = style; }
     // Zero when hidden, as the phone reported it.
     Rect frame(float screenWidth) const { return hidden_ ? Rect() : Rect(0, 0, screenWidth, kHeight); }
+    // The small wheel screens turn on while they talk to the network.
+    bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
+    void setNetworkActivityIndicatorVisible(bool on) { networkActivity_ = on; }
     // The text in the middle; fixed so screenshots compare.
     const std::string& timeText() const { return timeText_; }
     void setTimeText(std::string text) { timeText_ = std::move(text); }
@@ -30,6 +33,7 @@ public:
 
 private:
     bool hidden_ = false;
+    bool networkActivity_ = false;
     Style style_ = Style::Default;
     std::string timeText_ = "9:41";
 };

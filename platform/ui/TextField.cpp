@@ -6,6 +6,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/TextLayout.h"
 #include "runtime/NotificationCenter.h"
+#include "ui/Button.h"
 #include "ui/Window.h"
 
 namespace pf {
@@ -76,6 +77,7 @@ std::string TextField::displayedText() const {
 
 void TextField::textChanged() {
     setNeedsDisplay();
+    setNeedsLayout();
     auto keep = self<TextField>();
     sendActionsForControlEvents(EditingChanged);
     if (auto d = delegate_.lock()) d->textFieldDidChange(*this);
@@ -99,6 +101,7 @@ bool TextField::canResignFirstResponder() const {
 void TextField::didBecomeFirstResponder() {
     auto keep = self<TextField>();
     editing_ = true;
+    setNeedsLayout();
     if (clearsOnBegin_) core_.setText("");
     core_.setSelectedRange(Range(core_.length(), 0));
     setNeedsDisplay();
@@ -112,6 +115,7 @@ void TextField::didResignFirstResponder() {
     if (core_.isComposing()) core_.unmarkText();
     editing_ = false;
     setNeedsDisplay();
+    setNeedsLayout();
     if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(EditingDidEnd);
     NotificationCenter::defaultCenter().post(TextDidEndEditingNotification, Value(keep));
@@ -155,12 +159,131 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
 // ---- Drawing --------------------------------------------------------------------------------
 
 Rect TextField::textRectForBounds(const Rect& b) const {
+    Rect r = b;
     switch (borderStyle_) {
-        case BorderStyle::RoundedRect: return b.inset({0, 7, 0, 7});
+        case BorderStyle::RoundedRect: r = b.inset({0, 7, 0, 7}); break;
         case BorderStyle::Line:
-        case BorderStyle::Bezel: return b.inset({0, 3, 0, 3});
-        default: return b;
+        case BorderStyle::Bezel: r = b.inset({0, 3, 0, 3}); break;
+        default: break;
     }
+    float left = r.minX(), right = r.maxX();
+    if (leftView_ && shows(leftMode_)) left = std::max(left, leftViewRectForBounds(b).maxX());
+    if (rightView_ && shows(rightMode_)) right = std::min(right, rightViewRectForBounds(b).minX());
+    else if (clearMode_ != ViewMode::Never && !core_.text().empty() && shows(clearMode_))
+        right = std::min(right, clearButtonRectForBounds(b).minX());
+    return {left, r.minY(), std::max(0.f, right - left), r.height()};
+}
+
+bool TextField::shows(ViewMode mode) const {
+    switch (mode) {
+        case ViewMode::Never: return false;
+        case ViewMode::WhileEditing: return editing_;
+        case ViewMode::UnlessEditing: return !editing_;
+        case ViewMode::Always: return true;
+    }
+    return false;
+}
+
+void TextField::setLeftView(const Ref<View>& v) {
+    if (leftView_) leftView_->removeFromSuperview();
+    leftView_ = v;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setLeftViewMode(ViewMode m) {
+    leftMode_ = m;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setRightView(const Ref<View>& v) {
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = v;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setRightViewMode(ViewMode m) {
+    rightMode_ = m;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setClearButtonMode(ViewMode m) {
+    clearMode_ = m;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+Rect TextField::leftViewRectForBounds(const Rect& b) const {
+    Size s = leftView_ ? leftView_->frame().size : Size();
+    return {b.minX(), b.midY() - s.height / 2, s.width, s.height};
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& b) const {
+    Size s = rightView_ ? rightView_->frame().size : Size();
+    return {b.maxX() - s.width, b.midY() - s.height / 2, s.width, s.height};
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& b) const { return {b.maxX() - 24, b.midY() - 9.5f, 19, 19}; }
+
+namespace {
+
+// The grey round button with a cross that empties a field.
+Ref<const Image> clearGlyph() {
+    static Ref<const Image> glyph = [] {
+        auto ctx = GraphicsContext::imageContext({19, 19}, 2);
+        ctx->setFillColor(Color::white(0.7f));
+        ctx->fillEllipse({0, 0, 19, 19});
+        ctx->setStrokeColor(Color::white());
+        ctx->setLineWidth(1.6f);
+        ctx->beginPath();
+        ctx->moveTo({6, 6});
+        ctx->lineTo({13, 13});
+        ctx->moveTo({13, 6});
+        ctx->lineTo({6, 13});
+        ctx->strokePath();
+        return Ref<const Image>(ctx->makeImage());
+    }();
+    return glyph;
+}
+
+}  // namespace
+
+Ref<Button> TextField::clearButton() {
+    if (!clearButton_) {
+        clearButton_ = make<Button>(Rect(0, 0, 19, 19));
+        clearButton_->setImage(clearGlyph(), StateNormal);
+        clearButton_->addTarget(Action(self<TextField>(), &TextField::onClear), TouchUpInside);
+    }
+    return clearButton_;
+}
+
+void TextField::onClear() {
+    auto keep = self<TextField>();
+    if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return;
+    if (core_.isComposing()) core_.cancelComposition();
+    core_.setText("");
+    textChanged();
+}
+
+void TextField::layoutSubviews() {
+    const Rect& b = bounds();
+    auto place = [this](const Ref<View>& v, bool show, const Rect& r) {
+        if (!v) return;
+        if (!show) {
+            if (v->superview().get() == this) v->removeFromSuperview();
+            return;
+        }
+        if (v->superview().get() != this) addSubview(v);
+        v->setFrame(r);
+    };
+    place(leftView_, shows(leftMode_), leftViewRectForBounds(b));
+    place(rightView_, shows(rightMode_), rightViewRectForBounds(b));
+    bool clear = clearMode_ != ViewMode::Never && !core_.text().empty() && shows(clearMode_) &&
+                 !(rightView_ && shows(rightMode_));
+    if (clear || clearButton_) place(clearButton(), clear, clearButtonRectForBounds(b));
 }
 
 Size TextField::sizeThatFits(Size size) const {

@@ -35,9 +35,13 @@ public:
     virtual bool textFieldShouldReturn(TextField& field) { return true; }
 };
 
+class Button;
+
 class TextField : public Control, public TextInput {
 public:
     enum class BorderStyle { None, Line, Bezel, RoundedRect };
+    // When an overlay view (left, right, the clear button) shows.
+    enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
 
     static constexpr const char* TextDidBeginEditingNotification = "UITextFieldTextDidBeginEditingNotification";
     static constexpr const char* TextDidChangeNotification = "UITextFieldTextDidChangeNotification";
@@ -66,6 +70,23 @@ public:
     KeyboardType keyboardType() const override { return keyboardType_; }
     bool clearsOnBeginEditing() const { return clearsOnBegin_; }
     void setClearsOnBeginEditing(bool on) { clearsOnBegin_ = on; }
+
+    // Overlay views at the ends (an icon, a button), shown by their modes; the text keeps clear
+    // of them. The clear button shows only while there is text.
+    Ref<View> leftView() const { return leftView_; }
+    void setLeftView(const Ref<View>& view);
+    ViewMode leftViewMode() const { return leftMode_; }
+    void setLeftViewMode(ViewMode mode);
+    Ref<View> rightView() const { return rightView_; }
+    void setRightView(const Ref<View>& view);
+    ViewMode rightViewMode() const { return rightMode_; }
+    void setRightViewMode(ViewMode mode);
+    ViewMode clearButtonMode() const { return clearMode_; }
+    void setClearButtonMode(ViewMode mode);
+    Ref<Button> clearButton();
+    Rect leftViewRectForBounds(const Rect& bounds) const;
+    Rect rightViewRectForBounds(const Rect& bounds) const;
+    Rect clearButtonRectForBounds(const Rect& bounds) const;
 
     void setDelegate(const Weak<TextFieldDelegate>& delegate) { delegate_ = delegate; }
     Ref<TextFieldDelegate> delegate() const { return delegate_.lock(); }
@@ -97,11 +118,14 @@ public:
     void returnKeyPressed() override;
 
     void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
 
 private:
     void textChanged();
+    bool shows(ViewMode mode) const;
+    void onClear();
 
     TextEditingCore core_;
     std::string placeholder_;
@@ -117,6 +141,9 @@ private:
     Weak<TextFieldDelegate> delegate_;
     Ref<View> inputView_;
     Ref<View> accessoryView_;
+    Ref<View> leftView_, rightView_;
+    Ref<Button> clearButton_;
+    ViewMode leftMode_ = ViewMode::Never, rightMode_ = ViewMode::Never, clearMode_ = ViewMode::Never;
 };
 
 }  // namespace pf

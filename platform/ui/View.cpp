@@ -265,6 +265,7 @@ void View::insertAt(const Ref<View>& view, size_t index) {
         if (index > at) --index;
         list.insert(list.begin() + std::min(index, list.size()), view);
         view->invalidateArea();
+        didReorderSubviews();
         return;
     }
     Window* oldWindow = view->windowPtr();
@@ -319,6 +320,7 @@ void View::exchangeSubviews(size_t i, size_t j) {
     std::swap(subviews_[i], subviews_[j]);
     subviews_[i]->invalidateArea();
     subviews_[j]->invalidateArea();
+    didReorderSubviews();
 }
 
 void View::removeFromSuperview() {
@@ -401,8 +403,7 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
 
 void View::invalidateArea() {
     Window* w = windowPtr();
-    if (!w || hidden_) return;
-    w->addDirtyRect(convertRect(model_.bounds, nullptr));
+    if (w) w->addDirtyRect(convertRect(model_.bounds, nullptr));
 }
 
 void View::setNeedsDisplay() {

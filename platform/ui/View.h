@@ -2,7 +2,8 @@
 // superview, its own bounds (the coordinate system its content and subviews use), a transform
 // about its centre, alpha, a background colour, and draws itself in drawRect. It lays out its
 // subviews in layoutSubviews (and by autoresizing masks), answers hit tests, and receives the
-// touches that land on it. Views live in Refs; the superview is weak, subviews are retained.
+// touches that land on it. Views live in Refs; a view retains its subviews, never its
+// superview. The whole tree belongs to the main thread.
 //
 //   auto row = pf::make<pf::View>(pf::Rect(0, 64, 320, 44));
 //   row->setBackgroundColor(pf::Color::white());
@@ -136,6 +137,8 @@ public:
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(const Ref<View>& subview) {}
     virtual void willRemoveSubview(const Ref<View>& subview) {}
+    // The order of the subviews changed (brought to front, sent to back, exchanged).
+    virtual void didReorderSubviews() {}
 
     // ---- Layout -----------------------------------------------------------------------------
     uint32_t autoresizingMask() const { return autoresizingMask_; }

@@ -83,9 +83,12 @@ void Window::makeKeyAndVisible() {
 
 bool Window::isKeyWindow() const { return keyWindow().get() == this; }
 
-void Window::didAddSubview(const Ref<View>& subview) {
+// The keyboard stays above the content whatever is added or reordered.
+void Window::didAddSubview(const Ref<View>& subview) { didReorderSubviews(); }
+
+void Window::didReorderSubviews() {
     auto host = keyboard_->hostView();
-    if (subview != host && host->superview().get() == this) bringSubviewToFront(host);
+    if (host->superview().get() == this && subviews().back() != host) bringSubviewToFront(host);
 }
 
 // ---- Touches --------------------------------------------------------------------------------
@@ -99,10 +102,25 @@ Event Window::currentEvent(double timestamp) const {
     return e;
 }
 
+namespace {
+
+void sendToView(View& view, Touch::Phase phase, const TouchSet& set, const Event& event) {
+    switch (phase) {
+        case Touch::Phase::Began: view.touchesBegan(set, event); break;
+        case Touch::Phase::Moved:
+        case Touch::Phase::Stationary: view.touchesMoved(set, event); break;
+        case Touch::Phase::Ended: view.touchesEnded(set, event); break;
+        case Touch::Phase::Cancelled: view.touchesCancelled(set, event); break;
+    }
+}
+
+}  // namespace
+
 void Window::deliver(Touch::Phase phase, ActiveTouch& active, const Event& event) {
     TouchSet set{active.touch};
     auto keep = self<Window>();
     bool wasClaimed = active.claimed;
+    bool delaying = false;
     for (auto& i : active.interceptors) {
         switch (phase) {
             case Touch::Phase::Began: i->touchesBegan(set, event); break;
@@ -112,23 +130,49 @@ void Window::deliver(Touch::Phase phase, ActiveTouch& active, const Event& event
             case Touch::Phase::Cancelled: i->touchesCancelled(set, event); break;
         }
         if (i->claimsTouches()) active.claimed = true;
+        if (i->delaysTouchesBegan()) delaying = true;
     }
     auto view = active.touch->view();
     if (!view || wasClaimed) return;
     if (active.claimed) {
-        // An interceptor took the touch: the view hears it cancelled, and nothing after.
+        // An interceptor took the touch: the view hears it cancelled (if it heard of it at all),
+        // and nothing after.
+        if (!active.beganDelivered) return;
         auto saved = active.touch->phase();
         active.touch->setPhase(Touch::Phase::Cancelled);
         view->touchesCancelled(set, event);
         active.touch->setPhase(saved);
         return;
     }
-    switch (phase) {
-        case Touch::Phase::Began: view->touchesBegan(set, event); break;
-        case Touch::Phase::Moved:
-        case Touch::Phase::Stationary: view->touchesMoved(set, event); break;
-        case Touch::Phase::Ended: view->touchesEnded(set, event); break;
-        case Touch::Phase::Cancelled: view->touchesCancelled(set, event); break;
+    if (!active.beganDelivered) {
+        // Held back while an interceptor is still deciding; a touch that ends meanwhile is
+        // delivered whole, began then ended.
+        bool ending = phase == Touch::Phase::Ended || phase == Touch::Phase::Cancelled;
+        if (delaying && !ending) return;
+        active.beganDelivered = true;
+        auto saved = active.touch->phase();
+        active.touch->setPhase(Touch::Phase::Began);
+        view->touchesBegan(set, event);
+        active.touch->setPhase(saved);
+        if (phase == Touch::Phase::Began) return;
+    }
+    sendToView(*view, phase, set, event);
+}
+
+void Window::releaseDelayedTouches() {
+    double now = Clock::current().monotonic();
+    for (auto& [id, active] : touches_) {
+        if (active.beganDelivered || active.claimed) continue;
+        bool delaying = false;
+        for (auto& i : active.interceptors) delaying = delaying || i->delaysTouchesBegan();
+        if (delaying) continue;
+        auto view = active.touch->view();
+        active.beganDelivered = true;
+        if (!view) continue;
+        auto saved = active.touch->phase();
+        active.touch->setPhase(Touch::Phase::Began);
+        view->touchesBegan({active.touch}, currentEvent(now));
+        active.touch->setPhase(saved);
     }
 }
 

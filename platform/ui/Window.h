@@ -77,9 +77,13 @@ public:
     void touchUp(uint64_t finger, Point location);
     void touchCancel(uint64_t finger);
     size_t activeTouchCount() const { return touches_.size(); }
+    // Hands the views the touches an interceptor held back and no longer delays (an interceptor
+    // calls it when it has made up its mind between two touch events).
+    void releaseDelayedTouches();
 
     Ref<View> hitTest(Point point, const Event* event) override;
     void didAddSubview(const Ref<View>& subview) override;
+    void didReorderSubviews() override;
 
     // ---- First responder and keyboard ---------------------------------------------------------
     Ref<Responder> firstResponder() const { return firstResponder_.lock(); }
@@ -112,6 +116,7 @@ private:
         Ref<Touch> touch;
         std::vector<Ref<TouchInterceptor>> interceptors;
         bool claimed = false;
+        bool beganDelivered = false;
     };
     void deliver(Touch::Phase phase, ActiveTouch& active, const Event& event);
     void orderFront();

@@ -146,3 +146,39 @@ TEST(Label, OneLineLabelTallerThanALineStillTruncates) {
     label->setFrame({0, 0, 100, 25});
     EXPECT_EQ(label->currentLayout()->lines().size(), 1u);
 }
+
+TEST(Label, ShrinksItsFontToFitOneLine) {
+    auto label = make<Label>(Rect(0, 0, 100, 30));
+    label->setFont(pf::Font::systemFont(20));
+    label->setText("八个汉字的标题啊");   // 160 points at 20
+    label->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_NEAR(label->drawnFont().pointSize, 12.5f, 0.6f);
+    label->setMinimumScaleFactor(0.8f);
+    EXPECT_EQ(label->drawnFont().pointSize, 16);
+    EXPECT_EQ(label->currentLayout()->lines()[0].runs[0].font.pointSize, 16);
+    label->setText("短");
+    EXPECT_EQ(label->drawnFont().pointSize, 20);
+}
+
+TEST(ImageView, ContentModePlacesTheImage) {
+    auto view = make<pf::ImageView>(Rect(0, 0, 40, 20));
+    view->setImage(pf::Image::filled({10, 10}, 1, 255, 0, 0));
+    const struct {
+        pf::ContentMode mode;
+        int redX, clearX;   // a red column and a clear one, on the middle row
+    } cases[] = {
+        {pf::ContentMode::ScaleToFill, 1, -1},
+        {pf::ContentMode::ScaleAspectFit, 20, 5},
+        {pf::ContentMode::Left, 5, 20},
+        {pf::ContentMode::Right, 35, 20},
+        {pf::ContentMode::Center, 20, 10},
+    };
+    for (const auto& c : cases) {
+        view->setContentMode(c.mode);
+        auto img = view->snapshot(1);
+        EXPECT_EQ(img->pixelAt(c.redX, 10).r, 255) << int(c.mode);
+        if (c.clearX >= 0) {
+            EXPECT_EQ(img->pixelAt(c.clearX, 10).a, 0) << int(c.mode);
+        }
+    }
+}

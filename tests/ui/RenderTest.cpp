@@ -134,6 +134,8 @@ TEST(Render, DirtyAreaCoversWhatChanged) {
     EXPECT_EQ(ui.window().takeDirtyRect(), Rect(95, 95, 4, 4));
     inner->setNeedsDisplayInRect({1, 1, 2, 2});
     EXPECT_EQ(ui.window().takeDirtyRect(), Rect(96, 96, 2, 2));
+    inner->setHidden(true);
+    EXPECT_EQ(ui.window().takeDirtyRect(), Rect(95, 95, 4, 4));
     // Views outside a window leave no trace.
     auto loose = box({0, 0, 5, 5}, Color::black());
     loose->setCenter({50, 50});

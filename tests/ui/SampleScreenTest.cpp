@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "graphics/Image.h"
@@ -77,4 +78,20 @@ TEST(SampleScreen, KeyboardAndFieldsRenderToPNG) {
     // The keyboard's grey and the accessory bar's at the bottom of the screen.
     EXPECT_EQ(img->pixelAt(4, 2 * 560), (pf::Image::Pixel{209, 213, 219, 255}));
     EXPECT_EQ(img->pixelAt(4, 2 * 330), (pf::Image::Pixel{247, 247, 247, 255}));
+}
+
+TEST(UiDriver, ReadsAndTapsWhatIsOnScreen) {
+    pftest::UiDriver ui;
+    auto screen = pftest::SampleScreen::build(14);   // the last two rows fall below the screen
+    ui.window().addSubview(screen);
+    auto texts = ui.visibleTexts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "社区热帖");
+    EXPECT_EQ(texts[1], "返回");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "关注") + std::count(texts.begin(), texts.end(), "已关注"), 12);
+    EXPECT_FALSE(ui.isVisible(ui.findByTag(113)));
+    ui.findByTag(100)->setHidden(true);
+    EXPECT_FALSE(ui.isVisible(ui.findByTag(100)->subviews()[1]));
+    EXPECT_FALSE(ui.tapText("不存在"));
+    EXPECT_TRUE(ui.tapText("发帖"));
 }

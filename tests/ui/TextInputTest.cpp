@@ -3,6 +3,7 @@
 #include "foundation/Text.h"
 #include "runtime/NotificationCenter.h"
 #include "support/ui/UiDriver.h"
+#include "ui/Button.h"
 #include "ui/Keyboard.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
@@ -263,6 +264,10 @@ TEST(Keyboard, InputViewReplacesTheBoardAndTakesTouches) {
     f.ui.window().addSubview(late);
     f.ui.tapAt({160, 450});
     EXPECT_EQ(picker->touches, 2);
+    f.ui.window().bringSubviewToFront(f.phone);
+    f.ui.window().exchangeSubviews(0, f.ui.window().subviews().size() - 1);
+    f.ui.tapAt({160, 450});
+    EXPECT_EQ(picker->touches, 3);
 }
 
 TEST(TextView, ReturnTypesALineBreakUnlessTheDelegateSends) {
@@ -298,4 +303,49 @@ TEST(TextView, ReturnTypesALineBreakUnlessTheDelegateSends) {
     EXPECT_EQ(view->text(), "第一行\n第二行");
     EXPECT_EQ(d->changes, 3);
     EXPECT_GT(twoLines, 2 * pf::Font::systemFont(12).lineHeight());
+}
+
+TEST(TextField, OverlayViewsFollowTheirModesAndClearEmpties) {
+    pftest::UiDriver ui;
+    auto field = make<TextField>(Rect(20, 100, 280, 40));
+    auto icon = make<pf::View>(Rect(0, 0, 30, 20));
+    field->setLeftView(icon);
+    field->setLeftViewMode(TextField::ViewMode::Always);
+    field->setClearButtonMode(TextField::ViewMode::WhileEditing);
+    struct Refuse : pf::Object, pf::TextFieldDelegate {
+        bool allow = false;
+        bool textFieldShouldClear(TextField&) override { return allow; }
+    };
+    auto d = make<Refuse>();
+    field->setDelegate(d);
+    ui.window().addSubview(field);
+    ui.layout();
+    EXPECT_EQ(icon->superview(), field);
+    EXPECT_EQ(icon->frame(), Rect(0, 10, 30, 20));
+    EXPECT_EQ(field->textRectForBounds(field->bounds()).minX(), 30);
+    ui.tap(field);
+    ui.typeText("搜索词");
+    auto clear = field->clearButton();
+    ASSERT_EQ(clear->superview(), field);
+    EXPECT_EQ(field->textRectForBounds(field->bounds()).maxX(), 256);
+    ui.tap(clear);
+    EXPECT_EQ(field->text(), "搜索词");   // the delegate said no
+    d->allow = true;
+    ui.tap(clear);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(clear->superview(), nullptr);   // nothing left to clear
+    EXPECT_TRUE(field->isFirstResponder());
+}
+
+TEST(Keyboard, RemovingTheEditingFieldEndsEditingAndHides) {
+    Form f;
+    f.ui.tap(f.phone);
+    ASSERT_TRUE(f.ui.window().keyboard().isVisible());
+    KeyboardLog log;
+    f.phone->removeFromSuperview();
+    EXPECT_FALSE(f.phone->isFirstResponder());
+    EXPECT_EQ(f.delegate->log.back(), "didEnd");
+    EXPECT_FALSE(f.ui.window().keyboard().isVisible());
+    EXPECT_EQ(log.names().back(), Keyboard::WillHideNotification);
+    EXPECT_FALSE(f.ui.typeText("1"));
 }

@@ -187,3 +187,43 @@ TEST(HitTest, UsesTheModelWhileAnAnimationShowsSomethingElse) {
     EXPECT_EQ(ui.window().hitTest({50, 150}, nullptr), v);
     EXPECT_EQ(ui.window().hitTest({250, 450}, nullptr), ui.windowRef());
 }
+
+TEST(Touches, InterceptorCanHoldBackTheBeginning) {
+    struct Delayer : pf::TouchInterceptor {
+        bool delaying = true;
+        bool claim = false;
+        bool delaysTouchesBegan() const override { return delaying; }
+        bool claimsTouches() const override { return claim; }
+    };
+    pftest::UiDriver ui;
+    auto container = make<View>(Rect(0, 0, 320, 568));
+    auto log = make<TouchLog>(Rect(0, 0, 100, 100));
+    container->addSubview(log);
+    auto delayer = make<Delayer>();
+    container->addTouchInterceptor(delayer);
+    ui.window().addSubview(container);
+
+    // A quick tap: the view hears all of it at the end.
+    ui.tapAt({50, 50});
+    EXPECT_EQ(log->events, (std::vector<std::string>{"began", "ended"}));
+
+    // Held, then let go by the interceptor between events.
+    log->events.clear();
+    ui.touchDown({50, 50});
+    ui.touchMove({51, 50});
+    EXPECT_TRUE(log->events.empty());
+    delayer->delaying = false;
+    ui.window().releaseDelayedTouches();
+    EXPECT_EQ(log->events, (std::vector<std::string>{"began"}));
+    ui.touchUp({51, 50});
+    EXPECT_EQ(log->events, (std::vector<std::string>{"began", "ended"}));
+
+    // Held, then claimed (a drag turned into a scroll): the view never hears of it.
+    log->events.clear();
+    delayer->delaying = true;
+    ui.touchDown({50, 50});
+    delayer->claim = true;
+    ui.touchMove({50, 90});
+    ui.touchUp({50, 90});
+    EXPECT_TRUE(log->events.empty());
+}

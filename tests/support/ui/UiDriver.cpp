@@ -42,6 +42,35 @@ bool UiDriver::tap(const pf::Ref<pf::View>& view, double hold) {
     return true;
 }
 
+bool UiDriver::tapText(const std::string& text, double hold) {
+    layout();
+    pf::Ref<pf::View> target;
+    walk(window_, [&](const pf::Ref<pf::View>& v) {
+        if (!target && textOf(*v) == text && isVisible(v)) target = v;
+    });
+    return target && tap(target, hold);
+}
+
+bool UiDriver::isVisible(const pf::Ref<pf::View>& view) const {
+    if (!view || view->window() != window_) return false;
+    for (pf::Ref<pf::View> v = view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() < 0.01f) return false;
+    pf::Rect r = view->convertRect(view->bounds(), nullptr);
+    return !r.intersection(window_->bounds()).isEmpty();
+}
+
+std::vector<std::string> UiDriver::visibleTexts() const {
+    std::vector<std::string> out;
+    walk(window_, [&](const pf::Ref<pf::View>& v) {
+        // A button's title label is read once, as the button's.
+        if (auto l = std::dynamic_pointer_cast<pf::Label>(v); l && std::dynamic_pointer_cast<pf::Button>(v->superview()))
+            return;
+        std::string t = textOf(*v);
+        if (!t.empty() && isVisible(v)) out.push_back(t);
+    });
+    return out;
+}
+
 void UiDriver::tapAt(pf::Point p, double hold) {
     touchDown(p);
     advance(hold);

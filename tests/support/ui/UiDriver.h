@@ -36,6 +36,8 @@ public:
     // A tap at the centre of the view's visible area; false when the view is not in the window.
     bool tap(const pf::Ref<pf::View>& view, double holdSeconds = 0.1);
     void tapAt(pf::Point p, double holdSeconds = 0.1);
+    // Taps the first visible view showing the text; false when there is none.
+    bool tapText(const std::string& text, double holdSeconds = 0.1);
     void touchDown(pf::Point p, uint64_t finger = 1);
     void touchMove(pf::Point p, uint64_t finger = 1);
     void touchUp(pf::Point p, uint64_t finger = 1);
@@ -71,6 +73,11 @@ public:
     // field's or text view's text or placeholder.
     pf::Ref<pf::View> findByText(const std::string& text) const;
     static std::string textOf(const pf::View& view);
+    // On screen: in the window, neither it nor an ancestor hidden or transparent, and some of it
+    // inside the window's bounds.
+    bool isVisible(const pf::Ref<pf::View>& view) const;
+    // The texts of the visible views, in tree order (what a person would read on the screen).
+    std::vector<std::string> visibleTexts() const;
 
     // ---- Pictures ----------------------------------------------------------------------------
     pf::Ref<pf::Image> renderScreen();

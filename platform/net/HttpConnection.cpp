@@ -1,0 +1,443 @@
+#include "net/HttpConnection.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "net/HttpError.h"
+#include "net/UrlCache.h"
+#include "net/internal/CurlEngine.h"
+#include "net/internal/UrlParts.h"
+#include "runtime/Clock.h"
+#include "runtime/Timer.h"
+
+namespace pf {
+namespace {
+
+constexpr int kMaxRedirects = 16;
+constexpr size_t kMaxRedirectBody = 64 * 1024;
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The request that follows a redirect to `next`: browsers turn a POST answered with 301/302,
+// and anything answered with 303, into a GET without a body; credentials stay with their host.
+HttpRequest followUp(const HttpRequest& current, const std::string& next, int status) {
+    HttpRequest r = current;
+    r.setUrl(next);
+    if ((status == 303 && current.method() != "HEAD") || ((status == 301 || status == 302) && current.method() == "POST")) {
+        r.setMethod("GET");
+        r.setBody({});
+        r.headers().remove("Content-Type");
+        r.headers().remove("Content-Length");
+    }
+    auto from = net::UrlParts::parse(current.url());
+    auto to = net::UrlParts::parse(next);
+    if (!from || !to || from->host != to->host) r.headers().remove("Authorization");
+    return r;
+}
+
+struct Event {
+    enum Kind { Response, Body, Sent, Redirect, Done };
+    Event(Kind k, net::CurlEngine::TransferId t) : kind(k), transfer(t) {}
+    Kind kind;
+    net::CurlEngine::TransferId transfer;
+    HttpResponse response;
+    Data data;
+    int64_t sent = 0, total = 0;
+    std::string nextUrl;
+    std::optional<Error> error;
+};
+
+// Carries events from the I/O thread to the connection's run loop, one perform per batch.
+struct Channel : std::enable_shared_from_this<Channel> {
+    std::mutex mutex;
+    std::vector<Event> events;
+    bool posted = false;
+    std::shared_ptr<RunLoop> loop;
+    Weak<HttpConnection> owner;
+    std::function<void(HttpConnection&, std::vector<Event>&)> deliver;
+
+    void push(Event e) {
+        bool post;
+        {
+            std::lock_guard lock(mutex);
+            // Consecutive body pieces travel as one.
+            if (e.kind == Event::Body && !events.empty() && events.back().kind == Event::Body &&
+                events.back().transfer == e.transfer) {
+                events.back().data.append(e.data);
+                return;
+            }
+            events.push_back(std::move(e));
+            post = !posted;
+            posted = true;
+        }
+        if (post) loop->perform([self = shared_from_this()] { self->drain(); });
+    }
+
+    void drain() {
+        std::vector<Event> batch;
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(events);
+            posted = false;
+        }
+        if (auto c = owner.lock()) deliver(*c, batch);
+    }
+};
+
+// One transfer's reports, turned into events; a redirect is held back until its body is done.
+class AsyncSink : public net::TransferSink {
+public:
+    AsyncSink(std::shared_ptr<Channel> channel, net::CurlEngine::TransferId id) : channel_(std::move(channel)), id_(id) {}
+
+    void transferHeaders(int status, HttpHeaders headers, const std::string& url, const std::string& location) override {
+        HttpResponse response(status, std::move(headers), url);
+        if (isRedirect(status) && !location.empty()) {
+            redirect_ = std::move(response);
+            location_ = location;
+            return;
+        }
+        Event e{Event::Response, id_};
+        e.response = std::move(response);
+        channel_->push(std::move(e));
+    }
+    void transferData(const char* bytes, size_t length) override {
+        if (redirect_) {
+            if (redirectBody_.size() < kMaxRedirectBody) redirectBody_.append(bytes, length);
+            return;
+        }
+        Event e{Event::Body, id_};
+        e.data = Data(bytes, length);
+        channel_->push(std::move(e));
+    }
+    void transferSent(int64_t sent, int64_t total) override {
+        Event e{Event::Sent, id_};
+        e.sent = sent;
+        e.total = total;
+        channel_->push(std::move(e));
+    }
+    void transferDone(std::optional<Error> error) override {
+        Event e{Event::Done, id_};
+        if (!error && redirect_) {
+            e.kind = Event::Redirect;
+            e.response = std::move(*redirect_);
+            e.nextUrl = location_;
+            e.data = std::move(redirectBody_);
+        }
+        e.error = std::move(error);
+        channel_->push(std::move(e));
+    }
+
+private:
+    std::shared_ptr<Channel> channel_;
+    net::CurlEngine::TransferId id_;
+    std::optional<HttpResponse> redirect_;
+    std::string location_;
+    Data redirectBody_;
+};
+
+}  // namespace
+
+struct HttpConnection::Impl {
+    enum class State { Idle, Running, Finished, Failed, Cancelled };
+
+    HttpConnection* owner = nullptr;
+    HttpRequest original;
+    HttpRequest current;
+    Weak<HttpConnectionDelegate> delegate;
+    std::shared_ptr<RunLoop> loop;
+    std::shared_ptr<Channel> channel;
+    State state = State::Idle;
+    Ref<HttpConnection> keepAlive;   // while running
+    Ref<Timer> timer;
+    net::CurlEngine::TransferId transfer = 0;
+    bool transferInFlight = false;
+    std::optional<HttpResponse> response;
+    int redirects = 0;
+    int64_t bodySent = 0;
+
+    std::optional<CachedResponse> revalidating;   // sent with validators; a 304 answers from it
+    bool answeredFromRevalidation = false;
+    bool collecting = false;                      // the body is kept for the cache
+    Data collected;
+
+    void begin() {
+        state = State::Running;
+        if (current.timeout() > 0) {
+            Weak<HttpConnection> weak = owner->weakSelf<HttpConnection>();
+            timer = Timer::scheduled(
+                current.timeout(), false,
+                [weak](Timer&) {
+                    if (auto c = weak.lock()) c->impl_->timedOut();
+                },
+                *loop);
+        }
+        startTransfer();
+    }
+
+    void touch() {
+        if (timer) timer->setFireDate(Clock::current().now().byAdding(current.timeout()));
+    }
+
+    void startTransfer() {
+        revalidating.reset();
+        answeredFromRevalidation = false;
+        collecting = false;
+        collected.clear();
+        bodySent = 0;
+        auto& engine = net::CurlEngine::shared();
+        if (auto cached = UrlCache::shared()->cachedResponseForRequest(current)) {
+            if (cached->isFresh(Clock::current().now())) {
+                transfer = engine.nextId();
+                transferInFlight = false;
+                Event r{Event::Response, transfer};
+                r.response = cached->response;
+                channel->push(std::move(r));
+                if (current.method() != "HEAD" && !cached->data.empty()) {
+                    Event d{Event::Body, transfer};
+                    d.data = std::move(cached->data);
+                    channel->push(std::move(d));
+                }
+                channel->push(Event{Event::Done, transfer});
+                return;
+            }
+            if (cached->canRevalidate()) revalidating = std::move(cached);
+        }
+        net::TransferSpec spec = net::transferSpecFor(current, revalidating ? &revalidating->response.headers() : nullptr);
+        transfer = engine.nextId();
+        engine.start(std::move(spec), std::make_shared<AsyncSink>(channel, transfer), transfer);
+        transferInFlight = true;
+    }
+
+    void deliver(std::vector<Event>& batch) {
+        Ref<HttpConnection> hold = owner->self<HttpConnection>();
+        for (auto& e : batch) {
+            if (state != State::Running || e.transfer != transfer) continue;
+            switch (e.kind) {
+                case Event::Response: onResponse(std::move(e.response)); break;
+                case Event::Body: onBody(e.data); break;
+                case Event::Sent: onSent(e.sent, e.total); break;
+                case Event::Redirect: onRedirect(e); break;
+                case Event::Done:
+                    transferInFlight = false;
+                    if (e.error)
+                        fail(*e.error);
+                    else
+                        finish();
+                    break;
+            }
+        }
+    }
+
+    Ref<HttpConnectionDelegate> liveDelegate() {
+        auto d = delegate.lock();
+        if (!d) owner->cancel();   // nobody is listening any more
+        return d;
+    }
+
+    void onResponse(HttpResponse r) {
+        touch();
+        if (revalidating && r.statusCode() == 304) {
+            // Not modified: the stored response stands, with the fresh headers merged in.
+            HttpHeaders merged = revalidating->response.headers();
+            for (const auto& [k, v] : r.headers())
+                if (!HttpHeaders::sameName(k, "Content-Length")) merged.set(k, v);
+            CachedResponse renewed{HttpResponse(revalidating->response.statusCode(), merged, revalidating->response.url()),
+                                   revalidating->data, Clock::current().now()};
+            UrlCache::shared()->storeCachedResponse(renewed, current);
+            answeredFromRevalidation = true;
+            response = renewed.response;
+            auto d = liveDelegate();
+            if (!d) return;
+            d->connectionDidReceiveResponse(*owner, *response);
+            if (state == State::Running && current.method() != "HEAD" && !renewed.data.empty())
+                d->connectionDidReceiveData(*owner, renewed.data);
+            return;
+        }
+        if (!current.isSafeMethod() && r.statusCode() < 400) UrlCache::shared()->removeCachedResponseForUrl(current.url());
+        collecting = UrlCache::isStorable(current, r);
+        response = std::move(r);
+        if (auto d = liveDelegate()) d->connectionDidReceiveResponse(*owner, *response);
+    }
+
+    void onBody(const Data& data) {
+        touch();
+        if (answeredFromRevalidation) return;
+        if (collecting) collected.append(data);
+        if (auto d = liveDelegate()) d->connectionDidReceiveData(*owner, data);
+    }
+
+    void onSent(int64_t sent, int64_t total) {
+        touch();
+        int64_t written = sent - bodySent;
+        bodySent = sent;
+        if (written <= 0) return;
+        if (auto d = liveDelegate()) d->connectionDidSendBodyData(*owner, written, sent, total);
+    }
+
+    void onRedirect(Event& e) {
+        transferInFlight = false;
+        touch();
+        if (++redirects > kMaxRedirects) {
+            fail(Error::withDescription(HttpError::kDomain, HttpError::TooManyRedirects, "too many redirects"));
+            return;
+        }
+        std::optional<std::string> next = e.nextUrl;
+        if (const auto& hook = current.redirectHook()) next = hook(e.nextUrl, e.response);
+        if (state != State::Running) return;   // the hook cancelled
+        if (!next) {
+            // Refused: the redirect itself is the answer.
+            response = e.response;
+            auto d = liveDelegate();
+            if (!d) return;
+            d->connectionDidReceiveResponse(*owner, *response);
+            if (state == State::Running && !e.data.empty()) d->connectionDidReceiveData(*owner, e.data);
+            if (state == State::Running) finish();
+            return;
+        }
+        current = followUp(current, *next, e.response.statusCode());
+        startTransfer();
+    }
+
+    void finish() {
+        if (collecting && response)
+            UrlCache::shared()->storeCachedResponse({*response, std::move(collected), Clock::current().now()}, current);
+        state = State::Finished;
+        end();
+        if (auto d = delegate.lock()) d->connectionDidFinishLoading(*owner);
+        keepAlive.reset();
+    }
+
+    void fail(const Error& error) {
+        state = State::Failed;
+        end();
+        if (auto d = delegate.lock()) d->connectionDidFailWithError(*owner, error);
+        keepAlive.reset();
+    }
+
+    void timedOut() {
+        if (state != State::Running) return;
+        Ref<HttpConnection> hold = owner->self<HttpConnection>();
+        fail(Error::withDescription(HttpError::kDomain, HttpError::TimedOut, "The request timed out."));
+    }
+
+    // Stops the transfer and the timer; the state says why.
+    void end() {
+        if (transferInFlight) net::CurlEngine::shared().cancel(transfer);
+        transferInFlight = false;
+        if (timer) timer->invalidate();
+        timer.reset();
+    }
+};
+
+HttpConnection::HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate, std::shared_ptr<RunLoop> loop)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+    impl_->original = request;
+    impl_->current = std::move(request);
+    impl_->delegate = std::move(delegate);
+    impl_->loop = std::move(loop);
+}
+
+HttpConnection::~HttpConnection() {
+    if (impl_->state == Impl::State::Running) impl_->end();
+}
+
+Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnectionDelegate> delegate, RunLoop& loop) {
+    std::shared_ptr<RunLoop> shared;
+    if (loop.isCurrent())
+        shared = RunLoop::currentShared();
+    else if (&loop == &RunLoop::main())
+        shared = RunLoop::mainShared();
+    else
+        shared = std::shared_ptr<RunLoop>(std::shared_ptr<void>(), &loop);   // the caller keeps it running
+    auto c = make<HttpConnection>(std::move(request), std::move(delegate), shared);
+    auto channel = std::make_shared<Channel>();
+    channel->loop = shared;
+    channel->owner = c;
+    channel->deliver = [](HttpConnection& conn, std::vector<Event>& batch) { conn.impl_->deliver(batch); };
+    c->impl_->channel = channel;
+    c->impl_->keepAlive = c;
+    if (loop.isCurrent()) {
+        c->impl_->begin();
+    } else {
+        c->impl_->state = Impl::State::Running;
+        shared->perform([c] {
+            if (c->impl_->state == Impl::State::Running) c->impl_->begin();
+        });
+    }
+    return c;
+}
+
+void HttpConnection::cancel() {
+    auto& s = impl_->state;
+    if (s != Impl::State::Running && s != Impl::State::Idle) return;
+    s = Impl::State::Cancelled;
+    impl_->end();
+    impl_->keepAlive.reset();   // may destroy this object: nothing after it
+}
+
+const HttpRequest& HttpConnection::originalRequest() const { return impl_->original; }
+const HttpRequest& HttpConnection::currentRequest() const { return impl_->current; }
+const std::optional<HttpResponse>& HttpConnection::response() const { return impl_->response; }
+bool HttpConnection::isRunning() const { return impl_->state == Impl::State::Running; }
+bool HttpConnection::isCancelled() const { return impl_->state == Impl::State::Cancelled; }
+
+namespace {
+
+// Collects one transfer for a thread that waits for it.
+class SyncSink : public net::TransferSink {
+public:
+    void transferHeaders(int status, HttpHeaders headers, const std::string& url, const std::string& location) override {
+        response = HttpResponse(status, std::move(headers), url);
+        this->location = location;
+        body.clear();
+    }
+    void transferData(const char* bytes, size_t length) override { body.append(bytes, length); }
+    void transferSent(int64_t, int64_t) override {}
+    void transferDone(std::optional<Error> e) override {
+        std::lock_guard lock(mutex);
+        error = std::move(e);
+        done = true;
+        cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return done; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    HttpResponse response;
+    std::string location;
+    Data body;
+    std::optional<Error> error;
+};
+
+}  // namespace
+
+HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
+    HttpRequest current = request;
+    for (int redirects = 0;; ++redirects) {
+        net::TransferSpec spec = net::transferSpecFor(current, nullptr);
+        spec.timeoutMs = int64_t(current.timeout() * 1000);
+        auto sink = std::make_shared<SyncSink>();
+        net::CurlEngine::shared().start(std::move(spec), sink);
+        sink->wait();
+        HttpResult result{sink->response, std::move(sink->body), std::move(sink->error)};
+        if (result.error || !isRedirect(result.statusCode()) || sink->location.empty()) return result;
+        if (redirects >= kMaxRedirects) {
+            result.error = Error::withDescription(HttpError::kDomain, HttpError::TooManyRedirects, "too many redirects");
+            return result;
+        }
+        std::optional<std::string> next = sink->location;
+        if (const auto& hook = current.redirectHook()) next = hook(sink->location, result.response);
+        if (!next) return result;
+        current = followUp(current, *next, result.statusCode());
+    }
+}
+
+}  // namespace pf

@@ -1,0 +1,78 @@
+// An asynchronous HTTP exchange. It is started on a run loop (the calling thread's by default)
+// and reports there, in order: the response, the body as it arrives, upload progress, then
+// either the end or a failure. cancel() may be called at any time on that loop; nothing is
+// reported after it. The delegate is held weakly; a running connection keeps itself alive
+// until it has ended, so the starter need not keep it.
+//
+//   auto c = pf::HttpConnection::start(pf::HttpRequest(url), self<MyLoader>());
+//
+// Transfers of the whole process run on one I/O thread over libcurl, sharing kept-alive
+// connections; responses may come from pf::UrlCache, cookies from pf::CookieStorage.
+// The request's time-out runs on pf::Clock: a manual clock in a test fires it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "foundation/Data.h"
+#include "foundation/Error.h"
+#include "foundation/Object.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+#include "runtime/RunLoop.h"
+
+namespace pf {
+
+class HttpConnection;
+
+class HttpConnectionDelegate {
+public:
+    virtual ~HttpConnectionDelegate() = default;
+    virtual void connectionDidReceiveResponse(HttpConnection& connection, const HttpResponse& response) {}
+    virtual void connectionDidReceiveData(HttpConnection& connection, const Data& data) {}
+    virtual void connectionDidSendBodyData(HttpConnection& connection, int64_t bytesWritten,
+                                           int64_t totalBytesWritten, int64_t totalBytesExpected) {}
+    virtual void connectionDidFinishLoading(HttpConnection& connection) {}
+    virtual void connectionDidFailWithError(HttpConnection& connection, const Error& error) {}
+};
+
+// What the synchronous helper hands back: the response and body, or the error.
+struct HttpResult {
+    HttpResponse response;
+    Data body;
+    std::optional<Error> error;
+
+    bool succeeded() const { return !error.has_value(); }
+    int statusCode() const { return response.statusCode(); }
+};
+
+class HttpConnection : public Object {
+public:
+    // Starts the exchange; reports on `loop`, which must be the calling thread's loop or one
+    // whose thread is running it.
+    static Ref<HttpConnection> start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
+                                     RunLoop& loop = RunLoop::current());
+
+    // Blocks the calling thread until the exchange ends (never call it on the main thread).
+    // Cookies are stored and sent; the cache is not consulted. The time-out is real time.
+    static HttpResult sendSynchronousRequest(const HttpRequest& request);
+
+    void cancel();
+
+    const HttpRequest& originalRequest() const;
+    const HttpRequest& currentRequest() const;   // after redirects
+    const std::optional<HttpResponse>& response() const;
+    bool isRunning() const;
+    bool isCancelled() const;
+
+    HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate, std::shared_ptr<RunLoop> loop);
+    ~HttpConnection() override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pf

@@ -1,0 +1,125 @@
+#include "net/HttpCookie.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cstdlib>
+
+#include "net/internal/UrlParts.h"
+
+namespace pf {
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isIpAddress(const std::string& host) {
+    unsigned char buf[16];
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
+bool domainMatches(const std::string& host, const std::string& domain) {
+    if (host == domain) return true;
+    return !isIpAddress(host) && host.size() > domain.size() &&
+           host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
+bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
+    if (requestPath == cookiePath) return true;
+    if (requestPath.rfind(cookiePath, 0) != 0) return false;
+    return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
+}
+
+std::string defaultPath(const std::string& requestPath) {
+    if (requestPath.empty() || requestPath[0] != '/') return "/";
+    size_t last = requestPath.rfind('/');
+    return last == 0 ? "/" : requestPath.substr(0, last);
+}
+
+bool hasControl(std::string_view s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const std::string& url, Date now) {
+    auto parts = net::UrlParts::parse(url);
+    if (!parts) return std::nullopt;
+    std::string_view rest(setCookie);
+    size_t semi = rest.find(';');
+    std::string_view pair = rest.substr(0, semi);
+    size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    HttpCookie c;
+    c.name = trim(pair.substr(0, eq));
+    c.value = trim(pair.substr(eq + 1));
+    if (c.name.empty() || hasControl(c.name) || hasControl(c.value)) return std::nullopt;
+    c.created = now;
+
+    std::optional<Date> maxAgeExpiry, expiresAttr;
+    std::string domainAttr, pathAttr;
+    while (semi != std::string_view::npos) {
+        rest = rest.substr(semi + 1);
+        semi = rest.find(';');
+        std::string_view av = rest.substr(0, semi);
+        size_t aeq = av.find('=');
+        std::string key = lower(trim(av.substr(0, aeq)));
+        std::string val = aeq == std::string_view::npos ? std::string() : trim(av.substr(aeq + 1));
+        if (key == "expires") {
+            if (auto t = net::parseHttpDate(val)) expiresAttr = Date(*t);
+        } else if (key == "max-age") {
+            if (val.empty() || !(std::isdigit(static_cast<unsigned char>(val[0])) || val[0] == '-')) continue;
+            char* end = nullptr;
+            long long secs = std::strtoll(val.c_str(), &end, 10);
+            if (*end != '\0') continue;
+            maxAgeExpiry = secs <= 0 ? Date::distantPast() : now.byAdding(double(secs));
+        } else if (key == "domain") {
+            std::string d = lower(val);
+            if (!d.empty() && d[0] == '.') d.erase(0, 1);
+            if (!d.empty()) domainAttr = d;
+        } else if (key == "path") {
+            if (!val.empty() && val[0] == '/') pathAttr = val;
+        } else if (key == "secure") {
+            c.secure = true;
+        } else if (key == "httponly") {
+            c.httpOnly = true;
+        }
+    }
+    c.expires = maxAgeExpiry ? maxAgeExpiry : expiresAttr;
+
+    if (!domainAttr.empty()) {
+        // A bare top-level name ("com") would reach every site under it.
+        if (!domainMatches(parts->host, domainAttr) ||
+            (domainAttr.find('.') == std::string::npos && domainAttr != parts->host))
+            return std::nullopt;
+        c.domain = domainAttr;
+        c.hostOnly = domainAttr == parts->host && isIpAddress(parts->host);
+    } else {
+        c.domain = parts->host;
+        c.hostOnly = true;
+    }
+    c.path = pathAttr.empty() ? defaultPath(parts->path) : pathAttr;
+    if (c.secure && !parts->isSecure()) return std::nullopt;
+    return c;
+}
+
+bool HttpCookie::appliesTo(const std::string& url) const {
+    auto parts = net::UrlParts::parse(url);
+    if (!parts) return false;
+    if (hostOnly ? parts->host != domain : !domainMatches(parts->host, domain)) return false;
+    if (!pathMatches(parts->path, path)) return false;
+    return !secure || parts->isSecure();
+}
+
+}  // namespace pf

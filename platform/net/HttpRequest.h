@@ -1,0 +1,82 @@
+// One HTTP request as the program describes it: URL (used exactly as given, callers encode
+// query and form values with the pf text helpers), method, headers, a body held in memory or
+// streamed from a file, an idle time-out, the cache policy and a hook that sees every redirect.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "foundation/Data.h"
+#include "net/HttpHeaders.h"
+#include "net/HttpResponse.h"
+
+namespace pf {
+
+enum class HttpCachePolicy {
+    ProtocolDefault,                       // answer from the cache when the response allows it
+    ReloadIgnoringLocalCacheData,          // always ask the server (the answer is still stored)
+    ReloadIgnoringLocalAndRemoteCacheData, // ... and ask caches on the way not to answer either
+};
+
+class HttpRequest {
+public:
+    // Called before following a redirect with the URL the server named (made absolute) and the
+    // redirect response. Return the URL to load instead (the same one to follow as is), or
+    // nullopt to stop: the redirect response is then reported as the final response.
+    using RedirectHook =
+        std::function<std::optional<std::string>(const std::string& nextUrl, const HttpResponse& redirect)>;
+
+    static constexpr double kDefaultTimeout = 60.0;
+
+    HttpRequest() = default;
+    explicit HttpRequest(std::string url, double timeoutSeconds = kDefaultTimeout)
+        : url_(std::move(url)), timeout_(timeoutSeconds) {}
+
+    const std::string& url() const { return url_; }
+    void setUrl(std::string url) { url_ = std::move(url); }
+    const std::string& method() const { return method_; }
+    void setMethod(std::string method) { method_ = std::move(method); }
+
+    const HttpHeaders& headers() const { return headers_; }
+    HttpHeaders& headers() { return headers_; }
+    std::string header(std::string_view name) const { return headers_.value(name); }
+    void setHeader(std::string name, std::string value) { headers_.set(std::move(name), std::move(value)); }
+
+    // The body: bytes in memory, or a file read while sending. Setting one clears the other.
+    const Data& body() const { return body_; }
+    void setBody(Data body) { body_ = std::move(body); bodyFile_.clear(); }
+    const std::string& bodyFile() const { return bodyFile_; }
+    void setBodyFile(std::string path) { bodyFile_ = std::move(path); body_.clear(); }
+    bool hasBody() const { return !body_.empty() || !bodyFile_.empty(); }
+
+    // Seconds without any progress before the exchange fails as timed out; 0 waits for ever.
+    double timeout() const { return timeout_; }
+    void setTimeout(double seconds) { timeout_ = seconds; }
+
+    HttpCachePolicy cachePolicy() const { return cachePolicy_; }
+    void setCachePolicy(HttpCachePolicy p) { cachePolicy_ = p; }
+
+    // Cookies of the shared store are attached and stored unless this is off.
+    bool handlesCookies() const { return handlesCookies_; }
+    void setHandlesCookies(bool on) { handlesCookies_ = on; }
+
+    const RedirectHook& redirectHook() const { return redirectHook_; }
+    void setRedirectHook(RedirectHook hook) { redirectHook_ = std::move(hook); }
+
+    // GET and HEAD only read; anything else may change state and is never answered from a cache.
+    bool isSafeMethod() const { return method_ == "GET" || method_ == "HEAD"; }
+
+private:
+    std::string url_;
+    std::string method_ = "GET";
+    HttpHeaders headers_;
+    Data body_;
+    std::string bodyFile_;
+    double timeout_ = kDefaultTimeout;
+    HttpCachePolicy cachePolicy_ = HttpCachePolicy::ProtocolDefault;
+    bool handlesCookies_ = true;
+    RedirectHook redirectHook_;
+};
+
+}  // namespace pf

@@ -1,0 +1,113 @@
+#include "net/HttpResponse.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace pf {
+namespace {
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string percentDecode(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out.push_back(char(std::strtol(std::string(s.substr(i + 1, 2)).c_str(), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+// The parameters of a header value like `attachment; filename="a b.txt"; filename*=UTF-8''a%20b.txt`.
+std::string parameter(std::string_view value, std::string_view wanted) {
+    size_t pos = value.find(';');
+    while (pos != std::string_view::npos) {
+        ++pos;
+        size_t eq = value.find('=', pos);
+        if (eq == std::string_view::npos) break;
+        std::string name = lower(trim(value.substr(pos, eq - pos)));
+        size_t i = eq + 1;
+        while (i < value.size() && value[i] == ' ') ++i;
+        std::string v;
+        if (i < value.size() && value[i] == '"') {
+            ++i;
+            while (i < value.size() && value[i] != '"') {
+                if (value[i] == '\\' && i + 1 < value.size()) ++i;
+                v.push_back(value[i++]);
+            }
+            pos = value.find(';', i);
+        } else {
+            size_t end = value.find(';', i);
+            v = trim(value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+            pos = end;
+        }
+        if (name == wanted) return v;
+    }
+    return {};
+}
+
+std::string safeName(std::string name) {
+    for (auto& c : name)
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
+    if (name == "." || name == "..") name.clear();
+    return name;
+}
+
+}  // namespace
+
+int64_t HttpResponse::expectedContentLength() const {
+    auto v = headers_.find("Content-Length");
+    if (!v || v->empty()) return -1;
+    char* end = nullptr;
+    long long n = std::strtoll(v->c_str(), &end, 10);
+    if (end == v->c_str() || n < 0) return -1;
+    return n;
+}
+
+std::string HttpResponse::mimeType() const {
+    std::string type = headers_.value("Content-Type");
+    return lower(trim(type.substr(0, type.find(';'))));
+}
+
+std::string HttpResponse::textEncodingName() const {
+    std::string v = parameter(headers_.value("Content-Type"), "charset");
+    return lower(v);
+}
+
+std::string HttpResponse::suggestedFilename() const {
+    std::string disposition = headers_.value("Content-Disposition");
+    if (!disposition.empty()) {
+        std::string extended = parameter(disposition, "filename*");
+        if (auto q = extended.find("''"); q != std::string::npos) {
+            std::string name = safeName(percentDecode(extended.substr(q + 2)));
+            if (!name.empty()) return name;
+        }
+        std::string plain = safeName(parameter(disposition, "filename"));
+        if (!plain.empty()) return plain;
+    }
+    std::string path = url_;
+    if (auto scheme = path.find("://"); scheme != std::string::npos) {
+        size_t slash = path.find('/', scheme + 3);
+        path = slash == std::string::npos ? std::string() : path.substr(slash);
+    }
+    path = path.substr(0, path.find_first_of("?#"));
+    std::string last = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string name = safeName(percentDecode(last));
+    return name.empty() ? "Unknown" : name;
+}
+
+}  // namespace pf

@@ -1,0 +1,364 @@
+#include "net/UrlCache.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "net/internal/AtomicFile.h"
+#include "net/internal/UrlParts.h"
+#include "runtime/Clock.h"
+
+namespace pf {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kMagic = "PFURLCACHE1";
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The directives of Cache-Control (and Pragma), lower-case names to values.
+std::map<std::string, std::string> directives(const HttpHeaders& headers) {
+    std::map<std::string, std::string> out;
+    for (const auto& name : {"Cache-Control", "Pragma"}) {
+        for (const auto& field : headers.values(name)) {
+            std::stringstream ss(field);
+            std::string item;
+            while (std::getline(ss, item, ',')) {
+                size_t b = item.find_first_not_of(" \t");
+                if (b == std::string::npos) continue;
+                item = item.substr(b);
+                item.erase(item.find_last_not_of(" \t") + 1);
+                size_t eq = item.find('=');
+                std::string key = lower(item.substr(0, eq));
+                std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
+                if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+                out.emplace(key, value);
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<double> seconds(const std::map<std::string, std::string>& d, const char* key) {
+    auto it = d.find(key);
+    if (it == d.end() || it->second.empty() || !std::isdigit(static_cast<unsigned char>(it->second[0]))) return std::nullopt;
+    return std::strtod(it->second.c_str(), nullptr);
+}
+
+std::string hashName(const std::string& url) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(url.data(), url.size(), digest, &len, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < len; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 15]);
+    }
+    return out;
+}
+
+std::string encodeEntry(const CachedResponse& c) {
+    std::ostringstream out;
+    out.precision(17);
+    out << kMagic << '\n' << c.response.url() << '\n' << c.response.statusCode() << '\n'
+        << c.storedAt.secondsSince1970 << '\n' << c.response.headers().size() << '\n';
+    for (const auto& [k, v] : c.response.headers()) out << k << '\t' << v << '\n';
+    out << c.data.size() << '\n';
+    std::string s = out.str();
+    s.append(reinterpret_cast<const char*>(c.data.bytes()), c.data.size());
+    return s;
+}
+
+std::optional<CachedResponse> decodeEntry(const std::string& path, const std::string& expectedUrl) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string magic, url, line;
+    if (!std::getline(in, magic) || magic != kMagic || !std::getline(in, url) || url != expectedUrl) return std::nullopt;
+    int status = 0;
+    double stored = 0;
+    size_t count = 0, size = 0;
+    if (!(in >> status >> stored >> count)) return std::nullopt;
+    std::getline(in, line);
+    HttpHeaders headers;
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::getline(in, line)) return std::nullopt;
+        size_t tab = line.find('\t');
+        if (tab == std::string::npos) return std::nullopt;
+        headers.add(line.substr(0, tab), line.substr(tab + 1));
+    }
+    if (!(in >> size)) return std::nullopt;
+    std::getline(in, line);
+    std::vector<uint8_t> body(size);
+    if (size && !in.read(reinterpret_cast<char*>(body.data()), std::streamsize(size))) return std::nullopt;
+    return CachedResponse{HttpResponse(status, std::move(headers), url), Data(std::move(body)), Date(stored)};
+}
+
+int64_t entryCost(const CachedResponse& c) {
+    int64_t cost = int64_t(c.data.size()) + int64_t(c.response.url().size()) + 64;
+    for (const auto& [k, v] : c.response.headers()) cost += int64_t(k.size() + v.size()) + 4;
+    return cost;
+}
+
+}  // namespace
+
+bool CachedResponse::isFresh(Date now) const {
+    const auto& headers = response.headers();
+    auto d = directives(headers);
+    if (d.count("no-cache") || d.count("no-store")) return false;
+    double age = std::max(0.0, now.timeIntervalSince(storedAt));
+    if (auto a = headers.find("Age")) age += std::max(0.0, std::strtod(a->c_str(), nullptr));
+    double lifetime = 0;
+    auto date = net::parseHttpDate(headers.value("Date"));
+    if (auto maxAge = seconds(d, "max-age")) {
+        lifetime = *maxAge;
+    } else if (headers.has("Expires")) {
+        auto expires = net::parseHttpDate(headers.value("Expires"));
+        lifetime = expires ? *expires - date.value_or(storedAt.secondsSince1970) : 0;
+    } else if (auto modified = net::parseHttpDate(headers.value("Last-Modified"))) {
+        // No explicit lifetime: a tenth of the time since the last change, as caches commonly guess.
+        lifetime = std::min(86400.0, std::max(0.0, (date.value_or(storedAt.secondsSince1970) - *modified) / 10));
+    }
+    return age < lifetime;
+}
+
+bool CachedResponse::canRevalidate() const {
+    return response.headers().has("ETag") || response.headers().has("Last-Modified");
+}
+
+struct UrlCache::Impl {
+    mutable std::mutex mutex;
+    int64_t memoryCapacity;
+    int64_t diskCapacity;
+    std::string diskPath;
+
+    // Memory: most recently used first.
+    std::list<std::pair<std::string, CachedResponse>> lru;
+    std::unordered_map<std::string, decltype(lru)::iterator> memory;
+    int64_t memoryUsage = 0;
+
+    // Disk: file name to size and last use, read from the folder when it is set.
+    struct DiskEntry {
+        int64_t size;
+        int64_t lastUse;
+    };
+    std::unordered_map<std::string, DiskEntry> disk;
+    int64_t diskUsage = 0;
+    int64_t useCounter = 0;
+
+    void scanDisk() {
+        disk.clear();
+        diskUsage = 0;
+        std::error_code ec;
+        if (diskPath.empty()) return;
+        net::makeDirectories(diskPath);
+        std::vector<std::pair<fs::file_time_type, std::string>> files;
+        for (const auto& e : fs::directory_iterator(diskPath, ec)) {
+            if (!e.is_regular_file(ec)) continue;
+            std::string name = e.path().filename().string();
+            if (name.find(".tmp") != std::string::npos) {
+                fs::remove(e.path(), ec);   // left by an interrupted write
+                continue;
+            }
+            files.emplace_back(e.last_write_time(ec), name);
+            int64_t size = int64_t(e.file_size(ec));
+            disk[name] = {size, 0};
+            diskUsage += size;
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& [time, name] : files) disk[name].lastUse = ++useCounter;
+    }
+
+    void dropMemory(const std::string& url) {
+        auto it = memory.find(url);
+        if (it == memory.end()) return;
+        memoryUsage -= entryCost(it->second->second);
+        lru.erase(it->second);
+        memory.erase(it);
+    }
+
+    void dropDisk(const std::string& name) {
+        auto it = disk.find(name);
+        if (it == disk.end()) return;
+        std::error_code ec;
+        fs::remove(fs::path(diskPath) / name, ec);
+        diskUsage -= it->second.size;
+        disk.erase(it);
+    }
+
+    void trimMemory() {
+        while (memoryUsage > memoryCapacity && !lru.empty()) dropMemory(lru.back().first);
+    }
+
+    void trimDisk() {
+        while (diskUsage > diskCapacity && !disk.empty()) {
+            auto oldest = std::min_element(disk.begin(), disk.end(),
+                                           [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+            dropDisk(oldest->first);
+        }
+    }
+
+    void putMemory(const std::string& url, const CachedResponse& c) {
+        dropMemory(url);
+        int64_t cost = entryCost(c);
+        if (cost > memoryCapacity / 20) return;   // one big entry must not push out everything else
+        lru.emplace_front(url, c);
+        memory[url] = lru.begin();
+        memoryUsage += cost;
+        trimMemory();
+    }
+};
+
+static std::mutex sharedMutex;
+static Ref<UrlCache> sharedCache;
+
+Ref<UrlCache> UrlCache::shared() {
+    std::lock_guard lock(sharedMutex);
+    if (!sharedCache)
+        sharedCache = make<UrlCache>(kDefaultMemoryCapacity, kDefaultDiskCapacity,
+                                     net::applicationHome() + "/Library/Caches/URLCache");
+    return sharedCache;
+}
+
+void UrlCache::setShared(Ref<UrlCache> cache) {
+    std::lock_guard lock(sharedMutex);
+    sharedCache = std::move(cache);
+}
+
+UrlCache::UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath) : impl_(std::make_unique<Impl>()) {
+    impl_->memoryCapacity = memoryCapacity;
+    impl_->diskCapacity = diskCapacity;
+    impl_->diskPath = std::move(diskPath);
+    impl_->scanDisk();
+}
+
+UrlCache::~UrlCache() = default;
+
+bool UrlCache::isStorable(const HttpRequest& request, const HttpResponse& response) {
+    if (request.method() != "GET") return false;
+    if (response.statusCode() != 200 && response.statusCode() != 203) return false;
+    if (directives(request.headers()).count("no-store")) return false;
+    auto d = directives(response.headers());
+    if (d.count("no-store")) return false;
+    // Variants are not told apart here, so a response that varies is not kept.
+    if (response.headers().has("Vary")) return false;
+    return d.count("max-age") || response.headers().has("Expires") || response.headers().has("ETag") ||
+           response.headers().has("Last-Modified");
+}
+
+std::optional<CachedResponse> UrlCache::cachedResponseForRequest(const HttpRequest& request) {
+    if (!request.isSafeMethod() || request.cachePolicy() != HttpCachePolicy::ProtocolDefault) return std::nullopt;
+    auto rd = directives(request.headers());
+    if (rd.count("no-cache") || rd.count("no-store")) return std::nullopt;
+    const std::string& url = request.url();
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->memory.find(url); it != impl_->memory.end()) {
+        impl_->lru.splice(impl_->lru.begin(), impl_->lru, it->second);
+        return it->second->second;
+    }
+    if (impl_->diskPath.empty()) return std::nullopt;
+    std::string name = hashName(url);
+    auto d = impl_->disk.find(name);
+    if (d == impl_->disk.end()) return std::nullopt;
+    auto entry = decodeEntry((fs::path(impl_->diskPath) / name).string(), url);
+    if (!entry) {
+        impl_->dropDisk(name);
+        return std::nullopt;
+    }
+    d->second.lastUse = ++impl_->useCounter;
+    impl_->putMemory(url, *entry);
+    return entry;
+}
+
+bool UrlCache::storeCachedResponse(const CachedResponse& cached, const HttpRequest& request) {
+    if (!isStorable(request, cached.response)) return false;
+    const std::string& url = request.url();
+    std::string encoded = encodeEntry(cached);
+    std::lock_guard lock(impl_->mutex);
+    impl_->putMemory(url, cached);
+    if (impl_->diskPath.empty() || int64_t(encoded.size()) > impl_->diskCapacity / 20) return true;
+    std::string name = hashName(url);
+    impl_->dropDisk(name);
+    if (net::writeFileAtomically((fs::path(impl_->diskPath) / name).string(), encoded, false)) {
+        impl_->disk[name] = {int64_t(encoded.size()), ++impl_->useCounter};
+        impl_->diskUsage += int64_t(encoded.size());
+        impl_->trimDisk();
+    }
+    return true;
+}
+
+void UrlCache::removeCachedResponseForUrl(const std::string& url) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->dropMemory(url);
+    if (!impl_->diskPath.empty()) impl_->dropDisk(hashName(url));
+}
+
+void UrlCache::removeAllCachedResponses() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->lru.clear();
+    impl_->memory.clear();
+    impl_->memoryUsage = 0;
+    std::vector<std::string> names;
+    for (const auto& [name, e] : impl_->disk) names.push_back(name);
+    for (const auto& name : names) impl_->dropDisk(name);
+}
+
+int64_t UrlCache::memoryCapacity() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->memoryCapacity;
+}
+
+int64_t UrlCache::diskCapacity() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->diskCapacity;
+}
+
+void UrlCache::setMemoryCapacity(int64_t bytes) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->memoryCapacity = bytes;
+    impl_->trimMemory();
+}
+
+void UrlCache::setDiskCapacity(int64_t bytes) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->diskCapacity = bytes;
+    impl_->trimDisk();
+}
+
+int64_t UrlCache::currentMemoryUsage() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->memoryUsage;
+}
+
+int64_t UrlCache::currentDiskUsage() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->diskUsage;
+}
+
+std::string UrlCache::diskPath() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->diskPath;
+}
+
+void UrlCache::setDiskPath(std::string path) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->diskPath = std::move(path);
+    impl_->lru.clear();
+    impl_->memory.clear();
+    impl_->memoryUsage = 0;
+    impl_->scanDisk();
+}
+
+}  // namespace pf

@@ -1,0 +1,71 @@
+// The process-wide cache of HTTP responses: recent ones in memory, more in a folder on disk (one
+// file per URL, named by a hash of it, written atomically). HttpConnection asks it before going
+// to the server and stores what the server allows to be kept (Cache-Control, Expires, validators).
+// Requests that may change state (anything but GET and HEAD) are never answered from it.
+// Re-pointing the folder switches to another account's cache. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Data.h"
+#include "foundation/Date.h"
+#include "foundation/Object.h"
+#include "net/HttpRequest.h"
+#include "net/HttpResponse.h"
+
+namespace pf {
+
+struct CachedResponse {
+    HttpResponse response;
+    Data data;
+    Date storedAt;   // when it was received, or last confirmed by the server
+
+    // Still usable without asking the server at `now`.
+    bool isFresh(Date now) const;
+    // Carries an ETag or Last-Modified to ask the server whether it changed.
+    bool canRevalidate() const;
+};
+
+class UrlCache : public Object {
+public:
+    static constexpr int64_t kDefaultMemoryCapacity = 10 * 1024 * 1024;
+    static constexpr int64_t kDefaultDiskCapacity = 200 * 1024 * 1024;
+
+    // The cache every connection uses; made on first use in Library/Caches/URLCache of the
+    // application home with the default capacities.
+    static Ref<UrlCache> shared();
+    static void setShared(Ref<UrlCache> cache);
+
+    UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath);
+    ~UrlCache() override;
+
+    // The stored answer for the request, fresh or not; nullopt when none is stored or when the
+    // request's method or cache policy does not allow answering it from the cache.
+    std::optional<CachedResponse> cachedResponseForRequest(const HttpRequest& request);
+    // Keeps the answer when the request and the response allow it; returns whether it did.
+    bool storeCachedResponse(const CachedResponse& cached, const HttpRequest& request);
+    void removeCachedResponseForUrl(const std::string& url);
+    void removeAllCachedResponses();
+
+    // Whether a response to this request may be kept at all.
+    static bool isStorable(const HttpRequest& request, const HttpResponse& response);
+
+    int64_t memoryCapacity() const;
+    int64_t diskCapacity() const;
+    void setMemoryCapacity(int64_t bytes);
+    void setDiskCapacity(int64_t bytes);
+    int64_t currentMemoryUsage() const;
+    int64_t currentDiskUsage() const;
+    std::string diskPath() const;
+    // Uses another folder from now on (created when missing); memory entries are dropped.
+    void setDiskPath(std::string path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pf

@@ -1,0 +1,50 @@
+#include "net/internal/UrlParts.h"
+
+#include <cctype>
+
+#include <curl/curl.h>
+
+namespace pf::net {
+namespace {
+
+std::string part(CURLU* u, CURLUPart which) {
+    char* s = nullptr;
+    if (curl_url_get(u, which, &s, 0) != CURLUE_OK || !s) return {};
+    std::string out(s);
+    curl_free(s);
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+std::optional<UrlParts> UrlParts::parse(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<UrlParts> out;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        UrlParts p;
+        p.scheme = lower(part(u, CURLUPART_SCHEME));
+        p.host = lower(part(u, CURLUPART_HOST));
+        if (p.host.size() > 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
+        p.path = part(u, CURLUPART_PATH);
+        if (p.path.empty()) p.path = "/";
+        p.query = part(u, CURLUPART_QUERY);
+        if (!p.host.empty()) out = std::move(p);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+std::optional<double> parseHttpDate(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    time_t t = curl_getdate(text.c_str(), nullptr);
+    if (t == -1) return std::nullopt;
+    return double(t);
+}
+
+}  // namespace pf::net

@@ -1,0 +1,539 @@
+#include "ZVKits/ZVFoundation/ZVCrashReporter.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <typeinfo>
+
+#include "ZVKits/ZVFoundation/Security.h"
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVPlatform.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "foundation/Bundle.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV};
+constexpr int kMaxFrames = 128;
+constexpr int kSignalFrames = 32;
+constexpr const char* kPendingMagic = "ZVCR1 ";
+
+// ---- state prepared at install() for the signal handler: no allocation after this point ----
+struct Prepared {
+    char filePath[4096];
+    char pendingPath[4096];
+    char headerPrefix[2048];   // the header up to and including "# Time: "
+    size_t headerPrefixLen = 0;
+    long gmtoff = 0;
+    int pipeRead = -1;
+    int pipeWrite = -1;
+    void* frames[kMaxFrames];
+    char symbols[64 * 1024];
+    char record[96 * 1024];
+    size_t recordLen = 0;
+};
+Prepared* gPrepared = nullptr;
+std::atomic<int> gHandling{0};
+char* gAltStack = nullptr;
+
+// Appends to the prepared record buffer; silently stops at its end.
+void put(const char* s, size_t n) {
+    Prepared& p = *gPrepared;
+    size_t room = sizeof p.record - p.recordLen;
+    if (n > room) n = room;
+    std::memcpy(p.record + p.recordLen, s, n);
+    p.recordLen += n;
+}
+void put(const char* s) { put(s, std::strlen(s)); }
+
+// Writes the decimal digits of v at out (room for 20); answers how many.
+size_t formatUnsigned(char* out, unsigned long long v) {
+    char buf[24];
+    int i = sizeof buf;
+    do {
+        buf[--i] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    size_t n = sizeof buf - size_t(i);
+    std::memcpy(out, buf + i, n);
+    return n;
+}
+
+void putUnsigned(unsigned long long v, int width = 0) {
+    char buf[24];
+    int i = sizeof buf;
+    do {
+        buf[--i] = char('0' + v % 10);
+        v /= 10;
+    } while (v && i > 0);
+    while (int(sizeof buf) - i < width && i > 0) buf[--i] = '0';
+    put(buf + i, sizeof buf - size_t(i));
+}
+
+void putJsonString(const char* s, size_t n) {
+    static const char hex[] = "0123456789abcdef";
+    put("\"", 1);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            char esc[2] = {'\\', char(c)};
+            put(esc, 2);
+        } else if (c < 0x20) {
+            char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            put(esc, 6);
+        } else {
+            put(reinterpret_cast<const char*>(&c), 1);
+        }
+    }
+    put("\"", 1);
+}
+
+// "yyyy-MM-dd HH:mm:ss" of a local time, from the offset taken at install().
+void putLocalTime(time_t t) {
+    long long local = (long long)t + gPrepared->gmtoff;
+    long long days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    long long secs = local - days * 86400;
+    // Civil date from days since 1970 (Howard Hinnant's algorithm).
+    long long z = days + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long y = yoe + era * 400;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    long long d = doy - (153 * mp + 2) / 5 + 1;
+    long long m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) ++y;
+    putUnsigned((unsigned long long)y, 4);
+    put("-");
+    putUnsigned((unsigned long long)m, 2);
+    put("-");
+    putUnsigned((unsigned long long)d, 2);
+    put(" ");
+    putUnsigned((unsigned long long)(secs / 3600), 2);
+    put(":");
+    putUnsigned((unsigned long long)(secs / 60 % 60), 2);
+    put(":");
+    putUnsigned((unsigned long long)(secs % 60), 2);
+}
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// The signal record, built and written with async-signal-safe calls only. The stack lines keep
+// their mangled names here; the next start demangles them.
+__attribute__((noinline)) void recordSignal(int sig) {
+    Prepared& p = *gPrepared;
+    int n = backtrace(p.frames, kMaxFrames);
+    // Leave out this function and the handler.
+    int skip = n > 2 ? 2 : 0;
+    int count = n - skip;
+    if (count > kSignalFrames) count = kSignalFrames;
+
+    size_t symLen = 0;
+    if (p.pipeRead >= 0 && count > 0) {
+        while (::read(p.pipeRead, p.symbols, sizeof p.symbols) > 0) {
+        }
+        backtrace_symbols_fd(p.frames + skip, count, p.pipeWrite);
+        ssize_t r;
+        while (symLen < sizeof p.symbols && (r = ::read(p.pipeRead, p.symbols + symLen, sizeof p.symbols - symLen)) > 0)
+            symLen += size_t(r);
+    }
+
+    p.recordLen = 0;
+    put(p.headerPrefix, p.headerPrefixLen);
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    putLocalTime(ts.tv_sec);
+    put("\r\n\r\n");
+    put("{\n  \"type\" : \"signal\",\n  \"code\" : ");
+    putUnsigned((unsigned long long)sig);
+    put(",\n  \"info\" : {\n    \"callStack\" : [");
+    bool first = true;
+    size_t start = 0;
+    for (size_t i = 0; i <= symLen; ++i) {
+        if (i < symLen && p.symbols[i] != '\n') continue;
+        const char* line = p.symbols + start;
+        size_t len = i - start;
+        start = i + 1;
+        if (len == 0) continue;
+        // "module(symbol+0x1a) [0xaddr]": keep the symbol when there is one.
+        const char* open = static_cast<const char*>(std::memchr(line, '(', len));
+        if (open) {
+            const char* end = open + 1;
+            while (end < line + len && *end != '+' && *end != ')') ++end;
+            if (end > open + 1) {
+                line = open + 1;
+                len = size_t(end - line);
+            }
+        }
+        put(first ? "\n      " : ",\n      ");
+        first = false;
+        putJsonString(line, len);
+    }
+    put(first ? "]\n  }\n}" : "\n    ]\n  }\n}");
+    put("\r\n\r\n\r\n");
+
+    struct stat st;
+    if (::stat(p.filePath, &st) == 0 && st.st_size > off_t(ZVCrashReporter::kMaxLogFileSize)) ::unlink(p.filePath);
+    int fd = ::open(p.filePath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        writeAll(fd, p.record, p.recordLen);
+        ::close(fd);
+    }
+    // The note for the next start: the time and the record itself.
+    int pfd = ::open(p.pendingPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (pfd >= 0) {
+        char head[64];
+        size_t h = 0;
+        for (const char* m = kPendingMagic; *m; ++m) head[h++] = *m;
+        h += formatUnsigned(head + h, (unsigned long long)ts.tv_sec);
+        head[h++] = ' ';
+        h += formatUnsigned(head + h, (unsigned long long)p.recordLen);
+        head[h++] = '\n';
+        writeAll(pfd, head, h);
+        writeAll(pfd, p.record, p.recordLen);
+        ::close(pfd);
+    }
+}
+
+__attribute__((noinline)) void signalHandler(int sig, siginfo_t*, void*) {
+    if (gHandling.fetch_add(1) == 0 && gPrepared) recordSignal(sig);
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+}
+
+std::string demangle(const std::string& name) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status != 0 || !out) {
+        std::free(out);
+        return name;
+    }
+    std::string result(out);
+    std::free(out);
+    return result;
+}
+
+std::atomic<bool> gTerminating{false};
+
+void terminateHandler() {
+    if (!gTerminating.exchange(true)) {
+        if (std::exception_ptr ep = std::current_exception()) {
+            ZVCrashReporter::ExceptionInfo info;
+            if (std::type_info* t = abi::__cxa_current_exception_type()) info.name = demangle(t->name());
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                info.reason = e.what();
+            } catch (...) {
+            }
+            info.callStack = ZVCrashReporter::callstack(kMaxFrames);
+            try {
+                ZVCrashReporter::sharedInstance().saveException(info);
+            } catch (...) {
+            }
+        }
+    }
+    std::abort();
+}
+
+std::string localTimeString(pf::Date date) {
+    time_t t = time_t(date.timeIntervalSince1970());
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+std::string headerPrefix() {
+    return "# Application: " + ZVPlatform::bundleName() + "\r\n# Version: " + ZVPlatform::bundleVersion() +
+           "\r\n# Device: " + ZVPlatform::deviceModel() + "\r\n# System: " + ZVPlatform::systemVersion() +
+           "\r\n# Time: ";
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool writeWholeAtomically(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+}  // namespace
+
+// ---- the recorder ----
+
+ZVCrashReporter& ZVCrashReporter::sharedInstance() {
+    static ZVCrashReporter* shared = [] {
+        auto* r = new ZVCrashReporter();
+        return r;
+    }();
+    return *shared;
+}
+
+ZVCrashReporter::ZVCrashReporter() : logPath_(ZVSandbox::appSupportPath() + "/ZVCrashLog/") {
+    std::error_code ec;
+    fs::create_directories(logPath_, ec);
+    syncPendingRecords();
+    install();
+}
+
+ZVCrashReporter::~ZVCrashReporter() {
+    if (!installed_) return;
+    for (int sig : kSignals) ::signal(sig, SIG_DFL);
+}
+
+std::string ZVCrashReporter::crashSnapshotKey() {
+    const pf::Value& v = pf::Bundle::main().objectForInfoDictionaryKey("ZVCrashSnapshotKey");
+    if (auto s = v.asString(); s && !s->empty()) return *s;
+    return "plmoknijb;";
+}
+
+void ZVCrashReporter::install() {
+    if (installed_) return;
+    installed_ = true;
+
+    auto* p = new Prepared();
+    std::string file = logPath_ + kCrashLogFileName;
+    std::string pending = ZVSandbox::appSupportPath() + "/.ZVCrashLog.pending";
+    std::string header = headerPrefix();
+    std::snprintf(p->filePath, sizeof p->filePath, "%s", file.c_str());
+    std::snprintf(p->pendingPath, sizeof p->pendingPath, "%s", pending.c_str());
+    p->headerPrefixLen = std::min(header.size(), sizeof p->headerPrefix);
+    std::memcpy(p->headerPrefix, header.data(), p->headerPrefixLen);
+    time_t now = ::time(nullptr);
+    struct tm tm {};
+    localtime_r(&now, &tm);
+    p->gmtoff = tm.tm_gmtoff;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        p->pipeRead = fds[0];
+        p->pipeWrite = fds[1];
+    }
+    // The first backtrace() loads the unwinder, which allocates; do it here, not in a handler.
+    backtrace(p->frames, kMaxFrames);
+    gPrepared = p;
+
+    // A stack of its own, so a stack overflow on this thread can still be recorded.
+    if (!gAltStack) {
+        size_t size = 64 * 1024;
+        gAltStack = static_cast<char*>(std::malloc(size));
+        stack_t ss{};
+        ss.ss_sp = gAltStack;
+        ss.ss_size = size;
+        sigaltstack(&ss, nullptr);
+    }
+
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int sig : kSignals) {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_sigaction = signalHandler;
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+    std::set_terminate(terminateHandler);
+}
+
+std::string ZVCrashReporter::cutSymbolLine(const std::string& line) {
+    size_t open = line.find('(');
+    if (open != std::string::npos) {
+        size_t end = line.find_first_of("+)", open + 1);
+        if (end != std::string::npos && end > open + 1) return demangle(line.substr(open + 1, end - open - 1));
+    }
+    // A line of an older form names the method between brackets.
+    size_t lb = line.find('['), rb = line.find(']');
+    if (open == std::string::npos && lb != std::string::npos && rb != std::string::npos && rb > lb)
+        return line.substr(lb, rb - lb + 1);
+    return line;
+}
+
+pf::Array ZVCrashReporter::callstack(int depth) {
+    if (depth > kMaxFrames) depth = kMaxFrames;
+    pf::Array lines;
+    if (depth <= 0) return lines;
+    void* frames[kMaxFrames];
+    int n = backtrace(frames, depth);
+    char** symbols = backtrace_symbols(frames, n);
+    if (!symbols) return lines;
+    for (int i = 1; i < n; ++i) {   // not this function itself
+        std::string cut = cutSymbolLine(symbols[i] ? symbols[i] : "");
+        if (!cut.empty()) lines.push_back(cut);
+    }
+    std::free(symbols);
+    return lines;
+}
+
+void ZVCrashReporter::printCallstackWithCallstack(const pf::Array& callstack) {
+    if (callstack.empty()) return;
+    ZVConsole::write("Callstack-------------------------->");
+    ZVConsole::write(pf::Json::write(pf::Value(callstack), true));
+}
+
+void ZVCrashReporter::printCallstack(int depth) { printCallstackWithCallstack(callstack(depth)); }
+
+void ZVCrashReporter::saveException(const ExceptionInfo& exception) {
+    pf::Dictionary info;
+    if (!exception.name.empty()) info.set("name", exception.name);
+    if (!exception.reason.empty()) info.set("reason", exception.reason);
+    if (!exception.userInfo.isNull()) info.set("userInfo", exception.userInfo);
+    if (!exception.callStack.empty()) info.set("callStack", exception.callStack);
+    saveInfo(pf::Dictionary{{"type", "exception"}, {"code", 0}, {"info", info}});
+}
+
+void ZVCrashReporter::saveSignal(int signal, void*) {
+    pf::Array stack = callstack(kSignalFrames + 1);
+    saveInfo(pf::Dictionary{{"type", "signal"}, {"code", signal}, {"info", pf::Dictionary{{"callStack", stack}}}});
+}
+
+std::string ZVCrashReporter::recordText(const pf::Dictionary& record, const std::string& time) const {
+    return headerPrefix() + time + "\r\n\r\n" + pf::Json::write(pf::Value(record), true) + "\r\n\r\n\r\n";
+}
+
+void ZVCrashReporter::saveInfo(const pf::Dictionary& record) {
+    pf::Date now = ZVPlatform::now();
+    std::string text = recordText(record, localTimeString(now));
+    std::string file = logPath_ + kCrashLogFileName;
+    std::error_code ec;
+    auto size = fs::file_size(file, ec);
+    if (!ec && size > kMaxLogFileSize) fs::remove(file, ec);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 || !writeAll(fd, text.data(), text.size()))
+        ZVConsole::writef("ZVCrashReporter writedata exception %s %s", "NSFileHandleOperationException",
+                          std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+
+    std::string key = crashSnapshotKey();
+    Security::setObject(pf::Value(now), kKeyOfCrashLogCreateDate, key);
+    const pf::Value& type = record["type"];
+    if (type == pf::Value("signal")) Security::setObject(pf::Value(text), kKeyOfCrashLogSignal, key);
+    else if (type == pf::Value("exception")) Security::setObject(pf::Value(text), kKeyOfCrashLogException, key);
+    pf::UserDefaults::standard().synchronize();
+}
+
+void ZVCrashReporter::syncPendingRecords() {
+    std::string pendingPath = ZVSandbox::appSupportPath() + "/.ZVCrashLog.pending";
+    std::string pending = readWhole(pendingPath);
+    if (pending.empty()) return;
+    std::string file = logPath_ + kCrashLogFileName;
+    std::string log = readWhole(file);
+    bool logChanged = false;
+    std::string key = crashSnapshotKey();
+    std::optional<pf::Date> lastDate;
+    std::optional<std::string> lastSignal;
+
+    size_t pos = 0;
+    const size_t magicLen = std::strlen(kPendingMagic);
+    while (pos < pending.size() && pending.compare(pos, magicLen, kPendingMagic) == 0) {
+        size_t eol = pending.find('\n', pos);
+        if (eol == std::string::npos) break;
+        std::istringstream head(pending.substr(pos + magicLen, eol - pos - magicLen));
+        long long seconds = 0;
+        size_t length = 0;
+        head >> seconds >> length;
+        if (!head || eol + 1 + length > pending.size()) break;
+        std::string raw = pending.substr(eol + 1, length);
+        pos = eol + 1 + length;
+
+        // Demangle the stack lines the handler could only cut.
+        std::string text = raw;
+        size_t bodyStart = raw.find("\r\n\r\n");
+        size_t bodyEnd = raw.rfind("\r\n\r\n\r\n");
+        if (bodyStart != std::string::npos && bodyEnd != std::string::npos && bodyEnd > bodyStart) {
+            auto json = pf::Json::parse(std::string_view(raw).substr(bodyStart + 4, bodyEnd - bodyStart - 4));
+            if (json && json->isDictionary()) {
+                pf::Value record = *json;
+                pf::Dictionary info = record["info"].asDictionary() ? *record["info"].asDictionary() : pf::Dictionary();
+                pf::Array stack;
+                for (const auto& line : info["callStack"].asArray() ? *info["callStack"].asArray() : pf::Array())
+                    stack.push_back(demangle(line.stringValue()));
+                info.set("callStack", stack);
+                record.set("info", info);
+                text = raw.substr(0, bodyStart + 4) + pf::Json::write(record, true) + "\r\n\r\n\r\n";
+            }
+        }
+        size_t at = log.rfind(raw);
+        if (at != std::string::npos && text != raw) {
+            log.replace(at, raw.size(), text);
+            logChanged = true;
+        }
+        lastDate = pf::Date(double(seconds));
+        lastSignal = text;
+    }
+    if (logChanged) writeWholeAtomically(file, log);
+    if (lastSignal) {
+        // The exception record of the same crash, written before the signal, may be newer in
+        // the store than the note's whole-second time; keep the later of the two.
+        auto stored = getCrashLogCreateDate();
+        pf::Date date = *lastDate;
+        if (stored && *stored > date) date = *stored;
+        Security::setObject(pf::Value(date), kKeyOfCrashLogCreateDate, key);
+        Security::setObject(pf::Value(*lastSignal), kKeyOfCrashLogSignal, key);
+        pf::UserDefaults::standard().synchronize();
+    }
+    std::error_code ec;
+    fs::remove(pendingPath, ec);
+}
+
+std::string ZVCrashReporter::getCrashLogSNAPSHOT() const {
+    std::string key = crashSnapshotKey();
+    return Security::objectForKey(kKeyOfCrashLogSignal, key).stringValue() +
+           Security::objectForKey(kKeyOfCrashLogException, key).stringValue();
+}
+
+void ZVCrashReporter::clearCrashLogSNAPSHOT() {
+    std::string key = crashSnapshotKey();
+    Security::setObject(pf::Value(""), kKeyOfCrashLogSignal, key);
+    Security::setObject(pf::Value(""), kKeyOfCrashLogException, key);
+    pf::UserDefaults::standard().synchronize();
+}
+
+std::optional<pf::Date> ZVCrashReporter::getCrashLogCreateDate() const {
+    pf::Value v = Security::objectForKey(kKeyOfCrashLogCreateDate, crashSnapshotKey());
+    if (auto d = v.asDate()) return *d;
+    return std::nullopt;
+}

@@ -1,0 +1,72 @@
+// Records fatal events: the signals SIGABRT, SIGBUS, SIGFPE, SIGILL and SIGSEGV, and uncaught
+// exceptions (a C++ exception that reaches std::terminate). Each event appends a record (header
+// plus pretty-printed JSON) to "ZVCrashLog.txt" in "ZVCrashLog" under Application Support and
+// keeps the last record of each kind, and the time of the last one, as enciphered settings
+// entries. SIGPIPE is ignored, not recorded.
+//
+// A signal handler may only use async-signal-safe calls, so it writes the file record with
+// write() from buffers prepared at install() and leaves a pending note; the settings entries
+// (and the demangled stack lines) are brought up to date from that note at the next start.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "foundation/Date.h"
+#include "foundation/Object.h"
+#include "foundation/Value.h"
+
+class ZVCrashReporter : public pf::Object {
+public:
+    // What an uncaught exception leaves: each part is recorded only when present.
+    struct ExceptionInfo {
+        std::string name;
+        std::string reason;
+        pf::Value userInfo;
+        pf::Array callStack;
+    };
+
+    static ZVCrashReporter& sharedInstance();
+
+    // The cut, demangled symbol lines of the current call stack (depth capped at 128).
+    static pf::Array callstack(int depth);
+    static void printCallstackWithCallstack(const pf::Array& callstack);
+    static void printCallstack(int depth);
+    // One backtrace symbol line cut to the function it names, demangled ("module(_Z3foov+0x1a)
+    // [0x...]" gives "foo()"); a line naming no function stays whole.
+    static std::string cutSymbolLine(const std::string& line);
+
+    void saveException(const ExceptionInfo& exception);
+    void saveSignal(int signal, void* info);
+    void saveInfo(const pf::Dictionary& record);
+
+    std::string getCrashLogPath() const { return logPath_; }
+    std::string getCrashLogSNAPSHOT() const;   // signal record, then exception record
+    void clearCrashLogSNAPSHOT();
+    std::optional<pf::Date> getCrashLogCreateDate() const;
+
+    void install();
+    bool installed() const { return installed_; }
+
+    // Takes the records that signal handlers left since the last start into the settings entries.
+    void syncPendingRecords();
+
+    // The key string of the crash snapshot entries: the Info.plist value "ZVCrashSnapshotKey"
+    // when present, else the built-in "plmoknijb;".
+    static std::string crashSnapshotKey();
+
+    static constexpr const char* kKeyOfCrashLogCreateDate = "kKeyOfCrashLogCreateDate";
+    static constexpr const char* kKeyOfCrashLogSignal = "kKeyOfCrashLogSignal";
+    static constexpr const char* kKeyOfCrashLogException = "kKeyOfCrashLogException";
+    static constexpr const char* kCrashLogFileName = "ZVCrashLog.txt";
+    static constexpr size_t kMaxLogFileSize = 512000;
+
+    ZVCrashReporter();
+    ~ZVCrashReporter() override;
+
+private:
+    std::string recordText(const pf::Dictionary& record, const std::string& time) const;
+
+    std::string logPath_;
+    bool installed_ = false;
+};

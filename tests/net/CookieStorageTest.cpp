@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "net/CookieStorage.h"
+#include "net/HttpConnection.h"
+#include "net/NetFixture.h"
+
+using namespace pf;
+using pftest::ConnectionRecorder;
+using pftest::ScriptedResponse;
+
+namespace {
+
+using CookieFlowTest = pftest::NetTest;
+
+TEST(HttpCookie, BrowserRules) {
+    const Date now(1.7e9);
+    const struct {
+        const char* setCookie;
+        const char* from;
+        const char* to;
+        bool stored;
+        bool sent;
+    } cases[] = {
+        {"a=1", "https://www.example.com/x/y", "https://www.example.com/x/z", true, true},
+        {"a=1", "https://www.example.com/x/y", "https://www.example.com/other", true, false},   // default path /x
+        {"a=1", "https://www.example.com/", "https://sub.www.example.com/", true, false},        // host-only
+        {"a=1; Domain=example.com", "https://www.example.com/", "https://api.example.com/", true, true},
+        {"a=1; Domain=.example.com", "https://www.example.com/", "https://example.com/", true, true},
+        {"a=1; Domain=other.com", "https://www.example.com/", "https://other.com/", false, false},
+        {"a=1; Domain=com", "https://www.example.com/", "https://x.com/", false, false},
+        {"a=1; Path=/docs", "https://h.com/", "https://h.com/docs/p", true, true},
+        {"a=1; Path=/docs", "https://h.com/", "https://h.com/docsmore", true, false},
+        {"a=1; Secure", "https://h.com/", "http://h.com/", true, false},
+        {"a=1; Secure", "http://h.com/", "https://h.com/", false, false},   // set only over TLS
+        {"a=1; Max-Age=0", "https://h.com/", "https://h.com/", true, false},  // already ended
+        {"noequals", "https://h.com/", "https://h.com/", false, false},
+        {"a=1; Domain=127.0.0.1", "https://127.0.0.1:8443/", "https://127.0.0.1:9000/", true, true},
+    };
+    for (const auto& c : cases) {
+        auto cookie = HttpCookie::parse(c.setCookie, c.from, now);
+        EXPECT_EQ(cookie.has_value(), c.stored) << c.setCookie << " from " << c.from;
+        if (cookie) {
+            EXPECT_EQ(cookie->appliesTo(c.to) && !cookie->isExpired(now), c.sent) << c.setCookie << " to " << c.to;
+        }
+    }
+
+    auto expiring = HttpCookie::parse("s=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=60; HttpOnly", "https://h.com/", now);
+    ASSERT_TRUE(expiring);
+    EXPECT_EQ(expiring->expires->secondsSince1970, now.secondsSince1970 + 60);   // Max-Age wins
+    EXPECT_TRUE(expiring->httpOnly);
+    EXPECT_TRUE(HttpCookie::parse("s=1", "https://h.com/", now)->isSessionOnly());
+}
+
+TEST(CookieStorage, StoredOrderReplacementAndHeader) {
+    CookieStorage jar;
+    HttpHeaders headers;
+    headers.add("Set-Cookie", "b=1; Path=/");
+    headers.add("Set-Cookie", "a=2; Path=/app");
+    headers.add("Set-Cookie", "c=3; Path=/");
+    jar.setCookiesFromHeaders(headers, "https://h.com/app/page");
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "b=9; Path=/"}}, "https://h.com/");   // replaces in place
+
+    auto list = jar.cookiesForUrl("https://h.com/app/x");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name + list[0].value, "b9");
+    EXPECT_EQ(list[1].name, "a");
+    EXPECT_EQ(list[2].name, "c");
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/app/x"), "a=2; b=9; c=3");   // longest path first
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "b=9; c=3");
+
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "c=; Max-Age=0; Path=/"}}, "https://h.com/");
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "b=9");
+}
+
+TEST(CookieStorage, ExpiresOnTheClock) {
+    pftest::ManualClockScope clock;
+    CookieStorage jar;
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "t=1; Max-Age=30"}}, "https://h.com/");
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "t=1");
+    clock.advance(31);
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "");
+}
+
+TEST_F(CookieFlowTest, SetByOneResponseSentOnTheNextAndAfterRestart) {
+    server.respond("/login", ScriptedResponse{.headers = {{"Set-Cookie", "sid=abc123; Path=/; Max-Age=3600; HttpOnly"},
+                                                          {"Set-Cookie", "visit=1"}},
+                                              .body = "ok"});
+    server.respond("/me", ScriptedResponse{.body = "me"});
+    ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/login")))->finished);
+    ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/me")))->finished);
+    auto me = server.requestsTo("/me");
+    ASSERT_EQ(me.size(), 1u);
+    EXPECT_EQ(me[0].header("Cookie"), "sid=abc123; visit=1");
+
+    // Only the cookie with an expiry outlives the process, in a file only the user can read.
+    struct stat st;
+    ASSERT_EQ(stat(CookieStorage::defaultFilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    CookieStorage restarted(CookieStorage::defaultFilePath());
+    auto kept = restarted.cookiesForUrl(server.url("/me"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].name, "sid");
+    EXPECT_EQ(kept[0].value, "abc123");
+    EXPECT_TRUE(kept[0].httpOnly);
+
+    // A request may opt out of the shared jar.
+    HttpRequest bare(server.url("/me"));
+    bare.setHandlesCookies(false);
+    ConnectionRecorder::run(bare);
+    EXPECT_FALSE(server.requestsTo("/me").back().hasHeader("Cookie"));
+}
+
+TEST_F(CookieFlowTest, DeleteCookiesForUrl) {
+    auto& jar = CookieStorage::shared();
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "a=1; Max-Age=600"}}, server.url("/"));
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "b=2; Max-Age=600"}}, "https://elsewhere.example/");
+    jar.deleteCookiesForUrl(server.url("/page"));
+    EXPECT_TRUE(jar.cookiesForUrl(server.url("/")).empty());
+    EXPECT_EQ(jar.cookiesForUrl("https://elsewhere.example/").size(), 1u);
+    EXPECT_EQ(CookieStorage(CookieStorage::defaultFilePath()).allCookies().size(), 1u);
+
+    server.respond("/p", ScriptedResponse{.body = "p"});
+    ConnectionRecorder::run(HttpRequest(server.url("/p")));
+    EXPECT_FALSE(server.requestsTo("/p")[0].hasHeader("Cookie"));
+
+    jar.deleteAll();
+    EXPECT_TRUE(jar.allCookies().empty());
+}
+
+}  // namespace

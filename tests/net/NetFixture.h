@@ -1,0 +1,43 @@
+// Shared set-up of the net tests: an HTTPS test server whose CA the client trusts through
+// configuration, an empty cookie jar and a fresh cache in a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "net/CookieStorage.h"
+#include "net/HttpConfiguration.h"
+#include "net/UrlCache.h"
+#include "runtime/Clock.h"
+#include "support/base/TempDir.h"
+#include "support/net/ConnectionRecorder.h"
+#include "support/net/TestHttpServer.h"
+
+namespace pftest {
+
+class NetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        pf::UrlCache::setShared(pf::make<pf::UrlCache>(1 << 20, 8 << 20, cacheDir.path()));
+        pf::CookieStorage::shared().deleteAll();
+    }
+    void TearDown() override {
+        server.stop();
+        pf::HttpConfiguration::setExtraCaFile("");
+    }
+
+    TempDir cacheDir{"pfcache"};
+    TestHttpServer server;
+};
+
+// Installs a manual clock for the life of the object.
+struct ManualClockScope {
+    std::shared_ptr<pf::ManualClock> clock = std::make_shared<pf::ManualClock>();
+    ManualClockScope() { pf::Clock::install(clock); }
+    ~ManualClockScope() { pf::Clock::install(nullptr); }
+    void advance(double seconds) { clock->advance(seconds); }
+};
+
+}  // namespace pftest

@@ -1,0 +1,97 @@
+// An HTTPS (or plain HTTP) server inside the test process, on 127.0.0.1 and a free port, that
+// answers each path as the test scripted it and records every request for assertions.
+//
+//   pftest::TestHttpServer server;                       // HTTPS with the run's test CA
+//   pf::HttpConfiguration::setExtraCaFile(server.caFile());
+//   server.respond("/hello", {.status = 200, .body = "hi"});
+//   ... client requests server.url("/hello?a=1") ...
+//   EXPECT_EQ(server.requests()[0].param("a"), "1");
+//
+// Delays are real time on the server's side; a stopping server cuts them short.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/net/TestCertificates.h"
+
+namespace pftest {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct RecordedPart {
+    std::string name;
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;
+    std::string query;     // the raw query string after '?', as sent
+    HeaderList params;     // decoded query and url-encoded form parameters
+    HeaderList headers = {};
+    std::string body;      // empty for multipart bodies, whose content is in parts
+    std::vector<RecordedPart> parts;
+
+    std::string header(const std::string& name) const;   // case-insensitive; "" when absent
+    bool hasHeader(const std::string& name) const;
+    std::string param(const std::string& name) const;    // "" when absent
+    const RecordedPart* part(const std::string& name) const;
+};
+
+struct ScriptedResponse {
+    int status = 200;
+    HeaderList headers = {};
+    std::string body = {};
+    std::string contentType = "text/plain";
+    bool chunked = false;             // Transfer-Encoding: chunked instead of Content-Length
+    int64_t contentLength = -1;       // announce this length instead of the body's (a lie)
+    int64_t cutAfter = -1;            // close the connection after this many body bytes
+    double delay = 0;                 // seconds (real time) before the answer starts
+    int64_t stallAfter = -1;          // after this many body bytes, pause for stallSeconds
+    double stallSeconds = 0;
+    bool honourRange = true;          // a single "Range: bytes=" gets 206; otherwise 200 and all
+};
+
+class TestHttpServer {
+public:
+    enum class Mode { Https, Http };
+    using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+    explicit TestHttpServer(Mode mode = Mode::Https,
+                            std::shared_ptr<TestCertificates> certificates = TestCertificates::shared());
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int port() const;
+    std::string baseUrl() const;                         // "https://127.0.0.1:<port>"
+    std::string url(const std::string& pathAndQuery) const;
+    std::string caFile() const;                          // the CA to trust; "" in plain mode
+
+    // Scripts a path (without query). Unknown paths answer 404.
+    void respond(const std::string& path, ScriptedResponse response);
+    void respond(const std::string& path, Handler handler);
+    void redirect(const std::string& path, const std::string& location, int status = 302);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    size_t requestCount() const;
+    // Waits (real time) until at least `count` requests have arrived; false on time-out.
+    bool waitForRequests(size_t count, double timeoutSeconds = 10) const;
+    void clearRequests();
+
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pftest

@@ -1,0 +1,199 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVFoundation/ZVCrashReporter.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
+
+namespace fs = std::filesystem;
+
+// Exported, so the recorded stack names them.
+extern "C++" __attribute__((noinline)) void zvCrashTestSegv(int depth) {
+    if (depth > 0) {
+        zvCrashTestSegv(depth - 1);
+        asm volatile("");
+        return;
+    }
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+
+extern "C++" __attribute__((noinline)) void zvCrashTestThrow() { throw std::runtime_error("boom in task"); }
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string logFile() { return ZVSandbox::appSupportPath() + "/ZVCrashLog/ZVCrashLog.txt"; }
+
+// Runs `body` in a forked child with the recorder installed; answers the child's wait status.
+template <class F>
+int runCrashingChild(F body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        ZVCrashReporter::sharedInstance();
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+struct Record {
+    std::string header;
+    pf::Value json;
+    std::string text;
+};
+
+// Splits the crash log into its records.
+std::vector<Record> records(const std::string& log) {
+    std::vector<Record> out;
+    size_t pos = 0;
+    while (pos < log.size()) {
+        size_t end = log.find("\r\n\r\n\r\n", pos);
+        if (end == std::string::npos) break;
+        std::string text = log.substr(pos, end + 6 - pos);
+        size_t body = text.find("\r\n\r\n");
+        Record r;
+        r.header = text.substr(0, body);
+        r.json = pf::Json::parse(std::string_view(text).substr(body + 4, end - pos - body - 4)).value_or(pf::Value());
+        r.text = text;
+        out.push_back(r);
+        pos = end + 6;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
+    int status = runCrashingChild([] { zvCrashTestSegv(3); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    // The next start brings the entries up to date from what the handler wrote.
+    ZVCrashReporter& reporter = ZVCrashReporter::sharedInstance();
+    auto recs = records(readFile(logFile()));
+    ASSERT_EQ(recs.size(), 1u);
+    const Record& r = recs[0];
+    EXPECT_EQ(r.header.rfind("# Application: ", 0), 0u);
+    EXPECT_NE(r.header.find("\r\n# Version: "), std::string::npos);
+    EXPECT_NE(r.header.find("\r\n# Device: "), std::string::npos);
+    EXPECT_NE(r.header.find("\r\n# System: "), std::string::npos);
+    EXPECT_NE(r.header.find("\r\n# Time: "), std::string::npos);
+    EXPECT_EQ(r.json["type"], pf::Value("signal"));
+    EXPECT_EQ(r.json["code"], pf::Value(11));
+    const pf::Value& stack = r.json["info"]["callStack"];
+    ASSERT_TRUE(stack.isArray());
+    EXPECT_GT(stack.count(), 0u);
+    EXPECT_LE(stack.count(), 32u);
+    bool named = false;
+    for (const auto& line : *stack.asArray()) {
+        EXPECT_EQ(line.stringValue().rfind("_Z", 0), std::string::npos) << "not demangled: " << line.stringValue();
+        EXPECT_FALSE(line.stringValue().empty());
+        if (line.stringValue() == "zvCrashTestSegv(int)") named = true;
+    }
+    EXPECT_TRUE(named) << pf::Json::write(stack, true);
+    // The file holds the platform's pretty JSON form.
+    EXPECT_EQ(r.text.substr(r.text.find("\r\n\r\n") + 4), pf::Json::write(r.json, true) + "\r\n\r\n\r\n");
+
+    EXPECT_TRUE(reporter.getCrashLogCreateDate());
+    EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), r.text);
+}
+
+TEST(ZVCrashReporter, UncaughtExceptionLeavesExceptionThenAbortRecords) {
+    // The test framework would catch it; nothing catches it past a noexcept frame.
+    int status = runCrashingChild([]() noexcept { zvCrashTestThrow(); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+
+    ZVCrashReporter& reporter = ZVCrashReporter::sharedInstance();
+    auto recs = records(readFile(logFile()));
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].json["type"], pf::Value("exception"));
+    EXPECT_EQ(recs[0].json["code"], pf::Value(0));
+    EXPECT_EQ(recs[0].json["info"]["name"], pf::Value("std::runtime_error"));
+    EXPECT_EQ(recs[0].json["info"]["reason"], pf::Value("boom in task"));
+    EXPECT_FALSE(recs[0].json["info"].has("userInfo"));
+    EXPECT_TRUE(recs[0].json["info"]["callStack"].isArray());
+    EXPECT_EQ(recs[1].json["type"], pf::Value("signal"));
+    EXPECT_EQ(recs[1].json["code"], pf::Value(6));
+
+    EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), recs[1].text + recs[0].text);
+    auto date = reporter.getCrashLogCreateDate();
+    ASSERT_TRUE(date);
+
+    reporter.clearCrashLogSNAPSHOT();
+    EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), "");
+    EXPECT_EQ(reporter.getCrashLogCreateDate(), date);
+}
+
+TEST(ZVCrashReporter, ExceptionEscapingAThreadIsRecorded) {
+    int status = runCrashingChild([] {
+        std::thread t([] { throw std::logic_error("from a worker"); });
+        t.join();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    ZVCrashReporter::sharedInstance();
+    auto recs = records(readFile(logFile()));
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].json["info"]["name"], pf::Value("std::logic_error"));
+    EXPECT_EQ(recs[0].json["info"]["reason"], pf::Value("from a worker"));
+}
+
+TEST(ZVCrashReporter, SigpipeIsIgnoredNotRecorded) {
+    int status = runCrashingChild([] {
+        raise(SIGPIPE);
+        int fds[2];
+        if (pipe(fds) == 0) {
+            close(fds[0]);
+            (void)!write(fds[1], "x", 1);   // EPIPE, no signal death
+        }
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ZVCrashReporter::sharedInstance();
+    EXPECT_FALSE(fs::exists(logFile()) && fs::file_size(logFile()) > 0);
+}
+
+TEST(ZVCrashReporter, OversizedLogStartsAfresh) {
+    ZVCrashReporter& reporter = ZVCrashReporter::sharedInstance();
+    fs::create_directories(reporter.getCrashLogPath());
+    { std::ofstream(logFile(), std::ios::binary) << std::string(600000, 'o'); }
+    reporter.saveSignal(SIGFPE, nullptr);
+    std::string log = readFile(logFile());
+    auto recs = records(log);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].text, log);
+    EXPECT_EQ(recs[0].json["code"], pf::Value(8));
+    EXPECT_EQ(reporter.getCrashLogPath(), ZVSandbox::appSupportPath() + "/ZVCrashLog/");
+}
+
+TEST(ZVCrashReporter, SymbolLinesAreCutAndDemangled) {
+    const struct { const char* line; const char* cut; } cases[] = {
+        {"/usr/lib/libzvkits.so(_ZN15ZVCrashReporter7installEv+0x1a) [0x7f00]", "ZVCrashReporter::install()"},
+        {"./prog(main+0x10) [0x5500]", "main"},
+        {"./prog(+0x1234) [0x5500]", "./prog(+0x1234) [0x5500]"},
+        {"0 App 0x0001 -[JVInfo load] + 12", "[JVInfo load]"},
+        {"no brackets here", "no brackets here"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZVCrashReporter::cutSymbolLine(c.line), c.cut) << c.line;
+}

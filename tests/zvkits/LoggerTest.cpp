@@ -1,0 +1,140 @@
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVFoundation/ZVLogRedaction.h"
+#include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "support/base/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+}  // namespace
+
+TEST(ZVLogger, FreshFileStartsWithHeaderThenBanner) {
+    pftest::TempDir dir;
+    ZVLoggerImpl logger(dir.file("Logs"));
+    std::string text = readFile(dir.file("Logs/log.txt"));
+    std::regex shape(
+        "# Application: [^\r\n]*\r\n# Version: [^\r\n]*\r\n# Device: [^\r\n]*\r\n# System: [^\r\n]*"
+        "\r\n\r\n######################## Application\\(V[^)]*\\) launched ########################\r\n");
+    EXPECT_TRUE(std::regex_match(text, shape)) << text;
+
+    // A second start on the same file adds only the banner.
+    ZVLoggerImpl again(dir.file("Logs"));
+    std::string after = readFile(dir.file("Logs/log.txt"));
+    EXPECT_EQ(after.find("# Application:", 1), std::string::npos);
+}
+
+TEST(ZVLogger, LineFormatAndColouredConsoleCopy) {
+    pftest::TempDir dir;
+    std::vector<std::string> console;
+    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    ZVLoggerImpl logger(dir.file("Logs"));
+    logger.writeMessage("hello 世界", 6);
+    ZVConsole::setSink(nullptr);
+
+    std::string text = readFile(dir.file("Logs/log.txt"));
+    std::regex line("<I> (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\[main\\] hello 世界\r\n$");
+    EXPECT_TRUE(std::regex_search(text, line)) << text;
+    ASSERT_FALSE(console.empty());
+    const std::string& c = console.back();
+    EXPECT_EQ(c.rfind("\033[fg0,116,0;<I> ", 0), 0u);
+    EXPECT_EQ(c.substr(c.size() - 5), "\r\n\033[;");
+}
+
+TEST(ZVLogger, TagsAndColoursByLevel) {
+    pftest::TempDir dir;
+    std::vector<std::string> console;
+    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    ZVLoggerImpl logger(dir.file("Logs"));
+    const char* tags[] = {"<M>", "<A>", "<C>", "<E>", "<W>", "<N>", "<I>", "<D>"};
+    const char* colours[] = {"fg255,0,0;", "fg255,0,0;", "fg255,0,0;", "fg255,0,0;",
+                             "fg209,57,168;", "fg131,108,8;", "fg0,116,0;", "fg0,0,0;"};
+    for (uint32_t level = 0; level < 8; ++level) {
+        console.clear();
+        logger.writeMessage("m", level);
+        ASSERT_EQ(console.size(), 1u);
+        EXPECT_EQ(console[0].rfind(std::string("\033[") + colours[level] + tags[level] + " ", 0), 0u) << level;
+    }
+    ZVConsole::setSink(nullptr);
+}
+
+TEST(ZVLogger, LevelFiltering) {
+    std::string path = ZVLogDirectory() + "/log.txt";
+    EXPECT_EQ(ZVLogDirectory(), ZVSandbox::libPath() + "/Logs");
+    ZVSetLogLevel(6);
+    ZVLogDebug("debug-%d", 1);
+    ZVLogInfo("info-%d", 2);
+    std::string text = readFile(path);
+    EXPECT_EQ(text.find("debug-1"), std::string::npos);
+    EXPECT_NE(text.find("<I> "), std::string::npos);
+    EXPECT_NE(text.find("info-2"), std::string::npos);
+
+    ZVSetLogLevel(0);
+    ZVLogAlert("alert-x");
+    ZVLogEmergency("emergency-%s", "y");
+    text = readFile(path);
+    EXPECT_EQ(text.find("alert-x"), std::string::npos);
+    EXPECT_NE(text.find("<M> "), std::string::npos);
+    EXPECT_NE(text.find("emergency-y"), std::string::npos);
+
+    ZVSetLogLevel(9);
+    EXPECT_EQ(ZVLoggerImpl::sharedInstance().logLevel(), 7u);
+}
+
+TEST(ZVLogger, RollsOverAfterOneMebibyte) {
+    pftest::TempDir dir;
+    ZVLoggerImpl logger(dir.file("Logs"));
+    std::string path = dir.file("Logs/log.txt");
+    std::ofstream(path + ".bak") << "older backup";
+    std::string chunk(1000, 'x');
+    while (fs::file_size(path) < ZVLoggerImpl::kRollSize) logger.writeMessage(chunk, 6);
+    uint64_t fullSize = fs::file_size(path);
+    logger.writeMessage("first line after roll", 6);
+    EXPECT_EQ(fs::file_size(path + ".bak"), fullSize);
+    std::string fresh = readFile(path);
+    EXPECT_EQ(fresh.rfind("# Application: ", 0), 0u);
+    // The header is followed directly by the next line.
+    std::regex shape("# System: [^\r\n]*<I> [^\r\n]* first line after roll\r\n");
+    EXPECT_TRUE(std::regex_match(fresh.substr(fresh.find("# System")), shape)) << fresh;
+}
+
+TEST(ZVLogRedaction, SecretsNeverReachALine) {
+    const struct { const char* in; const char* mustNotContain; const char* mustContain; } cases[] = {
+        {"GET https://h/login/passport.json?user=bob&password=hunter2 done", "hunter2", "/login/passport.json?***"},
+        {"GET https://h/login/x.json?u=alice", "alice", "/login/x.json?***"},
+        {"body password=hunter2&name=bob", "hunter2", "name=bob"},
+        {"{\"token\" : \"abc123\", \"nick\": \"bob\"}", "abc123", "\"nick\": \"bob\""},
+        {"Cookie: JSESSIONID=s3cr3t; other=1", "s3cr3t", "Cookie: ***"},
+        {"deviceId=DEV-42 uid=7", "DEV-42", "uid=7"},
+        {"X-AntiCsrf: 99887766", "99887766", "X-AntiCsrf: ***"},
+        {"device_key='kkk'", "kkk", "device_key='***'"},
+        {"plain message inside sidebar", "@@", "plain message inside sidebar"},
+    };
+    for (const auto& c : cases) {
+        std::string out = ZVLogRedaction::redact(c.in);
+        EXPECT_EQ(out.find(c.mustNotContain), std::string::npos) << c.in << " -> " << out;
+        EXPECT_NE(out.find(c.mustContain), std::string::npos) << c.in << " -> " << out;
+    }
+
+    pftest::TempDir dir;
+    ZVLoggerImpl logger(dir.file("Logs"));
+    logger.writeMessage("login with password=topsecret", 3);
+    EXPECT_EQ(readFile(dir.file("Logs/log.txt")).find("topsecret"), std::string::npos);
+}
