@@ -14,6 +14,7 @@
 #include "host/HostWindow.h"
 #include "host/WebKitWebViewBackend.h"
 #include "runtime/RunLoop.h"
+#include "ui/Application.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -117,12 +118,10 @@ void Host::settle(double limitSeconds) {
 }
 
 bool Host::writeScreenshot(const std::string& path) {
-    auto window = Window::keyWindow();
-    if (!window) return false;
-    window->layoutIfNeeded();
-    auto ctx = GraphicsContext::imageContext(window->bounds().size, Screen::main().scale(), true);
-    window->render(*ctx);
-    if (gtkReady) WebKitWebViewBackend::drawPages(*ctx, window.get());
+    if (Window::windows().empty()) return false;
+    auto ctx = GraphicsContext::imageContext(Screen::main().bounds().size, Screen::main().scale(), true);
+    Window::renderScreen(*ctx);
+    if (gtkReady) WebKitWebViewBackend::drawPages(*ctx);
     auto png = ctx->makeImage()->pngData();
     if (!png) return false;
     std::error_code ec;
@@ -189,6 +188,8 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     } else {
         while (!quitRequested) RunLoop::main().runOnce(Date::distantFuture());
     }
+    auto& app = Application::sharedApplication();
+    if (app.isLaunched()) app.terminate();
     return exitStatus;
 }
 

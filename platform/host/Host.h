@@ -45,7 +45,7 @@ public:
     // Runs the main loop until start-up has settled: nothing loading, nothing queued, and quiet
     // for a moment (at most `limitSeconds`).
     static void settle(double limitSeconds = 10);
-    // Writes the current screen (the key window, and the pages of web views in it) as a PNG.
+    // Writes the current screen (every visible window, and the pages of web views shown) as a PNG.
     static bool writeScreenshot(const std::string& path);
 };
 

@@ -9,6 +9,7 @@
 #include "graphics/GraphicsContext.h"
 #include "host/Host.h"
 #include "host/WebKitWebViewBackend.h"
+#include "ui/Application.h"
 #include "ui/Screen.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
@@ -28,7 +29,7 @@ struct HostWindow::Impl {
     GtkWidget* layer = nullptr;   // GtkFixed holding the web views' widgets
     GtkIMContext* im = nullptr;
     cairo_surface_t* backing = nullptr;
-    Weak<Window> shown;
+    std::vector<std::pair<Window*, bool>> shownWindows;   // what the last frame showed
     float ppp = 2;
     float scale = 2;
     Size points;
@@ -36,33 +37,43 @@ struct HostWindow::Impl {
     bool fullRedraw = true;
     bool mouseDown = false;
 
-    Ref<Window> key() const { return shown.lock(); }
+    // Typing goes to the key window's first responder.
+    Ref<Window> key() const { return Window::keyWindow(); }
 
     Point toPoints(double x, double y) const { return {float(x / ppp), float(y / ppp)}; }
 
     void drawFrame() {
-        auto w = key();
-        if (!w) return;
-        Rect dirty = w->beginFrame();
+        // Every window's changes, in screen coordinates: alerts and sheets live in windows of
+        // their own above the application's.
+        Rect dirty = Rect::null();
+        for (const auto& w : Window::windows()) {
+            Rect d = w->beginFrame();
+            if (d.isNull()) continue;
+            const Rect f = w->frame();
+            d = d.offsetBy(f.origin.x - w->bounds().origin.x, f.origin.y - w->bounds().origin.y);
+            dirty = dirty.isNull() ? d : dirty.unionWith(d);
+        }
         if (fullRedraw) {
-            dirty = w->bounds();
+            dirty = Screen::main().bounds();
             fullRedraw = false;
         }
         if (!dirty.isNull() && !dirty.isEmpty()) {
             // Whole points, so anti-aliased edges are redrawn with their neighbours.
             const float x0 = std::floor(dirty.minX()), y0 = std::floor(dirty.minY());
             const float x1 = std::ceil(dirty.maxX()), y1 = std::ceil(dirty.maxY());
-            const Rect area{x0, y0, x1 - x0, y1 - y0};
             cairo_t* cr = cairo_create(backing);
             cairo_scale(cr, scale, scale);
             auto ctx = GraphicsContext::wrap(cr, points, scale);
-            w->render(*ctx, area);
+            ctx->save();
+            ctx->clipToRect({x0, y0, x1 - x0, y1 - y0});
+            Window::renderScreen(*ctx);
+            ctx->restore();
             ctx.reset();
             cairo_destroy(cr);
             gtk_widget_queue_draw_area(this->area, int(std::floor(x0 * ppp)), int(std::floor(y0 * ppp)),
                                        int(std::ceil((x1 - x0) * ppp)) + 1, int(std::ceil((y1 - y0) * ppp)) + 1);
         }
-        WebKitWebViewBackend::placeAll(layer, w.get(), ppp);
+        WebKitWebViewBackend::placeAll(layer, ppp);
     }
 
     void updateCursorLocation() {
@@ -96,10 +107,8 @@ struct HostWindow::Impl {
         auto* self = static_cast<Impl*>(data);
         gtk_widget_grab_focus(widget);
         if (e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;   // double clicks come as taps
-        if (auto w = self->key()) {
-            self->mouseDown = true;
-            w->touchDown(kMouseFinger, self->toPoints(e->x, e->y));
-        }
+        self->mouseDown = true;
+        Window::screenTouchDown(kMouseFinger, self->toPoints(e->x, e->y));
         self->owner->update();
         return TRUE;
     }
@@ -108,7 +117,7 @@ struct HostWindow::Impl {
         auto* self = static_cast<Impl*>(data);
         if (e->button != 1 || !self->mouseDown) return TRUE;
         self->mouseDown = false;
-        if (auto w = self->key()) w->touchUp(kMouseFinger, self->toPoints(e->x, e->y));
+        Window::screenTouchUp(kMouseFinger, self->toPoints(e->x, e->y));
         self->owner->update();
         self->updateCursorLocation();
         return TRUE;
@@ -117,7 +126,7 @@ struct HostWindow::Impl {
     static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         if (!self->mouseDown) return TRUE;
-        if (auto w = self->key()) w->touchMove(kMouseFinger, self->toPoints(e->x, e->y));
+        Window::screenTouchMove(kMouseFinger, self->toPoints(e->x, e->y));
         self->owner->update();
         return TRUE;
     }
@@ -196,6 +205,17 @@ struct HostWindow::Impl {
     static void onRealize(GtkWidget* widget, gpointer data) {
         gtk_im_context_set_client_window(static_cast<Impl*>(data)->im, gtk_widget_get_window(widget));
     }
+    // Minimising the window is the phone going to the home screen, and back.
+    static gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer) {
+        if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+        auto& app = Application::sharedApplication();
+        if (!app.isLaunched()) return FALSE;
+        if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
+            app.enterBackground();
+        else
+            app.enterForeground();
+        return FALSE;
+    }
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer) {
         Host::quit(0);
         return TRUE;
@@ -251,12 +271,13 @@ HostWindow::HostWindow() : impl_(std::make_unique<Impl>()) {
     g_signal_connect(d.area, "focus-out-event", G_CALLBACK(Impl::onFocusOut), &d);
     g_signal_connect(d.area, "realize", G_CALLBACK(Impl::onRealize), &d);
     g_signal_connect(d.window, "delete-event", G_CALLBACK(Impl::onDelete), &d);
+    g_signal_connect(d.window, "window-state-event", G_CALLBACK(Impl::onWindowState), &d);
     currentWindow = this;
 }
 
 HostWindow::~HostWindow() {
     if (currentWindow == this) currentWindow = nullptr;
-    if (auto w = impl_->key()) w->setFrameRequestHandler(nullptr);
+    for (const auto& w : Window::windows()) w->setFrameRequestHandler(nullptr);
     if (impl_->tick) gtk_widget_remove_tick_callback(impl_->area, impl_->tick);
     gtk_widget_destroy(impl_->window);
     g_object_unref(impl_->im);
@@ -279,15 +300,17 @@ float HostWindow::pixelsPerPoint() const {
 
 void HostWindow::update() {
     Impl& d = *impl_;
-    auto key = Window::keyWindow();
-    if (key != d.key()) {
-        if (auto old = d.key()) old->setFrameRequestHandler(nullptr);
-        d.shown = key;
-        if (key) key->setFrameRequestHandler([this] { requestFrame(); });
+    // A window shown, hidden, added or gone changes the whole picture.
+    std::vector<std::pair<Window*, bool>> now;
+    auto windows = Window::windows();
+    for (const auto& w : windows) now.emplace_back(w.get(), w->isHidden());
+    if (now != d.shownWindows) {
+        d.shownWindows = std::move(now);
+        for (const auto& w : windows) w->setFrameRequestHandler([this] { requestFrame(); });
         d.fullRedraw = true;
         requestFrame();
     }
-    if (key) WebKitWebViewBackend::placeAll(d.layer, key.get(), d.ppp);
+    WebKitWebViewBackend::placeAll(d.layer, d.ppp);
 }
 
 void HostWindow::requestFrame() {

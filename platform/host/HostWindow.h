@@ -1,4 +1,4 @@
-// The GTK window that shows the phone screen: the key pf::Window rendered at the screen's scale
+// The GTK window that shows the phone screen: every visible pf::Window rendered at the screen's scale
 // (640 x 1136 pixels for 320 x 568 points at scale 2, smaller when the desktop is smaller), redrawn
 // in its dirty areas on the display's frame clock. Mouse button 1 is a finger; keys and the input
 // method (GtkIMContext, so Chinese input methods work) go to the first responder through the

@@ -252,11 +252,20 @@ gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certifica
     return TRUE;
 }
 
-bool isShownIn(const View& view, const View* window) {
-    if (!window || static_cast<const View*>(view.window().get()) != window) return false;
+// Where the web view is on the screen, or null when it does not show.
+Rect shownFrame(const WebView& view) {
+    auto window = view.window();
+    if (!window) return Rect::null();
     for (const View* v = &view; v; v = v->superview().get())
-        if (v->isHidden() || v->alpha() <= 0.01f) return false;
-    return true;
+        if (v->isHidden() || v->alpha() <= 0.01f) return Rect::null();
+    const Rect wf = window->frame();
+    const Rect r = view.convertRect(view.bounds(), nullptr)
+                       .offsetBy(wf.origin.x - window->bounds().origin.x, wf.origin.y - window->bounds().origin.y);
+    for (const auto& other : Window::windows())
+        if (other->windowLevel() > window->windowLevel() && !other->isHidden() && other->alpha() > 0 &&
+            other->frame().intersects(r))
+            return Rect::null();
+    return r;
 }
 
 template <class Result>
@@ -376,11 +385,12 @@ void WebKitWebViewBackend::setAppearance(bool opaque, const Color& background) {
     webkit_web_view_set_background_color(impl_->view, &rgba);
 }
 
-void WebKitWebViewBackend::placeAll(void* layerPtr, const View* window, float pixelsPerPoint) {
+void WebKitWebViewBackend::placeAll(void* layerPtr, float pixelsPerPoint) {
     GtkWidget* layer = static_cast<GtkWidget*>(layerPtr);
     for (Impl* impl : allViews()) {
         GtkWidget* widget = GTK_WIDGET(impl->view);
-        const bool shown = isShownIn(*impl->owner, window);
+        const Rect r = shownFrame(*impl->owner);
+        const bool shown = !r.isNull();
         if (shown && gtk_widget_get_parent(widget) != layer) {
             g_object_ref(widget);
             gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(widget)), widget);
@@ -391,7 +401,6 @@ void WebKitWebViewBackend::placeAll(void* layerPtr, const View* window, float pi
             if (gtk_widget_get_parent(widget) == layer) gtk_widget_hide(widget);
             continue;
         }
-        const Rect r = impl->owner->convertRect(impl->owner->bounds(), nullptr);
         const int x = int(std::lround(r.origin.x * pixelsPerPoint)), y = int(std::lround(r.origin.y * pixelsPerPoint));
         const int w = std::max(1, int(std::lround(r.size.width * pixelsPerPoint)));
         const int h = std::max(1, int(std::lround(r.size.height * pixelsPerPoint)));
@@ -406,9 +415,10 @@ void WebKitWebViewBackend::placeAll(void* layerPtr, const View* window, float pi
     }
 }
 
-void WebKitWebViewBackend::drawPages(GraphicsContext& ctx, const View* window) {
+void WebKitWebViewBackend::drawPages(GraphicsContext& ctx) {
     for (Impl* impl : allViews()) {
-        if (!isShownIn(*impl->owner, window)) continue;
+        const Rect r = shownFrame(*impl->owner);
+        if (r.isNull()) continue;
         auto waiter = std::make_shared<Waiter<cairo_surface_t*>>();
         auto* ref = new std::shared_ptr<Waiter<cairo_surface_t*>>(waiter);
         webkit_web_view_get_snapshot(
@@ -424,7 +434,6 @@ void WebKitWebViewBackend::drawPages(GraphicsContext& ctx, const View* window) {
         waitFor(waiter, 5.0);
         cairo_surface_t* surface = waiter->result;
         if (!surface) continue;
-        const Rect r = impl->owner->convertRect(impl->owner->bounds(), nullptr);
         const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
         if (sw > 0 && sh > 0) {
             auto* cr = static_cast<cairo_t*>(ctx.cairoContext());

@@ -28,10 +28,11 @@ public:
     // a navigation it allows gets an empty answer.
     static void registerScheme(const std::string& scheme);
     // Puts every web view's widget over its view inside `layer` (a GtkFixed), `pixelsPerPoint`
-    // device pixels to a point; hides those not in `window`.
-    static void placeAll(void* layer, const View* window, float pixelsPerPoint);
-    // Paints what the visible pages show into a context in window coordinates (screenshots).
-    static void drawPages(GraphicsContext& ctx, const View* window);
+    // device pixels to a screen point. A page shows while its view does and no visible window of
+    // a higher level (an alert) overlaps it: a widget cannot sit under the screen's drawing.
+    static void placeAll(void* layer, float pixelsPerPoint);
+    // Paints what the shown pages show into a context in screen points (screenshots).
+    static void drawPages(GraphicsContext& ctx);
     static bool anyLoading();
 
     explicit WebKitWebViewBackend(WebView& owner);
