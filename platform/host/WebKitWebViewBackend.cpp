@@ -24,7 +24,6 @@ struct WebKitWebViewBackend::Impl {
     bool restarting = false;            // the load goes on after the portal's certificate was trusted
     std::set<std::string> preapproved;  // URLs the delegate allowed that we load ourselves
     double zoom = 0;
-    gulong handlers[4] = {};
 
     // Delegate callbacks run as performs on the main run loop: in order with the policy
     // questions, and never inside a JavaScript evaluation's nested GLib loop.
@@ -310,10 +309,10 @@ WebKitWebViewBackend::WebKitWebViewBackend(WebView& owner) : impl_(std::make_uni
     WebKitSettings* settings = webkit_web_view_get_settings(impl_->view);
     webkit_settings_set_enable_javascript(settings, TRUE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    impl_->handlers[0] = g_signal_connect(impl_->view, "decide-policy", G_CALLBACK(onDecidePolicy), impl_.get());
-    impl_->handlers[1] = g_signal_connect(impl_->view, "load-changed", G_CALLBACK(onLoadChanged), impl_.get());
-    impl_->handlers[2] = g_signal_connect(impl_->view, "load-failed", G_CALLBACK(onLoadFailed), impl_.get());
-    impl_->handlers[3] = g_signal_connect(impl_->view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), impl_.get());
+    g_signal_connect(impl_->view, "decide-policy", G_CALLBACK(onDecidePolicy), impl_.get());
+    g_signal_connect(impl_->view, "load-changed", G_CALLBACK(onLoadChanged), impl_.get());
+    g_signal_connect(impl_->view, "load-failed", G_CALLBACK(onLoadFailed), impl_.get());
+    g_signal_connect(impl_->view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), impl_.get());
     const Rect f = owner.frame();
     gtk_widget_set_size_request(GTK_WIDGET(impl_->view), std::max(1, int(f.size.width)), std::max(1, int(f.size.height)));
     gtk_fixed_put(GTK_FIXED(offscreenLayer()), GTK_WIDGET(impl_->view), 0, 0);
@@ -324,7 +323,8 @@ WebKitWebViewBackend::WebKitWebViewBackend(WebView& owner) : impl_(std::make_uni
 WebKitWebViewBackend::~WebKitWebViewBackend() {
     auto& all = allViews();
     all.erase(std::remove(all.begin(), all.end(), impl_.get()), all.end());
-    for (gulong h : impl_->handlers) g_signal_handler_disconnect(impl_->view, h);
+    // The host window's teardown may have destroyed the widget (and its handlers) already.
+    g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
     webkit_web_view_stop_loading(impl_->view);
     if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(impl_->view)))
         gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(impl_->view));
