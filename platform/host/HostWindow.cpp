@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "foundation/Text.h"
 #include "graphics/GraphicsContext.h"
@@ -316,6 +318,30 @@ void HostWindow::update() {
 void HostWindow::requestFrame() {
     Impl& d = *impl_;
     if (!d.tick) d.tick = gtk_widget_add_tick_callback(d.area, Impl::onTick, &d, nullptr);
+}
+
+}  // namespace pf
+
+namespace pf {
+
+void* HostWindow::screenWidget() const { return impl_->area; }
+void* HostWindow::webViewLayer() const { return impl_->layer; }
+void* HostWindow::inputMethod() const { return impl_->im; }
+
+Ref<Image> HostWindow::captureShownPixels() const {
+    GdkWindow* w = gtk_widget_get_window(impl_->area);
+    if (!w) return nullptr;
+    const int width = gtk_widget_get_allocated_width(impl_->area), height = gtk_widget_get_allocated_height(impl_->area);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(w, 0, 0, width, height);
+    if (!pixbuf) return nullptr;
+    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+    g_object_unref(pixbuf);
+    const int pw = gdk_pixbuf_get_width(rgba), ph = gdk_pixbuf_get_height(rgba), stride = gdk_pixbuf_get_rowstride(rgba);
+    std::vector<uint8_t> rows(size_t(pw) * size_t(ph) * 4);
+    const guchar* src = gdk_pixbuf_read_pixels(rgba);
+    for (int y = 0; y < ph; ++y) std::memcpy(&rows[size_t(y) * size_t(pw) * 4], src + size_t(y) * size_t(stride), size_t(pw) * 4);
+    g_object_unref(rgba);
+    return Image::fromRGBA(pw, ph, rows.data(), impl_->ppp);
 }
 
 }  // namespace pf

@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "foundation/Object.h"
 #include "graphics/Geometry.h"
+#include "graphics/Image.h"
 
 namespace pf {
 
@@ -27,6 +29,13 @@ public:
     // every turn of the run loop and from the frame clock.
     void update();
     void requestFrame();
+
+    // For tests: the GTK objects (GtkWidget* of the screen and of the web view layer,
+    // GtkIMContext*), and what the window shows now, read back from the display.
+    void* screenWidget() const;
+    void* webViewLayer() const;
+    void* inputMethod() const;
+    Ref<Image> captureShownPixels() const;
 
     struct Impl;
 
