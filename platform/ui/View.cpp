@@ -160,6 +160,36 @@ void View::setBorderColor(const Color& c) {
     invalidateArea();
 }
 
+void View::setShadowColor(const Color& c) {
+    shadowColor_ = c;
+    invalidateArea();
+}
+
+void View::setShadowOpacity(float o) {
+    invalidateArea();
+    shadowOpacity_ = std::clamp(o, 0.f, 1.f);
+    invalidateArea();
+}
+
+void View::setShadowOffset(Size o) {
+    invalidateArea();
+    shadowOffset_ = o;
+    invalidateArea();
+}
+
+void View::setShadowRadius(float r) {
+    invalidateArea();
+    shadowRadius_ = std::max(0.f, r);
+    invalidateArea();
+}
+
+Rect View::paintedRect(const ViewLayerState& s) const {
+    if (shadowOpacity_ <= 0) return s.bounds;
+    Rect shadow = s.bounds.offsetBy(shadowOffset_.width, shadowOffset_.height)
+                      .insetBy(-2 * shadowRadius_ - 1, -2 * shadowRadius_ - 1);
+    return s.bounds.unionWith(shadow);
+}
+
 void View::setContentMode(ContentMode m) {
     if (m == contentMode_) return;
     contentMode_ = m;
@@ -417,7 +447,7 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
 
 void View::invalidateArea() {
     Window* w = windowPtr();
-    if (w) w->addDirtyRect(convertRect(model_.bounds, nullptr));
+    if (w) w->addDirtyRect(convertRect(paintedRect(model_), nullptr));
 }
 
 void View::setNeedsDisplay() {
