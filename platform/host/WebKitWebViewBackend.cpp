@@ -258,8 +258,16 @@ Rect shownFrame(const WebView& view) {
     for (const View* v = &view; v; v = v->superview().get())
         if (v->isHidden() || v->alpha() <= 0.01f) return Rect::null();
     const Rect wf = window->frame();
-    const Rect r = view.convertRect(view.bounds(), nullptr)
-                       .offsetBy(wf.origin.x - window->bounds().origin.x, wf.origin.y - window->bounds().origin.y);
+    Rect r = view.convertRect(view.bounds(), nullptr)
+                 .offsetBy(wf.origin.x - window->bounds().origin.x, wf.origin.y - window->bounds().origin.y);
+    // The on-screen keyboard is drawn by the window: the page ends where it starts.
+    if (window->keyboard().isVisible()) {
+        const Rect k = window->keyboard().frame();
+        if (k.intersects(r)) {
+            if (k.minY() <= r.minY()) return Rect::null();
+            r.size.height = k.minY() - r.origin.y;
+        }
+    }
     for (const auto& other : Window::windows())
         if (other->windowLevel() > window->windowLevel() && !other->isHidden() && other->alpha() > 0 &&
             other->frame().intersects(r))

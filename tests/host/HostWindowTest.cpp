@@ -129,8 +129,19 @@ TEST_F(HostWindowTest, WebViewWidgetFollowsItsView) {
     EXPECT_TRUE(pf::Host::runUntil([&] { return placed(100, 200); }, 20));
     web->setFrame(Rect(0, 150, 320, 100));
     EXPECT_TRUE(pf::Host::runUntil([&] { return placed(150, 100); }, 20));
+
+    // The on-screen keyboard (the window's own drawing) cuts the page short.
+    web->setFrame(Rect(0, 100, 320, 400));
+    auto field = pf::make<pf::TextField>(Rect(0, 60, 320, 30));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const float keyboardTop = window->keyboard().frame().minY();
+    EXPECT_TRUE(pf::Host::runUntil([&] { return placed(100, int(keyboardTop) - 100); }, 20));
+    field->resignFirstResponder();
+    EXPECT_TRUE(pf::Host::runUntil([&] { return placed(100, 400); }, 20));
+
     web->setHidden(true);
-    EXPECT_TRUE(pf::Host::runUntil([&] { return !placed(150, 100); }, 20));
+    EXPECT_TRUE(pf::Host::runUntil([&] { return !placed(100, 400); }, 20));
 }
 
 }  // namespace
