@@ -235,10 +235,12 @@ HostWindow::HostWindow() : impl_(std::make_unique<Impl>()) {
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
         if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
         if (monitor) {
+            // GTK sizes are logical pixels: on a HiDPI desktop one of them is several device pixels.
+            const float deviceScale = float(std::max(1, gdk_monitor_get_scale_factor(monitor)));
             GdkRectangle wa;
             gdk_monitor_get_workarea(monitor, &wa);
             const float fit = std::min((wa.height - 60) / d.points.height, (wa.width - 20) / d.points.width);
-            d.ppp = std::max(0.5f, std::min(d.scale, std::floor(fit * 100) / 100));
+            d.ppp = std::max(0.5f, std::min(d.scale / deviceScale, std::floor(fit * 100) / 100));
         }
     }
     d.backing = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(d.points.width * d.scale), int(d.points.height * d.scale));

@@ -23,7 +23,8 @@ public:
     static HostWindow* current();
 
     void show();
-    // Device pixels per point on the desktop (2 unless scaled down to fit).
+    // GTK (logical) pixels per point: 2 on a plain desktop, less on a HiDPI one (the same device
+    // pixels) or when scaled down to fit.
     float pixelsPerPoint() const;
     // Picks up a new key window, draws what changed and places the web views; called after
     // every turn of the run loop and from the frame clock.

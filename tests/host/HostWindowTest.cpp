@@ -145,3 +145,23 @@ TEST_F(HostWindowTest, WebViewWidgetFollowsItsView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A composition in progress is marked text in the field until the method commits. GTK's own
+// input method shows a dead accent as preedit text, as a pinyin method shows its letters.
+TEST_F(HostWindowTest, InputMethodCompositionIsMarkedTextUntilCommitted) {
+    auto field = pf::make<pf::TextField>(Rect(20, 200, 280, 34));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    gtk_im_multicontext_set_context_id(GTK_IM_MULTICONTEXT(host->inputMethod()), "gtk-im-context-simple");
+
+    sendKey(GDK_KEY_dead_acute);
+    EXPECT_NE(field->markedTextRange().location, pf::Range::notFound);
+    EXPECT_FALSE(field->text().empty()) << "the composition shows in the field";
+    sendKey(GDK_KEY_e);
+    EXPECT_EQ(field->markedTextRange().location, pf::Range::notFound);
+    EXPECT_EQ(field->text(), "é");
+}
+
+}  // namespace
