@@ -20,6 +20,7 @@ struct RunLoopGSource {
 
 GSource* installed = nullptr;
 void (*afterTurn)() = nullptr;
+int paused = 0;
 
 GIOCondition toCondition(short events) {
     int c = 0;
@@ -51,9 +52,11 @@ bool timerDue(gint* timeoutMs) {
 
 gboolean prepare(GSource* source, gint* timeout) {
     auto* s = reinterpret_cast<RunLoopGSource*>(source);
-    // The run loop's descriptors come and go (transfers start and end): follow them.
+    // The run loop's descriptors come and go (transfers start and end): follow them. Paused,
+    // none is watched, so a ready one cannot make GLib's poll return at once over and over.
     std::map<int, short> now;
-    for (const auto& d : RunLoop::main().waitDescriptors()) now[d.fd] |= d.events;
+    if (!paused)
+        for (const auto& d : RunLoop::main().waitDescriptors()) now[d.fd] |= d.events;
     for (auto it = s->watched->begin(); it != s->watched->end();) {
         auto found = now.find(it->first);
         if (found == now.end()) {
@@ -72,10 +75,15 @@ gboolean prepare(GSource* source, gint* timeout) {
         gpointer tag = g_source_add_unix_fd(source, fd, toCondition(events));
         (*s->watched)[fd] = {tag, events};
     }
+    if (paused) {
+        *timeout = -1;
+        return FALSE;
+    }
     return timerDue(timeout);
 }
 
 gboolean check(GSource* source) {
+    if (paused) return FALSE;
     auto* s = reinterpret_cast<RunLoopGSource*>(source);
     for (const auto& [fd, entry] : *s->watched)
         if (g_source_query_unix_fd(source, entry.first)) return TRUE;
@@ -115,6 +123,15 @@ bool GLibRunLoopSource::isInstalled() {
 
 void GLibRunLoopSource::setAfterTurn(void (*hook)()) {
     afterTurn = hook;
+}
+
+GLibRunLoopSource::Pause::Pause() {
+    ++paused;
+}
+
+GLibRunLoopSource::Pause::~Pause() {
+    // Back in the next prepare; the run loop's wake-up descriptor still holds what came meanwhile.
+    --paused;
 }
 
 }  // namespace pf

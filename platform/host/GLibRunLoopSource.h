@@ -13,6 +13,17 @@ public:
     static bool isInstalled();
     // Called after every turn of the run loop from GLib (the host redraws, places web views).
     static void setAfterTurn(void (*hook)());
+
+    // While one of these lives, GLib runs without the run loop: a synchronous wait on the web
+    // engine (JavaScript, a snapshot) runs GTK and WebKit only, never the application's own
+    // timers and performs, whether it was called from a run loop callback or a GTK event.
+    class Pause {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
 };
 
 }  // namespace pf

@@ -9,6 +9,7 @@
 
 #include "foundation/Error.h"
 #include "graphics/GraphicsContext.h"
+#include "host/GLibRunLoopSource.h"
 #include "net/HttpConfiguration.h"
 #include "runtime/RunLoop.h"
 #include "ui/Window.h"
@@ -287,6 +288,7 @@ struct Waiter {
 template <class Result>
 void waitFor(const std::shared_ptr<Waiter<Result>>& w, double seconds) {
     if (w->done) return;
+    GLibRunLoopSource::Pause pause;
     auto* timeoutRef = new std::shared_ptr<Waiter<Result>>(w);
     guint timeout = g_timeout_add_full(
         G_PRIORITY_DEFAULT, guint(seconds * 1000),

@@ -6,6 +6,7 @@
 #include "host/Host.h"
 #include "host/WebKitWebViewBackend.h"
 #include "net/HttpConfiguration.h"
+#include "runtime/RunLoop.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
 #include "ui/WebView.h"
@@ -112,6 +113,21 @@ TEST_F(WebKitWebViewTest, ThePortalsCaFromConfigurationIsTrusted) {
     EXPECT_EQ(web->request().url(), server.url("/page"));
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "门户")
         << web->stringByEvaluatingJavaScriptFromString("location.href + document.documentElement.outerHTML");
+}
+
+}  // namespace
+
+namespace {
+
+// As on the phone, waiting for the page runs nothing of the application's own meanwhile.
+TEST_F(WebKitWebViewTest, EvaluationWaitsWithoutRunningTheApplicationsWork) {
+    web->loadHTMLString("<p>x</p>", "https://tools.k5.test/");
+    ASSERT_TRUE(pf::Host::runUntil([&] { return recorder->finished > 0; }, 60));
+    bool ran = false;
+    pf::RunLoop::main().perform([&] { ran = true; });
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("'等' + 1"), "等1");
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(pf::Host::runUntil([&] { return ran; }, 10));
 }
 
 }  // namespace
