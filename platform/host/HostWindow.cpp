@@ -13,6 +13,7 @@
 #include "host/WebKitWebViewBackend.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
 
@@ -129,6 +130,38 @@ struct HostWindow::Impl {
         auto* self = static_cast<Impl*>(data);
         if (!self->mouseDown) return TRUE;
         Window::screenTouchMove(kMouseFinger, self->toPoints(e->x, e->y));
+        self->owner->update();
+        return TRUE;
+    }
+
+    // The wheel scrolls the scroll view under the pointer, as a finger's drag would, without
+    // inventing touches.
+    static gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        double dx = 0, dy = 0;
+        switch (e->direction) {
+        case GDK_SCROLL_UP: dy = -1; break;
+        case GDK_SCROLL_DOWN: dy = 1; break;
+        case GDK_SCROLL_LEFT: dx = -1; break;
+        case GDK_SCROLL_RIGHT: dx = 1; break;
+        case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy); break;
+        }
+        const Point at = self->toPoints(e->x, e->y);
+        auto window = Window::windowAtPoint(at);
+        if (!window) return TRUE;
+        const Rect wf = window->frame();
+        const Point local{at.x - wf.origin.x + window->bounds().origin.x, at.y - wf.origin.y + window->bounds().origin.y};
+        for (auto v = window->hitTest(local, nullptr); v; v = v->superview()) {
+            auto scroller = cast<ScrollView>(v);
+            if (!scroller || !scroller->isScrollEnabled()) continue;
+            const Size content = scroller->contentSize(), size = scroller->bounds().size;
+            const EdgeInsets in = scroller->contentInset();
+            Point o = scroller->contentOffset();
+            o.x = std::clamp(float(o.x + dx * 40), -in.left, std::max(-in.left, content.width + in.right - size.width));
+            o.y = std::clamp(float(o.y + dy * 40), -in.top, std::max(-in.top, content.height + in.bottom - size.height));
+            scroller->setContentOffset(o);
+            break;
+        }
         self->owner->update();
         return TRUE;
     }
@@ -254,7 +287,8 @@ HostWindow::HostWindow() : impl_(std::make_unique<Impl>()) {
     gtk_widget_set_size_request(d.area, widthPx, heightPx);
     gtk_widget_set_can_focus(d.area, TRUE);
     gtk_widget_add_events(d.area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                      GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+                                      GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK |
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
     d.layer = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(d.overlay), d.area);
     gtk_overlay_add_overlay(GTK_OVERLAY(d.overlay), d.layer);
@@ -270,6 +304,7 @@ HostWindow::HostWindow() : impl_(std::make_unique<Impl>()) {
     g_signal_connect(d.area, "button-release-event", G_CALLBACK(Impl::onButtonRelease), &d);
     g_signal_connect(d.area, "motion-notify-event", G_CALLBACK(Impl::onMotion), &d);
     g_signal_connect(d.area, "key-press-event", G_CALLBACK(Impl::onKeyPress), &d);
+    g_signal_connect(d.area, "scroll-event", G_CALLBACK(Impl::onScroll), &d);
     g_signal_connect(d.area, "key-release-event", G_CALLBACK(Impl::onKeyRelease), &d);
     g_signal_connect(d.area, "focus-in-event", G_CALLBACK(Impl::onFocusIn), &d);
     g_signal_connect(d.area, "focus-out-event", G_CALLBACK(Impl::onFocusOut), &d);

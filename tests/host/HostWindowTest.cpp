@@ -7,6 +7,7 @@
 #include "host/HostWindow.h"
 #include "ui/Button.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
@@ -162,6 +163,35 @@ TEST_F(HostWindowTest, InputMethodCompositionIsMarkedTextUntilCommitted) {
     sendKey(GDK_KEY_e);
     EXPECT_EQ(field->markedTextRange().location, pf::Range::notFound);
     EXPECT_EQ(field->text(), "é");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostWindowTest, WheelScrollsTheScrollViewUnderThePointerWithinItsContent) {
+    auto scroller = pf::make<pf::ScrollView>(Rect(0, 100, 320, 300));
+    scroller->setContentSize({320, 400});
+    window->addSubview(scroller);
+    auto wheel = [&](GdkScrollDirection direction, pf::Point p) {
+        GtkWidget* area = static_cast<GtkWidget*>(host->screenWidget());
+        GdkEvent* e = gdk_event_new(GDK_SCROLL);
+        e->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area)));
+        e->scroll.x = p.x * ppp;
+        e->scroll.y = p.y * ppp;
+        e->scroll.direction = direction;
+        gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(area, e);
+        gdk_event_free(e);
+    };
+    wheel(GDK_SCROLL_DOWN, {160, 200});
+    EXPECT_EQ(scroller->contentOffset().y, 40);
+    for (int i = 0; i < 5; ++i) wheel(GDK_SCROLL_DOWN, {160, 200});
+    EXPECT_EQ(scroller->contentOffset().y, 100) << "stops at the end of the content";
+    wheel(GDK_SCROLL_DOWN, {160, 450});   // outside it
+    EXPECT_EQ(scroller->contentOffset().y, 100);
+    for (int i = 0; i < 5; ++i) wheel(GDK_SCROLL_UP, {160, 200});
+    EXPECT_EQ(scroller->contentOffset().y, 0);
 }
 
 }  // namespace
