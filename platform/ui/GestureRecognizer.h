@@ -72,6 +72,9 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) final;
     void touchesCancelled(const TouchSet& touches, const Event& event) final;
     bool claimsTouches() const override;
+    // While possible, the view under the finger does not hear the touch begin.
+    bool delaysTouchesBegan() const override { return delaysTouchesBegan_ && state_ == State::Possible; }
+    void setDelaysTouchesBegan(bool on) { delaysTouchesBegan_ = on; }
 
     // Whether this recognizer, recognizing, makes `other` fail (and the other way round).
     virtual bool canPrevent(const GestureRecognizer& other) const { return true; }
@@ -122,6 +125,7 @@ private:
     bool participating_ = false;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
+    bool delaysTouchesBegan_ = false;
 };
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "runtime/Clock.h"
 #include "ui/Animator.h"
@@ -26,12 +27,26 @@ protected:
         return s->canScrollVertically();
     }
     void began(const TouchSet& touches, const Event& event) override {
-        if (auto s = owner_.lock(); s && activeTouches().size() == touches.size()) s->panTouchedDown();
+        if (auto s = owner_.lock(); s && activeTouches().size() == touches.size()) {
+            downTime_ = now();
+            s->panTouchedDown();
+            // A finger that stays put reaches the content after the delay.
+            if (s->delaysContentTouches())
+                startTimer(kContentTouchDelay, [] {});   // the timer's end releases them
+        }
         PanGestureRecognizer::began(touches, event);
+    }
+    // Content touches wait a moment, so a finger that starts a drag never highlights a row.
+    bool delaysTouchesBegan() const override {
+        auto s = owner_.lock();
+        return s && s->delaysContentTouches() && state() == State::Possible &&
+               now() - downTime_ < kContentTouchDelay - 1e-6;
     }
 
 private:
+    static constexpr double kContentTouchDelay = 0.15;
     Weak<ScrollView> owner_;
+    double downTime_ = 0;
 };
 
 constexpr float kSettleRest = 0.5f;       // points from the target at which a settle stops
@@ -65,7 +80,18 @@ void ScrollView::ensureRecognizers() {
     addGestureRecognizer(pan_);
     pinch_ = make<PinchGestureRecognizer>(Action(self<ScrollView>(), &ScrollView::onPinch));
     pinch_->setDelegate(self<ScrollView>());
+    pinch_->setEnabled(maxZoom_ > minZoom_);
     addGestureRecognizer(pinch_);
+}
+
+void ScrollView::setMinimumZoomScale(float s) {
+    minZoom_ = s;
+    if (pinch_) pinch_->setEnabled(maxZoom_ > minZoom_);
+}
+
+void ScrollView::setMaximumZoomScale(float s) {
+    maxZoom_ = s;
+    if (pinch_) pinch_->setEnabled(maxZoom_ > minZoom_);
 }
 
 Ref<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
@@ -171,6 +197,17 @@ bool ScrollView::scrollToTop() {
     return true;
 }
 
+bool ScrollView::scrollToTopInWindow(View& window) {
+    std::vector<ScrollView*> found;
+    std::function<void(View&)> walk = [&](View& v) {
+        if (v.isHidden() || v.alpha() < 0.01f) return;
+        if (auto s = dynamic_cast<ScrollView*>(&v); s && s->scrollsToTop_) found.push_back(s);
+        for (auto& sub : v.subviews()) walk(*sub);
+    };
+    walk(window);
+    return found.size() == 1 && found[0]->scrollToTop();
+}
+
 void ScrollView::setScrollEnabled(bool on) {
     scrollEnabled_ = on;
     if (pan_) pan_->setEnabled(on);
@@ -181,11 +218,7 @@ void ScrollView::setScrollEnabled(bool on) {
 void ScrollView::panTouchedDown() {
     tracking_ = true;
     // A finger on moving content stops it where it is.
-    if (motion_ == Motion::Settle || motion_ == Motion::Animate) {
-        bool wasDecelerating = decelerating_;
-        stopScrolling();
-        (void)wasDecelerating;
-    }
+    if (motion_ == Motion::Settle || motion_ == Motion::Animate) stopScrolling();
 }
 
 Point ScrollView::rubberBand(Point u) const {
@@ -214,6 +247,14 @@ void ScrollView::onPan() {
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             // The hysteresis the finger travelled before the drag began moves the content too.
             lastTranslation_ = t;
+            lockedAxis_ = 0;
+            if (directionalLock_) {
+                // A drag that starts clearly along one axis stays on it.
+                if (std::fabs(t.x) > 2 * std::fabs(t.y)) lockedAxis_ = 1;
+                else if (std::fabs(t.y) > 2 * std::fabs(t.x)) lockedAxis_ = 2;
+                if (lockedAxis_ == 1) t.y = 0;
+                if (lockedAxis_ == 2) t.x = 0;
+            }
             if (zooming_) break;
             unbounded_ = unbounded_ - t;
             setContentOffset(rubberBand(unbounded_));
@@ -222,6 +263,8 @@ void ScrollView::onPan() {
         case GestureRecognizer::State::Changed: {
             Point delta = t - lastTranslation_;
             lastTranslation_ = t;
+            if (lockedAxis_ == 1) delta.y = 0;
+            if (lockedAxis_ == 2) delta.x = 0;
             if (zooming_) break;   // two fingers: the pinch moves the content with them
             unbounded_ = unbounded_ - delta;
             setContentOffset(rubberBand(unbounded_));
@@ -232,6 +275,8 @@ void ScrollView::onPan() {
             bool fling = g->state() == GestureRecognizer::State::Ended && !pinchedDuringDrag_;
             pinchedDuringDrag_ = false;
             Point v = fling ? g->velocityInView(this) : Point();
+            if (lockedAxis_ == 1) v.y = 0;
+            if (lockedAxis_ == 2) v.x = 0;
             endDrag({-v.x, -v.y});
             break;
         }
@@ -458,10 +503,7 @@ void ScrollView::zoomToRect(const Rect& rect, bool animated) {
 void ScrollView::onPinch() {
     auto g = pinch_;
     auto v = zoomingView();
-    if (!v || maxZoom_ <= minZoom_) {
-        if (g->state() == GestureRecognizer::State::Began) g->setEnabled(false), g->setEnabled(true);
-        return;
-    }
+    if (!v) return;
     switch (g->state()) {
         case GestureRecognizer::State::Began:
             stopScrolling();

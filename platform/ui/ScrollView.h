@@ -49,6 +49,9 @@ public:
     Point clampOffset(Point offset) const;   // into the range above
     // What a tap on the status bar does: to the top, animated, if the delegate agrees.
     bool scrollToTop();
+    // The status bar was tapped: the one visible scroll view of the window that scrolls to top
+    // does so (none does when several would, as on the phone).
+    static bool scrollToTopInWindow(View& window);
 
     // ---- Behaviour --------------------------------------------------------------------------
     bool isScrollEnabled() const { return scrollEnabled_; }
@@ -90,10 +93,11 @@ public:
     bool isScrollAnimating() const { return motion_ != Motion::None; }
 
     // ---- Zooming ----------------------------------------------------------------------------
+    // Two fingers zoom only when the maximum is above the minimum.
     float minimumZoomScale() const { return minZoom_; }
-    void setMinimumZoomScale(float s) { minZoom_ = s; }
+    void setMinimumZoomScale(float s);
     float maximumZoomScale() const { return maxZoom_; }
-    void setMaximumZoomScale(float s) { maxZoom_ = s; }
+    void setMaximumZoomScale(float s);
     float zoomScale() const { return zoomScale_; }
     void setZoomScale(float scale, bool animated = false);
     // Zooms so the rectangle (in the zooming view's coordinates) fills the view.
@@ -170,6 +174,7 @@ private:
     bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false, zoomBouncing_ = false;
     bool scrollingToTop_ = false;
     bool pinchedDuringDrag_ = false;
+    int lockedAxis_ = 0;   // 1: moves only across, 2: only up and down (directional lock)
     Point pinchScreenPoint_;
 };
 

@@ -274,6 +274,9 @@ public:
     void removeAnimation(const std::string& name);
     void removeAllAnimations();   // block animations included; they complete unfinished
     bool isAnimating() const { return animated_; }
+    // The deepest view under a point by where views are drawn now (their presentation), for
+    // touching things in motion; the point is in this view's presentation coordinates.
+    Ref<View> hitTestPresentation(Point point);
     // The point of the bounds (unit coordinates) that sits at center() and that the transform
     // turns about; moving it moves the frame, as on the phone.
     Point anchorPoint() const { return model_.anchorPoint; }
