@@ -225,6 +225,7 @@ void NavigationController::setViewControllers(std::vector<Ref<ViewController>> c
     for (auto& a : added) addChildViewController(a);
     bool pushing = controllers.empty() || std::find(added.begin(), added.end(), controllers.back()) != added.end();
     stack_ = std::move(controllers);
+    if (!stack_.empty() && tabBarItem()->title().empty()) tabBarItem()->setTitle(stack_.front()->title());
     showTop(from, topViewController(), removed, added, pushing, animated);
 }
 
