@@ -85,6 +85,7 @@ bool Control::touchIsInside(const Touch& touch) const {
 void Control::touchesBegan(const TouchSet& touches, const Event& event) {
     // A disabled control lets the touch go on to what is behind it in the responder chain.
     if (!enabled_) return View::touchesBegan(touches, event);
+    if (touches.empty()) return;
     const Touch& t = *touches[0];
     auto keep = self<Control>();
     touchInside_ = true;
@@ -95,6 +96,7 @@ void Control::touchesBegan(const TouchSet& touches, const Event& event) {
 
 void Control::touchesMoved(const TouchSet& touches, const Event& event) {
     if (!enabled_) return View::touchesMoved(touches, event);
+    if (touches.empty()) return;
     const Touch& t = *touches[0];
     auto keep = self<Control>();
     bool wasInside = touchInside_;
@@ -109,6 +111,7 @@ void Control::touchesMoved(const TouchSet& touches, const Event& event) {
 
 void Control::touchesEnded(const TouchSet& touches, const Event& event) {
     if (!enabled_) return View::touchesEnded(touches, event);
+    if (touches.empty()) return;
     const Touch& t = *touches[0];
     auto keep = self<Control>();
     touchInside_ = touchIsInside(t);

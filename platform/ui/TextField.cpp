@@ -151,7 +151,7 @@ void TextField::returnKeyPressed() {
 }
 
 void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
-    bool inside = isEnabled() && touchIsInside(*touches[0]);
+    bool inside = isEnabled() && !touches.empty() && touchIsInside(*touches[0]);
     Control::touchesEnded(touches, event);
     if (inside && !isFirstResponder()) becomeFirstResponder();
 }

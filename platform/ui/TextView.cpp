@@ -116,6 +116,7 @@ void TextView::returnKeyPressed() {
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event&) {
+    if (touches.empty()) return;
     if (editable_ && !isFirstResponder() && bounds().contains(touches[0]->locationInView(this))) becomeFirstResponder();
 }
 

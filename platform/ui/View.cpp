@@ -43,8 +43,9 @@ AffineTransform View::transformToRoot() const {
     return t;
 }
 
-Rect View::frame() const {
-    const ViewLayerState& s = model_;
+Rect View::frame() const { return frameOf(model_); }
+
+Rect View::frameOf(const ViewLayerState& s) {
     Rect local(-s.bounds.size.width / 2, -s.bounds.size.height / 2, s.bounds.size.width, s.bounds.size.height);
     if (s.transform.isIdentity()) return local.offsetBy(s.center.x, s.center.y);
     return s.transform.apply(local).offsetBy(s.center.x, s.center.y);
@@ -144,6 +145,36 @@ void View::setBorderWidth(float w) {
 void View::setBorderColor(const Color& c) {
     borderColor_ = c;
     invalidateArea();
+}
+
+void View::setShadowColor(const Color& c) {
+    shadowColor_ = c;
+    invalidateArea();
+}
+
+void View::setShadowOpacity(float o) {
+    invalidateArea();
+    shadowOpacity_ = std::clamp(o, 0.f, 1.f);
+    invalidateArea();
+}
+
+void View::setShadowOffset(Size o) {
+    invalidateArea();
+    shadowOffset_ = o;
+    invalidateArea();
+}
+
+void View::setShadowRadius(float r) {
+    invalidateArea();
+    shadowRadius_ = std::max(0.f, r);
+    invalidateArea();
+}
+
+Rect View::paintedRect(const ViewLayerState& s) const {
+    if (shadowOpacity_ <= 0) return s.bounds;
+    Rect shadow = s.bounds.offsetBy(shadowOffset_.width, shadowOffset_.height)
+                      .insetBy(-2 * shadowRadius_ - 1, -2 * shadowRadius_ - 1);
+    return s.bounds.unionWith(shadow);
 }
 
 void View::setContentMode(ContentMode m) {
@@ -403,7 +434,7 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
 
 void View::invalidateArea() {
     Window* w = windowPtr();
-    if (w) w->addDirtyRect(convertRect(model_.bounds, nullptr));
+    if (w) w->addDirtyRect(convertRect(paintedRect(model_), nullptr));
 }
 
 void View::setNeedsDisplay() {

@@ -95,6 +95,16 @@ public:
     Color tintColor() const;
     void setTintColor(const std::optional<Color>& color);
     virtual void tintColorDidChange() { setNeedsDisplay(); }
+    // A shadow cast by the view's rounded bounds (as a layer with a shadow path of its bounds
+    // casts it); shows while the opacity is above zero.
+    const Color& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const Color& color);
+    float shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(float opacity);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
+    float shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(float radius);
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
     ContentMode contentMode() const { return contentMode_; }
@@ -107,6 +117,10 @@ public:
     const ViewLayerState& presentation() const { return presentation_ ? *presentation_ : model_; }
     // For animations: values to draw instead of the model, until cleared (nullopt).
     void setPresentation(std::optional<ViewLayerState> state);
+    bool hasPresentation() const { return presentation_.has_value(); }
+    // The frame as drawn now.
+    Rect presentationFrame() const { return frameOf(presentation()); }
+    static Rect frameOf(const ViewLayerState& state);
 
     int64_t tag() const { return tag_; }
     void setTag(int64_t tag) { tag_ = tag; }
@@ -225,6 +239,8 @@ private:
     void render(GraphicsContext& ctx);
     void geometryWillChange();
     void geometryDidChange();
+    // The view's drawn area in its bounds coordinates: bounds plus any shadow.
+    Rect paintedRect(const ViewLayerState& state) const;
 
     ViewLayerState model_;
     std::optional<ViewLayerState> presentation_;
@@ -237,6 +253,10 @@ private:
     Weak<Responder> controller_;
     Color borderColor_ = Color::black();
     std::optional<Color> tint_;
+    Color shadowColor_ = Color::black();
+    float shadowOpacity_ = 0;
+    Size shadowOffset_{0, -3};
+    float shadowRadius_ = 3;
     float cornerRadius_ = 0;
     float borderWidth_ = 0;
     int64_t tag_ = 0;

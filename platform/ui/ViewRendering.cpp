@@ -32,6 +32,24 @@ void View::render(GraphicsContext& ctx) {
     if (layer) cairo_push_group(cr);
 
     const Rect& b = s.bounds;
+    if (shadowOpacity_ > 0 && !shadowColor_.isClear()) {
+        // The shadow of the bounds' shape alone: the shape itself is cut out again so a clear
+        // or translucent background does not show a grey slab.
+        ctx.save();
+        ctx.setShadow(shadowOffset_, shadowRadius_, shadowColor_.withAlpha(shadowColor_.alpha * shadowOpacity_));
+        ctx.setFillColor(Color::black());
+        auto* raw = static_cast<cairo_t*>(ctx.cairoContext());
+        cairo_push_group(raw);
+        addShape(ctx, b, cornerRadius_);
+        ctx.fillPath();
+        ctx.setShadow({}, 0, Color::clear());
+        ctx.setBlendMode(BlendMode::DestinationOut);
+        addShape(ctx, b, cornerRadius_);
+        ctx.fillPath();
+        cairo_pop_group_to_source(raw);
+        cairo_paint(raw);
+        ctx.restore();
+    }
     if (!s.backgroundColor.isClear()) {
         ctx.save();
         ctx.setFillColor(s.backgroundColor);
@@ -54,7 +72,7 @@ void View::render(GraphicsContext& ctx) {
         // Subtrees that cannot reach the visible area are skipped; one whose subviews may draw
         // outside it is not.
         if (sub->clipsToBounds_ || sub->subviews_.empty()) {
-            if (!t.apply(ss.bounds).intersects(visible)) continue;
+            if (!t.apply(sub->paintedRect(ss)).intersects(visible)) continue;
         }
         ctx.save();
         ctx.concat(t);

@@ -93,8 +93,6 @@ void Window::didReorderSubviews() {
 
 // ---- Touches --------------------------------------------------------------------------------
 
-Ref<View> Window::hitTest(Point p, const Event* event) { return View::hitTest(p, event); }
-
 Event Window::currentEvent(double timestamp) const {
     Event e;
     e.timestamp = timestamp;

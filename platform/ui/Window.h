@@ -81,7 +81,6 @@ public:
     // calls it when it has made up its mind between two touch events).
     void releaseDelayedTouches();
 
-    Ref<View> hitTest(Point point, const Event* event) override;
     void didAddSubview(const Ref<View>& subview) override;
     void didReorderSubviews() override;
 

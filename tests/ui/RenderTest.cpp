@@ -162,3 +162,24 @@ TEST(Render, HostIsAskedForAFrameOnceUntilItDrawsOne) {
     v->setAlpha(0.5f);
     EXPECT_EQ(requests, 2);
 }
+
+TEST(Render, ShadowFallsOutsideTheBounds) {
+    pftest::UiDriver ui;
+    auto card = box({100, 100, 100, 60}, Color::white());
+    card->setShadowOpacity(0.5f);
+    card->setShadowOffset({0, 6});
+    card->setShadowRadius(2);
+    card->setCornerRadius(8);
+    ui.window().addSubview(box({0, 80, 320, 200}, Color::rgb(200, 220, 255)));
+    ui.window().addSubview(card);
+    auto img = ui.renderScreen();
+    auto below = at(img, 150, 163);   // under the card's bottom edge, in the shadow
+    auto beside = at(img, 90, 130);
+    EXPECT_LT(below.b, 200);
+    EXPECT_TRUE(near(beside, 200, 220, 255));
+    EXPECT_TRUE(near(at(img, 150, 130), 255, 255, 255));   // the card itself stays white
+    ui.window().takeDirtyRect();
+    card->setShadowOpacity(0);
+    Rect dirty = ui.window().takeDirtyRect();
+    EXPECT_GE(dirty.maxY(), 166);
+}

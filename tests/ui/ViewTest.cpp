@@ -252,6 +252,10 @@ TEST(View, PresentationDefaultsToTheModel) {
     v->setPresentation(mid);
     EXPECT_EQ(v->presentation().alpha, 0.25f);
     EXPECT_EQ(v->alpha(), 0.5f);
+    mid.center = {20, 20};
+    v->setPresentation(mid);
+    EXPECT_EQ(v->presentationFrame(), Rect(15, 15, 10, 10));
+    EXPECT_EQ(v->frame(), Rect(0, 0, 10, 10));
     v->setPresentation(std::nullopt);
     EXPECT_EQ(v->presentation().alpha, 0.5f);
 }

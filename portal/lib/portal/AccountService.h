@@ -1,0 +1,50 @@
+// The portal's side of signing in: opens the enciphered bodies under the device key issued for
+// their initId, checks passport, phone and SNS credentials against the store, signs guests in per
+// device, and registers new profiles. Every outcome is a result code plus the user it names.
+#pragma once
+
+#include <string>
+
+#include "portal/FormString.h"
+#include "portal/PortalStore.h"
+
+namespace portal {
+
+class AccountService {
+public:
+    struct Opened {
+        int code = 0;            // 0, or 14 when the key is unknown or the body does not open
+        FormString form;
+        std::string deviceId;
+    };
+    struct Outcome {
+        int code = 0;
+        std::string userId;
+        int loginType = 0;
+        std::string foreignNickname;
+    };
+
+    explicit AccountService(PortalStore& store) : store_(store) {}
+
+    Opened open(const std::string& initId, const std::string& encryptHex);
+
+    // "type=5", or "type=%d&username=%@&password=%@" (MD5 hex for passport and phone logins,
+    // the access token for SNS logins).
+    Outcome login(const FormString& body, const std::string& deviceId);
+    // "username=%@&password=%@&nickname=%@"
+    Outcome registerPassport(const FormString& body);
+    // "phoneNumber=%@&nickname=%@&password=%@&verifyCode=%@"
+    Outcome registerPhone(const FormString& body);
+    // "type=%d&uid=%@&accessToken=%@&foreignNickname=%@&nickname=%@&avatar=%@&..."
+    Outcome registerSns(const FormString& body);
+    // A new six-digit code for the phone number (the portal hands it back instead of texting it).
+    std::string issueVerifyCode(const std::string& phoneNumber);
+
+private:
+    Outcome signIn(const pf::Dictionary& user, int loginType, const std::string& foreignNickname);
+    int checkNickname(const std::string& nickname, const std::string& exceptUserId);
+
+    PortalStore& store_;
+};
+
+}  // namespace portal

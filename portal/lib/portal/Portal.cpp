@@ -1,0 +1,561 @@
+#include "portal/Portal.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include <httplib.h>
+
+#include "foundation/Json.h"
+
+#include "portal/AccountService.h"
+#include "portal/CertificateAuthority.h"
+#include "portal/FormString.h"
+#include "portal/PortalStore.h"
+#include "portal/ResultCode.h"
+
+namespace portal {
+
+namespace {
+
+constexpr const char* kSessionCookie = "K5SESSION";
+constexpr const char* kAntiCsrfCookie = "X-AntiCsrf";
+constexpr int kGuestLogin = 5;
+
+// One API exchange on its way through the portal.
+struct Exchange {
+    const httplib::Request& req;
+    httplib::Response& res;
+    std::string apiPath;
+    int resCode = -1;
+    std::optional<PortalStore::Session> session;
+
+    std::string param(const char* name) const { return req.get_param_value(name); }
+};
+
+std::string cookieValue(const httplib::Request& req, const std::string& name) {
+    std::string header = req.get_header_value("Cookie");
+    size_t start = 0;
+    while (start < header.size()) {
+        size_t end = header.find(';', start);
+        if (end == std::string::npos) end = header.size();
+        std::string_view part(header.data() + start, end - start);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        size_t eq = part.find('=');
+        if (eq != std::string_view::npos && part.substr(0, eq) == name) return std::string(part.substr(eq + 1));
+        start = end + 1;
+    }
+    return {};
+}
+
+// Dotted numeric versions, compared field by field ("2.10" is after "2.9").
+int compareVersions(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        auto field = [](const std::string& s, size_t& k) {
+            long v = 0;
+            for (; k < s.size() && s[k] != '.'; ++k)
+                if (std::isdigit(static_cast<unsigned char>(s[k])) && v < 100000000) v = v * 10 + (s[k] - '0');
+            ++k;
+            return v;
+        };
+        long x = field(a, i), y = field(b, j);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// The bundle version out of "Jova/%@ (...) %@"; "" when the header has another form.
+std::string clientVersion(const std::string& userAgent) {
+    if (userAgent.rfind("Jova/", 0) != 0) return {};
+    size_t end = userAgent.find(' ', 5);
+    return userAgent.substr(5, end == std::string::npos ? std::string::npos : end - 5);
+}
+
+std::string today() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+bool isLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address.rfind("::ffff:127.", 0) == 0 ||
+           address.rfind("127.", 0) == 0;
+}
+
+}  // namespace
+
+struct Portal::Impl {
+    using Handler = void (Impl::*)(Exchange&);
+    struct Route {
+        Handler handler;
+        bool needsSession;
+    };
+
+    Options options;
+    CertificateAuthority::Paths certificates;
+    PortalStore store;
+    AccountService accounts{store};
+    FaultPlan faults;
+    RequestLog log;
+    std::map<std::string, Route> routes;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+    std::mutex settingsMutex;
+    std::mutex runMutex;
+    std::condition_variable stopped;
+    bool running = false;
+    std::condition_variable stopping;   // cuts injected delays short when the portal stops
+    bool stopRequested = false;
+
+    explicit Impl(Options o) : options(std::move(o)) {
+        routes = {
+            {"/login/id_key_get.json", {&Impl::deviceKey, false}},
+            {"/login/login.json", {&Impl::login, false}},
+            {"/login/pgv_register.json", {&Impl::registerPassport, false}},
+            {"/login/mobile_register.json", {&Impl::registerPhone, false}},
+            {"/login/third_register.json", {&Impl::registerSns, false}},
+            {"/login/getMobileCode.json", {&Impl::verifyCode, false}},
+            {"/login/getMobilePasswordCode.json", {&Impl::verifyCode, false}},
+            {"/login/switch_logout.json", {&Impl::logout, false}},
+            {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
+            {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
+            {"/guessing/givePoints.json", {&Impl::givePoints, true}},
+        };
+    }
+
+    // The address clients use: a wildcard listen address is reached through loopback.
+    std::string origin() const {
+        std::string host = options.host;
+        if (host.empty() || host == "0.0.0.0") host = "127.0.0.1";
+        else if (host == "::") host = "[::1]";
+        else if (host.find(':') != std::string::npos) host = "[" + host + "]";
+        return "https://" + host + ":" + std::to_string(port);
+    }
+
+    // ---- replies ----
+
+    void reply(Exchange& ex, int code, pf::Value data = {}) {
+        pf::Value envelope;
+        envelope.set("resCode", code);
+        envelope.set("resReason", ResultCode::reason(code));
+        envelope.set("data", std::move(data));
+        ex.resCode = code;
+        ex.res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
+    }
+
+    void startSession(Exchange& ex, const AccountService::Outcome& who) {
+        auto s = store.createSession(who.userId, who.loginType, who.foreignNickname, options.sessionLifetime);
+        ex.res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + s.sessionId + "; Path=/; Secure; HttpOnly");
+        ex.res.set_header("Set-Cookie", std::string(kAntiCsrfCookie) + "=" + s.antiCsrf + "; Path=/; Secure");
+        ex.session = s;
+    }
+
+    void replyUser(Exchange& ex, const AccountService::Outcome& who) {
+        if (who.code != ResultCode::Success) return reply(ex, who.code);
+        startSession(ex, who);
+        reply(ex, ResultCode::Success, store.userJson(who.userId, who.loginType, who.foreignNickname, origin()));
+    }
+
+    // A session from the "K5-Authorization" re-login header, or from the session cookie with its
+    // anti-CSRF header; otherwise the exchange is answered with the failure and false returned.
+    bool authenticate(Exchange& ex) {
+        std::string authorization = ex.req.get_header_value("K5-Authorization");
+        if (!authorization.empty()) {
+            FormString form = FormString::parse(authorization);
+            auto opened = accounts.open(form.value("initId"), form.value("encrypt"));
+            if (opened.code) return reply(ex, opened.code), false;
+            auto who = accounts.login(opened.form, opened.deviceId);
+            if (who.code) return reply(ex, who.code), false;
+            startSession(ex, who);
+            return true;
+        }
+        auto s = store.session(cookieValue(ex.req, kSessionCookie));
+        if (!s || s->expired) return reply(ex, ResultCode::LoginExpired), false;
+        if (options.checkAntiCsrf && ex.req.get_header_value("X-AntiCsrf") != s->antiCsrf)
+            return reply(ex, ResultCode::LoginExpired), false;
+        ex.session = s;
+        return true;
+    }
+
+    // ---- API calls ----
+
+    void deviceKey(Exchange& ex) {
+        auto key = store.issueDeviceKey(ex.param("deviceId"));
+        pf::Value data;
+        data.set("initId", key.initId);
+        data.set("encryptedKey", key.keyHex);
+        reply(ex, ResultCode::Success, data);
+    }
+
+    bool openBody(Exchange& ex, AccountService::Opened& opened) {
+        opened = accounts.open(ex.param("initId"), ex.param("encrypt"));
+        if (opened.code) reply(ex, opened.code);
+        return opened.code == 0;
+    }
+
+    void login(Exchange& ex) {
+        AccountService::Opened opened;
+        if (openBody(ex, opened)) replyUser(ex, accounts.login(opened.form, opened.deviceId));
+    }
+    void registerPassport(Exchange& ex) {
+        AccountService::Opened opened;
+        if (openBody(ex, opened)) replyUser(ex, accounts.registerPassport(opened.form));
+    }
+    void registerPhone(Exchange& ex) {
+        AccountService::Opened opened;
+        if (openBody(ex, opened)) replyUser(ex, accounts.registerPhone(opened.form));
+    }
+    void registerSns(Exchange& ex) {
+        AccountService::Opened opened;
+        if (openBody(ex, opened)) replyUser(ex, accounts.registerSns(opened.form));
+    }
+
+    void verifyCode(Exchange& ex) {
+        AccountService::Opened opened;
+        if (!openBody(ex, opened)) return;
+        std::string phone = opened.form.value("phoneNumber");
+        if (phone.empty()) return reply(ex, ResultCode::BadRequest);
+        pf::Value data;
+        data.set("mobileCode", accounts.issueVerifyCode(phone));
+        reply(ex, ResultCode::Success, data);
+    }
+
+    void logout(Exchange& ex) {
+        store.endSession(cookieValue(ex.req, kSessionCookie));
+        ex.res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; Secure; HttpOnly; Max-Age=0");
+        ex.res.set_header("Set-Cookie", std::string(kAntiCsrfCookie) + "=; Path=/; Secure; Max-Age=0");
+        reply(ex, ResultCode::Success);
+    }
+
+    std::map<std::string, int64_t> unreadCounts(const std::string& userId) {
+        std::map<std::string, int64_t> counts;
+        for (const auto& row : store.db().query("SELECT name, count FROM unread_counts WHERE user_id=?", {userId}))
+            counts[row["name"].stringValue()] = row["count"].longLongValue();
+        return counts;
+    }
+
+    void unreadInfoCount(Exchange& ex) {
+        pf::Value data;
+        data.set("count", unreadCounts(ex.session->userId)["count"]);
+        reply(ex, ResultCode::Success, data);
+    }
+
+    void unreadMessageCount(Exchange& ex) {
+        static const char* const kNames[] = {"adviceCount",      "dynamicCount",     "commentCount", "praiseCount",
+                                             "atmeCommentCount", "atmeDiscussCount", "letterCount",  "newFansCount",
+                                             "newInviteCount",   "totalFans",        "followeeCount"};
+        auto counts = unreadCounts(ex.session->userId);
+        pf::Value data;
+        for (const char* name : kNames) data.set(name, counts[name]);
+        reply(ex, ResultCode::Success, data);
+    }
+
+    // Once a day a user gets a grant: 200 points when below 20 (type 2, the client tells the user),
+    // otherwise 10 (type 1). A "type" parameter asks for the share reward of that kind, 10 points
+    // once a day per kind. Guests have no betting account.
+    void givePoints(Exchange& ex) {
+        if (ex.session->loginType == kGuestLogin) return reply(ex, ResultCode::BettingNotActivated);
+        std::lock_guard lock(store.db().mutex());
+        const std::string& userId = ex.session->userId;
+        int kind = ex.req.has_param("type") ? pf::stringIntValue(ex.param("type")) : 0;
+        int64_t points = store.userRow(userId)["points"].longLongValue();
+        const std::string day = today();
+        bool granted = !store.db()
+                            .queryOne("SELECT points FROM point_grants WHERE user_id=? AND kind=? AND day=?",
+                                      {userId, kind, day})
+                            .empty();
+        int64_t give = 0;
+        int type = 0;
+        if (!granted) {
+            if (kind != 0) give = 10, type = kind;
+            else if (points < 20) give = 200, type = 2;
+            else give = 10, type = 1;
+            points += give;
+            store.db().run("UPDATE users SET points=? WHERE user_id=?", {points, userId});
+            store.db().run("INSERT INTO point_grants(user_id, kind, day, points) VALUES(?,?,?,?)",
+                           {userId, kind, day, give});
+        }
+        pf::Value data;
+        data.set("points", points);
+        data.set("givePoints", give);
+        data.set("type", type);
+        reply(ex, ResultCode::Success, data);
+    }
+
+    void setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
+        for (const auto& [name, count] : counts)
+            store.db().run("INSERT OR REPLACE INTO unread_counts(user_id, name, count) VALUES(?,?,?)",
+                           {userId, name, count.longLongValue()});
+    }
+
+    void setPoints(const std::string& userId, int64_t points) {
+        std::lock_guard lock(store.db().mutex());
+        store.db().run("UPDATE users SET points=? WHERE user_id=?", {points, userId});
+        store.db().run("DELETE FROM point_grants WHERE user_id=?", {userId});
+    }
+
+    // ---- plumbing ----
+
+    void handleApi(const httplib::Request& req, httplib::Response& res) {
+        Exchange ex{req, res, req.path.substr(options.basePath.size()), -1, std::nullopt};
+        RequestRecord record;
+        record.method = req.method;
+        record.path = req.path;
+        record.apiPath = ex.apiPath;
+        for (const auto& [name, value] : req.params)
+            if (!record.params.has(name)) record.params.set(name, value);
+        for (const auto& [name, value] : req.headers)
+            if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT" &&
+                !record.headers.has(name))
+                record.headers.set(name, value);
+
+        res.status = 200;
+        auto fault = faults.take(ex.apiPath);
+        if (fault) record.fault = fault->describe();
+        if (fault && fault->delayMs > 0) {
+            std::unique_lock lock(runMutex);
+            stopping.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopRequested; });
+        }
+
+        if (fault && fault->cutConnection) {
+            auto body = std::make_shared<std::string>(R"({"resCode":0,"resReason":"","data":{"padding":")" +
+                                                      std::string(256, 'x') + "\"}}");
+            res.status = fault->httpStatus ? fault->httpStatus : 200;
+            res.set_content_provider(body->size(), "application/json; charset=utf-8",
+                                     [body](size_t, size_t, httplib::DataSink& sink) {
+                                         sink.write(body->data(), body->size() / 2);
+                                         return false;   // the connection drops with half the body sent
+                                     });
+        } else if (fault && fault->malformed) {
+            res.status = fault->httpStatus ? fault->httpStatus : 200;
+            res.set_content(R"({"resCode":0,"resReason":"","data":{"count":)", "application/json; charset=utf-8");
+        } else if (fault && fault->resCode) {
+            reply(ex, *fault->resCode, fault->data);
+            if (!fault->resReason.empty()) {
+                pf::Value envelope = pf::Json::parse(res.body).value_or(pf::Value());
+                envelope.set("resReason", fault->resReason);
+                res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
+            }
+        } else {
+            dispatch(ex);
+        }
+        if (fault && fault->httpStatus) res.status = fault->httpStatus;
+
+        record.httpStatus = res.status;
+        record.resCode = ex.resCode;
+        record.userId = ex.session ? ex.session->userId : "";
+        if (options.console)
+            options.console(req.method + " " + req.path + " -> " + std::to_string(res.status) + " resCode " +
+                            std::to_string(ex.resCode) + (record.fault.empty() ? "" : " fault " + record.fault));
+        log.append(std::move(record));
+    }
+
+    void dispatch(Exchange& ex) {
+        std::string minimum, updateUrl;
+        {
+            std::lock_guard lock(settingsMutex);
+            minimum = options.minimumClientVersion;
+            updateUrl = options.updateUrl.empty() ? origin() + "/static/update.html" : options.updateUrl;
+        }
+        std::string version = clientVersion(ex.req.get_header_value("X-User-Agent"));
+        if (!minimum.empty() && !version.empty() && compareVersions(version, minimum) < 0) {
+            pf::Value data;
+            data.set("updateUrl", updateUrl);
+            return reply(ex, ResultCode::ForcedUpdate, data);
+        }
+        auto route = routes.find(ex.apiPath);
+        if (route == routes.end()) {
+            ex.res.status = 404;
+            return reply(ex, ResultCode::NotFound);
+        }
+        if (route->second.needsSession && !authenticate(ex)) return;
+        (this->*route->second.handler)(ex);
+    }
+
+    void control(const httplib::Request& req, httplib::Response& res, const std::function<pf::Value(const pf::Value&)>& action) {
+        if (!isLoopback(req.remote_addr)) {
+            res.status = 403;
+            return;
+        }
+        auto parsed = req.body.empty() ? std::optional<pf::Value>(pf::Value()) : pf::Json::parse(req.body);
+        if (!parsed) {
+            res.status = 400;
+            res.set_content(R"({"ok":false,"error":"body is not JSON"})", "application/json");
+            return;
+        }
+        pf::Value answer = action(*parsed);
+        if (answer.isNull()) answer.set("ok", true);
+        res.set_content(pf::Json::write(answer), "application/json; charset=utf-8");
+    }
+
+    void addControlRoutes() {
+        auto& s = *server;
+        s.Post("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                if (const auto* list = body.asArray())
+                    for (const auto& item : *list) faults.add(Fault::fromValue(item));
+                else
+                    faults.add(Fault::fromValue(body));
+                return pf::Value();
+            });
+        });
+        s.Delete("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value&) { return faults.clear(), pf::Value(); });
+        });
+        s.Get("/control/log", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value&) {
+                pf::Array list;
+                for (const auto& r : log.records()) list.push_back(r.toValue());
+                return pf::Value(list);
+            });
+        });
+        s.Delete("/control/log", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value&) { return log.clear(), pf::Value(); });
+        });
+        s.Post("/control/sessions/expire", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                return store.expireSessions(body["userId"].stringValue()), pf::Value();
+            });
+        });
+        s.Post("/control/device-keys/forget", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
+        });
+        s.Post("/control/unread", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                if (const auto* counts = body["counts"].asDictionary())
+                    setUnreadCounts(body["userId"].stringValue(), *counts);
+                return pf::Value();
+            });
+        });
+        s.Post("/control/points", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                return setPoints(body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
+            });
+        });
+        s.Post("/control/settings", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                std::lock_guard lock(settingsMutex);
+                if (body.has("minClientVersion")) options.minimumClientVersion = body["minClientVersion"].stringValue();
+                if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
+                return pf::Value();
+            });
+        });
+    }
+
+    bool start(std::string* error) {
+        auto fail = [&](const std::string& why) {
+            if (error) *error = why;
+            return false;
+        };
+        if (options.dataFolder.empty()) return fail("no data folder");
+        if (options.seedFolder.empty()) options.seedFolder = PORTAL_DEFAULT_SEED_DIR;
+        if (options.basePath.empty() || options.basePath.front() != '/') options.basePath = "/" + options.basePath;
+        while (options.basePath.size() > 1 && options.basePath.back() == '/') options.basePath.pop_back();
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataFolder, ec);
+        std::string why;
+        if (!CertificateAuthority::ensure(options.dataFolder, certificates, &why)) return fail(why);
+        if (!store.open(options.dataFolder, options.seedFolder, &why)) return fail(why);
+
+        server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
+                                                      certificates.serverKey.c_str());
+        if (!server->is_valid()) return fail("TLS server could not load its certificate");
+        server->set_mount_point("/static", options.seedFolder + "/static");
+        // An idle kept-alive connection holds stop() until it times out.
+        if (options.keepAlive) {
+            server->set_keep_alive_max_count(100);
+            server->set_keep_alive_timeout(5);
+        } else {
+            server->set_keep_alive_max_count(1);
+        }
+        std::string pattern = options.basePath + "/.*";
+        auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(req, res); };
+        server->Get(pattern, api);
+        server->Post(pattern, api);
+        if (options.enableControl) addControlRoutes();
+
+        if (options.port == 0) {
+            port = server->bind_to_any_port(options.host);
+            if (port <= 0) return fail("cannot bind " + options.host);
+        } else {
+            if (!server->bind_to_port(options.host, options.port))
+                return fail("cannot bind " + options.host + ":" + std::to_string(options.port));
+            port = options.port;
+        }
+        {
+            std::lock_guard lock(runMutex);
+            running = true;
+        }
+        thread = std::thread([this] {
+            server->listen_after_bind();
+            std::lock_guard lock(runMutex);
+            running = false;
+            stopped.notify_all();
+        });
+        // stop() only reaches a server that has entered its accept loop, so wait for it here.
+        while (!server->is_running()) {
+            {
+                std::lock_guard lock(runMutex);
+                if (!running) return fail("the server stopped at start");
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(runMutex);
+            stopRequested = true;
+        }
+        stopping.notify_all();
+        if (server) server->stop();
+        if (thread.joinable()) thread.join();
+        store.db().close();
+    }
+};
+
+Portal::Portal(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Portal::~Portal() { stop(); }
+
+bool Portal::start(std::string* error) { return impl_->start(error); }
+void Portal::stop() { impl_->stop(); }
+
+void Portal::wait() {
+    std::unique_lock lock(impl_->runMutex);
+    impl_->stopped.wait(lock, [this] { return !impl_->running; });
+}
+
+int Portal::port() const { return impl_->port; }
+std::string Portal::origin() const { return impl_->origin(); }
+std::string Portal::baseUrl() const { return impl_->origin() + impl_->options.basePath; }
+std::string Portal::caPath() const { return impl_->certificates.caCertificate; }
+
+std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.records(); }
+void Portal::clearRequestLog() { impl_->log.clear(); }
+void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
+void Portal::clearFaults() { impl_->faults.clear(); }
+size_t Portal::pendingFaultCount() const { return impl_->faults.pending(); }
+void Portal::expireSessions(const std::string& userId) { impl_->store.expireSessions(userId); }
+void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
+
+void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
+    impl_->setUnreadCounts(userId, counts);
+}
+void Portal::setPoints(const std::string& userId, int64_t points) { impl_->setPoints(userId, points); }
+
+void Portal::setMinimumClientVersion(const std::string& version) {
+    std::lock_guard lock(impl_->settingsMutex);
+    impl_->options.minimumClientVersion = version;
+}
+
+}  // namespace portal

@@ -1,0 +1,78 @@
+// The local portal: an HTTPS server standing in for the game portal the application talks to.
+// It answers the JSON API below a base path ("/api") with the reply envelope, signs devices and
+// users in from its SQLite store, serves its own images under "/static/", and, when enabled,
+// takes test instructions on "/control/" from loopback peers (faults, session expiry, request log).
+//
+//     portal::Portal server({.dataFolder = dir.path()});
+//     server.start();                  // a free port on 127.0.0.1, served by a background thread
+//     pf::HttpConfiguration::setExtraCaFile(server.caPath());   // verified against the portal's CA
+//     get(server.baseUrl() + "/login/id_key_get.json");
+//     server.stop();
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "portal/FaultPlan.h"
+#include "portal/RequestLog.h"
+
+namespace portal {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0;                         // 0 picks a free port
+    std::string dataFolder;               // certificates and database; made when missing
+    std::string seedFolder;               // "" = the seed folder of the source tree
+    std::string basePath = "/api";
+    bool enableControl = false;           // the "/control/" endpoint, loopback peers only
+    bool checkAntiCsrf = true;            // a session cookie counts only with its "X-AntiCsrf" header
+    double sessionLifetime = 7 * 24 * 3600.0;
+    // Off: one request per connection ("Connection: close"), so stop() never waits for a client's
+    // idle connection to time out (what in-process tests want). On: kept-alive connections.
+    bool keepAlive = false;
+    std::string minimumClientVersion;     // "" = every version; older clients get code 15
+    std::string updateUrl;                // sent with code 15; "" = the portal's own "/static/update.html"
+    std::function<void(const std::string&)> console;   // one line per request (no parameters or headers)
+};
+
+class Portal {
+public:
+    explicit Portal(Options options);
+    ~Portal();
+    Portal(const Portal&) = delete;
+    Portal& operator=(const Portal&) = delete;
+
+    // Makes certificates and database when needed, binds, and serves on a background thread.
+    // Returns once connections are accepted; false with a reason when something fails.
+    bool start(std::string* error = nullptr);
+    void stop();
+    // Blocks until stop() (from another thread or a signal handler's helper) ends serving.
+    void wait();
+
+    int port() const;
+    std::string origin() const;    // "https://127.0.0.1:PORT" (the listen host; loopback for a wildcard)
+    std::string baseUrl() const;   // origin followed by the base path
+    std::string caPath() const;
+
+    // Test hooks, the same as the control endpoint offers over HTTPS.
+    std::vector<RequestRecord> requestLog() const;
+    void clearRequestLog();
+    void addFault(Fault fault);
+    void clearFaults();
+    size_t pendingFaultCount() const;   // replies still to be faulted, summed over all faults
+    void expireSessions(const std::string& userId = "");
+    void forgetDeviceKeys();
+    void setMinimumClientVersion(const std::string& version);
+    // Replaces the named unread counts of a user ("count" is the unread-info count; the others are
+    // the keys of the unread-message counts).
+    void setUnreadCounts(const std::string& userId, const pf::Dictionary& counts);
+    void setPoints(const std::string& userId, int64_t points);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace portal
