@@ -7,6 +7,7 @@
 #include "graphics/Image.h"
 #include "runtime/Clock.h"
 #include "ui/Screen.h"
+#include "ui/Application.h"
 #include "ui/ViewController.h"
 
 namespace pf {
@@ -79,6 +80,7 @@ void Window::makeKeyAndVisible() {
     setHidden(false);
     orderFront();
     addDirtyRect(bounds());
+    rootDidShow();
 }
 
 bool Window::isKeyWindow() const { return keyWindow().get() == this; }
@@ -358,9 +360,19 @@ void Window::setRootViewController(const Ref<ViewController>& controller) {
     auto v = controller->view();
     v->setFrame(bounds());
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    controller->beginAppearanceTransition(true, false);
+    // A hidden window's root appears when the window is made key and visible.
+    bool showing = !isHidden();
+    if (showing) controller->beginAppearanceTransition(true, false);
     insertSubview(v, 0);
-    controller->endAppearanceTransition();
+    if (showing) controller->endAppearanceTransition();
+}
+
+void Window::rootDidShow() {
+    auto root = rootViewController_;
+    if (!root || root->appearanceState() != ViewController::AppearanceState::Disappeared) return;
+    if (!root->isViewLoaded() || root->view()->superview().get() != this) return;
+    root->beginAppearanceTransition(true, false);
+    root->endAppearanceTransition();
 }
 
 // ---- The whole screen --------------------------------------------------------------------------
@@ -390,6 +402,8 @@ Ref<Window> Window::windowAtPoint(Point p) {
 }
 
 void Window::screenTouchDown(uint64_t finger, Point p) {
+    // While the application ignores interaction (a transition it guards), fingers do nothing.
+    if (Application::sharedApplication().isIgnoringInteractionEvents()) return;
     auto& fingers = fingerWindows();
     if (auto old = fingers[finger].lock()) old->touchCancel(finger);
     auto w = windowAtPoint(p);
