@@ -16,15 +16,17 @@ namespace {
 
 // The windows made key, oldest first; the last one alive is the key window. Earlier ones take
 // over again when a later one resigns or goes away.
+// The registries live to the end of the process (never destroyed), so windows that outlive
+// static destruction can still leave them.
 std::vector<Weak<Window>>& keyHistory() {
-    static std::vector<Weak<Window>> history;
-    return history;
+    static auto* history = new std::vector<Weak<Window>>;
+    return *history;
 }
 
 // Every window alive (main thread only), for the window list.
 std::vector<Window*>& allWindows() {
-    static std::vector<Window*> windows;
-    return windows;
+    static auto* windows = new std::vector<Window*>;
+    return *windows;
 }
 
 uint64_t nextWindowOrder() {
@@ -380,8 +382,8 @@ void Window::rootDidShow() {
 namespace {
 
 std::map<uint64_t, Weak<Window>>& fingerWindows() {
-    static std::map<uint64_t, Weak<Window>> fingers;
-    return fingers;
+    static auto* fingers = new std::map<uint64_t, Weak<Window>>;
+    return *fingers;
 }
 
 Point toWindow(const Window& w, Point screenPoint) {
