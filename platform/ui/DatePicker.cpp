@@ -1,6 +1,7 @@
 #include "ui/DatePicker.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "runtime/Clock.h"
@@ -47,7 +48,11 @@ int localOffset() {
 const char* const kWeekdays[] = {"周四", "周五", "周六", "周日", "周一", "周二", "周三"};   // 1970-01-01 was a Thursday
 constexpr int kDayWheelSpan = 3650;   // days each way when no limits are set
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
 
 }  // namespace
 

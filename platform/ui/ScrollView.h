@@ -170,6 +170,7 @@ private:
     bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false, zoomBouncing_ = false;
     bool scrollingToTop_ = false;
     bool pinchedDuringDrag_ = false;
+    int lockedAxis_ = 0;   // 1: moves only across, 2: only up and down (directional lock)
     Point pinchScreenPoint_;
 };
 

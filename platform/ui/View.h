@@ -274,6 +274,9 @@ public:
     void removeAnimation(const std::string& name);
     void removeAllAnimations();   // block animations included; they complete unfinished
     bool isAnimating() const { return animated_; }
+    // The deepest view under a point by where views are drawn now (their presentation), for
+    // touching things in motion; the point is in this view's presentation coordinates.
+    Ref<View> hitTestPresentation(Point point);
     // The point of the bounds (unit coordinates) that sits at center() and that the transform
     // turns about; moving it moves the frame, as on the phone.
     Point anchorPoint() const { return model_.anchorPoint; }
@@ -298,13 +301,13 @@ private:
     void render(GraphicsContext& ctx);
     void geometryWillChange();
     void geometryDidChange();
-    // The view's drawn area in its bounds coordinates: bounds plus any shadow.
-    Rect paintedRect(const ViewLayerState& state) const;
     // Animations: an animation block records the old values; a running animation refreshes
     // the presentation when the model moves under it.
     friend class Animator;
     void animatableWillChange();
     void animatableDidChange();
+    // The view's drawn area in its bounds coordinates: bounds plus any shadow.
+    Rect paintedRect(const ViewLayerState& state) const;
 
     ViewLayerState model_;
     std::optional<ViewLayerState> presentation_;

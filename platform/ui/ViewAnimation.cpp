@@ -123,7 +123,10 @@ void Animator::willChange(View& view) {
     if (b.duration <= 0) return;
     for (auto& c : b.captures)
         if (c.view.lock().get() == &view) return;
-    b.captures.push_back({view.self<View>(), view.model(), view.presentation()});
+    // A view still being built (no Ref owns it yet) has nothing on screen to animate from.
+    auto owner = view.weak_from_this().lock();
+    if (!owner) return;
+    b.captures.push_back({std::static_pointer_cast<View>(owner), view.model(), view.presentation()});
 }
 
 void Animator::didChange(View& view) {
@@ -456,6 +459,16 @@ void View::animatableWillChange() {
 
 void View::animatableDidChange() {
     if (animated_) Animator::shared().didChange(*this);
+}
+
+Ref<View> View::hitTestPresentation(Point p) {
+    const ViewLayerState& s = presentation();
+    if (isHidden() || !isUserInteractionEnabled() || s.alpha < 0.01f || !s.bounds.contains(p)) return nullptr;
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+        Point local = layerTransform((*it)->presentation()).inverted().apply(p);
+        if (auto hit = (*it)->hitTestPresentation(local)) return hit;
+    }
+    return self<View>();
 }
 
 void View::setAnchorPoint(Point unit) {

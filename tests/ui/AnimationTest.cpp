@@ -29,8 +29,10 @@ TEST(Animation, ModelChangesAtOnceAndPresentationInterpolates) {
     EXPECT_NEAR(box->presentation().center.x, 150, 0.01);
     EXPECT_NEAR(box->presentation().center.y, 100, 0.01);
     EXPECT_NEAR(box->presentation().alpha, 0.75, 0.001);
-    // Touches land where the view is heading.
+    // Touches land where the view is heading; a hit test can ask where it is drawn now.
     EXPECT_EQ(ui.window().hitTest({250, 150}, nullptr), box);
+    EXPECT_EQ(ui.window().hitTestPresentation({120, 60}), box);
+    EXPECT_EQ(ui.window().hitTestPresentation({250, 150}), ui.windowRef());
     EXPECT_EQ(completions, 0);
     ui.advance(0.25);
     EXPECT_EQ(completions, 1);
@@ -229,4 +231,21 @@ TEST(DisplayLinkTest, FramesOnTheClockGrid) {
     ui.advance(0.1);
     EXPECT_EQ(stamps.size(), 9u);
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+}
+
+TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {
+    struct Built : View {
+        Built() : View(Rect(0, 0, 10, 10)) { setAlpha(0.5f); }   // sets itself up while unowned
+    };
+    pftest::UiDriver ui;
+    pf::Ref<View> made;
+    View::animate(0.3, [&] {
+        made = make<Built>();
+        ui.window().addSubview(made);
+        made->setCenter({100, 100});
+    });
+    EXPECT_EQ(made->alpha(), 0.5f);
+    EXPECT_TRUE(made->isAnimating());   // the move after it was owned animates
+    ui.advance(0.5);
+    EXPECT_FALSE(made->isAnimating());
 }

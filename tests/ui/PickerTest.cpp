@@ -131,3 +131,14 @@ TEST(DatePickerTest, TimeAndCountDownModes) {
     EXPECT_EQ(wheels.selectedRowInComponent(0), 2);
     EXPECT_EQ(wheels.selectedRowInComponent(1), 2);
 }
+
+TEST(DatePickerTest, Renders) {
+    pftest::UiDriver ui;
+    auto picker = make<pf::DatePicker>(Rect(0, 352, 320, 216));
+    picker->setTimeZoneOffset(8 * 3600);
+    picker->setDatePickerMode(pf::DatePicker::Mode::Date);
+    picker->setDate(pf::Date(1769832000.0));
+    ui.window().addSubview(picker);
+    ui.layout();
+    EXPECT_FALSE(ui.writePNG("date_picker.png").empty());
+}

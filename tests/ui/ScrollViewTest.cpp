@@ -121,6 +121,11 @@ TEST(ScrollViewTest, RubberBandPastTheTopSpringsBack) {
     f.scroll->setBounces(false);
     f.ui.drag({160, 100}, {160, 300});
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
+    f.ui.advance(1);
+    f.scroll->setScrollEnabled(false);
+    f.ui.drag({160, 300}, {160, 100});
+    EXPECT_EQ(f.scroll->contentOffset().y, 0);
+    EXPECT_FALSE(f.scroll->isDragging());
 }
 
 TEST(ScrollViewTest, PagingSettlesOnAPage) {
@@ -346,4 +351,28 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
     f.scroll->setContentOffset({0, 0});
     f.ui.tapAt({160, 130});
     EXPECT_EQ(taps, 1);
+    // A finger held still reaches the button after a moment.
+    f.ui.advance(1);
+    f.ui.touchDown({160, 130});
+    f.ui.advance(0.1);
+    EXPECT_FALSE(button->isHighlighted());
+    f.ui.advance(0.1);
+    EXPECT_TRUE(button->isHighlighted());
+    f.ui.touchUp({160, 130});
+    EXPECT_EQ(taps, 2);
+}
+
+TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
+    Fixture f({1000, 3000});
+    f.scroll->setContentOffset({300, 300});
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);   // mostly upwards, a little sideways
+    EXPECT_EQ(f.scroll->contentOffset().x, 310);
+    f.ui.advance(5);
+    f.scroll->setDirectionalLockEnabled(true);
+    f.scroll->setContentOffset({300, 300});
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);
+    EXPECT_EQ(f.scroll->contentOffset().x, 300);
+    EXPECT_EQ(f.scroll->contentOffset().y, 500);
+    f.ui.advance(5);
+    EXPECT_EQ(f.scroll->contentOffset().x, 300);
 }

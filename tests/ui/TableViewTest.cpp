@@ -299,3 +299,15 @@ TEST(TableViewTest, GroupedHeadersFootersAndTableViews) {
     f.ui.layout();
     EXPECT_EQ(bg->frame(), f.table->bounds());
 }
+
+TEST(TableViewTest, RendersRowsHeadersAndIndex) {
+    auto m = Model::rows(6, 4);
+    m->headers = {"A", "B", "C", "D"};
+    m->indexTitles = m->headers;
+    Fixture f(m);
+    f.table->cellForRowAtIndexPath({0, 1})->setAccessoryType(TableViewCell::AccessoryType::DisclosureIndicator);
+    f.table->cellForRowAtIndexPath({0, 2})->detailTextLabel()->setText("副标题 · 三小时前");
+    f.table->setContentOffset({0, 60});
+    f.ui.tapAt({100, 200});
+    EXPECT_FALSE(f.ui.writePNG("table_plain.png").empty());
+}

@@ -138,3 +138,26 @@ TEST(ZVLogRedaction, SecretsNeverReachALine) {
     logger.writeMessage("login with password=topsecret", 3);
     EXPECT_EQ(readFile(dir.file("Logs/log.txt")).find("topsecret"), std::string::npos);
 }
+
+#include "runtime/Thread.h"
+
+TEST(ZVLogger, ThreadNamesInBrackets) {
+    pftest::TempDir dir;
+    ZVLoggerImpl logger(dir.file("Logs"));
+    auto logFrom = [&](std::function<void()> name, const std::string& message) {
+        std::thread t([&] {
+            name();
+            logger.writeMessage(message, 6);
+        });
+        t.join();
+    };
+    logFrom([] { pf::Thread::setCurrentName("worker"); }, "m-worker");
+    logFrom([] { pf::Thread::setCurrentName("ZVTE"); }, "m-zvte");
+    logFrom([] { pf::Thread::setCurrentName(""); }, "m-empty");
+    logFrom([] {}, "m-unnamed");
+    std::string text = readFile(dir.file("Logs/log.txt"));
+    EXPECT_NE(text.find("[work] m-worker\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ZVTE] m-zvte\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[] m-empty\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[null] m-unnamed\r\n"), std::string::npos);
+}
