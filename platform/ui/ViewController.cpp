@@ -50,6 +50,10 @@ void ViewController::setTitle(const std::string& title) {
     title_ = title;
     navigationItem()->setTitle(title);
     tabBarItem()->setTitle(title);
+    // The root of a navigation stack names the stack's tab, as on the phone.
+    if (auto nav = cast<NavigationController>(parentViewController());
+        nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() == this)
+        nav->tabBarItem()->setTitle(title);
 }
 
 const Ref<NavigationItem>& ViewController::navigationItem() {

@@ -268,6 +268,20 @@ TEST_F(NavigationTest, EdgeSwipeGoesBackOrPutsTheScreenBack) {
     EXPECT_EQ(log, (Log{"a:willDisappear+", "root:willAppear+", "a:didDisappear+", "root:didAppear+"}));
     EXPECT_TRUE(root->isViewInWindow());
     EXPECT_FALSE(a->isViewInWindow());
+
+    // At the root, or starting away from the edge, nothing moves.
+    log.clear();
+    ui.drag({5, 300}, {250, 300});
+    EXPECT_TRUE(log.empty());
+    nav->pushViewController(a, false);
+    log.clear();
+    ui.drag({100, 300}, {300, 300});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(nav->topViewController(), a);
+    ASSERT_TRUE(nav->interactivePopGestureRecognizer());
+    nav->setInteractivePopEnabled(false);
+    ui.drag({5, 300}, {250, 300});
+    EXPECT_EQ(nav->topViewController(), a);
 }
 
 // ---- Tab bar controller ---------------------------------------------------------------------------
@@ -341,6 +355,40 @@ TEST(TabBarController, TappingATabAsksTheDelegateAndSwitchesScreens) {
                         "two:didAppear", "did:two"}));
     EXPECT_EQ(tabs->selectedViewController(), two);
     EXPECT_EQ(tabs->tabBar()->selectedItem(), two->tabBarItem());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavigationPicture, BarsAroundTheContent) {
+    pftest::UiDriver ui;
+    Log log;
+    auto home = pf::make<Probe>("首页", &log);
+    home->view()->setBackgroundColor(pf::Color::rgb(230, 240, 255));
+    home->navigationItem()->setRightBarButtonItem(pf::BarButtonItem::withTitle("发帖", pf::BarButtonItem::Style::Done, {}));
+    auto nav = pf::NavigationController::withRootViewController(home);
+    nav->tabBarItem()->setBadgeValue("5");
+    EXPECT_EQ(nav->tabBarItem()->title(), "首页");
+    auto me = pf::make<Probe>("我", &log);
+    auto tabs = pf::make<pf::TabBarController>();
+    tabs->setViewControllers({nav, me});
+    ui.window().setRootViewController(tabs);
+    auto detail = pf::make<Probe>("详情", &log);
+    nav->pushViewController(detail, false);
+    nav->popViewControllerAnimated(true);
+    ui.advance(0.1);   // mid-slide
+    EXPECT_FALSE(ui.writePNG("navigation-mid-pop.png").empty());
+    ui.advance(0.5);
+    auto path = ui.writePNG("navigation-tabs.png");
+    EXPECT_FALSE(path.empty());
+    auto shot = ui.renderScreen();
+    // The content colour shows between the bars, the bar's grey above it.
+    auto content = shot->pixelAt(160 * 2, 300 * 2);
+    EXPECT_EQ(content.r, 230);
+    EXPECT_EQ(content.b, 255);
+    auto bar = shot->pixelAt(100 * 2, 50 * 2);
+    EXPECT_EQ(bar.r, 247);
 }
 
 }  // namespace
