@@ -145,12 +145,16 @@ void Window::touchDown(uint64_t finger, Point location) {
     auto touch = make<Touch>(finger, location, now, taps);
     touch->setWindow(self<Window>());
     Ref<View> hit = hitTest(location, nullptr);
+    // Gesture recognizers see every finger (a pinch over a photo in a scroll view), even one
+    // that the view under it does not hear.
+    Ref<View> watched = hit;
     // A view that takes one finger at a time does not hear a second one; neither does anything
     // else while an exclusive-touch view is being touched.
     for (const auto& [id, other] : touches_) {
         auto v = other.touch->view();
         if (!v) continue;
         if ((v == hit && !hit->isMultipleTouchEnabled()) || v->isExclusiveTouch() || (hit && hit->isExclusiveTouch())) {
+            if (v->isExclusiveTouch() || hit->isExclusiveTouch()) watched = nullptr;
             hit = nullptr;
             break;
         }
@@ -159,7 +163,7 @@ void Window::touchDown(uint64_t finger, Point location) {
     ActiveTouch active;
     active.touch = touch;
     // Interceptors of the hit view and of every view above it, nearest first.
-    for (Ref<View> v = hit; v; v = v->superview())
+    for (Ref<View> v = watched; v; v = v->superview())
         for (auto& i : v->touchInterceptors()) active.interceptors.push_back(i);
     auto& slot = touches_[finger] = std::move(active);
     deliver(Touch::Phase::Began, slot, currentEvent(now));
