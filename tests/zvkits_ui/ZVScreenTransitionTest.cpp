@@ -423,6 +423,39 @@ TEST_F(ZVScreenTransitionTest, PresentingOtherControllersHidesScreenshotsUntilBa
     EXPECT_FALSE(page->backgroundImageView()->isHidden());
 }
 
+TEST_F(ZVScreenTransitionTest, StackBuiltOffScreenSlidesItsTopInOnceShown) {
+    auto root = pf::make<PageScreen>("写作", Color::white());
+    auto compose = ZVPortraitNavigationController::withRootViewController(root);
+    auto draft = pf::make<PageScreen>("草稿", Color::white());
+    compose->pushViewController(draft, true);
+    ASSERT_NE(draft->previousControllerScreeshot(), nullptr);
+    ui.window().setRootViewController(compose);
+    ui.layout();
+    ASSERT_NE(draft->backgroundImageView(), nullptr);
+    EXPECT_EQ(draft->backgroundImageView()->superview(), ui.windowRef());
+    EXPECT_EQ(ui.window().subviews().size(), 4u);
+    expectRect(compose->view()->presentationFrame(), W, 0, W, H);
+    ui.advance(0.35);
+    expectRect(compose->view()->frame(), 0, 0, W, H);
+    EXPECT_FLOAT_EQ(draft->backgroundImageView()->center().x, 0);
+}
+
+TEST_F(ZVScreenTransitionTest, StackPresentedByAPlainScreenLeavesTheWayThePlatformDoes) {
+    auto plain = pf::make<pf::ViewController>();
+    ui.window().setRootViewController(plain);
+    auto loginScreen = pf::make<PageScreen>("登录", Color::white());
+    auto login = ZVPortraitNavigationController::withRootViewController(loginScreen);
+    ASSERT_TRUE(plain->presentViewController(login, true));
+    ui.advance(0.5);
+    EXPECT_EQ(login->backgroundImageView(), nullptr);
+    // No screenshot to slide down over: the covered screen comes back under the stack instead.
+    loginScreen->dismissViewController(true);
+    EXPECT_EQ(plain->view()->superview(), ui.windowRef());
+    ui.advance(0.5);
+    EXPECT_EQ(plain->presentedViewController(), nullptr);
+    EXPECT_EQ(login->view()->superview(), nullptr);
+}
+
 TEST_F(ZVScreenTransitionTest, FlipStyleStackFlipsInAndOutInSevenTenths) {
     EXPECT_EQ(ZVNavigationController::flipOptions(true), uint32_t(View::TransitionFlipFromRight));
     EXPECT_EQ(ZVNavigationController::flipOptions(false), uint32_t(View::TransitionFlipFromLeft));

@@ -22,6 +22,7 @@ public:
     ~ZVModalNavigationController() override;
 
     void setPreviousControllerScreeshot(const pf::Ref<const pf::Image>& screenshot);
+    const pf::Ref<const pf::Image>& previousControllerScreeshot() const { return previousControllerScreeshot_; }
     void enablePresentAnimation() { presentAnimation_ = true; }
     void viewDidAppear(bool animated) override;
     // The slide-down; posts "DismissAnimationDidFinish" when done.

@@ -110,8 +110,10 @@ bool ZVNavigationController::presentModalViewController(const Ref<ViewController
 
 void ZVNavigationController::dismissViewController(bool animated, std::function<void()> completion) {
     if (modalTransitionStyle() == ModalTransitionStyle::CoverVertical && animated) {
-        // Sent to the presented controller; what it presents itself goes the platform's way.
-        if (!presentedViewController() && presentingViewController()) {
+        // Only a presented stack slides itself down, and only over the screenshot of what it
+        // covered; what it presents itself, or a stack presented by a plain screen, goes the
+        // platform's way.
+        if (!presentedViewController() && presentingViewController() && previousControllerScreeshot()) {
             if (!isDismissing()) dismissCompletion_ = std::move(completion);
             doDismissAnimation();
             return;

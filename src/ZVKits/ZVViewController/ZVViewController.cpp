@@ -96,7 +96,10 @@ void ZVViewController::viewWillAppear(bool animated) {
     }
     Stage s;
     if (everAppear_ || !inZVNavigationWithBelow() || !stage(s, true)) return;
+    buildScreenshotViews(s);
+}
 
+void ZVViewController::buildScreenshotViews(const Stage& s) {
     if (!backgroundImageView_) {
         backgroundImageView_ = pf::make<pf::ImageView>(s.superview->bounds());
         backgroundImageView_->setImage(previousControllerScreeshot_);
@@ -134,6 +137,9 @@ void ZVViewController::viewDidAppear(bool animated) {
     Stage s;
     if (everAppear_ || !inZVNavigationWithBelow() || !stage(s, true)) return;
     everAppear_ = true;
+    // A stack coming on screen with this screen on top tells it before its view is in the
+    // window; the screenshot views go in now.
+    if (!backgroundImageView_) buildScreenshotViews(s);
     if (!navigationAnimation_) return;
     s.nav->setFrame({s.W, s.y, s.W, s.H});
     if (shadowImageView_) shadowImageView_->setFrame({s.W - kShadowWidth, 0, kShadowWidth, s.H});

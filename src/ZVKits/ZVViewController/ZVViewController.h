@@ -80,6 +80,7 @@ private:
     };
     bool stage(Stage& s, bool ownNavigationOnly);
     bool inZVNavigationWithBelow() const;
+    void buildScreenshotViews(const Stage& s);
     void setCovered(const Stage& s);
     void setUncovered(const Stage& s);
     void slideOut(const Stage& s);
