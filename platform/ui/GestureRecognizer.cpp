@@ -94,6 +94,9 @@ void GestureRecognizer::startTimer(double seconds, std::function<void()> fn) {
         if (auto g = weak.lock()) {
             g->timer_.reset();
             fn();
+            // Decided between two touch events: the views under the fingers hear of it now.
+            if (auto v = g->view())
+                if (auto w = v->window()) w->releaseDelayedTouches();
         }
     }, RunLoop::main());
 }

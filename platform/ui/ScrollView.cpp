@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "runtime/Clock.h"
 #include "ui/Animator.h"
@@ -29,13 +30,17 @@ protected:
         if (auto s = owner_.lock(); s && activeTouches().size() == touches.size()) {
             downTime_ = now();
             s->panTouchedDown();
+            // A finger that stays put reaches the content after the delay.
+            if (s->delaysContentTouches())
+                startTimer(kContentTouchDelay, [] {});   // the timer's end releases them
         }
         PanGestureRecognizer::began(touches, event);
     }
     // Content touches wait a moment, so a finger that starts a drag never highlights a row.
     bool delaysTouchesBegan() const override {
         auto s = owner_.lock();
-        return s && s->delaysContentTouches() && state() == State::Possible && now() - downTime_ < kContentTouchDelay;
+        return s && s->delaysContentTouches() && state() == State::Possible &&
+               now() - downTime_ < kContentTouchDelay - 1e-6;
     }
 
 private:
@@ -181,6 +186,17 @@ bool ScrollView::scrollToTop() {
     return true;
 }
 
+bool ScrollView::scrollToTopInWindow(View& window) {
+    std::vector<ScrollView*> found;
+    std::function<void(View&)> walk = [&](View& v) {
+        if (v.isHidden() || v.alpha() < 0.01f) return;
+        if (auto s = dynamic_cast<ScrollView*>(&v); s && s->scrollsToTop_) found.push_back(s);
+        for (auto& sub : v.subviews()) walk(*sub);
+    };
+    walk(window);
+    return found.size() == 1 && found[0]->scrollToTop();
+}
+
 void ScrollView::setScrollEnabled(bool on) {
     scrollEnabled_ = on;
     if (pan_) pan_->setEnabled(on);
@@ -224,6 +240,14 @@ void ScrollView::onPan() {
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             // The hysteresis the finger travelled before the drag began moves the content too.
             lastTranslation_ = t;
+            lockedAxis_ = 0;
+            if (directionalLock_) {
+                // A drag that starts clearly along one axis stays on it.
+                if (std::fabs(t.x) > 2 * std::fabs(t.y)) lockedAxis_ = 1;
+                else if (std::fabs(t.y) > 2 * std::fabs(t.x)) lockedAxis_ = 2;
+                if (lockedAxis_ == 1) t.y = 0;
+                if (lockedAxis_ == 2) t.x = 0;
+            }
             if (zooming_) break;
             unbounded_ = unbounded_ - t;
             setContentOffset(rubberBand(unbounded_));
@@ -232,6 +256,8 @@ void ScrollView::onPan() {
         case GestureRecognizer::State::Changed: {
             Point delta = t - lastTranslation_;
             lastTranslation_ = t;
+            if (lockedAxis_ == 1) delta.y = 0;
+            if (lockedAxis_ == 2) delta.x = 0;
             if (zooming_) break;   // two fingers: the pinch moves the content with them
             unbounded_ = unbounded_ - delta;
             setContentOffset(rubberBand(unbounded_));
@@ -242,6 +268,8 @@ void ScrollView::onPan() {
             bool fling = g->state() == GestureRecognizer::State::Ended && !pinchedDuringDrag_;
             pinchedDuringDrag_ = false;
             Point v = fling ? g->velocityInView(this) : Point();
+            if (lockedAxis_ == 1) v.y = 0;
+            if (lockedAxis_ == 2) v.x = 0;
             endDrag({-v.x, -v.y});
             break;
         }

@@ -49,6 +49,9 @@ public:
     Point clampOffset(Point offset) const;   // into the range above
     // What a tap on the status bar does: to the top, animated, if the delegate agrees.
     bool scrollToTop();
+    // The status bar was tapped: the one visible scroll view of the window that scrolls to top
+    // does so (none does when several would, as on the phone).
+    static bool scrollToTopInWindow(View& window);
 
     // ---- Behaviour --------------------------------------------------------------------------
     bool isScrollEnabled() const { return scrollEnabled_; }
@@ -170,6 +173,7 @@ private:
     bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false, zoomBouncing_ = false;
     bool scrollingToTop_ = false;
     bool pinchedDuringDrag_ = false;
+    int lockedAxis_ = 0;   // 1: moves only across, 2: only up and down (directional lock)
     Point pinchScreenPoint_;
 };
 

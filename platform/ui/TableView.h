@@ -217,6 +217,9 @@ private:
     void applyUpdates(std::vector<Update> updates, std::function<void()> completion);
     void userSelect(IndexPath p);
     void onSwipe();
+    void offerDelete(const Ref<TableViewCell>& cell, IndexPath p);
+    void onEditingControl(Ref<Object> sender);
+    void applyEditing(TableViewCell& cell, IndexPath p, bool animated);
     void commitDelete();
     void updateIndexView();
     std::optional<IndexPath> rowAt(Point contentPoint) const;

@@ -301,13 +301,13 @@ private:
     void render(GraphicsContext& ctx);
     void geometryWillChange();
     void geometryDidChange();
-    // The view's drawn area in its bounds coordinates: bounds plus any shadow.
-    Rect paintedRect(const ViewLayerState& state) const;
     // Animations: an animation block records the old values; a running animation refreshes
     // the presentation when the model moves under it.
     friend class Animator;
     void animatableWillChange();
     void animatableDidChange();
+    // The view's drawn area in its bounds coordinates: bounds plus any shadow.
+    Rect paintedRect(const ViewLayerState& state) const;
 
     ViewLayerState model_;
     std::optional<ViewLayerState> presentation_;

@@ -160,10 +160,25 @@ void Window::deliver(Touch::Phase phase, ActiveTouch& active, const Event& event
 void Window::releaseDelayedTouches() {
     double now = Clock::current().monotonic();
     for (auto& [id, active] : touches_) {
-        if (active.beganDelivered || active.claimed) continue;
-        bool delaying = false;
-        for (auto& i : active.interceptors) delaying = delaying || i->delaysTouchesBegan();
-        if (delaying) continue;
+        if (active.claimed) continue;
+        bool delaying = false, claims = false;
+        for (auto& i : active.interceptors) {
+            delaying = delaying || i->delaysTouchesBegan();
+            claims = claims || i->claimsTouches();
+        }
+        if (claims) {
+            // Taken between two events (a long press whose time came): the view hears it
+            // cancelled now, not at the finger's next move.
+            active.claimed = true;
+            auto view = active.touch->view();
+            if (!view || !active.beganDelivered) continue;
+            auto saved = active.touch->phase();
+            active.touch->setPhase(Touch::Phase::Cancelled);
+            view->touchesCancelled({active.touch}, currentEvent(now));
+            active.touch->setPhase(saved);
+            continue;
+        }
+        if (active.beganDelivered || delaying) continue;
         auto view = active.touch->view();
         active.beganDelivered = true;
         if (!view) continue;

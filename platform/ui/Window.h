@@ -77,8 +77,9 @@ public:
     void touchUp(uint64_t finger, Point location);
     void touchCancel(uint64_t finger);
     size_t activeTouchCount() const { return touches_.size(); }
-    // Hands the views the touches an interceptor held back and no longer delays (an interceptor
-    // calls it when it has made up its mind between two touch events).
+    // Hands the views the touches an interceptor held back and no longer delays, and cancels
+    // theirs for the touches an interceptor now claims (an interceptor calls it when it has made
+    // up its mind between two touch events).
     void releaseDelayedTouches();
 
     void didAddSubview(const Ref<View>& subview) override;

@@ -232,3 +232,37 @@ TEST(DisplayLinkTest, FramesOnTheClockGrid) {
     EXPECT_EQ(stamps.size(), 9u);
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
 }
+
+TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {
+    struct Built : View {
+        Built() : View(Rect(0, 0, 10, 10)) { setAlpha(0.5f); }   // sets itself up while unowned
+    };
+    pftest::UiDriver ui;
+    pf::Ref<View> made;
+    View::animate(0.3, [&] {
+        made = make<Built>();
+        ui.window().addSubview(made);
+        made->setCenter({100, 100});
+    });
+    EXPECT_EQ(made->alpha(), 0.5f);
+    EXPECT_TRUE(made->isAnimating());   // the move after it was owned animates
+    ui.advance(0.5);
+    EXPECT_FALSE(made->isAnimating());
+}
+
+TEST(Animation, LayoutSubviewsOptionAnimatesWhatLayoutMoves) {
+    struct Bar : View {
+        pf::Ref<View> fill = make<View>(Rect(0, 0, 0, 10));
+        Bar() : View(Rect(0, 0, 100, 10)) { addSubview(fill); }
+        void layoutSubviews() override { fill->setFrame({0, 0, bounds().size.width / 2, 10}); }
+    };
+    pftest::UiDriver ui;
+    auto bar = make<Bar>();
+    ui.window().addSubview(bar);
+    ui.layout();
+    View::animate(0.4, 0, View::AnimationLayoutSubviews | View::AnimationCurveLinear,
+                  [&] { bar->setFrame(Rect(0, 0, 300, 10)); });
+    EXPECT_EQ(bar->fill->frame().width(), 150);
+    ui.advance(0.2);
+    EXPECT_NEAR(bar->fill->presentation().bounds.size.width, 100, 0.01);   // half way from 50 to 150
+}

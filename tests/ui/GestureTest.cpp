@@ -127,9 +127,9 @@ TEST(Gesture, LongPressBeginsAfterTheMinimumDuration) {
     EXPECT_EQ(press->state(), State::Possible);
     f.ui.advance(0.02);
     EXPECT_EQ(press->state(), State::Began);
-    f.ui.touchMove({120, 100});
-    // The view hears the touch taken away with the next event of that finger.
+    // The view hears at once that the touch was taken away.
     EXPECT_EQ(f.view->events, (std::vector<std::string>{"began", "cancelled"}));
+    f.ui.touchMove({120, 100});
     f.ui.touchUp({120, 100});
     EXPECT_EQ(rec->states, (std::vector<State>{State::Began, State::Changed, State::Ended}));
 

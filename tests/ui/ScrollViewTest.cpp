@@ -182,10 +182,17 @@ TEST(ScrollViewTest, AnimatedOffsetVisibleRectAndScrollToTop) {
     f.log->allowTop = false;
     EXPECT_FALSE(f.scroll->scrollToTop());
     f.log->allowTop = true;
-    EXPECT_TRUE(f.scroll->scrollToTop());
+    EXPECT_TRUE(ScrollView::scrollToTopInWindow(f.ui.window()));
     f.ui.advance(0.5);
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
     EXPECT_EQ(f.log->events.back(), "didScrollToTop");
+    // With two candidates, neither moves.
+    auto second = make<ScrollView>(Rect(0, 0, 100, 100));
+    f.ui.window().addSubview(second);
+    f.scroll->setContentOffset({0, 100});
+    EXPECT_FALSE(ScrollView::scrollToTopInWindow(f.ui.window()));
+    second->setScrollsToTop(false);
+    EXPECT_TRUE(ScrollView::scrollToTopInWindow(f.ui.window()));
 }
 
 TEST(ScrollViewTest, InsetChangesAnimateWithTheOffset) {
@@ -351,4 +358,45 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
     f.scroll->setContentOffset({0, 0});
     f.ui.tapAt({160, 130});
     EXPECT_EQ(taps, 1);
+    // A finger held still reaches the button after a moment.
+    f.ui.advance(1);
+    f.ui.touchDown({160, 130});
+    f.ui.advance(0.1);
+    EXPECT_FALSE(button->isHighlighted());
+    f.ui.advance(0.1);
+    EXPECT_TRUE(button->isHighlighted());
+    f.ui.touchUp({160, 130});
+    EXPECT_EQ(taps, 2);
+}
+
+TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
+    Fixture f({1000, 3000});
+    f.scroll->setContentOffset({300, 300});
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);   // mostly upwards, a little sideways
+    EXPECT_EQ(f.scroll->contentOffset().x, 310);
+    f.ui.advance(5);
+    f.scroll->setDirectionalLockEnabled(true);
+    f.scroll->setContentOffset({300, 300});
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);
+    EXPECT_EQ(f.scroll->contentOffset().x, 300);
+    EXPECT_EQ(f.scroll->contentOffset().y, 500);
+    f.ui.advance(5);
+    EXPECT_EQ(f.scroll->contentOffset().x, 300);
+}
+
+TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
+    Fixture f({320 * 3, 480});
+    f.scroll->setPagingEnabled(true);
+    auto list = make<ScrollView>(Rect(0, 0, 320, 480));
+    list->setContentSize({320, 2000});
+    f.scroll->addSubview(list);
+    f.ui.drag({160, 400}, {165, 200});   // up and down: the list scrolls, the pager stays
+    EXPECT_GT(list->contentOffset().y, 150);
+    EXPECT_EQ(f.scroll->contentOffset().x, 0);
+    f.ui.advance(5);
+    float y = list->contentOffset().y;
+    f.ui.drag({300, 300}, {60, 305});   // sideways: the pager turns a page, the list stays
+    f.ui.advance(2);
+    EXPECT_EQ(f.scroll->contentOffset().x, 320);
+    EXPECT_EQ(list->contentOffset().y, y);
 }
