@@ -11,8 +11,8 @@ namespace pf {
 namespace {
 
 std::vector<Ref<ActionSheet>>& shownSheets() {
-    static std::vector<Ref<ActionSheet>> sheets;
-    return sheets;
+    static auto* sheets = new std::vector<Ref<ActionSheet>>;
+    return *sheets;
 }
 
 constexpr float kMargin = 8;

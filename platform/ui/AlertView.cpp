@@ -12,8 +12,9 @@ namespace pf {
 namespace {
 
 std::vector<Ref<AlertView>>& shownAlerts() {
-    static std::vector<Ref<AlertView>> alerts;
-    return alerts;
+    // Never destroyed: an alert left showing at exit must not outlive what it uses.
+    static auto* alerts = new std::vector<Ref<AlertView>>;
+    return *alerts;
 }
 
 const Color kButtonInk = Color::rgb(0, 122, 255);

@@ -19,8 +19,9 @@ extern char** environ;
 namespace pf {
 
 Application& Application::sharedApplication() {
-    static Ref<Application> app = make<Application>();
-    return *app;
+    // Never destroyed: the host may still talk to it while the process exits.
+    static auto* app = new Ref<Application>(make<Application>());
+    return **app;
 }
 
 Application::Application() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/ScreenEdgePanGestureRecognizer.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
 #include "ui/TransitionAnimator.h"
@@ -20,65 +21,18 @@ public:
     Weak<NavigationController> controller;
 };
 
-// Follows a finger that starts at the left edge and moves right: the phone's back swipe.
-class EdgeSwipeInterceptor : public TouchInterceptor {
+// The back swipe's default delegate: it starts only with a screen to go back to.
+class BackSwipeDelegate : public GestureRecognizerDelegate {
 public:
-    static constexpr float kEdgeWidth = 20;
-    static constexpr float kSlop = 10;
-
-    explicit EdgeSwipeInterceptor(const Ref<NavigationController>& nav) : nav_(nav) {}
-
-    void touchesBegan(const TouchSet& touches, const Event&) override {
+    explicit BackSwipeDelegate(Weak<NavigationController> nav) : nav_(std::move(nav)) {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
         auto nav = nav_.lock();
-        tracking_ = false;
-        claimed_ = false;
-        if (!nav || touches.size() != 1 || !nav->isInteractivePopEnabled()) return;
-        if (nav->viewControllers().size() < 2 || nav->isTransitioning()) return;
-        Point p = touches.front()->locationInWindow();
-        Point local = nav->view()->convertPointFromWindow(p);
-        if (local.x > kEdgeWidth) return;
-        tracking_ = true;
-        start_ = p;
+        return nav && nav->isInteractivePopEnabled() && nav->viewControllers().size() >= 2 &&
+               !nav->isTransitioning();
     }
-    void touchesMoved(const TouchSet& touches, const Event&) override {
-        auto nav = nav_.lock();
-        if (!nav || !tracking_ || touches.empty()) return;
-        Point p = touches.front()->locationInWindow();
-        float dx = p.x - start_.x, dy = p.y - start_.y;
-        if (!claimed_) {
-            if (dx < kSlop) {
-                if (std::fabs(dy) > kSlop) tracking_ = false;
-                return;
-            }
-            if (std::fabs(dy) > dx) {
-                tracking_ = false;
-                return;
-            }
-            claimed_ = true;
-            nav->interactivePopBegan();
-        }
-        lastProgress_ = std::clamp(dx / nav->view()->bounds().size.width, 0.f, 1.f);
-        nav->interactivePopChanged(lastProgress_);
-    }
-    void touchesEnded(const TouchSet&, const Event&) override { end(lastProgress_ > 0.5f); }
-    void touchesCancelled(const TouchSet&, const Event&) override { end(false); }
-    bool claimsTouches() const override { return claimed_; }
 
 private:
-    void end(bool finish) {
-        auto nav = nav_.lock();
-        bool was = claimed_;
-        tracking_ = false;
-        claimed_ = false;
-        lastProgress_ = 0;
-        if (nav && was) nav->interactivePopEnded(finish);
-    }
-
     Weak<NavigationController> nav_;
-    Point start_;
-    float lastProgress_ = 0;
-    bool tracking_ = false;
-    bool claimed_ = false;
 };
 
 NavigationController::NavigationController() { bar_ = make<NavigationBar>(); }
@@ -124,7 +78,11 @@ void NavigationController::loadView() {
     bar_->setBackHandler([weak] {
         if (auto nav = weak.lock()) nav->backTapped();
     });
-    v->addTouchInterceptor(make<EdgeSwipeInterceptor>(self<NavigationController>()));
+    popDelegate_ = make<BackSwipeDelegate>(weakSelf<NavigationController>());
+    popGesture_ = make<ScreenEdgePanGestureRecognizer>(
+        Action(self<NavigationController>(), &NavigationController::handleBackSwipe));
+    popGesture_->setDelegate(std::static_pointer_cast<BackSwipeDelegate>(popDelegate_));
+    v->addGestureRecognizer(popGesture_);
     adoptRoot();
     if (auto top = topViewController()) {
         auto tv = top->view();
@@ -347,6 +305,32 @@ void NavigationController::backTapped() {
 }
 
 // ---- The back swipe ---------------------------------------------------------------------------
+
+const Ref<GestureRecognizer>& NavigationController::interactivePopGestureRecognizer() {
+    view();
+    return popGesture_;
+}
+
+void NavigationController::handleBackSwipe(const Ref<GestureRecognizer>& recognizer) {
+    auto pan = cast<PanGestureRecognizer>(recognizer);
+    if (!pan || !isViewLoaded()) return;
+    float width = std::max(1.f, view()->bounds().size.width);
+    float progress = std::clamp(pan->translationInView(view().get()).x / width, 0.f, 1.f);
+    switch (pan->state()) {
+        case GestureRecognizer::State::Began:
+            interactivePopBegan();
+            interactivePopChanged(progress);
+            break;
+        case GestureRecognizer::State::Changed: interactivePopChanged(progress); break;
+        case GestureRecognizer::State::Ended:
+            // Past half way, or flicked, the pop goes through.
+            interactivePopEnded(progress > 0.5f || pan->velocityInView(view().get()).x > kFlickVelocity);
+            break;
+        case GestureRecognizer::State::Cancelled:
+        case GestureRecognizer::State::Failed: interactivePopEnded(false); break;
+        default: break;
+    }
+}
 
 void NavigationController::interactivePopBegan() {
     if (stack_.size() < 2 || isTransitioning() || !isShowing()) return;

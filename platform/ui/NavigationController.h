@@ -6,7 +6,8 @@
 // and a subclass may replace them (the system's own controllers slide screenshots). A subclass
 // that animates a pop entirely by itself (a finger dragging the screen away) ends it with
 // popViewControllerAnimated(false), which makes the real pop without any animation. The
-// interactive back swipe from the left edge goes through interactivePopBegan / Changed / Ended.
+// interactive back swipe (a pan from the left edge) goes through interactivePopBegan / Changed /
+// Ended.
 //
 //   auto nav = pf::make<pf::NavigationController>(home);
 //   window->setRootViewController(nav);
@@ -15,6 +16,7 @@
 
 #include <vector>
 
+#include "ui/GestureRecognizer.h"
 #include "ui/NavigationBar.h"
 #include "ui/ViewController.h"
 
@@ -67,6 +69,11 @@ public:
     Rect contentFrame() const;
 
     // ---- The back swipe ----------------------------------------------------------------------
+    static constexpr float kFlickVelocity = 1000;   // points per second
+    // The left-edge pan that drives the interactive pop. Its delegate may be replaced (to let
+    // it recognize together with a screen's own gestures); the default one lets it begin only
+    // when there is a screen to go back to.
+    const Ref<GestureRecognizer>& interactivePopGestureRecognizer();
     bool isInteractivePopEnabled() const { return interactivePopEnabled_; }
     void setInteractivePopEnabled(bool on) { interactivePopEnabled_ = on; }
     // A pop driven by a finger: began puts the screen below in place and starts the appearance
@@ -91,7 +98,6 @@ protected:
 private:
     enum class Transition { None, Push, Pop, Interactive };
     friend class NavigationContainerView;
-    friend class EdgeSwipeInterceptor;
 
     bool isShowing() const;
     void adoptRoot();
@@ -102,6 +108,7 @@ private:
     void syncBar();
     void updateTabBar(bool animated);
     void backTapped();
+    void handleBackSwipe(const Ref<GestureRecognizer>& recognizer);
 
     std::vector<Ref<ViewController>> stack_;
     Ref<ViewController> pendingRoot_;
@@ -111,6 +118,8 @@ private:
     Ref<Object> runningAnimation_;   // the TransitionAnimator of the transition in progress
     std::function<void()> finishTransition_;
     Ref<ViewController> interactiveFrom_, interactiveTo_;
+    Ref<GestureRecognizer> popGesture_;
+    std::shared_ptr<GestureRecognizerDelegate> popDelegate_;
     Transition transition_ = Transition::None;
     bool barHidden_ = false;
     bool interactivePopEnabled_ = true;

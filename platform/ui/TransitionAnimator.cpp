@@ -16,8 +16,8 @@ float easeInOut(double t) { return float(0.5 - 0.5 * std::cos(t * M_PI)); }
 
 // Running transitions stay alive here, so callers need not keep them.
 std::vector<Ref<TransitionAnimator>>& running() {
-    static std::vector<Ref<TransitionAnimator>> list;
-    return list;
+    static auto* list = new std::vector<Ref<TransitionAnimator>>;
+    return *list;
 }
 }  // namespace
 

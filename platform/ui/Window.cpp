@@ -7,6 +7,7 @@
 #include "graphics/Image.h"
 #include "runtime/Clock.h"
 #include "ui/Screen.h"
+#include "ui/Application.h"
 #include "ui/ViewController.h"
 
 namespace pf {
@@ -15,15 +16,17 @@ namespace {
 
 // The windows made key, oldest first; the last one alive is the key window. Earlier ones take
 // over again when a later one resigns or goes away.
+// The registries live to the end of the process (never destroyed), so windows that outlive
+// static destruction can still leave them.
 std::vector<Weak<Window>>& keyHistory() {
-    static std::vector<Weak<Window>> history;
-    return history;
+    static auto* history = new std::vector<Weak<Window>>;
+    return *history;
 }
 
 // Every window alive (main thread only), for the window list.
 std::vector<Window*>& allWindows() {
-    static std::vector<Window*> windows;
-    return windows;
+    static auto* windows = new std::vector<Window*>;
+    return *windows;
 }
 
 uint64_t nextWindowOrder() {
@@ -79,6 +82,7 @@ void Window::makeKeyAndVisible() {
     setHidden(false);
     orderFront();
     addDirtyRect(bounds());
+    rootDidShow();
 }
 
 bool Window::isKeyWindow() const { return keyWindow().get() == this; }
@@ -373,9 +377,19 @@ void Window::setRootViewController(const Ref<ViewController>& controller) {
     auto v = controller->view();
     v->setFrame(bounds());
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    controller->beginAppearanceTransition(true, false);
+    // A hidden window's root appears when the window is made key and visible.
+    bool showing = !isHidden();
+    if (showing) controller->beginAppearanceTransition(true, false);
     insertSubview(v, 0);
-    controller->endAppearanceTransition();
+    if (showing) controller->endAppearanceTransition();
+}
+
+void Window::rootDidShow() {
+    auto root = rootViewController_;
+    if (!root || root->appearanceState() != ViewController::AppearanceState::Disappeared) return;
+    if (!root->isViewLoaded() || root->view()->superview().get() != this) return;
+    root->beginAppearanceTransition(true, false);
+    root->endAppearanceTransition();
 }
 
 // ---- The whole screen --------------------------------------------------------------------------
@@ -383,8 +397,8 @@ void Window::setRootViewController(const Ref<ViewController>& controller) {
 namespace {
 
 std::map<uint64_t, Weak<Window>>& fingerWindows() {
-    static std::map<uint64_t, Weak<Window>> fingers;
-    return fingers;
+    static auto* fingers = new std::map<uint64_t, Weak<Window>>;
+    return *fingers;
 }
 
 Point toWindow(const Window& w, Point screenPoint) {
@@ -405,6 +419,8 @@ Ref<Window> Window::windowAtPoint(Point p) {
 }
 
 void Window::screenTouchDown(uint64_t finger, Point p) {
+    // While the application ignores interaction (a transition it guards), fingers do nothing.
+    if (Application::sharedApplication().isIgnoringInteractionEvents()) return;
     auto& fingers = fingerWindows();
     if (auto old = fingers[finger].lock()) old->touchCancel(finger);
     auto w = windowAtPoint(p);

@@ -52,7 +52,8 @@ public:
     // Told when this window becomes or stops being the key window.
     virtual void becameKeyWindow() {}
     virtual void resignedKeyWindow() {}
-    // The controller whose view fills the window; its view is added now, with appearance calls.
+    // The controller whose view fills the window. Its view is added now; it hears that it
+    // appears now when the window shows, else when the window is made key and visible.
     const Ref<ViewController>& rootViewController() const { return rootViewController_; }
     void setRootViewController(const Ref<ViewController>& controller);
 
@@ -60,6 +61,7 @@ public:
     // The topmost visible, interactive window whose frame contains the point (screen points).
     static Ref<Window> windowAtPoint(Point screenPoint);
     // Touches in screen coordinates: a finger goes to the window it went down in until it lifts.
+    // None go down while the application ignores interaction events.
     static void screenTouchDown(uint64_t finger, Point screenPoint);
     static void screenTouchMove(uint64_t finger, Point screenPoint);
     static void screenTouchUp(uint64_t finger, Point screenPoint);
@@ -120,6 +122,7 @@ private:
     };
     void deliver(Touch::Phase phase, ActiveTouch& active, const Event& event);
     void orderFront();
+    void rootDidShow();
     Event currentEvent(double timestamp) const;
 
     std::map<uint64_t, ActiveTouch> touches_;

@@ -268,6 +268,20 @@ TEST_F(NavigationTest, EdgeSwipeGoesBackOrPutsTheScreenBack) {
     EXPECT_EQ(log, (Log{"a:willDisappear+", "root:willAppear+", "a:didDisappear+", "root:didAppear+"}));
     EXPECT_TRUE(root->isViewInWindow());
     EXPECT_FALSE(a->isViewInWindow());
+
+    // At the root, or starting away from the edge, nothing moves.
+    log.clear();
+    ui.drag({5, 300}, {250, 300});
+    EXPECT_TRUE(log.empty());
+    nav->pushViewController(a, false);
+    log.clear();
+    ui.drag({100, 300}, {300, 300});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(nav->topViewController(), a);
+    ASSERT_TRUE(nav->interactivePopGestureRecognizer());
+    nav->setInteractivePopEnabled(false);
+    ui.drag({5, 300}, {250, 300});
+    EXPECT_EQ(nav->topViewController(), a);
 }
 
 // ---- Tab bar controller ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriver.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
@@ -234,6 +236,37 @@ TEST(Windows, KeyWindowSwitchesAndIsRestored) {
     temp->makeKeyAndVisible();
     temp.reset();
     EXPECT_EQ(pf::Window::keyWindow(), ui.windowRef());
+}
+
+TEST(Windows, HiddenWindowsRootAppearsWhenShown) {
+    pftest::ManualClockFixture clock;
+    Log log;
+    auto window = pf::make<pf::Window>();
+    auto root = pf::make<Probe>("r", &log);
+    window->setRootViewController(root);
+    EXPECT_EQ(log, Log{"r:load"});
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (Log{"r:load", "r:willAppear", "r:didAppear"}));
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST(Windows, IgnoredInteractionDropsTouches) {
+    pftest::UiDriver ui;
+    int taps = 0;
+    auto button = pf::Button::buttonWithType(pf::Button::Type::Custom);
+    button->setFrame({0, 0, 320, 568});
+    button->addTarget(pf::Action::withoutTarget([&] { ++taps; }), pf::Control::TouchUpInside);
+    ui.window().addSubview(button);
+    auto& app = pf::Application::sharedApplication();
+    app.beginIgnoringInteractionEvents();
+    pf::Window::screenTouchDown(1, {100, 100});
+    pf::Window::screenTouchUp(1, {100, 100});
+    EXPECT_EQ(taps, 0);
+    app.endIgnoringInteractionEvents();
+    pf::Window::screenTouchDown(1, {100, 100});
+    pf::Window::screenTouchUp(1, {100, 100});
+    EXPECT_EQ(taps, 1);
 }
 
 TEST(Windows, ScreenComposesWindowsInLevelOrder) {
