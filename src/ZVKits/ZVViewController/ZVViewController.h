@@ -39,7 +39,8 @@ public:
     void enableNavigationAnimation() { navigationAnimation_ = true; }
 
     // Inside a ZVModalNavigationController these hand the call to it, so that its own slide-down
-    // runs; elsewhere the platform's dismissal runs.
+    // runs; elsewhere the platform's dismissal runs. (They hide the platform's names: a call
+    // made through a plain pf::ViewController reference dismisses the platform's way.)
     void dismissModalViewControllerAnimated(bool animated);
     void dismissViewController(bool animated, std::function<void()> completion = {});
 
