@@ -12,6 +12,7 @@
 #include "runtime/Timer.h"
 #include "ui/PushNotificationService.h"
 #include "ui/Screen.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 extern char** environ;
@@ -122,8 +123,20 @@ bool Application::handleOpenURL(const Url& url, const std::string& sourceApplica
     return handled;
 }
 
+namespace {
+
+void warnControllers(const Ref<ViewController>& vc) {
+    if (!vc) return;
+    vc->didReceiveMemoryWarning();
+    for (auto& c : std::vector<Ref<ViewController>>(vc->childViewControllers())) warnControllers(c);
+    if (auto p = vc->presentedViewController(); p && p->presentingViewController() == vc) warnControllers(p);
+}
+
+}  // namespace
+
 void Application::receiveMemoryWarning() {
     if (auto d = delegate_) d->applicationDidReceiveMemoryWarning(*this);
+    for (auto& w : Window::windows()) warnControllers(w->rootViewController());
     post(ApplicationDidReceiveMemoryWarningNotification);
 }
 

@@ -59,6 +59,9 @@ public:
     virtual void viewDidAppear(bool animated) {}
     virtual void viewWillDisappear(bool animated) {}
     virtual void viewDidDisappear(bool animated) {}
+    // Told when the application receives a memory warning (every controller on screen, its
+    // children and what it presents).
+    virtual void didReceiveMemoryWarning() {}
     // The view is loaded and in a window.
     bool isViewInWindow() const;
     AppearanceState appearanceState() const { return appearance_; }
@@ -120,6 +123,12 @@ public:
                                std::function<void()> completion = {});
     // Dismisses what this controller presents, or, when it presents nothing, itself.
     void dismissViewController(bool animated, std::function<void()> completion = {});
+    // The older names of the same calls.
+    bool presentModalViewController(const Ref<ViewController>& controller, bool animated) {
+        return presentViewController(controller, animated);
+    }
+    void dismissModalViewControllerAnimated(bool animated) { dismissViewController(animated); }
+    Ref<ViewController> modalViewController() const { return presentedViewController(); }
     ModalTransitionStyle modalTransitionStyle() const { return transitionStyle_; }
     void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
     ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }

@@ -186,13 +186,16 @@ TEST(Transition, FlipReplacesTheViewAndTurnsTheContainer) {
                      [&](bool f) { done = f; });
     EXPECT_EQ(front->superview(), nullptr);
     EXPECT_EQ(back->superview(), container);
+    ASSERT_EQ(container->subviews().size(), 2u);
+    auto oldFace = container->subviews()[1];   // a picture of the view that left, on top
     ui.advance(0.15);   // a quarter turn of the half: the container is narrowed
     EXPECT_NEAR(container->presentation().transform.a, std::cos(M_PI / 4), 0.01);
+    EXPECT_EQ(oldFace->presentation().alpha, 1);
     ui.advance(0.3);
     EXPECT_NEAR(container->presentation().transform.a, std::cos(M_PI / 4), 0.01);
-    // Past half way the old face (the snapshot on top) is gone and the new one shows.
-    auto image = ui.renderScreen();
-    ASSERT_TRUE(image);
+    // Past half way the old face is gone and the new one shows.
+    EXPECT_EQ(oldFace->presentation().alpha, 0);
+    ASSERT_TRUE(ui.renderScreen());
     ui.advance(0.2);
     EXPECT_TRUE(done);
     EXPECT_EQ(container->subviews().size(), 1u);

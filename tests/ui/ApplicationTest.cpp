@@ -7,6 +7,8 @@
 #include "ui/Application.h"
 #include "ui/PushNotificationService.h"
 #include "ui/Screen.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -180,6 +182,27 @@ TEST_F(ApplicationTest, StatusBarBadgeIdleAndVibration) {
     app().vibrate();
     app().vibrate();
     EXPECT_EQ(app().vibrationCount(), 2);
+}
+
+TEST_F(ApplicationTest, MemoryWarningReachesScreensOnTheWindows) {
+    struct Screen : pf::ViewController {
+        int warnings = 0;
+        void didReceiveMemoryWarning() override { ++warnings; }
+    };
+    auto window = pf::make<pf::Window>();
+    auto root = pf::make<Screen>(), child = pf::make<Screen>(), shown = pf::make<Screen>();
+    root->addChildViewController(child);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    root->presentViewController(shown, false);
+    int posted = 0;
+    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
+        pf::ApplicationDidReceiveMemoryWarningNotification, {}, [&](const pf::Notification&) { ++posted; });
+    app().receiveMemoryWarning();
+    EXPECT_EQ(root->warnings, 1);
+    EXPECT_EQ(child->warnings, 1);
+    EXPECT_EQ(shown->warnings, 1);
+    EXPECT_EQ(posted, 1);
 }
 
 // ---- Push stand-in ------------------------------------------------------------------------------

@@ -400,3 +400,31 @@ TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
     EXPECT_EQ(f.scroll->contentOffset().x, 320);
     EXPECT_EQ(list->contentOffset().y, y);
 }
+
+TEST(ScrollViewTest, AFlingPastTheTopSwingsOutAndSpringsBack) {
+    Fixture f;
+    f.scroll->setContentOffset({0, 300});
+    float lowest = 0;
+    struct Watch : pf::Object, pf::ScrollViewDelegate {
+        float* lowest;
+        void scrollViewDidScroll(ScrollView& s) override { *lowest = std::min(*lowest, s.contentOffset().y); }
+    };
+    auto watch = make<Watch>();
+    watch->lowest = &lowest;
+    f.scroll->setDelegate(watch);
+    f.ui.drag({160, 100}, {160, 300}, 0.1, 2);   // 2000 points a second downwards
+    EXPECT_NEAR(f.scroll->contentOffset().y, 100, 0.01);
+    f.ui.advance(3);
+    EXPECT_LT(lowest, -20);   // out past the top
+    EXPECT_GE(lowest, -121);
+    EXPECT_EQ(f.scroll->contentOffset().y, 0);
+    EXPECT_FALSE(f.scroll->isDecelerating());
+    // Without bouncing it stops at the edge.
+    f.scroll->setBounces(false);
+    f.scroll->setContentOffset({0, 300});
+    lowest = 0;
+    f.ui.drag({160, 100}, {160, 300}, 0.1, 2);
+    f.ui.advance(3);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(f.scroll->contentOffset().y, 0);
+}

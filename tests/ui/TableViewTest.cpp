@@ -359,3 +359,27 @@ TEST(TableViewTest, EditingModeOffersDeleteFromTheControl) {
     f.table->setEditing(false, false);
     EXPECT_FALSE(f.table->cellForRowAtIndexPath({0, 15})->editingControl());
 }
+
+TEST(TableViewTest, ScrollEventsForwardedToAWrapperAndTheOwner) {
+    struct Wrapper : pf::Object, pf::ScrollViewDelegate {
+        int scrolls = 0;
+        void scrollViewDidScroll(pf::ScrollView&) override { ++scrolls; }
+    };
+    struct Owner : Model {
+        int scrolls = 0;
+        void scrollViewDidScroll(pf::ScrollView&) override { ++scrolls; }
+    };
+    auto owner = make<Owner>();
+    owner->sections = {std::vector<std::string>(50, "row")};
+    Fixture f(owner);
+    auto wrapper = make<Wrapper>();
+    auto forwarder = make<pf::ScrollViewDelegateForwarder>();
+    forwarder->addDelegate(wrapper);
+    forwarder->addDelegate(owner);
+    f.table->ScrollView::setDelegate(forwarder);
+    f.table->setContentOffset({0, 100});
+    EXPECT_EQ(wrapper->scrolls, 1);
+    EXPECT_EQ(owner->scrolls, 1);
+    f.ui.tapAt({100, 20});   // table events still reach the owner
+    EXPECT_EQ(owner->log.back(), "didSelect 2");
+}
