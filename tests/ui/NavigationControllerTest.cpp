@@ -143,6 +143,7 @@ TEST_F(NavigationTest, BarShowsTopTitleAndCustomButtons) {
     EXPECT_FLOAT_EQ(custom->frame().maxX(), 320 - pf::NavigationBar::kEdgeMargin + 6);
     EXPECT_TRUE(ui.tap(custom));
     EXPECT_EQ(tapped, 1);
+    EXPECT_FALSE(ui.writePNG("navigation-bar-buttons.png").empty());
 
     // Left items replace the back button; the item's action gets the taps.
     a->navigationItem()->setLeftBarButtonItem(doneItem);
