@@ -372,6 +372,8 @@ TEST(NavigationPicture, BarsAroundTheContent) {
     nav->tabBarItem()->setBadgeValue("5");
     EXPECT_EQ(nav->tabBarItem()->title(), "首页");
     auto me = pf::make<Probe>("我", &log);
+    nav->tabBarItem()->setImage(pf::Image::filled({25, 25}, 2, 120, 120, 120));
+    me->tabBarItem()->setImage(pf::Image::filled({25, 25}, 2, 120, 120, 120));
     auto tabs = pf::make<pf::TabBarController>();
     tabs->setViewControllers({nav, me});
     ui.window().setRootViewController(tabs);
