@@ -27,6 +27,9 @@ public:
     void didChange(View& view);
 
     void beginBlock(double duration, double delay, uint32_t options);
+    // For AnimationLayoutSubviews: lays out the views changed in the open block, so what their
+    // layout moves animates with them.
+    void layoutChangedViews();
     // Turns what changed in the block into tracks; the completion runs once all have ended.
     void commitBlock(View::AnimationCompletion completion);
 

@@ -58,6 +58,12 @@ std::string two(int v) {
 
 DatePicker::DatePicker(const Rect& frame) : Control(frame), date_(Clock::current().now()), tzOffset_(localOffset()) {
     setBackgroundColor(Color::white());
+    anchorDay_ = civilDay(date_);
+}
+
+int64_t DatePicker::civilDay(Date d) const {
+    Civil c = toCivil(d);
+    return daysFromCivil(c.year, c.month, c.day);
 }
 
 DatePicker::~DatePicker() = default;
@@ -107,11 +113,7 @@ int DatePicker::firstYear() const { return minimum_ ? toCivil(*minimum_).year : 
 int DatePicker::lastYear() const { return maximum_ ? toCivil(*maximum_).year : 2100; }
 
 int64_t DatePicker::dayIndexOrigin() const {
-    auto days = [this](Date d) {
-        Civil c = toCivil(d);
-        return daysFromCivil(c.year, c.month, c.day);
-    };
-    return minimum_ ? days(*minimum_) : days(date_) - kDayWheelSpan;
+    return minimum_ ? civilDay(*minimum_) : anchorDay_ - kDayWheelSpan;
 }
 
 Date DatePicker::clamp(Date d) const {
@@ -122,6 +124,7 @@ Date DatePicker::clamp(Date d) const {
 
 void DatePicker::setDatePickerMode(Mode mode) {
     mode_ = mode;
+    anchorDay_ = civilDay(date_);
     if (picker_) {
         picker_->reloadAllComponents();
         showDate(false);
@@ -130,10 +133,13 @@ void DatePicker::setDatePickerMode(Mode mode) {
 
 void DatePicker::setDate(Date date, bool animated) {
     date_ = clamp(date);
-    if (picker_) {
-        if (mode_ == Mode::DateAndTime) picker_->reloadComponent(0);
-        showDate(animated);
+    int64_t day = civilDay(date_);
+    if (day < dayIndexOrigin() || (!maximum_ && day > anchorDay_ + kDayWheelSpan)) {
+        // Beyond the day wheel: centre it on the new day.
+        anchorDay_ = day;
+        if (picker_ && mode_ == Mode::DateAndTime) picker_->reloadComponent(0);
     }
+    if (picker_) showDate(animated);
 }
 
 void DatePicker::setMinimumDate(std::optional<Date> d) {
@@ -169,6 +175,7 @@ void DatePicker::setCountDownDuration(double seconds) {
 
 void DatePicker::setTimeZoneOffset(int seconds) {
     tzOffset_ = seconds;
+    anchorDay_ = civilDay(date_);
     if (picker_) {
         picker_->reloadAllComponents();
         showDate(false);
@@ -238,11 +245,7 @@ int32_t DatePicker::numberOfRowsInComponent(PickerView&, int32_t component) {
         case Mode::CountDownTimer: return component == 0 ? 24 : minutes;
         case Mode::DateAndTime: {
             if (component != 0) return component == 1 ? 24 : minutes;
-            auto days = [this](Date d) {
-                Civil c = toCivil(d);
-                return daysFromCivil(c.year, c.month, c.day);
-            };
-            int64_t last = maximum_ ? days(*maximum_) : days(date_) + kDayWheelSpan;
+            int64_t last = maximum_ ? civilDay(*maximum_) : anchorDay_ + kDayWheelSpan;
             return int32_t(std::max<int64_t>(1, last - dayIndexOrigin() + 1));
         }
     }

@@ -122,6 +122,17 @@ void GestureRecognizer::resetIfIdle() {
 
 void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
     auto keep = self<GestureRecognizer>();
+    if (pending_ != State::Possible) {
+        // Waiting on recognizers that are gone or no longer in play: decide now.
+        bool blocked = false;
+        for (auto& w : requiredToFail_)
+            if (auto f = w.lock(); f && f->state_ == State::Possible && f->participating_) blocked = true;
+        if (!blocked) {
+            State target = pending_;
+            pending_ = State::Possible;
+            attemptStart(target);
+        }
+    }
     resetIfIdle();
     if (!enabled_ || !view()) return;
     TouchSet accepted;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "runtime/Clock.h"
 #include "ui/Animator.h"
@@ -79,7 +80,18 @@ void ScrollView::ensureRecognizers() {
     addGestureRecognizer(pan_);
     pinch_ = make<PinchGestureRecognizer>(Action(self<ScrollView>(), &ScrollView::onPinch));
     pinch_->setDelegate(self<ScrollView>());
+    pinch_->setEnabled(maxZoom_ > minZoom_);
     addGestureRecognizer(pinch_);
+}
+
+void ScrollView::setMinimumZoomScale(float s) {
+    minZoom_ = s;
+    if (pinch_) pinch_->setEnabled(maxZoom_ > minZoom_);
+}
+
+void ScrollView::setMaximumZoomScale(float s) {
+    maxZoom_ = s;
+    if (pinch_) pinch_->setEnabled(maxZoom_ > minZoom_);
 }
 
 Ref<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
@@ -185,6 +197,17 @@ bool ScrollView::scrollToTop() {
     return true;
 }
 
+bool ScrollView::scrollToTopInWindow(View& window) {
+    std::vector<ScrollView*> found;
+    std::function<void(View&)> walk = [&](View& v) {
+        if (v.isHidden() || v.alpha() < 0.01f) return;
+        if (auto s = dynamic_cast<ScrollView*>(&v); s && s->scrollsToTop_) found.push_back(s);
+        for (auto& sub : v.subviews()) walk(*sub);
+    };
+    walk(window);
+    return found.size() == 1 && found[0]->scrollToTop();
+}
+
 void ScrollView::setScrollEnabled(bool on) {
     scrollEnabled_ = on;
     if (pan_) pan_->setEnabled(on);
@@ -195,11 +218,7 @@ void ScrollView::setScrollEnabled(bool on) {
 void ScrollView::panTouchedDown() {
     tracking_ = true;
     // A finger on moving content stops it where it is.
-    if (motion_ == Motion::Settle || motion_ == Motion::Animate) {
-        bool wasDecelerating = decelerating_;
-        stopScrolling();
-        (void)wasDecelerating;
-    }
+    if (motion_ == Motion::Settle || motion_ == Motion::Animate) stopScrolling();
 }
 
 Point ScrollView::rubberBand(Point u) const {
@@ -290,13 +309,33 @@ void ScrollView::endDrag(Point velocity) {
         };
         target = {pick(offset.x, velocity.x, dragStartOffset_.x, page.x, lo.x, hi.x),
                   pick(offset.y, velocity.y, dragStartOffset_.y, page.y, lo.y, hi.y)};
-    } else {
-        target = {offset.x + velocity.x / k, offset.y + velocity.y / k};
+    }
+    overshootX_ = overshootY_ = Overshoot();
+    if (!pagingEnabled_) {
+        Point projected(offset.x + velocity.x / k, offset.y + velocity.y / k);
+        target = projected;
         // Out past an edge, the content springs back to it rather than flying on.
         if (offset.x < lo.x || offset.x > hi.x) target.x = offset.x;
         if (offset.y < lo.y || offset.y > hi.y) target.y = offset.y;
         target = clampOffset(target);
+        auto plan = [&](Overshoot& o, float from, float proj, float edge, float extent) {
+            if (!bounces_ || proj == edge || from == edge) return;
+            if ((proj - edge) * (edge - from) <= 0) return;   // not crossing the edge
+            o.on = true;
+            o.projected = proj;
+            o.edge = edge;
+            o.rate = k;
+            o.timeAtEdge = -std::log(1.0 - double(edge - from) / double(proj - from)) / k;
+            o.velocityAtEdge = k * (proj - edge);
+            float most = std::min(120.f, extent / 2);
+            o.omega = std::max(kBounceRate, std::fabs(o.velocityAtEdge) / (float(M_E) * std::max(1.f, most)));
+        };
+        if (canScrollHorizontally() && offset.x >= lo.x && offset.x <= hi.x)
+            plan(overshootX_, offset.x, projected.x, target.x, bounds().size.width);
+        if (canScrollVertically() && offset.y >= lo.y && offset.y <= hi.y)
+            plan(overshootY_, offset.y, projected.y, target.y, bounds().size.height);
     }
+    Point planned = target;
     adjustTargetContentOffset(velocity, target);
     if (auto d = delegate()) {
         Point t = target;
@@ -313,6 +352,9 @@ void ScrollView::endDrag(Point velocity) {
     bool outX = offset.x < lo.x || offset.x > hi.x, outY = offset.y < lo.y || offset.y > hi.y;
     kx_ = outX ? kBounceRate : rate(target.x - offset.x, velocity.x, false);
     ky_ = outY ? kBounceRate : rate(target.y - offset.y, velocity.y, false);
+    // A target moved by the subclass or the delegate is reached without swinging past it.
+    if (target.x != planned.x) overshootX_.on = false;
+    if (target.y != planned.y) overshootY_.on = false;
     bool willDecelerate = std::fabs(target.x - offset.x) >= kSettleRest || std::fabs(target.y - offset.y) >= kSettleRest;
     if (!willDecelerate && !(target == offset)) setContentOffset(target);
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, willDecelerate);
@@ -348,9 +390,25 @@ void ScrollView::frame(DisplayLink& link) {
     switch (motion_) {
         case Motion::None: link.invalidate(); return;
         case Motion::Settle: {
-            float ex = std::exp(-kx_ * float(t)), ey = std::exp(-ky_ * float(t));
-            Point p(target_.x - (target_.x - from_.x) * ex, target_.y - (target_.y - from_.y) * ey);
-            if (std::fabs(target_.x - p.x) < kSettleRest && std::fabs(target_.y - p.y) < kSettleRest) {
+            auto axis = [t](float from, float target, float k, const Overshoot& o, bool& done) {
+                if (!o.on) {
+                    float x = target - (target - from) * std::exp(-k * float(t));
+                    done = std::fabs(target - x) < kSettleRest;
+                    return x;
+                }
+                if (t < o.timeAtEdge) {
+                    done = false;
+                    return from + (o.projected - from) * (1 - std::exp(-o.rate * float(t)));
+                }
+                // Critically damped: out past the edge with the speed it arrived at, and back.
+                float u = float(t - o.timeAtEdge);
+                float x = o.edge + o.velocityAtEdge * u * std::exp(-o.omega * u);
+                done = u > 1 / o.omega && std::fabs(x - o.edge) < kSettleRest;
+                return x;
+            };
+            bool doneX, doneY;
+            Point p(axis(from_.x, target_.x, kx_, overshootX_, doneX), axis(from_.y, target_.y, ky_, overshootY_, doneY));
+            if (doneX && doneY) {
                 setContentOffset(target_);
                 finishMotion();
             } else {
@@ -484,10 +542,7 @@ void ScrollView::zoomToRect(const Rect& rect, bool animated) {
 void ScrollView::onPinch() {
     auto g = pinch_;
     auto v = zoomingView();
-    if (!v || maxZoom_ <= minZoom_) {
-        if (g->state() == GestureRecognizer::State::Began) g->setEnabled(false), g->setEnabled(true);
-        return;
-    }
+    if (!v) return;
     switch (g->state()) {
         case GestureRecognizer::State::Began:
             stopScrolling();
@@ -532,6 +587,7 @@ void ScrollView::onPinch() {
                     from_ = o;
                     target_ = clampOffset(o);
                     kx_ = ky_ = kBounceRate;
+                    overshootX_ = overshootY_ = Overshoot();
                     decelerating_ = true;
                     startMotion(Motion::Settle);
                 }

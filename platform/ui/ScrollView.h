@@ -49,6 +49,9 @@ public:
     Point clampOffset(Point offset) const;   // into the range above
     // What a tap on the status bar does: to the top, animated, if the delegate agrees.
     bool scrollToTop();
+    // The status bar was tapped: the one visible scroll view of the window that scrolls to top
+    // does so (none does when several would, as on the phone).
+    static bool scrollToTopInWindow(View& window);
 
     // ---- Behaviour --------------------------------------------------------------------------
     bool isScrollEnabled() const { return scrollEnabled_; }
@@ -90,10 +93,11 @@ public:
     bool isScrollAnimating() const { return motion_ != Motion::None; }
 
     // ---- Zooming ----------------------------------------------------------------------------
+    // Two fingers zoom only when the maximum is above the minimum.
     float minimumZoomScale() const { return minZoom_; }
-    void setMinimumZoomScale(float s) { minZoom_ = s; }
+    void setMinimumZoomScale(float s);
     float maximumZoomScale() const { return maxZoom_; }
-    void setMaximumZoomScale(float s) { maxZoom_ = s; }
+    void setMaximumZoomScale(float s);
     float zoomScale() const { return zoomScale_; }
     void setZoomScale(float scale, bool animated = false);
     // Zooms so the rectangle (in the zooming view's coordinates) fills the view.
@@ -158,6 +162,14 @@ private:
     double motionStart_ = 0;
     Point from_, target_;
     float kx_ = 0, ky_ = 0;   // decay rates (1/s) of a settle
+    // A fling that would carry the content past an edge glides to it, swings past and springs
+    // back (per axis).
+    struct Overshoot {
+        bool on = false;
+        float projected = 0, edge = 0, velocityAtEdge = 0, omega = 0, rate = 0;
+        double timeAtEdge = 0;
+    };
+    Overshoot overshootX_, overshootY_;
     float zoomFrom_ = 1, zoomTo_ = 1;
     bool endZoomAfterMotion_ = false;
     // Zoom state.

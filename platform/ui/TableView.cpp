@@ -313,6 +313,7 @@ Ref<TableViewCell> TableView::makeCell(IndexPath p) {
         cell->setSelected(selected_.count(p) > 0);
         configureCell(*cell, p);
     });
+    if (editing_ || cell->isEditing()) performWithoutAnimation([&] { applyEditing(*cell, p, false); });
     if (auto d = tableDelegate()) d->willDisplayCell(*this, *cell, p);
     insertSubview(cell, backgroundView_ ? 1 : 0);
     cell->layoutIfNeeded();
@@ -875,11 +876,30 @@ void TableView::touchesCancelled(const TouchSet&, const Event&) {
 
 // ---- Editing --------------------------------------------------------------------------------
 
-void TableView::setEditing(bool editing, bool) {
+void TableView::setEditing(bool editing, bool animated) {
     if (editing == editing_) return;
     editing_ = editing;
     hideDeleteConfirmation();
     for (auto& p : std::vector<IndexPath>(selected_.begin(), selected_.end())) deselectRowAtIndexPath(p, false);
+    for (auto& [p, c] : visible_) applyEditing(*c, p, animated);
+}
+
+void TableView::applyEditing(TableViewCell& cell, IndexPath p, bool animated) {
+    auto ds = dataSource();
+    auto d = tableDelegate();
+    bool editable = editing_ && ds && ds->canEditRowAtIndexPath(*this, p) &&
+                    (!d || d->editingStyleForRowAtIndexPath(*this, p) == TableViewCell::EditingStyle::Delete);
+    cell.setEditing(editable, animated, Action(self<TableView>(), &TableView::onEditingControl));
+}
+
+void TableView::onEditingControl(Ref<Object> sender) {
+    for (auto& [p, c] : visible_)
+        if (c->editingControl() && c->editingControl() == sender) {
+            auto cell = c;
+            auto at = p;
+            offerDelete(cell, at);
+            return;
+        }
 }
 
 std::optional<IndexPath> TableView::indexPathShowingDeleteConfirmation() {
@@ -906,10 +926,15 @@ void TableView::onSwipe() {
     if (d && d->editingStyleForRowAtIndexPath(*this, *p) != TableViewCell::EditingStyle::Delete) return;
     auto cell = cellForRowAtIndexPath(*p);
     if (!cell) return;
-    hideDeleteConfirmation();
     if (pressed_) touchesCancelled({}, Event());
-    if (d) d->willBeginEditingRowAtIndexPath(*this, *p);
-    std::string title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *p) : "删除";
+    offerDelete(cell, *p);
+}
+
+void TableView::offerDelete(const Ref<TableViewCell>& cell, IndexPath p) {
+    hideDeleteConfirmation();
+    auto d = tableDelegate();
+    if (d && !editing_) d->willBeginEditingRowAtIndexPath(*this, p);
+    std::string title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, p) : "删除";
     cell->showDeleteConfirmation(title, Action(self<TableView>(), &TableView::commitDelete));
     confirming_ = cell;
 }

@@ -84,7 +84,8 @@ public:
     Style style() const { return style_; }
     void setDataSource(const Weak<TableViewDataSource>& dataSource);
     Ref<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
-    // Also the scroll view's delegate.
+    // Also the scroll view's delegate. A wrapper that wants the scroll events too puts a
+    // ScrollViewDelegateForwarder there afterwards: table->ScrollView::setDelegate(forwarder).
     void setDelegate(const Weak<TableViewDelegate>& delegate);
     Ref<TableViewDelegate> tableDelegate() const { return tableDelegate_.lock(); }
 
@@ -217,6 +218,9 @@ private:
     void applyUpdates(std::vector<Update> updates, std::function<void()> completion);
     void userSelect(IndexPath p);
     void onSwipe();
+    void offerDelete(const Ref<TableViewCell>& cell, IndexPath p);
+    void onEditingControl(Ref<Object> sender);
+    void applyEditing(TableViewCell& cell, IndexPath p, bool animated);
     void commitDelete();
     void updateIndexView();
     std::optional<IndexPath> rowAt(Point contentPoint) const;

@@ -9,6 +9,8 @@ namespace {
 constexpr float kMargin = 15;
 constexpr float kAccessoryWidth = 33;
 constexpr float kDeleteButtonWidth = 74;
+constexpr float kEditingIndent = 38;
+constexpr float kEditingControlSize = 22;
 
 // The chevron, checkmark or detail button drawn at the right of a row.
 class AccessoryGlyph : public View {
@@ -118,6 +120,7 @@ Ref<ImageView> TableViewCell::imageView() {
 }
 
 void TableViewCell::prepareForReuse() {
+    setEditing(false, false);
     setHighlighted(false);
     setSelected(false);
     hideDeleteConfirmation();
@@ -224,6 +227,27 @@ void TableViewCell::setSeparatorStyle(bool visible, const Color& color) {
     separator_->setBackgroundColor(color);
 }
 
+void TableViewCell::setEditing(bool editing, bool animated, Action onEditingControl) {
+    if (editing == editing_) return;
+    editing_ = editing;
+    if (editing) {
+        editingControl_ = make<Button>(Rect(-kEditingControlSize, (bounds().size.height - kEditingControlSize) / 2,
+                                            kEditingControlSize, kEditingControlSize));
+        editingControl_->setBackgroundColor(Color::rgb(255, 59, 48));
+        editingControl_->setCornerRadius(kEditingControlSize / 2);
+        editingControl_->setTitle("−", Control::StateNormal);
+        editingControl_->setTitleColor(Color::white(), Control::StateNormal);
+        editingControl_->addTarget(std::move(onEditingControl), Control::TouchUpInside);
+        addSubview(editingControl_);
+    } else {
+        hideDeleteConfirmation();
+        if (editingControl_) editingControl_->removeFromSuperview();
+        editingControl_.reset();
+    }
+    if (animated) animate(0.3, [&] { layoutSubviews(); });
+    else setNeedsLayout();
+}
+
 void TableViewCell::showDeleteConfirmation(const std::string& title, Action onDelete) {
     if (deleteButton_) return;
     deleteButton_ = make<Button>(Rect(bounds().size.width, 0, kDeleteButtonWidth, bounds().size.height));
@@ -252,9 +276,13 @@ void TableViewCell::layoutSubviews() {
     if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this) selectedBackgroundView_->setFrame(b);
     separator_->setFrame({separatorInset_.left, h - 0.5f, std::max(0.f, w - separatorInset_.left - separatorInset_.right), 0.5f});
     float shift = deleteButton_ ? kDeleteButtonWidth : 0;
+    float indent = editing_ ? kEditingIndent : 0;
     Ref<View> accessory = accessoryView_ ? accessoryView_ : builtInAccessory_;
-    float contentWidth = w - (accessory ? kAccessoryWidth + (accessoryView_ ? accessoryView_->bounds().size.width - 20 : 0) : 0);
-    contentView_->setFrame({-shift, 0, contentWidth, h});
+    float contentWidth = w - indent -
+                         (accessory ? kAccessoryWidth + (accessoryView_ ? accessoryView_->bounds().size.width - 20 : 0) : 0);
+    contentView_->setFrame({indent - shift, 0, contentWidth, h});
+    if (editingControl_)
+        editingControl_->setFrame({8 - shift, (h - kEditingControlSize) / 2, kEditingControlSize, kEditingControlSize});
     if (accessory) {
         Size s = accessory->bounds().size;
         accessory->setFrame({w - kMargin - s.width - shift, (h - s.height) / 2, s.width, s.height});

@@ -64,6 +64,12 @@ public:
     void setSeparatorStyle(bool visible, const Color& color);
     const Ref<View>& separatorView() const { return separator_; }
 
+    // In a table's editing mode an editable row shows a red delete control at the left (which
+    // asks for the delete button when tapped) and its content moves right.
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing, bool animated, Action onEditingControl = Action());
+    const Ref<Button>& editingControl() const { return editingControl_; }
+
     // Swipe-to-delete: the content slides left and a delete button shows at the right.
     bool showingDeleteConfirmation() const { return deleteButton_ != nullptr; }
     void showDeleteConfirmation(const std::string& title, Action onDelete);
@@ -84,12 +90,14 @@ private:
     Ref<View> accessoryView_, builtInAccessory_;
     Ref<View> separator_;
     Ref<Button> deleteButton_;
+    Ref<Button> editingControl_;
     EdgeInsets separatorInset_{0, 15, 0, 0};
     SelectionStyle selectionStyle_ = SelectionStyle::Default;
     AccessoryType accessoryType_ = AccessoryType::None;
     bool selected_ = false;
     bool highlighted_ = false;
     bool customSelectedBackground_ = false;
+    bool editing_ = false;
 };
 
 }  // namespace pf

@@ -133,7 +133,8 @@ void Animator::didChange(View& view) {
     if (!view.animated_ || (!blocks_.empty() && blocks_.back().duration > 0)) return;
     if (Entry* e = find(view)) {
         std::vector<std::function<void()>> done;
-        evaluate(view, *e, std::max(lastFrame_, 0.0), done);
+        // As of the last frame drawn (never later than now: a test may have installed a new clock).
+        evaluate(view, *e, std::min(lastFrame_, Clock::current().monotonic()), done);
         for (auto& d : done) later(std::move(d));
     }
 }
@@ -142,6 +143,13 @@ void Animator::beginBlock(double duration, double delay, uint32_t options) {
     if (!gAnimationsEnabled || (!blocks_.empty() && blocks_.back().duration <= 0 && blocks_.back().options == ~0u))
         duration = 0;
     blocks_.push_back({duration, delay, options, {}});
+}
+
+void Animator::layoutChangedViews() {
+    if (blocks_.empty()) return;
+    // Layout may change more views; they join the list as it is walked.
+    for (size_t i = 0; i < blocks_.back().captures.size(); ++i)
+        if (auto v = blocks_.back().captures[i].view.lock()) v->layoutIfNeeded();
 }
 
 void Animator::commitBlock(View::AnimationCompletion completion) {
@@ -484,6 +492,7 @@ void View::animate(double duration, double delay, uint32_t options, const std::f
     a.beginBlock(duration, delay, options);
     try {
         if (changes) changes();
+        if (options & AnimationLayoutSubviews) a.layoutChangedViews();
     } catch (...) {
         a.commitBlock(nullptr);
         throw;

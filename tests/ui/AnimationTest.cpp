@@ -186,13 +186,16 @@ TEST(Transition, FlipReplacesTheViewAndTurnsTheContainer) {
                      [&](bool f) { done = f; });
     EXPECT_EQ(front->superview(), nullptr);
     EXPECT_EQ(back->superview(), container);
+    ASSERT_EQ(container->subviews().size(), 2u);
+    auto oldFace = container->subviews()[1];   // a picture of the view that left, on top
     ui.advance(0.15);   // a quarter turn of the half: the container is narrowed
     EXPECT_NEAR(container->presentation().transform.a, std::cos(M_PI / 4), 0.01);
+    EXPECT_EQ(oldFace->presentation().alpha, 1);
     ui.advance(0.3);
     EXPECT_NEAR(container->presentation().transform.a, std::cos(M_PI / 4), 0.01);
-    // Past half way the old face (the snapshot on top) is gone and the new one shows.
-    auto image = ui.renderScreen();
-    ASSERT_TRUE(image);
+    // Past half way the old face is gone and the new one shows.
+    EXPECT_EQ(oldFace->presentation().alpha, 0);
+    ASSERT_TRUE(ui.renderScreen());
     ui.advance(0.2);
     EXPECT_TRUE(done);
     EXPECT_EQ(container->subviews().size(), 1u);
@@ -248,4 +251,21 @@ TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {
     EXPECT_TRUE(made->isAnimating());   // the move after it was owned animates
     ui.advance(0.5);
     EXPECT_FALSE(made->isAnimating());
+}
+
+TEST(Animation, LayoutSubviewsOptionAnimatesWhatLayoutMoves) {
+    struct Bar : View {
+        pf::Ref<View> fill = make<View>(Rect(0, 0, 0, 10));
+        Bar() : View(Rect(0, 0, 100, 10)) { addSubview(fill); }
+        void layoutSubviews() override { fill->setFrame({0, 0, bounds().size.width / 2, 10}); }
+    };
+    pftest::UiDriver ui;
+    auto bar = make<Bar>();
+    ui.window().addSubview(bar);
+    ui.layout();
+    View::animate(0.4, 0, View::AnimationLayoutSubviews | View::AnimationCurveLinear,
+                  [&] { bar->setFrame(Rect(0, 0, 300, 10)); });
+    EXPECT_EQ(bar->fill->frame().width(), 150);
+    ui.advance(0.2);
+    EXPECT_NEAR(bar->fill->presentation().bounds.size.width, 100, 0.01);   // half way from 50 to 150
 }

@@ -80,6 +80,15 @@ TEST(Gesture, SingleTapWaitsForTheDoubleTapToFail) {
     EXPECT_EQ(singles->states, (std::vector<State>{State::Ended}));
     EXPECT_EQ(dbl->state(), State::Failed);
     EXPECT_EQ(single->locationInView(f.view.get()), Point(200, 300));
+
+    // The double tap going away while the single tap waits does not leave it stuck.
+    f.ui.advance(1);
+    f.ui.tapAt({200, 300});
+    f.view->removeGestureRecognizer(dbl);
+    dbl.reset();
+    f.ui.advance(1);
+    f.ui.tapAt({200, 300});
+    EXPECT_EQ(singles->states.size(), 3u);
 }
 
 TEST(Gesture, TapFailsWhenTheFingerWandersOrTooManyFingers) {

@@ -125,6 +125,17 @@ TEST(DatePickerTest, TimeAndCountDownModes) {
     EXPECT_EQ(wheels.selectedRowInComponent(1), 5);
     EXPECT_EQ(pf::cast<pf::Label>(wheels.viewForRow(5, 1))->text(), "25");
 
+    // Day and time: the day wheel names today, the others show the hour and minute.
+    picker->setDatePickerMode(pf::DatePicker::Mode::DateAndTime);
+    picker->setDate(ui.clock().now());
+    int32_t today = wheels.selectedRowInComponent(0);
+    EXPECT_EQ(pf::cast<pf::Label>(wheels.viewForRow(today, 0))->text(), "今天");
+    EXPECT_NE(pf::cast<pf::Label>(wheels.viewForRow(today + 1, 0))->text().find("日 周"), std::string::npos);
+    pf::Date next(ui.clock().now().timeIntervalSince1970() + 86400);
+    picker->setDate(next, true);
+    ui.advance(0.5);
+    EXPECT_EQ(wheels.selectedRowInComponent(0), today + 1);
+
     picker->setDatePickerMode(pf::DatePicker::Mode::CountDownTimer);
     picker->setCountDownDuration(2 * 3600 + 10 * 60 + 30);
     EXPECT_EQ(picker->countDownDuration(), 2 * 3600 + 10 * 60);
@@ -141,4 +152,31 @@ TEST(DatePickerTest, Renders) {
     ui.window().addSubview(picker);
     ui.layout();
     EXPECT_FALSE(ui.writePNG("date_picker.png").empty());
+}
+
+TEST(PickerViewTest, DelegateViewsAreReusedAsTheWheelTurns) {
+    struct Colours : pf::Object, pf::PickerViewDataSource, pf::PickerViewDelegate {
+        int made = 0, reused = 0;
+        int32_t numberOfComponentsInPickerView(pf::PickerView&) override { return 1; }
+        int32_t numberOfRowsInComponent(pf::PickerView&, int32_t) override { return 100; }
+        pf::Ref<pf::View> viewForRow(pf::PickerView&, int32_t row, int32_t, const pf::Ref<pf::View>& reusing) override {
+            auto v = reusing;
+            if (v) ++reused;
+            else ++made, v = make<pf::View>(Rect(0, 0, 10, 10));
+            v->setTag(1000 + row);
+            return v;
+        }
+    };
+    pftest::UiDriver ui;
+    auto colours = make<Colours>();
+    auto picker = make<pf::PickerView>(Rect(0, 352, 320, 216));
+    picker->setDataSource(colours);
+    picker->setDelegate(colours);
+    ui.window().addSubview(picker);
+    ui.layout();
+    EXPECT_EQ(picker->viewForRow(2, 0)->tag(), 1002);
+    for (int r = 0; r < 100; r += 3) picker->selectRow(r, 0, false);
+    EXPECT_EQ(picker->viewForRow(99, 0)->tag(), 1099);
+    EXPECT_LT(colours->made, 20);
+    EXPECT_GT(colours->reused, 50);
 }

@@ -182,10 +182,17 @@ TEST(ScrollViewTest, AnimatedOffsetVisibleRectAndScrollToTop) {
     f.log->allowTop = false;
     EXPECT_FALSE(f.scroll->scrollToTop());
     f.log->allowTop = true;
-    EXPECT_TRUE(f.scroll->scrollToTop());
+    EXPECT_TRUE(ScrollView::scrollToTopInWindow(f.ui.window()));
     f.ui.advance(0.5);
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
     EXPECT_EQ(f.log->events.back(), "didScrollToTop");
+    // With two candidates, neither moves.
+    auto second = make<ScrollView>(Rect(0, 0, 100, 100));
+    f.ui.window().addSubview(second);
+    f.scroll->setContentOffset({0, 100});
+    EXPECT_FALSE(ScrollView::scrollToTopInWindow(f.ui.window()));
+    second->setScrollsToTop(false);
+    EXPECT_TRUE(ScrollView::scrollToTopInWindow(f.ui.window()));
 }
 
 TEST(ScrollViewTest, InsetChangesAnimateWithTheOffset) {
@@ -375,4 +382,49 @@ TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
     EXPECT_EQ(f.scroll->contentOffset().y, 500);
     f.ui.advance(5);
     EXPECT_EQ(f.scroll->contentOffset().x, 300);
+}
+
+TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
+    Fixture f({320 * 3, 480});
+    f.scroll->setPagingEnabled(true);
+    auto list = make<ScrollView>(Rect(0, 0, 320, 480));
+    list->setContentSize({320, 2000});
+    f.scroll->addSubview(list);
+    f.ui.drag({160, 400}, {165, 200});   // up and down: the list scrolls, the pager stays
+    EXPECT_GT(list->contentOffset().y, 150);
+    EXPECT_EQ(f.scroll->contentOffset().x, 0);
+    f.ui.advance(5);
+    float y = list->contentOffset().y;
+    f.ui.drag({300, 300}, {60, 305});   // sideways: the pager turns a page, the list stays
+    f.ui.advance(2);
+    EXPECT_EQ(f.scroll->contentOffset().x, 320);
+    EXPECT_EQ(list->contentOffset().y, y);
+}
+
+TEST(ScrollViewTest, AFlingPastTheTopSwingsOutAndSpringsBack) {
+    Fixture f;
+    f.scroll->setContentOffset({0, 300});
+    float lowest = 0;
+    struct Watch : pf::Object, pf::ScrollViewDelegate {
+        float* lowest;
+        void scrollViewDidScroll(ScrollView& s) override { *lowest = std::min(*lowest, s.contentOffset().y); }
+    };
+    auto watch = make<Watch>();
+    watch->lowest = &lowest;
+    f.scroll->setDelegate(watch);
+    f.ui.drag({160, 100}, {160, 300}, 0.1, 2);   // 2000 points a second downwards
+    EXPECT_NEAR(f.scroll->contentOffset().y, 100, 0.01);
+    f.ui.advance(3);
+    EXPECT_LT(lowest, -20);   // out past the top
+    EXPECT_GE(lowest, -121);
+    EXPECT_EQ(f.scroll->contentOffset().y, 0);
+    EXPECT_FALSE(f.scroll->isDecelerating());
+    // Without bouncing it stops at the edge.
+    f.scroll->setBounces(false);
+    f.scroll->setContentOffset({0, 300});
+    lowest = 0;
+    f.ui.drag({160, 100}, {160, 300}, 0.1, 2);
+    f.ui.advance(3);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(f.scroll->contentOffset().y, 0);
 }

@@ -311,3 +311,75 @@ TEST(TableViewTest, RendersRowsHeadersAndIndex) {
     f.ui.tapAt({100, 200});
     EXPECT_FALSE(f.ui.writePNG("table_plain.png").empty());
 }
+
+TEST(TableViewTest, DelegateHeaderViewsHeightsAndTableFooter) {
+    struct Custom : Model {
+        float heightForHeaderInSection(TableView&, int32_t s) override { return s == 0 ? 50 : 0; }
+        pf::Ref<pf::View> viewForHeaderInSection(TableView&, int32_t s) override {
+            auto v = make<pf::View>(Rect());
+            v->setTag(500 + s);
+            return v;
+        }
+    };
+    auto m = make<Custom>();
+    m->sections = {{"a", "b"}, {"c"}};
+    Fixture f(m);
+    auto footer = make<pf::View>(Rect(0, 0, 320, 30));
+    f.table->setTableFooterView(footer);
+    f.ui.layout();
+    auto header = f.table->headerViewForSection(0);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->tag(), 500);
+    EXPECT_EQ(header->frame(), Rect(0, 0, 320, 50));
+    EXPECT_FALSE(f.table->headerViewForSection(1));   // no height, no header
+    EXPECT_EQ(f.table->rectForRowAtIndexPath({1, 0}).minY(), 50 + 88);
+    EXPECT_EQ(footer->frame(), Rect(0, 50 + 132, 320, 30));
+    EXPECT_EQ(f.table->contentSize().height, 50 + 132 + 30);
+}
+
+TEST(TableViewTest, EditingModeOffersDeleteFromTheControl) {
+    Fixture f(Model::rows(20));
+    f.model->editable = true;
+    f.table->setEditing(true, true);
+    f.ui.advance(0.5);
+    auto cell = f.table->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(cell->editingControl());
+    EXPECT_EQ(cell->contentView()->frame().minX(), 38);
+    f.ui.tapAt({100, 44 + 20});   // no selection while editing
+    EXPECT_FALSE(f.table->indexPathForSelectedRow());
+    f.ui.tap(cell->editingControl());
+    EXPECT_EQ(f.table->indexPathShowingDeleteConfirmation(), IndexPath(0, 1));
+    f.ui.advance(0.5);
+    f.ui.tap(cell->deleteConfirmationButton());
+    EXPECT_EQ(f.model->log, (std::vector<std::string>{"commit 1"}));
+    f.ui.advance(0.5);
+    // Rows that come into view are in editing mode too; leaving it takes the controls away.
+    f.table->setContentOffset({0, 300});
+    EXPECT_TRUE(f.table->cellForRowAtIndexPath({0, 15})->isEditing());
+    f.table->setEditing(false, false);
+    EXPECT_FALSE(f.table->cellForRowAtIndexPath({0, 15})->editingControl());
+}
+
+TEST(TableViewTest, ScrollEventsForwardedToAWrapperAndTheOwner) {
+    struct Wrapper : pf::Object, pf::ScrollViewDelegate {
+        int scrolls = 0;
+        void scrollViewDidScroll(pf::ScrollView&) override { ++scrolls; }
+    };
+    struct Owner : Model {
+        int scrolls = 0;
+        void scrollViewDidScroll(pf::ScrollView&) override { ++scrolls; }
+    };
+    auto owner = make<Owner>();
+    owner->sections = {std::vector<std::string>(50, "row")};
+    Fixture f(owner);
+    auto wrapper = make<Wrapper>();
+    auto forwarder = make<pf::ScrollViewDelegateForwarder>();
+    forwarder->addDelegate(wrapper);
+    forwarder->addDelegate(owner);
+    f.table->ScrollView::setDelegate(forwarder);
+    f.table->setContentOffset({0, 100});
+    EXPECT_EQ(wrapper->scrolls, 1);
+    EXPECT_EQ(owner->scrolls, 1);
+    f.ui.tapAt({100, 20});   // table events still reach the owner
+    EXPECT_EQ(owner->log.back(), "didSelect 2");
+}

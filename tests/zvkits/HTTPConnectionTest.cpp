@@ -1,3 +1,5 @@
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -295,9 +297,9 @@ TEST_F(ZVHTTPConnectionTest, ShortBodyIs2016AndUnknownLengthNever) {
 
 TEST_F(ZVHTTPConnectionTest, WillResendKeepsTheConfiguration) {
     pftest::ManualClockFixture clock;
-    int calls = 0;
-    server.respond("/once-slow", [&](const pftest::RecordedRequest&) {
-        return pftest::ScriptedResponse{.status = 200, .body = "second", .delay = ++calls == 1 ? 2.0 : 0.0};
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    server.respond("/once-slow", [calls](const pftest::RecordedRequest&) {
+        return pftest::ScriptedResponse{.status = 200, .body = "second", .delay = ++*calls == 1 ? 2.0 : 0.0};
     });
     auto conn = make("/once-slow");
     conn->setWillResend(true);
@@ -346,7 +348,9 @@ TEST(ZVHTTPConnectionAuth, PlainHttpChallenges) {
         ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return listener->ended(); }, 10.0));
         EXPECT_EQ(code(listener->error), c.code);
         EXPECT_EQ(listener->credentialAsked, 1);
-        if (!c.code) EXPECT_EQ(listener->body, "in");
+        if (!c.code) {
+            EXPECT_EQ(listener->body, "in");
+        }
     }
 }
 

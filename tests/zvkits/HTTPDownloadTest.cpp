@@ -41,6 +41,8 @@ public:
     int reports = 0;
     std::string suggested;
     std::function<void(ZVHTTPDownload&)> onBytes;
+    std::vector<std::pair<std::string, std::string>> redirects;
+    std::optional<std::string> redirectAnswer;
     bool ended() const { return finishedPath || error; }
     void downloadDidFinish(ZVHTTPDownload&, const std::string& path) override {
         ++reports;
@@ -56,6 +58,11 @@ public:
         if (onBytes) onBytes(d);
     }
     void downloadDidReceiveSuggestedFileName(ZVHTTPDownload&, const std::string& name) override { suggested = name; }
+    std::optional<std::string> downloadRedirect(ZVHTTPDownload&, const std::string& original,
+                                                const std::string& redirect) override {
+        redirects.emplace_back(original, redirect);
+        return redirectAnswer;
+    }
 };
 
 class ZVHTTPDownloadTest : public ::testing::Test {
@@ -202,8 +209,9 @@ TEST_F(ZVHTTPDownloadTest, ServerIgnoringRangeStartsFromZeroInOneSection) {
 
 TEST_F(ZVHTTPDownloadTest, RangedSectionAnsweredWithTheWholeBodyFails) {
     std::string body = pattern(3 * 1024 * 1024);
-    server.respond("/liar", [&](const pftest::RecordedRequest& r) {
-        pftest::ScriptedResponse s{.status = 200, .body = body};
+    // The server may still be answering after the test body has ended: it keeps its own copy.
+    server.respond("/liar", [body = std::make_shared<std::string>(body)](const pftest::RecordedRequest& r) {
+        pftest::ScriptedResponse s{.status = 200, .body = *body};
         if (r.header("Range") != "bytes=0-") s.honourRange = false;   // sections get 200 and everything
         return s;
     });
@@ -217,12 +225,12 @@ TEST_F(ZVHTTPDownloadTest, RangedSectionAnsweredWithTheWholeBodyFails) {
 
 TEST_F(ZVHTTPDownloadTest, MismatchedContentRangeFails) {
     std::string body = pattern(3 * 1024 * 1024);
-    server.respond("/shifted", [&](const pftest::RecordedRequest& r) {
-        if (r.header("Range") == "bytes=0-") return pftest::ScriptedResponse{.status = 200, .body = body};
+    server.respond("/shifted", [body = std::make_shared<std::string>(body)](const pftest::RecordedRequest& r) {
+        if (r.header("Range") == "bytes=0-") return pftest::ScriptedResponse{.status = 200, .body = *body};
         // Every section gets the first bytes of the file, labelled as such.
         return pftest::ScriptedResponse{.status = 206,
                                         .headers = {{"Content-Range", "bytes 0-1023/3145728"}},
-                                        .body = body.substr(0, 1024),
+                                        .body = body->substr(0, 1024),
                                         .honourRange = false};
     });
     download("/shifted", dir.file("shifted"))->start();
@@ -315,4 +323,81 @@ TEST_F(ZVHTTPDownloadTest, CancelFromAnotherThreadReportsNothing) {
     ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return d->sectionCount() == 0; }, 10));
     pf::RunLoop::current().runPending();
     EXPECT_FALSE(listener->ended());
+}
+
+#include "runtime/ApplicationNotifications.h"
+#include "runtime/NotificationCenter.h"
+
+TEST_F(ZVHTTPDownloadTest, ResigningActiveSavesProgressAtTheNextChunk) {
+    std::string body = pattern(3 * 1024 * 1024);
+    server.respond("/bg", {.status = 200, .body = body});
+    std::string dest = dir.file("bg");
+    bool posted = false, savedWhileRunning = false;
+    listener->onBytes = [&](ZVHTTPDownload& d) {
+        if (!posted) {
+            posted = true;
+            pf::NotificationCenter::defaultCenter().post(pf::ApplicationWillResignActiveNotification);
+        } else if (!savedWhileRunning && fs::exists(dest + ".3145728.dss")) {
+            savedWhileRunning = d.bytesReceived() < d.bytesExpected();
+        }
+    };
+    download("/bg", dest)->start();
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_TRUE(savedWhileRunning);
+    EXPECT_EQ(listener->finishedPath, dest);
+    EXPECT_FALSE(fs::exists(dest + ".3145728.dss"));
+}
+
+TEST_F(ZVHTTPDownloadTest, RedirectsAskTheDelegate) {
+    server.redirect("/old", "/new");
+    server.respond("/new", {.status = 200, .body = "new"});
+    server.respond("/mirror", {.status = 200, .body = "mirror"});
+    listener->redirectAnswer = server.url("/mirror");
+    download("/old", dir.file("r1"))->start();
+    ASSERT_TRUE(runUntilEnded());
+    ASSERT_EQ(listener->finishedPath, dir.file("r1"));
+    EXPECT_EQ(readFile(dir.file("r1")), "mirror");
+    ASSERT_FALSE(listener->redirects.empty());
+    EXPECT_EQ(listener->redirects[0], std::make_pair(server.url("/old"), server.url("/new")));
+
+    listener = pf::make<DownloadListener>();   // no answer: the redirect is followed as is
+    download("/old", dir.file("r2"))->start();
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_EQ(readFile(dir.file("r2")), "new");
+}
+
+TEST_F(ZVHTTPDownloadTest, UnknownLengthComesWholeInOneSection) {
+    std::string body = pattern(300000);
+    server.respond("/stream", {.status = 200, .body = body, .chunked = true, .honourRange = false});
+    auto d = download("/stream", dir.file("stream"));
+    d->start();
+    ASSERT_TRUE(runUntilEnded());
+    ASSERT_EQ(listener->finishedPath, dir.file("stream"));
+    EXPECT_TRUE(readFile(dir.file("stream")) == body);
+    EXPECT_LE(listener->lastExpected, 0);
+    EXPECT_EQ(d->numberOfDownloadConnections(), 1u);
+    auto r = ranges("/stream");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1], "");   // no range to ask for
+}
+
+#include "net/HttpError.h"
+#include "support/runtime/ManualClockFixture.h"
+
+TEST_F(ZVHTTPDownloadTest, StalledTransferTimesOutAndKeepsItsProgress) {
+    pftest::ManualClockFixture clock;
+    std::string body = pattern(3 * 1024 * 1024);
+    server.respond("/stall", {.status = 200, .body = body, .stallAfter = 100000, .stallSeconds = 30});
+    std::string dest = dir.file("stall");
+    auto d = download("/stall", dest);
+    d->start();
+    ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return d->bytesReceived() >= 300000; }, 20));
+    clock.advance(30);
+    EXPECT_FALSE(listener->ended());
+    clock.advance(31);
+    ASSERT_TRUE(runUntilEnded(5));
+    ASSERT_TRUE(listener->error);
+    EXPECT_EQ(listener->error->code(), pf::HttpError::TimedOut);
+    EXPECT_TRUE(fs::exists(dest + ".3145728.dss"));
+    EXPECT_NEAR(ZVHTTPDownload::downloadProgressWithFilePath(dest), 300000.0 / 3145728.0, 0.001);
 }

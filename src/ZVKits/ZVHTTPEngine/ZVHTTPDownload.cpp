@@ -98,7 +98,8 @@ pf::Ref<ZVHTTPDownloadDelegate> ZVHTTPDownload::delegate() const {
 std::string ZVHTTPDownload::uniqueFileNameWithUrl(const std::string& url) { return pf::Crypto::md5HexUpper(url); }
 
 pf::HttpRequest ZVHTTPDownload::requestWithRedirects(const std::string& url) const {
-    pf::HttpRequest request(url, 0);
+    // A transfer that stalls for a minute fails (and keeps its progress) instead of living for ever.
+    pf::HttpRequest request(url, pf::HttpRequest::kDefaultTimeout);
     pf::Weak<ZVHTTPDownload> weak = std::const_pointer_cast<ZVHTTPDownload>(self<ZVHTTPDownload>());
     request.setRedirectHook([weak](const std::string& next, const pf::HttpResponse& redirect) -> std::optional<std::string> {
         auto me = weak.lock();
@@ -113,7 +114,10 @@ pf::HttpRequest ZVHTTPDownload::requestWithRedirects(const std::string& url) con
 
 void ZVHTTPDownload::start() {
     auto keep = self<ZVHTTPDownload>();
-    if (isReadyForUse_) downloadThread_ = pf::RunLoop::currentShared();
+    if (isReadyForUse_) {
+        std::lock_guard lock(delegateLock_);
+        downloadThread_ = pf::RunLoop::currentShared();
+    }
     if (!isReadyForUse_) {
         // Told, but the download already under way goes on.
         if (auto d = delegate()) d->downloadDidFail(*this, pf::Error(kErrorDomain, kStartedTwice));
@@ -238,6 +242,7 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
     fileHandle_ = ::open(partialFilePath_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fileHandle_ < 0) return failWithCode(kCannotCreateFile);
 
+    numberOfDownloadConnections_ = uint32_t(count);
     std::string sectionUrl = response.url().empty() ? url_ : response.url();
     int64_t known = bytesExpected_ > 0 ? bytesExpected_ : -1;
     sections_.assign(size_t(count), Section{});
@@ -392,8 +397,13 @@ void ZVHTTPDownload::endReported() {
 void ZVHTTPDownload::cancel() {
     setDelegate({});
     auto keep = self<ZVHTTPDownload>();
-    if (downloadThread_ && !downloadThread_->isCurrent()) {
-        downloadThread_->perform([keep] {
+    std::shared_ptr<pf::RunLoop> loop;
+    {
+        std::lock_guard lock(delegateLock_);
+        loop = downloadThread_;
+    }
+    if (loop && !loop->isCurrent()) {
+        loop->perform([keep] {
             keep->cancelOnThread();
             keep->ended_ = true;
             keep->endReported();
@@ -419,6 +429,7 @@ void ZVHTTPDownload::cancelOnThread() {
         ::close(fileHandle_);
         fileHandle_ = -1;
     }
+    std::lock_guard lock(delegateLock_);
     downloadThread_.reset();
 }
 

@@ -85,7 +85,7 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
             collision = true;
     if (fileKeyName_.find(boundary) != std::string::npos || fileName_.find(boundary) != std::string::npos)
         collision = true;
-    int64_t result = writeAll(out, prefix.bytes(), prefix.length()) ? 0 : kUploadFailed;
+    int64_t result = writeAll(out, prefix.bytes(), prefix.length()) ? int64_t(0) : int64_t(kUploadFailed);
     uint64_t length = prefix.length();
     // The boundary must not occur in the file: look across piece edges too.
     std::string carry;
@@ -136,7 +136,7 @@ void ZVHTTPFileUpload::start() {
     }
     boundary_ = boundary;
 
-    pf::HttpRequest request(url_, 0);
+    pf::HttpRequest request(url_, pf::HttpRequest::kDefaultTimeout);   // a minute without progress fails
     request.setMethod("POST");
     request.setHeader("Content-Length", pf::format("%llu", (unsigned long long)bodyLength_));
     request.setHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary_ + "\"");

@@ -52,6 +52,7 @@ ZVTaskEngine::~ZVTaskEngine() {
 bool ZVTaskEngine::isEngineThread() const { return thread_->isCurrent(); }
 
 void ZVTaskEngine::threadMethod() {
+    ZVCrashReporter::installAlternateStackForCurrentThread();
     // Never fires; keeps a source on the loop as the engine always had.
     auto keepAlive = pf::Timer::scheduledAt(pf::Date::distantFuture(), 0, false, [](pf::Timer&) {});
     pf::RunLoop& loop = pf::RunLoop::current();
