@@ -8,8 +8,36 @@
 namespace pf {
 
 namespace {
+
 const Color kUnselected = Color::rgb(146, 146, 146);
-}
+constexpr float kTitleHeight = 14;
+
+// A tab: the image centred above the title.
+class TabButton : public Button {
+public:
+    TabButton() : Button(Type::Custom) {}
+    Rect imageRectForContentRect(const Rect& content) const override {
+        auto image = currentImage();
+        Size s = image ? image->size() : Size();
+        float top = content.origin.y + std::max(0.f, (content.size.height - s.height - kTitleHeight) / 2);
+        return {content.midX() - s.width / 2, top, s.width, s.height};
+    }
+    Rect titleRectForContentRect(const Rect& content) const override {
+        auto image = currentImage();
+        float ih = image ? image->size().height : 0;
+        float top = content.origin.y + std::max(0.f, (content.size.height - ih - kTitleHeight) / 2) + ih;
+        if (!image) top = content.origin.y + (content.size.height - kTitleHeight) / 2;
+        return {content.origin.x, top, content.size.width, kTitleHeight};
+    }
+    void layoutSubviews() override {
+        Button::layoutSubviews();
+        Rect content = contentRectForBounds(bounds());
+        titleLabel()->setFrame(titleRectForContentRect(content));
+        imageView()->setFrame(imageRectForContentRect(content));
+    }
+};
+
+}  // namespace
 
 TabBar::TabBar()
     : TabBar(Rect(0, Screen::main().bounds().size.height - kHeight, Screen::main().bounds().size.width, kHeight)) {}
@@ -60,9 +88,10 @@ void TabBar::rebuild() {
     badges_.clear();
     Weak<TabBar> weak = self<TabBar>();
     for (auto& item : items_) {
-        auto b = Button::buttonWithType(Button::Type::Custom);
+        Ref<Button> b = make<TabButton>();
         b->addTarget(Action(self<TabBar>(), &TabBar::tapped), Control::TouchUpInside);
         b->titleLabel()->setFont(Font::systemFont(10));
+        b->titleLabel()->setTextAlignment(TextAlignment::Center);
         addSubview(b);
         buttons_.push_back(b);
         auto badge = make<Label>();
@@ -123,13 +152,6 @@ void TabBar::layoutSubviews() {
     for (size_t i = 0; i < n; ++i) {
         Rect f{w * float(i), 0, w, b.size.height};
         buttons_[i]->setFrame(f);
-        // Image above the title, as the phone's tabs are.
-        Size img = buttons_[i]->currentImage() ? buttons_[i]->currentImage()->size() : Size();
-        float titleH = 14;
-        float top = std::max(0.f, (b.size.height - img.height - titleH) / 2);
-        buttons_[i]->setImageEdgeInsets({-titleH, 0, 0, 0});
-        buttons_[i]->setTitleEdgeInsets({img.height + 2, -img.width, 0, 0});
-        (void)top;
         auto& badge = badges_[i];
         Size s = badge->sizeThatFits({100, 18});
         float bw = std::max(18.f, s.width + 10);

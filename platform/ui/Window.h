@@ -4,6 +4,11 @@
 // responder and the keyboard, collects the areas that need redrawing, and renders its tree into
 // an image at screen scale.
 //
+// Several windows may show at once, stacked by level: the application's window, a tip above
+// the status bar, alerts above everything. The host sends its touches to the screen
+// (screenTouchDown ...), which gives each finger to the topmost window under it, and draws the
+// screen with renderScreen, which composes the visible windows in level order.
+//
 //   auto window = pf::make<pf::Window>();
 //   window->makeKeyAndVisible();
 //   window->addSubview(content);

@@ -143,6 +143,7 @@ TEST_F(NavigationTest, BarShowsTopTitleAndCustomButtons) {
     EXPECT_FLOAT_EQ(custom->frame().maxX(), 320 - pf::NavigationBar::kEdgeMargin + 6);
     EXPECT_TRUE(ui.tap(custom));
     EXPECT_EQ(tapped, 1);
+    EXPECT_FALSE(ui.writePNG("navigation-bar-buttons.png").empty());
 
     // Left items replace the back button; the item's action gets the taps.
     a->navigationItem()->setLeftBarButtonItem(doneItem);
@@ -371,6 +372,8 @@ TEST(NavigationPicture, BarsAroundTheContent) {
     nav->tabBarItem()->setBadgeValue("5");
     EXPECT_EQ(nav->tabBarItem()->title(), "首页");
     auto me = pf::make<Probe>("我", &log);
+    nav->tabBarItem()->setImage(pf::Image::filled({25, 25}, 2, 120, 120, 120));
+    me->tabBarItem()->setImage(pf::Image::filled({25, 25}, 2, 120, 120, 120));
     auto tabs = pf::make<pf::TabBarController>();
     tabs->setViewControllers({nav, me});
     ui.window().setRootViewController(tabs);

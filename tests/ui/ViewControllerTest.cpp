@@ -282,6 +282,21 @@ TEST(Windows, ScreenComposesWindowsInLevelOrder) {
     EXPECT_EQ(px(160, 50).r, 255);
     EXPECT_EQ(px(160, 150).b, 255);
     EXPECT_EQ(px(160, 150).r, 0);
+    // The status bar's clock is drawn over the normal window...
+    auto darkest = [&](int y0, int y1) {
+        int d = 255;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 140; x < 180; ++x) d = std::min<int>(d, px(x, y).g);
+        return d;
+    };
+    EXPECT_LT(darkest(2, 18), 100);
+    // ...and under a tip window above the status bar level.
+    auto tip = pf::make<pf::Window>(pf::Rect(0, 0, 320, 20));
+    tip->setBackgroundColor(pf::Color::rgb(0, 200, 0));
+    tip->setWindowLevel(pf::Window::LevelStatusBar + 1);
+    tip->setHidden(false);
+    image = pf::Window::renderScreenImage(1);
+    EXPECT_EQ(darkest(2, 18), 200);
 }
 
 }  // namespace
