@@ -219,6 +219,11 @@ void writeValue(std::string& out, const Value& v, bool pretty, int depth) {
 std::optional<Value> Json::parse(std::string_view text, Error* error) {
     // Some servers put a byte order mark before UTF-8 replies; the phone's reader skipped it.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+    // An empty reply is not JSON; simdjson must not see the null pointer of an empty view.
+    if (text.empty()) {
+        if (error) *error = Error::withDescription(kErrorDomain, errorCodeFor(simdjson::EMPTY), "empty input");
+        return std::nullopt;
+    }
     dom::parser& parser = threadParser();
     dom::element root;
     // The input is copied into the parser's padded buffer: callers' strings carry no padding.

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "net/internal/AtomicFile.h"
+#include "foundation/FileManager.h"
+#include "foundation/Sandbox.h"
+#include "net/internal/UrlParts.h"
 #include "runtime/Clock.h"
 
 namespace pf {
@@ -58,7 +60,7 @@ CookieStorage& CookieStorage::shared() {
 }
 
 std::string CookieStorage::defaultFilePath() {
-    return net::applicationHome() + "/Library/Cookies/Cookies.txt";
+    return joinPath(joinPath(Sandbox::libraryPath(), "Cookies"), "Cookies.txt");
 }
 
 CookieStorage::CookieStorage(std::string filePath) : filePath_(std::move(filePath)) { reload(); }
@@ -137,8 +139,11 @@ std::vector<HttpCookie> CookieStorage::cookiesForUrl(const std::string& url) {
     std::lock_guard lock(mutex_);
     purgeExpiredLocked();
     std::vector<HttpCookie> out;
+    if (cookies_.empty()) return out;
+    auto parts = net::UrlParts::parse(url);
+    if (!parts) return out;
     for (const auto& c : cookies_)
-        if (c.appliesTo(url)) out.push_back(c);
+        if (c.appliesTo(parts->host, parts->path, parts->isSecure())) out.push_back(c);
     return out;
 }
 
@@ -156,8 +161,11 @@ void CookieStorage::deleteCookie(const HttpCookie& cookie) {
 }
 
 void CookieStorage::deleteCookiesForUrl(const std::string& url) {
+    auto parts = net::UrlParts::parse(url);
+    if (!parts) return;
     std::lock_guard lock(mutex_);
-    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return c.appliesTo(url); }),
+    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
+                                  [&](const HttpCookie& c) { return c.appliesTo(parts->host, parts->path, parts->isSecure()); }),
                    cookies_.end());
     saveLocked();
 }
@@ -173,7 +181,9 @@ void CookieStorage::saveLocked() {
     std::string text = std::string(kFileHeader) + "\n";
     for (const auto& c : cookies_)
         if (!c.isSessionOnly()) text += serialize(c);
-    net::writeFileAtomically(filePath_, text);
+    std::string folder = filePath_.substr(0, filePath_.find_last_of('/') == std::string::npos ? 0 : filePath_.find_last_of('/'));
+    if (!folder.empty() && !FileManager::isDirectory(folder)) FileManager::createDirectory(folder);
+    FileManager::writeFile(filePath_, text, 0600);
 }
 
 }  // namespace pf

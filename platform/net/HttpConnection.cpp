@@ -1,6 +1,8 @@
 #include "net/HttpConnection.h"
 
 #include <condition_variable>
+#include <deque>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +14,19 @@
 #include "runtime/Timer.h"
 
 namespace pf {
+
+class TimeoutWatch {
+public:
+    static TimeoutWatch& current();
+    void watch(Weak<HttpConnection> connection, HttpConnection::Impl* impl, Date deadline);
+    void unwatch(HttpConnection::Impl* impl);
+
+private:
+    void fire();
+    std::unordered_map<HttpConnection::Impl*, Weak<HttpConnection>> watched_;
+    Ref<Timer> timer_;
+};
+
 namespace {
 
 constexpr int kMaxRedirects = 16;
@@ -50,40 +65,55 @@ struct Event {
     std::optional<Error> error;
 };
 
-// Carries events from the I/O thread to the connection's run loop, one perform per batch.
+// Carries a connection's events to its run loop: reports of a libcurl turn are delivered right
+// after it (flush), answers from the cache through a perform. Events go out one at a time, so a
+// delegate that runs the loop nested still sees them in order.
 struct Channel : std::enable_shared_from_this<Channel> {
     std::mutex mutex;
-    std::vector<Event> events;
+    std::deque<Event> events;
     bool posted = false;
     std::shared_ptr<RunLoop> loop;
     Weak<HttpConnection> owner;
-    std::function<void(HttpConnection&, std::vector<Event>&)> deliver;
+    std::function<void(HttpConnection&, Event&)> deliver;
 
     void push(Event e) {
-        bool post;
+        std::lock_guard lock(mutex);
+        // Consecutive body pieces travel as one.
+        if (e.kind == Event::Body && !events.empty() && events.back().kind == Event::Body &&
+            events.back().transfer == e.transfer) {
+            events.back().data.append(e.data);
+            return;
+        }
+        events.push_back(std::move(e));
+    }
+
+    void post() {
         {
             std::lock_guard lock(mutex);
-            // Consecutive body pieces travel as one.
-            if (e.kind == Event::Body && !events.empty() && events.back().kind == Event::Body &&
-                events.back().transfer == e.transfer) {
-                events.back().data.append(e.data);
-                return;
-            }
-            events.push_back(std::move(e));
-            post = !posted;
+            if (posted) return;
             posted = true;
         }
-        if (post) loop->perform([self = shared_from_this()] { self->drain(); });
+        loop->perform([self = shared_from_this()] {
+            {
+                std::lock_guard lock(self->mutex);
+                self->posted = false;
+            }
+            self->drain();
+        });
     }
 
     void drain() {
-        std::vector<Event> batch;
-        {
-            std::lock_guard lock(mutex);
-            batch.swap(events);
-            posted = false;
+        auto c = owner.lock();
+        while (true) {
+            std::optional<Event> e;
+            {
+                std::lock_guard lock(mutex);
+                if (events.empty()) return;
+                e = std::move(events.front());
+                events.pop_front();
+            }
+            if (c) deliver(*c, *e);
         }
-        if (auto c = owner.lock()) deliver(*c, batch);
     }
 };
 
@@ -129,6 +159,7 @@ public:
         e.error = std::move(error);
         channel_->push(std::move(e));
     }
+    void flush() override { channel_->drain(); }
 
 private:
     std::shared_ptr<Channel> channel_;
@@ -151,8 +182,9 @@ struct HttpConnection::Impl {
     std::shared_ptr<Channel> channel;
     State state = State::Idle;
     Ref<HttpConnection> keepAlive;   // while running
-    Ref<Timer> timer;
+    Date deadline;   // the time-out, while watched
     net::CurlEngine::TransferId transfer = 0;
+    net::CurlEngine* engine = nullptr;   // the loop thread's
     bool transferInFlight = false;
     std::optional<HttpResponse> response;
     int redirects = 0;
@@ -160,37 +192,35 @@ struct HttpConnection::Impl {
 
     std::optional<CachedResponse> revalidating;   // sent with validators; a 304 answers from it
     bool answeredFromRevalidation = false;
+    bool answeredFromCache = false;
     bool collecting = false;                      // the body is kept for the cache
     Data collected;
 
     void begin() {
         state = State::Running;
         if (current.timeout() > 0) {
-            Weak<HttpConnection> weak = owner->weakSelf<HttpConnection>();
-            timer = Timer::scheduled(
-                current.timeout(), false,
-                [weak](Timer&) {
-                    if (auto c = weak.lock()) c->impl_->timedOut();
-                },
-                *loop);
+            deadline = Clock::current().now().byAdding(current.timeout());
+            TimeoutWatch::current().watch(owner->weakSelf<HttpConnection>(), this, deadline);
         }
         startTransfer();
     }
 
+    // Progress pushes the deadline back; the watch finds out when its timer fires.
     void touch() {
-        if (timer) timer->setFireDate(Clock::current().now().byAdding(current.timeout()));
+        if (current.timeout() > 0) deadline = Clock::current().now().byAdding(current.timeout());
     }
 
     void startTransfer() {
         revalidating.reset();
         answeredFromRevalidation = false;
+        answeredFromCache = false;
         collecting = false;
         collected.clear();
         bodySent = 0;
-        auto& engine = net::CurlEngine::shared();
         if (auto cached = UrlCache::shared()->cachedResponseForRequest(current)) {
             if (cached->isFresh(Clock::current().now())) {
-                transfer = engine.nextId();
+                answeredFromCache = true;
+                transfer = net::CurlEngine::nextId();
                 transferInFlight = false;
                 Event r{Event::Response, transfer};
                 r.response = cached->response;
@@ -201,20 +231,22 @@ struct HttpConnection::Impl {
                     channel->push(std::move(d));
                 }
                 channel->push(Event{Event::Done, transfer});
+                channel->post();
                 return;
             }
             if (cached->canRevalidate()) revalidating = std::move(cached);
         }
-        net::TransferSpec spec = net::transferSpecFor(current, revalidating ? &revalidating->response.headers() : nullptr);
-        transfer = engine.nextId();
-        engine.start(std::move(spec), std::make_shared<AsyncSink>(channel, transfer), transfer);
+        net::WireRequest wire = net::wireRequestFor(current, revalidating ? &revalidating->response.headers() : nullptr);
+        transfer = net::CurlEngine::nextId();
+        engine = &net::CurlEngine::current();
+        engine->start(std::move(wire), std::make_shared<AsyncSink>(channel, transfer), transfer);
         transferInFlight = true;
     }
 
-    void deliver(std::vector<Event>& batch) {
+    void deliver(Event& e) {
         Ref<HttpConnection> hold = owner->self<HttpConnection>();
-        for (auto& e : batch) {
-            if (state != State::Running || e.transfer != transfer) continue;
+        {
+            if (state != State::Running || e.transfer != transfer) return;
             switch (e.kind) {
                 case Event::Response: onResponse(std::move(e.response)); break;
                 case Event::Body: onBody(e.data); break;
@@ -257,7 +289,8 @@ struct HttpConnection::Impl {
             return;
         }
         if (!current.isSafeMethod() && r.statusCode() < 400) UrlCache::shared()->removeCachedResponseForUrl(current.url());
-        collecting = UrlCache::isStorable(current, r);
+        // What came from the cache is not stored again: that would make it look newly fetched.
+        collecting = !answeredFromCache && UrlCache::isStorable(current, r);
         response = std::move(r);
         if (auto d = liveDelegate()) d->connectionDidReceiveResponse(*owner, *response);
     }
@@ -325,12 +358,53 @@ struct HttpConnection::Impl {
 
     // Stops the transfer and the timer; the state says why.
     void end() {
-        if (transferInFlight) net::CurlEngine::shared().cancel(transfer);
+        if (transferInFlight && engine) engine->cancel(transfer);
         transferInFlight = false;
-        if (timer) timer->invalidate();
-        timer.reset();
+        TimeoutWatch::current().unwatch(this);
     }
 };
+
+// The time-outs of the running connections of one thread, on one timer of its run loop set for
+// the earliest deadline. A connection's progress only moves its own deadline; when the timer
+// fires, the connections past their deadline fail and the timer is set for the next one.
+// Starting and ending a request thus rarely touches the loop's timers.
+TimeoutWatch& TimeoutWatch::current() {
+    thread_local TimeoutWatch watch;
+    return watch;
+}
+
+void TimeoutWatch::watch(Weak<HttpConnection> connection, HttpConnection::Impl* impl, Date deadline) {
+    watched_[impl] = std::move(connection);
+    if (!timer_ || !timer_->isValid()) {
+        timer_ = Timer::scheduledAt(deadline, 0, false, [this](Timer&) { fire(); });
+        return;
+    }
+    if (deadline < timer_->fireDate()) timer_->setFireDate(deadline);
+}
+
+void TimeoutWatch::unwatch(HttpConnection::Impl* impl) { watched_.erase(impl); }
+
+void TimeoutWatch::fire() {
+    const Date now = Clock::current().now();
+    std::vector<Ref<HttpConnection>> expired;
+    std::optional<Date> next;
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        auto c = it->second.lock();
+        if (!c) {
+            it = watched_.erase(it);
+            continue;
+        }
+        if (it->first->deadline <= now) {
+            expired.push_back(std::move(c));
+        } else if (!next || it->first->deadline < *next) {
+            next = it->first->deadline;
+        }
+        ++it;
+    }
+    timer_.reset();
+    if (next) timer_ = Timer::scheduledAt(*next, 0, false, [this](Timer&) { fire(); });
+    for (auto& c : expired) c->impl_->timedOut();
+}
 
 HttpConnection::HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate, std::shared_ptr<RunLoop> loop)
     : impl_(std::make_unique<Impl>()) {
@@ -353,11 +427,17 @@ Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnecti
         shared = RunLoop::mainShared();
     else
         shared = std::shared_ptr<RunLoop>(std::shared_ptr<void>(), &loop);   // the caller keeps it running
+    return start(std::move(request), std::move(delegate), std::move(shared));
+}
+
+Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
+                                          std::shared_ptr<RunLoop> shared) {
+    RunLoop& loop = *shared;
     auto c = make<HttpConnection>(std::move(request), std::move(delegate), shared);
     auto channel = std::make_shared<Channel>();
     channel->loop = shared;
     channel->owner = c;
-    channel->deliver = [](HttpConnection& conn, std::vector<Event>& batch) { conn.impl_->deliver(batch); };
+    channel->deliver = [](HttpConnection& conn, Event& e) { conn.impl_->deliver(e); };
     c->impl_->channel = channel;
     c->impl_->keepAlive = c;
     if (loop.isCurrent()) {
@@ -372,6 +452,10 @@ Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnecti
 }
 
 void HttpConnection::cancel() {
+    if (!impl_->loop->isCurrent()) {
+        impl_->loop->perform([self = self<HttpConnection>()] { self->cancel(); });
+        return;
+    }
     auto& s = impl_->state;
     if (s != Impl::State::Running && s != Impl::State::Idle) return;
     s = Impl::State::Cancelled;
@@ -422,11 +506,10 @@ public:
 HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
     HttpRequest current = request;
     for (int redirects = 0;; ++redirects) {
-        net::TransferSpec spec = net::transferSpecFor(current, nullptr);
-        spec.timeoutMs = int64_t(current.timeout() * 1000);
+        net::WireRequest wire = net::wireRequestFor(current, nullptr);
+        wire.timeoutMs = int64_t(current.timeout() * 1000);
         auto sink = std::make_shared<SyncSink>();
-        net::CurlEngine::shared().start(std::move(spec), sink);
-        sink->wait();
+        net::CurlEngine::perform(std::move(wire), *sink);
         HttpResult result{sink->response, std::move(sink->body), std::move(sink->error)};
         if (result.error || !isRedirect(result.statusCode()) || sink->location.empty()) return result;
         if (redirects >= kMaxRedirects) {

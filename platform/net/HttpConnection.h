@@ -6,9 +6,10 @@
 //
 //   auto c = pf::HttpConnection::start(pf::HttpRequest(url), self<MyLoader>());
 //
-// Transfers of the whole process run on one I/O thread over libcurl, sharing kept-alive
-// connections; responses may come from pf::UrlCache, cookies from pf::CookieStorage.
-// The request's time-out runs on pf::Clock: a manual clock in a test fires it.
+// libcurl runs the transfers on the starting loop itself (its sockets are the loop's descriptor
+// sources), so kept-alive connections are reused by every request of that loop and nothing hops
+// between threads. Responses may come from pf::UrlCache, cookies from pf::CookieStorage. The
+// request's time-out runs on pf::Clock: a manual clock in a test fires it.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,9 @@ public:
     // whose thread is running it.
     static Ref<HttpConnection> start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
                                      RunLoop& loop = RunLoop::current());
+    // The same on a loop held by its owner (pf::Thread::runLoopShared()), kept alive meanwhile.
+    static Ref<HttpConnection> start(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
+                                     std::shared_ptr<RunLoop> loop);
 
     // Blocks the calling thread until the exchange ends (never call it on the main thread).
     // Cookies are stored and sent; the cache is not consulted. The time-out is real time.
@@ -70,6 +74,7 @@ public:
     ~HttpConnection() override;
 
     struct Impl;
+    friend class TimeoutWatch;
 
 private:
     std::unique_ptr<Impl> impl_;

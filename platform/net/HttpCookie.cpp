@@ -116,10 +116,13 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
 
 bool HttpCookie::appliesTo(const std::string& url) const {
     auto parts = net::UrlParts::parse(url);
-    if (!parts) return false;
-    if (hostOnly ? parts->host != domain : !domainMatches(parts->host, domain)) return false;
-    if (!pathMatches(parts->path, path)) return false;
-    return !secure || parts->isSecure();
+    return parts && appliesTo(parts->host, parts->path, parts->isSecure());
+}
+
+bool HttpCookie::appliesTo(const std::string& host, const std::string& requestPath, bool secureScheme) const {
+    if (hostOnly ? host != domain : !domainMatches(host, domain)) return false;
+    if (!pathMatches(requestPath, path)) return false;
+    return !secure || secureScheme;
 }
 
 }  // namespace pf

@@ -29,6 +29,8 @@ struct HttpCookie {
     static std::optional<HttpCookie> parse(const std::string& setCookie, const std::string& url, Date now);
     // True when the cookie is to be sent with a request to `url` (expiry aside).
     bool appliesTo(const std::string& url) const;
+    // The same for a URL already split by the host, path and scheme.
+    bool appliesTo(const std::string& host, const std::string& path, bool secureScheme) const;
 };
 
 }  // namespace pf

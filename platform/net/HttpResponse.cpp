@@ -1,5 +1,7 @@
 #include "net/HttpResponse.h"
 
+#include "foundation/Text.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -16,20 +18,6 @@ std::string trim(std::string_view s) {
 std::string lower(std::string s) {
     for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string percentDecode(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out.push_back(char(std::strtol(std::string(s.substr(i + 1, 2)).c_str(), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
 }
 
 // The parameters of a header value like `attachment; filename="a b.txt"; filename*=UTF-8''a%20b.txt`.
@@ -93,7 +81,7 @@ std::string HttpResponse::suggestedFilename() const {
     if (!disposition.empty()) {
         std::string extended = parameter(disposition, "filename*");
         if (auto q = extended.find("''"); q != std::string::npos) {
-            std::string name = safeName(percentDecode(extended.substr(q + 2)));
+            std::string name = safeName(text::percentDecode(extended.substr(q + 2)).value_or(""));
             if (!name.empty()) return name;
         }
         std::string plain = safeName(parameter(disposition, "filename"));
@@ -106,7 +94,7 @@ std::string HttpResponse::suggestedFilename() const {
     }
     path = path.substr(0, path.find_first_of("?#"));
     std::string last = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    std::string name = safeName(percentDecode(last));
+    std::string name = safeName(text::percentDecode(last).value_or(last));
     return name.empty() ? "Unknown" : name;
 }
 

@@ -1,7 +1,5 @@
 #include "net/UrlCache.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,7 +11,9 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "net/internal/AtomicFile.h"
+#include "foundation/Crypto.h"
+#include "foundation/FileManager.h"
+#include "foundation/Sandbox.h"
 #include "net/internal/UrlParts.h"
 #include "runtime/Clock.h"
 
@@ -57,18 +57,8 @@ std::optional<double> seconds(const std::map<std::string, std::string>& d, const
     return std::strtod(it->second.c_str(), nullptr);
 }
 
-std::string hashName(const std::string& url) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(url.data(), url.size(), digest, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
-}
+// Entry files are named by a digest of the URL: fixed length, and nothing of the URL on disk.
+std::string hashName(const std::string& url) { return Crypto::md5Hex(url); }
 
 std::string encodeEntry(const CachedResponse& c) {
     std::ostringstream out;
@@ -163,13 +153,13 @@ struct UrlCache::Impl {
         diskUsage = 0;
         std::error_code ec;
         if (diskPath.empty()) return;
-        net::makeDirectories(diskPath);
+        if (!FileManager::isDirectory(diskPath)) FileManager::createDirectory(diskPath);
         std::vector<std::pair<fs::file_time_type, std::string>> files;
         for (const auto& e : fs::directory_iterator(diskPath, ec)) {
             if (!e.is_regular_file(ec)) continue;
             std::string name = e.path().filename().string();
-            if (name.find(".tmp") != std::string::npos) {
-                fs::remove(e.path(), ec);   // left by an interrupted write
+            if (name.empty() || name[0] == '.') {
+                fs::remove(e.path(), ec);   // a temporary file left by an interrupted write
                 continue;
             }
             files.emplace_back(e.last_write_time(ec), name);
@@ -228,7 +218,7 @@ Ref<UrlCache> UrlCache::shared() {
     std::lock_guard lock(sharedMutex);
     if (!sharedCache)
         sharedCache = make<UrlCache>(kDefaultMemoryCapacity, kDefaultDiskCapacity,
-                                     net::applicationHome() + "/Library/Caches/URLCache");
+                                     joinPath(Sandbox::cachesPath(), "URLCache"));
     return sharedCache;
 }
 
@@ -262,13 +252,15 @@ std::optional<CachedResponse> UrlCache::cachedResponseForRequest(const HttpReque
     if (!request.isSafeMethod() || request.cachePolicy() != HttpCachePolicy::ProtocolDefault) return std::nullopt;
     auto rd = directives(request.headers());
     if (rd.count("no-cache") || rd.count("no-store")) return std::nullopt;
+    // A ranged request (resuming a download) wants the server's answer for that range.
+    if (request.headers().has("Range")) return std::nullopt;
     const std::string& url = request.url();
     std::lock_guard lock(impl_->mutex);
     if (auto it = impl_->memory.find(url); it != impl_->memory.end()) {
         impl_->lru.splice(impl_->lru.begin(), impl_->lru, it->second);
         return it->second->second;
     }
-    if (impl_->diskPath.empty()) return std::nullopt;
+    if (impl_->diskPath.empty() || impl_->disk.empty()) return std::nullopt;
     std::string name = hashName(url);
     auto d = impl_->disk.find(name);
     if (d == impl_->disk.end()) return std::nullopt;
@@ -291,7 +283,7 @@ bool UrlCache::storeCachedResponse(const CachedResponse& cached, const HttpReque
     if (impl_->diskPath.empty() || int64_t(encoded.size()) > impl_->diskCapacity / 20) return true;
     std::string name = hashName(url);
     impl_->dropDisk(name);
-    if (net::writeFileAtomically((fs::path(impl_->diskPath) / name).string(), encoded, false)) {
+    if (FileManager::writeFile(joinPath(impl_->diskPath, name), encoded, 0600)) {
         impl_->disk[name] = {int64_t(encoded.size()), ++impl_->useCounter};
         impl_->diskUsage += int64_t(encoded.size());
         impl_->trimDisk();

@@ -4,7 +4,7 @@
 
 #include "net/CookieStorage.h"
 #include "net/HttpConnection.h"
-#include "net/NetFixture.h"
+#include "NetFixture.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;
@@ -75,7 +75,7 @@ TEST(CookieStorage, StoredOrderReplacementAndHeader) {
 }
 
 TEST(CookieStorage, ExpiresOnTheClock) {
-    pftest::ManualClockScope clock;
+    pftest::ManualClockFixture clock;
     CookieStorage jar;
     jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "t=1; Max-Age=30"}}, "https://h.com/");
     EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "t=1");
@@ -110,6 +110,18 @@ TEST_F(CookieFlowTest, SetByOneResponseSentOnTheNextAndAfterRestart) {
     bare.setHandlesCookies(false);
     ConnectionRecorder::run(bare);
     EXPECT_FALSE(server.requestsTo("/me").back().hasHeader("Cookie"));
+}
+
+TEST_F(CookieFlowTest, CookieOfARedirectGoesWithTheFollowingRequest) {
+    server.respond("/login", ScriptedResponse{.status = 302,
+                                              .headers = {{"Location", "/home"}, {"Set-Cookie", "session=s1; Path=/"}},
+                                              .body = "moved"});
+    server.respond("/home", ScriptedResponse{.body = "home"});
+    auto rec = ConnectionRecorder::run(HttpRequest(server.url("/login")));
+    ASSERT_TRUE(rec->finished);
+    EXPECT_EQ(rec->body, "home");
+    ASSERT_EQ(server.requestsTo("/home").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/home")[0].header("Cookie"), "session=s1");
 }
 
 TEST_F(CookieFlowTest, DeleteCookiesForUrl) {

@@ -6,7 +6,7 @@
 
 #include "net/HttpConnection.h"
 #include "net/HttpError.h"
-#include "net/NetFixture.h"
+#include "NetFixture.h"
 #include "runtime/RunLoop.h"
 
 using namespace pf;
@@ -56,6 +56,15 @@ TEST_F(HttpConnectionTest, GetWithQueryAndCustomHeaders) {
     EXPECT_EQ(seen[0].param("name"), "a b");
     EXPECT_EQ(seen[0].header("X-Client"), "pf");
     EXPECT_EQ(seen[0].header("Accept-Language"), "zh-cn");
+}
+
+TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
+    server.respond("/a", ScriptedResponse{.body = "a"});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/a")))->finished);
+    auto seen = server.requestsTo("/a");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].clientPort, seen[0].clientPort);
+    EXPECT_EQ(seen[2].clientPort, seen[0].clientPort);
 }
 
 TEST_F(HttpConnectionTest, FormPostReportsUploadProgress) {
@@ -135,12 +144,12 @@ TEST_F(HttpConnectionTest, BodyStreamedFromFile) {
 }
 
 TEST_F(HttpConnectionTest, TimesOutOnTheManualClock) {
-    pftest::ManualClockScope clock;
+    pftest::ManualClockFixture clock;
     server.respond("/slow", ScriptedResponse{.body = "late", .delay = 60});
     auto rec = std::make_shared<ConnectionRecorder>();
     HttpRequest req(server.url("/slow"), 10);
     auto connection = HttpConnection::start(req, rec);
-    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return server.requestCount() == 1; }, 10));
 
     clock.advance(9.5);
     RunLoop::current().runPending();
@@ -343,6 +352,33 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
     EXPECT_TRUE(good[1]);
     EXPECT_TRUE(good[2]);
     EXPECT_EQ(server.requestCount(), 60u);
+}
+
+TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
+    // The server closes kept-alive connections idle for a second (real time on its side): the
+    // loop sees the idle socket end, and the next request goes out on a new connection.
+    pftest::TestHttpServer quick;
+    quick.setKeepAliveTimeout(1);
+    quick.respond("/k", ScriptedResponse{.body = "k"});
+    ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(quick.url("/k")))->finished);
+    RunLoop::current().runUntil([] { return false; }, 1.3);   // the server gives up on the connection
+    auto rec = ConnectionRecorder::run(HttpRequest(quick.url("/k")));
+    ASSERT_TRUE(rec->finished) << (rec->error ? rec->error->localizedDescription() : "");
+    EXPECT_EQ(rec->body, "k");
+    EXPECT_EQ(quick.requestCount(), 2u);
+}
+
+TEST_F(HttpConnectionTest, StartedFromAnotherThreadReportsOnTheGivenLoop) {
+    server.respond("/x", ScriptedResponse{.body = "x"});
+    auto rec = std::make_shared<ConnectionRecorder>();
+    std::thread::id reportedOn;
+    rec->onResponse = [&](HttpConnection&) { reportedOn = std::this_thread::get_id(); };
+    std::thread starter([&] { HttpConnection::start(HttpRequest(server.url("/x")), rec, RunLoop::main()); });
+    starter.join();
+    RunLoop::main().runUntil([&] { return rec->ended(); }, 20);
+    ASSERT_TRUE(rec->finished);
+    EXPECT_EQ(rec->body, "x");
+    EXPECT_EQ(reportedOn, std::this_thread::get_id());
 }
 
 TEST_F(HttpConnectionTest, SynchronousRequestOffTheMainThread) {

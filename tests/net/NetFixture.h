@@ -9,7 +9,7 @@
 #include "net/CookieStorage.h"
 #include "net/HttpConfiguration.h"
 #include "net/UrlCache.h"
-#include "runtime/Clock.h"
+#include "support/runtime/ManualClockFixture.h"
 #include "support/base/TempDir.h"
 #include "support/net/ConnectionRecorder.h"
 #include "support/net/TestHttpServer.h"
@@ -30,14 +30,6 @@ protected:
 
     TempDir cacheDir{"pfcache"};
     TestHttpServer server;
-};
-
-// Installs a manual clock for the life of the object.
-struct ManualClockScope {
-    std::shared_ptr<pf::ManualClock> clock = std::make_shared<pf::ManualClock>();
-    ManualClockScope() { pf::Clock::install(clock); }
-    ~ManualClockScope() { pf::Clock::install(nullptr); }
-    void advance(double seconds) { clock->advance(seconds); }
 };
 
 }  // namespace pftest

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "net/HttpConnection.h"
-#include "net/NetFixture.h"
+#include "NetFixture.h"
 #include "net/UrlCache.h"
 
 using namespace pf;
@@ -27,30 +27,30 @@ std::string fetch(const HttpRequest& req) {
 }
 
 TEST_F(UrlCacheFlowTest, ServesCacheableGetUntilItGoesStale) {
-    pftest::ManualClockScope clock;
+    pftest::ManualClockFixture clock;
     server.respond("/fresh", counting({{"Cache-Control", "max-age=60"}}));
     const std::string url = server.url("/fresh?x=1");
     EXPECT_EQ(fetch(HttpRequest(url)), "v1");
+    clock.advance(50);
     EXPECT_EQ(fetch(HttpRequest(url)), "v1");   // from the cache
     EXPECT_EQ(server.requestsTo("/fresh").size(), 1u);
+    clock.advance(11);   // 61 s after it was fetched: being served from the cache did not renew it
+    EXPECT_EQ(fetch(HttpRequest(url)), "v2");
 
     HttpRequest reload(url);
     reload.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    EXPECT_EQ(fetch(reload), "v2");
+    EXPECT_EQ(fetch(reload), "v3");
     HttpRequest reloadAll(url);
     reloadAll.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
-    EXPECT_EQ(fetch(reloadAll), "v3");
+    EXPECT_EQ(fetch(reloadAll), "v4");
     EXPECT_EQ(server.requestsTo("/fresh").back().header("Cache-Control"), "no-cache");
-    EXPECT_EQ(fetch(HttpRequest(url)), "v3");   // reloads still refresh the stored copy
+    EXPECT_EQ(fetch(HttpRequest(url)), "v4");   // reloads still refresh the stored copy
 
     HttpRequest post(url);
     post.setMethod("POST");
     post.setBody(Data::fromString("change"));
-    EXPECT_EQ(fetch(post), "v4");   // a state change always reaches the server
-    EXPECT_EQ(fetch(HttpRequest(url)), "v5");   // ... and dropped the stored copy
-
-    clock.advance(61);
-    EXPECT_EQ(fetch(HttpRequest(url)), "v6");
+    EXPECT_EQ(fetch(post), "v5");   // a state change always reaches the server
+    EXPECT_EQ(fetch(HttpRequest(url)), "v6");   // ... and dropped the stored copy
     EXPECT_EQ(server.requestsTo("/fresh").size(), 6u);
 }
 

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,7 +27,15 @@ extern "C++" __attribute__((noinline)) void zvCrashTestSegv(int depth) {
         asm volatile("");
         return;
     }
-    *static_cast<volatile int*>(nullptr) = 1;
+    // An unmapped address that is not null, so sanitizer builds fault for real too.
+    volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+
+extern "C++" __attribute__((noinline)) int zvCrashTestOverflow(int depth) {
+    volatile char frame[512];
+    frame[depth % 512] = char(depth);
+    return zvCrashTestOverflow(depth + 1) + frame[0];
 }
 
 extern "C++" __attribute__((noinline)) void zvCrashTestThrow() { throw std::runtime_error("boom in task"); }
@@ -118,6 +127,17 @@ TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
     EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), r.text);
 }
 
+TEST(ZVCrashReporter, StackOverflowIsRecordedOnTheSignalStack) {
+    int status = runCrashingChild([] { zvCrashTestOverflow(0); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    ZVCrashReporter::sharedInstance();
+    auto recs = records(readFile(logFile()));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].json["code"], pf::Value(11));
+    EXPECT_LE(recs[0].json["info"]["callStack"].count(), 32u);
+}
+
 TEST(ZVCrashReporter, UncaughtExceptionLeavesExceptionThenAbortRecords) {
     // The test framework would catch it; nothing catches it past a noexcept frame.
     int status = runCrashingChild([]() noexcept { zvCrashTestThrow(); });
@@ -160,14 +180,20 @@ TEST(ZVCrashReporter, ExceptionEscapingAThreadIsRecorded) {
 }
 
 TEST(ZVCrashReporter, SigpipeIsIgnoredNotRecorded) {
-    int status = runCrashingChild([] {
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);   // as a fresh process has it; installing must ignore it
+        ZVCrashReporter::sharedInstance();
         raise(SIGPIPE);
         int fds[2];
         if (pipe(fds) == 0) {
             close(fds[0]);
             (void)!write(fds[1], "x", 1);   // EPIPE, no signal death
         }
-    });
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ZVCrashReporter::sharedInstance();
@@ -196,4 +222,14 @@ TEST(ZVCrashReporter, SymbolLinesAreCutAndDemangled) {
         {"no brackets here", "no brackets here"},
     };
     for (const auto& c : cases) EXPECT_EQ(ZVCrashReporter::cutSymbolLine(c.line), c.cut) << c.line;
+}
+
+TEST(ZVCrashReporter, SnapshotKeyIsAConfigurationValue) {
+    EXPECT_EQ(ZVCrashReporter::crashSnapshotKey(), "plmoknijb;");
+    pf::UserDefaults::standard().setObject(pf::Value("from settings"), "CrashSnapshotKey");
+    EXPECT_EQ(ZVCrashReporter::crashSnapshotKey(), "from settings");
+    setenv("K5_CRASH_SNAPSHOT_KEY", "from env", 1);
+    EXPECT_EQ(ZVCrashReporter::crashSnapshotKey(), "from env");
+    unsetenv("K5_CRASH_SNAPSHOT_KEY");
+    pf::UserDefaults::standard().removeObjectForKey("CrashSnapshotKey");
 }

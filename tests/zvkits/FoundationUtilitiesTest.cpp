@@ -95,3 +95,32 @@ TEST(ZVSandbox, FoldersAndAppSupport) {
     EXPECT_EQ(ZVSandbox::appSupportPath(), p);   // cached: the disk is not touched again
     EXPECT_FALSE(fs::exists(p));
 }
+
+#include "ZVKits/ZVFoundation/ZVPerformanceProfiler.h"
+#include "support/runtime/ManualClockFixture.h"
+
+TEST(ZVPerformanceProfiler, WarnsOnlyAfterHalfASecond) {
+    pftest::ManualClockFixture clock;
+    std::vector<std::string> console;
+    ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
+    {
+        ZVPerformanceProfiler p("https://h/fast");
+        clock.advance(0.3);
+    }
+    EXPECT_TRUE(console.empty());
+    {
+        ZVPerformanceProfiler p("https://h/slow");
+        clock.advance(0.8);
+    }
+    {
+        ZVPerformanceProfiler p("");
+        EXPECT_EQ(p.desc(), "unknown");
+        clock.advance(5.0);
+        p.restart();
+        clock.advance(0.1);
+    }
+    ZVConsole::setSink(nullptr);
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console[0], std::string(54, '#') + "\r\n#    这个请求的时间有点长 = 0.8000秒，注意下!!!!!!!!!    #\r\n" +
+                              std::string(53, '#'));
+}

@@ -138,3 +138,47 @@ TEST(ZVLogRedaction, SecretsNeverReachALine) {
     logger.writeMessage("login with password=topsecret", 3);
     EXPECT_EQ(readFile(dir.file("Logs/log.txt")).find("topsecret"), std::string::npos);
 }
+
+#include "runtime/Thread.h"
+
+TEST(ZVLogger, ThreadNamesInBrackets) {
+    pftest::TempDir dir;
+    ZVLoggerImpl logger(dir.file("Logs"));
+    auto logFrom = [&](std::function<void()> name, const std::string& message) {
+        std::thread t([&] {
+            name();
+            logger.writeMessage(message, 6);
+        });
+        t.join();
+    };
+    logFrom([] { pf::Thread::setCurrentName("worker"); }, "m-worker");
+    logFrom([] { pf::Thread::setCurrentName("ZVTE"); }, "m-zvte");
+    logFrom([] { pf::Thread::setCurrentName(""); }, "m-empty");
+    logFrom([] {}, "m-unnamed");
+    std::string text = readFile(dir.file("Logs/log.txt"));
+    EXPECT_NE(text.find("[work] m-worker\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ZVTE] m-zvte\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[] m-empty\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[null] m-unnamed\r\n"), std::string::npos);
+}
+
+#include "runtime/ApplicationNotifications.h"
+#include "runtime/NotificationCenter.h"
+#include "support/runtime/ManualClockFixture.h"
+
+TEST(ZVLogger, MonthNameFollowsTimeChangeNotifications) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    pftest::ManualClockFixture clock(pf::Date(1768435200));   // 15 January 2026, 00:00 UTC
+    pftest::TempDir dir;
+    ZVLoggerImpl logger(dir.file("Logs"));
+    logger.writeMessage("first", 6);
+    clock->set(pf::Date(1773532800 + 3600 * 5 + 7));            // 15 March 2026, 05:00:07
+    logger.writeMessage("before the notice", 6);
+    pf::NotificationCenter::defaultCenter().post(pf::ApplicationSignificantTimeChangeNotification);
+    logger.writeMessage("after the notice", 6);
+    std::string text = readFile(dir.file("Logs/log.txt"));
+    EXPECT_NE(text.find("<I> Jan 15 00:00:00 [main] first\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("<I> Jan 15 05:00:07 [main] before the notice\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("<I> Mar 15 05:00:07 [main] after the notice\r\n"), std::string::npos) << text;
+}

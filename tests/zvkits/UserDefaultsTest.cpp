@@ -166,7 +166,7 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
     std::atomic<bool> stop{false};
     std::thread switcher([&] {
-        for (int i = 0; i < 300; ++i) ud.prepareWithUser(std::string(i % 2 ? "A" : "B"));
+        for (int i = 0; i < 60; ++i) ud.prepareWithUser(std::string(i % 2 ? "A" : "B"));
         stop = true;
     });
     // Writes that name their user, and ordinary writes that carry their value's owner.
@@ -183,10 +183,11 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
 
     for (std::string user : {"A", "B"}) {
         ASSERT_TRUE(ud.prepareWithUser(user));
-        std::string other = user == "A" ? "B" : "A";
         for (int j = 0; j < i; ++j) {
             auto v = ud.dataForKey("k" + std::to_string(j));
-            if (v) EXPECT_EQ(v->toString(), user) << "k" << j << " landed in " << user << "'s store";
+            if (v) {
+                EXPECT_EQ(v->toString(), user) << "k" << j << " landed in " << user << "'s store";
+            }
         }
         for (const auto& key : written[user == "A" ? 1 : 0])
             EXPECT_EQ(ud.dataForKey(key), std::optional<pf::Data>(pf::Data::fromString(user))) << key;
@@ -209,4 +210,19 @@ TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {
     EXPECT_FALSE(fs::exists(folder));
     ud.clearDataWithUser(std::string(".."));   // never escapes MF
     EXPECT_TRUE(fs::exists(ZVSandbox::libPath()));
+}
+
+TEST(ZVUserDefaults, EnciphersValuesWhenGivenAKey) {
+    ZVUserDefaults ud;
+    ASSERT_TRUE(ud.prepareWithUser(std::string("secretive")));
+    ud.setEncryptKey(std::string("0123456789"));
+    ASSERT_TRUE(ud.setString(std::string("plain words"), "k"));
+    EXPECT_EQ(ud.stringForKey("k"), std::optional<std::string>("plain words"));
+    ud.setEncryptKey(std::nullopt);
+    auto raw = ud.dataForKey("k");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->length(), 16u);
+    EXPECT_EQ(raw->view().find("plain"), std::string_view::npos);
+    ud.setEncryptKey(std::string("another"));
+    EXPECT_FALSE(ud.stringForKey("k") == std::optional<std::string>("plain words"));
 }

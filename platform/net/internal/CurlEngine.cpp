@@ -6,18 +6,21 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "net/CookieStorage.h"
 #include "net/HttpError.h"
 #include "net/internal/ConfigSnapshot.h"
+#include "runtime/RunLoop.h"
 
 namespace pf::net {
 namespace {
@@ -62,19 +65,57 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-// Adds the configured extra CA to the verification store of a new TLS connection, beside the
-// system's CAs that libcurl already loaded.
-CURLcode addExtraCa(CURL*, void* sslCtx, void* data) {
-    const auto* snapshot = static_cast<const ConfigSnapshot*>(data);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    BIO* bio = BIO_new_mem_buf(snapshot->extraCaPem.data(), int(snapshot->extraCaPem.size()));
-    if (!bio) return CURLE_OUT_OF_MEMORY;
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, cert);
-        X509_free(cert);
+void globalInit() {
+    static const bool done = [] {
+        // A peer that closes its end mid-write must give an error, not end the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    }();
+    (void)done;
+}
+
+// TLS sessions and DNS answers are shared by the engines of every thread, so a second loop
+// resumes sessions the first one made.
+std::mutex shareLocks[CURL_LOCK_DATA_LAST];
+
+CURLSH* sharedHandle() {
+    static CURLSH* share = [] {
+        CURLSH* s = curl_share_init();
+        curl_share_setopt(s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void*) { shareLocks[d].lock(); });
+        curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void*) { shareLocks[d].unlock(); });
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        return s;
+    }();
+    return share;
+}
+
+// The system's CAs and the configured extra CA, in one store made once per configuration.
+X509_STORE* trustStoreFor(const ConfigSnapshot& snapshot) {
+    std::lock_guard lock(snapshot.trustStoreMutex);
+    if (!snapshot.trustStore) {
+        X509_STORE* store = X509_STORE_new();
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        bool loaded = false;
+        if (info->cainfo) loaded = X509_STORE_load_file(store, info->cainfo) == 1;
+        if (info->capath) loaded = X509_STORE_load_path(store, info->capath) == 1 || loaded;
+        if (!loaded) X509_STORE_set_default_paths(store);
+        BIO* bio = BIO_new_mem_buf(snapshot.extraCaPem.data(), int(snapshot.extraCaPem.size()));
+        while (X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr) {
+            X509_STORE_add_cert(store, cert);
+            X509_free(cert);
+        }
+        if (bio) BIO_free(bio);
+        ERR_clear_error();
+        snapshot.trustStore = std::shared_ptr<void>(store, [](void* s) { X509_STORE_free(static_cast<X509_STORE*>(s)); });
     }
-    ERR_clear_error();
-    BIO_free(bio);
+    return static_cast<X509_STORE*>(snapshot.trustStore.get());
+}
+
+// Gives a new TLS connection the shared store with the extra CA beside the system's.
+CURLcode useTrustStore(CURL*, void* sslCtx, void* data) {
+    const auto* snapshot = static_cast<const ConfigSnapshot*>(data);
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslCtx), trustStoreFor(*snapshot));
     return CURLE_OK;
 }
 
@@ -82,7 +123,10 @@ CURLcode addExtraCa(CURL*, void* sslCtx, void* data) {
 
 struct Transfer {
     CurlEngine::TransferId id = 0;
-    TransferSpec spec;
+    // The engine's list of sinks to flush after this libcurl turn (none for a blocking transfer).
+    std::vector<std::shared_ptr<TransferSink>>* touchedList = nullptr;
+    bool touched = false;
+    WireRequest wire;
     std::shared_ptr<TransferSink> sink;
     std::shared_ptr<const ConfigSnapshot> config;
     CURL* easy = nullptr;
@@ -92,6 +136,30 @@ struct Transfer {
     int status = 0;
     HttpHeaders headers;
     int64_t lastSent = -1;
+    bool retried = false;
+
+    // A kept-alive connection the server closed while it sat idle can still look alive to
+    // libcurl (a TLS close_notify waiting in the socket reads as data), so the request fails as
+    // soon as it is written. Nothing reached the server's handler then, so the request goes
+    // once more on a fresh connection, as browsers do.
+    bool shouldRetry(CURLcode result) const {
+        if (retried || status != 0) return false;
+        if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
+        long connects = -1;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+        return connects == 0;   // it went over a reused connection
+    }
+
+    // Prepares the same request again on a new connection.
+    void rewind() {
+        retried = true;
+        status = 0;
+        headers = HttpHeaders();
+        lastSent = -1;
+        errorBuffer[0] = '\0';
+        if (bodyStream) fseek(bodyStream, 0, SEEK_SET);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    }
 
     ~Transfer() {
         if (headerList) curl_slist_free_all(headerList);
@@ -125,16 +193,24 @@ struct Transfer {
     void headerBlockDone() {
         char* effective = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        std::string url = effective ? effective : spec.url;
-        if (spec.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
+        std::string url = effective ? effective : wire.url;
+        if (wire.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
         std::string location;
         if (auto l = headers.find("Location"); l && !l->empty()) location = resolveUrl(url, *l);
+        touch();
         sink->transferHeaders(status, std::move(headers), url, location);
         headers = HttpHeaders();
     }
 
+    void touch() {
+        if (touched || !touchedList) return;
+        touched = true;
+        touchedList->push_back(sink);
+    }
+
     static size_t onData(char* buffer, size_t size, size_t count, void* userdata) {
         auto* t = static_cast<Transfer*>(userdata);
+        t->touch();
         t->sink->transferData(buffer, size * count);
         return size * count;
     }
@@ -150,6 +226,7 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(userdata);
         if (ulnow != t->lastSent && ulnow > 0) {
             t->lastSent = ulnow;
+            t->touch();
             t->sink->transferSent(ulnow, ultotal);
         }
         return 0;
@@ -160,7 +237,7 @@ struct Transfer {
         easy = handle;
         config = configSnapshot();
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, wire.url.c_str());
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -169,36 +246,38 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_PROXY, config->proxy.c_str());
         if (!config->extraCaPem.empty()) {
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addExtraCa);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, config.get());
-            // A store that had the extra CA added must not be cached and handed to a later
-            // transfer made after the configuration changed.
+            // libcurl loads no CA file of its own and must not put its cached store (made for
+            // another configuration) in place of ours; the callback hands over the shared store.
+            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
             curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, config.get());
         }
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        if (spec.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(spec.timeoutMs));
+        if (wire.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(wire.timeoutMs));
 
-        for (const auto& [name, value] : spec.headers) {
+        for (const auto& [name, value] : wire.headers) {
             // "Name;" is libcurl's way of sending a header with an empty value.
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             headerList = curl_slist_append(headerList, line.c_str());
         }
+        const std::string& method = wire.method;
+        const bool hasBody = !wire.body.empty() || !wire.bodyFile.empty();
         // No "Expect: 100-continue" round trip before bodies.
-        if (!spec.headers.has("Expect")) headerList = curl_slist_append(headerList, "Expect:");
+        if (hasBody && !wire.headers.has("Expect")) headerList = curl_slist_append(headerList, "Expect:");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
 
-        const std::string& method = spec.method;
-        const bool hasBody = !spec.body.empty() || !spec.bodyFile.empty();
         if (method == "HEAD") {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (hasBody || method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            if (!spec.bodyFile.empty()) {
-                bodyStream = fopen(spec.bodyFile.c_str(), "rb");
+            if (!wire.bodyFile.empty()) {
+                bodyStream = fopen(wire.bodyFile.c_str(), "rb");
                 struct stat st;
                 if (!bodyStream || fstat(fileno(bodyStream), &st) != 0)
                     return Error::withDescription(HttpError::kDomain, HttpError::CannotOpenFile,
@@ -207,8 +286,8 @@ struct Transfer {
                 curl_easy_setopt(easy, CURLOPT_READDATA, this);
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(st.st_size));
             } else {
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(spec.body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.empty() ? "" : reinterpret_cast<const char*>(spec.body.bytes()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(wire.body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, wire.body.empty() ? "" : reinterpret_cast<const char*>(wire.body.bytes()));
             }
             if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
@@ -223,31 +302,20 @@ struct Transfer {
 };
 
 struct CurlEngine::Impl {
-    struct Command {
-        bool isStart;
-        TransferId id;
-        std::unique_ptr<Transfer> transfer;
-    };
-
-    std::mutex mutex;
-    std::deque<Command> commands;
-    bool stopping = false;
-    std::atomic<TransferId> counter{0};
-
+    std::shared_ptr<RunLoop> loop;
     CURLM* multi = nullptr;
-    CURLSH* share = nullptr;
-    std::thread thread;
-    // Touched by the I/O thread only.
+    int timerFd = -1;
+    RunLoop::SourceId timerSource = 0;
+    struct SocketSource {
+        RunLoop::SourceId id;
+        bool in, out;
+        bool idle;
+    };
+    std::unordered_map<curl_socket_t, SocketSource> sockets;
+    bool closing = false;
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> active;
     std::vector<CURL*> idleHandles;
-
-    void push(Command c) {
-        {
-            std::lock_guard lock(mutex);
-            commands.push_back(std::move(c));
-        }
-        curl_multi_wakeup(multi);
-    }
+    std::vector<std::shared_ptr<TransferSink>> touched;
 
     CURL* takeHandle() {
         if (idleHandles.empty()) return curl_easy_init();
@@ -260,37 +328,125 @@ struct CurlEngine::Impl {
     void release(Transfer& t) {
         if (!t.easy) return;
         curl_multi_remove_handle(multi, t.easy);
-        if (idleHandles.size() < 64)
+        if (idleHandles.size() < 32)
             idleHandles.push_back(t.easy);
         else
             curl_easy_cleanup(t.easy);
         t.easy = nullptr;
     }
 
-    void handleCommands() {
-        std::deque<Command> batch;
-        {
-            std::lock_guard lock(mutex);
-            batch.swap(commands);
+    // A socket libcurl stops watching between two requests on a kept-alive connection stays
+    // registered with the loop (idle) instead of being removed and added again for every
+    // request: changing the loop's sources wakes it each time. An idle socket that becomes
+    // readable (the server closed it) is dropped then; a closed one when libcurl closes it.
+    static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*) {
+        auto* impl = static_cast<Impl*>(userp);
+        auto it = impl->sockets.find(s);
+        if (what == CURL_POLL_REMOVE) {
+            if (it != impl->sockets.end()) it->second.idle = true;
+            return 0;
         }
-        for (auto& c : batch) {
-            if (c.isStart) {
-                auto t = std::move(c.transfer);
-                if (auto error = t->setUp(takeHandle(), share)) {
-                    release(*t);
-                    t->sink->transferDone(std::move(error));
-                    continue;
-                }
-                curl_multi_add_handle(multi, t->easy);
-                active.emplace(t->id, std::move(t));
-            } else if (auto it = active.find(c.id); it != active.end()) {
-                release(*it->second);
-                active.erase(it);
+        bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (it != impl->sockets.end()) {
+            auto& src = it->second;
+            src.idle = false;
+            if (src.in != in || src.out != out) {
+                src.in = in;
+                src.out = out;
+                impl->loop->updateFdSource(src.id, in, out);
             }
+        } else {
+            auto id = impl->loop->addFdSource(s, in, out, [impl, s](bool readable, bool writable) {
+                auto found = impl->sockets.find(s);
+                if (found == impl->sockets.end()) return;
+                if (found->second.idle) {
+                    impl->loop->removeFdSource(found->second.id);
+                    impl->sockets.erase(found);
+                    return;
+                }
+                impl->drive(s, (readable ? CURL_CSELECT_IN : 0) | (writable ? CURL_CSELECT_OUT : 0));
+            });
+            impl->sockets[s] = SocketSource{id, in, out, false};
         }
+        return 0;
     }
 
-    void handleFinished() {
+    static int onCloseSocket(void* userp, curl_socket_t s) {
+        auto* impl = static_cast<Impl*>(userp);
+        if (!impl->closing) {
+            if (auto it = impl->sockets.find(s); it != impl->sockets.end()) {
+                impl->loop->removeFdSource(it->second.id);
+                impl->sockets.erase(it);
+            }
+        }
+        return ::close(s);
+    }
+
+    // libcurl's timer. Re-programming a timerfd is a costly system call and libcurl moves its
+    // deadline on nearly every turn, so the timerfd is only ever moved earlier; when it fires
+    // early it is set again for the real deadline. "Now" goes through a perform instead.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<std::chrono::steady_clock::time_point> armedFor;
+    bool kickPending = false;
+
+    static int onTimer(CURLM*, long timeoutMs, void* userp) {
+        auto* impl = static_cast<Impl*>(userp);
+        auto now = std::chrono::steady_clock::now();
+        if (timeoutMs < 0) {
+            impl->deadline.reset();
+            return 0;
+        }
+        impl->deadline = now + std::chrono::milliseconds(timeoutMs);
+        if (timeoutMs == 0) {
+            if (!impl->kickPending) {
+                impl->kickPending = true;
+                impl->loop->perform([impl] {
+                    impl->kickPending = false;
+                    impl->fireIfDue();
+                });
+            }
+            return 0;
+        }
+        if (!impl->armedFor || *impl->deadline < *impl->armedFor) impl->arm(*impl->deadline);
+        return 0;
+    }
+
+    void arm(std::chrono::steady_clock::time_point when) {
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+        itimerspec its{};
+        its.it_value.tv_sec = ns / 1000000000;
+        its.it_value.tv_nsec = ns % 1000000000;
+        if (its.it_value.tv_sec == 0 && its.it_value.tv_nsec == 0) its.it_value.tv_nsec = 1;
+        // steady_clock is CLOCK_MONOTONIC on Linux.
+        timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &its, nullptr);
+        armedFor = when;
+    }
+
+    void onTimerFd() {
+        uint64_t expirations;
+        ssize_t n = ::read(timerFd, &expirations, sizeof expirations);
+        (void)n;
+        armedFor.reset();
+        fireIfDue();
+        if (deadline && !armedFor) arm(*deadline);
+    }
+
+    void fireIfDue() {
+        if (!deadline || *deadline > std::chrono::steady_clock::now()) return;
+        deadline.reset();
+        drive(CURL_SOCKET_TIMEOUT, 0);
+    }
+
+    // One libcurl turn for a ready socket (or the timer), then the reports go out.
+    void drive(curl_socket_t s, int mask) {
+        int running = 0;
+        curl_multi_socket_action(multi, s, mask, &running);
+        collectFinished();
+        flush();
+    }
+
+    void collectFinished() {
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
@@ -299,99 +455,161 @@ struct CurlEngine::Impl {
             CURLcode result = msg->data.result;
             auto it = active.find(raw->id);
             if (it == active.end()) continue;
+            if (result != CURLE_OK && it->second->shouldRetry(result)) {
+                curl_multi_remove_handle(multi, raw->easy);
+                raw->rewind();
+                curl_multi_add_handle(multi, raw->easy);
+                continue;
+            }
             auto t = std::move(it->second);
             active.erase(it);
             std::optional<Error> error;
             if (result != CURLE_OK) error = errorFor(result, t->errorBuffer);
             release(*t);
+            t->touch();
             t->sink->transferDone(std::move(error));
         }
     }
 
-    void run() {
-        while (true) {
-            {
-                std::lock_guard lock(mutex);
-                if (stopping) break;
-            }
-            handleCommands();
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            handleFinished();
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
-        for (auto& [id, t] : active) release(*t);
-        active.clear();
+    void flush() {
+        std::vector<std::shared_ptr<TransferSink>> list;
+        list.swap(touched);
+        for (auto& [id, t] : active) t->touched = false;
+        for (auto& sink : list) sink->flush();
     }
 };
 
-CurlEngine& CurlEngine::shared() {
-    static CurlEngine engine;
-    return engine;
+CurlEngine& CurlEngine::current() {
+    thread_local std::unique_ptr<CurlEngine> engine;
+    if (!engine) engine = std::make_unique<CurlEngine>();
+    return *engine;
+}
+
+CurlEngine::TransferId CurlEngine::nextId() {
+    static std::atomic<TransferId> counter{0};
+    return ++counter;
 }
 
 CurlEngine::CurlEngine() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_ALL);
+    globalInit();
+    impl_->loop = RunLoop::currentShared();
     impl_->multi = curl_multi_init();
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, 64L);
+    Impl* impl = impl_.get();
+    curl_multi_setopt(impl->multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+    curl_multi_setopt(impl->multi, CURLMOPT_SOCKETDATA, impl);
+    curl_multi_setopt(impl->multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+    curl_multi_setopt(impl->multi, CURLMOPT_TIMERDATA, impl);
+    curl_multi_setopt(impl->multi, CURLMOPT_MAXCONNECTS, 32L);
     // As browsers do: a few parallel connections per host, further requests wait their turn.
-    curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
-    impl_->share = curl_share_init();
-    // Everything runs on the I/O thread, so the share needs no locks.
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
+    curl_multi_setopt(impl->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 8L);
+    impl->timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    impl->timerSource = impl->loop->addFdSource(impl->timerFd, true, false, [impl](bool, bool) { impl->onTimerFd(); });
 }
 
 CurlEngine::~CurlEngine() {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->stopping = true;
+    // The thread is ending: its loop may already be gone, so its sources are left alone.
+    impl_->closing = true;
+    for (auto& [id, t] : impl_->active) {
+        curl_multi_remove_handle(impl_->multi, t->easy);
+        curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
     }
-    curl_multi_wakeup(impl_->multi);
-    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->active.clear();
     for (CURL* h : impl_->idleHandles) curl_easy_cleanup(h);
+    curl_multi_setopt(impl_->multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(impl_->multi, CURLMOPT_TIMERFUNCTION, nullptr);
     curl_multi_cleanup(impl_->multi);
-    curl_share_cleanup(impl_->share);
+    if (impl_->timerFd >= 0) ::close(impl_->timerFd);
 }
 
-CurlEngine::TransferId CurlEngine::nextId() { return ++impl_->counter; }
-
-CurlEngine::TransferId CurlEngine::start(TransferSpec spec, std::shared_ptr<TransferSink> sink, TransferId id) {
+CurlEngine::TransferId CurlEngine::start(WireRequest wire, std::shared_ptr<TransferSink> sink, TransferId id) {
     auto t = std::make_unique<Transfer>();
     t->id = id ? id : nextId();
-    t->spec = std::move(spec);
+    t->wire = std::move(wire);
     t->sink = std::move(sink);
+    t->touchedList = &impl_->touched;
     TransferId assigned = t->id;
-    impl_->push({true, assigned, std::move(t)});
+    if (auto error = t->setUp(impl_->takeHandle(), sharedHandle())) {
+        impl_->release(*t);
+        // Reported from the loop, not from inside start().
+        auto failed = std::shared_ptr<Transfer>(std::move(t));
+        impl_->loop->perform([failed, error = *error] {
+            failed->sink->transferDone(error);
+            failed->sink->flush();
+        });
+        return assigned;
+    }
+    curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
+    curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETDATA, impl_.get());
+    curl_multi_add_handle(impl_->multi, t->easy);
+    impl_->active.emplace(assigned, std::move(t));
     return assigned;
 }
 
-void CurlEngine::cancel(TransferId id) { impl_->push({false, id, nullptr}); }
+void CurlEngine::cancel(TransferId id) {
+    auto it = impl_->active.find(id);
+    if (it == impl_->active.end()) return;
+    auto t = std::move(it->second);
+    impl_->active.erase(it);
+    impl_->release(*t);
+}
 
-TransferSpec transferSpecFor(const HttpRequest& request, const HttpHeaders* validatorsFrom) {
-    TransferSpec spec;
-    spec.url = request.url();
-    spec.method = request.method();
-    spec.headers = request.headers();
-    spec.body = request.body();
-    spec.bodyFile = request.bodyFile();
-    spec.storeCookies = request.handlesCookies();
-    if (request.handlesCookies() && !spec.headers.has("Cookie")) {
+void CurlEngine::perform(WireRequest wire, TransferSink& sink) {
+    globalInit();
+    struct Borrowed : TransferSink {
+        TransferSink& inner;
+        explicit Borrowed(TransferSink& s) : inner(s) {}
+        void transferHeaders(int s, HttpHeaders h, const std::string& u, const std::string& l) override {
+            inner.transferHeaders(s, std::move(h), u, l);
+        }
+        void transferData(const char* b, size_t n) override { inner.transferData(b, n); }
+        void transferSent(int64_t s, int64_t t) override { inner.transferSent(s, t); }
+        void transferDone(std::optional<Error> e) override { inner.transferDone(std::move(e)); }
+    };
+    // One kept-alive easy handle per thread that makes blocking requests.
+    thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(nullptr, &curl_easy_cleanup);
+    if (!handle) handle.reset(curl_easy_init());
+    else curl_easy_reset(handle.get());
+    Transfer t;
+    t.wire = std::move(wire);
+    t.sink = std::make_shared<Borrowed>(sink);
+    if (auto error = t.setUp(handle.get(), sharedHandle())) {
+        t.easy = nullptr;
+        sink.transferDone(std::move(error));
+        return;
+    }
+    CURLcode result = curl_easy_perform(handle.get());
+    if (result != CURLE_OK && t.shouldRetry(result)) {
+        t.rewind();
+        result = curl_easy_perform(handle.get());
+    }
+    t.easy = nullptr;
+    sink.transferDone(result == CURLE_OK ? std::nullopt : std::optional<Error>(errorFor(result, t.errorBuffer)));
+}
+
+WireRequest wireRequestFor(const HttpRequest& request, const HttpHeaders* validatorsFrom) {
+    WireRequest wire;
+    wire.url = request.url();
+    wire.method = request.method();
+    wire.headers = request.headers();
+    wire.body = request.body();
+    wire.bodyFile = request.bodyFile();
+    wire.storeCookies = request.handlesCookies();
+    if (request.handlesCookies() && !wire.headers.has("Cookie")) {
         std::string cookies = CookieStorage::shared().cookieHeaderForUrl(request.url());
-        if (!cookies.empty()) spec.headers.add("Cookie", std::move(cookies));
+        if (!cookies.empty()) wire.headers.add("Cookie", std::move(cookies));
     }
     if (request.cachePolicy() == HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData) {
-        if (!spec.headers.has("Cache-Control")) spec.headers.add("Cache-Control", "no-cache");
-        if (!spec.headers.has("Pragma")) spec.headers.add("Pragma", "no-cache");
+        if (!wire.headers.has("Cache-Control")) wire.headers.add("Cache-Control", "no-cache");
+        if (!wire.headers.has("Pragma")) wire.headers.add("Pragma", "no-cache");
     }
     if (validatorsFrom) {
-        if (auto etag = validatorsFrom->find("ETag"); etag && !spec.headers.has("If-None-Match"))
-            spec.headers.add("If-None-Match", *etag);
-        if (auto modified = validatorsFrom->find("Last-Modified"); modified && !spec.headers.has("If-Modified-Since"))
-            spec.headers.add("If-Modified-Since", *modified);
+        if (auto etag = validatorsFrom->find("ETag"); etag && !wire.headers.has("If-None-Match"))
+            wire.headers.add("If-None-Match", *etag);
+        if (auto modified = validatorsFrom->find("Last-Modified"); modified && !wire.headers.has("If-Modified-Since"))
+            wire.headers.add("If-Modified-Since", *modified);
     }
-    return spec;
+    return wire;
 }
 
 std::string resolveUrl(const std::string& base, const std::string& location) {

@@ -1,7 +1,10 @@
-// The one I/O thread of the HTTP client. It owns a libcurl multi handle (so connections and TLS
-// sessions are reused across every request of the process), runs each transfer, and reports
-// progress to the transfer's sink on the I/O thread; the sink hands it on (HttpConnection posts
-// to the starting run loop, the synchronous helper wakes the waiting thread). Internal to pf_net.
+// Runs libcurl transfers on the run loop of the thread that starts them: each thread gets one
+// libcurl multi handle whose sockets are file-descriptor sources of its run loop, and whose
+// internal timer is a timerfd there too (real time, whatever pf::Clock says), so nothing hops
+// between threads and kept-alive connections are reused by every request of that loop. Sinks
+// hear a transfer's reports during a libcurl call; flush() follows once libcurl has returned,
+// which is where reports may reach code that starts or cancels transfers. The synchronous
+// helper runs one transfer on the calling thread with a blocking easy handle. Internal to pf_net.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,7 @@
 
 namespace pf::net {
 
-// Called on the I/O thread, in order; nothing follows transferDone.
+// Called in order from inside libcurl; nothing follows transferDone except flush().
 class TransferSink {
 public:
     virtual ~TransferSink() = default;
@@ -25,9 +28,12 @@ public:
     virtual void transferData(const char* bytes, size_t length) = 0;
     virtual void transferSent(int64_t sent, int64_t total) = 0;
     virtual void transferDone(std::optional<Error> error) = 0;
+    // Called once libcurl has returned, after each turn in which the sink heard anything: the
+    // place to hand the reports on.
+    virtual void flush() {}
 };
 
-struct TransferSpec {
+struct WireRequest {
     std::string url;
     std::string method = "GET";
     HttpHeaders headers;        // as sent; cookies and cache validators already added
@@ -41,26 +47,31 @@ class CurlEngine {
 public:
     using TransferId = uint64_t;
 
-    static CurlEngine& shared();
+    // The engine of the calling thread's run loop (made on first use).
+    static CurlEngine& current();
+    static TransferId nextId();
 
-    TransferId nextId();
-    // From any thread. The sink is called on the I/O thread until transferDone. `id` comes from
-    // nextId() when the caller must know it before the first report; 0 picks one.
-    TransferId start(TransferSpec spec, std::shared_ptr<TransferSink> sink, TransferId id = 0);
-    // From any thread; the sink may still be called until the I/O thread has taken the cancel.
+    // On the engine's thread, never from inside a sink callback other than flush(). The sink
+    // hears about the transfer until transferDone. `id` comes from nextId() when the caller
+    // must know it before the first report; 0 picks one.
+    TransferId start(WireRequest wire, std::shared_ptr<TransferSink> sink, TransferId id = 0);
+    // On the engine's thread; the sink hears nothing more.
     void cancel(TransferId id);
 
+    // Runs one transfer to its end on the calling thread (blocking), for the synchronous helper.
+    static void perform(WireRequest wire, TransferSink& sink);
+
+    CurlEngine();
     ~CurlEngine();
 
 private:
-    CurlEngine();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // The request as it goes on the wire: the shared cookies attached, the cache policy expressed
 // in headers, and conditional headers when revalidating a stored response.
-TransferSpec transferSpecFor(const HttpRequest& request, const HttpHeaders* validatorsFrom);
+WireRequest wireRequestFor(const HttpRequest& request, const HttpHeaders* validatorsFrom);
 
 // `location` resolved against `base`; "" when it cannot be.
 std::string resolveUrl(const std::string& base, const std::string& location);

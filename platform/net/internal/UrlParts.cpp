@@ -32,7 +32,7 @@ std::optional<UrlParts> UrlParts::parse(const std::string& url) {
         p.host = lower(part(u, CURLUPART_HOST));
         if (p.host.size() > 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
         p.path = part(u, CURLUPART_PATH);
-        if (p.path.empty()) p.path = "/";
+        if (p.path.empty()) p.path.push_back('/');
         p.query = part(u, CURLUPART_QUERY);
         if (!p.host.empty()) out = std::move(p);
     }

@@ -23,7 +23,6 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Bundle.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
 
@@ -52,7 +51,7 @@ struct Prepared {
 };
 Prepared* gPrepared = nullptr;
 std::atomic<int> gHandling{0};
-char* gAltStack = nullptr;
+thread_local char* gAltStack = nullptr;
 
 // Appends to the prepared record buffer; silently stops at its end.
 void put(const char* s, size_t n) {
@@ -327,9 +326,10 @@ ZVCrashReporter::~ZVCrashReporter() {
 }
 
 std::string ZVCrashReporter::crashSnapshotKey() {
-    const pf::Value& v = pf::Bundle::main().objectForInfoDictionaryKey("ZVCrashSnapshotKey");
-    if (auto s = v.asString(); s && !s->empty()) return *s;
-    return "plmoknijb;";
+    if (const char* env = std::getenv("K5_CRASH_SNAPSHOT_KEY"); env && *env) return env;
+    if (auto stored = pf::UserDefaults::standard().stringForKey("CrashSnapshotKey"); stored && !stored->empty())
+        return *stored;
+    return kDefaultCrashSnapshotKey;
 }
 
 void ZVCrashReporter::install() {
@@ -357,15 +357,7 @@ void ZVCrashReporter::install() {
     backtrace(p->frames, kMaxFrames);
     gPrepared = p;
 
-    // A stack of its own, so a stack overflow on this thread can still be recorded.
-    if (!gAltStack) {
-        size_t size = 64 * 1024;
-        gAltStack = static_cast<char*>(std::malloc(size));
-        stack_t ss{};
-        ss.ss_sp = gAltStack;
-        ss.ss_size = size;
-        sigaltstack(&ss, nullptr);
-    }
+    installAlternateStackForCurrentThread();
 
     ::signal(SIGPIPE, SIG_IGN);
     for (int sig : kSignals) {
@@ -377,6 +369,17 @@ void ZVCrashReporter::install() {
         sigaction(sig, &sa, nullptr);
     }
     std::set_terminate(terminateHandler);
+}
+
+void ZVCrashReporter::installAlternateStackForCurrentThread() {
+    if (gAltStack) return;
+    size_t size = 64 * 1024;
+    gAltStack = static_cast<char*>(std::malloc(size));   // kept for the thread's life
+    if (!gAltStack) return;
+    stack_t ss{};
+    ss.ss_sp = gAltStack;
+    ss.ss_size = size;
+    sigaltstack(&ss, nullptr);
 }
 
 std::string ZVCrashReporter::cutSymbolLine(const std::string& line) {

@@ -46,14 +46,19 @@ public:
     std::optional<pf::Date> getCrashLogCreateDate() const;
 
     void install();
+    // Gives the calling thread a signal stack of its own, so a stack overflow on it can still be
+    // recorded (install() does this for its own thread; long-lived threads call it at start).
+    static void installAlternateStackForCurrentThread();
     bool installed() const { return installed_; }
 
     // Takes the records that signal handlers left since the last start into the settings entries.
     void syncPendingRecords();
 
-    // The key string of the crash snapshot entries: the Info.plist value "ZVCrashSnapshotKey"
-    // when present, else the built-in "plmoknijb;".
+    // The key string of the crash snapshot entries, a configuration value: the environment
+    // (K5_CRASH_SNAPSHOT_KEY), then the standard settings store ("CrashSnapshotKey"), then the
+    // built-in default.
     static std::string crashSnapshotKey();
+    static constexpr const char* kDefaultCrashSnapshotKey = "plmoknijb;";
 
     static constexpr const char* kKeyOfCrashLogCreateDate = "kKeyOfCrashLogCreateDate";
     static constexpr const char* kKeyOfCrashLogSignal = "kKeyOfCrashLogSignal";

@@ -15,6 +15,8 @@
 #include "ZVKits/ZVFoundation/ZVLogRedaction.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "runtime/ApplicationNotifications.h"
+#include "runtime/NotificationCenter.h"
 
 namespace fs = std::filesystem;
 
@@ -83,9 +85,13 @@ ZVLoggerImpl::ZVLoggerImpl(std::string directory)
     safeWrite("\r\n\r\n######################## Application(V" + ZVPlatform::bundleVersion() +
               ") launched ########################\r\n");
     logLevel_ = 7;
+    for (const char* name : {pf::ApplicationSignificantTimeChangeNotification, pf::ApplicationDidBecomeActiveNotification})
+        observers_.push_back(pf::NotificationCenter::defaultCenter().addObserverForName(
+            name, {}, [this](const pf::Notification&) { checkDate(); }));
 }
 
 ZVLoggerImpl::~ZVLoggerImpl() {
+    observers_.clear();
     std::lock_guard lock(fileHandleLock_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/Object.h"
 
@@ -52,4 +53,5 @@ private:
     bool needsRoll_ = false;
     std::atomic<uint32_t> logLevel_{7};
     std::atomic<uint64_t> maxFileSize_{0};
+    std::vector<pf::Ref<pf::Object>> observers_;
 };

@@ -1,29 +1,32 @@
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 
-#include <pthread.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "runtime/Clock.h"
+#include "runtime/Thread.h"
 
 namespace ZVPlatform {
 
-double monotonic() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double monotonic() { return pf::Clock::current().monotonic(); }
 
-pf::Date now() {
-    using namespace std::chrono;
-    return pf::Date(duration<double>(system_clock::now().time_since_epoch()).count());
-}
+pf::Date now() { return pf::Clock::current().now(); }
 
-bool isMainThread() { return ::getpid() == pid_t(::syscall(SYS_gettid)); }
+bool isMainThread() { return pf::Thread::isMainThread(); }
 
 std::optional<std::string> currentThreadName() {
-    char buf[64] = {0};
-    if (pthread_getname_np(pthread_self(), buf, sizeof buf) != 0) return std::nullopt;
-    return std::string(buf);
+    // A thread nobody named carries the name it inherited from the process.
+    static const std::string inherited = [] {
+        std::ifstream in("/proc/self/task/" + std::to_string(::getpid()) + "/comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    }();
+    std::string name = pf::Thread::currentName();
+    if (name == inherited) return std::nullopt;
+    return name;
 }
 
 }  // namespace ZVPlatform

@@ -28,10 +28,10 @@ std::string lookup(const HeaderList& list, const std::string& name) {
 bool parseSingleRange(const std::string& header, size_t size, size_t& first, size_t& last) {
     const std::string prefix = "bytes=";
     if (header.rfind(prefix, 0) != 0 || header.find(',') != std::string::npos || size == 0) return false;
-    std::string spec = header.substr(prefix.size());
-    size_t dash = spec.find('-');
+    std::string bytes = header.substr(prefix.size());
+    size_t dash = bytes.find('-');
     if (dash == std::string::npos) return false;
-    std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+    std::string a = bytes.substr(0, dash), b = bytes.substr(dash + 1);
     try {
         if (a.empty()) {
             size_t n = std::stoull(b);
@@ -50,12 +50,12 @@ bool parseSingleRange(const std::string& header, size_t size, size_t& first, siz
 
 // Ends the server's side of every connection still open to `port`, so worker threads waiting
 // for a kept-alive client's next request return at once instead of at the keep-alive timeout.
-void shutDownAcceptedSockets(int port, int listening) {
+void shutDownAcceptedSockets(int port) {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir) return;
     while (dirent* e = readdir(dir)) {
         int fd = std::atoi(e->d_name);
-        if (fd <= 2 || fd == dirfd(dir) || fd == listening) continue;
+        if (fd <= 2 || fd == dirfd(dir)) continue;
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.ss_family != AF_INET) continue;
@@ -101,6 +101,7 @@ struct TestHttpServer::Impl {
     std::map<std::string, Handler> routes;
     std::vector<RecordedRequest> recorded;
     bool stopping = false;
+    bool recording = true;
 
     // Waits real time, cut short when the server stops; false when stopping.
     bool pause(double seconds) {
@@ -116,6 +117,7 @@ struct TestHttpServer::Impl {
         for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
         for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
         r.body = req.body;
+        r.clientPort = req.remote_port;
         for (const auto& [name, f] : req.files) r.parts.push_back({f.name, f.filename, f.content_type, f.content});
         return r;
     }
@@ -126,7 +128,7 @@ struct TestHttpServer::Impl {
         {
             std::lock_guard lock(mutex);
             if (auto it = routes.find(req.path); it != routes.end()) handler = it->second;
-            recorded.push_back(rec);
+            if (recording) recorded.push_back(rec);
         }
         changed.notify_all();
         // Ranges are answered here as scripted, not by the library.
@@ -176,7 +178,6 @@ struct TestHttpServer::Impl {
             size_t end = std::min(limit, offset + 16384);
             if (stallAfter >= 0 && offset < size_t(stallAfter)) end = std::min(end, size_t(stallAfter));
             if (stallAfter >= 0 && offset == size_t(stallAfter) && !pause(stallSeconds)) return false;
-            if (end == offset) end = std::min(limit, offset + 16384);
             return sink.write(body->data() + offset, end - offset);
         };
         if (s.chunked) {
@@ -216,8 +217,17 @@ TestHttpServer::TestHttpServer(Mode mode, std::shared_ptr<TestCertificates> cert
     server.Patch(".*", handler);
     server.Delete(".*", handler);
     server.Options(".*", handler);
+    // The library listens with a backlog of five: a client opening several connections at once
+    // would see SYNs dropped and retried a second later. Its listening socket gets a longer one.
+    int listening = -1;
+    server.set_socket_options([&listening](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     impl_->port = server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) throw std::runtime_error("test server: cannot bind");
+    if (listening >= 0) ::listen(listening, 256);
     impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -232,7 +242,7 @@ void TestHttpServer::stop() {
     impl_->changed.notify_all();
     if (impl_->thread.joinable()) {
         impl_->server->stop();
-        shutDownAcceptedSockets(impl_->port, -1);
+        shutDownAcceptedSockets(impl_->port);
         impl_->thread.join();
     }
 }
@@ -289,6 +299,13 @@ bool TestHttpServer::waitForRequests(size_t count, double timeoutSeconds) const 
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                                    [&] { return impl_->recorded.size() >= count; });
 }
+
+void TestHttpServer::setRecording(bool on) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->recording = on;
+}
+
+void TestHttpServer::setKeepAliveTimeout(int seconds) { impl_->server->set_keep_alive_timeout(seconds); }
 
 void TestHttpServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);

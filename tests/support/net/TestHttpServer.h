@@ -38,6 +38,7 @@ struct RecordedRequest {
     HeaderList headers = {};
     std::string body;      // empty for multipart bodies, whose content is in parts
     std::vector<RecordedPart> parts;
+    int clientPort = 0;    // tells the client's connections apart (reuse shows as the same port)
 
     std::string header(const std::string& name) const;   // case-insensitive; "" when absent
     bool hasHeader(const std::string& name) const;
@@ -86,6 +87,10 @@ public:
     // Waits (real time) until at least `count` requests have arrived; false on time-out.
     bool waitForRequests(size_t count, double timeoutSeconds = 10) const;
     void clearRequests();
+    // Recording is on by default; a benchmark turns it off.
+    void setRecording(bool on);
+    // How long (whole seconds, real time) an idle kept-alive connection stays open; 5 by default.
+    void setKeepAliveTimeout(int seconds);
 
     void stop();
 

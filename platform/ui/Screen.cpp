@@ -1,0 +1,10 @@
+#include "ui/Screen.h"
+
+namespace pf {
+
+Screen& Screen::main() {
+    static Screen screen;
+    return screen;
+}
+
+}  // namespace pf

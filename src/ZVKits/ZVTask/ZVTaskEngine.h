@@ -1,0 +1,35 @@
+// The task engine: one thread named "ZVTE" (highest priority) whose run loop runs every task's
+// run and cancel, its connections, their callbacks and time-out timers, and the deliveries of
+// subtask results. An exception that escapes work on "ZVTE" is written to the console and
+// raised again, so the crash recorder records it.
+#pragma once
+
+#include <atomic>
+
+#include "foundation/Object.h"
+#include "runtime/Thread.h"
+
+class ZVTask;
+
+class ZVTaskEngine : public pf::Object {
+public:
+    static ZVTaskEngine& sharedInstance();
+
+    // Runs the task's run on "ZVTE": directly when called there, otherwise handed over without
+    // waiting.
+    void runTask(const pf::Ref<ZVTask>& task);
+    // The same for the task's cancel.
+    void cancelTask(const pf::Ref<ZVTask>& task);
+
+    pf::Ref<pf::Thread> thread() const { return thread_; }
+    bool isEngineThread() const;
+
+    ZVTaskEngine();
+    ~ZVTaskEngine() override;
+
+private:
+    void threadMethod();
+
+    pf::Ref<pf::Thread> thread_;
+    std::atomic<bool> quit_{false};
+};

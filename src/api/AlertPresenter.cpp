@@ -1,0 +1,36 @@
+#include "api/AlertPresenter.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+
+namespace {
+
+class ConsolePresenter : public AlertPresenter {
+public:
+    void showAlert(const std::string& title, const std::string& message, const std::string&,
+                   const std::vector<std::string>&, std::function<void(int)>) override {
+        ZVConsole::write("alert: " + title + " " + message);
+    }
+    void openURL(const std::string&) override {}
+    void exitProcess(int status) override { std::exit(status); }
+};
+
+std::mutex presenterLock;
+std::shared_ptr<AlertPresenter>& current() {
+    static std::shared_ptr<AlertPresenter> presenter = std::make_shared<ConsolePresenter>();
+    return presenter;
+}
+
+}  // namespace
+
+std::shared_ptr<AlertPresenter> AlertPresenter::shared() {
+    std::lock_guard lock(presenterLock);
+    return current();
+}
+
+void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
+    std::lock_guard lock(presenterLock);
+    current() = presenter ? std::move(presenter) : std::make_shared<ConsolePresenter>();
+}

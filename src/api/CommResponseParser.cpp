@@ -1,0 +1,12 @@
+#include "api/CommResponseParser.h"
+
+#include "api/JSON.h"
+
+PF_REGISTER_CLASS(CommResponseParser, JovaResponseParser);
+
+pf::Ref<ZVTaskResult> CommResponseParser::parseData(const pf::Data& data) {
+    pf::Ref<ZVTaskResult> failure;
+    auto env = envelope(data, failure);
+    if (!env) return failure;
+    return ZVTaskResult::successResultWithData(pf::Value(*env));
+}

@@ -1,0 +1,55 @@
+#include "api/DeviceInitIdRefetcher.h"
+
+#include "ZVKits/ZVFoundation/JsonAddition.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "api/DataEngine.h"
+#include "api/RunInfo.h"
+#include "runtime/NotificationCenter.h"
+#include "runtime/Thread.h"
+
+DeviceInitIdRefetcher& DeviceInitIdRefetcher::sharedInstance() {
+    static pf::Ref<DeviceInitIdRefetcher> instance = create();
+    return *instance;
+}
+
+pf::Ref<DeviceInitIdRefetcher> DeviceInitIdRefetcher::create() {
+    auto refetcher = pf::make<DeviceInitIdRefetcher>();
+    pf::Weak<DeviceInitIdRefetcher> weak = refetcher;
+    refetcher->observer_ = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "NotificationOfRefetchDeviceInitKey", pf::Value(), [weak](const pf::Notification&) {
+            if (auto me = weak.lock()) me->refetch();
+        });
+    return refetcher;
+}
+
+DeviceInitIdRefetcher::~DeviceInitIdRefetcher() {
+    if (observer_) pf::NotificationCenter::defaultCenter().removeObserver(observer_.get());
+}
+
+void DeviceInitIdRefetcher::refetch() {
+    if (!pf::Thread::isMainThread()) ZVLogWarning("Dont refetch device init id in sub threads....");
+    fetchKey(pf::Action());
+}
+
+void DeviceInitIdRefetcher::fetchKey(pf::Action observer) {
+    if (!observer.isNull()) waiters_.push_back(std::move(observer));
+    if (task_) return;
+    task_ = DataEngine::sharedInstance().requestKeyWithObserver(
+        pf::Action(self<DeviceInitIdRefetcher>(), &DeviceInitIdRefetcher::onRequestDeviceIdResult), pf::Value());
+}
+
+void DeviceInitIdRefetcher::onRequestDeviceIdResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    if (result && result->isSuccess()) {
+        const pf::Value& data = result->data();
+        RunInfo::sharedInstance().setDeviceInitId(JsonAddition::safeObjectForKey(data, "initId").stringValue());
+        RunInfo::sharedInstance().setEncryptedKey(JsonAddition::safeObjectForKey(data, "encryptedKey").stringValue());
+    } else if (result) {
+        ZVLogError("Can't refetch the device init id");
+    }
+    task_.reset();
+    std::vector<pf::Action> waiters = std::move(waiters_);
+    waiters_.clear();
+    for (pf::Action& waiter : waiters) waiter(pf::Value(result), pf::Value());
+}

@@ -1,0 +1,35 @@
+// The one owner of device-key requests. It renews the key when "NotificationOfRefetchDeviceInitKey"
+// is posted (a request answered 14, or a silent re-login without a usable pair), and the login
+// engine asks it for a key too: while a request runs, further asks join it, so any number of
+// code-14 replies lead to one key request. A successful reply is stored in the session state
+// before anyone hears of it, so every login sent afterwards uses the stored pair.
+#pragma once
+
+#include <vector>
+
+#include "foundation/Object.h"
+#include "foundation/Value.h"
+#include "runtime/Action.h"
+
+class ZVTaskFacade;
+class ZVTaskResult;
+
+class DeviceInitIdRefetcher : public pf::Object {
+public:
+    static DeviceInitIdRefetcher& sharedInstance();
+    // A refetcher that observes the renewal notification; sharedInstance() is one of these.
+    static pf::Ref<DeviceInitIdRefetcher> create();
+    ~DeviceInitIdRefetcher() override;
+
+    void refetch();
+    // Fetches a pair unless a fetch is running; `observer` (may be empty) hears the result on
+    // the main thread after the pair is stored.
+    void fetchKey(pf::Action observer);
+    bool isFetching() const { return task_ != nullptr; }
+    void onRequestDeviceIdResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+
+private:
+    pf::Ref<ZVTaskFacade> task_;
+    std::vector<pf::Action> waiters_;
+    pf::Ref<pf::Object> observer_;
+};

@@ -1,0 +1,21 @@
+// The error of a failed server reply: domain "kJovaResponseErrorDomain", the reply's result
+// code, and a description that is a fixed text for the codes that have one, otherwise the
+// server's own reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/Error.h"
+#include "foundation/Value.h"
+
+class ErrorUtil {
+public:
+    static constexpr const char* kJovaResponseErrorDomain = "kJovaResponseErrorDomain";
+    static constexpr int64_t kUnexpectedResponseCode = 999;
+
+    static std::string descriptionWithCode(int64_t code, const std::string& reason);
+    // Any decoded reply (or nothing); a value that is not an envelope gives the malformed-reply error.
+    static pf::Error errorWithResponseDic(const pf::Value& response);
+    static pf::Error errorWithUnexpectedResponse();
+};

@@ -1,0 +1,218 @@
+#include "api/HTTPRequestTask.h"
+
+#include <mutex>
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
+#include "api/AlertPresenter.h"
+#include "api/ApiConfiguration.h"
+#include "api/ErrorUtil.h"
+#include "api/IdentifierAddition.h"
+#include "api/JovaResponseParser.h"
+#include "api/LoginBody.h"
+#include "api/RunInfo.h"
+#include "app/BuildInfo.h"
+#include "foundation/Bundle.h"
+#include "foundation/Device.h"
+#include "foundation/Text.h"
+#include "foundation/Url.h"
+#include "net/CookieStorage.h"
+#include "runtime/DispatchQueue.h"
+#include "runtime/NotificationCenter.h"
+#include "runtime/Thread.h"
+
+namespace {
+
+// Read and written on the main thread only.
+bool forceUpdateShown = false;
+
+// A URL for the log: the query may carry credentials.
+std::string withoutQuery(const std::string& url) {
+    size_t q = url.find('?');
+    return q == std::string::npos ? url : url.substr(0, q);
+}
+
+void onMainAndWait(const std::function<void()>& fn) {
+    if (pf::Thread::isMainThread()) fn();
+    else pf::DispatchQueue::main().sync(fn);
+}
+
+}  // namespace
+
+HTTPRequestTask::~HTTPRequestTask() = default;
+
+std::string HTTPRequestTask::clientIdentification() {
+    static std::once_flag once;
+    static std::string identification;
+    std::call_once(once, [] {
+        pf::Device& device = pf::Device::current();
+        pf::Bundle& bundle = pf::Bundle::main();
+        identification = pf::format(
+            "Jova/%s (%s; %s; %s; %s; %s; %s) %s", bundle.bundleVersion().c_str(),
+            BuildInfo::getAppDeviceString().c_str(), device.systemVersion().c_str(), device.model().c_str(),
+            BuildInfo::getAppChannelString().c_str(), IdentifierAddition::uniqueDeviceIdentifier().c_str(),
+            bundle.bundleIdentifier().c_str(), BuildInfo::getProtocolVersionString().c_str());
+    });
+    return identification;
+}
+
+bool HTTPRequestTask::isWebURL(const std::string& url) {
+    pf::Url parsed(pf::text::trimWhitespaceAndNewlines(url));
+    return parsed.isValid() && (parsed.scheme() == "http" || parsed.scheme() == "https") && !parsed.host().empty();
+}
+
+pf::Dictionary HTTPRequestTask::headersWithUserAgent() const {
+    pf::Dictionary headers = connection_->customHeaders();
+    headers.set("X-User-Agent", clientIdentification());
+    return headers;
+}
+
+void HTTPRequestTask::run() {
+    ZVTask::run();
+    if (!connection_) {
+        deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
+        return;
+    }
+    pf::Dictionary headers = headersWithUserAgent();
+    for (const pf::HttpCookie& cookie : pf::CookieStorage::shared().cookiesForUrl(connection_->url())) {
+        if (pf::text::toLower(cookie.name) == "x-anticsrf" && !cookie.value.empty()) {
+            headers.set("X-AntiCsrf", cookie.value);
+            break;
+        }
+    }
+    connection_->setCustomHeaders(std::move(headers));
+    connection_->setDelegate(std::static_pointer_cast<ZVHTTPConnectionDelegate>(self<HTTPRequestTask>()));
+    connection_->setWillResend(true);
+    connection_->setCachePolicy(4);   // never answered from a cache, also for GETs
+    connection_->start();
+}
+
+void HTTPRequestTask::cancel() {
+    cancelled_ = true;
+    ZVTask::cancel();
+    if (connection_) {
+        connection_->setWillResend(false);
+        connection_->cancel();
+    }
+}
+
+void HTTPRequestTask::httpConnectionDidFinish(ZVHTTPConnection&, const pf::HttpResponse& response,
+                                              const pf::Data& data) {
+    auto me = self<HTTPRequestTask>();
+    work_dispatch_queue().async([me, response, data] { me->handleResponse(response, data, false); });
+}
+
+void HTTPRequestTask::httpConnectionDidFail(ZVHTTPConnection&, const pf::Error& error) {
+    pf::Dictionary info;
+    info.set(pf::Error::kLocalizedDescriptionKey, "网络不给力哇");
+    deliver(ZVTaskResult::failResultWithError(pf::Error(ZVHTTPConnection::kErrorDomain, error.code(), std::move(info))));
+}
+
+void HTTPRequestTask::alertViewClickedButtonAtIndex(int buttonIndex) {
+    auto presenter = AlertPresenter::shared();
+    if (buttonIndex != 0 && isWebURL(updateUrl_)) presenter->openURL(pf::text::trimWhitespaceAndNewlines(updateUrl_));
+    presenter->exitProcess(0);
+}
+
+void HTTPRequestTask::showForceUpdateAlert(pf::Ref<ZVTaskResult> result) {
+    if (forceUpdateShown) return;
+    forceUpdateShown = true;
+    std::string url;
+    if (result && result->error()) url = result->error()->userInfo()["updateUrl"].stringValue();
+    // Only a web address from the server is opened; anything else falls back to the store page.
+    updateUrl_ = isWebURL(url) ? pf::text::trimWhitespaceAndNewlines(url) : ApiConfiguration::appStoreURL();
+    auto me = self<HTTPRequestTask>();
+    AlertPresenter::shared()->showAlert("", "当前版本过低，请升级应用", "取消", {"升级"},
+                                        [me](int index) { me->alertViewClickedButtonAtIndex(index); });
+}
+
+void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf::Data& data, bool) {
+    pf::Ref<JovaResponseParser> parser = JovaResponseParser::parserWithName(responseParserName_);
+    if (!parser) {
+        // A request that names no parser is a programming error; it still gets an answer.
+        ZVLogError("Unknown response parser: %s", responseParserName_.c_str());
+        deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
+        return;
+    }
+    parser->setListKeyName(listKeyName_);
+    parser->setObjectClassName(objectClassName_);
+    parser->setObjectKeyName(objectKeyName_);
+
+    if (response.statusCode() >= 400)
+        ZVLogError("Request for %s returns %d", withoutQuery(connection_->url()).c_str(), response.statusCode());
+
+    pf::Ref<ZVTaskResult> result = parser->parseData(data);
+    parser.reset();
+    int64_t code = (result && result->error()) ? result->error()->code() : 0;
+
+    if (code == 15) {
+        auto me = self<HTTPRequestTask>();
+        pf::DispatchQueue::main().async([me, result] { me->showForceUpdateAlert(result); });
+        return;
+    }
+    if (loginTried_) {
+        if (code != 0) ZVLogInfo("inside login finished, result msg: %s", result->error()->localizedDescription().c_str());
+        else ZVLogInfo("inside login finished, success");
+    }
+    if (code == 11) {
+        if (login()) return;
+        onMainAndWait([this] { invalidCurrentUser(); });
+        deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
+        return;
+    }
+    if (loginTried_ && (code == 104 || code == 105 || code == 108)) {
+        std::string reason = code == 104 ? "用户名或密码错误" : code == 105 ? "当前帐号已被冻结" : "第三方帐号认证失败";
+        onMainAndWait([reason] { RunInfo::sharedInstance().setForceLoginReason(reason); });
+        onMainAndWait([this] { invalidCurrentUser(); });
+        deliver(nullptr);
+        return;
+    }
+    if (code == 14) onMainAndWait([this] { requestDeviceInitId(); });
+    deliver(result);
+}
+
+void HTTPRequestTask::invalidCurrentUser() {
+    pf::NotificationCenter::defaultCenter().post("NotificationOfAccountInvalid");
+}
+
+void HTTPRequestTask::requestDeviceInitId() {
+    pf::NotificationCenter::defaultCenter().post("NotificationOfRefetchDeviceInitKey");
+}
+
+bool HTTPRequestTask::login() {
+    // One silent re-login per request: a server that keeps answering 11 ends the request.
+    if (loginTried_) return false;
+    if (!RunInfo::sharedInstance().user()) return false;
+    if (RunInfo::sharedInstance().keyPair().usable()) {
+        auto me = self<HTTPRequestTask>();
+        ZVTaskEngine::sharedInstance().thread()->perform([me] { me->insideLogin(); });
+        return true;
+    }
+    onMainAndWait([this] { requestDeviceInitId(); });
+    return false;
+}
+
+void HTTPRequestTask::insideLogin() {
+    if (cancelled_) return;   // cancelled while its reply was parsed: nothing is sent again
+    loginTried_ = true;
+    pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
+    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    RunInfo::KeyPair pair = RunInfo::sharedInstance().keyPair();
+    if (!user || !pair.usable()) {
+        // The account went away while the reply was parsed: nothing to sign in with.
+        onMainAndWait([this] { invalidCurrentUser(); });
+        deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
+        return;
+    }
+    std::string body = LoginBody::bodyWithType(user->loginType(), user->username(), user->password());
+    std::string encrypt = LoginBody::encryptedBody(body, pair.encryptedKey);
+
+    pf::Dictionary headers = headersWithUserAgent();
+    headers.set("K5-Authorization",
+                pf::format("initId=%s&encrypt=%s", pair.deviceInitId.c_str(), encrypt.c_str()));
+    connection_->setCustomHeaders(std::move(headers));
+    connection_->start();
+    ZVLogInfo("inside login... nickname: %s platform: %d", user->nickname().c_str(), user->loginType());
+}
+
+void HTTPRequestTask::deliver(pf::Ref<ZVTaskResult> result) { notifyWithResultInWorkThread(result, true); }

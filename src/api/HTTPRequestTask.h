@@ -1,0 +1,73 @@
+// Runs one request of the server's JSON API on the task engine: adds the client headers
+// ("X-User-Agent", "X-AntiCsrf" from the cookie of that name), starts the connection, parses
+// the reply on the task's work queue with the parser named by responseParserName, and deals
+// with the server's special codes before the result reaches the observer:
+//   11  login expired: one silent re-login ("K5-Authorization") and the same request again;
+//       a second 11, or no way to sign in again, invalidates the account (failure 999)
+//   14  device key invalid: the key is fetched again, then the failure is delivered
+//   15  forced update: one alert per process, no result, then the process ends
+//   104, 105, 108 after a re-login: the account is invalidated and the result is null
+// API requests never use the URL cache: several GETs change state on the server.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "ZVKits/ZVTask/ZVTask.h"
+
+class JVUser;
+
+class HTTPRequestTask : public ZVTask, public ZVHTTPConnectionDelegate {
+public:
+    using ZVTask::ZVTask;
+    ~HTTPRequestTask() override;
+
+    void run() override;
+    void cancel() override;
+
+    void httpConnectionDidFinish(ZVHTTPConnection& connection, const pf::HttpResponse& response,
+                                 const pf::Data& data) override;
+    void httpConnectionDidFail(ZVHTTPConnection& connection, const pf::Error& error) override;
+
+    // The forced-update alert's answer (main thread): "升级" opens the update address; either
+    // way the process ends.
+    void alertViewClickedButtonAtIndex(int buttonIndex);
+    void showForceUpdateAlert(pf::Ref<ZVTaskResult> result);
+    void handleResponse(const pf::HttpResponse& response, const pf::Data& data, bool isCache);
+    void invalidCurrentUser();    // main thread
+    void requestDeviceInitId();   // main thread
+    void insideLogin();           // "ZVTE"
+    bool login();
+
+    const std::string& responseParserName() const { return responseParserName_; }
+    void setResponseParserName(std::string name) { responseParserName_ = std::move(name); }
+    const std::string& listKeyName() const { return listKeyName_; }
+    void setListKeyName(std::string name) { listKeyName_ = std::move(name); }
+    const std::string& objectKeyName() const { return objectKeyName_; }
+    void setObjectKeyName(std::string name) { objectKeyName_ = std::move(name); }
+    const std::string& objectClassName() const { return objectClassName_; }
+    void setObjectClassName(std::string name) { objectClassName_ = std::move(name); }
+    const pf::Ref<ZVHTTPConnection>& connection() const { return connection_; }
+    void setConnection(pf::Ref<ZVHTTPConnection> connection) { connection_ = std::move(connection); }
+    bool loginTried() const { return loginTried_.load(); }
+
+    // "Jova/<version> (iPhone; <system>; <model>; <channel>; <device id>; <bundle id>) 1.2.0",
+    // built once per process.
+    static std::string clientIdentification();
+    // True for an absolute http or https URL: the only addresses the update alert opens.
+    static bool isWebURL(const std::string& url);
+
+private:
+    void deliver(pf::Ref<ZVTaskResult> result);
+    pf::Dictionary headersWithUserAgent() const;
+
+    pf::Ref<ZVHTTPConnection> connection_;
+    std::string responseParserName_;
+    std::string listKeyName_;
+    std::string objectKeyName_;
+    std::string objectClassName_;
+    std::string updateUrl_;
+    std::atomic<bool> loginTried_{false};
+    std::atomic<bool> cancelled_{false};
+};

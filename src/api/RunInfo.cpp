@@ -1,0 +1,271 @@
+#include "api/RunInfo.h"
+
+#include <ctime>
+
+#include "ZVKits/ZVFoundation/Security.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "ZVKits/ZVFoundation/ZVVersionUtil.h"
+#include "api/ApiConfiguration.h"
+#include "api/ShareLibraryBridge.h"
+#include "foundation/Bundle.h"
+#include "foundation/UserDefaults.h"
+#include "runtime/Clock.h"
+#include "runtime/NotificationCenter.h"
+#include "runtime/DispatchQueue.h"
+#include "runtime/Reachability.h"
+#include "runtime/Thread.h"
+
+namespace {
+
+std::optional<std::string> idOf(const pf::Ref<JVUser>& user) {
+    if (!user) return std::nullopt;
+    return user->userId();
+}
+
+JVList<JVUser> usersFromValue(const pf::Value& value) {
+    const pf::Array* items = value.asArray();
+    if (!items) return nullptr;
+    auto list = std::make_shared<std::vector<pf::Ref<JVUser>>>();
+    for (const pf::Value& item : *items) {
+        if (auto user = item.as<JVUser>()) list->push_back(std::move(user));
+    }
+    return list;
+}
+
+// The week of the year in the Gregorian calendar with weeks starting on Sunday, the week that
+// holds 1 January being week 1.
+int32_t weekOfYear(pf::Date date) {
+    time_t t = time_t(date.secondsSince1970);
+    std::tm local{};
+    localtime_r(&t, &local);
+    int jan1Weekday = ((local.tm_wday - local.tm_yday % 7) + 7) % 7;
+    return (local.tm_yday + jan1Weekday) / 7 + 1;
+}
+
+}  // namespace
+
+RunInfo& RunInfo::sharedInstance() {
+    static pf::Ref<RunInfo> instance = [] {
+        auto info = pf::make<RunInfo>();
+        RunInfo* raw = info.get();
+        pf::NotificationCenter::defaultCenter().addObserverForName(
+            pf::NetworkStatusChangedNotification, pf::Value(), [raw](const pf::Notification&) {
+                raw->networkStatusDidChange(nullptr);
+            });
+        // The monitor polls on the main loop, whichever thread asked first.
+        if (pf::Thread::isMainThread()) pf::Reachability::shared().startMonitoring();
+        else pf::DispatchQueue::main().async([] { pf::Reachability::shared().startMonitoring(); });
+        return info;
+    }();
+    return *instance;
+}
+
+RunInfo::RunInfo() {
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    imageQuality_ = int32_t(defaults.integerForKey(kKeyOfImageQuality));
+    isHighQualityOnWifi_ = defaults.boolForKey(kKeyOfIsHighQulityOnWifi);
+    inTextOnlyMode_ = defaults.boolForKey(kKeyOfTextOnlyMode);
+    if (defaults.objectForKey(kKeyOfIsHighQulityOnWifi).isNull()) isHighQualityOnWifi_ = true;
+    if (defaults.objectForKey(kKeyOfTextOnlyMode).isNull()) inTextOnlyMode_ = false;
+    if (defaults.objectForKey(kKeyOfImageQuality).isNull()) imageQuality_ = 1;
+
+    encryptedKey_ = defaults.stringForKey(kKeyOfEncryptedKey).value_or("");
+    deviceInitId_ = defaults.stringForKey(kKeyOfInitId).value_or("");
+
+    user_ = storedUserRecord(kKeyOfCurrentUser).as<JVUser>();
+    ZVUserDefaults::sharedInstance().prepareWithUser(idOf(user_));
+    ShareLibraryBridge::shared()->setUid(idOf(user_));
+    users_ = usersFromValue(storedUserRecord(kKeyOfUserList));
+
+    // The newest system's status-bar style.
+    statusBarStyle_ = 1;
+}
+
+void RunInfo::networkStatusDidChange(pf::Ref<pf::Notification>) {
+    ZVLogInfo("网络环境切换成: %d (0:网络断开 1:WIFI 2:2G/3G)", int(pf::Reachability::shared().currentStatus()));
+}
+
+pf::Ref<JVUser> RunInfo::user() const {
+    std::lock_guard lock(lock_);
+    return user_;
+}
+
+void RunInfo::setUser(pf::Ref<JVUser> user) {
+    std::optional<std::string> id = idOf(user);
+    {
+        std::lock_guard lock(lock_);
+        user_ = std::move(user);
+    }
+    ZVUserDefaults::sharedInstance().prepareWithUser(id);
+}
+
+void RunInfo::updateCurrentUser(const pf::Ref<JVUser>& fresh) {
+    pf::Ref<JVUser> current = user();
+    if (!fresh || !current || fresh->userId() != current->userId()) return;
+    if (current->userType() == 4) return;
+    // The server's copy carries no login fields: keep the ones this device signed in with. They
+    // are set before the user is published, so other threads never see them change.
+    fresh->setPassword(current->password());
+    fresh->setUsername(current->username());
+    fresh->setLoginType(current->loginType());
+    {
+        std::lock_guard lock(lock_);
+        user_ = fresh;
+    }
+    storeCurrentUser();
+    if (users_) {
+        for (auto& account : *users_) {
+            if (account && account->userId() == fresh->userId()) {
+                account = fresh;
+                storeUserList();
+                break;
+            }
+        }
+    }
+    pf::UserDefaults::standard().synchronize();
+    pf::NotificationCenter::defaultCenter().post("NotificationOfUpdateUserInfo");
+}
+
+bool RunInfo::everBet() {
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    if (defaults.boolForKey(kKeyOfEverBet)) return true;
+    defaults.setBool(true, kKeyOfEverBet);
+    defaults.synchronize();
+    return false;
+}
+
+bool RunInfo::needsShowBetShare() {
+    ZVUserDefaults& store = ZVUserDefaults::sharedInstance();
+    double since = store.doubleForKey(kKeyOfNoRemindBetShareTime);
+    if (pf::Clock::current().now().secondsSince1970 - since > 2592000.0) {
+        store.removeValueForKey(kKeyOfNoRemindBetShareTime);
+        return true;
+    }
+    return false;
+}
+
+void RunInfo::setNoRemindBetShare() {
+    ZVUserDefaults::sharedInstance().setDouble(pf::Clock::current().now().secondsSince1970, kKeyOfNoRemindBetShareTime);
+}
+
+bool RunInfo::firstEnterBetCenterInWeek() {
+    ZVUserDefaults& store = ZVUserDefaults::sharedInstance();
+    int32_t week = weekOfYear(pf::Clock::current().now());
+    if (store.integerForKey(kKeyOfEnterBetCenterWeek) == week) return false;
+    store.setInteger(week, kKeyOfEnterBetCenterWeek);
+    return true;
+}
+
+bool RunInfo::everEnterLotteryTool() {
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    if (defaults.boolForKey(kKeyOfEverEnterLotteryTool)) return true;
+    defaults.setBool(true, kKeyOfEverEnterLotteryTool);
+    defaults.synchronize();
+    return false;
+}
+
+bool RunInfo::isGuestUser() const {
+    pf::Ref<JVUser> u = user();
+    return u && u->loginType() == JVUser::kLoginTypeGuest;
+}
+
+bool RunInfo::needsShowGuides() const {
+    return needsShowGuides(pf::Bundle::main(), pf::UserDefaults::standard().stringForKey(kKeyOfAppVersion).value_or(""));
+}
+
+bool RunInfo::needsShowGuides(const pf::Bundle& bundle, const std::string& stored) {
+    if (bundle.objectForInfoDictionaryKey("GuidesForbidden").boolValue()) return false;
+    std::string guides = bundle.objectForInfoDictionaryKey("Guides Version").stringValue();
+    std::string running = bundle.bundleVersion();
+    if (ZVVersionUtil::compare(running, stored) < 1) return false;
+    return ZVVersionUtil::compare(stored, guides) < 0;
+}
+
+bool RunInfo::inCellularNetwork() const {
+    return pf::Reachability::shared().currentStatus() == pf::Reachability::ReachableViaWWAN;
+}
+
+void RunInfo::setImageQuality(int32_t quality) {
+    imageQuality_ = quality;
+    pf::UserDefaults::standard().setInteger(quality, kKeyOfImageQuality);
+    pf::UserDefaults::standard().synchronize();
+}
+
+void RunInfo::setInTextOnlyMode(bool on) {
+    inTextOnlyMode_ = on;
+    pf::UserDefaults::standard().setBool(on, kKeyOfTextOnlyMode);
+    pf::UserDefaults::standard().synchronize();
+}
+
+void RunInfo::setIsHighQualityOnWifi(bool on) {
+    isHighQualityOnWifi_ = on;
+    pf::UserDefaults::standard().setBool(on, kKeyOfIsHighQulityOnWifi);
+    pf::UserDefaults::standard().synchronize();
+}
+
+std::string RunInfo::encryptedKey() const {
+    std::lock_guard lock(lock_);
+    return encryptedKey_;
+}
+
+std::string RunInfo::deviceInitId() const {
+    std::lock_guard lock(lock_);
+    return deviceInitId_;
+}
+
+RunInfo::KeyPair RunInfo::keyPair() const {
+    std::lock_guard lock(lock_);
+    return {deviceInitId_, encryptedKey_};
+}
+
+void RunInfo::setEncryptedKey(const std::string& key) {
+    {
+        std::lock_guard lock(lock_);
+        if (key == encryptedKey_) return;
+        encryptedKey_ = key;
+    }
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    if (key.empty()) defaults.removeObjectForKey(kKeyOfEncryptedKey);
+    else defaults.setObject(pf::Value(key), kKeyOfEncryptedKey);
+    defaults.synchronize();
+}
+
+void RunInfo::setDeviceInitId(const std::string& initId) {
+    {
+        std::lock_guard lock(lock_);
+        if (initId == deviceInitId_) return;
+    }
+    ZVLogInfo("init id: %s", initId.empty() ? "(none)" : "***");
+    {
+        std::lock_guard lock(lock_);
+        deviceInitId_ = initId;
+    }
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    if (initId.empty()) defaults.removeObjectForKey(kKeyOfInitId);
+    else defaults.setObject(pf::Value(initId), kKeyOfInitId);
+    defaults.synchronize();
+}
+
+void RunInfo::storeUserRecord(const pf::Value& value, const std::string& key) {
+    Security::setObject(value, key, ApiConfiguration::userRecordsKey());
+}
+
+pf::Value RunInfo::storedUserRecord(const std::string& key) {
+    return Security::objectForKey(key, ApiConfiguration::userRecordsKey());
+}
+
+void RunInfo::storeCurrentUser() {
+    pf::Ref<JVUser> u = user();
+    storeUserRecord(u ? pf::Value(u) : pf::Value(), kKeyOfCurrentUser);
+}
+
+void RunInfo::storeUserList() {
+    if (!users_) {
+        storeUserRecord(pf::Value(), kKeyOfUserList);
+        return;
+    }
+    pf::Array list;
+    for (const auto& account : *users_) list.push_back(pf::Value(account));
+    storeUserRecord(pf::Value(std::move(list)), kKeyOfUserList);
+}

@@ -1,0 +1,12 @@
+#include "api/VerifyCodeResponseParser.h"
+
+#include "ZVKits/ZVFoundation/JsonAddition.h"
+
+PF_REGISTER_CLASS(VerifyCodeResponseParser, JovaResponseParser);
+
+pf::Ref<ZVTaskResult> VerifyCodeResponseParser::parseData(const pf::Data& data) {
+    pf::Ref<ZVTaskResult> failure;
+    auto env = envelope(data, failure);
+    if (!env) return failure;
+    return ZVTaskResult::successResultWithData(JsonAddition::safeObjectForKey(payload(*env), "mobileCode"));
+}

@@ -1,0 +1,103 @@
+// A test HTTPS server standing in for the API server (APIBaseURL() points at it), a manual
+// clock, a recording alert presenter and an observer of task results, for the request task,
+// the request hub and the login engine.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "api/AlertPresenter.h"
+#include "foundation/Crypto.h"
+#include "foundation/Text.h"
+#include "net/HttpConfiguration.h"
+#include "runtime/NotificationCenter.h"
+#include "runtime/RunLoop.h"
+#include "support/net/TestHttpServer.h"
+#include "support/runtime/ManualClockFixture.h"
+
+namespace apitest {
+
+class RecordingPresenter : public AlertPresenter {
+public:
+    struct Alert {
+        std::string title, message, cancel;
+        std::vector<std::string> others;
+        std::function<void(int)> clicked;
+    };
+    void showAlert(const std::string& title, const std::string& message, const std::string& cancel,
+                   const std::vector<std::string>& others, std::function<void(int)> clicked) override {
+        alerts.push_back({title, message, cancel, others, std::move(clicked)});
+    }
+    void openURL(const std::string& url) override { opened.push_back(url); }
+    void exitProcess(int status) override { exits.push_back(status); }
+
+    std::vector<Alert> alerts;
+    std::vector<std::string> opened;
+    std::vector<int> exits;
+};
+
+class Observer : public pf::Object {
+public:
+    void onResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
+        results.push_back(result);
+        ++calls;
+    }
+    int calls = 0;
+    std::vector<pf::Ref<ZVTaskResult>> results;
+};
+
+// Counts the posts of one notification name for the life of the object.
+class NotificationCounter {
+public:
+    explicit NotificationCounter(const std::string& name)
+        : token_(pf::NotificationCenter::defaultCenter().addObserverForName(
+              name, pf::Value(), [this](const pf::Notification& n) {
+                  ++count;
+                  userInfos.push_back(n.userInfo());
+              })) {}
+    ~NotificationCounter() { pf::NotificationCenter::defaultCenter().removeObserver(token_.get()); }
+    int count = 0;
+    std::vector<pf::Dictionary> userInfos;
+
+private:
+    pf::Ref<pf::Object> token_;
+};
+
+inline std::string decrypt(const std::string& hex, const std::string& hexKey) {
+    auto cipher = pf::text::hexDecode(hex);
+    auto key = pf::text::hexDecode(hexKey);
+    if (!cipher || !key) return "<not hex>";
+    auto plain = pf::Crypto::aes128EcbDecrypt(*cipher, *key);
+    return plain ? plain->toString() : "<does not decrypt>";
+}
+
+inline pftest::ScriptedResponse json(const std::string& body, int status = 200) {
+    return {.status = status, .body = body, .contentType = "application/json"};
+}
+
+class ApiServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+        AlertPresenter::setShared(presenter);
+    }
+    void TearDown() override {
+        AlertPresenter::setShared(nullptr);
+        pf::HttpConfiguration::setExtraCaFile("");
+    }
+    bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
+    // Runs the main loop for a moment of real time, for checks that something did not happen.
+    void settle() { pf::RunLoop::main().runUntil([] { return false; }, 0.3); }
+
+    pftest::ManualClockFixture clock;
+    pftest::TestHttpServer server;
+    std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    pf::Ref<Observer> observer = pf::make<Observer>();
+};
+
+}  // namespace apitest

@@ -1,0 +1,86 @@
+#include "ApiServerFixture.h"
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "api/ApiConfiguration.h"
+#include "api/DataEngine.h"
+#include "api/RunInfo.h"
+#include "api/ShareLibraryBridge.h"
+#include "model/JVUser.h"
+
+using namespace apitest;
+
+namespace {
+
+class RecordingBridge : public ShareLibraryBridge {
+public:
+    void loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& r) override { rows = r; }
+    void setUid(const std::optional<std::string>& uid) override { uids.push_back(uid); }
+    pf::Ref<pf::Object> getOpenPlatformInstance(int32_t id) override {
+        asked.push_back(id);
+        return id == 1 ? platform : nullptr;
+    }
+    pf::Ref<ZVTaskFacade> startSNSAccountSync(const pf::Array& platforms, pf::Action, pf::Value) override {
+        syncs.push_back(platforms);
+        return nullptr;
+    }
+    std::vector<OpenPlatformParams> rows;
+    std::vector<std::optional<std::string>> uids;
+    std::vector<int32_t> asked;
+    std::vector<pf::Array> syncs;
+    pf::Ref<pf::Object> platform = pf::make<pf::Object>();
+};
+
+class ShareBridgeTest : public ApiServerTest {
+protected:
+    void SetUp() override {
+        ApiServerTest::SetUp();
+        ShareLibraryBridge::setShared(bridge);
+    }
+    void TearDown() override {
+        ShareLibraryBridge::setShared(nullptr);
+        ApiServerTest::TearDown();
+    }
+    std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
+};
+
+}  // namespace
+
+TEST_F(ShareBridgeTest, HubHandsOverThePlatformTable) {
+    setenv("K5_SNS_1_APPKEY", "sina-key", 1);
+    auto hub = DataEngine::create();
+    ASSERT_EQ(bridge->rows.size(), 10u);
+    EXPECT_EQ(bridge->rows[1].displayName, "新浪微博");
+    EXPECT_EQ(bridge->rows[1].appKey, "sina-key");
+    EXPECT_EQ(bridge->rows[1].flag, 1);
+    EXPECT_EQ(bridge->rows[9].displayName, "腾讯开放社区");
+    EXPECT_EQ(bridge->rows[3].displayName, "");
+    EXPECT_EQ(bridge->rows[3].flag, 0);
+}
+
+TEST_F(ShareBridgeTest, UnbindingSyncsThatPlatformForASignedInUser) {
+    auto hub = DataEngine::create();
+    RunInfo::sharedInstance().setUser(nullptr);
+    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(1));
+    EXPECT_TRUE(bridge->syncs.empty());
+
+    RunInfo::sharedInstance().setUser(pf::make<JVUser>());
+    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(1));
+    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(7));
+    ASSERT_EQ(bridge->syncs.size(), 2u);
+    ASSERT_EQ(bridge->syncs[0].size(), 1u);
+    EXPECT_EQ(bridge->syncs[0][0].asObject(), bridge->platform);
+    EXPECT_TRUE(bridge->syncs[1].empty());   // no such platform: an empty list
+}
+
+TEST_F(ShareBridgeTest, SessionStateNamesTheStoredUser) {
+    auto info = pf::make<RunInfo>();
+    ASSERT_EQ(bridge->uids.size(), 1u);
+    EXPECT_FALSE(bridge->uids[0].has_value());
+}
+
+TEST_F(ShareBridgeTest, RecommendedAppsDescriptor) {
+    setenv("K5_MORE_APPS_URL", server.baseUrl().c_str(), 1);
+    server.respond("/dma/iOS/phone/com.k5.community/cc_appstore/4.2.0/info.json", json(R"({"display":true})"));
+    auto hub = DataEngine::create();
+    hub->requestShowMoreAppsInfo();
+    ASSERT_TRUE(pump([&] { return RunInfo::sharedInstance().showMoreApps(); }));
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "support/ui/UiDriver.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/PageControl.h"
+#include "ui/ProgressView.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Slider.h"
+#include "ui/Switch.h"
+#include "ui/Screen.h"
+#include "graphics/Image.h"
+
+using pf::Control;
+using pf::make;
+using pf::Rect;
+
+namespace {
+
+struct Counter : pf::Object {
+    int changes = 0;
+    void changed() { ++changes; }
+};
+
+template <class T>
+pf::Ref<Counter> listen(const pf::Ref<T>& control) {
+    auto c = make<Counter>();
+    control->addTarget(pf::Action(c, &Counter::changed), Control::ValueChanged);
+    return c;
+}
+
+}  // namespace
+
+TEST(Switch, TapFlipsAndDragChoosesASide) {
+    pftest::UiDriver ui;
+    auto sw = make<pf::Switch>(Rect(200, 100, 10, 10));
+    EXPECT_EQ(sw->frame(), Rect(200, 100, 51, 31));   // always its own size
+    ui.window().addSubview(sw);
+    auto c = listen(sw);
+    ui.tap(sw);
+    EXPECT_TRUE(sw->isOn());
+    ui.tap(sw);
+    EXPECT_FALSE(sw->isOn());
+    ui.drag({205, 115}, {245, 115});
+    EXPECT_TRUE(sw->isOn());
+    ui.drag({245, 115}, {240, 115}, 0.1, 1);   // a wobble is a tap
+    EXPECT_FALSE(sw->isOn());
+    EXPECT_EQ(c->changes, 4);
+    sw->setOn(true);   // from code: no event
+    EXPECT_EQ(c->changes, 4);
+}
+
+TEST(Slider, DraggingTheThumbChangesTheValue) {
+    pftest::UiDriver ui;
+    auto slider = make<pf::Slider>(Rect(10, 100, 228, 34));   // a 200-point run for the thumb
+    slider->setMaximumValue(100);
+    ui.window().addSubview(slider);
+    auto c = listen(slider);
+    ui.tapAt({200, 117});   // not on the thumb: nothing
+    EXPECT_EQ(slider->value(), 0);
+    ui.drag({24, 117}, {124, 117}, 0.2, 4);
+    EXPECT_NEAR(slider->value(), 50, 0.5);
+    EXPECT_EQ(c->changes, 4);
+    ui.drag({124, 117}, {400, 117});
+    EXPECT_EQ(slider->value(), 100);
+    slider->setContinuous(false);
+    int before = c->changes;
+    ui.drag({224, 117}, {34, 117}, 0.2, 4);
+    EXPECT_EQ(c->changes, before + 1);
+    EXPECT_NEAR(slider->value(), 5, 0.5);
+    slider->setValue(500);
+    EXPECT_EQ(slider->value(), 100);
+}
+
+TEST(PageControl, TapsMoveOnePageTowardsTheTap) {
+    pftest::UiDriver ui;
+    auto pages = make<pf::PageControl>(Rect(0, 500, 320, 37));
+    pages->setNumberOfPages(5);
+    pages->setCurrentPage(2);
+    ui.window().addSubview(pages);
+    auto c = listen(pages);
+    ui.tapAt({300, 518});
+    EXPECT_EQ(pages->currentPage(), 3);
+    ui.tapAt({10, 518});
+    ui.tapAt({10, 518});
+    ui.tapAt({10, 518});
+    ui.tapAt({10, 518});
+    EXPECT_EQ(pages->currentPage(), 0);
+    EXPECT_EQ(c->changes, 4);
+    EXPECT_EQ(pages->sizeForNumberOfPages(5).width, 5 * 7 + 4 * 9);
+    pages->setCurrentPage(9);
+    EXPECT_EQ(pages->currentPage(), 4);
+}
+
+TEST(SegmentedControl, TapSelectsASegment) {
+    pftest::UiDriver ui;
+    auto seg = make<pf::SegmentedControl>(std::vector<std::string>{"最新", "最热", "关注"});
+    seg->setFrame({10, 100, 300, 29});
+    ui.window().addSubview(seg);
+    auto c = listen(seg);
+    EXPECT_EQ(seg->selectedSegmentIndex(), pf::SegmentedControl::kNoSegment);
+    ui.tapAt({160, 114});
+    EXPECT_EQ(seg->selectedSegmentIndex(), 1);
+    ui.tapAt({160, 114});   // already selected: no event
+    seg->setEnabledForSegment(false, 2);
+    ui.tapAt({300, 114});
+    EXPECT_EQ(seg->selectedSegmentIndex(), 1);
+    EXPECT_EQ(c->changes, 1);
+    seg->insertSegment("推荐", 0);
+    EXPECT_EQ(seg->selectedSegmentIndex(), 2);
+    EXPECT_EQ(seg->titleForSegment(2), "最热");
+    seg->setMomentary(true);
+    ui.tapAt({20, 114});
+    EXPECT_EQ(c->changes, 2);
+    EXPECT_EQ(seg->selectedSegmentIndex(), 2);
+}
+
+TEST(ActivityIndicator, SpinsOnTheClockAndHidesWhenStopped) {
+    pftest::UiDriver ui;
+    auto spinner = make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::Gray);
+    EXPECT_EQ(spinner->frame().size, pf::Size(20, 20));
+    ui.window().addSubview(spinner);
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->startAnimating();
+    EXPECT_FALSE(spinner->isHidden());
+    ui.advance(0.5);
+    EXPECT_EQ(spinner->currentStep(), 6);
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+    ui.advance(1);
+    EXPECT_EQ(spinner->currentStep(), 6);
+}
+
+TEST(ProgressView, ClampsAndDrawsTheDonePart) {
+    pftest::UiDriver ui;
+    pf::Screen::main().statusBar().setHidden(true);
+    auto bar = make<pf::ProgressView>(Rect(0, 100, 320, 2));
+    bar->setProgress(1.7f);
+    EXPECT_EQ(bar->progress(), 1);
+    bar->setProgress(0.25f);
+    ui.window().addSubview(bar);
+    auto img = ui.renderScreen();
+    EXPECT_EQ(img->pixelAt(2 * 40, 2 * 100 + 1), (pf::Image::Pixel{0, 122, 255, 255}));
+    EXPECT_EQ(img->pixelAt(2 * 200, 2 * 100 + 1), (pf::Image::Pixel{183, 183, 183, 255}));
+    pf::Screen::main().statusBar().setHidden(false);
+}
