@@ -1,5 +1,6 @@
 // Recording 10,000 events through the tracker and uploading them to the statistics receiver of
-// an in-process local portal (which deciphers, inflates and stores every record before it answers); and the compression plus encipherment of one upload body by the library, next to
+// an in-process local portal (which deciphers, inflates and stores every record before it
+// answers); and the compression plus encipherment of one upload body by the library, next to
 // plain zlib and OpenSSL calls on the same bytes in the same run.
 #include <benchmark/benchmark.h>
 

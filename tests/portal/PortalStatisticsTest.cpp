@@ -19,9 +19,10 @@ const std::string kAppKey = "QF-4B35-0D1E9A7C2F60";      // the portal's default
 const std::string kUploadKey = "K5qf!Upl0ad#2014";
 const std::string kActivationKey = "K5qf!Act1vate#14";
 
-std::string gzip(const std::string& text) {
+// A deflate stream with the gzip wrapper (window bits 31) or the zlib one (15).
+std::string compress(const std::string& text, int windowBits) {
     z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&z, uLong(text.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     z.avail_in = uInt(text.size());
@@ -32,6 +33,8 @@ std::string gzip(const std::string& text) {
     deflateEnd(&z);
     return out;
 }
+
+std::string gzip(const std::string& text) { return compress(text, 31); }
 
 std::string aes(const std::string& plain, const std::string& key) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -51,7 +54,10 @@ std::string sha1Hex(const std::string& text) {
     unsigned int n = 0;
     EVP_Digest(text.data(), text.size(), digest, &n, EVP_sha1(), nullptr);
     std::string out;
-    for (unsigned int i = 0; i < n; ++i) out += "0123456789abcdef"[digest[i] >> 4], out += "0123456789abcdef"[digest[i] & 15];
+    for (unsigned int i = 0; i < n; ++i) {
+        out += "0123456789abcdef"[digest[i] >> 4];
+        out += "0123456789abcdef"[digest[i] & 15];
+    }
     return out;
 }
 
@@ -132,6 +138,13 @@ TEST_F(PortalStatistics, BadUploadsGetAnotherCodeAndStoreNothing) {
         change(u);
         return u;
     };
+    auto body = [](const std::string& plain) {
+        Upload u;
+        u.body = aes(plain, kUploadKey);
+        return u;
+    };
+    std::string upperHash = sha1Hex(kAppKey);
+    for (auto& c : upperHash) c = char(toupper(c));
     const struct {
         const char* what;
         Upload upload;
@@ -142,16 +155,17 @@ TEST_F(PortalStatistics, BadUploadsGetAnotherCodeAndStoreNothing) {
         {"other content encoding", with([](Upload& u) { u.contentEncoding = "identity"; }), 400},
         {"sdk version", with([](Upload& u) { u.sdkVersion = "1.3"; }), 400},
         {"upload time", with([](Upload& u) { u.uploadTime = "soon"; }), 400},
-        {"upper-case hash", with([](Upload& u) { u.hashedAppKey = sha1Hex(kAppKey); for (auto& c : u.hashedAppKey) c = char(toupper(c)); }), 400},
+        {"upper-case hash", with([&](Upload& u) { u.hashedAppKey = upperHash; }), 400},
         {"another app", with([](Upload& u) { u.hashedAppKey = sha1Hex("QF-0000-000000000001"); }), 403},
         {"wrong key", with([](Upload& u) { u.body = aes(gzip(kBatch), "0123456789abcdef"); }), 400},
         {"not enciphered", with([](Upload& u) { u.body = gzip(kBatch); }), 400},
-        {"not gzip", with([](Upload& u) { u.body = aes(kBatch, kUploadKey); }), 400},
-        {"zlib wrapper", with([](Upload& u) { u.body = aes(std::string("\x78\x9c") + gzip(kBatch).substr(10), kUploadKey); }), 400},
-        {"last line open", with([](Upload& u) { u.body = aes(gzip(kBatch.substr(0, kBatch.size() - 1)), kUploadKey); }), 400},
-        {"line not JSON", with([](Upload& u) { u.body = aes(gzip(kBatch + "{\"dataType\":\n"), kUploadKey); }), 400},
-        {"line not an object", with([](Upload& u) { u.body = aes(gzip("[1]\n"), kUploadKey); }), 400},
-        {"empty text", with([](Upload& u) { u.body = aes(gzip(""), kUploadKey); }), 400},
+        {"not compressed", body(kBatch), 400},
+        {"zlib wrapper", body(compress(kBatch, 15)), 400},
+        {"gzip and more", body(gzip(kBatch) + "x"), 400},
+        {"last line open", body(gzip(kBatch.substr(0, kBatch.size() - 1))), 400},
+        {"line not JSON", body(gzip(kBatch + "{\"dataType\":\n")), 400},
+        {"line not an object", body(gzip("[1]\n")), 400},
+        {"empty text", body(gzip("")), 400},
     };
     for (const auto& c : cases) {
         auto reply = post(portal.get(), c.upload);

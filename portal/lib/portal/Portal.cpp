@@ -431,8 +431,9 @@ struct Portal::Impl {
             else outcome = StatisticsReceiver::readActivation(rawQueryValue(req.target, "data"), keys);
         } else {
             upload.kind = "upload";
-            outcome = StatisticsReceiver::readUpload([&](const std::string& name) { return req.get_header_value(name.c_str()); },
-                                                     req.get_header_value(kMovedContentEncoding), req.body, keys);
+            auto header = [&](const std::string& name) { return req.get_header_value(name.c_str()); };
+            std::string encoding = req.get_header_value(kMovedContentEncoding);
+            outcome = StatisticsReceiver::readUpload(header, encoding, req.body, keys);
         }
         upload.records = std::move(outcome.records);
         upload.error = outcome.error;
@@ -464,8 +465,8 @@ struct Portal::Impl {
         upload.reply = res.body;
         store.saveStatUpload(upload);
         if (options.console)
-            options.console(req.method + " " + req.path + " -> " + std::to_string(res.status) + " " + upload.kind + " of " +
-                            std::to_string(upload.records.size()) + " records" +
+            options.console(req.method + " " + req.path + " -> " + std::to_string(res.status) + " " + upload.kind +
+                            " of " + std::to_string(upload.records.size()) + " records" +
                             (upload.error.empty() ? "" : " refused: " + upload.error) +
                             (upload.fault.empty() ? "" : " fault " + upload.fault));
     }

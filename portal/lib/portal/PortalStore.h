@@ -1,6 +1,7 @@
 // What the portal remembers, in SQLite under the data folder: users and the accounts that sign
 // them in (passport names, phone numbers, SNS ids), device keys, sessions, unread counts, point
-// grants, and the statistics the receiver got. A fresh data folder is filled from the seed files ("users.json", "accounts.json").
+// grants, and the statistics the receiver got. A fresh data folder is filled from the seed files
+// ("users.json", "accounts.json").
 #pragma once
 
 #include <cstdint>
