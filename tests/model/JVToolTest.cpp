@@ -46,12 +46,12 @@ protected:
 }  // namespace
 
 TEST(JVToolReading, ServerFieldsAndEscapedAddress) {
-    auto t = JVTool::toolWithDictionary(json(R"({"toolId":123,"name":"N","slug":"S","version":"2","digest":"D",
+    auto t = JVTool::toolWithDictionary(json(R"({"toolId":9007199254740993,"name":"N","slug":"S","version":"2","digest":"D",
         "linkUrl":"https://t.example/工具 页.zip?a=1","imageUrl":"i","tag":"3","toolType":2,"toolCode":7,"size":"1.2M",
         "installationCount":99,"description":"long","updateTime":1700000000123,"hasNavigate":true,"loginType":1,
         "lowestVersion":"1.5","offShelf":1,"isMyTool":true,"gameAssistantImageUrl":"k6","refId":"r",
         "imageList":[{"url":"s1"},"bad"]})"));
-    EXPECT_EQ(t->toolId(), "123");
+    EXPECT_EQ(t->toolId(), "9007199254740993");   // a 64-bit id sent as a number, whole
     EXPECT_EQ(t->nameK6Tool(), "S");
     EXPECT_EQ(t->actUrl(), "https://t.example/%E5%B7%A5%E5%85%B7%20%E9%A1%B5.zip?a=1");
     EXPECT_EQ(t->tag(), 3);
