@@ -90,6 +90,12 @@ TEST_F(AppSettingTest, UnreadableFileGivesNoSettingsAndAFileInTheWayIsReplaced) 
     EXPECT_TRUE(pf::FileManager::isDirectory(folder));
     EXPECT_TRUE(pf::make<AppSetting>()->saveToLocalData());
     EXPECT_TRUE(pf::FileManager::isFile(file()));
+
+    // A settings file that cannot be written is reported, not taken for saved.
+    pf::FileManager::remove(file());
+    ASSERT_TRUE(pf::FileManager::createDirectory(file(), true));
+    ASSERT_TRUE(pf::FileManager::writeFile(pf::joinPath(file(), "x"), std::string_view("x")));
+    EXPECT_FALSE(pf::make<AppSetting>()->saveToLocalData());
 }
 
 TEST(LocalModels, ImageModelFilterIsATruthFlag) {
@@ -110,7 +116,9 @@ TEST(LocalModels, SearchResultsListNoneWhenNothingBuilt) {
         EXPECT_EQ(infos->infos(), nullptr) << reply;
         auto users = UserSearchResult::resultWithDictionary(json(reply));
         EXPECT_EQ(users->totalCount(), 7);
-        if (std::string(reply).find("infoType") == std::string::npos) EXPECT_EQ(users->users(), nullptr) << reply;
+        if (std::string(reply).find("infoType") == std::string::npos) {
+            EXPECT_EQ(users->users(), nullptr) << reply;
+        }
     }
     auto infos = InfoSearchResult::resultWithDictionary(json(R"({"list":[{"infoType":21},{"infoType":3},{"infoType":10}]})"));
     ASSERT_EQ(infos->infos()->size(), 2u);

@@ -39,7 +39,9 @@ TEST_F(InfoDetailTest, BlockFactoryChoosesTheKindByResType) {
         d.set("resType", c.type);
         auto b = InfoBlock::infoBlockWithDictinary(pf::Value(d));
         EXPECT_EQ(b ? b->className() : "none", c.kind) << c.type;
-        if (b) EXPECT_EQ(b->blockType(), c.type);
+        if (b) {
+            EXPECT_EQ(b->blockType(), c.type);
+        }
     }
     EXPECT_EQ(InfoBlock::infoBlockWithDictinary(pf::Value()), nullptr);
 }
