@@ -280,6 +280,11 @@ TEST_F(NavigationTest, EdgeSwipeGoesBackOrPutsTheScreenBack) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(nav->topViewController(), a);
     ASSERT_TRUE(nav->interactivePopGestureRecognizer());
+    // A screen with its own left button goes back its own way.
+    a->navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle("关闭", pf::BarButtonItem::Style::Plain, {}));
+    ui.drag({5, 300}, {250, 300});
+    EXPECT_EQ(nav->topViewController(), a);
+    a->navigationItem()->setLeftBarButtonItem(nullptr);
     nav->setInteractivePopEnabled(false);
     ui.drag({5, 300}, {250, 300});
     EXPECT_EQ(nav->topViewController(), a);
