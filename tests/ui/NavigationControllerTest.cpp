@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriver.h"
+#include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
@@ -194,6 +195,16 @@ TEST_F(NavigationTest, BarHidesWithAnimationAndContentTakesTheSpace) {
     nav->setNavigationBarHidden(false, false);
     EXPECT_FALSE(nav->navigationBar()->isHidden());
     EXPECT_EQ(root->view()->frame(), pf::Rect(0, 64, 320, 568 - 64));
+}
+
+TEST_F(NavigationTest, BarFollowsTheStatusBar) {
+    pf::Application::sharedApplication().setStatusBarHidden(true);
+    ui.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), pf::Rect(0, 0, 320, 44));
+    EXPECT_EQ(root->view()->frame(), pf::Rect(0, 44, 320, 568 - 44));
+    pf::Application::sharedApplication().setStatusBarHidden(false);
+    ui.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), pf::Rect(0, 20, 320, 44));
 }
 
 TEST_F(NavigationTest, BarAppearance) {
