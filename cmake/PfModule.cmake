@@ -1,18 +1,23 @@
 # Helpers shared by every module's CMakeLists.txt.
 #
-#   pf_add_module(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
-#     A library made of every .cpp below the calling folder. Headers are included by the
-#     module's folder name ("foundation/Value.h", "ZVKits/ZVTask/ZVTask.h"), so the folder
-#     above the module is the public include root.
+#   pf_add_module(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
+#                 [EXCLUDE <subfolders>...])
+#     A library made of every .cpp below the calling folder, except those below the EXCLUDE
+#     subfolders (which build their own target). Headers are included by the module's folder
+#     name ("foundation/Value.h", "ZVKits/ZVTask/ZVTask.h"), so the folder above the module is
+#     the public include root.
 #
 #   pf_add_tests(<label> [DEPS <deps>...])
 #     One GoogleTest program from every .cpp below tests/<label>/, each test registered with
 #     CTest under the label <label>.
 
 function(pf_add_module target)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub ${M_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   add_library(${target} ${sources})
   get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   target_include_directories(${target} PUBLIC ${include_root})

@@ -15,6 +15,11 @@
 //   --min-version V     clients whose X-User-Agent version is older get result code 15.
 //   --quiet             no line per request on stdout.
 //
+// Statistics uploads are taken on "/receiver" at the origin (not below the base path) for one app:
+// the app key and the upload and activation keys come from the environment variables the client
+// reads (K5_QUANTAFLOW_APP_KEY, QUANTAFLOW_UPLOAD_KEY, QUANTAFLOW_ACTIVATION_KEY), defaulting to
+// the client's defaults, so one environment configures both ends.
+//
 // Control endpoint (with --enable-control, loopback peers only; JSON bodies):
 //   POST   /control/faults            {"path": "/login/login.json" or "*", "count": N, "resCode": 11,
 //                                      "resReason": "...", "data": {...}, "httpStatus": 500,
@@ -25,13 +30,17 @@
 //   POST   /control/device-keys/forget  every initId answers 14 from now on
 //   POST   /control/unread            {"userId": "...", "counts": {"count": 3, "letterCount": 1, ...}}
 //   POST   /control/points            {"userId": "...", "points": 15} (and today's grants forgotten)
-//   POST   /control/settings          {"minClientVersion": "2.0", "updateUrl": "https://..."}
+//   POST   /control/settings          {"minClientVersion": "2.0", "updateUrl": "https://...",
+//                                      "statAppKey": "..."}
+//   GET    /control/stat/uploads      every statistics request with its decoded records; DELETE clears
 //
-// On start it prints "listening on https://HOST:PORT" and "ca <path of ca.pem>"; point the
-// application at the CA with PF_EXTRA_CA_FILE and at the API with the base URL printed after it.
+// On start it prints "listening on https://HOST:PORT", "ca <path of ca.pem>", "api <base URL>" and
+// "receiver <statistics URL>"; point the application at the CA with PF_EXTRA_CA_FILE, at the API
+// with K5_API_BASE_URL and at the receiver with QUANTAFLOW_RECEIVER_URL.
 // SIGINT or SIGTERM stops it.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -92,6 +101,10 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dataFolder.empty()) return usage("--data is required");
+    for (auto [variable, value] : {std::pair{"K5_QUANTAFLOW_APP_KEY", &options.statAppKey},
+                                   std::pair{"QUANTAFLOW_UPLOAD_KEY", &options.statUploadKey},
+                                   std::pair{"QUANTAFLOW_ACTIVATION_KEY", &options.statActivationKey}})
+        if (const char* env = std::getenv(variable); env && *env) *value = env;
     if (!quiet)
         options.console = [](const std::string& line) {
             std::printf("%s\n", line.c_str());
@@ -112,8 +125,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "portal: %s\n", error.c_str());
         return 1;
     }
-    std::printf("listening on %s\nca %s\napi %s\n", server.origin().c_str(), server.caPath().c_str(),
-                server.baseUrl().c_str());
+    std::printf("listening on %s\nca %s\napi %s\nreceiver %s\n", server.origin().c_str(), server.caPath().c_str(),
+                server.baseUrl().c_str(), server.receiverUrl().c_str());
     std::fflush(stdout);
 
     int received = 0;

@@ -1,5 +1,6 @@
-// Recording 10,000 events through the tracker and uploading them to an in-process HTTPS
-// receiver; and the compression plus encipherment of one upload body by the library, next to
+// Recording 10,000 events through the tracker and uploading them to the statistics receiver of
+// an in-process local portal (which deciphers, inflates and stores every record before it
+// answers); and the compression plus encipherment of one upload body by the library, next to
 // plain zlib and OpenSSL calls on the same bytes in the same run.
 #include <benchmark/benchmark.h>
 
@@ -12,9 +13,8 @@
 #include "Quantaflow/DADatabase.h"
 #include "Quantaflow/DATracker.h"
 #include "foundation/Sandbox.h"
-#include "net/HttpConfiguration.h"
 #include "support/base/TempDir.h"
-#include "support/quantaflow/StatReceiver.h"
+#include "support/portal/RunningPortal.h"
 
 namespace {
 
@@ -74,9 +74,8 @@ void BM_RecordEvents(benchmark::State& state) {
 BENCHMARK(BM_RecordEvents)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_UploadEvents(benchmark::State& state) {
-    pftest::StatReceiver receiver;
-    pf::HttpConfiguration::setExtraCaFile(receiver.caFile());
-    DAConfiguration::setReceiverUrl(receiver.url("/receiver"));
+    pftest::RunningPortal portal;   // its CA becomes the extra trusted one
+    DAConfiguration::setReceiverUrl(portal->receiverUrl());
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -87,7 +86,7 @@ void BM_UploadEvents(benchmark::State& state) {
         tracker->waitUntilIdle();
         state.PauseTiming();
         if (tracker->database()->eventCount() != 0) state.SkipWithError("upload not confirmed");
-        bytes = receiver.requests().back().body.size();
+        bytes = size_t(portal->statUploads().back().bodyLength);
         state.ResumeTiming();
     }
     state.counters["body_bytes"] = double(bytes);

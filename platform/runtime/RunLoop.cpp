@@ -279,6 +279,16 @@ std::vector<Ref<Timer>> RunLoop::timers() const {
     return out;
 }
 
+std::vector<RunLoop::WaitDescriptor> RunLoop::waitDescriptors() const {
+    std::vector<WaitDescriptor> out{{impl_->wakeFd, POLLIN}};
+    std::lock_guard lock(impl_->mutex);
+    for (auto& [id, s] : impl_->fds) {
+        short events = short((s->wantRead ? POLLIN : 0) | (s->wantWrite ? POLLOUT : 0));
+        if (events) out.push_back({s->fd, events});
+    }
+    return out;
+}
+
 size_t RunLoop::pendingPerformCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->performs.size();

@@ -76,6 +76,15 @@ public:
     std::optional<Date> nextFireDate() const;
     std::optional<double> nextFireMonotonic() const;   // the same, on Clock::monotonic()
     std::vector<Ref<Timer>> timers() const;   // the valid timers scheduled on this loop
+
+    // For a host that drives this loop from another event loop (the GTK main loop): the
+    // descriptors the loop waits on, its own wake-up descriptor first, with poll() event bits.
+    // When one is ready, or at nextFireMonotonic(), the host calls runPending().
+    struct WaitDescriptor {
+        int fd;
+        short events;
+    };
+    std::vector<WaitDescriptor> waitDescriptors() const;
     size_t pendingPerformCount() const;
 
     struct Impl;

@@ -31,7 +31,8 @@ Ref<View> View::superview() const {
 AffineTransform View::transformToSuperview() const { return layerTransform(model_); }
 
 AffineTransform View::layerTransform(const ViewLayerState& s) {
-    Point bc = s.bounds.center();
+    Point bc(s.bounds.origin.x + s.bounds.size.width * s.anchorPoint.x,
+             s.bounds.origin.y + s.bounds.size.height * s.anchorPoint.y);
     return AffineTransform::translation(-bc.x, -bc.y).concat(s.transform).concat(
         AffineTransform::translation(s.center.x, s.center.y));
 }
@@ -46,21 +47,27 @@ AffineTransform View::transformToRoot() const {
 Rect View::frame() const { return frameOf(model_); }
 
 Rect View::frameOf(const ViewLayerState& s) {
-    Rect local(-s.bounds.size.width / 2, -s.bounds.size.height / 2, s.bounds.size.width, s.bounds.size.height);
+    Rect local(-s.bounds.size.width * s.anchorPoint.x, -s.bounds.size.height * s.anchorPoint.y, s.bounds.size.width,
+               s.bounds.size.height);
     if (s.transform.isIdentity()) return local.offsetBy(s.center.x, s.center.y);
     return s.transform.apply(local).offsetBy(s.center.x, s.center.y);
 }
 
-void View::geometryWillChange() { invalidateArea(); }
+void View::geometryWillChange() {
+    animatableWillChange();
+    invalidateArea();
+}
 
-void View::geometryDidChange() { invalidateArea(); }
+void View::geometryDidChange() {
+    invalidateArea();
+    animatableDidChange();
+}
 
 void View::setFrame(const Rect& f) {
     Rect r = f.standardized();
     if (r == frame()) return;
     geometryWillChange();
     Size old = model_.bounds.size;
-    model_.center = r.center();
     if (model_.transform.isIdentity()) {
         model_.bounds.size = r.size;
     } else {
@@ -69,6 +76,8 @@ void View::setFrame(const Rect& f) {
         float sy = std::hypot(model_.transform.c, model_.transform.d);
         if (sx > 0 && sy > 0) model_.bounds.size = {r.size.width / sx, r.size.height / sy};
     }
+    // The anchor point sits at center(); the frame is laid around it.
+    model_.center = {r.minX() + r.width() * model_.anchorPoint.x, r.minY() + r.height() * model_.anchorPoint.y};
     geometryDidChange();
     if (!(old == model_.bounds.size)) {
         boundsSizeDidChange(old);
@@ -111,8 +120,10 @@ void View::setTransform(const AffineTransform& t) {
 void View::setAlpha(float a) {
     a = std::clamp(a, 0.f, 1.f);
     if (a == model_.alpha) return;
+    animatableWillChange();
     model_.alpha = a;
     invalidateArea();
+    animatableDidChange();
 }
 
 void View::setHidden(bool h) {
@@ -123,8 +134,10 @@ void View::setHidden(bool h) {
 
 void View::setBackgroundColor(const Color& c) {
     if (c == model_.backgroundColor) return;
+    animatableWillChange();
     model_.backgroundColor = c;
     invalidateArea();
+    animatableDidChange();
 }
 
 void View::setClipsToBounds(bool c) {

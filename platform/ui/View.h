@@ -29,8 +29,10 @@
 
 namespace pf {
 
+class GestureRecognizer;
 class GraphicsContext;
 class Image;
+class KeyframeAnimation;
 class Window;
 
 enum class ContentMode {
@@ -45,6 +47,8 @@ struct ViewLayerState {
     AffineTransform transform;
     float alpha = 1;
     Color backgroundColor = Color::clear();
+    // The point of the bounds (unit coordinates) that sits at center; not animated.
+    Point anchorPoint{0.5f, 0.5f};
 };
 
 class View : public Responder {
@@ -220,6 +224,64 @@ public:
 
     std::string description() const override;
 
+    // ---- Gesture recognizers (GestureRecognizer.cpp) ------------------------------------------
+    // A recognizer sees the touches of this view and its subviews before they do.
+    void addGestureRecognizer(const Ref<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const Ref<GestureRecognizer>& recognizer);
+    std::vector<Ref<GestureRecognizer>> gestureRecognizers() const;
+
+    // ---- Animations and presentation state (ViewAnimation.cpp) --------------------------------
+    // Changes made inside `changes` to frame, bounds (so a scroll view's content offset and
+    // inset), centre, alpha, transform and background colour animate from the current look to
+    // the new model values; the model changes at once. Driven by the display link on pf::Clock.
+    enum AnimationOptions : uint32_t {
+        AnimationLayoutSubviews = 1 << 0,
+        AnimationAllowUserInteraction = 1 << 1,
+        AnimationBeginFromCurrentState = 1 << 2,
+        AnimationRepeat = 1 << 3,
+        AnimationAutoreverse = 1 << 4,
+        AnimationCurveEaseInOut = 0 << 16,
+        AnimationCurveEaseIn = 1 << 16,
+        AnimationCurveEaseOut = 2 << 16,
+        AnimationCurveLinear = 3 << 16,
+        TransitionNone = 0 << 20,
+        TransitionFlipFromLeft = 1 << 20,
+        TransitionFlipFromRight = 2 << 20,
+        TransitionCurlUp = 3 << 20,
+        TransitionCurlDown = 4 << 20,
+        TransitionCrossDissolve = 5 << 20,
+        TransitionFlipFromTop = 6 << 20,
+        TransitionFlipFromBottom = 7 << 20,
+        AnimationShowHideTransitionViews = 1 << 8,
+    };
+    using AnimationCompletion = std::function<void(bool finished)>;
+    static void animate(double duration, double delay, uint32_t options, const std::function<void()>& changes,
+                        AnimationCompletion completion = {});
+    static void animate(double duration, const std::function<void()>& changes, AnimationCompletion completion = {});
+    static void performWithoutAnimation(const std::function<void()>& changes);
+    static bool areAnimationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
+    // Replaces `from` by `to` in from's superview, which turns or fades as the options say.
+    static void transition(const Ref<View>& from, const Ref<View>& to, double duration, uint32_t options,
+                           AnimationCompletion completion = {});
+    // The view's old look turns or fades into what `changes` make of it.
+    static void transitionWithView(const Ref<View>& view, double duration, uint32_t options,
+                                   const std::function<void()>& changes, AnimationCompletion completion = {});
+    // Key-frame animations by name; adding under a used name replaces (and stops) the old one.
+    void addAnimation(const Ref<KeyframeAnimation>& animation, const std::string& name);
+    Ref<KeyframeAnimation> animationForKey(const std::string& name) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimation(const std::string& name);
+    void removeAllAnimations();   // block animations included; they complete unfinished
+    bool isAnimating() const { return animated_; }
+    // The deepest view under a point by where views are drawn now (their presentation), for
+    // touching things in motion; the point is in this view's presentation coordinates.
+    Ref<View> hitTestPresentation(Point point);
+    // The point of the bounds (unit coordinates) that sits at center() and that the transform
+    // turns about; moving it moves the frame, as on the phone.
+    Point anchorPoint() const { return model_.anchorPoint; }
+    void setAnchorPoint(Point unit);
+
 protected:
     // Marks the view's area (in window coordinates) as needing a redraw.
     void invalidateArea();
@@ -239,6 +301,11 @@ private:
     void render(GraphicsContext& ctx);
     void geometryWillChange();
     void geometryDidChange();
+    // Animations: an animation block records the old values; a running animation refreshes
+    // the presentation when the model moves under it.
+    friend class Animator;
+    void animatableWillChange();
+    void animatableDidChange();
     // The view's drawn area in its bounds coordinates: bounds plus any shadow.
     Rect paintedRect(const ViewLayerState& state) const;
 
@@ -271,6 +338,7 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool exclusiveTouch_ = false;
+    bool animated_ = false;
 };
 
 }  // namespace pf

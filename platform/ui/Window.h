@@ -4,6 +4,11 @@
 // responder and the keyboard, collects the areas that need redrawing, and renders its tree into
 // an image at screen scale.
 //
+// Several windows may show at once, stacked by level: the application's window, a tip above
+// the status bar, alerts above everything. The host sends its touches to the screen
+// (screenTouchDown ...), which gives each finger to the topmost window under it, and draws the
+// screen with renderScreen, which composes the visible windows in level order.
+//
 //   auto window = pf::make<pf::Window>();
 //   window->makeKeyAndVisible();
 //   window->addSubview(content);
@@ -13,11 +18,15 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "ui/Keyboard.h"
 #include "ui/View.h"
 
 namespace pf {
+
+class GraphicsContext;
+class ViewController;
 
 class Window : public View {
 public:
@@ -31,6 +40,42 @@ public:
     void makeKeyAndVisible();   // a new window is hidden until then
     bool isKeyWindow() const;
 
+    // ---- Levels, the window list, key window and root controller -------------------------------
+    // Windows stack by level (higher above lower); of equal levels, the one made visible last is
+    // on top. Offsets from the named levels place windows between them (a tip above the status
+    // bar is LevelStatusBar + 1).
+    static constexpr float LevelNormal = 0;
+    static constexpr float LevelStatusBar = 1000;
+    static constexpr float LevelAlert = 2000;
+    float windowLevel() const { return level_; }
+    void setWindowLevel(float level);
+    // Every live window, lowest first.
+    static std::vector<Ref<Window>> windows();
+    // Gives up being key: the window that was key before it (still alive and visible) becomes
+    // key again, so closing an alert's window restores the screen under it.
+    void resignKeyWindow();
+    // Told when this window becomes or stops being the key window.
+    virtual void becameKeyWindow() {}
+    virtual void resignedKeyWindow() {}
+    // The controller whose view fills the window. Its view is added now; it hears that it
+    // appears now when the window shows, else when the window is made key and visible.
+    const Ref<ViewController>& rootViewController() const { return rootViewController_; }
+    void setRootViewController(const Ref<ViewController>& controller);
+
+    // ---- The whole screen ---------------------------------------------------------------------
+    // The topmost visible, interactive window whose frame contains the point (screen points).
+    static Ref<Window> windowAtPoint(Point screenPoint);
+    // Touches in screen coordinates: a finger goes to the window it went down in until it lifts.
+    // None go down while the application ignores interaction events.
+    static void screenTouchDown(uint64_t finger, Point screenPoint);
+    static void screenTouchMove(uint64_t finger, Point screenPoint);
+    static void screenTouchUp(uint64_t finger, Point screenPoint);
+    static void screenTouchCancel(uint64_t finger);
+    // Lays out and draws every visible window in level order, with the status bar between the
+    // windows below its level and those above it.
+    static void renderScreen(GraphicsContext& ctx);
+    static Ref<Image> renderScreenImage(float scale = 0);
+
     // ---- Touches from the host ----------------------------------------------------------------
     // Fingers are told apart by id; locations are in window coordinates. Time is read from
     // pf::Clock, so a manual clock decides tap counts and timestamps.
@@ -39,8 +84,9 @@ public:
     void touchUp(uint64_t finger, Point location);
     void touchCancel(uint64_t finger);
     size_t activeTouchCount() const { return touches_.size(); }
-    // Hands the views the touches an interceptor held back and no longer delays (an interceptor
-    // calls it when it has made up its mind between two touch events).
+    // Hands the views the touches an interceptor held back and no longer delays, and cancels
+    // theirs for the touches an interceptor now claims (an interceptor calls it when it has made
+    // up its mind between two touch events).
     void releaseDelayedTouches();
 
     void didAddSubview(const Ref<View>& subview) override;
@@ -80,6 +126,8 @@ private:
         bool beganDelivered = false;
     };
     void deliver(Touch::Phase phase, ActiveTouch& active, const Event& event);
+    void orderFront();
+    void rootDidShow();
     Event currentEvent(double timestamp) const;
 
     std::map<uint64_t, ActiveTouch> touches_;
@@ -92,6 +140,10 @@ private:
     Point lastTapLocation_;
     double lastTapTime_ = -1e9;
     int lastTapCount_ = 0;
+    // Screen-level state.
+    float level_ = LevelNormal;
+    uint64_t order_ = 0;
+    Ref<ViewController> rootViewController_;
 };
 
 }  // namespace pf

@@ -18,8 +18,8 @@ pf::Ref<DeviceInitIdRefetcher> DeviceInitIdRefetcher::create() {
     auto refetcher = pf::make<DeviceInitIdRefetcher>();
     pf::Weak<DeviceInitIdRefetcher> weak = refetcher;
     refetcher->observer_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "NotificationOfRefetchDeviceInitKey", pf::Value(), [weak](const pf::Notification&) {
-            if (auto me = weak.lock()) me->refetch();
+        "NotificationOfRefetchDeviceInitKey", pf::Value(), [weak](const pf::Notification& n) {
+            if (auto me = weak.lock()) me->refetch(n.userInfo()[kFailedInitIdKey].stringValue());
         });
     return refetcher;
 }
@@ -28,8 +28,10 @@ DeviceInitIdRefetcher::~DeviceInitIdRefetcher() {
     if (observer_) pf::NotificationCenter::defaultCenter().removeObserver(observer_.get());
 }
 
-void DeviceInitIdRefetcher::refetch() {
+void DeviceInitIdRefetcher::refetch(const std::string& failedInitId) {
     if (!pf::Thread::isMainThread()) ZVLogWarning("Dont refetch device init id in sub threads....");
+    std::string stored = RunInfo::sharedInstance().keyPair().deviceInitId;
+    if (!failedInitId.empty() && !stored.empty() && stored != failedInitId) return;
     fetchKey(pf::Action());
 }
 

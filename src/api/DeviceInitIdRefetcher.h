@@ -21,7 +21,11 @@ public:
     static pf::Ref<DeviceInitIdRefetcher> create();
     ~DeviceInitIdRefetcher() override;
 
-    void refetch();
+    // userInfo key of the renewal notification: the device key the failed request was sent
+    // under. When another key has been stored since, that request's failure is already answered.
+    static constexpr const char* kFailedInitIdKey = "failedInitId";
+
+    void refetch(const std::string& failedInitId = {});
     // Fetches a pair unless a fetch is running; `observer` (may be empty) hears the result on
     // the main thread after the pair is stored.
     void fetchKey(pf::Action observer);

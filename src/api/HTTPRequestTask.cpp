@@ -1,5 +1,7 @@
 #include "api/HTTPRequestTask.h"
 
+#include "api/DeviceInitIdRefetcher.h"
+
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -69,6 +71,7 @@ pf::Dictionary HTTPRequestTask::headersWithUserAgent() const {
 
 void HTTPRequestTask::run() {
     ZVTask::run();
+    initIdAtStart_ = RunInfo::sharedInstance().keyPair().deviceInitId;
     if (!connection_) {
         deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
         return;
@@ -167,7 +170,7 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
         deliver(nullptr);
         return;
     }
-    if (code == 14) onMainAndWait([this] { requestDeviceInitId(); });
+    if (code == 14) onMainAndWait([this] { requestDeviceInitId(initIdAtStart_); });
     deliver(result);
 }
 
@@ -175,8 +178,10 @@ void HTTPRequestTask::invalidCurrentUser() {
     pf::NotificationCenter::defaultCenter().post("NotificationOfAccountInvalid");
 }
 
-void HTTPRequestTask::requestDeviceInitId() {
-    pf::NotificationCenter::defaultCenter().post("NotificationOfRefetchDeviceInitKey");
+void HTTPRequestTask::requestDeviceInitId(const std::string& failedInitId) {
+    pf::Dictionary info;
+    if (!failedInitId.empty()) info.set(DeviceInitIdRefetcher::kFailedInitIdKey, failedInitId);
+    pf::NotificationCenter::defaultCenter().post("NotificationOfRefetchDeviceInitKey", pf::Value(), info);
 }
 
 bool HTTPRequestTask::login() {

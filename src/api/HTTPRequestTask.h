@@ -36,7 +36,10 @@ public:
     void showForceUpdateAlert(pf::Ref<ZVTaskResult> result);
     void handleResponse(const pf::HttpResponse& response, const pf::Data& data, bool isCache);
     void invalidCurrentUser();    // main thread
-    void requestDeviceInitId();   // main thread
+    // Asks for a new device key (main thread). `failedInitId` is the key this request was sent
+    // under: a renewal that already stored another key answers every request that failed under
+    // the old one.
+    void requestDeviceInitId(const std::string& failedInitId = {});
     void insideLogin();           // "ZVTE"
     bool login();
 
@@ -51,6 +54,7 @@ public:
     const pf::Ref<ZVHTTPConnection>& connection() const { return connection_; }
     void setConnection(pf::Ref<ZVHTTPConnection> connection) { connection_ = std::move(connection); }
     bool loginTried() const { return loginTried_.load(); }
+    const std::string& initIdAtStart() const { return initIdAtStart_; }
 
     // "Jova/<version> (iPhone; <system>; <model>; <channel>; <device id>; <bundle id>) 1.2.0",
     // built once per process.
@@ -69,5 +73,6 @@ private:
     std::string objectClassName_;
     std::string updateUrl_;
     std::atomic<bool> loginTried_{false};
+    std::string initIdAtStart_;   // the stored device key when the request was sent
     std::atomic<bool> cancelled_{false};
 };

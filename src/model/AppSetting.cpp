@@ -80,8 +80,8 @@ pf::Dictionary AppSetting::dictionaryValue() const {
     return d;
 }
 
+// Answers whether the settings reached the disk: a failed write is not a saved setting.
 bool AppSetting::saveToLocalData() const {
-    pf::PropertyList::writeFile(pf::Value(dictionaryValue()), pf::joinPath(appInfoPath(), kFileName),
-                                pf::PropertyList::Format::Xml);
-    return true;
+    return pf::PropertyList::writeFile(pf::Value(dictionaryValue()), pf::joinPath(appInfoPath(), kFileName),
+                                       pf::PropertyList::Format::Xml);
 }

@@ -75,10 +75,9 @@ pf::Array array(const pf::Dictionary& d, std::string_view key);
 pf::Value textOrNull(const std::string& s);
 
 // The JSON array under the key built element by element with `make`, elements that give nothing
-// skipped. `empty` says what an array with nothing built gives: None (no list), Empty (an empty
-// list), or AsRead (none when the key is absent or the array empty, an empty list when elements
-// were there but none built).
-enum class ListWhenEmpty { None, Empty, AsRead };
+// skipped. `empty` says what gives a key with nothing built (absent, not an array, empty, or no
+// element built): None, no list; Empty, an empty list.
+enum class ListWhenEmpty { None, Empty };
 template <class T, class Make>
 JVList<T> listWith(const pf::Dictionary& d, std::string_view key, ListWhenEmpty empty, Make make);
 
@@ -99,7 +98,6 @@ JVList<T> JVRead::listWith(const pf::Dictionary& d, std::string_view key, ListWh
         }
     }
     if (!out->empty() || empty == ListWhenEmpty::Empty) return out;
-    if (empty == ListWhenEmpty::AsRead && items && !items->empty()) return out;
     return nullptr;
 }
 

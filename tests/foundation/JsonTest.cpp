@@ -78,8 +78,11 @@ TEST(Json, DuplicateKeysKeepFirstPositionAndLastValue) {
     ASSERT_EQ(big.count(), 40u);
     EXPECT_EQ(big.asDictionary()->keys()[7], "k7");
     EXPECT_EQ(big["k7"].longLongValue(), -7);
-    for (int i = 0; i < 40; ++i)
-        if (i != 7) EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);
+    for (int i = 0; i < 40; ++i) {
+        if (i != 7) {
+            EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);
+        }
+    }
     EXPECT_FALSE(big.has("k40"));
     for (int i = 40; i < 100; ++i) big.set("k" + std::to_string(i), i);
     for (int i = 8; i < 100; ++i) EXPECT_EQ(big["k" + std::to_string(i)].longLongValue(), i);

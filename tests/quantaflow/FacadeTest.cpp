@@ -10,10 +10,9 @@
 #include "app/BuildInfo.h"
 #include "foundation/Crypto.h"
 #include "foundation/Bundle.h"
-#include "net/HttpConfiguration.h"
 #include "runtime/ApplicationNotifications.h"
 #include "runtime/NotificationCenter.h"
-#include "support/quantaflow/StatReceiver.h"
+#include "support/portal/RunningPortal.h"
 
 namespace {
 
@@ -187,16 +186,16 @@ TEST_F(FacadeTest, ShareChannelNames) {
     EXPECT_EQ(JovaStatManager::shareMapTypeToName(-1), "其它渠道");
 }
 
-// A session recorded through the facade, uploaded to an HTTPS receiver and decoded there; a
-// receiver that does not confirm leaves the batches for the next upload.
+// A session recorded through the facade, uploaded to the local portal's receiver and decoded
+// there; a receiver that does not confirm leaves the batches for the next upload.
 TEST_F(FacadeTest, EndToEndUploadDecodedFieldByField) {
-    pftest::StatReceiver receiver;
-    pf::HttpConfiguration::setExtraCaFile(receiver.caFile());
-    DAConfiguration::setReceiverUrl(receiver.url("/receiver"));
-    receiver.setReply(500, "busy");
+    pftest::RunningPortal portal;   // takes uploads for the application's own app key
+    DAConfiguration::setReceiverUrl(portal->receiverUrl());
+    answerNextUpload(portal.get(), 500, "busy");
+    answerNextUpload(portal.get(), 200, R"({"code":"200"})");
 
     makeFacade();   // start: open the session, upload it (refused)
-    EXPECT_EQ(receiver.requestCount(), 1u);
+    EXPECT_EQ(portal->statUploads().size(), 1u);
     std::string uuid = *tracker->sessionUUID();
 
     clock.advance(30.6);
@@ -204,26 +203,25 @@ TEST_F(FacadeTest, EndToEndUploadDecodedFieldByField) {
     stat->logNewsPraise("src1", "官方", "n1", "新闻 \"一\"\n");
     stat->logVideoPlayCostTime("i2", "视频", "v2", "https://v.example/2.mp4", 95);
     tracker->waitUntilIdle();
-    receiver.setReply(200, R"({"code":"200"})");
-    tracker->upload();
+    tracker->upload();   // answered {"code":"200"}: not confirmed
     tracker->waitUntilIdle();
 
     clock.advance(10);
     stat->logUserLogout("u7", "小明");
     tracker->waitUntilIdle();
-    receiver.setReply(200, R"({"code":200})");
     pf::NotificationCenter::defaultCenter().post(pf::ApplicationDidEnterBackgroundNotification);
     tracker->waitUntilIdle();
 
-    ASSERT_EQ(receiver.requestCount(), 3u);
-    auto requests = receiver.requests();
+    auto requests = portal->statUploads();
+    ASSERT_EQ(requests.size(), 3u);
     for (const auto& request : requests) {
         EXPECT_EQ(request.header("Hashed-APPKEY"), pf::Crypto::sha1Hex(BuildInfo::getQuantaflowAppKey()));
         EXPECT_EQ(request.header("SDK-Ver"), "1.4");
+        EXPECT_EQ(request.error, "");
     }
-    auto last = pftest::StatReceiver::decode(requests[2].body, DAConfiguration::uploadKey());
-    ASSERT_TRUE(last);
-    const auto& v = *last;
+    EXPECT_FALSE(requests[1].accepted());
+    EXPECT_TRUE(requests[2].accepted());
+    const auto& v = requests[2].records;
     ASSERT_EQ(v.size(), 10u);
 
     // Batch 1: the session open.
@@ -264,9 +262,9 @@ TEST_F(FacadeTest, EndToEndUploadDecodedFieldByField) {
     clock.advance(20);
     pf::NotificationCenter::defaultCenter().post(pf::ApplicationWillEnterForegroundNotification);
     tracker->waitUntilIdle();
-    ASSERT_EQ(receiver.requestCount(), 4u);
-    auto next = pftest::StatReceiver::decode(receiver.requests()[3].body, DAConfiguration::uploadKey());
-    ASSERT_TRUE(next);
+    requests = portal->statUploads();
+    ASSERT_EQ(requests.size(), 4u);
+    auto next = &requests[3].records;
     ASSERT_EQ(next->size(), 3u);
     const pf::Value& c = (*next)[1];
     EXPECT_EQ((*next)[0]["uploadNum"].intValue(), 4);

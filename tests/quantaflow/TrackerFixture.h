@@ -1,5 +1,5 @@
-// A fresh tracker and queue file for each test, a manual clock, and readers of the records the
-// queue holds.
+// A fresh tracker and queue file for each test, a manual clock, readers of the records the
+// queue holds, and scripted answers of the local portal's statistics receiver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "Quantaflow/DADatabase.h"
 #include "Quantaflow/DATracker.h"
 #include "foundation/Json.h"
+#include "portal/Portal.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace qftest {
@@ -78,6 +79,17 @@ protected:
         sqlite3_finalize(s);
         sqlite3_close(db);
         return out;
+    }
+
+    // The local portal's receiver answers the next upload with this status and body (a body that
+    // is not JSON becomes a malformed reply), whatever it made of the upload.
+    static void answerNextUpload(portal::Portal& portal, int status, const std::string& body) {
+        portal::Fault fault;
+        fault.path = "/receiver";
+        fault.httpStatus = status;
+        if (auto json = pf::Json::parse(body)) fault.data = *json;
+        else fault.malformed = true;
+        portal.addFault(fault);
     }
 
     // "s", "c", or the event id of each stored record.

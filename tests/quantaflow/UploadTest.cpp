@@ -1,6 +1,6 @@
-// The upload from the tracker's queue to a receiver over verified HTTPS: headers, the
-// enciphered gzip body decoded line by line, deletion only on {"code":200}, failed batches
-// sent again in order, one request at a time, the Wi-Fi-only switch.
+// The upload from the tracker's queue to the local portal's statistics receiver over verified
+// HTTPS: headers, the enciphered gzip body decoded line by line by the portal, deletion only on
+// {"code":200}, failed batches sent again in order, one request at a time, the Wi-Fi-only switch.
 #include "TrackerFixture.h"
 
 #include <zlib.h>
@@ -10,29 +10,32 @@
 #include "foundation/Crypto.h"
 #include "net/HttpConfiguration.h"
 #include "runtime/Reachability.h"
-#include "support/quantaflow/StatReceiver.h"
+#include "portal/PortalCipher.h"
+#include "portal/StatisticsReceiver.h"
+#include "support/portal/RunningPortal.h"
 
 namespace {
 
 class UploadTest : public qftest::TrackerTest {
 protected:
-    pftest::StatReceiver receiver;
+    pftest::RunningPortal portal;   // its CA is the extra trusted one
 
     void SetUp() override {
         qftest::TrackerTest::SetUp();
-        pf::HttpConfiguration::setExtraCaFile(receiver.caFile());
-        DAConfiguration::setReceiverUrl(receiver.url("/receiver"));
+        portal->setStatAppKey("QF-0000-000000000001");   // the fixture's app
+        DAConfiguration::setReceiverUrl(portal->receiverUrl());
     }
 
+    size_t requestCount() { return portal->statUploads().size(); }
+
     std::vector<pf::Value> decoded(size_t index) {
-        auto requests = receiver.requests();
-        if (index >= requests.size()) {
+        auto uploads = portal->statUploads();
+        if (index >= uploads.size()) {
             ADD_FAILURE() << "no request " << index;
             return {};
         }
-        auto records = pftest::StatReceiver::decode(requests[index].body, DAConfiguration::uploadKey());
-        EXPECT_TRUE(records) << "body " << index << " does not decode";
-        return records.value_or(std::vector<pf::Value>{});
+        EXPECT_EQ(uploads[index].error, "") << "body " << index << " does not decode";
+        return uploads[index].records;
     }
 
     // dataType (or event id) of each decoded record of one request.
@@ -50,28 +53,29 @@ protected:
 }  // namespace
 
 TEST_F(UploadTest, RequestHeadersAndBody) {
+    portal->setStatAppKey("QF-4B35-0D1E9A7C2F60");
     start("QF-4B35-0D1E9A7C2F60");
     tracker->trackEvent(std::string("tap"));
     tracker->upload();
     tracker->waitUntilIdle();
-    ASSERT_EQ(receiver.requestCount(), 1u);
-    auto request = receiver.requests()[0];
+    ASSERT_EQ(requestCount(), 1u);
+    auto request = portal->statUploads()[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/receiver");
     EXPECT_EQ(request.header("Content-Type"), "application/x-gzip");
     EXPECT_EQ(request.header("Content-Encoding"), "gzip");
-    EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(request.bodyLength));
     EXPECT_EQ(request.header("SDK-Ver"), "1.4");
     EXPECT_EQ(request.header("x-upload-time"), "1400000000");
     std::string hashed = request.header("Hashed-APPKEY");
     EXPECT_EQ(hashed, pf::Crypto::sha1Hex(std::string("QF-4B35-0D1E9A7C2F60")));
     EXPECT_EQ(hashed.size(), 40u);
     EXPECT_EQ(hashed.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(request.body.size() % 16, 0u);
+    EXPECT_EQ(request.bodyLength % 16, 0);
 
-    // The plain text is one record a line: the batch header, then its records.
-    auto text = pftest::StatReceiver::decipherAndInflate(request.body, DAConfiguration::uploadKey());
-    ASSERT_TRUE(text);
+    // The plain text is one record a line, each ended by a line feed (the portal refuses anything
+    // else): the batch header, then its records.
+    EXPECT_TRUE(request.accepted()) << request.error;
     auto records = decoded(0);
     ASSERT_EQ(records.size(), 3u);
     const pf::Value& h = records[0];
@@ -89,7 +93,6 @@ TEST_F(UploadTest, RequestHeadersAndBody) {
     EXPECT_FALSE(h.has("customUDID"));
     EXPECT_EQ(records[1]["dataType"].stringValue(), "s");
     EXPECT_EQ(records[2]["eventId"].stringValue(), "tap");
-    EXPECT_EQ(text->substr(text->size() - 1), "\n");
 
     // Delivered: every batched record and header is gone.
     EXPECT_EQ(tracker->database()->metricsCount(), 0);
@@ -98,23 +101,23 @@ TEST_F(UploadTest, RequestHeadersAndBody) {
 
 TEST_F(UploadTest, FailedBatchesGoAgainInOrderWithTheNextNewRecord) {
     start();
-    receiver.setReply(500, "oops");
+    answerNextUpload(portal.get(), 500, "oops");
+    answerNextUpload(portal.get(), 200, R"({"code":"200"})");   // a string is not the number 200
+    answerNextUpload(portal.get(), 200, R"({"code":200,"msg":"ok"})");
     tracker->upload();
     tracker->waitUntilIdle();
-    receiver.setReply(200, R"({"code":"200"})");   // a string is not the number 200
     tracker->upload();                              // no new record: nothing to send
     tracker->waitUntilIdle();
-    EXPECT_EQ(receiver.requestCount(), 1u);
+    EXPECT_EQ(requestCount(), 1u);
 
     tracker->trackEvent(std::string("one"));
     tracker->upload();
     tracker->waitUntilIdle();
-    receiver.setReply(200, R"({"code":200,"msg":"ok"})");
     tracker->trackEvent(std::string("two"));
     tracker->upload();
     tracker->waitUntilIdle();
 
-    ASSERT_EQ(receiver.requestCount(), 3u);
+    ASSERT_EQ(requestCount(), 3u);
     EXPECT_EQ((std::vector<std::string>{"h1", "s"}), shape(0));
     EXPECT_EQ((std::vector<std::string>{"h1", "s", "h2", "one"}), shape(1));
     EXPECT_EQ((std::vector<std::string>{"h1", "s", "h2", "one", "h3", "two"}), shape(2));
@@ -132,7 +135,7 @@ TEST_F(UploadTest, RepliesThatAreNotAConfirmationKeepTheBatch) {
     };
     start();
     for (const auto& c : cases) {
-        receiver.setReply(c.status, c.body);
+        answerNextUpload(portal.get(), c.status, c.body);
         tracker->trackEvent(std::string("e"));
         tracker->upload();
         tracker->waitUntilIdle();
@@ -140,6 +143,8 @@ TEST_F(UploadTest, RepliesThatAreNotAConfirmationKeepTheBatch) {
         EXPECT_FALSE(tracker->isUploading());
     }
     EXPECT_EQ(tracker->database()->metricsCount(), int32_t(std::size(cases)));
+    EXPECT_EQ(portal->pendingFaultCount(), 0u);
+    for (const auto& upload : portal->statUploads()) EXPECT_EQ(upload.error, "");   // good uploads, all of them
 }
 
 TEST_F(UploadTest, ConfirmationKeepsRecordsMadeAfterThePreparation) {
@@ -149,7 +154,7 @@ TEST_F(UploadTest, ConfirmationKeepsRecordsMadeAfterThePreparation) {
     tracker->upload();
     tracker->trackEvent(std::string("late"));
     tracker->waitUntilIdle();
-    EXPECT_EQ(receiver.requestCount(), 1u);
+    EXPECT_EQ(requestCount(), 1u);
     EXPECT_EQ((std::vector<std::string>{"h1", "s"}), shape(0));
     EXPECT_EQ(db->metricsCount(), 0);
     EXPECT_EQ(kinds(), std::vector<std::string>{"late"});
@@ -160,7 +165,7 @@ TEST_F(UploadTest, TwoUploadsInARowSendOneRequest) {
     tracker->upload();
     tracker->upload();
     tracker->waitUntilIdle();
-    EXPECT_EQ(receiver.requestCount(), 1u);
+    EXPECT_EQ(requestCount(), 1u);
 }
 
 TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
@@ -168,7 +173,7 @@ TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
     tracker->upload();
     tracker->waitUntilIdle();
-    EXPECT_EQ(receiver.requestCount(), 0u);
+    EXPECT_EQ(requestCount(), 0u);
     EXPECT_EQ(tracker->database()->metricsCount(), 0);
     int32_t next = 0;
     tracker->dispatchQueue().sync([&] { tracker->database()->incrementUploadNumberByOneAsNewUploadNumber(&next); });
@@ -177,7 +182,7 @@ TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
     tracker->upload();
     tracker->waitUntilIdle();
-    EXPECT_EQ(receiver.requestCount(), 1u);
+    EXPECT_EQ(requestCount(), 1u);
 }
 
 TEST_F(UploadTest, UntrustedReceiverIsNotSentAnything) {
@@ -185,7 +190,7 @@ TEST_F(UploadTest, UntrustedReceiverIsNotSentAnything) {
     start();
     tracker->upload();
     tracker->waitUntilIdle();
-    EXPECT_EQ(receiver.requestCount(), 0u);
+    EXPECT_EQ(requestCount(), 0u);
     EXPECT_EQ(tracker->database()->metricsCount(), 1);
 }
 
@@ -199,23 +204,30 @@ TEST_F(UploadTest, GzipStreamIsStandard) {
     EXPECT_EQ(gz->bytes()[1], 0x8b);
     auto cipher = DA_NSCEncryption::encryptAES128Data(*gz, pf::Data::fromString(DAConfiguration::uploadKey()));
     ASSERT_TRUE(cipher);
-    EXPECT_EQ(pftest::StatReceiver::decipherAndInflate(cipher->toString(), DAConfiguration::uploadKey()), text);
+    // Read back with the portal's own AES and zlib.
+    std::string uploadKey = DAConfiguration::uploadKey();
+    auto plain = portal::PortalCipher::aesEcbDecrypt({uploadKey.begin(), uploadKey.end()},
+                                                     {cipher->bytes(), cipher->bytes() + cipher->size()});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(portal::StatisticsReceiver::gunzip(*plain), text);
     EXPECT_EQ(DATracker::gzipDeflateData(pf::Data()), pf::Data());
     EXPECT_FALSE(DA_NSCEncryption::encryptAES128Data(*gz, pf::Data::fromString("short")));
 }
 
 TEST_F(UploadTest, CampaignActivationOnce) {
     start();
-    pftest::StatReceiver activation;
-    DAConfiguration::setActivationUrl(activation.url("/receiver"));
+    DAConfiguration::setActivationUrl(portal->receiverUrl());
     tracker->enableCampaign();
     tracker->waitUntilIdle();
     tracker->enableCampaign();   // activated: nothing more is sent
     tracker->waitUntilIdle();
     DAConfiguration::setActivationUrl(std::nullopt);
-    ASSERT_EQ(activation.requestCount(), 1u);
-    auto request = activation.requests()[0];
+    auto uploads = portal->statUploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    auto request = uploads[0];
     EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.kind, "activate");
+    EXPECT_TRUE(request.accepted()) << request.error;
     const std::string prefix = "/receiver/?action=activate&data=";
     ASSERT_EQ(request.target.rfind(prefix, 0), 0u) << request.target;
     std::string data = request.target.substr(prefix.size());

@@ -32,11 +32,15 @@ extern "C++" __attribute__((noinline)) void zvCrashTestSegv(int depth) {
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
+// Recurses until the stack is gone: the point of the test.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 extern "C++" __attribute__((noinline)) int zvCrashTestOverflow(int depth) {
     volatile char frame[512];
     frame[depth % 512] = char(depth);
     return zvCrashTestOverflow(depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 
 extern "C++" __attribute__((noinline)) void zvCrashTestThrow() { throw std::runtime_error("boom in task"); }
 

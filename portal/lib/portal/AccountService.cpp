@@ -46,7 +46,15 @@ AccountService::Opened AccountService::open(const std::string& initId, const std
     auto keyBytes = key ? PortalCipher::fromHex(key->keyHex) : std::nullopt;
     auto cipherText = PortalCipher::fromHex(encryptHex);
     auto plain = keyBytes && cipherText ? PortalCipher::aesEcbDecrypt(*keyBytes, *cipherText) : std::nullopt;
-    if (!plain) {
+    // Under a wrong key the padding check alone still passes about once in 256 tries; the
+    // garbage it yields is no form string (clients send percent-encoded ASCII), so that is the
+    // same unknown key.
+    auto isFormText = [](const std::string& text) {
+        for (unsigned char c : text)
+            if (c < 0x20 || c > 0x7E) return false;
+        return text.find('=') != std::string::npos;
+    };
+    if (!plain || !isFormText(*plain)) {
         opened.code = ResultCode::DeviceKeyInvalid;
         return opened;
     }

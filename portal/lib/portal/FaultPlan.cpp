@@ -59,10 +59,10 @@ size_t FaultPlan::pending() const {
     return n;
 }
 
-std::optional<Fault> FaultPlan::take(const std::string& apiPath) {
+std::optional<Fault> FaultPlan::take(const std::string& apiPath, bool wildcardApplies) {
     std::lock_guard lock(mutex_);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->path != "*" && it->path != apiPath) continue;
+        if (it->path != apiPath && !(wildcardApplies && it->path == "*")) continue;
         Fault f = *it;
         if (--it->count <= 0) faults_.erase(it);
         return f;

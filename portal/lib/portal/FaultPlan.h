@@ -33,10 +33,10 @@ class FaultPlan {
 public:
     void add(Fault fault);
     void clear();
-    // The first fault that applies to the path, counted down by one.
-    std::optional<Fault> take(const std::string& apiPath);
+    // The first fault that applies to the path, counted down by one. Faults for "*" apply to every
+    // API path, not to the statistics receiver, which a fault names by its own path ("/receiver").
+    std::optional<Fault> take(const std::string& apiPath, bool wildcardApplies = true);
     size_t pending() const;   // replies still to be faulted
-
 
 private:
     mutable std::mutex mutex_;

@@ -17,6 +17,7 @@
 #include "portal/FormString.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
+#include "portal/StatisticsReceiver.h"
 
 namespace portal {
 
@@ -25,6 +26,47 @@ namespace {
 constexpr const char* kSessionCookie = "K5SESSION";
 constexpr const char* kAntiCsrfCookie = "X-AntiCsrf";
 constexpr int kGuestLogin = 5;
+constexpr const char* kReceiverPath = "/receiver";
+// Where a statistics request's "Content-Encoding" waits for its handler: the body is gzip under
+// AES, which the server would try (and fail) to inflate if it saw the header.
+constexpr const char* kMovedContentEncoding = "X-Portal-Content-Encoding";
+
+// A query parameter percent-decoded from the target as sent. The server's own parameter parsing
+// splits at every "=", which cuts the Base64 padding of the activation data.
+std::string rawQueryValue(const std::string& target, const std::string& name) {
+    size_t query = target.find('?');
+    if (query == std::string::npos) return {};
+    size_t pos = query + 1;
+    while (pos <= target.size()) {
+        size_t end = target.find('&', pos);
+        if (end == std::string::npos) end = target.size();
+        std::string_view pair(target.data() + pos, end - pos);
+        if (pair.substr(0, name.size() + 1) == name + "=") {
+            auto hex = [](char c) {
+                if (c >= '0' && c <= '9') return c - '0';
+                if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+                return -1;
+            };
+            std::string out;
+            for (size_t i = name.size() + 1; i < pair.size(); ++i) {
+                if (pair[i] == '%' && i + 2 < pair.size() && hex(pair[i + 1]) >= 0 && hex(pair[i + 2]) >= 0) {
+                    out.push_back(char(hex(pair[i + 1]) << 4 | hex(pair[i + 2])));
+                    i += 2;
+                } else {
+                    out.push_back(pair[i]);
+                }
+            }
+            return out;
+        }
+        pos = end + 1;
+    }
+    return {};
+}
+
+bool isServerHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
 
 // One API exchange on its way through the portal.
 struct Exchange {
@@ -314,27 +356,15 @@ struct Portal::Impl {
         for (const auto& [name, value] : req.params)
             if (!record.params.has(name)) record.params.set(name, value);
         for (const auto& [name, value] : req.headers)
-            if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT" &&
-                !record.headers.has(name))
-                record.headers.set(name, value);
+            if (!isServerHeader(name) && !record.headers.has(name)) record.headers.set(name, value);
 
         res.status = 200;
         auto fault = faults.take(ex.apiPath);
         if (fault) record.fault = fault->describe();
-        if (fault && fault->delayMs > 0) {
-            std::unique_lock lock(runMutex);
-            stopping.wait_for(lock, std::chrono::milliseconds(fault->delayMs), [this] { return stopRequested; });
-        }
+        if (fault) delay(*fault);
 
         if (fault && fault->cutConnection) {
-            auto body = std::make_shared<std::string>(R"({"resCode":0,"resReason":"","data":{"padding":")" +
-                                                      std::string(256, 'x') + "\"}}");
-            res.status = fault->httpStatus ? fault->httpStatus : 200;
-            res.set_content_provider(body->size(), "application/json; charset=utf-8",
-                                     [body](size_t, size_t, httplib::DataSink& sink) {
-                                         sink.write(body->data(), body->size() / 2);
-                                         return false;   // the connection drops with half the body sent
-                                     });
+            cut(res, *fault, R"({"resCode":0,"resReason":"","data":{"padding":")" + std::string(256, 'x') + "\"}}");
         } else if (fault && fault->malformed) {
             res.status = fault->httpStatus ? fault->httpStatus : 200;
             res.set_content(R"({"resCode":0,"resReason":"","data":{"count":)", "application/json; charset=utf-8");
@@ -357,6 +387,88 @@ struct Portal::Impl {
             options.console(req.method + " " + req.path + " -> " + std::to_string(res.status) + " resCode " +
                             std::to_string(ex.resCode) + (record.fault.empty() ? "" : " fault " + record.fault));
         log.append(std::move(record));
+    }
+
+    void delay(const Fault& fault) {
+        if (fault.delayMs <= 0) return;
+        std::unique_lock lock(runMutex);
+        stopping.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopRequested; });
+    }
+
+    void cut(httplib::Response& res, const Fault& fault, std::string text) {
+        auto body = std::make_shared<std::string>(std::move(text));
+        res.status = fault.httpStatus ? fault.httpStatus : 200;
+        res.set_content_provider(body->size(), "application/json; charset=utf-8",
+                                 [body](size_t, size_t, httplib::DataSink& sink) {
+                                     sink.write(body->data(), body->size() / 2);
+                                     return false;   // the connection drops with half the body sent
+                                 });
+    }
+
+    // ---- statistics receiver ----
+
+    // An upload (POST) or a campaign activation (GET "/receiver/?action=activate&data=..."): read,
+    // kept with its records whatever the outcome, answered {"code":200} when good. A fault for
+    // "/receiver" changes only the answer: "resCode" is the reply's "code", "data" the whole reply.
+    void handleReceiver(const httplib::Request& req, httplib::Response& res) {
+        StatUpload upload;
+        upload.method = req.method;
+        upload.target = req.target;
+        for (const auto& [name, value] : req.headers) {
+            std::string shown = name == kMovedContentEncoding ? "Content-Encoding" : name;
+            if (!isServerHeader(name) && !upload.headers.has(shown)) upload.headers.set(shown, value);
+        }
+        upload.bodyLength = int64_t(req.body.size());
+        StatisticsReceiver::Keys keys;
+        {
+            std::lock_guard lock(settingsMutex);
+            keys = {options.statAppKey, options.statUploadKey, options.statActivationKey};
+        }
+        StatisticsReceiver::Outcome outcome;
+        if (req.method == "GET") {
+            upload.kind = "activate";
+            if (req.get_param_value("action") != "activate") outcome.code = 400, outcome.error = "unknown action";
+            else outcome = StatisticsReceiver::readActivation(rawQueryValue(req.target, "data"), keys);
+        } else {
+            upload.kind = "upload";
+            auto header = [&](const std::string& name) { return req.get_header_value(name.c_str()); };
+            std::string encoding = req.get_header_value(kMovedContentEncoding);
+            outcome = StatisticsReceiver::readUpload(header, encoding, req.body, keys);
+        }
+        upload.records = std::move(outcome.records);
+        upload.error = outcome.error;
+        pf::Value answer;
+        answer.set("code", outcome.code);
+        if (!outcome.error.empty()) answer.set("msg", outcome.error);
+        res.status = outcome.code;
+        res.set_content(pf::Json::write(answer), "application/json; charset=utf-8");
+
+        auto fault = faults.take(kReceiverPath, false);
+        if (fault) {
+            upload.fault = fault->describe();
+            delay(*fault);
+            if (fault->cutConnection) {
+                cut(res, *fault, pf::Json::write(answer));
+            } else if (fault->malformed) {
+                res.set_content(R"({"code":)", "application/json; charset=utf-8");
+            } else if (!fault->data.isNull()) {
+                res.set_content(pf::Json::write(fault->data), "application/json; charset=utf-8");
+            } else if (fault->resCode) {
+                pf::Value faulted;
+                faulted.set("code", *fault->resCode);
+                if (!fault->resReason.empty()) faulted.set("msg", fault->resReason);
+                res.set_content(pf::Json::write(faulted), "application/json; charset=utf-8");
+            }
+            if (fault->httpStatus) res.status = fault->httpStatus;
+        }
+        upload.httpStatus = res.status;
+        upload.reply = res.body;
+        store.saveStatUpload(upload);
+        if (options.console)
+            options.console(req.method + " " + req.path + " -> " + std::to_string(res.status) + " " + upload.kind +
+                            " of " + std::to_string(upload.records.size()) + " records" +
+                            (upload.error.empty() ? "" : " refused: " + upload.error) +
+                            (upload.fault.empty() ? "" : " fault " + upload.fault));
     }
 
     void dispatch(Exchange& ex) {
@@ -446,8 +558,19 @@ struct Portal::Impl {
                 std::lock_guard lock(settingsMutex);
                 if (body.has("minClientVersion")) options.minimumClientVersion = body["minClientVersion"].stringValue();
                 if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
+                if (body.has("statAppKey")) options.statAppKey = body["statAppKey"].stringValue();
                 return pf::Value();
             });
+        });
+        s.Get("/control/stat/uploads", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value&) {
+                pf::Array list;
+                for (const auto& u : store.statUploads()) list.push_back(u.toValue());
+                return pf::Value(list);
+            });
+        });
+        s.Delete("/control/stat/uploads", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value&) { return store.clearStatUploads(), pf::Value(); });
         });
     }
 
@@ -481,6 +604,22 @@ struct Portal::Impl {
         auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(req, res); };
         server->Get(pattern, api);
         server->Post(pattern, api);
+        // The pre-routing handler runs before the body is read. It is handed the request as const,
+        // but the request is the server's own mutable object for this exchange.
+        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+            if (req.path == kReceiverPath || req.path == std::string(kReceiverPath) + "/") {
+                auto& headers = const_cast<httplib::Request&>(req).headers;
+                auto range = headers.equal_range("Content-Encoding");
+                std::vector<std::string> values;
+                for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+                headers.erase(range.first, range.second);
+                for (auto& v : values) headers.emplace(kMovedContentEncoding, std::move(v));
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
+        server->Get("/receiver/?", receiver);
+        server->Post("/receiver/?", receiver);
         if (options.enableControl) addControlRoutes();
 
         if (options.port == 0) {
@@ -539,6 +678,7 @@ int Portal::port() const { return impl_->port; }
 std::string Portal::origin() const { return impl_->origin(); }
 std::string Portal::baseUrl() const { return impl_->origin() + impl_->options.basePath; }
 std::string Portal::caPath() const { return impl_->certificates.caCertificate; }
+std::string Portal::receiverUrl() const { return impl_->origin() + kReceiverPath; }
 
 std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.records(); }
 void Portal::clearRequestLog() { impl_->log.clear(); }
@@ -552,6 +692,22 @@ void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& co
     impl_->setUnreadCounts(userId, counts);
 }
 void Portal::setPoints(const std::string& userId, int64_t points) { impl_->setPoints(userId, points); }
+
+std::vector<StatUpload> Portal::statUploads() const { return impl_->store.statUploads(); }
+
+std::vector<pf::Value> Portal::statRecords() const {
+    std::vector<pf::Value> records;
+    for (const auto& u : impl_->store.statUploads())
+        if (u.kind == "upload" && u.accepted()) records.insert(records.end(), u.records.begin(), u.records.end());
+    return records;
+}
+
+void Portal::clearStatUploads() { impl_->store.clearStatUploads(); }
+
+void Portal::setStatAppKey(const std::string& appKey) {
+    std::lock_guard lock(impl_->settingsMutex);
+    impl_->options.statAppKey = appKey;
+}
 
 void Portal::setMinimumClientVersion(const std::string& version) {
     std::lock_guard lock(impl_->settingsMutex);

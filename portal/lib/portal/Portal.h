@@ -1,7 +1,8 @@
 // The local portal: an HTTPS server standing in for the game portal the application talks to.
 // It answers the JSON API below a base path ("/api") with the reply envelope, signs devices and
-// users in from its SQLite store, serves its own images under "/static/", and, when enabled,
-// takes test instructions on "/control/" from loopback peers (faults, session expiry, request log).
+// users in from its SQLite store, serves its own images under "/static/", takes statistics uploads
+// on "/receiver", and, when enabled, takes test instructions on "/control/" from loopback peers
+// (faults, session expiry, request log).
 //
 //     portal::Portal server({.dataFolder = dir.path()});
 //     server.start();                  // a free port on 127.0.0.1, served by a background thread
@@ -17,6 +18,7 @@
 
 #include "portal/FaultPlan.h"
 #include "portal/RequestLog.h"
+#include "portal/StatUpload.h"
 
 namespace portal {
 
@@ -35,6 +37,11 @@ struct Options {
     std::string minimumClientVersion;     // "" = every version; older clients get code 15
     std::string updateUrl;                // sent with code 15; "" = the portal's own "/static/update.html"
     std::function<void(const std::string&)> console;   // one line per request (no parameters or headers)
+    // The statistics receiver ("/receiver" at the origin, beside the API): the one app it takes
+    // uploads for, and the upload and activation keys. The defaults are the client's defaults.
+    std::string statAppKey = "QF-4B35-0D1E9A7C2F60";
+    std::string statUploadKey = "K5qf!Upl0ad#2014";
+    std::string statActivationKey = "K5qf!Act1vate#14";
 };
 
 class Portal {
@@ -55,6 +62,7 @@ public:
     std::string origin() const;    // "https://127.0.0.1:PORT" (the listen host; loopback for a wildcard)
     std::string baseUrl() const;   // origin followed by the base path
     std::string caPath() const;
+    std::string receiverUrl() const;   // origin followed by "/receiver"
 
     // Test hooks, the same as the control endpoint offers over HTTPS.
     std::vector<RequestRecord> requestLog() const;
@@ -69,6 +77,13 @@ public:
     // the keys of the unread-message counts).
     void setUnreadCounts(const std::string& userId, const pf::Dictionary& counts);
     void setPoints(const std::string& userId, int64_t points);
+
+    // What the statistics receiver got: every request, refused ones included, in order; and the
+    // records of the uploads it confirmed. Its faults are added with path "/receiver".
+    std::vector<StatUpload> statUploads() const;
+    std::vector<pf::Value> statRecords() const;
+    void clearStatUploads();
+    void setStatAppKey(const std::string& appKey);
 
 private:
     struct Impl;

@@ -65,6 +65,14 @@ std::string md5Hex(std::string_view text) {
     return toHex(digest, length, false);
 }
 
+std::string sha1Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha1(), nullptr) != 1)
+        throw std::runtime_error("SHA-1 digest failed");
+    return toHex(digest, length, false);
+}
+
 std::string randomHex(size_t byteCount, bool upperCase) {
     std::vector<uint8_t> bytes(byteCount);
     if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) throw std::runtime_error("no random bytes");

@@ -1,7 +1,8 @@
-// The portal's own side of the login body cipher: AES-128-ECB with PKCS#7 padding under the
-// device key it issued, MD5 hex digests of passwords, hex text and random tokens. Written on
-// OpenSSL directly and on purpose apart from the client's crypto, so that one fault cannot sit on
-// both ends of an exchange and pass unseen.
+// The portal's own side of the login body and statistics ciphers: AES-128-ECB with PKCS#7
+// padding under the device key it issued (or the statistics keys), MD5 hex digests of passwords,
+// SHA-1 hex digests of app keys, hex text and random tokens. Written on OpenSSL directly and on
+// purpose apart from the client's crypto, so that one fault cannot sit on both ends of an
+// exchange and pass unseen.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ std::optional<std::string> aesEcbDecrypt(const std::vector<uint8_t>& key, const 
 
 // The 32 lower-case hex digits of the MD5 digest of the bytes.
 std::string md5Hex(std::string_view text);
+// The 40 lower-case hex digits of the SHA-1 digest of the bytes.
+std::string sha1Hex(std::string_view text);
 
 // Hex text of n bytes from the system's secure random source.
 std::string randomHex(size_t byteCount, bool upperCase = false);

@@ -39,6 +39,11 @@ CREATE TABLE IF NOT EXISTS unread_counts(user_id TEXT, name TEXT, count INTEGER,
 CREATE TABLE IF NOT EXISTS point_grants(user_id TEXT, kind INTEGER, day TEXT, points INTEGER,
   PRIMARY KEY(user_id, kind, day));
 CREATE TABLE IF NOT EXISTS verify_codes(phone_number TEXT PRIMARY KEY, code TEXT, created INTEGER);
+CREATE TABLE IF NOT EXISTS stat_uploads(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, received INTEGER,
+  method TEXT, target TEXT, headers TEXT, body_length INTEGER, error TEXT, http_status INTEGER, reply TEXT,
+  fault TEXT);
+CREATE TABLE IF NOT EXISTS stat_records(upload_id INTEGER NOT NULL, line INTEGER NOT NULL, data_type TEXT,
+  record TEXT NOT NULL, PRIMARY KEY(upload_id, line));
 )sql";
 
 bool readJsonFile(const std::string& path, pf::Value& out, std::string* error) {
@@ -225,6 +230,50 @@ void PortalStore::expireSessions(const std::string& userId) {
         db_.run("UPDATE sessions SET expires=0");
     else
         db_.run("UPDATE sessions SET expires=0 WHERE user_id=?", {userId});
+}
+
+int64_t PortalStore::saveStatUpload(const StatUpload& u) {
+    std::lock_guard lock(db_.mutex());
+    db_.run("BEGIN");
+    db_.run("INSERT INTO stat_uploads(kind, received, method, target, headers, body_length, error, http_status, "
+            "reply, fault) VALUES(?,?,?,?,?,?,?,?,?,?)",
+            {u.kind, nowSeconds(), u.method, u.target, pf::Json::write(pf::Value(u.headers)), u.bodyLength, u.error,
+             u.httpStatus, u.reply, u.fault});
+    int64_t id = db_.queryOne("SELECT last_insert_rowid() AS id")["id"].longLongValue();
+    for (size_t line = 0; line < u.records.size(); ++line)
+        db_.run("INSERT INTO stat_records(upload_id, line, data_type, record) VALUES(?,?,?,?)",
+                {id, int64_t(line), u.records[line]["dataType"].stringValue(), pf::Json::write(u.records[line])});
+    db_.run("COMMIT");
+    return id;
+}
+
+std::vector<StatUpload> PortalStore::statUploads() {
+    std::lock_guard lock(db_.mutex());
+    std::vector<StatUpload> out;
+    for (const auto& row : db_.query("SELECT * FROM stat_uploads ORDER BY id")) {
+        StatUpload u;
+        u.id = row["id"].longLongValue();
+        u.kind = row["kind"].stringValue();
+        u.method = row["method"].stringValue();
+        u.target = row["target"].stringValue();
+        if (auto headers = pf::Json::parse(row["headers"].stringValue()); headers && headers->asDictionary())
+            u.headers = *headers->asDictionary();
+        u.bodyLength = row["body_length"].longLongValue();
+        u.error = row["error"].stringValue();
+        u.httpStatus = row["http_status"].intValue();
+        u.reply = row["reply"].stringValue();
+        u.fault = row["fault"].stringValue();
+        for (const auto& r : db_.query("SELECT record FROM stat_records WHERE upload_id=? ORDER BY line", {u.id}))
+            u.records.push_back(pf::Json::parse(r["record"].stringValue()).value_or(pf::Value()));
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+void PortalStore::clearStatUploads() {
+    std::lock_guard lock(db_.mutex());
+    db_.run("DELETE FROM stat_records");
+    db_.run("DELETE FROM stat_uploads");
 }
 
 }  // namespace portal

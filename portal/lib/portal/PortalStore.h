@@ -1,6 +1,7 @@
 // What the portal remembers, in SQLite under the data folder: users and the accounts that sign
-// them in (passport names, phone numbers, SNS ids), device keys, sessions, unread counts and point
-// grants. A fresh data folder is filled from the seed files ("users.json", "accounts.json").
+// them in (passport names, phone numbers, SNS ids), device keys, sessions, unread counts, point
+// grants, and the statistics the receiver got. A fresh data folder is filled from the seed files
+// ("users.json", "accounts.json").
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "foundation/Value.h"
 #include "portal/Database.h"
+#include "portal/StatUpload.h"
 
 namespace portal {
 
@@ -51,6 +53,11 @@ public:
     void endSession(const std::string& sessionId);
     // Every session (of one user, when given) answers "login expired" from now on.
     void expireSessions(const std::string& userId = "");
+
+    // Every statistics request with its records, in order of arrival; saving gives it its id.
+    int64_t saveStatUpload(const StatUpload& upload);
+    std::vector<StatUpload> statUploads();
+    void clearStatUploads();
 
 private:
     bool createSchema(std::string* error);

@@ -1,0 +1,196 @@
+#include "host/Host.h"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "foundation/Sandbox.h"
+#include "graphics/GraphicsContext.h"
+#include "host/GLibRunLoopSource.h"
+#include "host/HostWindow.h"
+#include "host/WebKitWebViewBackend.h"
+#include "runtime/RunLoop.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+namespace pf {
+
+namespace {
+
+Host::Options currentOptions;
+int exitStatus = 0;
+bool quitRequested = false;
+bool gtkReady = false;
+GMainLoop* mainLoop = nullptr;
+std::unique_ptr<HostWindow> hostWindow;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void afterTurn() {
+    if (auto* w = HostWindow::current()) w->update();
+}
+
+}  // namespace
+
+Host::Options Host::parseOptions(int argc, char** argv, std::string* error) {
+    Options o;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        auto value = [&](const std::string& name, std::string& out) {
+            if (arg == name) {
+                if (i + 1 >= argc) {
+                    if (error) *error = name + " needs a value";
+                    return true;
+                }
+                out = argv[++i];
+                return true;
+            }
+            if (arg.rfind(name + "=", 0) == 0) {
+                out = arg.substr(name.size() + 1);
+                return true;
+            }
+            return false;
+        };
+        if (i > 0 && value("--screenshot", o.screenshotPath)) continue;
+        if (i > 0 && value("--home", o.home)) continue;
+        if (i > 0 && arg == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        o.arguments.push_back(arg);
+    }
+    return o;
+}
+
+const Host::Options& Host::options() {
+    return currentOptions;
+}
+
+bool Host::isInteractive() {
+    return hostWindow != nullptr;
+}
+
+bool Host::initializeGtk() {
+    if (gtkReady) return true;
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    GLibRunLoopSource::install();
+    GLibRunLoopSource::setAfterTurn(afterTurn);
+    WebKitWebViewBackend::install();
+    gtkReady = true;
+    return true;
+}
+
+bool Host::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    if (!gtkReady) return RunLoop::main().runUntil(done, timeoutSeconds);
+    const double deadline = steadySeconds() + timeoutSeconds;
+    // A light pulse, so `done` is looked at even when nothing else happens.
+    guint pulse = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool ok = false;
+    for (;;) {
+        if (done()) {
+            ok = true;
+            break;
+        }
+        if (steadySeconds() >= deadline) break;
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(pulse);
+    return ok;
+}
+
+void Host::settle(double limitSeconds) {
+    const double start = steadySeconds();
+    double lastBusy = start;
+    runUntil(
+        [&] {
+            const double now = steadySeconds();
+            if (RunLoop::main().pendingPerformCount() > 0 || WebKitWebViewBackend::anyLoading()) lastBusy = now;
+            return now - start >= 0.5 && now - lastBusy >= 0.3;
+        },
+        limitSeconds);
+}
+
+bool Host::writeScreenshot(const std::string& path) {
+    if (Window::windows().empty()) return false;
+    auto ctx = GraphicsContext::imageContext(Screen::main().bounds().size, Screen::main().scale(), true);
+    Window::renderScreen(*ctx);
+    if (gtkReady) WebKitWebViewBackend::drawPages(*ctx);
+    auto png = ctx->makeImage()->pngData();
+    if (!png) return false;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png->bytes()), std::streamsize(png->size()));
+        if (!out) return false;
+    }
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+void Host::quit(int status) {
+    exitStatus = status;
+    quitRequested = true;
+    if (mainLoop) g_main_loop_quit(mainLoop);
+    RunLoop::main().wakeUp();
+}
+
+int Host::run(int argc, char** argv, std::function<void()> startApplication) {
+    std::string error;
+    currentOptions = parseOptions(argc, argv, &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (!currentOptions.home.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(currentOptions.home, ec);
+        Sandbox::setHomePath(std::filesystem::absolute(currentOptions.home, ec).string());
+    }
+    exitStatus = 0;
+    quitRequested = false;
+    RunLoop::main();
+
+    const bool windowed = !currentOptions.headless && initializeGtk();
+    if (windowed) hostWindow = std::make_unique<HostWindow>();
+    startApplication();
+    if (hostWindow) {
+        hostWindow->update();
+        hostWindow->show();
+    }
+
+    if (!currentOptions.screenshotPath.empty()) {
+        settle();
+        if (hostWindow) hostWindow->update();
+        const bool ok = !quitRequested ? writeScreenshot(currentOptions.screenshotPath) : false;
+        if (!ok && !quitRequested) std::fprintf(stderr, "could not write %s\n", currentOptions.screenshotPath.c_str());
+        hostWindow.reset();
+        return quitRequested ? exitStatus : (ok ? 0 : 1);
+    }
+
+    if (windowed) {
+        if (!quitRequested) {
+            mainLoop = g_main_loop_new(nullptr, FALSE);
+            g_main_loop_run(mainLoop);
+            g_main_loop_unref(mainLoop);
+            mainLoop = nullptr;
+        }
+        hostWindow.reset();
+    } else {
+        while (!quitRequested) RunLoop::main().runOnce(Date::distantFuture());
+    }
+    auto& app = Application::sharedApplication();
+    if (app.isLaunched()) app.terminate();
+    return exitStatus;
+}
+
+}  // namespace pf

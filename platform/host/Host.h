@@ -1,0 +1,52 @@
+// The program's host: what an application's main() hands itself to. It reads the host's options,
+// sets the application home, and runs the main run loop, either inside a GTK window that shows
+// the phone screen (mouse as finger, keyboard and input method as the phone's keyboard, web
+// views as real WebKit pages) or headless, with no display, the run loop running itself.
+//
+//   int main(int argc, char** argv) {
+//       return pf::Host::run(argc, argv, [] { AppDelegate::start(); });
+//   }
+//
+// Options: --screenshot FILE  render the screen to a PNG once start-up has settled, then exit
+//          --home DIR         the application home (pf::Sandbox)
+//          --headless         no window even when a display is there
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class Host {
+public:
+    struct Options {
+        std::string screenshotPath;
+        std::string home;
+        bool headless = false;
+        std::vector<std::string> arguments;   // what the host did not take, program name first
+    };
+    // Unknown options are left to the application; a malformed one is reported in `error`.
+    static Options parseOptions(int argc, char** argv, std::string* error = nullptr);
+
+    // Runs the application until quit() (or the window closes); returns the exit status.
+    static int run(int argc, char** argv, std::function<void()> startApplication);
+    static void quit(int status = 0);
+    static const Options& options();
+    // True while a GTK window shows the screen.
+    static bool isInteractive();
+
+    // GTK with WebKit web views and the main run loop driven from GLib, without a window:
+    // for tests of the WebKit backend. False when there is no display.
+    static bool initializeGtk();
+    // Turns the GLib main loop (and with it the main run loop) until `done` or `timeoutSeconds`
+    // of real time; true when done.
+    static bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
+    // Runs the main loop until start-up has settled: nothing loading, nothing queued, and quiet
+    // for a moment (at most `limitSeconds`).
+    static void settle(double limitSeconds = 10);
+    // Writes the current screen (every visible window, and the pages of web views shown) as a PNG.
+    static bool writeScreenshot(const std::string& path);
+};
+
+}  // namespace pf

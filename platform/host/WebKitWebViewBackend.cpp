@@ -1,0 +1,469 @@
+#include "host/WebKitWebViewBackend.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "foundation/Error.h"
+#include "graphics/GraphicsContext.h"
+#include "host/GLibRunLoopSource.h"
+#include "net/HttpConfiguration.h"
+#include "runtime/RunLoop.h"
+#include "ui/Window.h"
+
+namespace pf {
+
+struct WebKitWebViewBackend::Impl {
+    WebView* owner = nullptr;           // the backend lives and dies with its web view
+    WebKitWebView* view = nullptr;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool failed = false;                // the load in flight already reported its failure
+    bool loading = false;
+    bool restarting = false;            // the load goes on after the portal's certificate was trusted
+    std::set<std::string> preapproved;  // URLs the delegate allowed that we load ourselves
+    double zoom = 0;
+
+    // Delegate callbacks run as performs on the main run loop: in order with the policy
+    // questions, and never inside a JavaScript evaluation's nested GLib loop.
+    void later(std::function<void(WebView&)> fn) {
+        std::weak_ptr<bool> weak = alive;
+        WebView* o = owner;
+        RunLoop::main().perform([weak, o, fn = std::move(fn)] {
+            if (weak.lock()) fn(*o);
+        });
+    }
+};
+
+namespace {
+
+std::vector<WebKitWebViewBackend::Impl*>& allViews() {
+    static std::vector<WebKitWebViewBackend::Impl*> all;
+    return all;
+}
+
+std::set<std::string>& schemes() {
+    static std::set<std::string> s;
+    return s;
+}
+
+void answerScheme(WebKitURISchemeRequest* request, gpointer) {
+    // A navigation the delegate let through gets an empty page.
+    GInputStream* empty = g_memory_input_stream_new();
+    webkit_uri_scheme_request_finish(request, empty, 0, "text/plain");
+    g_object_unref(empty);
+}
+
+WebKitWebContext* sharedContext() {
+    static WebKitWebContext* context = [] {
+        // Ephemeral: pages keep no cookies or caches on disk between runs.
+        WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+        webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+        WebKitWebContext* c = webkit_web_context_new_with_website_data_manager(data);
+        g_object_unref(data);
+        webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        return c;
+    }();
+    return context;
+}
+
+// Where web views live while no host window has placed them: an off-screen window that is
+// shown, so pages count as visible and their timers run at full speed.
+GtkWidget* offscreenLayer() {
+    static GtkWidget* layer = [] {
+        GtkWidget* window = gtk_offscreen_window_new();
+        GtkWidget* fixed = gtk_fixed_new();
+        gtk_container_add(GTK_CONTAINER(window), fixed);
+        gtk_widget_show_all(window);
+        return fixed;
+    }();
+    return layer;
+}
+
+WebViewNavigationType navigationType(WebKitNavigationType t) {
+    switch (t) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
+    default: return WebViewNavigationType::Other;
+    }
+}
+
+Error loadError(const GError* e, const std::string& uri) {
+    int64_t code = WebView::kErrorUnknown;
+    if (e->domain == WEBKIT_NETWORK_ERROR) {
+        switch (e->code) {
+        case WEBKIT_NETWORK_ERROR_CANCELLED: code = WebView::kErrorCancelled; break;
+        case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: code = WebView::kErrorUnsupportedUrl; break;
+        case WEBKIT_NETWORK_ERROR_TRANSPORT: code = WebView::kErrorCannotConnectToHost; break;
+        default: break;
+        }
+    } else if (e->domain == WEBKIT_POLICY_ERROR && e->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
+        code = WebView::kErrorUnsupportedUrl;
+    } else if (e->domain == G_TLS_ERROR) {
+        code = WebView::kErrorServerCertificateUntrusted;
+    } else if (e->domain == G_IO_ERROR || e->domain == G_RESOLVER_ERROR) {
+        code = WebView::kErrorCannotConnectToHost;
+    }
+    Dictionary info;
+    info.set(Error::kLocalizedDescriptionKey, std::string(e->message ? e->message : ""));
+    info.set("NSErrorFailingURLStringKey", uri);
+    return Error(WebView::kErrorDomain, code, std::move(info));
+}
+
+// A certificate WebKit could not verify is trusted only when its chain verifies, host name
+// included, against the configured extra CA, and an unknown CA was the only complaint.
+bool trustedByExtraCa(GTlsCertificate* certificate, GTlsCertificateFlags errors, const std::string& uri,
+                      std::string* hostOut) {
+    if (errors != G_TLS_CERTIFICATE_UNKNOWN_CA) return false;
+    const std::string caFile = HttpConfiguration::extraCaFile();
+    if (caFile.empty()) return false;
+    GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed) return false;
+    const std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    const int port = g_uri_get_port(parsed) > 0 ? g_uri_get_port(parsed) : 443;
+    g_uri_unref(parsed);
+    if (host.empty()) return false;
+    GError* error = nullptr;
+    GTlsDatabase* db = g_tls_file_database_new(caFile.c_str(), &error);
+    if (!db) {
+        g_clear_error(&error);
+        return false;
+    }
+    GSocketConnectable* identity = g_network_address_new(host.c_str(), guint16(port));
+    GTlsCertificateFlags flags = g_tls_database_verify_chain(db, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
+                                                             identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+    const bool ok = !error && flags == 0;
+    g_clear_error(&error);
+    g_object_unref(identity);
+    g_object_unref(db);
+    *hostOut = host;
+    return ok;
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* impl = static_cast<WebKitWebViewBackend::Impl*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* wr = webkit_navigation_action_get_request(action);
+    HttpRequest request(webkit_uri_request_get_uri(wr) ? webkit_uri_request_get_uri(wr) : "");
+    if (const char* method = webkit_uri_request_get_http_method(wr)) request.setMethod(method);
+    const auto kind = navigationType(webkit_navigation_action_get_navigation_type(action));
+    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+
+    if (!newWindow && impl->preapproved.erase(request.url())) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    g_object_ref(decision);
+    std::weak_ptr<bool> weak = impl->alive;
+    RunLoop::main().perform([weak, impl, decision, request, kind, newWindow] {
+        if (!weak.lock()) {
+            webkit_policy_decision_ignore(decision);
+            g_object_unref(decision);
+            return;
+        }
+        const bool allow = impl->owner->backendShouldStartLoad(request, kind, true);
+        if (allow && !newWindow) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+            // The phone's web view has one page: a link aimed at a new window opens here.
+            if (allow && weak.lock()) {
+                impl->preapproved.insert(request.url());
+                webkit_web_view_load_uri(impl->view, request.url().c_str());
+            }
+        }
+        g_object_unref(decision);
+    });
+    return TRUE;
+}
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<WebKitWebViewBackend::Impl*>(data);
+    const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        impl->failed = false;
+        impl->loading = true;
+        if (impl->restarting) {
+            // The same load, carried on after its certificate was trusted: already reported.
+            impl->restarting = false;
+            impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
+            break;
+        }
+        impl->later([uri](WebView& w) {
+            w.backendDidCommit(HttpRequest(uri));
+            w.backendDidStartLoad();
+        });
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+    case WEBKIT_LOAD_COMMITTED:
+        impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        impl->loading = false;
+        if (!impl->failed) impl->later([](WebView& w) { w.backendDidFinishLoad(); });
+        break;
+    }
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    auto* impl = static_cast<WebKitWebViewBackend::Impl*>(data);
+    impl->failed = true;
+    impl->loading = false;
+    // A navigation the delegate refused is not a failure of the page.
+    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
+        return TRUE;
+    Error e = loadError(error, uri ? uri : "");
+    impl->later([e](WebView& w) { w.backendDidFailLoad(e); });
+    return TRUE;   // no WebKit error page
+}
+
+gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                     gpointer data) {
+    auto* impl = static_cast<WebKitWebViewBackend::Impl*>(data);
+    const std::string url = uri ? uri : "";
+    std::string host;
+    if (trustedByExtraCa(certificate, errors, url, &host)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        webkit_web_context_allow_tls_certificate_for_host(sharedContext(), certificate, host.c_str());
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        impl->preapproved.insert(url);
+        impl->failed = true;       // the first attempt's end is not the page's
+        impl->restarting = true;
+        webkit_web_view_load_uri(view, url.c_str());
+        return TRUE;
+    }
+    impl->failed = true;
+    impl->loading = false;
+    Dictionary info;
+    info.set(Error::kLocalizedDescriptionKey, std::string("The certificate for this server is invalid."));
+    info.set("NSErrorFailingURLStringKey", url);
+    info.set("TLSErrorFlags", int64_t(errors));
+    Error e(WebView::kErrorDomain, WebView::kErrorServerCertificateUntrusted, std::move(info));
+    impl->later([e](WebView& w) { w.backendDidFailLoad(e); });
+    return TRUE;
+}
+
+// Where the web view is on the screen, or null when it does not show.
+Rect shownFrame(const WebView& view) {
+    auto window = view.window();
+    if (!window) return Rect::null();
+    for (const View* v = &view; v; v = v->superview().get())
+        if (v->isHidden() || v->alpha() <= 0.01f) return Rect::null();
+    const Rect wf = window->frame();
+    Rect r = view.convertRect(view.bounds(), nullptr)
+                 .offsetBy(wf.origin.x - window->bounds().origin.x, wf.origin.y - window->bounds().origin.y);
+    // The on-screen keyboard is drawn by the window: the page ends where it starts.
+    if (window->keyboard().isVisible()) {
+        const Rect k = window->keyboard().frame();
+        if (k.intersects(r)) {
+            if (k.minY() <= r.minY()) return Rect::null();
+            r.size.height = k.minY() - r.origin.y;
+        }
+    }
+    for (const auto& other : Window::windows())
+        if (other->windowLevel() > window->windowLevel() && !other->isHidden() && other->alpha() > 0 &&
+            other->frame().intersects(r))
+            return Rect::null();
+    return r;
+}
+
+template <class Result>
+struct Waiter {
+    bool done = false;
+    Result result{};
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    ~Waiter() { g_main_loop_unref(loop); }
+};
+
+// Runs a nested GLib loop until the waiter is done or `seconds` pass.
+template <class Result>
+void waitFor(const std::shared_ptr<Waiter<Result>>& w, double seconds) {
+    if (w->done) return;
+    GLibRunLoopSource::Pause pause;
+    auto* timeoutRef = new std::shared_ptr<Waiter<Result>>(w);
+    guint timeout = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, guint(seconds * 1000),
+        [](gpointer p) -> gboolean {
+            g_main_loop_quit((*static_cast<std::shared_ptr<Waiter<Result>>*>(p))->loop);
+            return G_SOURCE_REMOVE;
+        },
+        timeoutRef, [](gpointer p) { delete static_cast<std::shared_ptr<Waiter<Result>>*>(p); });
+    g_main_loop_run(w->loop);
+    g_source_remove(timeout);
+}
+
+}  // namespace
+
+void WebKitWebViewBackend::install() {
+    WebViewBackend::setFactory([](WebView& owner) { return std::make_unique<WebKitWebViewBackend>(owner); });
+}
+
+void WebKitWebViewBackend::registerScheme(const std::string& scheme) {
+    if (!schemes().insert(scheme).second) return;
+    webkit_web_context_register_uri_scheme(sharedContext(), scheme.c_str(), answerScheme, nullptr, nullptr);
+}
+
+WebKitWebViewBackend::WebKitWebViewBackend(WebView& owner) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = &owner;
+    impl_->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), nullptr));
+    g_object_ref_sink(impl_->view);
+    WebKitSettings* settings = webkit_web_view_get_settings(impl_->view);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    g_signal_connect(impl_->view, "decide-policy", G_CALLBACK(onDecidePolicy), impl_.get());
+    g_signal_connect(impl_->view, "load-changed", G_CALLBACK(onLoadChanged), impl_.get());
+    g_signal_connect(impl_->view, "load-failed", G_CALLBACK(onLoadFailed), impl_.get());
+    g_signal_connect(impl_->view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), impl_.get());
+    const Rect f = owner.frame();
+    gtk_widget_set_size_request(GTK_WIDGET(impl_->view), std::max(1, int(f.size.width)), std::max(1, int(f.size.height)));
+    gtk_fixed_put(GTK_FIXED(offscreenLayer()), GTK_WIDGET(impl_->view), 0, 0);
+    gtk_widget_show(GTK_WIDGET(impl_->view));
+    allViews().push_back(impl_.get());
+}
+
+WebKitWebViewBackend::~WebKitWebViewBackend() {
+    auto& all = allViews();
+    all.erase(std::remove(all.begin(), all.end(), impl_.get()), all.end());
+    // The host window's teardown may have destroyed the widget (and its handlers) already.
+    g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+    webkit_web_view_stop_loading(impl_->view);
+    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(impl_->view)))
+        gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(impl_->view));
+    g_object_unref(impl_->view);
+}
+
+void WebKitWebViewBackend::loadRequest(const HttpRequest& request) {
+    WebKitURIRequest* r = webkit_uri_request_new(request.url().c_str());
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
+        for (const auto& [name, value] : request.headers()) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_web_view_load_request(impl_->view, r);
+    g_object_unref(r);
+}
+
+void WebKitWebViewBackend::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+    webkit_web_view_load_html(impl_->view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+}
+
+void WebKitWebViewBackend::goBack() { webkit_web_view_go_back(impl_->view); }
+void WebKitWebViewBackend::goForward() { webkit_web_view_go_forward(impl_->view); }
+void WebKitWebViewBackend::reload() { webkit_web_view_reload(impl_->view); }
+void WebKitWebViewBackend::stopLoading() { webkit_web_view_stop_loading(impl_->view); }
+bool WebKitWebViewBackend::canGoBack() const { return webkit_web_view_can_go_back(impl_->view); }
+bool WebKitWebViewBackend::canGoForward() const { return webkit_web_view_can_go_forward(impl_->view); }
+
+std::string WebKitWebViewBackend::evaluateJavaScript(const std::string& script) {
+    auto waiter = std::make_shared<Waiter<std::string>>();
+    auto* ref = new std::shared_ptr<Waiter<std::string>>(waiter);
+    webkit_web_view_evaluate_javascript(
+        impl_->view, script.data(), gssize(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* res, gpointer p) {
+            std::unique_ptr<std::shared_ptr<Waiter<std::string>>> w(static_cast<std::shared_ptr<Waiter<std::string>>*>(p));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, &error);
+            if (value) {
+                if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+                    char* s = jsc_value_to_string(value);
+                    (*w)->result = s ? s : "";
+                    g_free(s);
+                }
+                g_object_unref(value);
+            }
+            g_clear_error(&error);
+            (*w)->done = true;
+            g_main_loop_quit((*w)->loop);
+        },
+        ref);
+    waitFor(waiter, 10.0);
+    return waiter->result;
+}
+
+void WebKitWebViewBackend::setScalesPageToFit(bool on) {
+    // WebKitGTK lays pages out at the widget's width already; the zoom follows the host's scale.
+}
+
+void WebKitWebViewBackend::setAppearance(bool opaque, const Color& background) {
+    GdkRGBA rgba{background.red, background.green, background.blue, opaque ? 1.0 : background.alpha};
+    webkit_web_view_set_background_color(impl_->view, &rgba);
+}
+
+void WebKitWebViewBackend::placeAll(void* layerPtr, float pixelsPerPoint) {
+    GtkWidget* layer = static_cast<GtkWidget*>(layerPtr);
+    for (Impl* impl : allViews()) {
+        GtkWidget* widget = GTK_WIDGET(impl->view);
+        const Rect r = shownFrame(*impl->owner);
+        const bool shown = !r.isNull();
+        if (shown && gtk_widget_get_parent(widget) != layer) {
+            g_object_ref(widget);
+            gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(widget)), widget);
+            gtk_fixed_put(GTK_FIXED(layer), widget, 0, 0);
+            g_object_unref(widget);
+        }
+        if (!shown) {
+            if (gtk_widget_get_parent(widget) == layer) gtk_widget_hide(widget);
+            continue;
+        }
+        const int x = int(std::lround(r.origin.x * pixelsPerPoint)), y = int(std::lround(r.origin.y * pixelsPerPoint));
+        const int w = std::max(1, int(std::lround(r.size.width * pixelsPerPoint)));
+        const int h = std::max(1, int(std::lround(r.size.height * pixelsPerPoint)));
+        gtk_fixed_move(GTK_FIXED(layer), widget, x, y);
+        gtk_widget_set_size_request(widget, w, h);
+        if (impl->zoom != pixelsPerPoint) {
+            // CSS pixels are points, as on the phone.
+            impl->zoom = pixelsPerPoint;
+            webkit_web_view_set_zoom_level(impl->view, pixelsPerPoint);
+        }
+        gtk_widget_show(widget);
+    }
+}
+
+void WebKitWebViewBackend::drawPages(GraphicsContext& ctx) {
+    for (Impl* impl : allViews()) {
+        const Rect r = shownFrame(*impl->owner);
+        if (r.isNull()) continue;
+        auto waiter = std::make_shared<Waiter<cairo_surface_t*>>();
+        auto* ref = new std::shared_ptr<Waiter<cairo_surface_t*>>(waiter);
+        webkit_web_view_get_snapshot(
+            impl->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* source, GAsyncResult* res, gpointer p) {
+                std::unique_ptr<std::shared_ptr<Waiter<cairo_surface_t*>>> w(
+                    static_cast<std::shared_ptr<Waiter<cairo_surface_t*>>*>(p));
+                (*w)->result = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), res, nullptr);
+                (*w)->done = true;
+                g_main_loop_quit((*w)->loop);
+            },
+            ref);
+        waitFor(waiter, 5.0);
+        cairo_surface_t* surface = waiter->result;
+        if (!surface) continue;
+        const int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+        if (sw > 0 && sh > 0) {
+            auto* cr = static_cast<cairo_t*>(ctx.cairoContext());
+            cairo_save(cr);
+            cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+            cairo_clip(cr);
+            cairo_translate(cr, r.origin.x, r.origin.y);
+            cairo_scale(cr, r.size.width / sw, r.size.height / sh);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_destroy(surface);
+    }
+}
+
+bool WebKitWebViewBackend::anyLoading() {
+    for (Impl* impl : allViews())
+        if (impl->loading || webkit_web_view_is_loading(impl->view)) return true;
+    return false;
+}
+
+}  // namespace pf

@@ -1,0 +1,79 @@
+#include "ui/PushNotificationService.h"
+
+#include "runtime/RunLoop.h"
+#include "ui/Application.h"
+
+namespace pf {
+
+namespace {
+
+struct ServiceState {
+    std::optional<Data> token;
+    std::optional<Error> failure;
+};
+
+ServiceState& state() {
+    static ServiceState s;
+    return s;
+}
+
+}  // namespace
+
+void PushNotificationService::setDeviceToken(const Data& token) {
+    state().token = token;
+    state().failure.reset();
+    if (Application::sharedApplication().hasRequestedRemoteNotifications()) answer();
+}
+
+std::optional<Data> PushNotificationService::deviceToken() { return state().token; }
+
+void PushNotificationService::failRegistration(const Error& error) {
+    state().failure = error;
+    state().token.reset();
+    if (Application::sharedApplication().hasRequestedRemoteNotifications()) answer();
+}
+
+void PushNotificationService::reset() { state() = ServiceState{}; }
+
+void PushNotificationService::registrationRequested() {
+    if (state().token || state().failure) answer();
+}
+
+void PushNotificationService::answer() {
+    // The phone answers a registration later, never inside the call that asked.
+    RunLoop::main().perform([] {
+        auto& app = Application::sharedApplication();
+        auto d = app.delegate();
+        if (!d || !app.hasRequestedRemoteNotifications()) return;
+        if (state().token)
+            d->applicationDidRegisterForRemoteNotifications(app, *state().token);
+        else if (state().failure)
+            d->applicationDidFailToRegisterForRemoteNotifications(app, *state().failure);
+    });
+}
+
+bool PushNotificationService::deliver(const Dictionary& payload, bool userOpened) {
+    auto& app = Application::sharedApplication();
+    if (!app.isLaunched()) {
+        if (!userOpened) return false;
+        Dictionary options;
+        options.set(ApplicationLaunchOptionsRemoteNotificationKey, payload);
+        app.launch(options);
+        return true;
+    }
+    switch (app.applicationState()) {
+        case Application::State::Active:
+        case Application::State::Inactive:
+            if (auto d = app.delegate()) d->applicationDidReceiveRemoteNotification(app, payload);
+            return true;
+        case Application::State::Background:
+            if (!userOpened) return false;
+            app.enterForeground(false);
+            if (auto d = app.delegate()) d->applicationDidReceiveRemoteNotification(app, payload);
+            app.becomeActive();
+            return true;
+    }
+    return false;
+}
+
+}  // namespace pf

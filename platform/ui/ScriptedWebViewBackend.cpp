@@ -1,0 +1,129 @@
+#include "ui/ScriptedWebViewBackend.h"
+
+#include "runtime/RunLoop.h"
+
+namespace pf {
+
+namespace {
+std::map<std::string, ScriptedPage>& pages() {
+    static std::map<std::string, ScriptedPage> all;
+    return all;
+}
+}  // namespace
+
+void ScriptedWebViewBackend::definePage(const std::string& url, ScriptedPage page) {
+    pages()[url] = std::move(page);
+}
+
+void ScriptedWebViewBackend::clearPages() {
+    pages().clear();
+}
+
+ScriptedWebViewBackend::ScriptedWebViewBackend(WebView& owner)
+    : owner_(owner), alive_(std::make_shared<bool>(true)) {}
+
+ScriptedWebViewBackend::~ScriptedWebViewBackend() = default;
+
+void ScriptedWebViewBackend::later(std::function<void()> step) {
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().perform([alive, step = std::move(step)] {
+        if (alive.lock()) step();
+    });
+}
+
+const ScriptedPage* ScriptedWebViewBackend::currentPage() const {
+    auto it = pages().find(currentUrl_);
+    return it == pages().end() ? nullptr : &it->second;
+}
+
+void ScriptedWebViewBackend::loadRequest(const HttpRequest& request) {
+    navigate(request, WebViewNavigationType::Other, true, HistoryMove::Push, -1, "");
+}
+
+void ScriptedWebViewBackend::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+    navigate(HttpRequest(baseUrl.empty() ? "about:blank" : baseUrl), WebViewNavigationType::Other, true,
+             HistoryMove::Replace, -1, html);
+}
+
+void ScriptedWebViewBackend::goBack() {
+    if (canGoBack()) navigate(history_[index_ - 1], WebViewNavigationType::BackForward, true, HistoryMove::To, index_ - 1, "");
+}
+
+void ScriptedWebViewBackend::goForward() {
+    if (canGoForward()) navigate(history_[index_ + 1], WebViewNavigationType::BackForward, true, HistoryMove::To, index_ + 1, "");
+}
+
+void ScriptedWebViewBackend::reload() {
+    if (index_ >= 0) navigate(history_[index_], WebViewNavigationType::Reload, true, HistoryMove::To, index_, html_);
+}
+
+void ScriptedWebViewBackend::stopLoading() {
+    ++stops_;
+    ++generation_;
+    if (owner_.isLoading())
+        owner_.backendDidFailLoad(Error::withDescription(WebView::kErrorDomain, WebView::kErrorCancelled, "cancelled"));
+}
+
+void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigationType type, bool mainFrame,
+                                      HistoryMove move, int targetIndex, std::string html) {
+    const uint64_t queuedAt = stops_;
+    later([this, request = std::move(request), type, mainFrame, move, targetIndex, html = std::move(html), queuedAt] {
+        // A stop since this navigation was asked for drops it.
+        if (stops_ != queuedAt) return;
+        if (!owner_.backendShouldStartLoad(request, type, mainFrame)) return;
+        if (!mainFrame) return;   // a frame's load leaves the page and the history as they are
+        const uint64_t load = ++generation_;
+        owner_.backendDidCommit(request);
+        owner_.backendDidStartLoad();
+        later([this, request, move, targetIndex, html, load] {
+            if (generation_ != load) return;
+            auto it = pages().find(request.url());
+            const ScriptedPage* page = it == pages().end() ? nullptr : &it->second;
+            if (page && page->failure) {
+                owner_.backendDidFailLoad(*page->failure);
+                return;
+            }
+            switch (move) {
+            case HistoryMove::Push:
+                history_.resize(size_t(index_ + 1));
+                history_.push_back(request);
+                index_ = int(history_.size()) - 1;
+                break;
+            case HistoryMove::Replace:
+                if (index_ < 0) {
+                    history_ = {request};
+                    index_ = 0;
+                } else {
+                    history_.resize(size_t(index_ + 1));
+                    history_.back() = request;
+                }
+                break;
+            case HistoryMove::To:
+                index_ = targetIndex;
+                break;
+            }
+            currentUrl_ = request.url();
+            html_ = html;
+            owner_.backendDidFinishLoad();
+            if (generation_ != load || !page) return;
+            for (const auto& nav : page->navigationsOnLoad)
+                navigate(HttpRequest(nav.url), nav.type, nav.mainFrame, HistoryMove::Push, -1, "");
+        });
+    });
+}
+
+std::string ScriptedWebViewBackend::evaluateJavaScript(const std::string& script) {
+    scripts_.push_back(script);
+    const ScriptedPage* page = currentPage();
+    if (!page) return "";
+    for (const auto& nav : [&] {
+             auto it = page->navigationsOnEvaluate.find(script);
+             return it == page->navigationsOnEvaluate.end() ? std::vector<ScriptedNavigation>{} : it->second;
+         }())
+        navigate(HttpRequest(nav.url), nav.type, nav.mainFrame, HistoryMove::Push, -1, "");
+    if (auto it = page->evaluations.find(script); it != page->evaluations.end()) return it->second;
+    if (page->evaluate) return page->evaluate(script);
+    return "";
+}
+
+}  // namespace pf

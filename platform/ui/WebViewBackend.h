@@ -1,0 +1,48 @@
+// What shows a web view's page: a browser engine (WebKitGTK in the interactive host) or the
+// scripted stand-in tests use. A WebView makes its backend through the installed factory when it
+// is created; the host installs its own at start-up, and without one every web view is scripted.
+//
+// A backend reports back through its WebView's backend entry points (backendShouldStartLoad,
+// backendDidStartLoad, ...), always on the main run loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/Color.h"
+#include "net/HttpRequest.h"
+
+namespace pf {
+
+class WebView;
+
+class WebViewBackend {
+public:
+    using Factory = std::function<std::unique_ptr<WebViewBackend>(WebView& owner)>;
+
+    // The factory of new web views; nullptr restores the scripted default.
+    static void setFactory(Factory factory);
+    static std::unique_ptr<WebViewBackend> make(WebView& owner);
+
+    virtual ~WebViewBackend();
+
+    virtual void loadRequest(const HttpRequest& request) = 0;
+    virtual void loadHTMLString(const std::string& html, const std::string& baseUrl) = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual void reload() = 0;
+    virtual void stopLoading() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    // Runs the script in the page's main frame and waits for it: its result as a string, "" when
+    // it threw or gave undefined or null.
+    virtual std::string evaluateJavaScript(const std::string& script) = 0;
+
+    virtual void setScalesPageToFit(bool on) {}
+    virtual void setAppearance(bool opaque, const Color& background) {}
+    // The web view's place, visibility or window may have changed (a host moves its widget).
+    virtual void geometryChanged() {}
+};
+
+}  // namespace pf

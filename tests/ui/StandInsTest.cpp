@@ -1,0 +1,216 @@
+// The stand-ins for the phone's system screens: image picker over the album folder, mail and
+// text composers writing to the outbox, the store page opening with the system, and saving
+// to the album.
+#include <gtest/gtest.h>
+
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
+#include "support/ui/UiDriver.h"
+#include "ui/Application.h"
+#include "ui/ImagePickerController.h"
+#include "ui/MailComposeViewController.h"
+#include "ui/MessageComposeViewController.h"
+#include "ui/Outbox.h"
+#include "ui/PhotoAlbum.h"
+#include "ui/StoreProductViewController.h"
+
+namespace {
+
+// A screen that presents a stand-in and hears back from it, dismissing it as the phone's
+// screens do.
+class Host : public pf::ViewController,
+             public pf::ImagePickerControllerDelegate,
+             public pf::MailComposeViewControllerDelegate,
+             public pf::MessageComposeViewControllerDelegate,
+             public pf::StoreProductViewControllerDelegate {
+public:
+    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController&, const pf::Dictionary& i) override {
+        info = i;
+        log.push_back("picked");
+        dismissViewController(false);
+    }
+    void imagePickerControllerDidCancel(pf::ImagePickerController&) override {
+        log.push_back("cancelled");
+        dismissViewController(false);
+    }
+    void mailComposeControllerDidFinish(pf::MailComposeViewController&, pf::MailComposeResult r,
+                                        const std::optional<pf::Error>& e) override {
+        log.push_back("mail:" + std::to_string(int(r)) + (e ? "!" : ""));
+        dismissViewController(false);
+    }
+    void messageComposeViewControllerDidFinish(pf::MessageComposeViewController&,
+                                               pf::MessageComposeResult r) override {
+        log.push_back("sms:" + std::to_string(int(r)));
+        dismissViewController(false);
+    }
+    void productViewControllerDidFinish(pf::StoreProductViewController&) override {
+        log.push_back("store done");
+        dismissViewController(false);
+    }
+
+    std::vector<std::string> log;
+    pf::Dictionary info;
+};
+
+void writePicture(const std::string& name, uint8_t red) {
+    auto png = pf::Image::filled({40, 20}, 1, red, 0, 0)->pngData();
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(pf::FileManager::writeFile(pf::PhotoAlbum::picturesPath() + "/" + name, *png));
+}
+
+TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
+    pftest::UiDriver ui;
+    writePicture("b.png", 20);
+    writePicture("a.png", 10);
+    pf::FileManager::writeFile(pf::PhotoAlbum::picturesPath() + "/notes.txt", std::string_view("x"));
+    EXPECT_FALSE(pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera));
+    EXPECT_TRUE(pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::PhotoLibrary));
+
+    auto host = pf::make<Host>();
+    ui.window().setRootViewController(host);
+    auto picker = pf::make<pf::ImagePickerController>();
+    EXPECT_FALSE(picker->setSourceType(pf::ImagePickerController::SourceType::Camera));
+    EXPECT_EQ(picker->sourceType(), pf::ImagePickerController::SourceType::PhotoLibrary);
+    picker->setAllowsEditing(true);
+    picker->setDelegate(host);
+    ASSERT_TRUE(host->presentViewController(picker, false));
+    ASSERT_EQ(picker->imagePaths().size(), 2u);
+    EXPECT_NE(picker->imagePaths()[0].find("a.png"), std::string::npos);
+
+    // A tap on the second thumbnail picks b.png.
+    ASSERT_TRUE(ui.tap(picker->thumbnailAtIndex(1)));
+    EXPECT_EQ(host->log, (std::vector<std::string>{"picked"}));
+    auto original = pf::cast<pf::Image>(host->info[pf::ImagePickerControllerOriginalImage].asObject());
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->pixelAt(0, 0).r, 20);
+    auto edited = pf::cast<pf::Image>(host->info[pf::ImagePickerControllerEditedImage].asObject());
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->size(), pf::Size(20, 20));
+    EXPECT_EQ(host->info[pf::ImagePickerControllerMediaType].stringValue(), "public.image");
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+
+    // The cancel button in the bar.
+    auto again = pf::make<pf::ImagePickerController>();
+    again->setDelegate(host);
+    host->presentViewController(again, false);
+    auto cancel = again->navigationBar()->viewForItem(
+        again->topViewController()->navigationItem()->rightBarButtonItem().get());
+    ASSERT_TRUE(ui.tap(cancel));
+    EXPECT_EQ(host->log.back(), "cancelled");
+    EXPECT_FALSE(again->isViewInWindow());
+}
+
+TEST(MailComposer, SendWritesTheOutboxAndReportsSent) {
+    pftest::UiDriver ui;
+    auto host = pf::make<Host>();
+    ui.window().setRootViewController(host);
+    auto mail = pf::make<pf::MailComposeViewController>();
+    ASSERT_TRUE(pf::MailComposeViewController::canSendMail());
+    mail->setToRecipients({"feedback@example.org"});
+    mail->setSubject("意见反馈");
+    mail->setMessageBody("<b>hi</b>", true);
+    mail->addAttachmentData(pf::Data::fromString("log line"), "text/plain", "log.txt");
+    mail->setMailComposeDelegate(host);
+    host->presentViewController(mail, false);
+    ui.layout();
+    auto send = mail->navigationBar()->viewForItem(mail->topViewController()->navigationItem()->rightBarButtonItem().get());
+    ASSERT_TRUE(ui.tap(send));
+    EXPECT_EQ(host->log, (std::vector<std::string>{"mail:2"}));
+    ASSERT_EQ(pf::MailComposeViewController::sentMessages().size(), 1u);
+    auto files = pf::FileManager::contentsOfDirectory(pf::Outbox::path());
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->size(), 1u);
+    EXPECT_EQ(files->front(), "mail-0001.json");
+    auto json = pf::Json::parse(*pf::FileManager::readFile(pf::Outbox::path() + "/" + files->front()));
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["subject"].stringValue(), "意见反馈");
+    EXPECT_EQ((*json)["to"][0].stringValue(), "feedback@example.org");
+    EXPECT_EQ((*json)["attachments"][0]["fileName"].stringValue(), "log.txt");
+    EXPECT_TRUE((*json)["isHTML"].boolValue());
+}
+
+TEST(MailComposer, HostSenderFailureAndCancel) {
+    pftest::UiDriver ui;
+    auto host = pf::make<Host>();
+    ui.window().setRootViewController(host);
+    pf::MailComposeViewController::setSender([](const pf::MailComposeViewController::Message&, pf::Error* e) {
+        *e = pf::Error("mail", 5);
+        return false;
+    });
+    auto mail = pf::make<pf::MailComposeViewController>();
+    mail->setMailComposeDelegate(host);
+    host->presentViewController(mail, false);
+    mail->send();
+    mail->send();   // once only
+    pf::MailComposeViewController::setSender(nullptr);
+    auto other = pf::make<pf::MailComposeViewController>();
+    other->setMailComposeDelegate(host);
+    host->presentViewController(other, false);
+    other->cancel();
+    EXPECT_EQ(host->log, (std::vector<std::string>{"mail:3!", "mail:0"}));
+    EXPECT_TRUE(pf::MailComposeViewController::sentMessages().empty());
+}
+
+TEST(MessageComposer, SendWritesTheOutbox) {
+    pftest::UiDriver ui;
+    auto host = pf::make<Host>();
+    ui.window().setRootViewController(host);
+    auto sms = pf::make<pf::MessageComposeViewController>();
+    sms->setRecipients({"10086"});
+    sms->setBody("邀请你加入");
+    sms->setMessageComposeDelegate(host);
+    host->presentViewController(sms, false);
+    sms->send();
+    EXPECT_EQ(host->log, (std::vector<std::string>{"sms:1"}));
+    auto json = pf::Json::parse(*pf::FileManager::readFile(pf::Outbox::path() + "/sms-0001.json"));
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["recipients"][0].stringValue(), "10086");
+    EXPECT_EQ((*json)["body"].stringValue(), "邀请你加入");
+}
+
+TEST(StoreProduct, OpensTheStorePageWithTheSystem) {
+    pftest::UiDriver ui;
+    std::vector<std::string> opened;
+    pf::Application::sharedApplication().setURLOpener([&](const pf::Url& u) {
+        opened.push_back(u.absoluteString());
+        return true;
+    });
+    auto host = pf::make<Host>();
+    ui.window().setRootViewController(host);
+    auto store = pf::make<pf::StoreProductViewController>();
+    store->setDelegate(host);
+    std::vector<std::string> results;
+    auto record = [&](bool loaded, std::optional<pf::Error> e) {
+        results.push_back(loaded ? "loaded" : "error " + std::to_string(e ? e->code() : 0));
+    };
+    store->loadProductWithParameters({{pf::StoreProductParameterITunesItemIdentifier, "12345"}}, record);
+    store->loadProductWithParameters({{pf::StoreProductParameterITunesItemIdentifier, "1/../x"}}, record);
+    store->loadProductWithParameters({}, record);
+    pftest::drainRunLoop();
+    EXPECT_EQ(results, (std::vector<std::string>{"loaded", "error 1", "error 1"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://itunes.apple.com/app/id12345"}));
+    host->presentViewController(store, false);
+    store->done();
+    EXPECT_EQ(host->log, (std::vector<std::string>{"store done"}));
+}
+
+TEST(PhotoAlbum, SavingWritesNumberedPicturesAndAnswersLater) {
+    pftest::ManualClockFixture clock;
+    auto image = pf::Image::filled({10, 10}, 1, 200, 100, 50);
+    std::vector<std::string> answers;
+    auto first = pf::PhotoAlbum::saveImage(*image, [&](std::optional<pf::Error> e) {
+        answers.push_back(e ? "error" : "saved");
+    });
+    auto second = pf::PhotoAlbum::saveImage(*image);
+    EXPECT_TRUE(answers.empty());
+    pftest::drainRunLoop();
+    EXPECT_EQ(answers, (std::vector<std::string>{"saved"}));
+    EXPECT_NE(first.find("/Pictures/IMG_0001.JPG"), std::string::npos);
+    EXPECT_NE(second.find("/Pictures/IMG_0002.JPG"), std::string::npos);
+    auto back = pf::Image::fromFile(first);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(back->pixelAt(5, 5).r, 200, 6);
+    EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), 2u);
+}
+
+}  // namespace
