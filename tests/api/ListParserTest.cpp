@@ -277,3 +277,49 @@ TEST(SpecialParsers, AppSettingKeepsTheLocalUploadQuality) {
     EXPECT_FALSE(setting->isHighQualityUploadWhenWIFI());
     EXPECT_EQ(setting->timestamp().intValue(), 12);
 }
+
+TEST(ListParser, ModelsOfTheInfoLists) {
+    const std::string mixed = R"({"resCode":0,"data":{"list":[{"infoType":20},{"infoType":10},{"infoType":99},{"infoType":21}]}})";
+    const struct {
+        const char* parser;
+        std::string json;
+        std::vector<std::string> classes;
+    } cases[] = {
+        // Unknown summary types are left out (silently); the factory picks each class.
+        {"List_Info_Parser", mixed, {"TextInfoSummary", "DiscussInfoSummary", "PictureInfoSummary"}},
+        // Reposts are discussions, whatever type they carry.
+        {"List_Info_Repost_Parser", mixed,
+         {"DiscussInfoSummary", "DiscussInfoSummary", "DiscussInfoSummary", "DiscussInfoSummary"}},
+        {"List_Info_Comment_Parser", R"({"resCode":0,"data":{"list":[{},{}]}})", {"Comment", "Comment"}},
+        {"List_Info_Praise_Parser", R"({"resCode":0,"data":{"list":[{}]}})", {"Praise"}},
+        {"List_Info_Recommend_Parser", R"({"resCode":0,"data":{"list":[{}]}})", {"HeadInfo"}},
+        {"TopicListParser", R"({"resCode":0,"data":{"list":[{},null]}})", {"Topic"}},
+        {"GalleryInfoResponseParse", R"({"resCode":0,"data":{"gallery":[{},"x"]}})", {"ImageItem"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parser);
+        auto r = parse(c.parser, c.json);
+        ASSERT_TRUE(r && r->isSuccess() && r->data().asArray());
+        std::vector<std::string> classes;
+        for (const pf::Value& v : *r->data().asArray()) classes.push_back(className(v));
+        EXPECT_EQ(classes, c.classes);
+    }
+}
+
+TEST(SpecialParsers, JoinKeepsTheVoteWhenTheCommentBuildsNothing) {
+    auto both = parse("JoinResponseParser", R"({"resCode":0,"data":{"res":{"resId":"r"},"comment":{}}})");
+    ASSERT_TRUE(both && both->isSuccess());
+    EXPECT_EQ(className(both->data()["res"]), "Vote");
+    EXPECT_EQ(className(both->data()["comment"]), "Comment");
+    auto voteOnly = parse("JoinResponseParser", R"({"resCode":0,"data":{"res":{"resId":"r"},"comment":5}})");
+    ASSERT_TRUE(voteOnly && voteOnly->isSuccess());
+    EXPECT_EQ(voteOnly->data().asDictionary()->size(), 1u);
+}
+
+TEST(SpecialParsers, OneStoredSummaryRebuilds) {
+    auto one = InfoSummaryDataResponseParser::infoSummaryWithData(
+        pf::Data::fromString(R"({"resCode":0,"data":{"list":[{"infoType":20,"infoId":"5"}]}})"));
+    ASSERT_TRUE(one);
+    const pf::Object& o = *one;
+    EXPECT_EQ(pf::ClassRegistry::nameOf(typeid(o)).value_or(""), "TextInfoSummary");
+}
