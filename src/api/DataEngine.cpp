@@ -1030,6 +1030,20 @@ pf::Ref<ZVTaskFacade> DataEngine::uploadWithWithName(const std::string& name, co
                    std::move(context), "", "", "", 60.0);
 }
 
+std::string DataEngine::feedbackTitlePrefix(const pf::Value& deviceFamily, const std::string& bundleVersion) {
+    const pf::Array* family = deviceFamily.asArray();
+    if (!family || family->empty()) return "";
+    int64_t sum = 0;
+    for (const pf::Value& kind : *family) sum += kind.longLongValue();
+    const char* device = sum == 2 ? "iPad" : sum == 3 ? "Universal" : "iPhone";
+    return device + bundleVersion;
+}
+
+std::string DataEngine::getFeedbackTitlePrefixString() const {
+    pf::Bundle& bundle = pf::Bundle::main();
+    return feedbackTitlePrefix(bundle.objectForInfoDictionaryKey("UIDeviceFamily"), bundle.bundleVersion());
+}
+
 // Tools, guessing, lottery and calendar.
 
 pf::Ref<ZVTaskFacade> DataEngine::syncToolWithAddIds(const std::vector<std::string>& addIds,

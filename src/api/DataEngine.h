@@ -248,6 +248,11 @@ public:
     pf::Ref<ZVTaskFacade> downloadImageWithUrl(const std::string& url, const std::string& destinationPath,
                                                pf::Action observer, pf::Value context);
 
+    // The device kind ("iPhone", "iPad", "Universal" by the sum of "UIDeviceFamily") followed by
+    // "CFBundleVersion"; "" without a family list.
+    std::string getFeedbackTitlePrefixString() const;
+    static std::string feedbackTitlePrefix(const pf::Value& deviceFamily, const std::string& bundleVersion);
+
     // ---- Tools, guessing, lottery and calendar. ----
     pf::Ref<ZVTaskFacade> syncToolWithAddIds(const std::vector<std::string>& addIds,
                                              const std::vector<std::string>& delIds, bool installed,

@@ -286,3 +286,17 @@ TEST_F(OperationsTest, UploadParts) {
         EXPECT_EQ(r.part("data")->filename, "file");
     }
 }
+
+TEST(DataEngineFeedback, TitlePrefixByDeviceFamily) {
+    const struct {
+        pf::Value family;
+        const char* prefix;
+    } cases[] = {
+        {pf::Value(pf::Array{pf::Value(1)}), "iPhone4.2"},
+        {pf::Value(pf::Array{pf::Value(2)}), "iPad4.2"},
+        {pf::Value(pf::Array{pf::Value(1), pf::Value(2)}), "Universal4.2"},
+        {pf::Value(pf::Array{}), ""},
+        {pf::Value(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DataEngine::feedbackTitlePrefix(c.family, "4.2"), c.prefix);
+}
