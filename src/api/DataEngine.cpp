@@ -29,6 +29,7 @@
 #include "foundation/Text.h"
 #include "model/AppSetting.h"
 #include "model/JVUser.h"
+#include "model/PrivateMessage.h"
 #include "runtime/NotificationCenter.h"
 #include "runtime/Timer.h"
 
@@ -934,6 +935,40 @@ pf::Ref<ZVTaskFacade> DataEngine::requestTrendsOfIds(const std::vector<std::stri
     p.text("ids", joined(ids, ","));
     return request(GET, "/message/friend_dynamic_list.json", p.dict, "JovaResponseParser", std::move(observer),
                    std::move(context), "list", "", "Trend");
+}
+
+namespace {
+
+std::mutex senderLock;
+DataEngine::PrivateMessageSender& privateMessageSender() {
+    static DataEngine::PrivateMessageSender sender;
+    return sender;
+}
+
+}  // namespace
+
+void DataEngine::setPrivateMessageSender(PrivateMessageSender sender) {
+    std::lock_guard lock(senderLock);
+    privateMessageSender() = std::move(sender);
+}
+
+pf::Ref<ZVTaskFacade> DataEngine::sendMessageToUid(const std::string& uid, const std::string& localMsgId,
+                                                   const std::string& msg, const std::string& image,
+                                                   const std::string& audio, int64_t duration, int32_t type,
+                                                   pf::Action observer, pf::Value context) {
+    PrivateMessageSender sender;
+    {
+        std::lock_guard lock(senderLock);
+        sender = privateMessageSender();
+    }
+    if (!sender) return nullptr;
+    auto message = pf::make<PrivateMessage>();
+    message->setText(msg);
+    message->setImageUrl(image);
+    message->setAudioUrl(audio);
+    message->setDuration(duration);
+    message->setType(type);
+    return sender(message, localMsgId, uid, std::move(observer), std::move(context));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::requestList(int32_t listType, const std::string& uid, int64_t sinceTime,

@@ -26,6 +26,7 @@ class ZVTaskResult;
 class JVUser;
 class AppSetting;
 class UploadDataModel;
+class PrivateMessage;
 namespace pf {
 class Timer;
 class Notification;
@@ -232,6 +233,16 @@ public:
                                                 pf::Value context);
     pf::Ref<ZVTaskFacade> requestTrendsOfIds(const std::vector<std::string>& ids, pf::Action observer,
                                              pf::Value context);
+    // Private messages go out through the conversation subsystem's send task, which it installs
+    // here; without it nothing is sent.
+    using PrivateMessageSender = std::function<pf::Ref<ZVTaskFacade>(
+        const pf::Ref<PrivateMessage>& message, const std::string& localMsgId, const std::string& receiverUid,
+        pf::Action observer, pf::Value context)>;
+    static void setPrivateMessageSender(PrivateMessageSender sender);
+    pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
+                                           const std::string& msg, const std::string& image,
+                                           const std::string& audio, int64_t duration, int32_t type,
+                                           pf::Action observer, pf::Value context);
     // The paged lists selected by list type; an unknown type sends nothing and returns null.
     pf::Ref<ZVTaskFacade> requestList(int32_t listType, const std::string& uid, int64_t sinceTime, int64_t maxTime,
                                       int32_t count, pf::Action observer, pf::Value context);

@@ -11,6 +11,7 @@
 #include "model/AppSetting.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
+#include "model/PrivateMessage.h"
 
 using namespace apitest;
 
@@ -340,4 +341,28 @@ TEST(DataEngineFeedback, FeedbackGoesToTheShellsTask) {
     EXPECT_EQ(started[2].title, prefix + " bad info");
     EXPECT_EQ(started[2].content, "UserName = nick ; UserId = u9\r\ntext");
     EXPECT_EQ(started[2].contact, "");
+}
+
+TEST(DataEnginePrivateMessage, GoesToTheInstalledSender) {
+    DataEngine hub;
+    EXPECT_FALSE(hub.sendMessageToUid("u2", "L1", "hi", "", "", 0, 1, {}, {}));
+    pf::Ref<PrivateMessage> sent;
+    std::string local, receiver;
+    DataEngine::setPrivateMessageSender([&](const pf::Ref<PrivateMessage>& m, const std::string& l,
+                                            const std::string& r, pf::Action, pf::Value) {
+        sent = m;
+        local = l;
+        receiver = r;
+        return pf::Ref<ZVTaskFacade>();
+    });
+    hub.sendMessageToUid("u2", "L1", "hi", "https://img", "https://aud", 4, 3, {}, {});
+    DataEngine::setPrivateMessageSender(nullptr);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->text(), "hi");
+    EXPECT_EQ(sent->imageUrl(), "https://img");
+    EXPECT_EQ(sent->audioUrl(), "https://aud");
+    EXPECT_EQ(sent->duration(), 4);
+    EXPECT_EQ(sent->type(), 3);
+    EXPECT_EQ(local, "L1");
+    EXPECT_EQ(receiver, "u2");
 }
