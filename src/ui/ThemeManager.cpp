@@ -10,6 +10,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Sandbox.h"
+#include "foundation/Text.h"
 #include "runtime/NotificationCenter.h"
 #include "ui/UIColorAdditions.h"
 
@@ -320,4 +321,20 @@ void ThemeManager::checkUpdate() {
     // The old theme's tables would otherwise stay in force under the built-in theme's id.
     dropTablesLocked();
     if (current.isString()) modifyThemeSettingFile(currentTheme_);
+}
+
+pf::Ref<pf::Image> ThemeManager::themedImageNamed(const std::string& name) const {
+    std::string base = pf::text::hasSuffix(name, ".png") ? name.substr(0, name.size() - 4) : name;
+    if (!pf::isSafePathComponent(base)) return nullptr;
+    if (theme() != kBuiltInThemeId) {
+        std::string folder = currentThemeFolder();
+        for (const char* suffix : {"@2x.png", ".png"})
+            if (std::string p = pf::joinPath(folder, base + suffix); pf::FileManager::isFile(p))
+                return pf::Image::fromFile(p);
+    }
+    pf::Bundle bundle(resourcePath_);
+    if (auto p = bundle.pathForResource(base, "png")) return pf::Image::fromFile(*p);
+    // Our own artwork is drawn as SVG, rendered at the screen's double scale.
+    if (auto p = bundle.pathForResource(base, "svg")) return pf::Image::fromFile(*p, 2);
+    return nullptr;
 }

@@ -20,6 +20,7 @@
 #include "graphics/Color.h"
 #include "graphics/Font.h"
 #include "graphics/Geometry.h"
+#include "graphics/Image.h"
 #include "ui/Theme.h"
 
 class ThemeManager : public pf::Object {
@@ -72,6 +73,10 @@ public:
     // built-in theme, the installed theme's folder otherwise.
     std::string currentThemeFolder() const;
     const std::string& resourcePath() const { return resourcePath_; }
+    // A themed image by resource name (".png" optional): from an installed theme's folder,
+    // "@2x" preferred, else from the resources (PNG, or our SVG drawings). Nothing for a name
+    // that is not one safe path component. Any thread.
+    pf::Ref<pf::Image> themedImageNamed(const std::string& name) const;
 
 private:
     struct Tables {

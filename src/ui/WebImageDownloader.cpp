@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "graphics/GraphicsContext.h"
 #include "runtime/DispatchQueue.h"
@@ -14,23 +12,8 @@
 
 namespace {
 
-// The themed image of a name: from the installed theme's folder ("@2x" preferred), else from
-// the application's resources. Names are resource names, never outside text turned into paths
-// unchecked.
 pf::Ref<pf::Image> themedImage(const std::string& name) {
-    std::string base = pf::text::hasSuffix(name, ".png") ? name.substr(0, name.size() - 4) : name;
-    if (!pf::isSafePathComponent(base)) return nullptr;
-    auto& themes = ThemeManager::sharedInstance();
-    if (themes.theme() != ThemeManager::kBuiltInThemeId) {
-        std::string folder = themes.currentThemeFolder();
-        for (const char* suffix : {"@2x.png", ".png"})
-            if (std::string p = pf::joinPath(folder, base + suffix); pf::FileManager::isFile(p))
-                return pf::Image::fromFile(p);
-    }
-    pf::Bundle bundle(themes.resourcePath());
-    for (const char* type : {"png", "svg"})
-        if (auto p = bundle.pathForResource(base, type)) return pf::Image::fromFile(*p, pf::text::hasSuffix(*p, ".svg") ? 2 : 0);
-    return nullptr;
+    return ThemeManager::sharedInstance().themedImageNamed(name);
 }
 
 std::optional<std::string> param(const std::string& url, const char* name) {
