@@ -73,3 +73,19 @@ TEST(ImageHelpers, ThemedImagesFromResources) {
     ASSERT_TRUE(stretched);
     EXPECT_TRUE(stretched->isResizable());
 }
+
+TEST(ImageHelpers, OwnArtworkForAttachmentsAndPlaceholders) {
+    const struct {
+        const char* name;
+        float width, height;
+    } cases[] = {
+        {"icon_image.png", 42, 18}, {"video.png", 42, 18},    {"icon_audio.png", 42, 18},
+        {"button_link.png", 62, 18}, {"icon_game.png", 16, 16}, {"user_avatar_default_60", 30, 30},
+        {"msg_sys_avatar", 30, 30},  {"theme_avatar_default", 27, 27},
+    };
+    for (const auto& c : cases) {
+        auto image = ThemeManager::sharedInstance().themedImageNamed(c.name);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->size(), pf::Size(c.width, c.height)) << c.name;
+    }
+}
