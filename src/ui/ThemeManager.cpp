@@ -128,6 +128,10 @@ pf::Color ThemeManager::getColorDicWithKey(const std::string& key) {
     return Dic::colorWithDic(entry ? *entry : pf::Value(), key).value_or(pf::Color::white());
 }
 
+AvatarRequest ThemeManager::creatAvatar(const std::string& imageUrl, const std::string&) {
+    return JVAvatar::setUserAvatar(imageUrl);
+}
+
 bool ThemeManager::hidesSystemNavigationBarShadow() { return booleanValueWithKey("DisableSystemNaviBarShadow"); }
 
 bool ThemeManager::hasBorder(const std::string& styleKey) {

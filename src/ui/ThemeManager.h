@@ -21,6 +21,7 @@
 #include "graphics/Font.h"
 #include "graphics/Geometry.h"
 #include "graphics/Image.h"
+#include "ui/ImageHelpers.h"
 #include "ui/Theme.h"
 
 class ThemeManager : public pf::Object {
@@ -51,6 +52,8 @@ public:
     bool booleanValueWithKey(const std::string& key);
     pf::Size getOffsetWithKey(const std::string& key);
     pf::Color getColorDicWithKey(const std::string& key);   // white when missing
+    // The user-avatar request for the URL (the key is not used).
+    AvatarRequest creatAvatar(const std::string& imageUrl, const std::string& key);
     bool hidesSystemNavigationBarShadow();
     bool hasBorder(const std::string& styleKey);             // YES for an empty key
     bool isRoundImage(const std::string& styleKey);

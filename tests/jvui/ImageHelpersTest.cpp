@@ -42,6 +42,7 @@ TEST(ImageHelpers, AvatarRequestsFollowTheAvatarStyle) {
     EXPECT_EQ(game.size, pf::Size(57, 58));
     EXPECT_EQ(game.radius, 3.0f);
     EXPECT_FALSE(JVAvatar::setToolAvatar("").url);
+    EXPECT_EQ(ThemeManager::sharedInstance().creatAvatar(url, "ignored"), user);
 }
 
 TEST(ImageHelpers, LuminosityTints) {

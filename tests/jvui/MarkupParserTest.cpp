@@ -141,3 +141,21 @@ TEST(RichCommodity, SizeAndStyles) {
     RichCommodityStyleModifiers::setTextIsUnderlined(text, true, pf::Range(1, 1));
     EXPECT_EQ(text.underlineAt(1), pf::UnderlineStyle::Single);
 }
+
+#include "ui/RegexMatchEnumerator.h"
+
+TEST(RegexMatchEnumerator, WalksMatchesInUtf16Ranges) {
+    auto e = RegexMatchEnumeratorAdditions::matchEnumeratorWithRegex("😀ab1cd22", "[0-9]+");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->nextObject(), "1");
+    EXPECT_EQ(e->matchedRange(), pf::Range(4, 1));
+    EXPECT_EQ(e->nextObject(), "22");
+    EXPECT_EQ(e->matchedRange(), pf::Range(7, 2));
+    EXPECT_FALSE(e->nextObject());
+
+    auto empty = RegexMatchEnumeratorAdditions::matchEnumeratorWithRegex("ab", "x*");
+    int count = 0;
+    while (empty->nextObject() && count < 10) ++count;
+    EXPECT_EQ(count, 3) << "an empty match at each of the three positions, then the end";
+    EXPECT_FALSE(RegexMatchEnumeratorAdditions::matchEnumeratorWithRegex("a", "(")) ;
+}
