@@ -65,6 +65,14 @@ std::optional<std::string> paramterWithName(const pf::Url& url, const std::strin
     return paramValueFromUrl(url.absoluteString(), name);
 }
 
+bool isAllowedContentURL(const std::string& text) {
+    pf::Url url(text);
+    if (!url.isValid()) return false;
+    const std::string& scheme = url.scheme();
+    if (scheme == kApplicationURLScheme) return true;
+    return (scheme == "http" || scheme == "https") && !url.host().empty();
+}
+
 }  // namespace Escaped
 
 namespace RemoteImage {

@@ -23,6 +23,11 @@ std::optional<pf::Url> imageURLWithUnescapedString(const std::string& text, pf::
 std::optional<std::string> paramterWithName(const pf::Url& url, const std::string& name);
 std::optional<std::string> paramValueFromUrl(const std::string& urlText, const std::string& name);
 
+// Whether a URL that came with content (a link token, a button's URL) may be opened: only
+// http, https and the application's own scheme; never javascript:, file: or data:.
+bool isAllowedContentURL(const std::string& url);
+constexpr const char* kApplicationURLScheme = "k5community";
+
 }  // namespace Escaped
 
 namespace RemoteImage {

@@ -7,6 +7,7 @@
 #include "runtime/DispatchQueue.h"
 #include "runtime/NotificationCenter.h"
 #include "ui/Escaped.h"
+#include "ui/ImageServiceConfiguration.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/ThemeManager.h"
 
@@ -159,4 +160,9 @@ std::optional<WebImageCache::ComposedKey> WebImageCache::composedKey(const std::
     }
     out.baseKey = key.substr(0, q) + "?" + pf::text::join(kept, "&");
     return out;
+}
+
+std::string WebImageManager::urlStringForDownload(const std::string& url, pf::Size size) {
+    std::string rewritten = pf::text::replaceOccurrences(url, "http://", ResizingCdnPrefix());
+    return pf::format("%s.%.0fx%.0f.auto.jpg", rewritten.c_str(), double(size.width), double(size.height));
 }

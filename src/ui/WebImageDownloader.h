@@ -50,6 +50,12 @@ public:
     static std::string redirectedUrl(const std::string& redirectedFrom, const std::string& target);
 };
 
+class WebImageManager {
+public:
+    // The resizing-CDN form of an image URL with the size as given (not times the scale).
+    static std::string urlStringForDownload(const std::string& url, pf::Size imageSize);
+};
+
 // The memory-cache side of composed pictures: a key asking for "k5_qr=name" is answered from
 // the cached base image (the key without that parameter) instead of a second download.
 class WebImageCache {

@@ -83,3 +83,17 @@ TEST(ImageUrlRules, ComposedPictureCacheKey) {
     EXPECT_FALSE(WebImageCache::composedKey("http://a/p.jpg?w=1"));
     EXPECT_FALSE(WebImageCache::composedKey("k5_qr=x"));
 }
+
+TEST(ImageUrlRules, ContentUrlsOpenOnlyWithAllowedSchemes) {
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"http://a.cn/x", true},        {"https://a.cn/x?y=1", true},  {"k5community://info/12", true},
+        {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"data:text/html,hi", false},
+        {"HTTP://A.CN/", true},         {"http:///nohost", false},     {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Escaped::isAllowedContentURL(c.url), c.allowed) << c.url;
+    EXPECT_EQ(WebImageManager::urlStringForDownload("http://o.example/a.jpg", {50, 40}),
+              ResizingCdnPrefix() + "o.example/a.jpg.50x40.auto.jpg");
+}
