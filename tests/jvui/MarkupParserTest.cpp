@@ -159,3 +159,13 @@ TEST(RegexMatchEnumerator, WalksMatchesInUtf16Ranges) {
     EXPECT_EQ(count, 3) << "an empty match at each of the three positions, then the end";
     EXPECT_FALSE(RegexMatchEnumeratorAdditions::matchEnumeratorWithRegex("a", "(")) ;
 }
+
+TEST(RichCommodity, AdjacentAttachmentsEachTakeTheirWidth) {
+    MarkupParser p1, p2;
+    auto one = p1.getAttributeStringFromMarkup("[icon:http://x/1]");
+    auto two = p2.getAttributeStringFromMarkup("[icon:http://x/1][icon:http://x/2]");
+    ASSERT_EQ(two.string(), "&&  ");
+    float w1 = RichCommodityConstructors::sizeConstrainedToSize(&one, {300, 100}).width;
+    float w2 = RichCommodityConstructors::sizeConstrainedToSize(&two, {300, 100}).width;
+    EXPECT_NEAR(w2 - w1, 16, 1);
+}
