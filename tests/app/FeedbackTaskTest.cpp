@@ -127,3 +127,54 @@ TEST_F(FeedbackTaskTest, CancelledTaskReportsNothing) {
 }
 
 }  // namespace
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/RunInfo.h"
+#include "app/DataEngineFeedback.h"
+#include "model/JVUser.h"
+
+namespace {
+
+TEST_F(FeedbackTaskTest, ApplicationFeedbackSendsTheZippedLogFolder) {
+    pf::FileManager::createDirectory(ZVLogDirectory());
+    pf::FileManager::writeFile(pf::joinPath(ZVLogDirectory(), "log.txt"), std::string_view("a log line"));
+    auto user = pf::make<JVUser>();
+    user->setUserId("42");
+    user->setNickname("小明");
+    RunInfo::sharedInstance().setUser(user);
+    server.respond("/ft/file.fb", pftest::ScriptedResponse{.body = "{\"fileId\":\"L1\"}"});
+    server.respond("/ft/commentInner.fb", pftest::ScriptedResponse{.body = "true"});
+
+    DataEngineFeedback::feedbackWithUserSuggest("很好用", std::string("qq 123"),
+                                                pf::Action(observer, &apptest::ResultObserver::onResult), 7);
+    ASSERT_TRUE(waitResult());
+    EXPECT_TRUE(observer->results[0]->isSuccess());
+    EXPECT_EQ(observer->results[0]->data(), pf::Value(7));
+    auto upload = server.requestsTo("/ft/file.fb");
+    ASSERT_EQ(upload.size(), 1u);
+    EXPECT_EQ(upload[0].part("filename")->content, "log.zip");
+    EXPECT_NE(upload[0].part("logfile")->content.find("log.txt"), std::string::npos);
+    auto form = server.requestsTo("/ft/commentInner.fb").back();
+    EXPECT_EQ(form.param("feedbackId"), "29005");
+    EXPECT_EQ(form.param("userName"), gb("小明"));
+    EXPECT_EQ(form.param("content"), gb("UserName = 小明 ; UserId = 42\r\n反馈意见:\r\n很好用"));
+    EXPECT_EQ(form.param("contact"), "qq 123");
+    EXPECT_FALSE(pf::FileManager::exists(pf::joinPath(ZVSandbox::tmpPath(), "log.zip")));
+}
+
+TEST_F(FeedbackTaskTest, InfoFeedbackHasNoAttachment) {
+    server.respond("/ft/commentInner.fb", pftest::ScriptedResponse{.body = "true"});
+    DataEngineFeedback::feedbackInfoWithUserSuggest("标题党", "info 9", pf::Action(observer, &apptest::ResultObserver::onResult),
+                                                    {});
+    ASSERT_TRUE(waitResult());
+    EXPECT_TRUE(server.requestsTo("/ft/file.fb").empty());
+    auto form = server.requestsTo("/ft/commentInner.fb").back();
+    EXPECT_EQ(form.param("feedbackId"), "32003");
+    EXPECT_EQ(form.param("userName"), "anonymous");
+    EXPECT_EQ(form.param("title"), gb(DataEngineFeedback::getFeedbackTitlePrefixString() + " 标题党"));
+    EXPECT_EQ(form.param("content"), gb("UserName =  ; UserId = \r\ninfo 9"));
+    EXPECT_NE(form.body.find("contact="), std::string::npos);
+}
+
+}  // namespace
