@@ -87,6 +87,8 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
 
     if (lastUserId_) unregisterLastUser();
     RegisterPushDeviceTask::registerPushService(userId, token, false, {}, {});
+    registeredToken_ = token;
+    accountNoted_ = true;
 
     auto svc = services();
     svc->scopeShareLibraryToUser(userId);
@@ -130,6 +132,15 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
     runInfo.setUnreadUsersCount(0);
     svc->refreshUnreadCounts(runInfo.inBetsCenter());
     svc->resetPrivateMessageStore();
+}
+
+void JovaActionOnLoginManager::didReceivePushDeviceToken(const std::string& token) {
+    setPushDeviceToken(token);
+    // A first login that ended before the token arrived would otherwise stay unregistered until
+    // the next start.
+    if (!accountNoted_ || token.empty() || token == registeredToken_) return;
+    RegisterPushDeviceTask::registerPushService(lastUserId_, token, false, {}, {});
+    registeredToken_ = token;
 }
 
 void JovaActionOnLoginManager::onUserLogin(pf::Ref<pf::Notification> notification) { accountDidChange(notification); }

@@ -39,6 +39,9 @@ public:
     ~JovaActionOnLoginManager() override;
 
     static void setPushDeviceToken(const std::string& token);   // "" removes it
+    // The token as the system delivers it: stored, and the noted account is registered with it
+    // when it had gone unregistered for want of a token, or under an older token.
+    void didReceivePushDeviceToken(const std::string& token);
     static std::string pushDeviceToken();
 
     void accountDidChange(pf::Ref<pf::Notification> notification = nullptr);
@@ -56,4 +59,6 @@ private:
 
     std::optional<std::string> lastUserId_;
     std::optional<std::string> lastUserName_;
+    bool accountNoted_ = false;      // an account change has been handled
+    std::string registeredToken_;    // the token of the last registration sent
 };

@@ -150,6 +150,27 @@ TEST_F(PushRegistrationTest, NoTokenNoRequestButTheAccountIsNoted) {
     EXPECT_EQ(services->calls, (std::vector<std::string>{"scope:A", "sync", "unread", "messages"}));
 }
 
+TEST_F(PushRegistrationTest, TokenArrivingAfterTheLoginRegistersThatAccount) {
+    manager->didReceivePushDeviceToken("early");   // before any login: stored only
+    settle(0.2);
+    EXPECT_EQ(server.requestCount(), 0u);
+    JovaActionOnLoginManager::setPushDeviceToken("");
+    change(user("A"));
+    settle(0.2);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    manager->didReceivePushDeviceToken("beef");
+    auto requests = waitRequests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].param("pgv"), "A");
+    EXPECT_EQ(requests[0].param("uid"), "beef");
+    EXPECT_EQ(JovaActionOnLoginManager::pushDeviceToken(), "beef");
+
+    manager->didReceivePushDeviceToken("beef");   // the same token again: nothing new
+    settle(0.2);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 TEST_F(PushRegistrationTest, SnsTokensHandedToUnauthorisedPlatforms) {
     services->authorized.insert(5);
     const struct { int32_t loginType; std::vector<std::string> calls; } cases[] = {
