@@ -1,5 +1,7 @@
 #include "app/JovaCacheManager.h"
 
+#include "app/JovaCacheStatusBar.h"
+
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -106,7 +108,9 @@ void JovaCacheManager::setTrashEmptiedHandler(std::function<void()> handler) {
 }
 
 void JovaCacheManager::startStatusTip() {
-    if (auto starter = hook(statusTipStarter)) starter(totalSize_ == 0 ? 0.0 : 100.0);
+    double percent = totalSize_ == 0 ? 0.0 : 100.0;
+    if (auto starter = hook(statusTipStarter)) starter(percent);
+    else JovaCacheStatusBar::sharedInstance()->showCleanningStatusBarAnimateWithStillPercent(percent);
 }
 
 void JovaCacheManager::removeCacheAndDoCleanAfterDelay(double delay, bool isShowStatusTips) {

@@ -55,7 +55,7 @@ public:
     int32_t taskCount() const { return taskCount_.load(); }
     float totalSize() const { return totalSize_; }
 
-    // The progress tip of the status bar (a screen-side piece): called with the percent still
+    // Replaces the progress tip (JovaCacheStatusBar by default): called with the percent still
     // to clean (100 at the start, 0 when there is nothing to clean).
     static void setStatusTipStarter(std::function<void(double stillPercent)> starter);
     // The image cache's own disk cleaning, when one is installed.
