@@ -151,16 +151,15 @@ void JovaCacheManager::doCleanTemCachePath() {
     // An entry that cannot be removed would keep the folder non-empty for ever: passes go on only
     // while they make progress.
     for (;;) {
+        // No lock here: a folder renamed into the trash meanwhile is simply taken by the next
+        // pass, and the main thread never waits for a slow deletion.
         size_t removed = 0;
-        {
-            std::lock_guard<std::mutex> guard(trashLock_);
-            auto names = pf::FileManager::contentsOfDirectory(temCachePath_);
-            if (!names || names->empty()) break;
-            for (const std::string& name : *names) {
-                std::string path = pf::joinPath(temCachePath_, name);
-                ZVConsole::writef("delete %s ...", path.c_str());
-                if (pf::FileManager::remove(path)) ++removed;
-            }
+        auto names = pf::FileManager::contentsOfDirectory(temCachePath_);
+        if (!names || names->empty()) break;
+        for (const std::string& name : *names) {
+            std::string path = pf::joinPath(temCachePath_, name);
+            ZVConsole::writef("delete %s ...", path.c_str());
+            if (pf::FileManager::remove(path)) ++removed;
         }
         if (removed == 0) break;
     }

@@ -79,5 +79,5 @@ private:
     std::atomic<bool> isBackgroundCleanning_{false};
     std::atomic<int32_t> taskCount_{0};
     float totalSize_ = 0;
-    std::mutex trashLock_;   // one mover or emptier of the trash at a time
+    std::mutex trashLock_;   // one mover into the trash at a time (fresh names)
 };
