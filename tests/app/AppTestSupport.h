@@ -1,4 +1,4 @@
-// Shared pieces of the application shell's tests: a test HTTPS server standing in for the API
+// Shared helpers of the application shell's tests: a test HTTPS server standing in for the API
 // server and the outside services, a manual clock and a recording alert presenter.
 #pragma once
 
