@@ -497,5 +497,47 @@ std::optional<Data> base64Decode(std::string_view text) {
     return Data(std::move(out));
 }
 
+
+uint32_t nextCodePoint(std::string_view s, size_t& i) {
+    int32_t at = int32_t(i);
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), at, int32_t(s.size()), c);
+    i = size_t(at);
+    return c < 0 ? 0xFFFD : uint32_t(c);
+}
+
+std::string validUtf8(std::string_view s) {
+    if (isValidUtf8(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    Cursor cur{s};
+    while (!cur.done()) appendUtf8(out, cur.next());
+    return out;
+}
+
+Utf16Index::Utf16Index(std::string_view utf8) {
+    byteOf_.reserve(utf8.size() + 1);
+    unitOf_.assign(utf8.size() + 1, 0);
+    for (size_t i = 0; i < utf8.size();) {
+        size_t at = i;
+        uint32_t cp = nextCodePoint(utf8, i);
+        int64_t unit = int64_t(byteOf_.size());
+        for (size_t k = at; k < i; ++k) unitOf_[k] = unit;
+        byteOf_.push_back(uint32_t(at));
+        // The second unit of a pair points into the middle of its character.
+        if (cp >= 0x10000) byteOf_.push_back(uint32_t(at) | kTrail);
+    }
+    unitOf_[utf8.size()] = int64_t(byteOf_.size());
+    byteOf_.push_back(uint32_t(utf8.size()));
+}
+
+size_t Utf16Index::byteAtUnit(int64_t unit, bool roundUp) const {
+    if (unit <= 0) return 0;
+    if (unit >= length()) return byteOf_.back();
+    uint32_t b = byteOf_[size_t(unit)];
+    if (b & kTrail) return roundUp ? (byteOf_[size_t(unit) + 1] & ~kTrail) : (b & ~kTrail);
+    return b;
+}
+
 }  // namespace text
 }  // namespace pf

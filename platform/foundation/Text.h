@@ -52,6 +52,31 @@ char16_t characterAt(std::string_view s, int64_t utf16Index);
 std::u16string toUtf16(std::string_view s);
 std::string fromUtf16(std::u16string_view s);   // lone surrogates become U+FFFD
 bool isValidUtf8(std::string_view s);
+// The code point at byte i, advancing i past it; an ill-formed sequence gives U+FFFD.
+uint32_t nextCodePoint(std::string_view s, size_t& i);
+// s with every ill-formed sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view s);
+
+// Byte offsets <-> UTF-16 indexes of one string, precomputed for code that converts many
+// indexes of the same text (attributed-string ranges against a layout engine counting bytes).
+class Utf16Index {
+public:
+    explicit Utf16Index(std::string_view utf8);
+
+    int64_t length() const { return int64_t(byteOf_.size()) - 1; }
+    int64_t unitAtByte(size_t byte) const { return byte < unitOf_.size() ? unitOf_[byte] : length(); }
+    // The byte offset of a UTF-16 index; an index inside a surrogate pair moves to the start of
+    // its character, or past it when roundUp.
+    size_t byteAtUnit(int64_t unit, bool roundUp = false) const;
+    bool isInsidePair(int64_t unit) const {
+        return unit > 0 && unit < length() && (byteOf_[size_t(unit)] & kTrail);
+    }
+
+private:
+    static constexpr uint32_t kTrail = 0x80000000u;
+    std::vector<uint32_t> byteOf_;
+    std::vector<int64_t> unitOf_;
+};
 
 // ---- Everyday string operations ---------------------------------------------------------------
 // Whitespace: space separators (Unicode Zs) and tab. Newlines: LF, VT, FF, CR, NEL, U+2028, U+2029.

@@ -1,7 +1,7 @@
 #include "graphics/AttributedString.h"
 
 #include "graphics/Image.h"
-#include "graphics/detail/Utf16Index.h"
+#include "foundation/Text.h"
 
 namespace pf {
 
@@ -27,11 +27,11 @@ void AttributedString::setAttributes(Range r, const TextAttributes& a) {
 }
 
 void AttributedString::append(const std::string& text, const TextAttributes& attributes) {
-    std::string valid = detail::validUtf8(text);
+    std::string valid = text::validUtf8(text);
     int64_t start = length_;
     text_ += valid;
     for (size_t i = 0; i < valid.size();) {
-        if (detail::decodeUtf8(valid, i) >= 0x10000) pairTrails_.push_back(++length_);
+        if (text::nextCodePoint(valid, i) >= 0x10000) pairTrails_.push_back(++length_);
         ++length_;
     }
     setAttributes(Range(start, length_ - start), attributes);
@@ -61,19 +61,19 @@ void AttributedString::recountUnits() {
     length_ = 0;
     pairTrails_.clear();
     for (size_t i = 0; i < text_.size();) {
-        if (detail::decodeUtf8(text_, i) >= 0x10000) pairTrails_.push_back(++length_);
+        if (text::nextCodePoint(text_, i) >= 0x10000) pairTrails_.push_back(++length_);
         ++length_;
     }
 }
 
 void AttributedString::replaceCharacters(Range range, const std::string& text) {
     Range r = clip(range);
-    std::string valid = detail::validUtf8(text);
-    detail::Utf16Index index(text_);
+    std::string valid = text::validUtf8(text);
+    text::Utf16Index index(text_);
     size_t b0 = index.byteAtUnit(r.location), b1 = index.byteAtUnit(r.end());
     text_ = text_.substr(0, b0) + valid + text_.substr(b1);
     recountUnits();
-    int64_t inserted = detail::utf16Length(valid);
+    int64_t inserted = text::utf16Length(valid);
     fonts_.replace(r, inserted);
     colors_.replace(r, inserted);
     underlines_.replace(r, inserted);
@@ -86,7 +86,7 @@ void AttributedString::replaceCharacters(Range range, const std::string& text) {
 
 AttributedString AttributedString::substring(Range range) const {
     Range r = clip(range);
-    detail::Utf16Index index(text_);
+    text::Utf16Index index(text_);
     AttributedString out;
     out.text_ = text_.substr(index.byteAtUnit(r.location), index.byteAtUnit(r.end()) - index.byteAtUnit(r.location));
     out.recountUnits();

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "graphics/detail/Utf16Index.h"
+#include "foundation/Text.h"
 
 namespace pf {
 
@@ -171,7 +171,7 @@ bool matchAt(std::string_view t, size_t i, Match& m) {
 std::vector<DetectedLink> LinkDetector::detect(const std::string& input) {
     std::vector<DetectedLink> out;
     std::string_view t(input);
-    std::optional<detail::Utf16Index> index;
+    std::optional<text::Utf16Index> index;
     size_t i = 0;
     while (i < t.size()) {
         // Links start at the start of a word.

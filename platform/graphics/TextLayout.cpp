@@ -8,7 +8,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Image.h"
 #include "graphics/detail/TextEngine.h"
-#include "graphics/detail/Utf16Index.h"
+#include "foundation/Text.h"
 
 namespace pf {
 
@@ -70,7 +70,7 @@ struct LineBuilder {
     detail::TextEngine& engine;
     const AttributedString& str;
     const std::string& text;
-    const detail::Utf16Index& index;
+    const text::Utf16Index& index;
     std::vector<size_t> cuts;   // byte offsets where colour, underline, placeholder or custom attributes change
 
     struct Built {
@@ -88,7 +88,7 @@ struct LineBuilder {
         float cursor = 0;
     } resume;
 
-    LineBuilder(detail::TextEngine& e, const AttributedString& s, const detail::Utf16Index& i)
+    LineBuilder(detail::TextEngine& e, const AttributedString& s, const text::Utf16Index& i)
         : engine(e), str(s), text(s.string()), index(i) {
         for (int64_t b : str.attributeBoundaries()) cuts.push_back(index.byteAtUnit(b));
     }
@@ -245,7 +245,7 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
     if (text.empty()) return make<TextLayout>(std::move(impl));
 
     auto& engine = detail::TextEngine::current();
-    detail::Utf16Index index(text);
+    text::Utf16Index index(text);
     const bool bounded = width > 0 && std::isfinite(width);
     const bool boundedHeight = height > 0 && std::isfinite(height);
     const ParagraphStyle first = str.paragraphStyleAt(0);
@@ -303,7 +303,7 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
             int c = 0;
             for (size_t i = 0; i < text.size();) {
                 size_t at = i;
-                detail::decodeUtf8(text, i);
+                text::nextCodePoint(text, i);
                 for (size_t k = at; k < i; ++k) charAt[k] = c;
                 ++c;
             }

@@ -5,21 +5,10 @@
 #include <cstdlib>
 
 #include "net/internal/UrlParts.h"
+#include "net/internal/HeaderText.h"
 
 namespace pf {
 namespace {
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool isIpAddress(const std::string& host) {
     unsigned char buf[16];
@@ -62,8 +51,8 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
     size_t eq = pair.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
     HttpCookie c;
-    c.name = trim(pair.substr(0, eq));
-    c.value = trim(pair.substr(eq + 1));
+    c.name = net_internal::trimBlanks(pair.substr(0, eq));
+    c.value = net_internal::trimBlanks(pair.substr(eq + 1));
     if (c.name.empty() || hasControl(c.name) || hasControl(c.value)) return std::nullopt;
     c.created = now;
 
@@ -74,8 +63,8 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
         semi = rest.find(';');
         std::string_view av = rest.substr(0, semi);
         size_t aeq = av.find('=');
-        std::string key = lower(trim(av.substr(0, aeq)));
-        std::string val = aeq == std::string_view::npos ? std::string() : trim(av.substr(aeq + 1));
+        std::string key = net_internal::asciiLower(net_internal::trimBlanks(av.substr(0, aeq)));
+        std::string val = aeq == std::string_view::npos ? std::string() : net_internal::trimBlanks(av.substr(aeq + 1));
         if (key == "expires") {
             if (auto t = net::parseHttpDate(val)) expiresAttr = Date(*t);
         } else if (key == "max-age") {
@@ -85,7 +74,7 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
             if (*end != '\0') continue;
             maxAgeExpiry = secs <= 0 ? Date::distantPast() : now.byAdding(double(secs));
         } else if (key == "domain") {
-            std::string d = lower(val);
+            std::string d = net_internal::asciiLower(val);
             if (!d.empty() && d[0] == '.') d.erase(0, 1);
             if (!d.empty()) domainAttr = d;
         } else if (key == "path") {

@@ -1,24 +1,13 @@
 #include "net/HttpResponse.h"
 
 #include "foundation/Text.h"
+#include "net/internal/HeaderText.h"
 
 #include <cctype>
 #include <cstdlib>
 
 namespace pf {
 namespace {
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The parameters of a header value like `attachment; filename="a b.txt"; filename*=UTF-8''a%20b.txt`.
 std::string parameter(std::string_view value, std::string_view wanted) {
@@ -27,7 +16,7 @@ std::string parameter(std::string_view value, std::string_view wanted) {
         ++pos;
         size_t eq = value.find('=', pos);
         if (eq == std::string_view::npos) break;
-        std::string name = lower(trim(value.substr(pos, eq - pos)));
+        std::string name = net_internal::asciiLower(net_internal::trimBlanks(value.substr(pos, eq - pos)));
         size_t i = eq + 1;
         while (i < value.size() && value[i] == ' ') ++i;
         std::string v;
@@ -40,7 +29,7 @@ std::string parameter(std::string_view value, std::string_view wanted) {
             pos = value.find(';', i);
         } else {
             size_t end = value.find(';', i);
-            v = trim(value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+            v = net_internal::trimBlanks(value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
             pos = end;
         }
         if (name == wanted) return v;
@@ -68,12 +57,12 @@ int64_t HttpResponse::expectedContentLength() const {
 
 std::string HttpResponse::mimeType() const {
     std::string type = headers_.value("Content-Type");
-    return lower(trim(type.substr(0, type.find(';'))));
+    return net_internal::asciiLower(net_internal::trimBlanks(type.substr(0, type.find(';'))));
 }
 
 std::string HttpResponse::textEncodingName() const {
     std::string v = parameter(headers_.value("Content-Type"), "charset");
-    return lower(v);
+    return net_internal::asciiLower(v);
 }
 
 std::string HttpResponse::suggestedFilename() const {

@@ -16,17 +16,13 @@
 #include "foundation/Sandbox.h"
 #include "net/internal/UrlParts.h"
 #include "runtime/Clock.h"
+#include "net/internal/HeaderText.h"
 
 namespace pf {
 namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kMagic = "PFURLCACHE1";
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The directives of Cache-Control (and Pragma), lower-case names to values.
 std::map<std::string, std::string> directives(const HttpHeaders& headers) {
@@ -41,7 +37,7 @@ std::map<std::string, std::string> directives(const HttpHeaders& headers) {
                 item = item.substr(b);
                 item.erase(item.find_last_not_of(" \t") + 1);
                 size_t eq = item.find('=');
-                std::string key = lower(item.substr(0, eq));
+                std::string key = net_internal::asciiLower(item.substr(0, eq));
                 std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
                 if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
                 out.emplace(key, value);

@@ -21,6 +21,7 @@
 #include "net/HttpError.h"
 #include "net/internal/ConfigSnapshot.h"
 #include "runtime/RunLoop.h"
+#include "net/internal/HeaderText.h"
 
 namespace pf::net {
 namespace {
@@ -56,13 +57,6 @@ Error errorFor(CURLcode code, const char* detail) {
     info.set(Error::kLocalizedDescriptionKey, std::string(detail && *detail ? detail : curl_easy_strerror(code)));
     info.set(HttpError::kCurlCodeKey, int64_t(code));
     return Error(HttpError::kDomain, mapped, std::move(info));
-}
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return std::string(s.substr(b, e - b));
 }
 
 void globalInit() {
@@ -180,12 +174,12 @@ struct Transfer {
         } else if ((line[0] == ' ' || line[0] == '\t') && !t->headers.empty()) {
             // An obsolete folded line continues the previous field.
             auto fields = t->headers.fields();
-            fields.back().second += " " + trim(line);
+            fields.back().second += " " + net_internal::trimBlanks(line);
             HttpHeaders rebuilt;
             for (auto& [k, v] : fields) rebuilt.add(k, v);
             t->headers = std::move(rebuilt);
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-            t->headers.add(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+            t->headers.add(net_internal::trimBlanks(line.substr(0, colon)), net_internal::trimBlanks(line.substr(colon + 1)));
         }
         return n;
     }

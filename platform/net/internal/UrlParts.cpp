@@ -1,4 +1,5 @@
 #include "net/internal/UrlParts.h"
+#include "net/internal/HeaderText.h"
 
 #include <cctype>
 
@@ -15,11 +16,6 @@ std::string part(CURLU* u, CURLUPart which) {
     return out;
 }
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 std::optional<UrlParts> UrlParts::parse(const std::string& url) {
@@ -28,8 +24,8 @@ std::optional<UrlParts> UrlParts::parse(const std::string& url) {
     std::optional<UrlParts> out;
     if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         UrlParts p;
-        p.scheme = lower(part(u, CURLUPART_SCHEME));
-        p.host = lower(part(u, CURLUPART_HOST));
+        p.scheme = net_internal::asciiLower(part(u, CURLUPART_SCHEME));
+        p.host = net_internal::asciiLower(part(u, CURLUPART_HOST));
         if (p.host.size() > 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
         p.path = part(u, CURLUPART_PATH);
         if (p.path.empty()) p.path.push_back('/');

@@ -1,5 +1,7 @@
 #include "portal/Portal.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -622,6 +624,14 @@ struct Portal::Impl {
         server->Post("/receiver/?", receiver);
         if (options.enableControl) addControlRoutes();
 
+        // The library listens with a backlog of five, so a client opening several connections at
+        // once sees connection attempts dropped and retried a second later: listen longer.
+        int listening = -1;
+        server->set_socket_options([&listening](int sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listening = sock;
+        });
         if (options.port == 0) {
             port = server->bind_to_any_port(options.host);
             if (port <= 0) return fail("cannot bind " + options.host);
@@ -630,6 +640,7 @@ struct Portal::Impl {
                 return fail("cannot bind " + options.host + ":" + std::to_string(options.port));
             port = options.port;
         }
+        if (listening >= 0) ::listen(listening, 256);
         {
             std::lock_guard lock(runMutex);
             running = true;

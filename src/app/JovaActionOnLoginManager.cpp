@@ -1,0 +1,152 @@
+#include "app/JovaActionOnLoginManager.h"
+
+#include <mutex>
+
+#include "ZVKits/ZVFoundation/Security.h"
+#include "Quantaflow/JovaStatManager.h"
+#include "api/DataEngine.h"
+#include "api/RunInfo.h"
+#include "api/ShareLibraryBridge.h"
+#include "app/AppServiceConfiguration.h"
+#include "app/RegisterPushDeviceTask.h"
+#include "foundation/Json.h"
+#include "foundation/Text.h"
+#include "foundation/UserDefaults.h"
+#include "model/JVUser.h"
+#include "runtime/NotificationCenter.h"
+
+namespace {
+
+std::mutex servicesLock;
+std::shared_ptr<AccountChangeServices> installedServices;
+
+}  // namespace
+
+void AccountChangeServices::scopeShareLibraryToUser(const std::optional<std::string>& userId) {
+    ShareLibraryBridge::shared()->setUid(userId);
+}
+
+void AccountChangeServices::startSNSAccountSync() { DataEngine::sharedInstance().startSNSAccountSync({}, {}, {}); }
+
+void AccountChangeServices::refreshUnreadCounts(bool inBetsCenter) {
+    DataEngine& engine = DataEngine::sharedInstance();
+    engine.refreshUnreadMessageCount();
+    engine.refreshUnreadInfoCount();
+    if (inBetsCenter) engine.requireBetPoints();
+}
+
+void JovaActionOnLoginManager::setServices(std::shared_ptr<AccountChangeServices> services) {
+    std::lock_guard<std::mutex> guard(servicesLock);
+    installedServices = std::move(services);
+}
+
+std::shared_ptr<AccountChangeServices> JovaActionOnLoginManager::services() {
+    std::lock_guard<std::mutex> guard(servicesLock);
+    if (!installedServices) installedServices = std::make_shared<AccountChangeServices>();
+    return installedServices;
+}
+
+JovaActionOnLoginManager& JovaActionOnLoginManager::sharedInstance() {
+    static pf::Ref<JovaActionOnLoginManager> shared = create();
+    return *shared;
+}
+
+pf::Ref<JovaActionOnLoginManager> JovaActionOnLoginManager::create() {
+    auto manager = pf::make<JovaActionOnLoginManager>();
+    pf::NotificationCenter& center = pf::NotificationCenter::defaultCenter();
+    center.addObserver(manager, &JovaActionOnLoginManager::accountDidChange, "NotificationOfAccountDidChange");
+    center.addObserver(manager, &JovaActionOnLoginManager::onUserLogin, "NotificationOfLogin");
+    center.addObserver(manager, &JovaActionOnLoginManager::onUserLogout, "NotificationOfLogout");
+    return manager;
+}
+
+JovaActionOnLoginManager::~JovaActionOnLoginManager() = default;
+
+void JovaActionOnLoginManager::setPushDeviceToken(const std::string& token) {
+    Security::setObject(token.empty() ? pf::Value() : pf::Value(token), kKeyOfPushToken,
+                        AppServiceConfiguration::pushTokenKey());
+    pf::UserDefaults::standard().synchronize();
+}
+
+std::string JovaActionOnLoginManager::pushDeviceToken() {
+    return Security::objectForKey(kKeyOfPushToken, AppServiceConfiguration::pushTokenKey()).stringValue();
+}
+
+void JovaActionOnLoginManager::unregisterLastUser() {
+    RegisterPushDeviceTask::registerPushService(lastUserId_, pushDeviceToken(), true, {}, {});
+    JovaStatManager::sharedInstance().logUserLogout(lastUserId_, lastUserName_);
+}
+
+void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
+    std::string token = pushDeviceToken();
+    RunInfo& runInfo = RunInfo::sharedInstance();
+    pf::Ref<JVUser> user = runInfo.user();
+    std::optional<std::string> userId;
+    if (user) userId = user->userId();
+    if (userId == lastUserId_) return;
+
+    if (lastUserId_) unregisterLastUser();
+    RegisterPushDeviceTask::registerPushService(userId, token, false, {}, {});
+    registeredToken_ = token;
+    accountNoted_ = true;
+
+    auto svc = services();
+    svc->scopeShareLibraryToUser(userId);
+    if (user && user->loginType() != 5) {
+        const std::string& accessToken = user->password();
+        const std::string& snsUid = user->username();
+        std::optional<std::pair<int32_t, std::string>> handOver;
+        switch (user->loginType()) {
+            case 2:
+                handOver.emplace(1, pf::Json::write(pf::Value(pf::Dictionary{{"access_token", accessToken},
+                                                                             {"uid", snsUid}})));
+                break;
+            case 1:
+                handOver.emplace(2, pf::format("access_token=%s&openid=%s", accessToken.c_str(), snsUid.c_str()));
+                break;
+            case 3:
+                handOver.emplace(5, pf::format("access_token=%s&uid=%s", accessToken.c_str(), snsUid.c_str()));
+                break;
+            default:
+                break;   // QQ (6) and the others hand nothing over
+        }
+        if (handOver && !svc->isSharePlatformAuthorized(handOver->first))
+            svc->handAccessTokenToSharePlatform(handOver->first, handOver->second);
+        svc->startSNSAccountSync();
+    }
+
+    lastUserId_ = userId;
+    lastUserName_ = user ? std::optional<std::string>(user->username()) : std::nullopt;
+    JovaStatManager::sharedInstance().logUserLogin(lastUserId_, lastUserName_);
+
+    runInfo.setUnreadNoticeCount(0);
+    runInfo.setUnreadDynamicCount(0);
+    runInfo.setUnreadCommentCount(0);
+    runInfo.setUnreadPraiseCount(0);
+    runInfo.setUnreadMentionCommentCount(0);
+    runInfo.setUnreadMentionDiscussCount(0);
+    runInfo.setUnreadMessageCount(0);
+    runInfo.setUnreadFansCount(0);
+    runInfo.setTotalFansCount(0);
+    runInfo.setTotalFollowCount(0);
+    runInfo.setUnreadUsersCount(0);
+    svc->refreshUnreadCounts(runInfo.inBetsCenter());
+    svc->resetPrivateMessageStore();
+}
+
+void JovaActionOnLoginManager::didReceivePushDeviceToken(const std::string& token) {
+    setPushDeviceToken(token);
+    // A first login that ended before the token arrived would otherwise stay unregistered until
+    // the next start.
+    if (!accountNoted_ || token.empty() || token == registeredToken_) return;
+    RegisterPushDeviceTask::registerPushService(lastUserId_, token, false, {}, {});
+    registeredToken_ = token;
+}
+
+void JovaActionOnLoginManager::onUserLogin(pf::Ref<pf::Notification> notification) { accountDidChange(notification); }
+
+void JovaActionOnLoginManager::onUserLogout(pf::Ref<pf::Notification>) {
+    if (lastUserId_) unregisterLastUser();
+    lastUserId_.reset();
+    lastUserName_.reset();
+}

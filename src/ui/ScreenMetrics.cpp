@@ -1,0 +1,8 @@
+#include "ui/ScreenMetrics.h"
+
+#include "ui/Screen.h"
+
+namespace ScreenMetrics {
+float scale() { return pf::Screen::main().scale(); }
+float width() { return pf::Screen::main().bounds().size.width; }
+}  // namespace ScreenMetrics

@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "app/JovaCacheManager.h"
+#include "foundation/FileManager.h"
+#include "foundation/PropertyList.h"
+#include "support/runtime/ManualClockFixture.h"
+
+namespace {
+
+constexpr int64_t kMB = 1024 * 1024;
+
+// A sparse file: counts its full size without taking the disk space.
+void makeFile(const std::string& path, int64_t size, double mtime) {
+    pf::FileManager::createDirectory(path.substr(0, path.find_last_of('/')));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    pf::FileManager::setModificationDate(path, pf::Date(mtime));
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    return pf::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string>{});
+}
+
+class JovaCacheManagerTest : public pftest::ManualClockTest {
+protected:
+    std::string image = JovaCacheManager::imageCachePath();
+    std::string account = pf::joinPath(JovaCacheManager::urlCacheRootPath(), "u1");
+    double now() const { return clock.now().secondsSince1970; }
+    double minutesAgo(double m) const { return now() - m * 60.0; }
+};
+
+TEST(JovaCacheManagerSize, TextByUnit) {
+    const struct { int64_t bytes; const char* text; } cases[] = {
+        {1073741824LL, "1.00GB"}, {1073741823LL, "1023MB"}, {1048575LL, "0MB"},
+        {1048576LL, "1MB"},       {0, "0MB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JovaCacheManager::sizeTextWithBytes(c.bytes), c.text) << c.bytes;
+}
+
+TEST_F(JovaCacheManagerTest, BackgroundCleaningOnlyAboveTheThreshold) {
+    // 100 MB in whole megabytes stays; one more megabyte is above the threshold.
+    for (int64_t extra : {int64_t(0), kMB}) {
+        makeFile(image + "/big", 100 * kMB - 10 + extra, minutesAgo(10));
+        makeFile(image + "/old", 10, minutesAgo(2000));
+        auto manager = pf::make<JovaCacheManager>();
+        manager->startCleanWhenCacheSizeMoreThan(100, 1440, nullptr);
+        EXPECT_EQ(pf::FileManager::exists(image + "/old"), extra == 0) << extra;
+        EXPECT_TRUE(pf::FileManager::exists(image + "/big"));
+        EXPECT_FALSE(manager->isBackgroundCleanning());
+        EXPECT_EQ(manager->taskCount(), 0);
+    }
+}
+
+TEST_F(JovaCacheManagerTest, BackgroundCleaningAgesOutImagesAndUrlCacheEntries) {
+    makeFile(image + "/padding", 200 * kMB, minutesAgo(0));
+    makeFile(image + "/img1441", 1, minutesAgo(1441));
+    makeFile(image + "/img1440", 1, minutesAgo(1440));
+    makeFile(account + "/a1441", 1, minutesAgo(0));
+    makeFile(account + "/a1440", 1, minutesAgo(0));
+    std::string outside = pf::joinPath(JovaCacheManager::urlCacheRootPath(), "victim");
+    makeFile(outside, 1, minutesAgo(0));
+    pf::Dictionary accesses{{"a1441", pf::Value(pf::Date(minutesAgo(1441)))},
+                            {"a1440", pf::Value(pf::Date(minutesAgo(1440)))},
+                            {"../victim", pf::Value(pf::Date(minutesAgo(5000)))}};
+    pf::Dictionary sizes{{"a1441", 1}, {"a1440", 1}, {"../victim", 1}};
+    std::string index = account + "/cacheInfo.plist";
+    ASSERT_TRUE(pf::PropertyList::writeFile(pf::Value(pf::Dictionary{{"accesses", accesses}, {"sizes", sizes}}), index,
+                                            pf::PropertyList::Format::Xml));
+
+    auto manager = pf::make<JovaCacheManager>();
+    manager->startCleanWhenCacheSizeMoreThan(100, 1440, nullptr);
+
+    EXPECT_FALSE(pf::FileManager::exists(image + "/img1441"));
+    EXPECT_TRUE(pf::FileManager::exists(image + "/img1440"));
+    EXPECT_FALSE(pf::FileManager::exists(account + "/a1441"));
+    EXPECT_TRUE(pf::FileManager::exists(account + "/a1440"));
+    EXPECT_TRUE(pf::FileManager::exists(outside)) << "a name from the index never leaves its folder";
+    auto rewritten = pf::PropertyList::readFile(index);
+    ASSERT_TRUE(rewritten);
+    for (const char* part : {"accesses", "sizes"}) {
+        EXPECT_TRUE((*rewritten)[part]["a1441"].isNull()) << part;
+        EXPECT_FALSE((*rewritten)[part]["a1440"].isNull()) << part;
+    }
+}
+
+TEST_F(JovaCacheManagerTest, ManualCleaningEmptiesBothCachesAndTheTrash) {
+    makeFile(image + "/i", 5, minutesAgo(0));
+    makeFile(account + "/r", 5, minutesAgo(0));
+    std::vector<double> tips;
+    JovaCacheManager::setStatusTipStarter([&tips](double p) { tips.push_back(p); });
+    std::atomic<bool> emptied{false};
+    JovaCacheManager::setTrashEmptiedHandler([&emptied] { emptied = true; });
+
+    auto manager = JovaCacheManager::sharedInstance();
+    manager->removeCacheAndDoCleanAfterDelay(0, true);
+    EXPECT_TRUE(entries(image).empty());
+    EXPECT_TRUE(entries(account).empty());
+    EXPECT_TRUE(pf::FileManager::isDirectory(account));
+    EXPECT_EQ(entries(manager->temCachePath()).size(), 2u);
+    // An empty cache in whole megabytes: the tip goes straight to its end.
+    EXPECT_EQ(tips, std::vector<double>{0.0});
+
+    clock.advance(0.01);
+    ASSERT_TRUE(pftest::runUntil([&] { return emptied.load(); }));
+    EXPECT_TRUE(entries(manager->temCachePath()).empty());
+    EXPECT_FALSE(manager->isCleanning());
+    EXPECT_NE(JovaCacheManager::sharedInstance(), manager) << "released after its last cleaning";
+    JovaCacheManager::setStatusTipStarter(nullptr);
+    JovaCacheManager::setTrashEmptiedHandler(nullptr);
+}
+
+TEST_F(JovaCacheManagerTest, AccountFoldersGoToTheTrash) {
+    std::atomic<int> emptied{0};
+    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    auto manager = pf::make<JovaCacheManager>();
+    EXPECT_FALSE(manager->removeUserAccountsRelatedPath(""));
+    EXPECT_FALSE(manager->removeUserAccountsRelatedPath("../u1"));
+
+    makeFile(account + "/r", 5, minutesAgo(0));
+    std::string shareDock = pf::joinPath(ZVSandbox::libPath(), "ShareDockData/u1");
+    makeFile(shareDock + "/x", 5, minutesAgo(0));
+    EXPECT_TRUE(manager->removeUserAccountsRelatedPath("u1"));
+    EXPECT_FALSE(pf::FileManager::exists(account));
+    EXPECT_FALSE(pf::FileManager::exists(shareDock));
+    ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() == 1; }));
+    EXPECT_TRUE(entries(manager->temCachePath()).empty());
+
+    // An id without folders still empties the trash, without error.
+    EXPECT_TRUE(manager->removeUserAccountsRelatedPath("nobody"));
+    ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() == 2; }));
+    JovaCacheManager::setTrashEmptiedHandler(nullptr);
+}
+
+TEST_F(JovaCacheManagerTest, TrashThatCannotBeEmptiedDoesNotSpinForever) {
+    std::atomic<bool> emptied{false};
+    JovaCacheManager::setTrashEmptiedHandler([&emptied] { emptied = true; });
+    auto manager = pf::make<JovaCacheManager>();
+    manager->safeMakeSureTmpPath();
+    std::string locked = pf::joinPath(manager->temCachePath(), "locked");
+    makeFile(locked + "/f", 1, minutesAgo(0));
+    ::chmod(locked.c_str(), 0500);
+    manager->startCleanCache();
+    bool ended = pftest::runUntil([&] { return emptied.load(); });
+    ::chmod(locked.c_str(), 0700);
+    EXPECT_TRUE(ended);
+    if (::geteuid() != 0) EXPECT_TRUE(pf::FileManager::exists(locked + "/f"));
+    JovaCacheManager::setTrashEmptiedHandler(nullptr);
+}
+
+}  // namespace

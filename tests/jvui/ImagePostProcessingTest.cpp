@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "graphics/GraphicsContext.h"
+#include "runtime/DispatchQueue.h"
+#include "runtime/RunLoop.h"
+#include "ui/WebImageDownloader.h"
+
+namespace {
+// A 40 x 20 pixel image: left half red, right half blue.
+pf::Ref<pf::Image> twoTone() {
+    std::vector<uint8_t> px(40 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = &px[(y * 40 + x) * 4];
+            p[0] = x < 20 ? 255 : 0, p[1] = 0, p[2] = x < 20 ? 0 : 255, p[3] = 255;
+        }
+    return pf::Image::fromRGBA(40, 20, px.data(), 1);
+}
+pf::Data png(const pf::Ref<pf::Image>& image) { return *image->pngData(); }
+}  // namespace
+
+TEST(ImagePostProcessing, CircleCutsTheCentredSquare) {
+    auto out = WebImageDownloader::circleImage(twoTone());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->size(), pf::Size(20, 20));
+    EXPECT_EQ(out->scale(), 2.0f);   // the screen's
+    EXPECT_EQ(out->pixelAt(0, 0).a, 0) << "corner outside the circle";
+    EXPECT_EQ(out->pixelAt(39, 39).a, 0);
+    auto left = out->pixelAt(12, 20), right = out->pixelAt(28, 20);
+    EXPECT_EQ(left.a, 255);
+    EXPECT_GT(left.r, 200);   // the square from x 10 to 30: red then blue
+    EXPECT_GT(right.b, 200);
+}
+
+TEST(ImagePostProcessing, RoundCornersAndFill) {
+    auto out = WebImageDownloader::roundCornerImage(twoTone(), 6, {0, 0});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->pixelWidth(), 40);
+    EXPECT_EQ(out->scale(), 1.0f);
+    EXPECT_EQ(out->pixelAt(0, 0).a, 0);
+    EXPECT_EQ(out->pixelAt(39, 19).a, 0);
+    EXPECT_EQ(out->pixelAt(6, 0).a, 255);
+    EXPECT_EQ(out->pixelAt(20, 10).a, 255);
+
+    // Fill 10 x 10: scaled by 0.5, the middle kept (red left of centre, blue right).
+    auto filled = WebImageDownloader::image(twoTone(), {10, 10});
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->pixelWidth(), 10);
+    EXPECT_EQ(filled->pixelHeight(), 10);
+    EXPECT_GT(filled->pixelAt(1, 5).r, 200);
+    EXPECT_GT(filled->pixelAt(8, 5).b, 200);
+    EXPECT_FALSE(WebImageDownloader::image(nullptr, {10, 10}));
+}
+
+TEST(ImagePostProcessing, QrStacksBelowAtScreenWidth) {
+    auto qr = pf::Image::filled({10, 5}, 1, 0, 255, 0);
+    auto out = WebImageDownloader::imageWithQR(twoTone(), qr);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->size(), pf::Size(320, 160 + 160));
+    EXPECT_GT(out->pixelAt(10, 10).r, 200);
+    EXPECT_GT(out->pixelAt(10, 200).g, 200);
+    EXPECT_FALSE(WebImageDownloader::imageWithQR(nullptr, qr));
+}
+
+TEST(ImagePostProcessing, EffectChosenByUrlParameters) {
+    pf::Data bytes = png(twoTone());
+    const struct {
+        const char* url;
+        float width, height;   // points
+        float scale;
+        bool cornerClear;
+    } cases[] = {
+        {"http://a/p.png", 40, 20, 1, false},
+        {"http://a/p.png?k5_circle=1&k5_radius=5", 20, 20, 2, true},   // circle wins
+        {"http://a/p.png?k5_circle=0&k5_crop=0&k5_radius=4&resize=10x10", 10, 10, 1, true},   // crop 0 is present
+        {"http://a/p.png?k5_crop=1&k5_radius=4&resize=10y10", 10, 10, 1, true},
+        {"http://a/p.png?k5_crop=1&k5_radius=4&resize=100", 40, 20, 1, true},   // no sides: rounds only
+        {"http://a/p.png?k5_radius=4&resize=10x10", 40, 20, 1, true},           // no crop asked
+        {"http://a/p.png?k5_qr=no_such_image", 320, 160, 1, false},
+    };
+    for (const auto& c : cases) {
+        auto r = WebImageDownloader::processDownloadedData(c.url, bytes);
+        ASSERT_TRUE(r) << c.url;
+        EXPECT_EQ(r->image->size(), pf::Size(c.width, c.height)) << c.url;
+        EXPECT_EQ(r->image->scale(), c.scale) << c.url;
+        EXPECT_EQ(r->image->pixelAt(0, 0).a == 0, c.cornerClear) << c.url;
+        auto cached = pf::Image::fromData(r->data);
+        ASSERT_TRUE(cached) << c.url;
+        EXPECT_EQ(cached->pixelWidth(), r->image->pixelWidth()) << "cached as PNG: " << c.url;
+    }
+    EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.png", pf::Data::fromString("not an image")));
+}
+
+TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {
+    pf::Ref<pf::Image> got;
+    bool called = false;
+    WebImageDownloader::finishDownload("http://a/p.png?k5_circle=1", png(twoTone()),
+                                       [&](pf::Ref<pf::Image> image, pf::Data data) {
+                                           called = true;
+                                           got = image;
+                                           EXPECT_GT(data.size(), 0u);
+                                       });
+    pf::RunLoop::main().runUntil([&] { return called; }, 10.0);
+    ASSERT_TRUE(called);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size(), pf::Size(20, 20));
+}
