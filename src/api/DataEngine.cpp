@@ -4,7 +4,6 @@
 
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
@@ -25,7 +24,6 @@
 #include "foundation/Bundle.h"
 #include "foundation/Crypto.h"
 #include "foundation/Device.h"
-#include "foundation/FileManager.h"
 #include "foundation/Text.h"
 #include "model/AppSetting.h"
 #include "model/JVUser.h"
@@ -1067,93 +1065,6 @@ pf::Ref<ZVTaskFacade> DataEngine::uploadWithWithName(const std::string& name, co
     p.dict.set("data", pf::Value(data));
     return request(MultipartPOST, "/info/upload.json", p.dict, "UploadResponseParser", std::move(observer),
                    std::move(context), "", "", "", 60.0);
-}
-
-namespace {
-
-std::mutex feedbackHooksLock;
-DataEngine::FeedbackStarter& feedbackStarter() {
-    static DataEngine::FeedbackStarter starter;
-    return starter;
-}
-DataEngine::FolderZipper& folderZipper() {
-    static DataEngine::FolderZipper zipper;
-    return zipper;
-}
-
-pf::Ref<ZVTaskFacade> startFeedback(const DataEngine::FeedbackRequest& request, pf::Action observer,
-                                    pf::Value context) {
-    DataEngine::FeedbackStarter starter;
-    {
-        std::lock_guard lock(feedbackHooksLock);
-        starter = feedbackStarter();
-    }
-    return starter ? starter(request, std::move(observer), std::move(context)) : nullptr;
-}
-
-}  // namespace
-
-void DataEngine::setFeedbackStarter(FeedbackStarter starter) {
-    std::lock_guard lock(feedbackHooksLock);
-    feedbackStarter() = std::move(starter);
-}
-
-void DataEngine::setFolderZipper(FolderZipper zipper) {
-    std::lock_guard lock(feedbackHooksLock);
-    folderZipper() = std::move(zipper);
-}
-
-pf::Ref<ZVTaskFacade> DataEngine::feedbackWithUserSuggest(const std::string& suggest, const std::string& contact,
-                                                          pf::Action observer, pf::Value context) {
-    std::string zipPath = pf::joinPath(ZVSandbox::tmpPath(), "log.zip");
-    FolderZipper zipper;
-    {
-        std::lock_guard lock(feedbackHooksLock);
-        zipper = folderZipper();
-    }
-    bool zipped = zipper && zipper(ZVLogDirectory(), zipPath);
-    auto user = RunInfo::sharedInstance().user();
-    std::string nickname = user ? user->nickname() : "", userId = user ? user->userId() : "";
-    FeedbackRequest request;
-    request.productName = "Jova";
-    request.productId = 23001;
-    request.feedbackId = 29005;
-    request.username = nickname;
-    request.title = getFeedbackTitlePrefixString() + " APP反馈";
-    request.content = "UserName = " + nickname + " ; UserId = " + userId + "\r\n反馈意见:\r\n" + suggest;
-    if (zipped) request.filePath = zipPath;
-    request.contact = contact;
-    request.deleteFileIfDone = true;
-    return startFeedback(request, std::move(observer), std::move(context));
-}
-
-pf::Ref<ZVTaskFacade> DataEngine::feedbackInfoWithUserSuggest(const std::string& suggest, const std::string& content,
-                                                              pf::Action observer, pf::Value context) {
-    auto user = RunInfo::sharedInstance().user();
-    std::string nickname = user ? user->nickname() : "", userId = user ? user->userId() : "";
-    FeedbackRequest request;
-    request.productName = "Jova";
-    request.productId = 23001;
-    request.feedbackId = 32003;
-    request.username = nickname;
-    request.title = getFeedbackTitlePrefixString() + " " + suggest;
-    request.content = "UserName = " + nickname + " ; UserId = " + userId + "\r\n" + content;
-    request.deleteFileIfDone = true;
-    return startFeedback(request, std::move(observer), std::move(context));
-}
-
-std::string DataEngine::feedbackTitlePrefix(const pf::Value& deviceFamily, const std::string& bundleVersion) {
-    const pf::Array* family = deviceFamily.asArray();
-    if (!family || family->empty()) return "";
-    int64_t sum = 0;
-    for (const pf::Value& kind : *family) sum += kind.longLongValue();
-    const char* device = sum == 2 ? "iPad" : sum == 3 ? "Universal" : "iPhone";
-    return device + bundleVersion;
-}
-
-std::string DataEngine::getFeedbackTitlePrefixString() const {
-    pf::Bundle& bundle = pf::Bundle::main();
-    return feedbackTitlePrefix(bundle.objectForInfoDictionaryKey("UIDeviceFamily"), bundle.bundleVersion());
 }
 
 // Tools, guessing, lottery and calendar.

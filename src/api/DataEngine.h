@@ -260,34 +260,6 @@ public:
     pf::Ref<ZVTaskFacade> downloadImageWithUrl(const std::string& url, const std::string& destinationPath,
                                                pf::Action observer, pf::Value context);
 
-    // Feedback is sent by the application shell's FeedbackTask (upload of the attachment, then
-    // the form); the shell installs how to start it and how to zip a folder. Without a starter
-    // nothing is sent; without a zipper the application feedback goes without its log archive.
-    struct FeedbackRequest {
-        std::string productName;
-        int32_t productId = 0;
-        int32_t feedbackId = 0;
-        std::string username;
-        std::string title;
-        std::string content;
-        std::optional<std::string> filePath;
-        std::string contact;
-        bool deleteFileIfDone = false;
-    };
-    using FeedbackStarter = std::function<pf::Ref<ZVTaskFacade>(const FeedbackRequest&, pf::Action, pf::Value)>;
-    using FolderZipper = std::function<bool(const std::string& folder, const std::string& zipPath)>;
-    static void setFeedbackStarter(FeedbackStarter starter);
-    static void setFolderZipper(FolderZipper zipper);
-    pf::Ref<ZVTaskFacade> feedbackWithUserSuggest(const std::string& suggest, const std::string& contact,
-                                                  pf::Action observer, pf::Value context);
-    pf::Ref<ZVTaskFacade> feedbackInfoWithUserSuggest(const std::string& suggest, const std::string& content,
-                                                      pf::Action observer, pf::Value context);
-
-    // The device kind ("iPhone", "iPad", "Universal" by the sum of "UIDeviceFamily") followed by
-    // "CFBundleVersion"; "" without a family list.
-    std::string getFeedbackTitlePrefixString() const;
-    static std::string feedbackTitlePrefix(const pf::Value& deviceFamily, const std::string& bundleVersion);
-
     // ---- Tools, guessing, lottery and calendar. ----
     pf::Ref<ZVTaskFacade> syncToolWithAddIds(const std::vector<std::string>& addIds,
                                              const std::vector<std::string>& delIds, bool installed,

@@ -289,60 +289,6 @@ TEST_F(OperationsTest, UploadParts) {
     }
 }
 
-TEST(DataEngineFeedback, TitlePrefixByDeviceFamily) {
-    const struct {
-        pf::Value family;
-        const char* prefix;
-    } cases[] = {
-        {pf::Value(pf::Array{pf::Value(1)}), "iPhone4.2"},
-        {pf::Value(pf::Array{pf::Value(2)}), "iPad4.2"},
-        {pf::Value(pf::Array{pf::Value(1), pf::Value(2)}), "Universal4.2"},
-        {pf::Value(pf::Array{}), ""},
-        {pf::Value(), ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DataEngine::feedbackTitlePrefix(c.family, "4.2"), c.prefix);
-}
-
-TEST(DataEngineFeedback, FeedbackGoesToTheShellsTask) {
-    std::vector<DataEngine::FeedbackRequest> started;
-    DataEngine::setFeedbackStarter([&](const DataEngine::FeedbackRequest& r, pf::Action, pf::Value) {
-        started.push_back(r);
-        return pf::Ref<ZVTaskFacade>();
-    });
-    auto user = pf::make<JVUser>();
-    user->setUserId("u9");
-    user->setNickname("nick");
-    RunInfo::sharedInstance().setUser(user);
-    DataEngine hub;
-    std::string prefix = hub.getFeedbackTitlePrefixString();
-
-    hub.feedbackWithUserSuggest("slow", "me@x", {}, {});   // no zipper: no attachment
-    std::vector<std::string> zipped;
-    DataEngine::setFolderZipper([&](const std::string& folder, const std::string& zip) {
-        zipped.push_back(zip);
-        return true;
-    });
-    hub.feedbackWithUserSuggest("slow", "me@x", {}, {});
-    hub.feedbackInfoWithUserSuggest("bad info", "text", {}, {});
-    DataEngine::setFeedbackStarter(nullptr);
-    DataEngine::setFolderZipper(nullptr);
-    RunInfo::sharedInstance().setUser(nullptr);
-
-    ASSERT_EQ(started.size(), 3u);
-    EXPECT_EQ(started[0].productId, 23001);
-    EXPECT_EQ(started[0].feedbackId, 29005);
-    EXPECT_EQ(started[0].title, prefix + " APP反馈");
-    EXPECT_EQ(started[0].content, "UserName = nick ; UserId = u9\r\n反馈意见:\r\nslow");
-    EXPECT_FALSE(started[0].filePath);
-    ASSERT_TRUE(started[1].filePath);
-    EXPECT_EQ(*started[1].filePath, zipped.at(0));
-    EXPECT_TRUE(pf::text::hasSuffix(*started[1].filePath, "/log.zip"));
-    EXPECT_EQ(started[2].feedbackId, 32003);
-    EXPECT_EQ(started[2].title, prefix + " bad info");
-    EXPECT_EQ(started[2].content, "UserName = nick ; UserId = u9\r\ntext");
-    EXPECT_EQ(started[2].contact, "");
-}
-
 TEST(DataEnginePrivateMessage, GoesToTheInstalledSender) {
     DataEngine hub;
     EXPECT_FALSE(hub.sendMessageToUid("u2", "L1", "hi", "", "", 0, 1, {}, {}));
