@@ -6,6 +6,11 @@
 // whether the recommended-apps entry is shown, hands the share platform table to the share
 // library and syncs an SNS binding to the server when the library reports an unbinding.
 //
+// Wire forms of the operations: integers as decimal text, booleans as "true"/"false", id lists
+// joined with ",", paging values ("maxTime", "sinceTime", "count") left out when negative; every
+// value is percent-encoded, so no outside value can add a parameter or change a path. An
+// operation that refuses its arguments sends nothing and returns a null facade.
+//
 // Every operation is called on the main thread; results reach the observer there.
 #pragma once
 

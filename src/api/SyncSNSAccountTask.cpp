@@ -169,7 +169,9 @@ std::vector<pf::Ref<SNSAccount>> SyncSNSAccountTask::SnsAccountFrom(const pf::Va
         if (!entry.isDictionary()) continue;
         auto account = pf::make<SNSAccount>();
         account->setTs(JsonAddition::safeObjectForKey(entry, "timeDiff").longLongValue());
-        account->setType(pf::format("%d", JsonAddition::safeObjectForKey(entry, "type").intValue()));
+        // An entry without a platform code names no platform (rather than code 0).
+        const pf::Value& type = JsonAddition::safeObjectForKey(entry, "type");
+        account->setType(type.isNull() ? std::string() : pf::format("%d", type.intValue()));
         const pf::Value& rawValue = JsonAddition::safeObjectForKey(entry, "rawInfo");
         std::optional<pf::Value> raw =
             rawValue.isString() ? JSON::objectFromJSONData(pf::Data::fromString(rawValue.stringValue())) : rawValue;

@@ -149,6 +149,8 @@ TEST_F(SnsSyncTest, ServerBindingsThatChangeNothing) {
     } cases[] = {
         {"equal to the second", sinaEntry(1500, R"("{\"token\":\"T\",\"ver\":2}")"), 1.0, 1.0},
         {"wrong OAuth version", sinaEntry(9000, R"("{\"token\":\"T\",\"ver\":1}")"), std::nullopt, 9.0},
+        {"no platform code", R"([{"timeDiff":9000,"rawInfo":"{\"token\":\"T\",\"ver\":2}"}])", std::nullopt,
+         std::nullopt},
         {"unknown platform code", R"([{"type":7,"timeDiff":9000,"rawInfo":"{\"token\":\"T\",\"ver\":2}"}])",
          std::nullopt, std::nullopt},
     };
