@@ -11,3 +11,12 @@ public:                                                              \
                                                                      \
 private:                                                             \
     Type name##_{};
+
+// A "description" field overrides the object's own description(), as the phone's property did.
+#define JV_DESCRIPTION_PROPERTY                                                  \
+public:                                                                          \
+    std::string description() const override { return description_; }           \
+    void setDescription(std::string value) { description_ = std::move(value); } \
+                                                                                 \
+private:                                                                         \
+    std::string description_{};

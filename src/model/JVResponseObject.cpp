@@ -54,3 +54,16 @@ int32_t JVRead::int32(const pf::Dictionary& d, std::string_view key) { return va
 int64_t JVRead::int64(const pf::Dictionary& d, std::string_view key) { return value(d, key).longLongValue(); }
 bool JVRead::boolean(const pf::Dictionary& d, std::string_view key) { return value(d, key).boolValue(); }
 double JVRead::number(const pf::Dictionary& d, std::string_view key) { return value(d, key).doubleValue(); }
+
+const pf::Dictionary& JVRead::object(const pf::Dictionary& d, std::string_view key) {
+    static const pf::Dictionary empty;
+    const pf::Dictionary* nested = value(d, key).asDictionary();
+    return nested ? *nested : empty;
+}
+
+pf::Value JVRead::textOrNull(const std::string& s) { return s.empty() ? pf::Value() : pf::Value(s); }
+
+pf::Array JVRead::array(const pf::Dictionary& d, std::string_view key) {
+    const pf::Array* items = value(d, key).asArray();
+    return items ? *items : pf::Array();
+}

@@ -64,7 +64,54 @@ JVList<T> list(const pf::Dictionary& d, std::string_view key);
 
 const pf::Value& value(const pf::Dictionary& d, std::string_view key);
 
+// The JSON object under the key, or an empty one when it is absent or not an object, so that
+// every field read from it is absent.
+const pf::Dictionary& object(const pf::Dictionary& d, std::string_view key);
+
+// The JSON array under the key as it is (texts unconverted); empty when absent or not an array.
+pf::Array array(const pf::Dictionary& d, std::string_view key);
+
+// An absent text goes into archives as nil, as the phone archived a nil string.
+pf::Value textOrNull(const std::string& s);
+
+// The JSON array under the key built element by element with `make`, elements that give nothing
+// skipped. `empty` says what an array with nothing built gives: None (no list), Empty (an empty
+// list), or AsRead (none when the key is absent or the array empty, an empty list when elements
+// were there but none built).
+enum class ListWhenEmpty { None, Empty, AsRead };
+template <class T, class Make>
+JVList<T> listWith(const pf::Dictionary& d, std::string_view key, ListWhenEmpty empty, Make make);
+
+template <class T>
+JVList<T> listOrNone(const pf::Dictionary& d, std::string_view key);
+template <class T>
+JVList<T> listOrEmpty(const pf::Dictionary& d, std::string_view key);
+
 }  // namespace JVRead
+
+template <class T, class Make>
+JVList<T> JVRead::listWith(const pf::Dictionary& d, std::string_view key, ListWhenEmpty empty, Make make) {
+    const pf::Array* items = value(d, key).asArray();
+    auto out = std::make_shared<std::vector<pf::Ref<T>>>();
+    if (items) {
+        for (const pf::Value& item : *items) {
+            if (pf::Ref<T> object = make(item)) out->push_back(std::move(object));
+        }
+    }
+    if (!out->empty() || empty == ListWhenEmpty::Empty) return out;
+    if (empty == ListWhenEmpty::AsRead && items && !items->empty()) return out;
+    return nullptr;
+}
+
+template <class T>
+JVList<T> JVRead::listOrNone(const pf::Dictionary& d, std::string_view key) {
+    return listWith<T>(d, key, ListWhenEmpty::None, [](const pf::Value& v) { return JVResponseObject::build<T>(v); });
+}
+
+template <class T>
+JVList<T> JVRead::listOrEmpty(const pf::Dictionary& d, std::string_view key) {
+    return listWith<T>(d, key, ListWhenEmpty::Empty, [](const pf::Value& v) { return JVResponseObject::build<T>(v); });
+}
 
 template <class T>
 JVList<T> JVRead::list(const pf::Dictionary& d, std::string_view key) {

@@ -1,0 +1,10 @@
+#include "model/AudioInfoSummary.h"
+
+#include "model/AudioItem.h"
+
+PF_REGISTER_CLASS(AudioInfoSummary, InfoSummary);
+
+void AudioInfoSummary::initWithDictionary(const pf::Dictionary& d) {
+    InfoSummary::initWithDictionary(d);
+    audioItems_ = JVRead::listOrNone<AudioItem>(d, "audios");
+}

@@ -1,0 +1,11 @@
+#include "model/AudioItem.h"
+
+PF_REGISTER_CLASS(AudioItem, pf::Object);
+
+void AudioItem::initWithDictionary(const pf::Dictionary& d) {
+    resId_ = JVRead::text(d, "resId");
+    title_ = JVRead::text(d, "title");
+    url_ = JVRead::text(d, "url");
+    mime_ = JVRead::text(d, "mime");
+    duration_ = JVRead::int32(d, "duration");
+}

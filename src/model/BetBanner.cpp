@@ -1,0 +1,9 @@
+#include "model/BetBanner.h"
+
+PF_REGISTER_CLASS(BetBanner, pf::Object);
+
+void BetBanner::initWithDictionary(const pf::Dictionary& d) {
+    text_ = JVRead::text(d, "text");
+    imageUrl_ = JVRead::text(d, "imageUrl");
+    activityUrl_ = JVRead::text(d, "actionUrl");
+}

@@ -1,0 +1,10 @@
+#include "model/BetsInfoBlock.h"
+
+#include "model/InfoBetMatch.h"
+
+PF_REGISTER_CLASS(BetsInfoBlock, InfoBlock);
+
+void BetsInfoBlock::initWithDictionary(const pf::Dictionary& d) {
+    InfoBlock::initWithDictionary(d);
+    betMatches_ = JVRead::listOrEmpty<InfoBetMatch>(d, "guessSet");
+}

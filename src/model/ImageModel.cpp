@@ -1,0 +1,10 @@
+#include "model/ImageModel.h"
+
+PF_REGISTER_CLASS(ImageModel, pf::Object);
+
+void ImageModel::initWithDictionary(const pf::Dictionary& d) {
+    editeImage_ = JVRead::text(d, "editeImage");
+    editeFilterImage_ = JVRead::text(d, "editeFilterImage");
+    originalImage_ = JVRead::text(d, "originalImage");
+    filtertype_ = JVRead::boolean(d, "filtertype") ? 1 : 0;
+}

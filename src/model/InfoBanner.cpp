@@ -1,0 +1,27 @@
+#include "model/InfoBanner.h"
+
+#include "foundation/KeyedArchiver.h"
+#include "foundation/KeyedUnarchiver.h"
+
+PF_REGISTER_CODING_CLASS(InfoBanner, pf::Object);
+
+void InfoBanner::initWithDictionary(const pf::Dictionary& d) {
+    infoId_ = JVRead::text(d, "infoId");
+    infoType_ = JVRead::int32(d, "infoType");
+    bannerText_ = JVRead::text(d, "text");
+    bannerImage_ = JVRead::text(d, "imageUrl");
+}
+
+void InfoBanner::encodeWithCoder(pf::KeyedArchiver& coder) const {
+    coder.encodeObject(JVRead::textOrNull(infoId_), "InfoId");
+    coder.encodeInteger(infoType_, "InfoType");
+    coder.encodeObject(JVRead::textOrNull(bannerImage_), "BannerImage");
+    coder.encodeObject(JVRead::textOrNull(bannerText_), "BannerText");
+}
+
+void InfoBanner::initWithCoder(const pf::KeyedUnarchiver& coder) {
+    infoId_ = coder.decodeString("InfoId");
+    infoType_ = int32_t(coder.decodeInteger("InfoType"));
+    bannerImage_ = coder.decodeString("BannerImage");
+    bannerText_ = coder.decodeString("BannerText");
+}

@@ -1,0 +1,11 @@
+#include "model/InfoBetMatch.h"
+
+PF_REGISTER_CLASS(InfoBetMatch, pf::Object);
+
+void InfoBetMatch::initWithDictionary(const pf::Dictionary& d) {
+    matchId_ = JVRead::text(d, "guessingId");
+    title_ = JVRead::text(d, "title");
+    teamA_ = JVRead::text(d, "teamA");
+    teamB_ = JVRead::text(d, "teamB");
+    gameName_ = JVRead::text(d, "gameName");
+}

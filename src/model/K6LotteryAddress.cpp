@@ -1,0 +1,12 @@
+#include "model/K6LotteryAddress.h"
+
+PF_REGISTER_CLASS(K6LotteryAddress, pf::Object);
+
+void K6LotteryAddress::initWithDictionary(const pf::Dictionary& d) {
+    addressId_ = JVRead::text(d, "addressId");
+    type_ = JVRead::int32(d, "type");
+    addressName_ = JVRead::text(d, "addressName");
+    content_ = JVRead::text(d, "content");
+    minLength_ = JVRead::int32(d, "minLength");
+    maxLength_ = JVRead::int32(d, "maxLength");
+}

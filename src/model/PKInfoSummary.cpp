@@ -1,0 +1,15 @@
+#include "model/PKInfoSummary.h"
+
+#include "model/VoteItem.h"
+
+PF_REGISTER_CLASS(PKInfoSummary, InfoSummary);
+
+void PKInfoSummary::initWithDictionary(const pf::Dictionary& d) {
+    InfoSummary::initWithDictionary(d);
+    const pf::Dictionary& n = JVRead::object(d, "pk");
+    resId_ = JVRead::text(n, "resId");
+    count_ = JVRead::int32(n, "count");
+    endTime_ = int64_t(JVRead::int32(n, "endTime"));
+    finished_ = JVRead::boolean(n, "finished");
+    pkItems_ = JVRead::listOrNone<VoteItem>(n, "itemList");
+}

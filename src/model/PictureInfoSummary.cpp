@@ -1,0 +1,10 @@
+#include "model/PictureInfoSummary.h"
+
+#include "model/ImageItem.h"
+
+PF_REGISTER_CLASS(PictureInfoSummary, InfoSummary);
+
+void PictureInfoSummary::initWithDictionary(const pf::Dictionary& d) {
+    InfoSummary::initWithDictionary(d);
+    imageItems_ = JVRead::listOrEmpty<ImageItem>(d, "images");
+}

@@ -1,0 +1,10 @@
+#include "model/RadioInfoSummary.h"
+
+#include "model/RadioItem.h"
+
+PF_REGISTER_CLASS(RadioInfoSummary, InfoSummary);
+
+void RadioInfoSummary::initWithDictionary(const pf::Dictionary& d) {
+    InfoSummary::initWithDictionary(d);
+    radioItems_ = JVRead::listOrNone<RadioItem>(d, "radios");
+}

@@ -1,0 +1,18 @@
+// A radio info.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/InfoSummary.h"
+#include "model/JVProperty.h"
+#include "model/JVResponseObject.h"
+
+class RadioItem;
+
+class RadioInfoSummary : public InfoSummary {
+public:
+    void initWithDictionary(const pf::Dictionary& dictionary) override;
+
+    JV_PROPERTY(JVList<RadioItem>, radioItems, setRadioItems)
+};

@@ -1,0 +1,10 @@
+#include "model/VideoInfoSummary.h"
+
+#include "model/VideoItem.h"
+
+PF_REGISTER_CLASS(VideoInfoSummary, InfoSummary);
+
+void VideoInfoSummary::initWithDictionary(const pf::Dictionary& d) {
+    InfoSummary::initWithDictionary(d);
+    videoItems_ = JVRead::listOrNone<VideoItem>(d, "videos");
+}

@@ -1,0 +1,12 @@
+#include "model/VideoItem.h"
+
+PF_REGISTER_CLASS(VideoItem, pf::Object);
+
+void VideoItem::initWithDictionary(const pf::Dictionary& d) {
+    resId_ = JVRead::text(d, "resId");
+    mediaTitle_ = JVRead::text(d, "mediaTitle");
+    mediaUrl_ = JVRead::text(d, "mediaUrl");
+    imageTitle_ = JVRead::text(d, "imageTitle");
+    imageUrl_ = JVRead::text(d, "imageUrl");
+    duration_ = JVRead::int32(d, "duration");
+}
