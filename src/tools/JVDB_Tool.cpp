@@ -208,19 +208,14 @@ pf::Ref<JVLocalToolRecord> JVDB_Tool::getLocalTool(const std::string& toolId, co
 
 bool JVDB_Tool::insertToolRecord(const RecordArray& records) { return insertToolRecord(records, ""); }
 
-bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&) {
-    if (records.empty()) return false;
-    std::lock_guard guard(lock_);
-    if (!exec("begin transaction")) return false;
+bool JVDB_Tool::insertRows(const RecordArray& records) {
     const std::string sql = "INSERT OR replace INTO " + std::string(kTableName) + " (" + kColumns +
                             ") VALUES (?,?,?,?,?,?)";
     for (const auto& record : records) {
         pf::Data archive;
         if (record && record->tool()) archive = pf::KeyedArchiver::archivedData(pf::Value(record->tool()));
         if (archive.empty()) {
-            // A half-written list would lose tools at the next merge: keep the old rows whole.
             ZVLogError("insert fail");
-            exec("rollback transaction");
             return false;
         }
         Statement insert(db_, sql);
@@ -236,7 +231,27 @@ bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&)
         sqlite3_bind_blob(insert.stmt, 6, archive.bytes(), int(archive.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(insert.stmt) != SQLITE_DONE) ZVLogError("insert fail");
     }
-    if (!exec("commit transaction")) {
+    return true;
+}
+
+bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&) {
+    if (records.empty()) return false;
+    std::lock_guard guard(lock_);
+    if (!exec("begin transaction")) return false;
+    // A half-written list would lose tools at the next merge: keep the old rows whole.
+    if (!insertRows(records) || !exec("commit transaction")) {
+        exec("rollback transaction");
+        return false;
+    }
+    return true;
+}
+
+bool JVDB_Tool::replaceAllToolRecord(const RecordArray& records) {
+    std::lock_guard guard(lock_);
+    if (!exec("begin transaction")) return false;
+    bool ok = exec(("delete from " + std::string(kTableName)).c_str());
+    if (ok) ok = insertRows(records);
+    if (!ok || !exec("commit transaction")) {
         exec("rollback transaction");
         return false;
     }

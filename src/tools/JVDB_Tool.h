@@ -52,6 +52,8 @@ public:
     // that cannot be archived rolls the whole batch back and answers false.
     bool insertToolRecord(const RecordArray& records);
     bool insertToolRecord(const RecordArray& records, const std::string& userId);
+    // Deletes every row and writes `records`, in one transaction: the list is never half-replaced.
+    bool replaceAllToolRecord(const RecordArray& records);
     void deleteToolsWithIdArray(const std::vector<std::string>& ids);
     void deleteToolsWithToolArray(const std::vector<pf::Ref<JVTool>>& tools);
     void deleteAllToolRecord();
@@ -68,6 +70,8 @@ public:
 private:
     RecordArray readRows(const std::string& where, const std::string& bound, bool order);
     bool exec(const char* sql);
+    // Writes the rows inside the caller's transaction; false when a tool cannot be archived.
+    bool insertRows(const RecordArray& records);
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex lock_;
