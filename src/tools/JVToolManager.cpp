@@ -194,18 +194,24 @@ void JVToolManager::startDownloadItem(const pf::Ref<JVToolQueueItem>& item) {
     download->setDelegate(pf::Weak<ZVHTTPDownloadDelegate>(self<JVToolManager>()));
     {
         std::lock_guard transfers(transfersLock_);
-        transfers_.push_back(download);   // before start: a file already there finishes inside start
+        transfers_.push_back({download, pf::RunLoop::currentShared()});   // before start: a file already there finishes inside start
     }
     download->start();
 }
 
-pf::Ref<ZVHTTPDownload> JVToolManager::takeTransfer(const ZVHTTPDownload& download) {
+void JVToolManager::takeTransfer(const ZVHTTPDownload& download) {
     std::lock_guard transfers(transfersLock_);
-    auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](auto& d) { return d.get() == &download; });
-    if (it == transfers_.end()) return nullptr;
-    auto found = *it;
-    transfers_.erase(it);
-    return found;
+    auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t.download.get() == &download; });
+    if (it != transfers_.end()) transfers_.erase(it);
+}
+
+void JVToolManager::cancelAndWait(const Transfer& transfer) {
+    if (!transfer.loop || transfer.loop->isCurrent()) {
+        transfer.download->cancel();
+    } else {
+        auto download = transfer.download;
+        transfer.loop->performAndWait([download] { download->cancel(); });
+    }
 }
 
 size_t JVToolManager::runningTransferCount() const {
@@ -276,16 +282,16 @@ void JVToolManager::pauseDownloadWithToolUrl(const std::string& url, bool pauseA
         ZVLogError("找不到正在下载的tool 的url");
         return;
     }
-    std::lock_guard guard(fillLock_);
-    pf::Ref<ZVHTTPDownload> transfer;
+    Transfer transfer;
     {
         std::lock_guard transfers(transfersLock_);
-        auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](auto& d) { return d->url() == url; });
+        auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t.download->url() == url; });
         if (it == transfers_.end()) return;
         transfer = *it;
         transfers_.erase(it);
     }
-    transfer->cancel();   // saves the section progress, so a later download resumes
+    // Saves the section progress, so a later download resumes; no lock is held while waiting.
+    cancelAndWait(transfer);
     auto item = queueDownloading_->findItemWithQueueId(url);
     ZVLogInfo("remove download %s url %s", item ? item->uniqueId().c_str() : "", url.c_str());
     if (item) report(kKeyOfDownloadPause, item);
@@ -294,11 +300,16 @@ void JVToolManager::pauseDownloadWithToolUrl(const std::string& url, bool pauseA
 }
 
 void JVToolManager::pauseTheQueue() {
-    std::lock_guard guard(fillLock_);
-    while (auto item = queueDownloading_->dequeueItem()) {
-        queueWait_->enqueueItem(item, 0);
-        pauseDownloadWithToolUrl(item->urlString(), true);
+    // Taken under the fill lock, so no item is caught between its slot and its transfer.
+    std::vector<pf::Ref<JVToolQueueItem>> suspended;
+    {
+        std::lock_guard guard(fillLock_);
+        while (auto item = queueDownloading_->dequeueItem()) {
+            queueWait_->enqueueItem(item, 0);
+            suspended.push_back(item);
+        }
     }
+    for (const auto& item : suspended) pauseDownloadWithToolUrl(item->urlString(), true);
 }
 
 void JVToolManager::resumeTheQueue() {

@@ -29,6 +29,7 @@
 #include "foundation/Value.h"
 #include "model/JVTool.h"
 #include "runtime/Action.h"
+#include "runtime/RunLoop.h"
 #include "tools/JVToolQueue.h"
 #include "tools/JVToolQueueItem.h"
 
@@ -125,9 +126,16 @@ public:
     void setPromptPresenter(PromptPresenter presenter) { promptPresenter_ = std::move(presenter); }
 
 private:
+    struct Transfer {
+        pf::Ref<ZVHTTPDownload> download;
+        std::shared_ptr<pf::RunLoop> loop;   // where it runs and reports
+    };
+
     void report(const std::string& phase, const pf::Ref<JVToolQueueItem>& item, pf::Dictionary extra = {});
     void requestFill();
-    pf::Ref<ZVHTTPDownload> takeTransfer(const ZVHTTPDownload& download);
+    void takeTransfer(const ZVHTTPDownload& download);
+    // Cancels a transfer on its own thread and waits, so no later transfer meets its files.
+    static void cancelAndWait(const Transfer& transfer);
     bool deletePath(const std::string& path);
 
     pf::Ref<pf::Thread> thread_;
@@ -135,7 +143,7 @@ private:
     pf::Ref<JVToolQueue> queueDownloading_ = pf::make<JVToolQueue>();
     mutable std::recursive_mutex fillLock_;   // one slot filler at a time
     mutable std::mutex transfersLock_;
-    std::vector<pf::Ref<ZVHTTPDownload>> transfers_;
+    std::vector<Transfer> transfers_;
     pf::Ref<pf::Object> networkObserver_;
     ToolDetailRequester detailRequester_;
     UpgradeRecorder upgradeRecorder_;
