@@ -254,10 +254,9 @@ void JVToolManager::downloadDidFail(ZVHTTPDownload& download, const pf::Error& e
 }
 
 std::optional<std::string> JVToolManager::downloadRedirect(ZVHTTPDownload&, const std::string&,
-                                                           const std::string& redirectUrl) {
-    // Tool packages follow redirects as they are; a missing target stops.
-    if (redirectUrl.empty()) return std::string();
-    return redirectUrl;
+                                                           const std::string&) {
+    // Tool packages follow their redirects as they are.
+    return std::nullopt;
 }
 
 void JVToolManager::pauseDownloadTool(const pf::Ref<JVTool>& tool) {

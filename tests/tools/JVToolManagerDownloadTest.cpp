@@ -251,6 +251,10 @@ TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
     EXPECT_EQ(manager->queueWait()->queueCount(), 2u);
     pftest::drainRunLoop();
     EXPECT_EQ(count(M::kKeyOfDownloadPause), 0u);   // suspended tools are not told
+    // A suspended item waits under its URL; asking again for it queues nothing new.
+    manager->downloadToolWithId("c1", server.url("/c1.tkset"));
+    pftest::drainRunLoop();
+    EXPECT_EQ(count(M::kKeyOfDownloadStart, "c1"), 1u);
 
     release();
     server.clearRequests();
@@ -266,4 +270,13 @@ TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
     EXPECT_EQ(prompts, 2);   // asked even with nothing to resume
     promptAnswer(0);         // "取消"
     EXPECT_EQ(manager->queueWait()->queueCount(), 0u);
+}
+
+TEST_F(ToolManagerTest, FollowsARedirectToThePackage) {
+    serve("/real.tkset", pftest::toolPackageBytes("<html>R</html>"));
+    server.redirect("/moved.tkset", server.url("/real.tkset"));
+    storeRow(makeTool("r", "1", server.url("/moved.tkset")), "1", 1);
+    manager->downloadToolWithId("r", server.url("/moved.tkset"));
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "r"));
+    EXPECT_TRUE(fs::exists(*manager->fullPathOfUrl(server.url("/moved.tkset"), "r") + "/index.html"));
 }
