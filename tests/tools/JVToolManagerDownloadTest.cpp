@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 
 #include "ToolTestSupport.h"
@@ -279,4 +280,19 @@ TEST_F(ToolManagerTest, FollowsARedirectToThePackage) {
     manager->downloadToolWithId("r", server.url("/moved.tkset"));
     ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "r"));
     EXPECT_TRUE(fs::exists(*manager->fullPathOfUrl(server.url("/moved.tkset"), "r") + "/index.html"));
+}
+
+TEST_F(ToolManagerTest, AnUnknownLengthReportsAFiniteFraction) {
+    server.respond("/chunked.tkset", pftest::ScriptedResponse{.status = 200, .body = pftest::toolPackageBytes(),
+                                                              .contentType = "application/zip", .chunked = true,
+                                                              .honourRange = false});
+    storeRow(makeTool("c", "1", server.url("/chunked.tkset")), "1", 1);
+    manager->downloadToolWithId("c", server.url("/chunked.tkset"));
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c"));
+    for (const auto& e : events) {
+        if (e.phase != M::kKeyOfDownloadProgress) continue;
+        EXPECT_TRUE(std::isfinite(e.percent));
+        EXPECT_GE(e.percent, 0.0);
+        EXPECT_LE(e.percent, 1.0);
+    }
 }
