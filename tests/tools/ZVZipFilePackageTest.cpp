@@ -143,7 +143,9 @@ TEST(ZVZipFilePackageTest, DamagedEntryLeavesTheFolderAsItWas) {
     ASSERT_TRUE(pf::FileManager::writeFile(target + "/index.html", std::string_view("old")));
 
     ZipArchive archive;
-    if (archive.unzipOpenFile(zip)) EXPECT_FALSE(archive.unzipFileTo(target));
+    if (archive.unzipOpenFile(zip)) {
+        EXPECT_FALSE(archive.unzipFileTo(target));
+    }
     EXPECT_EQ(readFile(target + "/index.html"), "old");
     EXPECT_FALSE(fs::exists(target + "/js"));
 }
