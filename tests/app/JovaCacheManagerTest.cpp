@@ -149,7 +149,9 @@ TEST_F(JovaCacheManagerTest, TrashThatCannotBeEmptiedDoesNotSpinForever) {
     bool ended = pftest::runUntil([&] { return emptied.load(); });
     ::chmod(locked.c_str(), 0700);
     EXPECT_TRUE(ended);
-    if (::geteuid() != 0) EXPECT_TRUE(pf::FileManager::exists(locked + "/f"));
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(pf::FileManager::exists(locked + "/f"));
+    }
     JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 

@@ -135,8 +135,11 @@ TEST_F(PushRegistrationTest, SwitchingAccountsMovesTheRegistration) {
     change(nullptr);
     requests = waitRequests(2);
     ASSERT_EQ(requests.size(), 2u);
-    for (const auto& r : requests)
-        if (r.path == "/pns/service/register") EXPECT_EQ(r.param("pgv"), "anonymous");
+    for (const auto& r : requests) {
+        if (r.path == "/pns/service/register") {
+            EXPECT_EQ(r.param("pgv"), "anonymous");
+        }
+    }
     EXPECT_FALSE(manager->lastUserId());
 }
 

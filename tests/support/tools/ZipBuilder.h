@@ -1,0 +1,21 @@
+// Writes a zip archive with the given entries, for package tests. An entry may be a symbolic
+// link (its content is the link target) and names are stored exactly as given, hostile ones too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pftest {
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    bool symlink = false;
+};
+
+bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+// A good tool package: "k5toolpackage", "index.html" (with `page`) and "js/app.js".
+bool writeToolPackage(const std::string& path, const std::string& page = "<html>tool</html>");
+std::string toolPackageBytes(const std::string& page = "<html>tool</html>");
+
+}  // namespace pftest

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "foundation/FileManager.h"
+#include "tools/JVDB_Tool.h"
+
+namespace {
+
+pf::Ref<JVTool> tool(const std::string& id, const std::string& version, int32_t state = 0, int32_t type = 2) {
+    auto t = pf::make<JVTool>();
+    t->setToolId(id);
+    t->setName("tool " + id);
+    t->setVersion(version);
+    t->setType(type);
+    t->setActUrl("https://example.test/" + id + ".tkset");
+    t->setLocalToolStateNoUpdateDB(state);
+    return t;
+}
+
+pf::Ref<JVLocalToolRecord> record(const std::string& id, const std::string& version, int32_t order,
+                                  const std::string& path = "", int32_t state = 0) {
+    auto r = JVLocalToolRecord::initWithJVTool(tool(id, version, state));
+    r->setOrder(order);
+    r->setPath(path);
+    return r;
+}
+
+std::vector<std::string> ids(const JVDB_Tool::RecordArray& records) {
+    std::vector<std::string> out;
+    for (auto& r : records) out.push_back(r->toolId());
+    return out;
+}
+
+}  // namespace
+
+TEST(JVDB_ToolTest, FileLivesInLocalk6ToolAndEmptyStoreReadsEmpty) {
+    auto db = JVDB_Tool::instance();
+    EXPECT_EQ(db->DBFilePath(), pf::joinPath(ZVSandbox::appSupportPath(), "localk6Tool/data.db"));
+    EXPECT_TRUE(pf::FileManager::exists(db->DBFilePath()));
+    EXPECT_TRUE(db->getOrderToolArray().empty());
+    EXPECT_TRUE(db->getLocalToolListOfCurrentUser().empty());
+    EXPECT_EQ(db->getLocalTool("1"), nullptr);
+    EXPECT_FALSE(db->insertToolRecord({}));
+}
+
+TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
+    auto db = JVDB_Tool::instance();
+    ASSERT_TRUE(db->insertToolRecord({record("7", "1.0", 2, "ABC7", 0), record("8", "2.0", 0, "", 1),
+                                      record("x'y\"z", "3.0", 1, "", 4)}));
+    EXPECT_EQ(ids(db->getOrderToolArray()), (std::vector<std::string>{"8", "x'y\"z", "7"}));
+    EXPECT_EQ(db->getLocalToolListOfCurrentUser().size(), 3u);
+    EXPECT_EQ(db->getLocalToolArrayOfUser("someone", true).size(), 3u);   // one store for every account
+    EXPECT_EQ(db->getLocalToolDictionaryOfUser("other").size(), 3u);
+
+    auto seven = db->getLocalTool("7");
+    ASSERT_TRUE(seven && seven->tool());
+    EXPECT_EQ(seven->version(), "1.0");
+    EXPECT_EQ(seven->path(), "ABC7");
+    EXPECT_EQ(seven->order(), 2);
+    EXPECT_EQ(seven->tool()->name(), "tool 7");
+    EXPECT_EQ(seven->tool()->actUrl(), "https://example.test/7.tkset");
+    EXPECT_TRUE(db->getLocalTool("8")->path().empty());   // written as NULL, read back unset
+    EXPECT_EQ(db->referenceCountOfDir("ABC7"), 1);
+    EXPECT_EQ(db->referenceCountOfDir("nothing"), 0);
+
+    // Same id again: the row is replaced whole.
+    ASSERT_TRUE(db->insertToolRecord({record("7", "1.5", 5, "", 3)}));
+    seven = db->getLocalTool("7");
+    EXPECT_EQ(seven->version(), "1.5");
+    EXPECT_TRUE(seven->path().empty());
+    EXPECT_EQ(seven->tool()->localToolState(), 3);
+    EXPECT_EQ(db->getOrderToolArray().size(), 3u);
+
+    // The state column wins over whatever the archive holds; odd ids are bound, not spliced.
+    EXPECT_TRUE(db->updateLocalToolState("x'y\"z", 21));
+    EXPECT_EQ(db->getLocalTool("x'y\"z")->tool()->localToolState(), 21);
+    EXPECT_TRUE(db->updateLocalToolState("no such", 4));   // no row: nothing changes, still committed
+    EXPECT_EQ(db->getLocalTool("no such"), nullptr);
+
+    auto renamed = tool("8", "9.9");
+    renamed->setName("renamed");
+    EXPECT_TRUE(db->updateToolColumn(renamed, "8"));
+    auto eight = db->getLocalTool("8");
+    EXPECT_EQ(eight->tool()->name(), "renamed");
+    EXPECT_EQ(eight->version(), "2.0");   // the installed version is its own column
+    EXPECT_EQ(eight->tool()->localToolState(), 1);
+
+    db->deleteToolsWithIdArray({"7", "x'y\"z"});
+    EXPECT_EQ(ids(db->getOrderToolArray()), (std::vector<std::string>{"8"}));
+    db->deleteToolsWithToolArray({renamed});
+    EXPECT_TRUE(db->getOrderToolArray().empty());
+
+    db->insertToolRecord({record("1", "1", 0), record("2", "1", 1)});
+    db->deleteAllToolRecord();
+    EXPECT_TRUE(db->getLocalToolListOfCurrentUser().empty());
+}
+
+TEST(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
+    auto db = JVDB_Tool::instance();
+    ASSERT_TRUE(db->insertToolRecord({record("1", "1.0", 0)}));
+    auto broken = pf::make<JVLocalToolRecord>();   // no tool: nothing to archive
+    broken->setToolId("2");
+    EXPECT_FALSE(db->insertToolRecord({record("1", "2.0", 0), broken}));
+    EXPECT_EQ(db->getLocalTool("1")->version(), "1.0");
+    EXPECT_EQ(db->getLocalTool("2"), nullptr);
+}
+
+TEST(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
+    std::string path = pf::joinPath(ZVSandbox::appSupportPath(), "localk6Tool");
+    ASSERT_TRUE(pf::FileManager::createDirectory(path));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((path + "/data.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "create table User_Tool (TOOLID text, version text, primary key (toolId));"
+                           "insert into User_Tool values ('5', '0.9');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    JVDB_Tool::reset();
+    auto db = JVDB_Tool::instance();
+    auto rows = db->getOrderToolArray();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->toolId(), "5");
+    EXPECT_EQ(rows[0]->version(), "0.9");
+    EXPECT_EQ(rows[0]->tool(), nullptr);   // the new toolEntity column starts empty
+    EXPECT_TRUE(rows[0]->path().empty());
+
+    ASSERT_TRUE(db->insertToolRecord({record("6", "1.0", 0, "P6", 0)}));
+    EXPECT_EQ(db->getLocalTool("6")->path(), "P6");
+
+    // The column names match whatever their case; nothing is added twice.
+    sqlite3_open((path + "/data.db").c_str(), &raw);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA table_info(User_Tool);", -1, &stmt, nullptr);
+    std::vector<std::string> names;
+    while (sqlite3_step(stmt) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    EXPECT_EQ(names, (std::vector<std::string>{"TOOLID", "version", "path", "localToolState", "toolOrder",
+                                               "toolEntity"}));
+}
+
+TEST(JVDB_ToolTest, SqlTextQuotesForLogs) {
+    std::string text = "abc";
+    EXPECT_EQ(JVDB_Tool::sqlText(nullptr), "null");
+    EXPECT_EQ(JVDB_Tool::sqlText(&text), "'abc'");
+}

@@ -1,0 +1,298 @@
+#include <cmath>
+#include <filesystem>
+
+#include "ToolTestSupport.h"
+#include "api/JVUtil.h"
+#include "tools/JVToolQueue.h"
+
+namespace fs = std::filesystem;
+using tooltest::ToolManagerTest;
+using tooltest::makeTool;
+using tooltest::storeRow;
+using M = JVToolManager;
+
+namespace {
+
+std::string randomBytes(size_t n) {
+    std::string s(n, '\0');
+    uint32_t x = 2463534242u;
+    for (auto& c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x & 0xFF);
+    }
+    return s;
+}
+
+pf::Ref<JVToolQueueItem> item(const std::string& key) {
+    auto i = pf::make<JVToolQueueItem>();
+    i->setQueueId(key);
+    i->setUniqueId(key);
+    return i;
+}
+
+}  // namespace
+
+TEST(JVToolQueueTest, KeepsOrderAndLooksUpByKey) {
+    JVToolQueue q;
+    q.enqueueItem(item("a"));
+    q.enqueueItem(item("b"));
+    q.enqueueItem(item(""));   // no key: not queued
+    q.enqueueItem(item("c"), 0);
+    q.enqueueItem(item("z"), -1);
+    ASSERT_EQ(q.queueCount(), 3u);
+    EXPECT_EQ(q.array()[0]->queueId(), "c");
+    EXPECT_EQ(q.findItemWithQueueId("b")->queueId(), "b");
+    EXPECT_EQ(q.findItemWithQueueId("z"), nullptr);
+    EXPECT_TRUE(q.removeItemWithQueueId("a"));
+    EXPECT_FALSE(q.removeItemWithQueueId(""));
+    EXPECT_EQ(q.dequeueItem()->queueId(), "c");
+    EXPECT_EQ(q.findItemWithQueueId("c"), nullptr);
+    EXPECT_EQ(q.dequeueItem()->queueId(), "b");
+    EXPECT_EQ(q.dequeueItem(), nullptr);
+}
+
+TEST_F(ToolManagerTest, DownloadsUnpacksAndReportsEveryPhaseOnTheMainThread) {
+    serve("/pkg/a.tkset", pftest::toolPackageBytes("<html>A</html>"));
+    const std::string url = server.url("/pkg/a.tkset");
+    auto tool = makeTool("7", "1.0", url);
+    storeRow(tool, "1.0", JVTool::kToolDownloadWaiting);
+    tool->setLocalToolStateNoUpdateDB(JVTool::kToolDownloadWaiting);
+    tool->observerDownloadState();
+
+    manager->downloadToolWithId("7", url);
+    EXPECT_TRUE(events.empty());   // events come later than the call, never inside it
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "7"));
+
+    auto phases = phasesOf("7");
+    std::vector<std::string> expected = {M::kKeyOfDownloadStart, M::kKeyOfDownloadProgress, M::kKeyOfDownloadUnzip,
+                                         M::kKeyOfDownloadDone};
+    EXPECT_EQ(phases, expected);
+    for (const auto& e : events) {
+        EXPECT_TRUE(e.onMain) << e.phase;
+        EXPECT_TRUE(e.hasItem) << e.phase;
+        if (e.phase == M::kKeyOfDownloadProgress) {
+            EXPECT_GT(e.percent, 0);
+            EXPECT_LE(e.percent, 1);
+        }
+    }
+    EXPECT_TRUE(events.back().unzip);
+    EXPECT_DOUBLE_EQ(events[events.size() - 2].percent, -1);
+
+    const std::string dir = JVUtil::md5OfString(url) + "7";
+    EXPECT_EQ(*manager->fullPathOfUrl(url, "7"), M::rootDir() + "/" + dir);
+    EXPECT_TRUE(fs::exists(M::rootDir() + "/" + dir + "/index.html"));
+    EXPECT_TRUE(fs::exists(M::rootDir() + "/" + dir + "/k5toolpackage"));
+    EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/7.zip"));
+    auto row = JVDB_Tool::instance()->getLocalTool("7");
+    EXPECT_EQ(row->path(), dir);
+    EXPECT_EQ(row->tool()->localToolState(), JVTool::kToolReady);   // the model stored it
+    EXPECT_EQ(tool->localToolState(), JVTool::kToolReady);
+    EXPECT_FLOAT_EQ(tool->progress(), 1.0f);
+    EXPECT_EQ(manager->runningTransferCount(), 0u);
+}
+
+TEST_F(ToolManagerTest, AtMostTwoTransfersTheThirdWaitsForAFreeSlot) {
+    const std::string package = pftest::toolPackageBytes();
+    for (const char* id : {"1", "2", "3"}) {
+        serve(std::string("/t") + id + ".tkset", package, true);
+        storeRow(makeTool(id, "1", server.url(std::string("/t") + id + ".tkset")), "1", 1);
+    }
+    for (const char* id : {"1", "2", "3"}) manager->downloadToolWithId(id, server.url(std::string("/t") + id + ".tkset"));
+    manager->downloadToolWithId("2", server.url("/t2.tkset"));   // a repeat: ignored, no event
+
+    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 2; }));
+    EXPECT_EQ(manager->queueDownloading()->queueCount(), 2u);
+    ASSERT_EQ(manager->queueWait()->queueCount(), 1u);
+    EXPECT_EQ(manager->queueWait()->array()[0]->uniqueId(), "3");
+    EXPECT_EQ(server.requestsTo("/t3.tkset").size(), 0u);
+
+    release();
+    for (const char* id : {"1", "2", "3"}) ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, id)) << id;
+    EXPECT_EQ(count(M::kKeyOfDownloadStart, "2"), 1u);
+    EXPECT_GE(server.requestsTo("/t3.tkset").size(), 1u);
+}
+
+TEST_F(ToolManagerTest, PausedWaitingAndRunningDownloadsAndAResumeFromTheSavedSections) {
+    const std::string big = [] {
+        std::string zip = std::filesystem::temp_directory_path() / ("pftest-big-" + std::to_string(getpid()) + ".zip");
+        pftest::writeZip(zip, {{"k5toolpackage", "k5"}, {"index.html", "<html>big</html>"},
+                               {"data.bin", randomBytes(3 * 1024 * 1024)}});
+        auto data = pf::FileManager::readFile(zip);
+        pf::FileManager::remove(zip);
+        return std::string(reinterpret_cast<const char*>(data->bytes()), data->size());
+    }();
+    // The first transfer of the big package stalls halfway; later ones run through.
+    std::atomic<bool> stall{true};
+    server.respond("/big.tkset", [&](const pftest::RecordedRequest&) {
+        pftest::ScriptedResponse r{.status = 200, .body = big, .contentType = "application/zip"};
+        if (stall) {
+            r.stallAfter = 256 * 1024;
+            r.stallSeconds = 30;
+        }
+        return r;
+    });
+    serve("/hold.tkset", pftest::toolPackageBytes(), true);
+    serve("/wait.tkset", pftest::toolPackageBytes());
+    auto bigTool = makeTool("big", "1", server.url("/big.tkset"));
+    auto holdTool = makeTool("hold", "1", server.url("/hold.tkset"));
+    auto waitTool = makeTool("wait", "1", server.url("/wait.tkset"));
+    for (auto& t : {bigTool, holdTool, waitTool}) {
+        storeRow(t, "1", 1);
+        t->setLocalToolStateNoUpdateDB(1);
+        t->observerDownloadState();
+    }
+
+    manager->downloadToolWithId("big", bigTool->actUrl());
+    manager->downloadToolWithId("hold", holdTool->actUrl());
+    manager->downloadToolWithId("wait", waitTool->actUrl());
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadProgress, "big"));
+    ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 2; }));
+    EXPECT_EQ(bigTool->localToolState(), JVTool::kToolDownloading);
+
+    // A waiting download leaves the queue and is paused.
+    manager->pauseDownloadTool(waitTool);
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadPause, "wait"));
+    EXPECT_EQ(manager->queueWait()->queueCount(), 0u);
+    EXPECT_EQ(waitTool->localToolState(), JVTool::kToolDownloadPaused);
+    EXPECT_EQ(JVDB_Tool::instance()->getLocalTool("wait")->tool()->localToolState(), JVTool::kToolDownloadPaused);
+
+    // A running one is cancelled with its sections saved.
+    manager->pauseDownloadTool(bigTool);
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadPause, "big"));
+    EXPECT_EQ(bigTool->localToolState(), JVTool::kToolDownloadPaused);
+    EXPECT_EQ(manager->queueDownloading()->queueCount(), 1u);
+    ASSERT_TRUE(pftest::runUntil([&] { return manager->getToolDownProgress("big") > 0; }));
+    EXPECT_LT(manager->getToolDownProgress("big"), 0.9f);
+
+    // Nothing to pause: logged, nothing reported.
+    manager->pauseDownloadTool(makeTool("nobody", "1", server.url("/none.tkset")));
+    manager->pauseDownloadWithToolUrl("", false);
+
+    stall = false;
+    server.clearRequests();
+    manager->downloadToolWithId("big", bigTool->actUrl());
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "big"));
+    bool resumed = false;
+    for (const auto& r : server.requestsTo("/big.tkset")) resumed |= r.header("Range") != "bytes=0-";
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(manager->isDirExistForUrlFile(bigTool->actUrl(), "big"));
+    auto unpacked = pf::FileManager::fileSize(*manager->fullPathOfUrl(bigTool->actUrl(), "big") + "/data.bin");
+    EXPECT_EQ(unpacked.value_or(0), 3u * 1024 * 1024);
+    EXPECT_EQ(bigTool->localToolState(), JVTool::kToolReady);
+    release();
+}
+
+TEST_F(ToolManagerTest, FailuresEndInTheFailedState) {
+    server.respond("/missing.tkset", pftest::ScriptedResponse{.status = 404, .body = "no"});
+    serve("/noindex.tkset", [] {
+        std::string path = std::filesystem::temp_directory_path() / ("pftest-noindex-" + std::to_string(getpid()));
+        pftest::writeZip(path, {{"k5toolpackage", ""}, {"web/index.html", "x"}});
+        auto d = pf::FileManager::readFile(path);
+        pf::FileManager::remove(path);
+        return std::string(reinterpret_cast<const char*>(d->bytes()), d->size());
+    }());
+    struct Case {
+        std::string id, url;
+        bool unzip;
+    };
+    std::vector<Case> cases = {{"404", server.url("/missing.tkset"), false},
+                               {"query", server.url("/missing.tkset?v=2"), false},
+                               {"suffix", server.url("/file.zip"), false},
+                               {"plain", "http://127.0.0.1:1/x.tkset", false},
+                               {"..", server.url("/dots.tkset"), false},
+                               {"noindex", server.url("/noindex.tkset"), true}};
+    std::vector<pf::Ref<JVTool>> tools;
+    for (const auto& c : cases) {
+        auto t = makeTool(c.id, "1", c.url);
+        t->setHasNewVersion(c.id == "404");   // an upgrade fails into its own state
+        storeRow(t, "1", 1);
+        t->setLocalToolStateNoUpdateDB(1);
+        t->observerDownloadState();
+        tools.push_back(t);
+        manager->downloadToolWithId(c.id, c.url);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadFail, cases[i].id));
+        auto phases = phasesOf(cases[i].id);
+        EXPECT_EQ(phases.front(), M::kKeyOfDownloadStart);
+        EXPECT_EQ(phases.back(), M::kKeyOfDownloadFail);
+        EXPECT_EQ(count(M::kKeyOfDownloadUnzip, cases[i].id), cases[i].unzip ? 1u : 0u);
+        int32_t expected = i == 0 ? JVTool::kToolUpgradeFailed : JVTool::kToolDownloadFailed;
+        EXPECT_EQ(tools[i]->localToolState(), expected);
+        EXPECT_EQ(JVDB_Tool::instance()->getLocalTool(cases[i].id)->tool()->localToolState(), expected);
+    }
+    EXPECT_FLOAT_EQ(tools.back()->progress(), 0.0f);   // a failed unpack empties the ring
+    EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/noindex.zip"));
+    EXPECT_FALSE(manager->isDirExistForUrlFile(server.url("/noindex.tkset"), "noindex"));
+    EXPECT_FALSE(fs::exists(M::rootDir() + "/...zip"));
+    EXPECT_EQ(server.requestsTo("/file.zip").size(), 0u);
+    EXPECT_GE(server.requestsTo("/missing.tkset").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/dots.tkset").size(), 0u);
+}
+
+TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
+    const std::string package = pftest::toolPackageBytes();
+    serve("/c1.tkset", package, true);
+    serve("/c2.tkset", package, true);
+    for (const char* id : {"c1", "c2"}) {
+        storeRow(makeTool(id, "1", server.url(std::string("/") + id + ".tkset")), "1", 1);
+        manager->downloadToolWithId(id, server.url(std::string("/") + id + ".tkset"));
+    }
+    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 2; }));
+
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(manager->runningTransferCount(), 0u);
+    EXPECT_EQ(manager->queueDownloading()->queueCount(), 0u);
+    EXPECT_EQ(manager->queueWait()->queueCount(), 2u);
+    pftest::drainRunLoop();
+    EXPECT_EQ(count(M::kKeyOfDownloadPause), 0u);   // suspended tools are not told
+    // A suspended item waits under its URL; asking again for it queues nothing new.
+    manager->downloadToolWithId("c1", server.url("/c1.tkset"));
+    pftest::drainRunLoop();
+    EXPECT_EQ(count(M::kKeyOfDownloadStart, "c1"), 1u);
+
+    release();
+    server.clearRequests();
+    promptAnswer(1);   // "继续下载"
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c1"));
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c2"));
+
+    // Losing the network suspends without asking; Wi-Fi does nothing.
+    pf::Reachability::shared().setStatus(pf::Reachability::NotReachable);
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    EXPECT_EQ(prompts, 1);
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+    EXPECT_EQ(prompts, 2);   // asked even with nothing to resume
+    promptAnswer(0);         // "取消"
+    EXPECT_EQ(manager->queueWait()->queueCount(), 0u);
+}
+
+TEST_F(ToolManagerTest, FollowsARedirectToThePackage) {
+    serve("/real.tkset", pftest::toolPackageBytes("<html>R</html>"));
+    server.redirect("/moved.tkset", server.url("/real.tkset"));
+    storeRow(makeTool("r", "1", server.url("/moved.tkset")), "1", 1);
+    manager->downloadToolWithId("r", server.url("/moved.tkset"));
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "r"));
+    EXPECT_TRUE(fs::exists(*manager->fullPathOfUrl(server.url("/moved.tkset"), "r") + "/index.html"));
+}
+
+TEST_F(ToolManagerTest, AnUnknownLengthReportsAFiniteFraction) {
+    server.respond("/chunked.tkset", pftest::ScriptedResponse{.status = 200, .body = pftest::toolPackageBytes(),
+                                                              .contentType = "application/zip", .chunked = true,
+                                                              .honourRange = false});
+    storeRow(makeTool("c", "1", server.url("/chunked.tkset")), "1", 1);
+    manager->downloadToolWithId("c", server.url("/chunked.tkset"));
+    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c"));
+    for (const auto& e : events) {
+        if (e.phase != M::kKeyOfDownloadProgress) continue;
+        EXPECT_TRUE(std::isfinite(e.percent));
+        EXPECT_GE(e.percent, 0.0);
+        EXPECT_LE(e.percent, 1.0);
+    }
+}
