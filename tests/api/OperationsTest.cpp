@@ -225,7 +225,9 @@ TEST_F(OperationsTest, SettingsConfig) {
         EXPECT_EQ(config->asDictionary()->size(), stamp ? 12u : 11u);
         EXPECT_EQ((*config)["banPush"].stringValue(), "true");
         EXPECT_EQ((*config)["friendDynamic"].stringValue(), "false");
-        if (stamp) EXPECT_EQ((*config)["timestamp"].longLongValue(), 1700000000123);
+        if (stamp) {
+            EXPECT_EQ((*config)["timestamp"].longLongValue(), 1700000000123);
+        }
     }
 }
 
