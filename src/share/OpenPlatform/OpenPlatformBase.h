@@ -68,11 +68,14 @@ public:
     virtual void OnAuthoriztionRet(const std::string& url) {}
     void doClearAuthInfo() override;
     void cancelPost();
-    void PostContent(const std::optional<std::string>& text, const std::optional<pf::Data>& picData);
+    virtual void PostContent(const std::optional<std::string>& text, const std::optional<pf::Data>& picData);
     void PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath);
     void PostContent(const std::optional<std::string>& text);
     bool GetUserInfo();
     void clearAuthInfo();
+
+    // Operations only some services offer; the base reports them as failures.
+    virtual void GetFriendList(uint32_t count, uint32_t page) { notifyObserver(19, -1, "其他错误"); }
 
     virtual int32_t maxCountPerPageOfFriendsList() const { return platform_ == 5 ? 100 : 200; }
     virtual std::string getGetUserInfoUrl() { return {}; }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 
 namespace {
@@ -12,6 +13,14 @@ std::mutex gMakersLock;
 std::map<int32_t, OpenPlatformFactory::Maker>& makers() {
     static std::map<int32_t, OpenPlatformFactory::Maker> m;
     return m;
+}
+
+// The platform classes of this library, by the id they serve; a registered class takes precedence.
+pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
+    switch (platformId) {
+    case 0: return pf::make<OpenMB_ZV2>();
+    default: return nullptr;
+    }
 }
 
 std::optional<std::string> uidOrDefault(const std::optional<std::string>& uid) {
@@ -65,8 +74,7 @@ pf::Ref<OpenPlatformBase> OpenPlatformFactory::createOpenPlatformInstance(int32_
         std::lock_guard<std::mutex> makersLock(gMakersLock);
         if (auto it = makers().find(platformId); it != makers().end()) maker = it->second;
     }
-    if (!maker) return nullptr;
-    auto object = maker();
+    auto object = maker ? maker() : makeBuiltIn(platformId);
     if (!object) return nullptr;
     object->setPlatformName(table_[size_t(platformId)].name);
     object->initialize(platformId);

@@ -24,7 +24,7 @@ public:
     static void setUid(const std::optional<std::string>& uid);
     static std::string getUid();
 
-    // Which class serves a platform id; the platform classes of this library register themselves.
+    // Another class for a platform id than the library's own (tests, or a platform added later).
     using Maker = std::function<pf::Ref<OpenPlatformBase>()>;
     static void registerPlatformClass(int32_t platformId, Maker maker);
 
