@@ -76,6 +76,17 @@ public:
 
     // Operations only some services offer; the base reports them as failures.
     virtual void GetFriendList(uint32_t count, uint32_t page) { notifyObserver(19, -1, "其他错误"); }
+    virtual void PostStatus(const std::optional<std::string>& text) { notifyObserver(13, -1, "其他错误"); }
+    virtual void PostNewFeed(const std::optional<std::string>& message, const std::optional<std::string>& title,
+                             const std::optional<std::string>& titleUrl, const std::optional<std::string>& description,
+                             const std::optional<std::string>& picUrl) {
+        notifyObserver(14, -1, "其他错误");
+    }
+    virtual void PostNewFeed(const std::optional<std::string>& message, const std::optional<std::string>& title,
+                             const std::optional<std::string>& titleUrl, const std::optional<std::string>& description,
+                             const std::optional<pf::Data>& picData) {
+        notifyObserver(14, -1, "其他错误");
+    }
 
     virtual int32_t maxCountPerPageOfFriendsList() const { return platform_ == 5 ? 100 : 200; }
     virtual std::string getGetUserInfoUrl() { return {}; }
