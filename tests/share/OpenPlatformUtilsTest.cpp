@@ -21,6 +21,10 @@ TEST(OpenPlatformUtils, FieldValueOfFormReplies) {
     EXPECT_EQ(OpenPlatformUtils::getFieldValue("a=1&b=2&c=3", "a"), "1");
     EXPECT_FALSE(OpenPlatformUtils::getFieldValue("a=1&b=2", "c").has_value());
     EXPECT_EQ(OpenPlatformUtils::getFieldValue("a=1&b", "b"), "");
+    // A name matches only as a whole name.
+    EXPECT_FALSE(OpenPlatformUtils::getFieldValue("cb?error_code=21330", "code").has_value());
+    EXPECT_EQ(OpenPlatformUtils::getFieldValue("cb?error_code=1&code=C", "code"), "C");
+    EXPECT_EQ(OpenPlatformUtils::getFieldValue("cb#access_token=T&x=1", "access_token"), "T");
 }
 
 TEST(OpenPlatformUtils, Md5StopsAtTheFirstNul) {

@@ -71,11 +71,13 @@ public:
     virtual void PostContent(const std::optional<std::string>& text, const std::optional<pf::Data>& picData);
     void PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath);
     void PostContent(const std::optional<std::string>& text);
-    bool GetUserInfo();
+    virtual bool GetUserInfo();
     void clearAuthInfo();
 
     // Operations only some services offer; the base reports them as failures.
     virtual void GetFriendList(uint32_t count, uint32_t page) { notifyObserver(19, -1, "其他错误"); }
+    virtual void isFollowExistWithUid(const std::optional<std::string>& uid) { notifyObserver(16, -1, "其他错误"); }
+    virtual void CreateFollowWithScreenName(const std::optional<std::string>& name) { notifyObserver(15, -1, "其他错误"); }
     virtual void PostStatus(const std::optional<std::string>& text) { notifyObserver(13, -1, "其他错误"); }
     virtual void PostNewFeed(const std::optional<std::string>& message, const std::optional<std::string>& title,
                              const std::optional<std::string>& titleUrl, const std::optional<std::string>& description,

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -20,6 +21,7 @@ std::map<int32_t, OpenPlatformFactory::Maker>& makers() {
 pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
     switch (platformId) {
     case 0: return pf::make<OpenMB_ZV2>();
+    case 1: return pf::make<OpenMB_Sina2>();
     case 5: return pf::make<OpenSns_Renren>();
     default: return nullptr;
     }

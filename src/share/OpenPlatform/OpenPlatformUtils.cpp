@@ -1,6 +1,7 @@
 #include "share/OpenPlatform/OpenPlatformUtils.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/Crypto.h"
 #include "foundation/Text.h"
@@ -28,12 +29,18 @@ std::optional<std::string> OpenPlatformUtils::genParametersString(const pf::Dict
 
 std::optional<std::string> OpenPlatformUtils::getFieldValue(const std::string& text, const std::string& fieldName) {
     if (fieldName.empty()) return std::nullopt;
-    size_t at = text.find(fieldName);
-    if (at == std::string::npos) return std::nullopt;
-    size_t start = at + fieldName.size() + 1;
-    if (start >= text.size()) return std::string();
-    size_t end = text.find('&', start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // Only a whole name counts: "code" must not be found inside "error_code".
+    auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; };
+    for (size_t at = text.find(fieldName); at != std::string::npos; at = text.find(fieldName, at + 1)) {
+        size_t end = at + fieldName.size();
+        if (at > 0 && isNameChar(text[at - 1])) continue;
+        if (end < text.size() && text[end] != '=' && text[end] != '&') continue;
+        size_t start = end + 1;
+        if (start >= text.size()) return std::string();
+        size_t stop = text.find('&', start);
+        return text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+    }
+    return std::nullopt;
 }
 
 std::string OpenPlatformUtils::stringUrlEncoded(const std::string& text) {
