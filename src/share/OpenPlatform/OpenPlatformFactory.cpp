@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "share/OpenPlatform/OAuth2/OpenMB_QQ2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
@@ -22,6 +23,7 @@ pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
     switch (platformId) {
     case 0: return pf::make<OpenMB_ZV2>();
     case 1: return pf::make<OpenMB_Sina2>();
+    case 2: return pf::make<OpenMB_QQ2>();
     case 5: return pf::make<OpenSns_Renren>();
     default: return nullptr;
     }
