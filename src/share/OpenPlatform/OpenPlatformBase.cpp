@@ -215,6 +215,7 @@ void OpenPlatformBase::connectionDidFinishLoading(MyUrlConnection& connection) {
                     platformName_.c_str(), int(connection.statusCode), int(connection.flag), reply.size());
     int32_t code = 0;
     std::string desc;
+    replyOperation_ = connection.flag;
     checkResponse(reply, connection.statusCode, code, desc);
     if (code == -50) return;
     if (code != 0) {

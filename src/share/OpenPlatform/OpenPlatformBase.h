@@ -119,6 +119,8 @@ protected:
     std::string urlFor(const std::string& key) const { return platformURLDict_[key].stringValue(); }
     void postNotification(const char* name);
 
+    // The operation number of the reply being checked (checkResponse runs for it).
+    int32_t replyOperation_ = 0;
     int32_t platform_ = -1;
     std::string platformName_;
     pf::Ref<PlatformAccountInfo> accountInfo_;

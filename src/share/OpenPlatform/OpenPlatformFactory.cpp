@@ -6,6 +6,7 @@
 #include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
+#include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 
 namespace {
@@ -25,6 +26,7 @@ pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
     case 1: return pf::make<OpenMB_Sina2>();
     case 2: return pf::make<OpenMB_QQ2>();
     case 5: return pf::make<OpenSns_Renren>();
+    case 9: return pf::make<OpenSns_Tencent>();
     default: return nullptr;
     }
 }
