@@ -37,8 +37,10 @@ std::optional<std::string> uidOrDefault(const std::optional<std::string>& uid) {
 }  // namespace
 
 OpenPlatformFactory& OpenPlatformFactory::instance() {
-    static OpenPlatformFactory factory;
-    return factory;
+    // Lives for the whole process and is never destroyed: platform objects must not be torn down
+    // after the run loops and the HTTP engine at exit.
+    static OpenPlatformFactory* factory = new OpenPlatformFactory();
+    return *factory;
 }
 
 void OpenPlatformFactory::setUid(const std::optional<std::string>& uid) {
