@@ -1,0 +1,64 @@
+#include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
+
+#include "foundation/Text.h"
+#include "share/OpenPlatform/OpenDataManager.h"
+#include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "share/OpenPlatform/OpenPlatformLog.h"
+#include "share/OpenPlatform/OpenPlatformUtils.h"
+
+void OpenPlatform_OAuth2::initialize(int32_t platformId) {
+    OpenPlatformBase::initialize(platformId);
+    initializeURL();
+    if (accountInfo_->accessToken) authStatus_ = 3;
+}
+
+bool OpenPlatform_OAuth2::authorized() const { return accountInfo_ && accountInfo_->accessToken.has_value(); }
+
+void OpenPlatform_OAuth2::authLogin() {
+    OpenPlatformBase::authLogin();
+    if (auto observer = observer_.lock()) observer->onOPAuthorizeUrl(*this, getAuthorizeUrl());
+}
+
+void OpenPlatform_OAuth2::OnAuthoriztionRet(const std::string& url) {
+    if (url.empty()) return notifyObserver(1, -3, "参数错误");
+    auto keep = self<OpenPlatform_OAuth2>();
+    OnAccessTokenRet(url);
+    postNotification(kBindOkNotification);
+}
+
+void OpenPlatform_OAuth2::recordOAuthVersion2() {
+    if (auto store = OpenDataManager::instance(OpenPlatformFactory::getUid())) store->updateOAuthVersion(platform_, 2);
+}
+
+void OpenPlatform_OAuth2::OnAccessTokenRet(const std::string& text) {
+    recordOAuthVersion2();
+    auto token = OpenPlatformUtils::getFieldValue(text, "access_token");
+    if (!token) return notifyObserver(1, -3, "参数错误");
+    accountInfo_->accessToken = pf::text::percentDecode(*token).value_or(*token);
+    OpenPlatformLog("access token received for platform %d", int(platform_));   // never the token itself
+    GetUserInfo();
+    authStatus_ = 3;
+}
+
+void OpenPlatform_OAuth2::PostContent(const std::optional<std::string>& text, const std::string&, const std::string&) {
+    PostContent(text);
+}
+
+std::string OpenPlatform_OAuth2::getGetUserInfoUrl() {
+    return urlFor("userInfoUrl") + "?access_token=" + OpenPlatformUtils::stringUrlEncoded(accountInfo_->accessToken.value_or(""));
+}
+
+std::string OpenPlatform_OAuth2::decodedAccessToken() const {
+    std::string token = accountInfo_->accessToken.value_or("");
+    return pf::text::percentDecode(token).value_or(token);
+}
+
+void OpenPlatform_OAuth2::prepareRequestWithUrl(const std::string& url, const pf::Dictionary& params,
+                                                const std::optional<pf::Data>& fileData, bool authHeader) {
+    pf::Dictionary fields = params;
+    if (!authHeader) fields.set("access_token", decodedAccessToken());
+    urlRequest_.reset();
+    auto request = MyUrlConnection::createMojianMultiPartRequestWithUrl(url, fields, fileData);
+    if (authHeader) request.setHeader("Authorization", "Bearer " + decodedAccessToken());
+    urlRequest_ = std::move(request);
+}

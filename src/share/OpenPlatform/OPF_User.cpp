@@ -1,0 +1,22 @@
+#include "share/OpenPlatform/OPF_User.h"
+
+#include "foundation/KeyedArchiver.h"
+#include "foundation/KeyedUnarchiver.h"
+
+void OPF_User::encodeWithCoder(pf::KeyedArchiver& coder) const {
+    coder.encodeObject(uid, "uid");
+    coder.encodeObject(nickname, "nickname");
+    coder.encodeObject(headImageUrl, "headimageUrl");
+    coder.encodeObject(profileUrl, "profileUrl");
+    coder.encodeObject(atName, "atName");
+}
+
+void OPF_User::initWithCoder(const pf::KeyedUnarchiver& coder) {
+    uid = coder.decodeString("uid");
+    nickname = coder.decodeString("nickname");
+    headImageUrl = coder.decodeString("headimageUrl");
+    profileUrl = coder.decodeString("profileUrl");
+    atName = coder.decodeString("atName");
+}
+
+PF_REGISTER_CODING_CLASS(OPF_User, pf::Object);

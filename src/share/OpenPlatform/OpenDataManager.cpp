@@ -1,0 +1,262 @@
+#include "share/OpenPlatform/OpenDataManager.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "foundation/FileManager.h"
+#include "foundation/Sandbox.h"
+#include "foundation/Text.h"
+#include "share/OpenPlatform/OpenPlatformLog.h"
+
+namespace {
+
+const char* const kColumns[] = {
+    "platform integer", "consumer_key text", "consumer_secret text", "token text", "token_secret text",
+    "refresh_token text", "nick_name text", "image_url text", "user_url text", "uid text",
+    "share_times integer", "share_enable integer", "oAuth_ver integer",
+};
+
+const char kAccountColumns[] =
+    "select consumer_key, consumer_secret, token, token_secret, refresh_token, nick_name, user_url, image_url, uid ";
+
+// One prepared statement; binds texts (nullopt as NULL) and integers in order.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    bool ok() const { return stmt_ != nullptr; }
+    Statement& bind(int index, const std::optional<std::string>& text) {
+        if (!stmt_) return *this;
+        if (text) sqlite3_bind_text(stmt_, index, text->data(), int(text->size()), SQLITE_TRANSIENT);
+        else sqlite3_bind_null(stmt_, index);
+        return *this;
+    }
+    Statement& bind(int index, int64_t value) {
+        if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    bool run() { return step() == SQLITE_DONE; }
+    std::optional<std::string> text(int column) {
+        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return std::string(p ? p : "", size_t(sqlite3_column_bytes(stmt_, column)));
+    }
+    bool isNull(int column) { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A row of the nine account columns, or null when they are all NULL.
+pf::Ref<PlatformAccountInfo> accountFromRow(Statement& s) {
+    auto info = pf::make<PlatformAccountInfo>();
+    std::optional<std::string>* fields[] = {&info->consumerKey, &info->consumerSecret, &info->accessToken,
+                                            &info->tokenSecret, &info->refreshToken, &info->nickName,
+                                            &info->userUrl, &info->imageUrl, &info->uid};
+    bool any = false;
+    for (int i = 0; i < 9; ++i) {
+        *fields[i] = s.text(i);
+        any = any || fields[i]->has_value();
+    }
+    return any ? info : nullptr;
+}
+
+std::mutex gRegistryLock;
+std::map<std::string, pf::Ref<OpenDataManager>>& registry() {
+    static std::map<std::string, pf::Ref<OpenDataManager>> managers;
+    return managers;
+}
+
+}  // namespace
+
+pf::Ref<OpenDataManager> OpenDataManager::instance(const std::optional<std::string>& uid) {
+    if (!uid) return nullptr;
+    std::lock_guard<std::mutex> lock(gRegistryLock);
+    auto& managers = registry();
+    // Keyed by the path, so that a changed application home (tests) gets its own store.
+    std::string key = DBFilePath(*uid);
+    if (auto it = managers.find(key); it != managers.end()) return it->second;
+    auto manager = pf::make<OpenDataManager>(*uid);
+    if (!manager->create()) return nullptr;
+    managers[key] = manager;
+    return manager;
+}
+
+std::string OpenDataManager::DBFilePath(const std::string& uid) {
+    // The user id becomes a folder only as a safe component, otherwise as its stable encoding.
+    std::string folder = pf::Sandbox::libraryPath() + "/ShareDockData/" + ZVUserDefaults::folderNameForUser(uid);
+    pf::FileManager::createDirectory(folder, true);
+    return folder + "/shareDock.db";
+}
+
+OpenDataManager::OpenDataManager(std::string uid) : prisUser_(std::move(uid)) {}
+
+OpenDataManager::~OpenDataManager() {
+    if (database_) sqlite3_close(database_);
+}
+
+bool OpenDataManager::create() {
+    if (sqlite3_open(DBFilePath(prisUser_).c_str(), &database_) != SQLITE_OK) {
+        OpenPlatformLog("Creating ShareDock database file failed");
+        sqlite3_close(database_);
+        database_ = nullptr;
+        return false;
+    }
+    std::string sql = "create table if not exists share_platform (";
+    for (const char* column : kColumns) sql += std::string(column) + ", ";
+    sql += "PRIMARY KEY(platform));";
+    if (sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        OpenPlatformLog("Failed to create table");
+        return false;
+    }
+    tableColumnCheck();
+    return true;
+}
+
+void OpenDataManager::tableColumnCheck() {
+    std::vector<std::string> missing(std::begin(kColumns), std::end(kColumns));
+    {
+        Statement s(database_, "PRAGMA table_info(share_platform);");
+        while (s.ok() && s.step() == SQLITE_ROW) {
+            std::string name = pf::text::toLower(s.text(1).value_or(""));
+            for (auto it = missing.begin(); it != missing.end(); ++it) {
+                if (pf::text::toLower(it->substr(0, it->find(' '))) == name) {
+                    missing.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    for (const auto& definition : missing) {
+        // The definitions are our own constants, never outside values.
+        std::string sql = "alter table share_platform add " + definition + ";";
+        char* message = nullptr;
+        if (sqlite3_exec(database_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+            OpenPlatformLog("EntryPersistenter: tableCheck error:%s", message ? message : "");
+        sqlite3_free(message);
+    }
+}
+
+void OpenDataManager::deleteAccount(int32_t platform) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, "delete from share_platform where platform=?;");
+    if (!s.bind(1, int64_t(platform)).run()) OpenPlatformLog("Failed to delete the row");
+}
+
+bool OpenDataManager::update(int32_t platform, const pf::Ref<PlatformAccountInfo>& info) {
+    if (!info) return false;
+    if (!info->tokenSecret) info->tokenSecret = std::string();
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    sqlite3_exec(database_, "BEGIN;", nullptr, nullptr, nullptr);
+    Statement insert(database_, "INSERT OR IGNORE INTO share_platform (token,token_secret,platform) VALUES ('','',?);");
+    Statement set(database_,
+                  "update share_platform set consumer_key=?, consumer_secret=?, token=?, token_secret=?, "
+                  "refresh_token=?, nick_name=?, user_url=?, image_url=?, uid=? where platform = ?;");
+    set.bind(1, info->consumerKey).bind(2, info->consumerSecret).bind(3, info->accessToken)
+        .bind(4, info->tokenSecret).bind(5, info->refreshToken).bind(6, info->nickName)
+        .bind(7, info->userUrl).bind(8, info->imageUrl).bind(9, info->uid).bind(10, int64_t(platform));
+    bool ok = insert.bind(1, int64_t(platform)).run() && set.run();
+    sqlite3_exec(database_, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (!ok) OpenPlatformLog("update failed");
+    return ok;
+}
+
+bool OpenDataManager::updateShareEnable(int32_t platform, bool enable) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, "update share_platform set share_enable = ? where platform = ?");
+    bool ok = s.bind(1, int64_t(enable ? 1 : 0)).bind(2, int64_t(platform)).run();
+    if (!ok) OpenPlatformLog("update failed");
+    return ok;
+}
+
+bool OpenDataManager::updateShareTimes(int32_t platform, int32_t times) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, "update share_platform set share_times = ? where platform = ?");
+    bool ok = s.bind(1, int64_t(times)).bind(2, int64_t(platform)).run();
+    if (!ok) OpenPlatformLog("update failed");
+    return ok;
+}
+
+bool OpenDataManager::updateOAuthVersion(int32_t platform, int32_t version) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement insert(database_, "INSERT OR IGNORE INTO share_platform (platform) VALUES (?);");
+    Statement set(database_, "update share_platform set oAuth_ver=? where platform = ?;");
+    bool ok = insert.bind(1, int64_t(platform)).run() &&
+              set.bind(1, int64_t(version)).bind(2, int64_t(platform)).run();
+    if (!ok) OpenPlatformLog("update failed");
+    return ok;
+}
+
+pf::Ref<PlatformAccountInfo> OpenDataManager::getAccountInfo(int32_t platform) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, (std::string(kAccountColumns) + "from share_platform where platform=?;").c_str());
+    if (!s.ok() || s.bind(1, int64_t(platform)).step() != SQLITE_ROW) return nullptr;
+    auto info = accountFromRow(s);
+    if (!info || !info->accessToken || info->accessToken->empty()) return nullptr;
+    return info;
+}
+
+std::vector<pf::Ref<PlatformAccountInfo>> OpenDataManager::accountsInfo() {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    std::vector<pf::Ref<PlatformAccountInfo>> accounts;
+    Statement s(database_, (std::string(kAccountColumns) + "from share_platform;").c_str());
+    while (s.ok() && s.step() == SQLITE_ROW)
+        if (auto info = accountFromRow(s)) accounts.push_back(info);
+    return accounts;
+}
+
+bool OpenDataManager::getShareEnable(int32_t platform) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, "select share_enable from share_platform where platform=?;");
+    if (!s.ok() || s.bind(1, int64_t(platform)).step() != SQLITE_ROW) return true;
+    // A switch never written (a row from an older store, or one made for the version alone) was
+    // never turned off.
+    return s.isNull(0) || s.integer(0) != 0;
+}
+
+int32_t OpenDataManager::getShareTimes(int32_t platform) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, "select share_times from share_platform where platform=?;");
+    if (!s.ok() || s.bind(1, int64_t(platform)).step() != SQLITE_ROW) return 0;
+    return int32_t(s.integer(0));
+}
+
+bool OpenDataManager::isExisted(int32_t platform) {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    Statement s(database_, "select * from share_platform where platform=?;");
+    return s.ok() && s.bind(1, int64_t(platform)).step() == SQLITE_ROW;
+}
+
+int32_t OpenDataManager::getOAuthVersion(int32_t platform) {
+    bool hasRow = false, hasToken = false;
+    int64_t stored = 0;
+    {
+        std::lock_guard<std::mutex> lock(dbLocker_);
+        Statement s(database_, "select oAuth_ver, token from share_platform where platform=?;");
+        if (s.ok() && s.bind(1, int64_t(platform)).step() == SQLITE_ROW) {
+            hasRow = true;
+            stored = s.integer(0);
+            hasToken = !s.isNull(1);
+        }
+    }
+    if (hasRow && stored != 0) return int32_t(stored);
+    switch (platform) {
+    case 0: case 2: case 5: case 6: case 7: case 9: return 2;
+    case 3: case 4: case 8: case 10: return 1;
+    case 1: return hasToken ? 1 : 2;
+    default: return hasRow ? 0 : -1;
+    }
+}
+
+void OpenDataManager::clear() {
+    std::lock_guard<std::mutex> lock(dbLocker_);
+    if (sqlite3_exec(database_, "delete from share_platform;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        OpenPlatformLog("Failed to clear the table");
+}

@@ -1,0 +1,33 @@
+// Text helpers every part of the share library uses: RFC 3986 percent-encoding, form-encoded
+// parameter strings (keys sorted without regard to case), field extraction from form-encoded
+// replies, and MD5 in lower-case hex.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Value.h"
+
+class OpenPlatformUtils {
+public:
+    static void openLog();
+
+    // Keys in case-insensitive order (ties in byte order, so the result is stable).
+    static std::vector<std::string> sortedKeys(const pf::Dictionary& parameters);
+    // "k=v&..." with keys and values percent-encoded; nullopt for an empty dictionary.
+    static std::optional<std::string> genParametersString(const pf::Dictionary& parameters);
+    // The value of `fieldName` in a form-encoded reply: the text after the first occurrence of the
+    // name and one more character, to the next "&" or the end; nullopt when the name is absent.
+    static std::optional<std::string> getFieldValue(const std::string& text, const std::string& fieldName);
+    // Every byte outside the RFC 3986 unreserved set as %XX (upper-case hex).
+    static std::string stringUrlEncoded(const std::string& text);
+    // MD5 of the UTF-8 bytes up to the first NUL, 32 lower-case hex digits.
+    static std::string md5HexDigest(const std::string& text);
+
+    static bool isNetworkAvailable() { return true; }
+    static bool isIpad() { return false; }
+    static bool isItouch() { return false; }
+    static bool isBuildForIPad() { return false; }
+};

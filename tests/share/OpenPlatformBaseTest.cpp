@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "foundation/FileManager.h"
+#include "foundation/Sandbox.h"
+#include "net/HttpConfiguration.h"
+#include "share/OpenPlatform/OpenDataManager.h"
+#include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "share/PlatformTestSupport.h"
+#include "support/net/TestHttpServer.h"
+
+using namespace sharetest;
+
+namespace {
+
+class PlatformBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        TestPlatform::baseUrl = server.baseUrl();
+        for (int id = 0; id < 10; ++id)
+            OpenPlatformFactory::registerPlatformClass(id, [] { return pf::make<TestPlatform>(); });
+        std::vector<agentItemInfo> table(10);
+        table[2] = {2, "腾讯微博", "ck2", "cs2", "https://cb.example/two", true};
+        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
+        OpenPlatformFactory::setUid(std::string("me"));
+        OpenPlatformFactory::instance().reset();
+    }
+    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+
+    pf::Ref<OpenPlatformBase> boundPlatform() {
+        auto a = pf::make<PlatformAccountInfo>();
+        a->accessToken = "tok";
+        a->tokenSecret = "sec";
+        a->nickName = "nick";
+        OpenDataManager::instance(std::string("me"))->update(2, a);
+        OpenPlatformFactory::instance().reset();
+        auto p = OpenPlatformFactory::instance().getOpenPlatformInstance(2);
+        p->setObserver(observer);
+        return p;
+    }
+
+    pftest::TestHttpServer server;
+    Events events;
+    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
+    NotificationRecorder notifications{events};
+};
+
+TEST_F(PlatformBase, SetUpReadsTheStoredAccountWithTheTablesKeys) {
+    auto p = boundPlatform();
+    EXPECT_TRUE(p->authorized());
+    EXPECT_EQ(p->authStatus(), 3);
+    EXPECT_EQ(p->accountInfo()->consumerKey, "ck2");
+    EXPECT_EQ(p->platformName(), "腾讯微博");
+    EXPECT_TRUE(p->picShare());
+    EXPECT_TRUE(p->isCallbackUrl("https://cb.example/two?code=1"));
+    EXPECT_FALSE(p->isCallbackUrl("https://other.example/"));
+    EXPECT_EQ(p->maxPostLength(), 256);
+    EXPECT_TRUE(p->shareEnable());
+    p->SwitchShareEnable(false);
+    EXPECT_FALSE(p->shareEnable());
+}
+
+TEST_F(PlatformBase, PostWithoutTextOrAccountSendsNothing) {
+    auto p = OpenPlatformFactory::instance().getOpenPlatformInstance(2);
+    p->setObserver(observer);
+    p->PostContent(std::optional<std::string>());
+    p->PostContent(std::optional<std::string>("hi"));
+    p->PostContent(std::optional<std::string>("hi"), std::optional<pf::Data>());
+    p->PostContentWithPic(std::optional<std::string>("hi"), std::optional<std::string>());
+    EXPECT_EQ(events.list, (std::vector<std::string>{"error:2:13:-3:参数错误", "error:2:13:-9:未登录",
+                                                     "error:2:14:-3:参数错误", "error:2:14:-3:参数错误"}));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(PlatformBase, StatusesOfAPostReply) {
+    const struct { int status; std::vector<std::string> events; bool staysBound; } cases[] = {
+        {200, {"success:2:13"}, true},
+        {201, {"success:2:13"}, true},
+        {500, {"error:2:13:-1:其他错误"}, true},
+        {304, {"error:2:13:-1:微博服务器没有数据返回"}, true},
+        {401, {"Notification_Opt_UnbindOk:2", "error:2:13:-6:认证失败"}, false},
+        {400, {"Notification_Opt_UnbindOk:2", "error:2:13:-6:认证失败"}, false},
+    };
+    for (const auto& c : cases) {
+        events.list.clear();
+        server.respond("/post", {.status = c.status, .body = c.status == 304 ? "" : "{}"});   // a 304 has no body
+        auto p = boundPlatform();
+        p->PostContent(std::optional<std::string>("hello"));
+        ASSERT_TRUE(events.waitFor(c.events.size())) << c.status;
+        EXPECT_EQ(events.list, c.events) << c.status;
+        EXPECT_EQ(p->authorized(), c.staysBound) << c.status;
+        EXPECT_EQ(bool(OpenDataManager::instance(std::string("me"))->getAccountInfo(2)), c.staysBound) << c.status;
+    }
+    EXPECT_EQ(server.requestsTo("/post").at(0).body, "status=hello");
+    EXPECT_EQ(server.requestsTo("/post").at(0).method, "POST");
+}
+
+TEST_F(PlatformBase, PicturePostWithoutItsOwnHookReportsAsTextPost) {
+    server.respond("/pic", {.body = "ok"});
+    auto p = boundPlatform();
+    p->PostContent(std::optional<std::string>("x"), std::optional<pf::Data>(pf::Data::fromString("JPEG")));
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.list, std::vector<std::string>{"success:2:13"});
+    EXPECT_EQ(server.requestsTo("/pic").at(0).body, "JPEG");
+}
+
+TEST_F(PlatformBase, UserInfoStoresTheAccountOrDropsItSilently) {
+    auto p = OpenPlatformFactory::instance().getOpenPlatformInstance(2);
+    p->setObserver(observer);
+    auto store = OpenDataManager::instance(std::string("me"));
+
+    server.respond("/user", {.body = "no nickname here"});
+    p->accountInfo()->accessToken = "tok";
+    p->accountInfo()->tokenSecret = "sec";
+    store->updateOAuthVersion(2, 1);   // a row as a token exchange leaves it
+    p->GetUserInfo();
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.list, std::vector<std::string>{"error:2:12:-4:获取用户信息失败"});   // no unbind notification
+    EXPECT_FALSE(store->isExisted(2));
+    EXPECT_FALSE(p->authorized());
+
+    events.list.clear();
+    server.respond("/user", {.body = "nick=Ann"});
+    p->accountInfo()->accessToken = "tok";
+    p->accountInfo()->tokenSecret = "sec";
+    p->GetUserInfo();
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.list, std::vector<std::string>{"login:2"});
+    auto stored = store->getAccountInfo(2);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->nickName, "Ann");
+    EXPECT_TRUE(store->getShareEnable(2));
+    EXPECT_EQ(server.requestsTo("/user").at(0).header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {
+    server.respond("/post", {.body = "ok"});
+    server.respond("/user", {.status = 500});
+    auto p = boundPlatform();
+    auto quiet = std::make_shared<ErrorsOnlyObserver>(events);
+    p->setObserver(quiet);
+    p->PostContent(std::optional<std::string>("a"));
+    pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
+    p->GetUserInfo();   // the earlier post is let go but still answered
+    ASSERT_TRUE(events.waitFor(1));
+    pf::RunLoop::current().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(events.list, std::vector<std::string>{"error:12:-1"});
+}
+
+TEST_F(PlatformBase, CancelledPostReachesNobody) {
+    server.respond("/post", {.body = "ok", .delay = 0.2});
+    auto p = boundPlatform();
+    p->PostContent(std::optional<std::string>("a"));
+    p->cancelPost();
+    pf::RunLoop::current().runUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(events.list.empty());
+    EXPECT_TRUE(p->observer().expired());
+}
+
+TEST_F(PlatformBase, NetworkFailureKeepsTheAccount) {
+    auto p = boundPlatform();
+    p->platformURLDict().set("postContentUrl", "https://127.0.0.1:1/post");
+    p->PostContent(std::optional<std::string>("a"));
+    ASSERT_TRUE(events.waitFor(1));
+    EXPECT_EQ(events.list, std::vector<std::string>{"error:2:13:-10:网络错误"});
+    EXPECT_TRUE(p->authorized());
+}
+
+TEST_F(PlatformBase, ObserverIsHeldWeakly) {
+    auto p = boundPlatform();
+    server.respond("/post", {.body = "ok"});
+    p->PostContent(std::optional<std::string>("a"));
+    observer.reset();
+    pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
+    pf::RunLoop::current().runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(events.list.empty());
+}
+
+// ---- Factory ----------------------------------------------------------------------------------
+
+TEST_F(PlatformBase, FactoryMakesOneObjectPerKnownId) {
+    auto& f = OpenPlatformFactory::instance();
+    for (int id : {10, -1, 15}) EXPECT_FALSE(f.getOpenPlatformInstance(id)) << id;
+    EXPECT_EQ(f.getOpenPlatformInstance(2), f.getOpenPlatformInstance(2));
+    EXPECT_FALSE(f.getOpenPlatforms(5).has_value());
+    EXPECT_EQ(f.getOpenPlatforms(0)->size(), 10u);
+    EXPECT_TRUE(f.getOpenPlatforms(1)->empty());
+    boundPlatform();
+    ASSERT_EQ(f.getAuthorizedPlatform().size(), 1u);
+    EXPECT_EQ(f.getAuthorizedPlatform()[0]->platform(), 2);
+    EXPECT_EQ(f.getOpenPlatforms(2)->size(), 9u);
+}
+
+TEST_F(PlatformBase, FactoryFollowsTheUidAndReloadedEntries) {
+    auto& f = OpenPlatformFactory::instance();
+    auto other = pf::make<PlatformAccountInfo>();
+    other->accessToken = "other-token";
+    other->tokenSecret = "s";
+    EXPECT_TRUE(f.setUserAcountInfo(other, 1, std::string("someone"), 3));
+    EXPECT_EQ(f.getUserAcountInfo(std::string("someone"), 3)->accessToken, "other-token");
+    EXPECT_EQ(f.getOAuthVersionOfPlatform(3, std::string("someone")), 1);
+
+    boundPlatform();
+    std::weak_ptr<OpenPlatformBase> old = f.getOpenPlatformInstance(2);
+    OpenPlatformFactory::setUid(std::string("someone"));
+    f.reset();
+    EXPECT_TRUE(old.expired());
+    EXPECT_FALSE(f.getOpenPlatformInstance(2)->authorized());
+    EXPECT_EQ(f.getOpenPlatformInstance(3)->accountInfo()->accessToken, "other-token");
+
+    auto before = f.getOpenPlatformInstance(3);
+    EXPECT_TRUE(f.LoadSinglePlatform(3, {3, "搜狐微博", "k", "s", "https://cb/3", false}));
+    EXPECT_FALSE(f.LoadSinglePlatform(10, {}));
+    auto after = f.getOpenPlatformInstance(3);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after->platformName(), "搜狐微博");
+
+    OpenPlatformFactory::setUid(std::nullopt);
+    EXPECT_EQ(OpenPlatformFactory::getUid(), "OpenPlatformFactoryDefaultUIDString");
+}
+
+TEST_F(PlatformBase, FactoryRoutesOnlyCallbackNavigations) {
+    struct Routed : TestPlatform {
+        std::vector<std::string>* seen = nullptr;
+        void OnAuthoriztionRet(const std::string& url) override { seen->push_back(url); }
+    };
+    std::vector<std::string> seen;
+    OpenPlatformFactory::registerPlatformClass(2, [&seen] {
+        auto r = pf::make<Routed>();
+        r->seen = &seen;
+        return r;
+    });
+    auto& f = OpenPlatformFactory::instance();
+    f.reset();
+    EXPECT_FALSE(f.OnAuthShouldStartNtf(2, "https://cb.example/two"));   // no object made yet
+    f.getOpenPlatformInstance(2);
+    EXPECT_FALSE(f.OnAuthShouldStartNtf(2, "https://login.example/page"));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(f.OnAuthShouldStartNtf(2, "https://cb.example/two#access_token=t"));
+    EXPECT_EQ(seen, std::vector<std::string>{"https://cb.example/two#access_token=t"});
+}
+
+TEST_F(PlatformBase, FactoryDeletesAnotherUsersAccountWithoutTouchingTheCurrentOne) {
+    auto& f = OpenPlatformFactory::instance();
+    auto p = boundPlatform();
+    auto a = pf::make<PlatformAccountInfo>();
+    a->accessToken = "t";
+    f.setUserAcountInfo(a, 2, std::string("other"), 2);
+    p = f.getOpenPlatformInstance(2);
+    p->setAccountInfo(OpenDataManager::instance(std::string("me"))->getAccountInfo(2));
+    EXPECT_TRUE(f.deleteAuthInfo(2, std::string("other")));
+    EXPECT_FALSE(f.getUserAcountInfo(std::string("other"), 2));
+    EXPECT_TRUE(p->authorized());
+    EXPECT_TRUE(f.deleteAuthInfo(2, std::nullopt));
+    EXPECT_FALSE(p->authorized());
+    EXPECT_FALSE(f.getUserAcountInfo(std::string("me"), 2));
+    EXPECT_TRUE(events.list.empty());   // no unbind notification on this path
+}
+
+}  // namespace

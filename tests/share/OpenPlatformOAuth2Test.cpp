@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "net/HttpConfiguration.h"
+#include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
+#include "share/OpenPlatform/OpenDataManager.h"
+#include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "share/PlatformTestSupport.h"
+#include "support/net/TestHttpServer.h"
+
+using namespace sharetest;
+
+namespace {
+
+class TestOAuth2Platform : public OpenPlatform_OAuth2 {
+public:
+    static inline std::string baseUrl;
+    void initializeURL() override {
+        platformURLDict().set("authorizeUrl", baseUrl + "/oauth2/authorize");
+        platformURLDict().set("userInfoUrl", baseUrl + "/me");
+    }
+    std::string getAuthorizeUrl() override { return urlFor("authorizeUrl") + "?client_id=ck"; }
+    bool OnUserInfoRet(const std::string& reply) override {
+        if (!pf::text::hasPrefix(reply, "nick=")) return false;
+        accountInfo()->nickName = reply.substr(5);
+        return true;
+    }
+};
+
+class OAuth2Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        TestOAuth2Platform::baseUrl = server.baseUrl();
+        OpenPlatformFactory::registerPlatformClass(6, [] { return pf::make<TestOAuth2Platform>(); });
+        std::vector<agentItemInfo> table(10);
+        table[6] = {6, "开心网", "ck", "cs", "https://cb.example/six", true};
+        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
+        OpenPlatformFactory::setUid(std::string("me"));
+        OpenPlatformFactory::instance().reset();
+        server.respond("/me", {.body = "nick=Cy"});
+    }
+    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+    pf::Ref<TestOAuth2Platform> platform() {
+        auto p = pf::cast<TestOAuth2Platform>(OpenPlatformFactory::instance().getOpenPlatformInstance(6));
+        p->setObserver(observer);
+        return p;
+    }
+
+    pftest::TestHttpServer server;
+    Events events;
+    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
+    NotificationRecorder notifications{events};
+};
+
+TEST_F(OAuth2Platform, ImplicitGrantFromFragmentOrQuery) {
+    for (const char* callback : {"https://cb.example/six#access_token=a%2Bb%3D&expires_in=3600",
+                                 "https://cb.example/six?access_token=a%2Bb%3D&expires_in=3600"}) {
+        events.list.clear();
+        server.clearRequests();
+        OpenPlatformFactory::instance().reset();
+        OpenDataManager::instance(std::string("me"))->clear();
+        auto p = platform();
+        p->authLogin();
+        ASSERT_EQ(events.list, std::vector<std::string>{"authorize:" + server.url("/oauth2/authorize") + "?client_id=ck"});
+        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(6, callback));
+        EXPECT_TRUE(p->authorized());   // before the profile arrives
+        ASSERT_TRUE(events.waitFor(3)) << callback;
+        EXPECT_EQ(events.list.at(1), "Notification_Opt_BindOk:6");
+        EXPECT_EQ(events.list.at(2), "login:6");
+        EXPECT_EQ(server.requestsTo("/me").at(0).param("access_token"), "a+b=");
+        auto stored = OpenDataManager::instance(std::string("me"))->getAccountInfo(6);
+        ASSERT_TRUE(stored) << callback;
+        EXPECT_EQ(stored->accessToken, "a+b=");
+        EXPECT_EQ(stored->tokenSecret, "");
+        EXPECT_EQ(OpenDataManager::instance(std::string("me"))->getOAuthVersion(6), 2);
+    }
+}
+
+TEST_F(OAuth2Platform, CallbackWithoutTokenStillPostsTheBindNotification) {
+    auto p = platform();
+    p->OnAuthoriztionRet("https://cb.example/six#error=access_denied");
+    p->OnAuthoriztionRet("");
+    EXPECT_EQ(events.list, (std::vector<std::string>{"error:6:1:-3:参数错误", "Notification_Opt_BindOk:6",
+                                                     "error:6:1:-3:参数错误"}));
+    EXPECT_EQ(OpenDataManager::instance(std::string("me"))->getOAuthVersion(6), 2);   // recorded all the same
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(p->authorized());
+}
+
+TEST_F(OAuth2Platform, AuthorisedWithATokenAloneAndMultipartCarriesIt) {
+    auto p = platform();
+    p->accountInfo()->accessToken = "t%2F1";
+    EXPECT_TRUE(p->authorized());
+    p->prepareRequestWithUrl("https://h/up", {{"caption", "c"}}, pf::Data::fromString("J"), true);
+    EXPECT_EQ(p->urlRequest()->header("Authorization"), "Bearer t/1");
+    EXPECT_EQ(std::string(p->urlRequest()->body().view()).find("access_token"), std::string::npos);
+    EXPECT_NE(std::string(p->urlRequest()->body().view()).find("name=\"file\"; filename=\"img.jpg\""), std::string::npos);
+    p->prepareRequestWithUrl("https://h/up", {{"caption", "c"}}, pf::Data::fromString("J"), false);
+    EXPECT_EQ(p->urlRequest()->header("Authorization"), "");
+    EXPECT_NE(std::string(p->urlRequest()->body().view()).find("name=\"access_token\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\nt/1\r\n"),
+              std::string::npos);
+    p->accountInfo()->accessToken.reset();
+    EXPECT_FALSE(p->authorized());
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// A platform class and an observer for the share library's tests: the platform posts to and asks
+// the test server, the observer writes every call it gets into one event list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/Text.h"
+#include "runtime/NotificationCenter.h"
+#include "runtime/RunLoop.h"
+#include "share/OpenPlatform/OpenPlatformBase.h"
+
+namespace sharetest {
+
+struct Events {
+    std::vector<std::string> list;
+    bool waitFor(size_t n) {
+        pf::RunLoop::current().runUntil([&] { return list.size() >= n; }, 10.0);
+        return list.size() >= n;
+    }
+};
+
+class RecordingObserver : public OpenPlatformObserver {
+public:
+    explicit RecordingObserver(Events& e) : events(e) {}
+    void onOPError(OpenPlatformBase& p, int32_t op, int32_t code, const std::string& d) override {
+        events.list.push_back(pf::format("error:%d:%d:%d:%s", p.platform(), op, code, d.c_str()));
+    }
+    void onOPAuthorizeUrl(OpenPlatformBase& p, const std::string& url) override {
+        events.list.push_back("authorize:" + url);
+    }
+    void onOPLoginSucc(OpenPlatformBase& p) override { events.list.push_back(pf::format("login:%d", p.platform())); }
+    void onOPSuccess(OpenPlatformBase& p, int32_t op, const pf::Value& r) override {
+        events.list.push_back(pf::format("success:%d:%d", p.platform(), op) + (r.isNull() ? "" : ":" + r.stringValue()));
+    }
+    Events& events;
+};
+
+// Only the required operation: successes reach nobody.
+class ErrorsOnlyObserver : public OpenPlatformObserver {
+public:
+    explicit ErrorsOnlyObserver(Events& e) : events(e) {}
+    void onOPError(OpenPlatformBase&, int32_t op, int32_t code, const std::string&) override {
+        events.list.push_back(pf::format("error:%d:%d", op, code));
+    }
+    Events& events;
+};
+
+class TestPlatform : public OpenPlatformBase {
+public:
+    static inline std::string baseUrl;
+    void initialize(int32_t id) override {
+        OpenPlatformBase::initialize(id);
+        platformURLDict().set("postContentUrl", baseUrl + "/post");
+    }
+    std::string getGetUserInfoUrl() override { return baseUrl + "/user"; }
+    pf::Data packagePostBodyData(const std::string& text) override { return pf::Data::fromString("status=" + text); }
+    bool OnUserInfoRet(const std::string& reply) override {
+        if (!pf::text::hasPrefix(reply, "nick=")) return false;
+        accountInfo()->nickName = reply.substr(5);
+        return true;
+    }
+    void packagePostPicRequest(pf::HttpRequest& request, const pf::Data& jpeg, const std::string& text) override {
+        request.setUrl(baseUrl + "/pic");
+        request.setMethod("POST");
+        request.setBody(jpeg);
+    }
+};
+
+// Records the unbind and bind notifications into the same list as the observer.
+class NotificationRecorder {
+public:
+    explicit NotificationRecorder(Events& e) {
+        for (const char* name : {OpenPlatformBase::kUnbindOkNotification, OpenPlatformBase::kBindOkNotification})
+            tokens_.push_back(pf::NotificationCenter::defaultCenter().addObserverForName(
+                name, pf::Value(), [&e, name](const pf::Notification& n) {
+                    e.list.push_back(std::string(name) + ":" + n.object().stringValue());
+                }));
+    }
+
+private:
+    std::vector<pf::Ref<pf::Object>> tokens_;
+};
+
+}  // namespace sharetest
