@@ -18,7 +18,12 @@ std::vector<std::string> texts(const std::vector<pf::Ref<PrivateMessageLocal>>& 
 
 class PrivateMessageStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { signIn("u1"); }
+    void SetUp() override {
+        // Every test starts without stored messages, also when the whole program runs in one process.
+        const std::string all = ZVSandbox::libPath() + "/PMsg";
+        if (pf::FileManager::exists(all)) pf::FileManager::remove(all);
+        signIn("u1");
+    }
     pf::Ref<JVDB_PrivateMessage> store() { return JVDB_PrivateMessage::instance(); }
     std::string path() { return JVDB_PrivateMessage::databasePathForUser("u1"); }
 };
