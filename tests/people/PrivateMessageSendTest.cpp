@@ -269,3 +269,28 @@ TEST_F(PrivateMessageSendTest, PictureDownloadFromTheServer) {
     EXPECT_FALSE(m->imgDownTask());
     EXPECT_EQ(server.requestsTo("/p.png").at(0).param("resize"), "0x200");
 }
+
+TEST_F(PrivateMessageSendTest, AConfirmationWithoutTheMessageKeepsTheStoredOne) {
+    server.respond(kPath, json(R"({"resCode":0})"));
+    Posts byLocalId(kLocalId);
+    auto m = waiting("peer", "still here");
+    m->startSending();
+    m.reset();
+    ASSERT_TRUE(pump([&] { return byLocalId.count() == 1; }));
+    auto row = stored();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->state(), PrivateMessageLocal::kStateSent);
+    EXPECT_EQ(row->text(), "still here");
+    EXPECT_EQ(row->dstUserId(), "peer");
+    EXPECT_EQ(row->createTimeLocal(), 1700000000123);
+}
+
+TEST_F(PrivateMessageSendTest, AnUploadIsNotParkedWhenItsMessageGoesAway) {
+    auto m = waiting("peer", "");
+    m->setState(PrivateMessageLocal::kStateSending);
+    // A handle of another kind of task stands for the upload.
+    auto other = pf::make<ZVTaskFacade>(pf::make<ZVTask>(pf::Action(), pf::Value()));
+    m->setSendTask(other);
+    m.reset();
+    EXPECT_FALSE(RunInfo::sharedInstance().msgSendTaskDict().has(kLocalId));
+}

@@ -65,8 +65,11 @@ pf::Ref<PrivateMessageLocal> PrivateMessageLocal::messageWithPrivateMessage(cons
 
 PrivateMessageLocal::~PrivateMessageLocal() {
     // A send still running outlives its message: the handle is parked in the session state so
-    // the task records its end and announces it under the local id.
-    if (state_ == kStateSending && sendTask_) {
+    // the task records its end and announces it under the local id. An upload cannot finish the
+    // message on its own (its stored row still waits and is sent again), so it simply stops.
+    bool sending = sendTask_ && std::dynamic_pointer_cast<SendPrivateMsgTask>(sendTask_->task()) != nullptr;
+    if (sendTask_ && !sending) sendTask_->cancel();
+    if (state_ == kStateSending && sending) {
         sendTask_->setObserver();
         if (pf::Thread::isMainThread()) {
             handOverHandle(msgIdLocal_, sendTask_);
