@@ -1,0 +1,52 @@
+// Posts one private message to the server ("/message/private_reply.json") on the task engine and
+// records the outcome in the private-message store of the user who sent it, even when no screen
+// is left to hear it: a send that outlived its message announces its end by a notification named
+// by the message's local id. Started only through sendMessageToUid, the request hub's
+// private-message operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ZVKits/ZVTask/ZVTask.h"
+#include "model/PrivateMessage.h"
+
+class JVDB_PrivateMessage;
+class PrivateMessageLocal;
+
+class SendPrivateMsgTask : public ZVTask {
+public:
+    static constexpr const char* kPath = "/message/private_reply.json";
+
+    // sendMessageToUid:localMsgId:msg:image:audio:duration:type:observer:selector:context: of the
+    // request hub. `duration` is in milliseconds; the observer gets the result on the main thread
+    // (success: the server's PrivateMessage).
+    static pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
+                                                  const std::string& msg, const std::string& image,
+                                                  const std::string& audio, int64_t duration, int32_t type,
+                                                  pf::Action observer, pf::Value context);
+
+    // initWithPM:observer:selector:context:. Made on the main thread: the task writes into the
+    // store that is current now.
+    SendPrivateMsgTask(pf::Ref<PrivateMessage> message, pf::Action observer, pf::Value context);
+    ~SendPrivateMsgTask() override;
+
+    void run() override;
+    void cancel() override;
+    void sendMsgReturn(pf::Ref<ZVTaskResult> result, pf::Value context);   // "ZVTE"
+    void updateState(const pf::Ref<PrivateMessageLocal>& message);        // main thread
+
+    const std::string& dstUid() const { return dstUid_; }
+    void setDstUid(std::string uid) { dstUid_ = std::move(uid); }
+    const std::string& localMsgId() const { return localMsgId_; }
+    void setLocalMsgId(std::string id) { localMsgId_ = std::move(id); }
+    const pf::Ref<PrivateMessage>& message() const { return message_; }
+
+private:
+    pf::Ref<PrivateMessage> message_;
+    std::string dstUid_;
+    std::string localMsgId_;
+    pf::Ref<ZVTaskFacade> request_;
+    pf::Ref<ZVTaskResult> result_;
+    pf::Ref<JVDB_PrivateMessage> store_;
+};

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "PeopleTestSupport.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "foundation/FileManager.h"
+#include "foundation/KeyedArchiver.h"
+#include "graphics/Image.h"
+
+using namespace peopletest;
+
+namespace {
+
+std::vector<std::string> texts(const std::vector<pf::Ref<PrivateMessageLocal>>& messages) {
+    std::vector<std::string> out;
+    for (auto& m : messages) out.push_back(m->text());
+    return out;
+}
+
+class PrivateMessageStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Every test starts without stored messages, also when the whole program runs in one process.
+        const std::string all = ZVSandbox::libPath() + "/PMsg";
+        if (pf::FileManager::exists(all)) pf::FileManager::remove(all);
+        signIn("u1");
+    }
+    pf::Ref<JVDB_PrivateMessage> store() { return JVDB_PrivateMessage::instance(); }
+    std::string path() { return JVDB_PrivateMessage::databasePathForUser("u1"); }
+};
+
+}  // namespace
+
+TEST_F(PrivateMessageStoreTest, NewFileHasTheTableUnderTheUsersFolder) {
+    EXPECT_EQ(path(), ZVSandbox::libPath() + "/PMsg/u1/data");
+    ASSERT_TRUE(store());
+    EXPECT_EQ(query(path(), "select name from pragma_table_info('pmsg')"),
+              (std::vector<std::string>{"dstUid", "createTime", "createTimeLocal", "msgIdLocal", "msgId", "state",
+                                        "pMsg", "isRead"}));
+}
+
+TEST_F(PrivateMessageStoreTest, OlderFileGetsExactlyTheMissingColumns) {
+    const std::string old = JVDB_PrivateMessage::databasePathForUser("old");
+    ASSERT_TRUE(pf::FileManager::createDirectory(old.substr(0, old.rfind('/'))));
+    ASSERT_TRUE(exec(old, "create table pmsg (DSTUID text, pMsg blob); insert into pmsg values ('p', x'00');"));
+    auto upgraded = pf::make<JVDB_PrivateMessage>("old");
+    ASSERT_TRUE(upgraded->create());
+    EXPECT_EQ(query(old, "select name from pragma_table_info('pmsg')"),
+              (std::vector<std::string>{"DSTUID", "pMsg", "createTime", "createTimeLocal", "msgIdLocal", "msgId",
+                                        "state"}));
+    EXPECT_EQ(query(old, "select count(*) from pmsg"), std::vector<std::string>{"1"});
+    // The undecodable old row is skipped, not fatal.
+    EXPECT_TRUE(upgraded->getMessages("p").empty());
+}
+
+TEST_F(PrivateMessageStoreTest, RowsComeBackInInsertionOrderPerPeerWithTheirContent) {
+    auto a1 = localText("peerA", "17000000000001", "first");
+    auto b1 = localText("peerB", "17000000000002", "other peer");
+    auto a2 = localText("peerA", "17000000000003", "second");
+    a2->setType(2);
+    a2->setThumbImage(pf::Image::filled({4, 4}, 2, 10, 20, 30));
+    a2->setAudioData(pf::Data::fromString("amr"));
+    ASSERT_TRUE(store()->insertMessage({a1, b1}));
+    ASSERT_TRUE(store()->insertMessage({a2}));
+    EXPECT_FALSE(store()->insertMessage({}));
+
+    auto read = store()->getMessages("peerA");
+    ASSERT_EQ(texts(read), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(read[1]->dstUserId(), "peerA");
+    EXPECT_EQ(read[1]->msgIdLocal(), "17000000000003");
+    EXPECT_EQ(read[1]->createTimeLocal(), 1700000000000);
+    EXPECT_EQ(read[1]->state(), PrivateMessageLocal::kStateWaiting);
+    EXPECT_TRUE(read[1]->isLocal());
+    ASSERT_TRUE(read[1]->thumbImage());
+    EXPECT_EQ(read[1]->thumbImage()->pixelAt(1, 1), (pf::Image::Pixel{10, 20, 30, 255}));
+    EXPECT_EQ(read[1]->audioData().toString(), "amr");
+    // Not yet confirmed: the insert stored 0 as the server id.
+    EXPECT_EQ(read[0]->msgId(), "0");
+    EXPECT_EQ(texts(store()->getMessages("peerB")), std::vector<std::string>{"other peer"});
+    EXPECT_TRUE(store()->getMessages("nobody").empty());
+}
+
+TEST_F(PrivateMessageStoreTest, TheSameMessageInsertedTwiceGivesTwoRows) {
+    auto server = pf::make<PrivateMessageLocal>();
+    server->setMsgId("88");
+    server->setText("hello");
+    server->setCreateTime(1700000000123);
+    server->setDstUserId("peer");
+    ASSERT_TRUE(store()->insertMessage({server}));
+    ASSERT_TRUE(store()->insertMessage({server}));
+    auto read = store()->getMessages("peer");
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->msgId(), "88");
+    EXPECT_EQ(read[1]->createTime(), 1700000000123);
+}
+
+TEST_F(PrivateMessageStoreTest, AServerIdThatIsNotANumberIsKept) {
+    auto m = localText("peer", "17000000000001", "x");
+    m->setMsgId("abc-12");
+    ASSERT_TRUE(store()->insertMessage({m}));
+    EXPECT_EQ(store()->getMessages("peer")[0]->msgId(), "abc-12");
+}
+
+TEST_F(PrivateMessageStoreTest, UpdateRewritesTheRowsOfTheLocalId) {
+    auto m = localText("peer", "17000000000001", "draft");
+    auto other = localText("peer", "17000000000002", "untouched");
+    ASSERT_TRUE(store()->insertMessage({m, other}));
+
+    m->setText("sent");
+    m->setState(PrivateMessageLocal::kStateSent);
+    m->setMsgId("901");
+    m->setCreateTime(1700000000999);
+    ASSERT_TRUE(store()->updateMessage("17000000000001", m));
+    auto read = store()->getMessages("peer");
+    ASSERT_EQ(texts(read), (std::vector<std::string>{"sent", "untouched"}));
+    EXPECT_EQ(read[0]->state(), PrivateMessageLocal::kStateSent);
+    EXPECT_EQ(read[0]->msgId(), "901");
+    EXPECT_EQ(read[0]->createTime(), 1700000000999);
+    EXPECT_EQ(read[1]->state(), PrivateMessageLocal::kStateWaiting);
+
+    // No server id stores NULL; the archived (empty) id is what reads back.
+    m->setMsgId("");
+    ASSERT_TRUE(store()->updateMessage("17000000000001", m));
+    EXPECT_EQ(query(path(), "select msgId from pmsg where msgIdLocal = 17000000000001"),
+              std::vector<std::string>{"NULL"});
+    EXPECT_EQ(store()->getMessages("peer")[0]->msgId(), "");
+
+    // A state-only change keeps the content.
+    ASSERT_TRUE(store()->updateState("17000000000002", PrivateMessageLocal::kStateSendFailed));
+    auto failed = store()->messageWithLocalId("17000000000002");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->state(), PrivateMessageLocal::kStateSendFailed);
+    EXPECT_EQ(failed->text(), "untouched");
+}
+
+TEST_F(PrivateMessageStoreTest, DeleteRemovesOnlyThatLocalId) {
+    ASSERT_TRUE(store()->insertMessage({localText("peer", "17000000000001", "a"),
+                                        localText("peer", "17000000000002", "b")}));
+    EXPECT_TRUE(store()->deleteMsgWithLocalId(std::nullopt));
+    EXPECT_EQ(store()->getMessages("peer").size(), 2u);
+    EXPECT_TRUE(store()->deleteMsgWithLocalId("17000000000001"));
+    EXPECT_EQ(texts(store()->getMessages("peer")), std::vector<std::string>{"b"});
+    EXPECT_FALSE(store()->insertConversation({}));
+    EXPECT_FALSE(store()->deleteConversations({}));
+}
+
+TEST_F(PrivateMessageStoreTest, EachUserHasItsOwnFileAndResetFollowsTheAccount) {
+    ASSERT_TRUE(store()->insertMessage({localText("peer", "17000000000001", "of u1")}));
+    auto u1Store = store();
+    signIn("u2");
+    EXPECT_NE(store(), u1Store);
+    EXPECT_TRUE(store()->getMessages("peer").empty());
+    ASSERT_TRUE(store()->insertMessage({localText("peer", "17000000000002", "of u2")}));
+    signIn("u1");
+    EXPECT_EQ(texts(store()->getMessages("peer")), std::vector<std::string>{"of u1"});
+    EXPECT_TRUE(pf::FileManager::isFile(JVDB_PrivateMessage::databasePathForUser("u2")));
+}
+
+TEST_F(PrivateMessageStoreTest, HostileIdsStayInsideTheStore) {
+    const std::string root = ZVSandbox::libPath() + "/PMsg/";
+    for (const std::string& id : std::vector<std::string>{"..", "../../evil", "a/b", "x\\y", std::string(300, 'n'), ""}) {
+        const std::string p = JVDB_PrivateMessage::databasePathForUser(id);
+        ASSERT_EQ(p.rfind(root, 0), 0u) << id;
+        const std::string folder = p.substr(root.size(), p.size() - root.size() - 5);
+        EXPECT_TRUE(pf::isSafePathComponent(folder)) << id << " -> " << folder;
+        auto s = pf::make<JVDB_PrivateMessage>(id);
+        EXPECT_TRUE(s->create()) << id;
+    }
+    EXPECT_NE(JVDB_PrivateMessage::databasePathForUser("a/b"), JVDB_PrivateMessage::databasePathForUser("a_b"));
+    EXPECT_FALSE(pf::FileManager::exists(ZVSandbox::libPath() + "/evil"));
+
+    // A peer id is a value, never SQL.
+    ASSERT_TRUE(store()->insertMessage({localText("peer", "17000000000001", "secret")}));
+    for (const std::string peer : {"\" or \"\"=\"", "peer\" --", "' or 1=1 --"})
+        EXPECT_TRUE(store()->getMessages(peer).empty()) << peer;
+}
