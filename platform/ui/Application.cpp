@@ -148,10 +148,24 @@ std::vector<Ref<Window>> Application::windows() const { return Window::windows()
 
 bool Application::isStatusBarHidden() const { return Screen::main().statusBar().isHidden(); }
 
+namespace {
+
+// Bars placed under the status bar move when it comes or goes.
+void relayoutTree(View& v) {
+    v.setNeedsLayout();
+    for (auto& s : v.subviews()) relayoutTree(*s);
+}
+
+}  // namespace
+
 void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
     lastBarAnimation_ = animation;
+    if (Screen::main().statusBar().isHidden() == hidden) return;
     Screen::main().statusBar().setHidden(hidden);
-    for (auto& w : Window::windows()) w->addDirtyRect({0, 0, w->bounds().size.width, StatusBar::kHeight});
+    for (auto& w : Window::windows()) {
+        relayoutTree(*w);
+        w->addDirtyRect(w->bounds());
+    }
 }
 
 StatusBar::Style Application::statusBarStyle() const { return Screen::main().statusBar().style(); }

@@ -21,14 +21,16 @@ public:
     Weak<NavigationController> controller;
 };
 
-// The back swipe's default delegate: it starts only with a screen to go back to.
+// The back swipe's default delegate: it starts only with a screen to go back to and the
+// standard back button showing; as on the phone, a screen with its own left buttons (or a
+// hidden back button) goes back its own way.
 class BackSwipeDelegate : public GestureRecognizerDelegate {
 public:
     explicit BackSwipeDelegate(Weak<NavigationController> nav) : nav_(std::move(nav)) {}
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
         auto nav = nav_.lock();
         return nav && nav->isInteractivePopEnabled() && nav->viewControllers().size() >= 2 &&
-               !nav->isTransitioning();
+               !nav->isTransitioning() && nav->navigationBar()->backButton();
     }
 
 private:

@@ -72,7 +72,7 @@ public:
     static constexpr float kFlickVelocity = 1000;   // points per second
     // The left-edge pan that drives the interactive pop. Its delegate may be replaced (to let
     // it recognize together with a screen's own gestures); the default one lets it begin only
-    // when there is a screen to go back to.
+    // when there is a screen to go back to and the bar shows the standard back button.
     const Ref<GestureRecognizer>& interactivePopGestureRecognizer();
     bool isInteractivePopEnabled() const { return interactivePopEnabled_; }
     void setInteractivePopEnabled(bool on) { interactivePopEnabled_ = on; }

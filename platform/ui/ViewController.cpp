@@ -138,6 +138,53 @@ void ViewController::endAppearanceTransition() {
 
 // ---- Modal presentation -----------------------------------------------------------------------
 
+namespace {
+
+class TransitionContext : public Object, public ViewControllerContextTransitioning {
+public:
+    TransitionContext(Ref<View> container, Ref<ViewController> from, Ref<ViewController> to,
+                      std::function<void()> finish)
+        : container_(std::move(container)), from_(std::move(from)), to_(std::move(to)), finish_(std::move(finish)) {}
+    Ref<View> containerView() const override { return container_; }
+    Ref<ViewController> viewControllerForKey(Key key) const override { return key == Key::From ? from_ : to_; }
+    bool isAnimated() const override { return true; }
+    void completeTransition(bool) override {
+        auto finish = std::move(finish_);
+        finish_ = nullptr;
+        if (finish) finish();
+    }
+
+private:
+    Ref<View> container_;
+    Ref<ViewController> from_, to_;
+    std::function<void()> finish_;
+};
+
+}  // namespace
+
+bool ViewController::runCustomTransition(const Ref<ViewController>& presented, const Ref<ViewController>& presenter,
+                                         bool presenting, std::function<void()> finish) {
+    auto delegate = presented->transitioningDelegate();
+    if (!delegate) return false;
+    auto animator = presenting ? delegate->animationControllerForPresentedController(*presented, *presenter, *this)
+                               : delegate->animationControllerForDismissedController(*presented);
+    if (!animator) return false;
+    Ref<View> container = presented->view()->superview();
+    if (!container) container = presenter->view()->superview();
+    // The context lives on the presented controller until the animator completes it.
+    auto weakPresented = Weak<ViewController>(presented);
+    auto context = make<TransitionContext>(container, presenting ? presenter : presented,
+                                           presenting ? presented : presenter, [weakPresented, finish] {
+                                               auto p = weakPresented.lock();
+                                               auto keep = p ? p->transitionContext_ : nullptr;
+                                               if (p) p->transitionContext_ = nullptr;
+                                               finish();
+                                           });
+    presented->transitionContext_ = context;
+    animator->animateTransition(*context);
+    return true;
+}
+
 Ref<ViewController> ViewController::outermost() {
     Ref<ViewController> v = self<ViewController>();
     while (auto p = v->parentViewController()) v = p;
@@ -204,10 +251,10 @@ bool ViewController::presentViewController(const Ref<ViewController>& controller
         controller->endAppearanceTransition();
         if (completion) completion();
     };
-    if (animated)
-        controller->animateModalTransition(toView, fromView, true, std::move(finish));
-    else
+    if (!animated)
         finish();
+    else if (!runCustomTransition(controller, presenter, true, finish))
+        controller->animateModalTransition(toView, fromView, true, std::move(finish));
     return true;
 }
 
@@ -247,10 +294,10 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         self->endAppearanceTransition();
         if (completion) completion();
     };
-    if (animated && container)
-        presented->animateModalTransition(fromView, toView, false, std::move(finish));
-    else
+    if (!animated || !container)
         finish();
+    else if (!runCustomTransition(presented, self, false, finish))
+        presented->animateModalTransition(fromView, toView, false, std::move(finish));
 }
 
 void ViewController::animateModalTransition(const Ref<View>& presentedView, const Ref<View>& presentingView,

@@ -23,6 +23,7 @@
 #include "ui/Responder.h"
 #include "ui/TabBarItem.h"
 #include "ui/View.h"
+#include "ui/ViewControllerTransitioning.h"
 
 namespace pf {
 
@@ -119,10 +120,11 @@ public:
     Ref<ViewController> presentingViewController() const;
     // Covers the screen of this controller's outermost container with `controller`'s view.
     // Refused (false) while this one already presents another, or has no view in a window.
-    bool presentViewController(const Ref<ViewController>& controller, bool animated,
-                               std::function<void()> completion = {});
+    // Virtual so a container can put its own transition first and call these without animation.
+    virtual bool presentViewController(const Ref<ViewController>& controller, bool animated,
+                                       std::function<void()> completion = {});
     // Dismisses what this controller presents, or, when it presents nothing, itself.
-    void dismissViewController(bool animated, std::function<void()> completion = {});
+    virtual void dismissViewController(bool animated, std::function<void()> completion = {});
     // The older names of the same calls.
     bool presentModalViewController(const Ref<ViewController>& controller, bool animated) {
         return presentViewController(controller, animated);
@@ -133,6 +135,9 @@ public:
     void setModalTransitionStyle(ModalTransitionStyle style) { transitionStyle_ = style; }
     ModalPresentationStyle modalPresentationStyle() const { return presentationStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { presentationStyle_ = style; }
+    // Asked for a custom animator when this controller is presented or dismissed animated.
+    void setTransitioningDelegate(const Weak<ViewControllerTransitioningDelegate>& d) { transitioningDelegate_ = d; }
+    Ref<ViewControllerTransitioningDelegate> transitioningDelegate() const { return transitioningDelegate_.lock(); }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
 
@@ -152,6 +157,9 @@ protected:
 
 private:
     Ref<ViewController> outermost();
+    // Runs a custom animator when the presented controller's delegate gives one; false if none.
+    bool runCustomTransition(const Ref<ViewController>& presented, const Ref<ViewController>& presenter,
+                             bool presenting, std::function<void()> finish);
     void dismissPresented(bool animated, std::function<void()> completion);
 
     Ref<View> view_;
@@ -161,6 +169,8 @@ private:
     Weak<ViewController> parent_;
     std::vector<Ref<ViewController>> children_;
     Ref<ViewController> presented_;
+    Weak<ViewControllerTransitioningDelegate> transitioningDelegate_;
+    Ref<Object> transitionContext_;   // a custom transition in progress
     Weak<ViewController> presenting_;
     AppearanceState appearance_ = AppearanceState::Disappeared;
     bool appearanceAnimated_ = false;

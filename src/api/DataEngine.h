@@ -10,14 +10,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "foundation/Data.h"
 #include "foundation/Object.h"
 #include "foundation/Value.h"
+#include "api/ShareLibraryBridge.h"
 #include "runtime/Action.h"
 
 class ZVTaskFacade;
 class ZVTaskResult;
+class JVUser;
+class AppSetting;
+class UploadDataModel;
 namespace pf {
 class Timer;
 class Notification;
@@ -36,6 +43,9 @@ public:
     ~DataEngine() override;
 
     void cancelTask(const pf::Ref<ZVTaskFacade>& facade);
+
+    // The share platform table handed to the share library: rows 0 to 9 by platform id.
+    static std::vector<ShareLibraryBridge::OpenPlatformParams> openPlatformParamsTable();
 
     void onRequestUnreadMessageCountResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onRequestUnreadInfoCountResult(pf::Ref<ZVTaskResult> result, pf::Value context);
@@ -95,10 +105,210 @@ public:
                                                          const std::string& code, pf::Action observer,
                                                          pf::Value context);
     pf::Ref<ZVTaskFacade> logoutWithObserver(pf::Action observer, pf::Value context);
-    pf::Ref<ZVTaskFacade> startSNSAccountSync(const pf::Array& platforms, pf::Action observer, pf::Value context);
+    // A null list is a full sync; a list uploads those platforms' bindings.
+    pf::Ref<ZVTaskFacade> startSNSAccountSync(const std::optional<pf::Array>& platforms, pf::Action observer,
+                                              pf::Value context);
+
+    // ---- Infos, comments, praises, votes and live reminders. ----
+    // Paging values (maxTime, sinceTime, count) are left out when negative.
+    pf::Ref<ZVTaskFacade> requestHeadInfoListWithObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoIdsWithGroup(int32_t group, int32_t sortType, int32_t sourceType,
+                                                  pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoListWithIds(const std::vector<std::string>& ids, pf::Action observer,
+                                                 pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoWithId(const std::string& infoId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoSummaryDataWithId(const std::string& infoId, pf::Action observer,
+                                                       pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoShortUrlWithId(const std::string& infoId, int32_t platform,
+                                                    const std::string& productId, pf::Action observer,
+                                                    pf::Value context);
+    pf::Ref<ZVTaskFacade> requestCFPWithType(int32_t type, const std::string& infoId, int64_t maxTime,
+                                             int64_t sinceTime, int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestCommentsWithInfoId(const std::string& infoId, int64_t maxTime, int64_t sinceTime,
+                                                    int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestRepostsWithInfoId(const std::string& infoId, int64_t maxTime, int64_t sinceTime,
+                                                   int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestPraisesWithInfoId(const std::string& infoId, int64_t maxTime, int64_t sinceTime,
+                                                   int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> praiseInfoWithId(const std::string& infoId, bool flag, pf::Action observer,
+                                           pf::Value context);
+    pf::Ref<ZVTaskFacade> joinWithInfoId(const std::string& infoId, const std::string& resId,
+                                         const std::string& itemId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> reportWithInfoId(const std::string& infoId, int32_t type, const std::string& message,
+                                           pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> feedbackWithInfoId(const std::string& infoId, int32_t type, const std::string& message,
+                                             pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> subscribeLiveWithInfoId(const std::string& infoId, const std::string& resourceId,
+                                                  pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> unsubscribeLiveWithInfoId(const std::string& infoId, const std::string& resourceId,
+                                                    pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestSubscribedLivesWithMaxTime(int64_t maxTime, int64_t sinceTime, int32_t count,
+                                                            pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestGalleryWithInfoId(const std::string& infoId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestMentionWithNickname(const std::string& nickname, pf::Action observer,
+                                                     pf::Value context);
+
+    // The three posts run a SendInfoTask: uploads of the attachments, then the post.
+    pf::Ref<ZVTaskFacade> postDiscuss(const std::string& text, const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                      pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
+                                                const std::string& oldText,
+                                                const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                                pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> forwardInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
+                                                const std::vector<pf::Ref<UploadDataModel>>& dataModels,
+                                                pf::Action observer, pf::Value context);
+
+    // ---- Sources, subjects, discovery and input tips. ----
+    pf::Ref<ZVTaskFacade> requestSubjectWithId(const std::string& subjectId, const std::string& name,
+                                               pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestSourceWithId(const std::string& sourceId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> subscribeSourceWithId(const std::string& sourceId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> subscribeSubjectWithId(const std::string& subjectId, pf::Action observer,
+                                                 pf::Value context);
+    pf::Ref<ZVTaskFacade> unsubscribeSourceWithId(const std::string& sourceId, pf::Action observer,
+                                                  pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoListOfSource(const std::string& sourceId, int64_t maxTime, int64_t sinceTime,
+                                                  int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestTopInfoListOfSource(const std::string& sourceId, pf::Action observer,
+                                                     pf::Value context);
+    pf::Ref<ZVTaskFacade> requestDiscussListOfSubject(const std::string& subjectId, int32_t currentPage,
+                                                      int32_t pageSize, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> searchSubjectsAndSourcesWithText(const std::string& text, pf::Action observer,
+                                                           pf::Value context);
+    // List type 45 or 46 (18 is refused); lastId is sent when not empty.
+    pf::Ref<ZVTaskFacade> requestSubjectList(const std::string& lastId, int32_t listType, int32_t count,
+                                             pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> searchInfosWithString(const std::string& query, int32_t currentPage, int32_t pageSize,
+                                                bool infosOnly, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> searchUsersWithString(const std::string& query, int32_t currentPage, int32_t pageSize,
+                                                pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> searchSourcesWithString(const std::string& query, int32_t currentPage, int32_t pageSize,
+                                                  pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInputTips(const std::string& text, int32_t type, pf::Action observer,
+                                           pf::Value context);
+    pf::Ref<ZVTaskFacade> requestHotTopicsWithMaxId(const std::string& maxId, const std::string& sinceId,
+                                                    int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInfoListWithTopicId(const std::string& topicId, const std::string& topicName,
+                                                     int32_t currentPage, int32_t pageSize, pf::Action observer,
+                                                     pf::Value context);
+    pf::Ref<ZVTaskFacade> requestHotDiscussesWithCurrentPage(int32_t currentPage, int32_t pageSize,
+                                                             pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> guessInfoListWithCurrentPage(int32_t currentPage, int32_t pageSize, pf::Action observer,
+                                                       pf::Value context);
+    // gender 0, empty province/city, verified 0 and an empty game list are not sent.
+    pf::Ref<ZVTaskFacade> guessUserListWithCurrentPage(int32_t currentPage, int32_t pageSize, int32_t gender,
+                                                       const std::string& province, const std::string& city,
+                                                       int32_t verified, const pf::Array& game, pf::Action observer,
+                                                       pf::Value context);
+    pf::Ref<ZVTaskFacade> requestHotUsersWithCurrentPage(int32_t currentPage, int32_t pageSize, int32_t brief,
+                                                         int32_t gender, const std::string& province,
+                                                         const std::string& city, int32_t verified,
+                                                         const pf::Array& game, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestRecommendedUsersWithCurrentPage(int32_t currentPage, int32_t pageSize,
+                                                                 pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestVIPUsersWithMaxTime(int64_t maxTime, int64_t sinceTime, int32_t count,
+                                                     pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> checkUsersWithType(int32_t type, const std::vector<std::string>& usernames,
+                                             pf::Action observer, pf::Value context);
+    // Note the argument order: observer, then type.
+    pf::Ref<ZVTaskFacade> requestUserFriendsNameForObserver(pf::Action observer, int32_t type, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUserSourcesNameForObserver(pf::Action observer, int32_t type, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUserSubjectsForObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUserTopicNameForObserver(pf::Action observer, pf::Value context);
+
+    // ---- Users, paged lists and messages. ----
+    pf::Ref<ZVTaskFacade> requestUserWithUserId(const std::string& userId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUserWithNickname(const std::string& nickname, pf::Action observer,
+                                                  pf::Value context);
+    pf::Ref<ZVTaskFacade> updateUser(const JVUser& user, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> addFollowWithUid(const std::string& userId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> deleteFollowWithUid(const std::string& userId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> deleteDiscussWithId(const std::string& infoId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> deleteCommentWithId(const std::string& commentId, const std::string& infoId,
+                                              pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestTrendsIdsCount(int32_t count, int32_t attachNum, pf::Action observer,
+                                                pf::Value context);
+    pf::Ref<ZVTaskFacade> requestTrendsOfIds(const std::vector<std::string>& ids, pf::Action observer,
+                                             pf::Value context);
+    // The paged lists selected by list type; an unknown type sends nothing and returns null.
+    pf::Ref<ZVTaskFacade> requestList(int32_t listType, const std::string& uid, int64_t sinceTime, int64_t maxTime,
+                                      int32_t count, pf::Action observer, pf::Value context);
+
+    // ---- Settings, application, files. ----
+    pf::Ref<ZVTaskFacade> requestAppSettingsForObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> setAppSettingsWithAppSetting(const AppSetting& setting, pf::Action observer,
+                                                       pf::Value context);
+    pf::Ref<ZVTaskFacade> requestAppInfoWithDeviceType(int32_t deviceType, const std::string& version,
+                                                       pf::Action observer, pf::Value context);
+    // type 3 is audio: "duration" is sent and an empty name becomes "record".
+    pf::Ref<ZVTaskFacade> uploadWithWithName(const std::string& name, const pf::Data& data, int32_t type,
+                                             const std::string& suffix, int64_t duration, pf::Action observer,
+                                             pf::Value context);
+    pf::Ref<ZVTaskFacade> downloadImageWithUrl(const std::string& url, const std::string& destinationPath,
+                                               pf::Action observer, pf::Value context);
+
+    // The device kind ("iPhone", "iPad", "Universal" by the sum of "UIDeviceFamily") followed by
+    // "CFBundleVersion"; "" without a family list.
+    std::string getFeedbackTitlePrefixString() const;
+    static std::string feedbackTitlePrefix(const pf::Value& deviceFamily, const std::string& bundleVersion);
+
+    // ---- Tools, guessing, lottery and calendar. ----
+    pf::Ref<ZVTaskFacade> syncToolWithAddIds(const std::vector<std::string>& addIds,
+                                             const std::vector<std::string>& delIds, bool installed,
+                                             pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestInstalledToolListWithObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUninstallToolList(int32_t currentPage, int32_t count, pf::Action observer,
+                                                   pf::Value context);
+    pf::Ref<ZVTaskFacade> requestToolDetail(const std::string& toolId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestToolUpdateInfo(const std::string& toolId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestNativeToolColumn(int32_t toolCode, const std::string& subjectId,
+                                                  const std::string& parentColumnId, pf::Action observer,
+                                                  pf::Value context);
+    pf::Ref<ZVTaskFacade> requestNativeToolInfosWithColumnId(const std::string& columnId, int32_t sortType,
+                                                             int32_t page, int32_t pageSize, pf::Action observer,
+                                                             pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetBannersWithType(int32_t type, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetGamesWithCurrentPage(int32_t currentPage, int32_t pageSize,
+                                                         const std::string& gameId, pf::Action observer,
+                                                         pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetMatchesWithGameId(const std::string& gameId, int32_t type,
+                                                      const std::string& competitionId, bool carryCompetitions,
+                                                      int64_t sinceTime, int64_t maxTime, int32_t count,
+                                                      pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> betWithId(const std::string& betId, int64_t points, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUserBetsWithUserId(const std::string& userId, int32_t type, int64_t sinceTime,
+                                                    int64_t maxTime, int32_t count, pf::Action observer,
+                                                    pf::Value context);
+    pf::Ref<ZVTaskFacade> requestOddsWithBetId(const std::string& betId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetTopListWithType(int32_t type, int32_t style, bool carryIndex, pf::Action observer,
+                                                    pf::Value context);
+    pf::Ref<ZVTaskFacade> requestFriendTopListWithType(int32_t type, int32_t currentPage, int32_t style,
+                                                       bool carryIndex, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetPointsWithUserId(const std::string& userId, pf::Action observer,
+                                                     pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetDetailWithBetId(const std::string& betId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requirePointsWithType(int32_t type, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestRanksWithObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestK6HomeInfoWithObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestLotteryHomeInfoWithObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestLotteryResultWihtObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestLotteryRecordWithObserver(pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> submitLotteryAddressWithId(const std::string& addressId, const pf::Array& addresses,
+                                                     pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestLotteryAwardInfoWithId(const std::string& lotteryId, pf::Action observer,
+                                                        pf::Value context);
+    pf::Ref<ZVTaskFacade> requestActionsWithStartTime(double startTime, double endTime, pf::Action observer,
+                                                      pf::Value context);
+    pf::Ref<ZVTaskFacade> requestActionDetailWithId(const std::string& actionId, pf::Action observer,
+                                                    pf::Value context);
 
 private:
     void setUp();
+    pf::Ref<ZVTaskFacade> request(uint32_t method, const char* path, const pf::Dictionary& parameters,
+                                  const std::string& parser, pf::Action observer, pf::Value context,
+                                  const std::string& listKey = "", const std::string& objectKey = "",
+                                  const std::string& className = "", double timeout = 0);
     pf::Ref<ZVTaskFacade> startEncryptedRequest(const std::string& path, const std::string& body,
                                                 const std::string& parser, pf::Action observer, pf::Value context);
 

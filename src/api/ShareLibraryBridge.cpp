@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "ZVKits/ZVTask/ZVTaskFacade.h"
 
 namespace {
 
@@ -11,7 +10,6 @@ public:
     void loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>&) override {}
     void setUid(const std::optional<std::string>&) override {}
     pf::Ref<pf::Object> getOpenPlatformInstance(int32_t) override { return nullptr; }
-    pf::Ref<ZVTaskFacade> startSNSAccountSync(const pf::Array&, pf::Action, pf::Value) override { return nullptr; }
 };
 
 std::mutex bridgeLock;

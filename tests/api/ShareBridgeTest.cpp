@@ -18,14 +18,9 @@ public:
         asked.push_back(id);
         return id == 1 ? platform : nullptr;
     }
-    pf::Ref<ZVTaskFacade> startSNSAccountSync(const pf::Array& platforms, pf::Action, pf::Value) override {
-        syncs.push_back(platforms);
-        return nullptr;
-    }
     std::vector<OpenPlatformParams> rows;
     std::vector<std::optional<std::string>> uids;
     std::vector<int32_t> asked;
-    std::vector<pf::Array> syncs;
     pf::Ref<pf::Object> platform = pf::make<pf::Object>();
 };
 
@@ -54,21 +49,6 @@ TEST_F(ShareBridgeTest, HubHandsOverThePlatformTable) {
     EXPECT_EQ(bridge->rows[9].displayName, "腾讯开放社区");
     EXPECT_EQ(bridge->rows[3].displayName, "");
     EXPECT_EQ(bridge->rows[3].flag, 0);
-}
-
-TEST_F(ShareBridgeTest, UnbindingSyncsThatPlatformForASignedInUser) {
-    auto hub = DataEngine::create();
-    RunInfo::sharedInstance().setUser(nullptr);
-    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(1));
-    EXPECT_TRUE(bridge->syncs.empty());
-
-    RunInfo::sharedInstance().setUser(pf::make<JVUser>());
-    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(1));
-    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(7));
-    ASSERT_EQ(bridge->syncs.size(), 2u);
-    ASSERT_EQ(bridge->syncs[0].size(), 1u);
-    EXPECT_EQ(bridge->syncs[0][0].asObject(), bridge->platform);
-    EXPECT_TRUE(bridge->syncs[1].empty());   // no such platform: an empty list
 }
 
 TEST_F(ShareBridgeTest, SessionStateNamesTheStoredUser) {

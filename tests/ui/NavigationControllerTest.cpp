@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriver.h"
+#include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TabBarController.h"
@@ -196,6 +197,16 @@ TEST_F(NavigationTest, BarHidesWithAnimationAndContentTakesTheSpace) {
     EXPECT_EQ(root->view()->frame(), pf::Rect(0, 64, 320, 568 - 64));
 }
 
+TEST_F(NavigationTest, BarFollowsTheStatusBar) {
+    pf::Application::sharedApplication().setStatusBarHidden(true);
+    ui.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), pf::Rect(0, 0, 320, 44));
+    EXPECT_EQ(root->view()->frame(), pf::Rect(0, 44, 320, 568 - 44));
+    pf::Application::sharedApplication().setStatusBarHidden(false);
+    ui.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), pf::Rect(0, 20, 320, 44));
+}
+
 TEST_F(NavigationTest, BarAppearance) {
     auto bar = nav->navigationBar();
     auto image = pf::Image::filled({320, 64}, 2, 10, 20, 30);
@@ -280,6 +291,11 @@ TEST_F(NavigationTest, EdgeSwipeGoesBackOrPutsTheScreenBack) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(nav->topViewController(), a);
     ASSERT_TRUE(nav->interactivePopGestureRecognizer());
+    // A screen with its own left button goes back its own way.
+    a->navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle("关闭", pf::BarButtonItem::Style::Plain, {}));
+    ui.drag({5, 300}, {250, 300});
+    EXPECT_EQ(nav->topViewController(), a);
+    a->navigationItem()->setLeftBarButtonItem(nullptr);
     nav->setInteractivePopEnabled(false);
     ui.drag({5, 300}, {250, 300});
     EXPECT_EQ(nav->topViewController(), a);

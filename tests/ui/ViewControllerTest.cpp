@@ -300,3 +300,67 @@ TEST(Windows, ScreenComposesWindowsInLevelOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A navigation controller that is its own transitioning delegate and turns the screen over with
+// the view transition, flipping from the right when presented and from the left when dismissed.
+class FlippingNav : public pf::NavigationController,
+                    public pf::ViewControllerTransitioningDelegate,
+                    public pf::ViewControllerAnimatedTransitioning {
+public:
+    using pf::NavigationController::NavigationController;
+    std::shared_ptr<pf::ViewControllerAnimatedTransitioning> animationControllerForPresentedController(
+        pf::ViewController&, pf::ViewController&, pf::ViewController&) override {
+        return self<FlippingNav>();
+    }
+    std::shared_ptr<pf::ViewControllerAnimatedTransitioning> animationControllerForDismissedController(
+        pf::ViewController&) override {
+        return self<FlippingNav>();
+    }
+    double transitionDuration(pf::ViewControllerContextTransitioning&) override { return 0.7f; }
+    void animateTransition(pf::ViewControllerContextTransitioning& ctx) override {
+        auto from = ctx.viewControllerForKey(pf::ViewControllerContextTransitioning::Key::From);
+        auto to = ctx.viewControllerForKey(pf::ViewControllerContextTransitioning::Key::To);
+        auto container = ctx.containerView();
+        container->addSubview(from->view());
+        container->addSubview(to->view());
+        bool dismissing = to->presentedViewController() == from;
+        directions.push_back(dismissing ? "left" : "right");
+        pf::View::transition(from->view(), to->view(), transitionDuration(ctx),
+                             dismissing ? pf::View::TransitionFlipFromLeft : pf::View::TransitionFlipFromRight,
+                             [&ctx](bool) { ctx.completeTransition(true); });
+    }
+    std::vector<std::string> directions;
+};
+
+TEST(ViewController, CustomTransitionFromTheTransitioningDelegate) {
+    pftest::UiDriver ui;
+    Log log;
+    auto a = pf::make<Probe>("a", &log);
+    ui.window().setRootViewController(a);
+    auto flip = pf::make<FlippingNav>(pf::make<Probe>("f", &log));
+    flip->setTransitioningDelegate(flip);
+    log.clear();
+    bool done = false;
+    a->presentViewController(flip, true, [&] { done = true; });
+    EXPECT_EQ(flip->directions, std::vector<std::string>{"right"});
+    ui.advance(0.3);
+    EXPECT_FALSE(done);
+    ui.advance(0.5);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(log, (Log{"f:load", "a:willDisappear+", "f:willAppear+", "a:didDisappear+", "f:didAppear+"}));
+    EXPECT_TRUE(flip->isViewInWindow());
+    EXPECT_FALSE(a->isViewInWindow());
+
+    log.clear();
+    flip->dismissViewController(true);
+    EXPECT_EQ(flip->directions, (std::vector<std::string>{"right", "left"}));
+    ui.advance(0.8);
+    EXPECT_EQ(log, (Log{"f:willDisappear+", "a:willAppear+", "f:didDisappear+", "a:didAppear+"}));
+    EXPECT_TRUE(a->isViewInWindow());
+    EXPECT_FALSE(flip->isViewInWindow());
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "api/HTTPDownloadTask.h"
+
+#include <mutex>
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "foundation/Crypto.h"
+#include "foundation/FileManager.h"
+#include "foundation/Text.h"
+
+namespace {
+
+std::mutex testLock;
+std::function<bool(const std::string&)>& objectStorageTest() {
+    static std::function<bool(const std::string&)> test = [](const std::string& url) {
+        return pf::text::contains(pf::text::toLower(url), "vlt=1");
+    };
+    return test;
+}
+
+bool isObjectStorageImage(const std::string& url) {
+    std::lock_guard lock(testLock);
+    return objectStorageTest() && objectStorageTest()(url);
+}
+
+}  // namespace
+
+HTTPDownloadTask::~HTTPDownloadTask() = default;
+
+void HTTPDownloadTask::setObjectStorageImageTest(std::function<bool(const std::string&)> test) {
+    std::lock_guard lock(testLock);
+    objectStorageTest() = std::move(test);
+}
+
+std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
+    if (url.empty()) return "";
+    return pf::text::toUpper(pf::Crypto::md5Hex(url));
+}
+
+std::string HTTPDownloadTask::redirectTarget(const std::string& originalUrl, const std::string& redirectUrl) {
+    size_t mark = originalUrl.find('?');
+    if (isObjectStorageImage(originalUrl) && redirectUrl.find('?') == std::string::npos && mark != std::string::npos &&
+        mark + 1 < originalUrl.size())
+        return redirectUrl + "?" + originalUrl.substr(mark + 1);
+    return redirectUrl;
+}
+
+void HTTPDownloadTask::run() {
+    ZVTask::run();
+    if (!download_) return;
+    if (download_->destinationFilePath().empty()) {
+        std::string name = uniqueFileNameWithUrl(download_->url());
+        if (!name.empty()) {
+            std::string folder = pf::joinPath(ZVSandbox::libCachePath(), "ImageCache");
+            if (!pf::FileManager::isDirectory(folder) && !pf::FileManager::createDirectory(folder))
+                ZVLogWarning("不能创建ImageCache 目录");
+            download_->setDestinationFilePath(pf::joinPath(folder, name));
+        }
+    }
+    download_->setDelegate(std::static_pointer_cast<ZVHTTPDownloadDelegate>(self<HTTPDownloadTask>()));
+    download_->start();
+}
+
+void HTTPDownloadTask::cancel() {
+    ZVTask::cancel();
+    if (download_) {
+        download_->setDelegate({});
+        download_->cancel();
+    }
+}
+
+void HTTPDownloadTask::downloadDidFinish(ZVHTTPDownload&, const std::string& filePath) {
+    notifyWithResultInWorkThread(ZVTaskResult::successResultWithData(pf::Value(filePath)), true);
+}
+
+void HTTPDownloadTask::downloadDidFail(ZVHTTPDownload&, const pf::Error& error) {
+    notifyWithResultInWorkThread(ZVTaskResult::failResultWithError(error), true);
+}
+
+std::optional<std::string> HTTPDownloadTask::downloadRedirect(ZVHTTPDownload&, const std::string& originalUrl,
+                                                              const std::string& redirectUrl) {
+    return redirectTarget(originalUrl, redirectUrl);
+}
+
+void HTTPDownloadTask::downloadDidReceiveBytes(ZVHTTPDownload&, int64_t received, int64_t expected) {
+    pf::Dictionary progress{{"totalSize", pf::Value(expected)}, {"receivedSize", pf::Value(received)}};
+    notifyWithResultInWorkThread(ZVTaskResult::progressResultWithData(pf::Value(std::move(progress))), false);
+}
+
+void HTTPDownloadTask::downloadDidReceiveSuggestedFileName(ZVHTTPDownload&, const std::string&) {
+    // The name chosen before the download started stays.
+}

@@ -1,0 +1,269 @@
+#include "api/SendInfoTask.h"
+
+#include <cmath>
+
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "api/ApiConfiguration.h"
+#include "api/HTTPRequestTask.h"
+#include "foundation/FileManager.h"
+#include "foundation/Text.h"
+#include "model/ImageModel.h"
+#include "model/UploadDataModel.h"
+
+namespace {
+
+std::mutex preparerLock;
+SendInfoTask::ImagePreparer& preparer() {
+    static SendInfoTask::ImagePreparer p = [](const std::string& path, int32_t, int32_t) {
+        return pf::FileManager::readFile(path);
+    };
+    return p;
+}
+
+std::string fileName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file name up to its first dot.
+std::string baseName(const std::string& path) {
+    std::string name = fileName(path);
+    return name.substr(0, name.find('.'));
+}
+
+std::string extension(const std::string& path) {
+    std::string name = fileName(path);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+}
+
+}  // namespace
+
+SendInfoTask::~SendInfoTask() = default;
+
+void SendInfoTask::setImagePreparer(ImagePreparer p) {
+    std::lock_guard lock(preparerLock);
+    preparer() = std::move(p);
+}
+
+void SendInfoTask::run() {
+    ZVTask::run();
+    runSubTasks();
+}
+
+void SendInfoTask::cancel() {
+    ZVTask::cancel();
+    cancelTask();
+}
+
+void SendInfoTask::cancelTask() {
+    pf::Ref<ZVTaskFacade> running;
+    {
+        std::lock_guard lock(runningLock_);
+        running = std::move(running_);
+    }
+    if (running) running->cancel();
+}
+
+void SendInfoTask::setRunning(pf::Ref<ZVTaskFacade> facade) {
+    std::lock_guard lock(runningLock_);
+    running_ = std::move(facade);
+}
+
+pf::Ref<UploadDataModel> SendInfoTask::firstOfType(int32_t type) const {
+    for (const auto& model : uploadModels_)
+        if (model && model->type() == type) return model;
+    return nullptr;
+}
+
+void SendInfoTask::failWithoutError() {
+    auto result = pf::make<ZVTaskResult>();
+    result->setType(ZVTaskResult::Fail);
+    notifyWithResultInWorkThread(result, true);
+}
+
+bool SendInfoTask::startUpload(pf::Dictionary parameters,
+                               void (SendInfoTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value)) {
+    auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + "/info/upload.json");
+    connection->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
+    connection->setParameters(std::move(parameters));
+    auto upload = pf::make<HTTPRequestTask>(pf::Action(self<SendInfoTask>(), handler), pf::Value());
+    upload->setIsSubtask(true);
+    upload->setConnection(connection);
+    upload->setResponseParserName("UploadResponseParser");
+    setRunning(upload->facade());
+    ZVTaskEngine::sharedInstance().runTask(upload);
+    return true;
+}
+
+bool SendInfoTask::runPicTask() {
+    pf::Ref<UploadDataModel> model = firstOfType(1);
+    if (!model || !model->imgModel() || model->imgModel()->originalImage().empty()) return false;
+    const std::string& original = model->imgModel()->originalImage();
+    std::string name = baseName(original);
+    std::optional<pf::Data> bytes;
+    if (!name.empty()) {
+        ImagePreparer prepare;
+        {
+            std::lock_guard lock(preparerLock);
+            prepare = preparer();
+        }
+        if (prepare) bytes = prepare(original, 0, model->imgModel()->filtertype());
+    }
+    if (name.empty() || !bytes) {
+        ZVLogError("SendInfo:Pic is nil");
+        return false;
+    }
+    model->setExt(extension(original));
+    pf::Dictionary parameters{{"name", pf::Value(name)},
+                              {"type", pf::Value(pf::format("%d", 1))},
+                              {"ext", pf::Value(model->ext())},
+                              {"data", pf::Value(std::move(*bytes))}};
+    return startUpload(std::move(parameters), &SendInfoTask::onUploadPicResult);
+}
+
+bool SendInfoTask::runAudioTask() {
+    pf::Ref<UploadDataModel> model = firstOfType(3);
+    if (!model) return false;
+    std::optional<pf::Data> bytes;
+    if (!model->filePath().empty()) bytes = pf::FileManager::readFile(model->filePath());
+    if (!bytes) {
+        ZVLogError("audio data is nil");
+        return false;
+    }
+    model->setExt(extension(model->filePath()));
+    duration_ = static_cast<int32_t>(std::trunc(model->duration() * 1000));
+    pf::Dictionary parameters{{"name", pf::Value(baseName(model->filePath()))},
+                              {"type", pf::Value(pf::format("%d", 3))},
+                              {"ext", pf::Value(model->ext())},
+                              {"data", pf::Value(std::move(*bytes))},
+                              {"duration", pf::Value(pf::format("%d", duration_))}};
+    return startUpload(std::move(parameters), &SendInfoTask::onUploadAudioResult);
+}
+
+bool SendInfoTask::runVideoTask() {
+    pf::Ref<UploadDataModel> model = firstOfType(2);
+    if (!model || model->filePath().empty()) return false;
+    std::optional<pf::Data> bytes = pf::FileManager::readFile(model->filePath());
+    if (!bytes) return false;
+    model->setExt(extension(model->filePath()));
+    pf::Dictionary parameters{{"name", pf::Value(baseName(model->filePath()))},
+                              {"type", pf::Value(pf::format("%d", 2))},
+                              {"ext", pf::Value(model->ext())},
+                              {"data", pf::Value(std::move(*bytes))}};
+    return startUpload(std::move(parameters), &SendInfoTask::onUploadVideoResult);
+}
+
+void SendInfoTask::runSubTasks() {
+    duration_ = 0;
+    if (uploadModels_.empty()) {
+        runPostTask();
+        return;
+    }
+    if (runPicTask() || runAudioTask() || runVideoTask()) return;
+    failWithoutError();
+}
+
+bool SendInfoTask::takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url) {
+    if (result && result->isProgress()) return false;
+    setRunning(nullptr);
+    // No result at all (the account went away during the upload) ends the post like a failure.
+    if (!result || !result->isSuccess()) {
+        failWithoutError();
+        return false;
+    }
+    std::string text = result->data().stringValue();
+    url = text.empty() ? std::nullopt : std::optional<std::string>(text);
+    return true;
+}
+
+void SendInfoTask::onUploadPicResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    if (!takeUploadResult(result, picUrl_)) return;
+    if (!runAudioTask() && !runVideoTask()) runPostTask();
+}
+
+void SendInfoTask::onUploadAudioResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    if (!takeUploadResult(result, audioUrl_)) return;
+    if (!runVideoTask()) runPostTask();
+}
+
+void SendInfoTask::onUploadVideoResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    if (!takeUploadResult(result, videoUrl_)) return;
+    runPostTask();
+}
+
+void SendInfoTask::runPostTask() {
+    switch (operation_) {
+        case Discuss: runDiscussTask(); break;
+        case Comment: runCommentTask(); break;
+        case Forward: runForwardTask(); break;
+        default: break;
+    }
+}
+
+void SendInfoTask::startPost(const char* path, pf::Dictionary parameters) {
+    auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + path);
+    connection->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
+    connection->setParameters(std::move(parameters));
+    // The post answers the caller directly, on the main thread.
+    auto post = pf::make<HTTPRequestTask>(observer(), context());
+    post->setConnection(connection);
+    post->setResponseParserName(responseParserName_);
+    setRunning(post->facade());
+    ZVTaskEngine::sharedInstance().runTask(post);
+}
+
+std::string SendInfoTask::attachmentTokens() const {
+    std::string tokens;
+    if (picUrl_) tokens += "[图:" + *picUrl_ + "]";
+    if (audioUrl_) tokens += "[音:" + *audioUrl_ + "]";
+    if (videoUrl_) tokens += "[视:" + *videoUrl_ + "]";
+    return tokens;
+}
+
+void SendInfoTask::runDiscussTask() {
+    pf::Dictionary parameters;
+    if (!text_.empty()) parameters.set("text", pf::Value(text_));
+    if (picUrl_) parameters.set("imageUrl", pf::Value(*picUrl_));
+    if (audioUrl_) {
+        parameters.set("audioUrl", pf::Value(*audioUrl_));
+        parameters.set("duration", pf::Value(pf::format("%d", duration_)));
+    }
+    startPost("/info/postDiscuss.json", std::move(parameters));
+}
+
+void SendInfoTask::runCommentTask() {
+    text_ += attachmentTokens();
+    pf::Dictionary parameters;
+    if (!infoId_.empty()) parameters.set("infoId", pf::Value(infoId_));
+    parameters.set("text", pf::Value(text_));
+    parameters.set("flag", pf::Value(flag_ ? "true" : "false"));
+    if (flag_ && !oldText_.empty()) parameters.set("oldText", pf::Value(oldText_));
+    startPost("/info/commentInfo.json", std::move(parameters));
+}
+
+void SendInfoTask::runForwardTask() {
+    std::string tokens = attachmentTokens();
+    if (!tokens.empty()) {
+        // The tokens belong to the reposter's own words, before the quoted chain of reposts.
+        size_t chain = text_.find("//@");
+        if (chain != std::string::npos) {
+            std::string front = text_.substr(0, chain), back = text_.substr(chain);
+            text_ = front + tokens + back;
+            ZVConsole::writef("frontStr:%s\n backStr:%s\n,合并过的string:%s", front.c_str(), back.c_str(), text_.c_str());
+        } else {
+            text_ += tokens;
+            ZVConsole::writef("合并过的string:%s", text_.c_str());
+        }
+    }
+    if (text_.empty()) text_ = "转发";
+    pf::Dictionary parameters;
+    if (!infoId_.empty()) parameters.set("infoId", pf::Value(infoId_));
+    parameters.set("text", pf::Value(text_));
+    parameters.set("flag", pf::Value(flag_ ? "true" : "false"));
+    startPost("/info/forwardInfo.json", std::move(parameters));
+}

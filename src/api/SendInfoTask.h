@@ -1,0 +1,86 @@
+// Posts a discussion (100), a comment (110) or a repost (120) with its attachments: each attached
+// file goes up first ("/info/upload.json", one per kind, picture, then audio, then video), and
+// the text is then posted with the returned URLs. The caller hears only the final post's result
+// (or a failure without an error when an upload fails); it cancels the facade afterwards.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZVKits/ZVTask/ZVTask.h"
+#include "foundation/Data.h"
+
+class UploadDataModel;
+
+class SendInfoTask : public ZVTask {
+public:
+    enum Operation : int32_t { Discuss = 100, Comment = 110, Forward = 120 };
+
+    using ZVTask::ZVTask;
+    ~SendInfoTask() override;
+
+    void run() override;
+    void cancel() override;
+    void cancelTask();
+
+    void onUploadVideoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onUploadAudioResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onUploadPicResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    bool runAudioTask();
+    bool runVideoTask();
+    bool runPicTask();
+    void runSubTasks();
+    void runPostTask();
+    void runDiscussTask();
+    void runCommentTask();
+    void runForwardTask();
+
+    // The picture bytes to upload for an original image (the compose subsystem's image
+    // processing installs its own; by default the file as it is). Nothing when it cannot.
+    using ImagePreparer = std::function<std::optional<pf::Data>(const std::string& path, int32_t useType,
+                                                                int32_t filterType)>;
+    static void setImagePreparer(ImagePreparer preparer);
+
+    const std::string& responseParserName() const { return responseParserName_; }
+    void setResponseParserName(std::string name) { responseParserName_ = std::move(name); }
+    const std::vector<pf::Ref<UploadDataModel>>& uploadModels() const { return uploadModels_; }
+    void setUploadModels(std::vector<pf::Ref<UploadDataModel>> models) { uploadModels_ = std::move(models); }
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    const std::string& oldText() const { return oldText_; }
+    void setOldText(std::string text) { oldText_ = std::move(text); }
+    const std::string& infoId() const { return infoId_; }
+    void setInfoId(std::string id) { infoId_ = std::move(id); }
+    int32_t operation() const { return operation_; }
+    void setOperation(int32_t operation) { operation_ = operation; }
+    bool flag() const { return flag_; }
+    void setFlag(bool flag) { flag_ = flag; }
+
+private:
+    pf::Ref<UploadDataModel> firstOfType(int32_t type) const;
+    bool startUpload(pf::Dictionary parameters, void (SendInfoTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value));
+    // The kept URL of a finished upload, or false (and the task ends) when it failed.
+    bool takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url);
+    void failWithoutError();
+    void startPost(const char* path, pf::Dictionary parameters);
+    std::string attachmentTokens() const;
+    void setRunning(pf::Ref<ZVTaskFacade> facade);
+
+    std::string responseParserName_;
+    std::vector<pf::Ref<UploadDataModel>> uploadModels_;
+    std::string text_;
+    std::string oldText_;
+    std::string infoId_;
+    int32_t operation_ = 0;
+    bool flag_ = false;
+
+    std::mutex runningLock_;
+    pf::Ref<ZVTaskFacade> running_;
+    std::optional<std::string> picUrl_;
+    std::optional<std::string> audioUrl_;
+    std::optional<std::string> videoUrl_;
+    int32_t duration_ = 0;   // milliseconds of the uploaded voice clip
+};

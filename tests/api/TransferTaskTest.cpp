@@ -1,0 +1,108 @@
+// The download and upload tasks against the test server.
+#include "ApiServerFixture.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "api/DataEngine.h"
+#include "api/HTTPDownloadTask.h"
+#include "api/HTTPUploadTask.h"
+#include "foundation/Crypto.h"
+#include "foundation/FileManager.h"
+#include "support/base/TempDir.h"
+
+using namespace apitest;
+
+namespace {
+
+class TransferTaskTest : public ApiServerTest {
+protected:
+    int count(int32_t type) const {
+        int n = 0;
+        for (const auto& r : observer->results) n += (r && r->type() == type);
+        return n;
+    }
+    DataEngine hub;
+};
+
+}  // namespace
+
+TEST_F(TransferTaskTest, DownloadWithoutDestinationGoesToTheImageCache) {
+    std::string body(5000, 'x');
+    server.respond("/img.png", {.body = body, .contentType = "image/png"});
+    const std::string url = server.url("/img.png?w=1");
+    for (int round = 0; round < 2; ++round) {
+        hub.downloadImageWithUrl(url, "", pf::Action(observer, &Observer::onResult), {});
+        ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Success) + count(ZVTaskResult::Fail) == round + 1; }));
+    }
+    std::string expected = pf::joinPath(pf::joinPath(ZVSandbox::libCachePath(), "ImageCache"),
+                                        pf::text::toUpper(pf::Crypto::md5Hex(url)));
+    ASSERT_EQ(count(ZVTaskResult::Success), 2);
+    for (const auto& r : observer->results)
+        if (r->isSuccess()) EXPECT_EQ(r->data().stringValue(), expected);
+    EXPECT_EQ(HTTPDownloadTask::uniqueFileNameWithUrl(url).size(), 32u);
+    EXPECT_EQ(pf::FileManager::readFile(expected)->toString(), body);
+    ASSERT_GE(count(ZVTaskResult::Progress), 1);
+    EXPECT_EQ(observer->results[0]->data()["totalSize"].longLongValue(), 5000);
+}
+
+TEST_F(TransferTaskTest, DownloadFailureCarriesTheDownloadError) {
+    server.respond("/gone.png", {.status = 404, .body = "no"});
+    pftest::TempDir dir;
+    hub.downloadImageWithUrl(server.url("/gone.png"), dir.file("a.png"), pf::Action(observer, &Observer::onResult), {});
+    ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Fail) == 1; }));
+    EXPECT_EQ(observer->results.back()->error()->domain(), "kZVHTTPDownloadErrorDomain");
+}
+
+TEST_F(TransferTaskTest, CancelledDownloadReportsNothingMore) {
+    server.respond("/slow.png", {.body = std::string(20000, 'y'), .stallAfter = 100, .stallSeconds = 3});
+    pftest::TempDir dir;
+    auto facade = hub.downloadImageWithUrl(server.url("/slow.png"), dir.file("s.png"),
+                                           pf::Action(observer, &Observer::onResult), {});
+    ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Progress) >= 1; }));
+    facade->cancel();
+    int seen = observer->calls;
+    settle();
+    EXPECT_EQ(observer->calls, seen);
+    EXPECT_EQ(count(ZVTaskResult::Success) + count(ZVTaskResult::Fail), 0);
+}
+
+TEST(HTTPDownloadTask, RedirectKeepsTheImageQuery) {
+    const struct {
+        const char* original;
+        const char* redirect;
+        const char* followed;
+    } cases[] = {
+        {"http://img/a.jpg?vlt=1&resize=10x10", "http://cdn/a.jpg", "http://cdn/a.jpg?vlt=1&resize=10x10"},
+        {"http://img/a.jpg?vlt=1", "http://cdn/a.jpg?sig=2", "http://cdn/a.jpg?sig=2"},
+        {"http://other/a.jpg?x=1", "http://cdn/a.jpg", "http://cdn/a.jpg"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HTTPDownloadTask::redirectTarget(c.original, c.redirect), c.followed);
+}
+
+TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
+    server.respond("/up.json", json(R"({"resCode":0,"data":{"url":"https://files/1"}})"));
+    pftest::TempDir dir;
+    pf::FileManager::writeFile(dir.file("f.bin"), std::string_view("CONTENT"));
+    for (const char* parser : {"UploadResponseParser", "NoSuchParser"}) {
+        auto upload = pf::make<ZVHTTPFileUpload>();
+        upload->setUrl(server.url("/up.json"));
+        upload->setFilePath(dir.file("f.bin"));
+        upload->setFileKeyName("data");
+        upload->setFileName("f.bin");
+        upload->setParameters({{"type", pf::Value("1")}});
+        auto task = pf::make<HTTPUploadTask>(pf::Action(observer, &Observer::onResult), pf::Value());
+        task->setUpload(upload);
+        task->setResponseParserName(parser);
+        ZVTaskEngine::sharedInstance().runTask(task);
+        ASSERT_TRUE(server.waitForRequests(std::string(parser) == "NoSuchParser" ? 2 : 1));
+        if (std::string(parser) == "UploadResponseParser")
+            ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Success) == 1; }));
+    }
+    settle();
+    EXPECT_EQ(count(ZVTaskResult::Success), 1);   // an unknown parser delivers nothing
+    EXPECT_EQ(count(ZVTaskResult::Fail), 0);
+    for (const auto& r : observer->results)
+        if (r->isSuccess()) EXPECT_EQ(r->data().stringValue(), "https://files/1");
+        else if (r->isProgress()) EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0);
+    EXPECT_EQ(server.requests()[0].part("data")->content, "CONTENT");
+}
