@@ -88,26 +88,79 @@ struct ColorDodge {
     }
 };
 
+// Every mode works channel by channel, so for opaque pixels a result depends only on the two
+// bytes of a channel. Photos are opaque: a table made with the very same formula answers them
+// (bit for bit the same), and any other pixel takes the formula directly.
+template <class Mode>
+struct OpaqueTable {
+    uint8_t value[256 * 256];   // [base * 256 + overlay]
+    uint8_t alpha;
+    OpaqueTable() {
+        for (int b = 0; b < 256; ++b)
+            for (int o = 0; o < 256; ++o) {
+                uint8_t p[4] = {static_cast<uint8_t>(b), 0, 0, 255};
+                float ov[3] = {o / 255.0f, 0, 0};
+                Mode::pixel(p, ov, 255 / 255.0f);
+                value[b * 256 + o] = p[0];
+                alpha = p[3];
+            }
+    }
+    static const OpaqueTable& shared() {
+        static const OpaqueTable table;   // built once, thread-safe
+        return table;
+    }
+};
+
 template <class Mode>
 void blendBuffer(uint8_t* base, const uint8_t* overlay, int width, int height) {
     if (base == nullptr || overlay == nullptr || width < 1 || height < 1) return;
+    const OpaqueTable<Mode>& t = OpaqueTable<Mode>::shared();
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = base + i * 4;
         const uint8_t* q = overlay + i * 4;
-        // Read the overlay pixel whole first: it may be the base pixel itself.
+        if (p[3] == 255 && q[3] == 255) {
+            // Read the overlay bytes first: the overlay may be the base itself.
+            const uint8_t o0 = q[0], o1 = q[1], o2 = q[2];
+            p[0] = t.value[p[0] * 256 + o0];
+            p[1] = t.value[p[1] * 256 + o1];
+            p[2] = t.value[p[2] * 256 + o2];
+            p[3] = t.alpha;
+            continue;
+        }
         float o[3] = {q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f};
         const float Ao = q[3] / 255.0f;
-        Mode::pixel(base + i * 4, o, Ao);
+        Mode::pixel(p, o, Ao);
     }
 }
 
 template <class Mode>
 void blendColor(uint8_t* base, MCImageBlender::Color c, int width, int height) {
     if (base == nullptr || width < 1 || height < 1) return;
+    // One table a call for opaque base pixels: channel c of base byte b.
+    uint8_t table[3][256];
+    uint8_t alpha = 255;
+    for (int b = 0; b < 256; ++b) {
+        uint8_t p[4] = {static_cast<uint8_t>(b), static_cast<uint8_t>(b), static_cast<uint8_t>(b), 255};
+        float o[3] = {c.r, c.g, c.b};
+        Mode::pixel(p, o, c.a);
+        table[0][b] = p[0];
+        table[1][b] = p[1];
+        table[2][b] = p[2];
+        alpha = p[3];
+    }
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = base + i * 4;
+        if (p[3] == 255) {
+            p[0] = table[0][p[0]];
+            p[1] = table[1][p[1]];
+            p[2] = table[2][p[2]];
+            p[3] = alpha;
+            continue;
+        }
         float o[3] = {c.r, c.g, c.b};
-        Mode::pixel(base + i * 4, o, c.a);
+        Mode::pixel(p, o, c.a);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -252,30 +253,48 @@ void MCImageProcesser::colorizeWithData(uint8_t*, int, int, int, int, int) {}
 
 namespace {
 
-// One pass of the separable blur: `count` pixels along a line, `step` bytes apart.
-void blurLine(const uint8_t* src, uint8_t* dst, int count, size_t step, int r, const double* w) {
-    for (int x = 0; x < count; ++x) {
-        const int kmin = std::max(-x, -r);
-        const int kmax = std::min(count - 1 - x, r);
-        double scale = 1.0;
-        if (!(r <= x && x + r <= count - 1)) {
-            float S = 0.0f;
-            for (int k = kmin; k <= kmax; ++k) S = static_cast<float>(S + w[k + r]);
-            scale = 1.0f / S;
-        }
-        int ar = 0, ag = 0, ab = 0;
-        for (int k = kmin; k <= kmax; ++k) {
-            const float c = static_cast<float>(scale * w[k + r]);
-            const uint8_t* p = src + static_cast<size_t>(x + k) * step;
-            ar = static_cast<int>(static_cast<float>(ar) + c * static_cast<float>(p[0]));
-            ag = static_cast<int>(static_cast<float>(ag) + c * static_cast<float>(p[1]));
-            ab = static_cast<int>(static_cast<float>(ab) + c * static_cast<float>(p[2]));
-        }
-        uint8_t* q = dst + static_cast<size_t>(x) * step;
-        q[0] = clampByte(ar);
-        q[1] = clampByte(ag);
-        q[2] = clampByte(ab);
-        q[3] = src[static_cast<size_t>(x) * step + 3];
+// Edge scale of a tap range: 1 inside, else the inverse of the single-precision sum of the
+// weights that fall inside the line.
+double edgeScale(int x, int count, int r, const double* w) {
+    if (r <= x && x + r <= count - 1) return 1.0;
+    const int kmin = std::max(-x, -r);
+    const int kmax = std::min(count - 1 - x, r);
+    float S = 0.0f;
+    for (int k = kmin; k <= kmax; ++k) S = static_cast<float>(S + w[k + r]);
+    return 1.0f / S;
+}
+
+// One output pixel of a blur pass, taps `step` bytes apart (used near the edges).
+void blurPixel(const uint8_t* src, uint8_t* dst, int x, int count, size_t step, int r, const double* w) {
+    const int kmin = std::max(-x, -r);
+    const int kmax = std::min(count - 1 - x, r);
+    const double scale = edgeScale(x, count, r, w);
+    int ar = 0, ag = 0, ab = 0;
+    for (int k = kmin; k <= kmax; ++k) {
+        const float c = static_cast<float>(scale * w[k + r]);
+        const uint8_t* p = src + static_cast<size_t>(x + k) * step;
+        ar = static_cast<int>(static_cast<float>(ar) + c * static_cast<float>(p[0]));
+        ag = static_cast<int>(static_cast<float>(ag) + c * static_cast<float>(p[1]));
+        ab = static_cast<int>(static_cast<float>(ab) + c * static_cast<float>(p[2]));
+    }
+    uint8_t* q = dst + static_cast<size_t>(x) * step;
+    q[0] = clampByte(ar);
+    q[1] = clampByte(ag);
+    q[2] = clampByte(ab);
+    q[3] = src[static_cast<size_t>(x) * step + 3];
+}
+
+// Tap-major accumulation over a run of `n` pixels whose taps all lie inside: for each tap in
+// order, every accumulator takes one truncating step. Same arithmetic as blurPixel, but the
+// inner loop runs over contiguous bytes and vectorises. `acc` holds 4 ints a pixel.
+void accumulate(const uint8_t* first, size_t tapStep, int n, int r, const float* c, int* acc) {
+    std::fill(acc, acc + static_cast<size_t>(n) * 4, 0);
+    for (int k = -r; k <= r; ++k) {
+        const float ck = c[k + r];
+        const uint8_t* src = first + static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(tapStep);
+        const int m = n * 4;
+        for (int i = 0; i < m; ++i)
+            acc[i] = static_cast<int>(static_cast<float>(acc[i]) + ck * static_cast<float>(src[i]));
     }
 }
 
@@ -293,13 +312,53 @@ void MCImageProcesser::gaussianBlurWithData(uint8_t* data, int width, int height
         sum += w[k + r];
     }
     for (double& v : w) v /= sum;
+    std::vector<float> inner(2 * r + 1);   // tap weights where the scale is 1
+    for (int k = 0; k <= 2 * r; ++k) inner[k] = static_cast<float>(1.0 * w[k]);
+
     std::vector<uint8_t> tmp(pixelCount(width, height) * 4);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        blurLine(data + y * rowBytes, tmp.data() + y * rowBytes, width, 4, r, w.data());
-    for (int x = 0; x < width; ++x)
-        blurLine(tmp.data() + static_cast<size_t>(x) * 4, data + static_cast<size_t>(x) * 4, height,
-                 rowBytes, r, w.data());
+    std::vector<int> acc(static_cast<size_t>(std::max(width, 1)) * 4);
+
+    auto store = [](const int* a, const uint8_t* alphaSrc, uint8_t* dst, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i * 4] = clampByte(a[i * 4]);
+            dst[i * 4 + 1] = clampByte(a[i * 4 + 1]);
+            dst[i * 4 + 2] = clampByte(a[i * 4 + 2]);
+            dst[i * 4 + 3] = alphaSrc[i * 4 + 3];
+        }
+    };
+
+    // Horizontal pass: edges pixel by pixel, the interior tap-major.
+    const int lo = r, hi = width - 1 - r;   // interior columns
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = data + y * rowBytes;
+        uint8_t* dst = tmp.data() + y * rowBytes;
+        if (hi >= lo) {
+            const int n = hi - lo + 1;
+            accumulate(src + static_cast<size_t>(lo) * 4, 4, n, r, inner.data(), acc.data());
+            store(acc.data(), src + static_cast<size_t>(lo) * 4, dst + static_cast<size_t>(lo) * 4, n);
+            for (int x = 0; x < lo; ++x) blurPixel(src, dst, x, width, 4, r, w.data());
+            for (int x = hi + 1; x < width; ++x) blurPixel(src, dst, x, width, 4, r, w.data());
+        } else {
+            for (int x = 0; x < width; ++x) blurPixel(src, dst, x, width, 4, r, w.data());
+        }
+    }
+
+    // Vertical pass: every row's taps share one scale, so whole rows accumulate at once.
+    for (int y = 0; y < height; ++y) {
+        const int kmin = std::max(-y, -r);
+        const int kmax = std::min(height - 1 - y, r);
+        const double scale = edgeScale(y, height, r, w.data());
+        std::fill(acc.begin(), acc.end(), 0);
+        const int m = width * 4;
+        for (int k = kmin; k <= kmax; ++k) {
+            const float ck = static_cast<float>(scale * w[k + r]);
+            const uint8_t* src = tmp.data() + static_cast<size_t>(y + k) * rowBytes;
+            int* a = acc.data();
+            for (int i = 0; i < m; ++i) a[i] = static_cast<int>(static_cast<float>(a[i]) + ck * static_cast<float>(src[i]));
+        }
+        store(acc.data(), tmp.data() + y * rowBytes, data + y * rowBytes, width);
+    }
 }
 
 void MCImageProcesser::sharpenWithData(uint8_t* data, int width, int height, float sharpness) {

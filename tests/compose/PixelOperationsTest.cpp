@@ -241,3 +241,58 @@ TEST(NeighbourhoodOperations, TiltShiftBand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blur written plainly, pixel by pixel, straight from its definition: the fast version
+// must give the same bytes.
+void referenceBlur(std::vector<uint8_t>& data, int width, int height, int r) {
+    const float sigma = static_cast<float>(r + 1);
+    const float twoSigma2 = 2.0f * sigma * sigma;
+    std::vector<double> w(2 * r + 1);
+    double sum = 0;
+    for (int k = -r; k <= r; ++k) sum += (w[k + r] = std::exp(-double(k * k) / double(twoSigma2)));
+    for (double& v : w) v /= sum;
+    auto pass = [&](const std::vector<uint8_t>& src, std::vector<uint8_t>& dst, bool horizontal) {
+        const int count = horizontal ? width : height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int pos = horizontal ? x : y;
+                double scale = 1.0;
+                if (!(r <= pos && pos + r <= count - 1)) {
+                    float S = 0;
+                    for (int k = std::max(-pos, -r); k <= std::min(count - 1 - pos, r); ++k)
+                        S = static_cast<float>(S + w[k + r]);
+                    scale = 1.0f / S;
+                }
+                int acc[3] = {0, 0, 0};
+                for (int k = -r; k <= r; ++k) {
+                    if (pos + k < 0 || pos + k >= count) continue;
+                    const float c = static_cast<float>(scale * w[k + r]);
+                    const int sx = horizontal ? x + k : x, sy = horizontal ? y : y + k;
+                    for (int ch = 0; ch < 3; ++ch)
+                        acc[ch] = static_cast<int>(float(acc[ch]) + c * float(src[(sy * width + sx) * 4 + ch]));
+                }
+                for (int ch = 0; ch < 3; ++ch) dst[(y * width + x) * 4 + ch] = uint8_t(std::clamp(acc[ch], 0, 255));
+                dst[(y * width + x) * 4 + 3] = src[(y * width + x) * 4 + 3];
+            }
+    };
+    std::vector<uint8_t> tmp(data.size());
+    pass(data, tmp, true);
+    pass(tmp, data, false);
+}
+
+TEST(NeighbourhoodOperations, BlurMatchesItsDefinition) {
+    struct Case { int w, h, r; } cases[] = {{17, 11, 2}, {5, 30, 3}, {3, 3, 10}, {40, 1, 4}, {1, 25, 2}, {64, 48, 10}};
+    uint32_t seed = 7;
+    for (auto& c : cases) {
+        std::vector<uint8_t> p(static_cast<size_t>(c.w) * c.h * 4);
+        for (auto& b : p) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        std::vector<uint8_t> expect = p;
+        referenceBlur(expect, c.w, c.h, c.r);
+        MCImageProcesser::gaussianBlurWithData(p.data(), c.w, c.h, c.r);
+        EXPECT_EQ(p, expect) << c.w << "x" << c.h << " r" << c.r;
+    }
+}
+
+}  // namespace
