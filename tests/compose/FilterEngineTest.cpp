@@ -169,3 +169,36 @@ TEST(ImageScaling, SizesAndPlacement) {
 }
 
 }  // namespace
+
+#include "compose/MCFilterRun.h"
+#include "runtime/RunLoop.h"
+#include "runtime/Thread.h"
+
+namespace {
+
+TEST(FilterEngine, BackgroundRunHandsTheResultToTheMainThread) {
+    auto input = picture(24, 24);
+    pf::Ref<pf::Image> got;
+    bool onMain = false;
+    MCFilterRun::start(input, 7, -12.0f, -12.0f, [&](pf::Ref<pf::Image> result) {
+        got = result;
+        onMain = pf::Thread::isMainThread();
+    });
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return got != nullptr; }, 10.0));
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(got->rgbaPixels(), MCFilter::sketchWithImage(input)->rgbaPixels());
+}
+
+TEST(FilterEngine, SepiaUsesTheNoiseTexture) {
+    // The bundled texture darkens some pixels below the tinted grey, the same way every run.
+    auto input = picture(16, 16);
+    MCFilter::setNoiseTexturePath("");
+    auto withNoise = MCFilter::speiaWithImage(input)->rgbaPixels();
+    EXPECT_EQ(withNoise, MCFilter::speiaWithImage(input)->rgbaPixels());
+    MCFilter::setNoiseTexturePath("/nonexistent/noise.png");
+    auto plain = MCFilter::speiaWithImage(input)->rgbaPixels();
+    MCFilter::setNoiseTexturePath("");
+    EXPECT_NE(withNoise, plain);
+}
+
+}  // namespace
