@@ -1,0 +1,37 @@
+// The named photo filters. Each turns a picture into a filtered picture of the same upright
+// pixel size: decode into a premultiplied R, G, B, A buffer, run a fixed chain of pixel
+// operations and blends, encode back. Runs on whatever thread calls it (the filter screen's
+// background thread, the send task's thread); the only shared state is the tilt-shift band.
+#pragma once
+
+#include "foundation/Object.h"
+#include "graphics/Image.h"
+
+class MCFilter {
+public:
+    static pf::Ref<pf::Image> lomoWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> filmWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> japanWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> whiteningWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> speiaWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> blackWhiteWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> sketchWithImage(const pf::Ref<pf::Image>& image);
+    static pf::Ref<pf::Image> enhanceWithImage(const pf::Ref<pf::Image>& image);
+    // A focus of -10.0 or more replaces the remembered top/bottom level of the band; smaller
+    // values (and NaN) reuse the band of the last run in this process (0.0 to 0.0 at first).
+    static pf::Ref<pf::Image> tiltShiftWithImage(const pf::Ref<pf::Image>& image, float topFocus,
+                                                 float bottomFocus, bool lineTip);
+
+    // The filter of a photo filter index: 0 none (the picture itself), 1 lomo ... 9 tilt-shift
+    // (with the remembered band); an unknown index gives the picture itself.
+    static pf::Ref<pf::Image> filterWithIndex(const pf::Ref<pf::Image>& image, int filterIndex);
+
+    // The remembered tilt-shift band (fractions of the height from the top).
+    static float bandTop();
+    static float bandBottom();
+    static void resetBand();
+
+    // Where the sepia noise texture comes from; empty uses the bundle's
+    // "ImageResource/common/sepiaNoise.png". Lets tests and tools supply their own.
+    static void setNoiseTexturePath(const std::string& path);
+};

@@ -1,0 +1,263 @@
+#include "compose/SendInfosManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "api/DataEngine.h"
+#include "api/ErrorUtil.h"
+#include "compose/DraftManager.h"
+#include "foundation/FileManager.h"
+#include "runtime/Action.h"
+#include "runtime/Clock.h"
+#include "runtime/NotificationCenter.h"
+#include "runtime/RunLoop.h"
+#include "runtime/Timer.h"
+
+using pf::Ref;
+
+namespace {
+
+std::string noun(int type) {
+    switch (type) {
+    case 1: return "转发";
+    case 2: return "评论";
+    case 3: return "求助";
+    default: return "讨论";
+    }
+}
+
+void removeIfExists(const std::string& path) {
+    if (!path.empty() && pf::FileManager::exists(path)) pf::FileManager::remove(path);
+}
+
+}  // namespace
+
+Ref<SendInfosManager> SendInfosManager::sharedInstance() {
+    static Ref<SendInfosManager> instance = pf::make<SendInfosManager>();
+    return instance;
+}
+
+SendInfosManager::SendInfosManager() = default;
+
+SendInfosManager::~SendInfosManager() {
+    if (facade_) facade_->cancel();
+    for (auto& t : timers_)
+        if (auto timer = pf::cast<pf::Timer>(t)) timer->invalidate();
+}
+
+DataEngine& SendInfosManager::engine() { return engine_ ? *engine_ : DataEngine::sharedInstance(); }
+
+std::string SendInfosManager::sendingText(int type) {
+    switch (type) {
+    case 1: return "转发中...";
+    case 2: return "评论正在发送...";
+    default: return "讨论正在发布...";
+    }
+}
+
+std::string SendInfosManager::successText(int type) {
+    switch (type) {
+    case 1: return "转发成功";
+    case 2: return "评论发布成功";
+    case 3: return "求助发布成功";
+    default: return "讨论发布成功";
+    }
+}
+
+std::string SendInfosManager::failureText(int type, const std::optional<pf::Error>& error) {
+    if (error && error->domain() == ZVHTTPConnection::kErrorDomain) return "网络不给力，" + noun(type) + "已保存到草稿箱";
+    if (error && error->domain() == ErrorUtil::kJovaResponseErrorDomain && error->code() == 1002)
+        return "内容不够河蟹，" + noun(type) + "已保存到草稿箱";
+    return "发送失败，" + noun(type) + "已保存到草稿箱";
+}
+
+std::vector<Ref<UploadDataModel>> SendInfosManager::attachmentsOf(const Ref<Draft>& draft) {
+    std::vector<Ref<UploadDataModel>> list;
+    if (!draft) return list;
+    if (!draft->audioFilePath().empty()) {
+        auto voice = pf::make<UploadDataModel>();
+        voice->setType(3);
+        voice->setDuration(draft->duration());
+        voice->setFilePath(draft->audioFilePath());
+        list.push_back(voice);
+    }
+    if (draft->aImageModel()) {
+        auto picture = pf::make<UploadDataModel>();
+        picture->setType(1);
+        picture->setImgModel(draft->aImageModel());
+        list.push_back(picture);
+    }
+    return list;
+}
+
+void SendInfosManager::addSendInfo(const Ref<Draft>& draft) { addSendInfo(draft, DraftManager::currentUserId()); }
+
+void SendInfosManager::addSendInfo(const Ref<Draft>& draft, const std::string& userId) {
+    if (!draft) return;
+    queue_.push_back({draft, userId});
+    ZVLogInfo("send queue count:%d", static_cast<int>(queue_.size()));
+    if (facade_) {
+        if (banner_) banner_->showWithText("已加入发送队列，请稍后...");
+        auto weak = weakSelf<SendInfosManager>();
+        timers_.push_back(pf::Timer::scheduled(1.0, false, [weak](pf::Timer&) {
+            if (auto self = weak.lock()) self->showStatusBar();
+        }, pf::RunLoop::main()));
+    }
+    sendNextInfo();
+}
+
+void SendInfosManager::sendNextInfo() {
+    if (!queue_.empty() && !facade_) {
+        sendingInfo_ = queue_.front().draft;
+        sendingUser_ = queue_.front().userId;
+        ++hideGeneration_;   // a hide scheduled when the list ran empty must not hide this item
+        const auto attachments = attachmentsOf(sendingInfo_);
+        pf::Action done(self<SendInfosManager>(), &SendInfosManager::uploadDiscussResult);
+        const Ref<Draft>& d = sendingInfo_;
+        switch (d->type()) {
+        case 1:
+            facade_ = engine().forwardInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), attachments, done, {});
+            break;
+        case 2:
+            facade_ = engine().commentInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), d->oldText(),
+                                                     attachments, done, {});
+            break;
+        default:
+            facade_ = engine().postDiscuss(d->text(), attachments, done, {});
+            break;
+        }
+        showStatusBar();
+    } else if (queue_.empty()) {
+        scheduleHide(3.0);
+    }
+}
+
+void SendInfosManager::scheduleHide(double seconds) {
+    const uint64_t generation = ++hideGeneration_;
+    auto weak = weakSelf<SendInfosManager>();
+    timers_.push_back(pf::Timer::scheduled(seconds, false, [weak, generation](pf::Timer&) {
+        auto self = weak.lock();
+        if (self && self->hideGeneration_ == generation) self->hidStatusBar();
+    }, pf::RunLoop::main()));
+    // Forget timers that have fired.
+    std::erase_if(timers_, [](const Ref<pf::Object>& t) {
+        auto timer = pf::cast<pf::Timer>(t);
+        return !timer || !timer->isValid();
+    });
+}
+
+void SendInfosManager::uploadDiscussResult(Ref<ZVTaskResult> result, pf::Value) {
+    if (!result || result->isProgress()) return;
+    if (result->isSuccess()) {
+        cancelSendTask();
+        successSendInfo(result);
+    } else {
+        ZVLogWarning("发送失败, 原因:%s",
+                     result->error() ? result->error()->localizedDescription().c_str() : "unknown");
+        cancelSendTask();
+        failSendInfo(result);
+    }
+}
+
+void SendInfosManager::successSendInfo(const Ref<ZVTaskResult>& result) {
+    Ref<Draft> item = sendingInfo_;
+    if (!item) {   // the list was emptied while the request ran
+        sendNextInfo();
+        return;
+    }
+    if (const pf::Dictionary* data = result ? result->data().asDictionary() : nullptr) {
+        auto& center = pf::NotificationCenter::defaultCenter();
+        const pf::Value* comment = data->find("comment");
+        const pf::Value* info = data->find("info");
+        auto postComment = [&] {
+            center.post(kMyCommentChange, {},
+                        pf::Dictionary{{"status", 1}, {"comment", *comment}, {"originalInfoId", item->originalArticleId()}});
+        };
+        auto postInfo = [&] {
+            center.post(kMyDiscussChange, {},
+                        pf::Dictionary{{"status", 1}, {"discuss", *info}, {"originalInfoId", item->originalArticleId()}});
+        };
+        switch (item->type()) {
+        case 2:
+            if (comment) postComment();
+            if (item->flag() && info) postInfo();
+            break;
+        case 1:
+            if (info) postInfo();
+            if (item->flag() && comment) postComment();
+            break;
+        default:
+            if (const pf::Value* discuss = data->find("discuss")) {
+                pf::Dictionary userInfo{{"status", 1}, {"discuss", *discuss}};
+                if (!item->topicName().empty()) userInfo.set("topicName", item->topicName());
+                center.post(kMyDiscussChange, {}, userInfo);
+            }
+            break;
+        }
+    }
+    if (banner_) banner_->showWithText(successText(item->type()));
+    DraftManager::removeDraft(item, sendingUser_);
+    if (Ref<ImageModel> image = item->aImageModel()) {
+        removeIfExists(image->originalImage());
+        removeIfExists(image->editeFilterImage());
+        removeIfExists(image->editeImage());
+    }
+    removeIfExists(item->audioFilePath());
+    removeSendInfo();
+    sendNextInfo();
+}
+
+void SendInfosManager::failSendInfo(const Ref<ZVTaskResult>& result) {
+    Ref<Draft> item = sendingInfo_;
+    if (!item) {
+        sendNextInfo();
+        return;
+    }
+    // An item written without a draft id still needs a folder: name it by the time now.
+    if (item->draftId().empty()) {
+        char id[32];
+        std::snprintf(id, sizeof id, "%.f", pf::Clock::current().now().timeIntervalSince1970());
+        item->setDraftId(id);
+        if (item->saveTime() == 0) item->setSaveTime(pf::Clock::current().now().timeIntervalSince1970());
+    }
+    if (!DraftManager::saveDraft(item, sendingUser_)) ZVLogError("failed item could not be kept as a draft");
+    if (banner_) banner_->showWithText(failureText(item->type(), result ? result->error() : std::nullopt));
+    removeSendInfo();
+    sendNextInfo();
+}
+
+void SendInfosManager::removeSendInfo() {
+    if (!queue_.empty()) queue_.pop_front();
+    sendingInfo_ = nullptr;
+    sendingUser_.clear();
+}
+
+void SendInfosManager::removeAllInfos() {
+    queue_.clear();
+    sendingInfo_ = nullptr;
+    sendingUser_.clear();
+    cancelSendTask();
+}
+
+void SendInfosManager::cancelSendTask() {
+    if (facade_) {
+        facade_->cancel();
+        facade_ = nullptr;
+    }
+}
+
+void SendInfosManager::showStatusBar() {
+    if (banner_ && sendingInfo_) banner_->showWithText(sendingText(sendingInfo_->type()));
+}
+
+void SendInfosManager::hidStatusBar() {
+    if (banner_) banner_->hide();
+}
+
+std::vector<Ref<Draft>> SendInfosManager::sendInfosQueue() const {
+    std::vector<Ref<Draft>> out;
+    for (const Item& item : queue_) out.push_back(item.draft);
+    return out;
+}

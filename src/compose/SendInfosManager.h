@@ -1,0 +1,78 @@
+// The process-wide queue through which every discussion, help request, comment and repost
+// reaches the server, strictly one after another in the order handed over. It shows progress
+// and results in the status banner, announces a new discussion or comment with
+// "Notification_MyDiscussChange" / "Notification_MyCommentChange" (object nil, "status" 1), and
+// turns a failed item into a draft of the user who wrote it. Nothing is retried. Main thread.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "compose/SendStatusBanner.h"
+#include "foundation/Error.h"
+#include "foundation/Object.h"
+#include "model/Draft.h"
+#include "model/UploadDataModel.h"
+
+class DataEngine;
+
+class SendInfosManager : public pf::Object {
+public:
+    static constexpr const char* kMyDiscussChange = "Notification_MyDiscussChange";
+    static constexpr const char* kMyCommentChange = "Notification_MyCommentChange";
+
+    static pf::Ref<SendInfosManager> sharedInstance();
+    SendInfosManager();   // tests make their own; the application uses sharedInstance()
+    ~SendInfosManager() override;
+
+    // Where texts go (none: nowhere) and which request hub posts (none: the shared hub).
+    void setBanner(std::shared_ptr<SendStatusBanner> banner) { banner_ = std::move(banner); }
+    void setDataEngine(DataEngine* engine) { engine_ = engine; }
+
+    // Appends the item (its media already in the send cache folder) and starts it when idle.
+    // The item is remembered with the user signed in now: a failure keeps it as that user's draft.
+    void addSendInfo(const pf::Ref<Draft>& draft);
+    void addSendInfo(const pf::Ref<Draft>& draft, const std::string& userId);
+    void sendNextInfo();
+    void uploadDiscussResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void successSendInfo(const pf::Ref<ZVTaskResult>& result);
+    void failSendInfo(const pf::Ref<ZVTaskResult>& result);
+    void removeSendInfo();
+    // Empties the list and cancels the request in flight (its item's media stay in the cache).
+    void removeAllInfos();
+    void cancelSendTask();
+    void showStatusBar();
+    void hidStatusBar();
+
+    std::vector<pf::Ref<Draft>> sendInfosQueue() const;
+    pf::Ref<Draft> sendingInfo() const { return sendingInfo_; }
+    bool isBusy() const { return facade_ != nullptr; }
+
+    // Texts by item type (0 discussion, 1 repost, 2 comment, 3 help request).
+    static std::string sendingText(int type);
+    static std::string successText(int type);
+    static std::string failureText(int type, const std::optional<pf::Error>& error);
+    // The attachments of an item: voice clip first, then picture.
+    static std::vector<pf::Ref<UploadDataModel>> attachmentsOf(const pf::Ref<Draft>& draft);
+
+private:
+    struct Item {
+        pf::Ref<Draft> draft;
+        std::string userId;
+    };
+    DataEngine& engine();
+    void scheduleHide(double seconds);
+
+    std::deque<Item> queue_;
+    pf::Ref<Draft> sendingInfo_;
+    std::string sendingUser_;
+    pf::Ref<ZVTaskFacade> facade_;
+    std::shared_ptr<SendStatusBanner> banner_;
+    DataEngine* engine_ = nullptr;
+    uint64_t hideGeneration_ = 0;
+    std::vector<pf::Ref<pf::Object>> timers_;
+};

@@ -1,0 +1,236 @@
+// The send queue against the test HTTPS server under the manual clock: order, banner texts,
+// notifications, failures kept as drafts, clean-up after success.
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServerFixture.h"
+#include "api/DataEngine.h"
+#include "compose/DraftManager.h"
+#include "compose/SendInfosManager.h"
+#include "foundation/FileManager.h"
+
+namespace {
+
+using pf::FileManager;
+using pf::Ref;
+
+class RecordingBanner : public SendStatusBanner {
+public:
+    void showWithText(const std::string& text) override { texts.push_back(text); }
+    void hide() override { ++hides; }
+    std::vector<std::string> texts;
+    int hides = 0;
+};
+
+class SendQueueTest : public apitest::ApiServerTest {
+protected:
+    void SetUp() override {
+        ApiServerTest::SetUp();
+        server.respond("/info/upload.json", apitest::json(R"({"resCode":0,"data":{"url":"U"}})"));
+        server.respond("/info/postDiscuss.json", [this](const pftest::RecordedRequest& r) {
+            auto text = r.part("text");
+            if (text && text->content.find("refuse") != std::string::npos)
+                return apitest::json(R"({"resCode":1002,"resReason":"refused"})");
+            if (text && text->content.find("broken") != std::string::npos)
+                return apitest::json(R"({"resCode":7,"resReason":"other"})");
+            return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
+        });
+        server.respond("/info/commentInfo.json",
+                       apitest::json(R"({"resCode":0,"data":{"comment":{"commentId":"c1","text":"x"},)"
+                                     R"("info":{"infoId":"i1","infoType":10,"text":"t"}}})"));
+        server.respond("/info/forwardInfo.json",
+                       apitest::json(R"({"resCode":0,"data":{"info":{"infoId":"i2","infoType":10,"text":"t"}}})"));
+        queue = pf::make<SendInfosManager>();
+        queue->setBanner(banner);
+        queue->setDataEngine(hub.get());
+    }
+    void TearDown() override {
+        queue = nullptr;
+        ApiServerTest::TearDown();
+    }
+
+    Ref<Draft> item(int type, const std::string& text, const std::string& id = "") {
+        auto d = pf::make<Draft>();
+        d->setType(type);
+        d->setText(text);
+        d->setDraftId(id);
+        d->setSaveTime(1.7e9);
+        d->setOriginalArticleId("orig9");
+        return d;
+    }
+    std::string cacheFile(const std::string& name) {
+        const std::string path = pf::joinPath(DraftManager::getSendingDraftFileDir(), name);
+        FileManager::writeFile(path, std::string_view("media"));
+        return path;
+    }
+    Ref<Draft> withMedia(Ref<Draft> d, const std::string& tag) {
+        d->setAudioFilePath(cacheFile(tag + ".amr"));
+        d->setDuration(2.0);
+        auto image = pf::make<ImageModel>();
+        image->setOriginalImage(cacheFile(tag + "-o.jpg"));
+        image->setEditeImage(cacheFile(tag + "-e.jpg"));
+        image->setEditeFilterImage(cacheFile(tag + "-f.jpg"));
+        d->setAImageModel(image);
+        return d;
+    }
+    bool idle() { return !queue->isBusy() && queue->sendInfosQueue().empty(); }
+    std::vector<std::string> postedPaths() {
+        std::vector<std::string> out;
+        for (auto& r : server.requests())
+            if (r.path != "/info/upload.json") out.push_back(r.path + ":" + (r.part("text") ? r.part("text")->content : ""));
+        return out;
+    }
+
+    Ref<DataEngine> hub = pf::make<DataEngine>();
+    std::shared_ptr<RecordingBanner> banner = std::make_shared<RecordingBanner>();
+    Ref<SendInfosManager> queue;
+};
+
+TEST_F(SendQueueTest, ItemsGoOneAfterAnotherInOrder) {
+    queue->addSendInfo(item(0, "first"), "u1");
+    queue->addSendInfo(item(3, "second"), "u1");
+    queue->addSendInfo(item(1, "third"), "u1");
+    EXPECT_TRUE(queue->isBusy());
+    ASSERT_EQ(queue->sendInfosQueue().size(), 3u);
+    EXPECT_EQ(queue->sendingInfo()->text(), "first");
+    EXPECT_EQ(banner->texts, (std::vector<std::string>{"讨论正在发布...", "已加入发送队列，请稍后...",
+                                                       "已加入发送队列，请稍后..."}));
+    clock.advance(1.0);   // the in-flight text comes back after a second
+    EXPECT_EQ(banner->texts.back(), "讨论正在发布...");
+
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(postedPaths(), (std::vector<std::string>{"/info/postDiscuss.json:first", "/info/postDiscuss.json:second",
+                                                       "/info/forwardInfo.json:third"}));
+    // Each result is replaced at once by the next item's in-flight text; the last one stays.
+    const std::vector<std::string> tail(banner->texts.end() - 5, banner->texts.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"讨论发布成功", "讨论正在发布...", "求助发布成功", "转发中...", "转发成功"}));
+    EXPECT_EQ(banner->hides, 0);
+    clock.advance(2.9);
+    EXPECT_EQ(banner->hides, 0);
+    clock.advance(0.2);
+    EXPECT_EQ(banner->hides, 1);
+}
+
+TEST_F(SendQueueTest, CommentWithFlagAnnouncesCommentThenDiscussion) {
+    std::vector<std::string> order;
+    apitest::NotificationCounter comments(SendInfosManager::kMyCommentChange);
+    apitest::NotificationCounter discusses(SendInfosManager::kMyDiscussChange);
+    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "", pf::Value(), [&](const pf::Notification& n) { order.push_back(n.name()); });
+    auto comment = item(2, "nice");
+    comment->setFlag(true);
+    queue->addSendInfo(comment, "u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    pf::NotificationCenter::defaultCenter().removeObserver(token.get());
+
+    std::vector<std::string> ours;
+    for (auto& n : order)
+        if (n.rfind("Notification_My", 0) == 0) ours.push_back(n);
+    EXPECT_EQ(ours, (std::vector<std::string>{SendInfosManager::kMyCommentChange, SendInfosManager::kMyDiscussChange}));
+    ASSERT_EQ(comments.count, 1);
+    EXPECT_EQ(comments.userInfos[0]["status"].intValue(), 1);
+    EXPECT_EQ(comments.userInfos[0]["originalInfoId"].stringValue(), "orig9");
+    EXPECT_TRUE(comments.userInfos[0]["comment"].isObject());
+    EXPECT_TRUE(discusses.userInfos[0]["discuss"].isObject());
+    EXPECT_EQ(banner->texts.back(), "评论发布成功");
+}
+
+TEST_F(SendQueueTest, DiscussionAnnouncesWithTopic) {
+    apitest::NotificationCounter discusses(SendInfosManager::kMyDiscussChange);
+    auto withTopic = item(0, "topic post");
+    withTopic->setTopicName("游戏");
+    queue->addSendInfo(withTopic, "u1");
+    queue->addSendInfo(item(0, "plain post"), "u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    ASSERT_EQ(discusses.count, 2);
+    EXPECT_EQ(discusses.userInfos[0]["topicName"].stringValue(), "游戏");
+    EXPECT_FALSE(discusses.userInfos[1].has("topicName"));
+}
+
+TEST_F(SendQueueTest, SuccessDeletesMediaAndAnyDraft) {
+    auto post = withMedia(item(0, "with media", "1700000001"), "ok");
+    ASSERT_TRUE(DraftManager::autoDraft(post, "u1"));   // autosaved while written
+    const std::string clip = post->audioFilePath(), photo = post->aImageModel()->originalImage();
+    queue->addSendInfo(post, "u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_FALSE(FileManager::exists(clip));
+    EXPECT_FALSE(FileManager::exists(photo));
+    EXPECT_FALSE(FileManager::exists(post->aImageModel()->editeFilterImage()));
+    EXPECT_FALSE(DraftManager::draftWithDraftId("1700000001", "u1"));
+}
+
+TEST_F(SendQueueTest, RefusedDiscussionBecomesADraftOfItsWriter) {
+    auto post = withMedia(item(0, "refuse me", "1700000002"), "no");
+    queue->addSendInfo(post, "writer");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(banner->texts.back(), "内容不够河蟹，讨论已保存到草稿箱");
+    auto drafts = DraftManager::draftsWithUserId("writer");
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0]->text(), "refuse me");
+    ASSERT_TRUE(drafts[0]->aImageModel());
+    EXPECT_FALSE(drafts[0]->audioFilePath().empty());
+    EXPECT_EQ(drafts[0]->audioFilePath().rfind(DraftManager::draftDirectory("writer", "1700000002"), 0), 0u);
+}
+
+TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
+    auto noId = item(3, "broken help");   // no draft id: still kept
+    queue->addSendInfo(noId, "u7");
+    queue->addSendInfo(item(2, "after"), "u7");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_NE(std::find(banner->texts.begin(), banner->texts.end(), "发送失败，求助已保存到草稿箱"), banner->texts.end());
+    EXPECT_EQ(banner->texts.back(), "评论发布成功");
+    auto drafts = DraftManager::draftsWithUserId("u7");
+    ASSERT_EQ(drafts.size(), 1u);
+    EXPECT_EQ(drafts[0]->text(), "broken help");
+    EXPECT_FALSE(drafts[0]->draftId().empty());
+}
+
+TEST_F(SendQueueTest, TransportFailureOfARepost) {
+    setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1);   // nothing listens there
+    queue->addSendInfo(item(1, "no network", "1700000003"), "u8");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(banner->texts.back(), "网络不给力，转发已保存到草稿箱");
+    EXPECT_TRUE(DraftManager::draftWithDraftId("1700000003", "u8"));
+}
+
+TEST_F(SendQueueTest, AHideScheduledWhenEmptyDoesNotHideTheNextItem) {
+    queue->addSendInfo(item(0, "one"), "u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    clock.advance(2.0);
+    queue->addSendInfo(item(0, "two"), "u1");
+    clock.advance(1.5);   // the first hide would fall here
+    EXPECT_EQ(banner->hides, 0);
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    clock.advance(3.0);
+    EXPECT_EQ(banner->hides, 1);
+}
+
+TEST_F(SendQueueTest, RemoveAllStopsTheQueue) {
+    queue->addSendInfo(item(0, "a"), "u1");
+    queue->addSendInfo(item(0, "b"), "u1");
+    queue->removeAllInfos();
+    EXPECT_FALSE(queue->isBusy());
+    EXPECT_TRUE(queue->sendInfosQueue().empty());
+    EXPECT_FALSE(queue->sendingInfo());
+    settle();
+    EXPECT_TRUE(DraftManager::draftsWithUserId("u1").empty());
+}
+
+TEST(SendQueueTexts, FailureTextByError) {
+    using M = SendInfosManager;
+    EXPECT_EQ(M::failureText(1, pf::Error("kZVHTTPConnectionErrorDomain", -1001)), "网络不给力，转发已保存到草稿箱");
+    EXPECT_EQ(M::failureText(0, pf::Error("kJovaResponseErrorDomain", 1002)), "内容不够河蟹，讨论已保存到草稿箱");
+    EXPECT_EQ(M::failureText(2, pf::Error("kJovaResponseErrorDomain", 5)), "发送失败，评论已保存到草稿箱");
+    EXPECT_EQ(M::failureText(3, std::nullopt), "发送失败，求助已保存到草稿箱");
+    EXPECT_EQ(M::sendingText(3), "讨论正在发布...");
+    auto d = pf::make<Draft>();
+    d->setAudioFilePath("/a.amr");
+    d->setDuration(3);
+    d->setAImageModel(pf::make<ImageModel>());
+    auto list = M::attachmentsOf(d);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->type(), 3);
+    EXPECT_EQ(list[1]->type(), 1);
+}
+
+}  // namespace
