@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/pem.h>
@@ -15,6 +16,13 @@
 
 namespace pf {
 namespace {
+
+// OpenSSL frees its global state from an exit handler. Threads of ours (the task engine, the
+// dispatch pool, transfers) may still be using it while the process exits, and would crash in
+// freed tables; the state lives until the process is gone instead. This runs when the library is
+// loaded, before anything else in the process touches OpenSSL.
+[[maybe_unused]] const bool kOpenSslKeptUntilExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
 
 // Hex for digests only; the public hex and base64 helpers live with the text functions.
 std::string toHex(const Data& data, bool upper) {

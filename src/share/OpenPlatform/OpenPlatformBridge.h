@@ -13,7 +13,16 @@ public:
     // A changed uid drops the cached platform objects, so new ones read that user's accounts.
     void setUid(const std::optional<std::string>& uid) override;
     pf::Ref<pf::Object> getOpenPlatformInstance(int32_t platformId) override;
-    // The SNS account synchronisation task is not part of the library yet: no task is started.
-    pf::Ref<ZVTaskFacade> startSNSAccountSync(const pf::Array& platforms, pf::Action observer,
-                                              pf::Value context) override;
+
+    // What the SNS account sync of the request hub reads and writes.
+    pf::Array getOpenPlatforms(int32_t which) override;
+    int32_t platformIdOf(const pf::Ref<pf::Object>& platform) override;
+    bool isOAuth1Platform(const pf::Ref<pf::Object>& platform) override;
+    int32_t getOAuthVersionOfPlatform(int32_t platformId) override;
+    std::optional<PlatformAccountInfo> getUserAcountInfo(const std::string& uid, int32_t platformId) override;
+    void setUserAcountInfo(const PlatformAccountInfo& info, int32_t oauthVersion, const std::string& uid,
+                           int32_t platformId) override;
+    void deleteAuthInfo(int32_t platformId, const std::string& uid) override;
+    void loadSinglePlatform(int32_t platformId, const OpenPlatformParams& params) override;
+    std::string getUid() override;
 };
