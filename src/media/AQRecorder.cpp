@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/Data.h"
+#include "runtime/NotificationCenter.h"
 #include "runtime/Timer.h"
 
 namespace {
@@ -98,14 +99,22 @@ void AQRecorder::stopRecording() {
 }
 
 void AQRecorder::handleInput(const std::vector<int16_t>& samples) {
-    std::lock_guard lock(mutex_);
-    if (!running_) return;
-    pending_.insert(pending_.end(), samples.begin(), samples.end());
-    size_t whole = pending_.size() / AmrEncoder::kSamplesPerFrame * AmrEncoder::kSamplesPerFrame;
-    for (size_t i = 0; i < whole; i += AmrEncoder::kSamplesPerFrame) encodeBlock(pending_.data() + i);
-    pending_.erase(pending_.begin(), pending_.begin() + long(whole));
-    packetCount_ += int64_t(samples.size());
-    recordedSeconds_ = float(double(packetCount_) / kSampleRate);
+    std::vector<float> levels;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return;
+        pending_.insert(pending_.end(), samples.begin(), samples.end());
+        size_t whole = pending_.size() / AmrEncoder::kSamplesPerFrame * AmrEncoder::kSamplesPerFrame;
+        for (size_t i = 0; i < whole; i += AmrEncoder::kSamplesPerFrame) {
+            encodeBlock(pending_.data() + i);
+            levels.push_back(averagePower_);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + long(whole));
+        packetCount_ += int64_t(samples.size());
+        recordedSeconds_ = float(double(packetCount_) / kSampleRate);
+    }
+    // Posted after the lock is let go, so an observer may read the recorder.
+    for (float level : levels) pf::NotificationCenter::defaultCenter().post(kMicVolumeNotification, pf::Value(level));
 }
 
 void AQRecorder::encodeBlock(int16_t* block) {

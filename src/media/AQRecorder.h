@@ -27,6 +27,8 @@ class AQRecorder {
 public:
     static constexpr double kMeterInterval = 0.1;
     static constexpr int kSampleRate = 8000;
+    // Posted on the input's thread for every encoded 20 ms block; object: the average power in dB.
+    static constexpr const char* kMicVolumeNotification = "micVolumn";
 
     explicit AQRecorder(std::shared_ptr<AudioSampleSource> input);
     ~AQRecorder();

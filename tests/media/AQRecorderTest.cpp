@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "media/AQRecorder.h"
 #include "media/AmrClip.h"
 #include "media/ManualSampleSource.h"
+#include "runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -67,6 +69,12 @@ TEST_F(AQRecorderTest, RecordsAClipWithTheMeterOnTheClock) {
 TEST_F(AQRecorderTest, GainDoublesAndSaturatesAndTheLevelFollowsIt) {
     AQRecorder recorder(input);
     ASSERT_TRUE(recorder.startRecording(""));  // no file: frames are only measured
+    std::vector<float> posted;
+    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "micVolumn", {}, [&](const pf::Notification& n) {
+            posted.push_back(n.object().floatValue());
+            EXPECT_EQ(recorder.currentPower(), posted.back());  // the recorder is not locked meanwhile
+        });
     struct Case { int16_t in; float db; } cases[] = {
         {1000, float(20 * std::log10(2000.0 / 32768))},
         {-16382, float(20 * std::log10(32764.0 / 32768))},
@@ -80,6 +88,8 @@ TEST_F(AQRecorderTest, GainDoublesAndSaturatesAndTheLevelFollowsIt) {
         EXPECT_NEAR(recorder.currentPower(), c.db, 0.01) << c.in;
     }
     EXPECT_EQ(recorder.packetCount(), 800);
+    ASSERT_EQ(posted.size(), 5u);
+    EXPECT_EQ(posted.back(), -160.0f);
     recorder.stopRecording();
 }
 
@@ -129,6 +139,30 @@ TEST_F(AQRecorderTest, FailuresOfTheInputAndTheFile) {
     }
     EXPECT_FALSE(input->isStarted());
     EXPECT_EQ(std::filesystem::file_size(dir.file("live.amr")), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AQRecorderTest, InputOnItsOwnThreadWhileTheOwnerReads) {
+    AQRecorder recorder(input);
+    std::string path = dir.file("threaded.amr");
+    ASSERT_TRUE(recorder.startRecording(path));
+    std::thread feeder([&] {
+        for (int i = 0; i < 20; ++i) input->feed(tone(4000, 2000));
+    });
+    float last = 0;
+    for (int i = 0; i < 1000; ++i) {
+        float now = recorder.recordedSeconds();
+        EXPECT_GE(now, last);
+        last = now;
+        (void)recorder.currentPower();
+    }
+    feeder.join();
+    recorder.stopRecording();
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 10.0f);
+    EXPECT_EQ(std::filesystem::file_size(path), 6u + 500u * 13u);
 }
 
 }  // namespace
