@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "media/AQRecorder.h"
+#include "media/AmrClip.h"
+#include "media/ManualSampleSource.h"
+#include "runtime/NotificationCenter.h"
+#include "support/base/TempDir.h"
+#include "support/runtime/ManualClockFixture.h"
+
+namespace {
+
+std::vector<int16_t> constant(size_t n, int16_t v) { return std::vector<int16_t>(n, v); }
+
+std::vector<int16_t> tone(size_t n, double amplitude) {
+    std::vector<int16_t> pcm(n);
+    for (size_t i = 0; i < n; ++i) pcm[i] = int16_t(amplitude * std::sin(2 * M_PI * 440 * double(i) / 8000.0));
+    return pcm;
+}
+
+class AQRecorderTest : public pftest::ManualClockTest {
+protected:
+    pftest::TempDir dir;
+    std::shared_ptr<ManualSampleSource> input = std::make_shared<ManualSampleSource>();
+};
+
+TEST_F(AQRecorderTest, RecordsAClipWithTheMeterOnTheClock) {
+    AQRecorder recorder(input);
+    std::vector<std::pair<float, float>> readings;
+    recorder.setMeterHandler([&](float s, float p) { readings.emplace_back(s, p); });
+    EXPECT_EQ(recorder.currentPower(), 0.0f);  // nothing measured yet
+
+    std::string path = dir.file("clip.amr");
+    ASSERT_TRUE(recorder.startRecording(path));
+    EXPECT_TRUE(recorder.isRunning());
+    EXPECT_TRUE(input->isStarted());
+
+    // Half a second arrives as one queue buffer (8000 bytes), then a buffer that is not whole
+    // 20 ms blocks: its rest waits for the next buffer.
+    input->feed(tone(4000, 4000));
+    clock.advance(0.1);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_FLOAT_EQ(readings[0].first, 0.5f);
+    EXPECT_LT(readings[0].second, 0.0f);
+    EXPECT_GT(readings[0].second, -20.0f);
+
+    input->feed(tone(100, 4000));
+    input->feed(tone(60, 4000));
+    clock.advance(0.1);
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_FLOAT_EQ(readings[1].first, 0.52f);
+
+    recorder.stopRecording();
+    EXPECT_FALSE(recorder.isRunning());
+    EXPECT_FALSE(input->isStarted());
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 0.52f);  // kept after the stop
+    clock.advance(1.0);
+    EXPECT_EQ(readings.size(), 2u);  // the meter stopped with the recording
+
+    EXPECT_EQ(std::filesystem::file_size(path), 6u + 26u * 13u);
+    auto pcm = AmrClip::decodeFile(path);
+    ASSERT_TRUE(pcm.has_value());
+    EXPECT_EQ(pcm->size(), 26u * 160u);
+}
+
+TEST_F(AQRecorderTest, GainDoublesAndSaturatesAndTheLevelFollowsIt) {
+    AQRecorder recorder(input);
+    ASSERT_TRUE(recorder.startRecording(""));  // no file: frames are only measured
+    std::vector<float> posted;
+    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "micVolumn", {}, [&](const pf::Notification& n) {
+            posted.push_back(n.object().floatValue());
+            EXPECT_EQ(recorder.currentPower(), posted.back());  // the recorder is not locked meanwhile
+        });
+    struct Case { int16_t in; float db; } cases[] = {
+        {1000, float(20 * std::log10(2000.0 / 32768))},
+        {-16382, float(20 * std::log10(32764.0 / 32768))},
+        // Beyond half of full scale the doubled value saturates instead of dropping back.
+        {16383, float(20 * std::log10(32767.0 / 32768))},
+        {-32768, 0.0f},
+        {0, -160.0f},
+    };
+    for (const Case& c : cases) {
+        input->feed(constant(160, c.in));
+        EXPECT_NEAR(recorder.currentPower(), c.db, 0.01) << c.in;
+    }
+    EXPECT_EQ(recorder.packetCount(), 800);
+    ASSERT_EQ(posted.size(), 5u);
+    EXPECT_EQ(posted.back(), -160.0f);
+    recorder.stopRecording();
+}
+
+TEST_F(AQRecorderTest, SecondStartOnlyResetsTheSecondsAndANewStartTruncates) {
+    AQRecorder recorder(input);
+    std::string path = dir.file("a.amr");
+    ASSERT_TRUE(recorder.startRecording(path));
+    input->feed(tone(1600, 3000));
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 0.2f);
+    EXPECT_TRUE(recorder.startRecording(dir.file("other.amr")));
+    EXPECT_EQ(recorder.recordedSeconds(), 0.0f);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("other.amr")));
+    input->feed(tone(160, 3000));
+    recorder.stopRecording();
+    EXPECT_EQ(std::filesystem::file_size(path), 6u + 11u * 13u);
+    EXPECT_FALSE(input->feed(tone(160, 3000)));  // the input is closed
+
+    ASSERT_TRUE(recorder.startRecording(path));
+    input->feed(tone(160, 3000));
+    recorder.stopRecording();
+    EXPECT_EQ(std::filesystem::file_size(path), 6u + 13u);
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 0.02f);
+}
+
+TEST_F(AQRecorderTest, FailuresOfTheInputAndTheFile) {
+    input->setFailStart(true);
+    {
+        AQRecorder recorder(input);
+        EXPECT_FALSE(recorder.startRecording(dir.file("x.amr")));
+        EXPECT_FALSE(recorder.isRunning());
+    }
+    input->setFailStart(false);
+
+    // A clip that cannot be created leaves the recording running without a file: the length
+    // still counts, so the caller's minimum-length check applies.
+    AQRecorder recorder(input);
+    EXPECT_FALSE(recorder.startRecording(dir.file("no/such/folder/x.amr")));
+    EXPECT_TRUE(recorder.isRunning());
+    input->feed(tone(800, 3000));
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 0.1f);
+    recorder.stopRecording();
+
+    // Destroying a recording recorder stops its input.
+    {
+        AQRecorder live(input);
+        ASSERT_TRUE(live.startRecording(dir.file("live.amr")));
+    }
+    EXPECT_FALSE(input->isStarted());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("live.amr")), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AQRecorderTest, InputOnItsOwnThreadWhileTheOwnerReads) {
+    AQRecorder recorder(input);
+    std::string path = dir.file("threaded.amr");
+    ASSERT_TRUE(recorder.startRecording(path));
+    std::thread feeder([&] {
+        for (int i = 0; i < 20; ++i) input->feed(tone(4000, 2000));
+    });
+    float last = 0;
+    for (int i = 0; i < 1000; ++i) {
+        float now = recorder.recordedSeconds();
+        EXPECT_GE(now, last);
+        last = now;
+        (void)recorder.currentPower();
+    }
+    feeder.join();
+    recorder.stopRecording();
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 10.0f);
+    EXPECT_EQ(std::filesystem::file_size(path), 6u + 500u * 13u);
+}
+
+}  // namespace
