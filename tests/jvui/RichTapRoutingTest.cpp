@@ -4,6 +4,7 @@
 #include "foundation/Text.h"
 #include "support/ui/UiDriver.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
+#include "ui/JVRichTableViewCell.h"
 #include "ui/JVRichView.h"
 
 using Builder = CreateRichAttributeLabelFrowString;
@@ -86,4 +87,17 @@ TEST(RichTapRouting, TappingAPictureInTheWindowReachesTheScreen) {
     ui.layout();
     ASSERT_TRUE(ui.tap(ui.find<RichButton>(label)));
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"image:http://a.cn/p.jpg"}));
+}
+
+TEST(RichTapRouting, CellsRouteAsViewsDo) {
+    Screen screen;
+    auto cell = pf::make<JVRichTableViewCell>();
+    cell->setRichTextDelegate(&screen);
+    cell->setCurrentCommentId("c1");
+    EXPECT_EQ(cell->idType(), 2);
+    auto label = pf::make<RichAttributedLabel>(pf::Rect(0, 0, 300, 60));
+    label->setText("#话题# 好");
+    EXPECT_FALSE(cell->attributedLabelShouldFollowLink(*label, {pf::Range(0, 4), TopicLinkURL}));
+    cell->clickRichButton(*RichButton::getRichButonWithType(3, "http://a.cn/v"));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"topic:话题", "video:http://a.cn/v"}));
 }
