@@ -6,6 +6,7 @@
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVRichTableViewCell.h"
 #include "ui/JVRichView.h"
+#include "ui/ImageView.h"
 
 using Builder = CreateRichAttributeLabelFrowString;
 
@@ -100,4 +101,23 @@ TEST(RichTapRouting, CellsRouteAsViewsDo) {
     EXPECT_FALSE(cell->attributedLabelShouldFollowLink(*label, {pf::Range(0, 4), TopicLinkURL}));
     cell->clickRichButton(*RichButton::getRichButonWithType(3, "http://a.cn/v"));
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"topic:话题", "video:http://a.cn/v"}));
+}
+
+TEST(RichTapRouting, SubjectIconCoversAnInvisiblePlaceholder) {
+    auto& store = ZVUserDefaults::sharedInstance();
+    ASSERT_TRUE(store.prepareWithUser(std::nullopt));
+    store.setDictionary(pf::Dictionary{{"魔兽", "http://i.cn/w.png"}}, Builder::kKeyOfSubjectNameToUrl);
+    pftest::UiDriver ui;
+    auto label = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 300, 0));
+    ui.window().addSubview(label);
+    label->applyLabelText(
+        Builder::sharedInstance().richTextForLabel("玩*魔兽*吧", true, pf::Font::systemFont(15), pf::Color::black(), true));
+    ui.layout();
+    auto coloured = label->attributedTextWithLinks();
+    int64_t amp = pf::text::utf16Index(coloured.string(), coloured.string().find('&'));
+    EXPECT_EQ(coloured.colorAt(amp), pf::Color::clear());
+    ASSERT_EQ(label->subviews().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<pf::ImageView>(label->subviews()[0]));
+    EXPECT_EQ(label->subviews()[0]->frame(), label->placements().at(0).box);
+    EXPECT_TRUE(ui.find<RichButton>(label) == nullptr);
 }
