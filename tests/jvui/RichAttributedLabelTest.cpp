@@ -68,9 +68,8 @@ TEST_F(RichLabel, HeightIsTheMeasuredHeight) {
     EXPECT_GT(label->frame().size.height, 40.0f);
 }
 
-TEST_F(RichLabel, TapsOnMentionsTopicsAndWebLinksReachTheDelegate) {
+TEST_F(RichLabel, TapsOnMentionsAndTopicsReachTheDelegate) {
     fill("@小明 看 #话题# 和 http://a.cn/x 吧 结尾@小红");
-    // The web address became a link button; a bare address in a plain text is a detected link.
     const struct {
         const char* part;
         std::string url;
@@ -157,6 +156,18 @@ TEST_F(RichLabel, DetectedLinksSkipMailAndPhone) {
     EXPECT_EQ(colored.colorAt(3), label->linkColor());
     const std::string& s = colored.string();
     EXPECT_NE(colored.colorAt(pf::text::utf16Index(s, s.find("b.cn"))), label->linkColor());
+
+    ui.layout();
+    auto rects = label->highlightRectsForLink(links[0]);
+    ASSERT_EQ(rects.size(), 1u);
+    ui.tapAt(label->convertPoint({rects[0].origin.x + 10, rects[0].origin.y + rects[0].size.height / 2}, nullptr));
+    ASSERT_EQ(delegate.followed.size(), 1u);
+    EXPECT_EQ(delegate.followed[0].url, "http://a.cn/x");
+    delegate.followed.clear();
+    int64_t mail = pf::text::utf16Index(s, s.find("b.cn"));
+    rects = label->highlightRectsForLink({pf::Range(mail, 1), ""});
+    ui.tapAt(label->convertPoint({rects[0].origin.x + 3, rects[0].origin.y + rects[0].size.height / 2}, nullptr));
+    EXPECT_TRUE(delegate.followed.empty()) << "part of a mail address is no link";
 }
 
 TEST_F(RichLabel, OnlyContentUrlsOfAllowedSchemesOpen) {
