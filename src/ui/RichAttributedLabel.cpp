@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <cstdio>
+#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "foundation/Text.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/LinkDetector.h"
@@ -123,7 +124,7 @@ void RichAttributedLabel::applyLinkStyle(pf::AttributedString& s, const RichLink
     if (customLink) {
         int64_t at = link.range.location + 2;
         if (at < 0 || at >= s.length()) {
-            std::fprintf(stderr, "[RichAttributedLabel] exception: custom link at %lld lies beyond the text\n",
+            ZVLogWarning("[RichAttributedLabel] exception: custom link at %lld lies beyond the text",
                          static_cast<long long>(link.range.location));
             return;
         }
