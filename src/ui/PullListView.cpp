@@ -21,6 +21,7 @@ public:
         if (auto r = receiver.lock()) r->scrollViewWillBeginDragging(s);
     }
     void scrollViewWillEndDragging(pf::ScrollView& s, pf::Point v, pf::Point& t) override {
+        if (owner) owner->willEndDragging(t);
         if (auto r = receiver.lock()) r->scrollViewWillEndDragging(s, v, t);
     }
     void scrollViewDidEndDragging(pf::ScrollView& s, bool decelerate) override {
@@ -181,6 +182,12 @@ void PullListView::didScroll() {
 void PullListView::didEndDragging() {
     if (headerActive()) refreshView_->pullRefreshScrollViewDidEndDragging(*this);
     loadMoreView_->pullRefreshScrollViewDidEndDragging(*this);
+}
+
+void PullListView::willEndDragging(pf::Point& target) {
+    // A release that starts a refresh comes to rest with the header showing, not at the top.
+    if (headerActive() && !refreshView_->isLoading() && contentOffset().y <= -PullRefreshHeaderView::kTriggerDistance)
+        target.y = -PullRefreshHeaderView::kLoadingInset;
 }
 
 void PullListView::willBeginDragging() {

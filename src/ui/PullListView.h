@@ -72,6 +72,7 @@ private:
     void didScroll();
     void didEndDragging();
     void willBeginDragging();
+    void willEndDragging(pf::Point& target);
 
     pf::Ref<PullRefreshHeaderView> refreshView_;
     pf::Ref<LoadMoreListFooterView> loadMoreView_;

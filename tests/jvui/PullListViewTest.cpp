@@ -66,6 +66,7 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     EXPECT_TRUE(header.arrowView()->isHidden());
     f.ui.advance(1.0);
     EXPECT_EQ(f.list->contentInset().top, 60);
+    EXPECT_EQ(f.list->contentOffset().y, -60) << "the content rests with the header showing";
     EXPECT_GT(f.rows->scrolls, 0) << "the table delegate still hears the scroll events";
     EXPECT_EQ(f.rows->endDrags, 1);
     f.ui.writePNG("PullListViewRefreshing.png");
