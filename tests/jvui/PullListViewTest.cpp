@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/UserDefaults.h"
+#include "runtime/Clock.h"
 #include "support/ui/UiDriver.h"
 #include "ui/PullListView.h"
 
@@ -32,11 +33,12 @@ struct Fixture {
     pftest::UiDriver ui;
     pf::Ref<Rows> rows = pf::make<Rows>();
     Pulls pulls;
-    pf::Ref<PullListView> list = pf::make<PullListView>(pf::Rect(0, 0, 320, 400));
+    pf::Ref<PullListView> list = pf::make<PullListView>(pf::Rect(0, 64, 320, 400));   // below a navigation bar
     Fixture() {
         list->setDataSource(rows);
         list->setDelegate(rows);
         list->setPullDelegate(&pulls);
+        list->setPullLastRefreshDate(pf::Date(pf::Clock::current().now().timeIntervalSince1970() - 7200));
         ui.window().addSubview(list);
         ui.layout();
     }
@@ -69,6 +71,7 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     EXPECT_EQ(f.list->contentOffset().y, -60) << "the content rests with the header showing";
     EXPECT_GT(f.rows->scrolls, 0) << "the table delegate still hears the scroll events";
     EXPECT_EQ(f.rows->endDrags, 1);
+    EXPECT_TRUE(f.ui.isVisible(f.ui.findByText("刷新中...")));
     f.ui.writePNG("PullListViewRefreshing.png");
 
     // A second release while the refresh runs triggers nothing more.
