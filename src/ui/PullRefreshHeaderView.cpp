@@ -12,8 +12,11 @@
 PullRefreshHeaderView::PullRefreshHeaderView(const pf::Rect& frame) : pf::View(frame) {
     float h = frame.size.height, w = frame.size.width;
     auto font = ThemeManager::sharedInstance().getFontWithIdentifier("kPublicRefreshTextSize");
+    // Lines 20 points apart; a label grows downwards when the themed font needs more height,
+    // since a line that does not fit is not drawn at all.
+    const float labelH = std::max(20.f, std::ceil(font.lineHeight()));
     auto makeLabel = [&](float y) {
-        auto l = pf::make<pf::Label>(pf::Rect(0, y, w, 20));
+        auto l = pf::make<pf::Label>(pf::Rect(0, y, w, labelH));
         l->setTextAlignment(pf::TextAlignment::Center);
         l->setBackgroundColor(pf::Color::clear());
         l->setFont(font);
