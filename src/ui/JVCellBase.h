@@ -26,15 +26,15 @@ public:
     // Selection style blue over a background of the theme's highlight colour.
     virtual void awakeFromNib();
 
-    JVTableCellDelegate* delegate() const { return delegate_; }
-    void setDelegate(JVTableCellDelegate* d) { delegate_ = d; }
+    pf::Ref<JVTableCellDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(pf::Weak<JVTableCellDelegate> d) { delegate_ = std::move(d); }
     const pf::Ref<pf::Object>& cellEntity() const { return cellEntity_; }
     void setCellEntity(pf::Ref<pf::Object> e) { cellEntity_ = std::move(e); }
     const pf::Weak<pf::Object>& navC() const { return navC_; }
     void setNavC(pf::Weak<pf::Object> n) { navC_ = std::move(n); }
 
 private:
-    JVTableCellDelegate* delegate_ = nullptr;
+    pf::Weak<JVTableCellDelegate> delegate_;
     pf::Ref<pf::Object> cellEntity_;
     pf::Weak<pf::Object> navC_;
 };

@@ -60,6 +60,12 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     EXPECT_LT(f.list->contentOffset().y, -65);
     EXPECT_EQ(header.state(), PullRefreshHeaderView::Pulling);
     EXPECT_EQ(header.statusLabel()->text(), "松开即可刷新");
+    f.ui.advance(0.03);
+    f.ui.touchMove({160, 180});   // back under the threshold, and down again
+    EXPECT_EQ(header.statusLabel()->text(), "下拉刷新");
+    f.ui.advance(0.03);
+    f.ui.touchMove({160, 300});
+    EXPECT_EQ(header.statusLabel()->text(), "松开即可刷新");
     f.ui.touchUp({160, 300});
     EXPECT_EQ(f.pulls.refreshes, 1);
     EXPECT_TRUE(f.list->pullListIsRefreshing());
