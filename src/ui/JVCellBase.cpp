@@ -1,0 +1,13 @@
+#include "ui/JVCellBase.h"
+
+#include "ui/ThemeManager.h"
+
+JVCellBase::JVCellBase(Style style, std::string reuseIdentifier)
+    : pf::TableViewCell(style, std::move(reuseIdentifier)) {}
+
+void JVCellBase::awakeFromNib() {
+    setSelectionStyle(SelectionStyle::Blue);
+    auto bg = pf::make<pf::View>(contentView()->frame());
+    bg->setBackgroundColor(ThemeManager::sharedInstance().getColorDicWithKey("kPublicCellHightlightColor"));
+    setSelectedBackgroundView(bg);
+}
