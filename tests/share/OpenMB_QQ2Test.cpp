@@ -13,37 +13,13 @@ using namespace sharetest;
 
 namespace {
 
-class TencentWeibo : public ::testing::Test {
+class TencentWeibo : public PlatformTest<OpenMB_QQ2> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    TencentWeibo() : PlatformTest({2, "腾讯微博", "qk", "qs", "https://www.site.test", true}, "qt", "OPENID") {}
+    void pointHostsAtServer() override {
         setenv("K5_SHARE_TENCENTAPIBASE", server.baseUrl().c_str(), 1);
         setenv("K5_SHARE_TENCENTSITE", "https://t.site.test", 1);
-        std::vector<agentItemInfo> table(10);
-        table[2] = {2, "腾讯微博", "qk", "qs", "https://www.site.test", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
-    pf::Ref<OpenMB_QQ2> platform(bool bound = true) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "qt";
-            a->uid = "OPENID";
-            a->nickName = "n";
-            OpenDataManager::instance(std::string("me"))->update(2, a);
-            OpenPlatformFactory::instance().reset();
-        }
-        auto p = pf::cast<OpenMB_QQ2>(OpenPlatformFactory::instance().getOpenPlatformInstance(2));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
 };
 
 TEST_F(TencentWeibo, CallbackFillsTokenRefreshTokenAndOpenId) {

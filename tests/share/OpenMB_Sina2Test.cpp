@@ -13,38 +13,14 @@ using namespace sharetest;
 
 namespace {
 
-class Sina : public ::testing::Test {
+class Sina : public PlatformTest<OpenMB_Sina2> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    Sina() : PlatformTest({1, "新浪微博", "sk", "ss", "https://web.site.test/oauth2callback", true}, "st", "77") {}
+    void pointHostsAtServer() override {
         setenv("K5_SHARE_SINAAPIBASE", server.baseUrl().c_str(), 1);
         setenv("K5_SHARE_SINAUPLOADBASE", (server.baseUrl() + "/up").c_str(), 1);
         setenv("K5_SHARE_SINASITE", "https://weibo.site.test", 1);
-        std::vector<agentItemInfo> table(10);
-        table[1] = {1, "新浪微博", "sk", "ss", "https://web.site.test/oauth2callback", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
-    pf::Ref<OpenMB_Sina2> platform(bool bound = true) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "st";
-            a->uid = "77";
-            a->nickName = "n";
-            OpenDataManager::instance(std::string("me"))->update(1, a);
-            OpenPlatformFactory::instance().reset();
-        }
-        auto p = pf::cast<OpenMB_Sina2>(OpenPlatformFactory::instance().getOpenPlatformInstance(1));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
 };
 
 TEST_F(Sina, CodeGrantStoresTheAccountBeforeTheProfile) {

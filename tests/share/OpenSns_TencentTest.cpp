@@ -16,36 +16,12 @@ using namespace sharetest;
 
 namespace {
 
-class QQConnect : public ::testing::Test {
+class QQConnect : public PlatformTest<OpenSns_Tencent> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    QQConnect() : PlatformTest({9, "腾讯开放社区", "ak", "as", "https://qzone.site.test", true}, "ct", "OID") {}
+    void pointHostsAtServer() override {
         setenv("K5_SHARE_QQCONNECTAPIBASE", server.baseUrl().c_str(), 1);
-        std::vector<agentItemInfo> table(10);
-        table[9] = {9, "腾讯开放社区", "ak", "as", "https://qzone.site.test", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
-    pf::Ref<OpenSns_Tencent> platform(bool bound = true) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "ct";
-            a->uid = "OID";
-            a->nickName = "n";
-            OpenDataManager::instance(std::string("me"))->update(9, a);
-            OpenPlatformFactory::instance().reset();
-        }
-        auto p = pf::cast<OpenSns_Tencent>(OpenPlatformFactory::instance().getOpenPlatformInstance(9));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
 };
 
 TEST_F(QQConnect, TokenThenOpenIdThenProfile) {

@@ -2,13 +2,21 @@
 // the test server, the observer writes every call it gets into one event list.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "foundation/Text.h"
+#include "net/HttpConfiguration.h"
 #include "runtime/NotificationCenter.h"
 #include "runtime/RunLoop.h"
+#include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformBase.h"
+#include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "share/OpenPlatform/PlatformAccountInfo.h"
+#include "support/net/TestHttpServer.h"
 
 namespace sharetest {
 
@@ -80,6 +88,52 @@ public:
 
 private:
     std::vector<pf::Ref<pf::Object>> tokens_;
+};
+
+// One configured platform against the test server, for user "me": its hosts point at the server
+// (pointHostsAtServer, per platform), its row of the parameter table is loaded, and platform()
+// hands out its object, bound to a stored account unless asked otherwise.
+template <class Platform>
+class PlatformTest : public ::testing::Test {
+protected:
+    PlatformTest(agentItemInfo row, std::string token, std::string uid)
+        : row_(std::move(row)), token_(std::move(token)), uid_(std::move(uid)) {}
+    virtual void pointHostsAtServer() = 0;
+
+    void SetUp() override {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        pointHostsAtServer();
+        std::vector<agentItemInfo> table(10);
+        table[size_t(row_.id)] = row_;
+        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
+        OpenPlatformFactory::setUid(std::string("me"));
+        OpenPlatformFactory::instance().reset();
+    }
+    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+
+    pf::Ref<Platform> platform(bool bound = true) {
+        if (bound) {
+            auto a = pf::make<PlatformAccountInfo>();
+            a->accessToken = token_;
+            a->uid = uid_;
+            a->nickName = "n";
+            OpenDataManager::instance(std::string("me"))->update(row_.id, a);
+            OpenPlatformFactory::instance().reset();
+        }
+        auto p = pf::cast<Platform>(OpenPlatformFactory::instance().getOpenPlatformInstance(row_.id));
+        p->setObserver(observer);
+        return p;
+    }
+
+    pftest::TestHttpServer server;
+    Events events;
+    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
+    NotificationRecorder notifications{events};
+
+private:
+    agentItemInfo row_;
+    std::string token_;
+    std::string uid_;
 };
 
 }  // namespace sharetest
