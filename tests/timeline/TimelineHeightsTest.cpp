@@ -130,3 +130,16 @@ TEST(QuotedInfoHeight, RecalculationMeasuresAtTheBoxWidth) {
     EXPECT_FLOAT_EQ(InfoSummaryOriginalInfoView::getOriginalInfoHeight(s, 220), 1 + 20 + 1 + 10);
     EXPECT_FLOAT_EQ(InfoSummaryOriginalInfoView::calculationOHALabelHeight("", 200), 0);
 }
+
+TEST(TimelineRowHeight, TextHelpers) {
+    auto s = summary(R"({"infoType":20,"digest":"d"})", 0, 33);
+    EXPECT_FLOAT_EQ(InfoSummaryBaseCell::textHeigtOfInfoSummary(s, true), 33);
+    EXPECT_FLOAT_EQ(InfoSummaryBaseCell::textHeigtOfInfoSummary(s, false), 33);
+    EXPECT_EQ(InfoSummaryBaseCell::calculationOHALabelHeight("", true), 0);
+    EXPECT_GT(InfoSummaryBaseCell::calculationOHALabelHeight(std::string(500, 'x'), false),
+              InfoSummaryBaseCell::calculationOHALabelHeight("x", false));
+    InfoSummaryBaseCell cell;
+    const std::string word = "width";
+    EXPECT_EQ(cell.getWidthWithString(nullptr, 14), 0);
+    EXPECT_GT(cell.getWidthWithString(&word, 20), cell.getWidthWithString(&word, 10));
+}
