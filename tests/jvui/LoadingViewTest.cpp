@@ -4,6 +4,8 @@
 
 #include "support/ui/UiDriver.h"
 #include "ui/JVLoadingView.h"
+#include "ui/JVRefreshResultBar.h"
+#include "ui/ThemeManager.h"
 
 namespace {
 
@@ -105,4 +107,16 @@ TEST(LoadingView, BandMarginMovesBelowCentre) {
     Fixture f;
     f.loading->setTheFrame(pf::Rect(0, 0, 320, 300), pf::Size{0, 30});
     EXPECT_FLOAT_EQ(f.loading->theView()->frame().origin.y, 300 / 2 - 95 / 2.0f + 30);
+}
+
+TEST(RefreshResultBar, ThemedAndShowsItsText) {
+    pftest::UiDriver ui;
+    auto bar = pf::make<JVRefreshResultBar>();
+    bar->resultLabel()->setText("更新了10条资讯");
+    ui.window().addSubview(bar);
+    ui.layout();
+    auto& theme = ThemeManager::sharedInstance();
+    EXPECT_EQ(bar->contentBar()->backgroundColor(), theme.getColorDicWithKey("kPublicAudiobarBgColor"));
+    EXPECT_EQ(bar->resultLabel()->textColor(), theme.getColorDicWithKey("kPublicAudiobarTextColor"));
+    EXPECT_TRUE(ui.isVisible(ui.findByText("更新了10条资讯")));
 }
