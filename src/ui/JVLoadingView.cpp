@@ -2,6 +2,7 @@
 
 #include "ui/Screen.h"
 #include "ui/ThemeManager.h"
+#include "ui/ZVSimpleHUD.h"
 
 namespace {
 constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
@@ -129,7 +130,10 @@ std::string JVLoadingView::errorStringWithError(const std::optional<pf::Error>& 
 void JVLoadingView::failLoading(const std::optional<pf::Error>& error, const std::string& operation) {
     sadLook(errorStringWithError(error, operation));
     // Only a transport failure is worth retrying at once.
-    retryBtn_->setHidden(!(error && error->domain() == kTransportDomain));
+    bool transport = error && error->domain() == kTransportDomain;
+    retryBtn_->setHidden(!transport);
+    // Off screen the placeholder cannot speak for itself, so the failure goes to a box.
+    if (transport && !superview()) ZVSimpleHUD::showWithTitle("网络不给力,请稍后再试", "");
 }
 
 void JVLoadingView::failLoadingWithErrorDescription(const std::string& text) {
