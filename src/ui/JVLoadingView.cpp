@@ -3,9 +3,10 @@
 #include "ui/Screen.h"
 #include "ui/ThemeManager.h"
 #include "ui/ZVSimpleHUD.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 
 namespace {
-constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
+constexpr const char* kTransportDomain = ZVHTTPConnection::kErrorDomain;
 }
 
 JVLoadingView::JVLoadingView(const pf::Rect& frame) : pf::View(frame) {

@@ -3,6 +3,7 @@
 #include "runtime/DispatchQueue.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 
 namespace {
 // Each box carries its generation so that a pending auto-hide of a replaced box does nothing.
@@ -60,7 +61,7 @@ void ZVSimpleHUD::hideAnimated(bool) {
 }
 
 void ZVSimpleHUD::showError(const std::optional<pf::Error>& error, const std::string& message) {
-    if (error && error->domain() == "kZVHTTPConnectionErrorDomain") return showWithTitle("网络不给力, 请稍后再试", "");
+    if (error && error->domain() == ZVHTTPConnection::kErrorDomain) return showWithTitle("网络不给力, 请稍后再试", "");
     switch (error ? error->code() : 0) {
     case 102: return showWithTitle("昵称已存在", "");
     case 3001: return showWithTitle("已达上限, 关注失败", "");
