@@ -3,13 +3,19 @@
 #   pf_add_module(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #                 [EXCLUDE <subfolders>...])
 #     A library made of every .cpp below the calling folder, except those below the EXCLUDE
-#     subfolders (which build their own target). Headers are included by the module's folder
-#     name ("foundation/Value.h", "ZVKits/ZVTask/ZVTask.h"), so the folder above the module is
-#     the public include root.
+#     subfolders (which build their own target). Headers of the system are included by the
+#     module's folder name ("ZVKits/ZVTask/ZVTask.h", "ui/ThemeManager.h"); headers of the
+#     platform layer carry the prefix "pf/" ("pf/foundation/Value.h", "pf/ui/View.h"), so an
+#     include always says which layer it means.
 #
 #   pf_add_tests(<label> [DEPS <deps>...])
 #     One GoogleTest program from every .cpp below tests/<label>/, each test registered with
 #     CTest under the label <label>.
+
+# The platform's include root is a folder of the build holding one link, "pf", to platform/.
+set(PF_PLATFORM_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+file(MAKE_DIRECTORY ${PF_PLATFORM_INCLUDE_ROOT})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform ${PF_PLATFORM_INCLUDE_ROOT}/pf SYMBOLIC)
 
 function(pf_add_module target)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
@@ -20,6 +26,9 @@ function(pf_add_module target)
   endforeach()
   add_library(${target} ${sources})
   get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  if(include_root STREQUAL "${CMAKE_SOURCE_DIR}/platform")
+    set(include_root ${PF_PLATFORM_INCLUDE_ROOT})
+  endif()
   target_include_directories(${target} PUBLIC ${include_root})
   target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
 endfunction()

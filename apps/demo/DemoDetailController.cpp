@@ -1,9 +1,9 @@
 #include "DemoDetailController.h"
 
-#include "foundation/Json.h"
-#include "ui/AlertView.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
+#include "pf/foundation/Json.h"
+#include "pf/ui/AlertView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
 
 namespace {
 

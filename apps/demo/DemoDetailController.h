@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "ui/TextField.h"
-#include "ui/ViewController.h"
-#include "ui/WebView.h"
+#include "pf/ui/TextField.h"
+#include "pf/ui/ViewController.h"
+#include "pf/ui/WebView.h"
 
 class DemoDetailController : public pf::ViewController, public pf::TextFieldDelegate, public pf::WebViewDelegate {
 public:

@@ -1,9 +1,9 @@
 #include "DemoListController.h"
 
 #include "DemoDetailController.h"
-#include "ui/NavigationController.h"
-#include "ui/Screen.h"
-#include "ui/TableViewCell.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TableViewCell.h"
 
 void DemoListController::loadView() {
     auto root = pf::make<pf::View>(pf::Screen::main().bounds());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/TableView.h"
-#include "ui/ViewController.h"
+#include "pf/ui/TableView.h"
+#include "pf/ui/ViewController.h"
 
 class DemoListController : public pf::ViewController, public pf::TableViewDataSource, public pf::TableViewDelegate {
 public:

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "DemoListController.h"
-#include "host/Host.h"
-#include "host/WebKitWebViewBackend.h"
-#include "ui/NavigationBar.h"
-#include "ui/NavigationController.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "pf/host/Host.h"
+#include "pf/host/WebKitWebViewBackend.h"
+#include "pf/ui/NavigationBar.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "api/JovaResponseParser.h"
 #include "api/LoginBody.h"
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 namespace {
 

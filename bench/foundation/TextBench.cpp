@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "foundation/DateFormat.h"
-#include "foundation/Regex.h"
-#include "foundation/Text.h"
+#include "pf/foundation/DateFormat.h"
+#include "pf/foundation/Regex.h"
+#include "pf/foundation/Text.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/TextLayout.h"
+#include "pf/graphics/TextLayout.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // with its blocks.
 #include <benchmark/benchmark.h>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "model/Info.h"
 #include "model/InfoSummary.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "net/HttpConfiguration.h"
-#include "net/HttpConnection.h"
-#include "runtime/RunLoop.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 
 namespace {

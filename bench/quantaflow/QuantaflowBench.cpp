@@ -12,7 +12,7 @@
 #include "Quantaflow/DAConfiguration.h"
 #include "Quantaflow/DADatabase.h"
 #include "Quantaflow/DATracker.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/Sandbox.h"
 #include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
 

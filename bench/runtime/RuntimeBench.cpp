@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "runtime/DispatchQueue.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // time per frame (target: under 4 ms on one core).
 #include <benchmark/benchmark.h>
 
-#include "graphics/GraphicsContext.h"
-#include "ui/Screen.h"
-#include "ui/TableView.h"
-#include "ui/Window.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TableView.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

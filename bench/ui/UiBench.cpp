@@ -4,12 +4,12 @@
 // hit test through the tree.
 #include <benchmark/benchmark.h>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
 #include "support/ui/SampleScreen.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/DispatchQueue.h"
-#include "net/HttpConnection.h"
-#include "runtime/RunLoop.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "foundation/Bundle.h"
+#include "pf/foundation/Bundle.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
 
 #ifndef PF_SOURCE_RESOURCES_DIR
 #define PF_SOURCE_RESOURCES_DIR "resources"

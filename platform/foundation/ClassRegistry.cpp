@@ -1,4 +1,4 @@
-#include "foundation/ClassRegistry.h"
+#include "pf/foundation/ClassRegistry.h"
 
 #include <cxxabi.h>
 

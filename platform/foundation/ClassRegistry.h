@@ -14,7 +14,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

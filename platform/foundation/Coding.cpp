@@ -1,4 +1,4 @@
-#include "foundation/Coding.h"
+#include "pf/foundation/Coding.h"
 
 #include <mutex>
 #include <shared_mutex>

@@ -22,7 +22,7 @@
 #include <string>
 #include <type_traits>
 
-#include "foundation/ClassRegistry.h"
+#include "pf/foundation/ClassRegistry.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "foundation/Crypto.h"
+#include "pf/foundation/Crypto.h"
 
 #include <algorithm>
 #include <climits>

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 namespace pf {
 

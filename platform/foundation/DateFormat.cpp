@@ -1,4 +1,4 @@
-#include "foundation/DateFormat.h"
+#include "pf/foundation/DateFormat.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>

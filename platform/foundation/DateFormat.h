@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Date.h"
+#include "pf/foundation/Date.h"
 
 namespace pf {
 

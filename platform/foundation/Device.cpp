@@ -1,4 +1,4 @@
-#include "foundation/Device.h"
+#include "pf/foundation/Device.h"
 
 #include <cstdlib>
 #include <cstring>

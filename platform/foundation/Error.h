@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

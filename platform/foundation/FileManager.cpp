@@ -1,4 +1,4 @@
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 #include <algorithm>
 #include <cerrno>

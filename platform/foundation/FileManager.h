@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Date.h"
-#include "foundation/Error.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Error.h"
 
 namespace pf {
 

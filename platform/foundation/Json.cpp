@@ -1,4 +1,4 @@
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 #include <simdjson.h>
 

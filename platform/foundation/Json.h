@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

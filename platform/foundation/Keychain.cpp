@@ -1,12 +1,12 @@
-#include "foundation/Keychain.h"
+#include "pf/foundation/Keychain.h"
 
 #include <mutex>
 
 #include <sys/stat.h>
 
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Sandbox.h"
 
 namespace pf {
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
 
 #include <array>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/KeyedArchiveFormat.h"
+#include "pf/foundation/KeyedArchiveFormat.h"
 
 namespace pf {
 

@@ -1,9 +1,9 @@
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 
 #include <cstring>
 #include <vector>
 
-#include "foundation/KeyedArchiveFormat.h"
+#include "pf/foundation/KeyedArchiveFormat.h"
 
 namespace pf {
 

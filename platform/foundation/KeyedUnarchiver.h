@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Coding.h"
-#include "foundation/Data.h"
-#include "foundation/Date.h"
-#include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Coding.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

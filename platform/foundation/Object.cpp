@@ -1,8 +1,8 @@
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 #include <typeinfo>
 
-#include "foundation/ClassRegistry.h"
+#include "pf/foundation/ClassRegistry.h"
 
 namespace pf {
 

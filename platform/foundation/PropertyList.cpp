@@ -1,4 +1,4 @@
-#include "foundation/PropertyList.h"
+#include "pf/foundation/PropertyList.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include <plist/plist.h>
 
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 namespace pf {
 namespace {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

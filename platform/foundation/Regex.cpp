@@ -1,4 +1,4 @@
-#include "foundation/Regex.h"
+#include "pf/foundation/Regex.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Error.h"
-#include "foundation/Range.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Range.h"
 
 namespace pf {
 

@@ -1,9 +1,9 @@
-#include "foundation/Sandbox.h"
+#include "pf/foundation/Sandbox.h"
 
 #include <cstdlib>
 #include <mutex>
 
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 namespace pf {
 namespace {

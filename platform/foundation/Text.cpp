@@ -1,4 +1,4 @@
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 #include <locale.h>
 #include <unicode/uchar.h>

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Range.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Range.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "foundation/Transliterator.h"
+#include "pf/foundation/Transliterator.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>

@@ -1,8 +1,8 @@
-#include "foundation/Url.h"
+#include "pf/foundation/Url.h"
 
 #include <filesystem>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 namespace pf {
 

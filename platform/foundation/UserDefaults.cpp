@@ -1,9 +1,9 @@
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/UserDefaults.h"
 
-#include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Sandbox.h"
 
 namespace pf {
 namespace {

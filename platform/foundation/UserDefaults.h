@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

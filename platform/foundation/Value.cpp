@@ -1,4 +1,4 @@
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 #include <cerrno>
 #include <charconv>

@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Date.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

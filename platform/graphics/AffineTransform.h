@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "graphics/Geometry.h"
+#include "pf/graphics/Geometry.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
-#include "graphics/AttributedString.h"
+#include "pf/graphics/AttributedString.h"
 
-#include "graphics/Image.h"
-#include "foundation/Text.h"
+#include "pf/graphics/Image.h"
+#include "pf/foundation/Text.h"
 
 namespace pf {
 

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Range.h"
-#include "foundation/Value.h"
-#include "graphics/Color.h"
-#include "graphics/Font.h"
-#include "graphics/ParagraphStyle.h"
+#include "pf/foundation/Range.h"
+#include "pf/foundation/Value.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/ParagraphStyle.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "graphics/Color.h"
+#include "pf/graphics/Color.h"
 
 #include <cstdio>
 
-#include "graphics/Image.h"
+#include "pf/graphics/Image.h"
 
 namespace pf {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
-#include "graphics/Font.h"
+#include "pf/graphics/Font.h"
 
-#include "graphics/detail/TextEngine.h"
+#include "pf/graphics/detail/TextEngine.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/AffineTransform.h"
-#include "graphics/Color.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/graphics/AffineTransform.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "graphics/Image.h"
+#include "pf/graphics/Image.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include <cairo.h>
 
-#include "graphics/detail/ImageCodecs.h"
+#include "pf/graphics/detail/ImageCodecs.h"
 
 namespace pf {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
-#include "graphics/Geometry.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Geometry.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "graphics/LinkDetector.h"
+#include "pf/graphics/LinkDetector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 namespace pf {
 

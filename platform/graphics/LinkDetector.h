@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Range.h"
+#include "pf/foundation/Range.h"
 
 namespace pf {
 

@@ -1,14 +1,14 @@
-#include "graphics/TextLayout.h"
+#include "pf/graphics/TextLayout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <cairo.h>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
-#include "graphics/detail/TextEngine.h"
-#include "foundation/Text.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/graphics/detail/TextEngine.h"
+#include "pf/foundation/Text.h"
 
 namespace pf {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "foundation/Range.h"
-#include "graphics/AttributedString.h"
-#include "graphics/Geometry.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Range.h"
+#include "pf/graphics/AttributedString.h"
+#include "pf/graphics/Geometry.h"
 
 namespace pf {
 

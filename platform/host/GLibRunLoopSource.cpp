@@ -1,12 +1,12 @@
-#include "host/GLibRunLoopSource.h"
+#include "pf/host/GLibRunLoopSource.h"
 
 #include <glib.h>
 
 #include <cmath>
 #include <map>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "host/Host.h"
+#include "pf/host/Host.h"
 
 #include <gtk/gtk.h>
 
@@ -8,15 +8,15 @@
 #include <fstream>
 #include <memory>
 
-#include "foundation/Sandbox.h"
-#include "graphics/GraphicsContext.h"
-#include "host/GLibRunLoopSource.h"
-#include "host/HostWindow.h"
-#include "host/WebKitWebViewBackend.h"
-#include "runtime/RunLoop.h"
-#include "ui/Application.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/host/GLibRunLoopSource.h"
+#include "pf/host/HostWindow.h"
+#include "pf/host/WebKitWebViewBackend.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

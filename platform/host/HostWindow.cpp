@@ -1,4 +1,4 @@
-#include "host/HostWindow.h"
+#include "pf/host/HostWindow.h"
 
 #include <gtk/gtk.h>
 
@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/Text.h"
-#include "graphics/GraphicsContext.h"
-#include "host/Host.h"
-#include "host/WebKitWebViewBackend.h"
-#include "ui/Application.h"
-#include "ui/Screen.h"
-#include "ui/ScrollView.h"
-#include "ui/TextInput.h"
-#include "ui/Window.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/host/Host.h"
+#include "pf/host/WebKitWebViewBackend.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/ScrollView.h"
+#include "pf/ui/TextInput.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

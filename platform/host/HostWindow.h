@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "foundation/Object.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 
 namespace pf {
 

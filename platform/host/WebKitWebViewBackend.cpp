@@ -1,4 +1,4 @@
-#include "host/WebKitWebViewBackend.h"
+#include "pf/host/WebKitWebViewBackend.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -7,12 +7,12 @@
 #include <memory>
 #include <set>
 
-#include "foundation/Error.h"
-#include "graphics/GraphicsContext.h"
-#include "host/GLibRunLoopSource.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
-#include "ui/Window.h"
+#include "pf/foundation/Error.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/host/GLibRunLoopSource.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/WebView.h"
-#include "ui/WebViewBackend.h"
+#include "pf/ui/WebView.h"
+#include "pf/ui/WebViewBackend.h"
 
 namespace pf {
 

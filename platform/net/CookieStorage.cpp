@@ -1,14 +1,14 @@
-#include "net/CookieStorage.h"
+#include "pf/net/CookieStorage.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "net/internal/UrlParts.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/net/internal/UrlParts.h"
+#include "pf/runtime/Clock.h"
 
 namespace pf {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "net/HttpCookie.h"
-#include "net/HttpHeaders.h"
+#include "pf/net/HttpCookie.h"
+#include "pf/net/HttpHeaders.h"
 
 namespace pf {
 

@@ -1,11 +1,11 @@
-#include "net/HttpConfiguration.h"
+#include "pf/net/HttpConfiguration.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
-#include "net/internal/ConfigSnapshot.h"
+#include "pf/net/internal/ConfigSnapshot.h"
 
 namespace pf {
 namespace {

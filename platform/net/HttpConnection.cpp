@@ -1,4 +1,4 @@
-#include "net/HttpConnection.h"
+#include "pf/net/HttpConnection.h"
 
 #include <condition_variable>
 #include <deque>
@@ -6,12 +6,12 @@
 #include <mutex>
 #include <vector>
 
-#include "net/HttpError.h"
-#include "net/UrlCache.h"
-#include "net/internal/CurlEngine.h"
-#include "net/internal/UrlParts.h"
-#include "runtime/Clock.h"
-#include "runtime/Timer.h"
+#include "pf/net/HttpError.h"
+#include "pf/net/UrlCache.h"
+#include "pf/net/internal/CurlEngine.h"
+#include "pf/net/internal/UrlParts.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

@@ -16,12 +16,12 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
-#include "net/HttpRequest.h"
-#include "net/HttpResponse.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
+#include "pf/net/HttpRequest.h"
+#include "pf/net/HttpResponse.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pf {
 

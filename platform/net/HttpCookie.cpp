@@ -1,11 +1,11 @@
-#include "net/HttpCookie.h"
+#include "pf/net/HttpCookie.h"
 
 #include <arpa/inet.h>
 #include <cctype>
 #include <cstdlib>
 
-#include "net/internal/UrlParts.h"
-#include "net/internal/HeaderText.h"
+#include "pf/net/internal/UrlParts.h"
+#include "pf/net/internal/HeaderText.h"
 
 namespace pf {
 namespace {

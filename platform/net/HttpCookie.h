@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Date.h"
+#include "pf/foundation/Date.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "net/HttpHeaders.h"
+#include "pf/net/HttpHeaders.h"
 
 #include <algorithm>
 

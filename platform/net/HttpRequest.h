@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "net/HttpHeaders.h"
-#include "net/HttpResponse.h"
+#include "pf/foundation/Data.h"
+#include "pf/net/HttpHeaders.h"
+#include "pf/net/HttpResponse.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
-#include "net/HttpResponse.h"
+#include "pf/net/HttpResponse.h"
 
-#include "foundation/Text.h"
-#include "net/internal/HeaderText.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/internal/HeaderText.h"
 
 #include <cctype>
 #include <cstdlib>

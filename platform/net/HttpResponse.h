@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/HttpHeaders.h"
+#include "pf/net/HttpHeaders.h"
 
 namespace pf {
 

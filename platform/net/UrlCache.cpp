@@ -1,4 +1,4 @@
-#include "net/UrlCache.h"
+#include "pf/net/UrlCache.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,12 +11,12 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "net/internal/UrlParts.h"
-#include "runtime/Clock.h"
-#include "net/internal/HeaderText.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/net/internal/UrlParts.h"
+#include "pf/runtime/Clock.h"
+#include "pf/net/internal/HeaderText.h"
 
 namespace pf {
 namespace {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Date.h"
-#include "foundation/Object.h"
-#include "net/HttpRequest.h"
-#include "net/HttpResponse.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Object.h"
+#include "pf/net/HttpRequest.h"
+#include "pf/net/HttpResponse.h"
 
 namespace pf {
 

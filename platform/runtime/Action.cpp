@@ -1,4 +1,4 @@
-#include "runtime/Action.h"
+#include "pf/runtime/Action.h"
 
 namespace pf {
 

@@ -1,12 +1,12 @@
-#include "runtime/Clock.h"
+#include "pf/runtime/Clock.h"
 
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
-#include "runtime/RunLoop.h"
-#include "runtime/RunLoopImpl.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/RunLoopImpl.h"
 
 namespace pf {
 

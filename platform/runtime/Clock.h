@@ -21,7 +21,7 @@
 #include <atomic>
 #include <memory>
 
-#include "foundation/Date.h"
+#include "pf/foundation/Date.h"
 
 namespace pf {
 

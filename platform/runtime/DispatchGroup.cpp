@@ -1,4 +1,4 @@
-#include "runtime/DispatchGroup.h"
+#include "pf/runtime/DispatchGroup.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/Clock.h"
-#include "runtime/DispatchPool.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/DispatchPool.h"
 
 namespace pf {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "runtime/DispatchQueue.h"
+#include "pf/runtime/DispatchQueue.h"
 
 namespace pf {
 

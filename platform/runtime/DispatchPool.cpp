@@ -1,4 +1,4 @@
-#include "runtime/DispatchPool.h"
+#include "pf/runtime/DispatchPool.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/Thread.h"
+#include "pf/runtime/Thread.h"
 
 namespace pf::dispatch_detail {
 

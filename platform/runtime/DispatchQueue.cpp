@@ -1,4 +1,4 @@
-#include "runtime/DispatchQueue.h"
+#include "pf/runtime/DispatchQueue.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/DispatchGroup.h"
-#include "runtime/DispatchPool.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/DispatchGroup.h"
+#include "pf/runtime/DispatchPool.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

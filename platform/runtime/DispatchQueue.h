@@ -20,7 +20,7 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

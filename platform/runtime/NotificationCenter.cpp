@@ -1,9 +1,9 @@
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "runtime/DispatchQueue.h"
+#include "pf/runtime/DispatchQueue.h"
 
 namespace pf {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "runtime/Action.h"
-#include "runtime/Notification.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/Notification.h"
 
 namespace pf {
 

@@ -1,9 +1,9 @@
-#include "runtime/Reachability.h"
+#include "pf/runtime/Reachability.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 namespace pf {
 

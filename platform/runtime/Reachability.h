@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Object.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "runtime/RunLoop.h"
+#include "pf/runtime/RunLoop.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,9 +19,9 @@
 #include <system_error>
 #include <utility>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoopImpl.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoopImpl.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/Date.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

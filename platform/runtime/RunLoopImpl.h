@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

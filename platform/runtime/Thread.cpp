@@ -1,4 +1,4 @@
-#include "runtime/Thread.h"
+#include "pf/runtime/Thread.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

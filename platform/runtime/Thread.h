@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "foundation/Object.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pf {
 

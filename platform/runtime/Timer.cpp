@@ -1,11 +1,11 @@
-#include "runtime/Timer.h"
+#include "pf/runtime/Timer.h"
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoopImpl.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoopImpl.h"
 
 namespace pf {
 

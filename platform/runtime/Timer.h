@@ -16,10 +16,10 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/Date.h"
-#include "foundation/Object.h"
-#include "runtime/Action.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pf {
 

@@ -1,10 +1,10 @@
-#include "ui/ActionSheet.h"
+#include "pf/ui/ActionSheet.h"
 
 #include <algorithm>
 
-#include "ui/Screen.h"
-#include "ui/TransitionAnimator.h"
-#include "ui/Window.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TransitionAnimator.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/Button.h"
-#include "ui/Label.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Label.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "ui/ActivityIndicatorView.h"
+#include "pf/ui/ActivityIndicatorView.h"
 
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

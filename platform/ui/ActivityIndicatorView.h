@@ -2,8 +2,8 @@
 // pf::Clock while animating, hidden when stopped (unless told to stay).
 #pragma once
 
-#include "runtime/Timer.h"
-#include "ui/View.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

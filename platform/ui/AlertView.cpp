@@ -1,11 +1,11 @@
-#include "ui/AlertView.h"
+#include "pf/ui/AlertView.h"
 
 #include <algorithm>
 
-#include "runtime/NotificationCenter.h"
-#include "ui/Screen.h"
-#include "ui/TransitionAnimator.h"
-#include "ui/Window.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TransitionAnimator.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/Button.h"
-#include "ui/Label.h"
-#include "ui/TextField.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/TextField.h"
 
 namespace pf {
 

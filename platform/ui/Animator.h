@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/DisplayLink.h"
-#include "ui/KeyframeAnimation.h"
-#include "ui/View.h"
+#include "pf/ui/DisplayLink.h"
+#include "pf/ui/KeyframeAnimation.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "ui/Application.h"
+#include "pf/ui/Application.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "runtime/Clock.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Timer.h"
-#include "ui/PushNotificationService.h"
-#include "ui/Screen.h"
-#include "ui/ViewController.h"
-#include "ui/Window.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/PushNotificationService.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/ViewController.h"
+#include "pf/ui/Window.h"
 
 extern char** environ;
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Url.h"
-#include "foundation/Value.h"
-#include "runtime/ApplicationNotifications.h"
-#include "ui/Responder.h"
-#include "ui/StatusBar.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Url.h"
+#include "pf/foundation/Value.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/ui/Responder.h"
+#include "pf/ui/StatusBar.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "ui/BarButtonItem.h"
+#include "pf/ui/BarButtonItem.h"
 
 namespace pf {
 

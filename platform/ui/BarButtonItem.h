@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "graphics/Color.h"
-#include "graphics/Image.h"
-#include "runtime/Action.h"
-#include "ui/View.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/Action.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

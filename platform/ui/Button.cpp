@@ -1,8 +1,8 @@
-#include "ui/Button.h"
+#include "pf/ui/Button.h"
 
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "graphics/Image.h"
-#include "ui/Control.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Control.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
 
 namespace pf {
 

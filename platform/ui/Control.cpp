@@ -1,4 +1,4 @@
-#include "ui/Control.h"
+#include "pf/ui/Control.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/Action.h"
-#include "ui/View.h"
+#include "pf/runtime/Action.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

@@ -1,10 +1,10 @@
-#include "ui/DatePicker.h"
+#include "pf/ui/DatePicker.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-#include "runtime/Clock.h"
+#include "pf/runtime/Clock.h"
 
 namespace pf {
 

@@ -11,9 +11,9 @@
 
 #include <optional>
 
-#include "foundation/Date.h"
-#include "ui/Control.h"
-#include "ui/PickerView.h"
+#include "pf/foundation/Date.h"
+#include "pf/ui/Control.h"
+#include "pf/ui/PickerView.h"
 
 namespace pf {
 

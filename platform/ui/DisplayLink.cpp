@@ -1,12 +1,12 @@
-#include "ui/DisplayLink.h"
+#include "pf/ui/DisplayLink.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

@@ -12,8 +12,8 @@
 
 #include <functional>
 
-#include "foundation/Object.h"
-#include "runtime/Action.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/Action.h"
 
 namespace pf {
 

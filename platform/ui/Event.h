@@ -2,7 +2,7 @@
 // the touches that changed.
 #pragma once
 
-#include "ui/Touch.h"
+#include "pf/ui/Touch.h"
 
 namespace pf {
 

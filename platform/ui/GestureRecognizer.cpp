@@ -1,10 +1,10 @@
-#include "ui/GestureRecognizer.h"
+#include "pf/ui/GestureRecognizer.h"
 
 #include <algorithm>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "ui/Window.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

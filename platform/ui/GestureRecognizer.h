@@ -17,10 +17,10 @@
 
 #include <vector>
 
-#include "runtime/Action.h"
-#include "runtime/Timer.h"
-#include "ui/TouchInterceptor.h"
-#include "ui/View.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/TouchInterceptor.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

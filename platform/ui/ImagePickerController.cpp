@@ -1,11 +1,11 @@
-#include "ui/ImagePickerController.h"
+#include "pf/ui/ImagePickerController.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "foundation/Url.h"
-#include "ui/PhotoAlbum.h"
-#include "ui/Screen.h"
+#include "pf/foundation/Url.h"
+#include "pf/ui/PhotoAlbum.h"
+#include "pf/ui/Screen.h"
 
 namespace pf {
 

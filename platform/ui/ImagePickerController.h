@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/NavigationController.h"
+#include "pf/ui/NavigationController.h"
 
 namespace pf {
 

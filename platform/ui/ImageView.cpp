@@ -1,6 +1,6 @@
-#include "ui/ImageView.h"
+#include "pf/ui/ImageView.h"
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "graphics/Image.h"
-#include "runtime/Timer.h"
-#include "ui/View.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

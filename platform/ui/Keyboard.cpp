@@ -1,11 +1,11 @@
-#include "ui/Keyboard.h"
+#include "pf/ui/Keyboard.h"
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/TextLayout.h"
-#include "runtime/NotificationCenter.h"
-#include "ui/Responder.h"
-#include "ui/View.h"
-#include "ui/Window.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/TextLayout.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Responder.h"
+#include "pf/ui/View.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

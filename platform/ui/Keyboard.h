@@ -12,11 +12,11 @@
 //   pf::Rect end = pf::Keyboard::frameFromValue(n.userInfo()[pf::Keyboard::FrameEndUserInfoKey]);
 #pragma once
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "graphics/Geometry.h"
-#include "runtime/Timer.h"
-#include "ui/TextInput.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/TextInput.h"
 
 namespace pf {
 

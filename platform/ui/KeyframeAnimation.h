@@ -18,10 +18,10 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "graphics/AffineTransform.h"
-#include "graphics/Geometry.h"
-#include "runtime/Action.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/AffineTransform.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/runtime/Action.h"
 
 namespace pf {
 

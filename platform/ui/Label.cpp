@@ -1,8 +1,8 @@
-#include "ui/Label.h"
+#include "pf/ui/Label.h"
 
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "graphics/AttributedString.h"
-#include "graphics/Font.h"
-#include "graphics/TextLayout.h"
-#include "ui/View.h"
+#include "pf/graphics/AttributedString.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/TextLayout.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

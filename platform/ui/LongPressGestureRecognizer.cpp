@@ -1,4 +1,4 @@
-#include "ui/LongPressGestureRecognizer.h"
+#include "pf/ui/LongPressGestureRecognizer.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // it begins when the time is up, changes as the finger then moves, and ends when it lifts.
 #pragma once
 
-#include "ui/GestureRecognizer.h"
+#include "pf/ui/GestureRecognizer.h"
 
 namespace pf {
 

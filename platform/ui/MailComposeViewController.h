@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "ui/NavigationController.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/ui/NavigationController.h"
 
 namespace pf {
 

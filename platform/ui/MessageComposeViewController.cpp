@@ -1,9 +1,9 @@
-#include "ui/MessageComposeViewController.h"
+#include "pf/ui/MessageComposeViewController.h"
 
-#include "ui/Label.h"
-#include "ui/Outbox.h"
-#include "ui/Screen.h"
-#include "ui/TextView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Outbox.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TextView.h"
 
 namespace pf {
 

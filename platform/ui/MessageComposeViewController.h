@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Error.h"
-#include "ui/NavigationController.h"
+#include "pf/foundation/Error.h"
+#include "pf/ui/NavigationController.h"
 
 namespace pf {
 

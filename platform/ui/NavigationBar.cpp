@@ -1,10 +1,10 @@
-#include "ui/NavigationBar.h"
+#include "pf/ui/NavigationBar.h"
 
 #include <algorithm>
 
-#include "graphics/GraphicsContext.h"
-#include "ui/Screen.h"
-#include "ui/StatusBar.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/StatusBar.h"
 
 namespace pf {
 

@@ -14,11 +14,11 @@
 #include <map>
 #include <vector>
 
-#include "graphics/Font.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/NavigationItem.h"
+#include "pf/graphics/Font.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/NavigationItem.h"
 
 namespace pf {
 

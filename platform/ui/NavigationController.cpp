@@ -1,13 +1,13 @@
-#include "ui/NavigationController.h"
+#include "pf/ui/NavigationController.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "ui/ScreenEdgePanGestureRecognizer.h"
-#include "ui/Screen.h"
-#include "ui/TabBarController.h"
-#include "ui/TransitionAnimator.h"
+#include "pf/ui/ScreenEdgePanGestureRecognizer.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TabBarController.h"
+#include "pf/ui/TransitionAnimator.h"
 
 namespace pf {
 

@@ -16,9 +16,9 @@
 
 #include <vector>
 
-#include "ui/GestureRecognizer.h"
-#include "ui/NavigationBar.h"
-#include "ui/ViewController.h"
+#include "pf/ui/GestureRecognizer.h"
+#include "pf/ui/NavigationBar.h"
+#include "pf/ui/ViewController.h"
 
 namespace pf {
 

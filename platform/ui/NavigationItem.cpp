@@ -1,4 +1,4 @@
-#include "ui/NavigationItem.h"
+#include "pf/ui/NavigationItem.h"
 
 namespace pf {
 

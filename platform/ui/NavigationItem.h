@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/BarButtonItem.h"
+#include "pf/ui/BarButtonItem.h"
 
 namespace pf {
 

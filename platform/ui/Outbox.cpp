@@ -1,10 +1,10 @@
-#include "ui/Outbox.h"
+#include "pf/ui/Outbox.h"
 
 #include <cstdio>
 
-#include "foundation/FileManager.h"
-#include "foundation/Json.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Sandbox.h"
 
 namespace pf {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "ui/PageControl.h"
+#include "pf/ui/PageControl.h"
 
 #include <algorithm>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 // moves one page that way and sends ValueChanged.
 #pragma once
 
-#include "ui/Control.h"
+#include "pf/ui/Control.h"
 
 namespace pf {
 

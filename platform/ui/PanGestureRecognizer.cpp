@@ -1,4 +1,4 @@
-#include "ui/PanGestureRecognizer.h"
+#include "pf/ui/PanGestureRecognizer.h"
 
 #include <cmath>
 

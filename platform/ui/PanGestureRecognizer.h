@@ -6,7 +6,7 @@
 #include <deque>
 #include <limits>
 
-#include "ui/GestureRecognizer.h"
+#include "pf/ui/GestureRecognizer.h"
 
 namespace pf {
 

@@ -1,12 +1,12 @@
-#include "ui/PhotoAlbum.h"
+#include "pf/ui/PhotoAlbum.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pf {
 

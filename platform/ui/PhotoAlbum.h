@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Error.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Error.h"
+#include "pf/graphics/Image.h"
 
 namespace pf {
 

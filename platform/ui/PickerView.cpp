@@ -1,9 +1,9 @@
-#include "ui/PickerView.h"
+#include "pf/ui/PickerView.h"
 
 #include <cmath>
 
-#include "ui/Label.h"
-#include "ui/TapGestureRecognizer.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/TapGestureRecognizer.h"
 
 namespace pf {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ScrollView.h"
+#include "pf/ui/ScrollView.h"
 
 namespace pf {
 

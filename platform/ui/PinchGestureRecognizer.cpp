@@ -1,4 +1,4 @@
-#include "ui/PinchGestureRecognizer.h"
+#include "pf/ui/PinchGestureRecognizer.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // second, the location the point between them.
 #pragma once
 
-#include "ui/GestureRecognizer.h"
+#include "pf/ui/GestureRecognizer.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "ui/ProgressView.h"
+#include "pf/ui/ProgressView.h"
 
 #include <algorithm>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -1,7 +1,7 @@
 // A thin bar showing progress from 0 to 1 (downloads, uploads).
 #pragma once
 
-#include "ui/View.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

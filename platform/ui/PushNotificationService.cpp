@@ -1,7 +1,7 @@
-#include "ui/PushNotificationService.h"
+#include "pf/ui/PushNotificationService.h"
 
-#include "runtime/RunLoop.h"
-#include "ui/Application.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Application.h"
 
 namespace pf {
 

@@ -3,8 +3,8 @@
 // or the controller that owns the view.
 #pragma once
 
-#include "foundation/Object.h"
-#include "ui/Event.h"
+#include "pf/foundation/Object.h"
+#include "pf/ui/Event.h"
 
 namespace pf {
 

@@ -1,4 +1,4 @@
-#include "ui/Screen.h"
+#include "pf/ui/Screen.h"
 
 namespace pf {
 

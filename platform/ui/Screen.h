@@ -5,8 +5,8 @@
 //   pf::Screen::main().statusBar().setHidden(true);
 #pragma once
 
-#include "graphics/Geometry.h"
-#include "ui/StatusBar.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/ui/StatusBar.h"
 
 namespace pf {
 

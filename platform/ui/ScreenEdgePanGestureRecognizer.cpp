@@ -1,4 +1,4 @@
-#include "ui/ScreenEdgePanGestureRecognizer.h"
+#include "pf/ui/ScreenEdgePanGestureRecognizer.h"
 
 #include <cmath>
 

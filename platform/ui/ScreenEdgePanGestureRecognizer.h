@@ -3,7 +3,7 @@
 // right, makes it fail, so the views inside keep their own gestures.
 #pragma once
 
-#include "ui/PanGestureRecognizer.h"
+#include "pf/ui/PanGestureRecognizer.h"
 
 namespace pf {
 

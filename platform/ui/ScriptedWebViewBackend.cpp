@@ -1,6 +1,6 @@
-#include "ui/ScriptedWebViewBackend.h"
+#include "pf/ui/ScriptedWebViewBackend.h"
 
-#include "runtime/RunLoop.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pf {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Error.h"
-#include "ui/WebView.h"
-#include "ui/WebViewBackend.h"
+#include "pf/foundation/Error.h"
+#include "pf/ui/WebView.h"
+#include "pf/ui/WebViewBackend.h"
 
 namespace pf {
 

@@ -1,13 +1,13 @@
-#include "ui/ScrollView.h"
+#include "pf/ui/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "runtime/Clock.h"
-#include "ui/Animator.h"
-#include "ui/PanGestureRecognizer.h"
-#include "ui/PinchGestureRecognizer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/ui/Animator.h"
+#include "pf/ui/PanGestureRecognizer.h"
+#include "pf/ui/PinchGestureRecognizer.h"
 
 namespace pf {
 

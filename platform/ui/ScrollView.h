@@ -11,10 +11,10 @@
 //   scroller->setContentOffset({0, 300}, /*animated*/ true);
 #pragma once
 
-#include "ui/DisplayLink.h"
-#include "ui/GestureRecognizer.h"
-#include "ui/ScrollViewDelegate.h"
-#include "ui/View.h"
+#include "pf/ui/DisplayLink.h"
+#include "pf/ui/GestureRecognizer.h"
+#include "pf/ui/ScrollViewDelegate.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

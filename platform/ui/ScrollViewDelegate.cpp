@@ -1,8 +1,8 @@
-#include "ui/ScrollViewDelegate.h"
+#include "pf/ui/ScrollViewDelegate.h"
 
 #include <algorithm>
 
-#include "ui/View.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "foundation/Object.h"
-#include "graphics/Geometry.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Geometry.h"
 
 namespace pf {
 

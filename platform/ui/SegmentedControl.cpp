@@ -1,10 +1,10 @@
-#include "ui/SegmentedControl.h"
+#include "pf/ui/SegmentedControl.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/TextLayout.h"
 
 namespace pf {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Font.h"
-#include "graphics/Image.h"
-#include "ui/Control.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Control.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "ui/Slider.h"
+#include "pf/ui/Slider.h"
 
 #include <algorithm>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -3,8 +3,8 @@
 // value in code sends nothing.
 #pragma once
 
-#include "graphics/Image.h"
-#include "ui/Control.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Control.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "ui/StatusBar.h"
+#include "pf/ui/StatusBar.h"
 
-#include "graphics/Font.h"
-#include "graphics/GraphicsContext.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/TextLayout.h"
 
 namespace pf {
 

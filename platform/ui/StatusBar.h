@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graphics/Geometry.h"
+#include "pf/graphics/Geometry.h"
 
 namespace pf {
 

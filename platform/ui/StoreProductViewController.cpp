@@ -1,14 +1,14 @@
-#include "ui/StoreProductViewController.h"
+#include "pf/ui/StoreProductViewController.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/Url.h"
-#include "runtime/RunLoop.h"
-#include "ui/Application.h"
-#include "ui/Button.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
+#include "pf/foundation/Url.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
 
 namespace pf {
 

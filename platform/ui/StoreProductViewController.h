@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-#include "foundation/Error.h"
-#include "ui/ViewController.h"
+#include "pf/foundation/Error.h"
+#include "pf/ui/ViewController.h"
 
 namespace pf {
 

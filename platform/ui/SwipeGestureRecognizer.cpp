@@ -1,4 +1,4 @@
-#include "ui/SwipeGestureRecognizer.h"
+#include "pf/ui/SwipeGestureRecognizer.h"
 
 #include <cmath>
 

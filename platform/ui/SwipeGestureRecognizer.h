@@ -2,7 +2,7 @@
 // kMinimumDistance points mostly along one axis within kMaximumDuration seconds.
 #pragma once
 
-#include "ui/GestureRecognizer.h"
+#include "pf/ui/GestureRecognizer.h"
 
 namespace pf {
 

@@ -1,8 +1,8 @@
-#include "ui/Switch.h"
+#include "pf/ui/Switch.h"
 
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

@@ -2,7 +2,7 @@
 // other side) and sends ValueChanged; setting it in code sends nothing.
 #pragma once
 
-#include "ui/Control.h"
+#include "pf/ui/Control.h"
 
 namespace pf {
 

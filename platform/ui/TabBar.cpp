@@ -1,9 +1,9 @@
-#include "ui/TabBar.h"
+#include "pf/ui/TabBar.h"
 
 #include <algorithm>
 
-#include "graphics/GraphicsContext.h"
-#include "ui/Screen.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/Screen.h"
 
 namespace pf {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/TabBarItem.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/TabBarItem.h"
 
 namespace pf {
 

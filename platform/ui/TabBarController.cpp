@@ -1,9 +1,9 @@
-#include "ui/TabBarController.h"
+#include "pf/ui/TabBarController.h"
 
 #include <algorithm>
 
-#include "ui/NavigationController.h"
-#include "ui/Screen.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/Screen.h"
 
 namespace pf {
 

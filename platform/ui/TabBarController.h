@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "ui/TabBar.h"
-#include "ui/ViewController.h"
+#include "pf/ui/TabBar.h"
+#include "pf/ui/ViewController.h"
 
 namespace pf {
 

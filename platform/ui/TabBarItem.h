@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "graphics/Image.h"
+#include "pf/graphics/Image.h"
 
 namespace pf {
 

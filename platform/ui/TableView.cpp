@@ -1,11 +1,11 @@
-#include "ui/TableView.h"
+#include "pf/ui/TableView.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "runtime/RunLoop.h"
-#include "ui/Label.h"
-#include "ui/SwipeGestureRecognizer.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/SwipeGestureRecognizer.h"
 
 namespace pf {
 

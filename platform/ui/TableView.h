@@ -20,9 +20,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/IndexPath.h"
-#include "ui/ScrollView.h"
-#include "ui/TableViewCell.h"
+#include "pf/foundation/IndexPath.h"
+#include "pf/ui/ScrollView.h"
+#include "pf/ui/TableViewCell.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
-#include "ui/TableViewCell.h"
+#include "pf/ui/TableViewCell.h"
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 namespace pf {
 

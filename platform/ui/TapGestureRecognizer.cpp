@@ -1,4 +1,4 @@
-#include "ui/TapGestureRecognizer.h"
+#include "pf/ui/TapGestureRecognizer.h"
 
 #include <cmath>
 

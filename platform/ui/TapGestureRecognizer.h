@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "ui/GestureRecognizer.h"
+#include "pf/ui/GestureRecognizer.h"
 
 namespace pf {
 

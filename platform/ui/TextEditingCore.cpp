@@ -1,8 +1,8 @@
-#include "ui/TextEditingCore.h"
+#include "pf/ui/TextEditingCore.h"
 
 #include <algorithm>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 namespace pf {
 

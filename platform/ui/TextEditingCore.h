@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/Range.h"
+#include "pf/foundation/Range.h"
 
 namespace pf {
 

@@ -1,13 +1,13 @@
-#include "ui/TextField.h"
+#include "pf/ui/TextField.h"
 
 #include <cmath>
 
-#include "foundation/Text.h"
-#include "graphics/GraphicsContext.h"
-#include "graphics/TextLayout.h"
-#include "runtime/NotificationCenter.h"
-#include "ui/Button.h"
-#include "ui/Window.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/TextLayout.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "graphics/Font.h"
-#include "graphics/ParagraphStyle.h"
-#include "ui/Control.h"
-#include "ui/TextEditingCore.h"
-#include "ui/TextInput.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/ParagraphStyle.h"
+#include "pf/ui/Control.h"
+#include "pf/ui/TextEditingCore.h"
+#include "pf/ui/TextInput.h"
 
 namespace pf {
 

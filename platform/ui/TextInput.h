@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/Range.h"
+#include "pf/foundation/Range.h"
 
 namespace pf {
 

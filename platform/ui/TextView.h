@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "graphics/AttributedString.h"
-#include "graphics/Font.h"
-#include "graphics/ParagraphStyle.h"
-#include "ui/TextEditingCore.h"
-#include "ui/TextInput.h"
-#include "ui/View.h"
+#include "pf/graphics/AttributedString.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/ParagraphStyle.h"
+#include "pf/ui/TextEditingCore.h"
+#include "pf/ui/TextInput.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

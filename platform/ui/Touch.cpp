@@ -1,7 +1,7 @@
-#include "ui/Touch.h"
+#include "pf/ui/Touch.h"
 
-#include "ui/View.h"
-#include "ui/Window.h"
+#include "pf/ui/View.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

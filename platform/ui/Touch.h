@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "graphics/Geometry.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Geometry.h"
 
 namespace pf {
 

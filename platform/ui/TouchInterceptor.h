@@ -6,8 +6,8 @@
 // or whole (began, then ended) when it ends first.
 #pragma once
 
-#include "foundation/Object.h"
-#include "ui/Event.h"
+#include "pf/foundation/Object.h"
+#include "pf/ui/Event.h"
 
 namespace pf {
 

@@ -1,11 +1,11 @@
-#include "ui/TransitionAnimator.h"
+#include "pf/ui/TransitionAnimator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "runtime/Clock.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf {
 

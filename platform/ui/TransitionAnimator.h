@@ -13,7 +13,7 @@
 
 #include <functional>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

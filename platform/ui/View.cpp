@@ -1,13 +1,13 @@
-#include "ui/View.h"
+#include "pf/ui/View.h"
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

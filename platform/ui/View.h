@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/AffineTransform.h"
-#include "graphics/Color.h"
-#include "graphics/Geometry.h"
-#include "ui/Responder.h"
-#include "ui/TouchInterceptor.h"
+#include "pf/graphics/AffineTransform.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/ui/Responder.h"
+#include "pf/ui/TouchInterceptor.h"
 
 namespace pf {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "ui/Animator.h"
-#include "ui/ImageView.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Animator.h"
+#include "pf/ui/ImageView.h"
 
 namespace pf {
 

@@ -1,12 +1,12 @@
-#include "ui/ViewController.h"
+#include "pf/ui/ViewController.h"
 
 #include <cstdio>
 
-#include "ui/NavigationController.h"
-#include "ui/Screen.h"
-#include "ui/TabBarController.h"
-#include "ui/TransitionAnimator.h"
-#include "ui/Window.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TabBarController.h"
+#include "pf/ui/TransitionAnimator.h"
+#include "pf/ui/Window.h"
 
 namespace pf {
 

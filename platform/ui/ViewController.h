@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/NavigationItem.h"
-#include "ui/Responder.h"
-#include "ui/TabBarItem.h"
-#include "ui/View.h"
-#include "ui/ViewControllerTransitioning.h"
+#include "pf/ui/NavigationItem.h"
+#include "pf/ui/Responder.h"
+#include "pf/ui/TabBarItem.h"
+#include "pf/ui/View.h"
+#include "pf/ui/ViewControllerTransitioning.h"
 
 namespace pf {
 

@@ -8,7 +8,7 @@
 //   nav->setTransitioningDelegate(nav);   // weak
 #pragma once
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 

@@ -4,10 +4,10 @@
 // its bounds when it clips.
 #include <cairo.h>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
-#include "ui/Screen.h"
-#include "ui/View.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

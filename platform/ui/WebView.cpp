@@ -1,4 +1,4 @@
-#include "ui/WebView.h"
+#include "pf/ui/WebView.h"
 
 namespace pf {
 

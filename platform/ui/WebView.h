@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Error.h"
-#include "net/HttpRequest.h"
-#include "ui/View.h"
-#include "ui/WebViewBackend.h"
+#include "pf/foundation/Error.h"
+#include "pf/net/HttpRequest.h"
+#include "pf/ui/View.h"
+#include "pf/ui/WebViewBackend.h"
 
 namespace pf {
 

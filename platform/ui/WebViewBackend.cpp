@@ -1,6 +1,6 @@
-#include "ui/WebViewBackend.h"
+#include "pf/ui/WebViewBackend.h"
 
-#include "ui/ScriptedWebViewBackend.h"
+#include "pf/ui/ScriptedWebViewBackend.h"
 
 namespace pf {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "graphics/Color.h"
-#include "net/HttpRequest.h"
+#include "pf/graphics/Color.h"
+#include "pf/net/HttpRequest.h"
 
 namespace pf {
 

@@ -1,14 +1,14 @@
-#include "ui/Window.h"
+#include "pf/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
-#include "runtime/Clock.h"
-#include "ui/Screen.h"
-#include "ui/Application.h"
-#include "ui/ViewController.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/Clock.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/ViewController.h"
 
 namespace pf {
 

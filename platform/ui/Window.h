@@ -20,8 +20,8 @@
 #include <map>
 #include <vector>
 
-#include "ui/Keyboard.h"
-#include "ui/View.h"
+#include "pf/ui/Keyboard.h"
+#include "pf/ui/View.h"
 
 namespace pf {
 

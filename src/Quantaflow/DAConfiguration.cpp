@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace {
 

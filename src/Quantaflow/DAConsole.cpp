@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 void DAConsole::log(const char* file, int line, const char* function, const std::string& text) {
     const char* slash = std::strrchr(file, '/');

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <limits>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
 
 namespace {
 

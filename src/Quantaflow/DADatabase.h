@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 struct sqlite3;
 

@@ -16,11 +16,11 @@
 #include <unicode/unistr.h>
 
 #include <functional>
-#include "foundation/Crypto.h"
-#include "foundation/Device.h"
-#include "foundation/Keychain.h"
-#include "foundation/Text.h"
-#include "runtime/Reachability.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/Keychain.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Reachability.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "Quantaflow/DADeviceInfo.h"
-#include "foundation/Text.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 // The device facts of a header or campaign record, gathered by DADeviceInfo::snapshot().
 struct DADeviceFacts {

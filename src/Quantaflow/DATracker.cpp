@@ -13,13 +13,13 @@
 #include "Quantaflow/DAJsonFormatter.h"
 #include "Quantaflow/DA_Base64.h"
 #include "Quantaflow/DA_NSCEncryption.h"
-#include "foundation/Crypto.h"
-#include "foundation/Json.h"
-#include "foundation/Text.h"
-#include "net/HttpConnection.h"
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/Clock.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
 
 const char* const DATracker::kCategoryKeys[DATracker::kMaxCategories] = {
     "primeId", "primeLabel", "subId", "subLabel", "thirdId", "thirdLabel", "fourthId", "fourthLabel", "fifthId",

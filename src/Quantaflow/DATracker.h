@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Date.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "runtime/DispatchGroup.h"
-#include "runtime/DispatchQueue.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/runtime/DispatchGroup.h"
+#include "pf/runtime/DispatchQueue.h"
 
 class DADatabase;
 

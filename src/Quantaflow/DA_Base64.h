@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 class DA_Base64 {
 public:

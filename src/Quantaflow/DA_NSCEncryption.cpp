@@ -1,9 +1,9 @@
 #include "Quantaflow/DA_NSCEncryption.h"
 
 #include "Quantaflow/DAConsole.h"
-#include "foundation/Bundle.h"
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 class DA_NSCEncryption {
 public:

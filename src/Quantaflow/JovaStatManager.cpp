@@ -3,9 +3,9 @@
 #include "Quantaflow/DATracker.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/Text.h"
-#include "runtime/DispatchQueue.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/DispatchQueue.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace {
 

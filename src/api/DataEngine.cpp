@@ -21,15 +21,15 @@
 #include "api/ShareLibraryBridge.h"
 #include "api/SyncSNSAccountTask.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/Crypto.h"
-#include "foundation/Device.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/Text.h"
 #include "model/AppSetting.h"
 #include "model/JVUser.h"
 #include "model/PrivateMessage.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Timer.h"
 
 namespace {
 

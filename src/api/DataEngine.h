@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 #include "api/ShareLibraryBridge.h"
-#include "runtime/Action.h"
+#include "pf/runtime/Action.h"
 
 class ZVTaskFacade;
 class ZVTaskResult;

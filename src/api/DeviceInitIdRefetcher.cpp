@@ -6,8 +6,8 @@
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Thread.h"
 
 DeviceInitIdRefetcher& DeviceInitIdRefetcher::sharedInstance() {
     static pf::Ref<DeviceInitIdRefetcher> instance = create();

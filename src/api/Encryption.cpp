@@ -1,7 +1,7 @@
 #include "api/Encryption.h"
 
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 namespace Encryption {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Error.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Value.h"
 
 class ErrorUtil {
 public:

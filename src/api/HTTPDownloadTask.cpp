@@ -4,9 +4,9 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
 
 namespace {
 

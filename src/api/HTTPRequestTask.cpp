@@ -14,14 +14,14 @@
 #include "api/LoginBody.h"
 #include "api/RunInfo.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
-#include "foundation/Text.h"
-#include "foundation/Url.h"
-#include "net/CookieStorage.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Thread.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/Text.h"
+#include "pf/foundation/Url.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Thread.h"
 
 namespace {
 

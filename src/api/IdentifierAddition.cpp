@@ -4,9 +4,9 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "app/Keychain.h"
-#include "foundation/Bundle.h"
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
 
 namespace {
 constexpr const char* kKeyOfUUIDInKeychain = "kKeyOfUUIDInKeychain";

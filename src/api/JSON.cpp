@@ -1,6 +1,6 @@
 #include "api/JSON.h"
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 std::optional<pf::Value> JSON::objectFromJSONData(const pf::Data& data) {
     if (data.empty()) return std::nullopt;   // an empty body is no JSON (and the parser wants bytes)

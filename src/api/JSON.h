@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Value.h"
 
 namespace JSON {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace Jova {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
-#include "foundation/ClassRegistry.h"
-#include "foundation/Data.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class JovaResponseParser : public pf::Object {
 public:

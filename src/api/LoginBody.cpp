@@ -2,8 +2,8 @@
 
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
 #include "api/Encryption.h"
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
 
 std::string LoginBody::encode(const std::string& value) { return ZVURLEncode::URLEncodedString(value); }
 

@@ -7,8 +7,8 @@
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/ErrorUtil.h"
-#include "foundation/UserDefaults.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/NotificationCenter.h"
 
 LoginEngine& LoginEngine::sharedInstance() {
     static pf::Ref<LoginEngine> instance = pf::make<LoginEngine>();

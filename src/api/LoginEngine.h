@@ -12,8 +12,8 @@
 #include "api/LoginEngineDelegate.h"
 #include "api/LoginModel.h"
 #include "api/RunInfo.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class ZVTaskFacade;
 class ZVTaskResult;

@@ -1,7 +1,7 @@
 // The outcome of a login or registration, told to whoever started it (on the main thread).
 #pragma once
 
-#include "foundation/Error.h"
+#include "pf/foundation/Error.h"
 
 class LoginEngineDelegate {
 public:

@@ -6,9 +6,9 @@
 #include "api/HTTPRequestTask.h"
 #include "api/IdentifierAddition.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/Text.h"
 
 RequestDeviceKeyTask::~RequestDeviceKeyTask() = default;
 

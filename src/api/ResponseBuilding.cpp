@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "foundation/Transliterator.h"
+#include "pf/foundation/Transliterator.h"
 #include "model/JVResponseObject.h"
 
 namespace ResponseBuilding {

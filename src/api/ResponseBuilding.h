@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 namespace ResponseBuilding {
 

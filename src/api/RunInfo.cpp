@@ -8,13 +8,13 @@
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
 #include "api/ApiConfiguration.h"
 #include "api/ShareLibraryBridge.h"
-#include "foundation/Bundle.h"
-#include "foundation/UserDefaults.h"
-#include "runtime/Clock.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/Reachability.h"
-#include "runtime/Thread.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/Reachability.h"
+#include "pf/runtime/Thread.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 #include "model/JVResponseObject.h"
 #include "model/JVUser.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class SNSAccount : public pf::Object {
 public:

@@ -9,8 +9,8 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
 #include "api/HTTPRequestTask.h"
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
 #include "model/ImageModel.h"
 #include "model/UploadDataModel.h"
 

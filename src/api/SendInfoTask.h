@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ZVKits/ZVTask/ZVTask.h"
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 class UploadDataModel;
 

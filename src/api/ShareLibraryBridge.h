@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 
 class ShareLibraryBridge {

@@ -11,7 +11,7 @@
 #include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "model/JVUser.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "api/HTTPRequestTask.h"
 #include "api/RunInfo.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Text.h"
 #include "model/AppSetting.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "model/AppInfo.h"
 
 class AppInfoManager;

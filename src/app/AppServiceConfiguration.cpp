@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace {
 

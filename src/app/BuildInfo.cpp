@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "foundation/Bundle.h"
-#include "foundation/PropertyList.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace {
 

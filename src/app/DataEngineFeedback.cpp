@@ -8,9 +8,9 @@
 #include "app/FeedbackTask.h"
 #include "app/JovaCrashManager.h"
 #include "app/LogArchive.h"
-#include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
 #include "model/JVUser.h"
 
 namespace DataEngineFeedback {

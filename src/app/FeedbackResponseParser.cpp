@@ -1,7 +1,7 @@
 #include "app/FeedbackResponseParser.h"
 
 #include "api/ErrorUtil.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 PF_REGISTER_CLASS(FeedbackResponseParser, JovaResponseParser);
 

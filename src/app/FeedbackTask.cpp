@@ -10,10 +10,10 @@
 #include "app/AppServiceConfiguration.h"
 #include "app/FeedbackResponseParser.h"
 #include "app/FeedbackUploadAttachmentsResponseParser.h"
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
 
 // The parsers are found by name; these references keep them in every program that sends feedback.
 extern const std::type_info* const kFeedbackParserClasses[];

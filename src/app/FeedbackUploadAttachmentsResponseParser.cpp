@@ -1,8 +1,8 @@
 #include "app/FeedbackUploadAttachmentsResponseParser.h"
 
 #include "api/ErrorUtil.h"
-#include "foundation/Json.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
 
 PF_REGISTER_CLASS(FeedbackUploadAttachmentsResponseParser, JovaResponseParser);
 

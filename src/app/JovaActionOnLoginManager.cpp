@@ -9,11 +9,11 @@
 #include "api/ShareLibraryBridge.h"
 #include "app/AppServiceConfiguration.h"
 #include "app/RegisterPushDeviceTask.h"
-#include "foundation/Json.h"
-#include "foundation/Text.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
+#include "pf/foundation/UserDefaults.h"
 #include "model/JVUser.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 namespace {
 

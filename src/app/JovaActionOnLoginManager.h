@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
-#include "runtime/Notification.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/Notification.h"
 
 // What the manager asks of the share library, the private-message store and the request hub.
 // The default forwards the user id to the share-library bridge and the requests to the request

@@ -10,13 +10,13 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Text.h"
-#include "runtime/Clock.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/Thread.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/Thread.h"
+#include "pf/runtime/Timer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 namespace pf {
 class DispatchQueue;

@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
-#include "foundation/Text.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Timer.h"
 
 namespace {
 

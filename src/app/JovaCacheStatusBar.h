@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class JovaCacheStatusBar : public pf::Object {
 public:

@@ -12,11 +12,11 @@
 #include "app/AppServiceConfiguration.h"
 #include "app/FeedbackTask.h"
 #include "app/LogArchive.h"
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
+#include "pf/foundation/UserDefaults.h"
 #include "model/JVUser.h"
 
 JovaCrashManager& JovaCrashManager::sharedInstance() {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class JovaCrashManager : public pf::Object {
 public:

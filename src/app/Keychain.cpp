@@ -2,8 +2,8 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/Bundle.h"
-#include "foundation/Keychain.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Keychain.h"
 
 // The stored texts are device identifiers: the log lines name them only as "***".
 

@@ -5,7 +5,7 @@
 #include <zip.h>
 
 #include "ZVKits/ZVFoundation/Extension.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 std::vector<std::string> LogArchive::filesOfFolder(const std::string& folder) {
     std::vector<std::string> files;

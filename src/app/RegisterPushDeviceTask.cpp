@@ -9,9 +9,9 @@
 #include "api/IdentifierAddition.h"
 #include "app/AppServiceConfiguration.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/Text.h"
 
 std::string RegisterPushDeviceTask::platformForDeviceFamilies(const pf::Value& families, bool deviceIsPad) {
     const pf::Array* list = families.asArray();

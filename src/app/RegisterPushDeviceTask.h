@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "runtime/Action.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/runtime/Action.h"
 
 class ZVTaskFacade;
 

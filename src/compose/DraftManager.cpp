@@ -10,9 +10,9 @@
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/InfoSummaryDataResponseParser.h"
 #include "api/RunInfo.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Text.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Text.h"
 #include "model/InfoSummary.h"
 
 using pf::Ref;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "model/Draft.h"
 
 class DraftManager {

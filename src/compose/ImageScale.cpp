@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 
 using pf::Image;

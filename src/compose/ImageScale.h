@@ -1,9 +1,9 @@
 // Redraws and resizings that the photo filters and the upload preparation start from.
 #pragma once
 
-#include "foundation/Object.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 
 class ImageScale {
 public:

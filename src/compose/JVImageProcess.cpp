@@ -10,9 +10,9 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/RunInfo.h"
 #include "compose/MCFilter.h"
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
-#include "runtime/Reachability.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/runtime/Reachability.h"
 
 using pf::Data;
 using pf::Image;

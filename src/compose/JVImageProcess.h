@@ -8,10 +8,10 @@
 #include <string>
 
 #include "compose/ImageScale.h"
-#include "foundation/Data.h"
-#include "foundation/Object.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 
 class JVImageProcess {
 public:

@@ -7,7 +7,7 @@
 #include "compose/ImageScale.h"
 #include "compose/MCImageBlender.h"
 #include "compose/MCImageProcesser.h"
-#include "foundation/Bundle.h"
+#include "pf/foundation/Bundle.h"
 
 using pf::Image;
 using pf::Ref;

@@ -4,8 +4,8 @@
 // background thread, the send task's thread); the only shared state is the tilt-shift band.
 #pragma once
 
-#include "foundation/Object.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Image.h"
 
 class MCFilter {
 public:

@@ -1,8 +1,8 @@
 #include "compose/MCFilterRun.h"
 
 #include "compose/MCFilter.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 
 void MCFilterRun::start(const pf::Ref<pf::Image>& image, int filterIndex, float topFocus, float bottomFocus,
                         std::function<void(pf::Ref<pf::Image>)> done) {

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "foundation/Object.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Object.h"
+#include "pf/graphics/Image.h"
 
 class MCFilterRun {
 public:

@@ -8,12 +8,12 @@
 #include "api/DataEngine.h"
 #include "api/ErrorUtil.h"
 #include "compose/DraftManager.h"
-#include "foundation/FileManager.h"
-#include "runtime/Action.h"
-#include "runtime/Clock.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 
 using pf::Ref;
 

@@ -13,8 +13,8 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "compose/SendStatusBanner.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
 #include "model/Draft.h"
 #include "model/UploadDataModel.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/Data.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/Data.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Timer.h"
 
 namespace {
 

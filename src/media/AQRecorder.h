@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "media/AmrEncoder.h"
 #include "media/AudioSampleSource.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
 
 class AmrClip {
 public:

@@ -2,7 +2,7 @@
 
 #include <opencore-amrnb/interf_enc.h>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 AmrEncoder::AmrEncoder() : state_(Encoder_Interface_init(0)) {}
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "model/JVProperty.h"
 
 class AppInfo : public pf::Object {

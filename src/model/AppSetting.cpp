@@ -2,9 +2,9 @@
 
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/ClassRegistry.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
 
 PF_REGISTER_CLASS(AppSetting, pf::Object);
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 #include "model/JVProperty.h"
 
 class AppSetting : public pf::Object {

@@ -1,6 +1,6 @@
 #include "model/DiscussInfoSummary.h"
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "model/AudioItem.h"
 #include "model/ImageItem.h"
 #include "model/JVUser.h"

@@ -9,7 +9,7 @@
 #include "model/InfoSummary.h"
 #include "model/JVProperty.h"
 #include "model/JVResponseObject.h"
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 class ImageItem;
 class AudioItem;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
 #include "model/ImageModel.h"
 #include "model/InfoSummary.h"
 #include "model/JVProperty.h"

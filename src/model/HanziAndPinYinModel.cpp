@@ -1,7 +1,7 @@
 #include "model/HanziAndPinYinModel.h"
 
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 #include "model/JVResponseObject.h"
 
 PF_REGISTER_CODING_CLASS(HanziAndPinYinModel, pf::Object);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "foundation/Coding.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Coding.h"
+#include "pf/foundation/Object.h"
 #include "model/JVProperty.h"
 
 class HanziAndPinYinModel : public pf::Object, public pf::Coding {

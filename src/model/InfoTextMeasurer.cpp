@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "graphics/Font.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/TextLayout.h"
 
 namespace {
 

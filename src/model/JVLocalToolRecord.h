@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "model/JVProperty.h"
 #include "model/JVTool.h"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/ClassRegistry.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class JVResponseObject {
 public:

@@ -1,12 +1,12 @@
 #include "model/JVTool.h"
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
-#include "foundation/Text.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Text.h"
 #include "model/ImageItem.h"
 #include "model/JVToolServices.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 PF_REGISTER_CODING_CLASS(JVTool, pf::Object);
 

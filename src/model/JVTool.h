@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Coding.h"
+#include "pf/foundation/Coding.h"
 #include "model/JVProperty.h"
 #include "model/JVResponseObject.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class JVTool;
 

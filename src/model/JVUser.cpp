@@ -1,7 +1,7 @@
 #include "model/JVUser.h"
 
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 #include "model/Subject.h"
 
 PF_REGISTER_CODING_CLASS(JVUser, pf::Object);

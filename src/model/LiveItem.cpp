@@ -1,6 +1,6 @@
 #include "model/LiveItem.h"
 
-#include "runtime/Clock.h"
+#include "pf/runtime/Clock.h"
 
 PF_REGISTER_CLASS(LiveItem, pf::Object);
 

@@ -1,7 +1,7 @@
 #include "model/PrivateMessage.h"
 
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 
 PF_REGISTER_CODING_CLASS(PrivateMessage, pf::Object);
 

@@ -1,7 +1,7 @@
 #include "model/Source.h"
 
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 #include "model/JVUser.h"
 
 PF_REGISTER_CODING_CLASS(Source, pf::Object);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "model/ImageModel.h"
 #include "model/JVProperty.h"
 

@@ -1,7 +1,7 @@
 #include "timeline/InfoSummaryBaseCell.h"
 
-#include "graphics/Font.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/TextLayout.h"
 #include "model/AudioInfoSummary.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/GalleryInfoSummary.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class InfoSummary;
 

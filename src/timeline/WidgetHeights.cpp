@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "graphics/Font.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/TextLayout.h"
 #include "model/VoteItem.h"
 
 namespace widget_heights {

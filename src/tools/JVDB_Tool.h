@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "model/JVLocalToolRecord.h"
 
 struct sqlite3;

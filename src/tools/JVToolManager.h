@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 #include "model/JVTool.h"
-#include "runtime/Action.h"
-#include "runtime/RunLoop.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/RunLoop.h"
 #include "tools/JVToolQueue.h"
 #include "tools/JVToolQueueItem.h"
 

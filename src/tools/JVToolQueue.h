@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 #include "tools/JVToolQueueItem.h"
 
 class JVToolQueue : public pf::Object {

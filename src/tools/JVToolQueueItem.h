@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class JVToolQueueItem : public pf::Object {
 public:

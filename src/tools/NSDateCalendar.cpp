@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/DateFormat.h"
+#include "pf/foundation/DateFormat.h"
 
 namespace calendar {
 namespace {

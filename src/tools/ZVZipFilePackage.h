@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
 #include "tools/ZipArchive.h"
 
 class ZVZipFilePackage : public pf::Object {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 namespace fs = std::filesystem;
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
 #include "tools/ZipFilePos.h"
 
 class ZipArchive : public pf::Object {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class ZipFilePos : public pf::Object {
 public:

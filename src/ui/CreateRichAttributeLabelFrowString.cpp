@@ -1,10 +1,10 @@
 #include "ui/CreateRichAttributeLabelFrowString.h"
 
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
-#include "foundation/Regex.h"
-#include "foundation/Text.h"
-#include "graphics/LinkDetector.h"
-#include "graphics/TextLayout.h"
+#include "pf/foundation/Regex.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/LinkDetector.h"
+#include "pf/graphics/TextLayout.h"
 #include "ui/MarkupParser.h"
 #include "ui/RichCommodity.h"
 

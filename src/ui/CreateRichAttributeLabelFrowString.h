@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "foundation/Range.h"
-#include "foundation/Url.h"
-#include "graphics/AttributedString.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Range.h"
+#include "pf/foundation/Url.h"
+#include "pf/graphics/AttributedString.h"
 #include "ui/RichImageInfo.h"
 
 // Marker URLs of mention, topic and subject links; never fetched, never equal to a real link.

@@ -1,7 +1,7 @@
 #include "ui/DiskURLCache.h"
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
 
 std::string DiskURLCache::defaultCachePath() { return pf::joinPath(pf::Sandbox::cachesPath(), "URLCache"); }
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "net/UrlCache.h"
-#include "runtime/DispatchQueue.h"
+#include "pf/net/UrlCache.h"
+#include "pf/runtime/DispatchQueue.h"
 
 class DiskURLCache;
 

@@ -1,6 +1,6 @@
 #include "ui/Escaped.h"
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/StringAdditions.h"
 #include "ui/ScreenMetrics.h"

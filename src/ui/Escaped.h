@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Url.h"
-#include "graphics/Geometry.h"
+#include "pf/foundation/Url.h"
+#include "pf/graphics/Geometry.h"
 
 namespace Escaped {
 

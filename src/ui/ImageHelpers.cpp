@@ -1,12 +1,12 @@
 #include "ui/ImageHelpers.h"
 
-#include "foundation/Bundle.h"
-#include "foundation/Text.h"
-#include "graphics/GraphicsContext.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/GraphicsContext.h"
 #include "ui/Escaped.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/ThemeManager.h"
-#include "ui/Screen.h"
+#include "pf/ui/Screen.h"
 
 namespace Resizable {
 pf::Ref<pf::Image> resizableImageNamed(const std::string& name, pf::EdgeInsets insets) {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Url.h"
-#include "graphics/Color.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Url.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 
 namespace Resizable {
 // The themed image, drawn in nine slices with the insets (the name is passed on as it is).

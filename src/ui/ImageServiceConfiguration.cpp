@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace {
 std::string configured(const char* env, const char* key, const char* fallback) {

@@ -2,8 +2,8 @@
 // row as delegate, and the themed highlight when the row is selected.
 #pragma once
 
-#include "ui/ImageView.h"
-#include "ui/TableViewCell.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/TableViewCell.h"
 
 class JVCellBase;
 

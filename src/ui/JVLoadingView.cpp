@@ -1,6 +1,6 @@
 #include "ui/JVLoadingView.h"
 
-#include "ui/Screen.h"
+#include "pf/ui/Screen.h"
 #include "ui/ThemeManager.h"
 #include "ui/ZVSimpleHUD.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"

@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Error.h"
-#include "runtime/Action.h"
-#include "ui/ActivityIndicatorView.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
+#include "pf/foundation/Error.h"
+#include "pf/runtime/Action.h"
+#include "pf/ui/ActivityIndicatorView.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
 
 class JVLoadingView : public pf::View {
 public:

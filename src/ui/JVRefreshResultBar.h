@@ -1,7 +1,7 @@
 // The one-line bar a screen slides down from its top after a refresh ("更新了 N 条" and the like).
 #pragma once
 
-#include "ui/Label.h"
+#include "pf/ui/Label.h"
 
 class JVRefreshResultBar : public pf::View {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ui/JVRichTextHandler.h"
-#include "ui/TableViewCell.h"
+#include "pf/ui/TableViewCell.h"
 
 class JVRichTableViewCell : public pf::TableViewCell, public RichAttributedLabelDelegate {
 public:

@@ -1,7 +1,7 @@
 #include "ui/JVRichTextHandler.h"
 
-#include "foundation/Text.h"
-#include "ui/Application.h"
+#include "pf/foundation/Text.h"
+#include "pf/ui/Application.h"
 #include "ui/Escaped.h"
 
 namespace {

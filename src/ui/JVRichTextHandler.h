@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/Url.h"
+#include "pf/foundation/Url.h"
 #include "ui/RichAttributedLabel.h"
 
 // What the screens showing rich texts answer.

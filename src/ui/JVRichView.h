@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ui/JVRichTextHandler.h"
-#include "ui/View.h"
+#include "pf/ui/View.h"
 
 class JVRichView : public pf::View, public RichAttributedLabelDelegate {
 public:

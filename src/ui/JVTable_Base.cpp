@@ -1,9 +1,9 @@
 #include "ui/JVTable_Base.h"
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "runtime/Clock.h"
-#include "runtime/DispatchQueue.h"
-#include "ui/Screen.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/ui/Screen.h"
 
 JVTable_Base::JVTable_Base(std::optional<pf::Rect> frame) {
     auto f = frame.value_or(pf::Rect(0, 0, pf::Screen::main().bounds().size.width, 360));

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "ui/ActivityIndicatorView.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/TableView.h"
+#include "pf/ui/ActivityIndicatorView.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/TableView.h"
 
 class LoadMoreCell : public pf::TableViewCell {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/ScrollView.h"
+#include "pf/ui/ScrollView.h"
 
 class LoadMoreListFooterView;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/Bundle.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Text.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
-#include "foundation/Regex.h"
-#include "graphics/AttributedString.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Regex.h"
+#include "pf/graphics/AttributedString.h"
 #include "ui/RichImageInfo.h"
 
 class MarkupParser : public pf::Object {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/UserDefaults.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/Clock.h"
 
 // Installed as the scroll delegate: the list view sees did-scroll, begin and end of dragging
 // first, then every event goes on to the table delegate.

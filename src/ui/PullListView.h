@@ -9,7 +9,7 @@
 
 #include "ui/LoadMoreListFooterView.h"
 #include "ui/PullRefreshHeaderView.h"
-#include "ui/TableView.h"
+#include "pf/ui/TableView.h"
 
 class PullListView;
 

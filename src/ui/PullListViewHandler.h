@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 #include "ui/LoadMoreCell.h"
 #include "ui/PullListView.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/DateFormat.h"
-#include "foundation/Text.h"
-#include "runtime/Clock.h"
-#include "runtime/DispatchQueue.h"
+#include "pf/foundation/DateFormat.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "ui/ThemeManager.h"
 
 PullRefreshHeaderView::PullRefreshHeaderView(const pf::Rect& frame) : pf::View(frame) {

@@ -3,10 +3,10 @@
 // the last refresh underneath.
 #pragma once
 
-#include "foundation/Date.h"
-#include "ui/ActivityIndicatorView.h"
-#include "ui/Label.h"
-#include "ui/ScrollView.h"
+#include "pf/foundation/Date.h"
+#include "pf/ui/ActivityIndicatorView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/ScrollView.h"
 
 class PullRefreshHeaderView;
 

@@ -1,6 +1,6 @@
 #include "ui/RegexMatchEnumerator.h"
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 RegexMatchEnumerator::RegexMatchEnumerator(std::string text, pf::Regex regex)
     : text_(std::move(text)), regex_(std::move(regex)) {}

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Range.h"
-#include "foundation/Regex.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Range.h"
+#include "pf/foundation/Regex.h"
 
 class RegexMatchEnumerator : public pf::Object {
 public:

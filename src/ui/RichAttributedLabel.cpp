@@ -4,15 +4,15 @@
 
 #include <cstdio>
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/Text.h"
-#include "graphics/GraphicsContext.h"
-#include "graphics/LinkDetector.h"
-#include "ui/Application.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/LinkDetector.h"
+#include "pf/ui/Application.h"
 #include "ui/Escaped.h"
-#include "ui/ImageView.h"
+#include "pf/ui/ImageView.h"
 #include "ui/RichCommodity.h"
 #include "ui/ThemeManager.h"
-#include "ui/Touch.h"
+#include "pf/ui/Touch.h"
 
 namespace {
 constexpr float kHighlightCornerRadius = 5;

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/AttributedString.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/AttributedString.h"
+#include "pf/graphics/TextLayout.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/RichButton.h"
 #include "ui/RichImageInfo.h"
-#include "ui/View.h"
+#include "pf/ui/View.h"
 
 class RichAttributedLabel;
 

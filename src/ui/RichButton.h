@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/Button.h"
+#include "pf/ui/Button.h"
 
 class RichButton : public pf::Button {
 public:

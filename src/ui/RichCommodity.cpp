@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "graphics/TextLayout.h"
+#include "pf/graphics/TextLayout.h"
 
 namespace RichCommodityConstructors {
 pf::Size sizeConstrainedToSize(const pf::AttributedString* string, pf::Size size, pf::Range* fitRange) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "foundation/Range.h"
-#include "graphics/AttributedString.h"
-#include "graphics/Geometry.h"
-#include "graphics/ParagraphStyle.h"
+#include "pf/foundation/Range.h"
+#include "pf/graphics/AttributedString.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/ParagraphStyle.h"
 
 namespace RichCommodityConstructors {
 // The suggested size within `size`, each side rounded as floor(value + 1); the characters that

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 struct RichImageInfo {
     int32_t width = 16;        // points: 42 media, 62 link, 16 icon and emoticon

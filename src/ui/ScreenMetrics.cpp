@@ -1,6 +1,6 @@
 #include "ui/ScreenMetrics.h"
 
-#include "ui/Screen.h"
+#include "pf/ui/Screen.h"
 
 namespace ScreenMetrics {
 float scale() { return pf::Screen::main().scale(); }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "foundation/Crypto.h"
-#include "foundation/DateFormat.h"
-#include "foundation/Text.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/DateFormat.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
 #include "ui/ImageServiceConfiguration.h"
 
 namespace Additions {

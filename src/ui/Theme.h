@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class Theme : public pf::Object {
 public:

@@ -6,12 +6,12 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "foundation/Sandbox.h"
-#include "foundation/Text.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "ui/UIColorAdditions.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/Value.h"
-#include "graphics/Color.h"
-#include "graphics/Font.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Value.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 #include "ui/ImageHelpers.h"
 #include "ui/Theme.h"
 

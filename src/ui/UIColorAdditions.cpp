@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 namespace RGB {
 pf::Color colorWithRGB(uint32_t rgb, float alpha) {

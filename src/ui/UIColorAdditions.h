@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
-#include "graphics/Color.h"
+#include "pf/foundation/Value.h"
+#include "pf/graphics/Color.h"
 
 namespace RGB {
 // Red is the value shifted right by 16 without a mask, so values above 0xFFFFFF saturate red.

@@ -1,7 +1,7 @@
 #include "ui/URLUtil.h"
 
-#include "foundation/Text.h"
-#include "foundation/Url.h"
+#include "pf/foundation/Text.h"
+#include "pf/foundation/Url.h"
 
 namespace {
 void collect(pf::Dictionary& into, const std::string& item) {

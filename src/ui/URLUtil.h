@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 class URLUtil {
 public:

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/Text.h"
-#include "graphics/GraphicsContext.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "ui/Escaped.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/ScreenMetrics.h"

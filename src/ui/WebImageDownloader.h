@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
+#include "pf/foundation/Data.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
 
 class WebImageDownloader {
 public:

@@ -1,8 +1,8 @@
 #include "ui/ZVSimpleHUD.h"
 
-#include "runtime/DispatchQueue.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 
 namespace {

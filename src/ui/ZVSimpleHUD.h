@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Error.h"
-#include "ui/Window.h"
+#include "pf/foundation/Error.h"
+#include "pf/ui/Window.h"
 
 class ZVSimpleHUD {
 public:

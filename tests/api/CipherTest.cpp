@@ -3,8 +3,8 @@
 #include "api/Encryption.h"
 #include "api/JVUtil.h"
 #include "api/LoginBody.h"
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
 
 namespace {
 pf::Data hex(std::string_view text) { return *pf::text::hexDecode(text); }

@@ -6,7 +6,7 @@
 #include "api/JovaResponseParser.h"
 #include "api/ListResponseParser.h"
 #include "api/ResponseBuilding.h"
-#include "foundation/ClassRegistry.h"
+#include "pf/foundation/ClassRegistry.h"
 #include "model/AppSetting.h"
 #include "model/HanziAndPinYinModel.h"
 #include "model/JVUser.h"

@@ -3,7 +3,7 @@
 #include "api/ErrorUtil.h"
 #include "api/Jova.h"
 #include "api/JovaResponseParser.h"
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "model/JVUser.h"
 #include "model/Source.h"
 

@@ -6,10 +6,10 @@
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
-#include "foundation/Crypto.h"
+#include "pf/foundation/Crypto.h"
 #include "model/JVUser.h"
-#include "net/CookieStorage.h"
-#include "runtime/Clock.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/runtime/Clock.h"
 
 using namespace apitest;
 

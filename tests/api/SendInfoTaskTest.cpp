@@ -2,7 +2,7 @@
 #include "ApiServerFixture.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/DataEngine.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "model/ImageModel.h"
 #include "model/UploadDataModel.h"
 #include "support/base/TempDir.h"

@@ -6,8 +6,8 @@
 #include "api/DataEngine.h"
 #include "api/HTTPDownloadTask.h"
 #include "api/HTTPUploadTask.h"
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
 #include "support/base/TempDir.h"
 
 using namespace apitest;

@@ -2,7 +2,7 @@
 
 #include "api/RunInfo.h"
 #include "app/AppInfoManager.h"
-#include "foundation/Bundle.h"
+#include "pf/foundation/Bundle.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/AlertPresenter.h"
-#include "foundation/Text.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 

@@ -5,7 +5,7 @@
 #include "api/ErrorUtil.h"
 #include "app/FeedbackTask.h"
 #include "app/LogArchive.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "support/base/TempDir.h"
 
 namespace {

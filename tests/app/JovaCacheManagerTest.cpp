@@ -5,8 +5,8 @@
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "app/JovaCacheManager.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/JovaCacheStatusBar.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "ZVKits/ZVFoundation/ZVCrashReporter.h"
 #include "app/JovaCrashManager.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <set>
 
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 #include "api/IdentifierAddition.h"
 #include "api/RunInfo.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/RegisterPushDeviceTask.h"
 #include "app/BuildInfo.h"
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
 #include "model/JVUser.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
 #include "model/JVUser.h"
 
 namespace {

@@ -171,8 +171,8 @@ TEST(ImageScaling, SizesAndPlacement) {
 }  // namespace
 
 #include "compose/MCFilterRun.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/RunInfo.h"
 #include "compose/JVImageProcess.h"
-#include "foundation/FileManager.h"
-#include "runtime/Reachability.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/runtime/Reachability.h"
 
 namespace {
 

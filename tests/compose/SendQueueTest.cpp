@@ -7,7 +7,7 @@
 #include "api/DataEngine.h"
 #include "compose/DraftManager.h"
 #include "compose/SendInfosManager.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
-#include "runtime/RunLoop.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/ManualClockFixture.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
+#include "pf/foundation/FileManager.h"
 #include "support/base/TempDir.h"
 
 using pf::Bundle;

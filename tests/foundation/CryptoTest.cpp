@@ -10,7 +10,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "foundation/Crypto.h"
+#include "pf/foundation/Crypto.h"
 
 using pf::Crypto;
 using pf::Data;

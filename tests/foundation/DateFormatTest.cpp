@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/DateFormat.h"
+#include "pf/foundation/DateFormat.h"
 
 using pf::Date;
 using pf::DateComponents;

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
 #include "support/base/TempDir.h"
 
 using pf::Data;

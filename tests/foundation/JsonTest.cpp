@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 using pf::Array;
 using pf::Dictionary;

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "foundation/FileManager.h"
-#include "foundation/Keychain.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Keychain.h"
 
 using pf::Data;
 using pf::Keychain;

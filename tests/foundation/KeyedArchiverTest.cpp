@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/KeyedArchiveFormat.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedArchiveFormat.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 
 using pf::Array;
 using pf::Data;

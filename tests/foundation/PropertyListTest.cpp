@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
 #include "support/base/TempDir.h"
 
 using pf::Array;

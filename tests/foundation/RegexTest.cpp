@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Regex.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Regex.h"
+#include "pf/foundation/Text.h"
 
 using pf::Range;
 using pf::Regex;

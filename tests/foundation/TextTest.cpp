@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 using namespace pf::text;
 using pf::Range;

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Transliterator.h"
+#include "pf/foundation/Transliterator.h"
 
 using pf::Transliterator;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Text.h"
-#include "foundation/Url.h"
+#include "pf/foundation/Text.h"
+#include "pf/foundation/Url.h"
 
 using pf::Url;
 

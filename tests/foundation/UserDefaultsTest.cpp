@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/foundation/UserDefaults.h"
 #include "support/base/TempDir.h"
 
 using pf::Array;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/ClassRegistry.h"
-#include "foundation/Value.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/Value.h"
 
 using pf::Value;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/AttributedString.h"
+#include "pf/graphics/AttributedString.h"
 
 using namespace pf;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "graphics/AffineTransform.h"
-#include "graphics/Color.h"
-#include "graphics/Geometry.h"
+#include "pf/graphics/AffineTransform.h"
+#include "pf/graphics/Color.h"
+#include "pf/graphics/Geometry.h"
 
 using namespace pf;
 

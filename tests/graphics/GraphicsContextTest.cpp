@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 
 using namespace pf;
 using Px = Image::Pixel;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/Image.h"
+#include "pf/graphics/Image.h"
 #include "support/base/TempDir.h"
 
 using namespace pf;

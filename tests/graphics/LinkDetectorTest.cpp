@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/LinkDetector.h"
+#include "pf/graphics/LinkDetector.h"
 
 using pf::DetectedLink;
 using pf::LinkDetector;

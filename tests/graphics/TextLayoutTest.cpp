@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/LinkDetector.h"
-#include "graphics/TextLayout.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/LinkDetector.h"
+#include "pf/graphics/TextLayout.h"
 
 using namespace pf;
 

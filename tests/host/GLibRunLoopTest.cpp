@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "HostFixture.h"
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 
 namespace {
 

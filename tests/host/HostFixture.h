@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/Host.h"
+#include "pf/host/Host.h"
 #include "support/host/XvfbDisplay.h"
 
 class HostFixture : public ::testing::Test {

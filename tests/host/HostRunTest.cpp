@@ -3,13 +3,13 @@
 
 #include <filesystem>
 
-#include "foundation/Sandbox.h"
-#include "graphics/Image.h"
-#include "host/Host.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/graphics/Image.h"
+#include "pf/host/Host.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/base/TempDir.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

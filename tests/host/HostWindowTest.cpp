@@ -4,13 +4,13 @@
 #include <gtk/gtk.h>
 
 #include "HostFixture.h"
-#include "host/HostWindow.h"
-#include "ui/Button.h"
-#include "ui/Screen.h"
-#include "ui/ScrollView.h"
-#include "ui/TextField.h"
-#include "ui/WebView.h"
-#include "ui/Window.h"
+#include "pf/host/HostWindow.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/ScrollView.h"
+#include "pf/ui/TextField.h"
+#include "pf/ui/WebView.h"
+#include "pf/ui/Window.h"
 
 using pf::Color;
 using pf::Rect;

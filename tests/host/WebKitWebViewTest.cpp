@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "host/Host.h"
-#include "host/WebKitWebViewBackend.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
+#include "pf/host/Host.h"
+#include "pf/host/WebKitWebViewBackend.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
-#include "ui/WebView.h"
+#include "pf/ui/WebView.h"
 
 using pf::HttpRequest;
 using pf::WebView;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "support/base/TempDir.h"
 #include "ui/DiskURLCache.h"
 

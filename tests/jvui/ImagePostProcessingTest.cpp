@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "graphics/GraphicsContext.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/RunLoop.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/RunLoop.h"
 #include "ui/WebImageDownloader.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/GraphicsContext.h"
+#include "pf/graphics/GraphicsContext.h"
 #include "ui/Escaped.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/WebImageDownloader.h"

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "ui/MarkupParser.h"
 #include "ui/RichCommodity.h"
 

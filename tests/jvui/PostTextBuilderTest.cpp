@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
-#include "foundation/Text.h"
-#include "graphics/TextLayout.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/TextLayout.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/RichCommodity.h"
 

@@ -2,8 +2,8 @@
 // texts, the refresh and load-more thresholds, the footer's no-more state and the refresh time.
 #include <gtest/gtest.h>
 
-#include "foundation/UserDefaults.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/Clock.h"
 #include "support/ui/UiDriver.h"
 #include "ui/PullListView.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Application.h"
+#include "pf/ui/Application.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/RichAttributedLabel.h"
 

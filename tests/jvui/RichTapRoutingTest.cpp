@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "support/ui/UiDriver.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVRichTableViewCell.h"
 #include "ui/JVRichView.h"
-#include "ui/ImageView.h"
+#include "pf/ui/ImageView.h"
 
 using Builder = CreateRichAttributeLabelFrowString;
 

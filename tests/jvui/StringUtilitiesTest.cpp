@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "foundation/DateFormat.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/DateFormat.h"
+#include "pf/runtime/Clock.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/StringAdditions.h"
 #include "ui/URLUtil.h"

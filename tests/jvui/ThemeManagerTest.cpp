@@ -3,9 +3,9 @@
 
 #include <thread>
 
-#include "foundation/FileManager.h"
-#include "foundation/PropertyList.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIColorAdditions.h"

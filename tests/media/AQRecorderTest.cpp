@@ -7,7 +7,7 @@
 #include "media/AQRecorder.h"
 #include "media/AmrClip.h"
 #include "media/ManualSampleSource.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
 

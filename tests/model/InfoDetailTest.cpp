@@ -14,7 +14,7 @@
 #include "model/ToolInfoBlock.h"
 #include "model/VideoInfoBlock.h"
 #include "model/VoteInfoBlock.h"
-#include "runtime/Clock.h"
+#include "pf/runtime/Clock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <thread>
 
 #include "ModelTestSupport.h"
-#include "foundation/ClassRegistry.h"
+#include "pf/foundation/ClassRegistry.h"
 #include "model/AudioInfoSummary.h"
 #include "model/AudioItem.h"
 #include "model/DiscussInfoSummary.h"
@@ -17,7 +17,7 @@
 #include "model/Vote.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
-#include "runtime/Clock.h"
+#include "pf/runtime/Clock.h"
 
 namespace {
 

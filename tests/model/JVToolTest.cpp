@@ -3,7 +3,7 @@
 #include "model/JVLocalToolRecord.h"
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 namespace {
 

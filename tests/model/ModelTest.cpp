@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Json.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 #include "model/Conversation.h"
 #include "model/FriendStatus.h"
 #include "model/JVUser.h"

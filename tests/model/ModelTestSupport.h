@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Json.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 #include "model/InfoTextMeasurer.h"
 
 inline pf::Value json(const char* text) {

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "net/CookieStorage.h"
-#include "net/HttpConnection.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
 
 using namespace pf;

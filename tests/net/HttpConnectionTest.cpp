@@ -4,10 +4,10 @@
 #include <random>
 #include <thread>
 
-#include "net/HttpConnection.h"
-#include "net/HttpError.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/net/HttpError.h"
 #include "NetFixture.h"
-#include "runtime/RunLoop.h"
+#include "pf/runtime/RunLoop.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;

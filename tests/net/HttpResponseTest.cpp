@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/HttpResponse.h"
+#include "pf/net/HttpResponse.h"
 
 using namespace pf;
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "net/CookieStorage.h"
-#include "net/HttpConfiguration.h"
-#include "net/UrlCache.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/net/UrlCache.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/base/TempDir.h"
 #include "support/net/ConnectionRecorder.h"

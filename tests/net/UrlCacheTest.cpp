@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "net/HttpConnection.h"
+#include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
-#include "net/UrlCache.h"
+#include "pf/net/UrlCache.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;

@@ -2,9 +2,9 @@
 
 #include "PeopleTestSupport.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/FileManager.h"
-#include "foundation/KeyedArchiver.h"
-#include "graphics/Image.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/graphics/Image.h"
 
 using namespace peopletest;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
 #include "people/search/SearchRecordsManager.h"
 
 namespace {

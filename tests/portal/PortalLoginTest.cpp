@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PortalTestClient.h"
-#include "net/HttpConfiguration.h"
+#include "pf/net/HttpConfiguration.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {

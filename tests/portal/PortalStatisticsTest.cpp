@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PortalTestClient.h"
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {

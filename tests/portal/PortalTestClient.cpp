@@ -2,9 +2,9 @@
 
 #include <openssl/evp.h>
 
-#include "foundation/Json.h"
-#include "net/HttpConnection.h"
-#include "net/HttpHeaders.h"
+#include "pf/foundation/Json.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/net/HttpHeaders.h"
 
 namespace pftest {
 

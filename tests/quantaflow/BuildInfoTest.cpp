@@ -8,9 +8,9 @@
 #include "app/Keychain.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "foundation/Bundle.h"
-#include "foundation/PropertyList.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/PropertyList.h"
+#include "pf/foundation/UserDefaults.h"
 
 TEST(BuildInfo, FixedConstants) {
     EXPECT_EQ(BuildInfo::getProtocolVersionString(), "1.2.0");

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "Quantaflow/DADatabase.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "support/base/TempDir.h"
 
 namespace {

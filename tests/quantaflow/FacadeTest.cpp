@@ -8,10 +8,10 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "app/BuildInfo.h"
-#include "foundation/Crypto.h"
-#include "foundation/Bundle.h"
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/portal/RunningPortal.h"
 
 namespace {

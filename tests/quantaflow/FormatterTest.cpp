@@ -8,7 +8,7 @@
 #include "support/base/TempDir.h"
 
 #include "Quantaflow/DAJsonFormatter.h"
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 namespace {
 

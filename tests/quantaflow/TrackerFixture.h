@@ -12,7 +12,7 @@
 #include "Quantaflow/DAConfiguration.h"
 #include "Quantaflow/DADatabase.h"
 #include "Quantaflow/DATracker.h"
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "portal/Portal.h"
 #include "support/runtime/ManualClockFixture.h"
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "TrackerFixture.h"
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/NotificationCenter.h"
 
 using qftest::TrackerTest;
 

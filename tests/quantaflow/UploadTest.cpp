@@ -7,9 +7,9 @@
 
 #include "Quantaflow/DA_Base64.h"
 #include "Quantaflow/DA_NSCEncryption.h"
-#include "foundation/Crypto.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/Reachability.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/Reachability.h"
 #include "portal/PortalCipher.h"
 #include "portal/StatisticsReceiver.h"
 #include "support/portal/RunningPortal.h"

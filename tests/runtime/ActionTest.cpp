@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "runtime/Action.h"
+#include "pf/runtime/Action.h"
 
 using pf::Action;
 using pf::Value;

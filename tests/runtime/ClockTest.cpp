@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
+#include "pf/runtime/Timer.h"
 #include "support/runtime/ManualClockFixture.h"
 
 using pf::Clock;

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/DispatchGroup.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/DispatchGroup.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 #include "support/runtime/ManualClockFixture.h"
 
 using pf::DispatchGroup;

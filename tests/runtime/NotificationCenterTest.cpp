@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/runtime/ManualClockFixture.h"
 
 using pf::Notification;

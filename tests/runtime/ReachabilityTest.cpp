@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runtime/NotificationCenter.h"
-#include "runtime/Reachability.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Reachability.h"
 
 using pf::Reachability;
 

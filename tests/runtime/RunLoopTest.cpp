@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 #include "support/runtime/ManualClockFixture.h"
 
 using pf::Date;

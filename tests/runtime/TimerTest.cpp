@@ -3,11 +3,11 @@
 #include <atomic>
 #include <vector>
 
-#include "runtime/Action.h"
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
+#include "pf/runtime/Timer.h"
 #include "support/runtime/ManualClockFixture.h"
 
 using pf::Clock;

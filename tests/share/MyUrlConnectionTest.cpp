@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
-#include "foundation/Text.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/MyUrlConnection.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "support/net/TestHttpServer.h"

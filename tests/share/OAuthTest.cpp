@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/OAuth1/OAuth.h"
 #include "share/OpenPlatform/OAuth1/OAuthBase64.h"
 #include "support/net/TestHttpServer.h"

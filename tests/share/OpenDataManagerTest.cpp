@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "net/HttpConfiguration.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"

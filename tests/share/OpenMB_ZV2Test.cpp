@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "net/HttpConfiguration.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "net/HttpConfiguration.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/PlatformTestSupport.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Text.h"
-#include "net/HttpConfiguration.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth1/OpenPlatform_OAuth1.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"

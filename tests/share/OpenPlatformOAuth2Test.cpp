@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/HttpConfiguration.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"

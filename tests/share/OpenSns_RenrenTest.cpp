@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "foundation/Text.h"
-#include "net/HttpConfiguration.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"

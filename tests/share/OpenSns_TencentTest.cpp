@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "foundation/Text.h"
-#include "net/HttpConfiguration.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/Text.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformBase.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/InfoSummary.h"
 #include "timeline/InfoSummaryBaseCell.h"

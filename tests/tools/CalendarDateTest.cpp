@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/DateFormat.h"
+#include "pf/foundation/DateFormat.h"
 #include "tools/NSDateCalendar.h"
 
 namespace {

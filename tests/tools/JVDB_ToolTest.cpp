@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "tools/JVDB_Tool.h"
 
 namespace {

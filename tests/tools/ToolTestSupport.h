@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "model/JVToolServices.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/Notification.h"
-#include "runtime/NotificationCenter.h"
-#include "runtime/Reachability.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/Notification.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Reachability.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/tools/ZipBuilder.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/FileManager.h"
+#include "pf/foundation/FileManager.h"
 #include "support/base/TempDir.h"
 #include "support/tools/ZipBuilder.h"
 #include "tools/ZVZipFilePackage.h"

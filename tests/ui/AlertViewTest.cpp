@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriverAlerts.h"
-#include "ui/Window.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

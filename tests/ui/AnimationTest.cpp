@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "support/ui/UiDriver.h"
-#include "ui/Animator.h"
-#include "ui/DisplayLink.h"
-#include "ui/KeyframeAnimation.h"
-#include "ui/View.h"
+#include "pf/ui/Animator.h"
+#include "pf/ui/DisplayLink.h"
+#include "pf/ui/KeyframeAnimation.h"
+#include "pf/ui/View.h"
 
 using pf::make;
 using pf::Point;

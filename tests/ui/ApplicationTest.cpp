@@ -2,13 +2,13 @@
 // background tasks on the manual clock, the status bar, and the push stand-in.
 #include <gtest/gtest.h>
 
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/runtime/ManualClockFixture.h"
-#include "ui/Application.h"
-#include "ui/PushNotificationService.h"
-#include "ui/Screen.h"
-#include "ui/ViewController.h"
-#include "ui/Window.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/PushNotificationService.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/ViewController.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "graphics/Image.h"
+#include "pf/graphics/Image.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Button.h"
-#include "ui/Control.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Control.h"
 
 using pf::Button;
 using pf::Control;

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "support/ui/UiDriver.h"
-#include "ui/LongPressGestureRecognizer.h"
-#include "ui/PanGestureRecognizer.h"
-#include "ui/PinchGestureRecognizer.h"
-#include "ui/SwipeGestureRecognizer.h"
-#include "ui/TapGestureRecognizer.h"
+#include "pf/ui/LongPressGestureRecognizer.h"
+#include "pf/ui/PanGestureRecognizer.h"
+#include "pf/ui/PinchGestureRecognizer.h"
+#include "pf/ui/SwipeGestureRecognizer.h"
+#include "pf/ui/TapGestureRecognizer.h"
 
 using pf::GestureRecognizer;
 using pf::make;

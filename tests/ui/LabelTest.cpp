@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "graphics/Font.h"
-#include "graphics/Image.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/Image.h"
 #include "support/ui/UiDriver.h"
-#include "ui/ImageView.h"
-#include "foundation/Text.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
+#include "pf/ui/ImageView.h"
+#include "pf/foundation/Text.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
 
 using pf::Label;
 using pf::make;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriver.h"
-#include "ui/Application.h"
-#include "ui/NavigationController.h"
-#include "ui/Screen.h"
-#include "ui/TabBarController.h"
-#include "ui/Window.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TabBarController.h"
+#include "pf/ui/Window.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriver.h"
-#include "ui/DatePicker.h"
-#include "ui/Label.h"
-#include "ui/PickerView.h"
+#include "pf/ui/DatePicker.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/PickerView.h"
 
 using pf::make;
 using pf::Point;

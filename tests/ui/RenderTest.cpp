@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Screen.h"
-#include "ui/View.h"
-#include "ui/Window.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/View.h"
+#include "pf/ui/Window.h"
 
 using pf::Color;
 using pf::Image;

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "graphics/Image.h"
+#include "pf/graphics/Image.h"
 #include "support/ui/SampleScreen.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/TextField.h"
-#include "ui/TextView.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/TextField.h"
+#include "pf/ui/TextView.h"
 
 // The sample screen lands in the build folder's artifacts/ for a person to look at.
 TEST(SampleScreen, RendersToPNG) {

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "support/ui/UiDriver.h"
-#include "ui/Button.h"
-#include "ui/PanGestureRecognizer.h"
-#include "ui/PinchGestureRecognizer.h"
-#include "ui/ScrollView.h"
-#include "ui/TapGestureRecognizer.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/PanGestureRecognizer.h"
+#include "pf/ui/PinchGestureRecognizer.h"
+#include "pf/ui/ScrollView.h"
+#include "pf/ui/TapGestureRecognizer.h"
 
 using pf::make;
 using pf::Point;

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "support/ui/UiDriver.h"
-#include "ui/ActivityIndicatorView.h"
-#include "ui/PageControl.h"
-#include "ui/ProgressView.h"
-#include "ui/SegmentedControl.h"
-#include "ui/Slider.h"
-#include "ui/Switch.h"
-#include "ui/Screen.h"
-#include "graphics/Image.h"
+#include "pf/ui/ActivityIndicatorView.h"
+#include "pf/ui/PageControl.h"
+#include "pf/ui/ProgressView.h"
+#include "pf/ui/SegmentedControl.h"
+#include "pf/ui/Slider.h"
+#include "pf/ui/Switch.h"
+#include "pf/ui/Screen.h"
+#include "pf/graphics/Image.h"
 
 using pf::Control;
 using pf::make;

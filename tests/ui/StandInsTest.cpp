@@ -3,16 +3,16 @@
 // to the album.
 #include <gtest/gtest.h>
 
-#include "foundation/FileManager.h"
-#include "foundation/Json.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Json.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Application.h"
-#include "ui/ImagePickerController.h"
-#include "ui/MailComposeViewController.h"
-#include "ui/MessageComposeViewController.h"
-#include "ui/Outbox.h"
-#include "ui/PhotoAlbum.h"
-#include "ui/StoreProductViewController.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/ImagePickerController.h"
+#include "pf/ui/MailComposeViewController.h"
+#include "pf/ui/MessageComposeViewController.h"
+#include "pf/ui/Outbox.h"
+#include "pf/ui/PhotoAlbum.h"
+#include "pf/ui/StoreProductViewController.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "support/ui/UiDriver.h"
-#include "ui/TableView.h"
+#include "pf/ui/TableView.h"
 
 using pf::IndexPath;
 using pf::make;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Text.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Button.h"
-#include "ui/Keyboard.h"
-#include "ui/TextField.h"
-#include "ui/TextView.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Keyboard.h"
+#include "pf/ui/TextField.h"
+#include "pf/ui/TextView.h"
 
 using pf::Keyboard;
 using pf::make;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "support/ui/UiDriver.h"
-#include "ui/View.h"
-#include "ui/Window.h"
+#include "pf/ui/View.h"
+#include "pf/ui/Window.h"
 
 using pf::make;
 using pf::Point;

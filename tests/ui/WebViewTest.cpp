@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "runtime/RunLoop.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/ui/UiDriver.h"
-#include "ui/ScriptedWebViewBackend.h"
-#include "ui/WebView.h"
+#include "pf/ui/ScriptedWebViewBackend.h"
+#include "pf/ui/WebView.h"
 
 using pf::HttpRequest;
 using pf::ScriptedPage;

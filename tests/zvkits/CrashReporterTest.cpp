@@ -15,8 +15,8 @@
 
 #include "ZVKits/ZVFoundation/ZVCrashReporter.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Json.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace fs = std::filesystem;
 

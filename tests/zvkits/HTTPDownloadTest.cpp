@@ -9,10 +9,10 @@
 
 #include "ZVKits/ZVHTTPEngine/ZVHTTPDownload.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Crypto.h"
-#include "foundation/KeyedArchiver.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
 
@@ -325,8 +325,8 @@ TEST_F(ZVHTTPDownloadTest, CancelFromAnotherThreadReportsNothing) {
     EXPECT_FALSE(listener->ended());
 }
 
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/NotificationCenter.h"
 
 TEST_F(ZVHTTPDownloadTest, ResigningActiveSavesProgressAtTheNextChunk) {
     std::string body = pattern(3 * 1024 * 1024);
@@ -381,7 +381,7 @@ TEST_F(ZVHTTPDownloadTest, UnknownLengthComesWholeInOneSection) {
     EXPECT_EQ(r[1], "");   // no range to ask for
 }
 
-#include "net/HttpError.h"
+#include "pf/net/HttpError.h"
 #include "support/runtime/ManualClockFixture.h"
 
 TEST_F(ZVHTTPDownloadTest, StalledTransferTimesOutAndKeepsItsProgress) {

@@ -6,8 +6,8 @@
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPFileUpload.h"
-#include "net/HttpConfiguration.h"
-#include "runtime/RunLoop.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
 

@@ -139,7 +139,7 @@ TEST(ZVLogRedaction, SecretsNeverReachALine) {
     EXPECT_EQ(readFile(dir.file("Logs/log.txt")).find("topsecret"), std::string::npos);
 }
 
-#include "runtime/Thread.h"
+#include "pf/runtime/Thread.h"
 
 TEST(ZVLogger, ThreadNamesInBrackets) {
     pftest::TempDir dir;
@@ -162,8 +162,8 @@ TEST(ZVLogger, ThreadNamesInBrackets) {
     EXPECT_NE(text.find("[null] m-unnamed\r\n"), std::string::npos);
 }
 
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/runtime/ManualClockFixture.h"
 
 TEST(ZVLogger, MonthNameFollowsTimeChangeNotifications) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/Security.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/UserDefaults.h"
 #include "support/base/TempDir.h"
 
 namespace {

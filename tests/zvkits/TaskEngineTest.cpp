@@ -21,9 +21,9 @@
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
-#include "foundation/Json.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Thread.h"
+#include "pf/foundation/Json.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Thread.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
-#include "foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
 
 namespace fs = std::filesystem;
 

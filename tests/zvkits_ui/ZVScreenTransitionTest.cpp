@@ -7,11 +7,11 @@
 
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
-#include "graphics/Font.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/graphics/Font.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "support/ui/UiDriver.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
 
 using pf::Color;
 using pf::Rect;

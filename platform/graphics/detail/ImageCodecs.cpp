@@ -1,4 +1,4 @@
-#include "graphics/detail/ImageCodecs.h"
+#include "pf/graphics/detail/ImageCodecs.h"
 
 #include <algorithm>
 #include <cmath>

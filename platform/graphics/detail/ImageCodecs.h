@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 
 namespace pf::detail {
 

@@ -1,4 +1,4 @@
-#include "graphics/detail/TextEngine.h"
+#include "pf/graphics/detail/TextEngine.h"
 
 #include <cstring>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include <pango/pangocairo.h>
 
-#include "graphics/Font.h"
+#include "pf/graphics/Font.h"
 
 namespace pf::detail {
 

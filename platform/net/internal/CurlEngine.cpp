@@ -1,4 +1,4 @@
-#include "net/internal/CurlEngine.h"
+#include "pf/net/internal/CurlEngine.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -17,11 +17,11 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "net/CookieStorage.h"
-#include "net/HttpError.h"
-#include "net/internal/ConfigSnapshot.h"
-#include "runtime/RunLoop.h"
-#include "net/internal/HeaderText.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/net/HttpError.h"
+#include "pf/net/internal/ConfigSnapshot.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/net/internal/HeaderText.h"
 
 namespace pf::net {
 namespace {

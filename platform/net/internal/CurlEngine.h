@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "net/HttpHeaders.h"
-#include "net/HttpRequest.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/net/HttpHeaders.h"
+#include "pf/net/HttpRequest.h"
 
 namespace pf::net {
 

@@ -1,5 +1,5 @@
-#include "net/internal/UrlParts.h"
-#include "net/internal/HeaderText.h"
+#include "pf/net/internal/UrlParts.h"
+#include "pf/net/internal/HeaderText.h"
 
 #include <cctype>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace portal {
 

@@ -12,7 +12,7 @@
 
 #include <httplib.h>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "portal/PortalCipher.h"
 
 namespace portal {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 #include "portal/Database.h"
 #include "portal/StatUpload.h"
 

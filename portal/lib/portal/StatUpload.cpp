@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 
 namespace portal {
 

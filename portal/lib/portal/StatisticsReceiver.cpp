@@ -4,7 +4,7 @@
 
 #include <openssl/evp.h>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "portal/PortalCipher.h"
 
 namespace portal {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace portal {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Error.h"
+#include "pf/foundation/Error.h"
 
 namespace Extension {
 

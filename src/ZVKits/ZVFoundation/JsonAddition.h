@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace JsonAddition {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/Crypto.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace Security {
 

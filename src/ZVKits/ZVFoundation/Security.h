@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Data.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Value.h"
 
 namespace pf {
 class UserDefaults;

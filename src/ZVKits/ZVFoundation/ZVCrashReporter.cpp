@@ -23,8 +23,8 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Json.h"
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/UserDefaults.h"
 
 namespace fs = std::filesystem;
 

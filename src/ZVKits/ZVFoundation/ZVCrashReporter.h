@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Date.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class ZVCrashReporter : public pf::Object {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class ZVLoggerImpl : public pf::Object {
 public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class ZVPerformanceProfiler : public pf::Object {
 public:

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/Clock.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/Thread.h"
 
 namespace ZVPlatform {
 
@@ -31,8 +31,8 @@ std::optional<std::string> currentThreadName() {
 
 }  // namespace ZVPlatform
 
-#include "foundation/Bundle.h"
-#include "foundation/Device.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/Device.h"
 
 namespace ZVPlatform {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Date.h"
+#include "pf/foundation/Date.h"
 
 namespace ZVPlatform {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/Extension.h"
-#include "foundation/Sandbox.h"
+#include "pf/foundation/Sandbox.h"
 
 namespace fs = std::filesystem;
 

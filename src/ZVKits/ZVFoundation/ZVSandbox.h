@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class ZVSandbox : public pf::Object {
 public:

@@ -10,11 +10,11 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Text.h"
 
 namespace fs = std::filesystem;
 

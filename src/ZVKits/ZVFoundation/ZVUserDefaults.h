@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 struct sqlite3;
 

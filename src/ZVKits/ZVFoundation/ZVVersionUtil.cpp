@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 namespace {
 std::vector<std::string_view> splitDots(std::string_view s) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class ZVVersionUtil : public pf::Object {
 public:

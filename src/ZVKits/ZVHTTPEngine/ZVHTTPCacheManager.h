@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "foundation/Object.h"
-#include "net/UrlCache.h"
+#include "pf/foundation/Object.h"
+#include "pf/net/UrlCache.h"
 
 class ZVHTTPCacheManager : public pf::Object {
 public:

@@ -6,10 +6,10 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPerformanceProfiler.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
-#include "foundation/Text.h"
-#include "foundation/Url.h"
-#include "net/HttpError.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Text.h"
+#include "pf/foundation/Url.h"
+#include "pf/net/HttpError.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace {
 

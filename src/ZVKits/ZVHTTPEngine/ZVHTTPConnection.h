@@ -12,13 +12,13 @@
 #include <string>
 
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "net/HttpConnection.h"
-#include "net/HttpResponse.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/net/HttpResponse.h"
+#include "pf/runtime/Timer.h"
 
 class ZVHTTPConnection;
 class ZVPerformanceProfiler;

@@ -12,13 +12,13 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Crypto.h"
-#include "foundation/FileManager.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
-#include "foundation/Text.h"
-#include "runtime/ApplicationNotifications.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/ApplicationNotifications.h"
+#include "pf/runtime/NotificationCenter.h"
 
 namespace fs = std::filesystem;
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Date.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
-#include "net/HttpConnection.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Date.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/runtime/RunLoop.h"
 
 class ZVHTTPDownload;
 

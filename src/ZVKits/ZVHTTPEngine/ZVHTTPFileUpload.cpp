@@ -11,9 +11,9 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
-#include "runtime/RunLoop.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace fs = std::filesystem;
 

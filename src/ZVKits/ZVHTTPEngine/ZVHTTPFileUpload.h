@@ -9,11 +9,11 @@
 #include <string>
 
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
-#include "foundation/Data.h"
-#include "foundation/Error.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "net/HttpConnection.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/net/HttpConnection.h"
 
 class ZVHTTPFileUpload;
 

@@ -1,6 +1,6 @@
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 
 namespace ZVURLEncode {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class ZVTask;
 

@@ -4,7 +4,7 @@
 #include "ZVKits/ZVTask/ZVRunningTasks.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
-#include "runtime/Thread.h"
+#include "pf/runtime/Thread.h"
 
 ZVTask::ZVTask(pf::Action observer, pf::Value context)
     : observer_(std::move(observer)), context_(std::move(context)) {}

@@ -12,10 +12,10 @@
 #include <mutex>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "runtime/Action.h"
-#include "runtime/DispatchQueue.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/DispatchQueue.h"
 
 class ZVTaskFacade;
 

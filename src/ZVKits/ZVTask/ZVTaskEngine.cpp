@@ -11,9 +11,9 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVCrashReporter.h"
 #include "ZVKits/ZVTask/ZVTask.h"
-#include "foundation/Json.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Timer.h"
+#include "pf/foundation/Json.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 
 namespace {
 std::string currentExceptionName() {

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "foundation/Object.h"
-#include "runtime/Thread.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/Thread.h"
 
 class ZVTask;
 

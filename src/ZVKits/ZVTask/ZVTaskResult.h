@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "foundation/Error.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
 
 class ZVTaskResult : public pf::Object {
 public:

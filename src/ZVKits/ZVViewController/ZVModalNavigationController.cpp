@@ -1,6 +1,6 @@
 #include "ZVKits/ZVViewController/ZVModalNavigationController.h"
 
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/NotificationCenter.h"
 
 using pf::Rect;
 using pf::Ref;

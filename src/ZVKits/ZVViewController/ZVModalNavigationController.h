@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "graphics/Image.h"
-#include "ui/ImageView.h"
-#include "ui/NavigationController.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/NavigationController.h"
 
 // Posted (object: the modal navigation controller) when its slide-down has finished.
 inline constexpr const char* kZVDismissAnimationDidFinishNotification = "DismissAnimationDidFinish";

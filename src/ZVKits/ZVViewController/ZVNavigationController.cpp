@@ -1,8 +1,8 @@
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
-#include "runtime/NotificationCenter.h"
-#include "ui/TabBarController.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/TabBarController.h"
 
 using pf::Ref;
 using pf::View;

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "ZVKits/ZVViewController/ZVModalNavigationController.h"
-#include "runtime/Notification.h"
+#include "pf/runtime/Notification.h"
 
 class ZVViewController;
 

@@ -4,9 +4,9 @@
 
 #include "ZVKits/ZVViewController/ZVModalNavigationController.h"
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
-#include "foundation/Bundle.h"
-#include "runtime/NotificationCenter.h"
-#include "ui/NavigationController.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/NavigationController.h"
 
 using pf::Point;
 using pf::Rect;

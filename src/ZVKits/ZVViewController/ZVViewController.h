@@ -14,12 +14,12 @@
 
 #include <functional>
 
-#include "graphics/Geometry.h"
-#include "graphics/Image.h"
-#include "ui/GestureRecognizer.h"
-#include "ui/ImageView.h"
-#include "ui/PanGestureRecognizer.h"
-#include "ui/ViewController.h"
+#include "pf/graphics/Geometry.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/GestureRecognizer.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/PanGestureRecognizer.h"
+#include "pf/ui/ViewController.h"
 
 // Posted (object: the screen's navigation controller) when a slide-out has finished.
 inline constexpr const char* kZVPopAnimationDidFinishNotification = "PopAnimationDidFinish";

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 struct sqlite3;
 class Conversation;

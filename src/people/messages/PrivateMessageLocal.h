@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "foundation/Data.h"
+#include "pf/foundation/Data.h"
 #include "model/PrivateMessage.h"
-#include "runtime/Action.h"
+#include "pf/runtime/Action.h"
 
 class ZVTaskFacade;
 class ZVTaskResult;

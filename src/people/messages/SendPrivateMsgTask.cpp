@@ -9,11 +9,11 @@
 #include "api/DataEngine.h"
 #include "api/HTTPRequestTask.h"
 #include "api/RunInfo.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "people/messages/PrivateMessageLocal.h"
-#include "runtime/DispatchQueue.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/NotificationCenter.h"
 
 pf::Ref<ZVTaskFacade> SendPrivateMsgTask::sendMessageToUid(const std::string& uid, const std::string& localMsgId,
                                                           const std::string& msg, const std::string& image,

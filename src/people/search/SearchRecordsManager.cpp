@@ -4,10 +4,10 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "foundation/FileManager.h"
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
-#include "foundation/Text.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
+#include "pf/foundation/Text.h"
 
 SearchRecordsManager::SearchRecordsManager(int32_t type) : type_(int8_t(type)) {
     const std::string path = filePath();

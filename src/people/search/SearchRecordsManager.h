@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class SearchRecordsManager : public pf::Object {
 public:

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
 
 pf::Ref<MyUrlConnection> MyUrlConnection::createConnection(const std::optional<pf::HttpRequest>& request,

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
 
 class OPF_Note : public pf::Object {
 public:

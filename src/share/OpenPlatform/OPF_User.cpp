@@ -1,7 +1,7 @@
 #include "share/OpenPlatform/OPF_User.h"
 
-#include "foundation/KeyedArchiver.h"
-#include "foundation/KeyedUnarchiver.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/KeyedUnarchiver.h"
 
 void OPF_User::encodeWithCoder(pf::KeyedArchiver& coder) const {
     coder.encodeObject(uid, "uid");

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "foundation/Coding.h"
-#include "foundation/Object.h"
+#include "pf/foundation/Coding.h"
+#include "pf/foundation/Object.h"
 
 class OPF_User : public pf::Object, public pf::Coding {
 public:

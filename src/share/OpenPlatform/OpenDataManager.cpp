@@ -6,9 +6,9 @@
 #include <map>
 
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
-#include "foundation/FileManager.h"
-#include "foundation/Sandbox.h"
-#include "foundation/Text.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <atomic>
 
-#include "foundation/FileManager.h"
-#include "foundation/Text.h"
-#include "net/CookieStorage.h"
-#include "runtime/NotificationCenter.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"

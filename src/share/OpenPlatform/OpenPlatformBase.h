@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "net/HttpRequest.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/net/HttpRequest.h"
 #include "share/OpenPlatform/MyUrlConnection.h"
 #include "share/OpenPlatform/OpenPlatformObserver.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "foundation/Text.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
 
 namespace {
 std::atomic<bool> gLogOn{false};

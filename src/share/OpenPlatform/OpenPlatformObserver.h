@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Value.h"
+#include "pf/foundation/Value.h"
 
 class OpenPlatformBase;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
 
 void OpenPlatformUtils::openLog() { OpenPlatformLogging::switchOn(); }

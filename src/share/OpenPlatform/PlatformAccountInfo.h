@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Object.h"
+#include "pf/foundation/Object.h"
 
 class PlatformAccountInfo : public pf::Object {
 public:

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "foundation/UserDefaults.h"
+#include "pf/foundation/UserDefaults.h"
 
 std::string ShareConfiguration::value(const std::string& name, const std::string& fallback) {
     std::string env = "K5_SHARE_";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "net/HttpConnection.h"
-#include "runtime/RunLoop.h"
+#include "pf/net/HttpConnection.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace pftest {
 

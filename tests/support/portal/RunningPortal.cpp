@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "net/HttpConfiguration.h"
+#include "pf/net/HttpConfiguration.h"
 
 namespace pftest {
 

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/Clock.h"
-#include "runtime/RunLoop.h"
-#include "runtime/Timer.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 
 namespace pftest {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "graphics/GraphicsContext.h"
-#include "graphics/Image.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
 
 namespace pftest {
 

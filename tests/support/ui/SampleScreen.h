@@ -3,7 +3,7 @@
 // Chinese text and a follow button.
 #pragma once
 
-#include "ui/View.h"
+#include "pf/ui/View.h"
 
 namespace pftest {
 

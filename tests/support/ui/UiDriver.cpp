@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/Text.h"
-#include "graphics/Image.h"
-#include "runtime/NotificationCenter.h"
-#include "ui/Button.h"
-#include "ui/Label.h"
-#include "ui/Screen.h"
-#include "ui/TextField.h"
-#include "ui/TextView.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TextField.h"
+#include "pf/ui/TextView.h"
 
 namespace pftest {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/runtime/ManualClockFixture.h"
-#include "ui/Window.h"
+#include "pf/ui/Window.h"
 
 namespace pftest {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "graphics/Image.h"
-#include "ui/Window.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/Window.h"
 
 namespace pftest {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "support/ui/UiDriver.h"
-#include "ui/ActionSheet.h"
-#include "ui/AlertView.h"
+#include "pf/ui/ActionSheet.h"
+#include "pf/ui/AlertView.h"
 
 namespace pftest {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "foundation/Crypto.h"
-#include "foundation/Text.h"
-#include "runtime/Clock.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
 #include "share/OpenPlatform/OAuth1/OAuthBase64.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Data.h"
-#include "foundation/Object.h"
-#include "foundation/Value.h"
-#include "net/HttpConnection.h"
+#include "pf/foundation/Data.h"
+#include "pf/foundation/Object.h"
+#include "pf/foundation/Value.h"
+#include "pf/net/HttpConnection.h"
 #include "share/OpenPlatform/OAuth1/OAuthObserver.h"
 
 class OAuth : public pf::Object, public pf::HttpConnectionDelegate {

@@ -1,6 +1,6 @@
 #include "share/OpenPlatform/OAuth1/OpenPlatform_OAuth1.h"
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"

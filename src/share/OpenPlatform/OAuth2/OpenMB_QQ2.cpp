@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/Json.h"
+#include "pf/foundation/Json.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"

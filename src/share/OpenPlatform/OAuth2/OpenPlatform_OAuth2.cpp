@@ -1,6 +1,6 @@
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 
-#include "foundation/Text.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"

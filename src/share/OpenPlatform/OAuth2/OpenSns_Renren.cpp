@@ -1,7 +1,7 @@
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
 
-#include "foundation/Json.h"
-#include "foundation/Text.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
 #include "share/OpenPlatform/ShareConfiguration.h"

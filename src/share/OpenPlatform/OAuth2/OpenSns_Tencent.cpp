@@ -1,8 +1,8 @@
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 
-#include "foundation/FileManager.h"
-#include "foundation/Json.h"
-#include "foundation/Text.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
 #include "share/OpenPlatform/ShareConfiguration.h"
