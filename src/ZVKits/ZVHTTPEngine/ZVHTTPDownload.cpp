@@ -355,9 +355,7 @@ void ZVHTTPDownload::sectionResponse(Section& section, const pf::HttpResponse& r
     section.answered = true;
 }
 
-void ZVHTTPDownload::restartFromZero() {
-    auto keep = self<ZVHTTPDownload>();
-    ZVConsole::writef("%s the server's copy changed, downloading again from the start", description().c_str());
+void ZVHTTPDownload::dropSections() {
     for (auto& s : sections_)
         if (s.connection) s.connection->cancel();
     sections_.clear();
@@ -365,6 +363,12 @@ void ZVHTTPDownload::restartFromZero() {
         ::close(fileHandle_);
         fileHandle_ = -1;
     }
+}
+
+void ZVHTTPDownload::restartFromZero() {
+    auto keep = self<ZVHTTPDownload>();
+    ZVConsole::writef("%s the server's copy changed, downloading again from the start", description().c_str());
+    dropSections();
     removeSideFiles();
     validator_.clear();
     // A copy that keeps changing under the download ends it; the next attempt starts afresh.
@@ -492,13 +496,7 @@ void ZVHTTPDownload::cancelOnThread() {
         httpConnection_->cancel();
         httpConnection_.reset();
     }
-    for (auto& s : sections_)
-        if (s.connection) s.connection->cancel();
-    sections_.clear();
-    if (fileHandle_ >= 0) {
-        ::close(fileHandle_);
-        fileHandle_ = -1;
-    }
+    dropSections();
     std::lock_guard lock(delegateLock_);
     downloadThread_.reset();
 }

@@ -119,6 +119,7 @@ private:
     void sendProbe();
     void probeResponse(const pf::HttpResponse& response);
     void restartFromZero();
+    void dropSections();   // cancels the section connections and closes the partial file
     void removeSideFiles();
     void sectionResponse(Section& section, const pf::HttpResponse& response);
     void finishAll();
