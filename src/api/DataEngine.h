@@ -244,6 +244,7 @@ public:
         const pf::Ref<PrivateMessage>& message, const std::string& localMsgId, const std::string& receiverUid,
         pf::Action observer, pf::Value context)>;
     static void setPrivateMessageSender(PrivateMessageSender sender);
+    static bool hasPrivateMessageSender();
     pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
                                            const std::string& msg, const std::string& image,
                                            const std::string& audio, int64_t duration, int32_t type,

@@ -102,6 +102,7 @@ void JovaCacheManager::setImageCacheCleaner(std::function<void()> cleaner) {
     std::lock_guard<std::mutex> guard(hooksLock);
     imageCacheCleaner = std::move(cleaner);
 }
+bool JovaCacheManager::hasImageCacheCleaner() { return bool(hook(imageCacheCleaner)); }
 void JovaCacheManager::setTrashEmptiedHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> guard(hooksLock);
     trashEmptiedHandler = std::move(handler);

@@ -37,6 +37,7 @@ public:
 
     // Not retained.
     void setDataSource(std::weak_ptr<DiskURLCacheDataSource> dataSource) { dataSource_ = std::move(dataSource); }
+    std::shared_ptr<DiskURLCacheDataSource> dataSource() const { return dataSource_.lock(); }
     // Not kept: the delegate receives the disk queue at once.
     void setDelegate(DiskURLCacheDelegate* delegate);
     // Synchronously on the disk queue: follows the data source's folder; a new folder drops the
