@@ -77,7 +77,7 @@ void JVWebViewController::loadView() {
 
     failedView_ = pf::make<pf::View>(page);
     failedView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    auto failedImage = pf::make<pf::ImageView>(pf::Rect((W - 60) / 2, page.size.height / 2 - 90, 60, 60));
+    auto failedImage = pf::make<pf::ImageView>(pf::Rect((W - 40) / 2, page.size.height / 2 - 70, 40, 40));
     failedImage->setTag(kFailedImageTag);
     failedImage->setAutoresizingMask(pf::View::FlexibleLeftMargin | pf::View::FlexibleRightMargin |
                                      pf::View::FlexibleTopMargin | pf::View::FlexibleBottomMargin);
