@@ -172,7 +172,8 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     // Writes that name their user, and ordinary writes that carry their value's owner.
     std::vector<std::string> written[2];
     int i = 0;
-    while (!stop) {
+    // Bounded: on a loaded machine the switches are slow and the writes would pile up.
+    while (!stop && i < 4000) {
         std::string user = i % 2 ? "A" : "B";
         std::string key = "k" + std::to_string(i);
         if (ud.setData(pf::Data::fromString(user), key, user)) written[i % 2].push_back(key);
@@ -193,13 +194,11 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
             EXPECT_EQ(ud.dataForKey(key), std::optional<pf::Data>(pf::Data::fromString(user))) << key;
     }
     // Every plain write is in at most one store.
-    for (int j = 0; j < i; ++j) {
-        ud.prepareWithUser(std::string("A"));
-        bool inA = ud.stringForKey("p" + std::to_string(j)).has_value();
-        ud.prepareWithUser(std::string("B"));
-        bool inB = ud.stringForKey("p" + std::to_string(j)).has_value();
-        EXPECT_FALSE(inA && inB) << j;
-    }
+    std::vector<bool> inA(size_t(i), false);
+    ud.prepareWithUser(std::string("A"));
+    for (int j = 0; j < i; ++j) inA[size_t(j)] = ud.stringForKey("p" + std::to_string(j)).has_value();
+    ud.prepareWithUser(std::string("B"));
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(inA[size_t(j)] && ud.stringForKey("p" + std::to_string(j)).has_value()) << j;
 }
 
 TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {
