@@ -41,7 +41,7 @@ std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
 // The image parameters may carry what only the storage service should see, so they follow a
 // redirect only within that service: to the same host, or to another address the object-storage
 // test names as the service's (judged by the target's origin alone, which no path can fake).
-bool isSameStorageService(const std::string& originalUrl, const std::string& redirectUrl) {
+static bool isSameStorageService(const std::string& originalUrl, const std::string& redirectUrl) {
     pf::Url from(originalUrl), to(redirectUrl);
     if (!to.isValid() || to.host().empty()) return false;
     if (from.isValid() && from.host() == to.host()) return true;
