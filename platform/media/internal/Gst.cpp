@@ -36,16 +36,24 @@ BusWatch::BusWatch(_GstBus* bus, RunLoop& loop, Handler handler)
 }
 
 BusWatch::~BusWatch() {
+    *alive_ = false;
     loop_->removeFdSource(source_);
     gst_bus_set_flushing(bus_, TRUE);
     gst_object_unref(bus_);
 }
 
 void BusWatch::dispatch() {
-    while (GstMessage* message = gst_bus_pop(bus_)) {
-        handler_(message);
+    // The handler may destroy this watch; what the loop needs is held here.
+    std::shared_ptr<bool> alive = alive_;
+    GstBus* bus = GST_BUS(gst_object_ref(bus_));
+    Handler handler = handler_;
+    while (*alive) {
+        GstMessage* message = gst_bus_pop(bus);
+        if (!message) break;
+        handler(message);
         gst_message_unref(message);
     }
+    gst_object_unref(bus);
 }
 
 // ---- ElementDriver ----------------------------------------------------------------------------

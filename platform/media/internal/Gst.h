@@ -26,7 +26,8 @@ namespace pf::media {
 void ensureGstreamer();
 
 // Hands the messages of a bus to a function on one run loop, through the bus's poll descriptor:
-// no GLib main loop is involved. Stops when destroyed (on that loop's thread).
+// no GLib main loop is involved. Stops when destroyed (on that loop's thread), also from inside
+// its own handler.
 class BusWatch {
 public:
     using Handler = std::function<void(_GstMessage* message)>;
@@ -42,6 +43,7 @@ private:
     RunLoop* loop_;
     RunLoop::SourceId source_ = 0;
     Handler handler_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // One element driven between a source pad and a sink pad of our own. push() runs the element's

@@ -161,13 +161,13 @@ std::string MediaFiles::caf(double seconds, int rate) {
 }
 
 std::string MediaFiles::video(double seconds) {
-    return once(key("video-mp4", seconds, 0), "mp4", [&](const std::string& path) {
+    return once(key("video-3gp", seconds, 0), "3gp", [&](const std::string& path) {
         const int frames = int(std::lround(seconds * 10));
-        return launch("mp4mux name=mux faststart=true ! filesink location=%s "
+        return launch("3gppmux name=mux faststart=true ! filesink location=%s "
                       "videotestsrc num-buffers=" + std::to_string(frames) +
-                          " pattern=ball ! video/x-raw,width=160,height=120,framerate=10/1 ! avenc_mpeg4 ! mux. "
+                          " pattern=ball ! video/x-raw,width=176,height=144,framerate=10/1 ! avenc_h263 ! queue ! mux. "
                           "audiotestsrc " + buffers(seconds, 1024, 44100) +
-                          " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! mux.",
+                          " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
                       path);
     });
 }
