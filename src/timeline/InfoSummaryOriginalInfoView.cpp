@@ -14,7 +14,8 @@
 #include "model/VideoInfoSummary.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
-#include "timeline/WidgetHeights.h"
+#include "timeline/widgets/PKView.h"
+#include "timeline/widgets/VoteFinishView.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/ThemeManager.h"
 
@@ -113,7 +114,7 @@ float InfoSummaryOriginalInfoView::getOriginalInfoHeight(const pf::Ref<InfoSumma
         auto vote = pf::cast<VoteInfoSummary>(info);
         size_t n = vote ? countOf(vote->voteItems()) : 0;
         if (n > 0) {
-            bool results = vote->finished() || widget_heights::anySelected(vote->voteItems());
+            bool results = vote->finished() || VoteFinishView::anySelected(vote->voteItems());
             h += (results ? 45.0f : 40.0f) * float(n) - 10;
         }
         break;
@@ -122,8 +123,8 @@ float InfoSummaryOriginalInfoView::getOriginalInfoHeight(const pf::Ref<InfoSumma
         h = titleHeight() + 5 + 15 + contentHeight();
         auto pk = pf::cast<PKInfoSummary>(info);
         JVList<VoteItem> items = pk ? pk->pkItems() : nullptr;
-        h += widget_heights::pkViewHeight(items, textWidth);
-        if (pk && (pk->finished() || widget_heights::anySelected(items))) h += 21;
+        h += PKView::getPKViewHeight(items, textWidth);
+        if (pk && (pk->finished() || VoteFinishView::anySelected(items))) h += 21;
         break;
     }
     default:
