@@ -14,6 +14,7 @@
 #include "pf/ui/TableView.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/InfoSummaryBaseCell.h"
+#include "timeline/TimelineTheme.h"
 #include "ui/RichInfoTextMeasurer.h"
 
 namespace tltest {
@@ -78,8 +79,11 @@ public:
 
     static pf::Ref<TimelineTable> in(pftest::UiDriver& ui) {
         auto t = pf::make<TimelineTable>();
-        t->table = pf::make<pf::TableView>(ui.window().bounds());
+        // Below the status and navigation bars, on the page colour, as a list screen shows it.
+        const pf::Rect screen = ui.window().bounds();
+        t->table = pf::make<pf::TableView>(pf::Rect(0, 64, screen.size.width, screen.size.height - 64));
         t->table->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
+        t->table->setBackgroundColor(TimelineTheme::color("kPublicMainBgColor"));
         t->table->setDataSource(t);
         t->table->setDelegate(t);
         ui.window().addSubview(t->table);

@@ -13,7 +13,8 @@ void PhotoBorderView::customInit() {
     imageView_->setClipsToBounds(true);
     addSubview(imageView_);
     coverButton_ = pf::make<pf::Button>(bounds());
-    coverButton_->setBackgroundImage(TimelineTheme::image("home_photoBorder"), pf::Control::StateNormal);
+    // The frame keeps its width whatever the thumbnail's size.
+    coverButton_->setBackgroundImage(TimelineTheme::stretchable("home_photoBorder", {4, 4, 4, 4}), pf::Control::StateNormal);
     addSubview(coverButton_);
 }
 
