@@ -1,11 +1,14 @@
 #include "timeline/TimelineTheme.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
 #include "api/RunInfo.h"
+#include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
-#include "ui/UIColorAdditions.h"
+#include "ui/ThemedText.h"
+#include "ui/UIImageCustomDir.h"
 
 namespace TimelineTheme {
 
@@ -39,15 +42,27 @@ pf::Ref<const pf::Image> image(const std::string& name) {
         }
         if (auto it = c.images.find(name); it != c.images.end()) return it->second;
     }
-    pf::Ref<const pf::Image> found = theme.themedImageNamed(name);
+    pf::Ref<const pf::Image> found = CustomDir::imageWithFileName(name);
     std::lock_guard lock(c.lock);
     c.images[name] = found;
     return found;
 }
 
 pf::Ref<const pf::Image> stretchable(const std::string& name, pf::EdgeInsets insets) {
+    char key[96];
+    std::snprintf(key, sizeof key, "|%g,%g,%g,%g", insets.top, insets.left, insets.bottom, insets.right);
+    const std::string cacheKey = name + key;
+    auto& c = cache();
+    {
+        std::lock_guard lock(c.lock);
+        if (auto it = c.images.find(cacheKey); it != c.images.end() && c.folder == ThemeManager::sharedInstance().currentThemeFolder())
+            return it->second;
+    }
     auto base = image(name);
-    return base ? base->resizable(insets) : nullptr;
+    pf::Ref<const pf::Image> made = base ? base->resizable(insets) : nullptr;
+    std::lock_guard lock(c.lock);
+    c.images[cacheKey] = made;
+    return made;
 }
 
 pf::Color color(const std::string& key) { return ThemeManager::sharedInstance().getColorDicWithKey(key); }
@@ -55,10 +70,10 @@ pf::Font font(const std::string& key) { return ThemeManager::sharedInstance().ge
 pf::Font systemFont(const std::string& key) { return pf::Font::systemFont(fontSize(key)); }
 float fontSize(const std::string& key) { return ThemeManager::sharedInstance().fontsizeWithIdentifier(key); }
 
-void colorLabel(pf::Label& label, const std::string& key) { label.setTextColor(color(key)); }
+void colorLabel(pf::Label& label, const std::string& key) { ColorIdentifier::customInitLabelWithColorId(label, key); }
 
 void colorTitle(pf::Button& button, const std::string& key, uint32_t state) {
-    button.setTitleColor(color(key), state);
+    TitleLabelInit::customInitTitleLabelWithColorId(button, key, state);
 }
 
 bool inTextOnlyMode() { return RunInfo::sharedInstance().inTextOnlyMode(); }
@@ -72,7 +87,7 @@ void showUnresizedPicture(pf::ImageView& view, const std::string& url, const pf:
     view.setImage(placeholder);
 }
 
-pf::Ref<const pf::Image> placeholderOfSize(pf::Size size) { return image("photo_default_bg"); }
+pf::Ref<const pf::Image> placeholderOfSize(pf::Size size) { return JVUI::defaultImageOfSize(size); }
 
 void creatAttributedLabel(RichAttributedLabel& label, const std::string& text, bool rich, int32_t fontSize,
                           float labelHeight, const std::optional<CreateRichAttributeLabelFrowString::CustomLink>& link) {
