@@ -4,6 +4,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/RunInfo.h"
 #include "model/AudioInfoSummary.h"
+#include "model/AudioItem.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/GalleryInfoSummary.h"
 #include "model/ImageItem.h"
@@ -25,7 +26,9 @@
 #include "timeline/widgets/PKView.h"
 #include "timeline/widgets/VoteFinishView.h"
 #include "timeline/widgets/VotingView.h"
+#include "timeline/widgets/RecordButton.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
+#include "ui/JVSoundPlayer.h"
 #include "ui/StringAdditions.h"
 #include "ui/ThemeManager.h"
 
@@ -35,8 +38,6 @@ namespace {
 
 template <class T>
 bool hasAny(const JVList<T>& list) { return list && !list->empty(); }
-
-constexpr const char* kPlayStateChange = "kKeyOfPlayStateChangeNotification";
 
 }  // namespace
 
@@ -100,11 +101,7 @@ pf::Ref<pf::TableViewCell> InfoSummaryBaseCell::initWithInfoSummary(const pf::Re
         cell->addCommonViews();
     }
     cell->setInfoSummary(info);
-    if (cell->observesPlayState() && !cell->observingPlayState_) {
-        cell->observingPlayState_ = true;
-        pf::NotificationCenter::defaultCenter().addObserver(
-            cell, &InfoSummaryBaseCell::soundPlayerStateChangeNotification, kPlayStateChange);
-    }
+    if (cell->observesPlayState()) cell->ensureObservingPlayState();
     return cell;
 }
 
@@ -179,6 +176,42 @@ void InfoSummaryBaseCell::fillContentLabel(RichAttributedLabel& label) {
     const auto size = int32_t(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize"));
     TimelineTheme::creatAttributedLabel(label, infoSummary_->text(), infoSummary_->isRich(), size,
                                         infoSummary_->height());
+}
+
+void InfoSummaryBaseCell::ensureObservingPlayState() {
+    if (observingPlayState_) return;
+    observingPlayState_ = true;
+    pf::NotificationCenter::defaultCenter().addObserver(self<InfoSummaryBaseCell>(),
+                                                        &InfoSummaryBaseCell::soundPlayerStateChangeNotification,
+                                                        kKeyOfPlayStateChangeNotification);
+}
+
+bool InfoSummaryBaseCell::soundIsPlaying(const std::string& infoId, const std::string& url) {
+    auto player = JVSoundPlayer::shared();
+    return player->getPlayerState() == JVSoundPlayer::Playing &&
+           player->isEqualWithSoundIdentifer(SoundIdentifier::identifierWithInfoId(infoId, url));
+}
+
+void InfoSummaryBaseCell::audioButtonTapped(RecordButton& button, const JVList<AudioItem>& items) {
+    if (!items || items->empty() || !infoSummary_) return;
+    const auto& clip = items->front();
+    if (!clip || clip->url().empty()) {
+        ZVLogAlert("audio url = nil");
+        return;
+    }
+    bool flag;
+    if (button.isAnimating()) {
+        // Stops at once, without waiting for the player.
+        button.stopAnimation();
+        flag = false;
+    } else {
+        const auto& author = infoSummary_->user();
+        JovaStatManager::sharedInstance().logAudioPlay(author ? JovaStatManager::Arg(author->userId()) : std::nullopt,
+                                                       author ? JovaStatManager::Arg(author->nickname()) : std::nullopt,
+                                                       clip->resId(), clip->url());
+        flag = true;
+    }
+    if (auto d = delegate()) d->audioPlay(self<InfoSummaryBaseCell>(), flag);
 }
 
 // ---- Filling -----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "pf/ui/Button.h"
 #include "pf/ui/TableView.h"
+#include "timeline/InfoSummaryOriginalInfoView.h"
 #include "timeline/widgets/CommentInfoView.h"
 #include "timeline/widgets/PraiseButton.h"
 #include "timeline/widgets/PraiseTimeView.h"
@@ -26,8 +27,10 @@
 #include "timeline/widgets/UserInfoView.h"
 #include "ui/JVRichTableViewCell.h"
 
+class AudioItem;
 class InfoSummary;
 class InfoSummaryBaseCell;
+class RecordButton;
 class SpecialItem;
 
 // What the owner of timeline cells hears. Every operation is optional; the owners answer at
@@ -53,7 +56,9 @@ public:
     virtual void userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) {}
 };
 
-class InfoSummaryBaseCell : public JVRichTableViewCell, public UserInfoViewDelegate {
+class InfoSummaryBaseCell : public JVRichTableViewCell,
+                            public UserInfoViewDelegate,
+                            public InfoSummaryOriginalInfoViewHost {
 public:
     // The width of every cell's layout; rows are laid out for it and grow downwards.
     static constexpr float kCellWidth = 320;
@@ -100,9 +105,9 @@ public:
     // Fills the cell from infoSummary; subclasses fill their own parts after the base's.
     virtual void updateContent();
     void praisePressed();
-    void bgButtonPressed();
-    void bgButtonHightlighted();
-    void bgButtonNomal();
+    void bgButtonPressed() override;
+    void bgButtonHightlighted() override;
+    void bgButtonNomal() override;
     void userHeadPressed() override;
     void adjustPrasieButton();
     // Called by the owner after reloading the row of a refreshed live item.
@@ -125,6 +130,13 @@ protected:
     pf::Ref<pf::Label> makeLabel(const pf::Rect& frame);
     // The content of every timeline cell: the summary's text at its stored height.
     void fillContentLabel(RichAttributedLabel& label);
+    // Follows "kKeyOfPlayStateChangeNotification" from now on (once); held weakly.
+    void ensureObservingPlayState();
+    // The player plays this info's clip (or stream) of the URL now.
+    static bool soundIsPlaying(const std::string& infoId, const std::string& url);
+    // A tap on a clip button: stops its animation at once while it plays, else records the play;
+    // then asks the owner to play or stop the first clip.
+    void audioButtonTapped(RecordButton& button, const JVList<AudioItem>& items);
 
 private:
     pf::Weak<InfoSummaryBaseCellDelegate> delegate_;

@@ -110,6 +110,12 @@ void creatAttributedLabel(RichAttributedLabel& label, const std::string& text, b
     }
 }
 
+std::string audioDurationText(float milliseconds) {
+    const auto seconds = int32_t(milliseconds / 1000);
+    if (milliseconds < 100000) return std::to_string(seconds) + "\"";
+    return std::to_string(seconds / 60) + "'" + std::to_string(seconds % 60) + "\"";
+}
+
 void showAvatar(pf::ImageView& view, const std::string& url) { view.setImage(image("user_avatar_default_60")); }
 
 }  // namespace TimelineTheme

@@ -48,6 +48,10 @@ pf::Ref<const pf::Image> placeholderOfSize(pf::Size size);
 // A user's avatar in the theme's avatar style, with the default avatar until it arrives.
 void showAvatar(pf::ImageView& view, const std::string& url);
 
+// The length text of a clip of the milliseconds: whole seconds and a double-quote mark below
+// 100 s, else minutes, an apostrophe, seconds and the mark.
+std::string audioDurationText(float milliseconds);
+
 // Fills a content label as the rich-text builder does: with an empty text the label is hidden;
 // otherwise it shows the text (rich: links, mentions, topics, subjects and attachments; plain:
 // as it is) in the system font of the size, keeps its origin and width and takes the given
