@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ImageRedirect.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
@@ -38,11 +39,8 @@ std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
 }
 
 std::string HTTPDownloadTask::redirectTarget(const std::string& originalUrl, const std::string& redirectUrl) {
-    size_t mark = originalUrl.find('?');
-    if (isObjectStorageImage(originalUrl) && redirectUrl.find('?') == std::string::npos && mark != std::string::npos &&
-        mark + 1 < originalUrl.size())
-        return redirectUrl + "?" + originalUrl.substr(mark + 1);
-    return redirectUrl;
+    if (!isObjectStorageImage(originalUrl)) return redirectUrl;
+    return ImageRedirect::carryQuery(originalUrl, redirectUrl);
 }
 
 void HTTPDownloadTask::run() {

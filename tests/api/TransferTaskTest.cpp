@@ -72,7 +72,9 @@ TEST(HTTPDownloadTask, RedirectKeepsTheImageQuery) {
         const char* redirect;
         const char* followed;
     } cases[] = {
-        {"http://img/a.jpg?vlt=1&resize=10x10", "http://cdn/a.jpg", "http://cdn/a.jpg?vlt=1&resize=10x10"},
+        {"http://img/a.jpg?vlt=1&resize=10x10", "http://img/b.jpg", "http://img/b.jpg?vlt=1&resize=10x10"},
+        {"http://img/a.jpg?vlt=1&resize=10x10&k5_circle=1", "http://cdn/a.jpg", "http://cdn/a.jpg?resize=10x10&k5_circle=1"},
+        {"http://img/a.jpg?vlt=1&sid=7", "https://cdn/a.jpg", "https://cdn/a.jpg"},
         {"http://img/a.jpg?vlt=1", "http://cdn/a.jpg?sig=2", "http://cdn/a.jpg?sig=2"},
         {"http://other/a.jpg?x=1", "http://cdn/a.jpg", "http://cdn/a.jpg"},
     };
