@@ -13,6 +13,7 @@
 #include "pf/host/GLibRunLoopSource.h"
 #include "pf/host/HostWindow.h"
 #include "pf/host/WebKitWebViewBackend.h"
+#include "pf/media/MediaDevices.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
@@ -162,6 +163,8 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
 
     const bool windowed = !currentOptions.headless && initializeGtk();
     if (windowed) hostWindow = std::make_unique<HostWindow>();
+    // With a window there is a person listening: sound goes to the desktop's devices.
+    MediaDevices::setUseSystemDevices(windowed && currentOptions.screenshotPath.empty());
     startApplication();
     if (hostWindow) {
         hostWindow->update();
