@@ -28,12 +28,16 @@ bool isImageParameter(const std::string& item) {
 namespace ImageRedirect {
 
 std::string carryQuery(const std::string& from, const std::string& target) {
+    return carryQuery(from, target, sameOrigin(from, target));
+}
+
+std::string carryQuery(const std::string& from, const std::string& target, bool sameService) {
     if (target.find('?') != std::string::npos) return target;
     size_t mark = from.find('?');
     if (mark == std::string::npos) return target;
     size_t next = from.find('?', mark + 1);
     std::string query = from.substr(mark + 1, next == std::string::npos ? std::string::npos : next - mark - 1);
-    if (!sameOrigin(from, target)) {
+    if (!sameService) {
         std::vector<std::string> kept;
         for (const auto& item : pf::text::componentsSeparatedBy(query, "&"))
             if (isImageParameter(item)) kept.push_back(item);

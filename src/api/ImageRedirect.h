@@ -13,4 +13,6 @@
 namespace ImageRedirect {
 // `from` is the URL being redirected, `target` the URL the server named (absolute).
 std::string carryQuery(const std::string& from, const std::string& target);
+// The same with the caller's own judgement whether the target belongs to the same service.
+std::string carryQuery(const std::string& from, const std::string& target, bool sameService);
 }
