@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/Thread.h"
 
 namespace pf::dispatch_detail {
@@ -15,6 +16,12 @@ namespace pf::dispatch_detail {
 namespace {
 
 thread_local bool tlsIsWorker = false;
+
+// Blocks waiting for or running on a worker (a serial queue's drain counts as one block).
+Activity& jobsActivity() {
+    static Activity& a = Activity::named("dispatch blocks");
+    return a;
+}
 
 class Pool {
 public:
@@ -24,6 +31,7 @@ public:
     }
 
     void submit(int priority, std::function<void()> job) {
+        jobsActivity().begin();
         std::unique_lock lock(m_);
         jobs_[size_t(std::clamp(priority, 0, 3))].push_back(std::move(job));
         // An idle worker already woken for an earlier job cannot take this one too.
@@ -85,6 +93,7 @@ private:
             lock.unlock();
             job();
             job = nullptr;
+            jobsActivity().end();
             lock.lock();
         }
     }
