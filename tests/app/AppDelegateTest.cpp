@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/AppNotifications.h"
 #include "app/delegate/AppDelegate.h"
 #include "model/AppSetting.h"
 #include "pf/foundation/FileManager.h"
@@ -67,7 +68,7 @@ TEST_F(AppDelegateTest, LaunchPayloadsBecomeLaunchActions) {
 }
 
 TEST_F(AppDelegateTest, DeepLinksOfThePortalHostInAnyCase) {
-    Posts posts({AppDelegate::NotificationOfSSOLogin});
+    Posts posts({kNotificationOfSSOLogin});
     EXPECT_TRUE(delegate->applicationOpenURL(app, pf::Url("https://WWW.K5Community.Example/s?type=4&id=41&name=%E7%82%89"),
                                              "", {}));
     ASSERT_TRUE(delegate->externAction());
@@ -83,7 +84,7 @@ TEST_F(AppDelegateTest, DeepLinksOfThePortalHostInAnyCase) {
 }
 
 TEST_F(AppDelegateTest, OtherUrlsReachTheLoginsOnlyWithOurSchemes) {
-    Posts posts({AppDelegate::NotificationOfSSOLogin});
+    Posts posts({kNotificationOfSSOLogin});
     EXPECT_TRUE(delegate->applicationOpenURL(app, pf::Url("jova_cc://response?access_token=t&uid=1"), "com.weibo", {}));
     ASSERT_EQ(posts.seen.size(), 1u);
     EXPECT_EQ(pf::Value(posts.seen[0].second)["url"].stringValue(), "jova_cc://response?access_token=t&uid=1");
@@ -96,7 +97,7 @@ TEST_F(AppDelegateTest, OtherUrlsReachTheLoginsOnlyWithOurSchemes) {
 TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     pftest::UiDriver ui;
     Posts posts({JovaBaseViewController::Notification_PushToOtherController,
-                 AppDelegate::NotificationOfPrivateMessageReceived, AppDelegate::Notification_LiveRemind});
+                 kNotificationOfPrivateMessageReceived, kNotificationLiveRemind});
     auto setting = AppSetting::loadFromLocalData();
     setting->setShock(true);
     setting->saveToLocalData();
@@ -105,7 +106,7 @@ TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
 
     // Active: not routed; type 2 tells the message screens.
     delegate->applicationDidReceiveRemoteNotification(app, {{"atype", "1"}, {"apid", "5"}, {"type", 2}});
-    EXPECT_EQ(posts.names(), (std::vector<std::string>{AppDelegate::NotificationOfPrivateMessageReceived}));
+    EXPECT_EQ(posts.names(), (std::vector<std::string>{kNotificationOfPrivateMessageReceived}));
     EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
     EXPECT_EQ(app.vibrationCount(), vibrations + 1);
 
@@ -126,7 +127,7 @@ TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     // A live reminder: the notification, then the alert with the title's second line.
     posts.seen.clear();
     delegate->applicationDidReceiveRemoteNotification(app, {{"type", "8"}, {"infoTitle", "决赛直播"}});
-    EXPECT_EQ(posts.names(), (std::vector<std::string>{AppDelegate::Notification_LiveRemind}));
+    EXPECT_EQ(posts.names(), (std::vector<std::string>{kNotificationLiveRemind}));
     auto alert = pftest::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "直播将在5分钟之后开始\n决赛直播");

@@ -16,6 +16,7 @@
 
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
+#include "portal/Endpoints.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
 #include "portal/PortalStore.h"
@@ -408,6 +409,52 @@ struct Portal::Impl {
                                  });
     }
 
+    // ---- calls and routes registered by the endpoint files ----
+
+    struct Call : ApiExchange {
+        Impl& impl;
+        Exchange& ex;
+        Call(Impl& i, Exchange& e) : impl(i), ex(e) {}
+        std::string param(const std::string& name) const override { return ex.param(name.c_str()); }
+        bool hasParam(const std::string& name) const override { return ex.req.has_param(name.c_str()); }
+        std::string userId() const override { return ex.session ? ex.session->userId : std::string(); }
+        int loginType() const override { return ex.session ? ex.session->loginType : -1; }
+        void reply(int resCode, pf::Value data) override { impl.reply(ex, resCode, std::move(data)); }
+        std::string origin() const override { return impl.origin(); }
+        Database& db() override { return impl.store.db(); }
+    };
+
+    struct RouteCall : RouteExchange {
+        Impl& impl;
+        const httplib::Request& req;
+        httplib::Response& res;
+        RouteCall(Impl& i, const httplib::Request& q, httplib::Response& r) : impl(i), req(q), res(r) {}
+        const std::string& path() const override { return req.path; }
+        const std::string& target() const override { return req.target; }
+        std::string param(const std::string& name) const override { return req.get_param_value(name.c_str()); }
+        void respond(int httpStatus, const std::string& body, const std::string& contentType) override {
+            res.status = httpStatus;
+            res.set_content(body, contentType.c_str());
+        }
+        std::string origin() const override { return impl.origin(); }
+        Database& db() override { return impl.store.db(); }
+    };
+
+    void handleRoute(const Endpoints::Route& route, const httplib::Request& req, httplib::Response& res) {
+        RequestRecord record;
+        record.method = req.method;
+        record.path = req.path;
+        record.apiPath = req.path;
+        for (const auto& [name, value] : req.params)
+            if (!record.params.has(name)) record.params.set(name, value);
+        res.status = 200;
+        RouteCall call(*this, req, res);
+        route.handler(call);
+        record.httpStatus = res.status;
+        if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
+        log.append(std::move(record));
+    }
+
     // ---- statistics receiver ----
 
     // An upload (POST) or a campaign activation (GET "/receiver/?action=activate&data=..."): read,
@@ -489,6 +536,11 @@ struct Portal::Impl {
         }
         auto route = routes.find(ex.apiPath);
         if (route == routes.end()) {
+            if (const auto* endpoint = Endpoints::api(ex.apiPath)) {
+                if (endpoint->needsSession && !authenticate(ex)) return;
+                Call call(*this, ex);
+                return endpoint->handler(call);
+            }
             ex.res.status = 404;
             return reply(ex, ResultCode::NotFound);
         }
@@ -637,6 +689,10 @@ struct Portal::Impl {
         auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
         server->Get("/receiver/?", receiver);
         server->Post("/receiver/?", receiver);
+        for (const auto& route : Endpoints::routes())
+            server->Get(route.pattern, [this, route](const httplib::Request& req, httplib::Response& res) {
+                handleRoute(route, req, res);
+            });
         if (options.enableControl) addControlRoutes();
 
         // The library listens with a backlog of five, so a client opening several connections at
@@ -729,6 +785,10 @@ std::vector<pf::Value> Portal::statRecords() const {
 }
 
 void Portal::clearStatUploads() { impl_->store.clearStatUploads(); }
+
+std::vector<pf::Dictionary> Portal::query(const std::string& sql, const std::vector<pf::Value>& params) const {
+    return impl_->store.db().query(sql, params);
+}
 
 void Portal::setStatAppKey(const std::string& appKey) {
     std::lock_guard lock(impl_->settingsMutex);

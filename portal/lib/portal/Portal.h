@@ -83,6 +83,9 @@ public:
     std::vector<StatUpload> statUploads() const;
     std::vector<pf::Value> statRecords() const;
     void clearStatUploads();
+
+    // Reads the portal's store (tests): rows of a SELECT with its bound parameters.
+    std::vector<pf::Dictionary> query(const std::string& sql, const std::vector<pf::Value>& params = {}) const;
     void setStatAppKey(const std::string& appKey);
 
 private:

@@ -7,15 +7,17 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
+#include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
-#include "app/BuildInfo.h"
+#include "app/AppNotifications.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
 #include "app/JovaCrashManager.h"
 #include "app/delegate/AppSeams.h"
 #include "app/screens/JVViewControllerSwitch.h"
+#include "config/BuildInfo.h"
 #include "model/AppSetting.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
@@ -117,8 +119,8 @@ void AppDelegate::globalInit() {
 void AppDelegate::observeAccounts() {
     auto& center = pf::NotificationCenter::defaultCenter();
     auto self = std::static_pointer_cast<AppDelegate>(shared_from_this());
-    center.addObserver(self, &AppDelegate::accountDidChange, JovaBaseViewController::NotificationOfAccountDidChange);
-    center.addObserver(self, &AppDelegate::accountDidInvalid, NotificationOfAccountInvalid);
+    center.addObserver(self, &AppDelegate::accountDidChange, kNotificationOfAccountDidChange);
+    center.addObserver(self, &AppDelegate::accountDidInvalid, kNotificationOfAccountInvalid);
 }
 
 pf::Ref<ExternAction> AppDelegate::externActionWithPayload(const pf::Dictionary& payload) {
@@ -183,10 +185,10 @@ void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, 
     int32_t type = push["type"].intValue();
     if (type >= 1 && type <= 7) {
         DataEngine::sharedInstance().refreshUnreadMessageCount();
-        if (type == 2) center.post(NotificationOfPrivateMessageReceived);
+        if (type == 2) center.post(kNotificationOfPrivateMessageReceived);
     }
     if (type == 8) {
-        center.post(Notification_LiveRemind);
+        center.post(kNotificationLiveRemind);
         std::string title = "直播将在5分钟之后开始";
         std::string infoTitle = push["infoTitle"].isString() ? push["infoTitle"].stringValue() : "";
         if (!infoTitle.empty()) title += "\n" + infoTitle;
@@ -224,7 +226,7 @@ bool AppDelegate::applicationOpenURL(pf::Application&, const pf::Url& url, const
     bool ours = false;
     for (const auto& scheme : registeredURLSchemes()) ours = ours || text.rfind(scheme + ":", 0) == 0;
     if (!ours) return false;
-    pf::NotificationCenter::defaultCenter().post(NotificationOfSSOLogin, {},
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfSSOLogin, {},
                                                  pf::Dictionary{{"url", url.absoluteString()}});
     return true;
 }

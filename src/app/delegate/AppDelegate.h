@@ -44,11 +44,6 @@ public:
     static constexpr float kBackgroundCleaningMegabytes = 100;
     static constexpr int32_t kBackgroundCleaningMinutes = 1440;
 
-    static constexpr const char* NotificationOfAccountInvalid = "NotificationOfAccountInvalid";
-    static constexpr const char* NotificationOfPrivateMessageReceived = "NotificationOfPrivateMessageReceived";
-    static constexpr const char* Notification_LiveRemind = "Notification_LiveRemind";
-    static constexpr const char* NotificationOfSSOLogin = "NotificationOfSSOLogin";
-
     // `exitProcess` ends the process after the load failure (the host's quit in the program).
     explicit AppDelegate(std::function<void(int)> exitProcess = {});
     ~AppDelegate() override;

@@ -4,21 +4,29 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "api/DataEngine.h"
+#include "api/HTTPDownloadTask.h"
 #include "api/SendInfoTask.h"
+#include "app/JovaCacheManager.h"
 #include "app/JovaCacheStatusBar.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "compose/JVImageProcess.h"
 #include "model/JVToolServices.h"
 #include "people/messages/JVDB_PrivateMessage.h"
+#include "people/messages/PrivateMessageLocal.h"
 #include "people/messages/SendPrivateMsgTask.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/Application.h"
+#include "pf/ui/Screen.h"
 #include "share/OpenPlatform/OpenPlatformBridge.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "tools/JVToolManager.h"
 #include "ui/CustomStatusBar.h"
 #include "ui/DiskURLCache.h"
+#include "ui/RichInfoTextMeasurer.h"
+#include "ui/StringAdditions.h"
 #include "ui/UIAlertPresenter.h"
+#include "ui/WebImageCache.h"
+#include "ui/WebImageManager.h"
 
 bool AppAccountChangeServices::isSharePlatformAuthorized(int32_t platformId) {
     auto platform = OpenPlatformFactory::instance().getOpenPlatformInstance(platformId);
@@ -75,6 +83,14 @@ void AppSeams::install(std::function<void(int)> exitProcess) {
     DATracker::sharedTracker()->setBackgroundTaskHandlers(applicationBackgroundTime());
     JVToolManager::installServices();
     JovaCacheStatusBar::setTipPresenter(CustomStatusBar::tipPresenter());
+    RichInfoTextMeasurer::install();
+    // The image loader over the one image cache, which the cache cleaning empties too.
+    WebImageManager::setSharedManager(pf::make<WebImageManager>(WebImageCache::sharedImageCache()));
+    JovaCacheManager::setImageCacheCleaner([] { WebImageCache::sharedImageCache()->cleanDisk(); });
+    // What the UI kit knows of object-storage pictures and of the screen, for the layers below.
+    HTTPDownloadTask::setObjectStorageImageTest(Additions::isVLTImageUrl);
+    PrivateMessageLocal::setObjectStorageTest(Additions::isVLTImageUrl);
+    PrivateMessageLocal::setScreenScale(pf::Screen::main().scale());
 }
 
 std::vector<std::string> AppSeams::unset() {
@@ -94,5 +110,8 @@ std::vector<std::string> AppSeams::unset() {
     check(cache && cache->dataSource(), "DiskURLCache data source");
     check(bool(JVToolServices::current()), "JVToolServices");
     check(JovaCacheStatusBar::hasTipPresenter(), "JovaCacheStatusBar tip presenter");
+    check(!std::dynamic_pointer_cast<const PlainInfoTextMeasurer>(InfoTextMeasurer::current()), "InfoTextMeasurer");
+    check(JovaCacheManager::hasImageCacheCleaner(), "image-cache cleaner");
+    check(bool(WebImageManager::sharedManager()), "image loader");
     return out;
 }

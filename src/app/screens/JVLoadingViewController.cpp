@@ -15,6 +15,7 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/ui/Screen.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
@@ -41,7 +42,7 @@ uint32_t random32() {
 
 JVLoadingViewController::JVLoadingViewController() { setWantsFullScreenLayout(true); }
 
-JVLoadingViewController::~JVLoadingViewController() { cancelHeadInfosTask(); }
+JVLoadingViewController::~JVLoadingViewController() = default;
 
 // ---- Layout -----------------------------------------------------------------------------------------
 
@@ -60,14 +61,14 @@ void JVLoadingViewController::loadView() {
 }
 
 void JVLoadingViewController::viewDidLoad() {
-    indicatorView_->setColor(ThemeManager::sharedInstance().getColorDicWithKey("kLoaderProcessColor"));
+    indicatorView_->setColor(ScreenServices::currentThemeManager().getColorDicWithKey("kLoaderProcessColor"));
     indicatorView_->startAnimating();
     bgImageView_->setImage(CustomDir::imageWithFileName("Default"));
 
     // The server session starts afresh with this login.
     pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
 
-    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    pf::Ref<JVUser> user = ScreenServices::currentRunInfo().user();
     pf::Ref<LoginModel> model;
     if (user) {
         model = LoginModel::modelWithType(uint32_t(user->loginType()));
@@ -85,15 +86,15 @@ void JVLoadingViewController::viewDidLoad() {
     engine.asyncLogin();
 
     if (!requestHeadInfosTask_)
-        requestHeadInfosTask_ = DataEngine::sharedInstance().requestHeadInfoListWithObserver(
-            pf::Action(self<JVLoadingViewController>(), &JVLoadingViewController::onRequestHeadInfosResult), {});
+        requestHeadInfosTask_ = lifetime_.add(ScreenServices::currentDataEngine().requestHeadInfoListWithObserver(
+            pf::Action(self<JVLoadingViewController>(), &JVLoadingViewController::onRequestHeadInfosResult), {}));
 }
 
 // ---- Results ----------------------------------------------------------------------------------------
 
 void JVLoadingViewController::onRequestHeadInfosResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     headInfos_.emplace();
-    RunInfo& runInfo = RunInfo::sharedInstance();
+    RunInfo& runInfo = ScreenServices::currentRunInfo();
     if (result && result->isSuccess() && result->data().isArray()) {
         requestHeadInfosSuccess_ = true;
         auto items = headInfosOf(result->data());
@@ -125,7 +126,7 @@ void JVLoadingViewController::loginDidSuccess() {
 
 void JVLoadingViewController::loginDidFail(const pf::Error& error) {
     loginFinished_ = true;
-    RunInfo& runInfo = RunInfo::sharedInstance();
+    RunInfo& runInfo = ScreenServices::currentRunInfo();
     if (runInfo.user()) {
         const char* reason = nullptr;
         switch (error.code()) {
@@ -181,7 +182,7 @@ void JVLoadingViewController::cancelHeadInfosTask() {
 // ---- Stored accounts --------------------------------------------------------------------------------
 
 std::optional<std::string> JVLoadingViewController::deleteCurrentUser() {
-    RunInfo& runInfo = RunInfo::sharedInstance();
+    RunInfo& runInfo = ScreenServices::currentRunInfo();
     pf::Ref<JVUser> current = runInfo.user();
     std::optional<std::string> dropped;
     JVList<JVUser> users = runInfo.users();

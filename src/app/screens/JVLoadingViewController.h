@@ -17,6 +17,7 @@
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/ImageView.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/ui/ViewController.h"
 
 class JVLoadingViewControllerDelegate {
@@ -79,4 +80,5 @@ private:
     bool requestHeadInfosSuccess_ = false;
     bool loginFinished_ = false;
     bool finished_ = false;
+    pf::Lifetime lifetime_;
 };

@@ -2,6 +2,7 @@
 
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
@@ -10,7 +11,7 @@ JVNotAvailableViewController::JVNotAvailableViewController(std::string className
 void JVNotAvailableViewController::loadView() {
     pf::Rect bounds = pf::Screen::main().bounds();
     auto view = pf::make<pf::View>(bounds);
-    view->setBackgroundColor(ThemeManager::sharedInstance().getColorDicWithKey("kPublicMainBgColor"));
+    view->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicMainBgColor"));
     messageLabel_ = pf::make<pf::Label>(pf::Rect(20, 150, bounds.size.width - 40, 24));
     messageLabel_->setText(kMessage);
     messageLabel_->setFont(pf::Font::systemFont(16));

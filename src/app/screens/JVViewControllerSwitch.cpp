@@ -7,6 +7,7 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "ui/Escaped.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void JVViewControllerSwitch::switchToPlayerWithURL(const pf::Url& url, const std
     currentVideoType_ = videoType;
     currentContext_ = context;
 
-    RunInfo& runInfo = RunInfo::sharedInstance();
+    RunInfo& runInfo = ScreenServices::currentRunInfo();
     if (runInfo.inCellularNetwork()) {
         if (runInfo.cellularNetworkPlayAllowed()) {
             auto alert = pf::make<pf::AlertView>("", kCellularPromptMessage, self<JVViewControllerSwitch>(),
