@@ -199,6 +199,7 @@ TEST_F(GalleryTest, TurningResetsZoomAndLaysOutLandscape) {
 
 TEST_F(GalleryTest, SavingShowsProgressThenSuccessAndTellsTheDelegate) {
     auto gallery = open(1);
+    ASSERT_TRUE(loaded(gallery));
     auto before = pf::PhotoAlbum::imagePaths().size();
     gallery->download();
     ui.advance(0.1);
