@@ -201,6 +201,8 @@ TEST_F(GalleryTest, SavingShowsProgressThenSuccessAndTellsTheDelegate) {
     auto gallery = open(1);
     ASSERT_TRUE(loaded(gallery));
     auto before = pf::PhotoAlbum::imagePaths().size();
+    pf::FileManager::remove(ZVSandbox::tmpPath() + *Additions::MD5(pictures->items[1].full));   // a fresh download
+    server.respond("/f/1.png", {.body = png(600, 400), .contentType = "image/png", .delay = 0.5});
     gallery->download();
     ui.advance(0.1);
     EXPECT_TRUE(hudShows("图片保存中...")) << ::testing::PrintToString(hudTexts());
