@@ -172,8 +172,10 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     // Writes that name their user, and ordinary writes that carry their value's owner.
     std::vector<std::string> written[2];
     int i = 0;
-    // Bounded: on a loaded machine the switches are slow and the writes would pile up.
+    // The store's lock is not fair: without a bound and a yield, a busy machine lets this loop
+    // write hundreds of thousands of keys before the switcher gets a turn.
     while (!stop && i < 4000) {
+        std::this_thread::yield();
         std::string user = i % 2 ? "A" : "B";
         std::string key = "k" + std::to_string(i);
         if (ud.setData(pf::Data::fromString(user), key, user)) written[i % 2].push_back(key);
@@ -193,7 +195,8 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
         for (const auto& key : written[user == "A" ? 1 : 0])
             EXPECT_EQ(ud.dataForKey(key), std::optional<pf::Data>(pf::Data::fromString(user))) << key;
     }
-    // Every plain write is in at most one store.
+    // Every plain write is in at most one store (one switch per store: the writes above may be
+    // many on a busy machine).
     std::vector<bool> inA(size_t(i), false);
     ud.prepareWithUser(std::string("A"));
     for (int j = 0; j < i; ++j) inA[size_t(j)] = ud.stringForKey("p" + std::to_string(j)).has_value();
