@@ -1,5 +1,7 @@
 #include "media/JVAlbumViewController.h"
 
+#include "media/PhotoSaveOutcome.h"
+
 #include <cmath>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -29,15 +31,6 @@ constexpr const char* kPraiseNotification = "Notification_MyPraiseChange";
 constexpr float kMaxZoom = 4.0f, kDoubleTapZoom = 2.0f;
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
-
-pf::Ref<pf::Label> label(const std::string& colorKey, const std::string& sizeKey) {
-    auto& theme = ThemeManager::sharedInstance();
-    auto l = pf::make<pf::Label>();
-    l->setBackgroundColor(pf::Color::clear());
-    l->setTextColor(theme.getColorDicWithKey(colorKey));
-    l->setFont(theme.getFontWithIdentifier(sizeKey));
-    return l;
-}
 
 }  // namespace
 
@@ -150,11 +143,11 @@ void AlbumImageView::scrollViewDidEndZooming(pf::ScrollView& scrollView, pf::Vie
 JVAlbumIntroView::JVAlbumIntroView() {
     auto& theme = ThemeManager::sharedInstance();
     (void)theme;
-    labelIndex_ = label("kPicbookDescribeNumColor", "kPicbookDescribePresentNumSize");
-    labelSlash_ = label("kPicbookDescribeNumColor", "kPicbookDescribeNumSize");
-    labelTotal_ = label("kPicbookDescribeNumColor", "kPicbookDescribeNumSize");
-    labelTitle_ = label("kPicbookDescribeNumColor", "kImagesetDetailTitleSize");
-    labelIntro_ = label("kImagesetDetailIntroColor", "kImagesetDetailIntroSize");
+    labelIndex_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kPicbookDescribePresentNumSize");
+    labelSlash_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kPicbookDescribeNumSize");
+    labelTotal_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kPicbookDescribeNumSize");
+    labelTitle_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kImagesetDetailTitleSize");
+    labelIntro_ = JVAlbumIntroView::themedLabel("kImagesetDetailIntroColor", "kImagesetDetailIntroSize");
     labelIntro_->setNumberOfLines(2);
     labelSlash_->setText("/");
     labelIndex_->setText("0");
@@ -219,7 +212,7 @@ void JVAlbumViewController::loadView() {
     auto hot = pf::make<pf::ImageView>(pf::Rect(0, 5, 19, 10));
     hot->setImage(CustomDir::imageWithFileName("picbook_icon_hot_white"));
     topRightButton_->addSubview(hot);
-    hotnessLabel_ = label("kPicbookDescribeNumColor", "kTimelineContentSize");
+    hotnessLabel_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kTimelineContentSize");
     hotnessLabel_->setFrame({24, 0, 40, 20});
     topRightButton_->addSubview(hotnessLabel_);
     topRightButton_->addTarget(pf::Action(me, &JVAlbumViewController::toComment), pf::Control::TouchUpInside);
@@ -237,7 +230,7 @@ void JVAlbumViewController::loadView() {
 
     detailBar_ = pf::make<pf::View>(pf::Rect(0, H - 40 - 129, W, 129));
     detailBar_->setBackgroundColor(barColor);
-    auto title = label("kPicbookDescribeNumColor", "kImagesetDetailTitleSize");
+    auto title = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kImagesetDetailTitleSize");
     title->setFrame({10, 13, W - 20, 26});
     title->setTag(kDetailTitleTag);
     title->setText(info_ ? info_->title() : "");
@@ -487,21 +480,7 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
     }
 }
 
-void JVAlbumViewController::imageDidFinishSaving(std::optional<pf::Error> error) {
-    if (!error) {
-        ZVSimpleHUD::showWithTitle("图片保存成功", "");
-        return;
-    }
-    ZVLogWarning("Failed to save the image to album, error: %s", error->localizedDescription().c_str());
-    if (error->code() == pf::PhotoAlbum::kErrorDataUnavailable) {
-        ZVSimpleHUD::hideAnimated(false);
-        pf::make<pf::AlertView>("", "图片保存失败, 你需要到设置>隐私>照片中去设置图片的访问权限",
-                                pf::Weak<pf::AlertViewDelegate>(), "确定")
-            ->show();
-    } else {
-        ZVSimpleHUD::showWithTitle("图片保存失败", "请稍后再试");
-    }
-}
+void JVAlbumViewController::imageDidFinishSaving(std::optional<pf::Error> error) { PhotoSaveOutcome::show(error); }
 
 void JVAlbumViewController::updateHotnessCount() {
     if (!info_ || !hotnessLabel_) return;
@@ -647,4 +626,13 @@ pf::Ref<AlbumImageView> JVAlbumViewController::getImageViewAtIndex(int32_t page)
     for (const auto& v : reusedImageViewArray_)
         if (v->tag() == page) return v;
     return nullptr;
+}
+
+pf::Ref<pf::Label> JVAlbumIntroView::themedLabel(const std::string& colorKey, const std::string& sizeKey) {
+    auto& theme = ThemeManager::sharedInstance();
+    auto l = pf::make<pf::Label>();
+    l->setBackgroundColor(pf::Color::clear());
+    l->setTextColor(theme.getColorDicWithKey(colorKey));
+    l->setFont(theme.getFontWithIdentifier(sizeKey));
+    return l;
 }

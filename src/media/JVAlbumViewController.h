@@ -78,6 +78,8 @@ private:
 class JVAlbumIntroView : public pf::View {
 public:
     JVAlbumIntroView();
+    // A clear label in a theme colour and text size (the album's labels are all made so).
+    static pf::Ref<pf::Label> themedLabel(const std::string& colorKey, const std::string& sizeKey);
     const pf::Ref<pf::Label>& labelIndex() const { return labelIndex_; }
     const pf::Ref<pf::Label>& labelSlash() const { return labelSlash_; }
     const pf::Ref<pf::Label>& labelTotal() const { return labelTotal_; }

@@ -12,19 +12,6 @@
 #include "api/DataEngine.h"
 #include "pf/graphics/Image.h"
 
-namespace {
-
-pf::Ref<pf::Label> themedLabel(const std::string& colorKey, const std::string& sizeKey) {
-    auto& theme = ThemeManager::sharedInstance();
-    auto l = pf::make<pf::Label>();
-    l->setBackgroundColor(pf::Color::clear());
-    l->setTextColor(theme.getColorDicWithKey(colorKey));
-    l->setFont(theme.getFontWithIdentifier(sizeKey));
-    return l;
-}
-
-}  // namespace
-
 // ---- JVCell_Album -------------------------------------------------------------------------------
 
 JVCell_Album::JVCell_Album() : JVCellBase(Style::Default, kIdentifier) {
@@ -34,7 +21,7 @@ JVCell_Album::JVCell_Album() : JVCellBase(Style::Default, kIdentifier) {
     auto content = contentView();
     imgViewBg_ = pf::make<pf::ImageView>(pf::Rect(5, 5, W - 10, JVTable_Album::kRowHeight - 10));
     content->addSubview(imgViewBg_);
-    labelName_ = themedLabel("kTimelineAuthorColor", "kTimelineAuthorSize");
+    labelName_ = JVAlbumIntroView::themedLabel("kTimelineAuthorColor", "kTimelineAuthorSize");
     labelName_->setFrame({15, 12, W - 30, 22});
     content->addSubview(labelName_);
     scrollViewAlbum_ = pf::make<pf::ScrollView>(pf::Rect(5, 42, W - 10, kThumbHeight));
@@ -42,13 +29,13 @@ JVCell_Album::JVCell_Album() : JVCellBase(Style::Default, kIdentifier) {
     content->addSubview(scrollViewAlbum_);
     const float y = 42 + kThumbHeight + 12;
     imgViewHotness_ = pf::make<pf::ImageView>(pf::Rect(15, y + 4, 19, 10));
-    labelHotness_ = themedLabel("kTimelineCommentColor", "kTimelineCommentSize");
+    labelHotness_ = JVAlbumIntroView::themedLabel("kTimelineCommentColor", "kTimelineCommentSize");
     labelHotness_->setFrame({38, y, 60, 18});
     imgViewTime_ = pf::make<pf::ImageView>(pf::Rect(100, y + 3, 12, 12));
-    labelTime_ = themedLabel("kTimelineCommentColor", "kTimelineCommentSize");
+    labelTime_ = JVAlbumIntroView::themedLabel("kTimelineCommentColor", "kTimelineCommentSize");
     labelTime_->setFrame({116, y, 100, 18});
     imgViewCount_ = pf::make<pf::ImageView>(pf::Rect(W - 60, y + 4, 14, 11));
-    labelCount_ = themedLabel("kTimelineCommentColor", "kTimelineCommentSize");
+    labelCount_ = JVAlbumIntroView::themedLabel("kTimelineCommentColor", "kTimelineCommentSize");
     labelCount_->setFrame({W - 40, y, 30, 18});
     for (const auto& v : std::vector<pf::Ref<pf::View>>{imgViewHotness_, labelHotness_, imgViewTime_, labelTime_,
                                                         imgViewCount_, labelCount_})

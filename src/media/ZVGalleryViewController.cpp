@@ -1,5 +1,7 @@
 #include "media/ZVGalleryViewController.h"
 
+#include "media/PhotoSaveOutcome.h"
+
 #include <cmath>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -340,20 +342,7 @@ void ZVGalleryViewController::saveImage(const std::string& filePath) {
     auto image = pf::Image::fromFile(filePath);
     std::weak_ptr<ZVGalleryViewController> weak = self<ZVGalleryViewController>();
     auto answer = [weak](std::optional<pf::Error> error) {
-        if (weak.expired()) return;
-        if (!error) {
-            ZVSimpleHUD::showWithTitle("图片保存成功", "");
-            return;
-        }
-        ZVLogWarning("Failed to save the image to album, error: %s", error->localizedDescription().c_str());
-        if (error->code() == pf::PhotoAlbum::kErrorDataUnavailable) {
-            ZVSimpleHUD::hideAnimated(false);
-            auto alert = pf::make<pf::AlertView>("", "图片保存失败, 你需要到设置>隐私>照片中去设置图片的访问权限",
-                                                 pf::Weak<pf::AlertViewDelegate>(), "确定");
-            alert->show();
-        } else {
-            ZVSimpleHUD::showWithTitle("图片保存失败", "请稍后再试");
-        }
+        if (!weak.expired()) PhotoSaveOutcome::show(error);
     };
     if (!image) {
         answer(pf::Error::withDescription(pf::PhotoAlbum::kErrorDomain, 1, "The file is no picture."));
