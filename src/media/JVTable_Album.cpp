@@ -9,8 +9,7 @@
 #include "ui/StringAdditions.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
-#include "api/DataEngine.h"
-#include "pf/graphics/Image.h"
+#include "ui/RemoteImage.h"
 
 // ---- JVCell_Album -------------------------------------------------------------------------------
 
@@ -52,15 +51,11 @@ void JVCell_Album::awakeFromNib() {
     imgViewBg_->setImage(CustomDir::imageWithFileName("home_list_bg", pf::EdgeInsets{5, 5, 5, 5}));
 }
 
-void JVCell_Album::cancelThumbnails() {
-    for (auto& load : thumbLoads_) DataEngine::sharedInstance().cancelTask(load);
-    thumbLoads_.clear();
-    thumbHolders_.clear();
-}
-
 void JVCell_Album::addImgItems(const JVList<ImageItem>& items) {
-    cancelThumbnails();
-    for (const auto& v : std::vector<pf::Ref<pf::View>>(scrollViewAlbum_->subviews())) v->removeFromSuperview();
+    for (const auto& v : std::vector<pf::Ref<pf::View>>(scrollViewAlbum_->subviews())) {
+        if (auto old = pf::cast<pf::ImageView>(v)) RemoteImage::cancelCurrentImageLoad(old);
+        v->removeFromSuperview();
+    }
     const size_t n = items ? items->size() : 0;
     auto me = self<JVCell_Album>();
     for (size_t i = 0; i < n; ++i) {
@@ -70,21 +65,10 @@ void JVCell_Album::addImgItems(const JVList<ImageItem>& items) {
         thumb->setClipsToBounds(true);
         thumb->setUserInteractionEnabled(true);
         thumb->setTag(int64_t(i));
-        thumb->setImage(JVUI::defaultImageOfSize({kThumbWidth, kThumbHeight}));
         scrollViewAlbum_->addSubview(thumb);
         const std::string url = (*items)[i] ? (*items)[i]->url() : "";
-        if (!url.empty()) {
-            std::weak_ptr<pf::ImageView> weak = thumb;
-            auto holder = pf::make<ThumbnailLoad>();
-            holder->done = [weak](pf::Ref<ZVTaskResult> result) {
-                auto view = weak.lock();
-                if (!view || !result || !result->isSuccess()) return;
-                if (auto image = pf::Image::fromFile(result->data().stringValue())) view->setImage(image);
-            };
-            thumbHolders_.push_back(holder);
-            thumbLoads_.push_back(DataEngine::sharedInstance().downloadImageWithUrl(
-                url, "", pf::Action(holder, &ThumbnailLoad::onResult), {}));
-        }
+        RemoteImage::setImageWithURL(thumb, url.empty() ? std::nullopt : std::optional<pf::Url>(pf::Url(url)),
+                                     JVUI::defaultImageOfSize({kThumbWidth, kThumbHeight}));
         auto button = pf::make<pf::Button>(r);
         button->setTag(int64_t(i));
         button->setBackgroundColor(pf::Color::clear());

@@ -4,10 +4,6 @@
 // controller. The tool screen fills the rows with GalleryInfoSummary objects.
 #pragma once
 
-#include <functional>
-
-#include "ZVKits/ZVTask/ZVTaskFacade.h"
-#include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "model/ImageItem.h"
 #include "model/JVResponseObject.h"
 #include "pf/ui/ImageView.h"
@@ -16,21 +12,12 @@
 #include "ui/JVCellBase.h"
 #include "ui/JVTable_Base.h"
 
-// One thumbnail download of a row; the row cancels them when it is filled again.
-struct ThumbnailLoad : pf::Object {
-    std::function<void(pf::Ref<ZVTaskResult>)> done;
-    void onResult(pf::Ref<ZVTaskResult> result) {
-        if (result && result->type() != ZVTaskResult::Progress && done) done(result);
-    }
-};
-
 class JVCell_Album : public JVCellBase {
 public:
     static constexpr const char* kIdentifier = "JVCell_Album";
     static constexpr float kThumbWidth = 280, kThumbHeight = 145, kThumbStep = 285;
 
     JVCell_Album();
-    ~JVCell_Album() override { cancelThumbnails(); }
     void awakeFromNib() override;
     // The strip's thumbnails for the album's pictures (the old ones go).
     void addImgItems(const JVList<ImageItem>& items);
@@ -44,10 +31,6 @@ public:
     const pf::Ref<pf::ScrollView>& scrollViewAlbum() const { return scrollViewAlbum_; }
 
 private:
-    void cancelThumbnails();
-
-    std::vector<pf::Ref<ZVTaskFacade>> thumbLoads_;
-    std::vector<pf::Ref<ThumbnailLoad>> thumbHolders_;
     pf::Ref<pf::Label> labelCount_, labelTime_, labelHotness_, labelName_;
     pf::Ref<pf::ImageView> imgViewHotness_, imgViewTime_, imgViewCount_, imgViewBg_;
     pf::Ref<pf::ScrollView> scrollViewAlbum_;

@@ -14,12 +14,14 @@
 #include "ui/RichCommodity.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
 #include "pf/ui/Touch.h"
 
 namespace {
 constexpr float kHighlightCornerRadius = 5;
 constexpr float kAttachmentDrop = 3;   // attachments stand 3 points below the baseline's box
+constexpr float kSubjectIconSide = 15;
 }
 
 RichAttributedLabel::RichAttributedLabel() { commonInit(); }
@@ -334,7 +336,9 @@ void RichAttributedLabel::installAttachmentViews() {
         } else if (!i.iconUrl.empty()) {
             auto icon = pf::make<pf::ImageView>(p.box);
             icon->setBackgroundColor(pf::Color::clear());
-            icon->setImage(ThemeManager::sharedInstance().themedImageNamed("icon_game"));
+            // The subject's own icon, circled, loads over the game placeholder.
+            RemoteImage::setCircledImageWithUrl(icon, i.iconUrl, {kSubjectIconSide, kSubjectIconSide},
+                                                ThemeManager::sharedInstance().themedImageNamed("icon_game"));
             addSubview(icon);
             attachmentViews_.push_back(icon);
         }

@@ -245,7 +245,7 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     EXPECT_EQ(first->labelCount()->text(), "3");
     EXPECT_FLOAT_EQ(first->labelCount()->frame().maxX(), 310);
     pf::RunLoop::main().runUntil([] { return false; }, 1.0);   // the thumbnails arrive
-    ui.advance(0.1);
+    ui.advance(0.3);                                            // and fade in
     ui.writePNG(screenPNG("JVTable_Album", "list"));
 
     // A refill drops the strip of the album shown before.
