@@ -498,7 +498,8 @@ void JVAlbumViewController::updatePageIndex() {
     if (!introBar_) return;
     const float W = screenSize().width;
     auto index = introBar_->labelIndex();
-    index->setText(std::to_string(currentPage_ + 1));
+    // An album without pictures reads "0/0", not "1/0".
+    index->setText(std::to_string(count() > 0 ? currentPage_ + 1 : 0));
     index->sizeToFit();
     pf::Rect f = index->frame();
     index->setFrame({13, 8, f.size.width, f.size.height});

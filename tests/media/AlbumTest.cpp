@@ -98,11 +98,11 @@ TEST_F(AlbumTest, PictureViewsAreRecycled) {
         int pictures;
         int32_t start;
         std::vector<int64_t> tags;
-    } cases[] = {{1, 0, {0}}, {2, 0, {0, 1}}, {2, 1, {0, 1}}, {10, 0, {0, 1, 2}}, {10, 9, {7, 8, 9}}, {10, 4, {3, 4, 5}}};
+    } cases[] = {{0, 0, {}}, {1, 0, {0}}, {2, 0, {0, 1}}, {2, 1, {0, 1}}, {10, 0, {0, 1, 2}}, {10, 9, {7, 8, 9}}, {10, 4, {3, 4, 5}}};
     for (const auto& c : cases) {
         auto viewer = open(album(c.pictures), c.start);
         EXPECT_EQ(tags(viewer), c.tags) << c.pictures << " from " << c.start;
-        EXPECT_EQ(viewer->introBar()->labelIndex()->text(), std::to_string(c.start + 1));
+        EXPECT_EQ(viewer->introBar()->labelIndex()->text(), std::to_string(c.pictures ? c.start + 1 : 0));
         EXPECT_EQ(viewer->introBar()->labelTotal()->text(), std::to_string(c.pictures));
         nav->popViewControllerAnimated(false);
     }
