@@ -27,9 +27,10 @@
 #include "ui/ExternAction.h"
 #include "ui/JVLoadingView.h"
 #include "ui/JVPlayBarView.h"
+#include "ui/ScreenServices.h"
 #include "ui/JVRefreshResultBar.h"
 
-class JovaBaseViewController : public ZVViewController, public JVPlayBarDelegate {
+class JovaBaseViewController : public ZVViewController, public JVPlayBarDelegate, protected ScreenServices {
 public:
     static constexpr int64_t kPlayButtonTag = 3191038;
     static constexpr float kPlayButtonSide = 34;
