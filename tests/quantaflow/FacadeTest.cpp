@@ -7,7 +7,7 @@
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/runtime/ApplicationNotifications.h"
