@@ -1,62 +1,33 @@
 #include "ui/CRVNPageControl.h"
 
-#include <algorithm>
+#include "pf/ui/ImageView.h"
+#include "ui/UIImageCustomDir.h"
 
 CRVNPageControl::CRVNPageControl(const pf::Rect& frame) : pf::View(frame) {
-    setUserInteractionEnabled(false);
-}
-
-void CRVNPageControl::setOnImage(pf::Ref<const pf::Image> image) {
-    onImage_ = std::move(image);
-    refreshImages();
-}
-
-void CRVNPageControl::setOffImage(pf::Ref<const pf::Image> image) {
-    offImage_ = std::move(image);
-    refreshImages();
-}
-
-void CRVNPageControl::setOffset(float offset) {
-    offset_ = offset;
-    setNeedsLayout();
+    setBackgroundColor(pf::Color::clear());
+    onImage_ = CustomDir::imageNamed("guide_dot_actived.png");
+    offImage_ = CustomDir::imageNamed("guide_dot.png");
 }
 
 void CRVNPageControl::setNumberOfPages(int pages) {
-    pages_ = std::max(0, pages);
-    for (auto& dot : dots_) dot->removeFromSuperview();
-    dots_.clear();
-    for (int i = 0; i < pages_; ++i) {
-        auto dot = pf::make<pf::ImageView>(pf::Rect(0, 0, 0, 0));
-        addSubview(dot);
-        dots_.push_back(dot);
+    numberOfPages_ = pages;
+    // A second count would otherwise lay its dots over the first ones.
+    for (auto& v : std::vector<pf::Ref<pf::View>>(subviews())) v->removeFromSuperview();
+    const pf::Size dot = onImage_ ? onImage_->size() : pf::Size{0, 0};
+    pf::Point c = center();
+    setBounds({0, 0, pages * dot.width + (pages - 1) * offset_, dot.height});
+    setCenter({160, c.y});
+    for (int i = 0; i < pages; ++i) {
+        auto view = pf::make<pf::ImageView>(pf::Rect(i * (dot.width + offset_), 0, dot.width, dot.height));
+        view->setTag(i);
+        view->setContentMode(pf::ContentMode::Center);
+        view->setImage(i == currentPage_ ? onImage_ : offImage_);
+        addSubview(view);
     }
-    current_ = std::clamp(current_, 0, std::max(0, pages_ - 1));
-    refreshImages();
-    setNeedsLayout();
 }
 
 void CRVNPageControl::setCurrentPage(int page) {
-    current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
-    refreshImages();
-}
-
-void CRVNPageControl::refreshImages() {
-    for (int i = 0; i < int(dots_.size()); ++i) dots_[size_t(i)]->setImage(i == current_ ? onImage_ : offImage_);
-    setNeedsLayout();
-}
-
-void CRVNPageControl::layoutSubviews() {
-    if (dots_.empty()) return;
-    // Every dot takes the size of the larger image, so the current one does not shift the row.
-    pf::Size size{0, 0};
-    for (const auto& image : {onImage_, offImage_})
-        if (image) size = {std::max(size.width, image->size().width), std::max(size.height, image->size().height)};
-    if (size.width <= 0 || size.height <= 0) size = {6, 6};
-    const float row = float(dots_.size()) * size.width + float(dots_.size() - 1) * offset_;
-    float x = (bounds().size.width - row) / 2;
-    const float y = (bounds().size.height - size.height) / 2;
-    for (auto& dot : dots_) {
-        dot->setFrame({x, y, size.width, size.height});
-        x += size.width + offset_;
-    }
+    currentPage_ = page;
+    for (const auto& v : subviews())
+        if (auto dot = std::dynamic_pointer_cast<pf::ImageView>(v)) dot->setImage(v->tag() == page ? onImage_ : offImage_);
 }

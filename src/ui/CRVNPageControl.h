@@ -1,45 +1,35 @@
-// Page dots drawn as images: the current page's dot and the others, a fixed space apart, the
-// row centred in the control. The home banner and the first-run guides show their pages with it.
+// Page dots drawn with two images ("guide_dot_actived" for the current page, "guide_dot" for the
+// others) a fixed spacing apart, the row centred at x = 160.
 //
-//   auto dots = pf::make<CRVNPageControl>(pf::Rect(121, 121, 78, 6));
-//   dots->setOnImage(on); dots->setOffImage(off); dots->setOffset(8);
-//   dots->setNumberOfPages(6);
-//   dots->setCurrentPage(2);
+//   auto dots = pf::make<CRVNPageControl>(pf::Rect(0, 540, 320, 10));
+//   dots->setNumberOfPages(4);
+//   dots->setCurrentPage(1);
 #pragma once
 
-#include <vector>
-
 #include "pf/graphics/Image.h"
-#include "pf/ui/ImageView.h"
 #include "pf/ui/View.h"
 
 class CRVNPageControl : public pf::View {
 public:
+    static constexpr float kDefaultOffset = 10;
+
     explicit CRVNPageControl(const pf::Rect& frame);
 
-    void setOnImage(pf::Ref<const pf::Image> image);
-    void setOffImage(pf::Ref<const pf::Image> image);
-    // The space between two dots, in points.
-    void setOffset(float offset);
-    // Rebuilds the dots.
+    // Lays the dots out anew; the dots of an earlier count go.
     void setNumberOfPages(int pages);
-    // Clamped to the pages there are.
+    int numberOfPages() const { return numberOfPages_; }
     void setCurrentPage(int page);
-
-    int numberOfPages() const { return pages_; }
-    int currentPage() const { return current_; }
+    int currentPage() const { return currentPage_; }
     float offset() const { return offset_; }
-    const std::vector<pf::Ref<pf::ImageView>>& dots() const { return dots_; }
-
-    void layoutSubviews() override;
+    void setOffset(float offset) { offset_ = offset; }
+    const pf::Ref<const pf::Image>& onImage() const { return onImage_; }
+    void setOnImage(pf::Ref<const pf::Image> image) { onImage_ = std::move(image); }
+    const pf::Ref<const pf::Image>& offImage() const { return offImage_; }
+    void setOffImage(pf::Ref<const pf::Image> image) { offImage_ = std::move(image); }
 
 private:
-    void refreshImages();
-
-    pf::Ref<const pf::Image> onImage_;
-    pf::Ref<const pf::Image> offImage_;
-    float offset_ = 0;
-    int pages_ = 0;
-    int current_ = 0;
-    std::vector<pf::Ref<pf::ImageView>> dots_;
+    float offset_ = kDefaultOffset;
+    int currentPage_ = 0;
+    int numberOfPages_ = 0;
+    pf::Ref<const pf::Image> onImage_, offImage_;
 };

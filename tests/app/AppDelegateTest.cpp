@@ -15,6 +15,7 @@
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/JovaBaseViewController.h"
+#include "ui/UiNotifications.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(AppDelegateTest, OtherUrlsReachTheLoginsOnlyWithOurSchemes) {
 
 TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     pftest::UiDriver ui;
-    Posts posts({JovaBaseViewController::Notification_PushToOtherController,
+    Posts posts({kNotificationPushToOtherController,
                  kNotificationOfPrivateMessageReceived, kNotificationLiveRemind});
     auto setting = AppSetting::loadFromLocalData();
     setting->setShock(true);
@@ -118,7 +119,7 @@ TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     // Opened from the background: routed with the whole payload.
     delegate->applicationDidEnterBackground(app);
     delegate->applicationDidReceiveRemoteNotification(app, {{"atype", "1"}, {"apid", "5"}});
-    ASSERT_EQ(posts.names(), (std::vector<std::string>{JovaBaseViewController::Notification_PushToOtherController}));
+    ASSERT_EQ(posts.names(), (std::vector<std::string>{kNotificationPushToOtherController}));
     EXPECT_EQ(pf::Value(posts.seen[0].second)["apid"].stringValue(), "5");
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return delegate->bgTask() == pf::Application::InvalidBackgroundTask; }, 10));
     delegate->applicationDidBecomeActive(app);

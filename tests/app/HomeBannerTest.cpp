@@ -17,15 +17,19 @@ public:
     std::vector<std::string> taps;
 };
 
-std::vector<pf::Ref<InfoBanner>> banners(std::initializer_list<const char*> ids) {
+std::vector<pf::Ref<InfoBanner>> banners(const std::vector<std::string>& ids) {
     std::vector<pf::Ref<InfoBanner>> out;
-    for (const char* id : ids) {
+    for (const std::string& id : ids) {
         auto b = pf::make<InfoBanner>();
         b->setInfoId(id);
         b->setBannerText(std::string("横幅") + id);
         out.push_back(b);
     }
     return out;
+}
+
+std::vector<pf::Ref<InfoBanner>> banners(std::initializer_list<const char*> ids) {
+    return banners(std::vector<std::string>(ids.begin(), ids.end()));
 }
 
 std::vector<std::string> ids(const JVAdBannerView& view) {
@@ -111,15 +115,19 @@ TEST(HomeBanner, OneBannerAndNone) {
     EXPECT_TRUE(none.taps->taps.empty());
 }
 
-TEST(HomeBanner, DotsWidthByCount) {
-    const struct {
-        std::initializer_list<const char*> items;
-        float width;
-    } cases[] = {{{"A", "B"}, 26}, {{"A", "B", "C", "D", "E"}, 65}};
-    for (const auto& c : cases) {
-        auto view = JVAdBannerView::create({0, 0, 320, 135}, banners(c.items), false);
-        EXPECT_FLOAT_EQ(view->bannerPageControl()->frame().size.width, c.width);
-        EXPECT_FLOAT_EQ(view->bannerPageControl()->frame().origin.x, (320 - c.width) / 2);
+TEST(HomeBanner, DotsByCount) {
+    for (int n : {2, 5}) {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i) names.push_back(std::string(1, char('A' + i)));
+        auto view = JVAdBannerView::create({0, 0, 320, 135}, banners(names), false);
+        auto dots = view->bannerPageControl();
+        EXPECT_EQ(dots->numberOfPages(), n);
+        EXPECT_EQ(dots->subviews().size(), size_t(n));
+        // The row of n dots 8 points apart, centred under the strip at the dots' height.
+        const float side = dots->onImage()->size().width;
+        EXPECT_FLOAT_EQ(dots->frame().size.width, float(n) * side + float(n - 1) * 8) << n;
+        EXPECT_FLOAT_EQ(dots->center().x, 160) << n;
+        EXPECT_NEAR(dots->center().y, 121, 3) << n;
         EXPECT_FALSE(view->bannerTimer());
     }
 }

@@ -28,6 +28,7 @@
 #include "ui/Escaped.h"
 #include "ui/JovaBaseViewController.h"
 #include "ui/ThemeManager.h"
+#include "ui/UiNotifications.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
@@ -181,7 +182,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, 
     pf::Value push(payload);
     auto& center = pf::NotificationCenter::defaultCenter();
     if (isAppBackground_ && push.has("atype"))
-        center.post(JovaBaseViewController::Notification_PushToOtherController, {}, payload);
+        center.post(kNotificationPushToOtherController, {}, payload);
     int32_t type = push["type"].intValue();
     if (type >= 1 && type <= 7) {
         DataEngine::sharedInstance().refreshUnreadMessageCount();
@@ -200,7 +201,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, 
 }
 
 void AppDelegate::fakePush() {
-    pf::NotificationCenter::defaultCenter().post(JovaBaseViewController::Notification_PushToOtherController, {},
+    pf::NotificationCenter::defaultCenter().post(kNotificationPushToOtherController, {},
                                                  pf::Dictionary{{"atype", "1"}, {"apid", "64147"}});
 }
 
