@@ -1,12 +1,17 @@
 // The application delegate's reactions that need no start: launch payloads into launch actions,
 // deep links of the portal's web host in any letter case, other opened URLs only for the
 // application's own schemes, pushes while active and from the background, the badge, the
-// background cleaning's task, and the load failure's exit.
+// background cleaning's task, the load failure's exit, and an invalidated account leaving the
+// stored list, the next start and its folders.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/RunInfo.h"
 #include "app/AppNotifications.h"
+#include "app/JovaCacheManager.h"
 #include "app/delegate/AppDelegate.h"
 #include "model/AppSetting.h"
 #include "pf/foundation/FileManager.h"
@@ -180,4 +185,58 @@ TEST_F(AppDelegateTest, CacheFoldersFollowTheAccountSafely) {
     EXPECT_EQ(AppDelegate::cacheFolderForUser("10001"), pf::joinPath(DiskURLCache::defaultCachePath(), "10001"));
     std::string odd = AppDelegate::cacheFolderForUser("../../etc");
     EXPECT_EQ(odd.rfind(DiskURLCache::defaultCachePath() + "/~", 0), 0u) << odd;
+}
+
+TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
+    auto user = [](const std::string& id, int32_t type) {
+        auto u = pf::make<JVUser>();
+        u->setUserId(id);
+        u->setLoginType(type);
+        u->setUsername("u" + id);
+        return u;
+    };
+    auto folderOf = [](const std::string& id) {
+        return pf::joinPath(JovaCacheManager::urlCacheRootPath(), ZVUserDefaults::folderNameForUser(id));
+    };
+    std::atomic<int> emptied{0};
+    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    auto guest = user("g1", 5);
+    RunInfo::storeUserRecord(pf::Value(pf::Ref<pf::Object>(guest)), RunInfo::kKeyOfGuestUser);
+    RunInfo& info = RunInfo::sharedInstance();
+    const struct {
+        const char* current;
+        std::vector<std::string> stored;
+        std::vector<std::string> left;
+        const char* nextStart;
+        bool foldersGo;
+    } cases[] = {
+        {"10001", {"10001", "10002"}, {"10002"}, "10002", true},   // the next stored account
+        {"10001", {"10001"}, {}, "g1", true},                      // no other: the guest
+        {"10003", {"10002"}, {"10002"}, "10002", false},           // not in the list: nothing removed
+    };
+    for (const auto& c : cases) {
+        auto list = std::make_shared<std::vector<pf::Ref<JVUser>>>();
+        for (const auto& id : c.stored) list->push_back(user(id, 0));
+        info.setUsers(list);
+        info.setUser(user(c.current, 0));
+        RunInfo::storeUserRecord(pf::Value(pf::Ref<pf::Object>(info.user())), RunInfo::kKeyOfCurrentUser);
+        ASSERT_TRUE(pf::FileManager::createDirectory(folderOf(c.current), true));
+
+        delegate->accountDidInvalid(nullptr);
+        EXPECT_FALSE(info.user()) << c.current;
+        std::vector<std::string> left;
+        for (const auto& u : *info.users()) left.push_back(u->userId());
+        EXPECT_EQ(left, c.left) << c.current;
+        auto next = RunInfo::storedUserRecord(RunInfo::kKeyOfCurrentUser).as<JVUser>();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->userId(), c.nextStart) << c.current;
+        EXPECT_EQ(pf::FileManager::exists(folderOf(c.current)), !c.foldersGo) << c.current;
+    }
+    // Without a signed-in account nothing happens.
+    info.setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{user("10002", 0)}));
+    delegate->accountDidInvalid(nullptr);
+    EXPECT_EQ(info.users()->size(), 1u);
+    // The removed folders' trash is emptied on its own thread.
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return emptied.load() >= 1; }, 10));
+    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
