@@ -15,7 +15,7 @@ namespace portal {
 namespace {
 
 const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS infos(info_id TEXT PRIMARY KEY, info_type INTEGER, user_id TEXT, title TEXT, slug TEXT,
+CREATE TABLE IF NOT EXISTS home_infos(info_id TEXT PRIMARY KEY, info_type INTEGER, user_id TEXT, title TEXT, slug TEXT,
   digest TEXT, image_url TEXT, time_ms INTEGER);
 CREATE TABLE IF NOT EXISTS head_infos(position INTEGER PRIMARY KEY, info_id TEXT, image_url TEXT, title TEXT,
   summary TEXT, source_id TEXT, source_name TEXT);
@@ -54,7 +54,7 @@ bool seedHome(Database& db, const std::string& folder, std::string* error) {
     pf::Value home = readSeed(folder + "/home.json", error, ok);
     if (!ok) return false;
     for (const auto& i : each(infos["infos"]))
-        db.run("INSERT OR REPLACE INTO infos(info_id, info_type, user_id, title, slug, digest, image_url, time_ms) "
+        db.run("INSERT OR REPLACE INTO home_infos(info_id, info_type, user_id, title, slug, digest, image_url, time_ms) "
                "VALUES(?,?,?,?,?,?,?,?)",
                {i["infoId"].stringValue(), i["infoType"].intValue(), i["userId"].stringValue(), i["title"].stringValue(),
                 i["slug"].stringValue(), i["digest"].stringValue(), i["imageUrl"].stringValue(), i["time"].longLongValue()});
