@@ -93,11 +93,7 @@ void JVToolManager::releaseInstance() {
 
 JVToolManager::JVToolManager() {
     detailRequester_ = [](const std::string& toolId, pf::Action observer, pf::Value context) {
-        pf::Dictionary parameters;
-        parameters.set("toolId", toolId);
-        DataEngine::sharedInstance().startRequestTaskWithUrl(APIBaseURL() + "/tool/detail.json", DataEngine::GET,
-                                                             parameters, DataEngine::kDefaultTimeout, "", "tooldetail",
-                                                             "JVTool", "JovaResponseParser", observer, context);
+        DataEngine::sharedInstance().requestToolDetail(toolId, observer, context);
     };
     upgradeRecorder_ = [](const std::string& toolId, const std::string& toolName) {
         JovaStatManager::sharedInstance().logToolUpgrade(toolId, toolName);

@@ -16,7 +16,6 @@ class PrivateMessageLocal;
 
 class SendPrivateMsgTask : public ZVTask {
 public:
-    static constexpr const char* kPath = "/message/private_reply.json";
 
     // sendMessageToUid:localMsgId:msg:image:audio:duration:type:observer:selector:context: of the
     // request hub. `duration` is in milliseconds; the observer gets the result on the main thread
