@@ -63,11 +63,7 @@ pf::Ref<DataEngine> DataEngine::create() {
 
 DataEngine::DataEngine() = default;
 
-DataEngine::~DataEngine() {
-    if (refreshUnreadInfoCountTimer_) refreshUnreadInfoCountTimer_->invalidate();
-    if (refreshUnreadMessageCountTimer_) refreshUnreadMessageCountTimer_->invalidate();
-    if (unbindObserver_) pf::NotificationCenter::defaultCenter().removeObserver(unbindObserver_.get());
-}
+DataEngine::~DataEngine() = default;
 
 std::vector<ShareLibraryBridge::OpenPlatformParams> DataEngine::openPlatformParamsTable() {
     std::vector<ShareLibraryBridge::OpenPlatformParams> table(10);
@@ -86,11 +82,8 @@ void DataEngine::setUp() {
     std::vector<ShareLibraryBridge::OpenPlatformParams> table = openPlatformParamsTable();
     ShareLibraryBridge::shared()->loadWithOpenPlatformParams(table);
 
-    pf::Weak<DataEngine> weak = self<DataEngine>();
-    unbindObserver_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        kNotificationOptUnbindOk, pf::Value(), [weak](const pf::Notification& n) {
-            if (auto me = weak.lock()) me->OpenplatformDidUnbindOk(n);
-        });
+    lifetime_.observe(kNotificationOptUnbindOk, pf::Value(),
+                      [this](const pf::Notification& n) { OpenplatformDidUnbindOk(n); });
     startRefreshUnreadCountTimer();
 }
 
@@ -101,13 +94,10 @@ void DataEngine::cancelTask(const pf::Ref<ZVTaskFacade>& facade) {
 void DataEngine::startRefreshUnreadCountTimer() {
     if (refreshUnreadInfoCountTimer_) refreshUnreadInfoCountTimer_->invalidate();
     if (refreshUnreadMessageCountTimer_) refreshUnreadMessageCountTimer_->invalidate();
-    pf::Weak<DataEngine> weak = self<DataEngine>();
-    refreshUnreadInfoCountTimer_ = pf::Timer::scheduled(300.0, true, [weak](pf::Timer&) {
-        if (auto me = weak.lock()) me->refreshUnreadInfoCount();
-    });
-    refreshUnreadMessageCountTimer_ = pf::Timer::scheduled(30.0, true, [weak](pf::Timer&) {
-        if (auto me = weak.lock()) me->autoRefreshUnreadMessageCount();
-    });
+    refreshUnreadInfoCountTimer_ =
+        lifetime_.add(pf::Timer::scheduled(300.0, true, [this](pf::Timer&) { refreshUnreadInfoCount(); }));
+    refreshUnreadMessageCountTimer_ =
+        lifetime_.add(pf::Timer::scheduled(30.0, true, [this](pf::Timer&) { autoRefreshUnreadMessageCount(); }));
 }
 
 void DataEngine::refreshUnreadInfoCount() {

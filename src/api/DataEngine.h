@@ -27,6 +27,7 @@
 #include "pf/foundation/Value.h"
 #include "api/ShareLibraryBridge.h"
 #include "pf/runtime/Action.h"
+#include "pf/runtime/Lifetime.h"
 
 class ZVTaskFacade;
 struct Endpoint;
@@ -331,5 +332,5 @@ private:
     pf::Ref<ZVTaskFacade> refreshUnreadInfoCountTask_;
     pf::Ref<ZVTaskFacade> refreshUnreadMessageCountTask_;
     pf::Ref<ZVTaskFacade> requireBetsPointsTask_;
-    pf::Ref<pf::Object> unbindObserver_;
+    pf::Lifetime lifetime_;   // the timers and the unbind observer; last, so it stops them first
 };

@@ -7,6 +7,7 @@
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/PlatformTestSupport.h"
 #include "support/net/TestHttpServer.h"
+#include "support/runtime/Idle.h"
 
 using namespace sharetest;
 
@@ -143,7 +144,7 @@ TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {
     pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
     p->GetUserInfo();   // the earlier post is let go but still answered
     ASSERT_TRUE(events.waitFor(1));
-    pf::RunLoop::current().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(events.list, std::vector<std::string>{"error:12:-1"});
 }
 
@@ -152,7 +153,7 @@ TEST_F(PlatformBase, CancelledPostReachesNobody) {
     auto p = boundPlatform();
     p->PostContent(std::optional<std::string>("a"));
     p->cancelPost();
-    pf::RunLoop::current().runUntil([] { return false; }, 0.5);
+    pftest::runUntilIdle();
     EXPECT_TRUE(events.list.empty());
     EXPECT_TRUE(p->observer().expired());
 }
@@ -172,7 +173,7 @@ TEST_F(PlatformBase, ObserverIsHeldWeakly) {
     p->PostContent(std::optional<std::string>("a"));
     observer.reset();
     pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
-    pf::RunLoop::current().runUntil([] { return false; }, 0.3);
+    pftest::runUntilIdle();
     EXPECT_TRUE(events.list.empty());
 }
 
