@@ -77,7 +77,7 @@ void JovaBaseViewController::login() { presentLogin(*this, false); }
 void JovaBaseViewController::forceLogin() { presentLogin(*this, true); }
 
 bool JovaBaseViewController::checkLoginState() {
-    if (!RunInfo::sharedInstance().isGuestUser()) return true;
+    if (!runInfo().isGuestUser()) return true;
     login();
     return false;
 }
@@ -149,7 +149,7 @@ void JovaBaseViewController::viewDidAppear(bool animated) {
     ZVViewController::viewDidAppear(animated);
     auto& app = pf::Application::sharedApplication();
     app.setStatusBarHidden(false);
-    app.setStatusBarStyle(RunInfo::sharedInstance().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
+    app.setStatusBarStyle(runInfo().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
                                                                          : pf::StatusBar::Style::Default);
     if (!infoIdAutoShow_.empty()) {
         // Shown once: coming back to this screen must not push the same detail again.

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
+#include "api/ApiNotifications.h"
 #include "pf/runtime/Notification.h"
 #include "pf/runtime/Timer.h"
 #include "pf/ui/ActivityIndicatorView.h"
@@ -28,8 +29,9 @@
 #include "ui/JVLoadingView.h"
 #include "ui/JVPlayBarView.h"
 #include "ui/JVRefreshResultBar.h"
+#include "ui/ScreenServices.h"
 
-class JovaBaseViewController : public ZVViewController, public JVPlayBarDelegate {
+class JovaBaseViewController : public ZVViewController, public JVPlayBarDelegate, protected ScreenServices {
 public:
     static constexpr int64_t kPlayButtonTag = 3191038;
     static constexpr float kPlayButtonSide = 34;
@@ -42,7 +44,7 @@ public:
     static constexpr double kResultBarHold = 3.0;
     static constexpr double kReloadThreshold = 300.0;
 
-    static constexpr const char* NotificationOfAccountDidChange = "NotificationOfAccountDidChange";
+    static constexpr const char* NotificationOfAccountDidChange = kNotificationOfAccountDidChange;
     static constexpr const char* NotificationOfShowInfo = "NotificationOfShowInfo";
     static constexpr const char* Notification_PushToOtherController = "Notification_PushToOtherController";
 

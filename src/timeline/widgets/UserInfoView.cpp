@@ -1,5 +1,6 @@
 #include "timeline/widgets/UserInfoView.h"
 
+#include "api/ApiNotifications.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -50,7 +51,7 @@ void UserInfoView::didMoveToSuperview() {
     userButton_->addTarget(pf::Action(self<UserInfoView>(), &UserInfoView::userButtonPressed),
                            pf::Control::TouchUpInside);
     pf::NotificationCenter::defaultCenter().addObserver(self<UserInfoView>(), &UserInfoView::updateUserInfo,
-                                                        "NotificationOfUpdateUserInfo");
+                                                        kNotificationOfUpdateUserInfo);
 }
 
 void UserInfoView::configView() {
