@@ -193,6 +193,26 @@ TEST_F(FacadeTest, LinesNamingAUserAreDebugOnly) {
     EXPECT_GE(records().size(), 5u);
 }
 
+// The writer's own escapes (an apostrophe, a vertical tab) are no JSON; the receiver reads them
+// as the record formats give them, so such an upload is taken like any other.
+TEST_F(FacadeTest, AnEventNameWithTheWritersOwnEscapesIsTakenByTheReceiver) {
+    pftest::RunningPortal portal;
+    DAConfiguration::setReceiverUrl(portal->receiverUrl());
+    makeFacade();
+    stat->logNewsPraise("src1", "It's\v官方", "n1", "新闻");
+    tracker->waitUntilIdle();
+    tracker->upload();
+    tracker->waitUntilIdle();
+    auto uploads = portal->statUploads();
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_EQ(uploads.back().error, "");
+    EXPECT_TRUE(uploads.back().accepted());
+    bool found = false;
+    for (const auto& record : uploads.back().records)
+        if (record["attributes"]["primeLabel"].stringValue() == "It's\v官方") found = true;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(FacadeTest, ShareChannelNames) {
     const char* names[] = {"星港微博", "新浪微博", "腾讯微博", "QQ空间",     "微信好友",  "人人", "邮件",
                            "短信",     "QQ好友",   "微信朋友圈", "知遇好友", "知遇朋友圈"};
