@@ -12,6 +12,7 @@
 #include "api/ApiConfiguration.h"
 #include "api/ApiNotifications.h"
 #include "api/Endpoints.h"
+#include "api/ErrorUtil.h"
 #include "api/HTTPDownloadTask.h"
 #include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
@@ -30,6 +31,7 @@
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Text.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
@@ -85,6 +87,14 @@ void DataEngine::setUp() {
     lifetime_.observe(kNotificationOptUnbindOk, pf::Value(),
                       [this](const pf::Notification& n) { OpenplatformDidUnbindOk(n); });
     startRefreshUnreadCountTimer();
+}
+
+void DataEngine::deliverMissingIdFailure(pf::Action observer, pf::Value context) {
+    pf::Error error(ErrorUtil::kJovaResponseErrorDomain, ErrorUtil::kUnexpectedResponseCode,
+                    pf::Dictionary{{"NSLocalizedDescription", "参数错误"}});
+    pf::DispatchQueue::main().async([observer = std::move(observer), context = std::move(context), error] {
+        if (!observer.isNull()) observer(pf::Value(ZVTaskResult::failResultWithError(error)), context);
+    });
 }
 
 void DataEngine::cancelTask(const pf::Ref<ZVTaskFacade>& facade) {

@@ -320,6 +320,8 @@ public:
                                                     pf::Value context);
 
 private:
+    // A request that cannot be made without an id still answers: a failure, on the main thread.
+    static void deliverMissingIdFailure(pf::Action observer, pf::Value context);
     void setUp();
     // The core operation over one row of the endpoint table.
     pf::Ref<ZVTaskFacade> request(const Endpoint& endpoint, const pf::Dictionary& parameters, pf::Action observer,

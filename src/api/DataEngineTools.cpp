@@ -96,6 +96,7 @@ pf::Ref<ZVTaskFacade> DataEngine::requestNativeToolInfosWithColumnId(const std::
                                                                      pf::Action observer, pf::Value context) {
     if (columnId.empty()) {
         ZVLogError("nil column Id of Native Tool");
+        deliverMissingIdFailure(std::move(observer), std::move(context));
         return nullptr;
     }
     Params p;
@@ -213,7 +214,10 @@ pf::Ref<ZVTaskFacade> DataEngine::requestLotteryRecordWithObserver(pf::Action ob
 pf::Ref<ZVTaskFacade> DataEngine::submitLotteryAddressWithId(const std::string& addressId,
                                                              const pf::Array& addresses, pf::Action observer,
                                                              pf::Value context) {
-    if (addressId.empty() || addresses.empty()) return nullptr;
+    if (addressId.empty() || addresses.empty()) {
+        deliverMissingIdFailure(std::move(observer), std::move(context));
+        return nullptr;
+    }
     Params p;
     // A form carries text only: the list goes as its JSON text.
     p.text("addressId", addressId).text("addresses", JSON::JSONString(pf::Value(addresses)));
@@ -222,7 +226,10 @@ pf::Ref<ZVTaskFacade> DataEngine::submitLotteryAddressWithId(const std::string& 
 
 pf::Ref<ZVTaskFacade> DataEngine::requestLotteryAwardInfoWithId(const std::string& lotteryId, pf::Action observer,
                                                                 pf::Value context) {
-    if (lotteryId.empty()) return nullptr;
+    if (lotteryId.empty()) {
+        deliverMissingIdFailure(std::move(observer), std::move(context));
+        return nullptr;
+    }
     Params p;
     p.text("lotteryId", lotteryId);
     return request(Endpoints::requestLotteryAwardInfoWithId, p.dict, std::move(observer), std::move(context));
