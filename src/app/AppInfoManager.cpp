@@ -22,10 +22,6 @@ std::string runningVersion() { return pf::Bundle::main().bundleVersion(); }
 
 AppInfoManager::AppInfoManager() : info_(getAppInfoFromLocalFile()) {}
 
-AppInfoManager::~AppInfoManager() {
-    if (task_) task_->cancel();
-}
-
 std::string AppInfoManager::localFilePath() { return pf::joinPath(AppSetting::appInfoPath(), kFileName); }
 
 pf::Ref<AppInfo> AppInfoManager::getAppInfoFromLocalFile() {
@@ -75,6 +71,7 @@ void AppInfoManager::requestRomteInfoWithDeviceType(int32_t deviceType, bool isS
     // The hub sends the device type, this version and the channel.
     task_ = DataEngine::sharedInstance().requestAppInfoWithDeviceType(
         deviceType, runningVersion(), pf::Action(self<AppInfoManager>(), &AppInfoManager::appInfoReturn), pf::Value());
+    lifetime_.add(task_);
 }
 
 void AppInfoManager::appInfoReturn(pf::Ref<ZVTaskResult> result) {

@@ -30,13 +30,9 @@ pf::NotificationCenter& center() { return pf::NotificationCenter::defaultCenter(
 
 }  // namespace
 
+// The observers hold the screen weakly and the center forgets them once it is gone; its timers
+// are in its lifetime.
 JovaBaseViewController::JovaBaseViewController() = default;
-
-JovaBaseViewController::~JovaBaseViewController() {
-    center().removeObserver(static_cast<const void*>(this));
-    if (resultTimer_) resultTimer_->invalidate();
-    if (showTimer_) showTimer_->invalidate();
-}
 
 // ---- Loading placeholder ---------------------------------------------------------------------------
 
@@ -233,8 +229,8 @@ void JovaBaseViewController::setPlayBarHidden(bool hidden, bool animated) {
     if (showTimer_) showTimer_->invalidate();
     showTimer_ = nullptr;
     if (!hidden)
-        showTimer_ = pf::Timer::scheduled(kPlayBarAutoHide, false,
-                                          pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::autoHidePlayBar));
+        showTimer_ = lifetime().add(pf::Timer::scheduled(
+            kPlayBarAutoHide, false, pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::autoHidePlayBar)));
 }
 
 void JovaBaseViewController::autoHidePlayBar() { setPlayBarHidden(true, true); }
@@ -314,8 +310,8 @@ void JovaBaseViewController::showRefreshResult(const std::string& text) {
                           // Only the latest slide-in starts the hold.
                           if (!self || generation != self->resultGeneration_) return;
                           if (self->resultTimer_) self->resultTimer_->invalidate();
-                          self->resultTimer_ = pf::Timer::scheduled(
-                              kResultBarHold, false, pf::Action(self, &JovaBaseViewController::resultTimeOut));
+                          self->resultTimer_ = self->lifetime().add(pf::Timer::scheduled(
+                              kResultBarHold, false, pf::Action(self, &JovaBaseViewController::resultTimeOut)));
                       });
 }
 

@@ -49,7 +49,6 @@ public:
     static constexpr const char* Notification_PushToOtherController = "Notification_PushToOtherController";
 
     JovaBaseViewController();
-    ~JovaBaseViewController() override;
 
     // ---- Loading placeholder ------------------------------------------------------------------
     // The view gets the content area's height (screen − status bar − navigation bar); the

@@ -38,10 +38,6 @@ SendPrivateMsgTask::SendPrivateMsgTask(pf::Ref<PrivateMessage> message, pf::Acti
       message_(std::move(message)),
       store_(JVDB_PrivateMessage::instance()) {}
 
-SendPrivateMsgTask::~SendPrivateMsgTask() {
-    if (request_) request_->cancel();
-}
-
 void SendPrivateMsgTask::run() {
     ZVTask::run();
     // The receiver's id goes into the query percent-encoded, so no id can add or alter a field.
@@ -76,7 +72,7 @@ void SendPrivateMsgTask::run() {
     request->setResponseParserName(endpoint.parser);
     request->setIsSubtask(true);
     if (request_) request_->cancel();
-    request_ = request->facade();
+    request_ = lifetime_.add(request->facade());
     ZVTaskEngine::sharedInstance().runTask(request);
 }
 
