@@ -11,7 +11,9 @@
 #include "pf/ui/TabBarController.h"
 #include "ui/JVRouter.h"
 #include "ui/JVSoundPlayer.h"
+#include "api/ApiNotifications.h"
 #include "ui/ThemeManager.h"
+#include "ui/UiNotifications.h"
 #include "ui/UIImageCustomDir.h"
 
 PF_REGISTER_CLASS(JovaBaseViewController, ZVViewController);
@@ -30,9 +32,9 @@ pf::NotificationCenter& center() { return pf::NotificationCenter::defaultCenter(
 
 }  // namespace
 
-// The observers hold the screen weakly and the center forgets them once it is gone; its timers
-// are in its lifetime.
 JovaBaseViewController::JovaBaseViewController() = default;
+
+JovaBaseViewController::~JovaBaseViewController() = default;
 
 // ---- Loading placeholder ---------------------------------------------------------------------------
 
@@ -93,9 +95,10 @@ bool JovaBaseViewController::stickBackendLongEnough() {
 
 void JovaBaseViewController::observe(const std::string& name,
                                      void (JovaBaseViewController::*handler)(const pf::Ref<pf::Notification>&)) {
-    // Removed first, so a screen never hears one notification twice.
+    // Removed first, so a screen never hears one notification twice; the lifetime removes it
+    // when the screen goes.
     center().removeObserver(static_cast<const void*>(this), name);
-    center().addObserver(pf::Action(self<JovaBaseViewController>(), handler), name);
+    lifetime().observe(pf::Action(self<JovaBaseViewController>(), handler), name);
 }
 
 bool JovaBaseViewController::isClassSupportPush() const {
@@ -115,7 +118,7 @@ void JovaBaseViewController::userDidChange(const pf::Ref<pf::Notification>&) { s
 
 void JovaBaseViewController::showInfo(const pf::Ref<pf::Notification>& notification) {
     if (!notification || !isViewInWindow()) return;
-    pushInfo(pf::Value(notification->userInfo())["InfoId"].stringValue());
+    pushInfo(pf::Value(notification->userInfo())[kKeyOfShowInfoId].stringValue());
 }
 
 void JovaBaseViewController::pushInfo(const std::string& infoId) {
@@ -127,17 +130,25 @@ void JovaBaseViewController::pushInfo(const std::string& infoId) {
 
 void JovaBaseViewController::viewDidLoad() {
     ZVViewController::viewDidLoad();
-    observe(NotificationOfAccountDidChange, &JovaBaseViewController::userDidChange);
-    observe(NotificationOfShowInfo, &JovaBaseViewController::showInfo);
-    observe(ThemeManager::ThemeDidChangeNotification, &JovaBaseViewController::themeChangeNotification);
-    if (isClassSupportPush()) observe(Notification_PushToOtherController, &JovaBaseViewController::pushNotification);
+    observe(kNotificationOfAccountDidChange, &JovaBaseViewController::userDidChange);
+    observe(kNotificationOfShowInfo, &JovaBaseViewController::showInfo);
+    observe(kThemeDidChangeNotification, &JovaBaseViewController::themeChangeNotification);
+    if (isClassSupportPush()) observe(kNotificationPushToOtherController, &JovaBaseViewController::pushNotification);
 }
 
 void JovaBaseViewController::viewWillAppear(bool animated) {
     ZVViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
     if (hideAudioBar_) return;
-    observe(kKeyOfPlayStateChangeNotification, &JovaBaseViewController::playStateDidChange);
+    center().removeObserver(static_cast<const void*>(this), kKeyOfPlayStateChangeNotification);
+    center().addObserver(pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::playStateDidChange),
+                         kKeyOfPlayStateChangeNotification);
+    if (!playStateClearRegistered_) {
+        playStateClearRegistered_ = true;
+        lifetime().onClear([me = static_cast<const void*>(this)] {
+            pf::NotificationCenter::defaultCenter().removeObserver(me, kKeyOfPlayStateChangeNotification);
+        });
+    }
     updatePlayState();
 }
 
@@ -146,7 +157,7 @@ void JovaBaseViewController::viewDidAppear(bool animated) {
     auto& app = pf::Application::sharedApplication();
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(runInfo().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
-                                                                         : pf::StatusBar::Style::Default);
+                                                          : pf::StatusBar::Style::Default);
     if (!infoIdAutoShow_.empty()) {
         // Shown once: coming back to this screen must not push the same detail again.
         std::string infoId = std::move(infoIdAutoShow_);

@@ -15,19 +15,23 @@
 //   };
 //
 // Screens are opened through the router (JVRouter) by class name; the player and the play bar
-// come from the media subsystem (JVSoundPlayer, a class registered as "JVPlayBar"). Main thread.
+// come from the media subsystem (JVSoundPlayer, a class registered as "JVPlayBar"). The session
+// and the theme are reached through ScreenServices; the observers and timers the base starts live
+// in the screen's lifetime. Main thread.
+// Observes "NotificationOfAccountDidChange", "NotificationOfShowInfo", "ThemeDidChangeNotification",
+// "kKeyOfPlayStateChangeNotification" and, for ten screen classes, "Notification_PushToOtherController".
 #pragma once
 
 #include <string>
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
-#include "api/ApiNotifications.h"
 #include "pf/runtime/Notification.h"
 #include "pf/runtime/Timer.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "ui/ExternAction.h"
 #include "ui/JVLoadingView.h"
 #include "ui/JVPlayBarView.h"
+#include "ui/ScreenServices.h"
 #include "ui/JVRefreshResultBar.h"
 #include "ui/ScreenServices.h"
 
@@ -44,11 +48,8 @@ public:
     static constexpr double kResultBarHold = 3.0;
     static constexpr double kReloadThreshold = 300.0;
 
-    static constexpr const char* NotificationOfAccountDidChange = kNotificationOfAccountDidChange;
-    static constexpr const char* NotificationOfShowInfo = "NotificationOfShowInfo";
-    static constexpr const char* Notification_PushToOtherController = "Notification_PushToOtherController";
-
     JovaBaseViewController();
+    ~JovaBaseViewController() override;
 
     // ---- Loading placeholder ------------------------------------------------------------------
     // The view gets the content area's height (screen − status bar − navigation bar); the
@@ -120,6 +121,7 @@ public:
 private:
     void pushInfo(const std::string& infoId);
     void observe(const std::string& name, void (JovaBaseViewController::*handler)(const pf::Ref<pf::Notification>&));
+    bool playStateClearRegistered_ = false;
 
     pf::Ref<JVLoadingView> loadingBgView_;
     bool hideAudioBar_ = false;
