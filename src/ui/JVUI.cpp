@@ -19,3 +19,10 @@ pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
     }
     return ctx->makeImage();
 }
+
+pf::Ref<pf::View> JVUI::textureBackgroundView(const pf::Rect& frame) {
+    auto view = pf::make<pf::View>(frame);
+    if (auto texture = CustomDir::imageWithFileName("page_texture")) view->setBackgroundColor(pf::Color::patternWithImage(texture));
+    view->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
+    return view;
+}

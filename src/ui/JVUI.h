@@ -7,6 +7,7 @@
 
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
+#include "pf/ui/View.h"
 
 class JVUI {
 public:
@@ -15,4 +16,6 @@ public:
     static pf::Ref<pf::Image> defaultImageOfSize(pf::Size size);
     // Every version branch takes the newest path.
     static bool isSDKAbove7() { return true; }
+    // The page-pattern background behind list screens: the themed "page_texture" tiled.
+    static pf::Ref<pf::View> textureBackgroundView(const pf::Rect& frame);
 };

@@ -137,10 +137,7 @@ pf::Ref<pf::TableViewCell> JVTable_Comment::cellForRowAtIndexPath(pf::TableView&
     if (auto row = std::dynamic_pointer_cast<JVCommentMeTableCellContract>(cell)) {
         row->setCommentRichTextDelegate(vc.get());
         row->setCommentDelegate(self<JVTable_Comment>());
-        if (auto box = row->originalInfoView()) {
-            box->setRichTextDelegate(vc.get());
-            box->setSourceDelegate(self<JVTable_Comment>());
-        }
+        if (auto box = row->originalInfoView()) box->setSourceDelegate(self<JVTable_Comment>());
     }
     if (vc) vc->setRichNC(nav());
     return cell;
