@@ -130,7 +130,12 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
             header->addSubview(label(pf::Rect(10, 10, tw, 16), title, titleFont, "kSquareTopicsTitleTextColor"));
         }
     } else if (topic->type() == 1 && !topic->imageUrl().empty()) {
-        float ih = heightIn(topic->introduction(), 240);
+        // Measured in the font it is drawn in, so a themed size larger than 14 points is not cut.
+        auto introFont = theme.getFontWithIdentifier("kSquareTopicDetailsContentsTextSize");
+        float ih = topic->introduction().empty()
+                       ? 0.0f
+                       : std::max(heightIn(topic->introduction(), 240),
+                                  pf::TextLayout::sizeOfString(topic->introduction(), introFont, 240).height);
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, ih + 62));
         auto picture = pf::make<pf::ImageView>(pf::Rect(10, 10, 50, 50));
         picture->setContentMode(pf::ContentMode::ScaleAspectFill);
@@ -140,8 +145,7 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         header->addSubview(picture);
         header->addSubview(label(pf::Rect(70, 10, 240, 18), title, system("kSquareTopicDetailsTitleTextSize"),
                                  "kSquareTopicDetailsTitleTextColor"));
-        auto intro = label(pf::Rect(70, 38, 240, ih), topic->introduction(),
-                           theme.getFontWithIdentifier("kSquareTopicDetailsContentsTextSize"), "kSquareTopicDetailsContentsTextColor");
+        auto intro = label(pf::Rect(70, 38, 240, ih), topic->introduction(), introFont, "kSquareTopicDetailsContentsTextColor");
         intro->setNumberOfLines(0);
         header->addSubview(intro);
         float w = widthIn(participants, system("kSquareTopicDetailsContentsTextSize"), 240);
