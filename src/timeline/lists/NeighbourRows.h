@@ -1,6 +1,7 @@
 // What the lists of this subsystem ask of rows and controls that other subsystems own and
 // register by class name: the comment row "JVCommentMeTableCell" (people and messages) and the
-// drop-down of titles "JVGroupSelectView" (betting). The lists make them through
+// drop-down of titles "JVGroupSelectView" (betting) and the praise row "JVInfoPraiseCell" (info
+// detail). The lists make them through
 // pf::ClassRegistry and talk to them through these interfaces only; until a subsystem registers
 // its class, a plain stand-in row is shown (and the drop-down is left out).
 //
@@ -47,6 +48,20 @@ namespace CommentRows {
 pf::Ref<pf::TableViewCell> cellForComment(const pf::Ref<Comment>& comment, pf::TableView& table);
 float heightForComment(const pf::Ref<Comment>& comment);
 }  // namespace CommentRows
+
+// ---- The praise row --------------------------------------------------------------------------------
+
+class Praise;
+
+// Implemented by the class registered as "JVInfoPraiseCell" (info detail; a pf::TableViewCell
+// reused as "InfoPraiseCell"): avatar, nickname, "%@ 称赞了这篇讨论" and the time.
+class JVInfoPraiseCellContract {
+public:
+    static constexpr const char* kClassName = "JVInfoPraiseCell";
+    static constexpr const char* kReuseIdentifier = "InfoPraiseCell";
+    virtual ~JVInfoPraiseCellContract() = default;
+    virtual void prepareWithPraise(const pf::Ref<Praise>& praise) = 0;
+};
 
 // ---- The drop-down of titles ----------------------------------------------------------------------
 
