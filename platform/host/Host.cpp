@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/host/GLibRunLoopSource.h"
@@ -154,7 +155,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     }
     if (!currentOptions.home.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(currentOptions.home, ec);
+        FileManager::createDirectory(currentOptions.home, true);   // private, as every folder of the home
         Sandbox::setHomePath(std::filesystem::absolute(currentOptions.home, ec).string());
     }
     exitStatus = 0;

@@ -58,7 +58,7 @@ std::string PhotoAlbum::saveImage(const Image& image, std::function<void(std::op
         }
     }
     Error error;
-    if (path.empty() || !FileManager::writeFile(path, *jpeg, 0644, &error)) {
+    if (path.empty() || !FileManager::writeFile(path, *jpeg, 0600, &error)) {
         finish(path.empty() ? Error::withDescription(kErrorDomain, 2, "The album is full.") : error);
         return {};
     }

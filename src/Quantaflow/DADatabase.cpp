@@ -91,6 +91,8 @@ DADatabase::~DADatabase() {
 
 void DADatabase::open() {
     auto openFile = [this] {
+        // SQLite creates files with the process's umask; the queue is made private first.
+        pf::FileManager::createPrivateFile(databaseFilePath_);
         if (sqlite3_open_v2(databaseFilePath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             sqlite3_close_v2(db_);

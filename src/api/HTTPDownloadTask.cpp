@@ -7,6 +7,7 @@
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
+#include "pf/foundation/Url.h"
 
 namespace {
 
@@ -37,10 +38,22 @@ std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
     return pf::text::toUpper(pf::Crypto::md5Hex(url));
 }
 
+// The image parameters may carry what only the storage service should see, so they follow a
+// redirect only within that service: to the same host, or to another address the object-storage
+// test names as the service's (judged by the target's origin alone, which no path can fake).
+static bool isSameStorageService(const std::string& originalUrl, const std::string& redirectUrl) {
+    pf::Url from(originalUrl), to(redirectUrl);
+    if (!to.isValid() || to.host().empty()) return false;
+    if (from.isValid() && from.host() == to.host()) return true;
+    std::string origin = to.scheme() + "://" + to.host();
+    if (to.port() >= 0) origin += ":" + std::to_string(to.port());
+    return isObjectStorageImage(origin + "/");
+}
+
 std::string HTTPDownloadTask::redirectTarget(const std::string& originalUrl, const std::string& redirectUrl) {
     size_t mark = originalUrl.find('?');
     if (isObjectStorageImage(originalUrl) && redirectUrl.find('?') == std::string::npos && mark != std::string::npos &&
-        mark + 1 < originalUrl.size())
+        mark + 1 < originalUrl.size() && isSameStorageService(originalUrl, redirectUrl))
         return redirectUrl + "?" + originalUrl.substr(mark + 1);
     return redirectUrl;
 }

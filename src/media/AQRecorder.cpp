@@ -1,5 +1,8 @@
 #include "media/AQRecorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -75,7 +78,10 @@ bool AQRecorder::startRecording(const std::string& path) {
     // The clip first: without it there is nothing to record into, and the input stays off.
     std::FILE* f = nullptr;
     if (!path.empty()) {
-        f = std::fopen(path.c_str(), "w+b");
+        // A voice clip is the user's own data: private to the user.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        f = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
+        if (!f && fd >= 0) ::close(fd);
         if (!f || std::fwrite("#!AMR\n", 1, 6, f) != 6) {
             std::fprintf(stderr, "Error: Amr file create failed ('1')\n");
             if (f) std::fclose(f);

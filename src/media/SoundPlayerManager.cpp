@@ -1,5 +1,8 @@
 #include "media/SoundPlayerManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -106,7 +109,10 @@ void SoundPlayerManager::startPlayAudioWithData(const pf::Data& data) {
         std::snprintf(name, sizeof name, "%f-%d.amr", pf::Clock::current().now().secondsSince1970, n);
         path = dir + "/" + name;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // The clip is the user's own data: private to the user.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file && fd >= 0) ::close(fd);
     const bool written = file && std::fwrite(data.bytes(), 1, data.length(), file) == data.length();
     if (file && std::fclose(file) != 0) file = nullptr;
     if (!written || !file) {

@@ -47,7 +47,7 @@ public:
     void stopPlay() override;
     void pausePlay() override;
     void resumePlay() override;
-    bool isEqualWithSoundIdentifer(const pf::Ref<SoundIdentifier>& other) const;
+    bool isEqualWithSoundIdentifer(const pf::Ref<SoundIdentifier>& other) const override;
     static void clearTempAudioFile();
     static void forbidCloseScreen();
     static void openCloseScreen();

@@ -99,7 +99,9 @@ std::string JVDB_Tool::DBFilePath() const {
 
 bool JVDB_Tool::create() {
     std::lock_guard guard(lock_);
-    if (sqlite3_open(DBFilePath().c_str(), &db_) != SQLITE_OK) {
+    const std::string path = DBFilePath();
+    pf::FileManager::createPrivateFile(path);   // SQLite would create it with the process's umask
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
         ZVLogError("Creating tool database file failed");
         sqlite3_close(db_);
         db_ = nullptr;
@@ -328,7 +330,6 @@ int32_t JVDB_Tool::referenceCountOfDir(const std::string& dir) {
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int(count.stmt, 0) : 0;
 }
 
-std::string JVDB_Tool::sqlText(const std::string* text) { return text ? "'" + *text + "'" : "null"; }
 
 bool JVDB_Tool::addSkipBackupAttributeToItemAtPath(const std::string& path) {
     return Extension::addSkipBackupAttributeToItemAtPath(path);

@@ -115,6 +115,7 @@ bool JVDB_PrivateMessage::create() {
     std::string path = databasePathForUser(userId_);
     std::string folder = path.substr(0, path.rfind('/'));
     pf::FileManager::createDirectory(folder, true);
+    pf::FileManager::createPrivateFile(path);   // SQLite would create it with the process's umask
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         ZVLogError("Creating pm database file failed");
