@@ -180,15 +180,22 @@ TEST_F(EngineTest, OnlyTheFirstFailureCounts) {
     EXPECT_EQ(run.delegate->seen(), std::vector<int32_t>{-1});
 }
 
-TEST_F(EngineTest, StopBeforeTheThreadRunsEndsIdleWithoutPlaying) {
-    EngineRun run(pftest::MediaFiles::mp3(2.0));
-    run.engine->start();
-    run.engine->stop();
-    EXPECT_TRUE(run.engine->isIdle());
-    pftest::drainRunLoop();
-    EXPECT_EQ(run.states.front(), 1);
-    EXPECT_EQ(run.states.back(), 0);
-    EXPECT_EQ(run.engine->buffersEnqueued(), 0u);
+TEST_F(EngineTest, StopRightAfterStartEndsIdle) {
+    // Usually before the engine's thread has run (state 1 goes straight to 0), sometimes just
+    // after: either way stop returns with the engine idle and nothing reported as a failure.
+    for (int i = 0; i < 20; ++i) {
+        EngineRun run(pftest::MediaFiles::mp3(2.0));
+        run.engine->start();
+        run.engine->stop();
+        EXPECT_TRUE(run.engine->isIdle());
+        pftest::drainRunLoop();
+        ASSERT_GE(run.states.size(), 3u);
+        EXPECT_EQ(run.states.front(), 1);
+        EXPECT_EQ(run.states[run.states.size() - 2], 8);
+        EXPECT_EQ(run.states.back(), 0);
+        EXPECT_EQ(run.engine->errorCode(), 0);
+        EXPECT_TRUE(run.delegate->seen().empty());
+    }
 }
 
 TEST_F(EngineTest, PauseHoldsTimeAndStartResumes) {
