@@ -165,7 +165,10 @@ TEST(AudioPlayerAdaptor, AMovieThatEndsStopsTheAdaptor) {
     ASSERT_TRUE(pftest::runUntil([&] { return movie->loadState() != 0; }));
     EXPECT_EQ(adaptor->state(), StreamingAudioEngine::Playing);
     for (int i = 0; i < 20 && adaptor->moviePlayer(); ++i) {
-        pftest::runUntil([&] { return !adaptor->moviePlayer() || movie->playableDuration() > movie->currentPlaybackTime(); });
+        pftest::runUntil([&] {
+            return !adaptor->moviePlayer() ||
+                   movie->playableDuration() >= std::min(movie->currentPlaybackTime() + 0.1 + 1e-6, movie->duration() - 0.01);
+        });
         clock.advance(0.1);
     }
     ASSERT_TRUE(pftest::runUntil([&] { return !adaptor->moviePlayer(); }));
