@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ImageRedirect.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
@@ -38,9 +39,9 @@ std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
     return pf::text::toUpper(pf::Crypto::md5Hex(url));
 }
 
-// The image parameters may carry what only the storage service should see, so they follow a
-// redirect only within that service: to the same host, or to another address the object-storage
-// test names as the service's (judged by the target's origin alone, which no path can fake).
+// The query may carry what only the storage service should see, so all of it follows a redirect
+// only within that service: to the same host, or to another address the object-storage test
+// names as the service's (judged by the target's origin alone, which no path can fake).
 static bool isSameStorageService(const std::string& originalUrl, const std::string& redirectUrl) {
     pf::Url from(originalUrl), to(redirectUrl);
     if (!to.isValid() || to.host().empty()) return false;
@@ -51,11 +52,8 @@ static bool isSameStorageService(const std::string& originalUrl, const std::stri
 }
 
 std::string HTTPDownloadTask::redirectTarget(const std::string& originalUrl, const std::string& redirectUrl) {
-    size_t mark = originalUrl.find('?');
-    if (isObjectStorageImage(originalUrl) && redirectUrl.find('?') == std::string::npos && mark != std::string::npos &&
-        mark + 1 < originalUrl.size() && isSameStorageService(originalUrl, redirectUrl))
-        return redirectUrl + "?" + originalUrl.substr(mark + 1);
-    return redirectUrl;
+    if (!isObjectStorageImage(originalUrl)) return redirectUrl;
+    return ImageRedirect::carryQuery(originalUrl, redirectUrl, isSameStorageService(originalUrl, redirectUrl));
 }
 
 void HTTPDownloadTask::run() {

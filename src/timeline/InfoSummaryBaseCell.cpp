@@ -170,6 +170,15 @@ pf::Ref<pf::Label> InfoSummaryBaseCell::makeLabel(const pf::Rect& frame) {
     return label;
 }
 
+float InfoSummaryBaseCell::showTitleLine(pf::Label& label, float withTitle, float without) {
+    const bool titled = infoSummary_ && !infoSummary_->title().empty();
+    label.setHidden(!titled);
+    if (!titled) return without;
+    label.setText(infoSummary_->subtitle());
+    label.setFrame(pf::Rect(15, 60, 290, 25));
+    return withTitle;
+}
+
 void InfoSummaryBaseCell::fillContentLabel(RichAttributedLabel& label) {
     label.setDelegate(this);
     label.setTag(tag());

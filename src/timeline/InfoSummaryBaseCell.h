@@ -128,6 +128,9 @@ protected:
     // A content label of the cell: rich, delegate the cell, touches only on links.
     pf::Ref<RichAttributedLabel> makeContentLabel(const pf::Rect& frame);
     pf::Ref<pf::Label> makeLabel(const pf::Rect& frame);
+    // The title line of most rows: the subtitle at (15, 60, 290, 25) when the summary has a title.
+    // Answers where the row goes on: `withTitle`, or `without` when the line is hidden.
+    float showTitleLine(pf::Label& label, float withTitle, float without = 45);
     // The content of every timeline cell: the summary's text at its stored height.
     void fillContentLabel(RichAttributedLabel& label);
     // Follows "kKeyOfPlayStateChangeNotification" from now on (once); held weakly.

@@ -27,25 +27,9 @@ std::string quotedOf(int type, const std::string& rest) {
            (rest.empty() ? "" : "," + rest) + "}";
 }
 
-struct DiscussionTest : MeasuredTimeline {
-    pftest::UiDriver ui;
+struct DiscussionTest : TimelineTableTest {
     InstalledPlayer player;
-    pf::Ref<RecordingOwner> owner = pf::make<RecordingOwner>();
-    pf::Ref<TimelineTable> table;
-
-    void SetUp() override {
-        MeasuredTimeline::SetUp();
-        table = TimelineTable::in(ui);
-        table->owner = owner;
-    }
-    pf::Ref<InfoSummaryDiscussCell> show(const std::string& reply) {
-        table->show({summary(reply)});
-        ui.layout();
-        return table->cell<InfoSummaryDiscussCell>(0);
-    }
-    void picture(const std::string& name) {
-        ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/" + name + ".png");
-    }
+    pf::Ref<InfoSummaryDiscussCell> show(const std::string& reply) { return showOne<InfoSummaryDiscussCell>(reply); }
 };
 
 }  // namespace

@@ -23,16 +23,8 @@ std::string radio(const std::string& id, const std::string& url) {
     return R"({"infoType":23,"infoId":")" + id + R"(","title":"电台","radios":[{"title":"赛事电台","url":")" + url + R"("}]})";
 }
 
-struct PlayStateTest : MeasuredTimeline {
-    pftest::UiDriver ui;
+struct PlayStateTest : TimelineTableTest {
     InstalledPlayer player;
-    pf::Ref<RecordingOwner> owner = pf::make<RecordingOwner>();
-    pf::Ref<TimelineTable> table;
-    void SetUp() override {
-        MeasuredTimeline::SetUp();
-        table = TimelineTable::in(ui);
-        table->owner = owner;
-    }
 };
 
 }  // namespace
@@ -49,7 +41,7 @@ TEST_F(PlayStateTest, OnlyTheMatchingClipAnimatesAndAPauseClearsIt) {
     EXPECT_TRUE(first->playing());
     EXPECT_TRUE(first->audioButton()->isAnimating());
     EXPECT_FALSE(second->audioButton()->isAnimating());
-    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/InfoSummaryAudioCell-playing.png");
+    picture("InfoSummaryAudioCell-playing");
 
     // The same URL under another info is another sound.
     player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId("other", "http://a.example/1.mp3"), 0);
@@ -91,7 +83,7 @@ TEST_F(PlayStateTest, StationLineDriftsWhileItsStationPlays) {
     EXPECT_FLOAT_EQ(cell->radioTitle()->frame().origin.x, 5);
     ui.advance(1.0);
     EXPECT_FLOAT_EQ(cell->radioTitle()->frame().origin.x, 15);
-    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/InfoSummaryRadioCell-playing.png");
+    picture("InfoSummaryRadioCell-playing");
     // Past its own width it starts again from the left.
     cell->radioTitle()->setFrame(pf::Rect(211, 0, 210, 25));
     ui.advance(0.5);

@@ -25,16 +25,7 @@ const std::string kUser = R"("user":{"userId":"u1","nickname":"电竞小编","us
 const std::string kText = R"("digest":"今晚的比赛你看了吗？@小明 #世界赛# 精彩得很")";
 const std::string kCounters = R"("commentCount":23,"forwardCount":5,"praiseCount":12800)";
 
-struct CellTest : MeasuredTimeline {
-    pftest::UiDriver ui;
-    pf::Ref<RecordingOwner> owner = pf::make<RecordingOwner>();
-    pf::Ref<TimelineTable> table;
-
-    void SetUp() override {
-        MeasuredTimeline::SetUp();
-        table = TimelineTable::in(ui);
-        table->owner = owner;
-    }
+struct CellTest : TimelineTableTest {
     template <class Cell>
     pf::Ref<Cell> show(const std::string& reply, int32_t row = 0) {
         std::vector<pf::Ref<InfoSummary>> rows;
@@ -46,7 +37,6 @@ struct CellTest : MeasuredTimeline {
         EXPECT_TRUE(cell) << reply;
         return cell;
     }
-    void picture(const std::string& name) { ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/" + name + ".png"); }
     // Parts of a row stay inside it.
     void expectInside(const pf::Ref<InfoSummaryBaseCell>& cell, const pf::Ref<pf::View>& part, const char* what) {
         if (!ui.isVisible(part)) return;

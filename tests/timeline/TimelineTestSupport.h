@@ -123,4 +123,27 @@ struct MeasuredTimeline : ::testing::Test {
     void TearDown() override { InfoTextMeasurer::install(nullptr); }
 };
 
+// Timeline rows in a table on the driver's window, their owner recording what it hears.
+struct TimelineTableTest : MeasuredTimeline {
+    pftest::UiDriver ui;
+    pf::Ref<RecordingOwner> owner = pf::make<RecordingOwner>();
+    pf::Ref<TimelineTable> table;
+
+    void SetUp() override {
+        MeasuredTimeline::SetUp();
+        table = TimelineTable::in(ui);
+        table->owner = owner;
+    }
+    // One row of the reply, drawn; its cell.
+    template <class Cell = InfoSummaryBaseCell>
+    pf::Ref<Cell> showOne(const std::string& reply) {
+        table->show({summary(reply)});
+        ui.layout();
+        return table->cell<Cell>(0);
+    }
+    void picture(const std::string& name) {
+        ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/" + name + ".png");
+    }
+};
+
 }  // namespace tltest

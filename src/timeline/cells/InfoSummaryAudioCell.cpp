@@ -27,15 +27,7 @@ void InfoSummaryAudioCell::updateContent() {
     contentLabel_->setTag(tag());
     audioInfo_ = pf::cast<AudioInfoSummary>(info);
 
-    float y = 45;
-    if (!info->title().empty()) {
-        titleLabel_->setText(info->subtitle());
-        titleLabel_->setHidden(false);
-        titleLabel_->setFrame(pf::Rect(15, 60, 290, 25));
-        y = 81;
-    } else {
-        titleLabel_->setHidden(true);
-    }
+    float y = showTitleLine(*titleLabel_, 81);
     contentLabel_->setFrame(pf::Rect(15, y + 15, 290, 0));
     fillContentLabel(*contentLabel_);
     if (!contentLabel_->isHidden()) y += contentLabel_->frame().size.height + 15;

@@ -45,15 +45,7 @@ void InfoSummaryGalleryCell::updateContent() {
     contentLabel_->setTextColor(TimelineTheme::color("kTimelineContentColor"));
     galleryInfo_ = pf::cast<GalleryInfoSummary>(info);
 
-    float y = 60;
-    if (!info->title().empty()) {
-        titleLabel_->setText(info->subtitle());
-        titleLabel_->setHidden(false);
-        titleLabel_->setFrame(pf::Rect(15, 60, 290, 25));
-        y = 97;
-    } else {
-        titleLabel_->setHidden(true);
-    }
+    float y = showTitleLine(*titleLabel_, 97, 60);
     contentLabel_->setFrame(pf::Rect(15, y, 290, 0));
     fillContentLabel(*contentLabel_);
     if (!contentLabel_->isHidden()) y += contentLabel_->frame().size.height + 15;

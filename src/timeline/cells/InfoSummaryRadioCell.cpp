@@ -49,15 +49,7 @@ void InfoSummaryRadioCell::updateContent() {
     contentLabel_->setTextColor(TimelineTheme::color("kTimelineContentColor"));
     radioInfo_ = pf::cast<RadioInfoSummary>(info);
 
-    float y = 45;
-    if (!info->title().empty()) {
-        titleLabel_->setText(info->subtitle());
-        titleLabel_->setHidden(false);
-        titleLabel_->setFrame(pf::Rect(15, 60, 290, 25));
-        y = 81;
-    } else {
-        titleLabel_->setHidden(true);
-    }
+    float y = showTitleLine(*titleLabel_, 81);
     contentLabel_->setHidden(info->text().empty());
     contentLabel_->setFrame(pf::Rect(15, y + 15, 290, 0));
     fillContentLabel(*contentLabel_);

@@ -27,15 +27,7 @@ void InfoSummaryVoteCell::updateContent() {
     }
     voteInfo_ = pf::cast<VoteInfoSummary>(info);
 
-    float y = 45;
-    if (!info->title().empty()) {
-        titleLabel_->setText(info->subtitle());
-        titleLabel_->setHidden(false);
-        titleLabel_->setFrame(pf::Rect(15, 60, 290, 25));
-        y = 87;
-    } else {
-        titleLabel_->setHidden(true);
-    }
+    float y = showTitleLine(*titleLabel_, 87);
     contentLabel_->setFrame(pf::Rect(15, y + 10, 290, 0));
     fillContentLabel(*contentLabel_);
     if (!contentLabel_->isHidden()) {
