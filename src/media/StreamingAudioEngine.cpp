@@ -651,7 +651,6 @@ void StreamingAudioEngine::handleEndOfStream() {
     {
         std::lock_guard lock(lock_);
         if (isFinishing()) return;
-        endOfStreamHandled_ = true;
         parser = audioFileStream_.get();
     }
     // The parser hands over what it still holds.
@@ -667,6 +666,8 @@ void StreamingAudioEngine::handleEndOfStream() {
     }
     if (flushLast) enqueueBuffer();
     std::lock_guard lock(lock_);
+    // From here the engine's thread only waits for the queue to play out.
+    endOfStreamHandled_ = true;
     if (state_ == WaitingForData) {
         failWithErrorCode(AudioDataNotFound);
         return;
@@ -813,24 +814,7 @@ void StreamingAudioEngine::handleAudioPackets(const uint8_t* bytes, uint32_t num
                     return;
                 }
             }
-            bool full = false;
-            {
-                std::lock_guard lock(lock_);
-                full = packetBufferSize_ - bytesFilled_ < packetSize;
-            }
-            if (full) enqueueBuffer();
-            {
-                std::lock_guard lock(lock_);
-                if (isFinishing() || bytesFilled_ + packetSize > packetBufferSize_) return;
-                pf::AudioQueueBuffer* fill = audioQueueBuffer_[fillBufferIndex_];
-                std::memcpy(fill->audioData() + bytesFilled_, bytes + d.startOffset, packetSize);
-                packetDescs_[packetsFilled_] = d;
-                packetDescs_[packetsFilled_].startOffset = bytesFilled_;
-                bytesFilled_ += packetSize;
-                packetsFilled_ += 1;
-                full = packetsFilled_ >= uint32_t(kAQMaxPacketDescs);
-            }
-            if (full) enqueueBuffer();
+            if (!copyPacket(bytes + d.startOffset, d)) return;
         }
         return;
     }
@@ -887,26 +871,30 @@ void StreamingAudioEngine::handleAmrAudioPackets(const uint8_t* bytes, uint32_t 
                 return;
             }
         }
-        bool full = false;
-        {
-            std::lock_guard lock(lock_);
-            full = packetBufferSize_ - bytesFilled_ < kAmrFrameBytes;
-        }
-        if (full) enqueueBuffer();
-        {
-            std::lock_guard lock(lock_);
-            if (isFinishing() || bytesFilled_ + kAmrFrameBytes > packetBufferSize_) return;
-            std::memcpy(audioQueueBuffer_[fillBufferIndex_]->audioData() + bytesFilled_, pcm, kAmrFrameBytes);
-            packetDescs_[packetsFilled_] = {int64_t(bytesFilled_), 0, kAmrFrameBytes};
-            bytesFilled_ += kAmrFrameBytes;
-            packetsFilled_ += 1;
-            full = packetsFilled_ >= uint32_t(kAQMaxPacketDescs);
-        }
-        if (full) {
-            ZVLogDebug("enqueue 2");
-            enqueueBuffer();
-        }
+        if (!copyPacket(reinterpret_cast<const uint8_t*>(pcm), {0, 0, kAmrFrameBytes})) return;
     }
+}
+
+bool StreamingAudioEngine::copyPacket(const uint8_t* data, const pf::AudioStreamPacketDescription& description) {
+    const uint32_t size = description.dataByteSize;
+    bool full = false;
+    {
+        std::lock_guard lock(lock_);
+        full = packetBufferSize_ - bytesFilled_ < size;
+    }
+    if (full) enqueueBuffer();
+    {
+        std::lock_guard lock(lock_);
+        if (isFinishing() || bytesFilled_ + size > packetBufferSize_) return false;
+        std::memcpy(audioQueueBuffer_[fillBufferIndex_]->audioData() + bytesFilled_, data, size);
+        packetDescs_[packetsFilled_] = description;
+        packetDescs_[packetsFilled_].startOffset = bytesFilled_;
+        bytesFilled_ += size;
+        packetsFilled_ += 1;
+        full = packetsFilled_ >= uint32_t(kAQMaxPacketDescs);
+    }
+    if (full) enqueueBuffer();
+    return true;
 }
 
 // ---- The queue -------------------------------------------------------------------------------------

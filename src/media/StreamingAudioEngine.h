@@ -168,6 +168,9 @@ private:
                             const pf::AudioStreamPacketDescription* descriptions);
     void handleAmrAudioPackets(const uint8_t* bytes, uint32_t numberBytes, uint32_t numberPackets,
                                const pf::AudioStreamPacketDescription* descriptions);
+    // Copies one packet into the buffer being filled, queuing buffers as they fill; false when
+    // the engine is finishing.
+    bool copyPacket(const uint8_t* data, const pf::AudioStreamPacketDescription& description);
     void internalSeekToTime(double seconds);
 
     void setState(int32_t state);
