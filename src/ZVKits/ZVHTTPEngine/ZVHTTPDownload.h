@@ -77,7 +77,8 @@ public:
     static float downloadProgressWithFilePath(const std::string& destination);
     static std::string uniqueFileNameWithUrl(const std::string& url);   // upper-case MD5 of the URL
 
-    // The largest length a server may announce before a partial file of that size is made.
+    // The largest length a server may announce before a partial file of that size is made, and
+    // the most a reply of unknown length may send before the download fails (3004).
     static int64_t maximumFileLength();
     static void setMaximumFileLength(int64_t bytes);
 
