@@ -118,7 +118,7 @@ void JVPlayerViewController::viewWillAppear(bool animated) {
     moviePlayer_->view()->setFrame(view()->bounds());
 }
 
-void JVPlayerViewController::willAnimateRotationToInterfaceOrientation(uint32_t, double) {
+void JVPlayerViewController::willAnimateRotationToInterfaceOrientation(pf::InterfaceOrientation, double) {
     moviePlayer_->view()->setFrame(view()->bounds());
 }
 

@@ -83,7 +83,7 @@ public:
     void viewWillDisappear(bool animated) override;
     uint32_t supportedInterfaceOrientations() const override { return kAllOrientations; }
     bool shouldAutorotate() const override { return true; }
-    void willAnimateRotationToInterfaceOrientation(uint32_t orientation, double duration);
+    void willAnimateRotationToInterfaceOrientation(pf::InterfaceOrientation to, double duration) override;
 
     void dismiss();
     void cancelLoad() override;

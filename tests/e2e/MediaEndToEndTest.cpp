@@ -26,6 +26,7 @@
 #include "pf/media/MoviePlayerController.h"
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/Reachability.h"
+#include "support/media/MoviePacing.h"
 #include "support/portal/RunningPortal.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JovaBaseViewController.h"
@@ -186,8 +187,7 @@ TEST_F(MediaEndToEnd, TheVideoPlaysToItsEndAndItsStatisticsAreRecorded) {
     ASSERT_TRUE(pftest::runUntil([&] { return movie->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying; }, 20));
     for (int i = 0; i < 100 && nav->presentedViewController(); ++i) {
         pftest::runUntil([&] {
-            return !nav->presentedViewController() ||
-                   movie->playableDuration() >= std::min(movie->currentPlaybackTime() + 0.1 + 1e-6, movie->duration() - 0.01);
+            return !nav->presentedViewController() || pftest::readyForStep(*movie, 0.1);
         });
         ui.advance(0.1);
     }

@@ -10,6 +10,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
 #include "support/media/MediaFiles.h"
+#include "support/media/MoviePacing.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -166,8 +167,7 @@ TEST(AudioPlayerAdaptor, AMovieThatEndsStopsTheAdaptor) {
     EXPECT_EQ(adaptor->state(), StreamingAudioEngine::Playing);
     for (int i = 0; i < 20 && adaptor->moviePlayer(); ++i) {
         pftest::runUntil([&] {
-            return !adaptor->moviePlayer() ||
-                   movie->playableDuration() >= std::min(movie->currentPlaybackTime() + 0.1 + 1e-6, movie->duration() - 0.01);
+            return !adaptor->moviePlayer() || pftest::readyForStep(*movie, 0.1);
         });
         clock.advance(0.1);
     }

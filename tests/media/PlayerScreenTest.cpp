@@ -20,6 +20,7 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/Application.h"
 #include "support/media/MediaFiles.h"
+#include "support/media/MoviePacing.h"
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -72,18 +73,14 @@ protected:
     bool playing(const pf::Ref<JVPlayerViewController>& s) {
         return s->moviePlayer()->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying;
     }
-    // The decoder has made what the next 0.1 s of the clock shows (or all there is).
-    static bool readyForStep(const pf::Ref<pf::MoviePlayerController>& p) {
-        return p->playableDuration() >= std::min(p->currentPlaybackTime() + 0.1 + 1e-6, p->duration() - 0.01);
-    }
     void waitUntilPlaying(const pf::Ref<JVPlayerViewController>& s) {
         ASSERT_TRUE(pftest::runUntil([&] { return playing(s) && s->moviePlayer()->currentFrame(); }));
-        pftest::runUntil([&] { return readyForStep(s->moviePlayer()); });
+        pftest::runUntil([&] { return pftest::readyForStep(*s->moviePlayer(), 0.1); });
     }
     // Plays on the clock, the decoder keeping ahead of each step.
     void play(const pf::Ref<JVPlayerViewController>& s, double seconds) {
         for (int step = 0; step < int(seconds * 10 + 0.5); ++step) {
-            pftest::runUntil([&] { return !playing(s) || readyForStep(s->moviePlayer()); });
+            pftest::runUntil([&] { return !playing(s) || pftest::readyForStep(*s->moviePlayer(), 0.1); });
             ui.advance(0.1);
         }
     }
@@ -260,6 +257,26 @@ TEST_F(PlayerScreenTest, ALiveReminderPausesWhatPlays) {
     // Dragging the position is recorded.
     screen->moviePlayer()->setCurrentPlaybackTime(0.6);
     EXPECT_EQ(statLines().back().rfind("VideoProgressDrag:", 0), 0u);
+    screen->dismiss();
+    ui.advance(0.5);
+}
+
+TEST_F(PlayerScreenTest, TurnsWithTheDeviceAndThePicturesFillTheScreen) {
+    auto& app = pf::Application::sharedApplication();
+    struct Upright {
+        ~Upright() {
+            pf::Screen::main().setInterfaceOrientation(pf::InterfaceOrientation::Portrait);
+            pf::Application::sharedApplication().setDeviceOrientation(pf::InterfaceOrientation::Portrait);
+        }
+    } upright;
+    auto screen = open("/clip.3gp");
+    waitUntilPlaying(screen);
+    ASSERT_TRUE(app.setDeviceOrientation(pf::InterfaceOrientation::LandscapeLeft));
+    ui.advance(pf::Application::kRotationDuration + 0.05);
+    EXPECT_EQ(screen->moviePlayer()->view()->frame().size, pf::Size(568, 320));
+    ASSERT_TRUE(app.setDeviceOrientation(pf::InterfaceOrientation::Portrait));
+    ui.advance(pf::Application::kRotationDuration + 0.05);
+    EXPECT_EQ(screen->moviePlayer()->view()->frame().size, pf::Size(320, 568));
     screen->dismiss();
     ui.advance(0.5);
 }

@@ -11,6 +11,7 @@
 #include "pf/ui/Button.h"
 #include "pf/ui/Slider.h"
 #include "support/media/MediaFiles.h"
+#include "support/media/MoviePacing.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -52,15 +53,10 @@ bool playable(const pf::Ref<MoviePlayerController>& p) {
     return p->loadState() & MoviePlayerController::LoadStatePlayable;
 }
 
-// The decoder has made what the next step of the clock shows (or all there is).
-bool readyFor(const pf::Ref<MoviePlayerController>& p, double step) {
-    return p->playableDuration() >= std::min(p->currentPlaybackTime() + step + 1e-6, p->duration() - 0.01);
-}
-
 // Plays on the manual clock in steps, letting the decoder keep ahead of each step.
 void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r, double seconds) {
     for (int step = 0; step < int(seconds * 10 + 0.5) && !r.finished(); ++step) {
-        pftest::runUntil([&] { return r.finished() || readyFor(player, 0.1); });
+        pftest::runUntil([&] { return r.finished() || pftest::readyForStep(*player, 0.1); });
         clock.advance(0.1);
     }
 }
