@@ -1,6 +1,7 @@
 // Makes the portal's sample media in portal/seed/static/media/ from GStreamer's test sources and
 // our own AMR encoder: an MP3 song, an AMR voice clip, an M4A radio piece, a WAV sound and a
-// short 3GP video. Run through scripts/make-portal-media; the files are kept in the repository.
+// short 3GP video (also as clip.mp4). Run through scripts/make-portal-media; the files are kept
+// in the repository.
 //
 //   make_portal_media <folder>
 #include <cmath>
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
                         " audiotestsrc num-buffers=216 samplesperbuffer=1024 freq=330 volume=0.3"
                         " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
                dir + "/clip.3gp");
+    // The same clip under the name video infos give it; players look at the bytes, not the name.
+    if (ok) {
+        std::ifstream in(dir + "/clip.3gp", std::ios::binary);
+        std::ofstream(dir + "/clip.mp4", std::ios::binary) << in.rdbuf();
+        std::printf("made %s/clip.mp4\n", dir.c_str());
+    }
     const pf::Data clip = AmrClip::encode(tune());
     std::ofstream(dir + "/voice.amr", std::ios::binary) << clip.toString();
     std::printf("made %s/voice.amr\n", dir.c_str());

@@ -415,12 +415,16 @@ void StreamingAudioEngine::startInternal() {
         audioSessionInit();
     }
     bool opened = false;
+    bool stoppedMeanwhile = false;
     {
         std::lock_guard lock(lock_);
-        opened = openReadStream();
+        // A stop that came in since the state was looked at stands: opening the stream would
+        // announce "waiting for data" over it and play on.
+        stoppedMeanwhile = state_ != StartingFileThread;
+        if (!stoppedMeanwhile) opened = openReadStream();
     }
     if (!opened) {
-        ZVLogInfo("open stream failed");
+        if (!stoppedMeanwhile) ZVLogInfo("open stream failed");
     } else {
         std::weak_ptr<StreamingAudioEngine> weak = weakSelf<StreamingAudioEngine>();
         routeListener_ = pf::AudioSession::shared().addRouteChangeListener([weak](const pf::Dictionary& change) {
