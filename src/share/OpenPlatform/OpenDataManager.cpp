@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
@@ -103,10 +104,9 @@ OpenDataManager::~OpenDataManager() {
 }
 
 bool OpenDataManager::create() {
-    if (sqlite3_open(DBFilePath(prisUser_).c_str(), &database_) != SQLITE_OK) {
+    database_ = ZVDatabaseFile::open(DBFilePath(prisUser_));
+    if (!database_) {
         OpenPlatformLog("Creating ShareDock database file failed");
-        sqlite3_close(database_);
-        database_ = nullptr;
         return false;
     }
     std::string sql = "create table if not exists share_platform (";
