@@ -1,30 +1,38 @@
 #include "api/Encryption.h"
 
+#include <algorithm>
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;   // not a digit: the server always sends hexadecimal, anything else counts as 0
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Refuses text with a character that is not a hexadecimal digit. The text itself may be a
+// key, so only the position is told.
+bool checkDigits(std::string_view hex, pf::Error* error) {
+    auto bad = std::find_if_not(hex.begin(), hex.end(), isHexDigit);
+    if (bad == hex.end()) return true;
+    std::string what = pf::format("not a hexadecimal digit at position %zu", size_t(bad - hex.begin()));
+    ZVLogError("hexadecimal text refused: %s", what.c_str());
+    if (error) *error = pf::Error::withDescription(Encryption::kErrorDomain, Encryption::kNotHexadecimal, what);
+    return false;
 }
 
 }  // namespace
 
-std::optional<pf::Data> Encryption::dataWithString(std::string_view hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(char(hexDigit(hex[i]) * 16 + hexDigit(hex[i + 1])));
-    return pf::Data::fromString(bytes);
+std::optional<pf::Data> Encryption::dataWithString(std::string_view hex, pf::Error* error) {
+    if (!checkDigits(hex, error)) return std::nullopt;
+    return pf::text::hexDecode(hex);   // nothing for an odd length
 }
 
-std::optional<pf::Data> Encryption::AESEncrpyWithKey(const pf::Data& plain, std::string_view hexKey) {
-    std::string key(pf::Crypto::kAES128KeySize, '\0');
-    for (size_t k = 0; k < key.size() && 2 * k + 1 < hexKey.size(); ++k)
-        key[k] = char(hexDigit(hexKey[2 * k]) * 16 + hexDigit(hexKey[2 * k + 1]));
+std::optional<pf::Data> Encryption::AESEncrpyWithKey(const pf::Data& plain, std::string_view hexKey, pf::Error* error) {
+    if (!checkDigits(hexKey, error)) return std::nullopt;
+    std::string_view pairs = hexKey.substr(0, std::min<size_t>(hexKey.size() / 2 * 2, 2 * pf::Crypto::kAES128KeySize));
+    std::string key = pf::text::hexDecode(pairs)->toString();
+    key.resize(pf::Crypto::kAES128KeySize, '\0');
     return pf::Crypto::aes128EcbEncrypt(plain, pf::Data::fromString(key));
 }
 

@@ -12,6 +12,7 @@
 #include "api/DataEngine.h"
 #include "api/JVUtil.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Url.h"
 #include "model/JVToolServices.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/Notification.h"
@@ -21,6 +22,8 @@
 #include "tools/JVDB_Tool.h"
 #include "tools/ZVZipFilePackage.h"
 #include "tools/ZipArchive.h"
+#include "ui/ImageServiceConfiguration.h"
+#include "ui/StringAdditions.h"
 
 namespace {
 
@@ -53,6 +56,11 @@ bool isHttps(const std::string& url) { return url.rfind("https://", 0) == 0; }
 std::string lastPathComponent(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hosts of the object-storage image service: its storage origin and its image origin.
+bool isStorageServiceHost(const std::string& host) {
+    return !host.empty() && (pf::Url(ObjectStorageImageHost()).host() == host || pf::Url(ImageHost()).host() == host);
 }
 
 }  // namespace
@@ -253,10 +261,24 @@ void JVToolManager::downloadDidFail(ZVHTTPDownload& download, const pf::Error& e
     downloadNext();
 }
 
-std::optional<std::string> JVToolManager::downloadRedirect(ZVHTTPDownload&, const std::string&,
-                                                           const std::string&) {
-    // Tool packages follow their redirects as they are.
-    return std::nullopt;
+std::optional<std::string> JVToolManager::downloadRedirect(ZVHTTPDownload&, const std::string& originalUrl,
+                                                           const std::string& redirectUrl) {
+    if (redirectUrl.empty()) return std::nullopt;
+    return packageRedirectTarget(originalUrl, redirectUrl);
+}
+
+std::string JVToolManager::packageRedirectTarget(const std::string& originalUrl, const std::string& redirectUrl) {
+    // The storage service may send a package on to an address without the query it was asked
+    // with, and still need that query there. It goes along only within the service.
+    const pf::Url original(originalUrl), target(redirectUrl);
+    const bool fromStorage = Additions::isVLTImageUrl(originalUrl) || isStorageServiceHost(original.host());
+    const bool sameService =
+        !target.host().empty() && (target.host() == original.host() || isStorageServiceHost(target.host()));
+    const size_t mark = originalUrl.find('?');
+    if (!fromStorage || !sameService || redirectUrl.find('?') != std::string::npos || mark == std::string::npos ||
+        mark + 1 == originalUrl.size())
+        return redirectUrl;
+    return redirectUrl + "?" + originalUrl.substr(mark + 1);
 }
 
 void JVToolManager::pauseDownloadTool(const pf::Ref<JVTool>& tool) {
@@ -408,6 +430,10 @@ bool JVToolManager::deletePath(const std::string& path) {
 }
 
 bool JVToolManager::extractingArchive(const std::string& fileName, const std::string& dstFile) {
+    return unpackPackage(fileName, dstFile, true);
+}
+
+bool JVToolManager::unpackPackage(const std::string& fileName, const std::string& dstFile, bool deleteWhenUnpacked) {
     if (!pf::isSafePathComponent(fileName) || !pf::isSafePathComponent(dstFile)) return false;
     const std::string package = dirOfDownload() + "/" + fileName;
     const char* problem = nullptr;
@@ -426,8 +452,10 @@ bool JVToolManager::extractingArchive(const std::string& fileName, const std::st
     bool ok = archive.unzipOpenFile(package) && archive.unzipFileTo(rootDir() + "/" + dstFile);
     if (!ok) ZVLogInfo("解压失败");
     archive.unzipCloseFile();
-    ZVLogInfo("删除下载的文件,%s", package.c_str());
-    pf::FileManager::remove(package);
+    if (!ok || deleteWhenUnpacked) {
+        ZVLogInfo("删除下载的文件,%s", package.c_str());
+        pf::FileManager::remove(package);
+    }
     return ok;
 }
 
@@ -435,32 +463,55 @@ void JVToolManager::unzipItem(const pf::Ref<JVToolQueueItem>& item) {
     const std::string toolId = item->uniqueId();
     const std::string fileName = lastPathComponent(item->downloadFilePath());
     auto dirName = dirNameOfUrl(item->urlString(), toolId);
-    bool ok = dirName && extractingArchive(fileName, *dirName);
-    if (ok) {
+    bool ok = false;
+    installStep(InstallStep::UnpackWillLock, toolId);
+    {
+        // A merge waits for the whole unpack, and an unpack started during a merge sees its rows.
+        std::lock_guard install(installLock_);
         auto store = JVDB_Tool::instance();
-        if (auto row = store->getLocalTool(toolId)) {
-            if (!row->path().empty() && row->path() != *dirName && pf::isSafePathComponent(row->path())) {
+        // Without a row nothing could find the folder: the package waits for a later attempt.
+        if (!dirName || !store->getLocalTool(toolId)) {
+            ZVLogInfo("no local record of tool %s, the package is kept", toolId.c_str());
+        } else if (unpackPackage(fileName, *dirName, false)) {
+            installStep(InstallStep::UnpackUnpacked, toolId);
+            if (auto row = store->getLocalTool(toolId)) {
+                ok = recordInstalled(row, *dirName);
+            } else {
+                ZVLogInfo("download and extract finish, but local record missed!");
                 pf::Error error;
-                const std::string old = rootDir() + "/" + row->path();
-                if (pf::FileManager::exists(old) && !pf::FileManager::remove(old, &error)) {
-                    ZVLogError("删除旧版的目录出错 %s", error.localizedDescription().c_str());
-                } else {
-                    ZVLogDebug("delete previous dir %s", old.c_str());
+                if (!pf::FileManager::remove(rootDir() + "/" + *dirName, &error)) {
+                    ZVLogError("delete file error %s", error.localizedDescription().c_str());
                 }
             }
-            row->setPath(*dirName);
-            store->insertToolRecord({row});
-        } else {
-            ZVLogInfo("download and extract finish, but local record missed!");
-            pf::Error error;
-            if (!pf::FileManager::remove(rootDir() + "/" + *dirName, &error)) {
-                ZVLogError("delete file error %s", error.localizedDescription().c_str());
+            if (ok) {
+                const std::string package = dirOfDownload() + "/" + fileName;
+                ZVLogInfo("删除下载的文件,%s", package.c_str());
+                pf::FileManager::remove(package);
             }
         }
     }
     pf::Dictionary extra;
     extra.set("unzip", true);
     report(ok ? kKeyOfDownloadDone : kKeyOfDownloadFail, item, extra);
+}
+
+bool JVToolManager::recordInstalled(const pf::Ref<JVLocalToolRecord>& row, const std::string& dirName) {
+    if (!row->path().empty() && row->path() != dirName && pf::isSafePathComponent(row->path())) {
+        pf::Error error;
+        const std::string old = rootDir() + "/" + row->path();
+        if (pf::FileManager::exists(old) && !pf::FileManager::remove(old, &error)) {
+            ZVLogError("删除旧版的目录出错 %s", error.localizedDescription().c_str());
+        } else {
+            ZVLogDebug("delete previous dir %s", old.c_str());
+        }
+    }
+    row->setPath(dirName);
+    // Folder, version and state in one write: a merge never sees the folder without the rest.
+    if (auto tool = row->tool()) {
+        row->setVersion(tool->version());
+        tool->setLocalToolStateNoUpdateDB(JVTool::kToolReady);
+    }
+    return JVDB_Tool::instance()->insertToolRecord({row});
 }
 
 std::vector<pf::Ref<JVTool>> JVToolManager::getLocalToolList() {
@@ -495,8 +546,12 @@ std::vector<pf::Ref<JVTool>> JVToolManager::compareWithLocalToolList(const std::
                                                                      std::vector<pf::Ref<JVTool>>& needUpdates) {
     offlines.clear();
     needUpdates.clear();
+    installStep(InstallStep::MergeWillLock, "");
+    // Queued behind a running unpack, which may be filling a folder this merge would judge.
+    std::lock_guard install(installLock_);
     auto store = JVDB_Tool::instance();
     auto local = store->getLocalToolListOfCurrentUser();
+    installStep(InstallStep::MergeReadStore, "");
     JVDB_Tool::RecordArray rows;
     std::vector<pf::Ref<JVTool>> answer;
     auto removeFolder = [&](const std::string& url, const std::string& id) {
@@ -618,34 +673,40 @@ void JVToolManager::onToolDetailReturn(pf::Ref<ZVTaskResult> result, pf::Value c
         notifyDownloadStateOnMain(info);
     };
     auto detail = result && result->isSuccess() ? result->data().as<JVTool>() : nullptr;
-    auto store = JVDB_Tool::instance();
-    auto row = detail ? store->getLocalTool(detail->toolId()) : nullptr;
-    if (!detail || !row || !row->tool()) {
+    pf::Ref<JVTool> stored;
+    if (detail) {
+        std::lock_guard install(installLock_);
+        auto store = JVDB_Tool::instance();
+        auto row = store->getLocalTool(detail->toolId());
+        stored = row ? row->tool() : nullptr;
+        if (stored) {
+            // Versions order as dotted numbers: 1.10 is newer than 1.9.
+            if (ZVVersionUtil::compare(detail->version(), row->version()) > 0) {
+                if (!detail->version().empty()) stored->setVersion(detail->version());
+                if (!detail->actUrl().empty()) stored->setActUrl(detail->actUrl());
+                if (!detail->minClientVer().empty()) stored->setMinClientVer(detail->minClientVer());
+                stored->setLoginType(detail->loginType());
+                stored->setOffline(detail->offline());
+                stored->setLocalToolStateNoUpdateDB(JVTool::kToolUpgradeWaiting);
+            }
+            store->insertToolRecord({row});
+        }
+    }
+    if (!stored) {
         // No detail, or a tool the store no longer holds: nothing to upgrade.
         if (tool) reportUpgrade(kKeyOfUpgradeFail, tool);
         return;
     }
-    auto stored = row->tool();
-    // Versions order as dotted numbers: 1.10 is newer than 1.9.
-    if (ZVVersionUtil::compare(detail->version(), row->version()) > 0) {
-        if (!detail->version().empty()) stored->setVersion(detail->version());
-        if (!detail->actUrl().empty()) stored->setActUrl(detail->actUrl());
-        if (!detail->minClientVer().empty()) stored->setMinClientVer(detail->minClientVer());
-        stored->setLoginType(detail->loginType());
-        stored->setOffline(detail->offline());
-        stored->setLocalToolStateNoUpdateDB(JVTool::kToolUpgradeWaiting);
-    }
-    store->insertToolRecord({row});
     reportUpgrade(kKeyOfUpgradeStart, stored);
     downloadToolWithId(detail->toolId(), detail->actUrl());
 }
 
 void JVToolManager::upgradeDidFinish(const pf::Ref<JVTool>& tool) {
     if (!tool) return;
-    auto store = JVDB_Tool::instance();
-    auto row = store->getLocalTool(tool->toolId());
-    if (!row) return;
-    row->setVersion(row->tool() ? row->tool()->version() : tool->version());
-    if (auto name = dirNameOfUrl(tool->actUrl(), tool->toolId())) row->setPath(*name);
-    store->insertToolRecord({row});
+    std::lock_guard install(installLock_);
+    auto row = JVDB_Tool::instance()->getLocalTool(tool->toolId());
+    auto name = dirNameOfUrl(tool->actUrl(), tool->toolId());
+    if (!row || !name) return;
+    if (!row->tool()) row->setVersion(tool->version());
+    recordInstalled(row, *name);
 }

@@ -12,6 +12,13 @@
 // checking and unpacking a finished package on a global queue; the home load; the merge of the
 // server's tool list with the local tool store; and upgrades.
 //
+// An unpack and a merge of the server's list never interleave: each holds the install lock for
+// its whole run, so the store ends the same whichever starts first. An unpack whose tool has no
+// row fails and leaves the package where it is, for a later attempt.
+//
+// A package on the object-storage service that is redirected within that service keeps its
+// query; the query never goes to another host.
+//
 // Outside names never become paths unchecked: a tool id must be a safe path component before it
 // names a package file or a tool folder, and unpacking refuses entries that leave their folder.
 // Packages come only over https with verified TLS.
@@ -33,6 +40,7 @@
 #include "tools/JVToolQueue.h"
 #include "tools/JVToolQueueItem.h"
 
+class JVLocalToolRecord;
 class ZVTaskResult;
 namespace pf {
 class Notification;
@@ -106,6 +114,8 @@ public:
     bool extractingArchive(const std::string& fileName, const std::string& dstFile);
     // The unpack job of a finished transfer (runs on a global queue).
     void unzipItem(const pf::Ref<JVToolQueueItem>& item);
+    // The URL to follow when a package download is redirected.
+    static std::string packageRedirectTarget(const std::string& originalUrl, const std::string& redirectUrl);
 
     std::vector<pf::Ref<JVTool>> getLocalToolList();
     std::vector<pf::Ref<JVTool>> compareWithLocalToolList(const std::vector<pf::Ref<JVTool>>& serverTools,
@@ -124,6 +134,11 @@ public:
     void setToolDetailRequester(ToolDetailRequester requester) { detailRequester_ = std::move(requester); }
     void setUpgradeRecorder(UpgradeRecorder recorder) { upgradeRecorder_ = std::move(recorder); }
     void setPromptPresenter(PromptPresenter presenter) { promptPresenter_ = std::move(presenter); }
+    // Points where tests hold an unpack or a merge to force an order between them: before each
+    // takes the install lock, and once each holds it. Set before the steps can run.
+    enum class InstallStep { UnpackWillLock, UnpackUnpacked, MergeWillLock, MergeReadStore };
+    using InstallStepHook = std::function<void(InstallStep step, const std::string& toolId)>;
+    void setInstallStepHook(InstallStepHook hook) { installStepHook_ = std::move(hook); }
 
 private:
     struct Transfer {
@@ -137,6 +152,14 @@ private:
     // Cancels a transfer on its own thread and waits, so no later transfer meets its files.
     static void cancelAndWait(const Transfer& transfer);
     bool deletePath(const std::string& path);
+    // extractingArchive's check and unpack; a package that unpacked stays unless told otherwise.
+    bool unpackPackage(const std::string& fileName, const std::string& dstFile, bool deleteWhenUnpacked);
+    // Writes what an installed package means into its row: its folder, the version it carries
+    // and the ready state, replacing an older folder of the tool. The caller holds the install lock.
+    bool recordInstalled(const pf::Ref<JVLocalToolRecord>& row, const std::string& dirName);
+    void installStep(InstallStep step, const std::string& toolId) const {
+        if (installStepHook_) installStepHook_(step, toolId);
+    }
 
     pf::Ref<pf::Thread> thread_;
     pf::Ref<JVToolQueue> queueWait_ = pf::make<JVToolQueue>();
@@ -148,4 +171,6 @@ private:
     ToolDetailRequester detailRequester_;
     UpgradeRecorder upgradeRecorder_;
     PromptPresenter promptPresenter_;
+    InstallStepHook installStepHook_;
+    std::mutex installLock_;   // unpack jobs, the merge and upgrade row writes, one at a time
 };

@@ -1,25 +1,18 @@
 #include "ui/ZVSimpleHUD.h"
 
-#include "pf/runtime/DispatchQueue.h"
-#include "pf/ui/Label.h"
-#include "pf/ui/Screen.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/Screen.h"
 
-namespace {
-// Each box carries its generation so that a pending auto-hide of a replaced box does nothing.
-uint64_t gGeneration = 0;
-
-pf::Ref<pf::Label> makeLabel(const std::string& text, const pf::Rect& r) {
-    auto l = pf::make<pf::Label>(r);
-    l->setText(text);
-    l->setFont(pf::Font::systemFont(14));
-    l->setTextColor(pf::Color::white());
-    l->setBackgroundColor(pf::Color::clear());
-    l->setTextAlignment(pf::TextAlignment::Center);
-    l->setNumberOfLines(2);
-    return l;
+pf::Ref<ZVSimpleHUDHandler> ZVSimpleHUDHandler::sharedInstance() {
+    static pf::Ref<ZVSimpleHUDHandler> shared = pf::make<ZVSimpleHUDHandler>();
+    return shared;
 }
-}  // namespace
+
+void ZVSimpleHUDHandler::hudButtonWasPressed(ProgressOverlay&) {
+    ZVSimpleHUD::hideAnimated(false);
+    if (auto d = delegate()) d->hudWasCanceled(context_);
+}
 
 pf::Ref<pf::Window> ZVSimpleHUD::hudWindow() {
     const float screenH = pf::Screen::main().bounds().size.height;
@@ -31,33 +24,63 @@ pf::Ref<pf::Window> ZVSimpleHUD::hudWindow() {
     return best;
 }
 
-void ZVSimpleHUD::showWithTitle(const std::string& title, const std::string& message) {
+pf::Ref<ProgressOverlay> ZVSimpleHUD::currentHUD() { return ProgressOverlay::HUDForView(hudWindow()); }
+
+void ZVSimpleHUD::showWithTitle(const std::string& title, const std::string& message, const pf::Value& context,
+                                bool autoDismiss, std::weak_ptr<ZVSimpleHUDDelegate> delegate) {
+    auto handler = ZVSimpleHUDHandler::sharedInstance();
+    handler->setContext(context);
+    handler->setDelegate(delegate);
     auto window = hudWindow();
     if (!window) return;
-    if (auto old = window->viewWithTag(kBoxTag)) old->removeFromSuperview();
-    const float W = 230, H = 70, m = 15;
-    auto b = window->bounds();
-    auto box = pf::make<pf::View>(pf::Rect((b.size.width - W) / 2, (b.size.height - H) / 2, W, H));
-    box->setTag(kBoxTag);
-    box->setBackgroundColor(pf::Color(0, 0, 0, 0.8f));
-    box->setUserInteractionEnabled(false);
-    if (title.empty() || message.empty()) {
-        box->addSubview(makeLabel(title.empty() ? message : title, pf::Rect(m, m, W - 2 * m, H - 2 * m)));
+    auto hud = ProgressOverlay::HUDForView(window);
+    if (hud) {
+        pf::cancelPreviousPerformRequests(hud);
+        if (hud->isHiding()) hud->show(false);
     } else {
-        box->addSubview(makeLabel(title, pf::Rect(m, m, W - 2 * m, 20)));
-        box->addSubview(makeLabel(message, pf::Rect(m, H - m - 20, W - 2 * m, 20)));
+        hud = ProgressOverlay::showHUDAddedTo(window, true);
+        hud->setForJova(true);
+        hud->setMargin(kMargin);
+        hud->setMinSize({kMinWidth, kMinHeight});
+        hud->setRemoveFromSuperViewOnHide(true);
+        hud->setLabelFont(pf::Font::systemFont(kFontSize));
+        hud->setDetailsLabelFont(pf::Font::systemFont(kFontSize));
     }
-    window->addSubview(box);
-    uint64_t gen = ++gGeneration;
-    std::weak_ptr<pf::View> weak = box;
-    pf::DispatchQueue::main().after(kAutoHideSeconds, [weak, gen] {
-        if (auto v = weak.lock(); v && gen == gGeneration) v->removeFromSuperview();
-    });
+    hud->setShowButton(!delegate.expired());
+    hud->setDelegate(handler);
+    hud->setLabelText(title);
+    hud->setDetailsLabelText(message);
+    if (autoDismiss) {
+        hud->setMode(ProgressOverlay::Mode::Text);
+        hud->hide(true, kAutoHideSeconds);
+    } else {
+        hud->setMode(ProgressOverlay::Mode::Indeterminate);
+    }
+    window->layoutIfNeeded();
 }
 
-void ZVSimpleHUD::hideAnimated(bool) {
-    if (auto window = hudWindow())
-        if (auto box = window->viewWithTag(kBoxTag)) box->removeFromSuperview();
+void ZVSimpleHUD::showWithTitle(const std::string& title, const std::string& message) {
+    showWithTitle(title, message, pf::Value(), true, {});
+}
+
+void ZVSimpleHUD::showProgressWithMessage(const std::string& message) {
+    showWithTitle("", message, pf::Value(), false, {});
+}
+
+void ZVSimpleHUD::showProgressWithMessage(const std::string& message, std::weak_ptr<ZVSimpleHUDDelegate> delegate) {
+    showWithTitle("", message, pf::Value(), false, std::move(delegate));
+}
+
+void ZVSimpleHUD::showProgressWithMessage(const std::string& message, const pf::Value& context,
+                                          std::weak_ptr<ZVSimpleHUDDelegate> delegate) {
+    showWithTitle("", message, context, false, std::move(delegate));
+}
+
+void ZVSimpleHUD::hideAnimated(bool animated) {
+    if (auto hud = currentHUD()) {
+        pf::cancelPreviousPerformRequests(hud);
+        hud->hide(animated);
+    }
 }
 
 void ZVSimpleHUD::showError(const std::optional<pf::Error>& error, const std::string& message) {

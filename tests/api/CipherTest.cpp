@@ -34,6 +34,32 @@ TEST(Encryption, PaddingAndHex) {
     EXPECT_EQ(*Encryption::dataWithString("0aff"), hex("0AFF"));
 }
 
+TEST(Encryption, TextWithAStrayCharacterIsRefusedNotReadAsZero) {
+    const pf::Data body = pf::Data::fromString("type=5");
+    const std::string keys[] = {
+        "000102030405060708090A0B0C0D0E0G",            // the last digit
+        "g00102030405060708090a0b0c0d0e0f",            // the first
+        "0001020304050607 8090a0b0c0d0e0f",            // a space
+        "000102030405060708090a0b0c0d0e0f\n",          // a line end
+        "0x0102030405060708090a0b0c0d0e0f",            // a prefix
+        "000102030405060708090A0B0C0D0E0FFFFFFFZZ",    // past the 32 digits that make the key
+        std::string("0001\0" "0203", 9),              // a NUL
+        "\xef\xbc\x90\xef\xbc\x91",                      // full-width digits
+    };
+    for (const auto& key : keys) {
+        pf::Error error;
+        EXPECT_FALSE(Encryption::AESEncrpyWithKey(body, key, &error)) << key;
+        EXPECT_EQ(error.domain(), Encryption::kErrorDomain) << key;
+        EXPECT_EQ(error.code(), Encryption::kNotHexadecimal) << key;
+        EXPECT_EQ(LoginBody::encryptedBody("type=5", key), "") << key;
+        pf::Error dataError;
+        EXPECT_FALSE(Encryption::dataWithString(key, &dataError)) << key;
+        EXPECT_EQ(dataError.code(), Encryption::kNotHexadecimal) << key;
+    }
+    // The same key in either case of letters is one key.
+    EXPECT_EQ(*Encryption::AESEncrpyWithKey(body, "0A0B0C0D0E0F"), *Encryption::AESEncrpyWithKey(body, "0a0b0c0d0e0f"));
+}
+
 TEST(JVUtil, UpperCaseMd5) { EXPECT_EQ(JVUtil::md5OfString("abc"), "900150983CD24FB0D6963F7D28E17F72"); }
 
 TEST(LoginBody, BodiesByLoginType) {

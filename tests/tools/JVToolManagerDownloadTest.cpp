@@ -296,3 +296,34 @@ TEST_F(ToolManagerTest, AnUnknownLengthReportsAFiniteFraction) {
         EXPECT_LE(e.percent, 1.0);
     }
 }
+
+#include "pf/foundation/Url.h"
+#include "ui/ImageServiceConfiguration.h"
+
+TEST_F(ToolManagerTest, RedirectsOfPackagesOnTheStorageServiceKeepTheirQueryThere) {
+    const std::string storage = pf::Url(ObjectStorageImageHost()).host();
+    const std::string image = pf::Url(ImageHost()).host();
+    auto at = [](const std::string& host, const std::string& rest) { return "https://" + host + rest; };
+    const struct {
+        const char* label;
+        std::string original, redirect, followed;
+    } cases[] = {
+        {"storage host, target without query", at(storage, "/p/a.tkset?sign=1&t=9"), at(storage, "/s/a.tkset"),
+         at(storage, "/s/a.tkset?sign=1&t=9")},
+        {"image host to storage host", at(image, "/a.tkset?sign=1"), at(storage, "/b.tkset"),
+         at(storage, "/b.tkset?sign=1")},
+        {"target with its own query", at(storage, "/a.tkset?sign=1"), at(storage, "/b.tkset?other=2"),
+         at(storage, "/b.tkset?other=2")},
+        {"another host: unchanged, without the query", at(storage, "/a.tkset?sign=1"), "https://mirror.example/b.tkset",
+         "https://mirror.example/b.tkset"},
+        {"marked object storage, same host", "https://pkg.example/a.tkset?vlt=1", "https://pkg.example/b.tkset",
+         "https://pkg.example/b.tkset?vlt=1"},
+        {"marked object storage, another host", "https://pkg.example/a.tkset?vlt=1", "https://other.example/b.tkset",
+         "https://other.example/b.tkset"},
+        {"not on the storage service", "https://h.test/a.tkset?sign=1", "https://h.test/b.tkset", "https://h.test/b.tkset"},
+        {"no query to carry", at(storage, "/a.tkset"), at(storage, "/b.tkset"), at(storage, "/b.tkset")},
+    };
+    auto download = pf::make<ZVHTTPDownload>();
+    for (const auto& c : cases) EXPECT_EQ(manager->downloadRedirect(*download, c.original, c.redirect), c.followed) << c.label;
+    EXPECT_EQ(manager->downloadRedirect(*download, at(storage, "/a.tkset?sign=1"), ""), std::nullopt);
+}

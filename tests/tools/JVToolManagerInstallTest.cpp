@@ -1,10 +1,13 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "ToolTestSupport.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/JVUtil.h"
+#include "pf/foundation/Text.h"
 
 namespace fs = std::filesystem;
 using tooltest::ToolManagerTest;
@@ -267,4 +270,115 @@ TEST_F(ToolManagerTest, AFailedDetailOrAMissingRowFailsTheUpgrade) {
 
     manager->upgradeTool(makeTool("", "1", ""));   // no id: nothing asked
     EXPECT_EQ(upgradeEvents.size(), 2u);
+}
+
+namespace {
+
+pf::Ref<JVToolQueueItem> finishedItem(JVToolManager& manager, const std::string& id, const std::string& url) {
+    auto item = pf::make<JVToolQueueItem>();
+    item->setUniqueId(id);
+    item->setUrlString(url);
+    item->setQueueId(url);
+    item->setDownloadFilePath(*manager.packageFileOfTool(id));
+    return item;
+}
+
+}  // namespace
+
+TEST_F(ToolManagerTest, AnUnpackWithoutItsRowFailsAndKeepsThePackage) {
+    const struct {
+        const char* label;
+        bool rowAtStart;   // otherwise it is gone before the unpack begins
+    } cases[] = {{"row removed mid-way", true}, {"no row", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string id = c.rowAtStart ? "mid" : "none";
+        const std::string url = "https://h.test/" + id + ".tkset";
+        const std::string package = *manager->packageFileOfTool(id);
+        ASSERT_TRUE(pf::FileManager::createDirectory(manager->dirOfDownload()));
+        auto tool = makeTool(id, "1.0", url);
+        if (c.rowAtStart) storeRow(tool, "1.0", JVTool::kToolDownloadWaiting);
+        tool->setLocalToolStateNoUpdateDB(JVTool::kToolUnzipping);
+        tool->observerDownloadState();
+        ASSERT_TRUE(pftest::writeToolPackage(package, "<html>kept</html>"));
+        manager->setInstallStepHook([&](M::InstallStep step, const std::string& tid) {
+            if (step == M::InstallStep::UnpackUnpacked && tid == id) JVDB_Tool::instance()->deleteToolsWithIdArray({id});
+        });
+
+        manager->unzipItem(finishedItem(*manager, id, url));
+        ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadFail, id));
+        EXPECT_EQ(count(M::kKeyOfDownloadDone, id), 0u);
+        EXPECT_TRUE(events.back().unzip);
+        EXPECT_EQ(tool->localToolState(), JVTool::kToolDownloadFailed);
+        EXPECT_TRUE(fs::exists(package));
+        EXPECT_FALSE(manager->isDirExistForUrlFile(url, id));
+
+        // With its row back, a later attempt installs from the kept package.
+        manager->setInstallStepHook(nullptr);
+        storeRow(makeTool(id, "1.0", url), "1.0", JVTool::kToolDownloadFailed);
+        manager->unzipItem(finishedItem(*manager, id, url));
+        ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, id));
+        EXPECT_FALSE(fs::exists(package));
+        EXPECT_EQ(read(*manager->fullPathOfUrl(url, id) + "/index.html"), "<html>kept</html>");
+        EXPECT_EQ(JVDB_Tool::instance()->getLocalTool(id)->path(), *manager->dirNameOfUrl(url, id));
+    }
+}
+
+TEST_F(ToolManagerTest, AMergeAndAnUnpackOfOneToolEndTheSameInEitherOrder) {
+    const std::string id = "m", url = "https://h.test/m.tkset";
+    const std::string package = *manager->packageFileOfTool(id), folder = *manager->fullPathOfUrl(url, id);
+    ASSERT_TRUE(pf::FileManager::createDirectory(manager->dirOfDownload()));
+    // A tool listed once and not yet installed, whose package has just arrived.
+    auto prepare = [&] {
+        JVDB_Tool::instance()->deleteAllToolRecord();
+        fs::remove_all(folder);
+        storeRow(makeTool(id, "1.0", url), "1.0", JVTool::kToolDownloadWaiting);
+        ASSERT_TRUE(pftest::writeToolPackage(package, "<html>M</html>"));
+    };
+    auto merge = [&] {
+        std::vector<pf::Ref<JVTool>> offlines, needUpdates;
+        manager->compareWithLocalToolList({makeTool(id, "1.0", url)}, offlines, needUpdates);
+    };
+    auto unpack = [&] { manager->unzipItem(finishedItem(*manager, id, url)); };
+    auto contents = [&] {
+        std::string out;
+        for (const auto& r : JVDB_Tool::instance()->getOrderToolArray()) {
+            out += pf::format("%s v%s path=%s order=%d state=%d known=%s; ", r->toolId().c_str(), r->version().c_str(),
+                              r->path().c_str(), r->order(), r->tool()->localToolState(), r->tool()->version().c_str());
+        }
+        return out + "page=" + read(folder + "/index.html") + (fs::exists(package) ? " package" : "");
+    };
+    const std::string installed = "m v1.0 path=" + *manager->dirNameOfUrl(url, id) +
+                                  " order=0 state=0 known=1.0; page=<html>M</html>";
+
+    // The one that starts first is held inside its locked part until the other has started.
+    const int runs = 10;
+    for (int run = 0; run < runs; ++run) {
+        for (bool unpackFirst : {true, false}) {
+            SCOPED_TRACE(pf::format("run %d, %s first", run, unpackFirst ? "unpack" : "merge"));
+            prepare();
+            if (HasFatalFailure()) return;
+            std::promise<void> firstInside, secondStarted;
+            auto secondHasStarted = secondStarted.get_future().share();
+            manager->setInstallStepHook([&](M::InstallStep step, const std::string&) {
+                using S = M::InstallStep;
+                if (step == (unpackFirst ? S::UnpackUnpacked : S::MergeReadStore)) {
+                    firstInside.set_value();
+                    // Bounded only so that a broken build fails instead of hanging.
+                    secondHasStarted.wait_for(std::chrono::seconds(20));
+                } else if (step == (unpackFirst ? S::MergeWillLock : S::UnpackWillLock)) {
+                    secondStarted.set_value();
+                }
+            });
+            std::thread first(unpackFirst ? std::function<void()>(unpack) : std::function<void()>(merge));
+            const bool firstGotIn = firstInside.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            unpackFirst ? merge() : unpack();
+            first.join();
+            ASSERT_TRUE(firstGotIn);
+            manager->setInstallStepHook(nullptr);
+            EXPECT_EQ(contents(), installed);
+        }
+    }
+    EXPECT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, id, 2 * runs));
+    EXPECT_EQ(count(M::kKeyOfDownloadFail, id), 0u);
 }

@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +43,7 @@ public:
     std::optional<pf::Error> error;
     int64_t lastReceived = 0, lastExpected = 0;
     int reports = 0;
+    std::vector<int64_t> progress;   // every received total reported, in order
     std::string suggested;
     std::function<void(ZVHTTPDownload&)> onBytes;
     std::vector<std::pair<std::string, std::string>> redirects;
@@ -53,6 +58,7 @@ public:
         error = e;
     }
     void downloadDidReceiveBytes(ZVHTTPDownload& d, int64_t received, int64_t expected) override {
+        progress.push_back(received);
         lastReceived = received;
         lastExpected = expected;
         if (onBytes) onBytes(d);
@@ -400,4 +406,243 @@ TEST_F(ZVHTTPDownloadTest, StalledTransferTimesOutAndKeepsItsProgress) {
     EXPECT_EQ(listener->error->code(), pf::HttpError::TimedOut);
     EXPECT_TRUE(fs::exists(dest + ".3145728.dss"));
     EXPECT_NEAR(ZVHTTPDownload::downloadProgressWithFilePath(dest), 300000.0 / 3145728.0, 0.001);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resuming only the same copy of a file
+
+namespace {
+
+// A file on the test server whose copy can be replaced. Each copy carries validators of the
+// chosen kind, and a ranged request whose If-Range names another copy gets the whole current
+// copy with 200, as HTTP asks (unless the server is told to ignore If-Range).
+class ChangingFile {
+public:
+    enum Kind { NoValidator, StrongETag, LastModified, WeakETagAndLastModified };
+
+    explicit ChangingFile(Kind kind) : kind_(kind) {}
+
+    void publish(std::string body, int version) {
+        std::lock_guard lock(lock_);
+        body_ = std::make_shared<std::string>(std::move(body));
+        version_ = version;
+    }
+    void setStallAfter(int64_t bytes) {
+        std::lock_guard lock(lock_);
+        stallAfter_ = bytes;
+    }
+    void setIgnoresIfRange(bool on) {
+        std::lock_guard lock(lock_);
+        ignoresIfRange_ = on;
+    }
+    // Runs before a request is answered, with the lock free, so it may publish.
+    void setBeforeAnswer(std::function<void(const pftest::RecordedRequest&)> hook) {
+        std::lock_guard lock(lock_);
+        beforeAnswer_ = std::move(hook);
+    }
+    // The value a client should send back as If-Range for a version.
+    std::string validatorOf(int version) const {
+        switch (kind_) {
+        case NoValidator: return "";
+        case StrongETag: return "\"copy-" + std::to_string(version) + "\"";
+        default: return "Mon, 01 Jan 2024 00:00:0" + std::to_string(version) + " GMT";
+        }
+    }
+
+    pftest::ScriptedResponse answer(const pftest::RecordedRequest& r) {
+        std::function<void(const pftest::RecordedRequest&)> hook;
+        {
+            std::lock_guard lock(lock_);
+            hook = beforeAnswer_;
+        }
+        if (hook) hook(r);
+        std::lock_guard lock(lock_);
+        pftest::ScriptedResponse s{.status = 200, .body = *body_, .stallAfter = stallAfter_, .stallSeconds = 30};
+        if (kind_ == StrongETag) s.headers.push_back({"ETag", validatorOf(version_)});
+        if (kind_ == WeakETagAndLastModified) s.headers.push_back({"ETag", "W/\"weak-" + std::to_string(version_) + "\""});
+        if (kind_ == LastModified || kind_ == WeakETagAndLastModified)
+            s.headers.push_back({"Last-Modified", validatorOf(version_)});
+        std::string ifRange = r.header("If-Range");
+        if (!ignoresIfRange_ && !ifRange.empty() && ifRange != validatorOf(version_)) s.honourRange = false;
+        return s;
+    }
+
+private:
+    const Kind kind_;
+    std::mutex lock_;
+    std::shared_ptr<std::string> body_ = std::make_shared<std::string>();
+    int version_ = 1;
+    int64_t stallAfter_ = -1;
+    bool ignoresIfRange_ = false;
+    std::function<void(const pftest::RecordedRequest&)> beforeAnswer_;
+};
+
+std::string otherPattern(size_t n) {
+    std::string s = pattern(n);
+    for (auto& c : s) c = char(~c);
+    return s;
+}
+
+const int64_t kThreeMiB = 3 * 1024 * 1024;
+
+}  // namespace
+
+class ZVHTTPDownloadResumeTest : public ZVHTTPDownloadTest {
+protected:
+    // Serves `file` at "/f" and downloads it until every section has about 200 KB, then pauses.
+    void pauseHalfWay(const std::shared_ptr<ChangingFile>& file, const std::string& dest) {
+        listener = pf::make<DownloadListener>();
+        file->setStallAfter(200000);
+        server.respond("/f", [file](const pftest::RecordedRequest& r) { return file->answer(r); });
+        auto d = download("/f", dest);
+        listener->onBytes = [](ZVHTTPDownload& dl) {
+            if (dl.bytesReceived() >= 3 * 200000) dl.cancel();
+        };
+        d->start();
+        ASSERT_TRUE(pf::RunLoop::current().runUntil(
+            [&] { return d->sectionCount() == 0 && d->bytesReceived() >= 600000; }, 20));
+        ASSERT_FALSE(listener->ended());
+        ASSERT_TRUE(fs::exists(dest + ".3145728.dss"));
+        file->setStallAfter(-1);
+        server.clearRequests();
+        listener = pf::make<DownloadListener>();
+    }
+    // The section requests of the last run: their ranges (sorted) and If-Range values.
+    std::vector<std::string> sectionRanges() {
+        std::vector<std::string> out;
+        for (const auto& r : server.requestsTo("/f"))
+            if (r.header("Range") != "bytes=0-") out.push_back(r.header("Range"));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::set<std::string> sectionIfRanges() {
+        std::set<std::string> out;
+        for (const auto& r : server.requestsTo("/f"))
+            if (r.header("Range") != "bytes=0-") out.insert(r.header("If-Range"));
+        return out;
+    }
+    size_t probes() {
+        size_t n = 0;
+        for (const auto& r : server.requestsTo("/f")) n += r.header("Range") == "bytes=0-";
+        return n;
+    }
+    std::vector<std::string> wholeSections() {
+        return {"bytes=0-1048575", "bytes=1048576-2097151", "bytes=2097152-3145727"};
+    }
+};
+
+TEST_F(ZVHTTPDownloadResumeTest, AnUnchangedCopyResumesWithTheFirstValidatorAsIfRange) {
+    const struct { const char* label; ChangingFile::Kind kind; } cases[] = {
+        {"no validator", ChangingFile::NoValidator},
+        {"ETag", ChangingFile::StrongETag},
+        {"Last-Modified", ChangingFile::LastModified},
+        {"weak ETag: Last-Modified instead", ChangingFile::WeakETagAndLastModified},
+    };
+    const std::string body = pattern(kThreeMiB);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto file = std::make_shared<ChangingFile>(c.kind);
+        file->publish(body, 1);
+        const std::string dest = dir.file(std::string("same-") + std::to_string(int(c.kind)));
+        pauseHalfWay(file, dest);
+        EXPECT_EQ(fs::exists(dest + ".3145728.validator"), c.kind != ChangingFile::NoValidator);
+
+        download("/f", dest)->start();
+        ASSERT_TRUE(runUntilEnded());
+        ASSERT_EQ(listener->finishedPath, dest);
+        EXPECT_TRUE(readFile(dest) == body);
+        EXPECT_EQ(sectionRanges(), (std::vector<std::string>{"bytes=1248576-2097151", "bytes=200000-1048575",
+                                                             "bytes=2297152-3145727"}));
+        EXPECT_EQ(sectionIfRanges(), std::set<std::string>{file->validatorOf(1)});
+        EXPECT_GE(listener->progress.front(), 600000);   // counting on from what was kept
+        for (const char* side : {".download", ".dss", ".validator"}) EXPECT_FALSE(fs::exists(dest + ".3145728" + side));
+    }
+}
+
+TEST_F(ZVHTTPDownloadResumeTest, ACopyChangedWhilePausedIsFetchedWholeFromZero) {
+    const std::string v1 = pattern(kThreeMiB), v2 = otherPattern(kThreeMiB);   // same length: same side files
+    for (auto kind : {ChangingFile::StrongETag, ChangingFile::LastModified}) {
+        SCOPED_TRACE(int(kind));
+        auto file = std::make_shared<ChangingFile>(kind);
+        file->publish(v1, 1);
+        const std::string dest = dir.file("changed-" + std::to_string(int(kind)));
+        pauseHalfWay(file, dest);
+        file->publish(v2, 2);
+
+        download("/f", dest)->start();
+        ASSERT_TRUE(runUntilEnded());
+        ASSERT_EQ(listener->finishedPath, dest);
+        EXPECT_TRUE(readFile(dest) == v2);
+        EXPECT_EQ(sectionRanges(), wholeSections());
+        EXPECT_EQ(sectionIfRanges(), std::set<std::string>{file->validatorOf(2)});
+        // Whole ranges counted from zero end at the length; counted on from the old copy's
+        // progress they would pass it.
+        EXPECT_TRUE(std::is_sorted(listener->progress.begin(), listener->progress.end()));
+        EXPECT_EQ(listener->progress.back(), kThreeMiB);
+    }
+}
+
+TEST_F(ZVHTTPDownloadResumeTest, ACopyChangingUnderTheSectionsStartsAgainFromZero) {
+    const std::string v1 = pattern(kThreeMiB), v2 = otherPattern(kThreeMiB);
+    // The probe still sees the first copy; the new one is published as the first section is asked.
+    for (bool serverIgnoresIfRange : {false, true}) {
+        SCOPED_TRACE(serverIgnoresIfRange ? "ranges of the new copy" : "200 with the new copy");
+        auto file = std::make_shared<ChangingFile>(ChangingFile::StrongETag);
+        file->publish(v1, 1);
+        const std::string dest = dir.file(std::string("under-") + (serverIgnoresIfRange ? "1" : "0"));
+        pauseHalfWay(file, dest);
+        file->setIgnoresIfRange(serverIgnoresIfRange);
+        auto published = std::make_shared<std::atomic<bool>>(false);
+        file->setBeforeAnswer([file, published, v2](const pftest::RecordedRequest& r) {
+            if (r.header("Range") != "bytes=0-" && !published->exchange(true)) file->publish(v2, 2);
+        });
+
+        download("/f", dest)->start();
+        ASSERT_TRUE(runUntilEnded());
+        ASSERT_EQ(listener->finishedPath, dest);
+        EXPECT_TRUE(readFile(dest) == v2);
+        EXPECT_EQ(probes(), 2u);
+        // The restart is told as progress back at zero, and counts up again from there.
+        auto zero = std::find(listener->progress.begin(), listener->progress.end(), 0);
+        ASSERT_NE(zero, listener->progress.end());
+        EXPECT_TRUE(std::is_sorted(zero, listener->progress.end()));
+        EXPECT_EQ(listener->progress.back(), kThreeMiB);
+    }
+}
+
+TEST_F(ZVHTTPDownloadResumeTest, ACopyThatKeepsChangingEndsTheDownload) {
+    auto file = std::make_shared<ChangingFile>(ChangingFile::StrongETag);
+    file->publish(pattern(kThreeMiB), 1);
+    server.respond("/f", [file](const pftest::RecordedRequest& r) { return file->answer(r); });
+    auto version = std::make_shared<std::atomic<int>>(1);
+    file->setBeforeAnswer([file, version](const pftest::RecordedRequest& r) {
+        if (r.header("Range") != "bytes=0-") file->publish(pattern(kThreeMiB), ++*version % 10);
+    });
+    const std::string dest = dir.file("flapping");
+    download("/f", dest)->start();
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_EQ(code(listener->error), ZVHTTPDownload::kBadResponse);
+    EXPECT_EQ(probes(), size_t(ZVHTTPDownload::kMaxRestarts + 1));
+    for (const char* side : {".download", ".dss", ".validator"}) EXPECT_FALSE(fs::exists(dest + ".3145728" + side));
+}
+
+TEST_F(ZVHTTPDownloadResumeTest, SideFilesKeptBeforeValidatorsStillResume) {
+    const std::string body = pattern(kThreeMiB);
+    auto file = std::make_shared<ChangingFile>(ChangingFile::StrongETag);
+    file->publish(body, 1);
+    server.respond("/f", [file](const pftest::RecordedRequest& r) { return file->answer(r); });
+    // Sections of 1048576 bytes, the first 100000 of each in place; no validator beside them.
+    const std::string dest = dir.file("old");
+    std::string partial(kThreeMiB, char(0xFF));
+    for (int64_t offset : {0, 1048576, 2097152}) partial.replace(offset, 100000, body.substr(offset, 100000));
+    std::ofstream(dest + ".3145728.download", std::ios::binary) << partial;
+    std::ofstream(dest + ".3145728.dss", std::ios::binary)
+        << pf::KeyedArchiver::archivedData(pf::Value(pf::Array{100000, 100000, 100000})).toString();
+
+    download("/f", dest)->start();
+    ASSERT_TRUE(runUntilEnded());
+    ASSERT_EQ(listener->finishedPath, dest);
+    EXPECT_TRUE(readFile(dest) == body);
+    EXPECT_EQ(sectionRanges(), (std::vector<std::string>{"bytes=100000-1048575", "bytes=1148576-2097151",
+                                                         "bytes=2197152-3145727"}));
 }

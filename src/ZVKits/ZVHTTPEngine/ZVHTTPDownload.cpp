@@ -43,6 +43,24 @@ std::optional<std::vector<int64_t>> loadSections(const std::string& path) {
     return out;
 }
 
+// A validator goes back to the server in a header line, so only printable ASCII of a sane
+// length is kept.
+bool isSendableValidator(const std::string& value) {
+    if (value.empty() || value.size() > 1024) return false;
+    for (unsigned char c : value)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+// What identifies this copy of the resource: its ETag, or Last-Modified when there is no ETag.
+// A weak ETag never satisfies If-Range, so Last-Modified stands in for it.
+std::string validatorOf(const pf::HttpResponse& response) {
+    std::string etag = pf::text::trimWhitespace(response.header("ETag"));
+    std::string value = !etag.empty() && etag.rfind("W/", 0) != 0 ? etag
+                                                                  : pf::text::trimWhitespace(response.header("Last-Modified"));
+    return isSendableValidator(value) ? value : std::string();
+}
+
 }  // namespace
 
 int64_t ZVHTTPDownload::maximumFileLength() { return gMaximumFileLength.load(); }
@@ -120,11 +138,23 @@ void ZVHTTPDownload::start() {
         fs::remove(destinationFilePath_, ec);
     }
     startTime_ = ZVPlatform::now();
+    requestedConnections_ = numberOfDownloadConnections_;
+    sendProbe();
+}
+
+void ZVHTTPDownload::sendProbe() {
     pf::HttpRequest probe = requestWithRedirects(url_);
     probe.setHeader("Range", "bytes=0-");
     probe.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    httpConnection_ = pf::HttpConnection::start(probe, std::static_pointer_cast<pf::HttpConnectionDelegate>(keep),
-                                               *downloadThread_);
+    httpConnection_ = pf::HttpConnection::start(
+        probe, std::static_pointer_cast<pf::HttpConnectionDelegate>(self<ZVHTTPDownload>()), *downloadThread_);
+}
+
+void ZVHTTPDownload::removeSideFiles() {
+    std::error_code ec;
+    fs::remove(ssFilePath_, ec);
+    fs::remove(partialFilePath_, ec);
+    fs::remove(validatorFilePath_, ec);
 }
 
 int64_t ZVHTTPDownload::offsetOfSesionWithIndex(int index) const {
@@ -164,11 +194,10 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
     unsigned long long named = bytesExpected_ > 0 ? (unsigned long long)bytesExpected_ : 0ULL;
     ssFilePath_ = pf::format("%s.%llu.dss", destinationFilePath_.c_str(), named);
     partialFilePath_ = pf::format("%s.%llu.download", destinationFilePath_.c_str(), named);
+    validatorFilePath_ = pf::format("%s.%llu.validator", destinationFilePath_.c_str(), named);
+    const std::string probeValidator = validatorOf(response);
     std::error_code ec;
-    if (!resumable) {
-        fs::remove(ssFilePath_, ec);
-        fs::remove(partialFilePath_, ec);
-    }
+    if (!resumable) removeSideFiles();
     std::string suggested = response.suggestedFilename();
     if (!suggested.empty())
         if (auto d = delegate()) d->downloadDidReceiveSuggestedFileName(*this, suggested);
@@ -190,15 +219,23 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
                 if ((*list)[size_t(i)] < 0 || (*list)[size_t(i)] > size) valid = false;
             }
         }
+        // Progress kept with a validator counts only for that same copy; side files without
+        // one (from a server that gives none, or written before validators were kept) resume
+        // unchecked.
+        if (valid && fs::exists(validatorFilePath_)) {
+            auto kept = pf::FileManager::readFile(validatorFilePath_);
+            if (!kept || kept->toString() != probeValidator || !isSendableValidator(probeValidator)) {
+                valid = false;
+                ZVConsole::writef("%s the server's copy changed, downloading from the start", description().c_str());
+            }
+        }
         if (valid) {
             saved = *list;
             count = int(saved.size());
         }
     }
-    if (saved.empty()) {
-        fs::remove(ssFilePath_, ec);
-        fs::remove(partialFilePath_, ec);
-    }
+    if (saved.empty()) removeSideFiles();
+    validator_ = probeValidator;
 
     if (!fs::exists(partialFilePath_)) {
         int fd = ::open(partialFilePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -244,6 +281,7 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
         if (known > 0)
             request.setHeader("Range", pf::format("bytes=%lld-%lld", (long long)(s.offset + s.received),
                                                   (long long)(s.offset + s.expected - 1)));
+        if (known > 0 && !validator_.empty()) request.setHeader("If-Range", validator_);
         request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
         s.connection = pf::HttpConnection::start(
             request, std::static_pointer_cast<pf::HttpConnectionDelegate>(self<ZVHTTPDownload>()), *downloadThread_);
@@ -260,10 +298,14 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
 
 void ZVHTTPDownload::sectionResponse(Section& section, const pf::HttpResponse& response) {
     int status = response.statusCode();
+    const bool askedIfRange = section.expected >= 0 && !validator_.empty();
+    const std::string replyValidator = validatorOf(response);
     bool usable = false;
     if (section.expected < 0) {
         usable = status == 200 || status == 206;
     } else if (status == 206) {
+        // A server that ignores If-Range may send this range of a newer copy.
+        if (askedIfRange && !replyValidator.empty() && replyValidator != validator_) return restartFromZero();
         // Only the asked range may land at this section's offset.
         auto range = parseContentRange(response.header("Content-Range"));
         usable = range && range->start == section.offset + section.received &&
@@ -273,12 +315,44 @@ void ZVHTTPDownload::sectionResponse(Section& section, const pf::HttpResponse& r
         // The whole body is acceptable only where the whole body belongs: one section, from 0.
         usable = sections_.size() == 1 && section.offset == 0 && section.received == 0 &&
                  (response.expectedContentLength() == -1 || response.expectedContentLength() == section.expected);
+        if (usable && !replyValidator.empty()) {
+            validator_ = replyValidator;   // the whole of whichever copy it is
+        } else if (!usable && askedIfRange) {
+            // If-Range did not match: the server's copy changed since the first reply.
+            return restartFromZero();
+        }
     }
     if (!usable) {
         ZVLogError("Download connection status code: %d", status);
         return failWithCode(kBadResponse);
     }
     section.answered = true;
+}
+
+void ZVHTTPDownload::dropSections() {
+    for (auto& s : sections_)
+        if (s.connection) s.connection->cancel();
+    sections_.clear();
+    if (fileHandle_ >= 0) {
+        ::close(fileHandle_);
+        fileHandle_ = -1;
+    }
+}
+
+void ZVHTTPDownload::restartFromZero() {
+    auto keep = self<ZVHTTPDownload>();
+    ZVConsole::writef("%s the server's copy changed, downloading again from the start", description().c_str());
+    dropSections();
+    removeSideFiles();
+    validator_.clear();
+    // A copy that keeps changing under the download ends it; the next attempt starts afresh.
+    if (++restarts_ > kMaxRestarts) return failWithCode(kBadResponse);
+    bytesReceived_ = 0;
+    finishCount_ = 0;
+    numberOfDownloadConnections_ = requestedConnections_;
+    if (auto d = delegate()) d->downloadDidReceiveBytes(*this, 0, bytesExpected_);
+    if (ended_ || !downloadThread_) return;   // cancelled from the report
+    sendProbe();
 }
 
 void ZVHTTPDownload::connectionDidReceiveData(pf::HttpConnection& connection, const pf::Data& data) {
@@ -321,8 +395,7 @@ void ZVHTTPDownload::finishAll() {
         ZVConsole::writef("unexcepted length, expected: %llu received: %llu", (unsigned long long)bytesExpected_,
                           (unsigned long long)bytesReceived_);
         // The file cannot be trusted: the next attempt starts from nothing.
-        fs::remove(ssFilePath_, ec);
-        fs::remove(partialFilePath_, ec);
+        removeSideFiles();
         sections_.clear();
         return failWithCode(kBadResponse);
     }
@@ -332,6 +405,7 @@ void ZVHTTPDownload::finishAll() {
         fileHandle_ = -1;
     }
     fs::remove(ssFilePath_, ec);
+    fs::remove(validatorFilePath_, ec);
     fs::rename(partialFilePath_, destinationFilePath_, ec);
     sections_.clear();
     if (ec) return fail(posixError(ec.value(), "move " + partialFilePath_));
@@ -396,13 +470,7 @@ void ZVHTTPDownload::cancelOnThread() {
         httpConnection_->cancel();
         httpConnection_.reset();
     }
-    for (auto& s : sections_)
-        if (s.connection) s.connection->cancel();
-    sections_.clear();
-    if (fileHandle_ >= 0) {
-        ::close(fileHandle_);
-        fileHandle_ = -1;
-    }
+    dropSections();
     std::lock_guard lock(delegateLock_);
     downloadThread_.reset();
 }
@@ -412,7 +480,14 @@ void ZVHTTPDownload::persistsDownloadedSegmentSizes() {
     pf::Array list;
     for (const auto& s : sections_) list.push_back(pf::Value(s.received));
     pf::Data archive = pf::KeyedArchiver::archivedData(pf::Value(list));
-    if (!archive.empty() && pf::FileManager::writeFile(ssFilePath_, archive))
+    // The validator goes first: sections kept without it would later resume unchecked.
+    std::error_code ec;
+    bool validatorKept = true;
+    if (validator_.empty())
+        fs::remove(validatorFilePath_, ec);
+    else
+        validatorKept = pf::FileManager::writeFile(validatorFilePath_, std::string_view(validator_));
+    if (validatorKept && !archive.empty() && pf::FileManager::writeFile(ssFilePath_, archive))
         ZVConsole::write("persists the download progress");
     else
         ZVConsole::write("Failed to archive the download section sizes to disk");

@@ -5,6 +5,13 @@
 // so that a later download of the same destination asks only for the missing ranges. At the
 // end the partial file becomes the destination.
 //
+// A resumed download never mixes two versions of a file: the first reply's validator (its strong
+// ETag, else its Last-Modified) is kept beside the sections ("D.N.validator") and every section
+// request carries it as If-Range. A probe whose validator differs from the saved one, a section
+// answered 200 instead of its range, or a range from another version, discards the partial file
+// and the download starts again from zero. Without a validator a download resumes unchecked, as
+// side files written before validators were kept do.
+//
 // Runs on the run loop of the thread that calls start and reports there. A started download
 // keeps itself alive until it has reported its end, even when its starter keeps no reference.
 // Only a 206 whose Content-Range matches the asked range is written at a section's offset, and
@@ -56,6 +63,8 @@ public:
     };
     static constexpr int kMaxSections = 10;
     static constexpr int64_t kMultiSectionThreshold = 2097152;
+    // How often one download starts again because the server's copy changed before it gives up.
+    static constexpr int kMaxRestarts = 3;
 
     ZVHTTPDownload();
     ~ZVHTTPDownload() override;
@@ -94,6 +103,9 @@ public:
     double timeCosts() const { return timeCosts_; }
     const std::string& partialFilePath() const { return partialFilePath_; }
     const std::string& ssFilePath() const { return ssFilePath_; }
+    const std::string& validatorFilePath() const { return validatorFilePath_; }
+    // The validator the section requests carry as If-Range; "" when the server gave none.
+    const std::string& validator() const { return validator_; }
     int64_t bytesReceived() const { return bytesReceived_; }
     int64_t bytesExpected() const { return bytesExpected_; }
     size_t sectionCount() const { return sections_.size(); }
@@ -113,7 +125,11 @@ private:
         bool answered = false;
     };
 
+    void sendProbe();
     void probeResponse(const pf::HttpResponse& response);
+    void restartFromZero();
+    void dropSections();   // cancels the section connections and closes the partial file
+    void removeSideFiles();
     void sectionResponse(Section& section, const pf::HttpResponse& response);
     void finishAll();
     void fail(const pf::Error& error);
@@ -137,6 +153,10 @@ private:
     pf::Date startTime_;
     std::string partialFilePath_;
     std::string ssFilePath_;
+    std::string validatorFilePath_;
+    std::string validator_;
+    uint32_t requestedConnections_ = 3;
+    int restarts_ = 0;
     pf::Ref<pf::HttpConnection> httpConnection_;   // the probe
     std::vector<Section> sections_;
     int fileHandle_ = -1;

@@ -1,0 +1,55 @@
+#include "ui/JVRouter.h"
+
+#include <mutex>
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "pf/ui/TabBarController.h"
+#include "ui/ZVNavigationBarDecorator.h"
+
+namespace {
+
+std::mutex routerLock;
+std::shared_ptr<JVRouter>& current() {
+    static std::shared_ptr<JVRouter> router = std::make_shared<JVRouter>();
+    return router;
+}
+
+}  // namespace
+
+void JVRouter::openScreen(const std::string& className, const pf::Dictionary&, const pf::Ref<pf::ViewController>&,
+                          Presentation presentation) {
+    ZVLogInfo("router: %s %s (no router installed)", presentation == Presentation::Push ? "push" : "present",
+              className.c_str());
+}
+
+void JVRouter::switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>&) {
+    ZVLogInfo("router: push payload of type %lld (no router installed)",
+              static_cast<long long>(pf::Value(userInfo)["atype"].longLongValue()));
+}
+
+bool JVRouter::show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf::ViewController>& from,
+                    Presentation presentation) {
+    if (!screen || !from) return false;
+    if (presentation == Presentation::Push) {
+        auto nav = std::dynamic_pointer_cast<pf::NavigationController>(from);
+        if (!nav) nav = from->navigationController();
+        if (!nav) return false;
+        screen->setHidesBottomBarWhenPushed(true);
+        nav->pushViewController(screen, true);
+        return true;
+    }
+    auto nav = ZVPortraitNavigationController::withRootViewController(screen);
+    ZVNavigationBarDecorator::decorateNavigationController(nav);
+    return from->presentViewController(nav, true);
+}
+
+std::shared_ptr<JVRouter> JVRouter::shared() {
+    std::lock_guard lock(routerLock);
+    return current();
+}
+
+void JVRouter::setShared(std::shared_ptr<JVRouter> router) {
+    std::lock_guard lock(routerLock);
+    current() = router ? std::move(router) : std::make_shared<JVRouter>();
+}

@@ -1,0 +1,50 @@
+// The way screens open other screens by class name, so a screen never needs the class of a
+// neighbour subsystem: it names the class and hands the screen's parameters as a dictionary.
+// A pushed screen hides the bottom bar; a modal one is wrapped in its own portrait navigation
+// controller (bar decorated) and presented, animated. Push payloads go through
+// switchToVCWithUserInfo.
+//
+//   JVRouter::shared()->openScreen("JVInfoViewController", pf::Dictionary{{"infoId", "12"}},
+//                                  self<pf::ViewController>(), JVRouter::Presentation::Push);
+//
+// Until the application installs its router (setShared), requests are only logged. A router
+// makes the screen, gives it the parameters (screens take them through JVRoutable) and calls
+// show() to put it on screen. Main thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pf/foundation/Value.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/ViewController.h"
+
+// A screen that takes its parameters from the router.
+class JVRoutable {
+public:
+    virtual ~JVRoutable() = default;
+    virtual void applyRouteParameters(const pf::Dictionary& parameters) = 0;
+};
+
+class JVRouter {
+public:
+    enum class Presentation { Push, Modal };
+
+    virtual ~JVRouter() = default;
+
+    // Opens the screen of the class. Push: on `from`'s navigation controller (or `from` itself
+    // when it is one). Modal: presented from `from`.
+    virtual void openScreen(const std::string& className, const pf::Dictionary& parameters,
+                            const pf::Ref<pf::ViewController>& from, Presentation presentation);
+    // A push payload ("atype", "apid", "apname") opened on the navigation controller.
+    virtual void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>& context);
+
+    // Puts a made screen on screen the way openScreen promises; false when `from` cannot show it
+    // (no navigation controller to push on, or nothing to present from).
+    static bool show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf::ViewController>& from,
+                     Presentation presentation);
+
+    static std::shared_ptr<JVRouter> shared();
+    // Null brings back the logging stand-in.
+    static void setShared(std::shared_ptr<JVRouter> router);
+};

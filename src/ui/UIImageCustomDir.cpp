@@ -1,0 +1,111 @@
+#include "ui/UIImageCustomDir.h"
+
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
+#include "ui/ImageHelpers.h"
+#include "ui/ScreenMetrics.h"
+#include "ui/ThemeManager.h"
+
+namespace {
+
+bool builtInTheme() { return ThemeManager::sharedInstance().theme() == ThemeManager::kBuiltInThemeId; }
+
+std::string withoutSuffix(const std::string& text, const char* suffix) {
+    return pf::text::hasSuffix(text, suffix) ? text.substr(0, text.size() - std::string_view(suffix).size()) : text;
+}
+
+// The resources lookup behind imageNamed: "@2x" first on a double-resolution screen, the plain
+// PNG, then our SVG drawing. Names from outside never leave the resources folder.
+pf::Ref<pf::Image> resourceImage(const std::string& name) {
+    const std::string& root = ThemeManager::sharedInstance().resourcePath();
+    if (name.empty() || !pf::pathStaysInside(root, name)) return nullptr;
+    std::string base = withoutSuffix(name, ".png");
+    std::string path = pf::joinPath(root, base);
+    std::string ext = pf::text::hasSuffix(base, ".jpg") ? "" : ".png";
+    if (!ext.empty()) {
+        if (ScreenMetrics::scale() > 1 && pf::FileManager::isFile(path + "@2x.png"))
+            return pf::Image::fromFile(path + "@2x.png");
+        if (pf::FileManager::isFile(path + ".png")) return pf::Image::fromFile(path + ".png");
+        if (pf::FileManager::isFile(path + ".svg")) return pf::Image::fromFile(path + ".svg", 2);
+        return nullptr;
+    }
+    return pf::FileManager::isFile(path) ? pf::Image::fromFile(path) : nullptr;
+}
+
+}  // namespace
+
+namespace CustomDir {
+
+pf::Ref<pf::Image> imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (Retina4::appliesToMainScreen()) {
+        std::string tall = Retina4::imageNamedH568(name, [](const std::string& png) {
+            const std::string& root = ThemeManager::sharedInstance().resourcePath();
+            return pf::pathStaysInside(root, png) && pf::FileManager::isFile(pf::joinPath(root, png + ".png"));
+        });
+        if (tall != name) return resourceImage(tall);
+    }
+    return resourceImage(name);
+}
+
+pf::Ref<pf::Image> imageWithCustomDir(const std::string& path, const std::optional<std::string>& fileType) {
+    std::string suffix = fileType.value_or(".png");
+    if (ScreenMetrics::scale() > 1.0f) {
+        std::string retina = path + "@2x" + suffix;
+        if (pf::FileManager::isFile(retina)) return pf::Image::fromFile(retina, 2);
+    }
+    std::string plain = path + suffix;
+    return pf::FileManager::isFile(plain) ? pf::Image::fromFile(plain, 1) : nullptr;
+}
+
+pf::Ref<pf::Image> imageWithCustomDir(const std::string& path, pf::EdgeInsets insets) {
+    auto image = imageWithCustomDir(path, std::nullopt);
+    return image ? image->resizable(insets, pf::Image::ResizingMode::Stretch) : nullptr;
+}
+
+pf::Ref<pf::Image> imageWithCustomDir(const std::string& folder, const std::string& subPath,
+                                      const std::string& fileName) {
+    pf::Ref<pf::Image> image;
+    if (folder.empty()) {
+        image = imageNamed(fileName);
+    } else {
+        std::string path = subPath.empty() ? folder + "/" + fileName : folder + "/" + subPath + "/" + fileName;
+        image = imageWithCustomDir(path, std::nullopt);
+    }
+    if (!image) {
+        auto theme = ThemeManager::sharedInstance().currentTheme();
+        std::string themeName = folder.empty() || !theme ? "默认主题" : theme->themeId();
+        ZVLogError("error: %s %s 图片不存在", themeName.c_str(), fileName.c_str());
+    }
+    return image;
+}
+
+pf::Ref<pf::Image> imageWithFileNameInFolder(const std::string& name, const std::string& folder) {
+    if (name.empty()) return nullptr;
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (builtInTheme()) return imageNamed(dir + name);
+    auto theme = ThemeManager::sharedInstance().currentTheme();
+    if (!theme || theme->filePath().empty()) return nullptr;
+    // A name from a theme package never reaches outside the theme's folder.
+    if (!pf::pathStaysInside(theme->filePath(), dir + name)) return nullptr;
+    std::string base = name;
+    std::optional<std::string> type;
+    if (pf::text::hasSuffix(name, ".png")) {
+        base = withoutSuffix(name, ".png");
+    } else if (pf::text::hasSuffix(name, ".jpg")) {
+        base = withoutSuffix(name, ".jpg");
+        type = ".jpg";
+    }
+    return imageWithCustomDir(theme->filePath() + "/" + dir + base, type);
+}
+
+pf::Ref<pf::Image> imageWithFileName(const std::string& name) { return imageWithFileNameInFolder(name, std::string()); }
+
+pf::Ref<pf::Image> imageWithFileName(const std::string& name, pf::EdgeInsets insets) {
+    auto image = imageWithFileName(withoutSuffix(name, ".png"));
+    return image ? image->resizable(insets, pf::Image::ResizingMode::Stretch) : nullptr;
+}
+
+}  // namespace CustomDir

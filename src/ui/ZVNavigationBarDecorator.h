@@ -1,0 +1,16 @@
+// Gives a navigation controller's bar the themed background image; every navigation controller
+// the application makes (the root stack and each modal flow) is decorated once when made.
+//
+//   ZVNavigationBarDecorator::decorateNavigationController(nav);
+#pragma once
+
+#include "pf/graphics/Image.h"
+#include "pf/ui/NavigationController.h"
+
+class ZVNavigationBarDecorator {
+public:
+    // "navigation_background_ios7" for the default bar metrics.
+    static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav);
+    static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav,
+                                             const pf::Ref<const pf::Image>& image);
+};

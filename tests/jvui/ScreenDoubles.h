@@ -1,0 +1,90 @@
+// Stand-ins for what the base screen reaches outside the UI kit: a router that records what it
+// is asked to open, an audio player whose state a test sets, and a play bar registered under the
+// name the media subsystem's bar takes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "ui/JVPlayBarView.h"
+#include "ui/JVRouter.h"
+#include "ui/JVSoundPlayer.h"
+#include "support/ui/UiDriver.h"
+
+namespace jvuitest {
+
+// Where a screen test leaves the picture of one state: artifacts/screens/<ClassName>-<state>.png.
+inline std::string screenPNG(const std::string& className, const std::string& state) {
+    return pftest::UiDriver::artifactsDir() + "/screens/" + className + "-" + state + ".png";
+}
+
+struct RecordingRouter : JVRouter {
+    struct Opened {
+        std::string className;
+        pf::Dictionary parameters;
+        pf::Ref<pf::ViewController> from;
+        Presentation presentation;
+    };
+    std::vector<Opened> opened;
+    std::vector<pf::Dictionary> payloads;
+    void openScreen(const std::string& className, const pf::Dictionary& parameters,
+                    const pf::Ref<pf::ViewController>& from, Presentation presentation) override {
+        opened.push_back({className, parameters, from, presentation});
+    }
+    void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>&) override {
+        payloads.push_back(userInfo);
+    }
+};
+
+struct ScriptedPlayer : JVSoundPlayer {
+    int32_t state = Stopped, type = Audio;
+    std::string url, title;
+    std::vector<std::string> calls;
+    int32_t getPlayerState() const override { return state; }
+    int32_t getPlayType() const override { return type; }
+    std::string getPlayingUrl() const override { return url; }
+    std::string playerTitle() const override { return title; }
+    void setPlayerSource(const std::string&) override {}
+    void startPlaySoundWithIdentifier(const pf::Ref<SoundIdentifier>&, int32_t) override { calls.push_back("start"); }
+    void resumePlay() override { calls.push_back("resume"); }
+    void pausePlay() override { calls.push_back("pause"); }
+    void stopPlay() override { calls.push_back("stop"); }
+    // Changes the state and tells the screens, as the real player does.
+    void set(int32_t newState, int32_t newType, const std::string& newTitle) {
+        state = newState;
+        type = newType;
+        title = newTitle;
+        pf::NotificationCenter::defaultCenter().post(kKeyOfPlayStateChangeNotification, pf::Value(url));
+    }
+};
+
+// A plain bar of 320 x 40 with the seven parts.
+class TestPlayBar : public JVPlayBarView {
+public:
+    TestPlayBar();
+    void configView() override { ++configured; }
+    int configured = 0;
+};
+
+// Registers the test bar as "JVPlayBar" (or nothing under that name).
+void registerPlayBar(bool on);
+
+// Installs the doubles for one test and takes them away afterwards.
+struct Doubles {
+    std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
+    std::shared_ptr<ScriptedPlayer> player = std::make_shared<ScriptedPlayer>();
+    explicit Doubles(bool playBar = true) {
+        JVRouter::setShared(router);
+        JVSoundPlayer::setShared(player);
+        registerPlayBar(playBar);
+    }
+    ~Doubles() {
+        JVRouter::setShared(nullptr);
+        JVSoundPlayer::setShared(nullptr);
+        registerPlayBar(false);
+    }
+};
+
+}  // namespace jvuitest
