@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkText(fill.text, fill.images);
         for (const auto& link : fill.customLinks) checkRange(link.range, fill.text.length());
     }
-    // A custom link range that overhangs the text never reaches the label as it is.
+    // A caller's custom link is handed on as given; the label itself refuses one that overhangs.
+    const pf::Range overhanging{length / 2, length + 3};
     auto custom = builder.richTextForLabel(text, true, pf::Font::systemFont(15), pf::Color::white(0), false,
-                                           pf::Range{length / 2, length + 3}, std::string("k5://user/1"));
-    for (const auto& link : custom.customLinks) checkRange(link.range, custom.text.length());
+                                           overhanging, std::string("k5://user/1"));
+    FUZZ_CHECK(text.empty() || (custom.customLinks.size() == 1 && custom.customLinks[0].range == overhanging));
     return 0;
 }

@@ -95,9 +95,8 @@ DADatabase::~DADatabase() {
 
 void DADatabase::open() {
     // A damaged file (or something else left at the path) is set aside and a new queue begun.
-    db_ = ZVDatabaseFile::open(databaseFilePath_);
+    db_ = ZVDatabaseFile::open(databaseFilePath_, 0, "PRAGMA auto_vacuum = FULL;");
     if (!db_) return;
-    exec("PRAGMA auto_vacuum = FULL;");
     if (!exec("PRAGMA foreign_keys = ON;")) return;
     sqlite3_busy_timeout(db_, 30);
 

@@ -162,7 +162,9 @@ TEST(CookieStorage, DamagedFileIsSetAsideNotOverwritten) {
         FileManager::remove(file);
     }
     size_t aside = 0;
-    for (const auto& name : *FileManager::contentsOfDirectory(dir.path()))
+    auto names = FileManager::contentsOfDirectory(dir.path());
+    ASSERT_TRUE(names);
+    for (const auto& name : *names)
         if (name.rfind("Cookies.txt.damaged-", 0) == 0) ++aside;
     EXPECT_EQ(aside, 4u);
 }

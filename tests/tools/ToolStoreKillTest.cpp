@@ -22,7 +22,8 @@ TEST(ToolStoreKill, EveryReturnedWriteSurvivesTheKill) {
     auto probe = pf::make<JVDB_Tool>();
     std::string path = probe->DBFilePath();
     probe.reset();
-    if (pf::FileManager::exists(path)) pf::FileManager::remove(path);
+    for (const char* side : {"", "-wal", "-shm"})
+        if (pf::FileManager::exists(path + side)) pf::FileManager::remove(path + side);
 
     pftest::killLoop(
         [&](int64_t i) {

@@ -18,7 +18,8 @@ sqlite3* openRaw(const std::string& path, int flags) {
 
 // WAL with FULL sync: a commit is on disk when it returns, and a torn write is rolled back at
 // the next open.
-bool makeDurable(sqlite3* db) {
+bool makeDurable(sqlite3* db, const char* setup) {
+    if (setup && sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     sqlite3_stmt* stmt = nullptr;
     bool wal = false;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL;", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -45,10 +46,10 @@ bool ZVDatabaseFile::isSound(sqlite3* db) {
     return ok;
 }
 
-sqlite3* ZVDatabaseFile::open(const std::string& path, int flags) {
+sqlite3* ZVDatabaseFile::open(const std::string& path, int flags, const char* setup) {
     if (!flags) flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* db = openRaw(path, flags);
-    if (db && isSound(db) && makeDurable(db)) return db;
+    if (db && isSound(db) && makeDurable(db, setup)) return db;
     sqlite3_close(db);
     if (!pf::FileManager::exists(path)) return nullptr;
     // Damaged: keep it for whoever can still recover something from it, and start over.
@@ -59,7 +60,7 @@ sqlite3* ZVDatabaseFile::open(const std::string& path, int flags) {
     }
     ZVLogError("Damaged database %s set aside as %s", path.c_str(), aside->c_str());
     db = openRaw(path, flags);
-    if (db && makeDurable(db)) return db;
+    if (db && makeDurable(db, setup)) return db;
     sqlite3_close(db);
     return nullptr;
 }

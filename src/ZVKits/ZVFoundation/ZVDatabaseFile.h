@@ -12,8 +12,9 @@ struct sqlite3;
 
 class ZVDatabaseFile {
 public:
-    // `flags` are sqlite3_open_v2's; 0 means read-write, create.
-    static sqlite3* open(const std::string& path, int flags = 0);
+    // `flags` are sqlite3_open_v2's; 0 means read-write, create. `setup` runs before the journal
+    // is switched (settings a new file must have before its first page, such as auto_vacuum).
+    static sqlite3* open(const std::string& path, int flags = 0, const char* setup = nullptr);
     // True when the open database reads back whole (its schema and SQLite's quick check).
     static bool isSound(sqlite3* db);
 };
