@@ -116,6 +116,8 @@ TEST(DAJsonFormatter, EscapingGivesValidJson) {
         {std::string("z\0y", 3), "z\\u0000y"},
         {"q\"b\\", "q\\\"b\\\\"},
         {"bad\xff utf8", "bad\xEF\xBF\xBD utf8"},
+        // A truncated sequence is one replacement, as everywhere else in the program.
+        {"名\xe5\xad,", "名\xEF\xBF\xBD,"},
         {"中文 ok", "中文 ok"},
     };
     for (const auto& c : cases) {
