@@ -34,9 +34,10 @@
 //                                      "statAppKey": "..."}
 //   GET    /control/stat/uploads      every statistics request with its decoded records; DELETE clears
 //
-// On start it prints "listening on https://HOST:PORT", "ca <path of ca.pem>", "api <base URL>" and
-// "receiver <statistics URL>"; point the application at the CA with PF_EXTRA_CA_FILE, at the API
-// with K5_API_BASE_URL and at the receiver with QUANTAFLOW_RECEIVER_URL.
+// On start it prints "listening on https://HOST:PORT", "ca <path of ca.pem>", "api <base URL>",
+// "images <image host>", "cdn <resizing CDN prefix>" and "receiver <statistics URL>"; point the
+// application at the CA with PF_EXTRA_CA_FILE, at the API with K5_API_BASE_URL, at the pictures
+// with K5_IMAGE_HOST and K5_RESIZING_CDN_PREFIX and at the receiver with QUANTAFLOW_RECEIVER_URL.
 // SIGINT or SIGTERM stops it.
 #include <csignal>
 #include <cstdio>
@@ -125,8 +126,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "portal: %s\n", error.c_str());
         return 1;
     }
-    std::printf("listening on %s\nca %s\napi %s\nreceiver %s\n", server.origin().c_str(), server.caPath().c_str(),
-                server.baseUrl().c_str(), server.receiverUrl().c_str());
+    std::printf("listening on %s\nca %s\napi %s\nimages %s/\ncdn %s/i/\nreceiver %s\n", server.origin().c_str(),
+                server.caPath().c_str(), server.baseUrl().c_str(), server.origin().c_str(), server.origin().c_str(),
+                server.receiverUrl().c_str());
     std::fflush(stdout);
 
     int received = 0;

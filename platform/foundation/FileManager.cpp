@@ -72,15 +72,39 @@ bool FileManager::createDirectory(const std::string& path, bool withIntermediate
     if (path.empty()) return fail(error, ENOENT, "create folder", path);
     if (isDirectory(path)) return true;
     if (withIntermediates) {
-        std::error_code ec;
-        fs::create_directories(path, ec);
-        if (ec && !isDirectory(path)) return fail(error, ec, "create folder", path);
+        // Each missing folder on the way is made private; folders that exist stay as they are.
+        std::string partial;
+        size_t start = path.front() == '/' ? 1 : 0;
+        if (start) partial = "/";
+        while (start <= path.size()) {
+            size_t slash = path.find('/', start);
+            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (!part.empty()) {
+                if (!partial.empty() && partial.back() != '/') partial += '/';
+                partial += part;
+                if (::mkdir(partial.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(partial)))
+                    return fail(error, errno == EEXIST ? ENOTDIR : errno, "create folder", path);
+            }
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
         if (!isDirectory(path)) return fail(error, ENOTDIR, "create folder", path);
         return true;
     }
-    if (::mkdir(path.c_str(), 0755) != 0 && !(errno == EEXIST && isDirectory(path)))
+    if (::mkdir(path.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(path)))
         return fail(error, errno, "create folder", path);
     return true;
+}
+
+bool FileManager::createPrivateFile(const std::string& path, Error* error) {
+    if (path.empty()) return fail(error, ENOENT, "create", path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST && isFile(path)) return true;
+    return fail(error, errno, "create", path);
 }
 
 bool FileManager::remove(const std::string& path, Error* error) {

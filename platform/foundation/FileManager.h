@@ -26,8 +26,12 @@ public:
     static bool isDirectory(const std::string& path);
     static bool isFile(const std::string& path);   // a regular file
 
-    // Succeeds when the folder already exists.
+    // Succeeds when the folder already exists. Folders made are private to the user (0700),
+    // whatever the process's umask.
     static bool createDirectory(const std::string& path, bool withIntermediates = true, Error* error = nullptr);
+    // Creates an empty file private to the user (0600) unless the file exists: how a store whose
+    // library opens files with the process's umask (SQLite) gets a private file.
+    static bool createPrivateFile(const std::string& path, Error* error = nullptr);
     // Removes a file or a whole folder; a missing path is a failure (ENOENT), as on the phone.
     static bool remove(const std::string& path, Error* error = nullptr);
     // Fails when the destination exists.
@@ -55,9 +59,10 @@ public:
 
     static std::optional<Data> readFile(const std::string& path, Error* error = nullptr);
     // Writes into a temporary file in the same folder, flushes it to disk and renames it over
-    // the target, so readers see the old or the new content, never a part.
-    static bool writeFile(const std::string& path, const Data& data, unsigned mode = 0644, Error* error = nullptr);
-    static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0644,
+    // the target, so readers see the old or the new content, never a part. Files are private
+    // to the user unless a caller asks for another mode.
+    static bool writeFile(const std::string& path, const Data& data, unsigned mode = 0600, Error* error = nullptr);
+    static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0600,
                           Error* error = nullptr);
 };
 

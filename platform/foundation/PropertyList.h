@@ -29,7 +29,7 @@ public:
 
     static std::optional<Value> readFile(const std::string& path, Error* error = nullptr);
     // Atomic: readers see the old file or the new one.
-    static bool writeFile(const Value& value, const std::string& path, Format format, unsigned mode = 0644,
+    static bool writeFile(const Value& value, const std::string& path, Format format, unsigned mode = 0600,
                           Error* error = nullptr);
 };
 

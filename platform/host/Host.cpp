@@ -8,11 +8,13 @@
 #include <fstream>
 #include <memory>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/host/GLibRunLoopSource.h"
 #include "pf/host/HostWindow.h"
 #include "pf/host/WebKitWebViewBackend.h"
+#include "pf/media/MediaDevices.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
@@ -153,7 +155,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     }
     if (!currentOptions.home.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(currentOptions.home, ec);
+        FileManager::createDirectory(currentOptions.home, true);   // private, as every folder of the home
         Sandbox::setHomePath(std::filesystem::absolute(currentOptions.home, ec).string());
     }
     exitStatus = 0;
@@ -162,6 +164,8 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
 
     const bool windowed = !currentOptions.headless && initializeGtk();
     if (windowed) hostWindow = std::make_unique<HostWindow>();
+    // With a window there is a person listening: sound goes to the desktop's devices.
+    MediaDevices::setUseSystemDevices(windowed && currentOptions.screenshotPath.empty());
     startApplication();
     if (hostWindow) {
         hostWindow->update();

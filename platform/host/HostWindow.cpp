@@ -56,8 +56,9 @@ struct HostWindow::Impl {
             d = d.offsetBy(f.origin.x - w->bounds().origin.x, f.origin.y - w->bounds().origin.y);
             dirty = dirty.isNull() ? d : dirty.unionWith(d);
         }
+        if (fitToScreen()) fullRedraw = true;
         if (fullRedraw) {
-            dirty = Screen::main().bounds();
+            dirty = Screen::main().orientedBounds();
             fullRedraw = false;
         }
         if (!dirty.isNull() && !dirty.isEmpty()) {
@@ -77,6 +78,30 @@ struct HostWindow::Impl {
                                        int(std::ceil((x1 - x0) * ppp)) + 1, int(std::ceil((y1 - y0) * ppp)) + 1);
         }
         WebKitWebViewBackend::placeAll(layer, ppp);
+    }
+
+    // The interface turned: the drawing area and its backing take the turned size.
+    bool fitToScreen() {
+        const Size now = Screen::main().orientedBounds().size;
+        if (now == points) return false;
+        points = now;
+        cairo_surface_destroy(backing);
+        backing = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(points.width * scale), int(points.height * scale));
+        gtk_widget_set_size_request(area, int(std::lround(points.width * ppp)), int(std::lround(points.height * ppp)));
+        return true;
+    }
+
+    // Ctrl+Left and Ctrl+Right turn the device a quarter turn, as a hand would.
+    static bool turnDevice(GdkEventKey* e) {
+        if (!(e->state & GDK_CONTROL_MASK) || (e->keyval != GDK_KEY_Left && e->keyval != GDK_KEY_Right)) return false;
+        using O = InterfaceOrientation;
+        static const O ring[] = {O::Portrait, O::LandscapeLeft, O::PortraitUpsideDown, O::LandscapeRight};
+        auto& app = Application::sharedApplication();
+        int i = 0;
+        while (i < 4 && ring[i] != app.deviceOrientation()) ++i;
+        i = (i + (e->keyval == GDK_KEY_Right ? 1 : 3)) % 4;
+        app.setDeviceOrientation(ring[i]);
+        return true;
     }
 
     void updateCursorLocation() {
@@ -169,6 +194,11 @@ struct HostWindow::Impl {
     static gboolean onKeyPress(GtkWidget*, GdkEventKey* e, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         self->updateCursorLocation();
+        if (turnDevice(e)) {
+            self->owner->update();
+            self->owner->requestFrame();
+            return TRUE;
+        }
         if (gtk_im_context_filter_keypress(self->im, e)) return TRUE;
         auto w = self->key();
         if (!w) return FALSE;

@@ -4,10 +4,12 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "pf/foundation/Error.h"
+#include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/host/GLibRunLoopSource.h"
 #include "pf/net/HttpConfiguration.h"
@@ -25,6 +27,24 @@ struct WebKitWebViewBackend::Impl {
     bool restarting = false;            // the load goes on after the portal's certificate was trusted
     std::set<std::string> preapproved;  // URLs the delegate allowed that we load ourselves
     double zoom = 0;
+
+    // Who asks. WebKit tells the frame of a navigation only when its response arrives, so a
+    // page's http(s) GET navigations go on to that point and are put to the delegate there,
+    // with the real frame; the provisional load shows nothing until the delegate allowed it.
+    // Everything else is asked at once, before anything is sent or the page is disturbed: a
+    // bridge call ("k5bridge:") must leave the page as it is. For those the main frame is
+    // certain only when the page has no frames; with frames it is reported as not the main
+    // frame, the side a delegate trusts less.
+    struct Awaiting {
+        WebViewNavigationType type;
+        std::string referrer;
+    };
+    std::map<std::string, Awaiting> awaiting;   // by URL
+    std::set<std::string> byApplication;       // URLs the program asked to load
+    bool applicationMove = false;              // the program asked for back, forward or reload
+    bool approvedMainLoad = false;             // a main-frame load the delegate already allowed
+    bool heldStart = false;                    // a main-frame start waiting for the delegate
+    std::string committed;                     // the page shown
 
     // Delegate callbacks run as performs on the main run loop: in order with the policy
     // questions, and never inside a JavaScript evaluation's nested GLib loop.
@@ -61,6 +81,15 @@ WebKitWebContext* sharedContext() {
         // Ephemeral: pages keep no cookies or caches on disk between runs.
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
         webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+        // As the HTTP client: no proxy from the environment, only the one the configuration names.
+        const std::string proxy = HttpConfiguration::proxy();
+        if (proxy.empty()) {
+            webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+        } else {
+            WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+            webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+            webkit_network_proxy_settings_free(settings);
+        }
         WebKitWebContext* c = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
         webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -145,8 +174,140 @@ bool trustedByExtraCa(GTlsCertificate* certificate, GTlsCertificateFlags errors,
     return ok;
 }
 
+template <class Result>
+struct Waiter {
+    bool done = false;
+    Result result{};
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    ~Waiter() { g_main_loop_unref(loop); }
+};
+
+// Runs a nested GLib loop until the waiter is done or `seconds` pass.
+template <class Result>
+void waitFor(const std::shared_ptr<Waiter<Result>>& w, double seconds) {
+    if (w->done) return;
+    GLibRunLoopSource::Pause pause;
+    auto* timeoutRef = new std::shared_ptr<Waiter<Result>>(w);
+    guint timeout = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, guint(seconds * 1000),
+        [](gpointer p) -> gboolean {
+            g_main_loop_quit((*static_cast<std::shared_ptr<Waiter<Result>>*>(p))->loop);
+            return G_SOURCE_REMOVE;
+        },
+        timeoutRef, [](gpointer p) { delete static_cast<std::shared_ptr<Waiter<Result>>*>(p); });
+    g_main_loop_run(w->loop);
+    g_source_remove(timeout);
+}
+
+std::string referrerOf(WebKitURIRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+    return referrer ? referrer : "";
+}
+
+bool isWebUrl(const std::string& url) {
+    const std::string scheme = text::toLower(url.substr(0, url.find(':')));
+    return scheme == "http" || scheme == "https";
+}
+
+// Puts one navigation to the delegate on the main run loop and acts on the answer there.
+// Whether the page shown holds frames, asked of its main frame (a frame cannot hide itself).
+bool pageHasFrames(WebKitWebViewBackend::Impl* impl) {
+    auto waiter = std::make_shared<Waiter<bool>>();
+    waiter->result = true;   // no answer: assume frames
+    auto* ref = new std::shared_ptr<Waiter<bool>>(waiter);
+    const char* script = "window.frames.length > 0";
+    webkit_web_view_evaluate_javascript(
+        impl->view, script, -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* res, gpointer p) {
+            std::unique_ptr<std::shared_ptr<Waiter<bool>>> w(static_cast<std::shared_ptr<Waiter<bool>>*>(p));
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, nullptr);
+            if (value) {
+                (*w)->result = jsc_value_to_boolean(value);
+                g_object_unref(value);
+            }
+            (*w)->done = true;
+            g_main_loop_quit((*w)->loop);
+        },
+        ref);
+    waitFor(waiter, 5.0);
+    return waiter->result;
+}
+
+// A decision used only for what the page itself loads: `mayUse` false ignores it either way.
+// With `checkFrames` the main frame is taken as the asker only when the page has no frames.
+void ask(WebKitWebViewBackend::Impl* impl, WebKitPolicyDecision* decision, HttpRequest request, WebViewNavigation navigation,
+         bool mayUse, bool checkFrames, std::function<void(bool allowed, bool mainFrame)> then) {
+    g_object_ref(decision);
+    std::weak_ptr<bool> weak = impl->alive;
+    RunLoop::main().perform([weak, impl, decision, request = std::move(request), navigation = std::move(navigation),
+                             mayUse, checkFrames, then = std::move(then)]() mutable {
+        if (!weak.lock()) {
+            webkit_policy_decision_ignore(decision);
+            g_object_unref(decision);
+            return;
+        }
+        if (checkFrames && !pageHasFrames(impl)) {
+            navigation.mainFrame = true;
+            navigation.initiatorUrl = impl->committed;
+        }
+        if (!weak.lock()) {
+            webkit_policy_decision_ignore(decision);
+            g_object_unref(decision);
+            return;
+        }
+        const bool allowed = impl->owner->backendShouldStartLoad(request, navigation);
+        if (allowed && mayUse)
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        if (weak.lock()) then(allowed, navigation.mainFrame);
+        g_object_unref(decision);
+    });
+}
+
+// The start of a main-frame load that waited for the delegate's answer.
+void releaseStart(WebKitWebViewBackend::Impl* impl) {
+    if (!impl->heldStart) return;
+    impl->heldStart = false;
+    const std::string uri = webkit_web_view_get_uri(impl->view) ? webkit_web_view_get_uri(impl->view) : "";
+    impl->later([uri](WebView& w) {
+        w.backendDidCommit(HttpRequest(uri));
+        w.backendDidStartLoad();
+    });
+}
+
+gboolean onResponsePolicy(WebKitWebViewBackend::Impl* impl, WebKitResponsePolicyDecision* decision) {
+    WebKitURIRequest* wr = webkit_response_policy_decision_get_request(decision);
+    const std::string url = webkit_uri_request_get_uri(wr) ? webkit_uri_request_get_uri(wr) : "";
+    auto it = impl->awaiting.find(url);
+    if (it == impl->awaiting.end()) return FALSE;   // asked already (or a sub-resource)
+    WebViewNavigation navigation;
+    navigation.type = it->second.type;
+    navigation.mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    std::string referrer = it->second.referrer.empty() ? referrerOf(wr) : it->second.referrer;
+    impl->awaiting.erase(it);
+    // The page that started a main-frame navigation is the one shown; a frame is known by the
+    // referrer WebKit sends for it (which a page can shorten or withhold, never forge).
+    navigation.initiatorUrl = navigation.mainFrame && !impl->committed.empty() ? impl->committed : referrer;
+    HttpRequest request(url);
+    if (const char* method = webkit_uri_request_get_http_method(wr)) request.setMethod(method);
+    const bool mainFrame = navigation.mainFrame;
+    ask(impl, WEBKIT_POLICY_DECISION(decision), std::move(request), std::move(navigation), true, false,
+        [impl, mainFrame](bool allowed, bool) {
+        if (!mainFrame) return;
+        if (allowed)
+            releaseStart(impl);
+        else
+            impl->heldStart = false;   // the page stays; its load ends as refused, unreported
+    });
+    return TRUE;
+}
+
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* impl = static_cast<WebKitWebViewBackend::Impl*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return onResponsePolicy(impl, WEBKIT_RESPONSE_POLICY_DECISION(decision));
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -158,29 +319,38 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
 
     if (!newWindow && impl->preapproved.erase(request.url())) {
+        impl->approvedMainLoad = true;
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    g_object_ref(decision);
-    std::weak_ptr<bool> weak = impl->alive;
-    RunLoop::main().perform([weak, impl, decision, request, kind, newWindow] {
-        if (!weak.lock()) {
-            webkit_policy_decision_ignore(decision);
-            g_object_unref(decision);
-            return;
-        }
-        const bool allow = impl->owner->backendShouldStartLoad(request, kind, true);
-        if (allow && !newWindow) {
+    WebViewNavigation navigation;
+    navigation.type = kind;
+    bool checkFrames = false;
+    const bool historyMove = kind == WebViewNavigationType::BackForward || kind == WebViewNavigationType::Reload;
+    if (!newWindow && (impl->byApplication.erase(request.url()) || (historyMove && impl->applicationMove))) {
+        impl->applicationMove = false;
+        navigation.byApplication = true;
+    } else {
+        const std::string referrer = referrerOf(wr);
+        if (!newWindow && !historyMove && request.method() == "GET" && isWebUrl(request.url())) {
+            impl->awaiting[request.url()] = {kind, referrer};
             webkit_policy_decision_use(decision);
-        } else {
-            webkit_policy_decision_ignore(decision);
-            // The phone's web view has one page: a link aimed at a new window opens here.
-            if (allow && weak.lock()) {
-                impl->preapproved.insert(request.url());
-                webkit_web_view_load_uri(impl->view, request.url().c_str());
-            }
+            return TRUE;
         }
-        g_object_unref(decision);
+        // A new window opens here, in the page; a history move is the main frame's. Otherwise
+        // the frames are looked at when the question is put (not inside WebKit's signal).
+        navigation.mainFrame = newWindow || historyMove;
+        navigation.initiatorUrl = navigation.mainFrame ? impl->committed : referrer;
+        checkFrames = !navigation.mainFrame;
+    }
+    ask(impl, decision, request, navigation, !newWindow, checkFrames, [impl, request, newWindow](bool allowed, bool mainFrame) {
+        if (!allowed) return;
+        if (mainFrame && !newWindow) impl->approvedMainLoad = true;
+        // The phone's web view has one page: a link aimed at a new window opens here.
+        if (newWindow) {
+            impl->preapproved.insert(request.url());
+            webkit_web_view_load_uri(impl->view, request.url().c_str());
+        }
     });
     return TRUE;
 }
@@ -195,16 +365,27 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         if (impl->restarting) {
             // The same load, carried on after its certificate was trusted: already reported.
             impl->restarting = false;
+            impl->approvedMainLoad = false;
             impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
             break;
         }
+        if (!impl->approvedMainLoad && !impl->awaiting.empty()) {
+            // A page's navigation the delegate has not answered yet: nothing shows until it has.
+            impl->heldStart = true;
+            break;
+        }
+        impl->approvedMainLoad = false;
         impl->later([uri](WebView& w) {
             w.backendDidCommit(HttpRequest(uri));
             w.backendDidStartLoad();
         });
         break;
     case WEBKIT_LOAD_REDIRECTED:
+        if (!impl->heldStart) impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
+        break;
     case WEBKIT_LOAD_COMMITTED:
+        releaseStart(impl);
+        impl->committed = uri;
         impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
         break;
     case WEBKIT_LOAD_FINISHED:
@@ -219,8 +400,11 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     impl->failed = true;
     impl->loading = false;
     // A navigation the delegate refused is not a failure of the page.
-    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
+    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
+        impl->heldStart = false;
         return TRUE;
+    }
+    releaseStart(impl);   // a load that failed before its answer came still started
     Error e = loadError(error, uri ? uri : "");
     impl->later([e](WebView& w) { w.backendDidFailLoad(e); });
     return TRUE;   // no WebKit error page
@@ -276,31 +460,6 @@ Rect shownFrame(const WebView& view) {
     return r;
 }
 
-template <class Result>
-struct Waiter {
-    bool done = false;
-    Result result{};
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    ~Waiter() { g_main_loop_unref(loop); }
-};
-
-// Runs a nested GLib loop until the waiter is done or `seconds` pass.
-template <class Result>
-void waitFor(const std::shared_ptr<Waiter<Result>>& w, double seconds) {
-    if (w->done) return;
-    GLibRunLoopSource::Pause pause;
-    auto* timeoutRef = new std::shared_ptr<Waiter<Result>>(w);
-    guint timeout = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, guint(seconds * 1000),
-        [](gpointer p) -> gboolean {
-            g_main_loop_quit((*static_cast<std::shared_ptr<Waiter<Result>>*>(p))->loop);
-            return G_SOURCE_REMOVE;
-        },
-        timeoutRef, [](gpointer p) { delete static_cast<std::shared_ptr<Waiter<Result>>*>(p); });
-    g_main_loop_run(w->loop);
-    g_source_remove(timeout);
-}
-
 }  // namespace
 
 void WebKitWebViewBackend::install() {
@@ -342,6 +501,7 @@ WebKitWebViewBackend::~WebKitWebViewBackend() {
 }
 
 void WebKitWebViewBackend::loadRequest(const HttpRequest& request) {
+    impl_->byApplication.insert(request.url());
     WebKitURIRequest* r = webkit_uri_request_new(request.url().c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
         for (const auto& [name, value] : request.headers()) soup_message_headers_append(headers, name.c_str(), value.c_str());
@@ -350,12 +510,22 @@ void WebKitWebViewBackend::loadRequest(const HttpRequest& request) {
 }
 
 void WebKitWebViewBackend::loadHTMLString(const std::string& html, const std::string& baseUrl) {
+    impl_->byApplication.insert(baseUrl.empty() ? "about:blank" : baseUrl);
     webkit_web_view_load_html(impl_->view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
-void WebKitWebViewBackend::goBack() { webkit_web_view_go_back(impl_->view); }
-void WebKitWebViewBackend::goForward() { webkit_web_view_go_forward(impl_->view); }
-void WebKitWebViewBackend::reload() { webkit_web_view_reload(impl_->view); }
+void WebKitWebViewBackend::goBack() {
+    impl_->applicationMove = true;
+    webkit_web_view_go_back(impl_->view);
+}
+void WebKitWebViewBackend::goForward() {
+    impl_->applicationMove = true;
+    webkit_web_view_go_forward(impl_->view);
+}
+void WebKitWebViewBackend::reload() {
+    impl_->applicationMove = true;
+    webkit_web_view_reload(impl_->view);
+}
 void WebKitWebViewBackend::stopLoading() { webkit_web_view_stop_loading(impl_->view); }
 bool WebKitWebViewBackend::canGoBack() const { return webkit_web_view_can_go_back(impl_->view); }
 bool WebKitWebViewBackend::canGoForward() const { return webkit_web_view_can_go_forward(impl_->view); }

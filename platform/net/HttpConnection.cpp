@@ -36,9 +36,28 @@ bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// The request that follows a redirect to `next`: browsers turn a POST answered with 301/302,
-// and anything answered with 303, into a GET without a body; credentials stay with their host.
-HttpRequest followUp(const HttpRequest& current, const std::string& next, int status) {
+// Headers that say nothing about who is asking: the only ones that go along when a redirect
+// leads to another origin. Everything else the caller added (authorization, cookies, anti-forgery
+// tokens, device identifiers, re-login credentials) stays with the origin it was meant for.
+bool travelsAcrossOrigins(std::string_view name) {
+    static constexpr std::string_view kept[] = {"Accept", "Accept-Language", "Accept-Encoding", "User-Agent",
+                                                "Range",  "If-Range",        "Cache-Control",   "Pragma"};
+    for (auto k : kept)
+        if (HttpHeaders::sameName(name, k)) return true;
+    return false;
+}
+
+// The request that follows a redirect to `next`, or the error that ends the exchange. Browsers
+// turn a POST answered with 301/302, and anything answered with 303, into a GET without a body.
+// An https request never continues over plain http, and a request that changes origin keeps
+// only the harmless headers; a 307/308 that would resend a body to another origin is refused.
+std::optional<Error> followUp(const HttpRequest& current, const std::string& next, int status, HttpRequest& out) {
+    auto from = net::UrlParts::parse(current.url());
+    auto to = net::UrlParts::parse(next);
+    if (!to) return Error::withDescription(HttpError::kDomain, HttpError::BadUrl, "the redirect names no usable URL");
+    if ((!from || from->isSecure()) && !to->isSecure())
+        return Error::withDescription(HttpError::kDomain, HttpError::InsecureRedirect,
+                                      "an https request was redirected to a plain http address");
     HttpRequest r = current;
     r.setUrl(next);
     if ((status == 303 && current.method() != "HEAD") || ((status == 301 || status == 302) && current.method() == "POST")) {
@@ -47,11 +66,26 @@ HttpRequest followUp(const HttpRequest& current, const std::string& next, int st
         r.headers().remove("Content-Type");
         r.headers().remove("Content-Length");
     }
-    auto from = net::UrlParts::parse(current.url());
-    auto to = net::UrlParts::parse(next);
-    if (!from || !to || from->host != to->host) r.headers().remove("Authorization");
-    return r;
+    if (!from || !from->sameOrigin(*to)) {
+        if (r.hasBody())
+            return Error::withDescription(HttpError::kDomain, HttpError::RedirectRefused,
+                                          "a redirect would resend the request body to another host");
+        HttpHeaders kept;
+        for (const auto& [name, value] : r.headers())
+            if (travelsAcrossOrigins(name)) kept.add(name, value);
+        r.headers() = std::move(kept);
+    }
+    out = std::move(r);
+    return std::nullopt;
 }
+
+Error bodyTooLarge(int64_t limit) {
+    return Error::withDescription(HttpError::kDomain, HttpError::DataLengthExceedsMaximum,
+                                  "the reply is larger than the " + std::to_string(limit) + " bytes its receiver takes");
+}
+
+// The body limit of an exchange collected in memory with no limit of its own.
+constexpr int64_t kDefaultSynchronousBodyLimit = 16 << 20;
 
 struct Event {
     enum Kind { Response, Body, Sent, Redirect, Done };
@@ -133,14 +167,15 @@ public:
         e.response = std::move(response);
         channel_->push(std::move(e));
     }
-    void transferData(const char* bytes, size_t length) override {
+    bool transferData(const char* bytes, size_t length) override {
         if (redirect_) {
             if (redirectBody_.size() < kMaxRedirectBody) redirectBody_.append(bytes, length);
-            return;
+            return true;
         }
         Event e{Event::Body, id_};
         e.data = Data(bytes, length);
         channel_->push(std::move(e));
+        return true;
     }
     void transferSent(int64_t sent, int64_t total) override {
         Event e{Event::Sent, id_};
@@ -189,6 +224,7 @@ struct HttpConnection::Impl {
     std::optional<HttpResponse> response;
     int redirects = 0;
     int64_t bodySent = 0;
+    int64_t bodyReceived = 0;                     // of the response being delivered
 
     std::optional<CachedResponse> revalidating;   // sent with validators; a 304 answers from it
     bool answeredFromRevalidation = false;
@@ -289,6 +325,12 @@ struct HttpConnection::Impl {
             return;
         }
         if (!current.isSafeMethod() && r.statusCode() < 400) UrlCache::shared()->removeCachedResponseForUrl(current.url());
+        const int64_t limit = current.maximumBodyLength();
+        if (limit > 0 && r.expectedContentLength() > limit) {
+            fail(bodyTooLarge(limit));
+            return;
+        }
+        bodyReceived = 0;
         // What came from the cache is not stored again: that would make it look newly fetched.
         collecting = !answeredFromCache && UrlCache::isStorable(current, r);
         response = std::move(r);
@@ -298,6 +340,11 @@ struct HttpConnection::Impl {
     void onBody(const Data& data) {
         touch();
         if (answeredFromRevalidation) return;
+        bodyReceived += int64_t(data.size());
+        if (current.maximumBodyLength() > 0 && bodyReceived > current.maximumBodyLength()) {
+            fail(bodyTooLarge(current.maximumBodyLength()));
+            return;
+        }
         if (collecting) collected.append(data);
         if (auto d = liveDelegate()) d->connectionDidReceiveData(*owner, data);
     }
@@ -330,7 +377,12 @@ struct HttpConnection::Impl {
             if (state == State::Running) finish();
             return;
         }
-        current = followUp(current, *next, e.response.statusCode());
+        HttpRequest following;
+        if (auto refused = followUp(current, *next, e.response.statusCode(), following)) {
+            fail(*refused);
+            return;
+        }
+        current = std::move(following);
         startTransfer();
     }
 
@@ -479,7 +531,14 @@ public:
         this->location = location;
         body.clear();
     }
-    void transferData(const char* bytes, size_t length) override { body.append(bytes, length); }
+    bool transferData(const char* bytes, size_t length) override {
+        if (limit > 0 && int64_t(body.size() + length) > limit) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(bytes, length);
+        return true;
+    }
     void transferSent(int64_t, int64_t) override {}
     void transferDone(std::optional<Error> e) override {
         std::lock_guard lock(mutex);
@@ -499,6 +558,8 @@ public:
     std::string location;
     Data body;
     std::optional<Error> error;
+    int64_t limit = 0;
+    bool tooLarge = false;
 };
 
 }  // namespace
@@ -509,7 +570,9 @@ HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
         net::WireRequest wire = net::wireRequestFor(current, nullptr);
         wire.timeoutMs = int64_t(current.timeout() * 1000);
         auto sink = std::make_shared<SyncSink>();
+        sink->limit = current.maximumBodyLength() > 0 ? current.maximumBodyLength() : kDefaultSynchronousBodyLimit;
         net::CurlEngine::perform(std::move(wire), *sink);
+        if (sink->tooLarge) sink->error = bodyTooLarge(sink->limit);
         HttpResult result{sink->response, std::move(sink->body), std::move(sink->error)};
         if (result.error || !isRedirect(result.statusCode()) || sink->location.empty()) return result;
         if (redirects >= kMaxRedirects) {
@@ -519,7 +582,12 @@ HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
         std::optional<std::string> next = sink->location;
         if (const auto& hook = current.redirectHook()) next = hook(sink->location, result.response);
         if (!next) return result;
-        current = followUp(current, *next, result.statusCode());
+        HttpRequest following;
+        if (auto refused = followUp(current, *next, result.statusCode(), following)) {
+            result.error = std::move(refused);
+            return result;
+        }
+        current = std::move(following);
     }
 }
 

@@ -10,6 +10,11 @@
 // sources), so kept-alive connections are reused by every request of that loop and nothing hops
 // between threads. Responses may come from pf::UrlCache, cookies from pf::CookieStorage. The
 // request's time-out runs on pf::Clock: a manual clock in a test fires it.
+//
+// Redirects: an https request never continues over plain http (HttpError::InsecureRedirect); a
+// redirect to another origin carries only the harmless headers (Accept..., User-Agent, Range,
+// cache control), never credentials the caller added, and a 307/308 that would resend a body
+// to another origin is refused (HttpError::RedirectRefused).
 #pragma once
 
 #include <cstdint>
@@ -59,7 +64,9 @@ public:
                                      std::shared_ptr<RunLoop> loop);
 
     // Blocks the calling thread until the exchange ends (never call it on the main thread).
-    // Cookies are stored and sent; the cache is not consulted. The time-out is real time.
+    // Cookies are stored and sent; the cache is not consulted. The time-out is real time. The
+    // body is collected in memory, up to the request's maximum body length (16 MiB when it
+    // sets none).
     static HttpResult sendSynchronousRequest(const HttpRequest& request);
 
     void cancel();

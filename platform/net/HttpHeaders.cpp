@@ -47,4 +47,8 @@ void HttpHeaders::remove(std::string_view name) {
                   fields_.end());
 }
 
+void HttpHeaders::appendToLast(std::string_view text) {
+    if (!fields_.empty()) fields_.back().second.append(text);
+}
+
 }  // namespace pf

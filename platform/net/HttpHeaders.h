@@ -26,6 +26,8 @@ public:
     void set(std::string name, std::string value);   // replaces every field of that name
     void add(std::string name, std::string value);   // appends another field
     void remove(std::string_view name);
+    // Appends text to the value of the last field (an obsolete folded header line continues it).
+    void appendToLast(std::string_view text);
 
     const std::vector<Field>& fields() const { return fields_; }
     std::vector<Field>::const_iterator begin() const { return fields_.begin(); }

@@ -3,6 +3,7 @@
 // streamed from a file, an idle time-out, the cache policy and a hook that sees every redirect.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ public:
     bool handlesCookies() const { return handlesCookies_; }
     void setHandlesCookies(bool on) { handlesCookies_ = on; }
 
+    // The most body bytes the receiver takes: a reply announcing or sending more fails with
+    // HttpError::DataLengthExceedsMaximum. 0 sets no limit (a caller streaming to a file).
+    int64_t maximumBodyLength() const { return maximumBodyLength_; }
+    void setMaximumBodyLength(int64_t bytes) { maximumBodyLength_ = bytes; }
+
     const RedirectHook& redirectHook() const { return redirectHook_; }
     void setRedirectHook(RedirectHook hook) { redirectHook_ = std::move(hook); }
 
@@ -76,6 +82,7 @@ private:
     double timeout_ = kDefaultTimeout;
     HttpCachePolicy cachePolicy_ = HttpCachePolicy::ProtocolDefault;
     bool handlesCookies_ = true;
+    int64_t maximumBodyLength_ = 0;
     RedirectHook redirectHook_;
 };
 

@@ -25,6 +25,7 @@
 #include "pf/foundation/Value.h"
 #include "pf/runtime/ApplicationNotifications.h"
 #include "pf/ui/Responder.h"
+#include "pf/ui/Screen.h"
 #include "pf/ui/StatusBar.h"
 
 namespace pf {
@@ -144,6 +145,18 @@ public:
     uint32_t enabledRemoteNotificationTypes() const { return pushTypes_; }
     bool hasRequestedRemoteNotifications() const { return pushRequested_; }
 
+    // ---- Device orientation (InterfaceRotation.cpp) ------------------------------------------
+    // The device turned (the host's keys, tests). The topmost screen of the key window decides
+    // whether the interface follows; when it does, every window that fills the screen takes the
+    // turned size (568 x 320 in landscape) in a 0.3 s animation, and the screen and the
+    // controllers it shows hear will / animate / did rotate. True when the interface turned.
+    bool setDeviceOrientation(InterfaceOrientation orientation);
+    InterfaceOrientation deviceOrientation() const { return deviceOrientation_; }
+    // After the screens changed (one dismissed): the interface turns to the device's
+    // orientation when the topmost screen allows it, and back upright when it allows only that.
+    void attemptRotationToDeviceOrientation();
+    static constexpr double kRotationDuration = 0.3;
+
     // ---- Vibration -----------------------------------------------------------------------------
     // The phone buzzes; here it is only counted.
     void vibrate() { ++vibrations_; }
@@ -177,6 +190,7 @@ private:
     uint32_t pushTypes_ = TypeNone;
     bool pushRequested_ = false;
     int vibrations_ = 0;
+    InterfaceOrientation deviceOrientation_ = InterfaceOrientation::Portrait;
 };
 
 }  // namespace pf

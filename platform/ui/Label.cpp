@@ -156,6 +156,9 @@ Ref<TextLayout> Label::currentLayout() const {
         }
         layout_ = TextLayout::create(displayString(b.height <= 0, font), b.width,
                                      b.height > 0 ? b.height : TextLayout::kUnbounded, numberOfLines_);
+        // Bounds lower than one line still show that line, as on the phone.
+        if (layout_->lines().empty())
+            layout_ = TextLayout::create(displayString(true, font), b.width, TextLayout::kUnbounded, 1);
     }
     return layout_;
 }

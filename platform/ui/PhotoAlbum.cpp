@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
@@ -20,7 +21,20 @@ bool isImageName(const std::string& name) {
     return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif" || ext == "bmp";
 }
 
+std::optional<bool>& accessOverride() {
+    static std::optional<bool> allowed;
+    return allowed;
+}
+
 }  // namespace
+
+bool PhotoAlbum::isAccessAllowed() {
+    if (accessOverride()) return *accessOverride();
+    const char* refused = std::getenv("PF_PHOTO_ALBUM_REFUSED");
+    return !(refused && std::string(refused) == "1");
+}
+
+void PhotoAlbum::setAccessAllowed(bool allowed) { accessOverride() = allowed; }
 
 std::string PhotoAlbum::picturesPath() {
     std::string path = Sandbox::homePath() + "/Pictures";
@@ -42,6 +56,10 @@ std::string PhotoAlbum::saveImage(const Image& image, std::function<void(std::op
     auto finish = [completion](std::optional<Error> error) {
         if (completion) RunLoop::main().perform([completion, error] { completion(error); });
     };
+    if (!isAccessAllowed()) {
+        finish(Error::withDescription(kErrorDomain, kErrorDataUnavailable, "The photo album is not available."));
+        return {};
+    }
     auto jpeg = image.jpegData(0.9f);
     if (!jpeg) {
         finish(Error::withDescription(kErrorDomain, 1, "The image could not be encoded."));
@@ -58,7 +76,7 @@ std::string PhotoAlbum::saveImage(const Image& image, std::function<void(std::op
         }
     }
     Error error;
-    if (path.empty() || !FileManager::writeFile(path, *jpeg, 0644, &error)) {
+    if (path.empty() || !FileManager::writeFile(path, *jpeg, 0600, &error)) {
         finish(path.empty() ? Error::withDescription(kErrorDomain, 2, "The album is full.") : error);
         return {};
     }

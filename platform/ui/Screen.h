@@ -5,10 +5,21 @@
 //   pf::Screen::main().statusBar().setHidden(true);
 #pragma once
 
+#include <cstdint>
+
 #include "pf/graphics/Geometry.h"
 #include "pf/ui/StatusBar.h"
 
 namespace pf {
+
+// Which way the interface is turned: the phone's numbering (portrait 1, upside down 2, the home
+// button on the right 3, on the left 4).
+enum class InterfaceOrientation : int { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+inline bool isLandscape(InterfaceOrientation o) {
+    return o == InterfaceOrientation::LandscapeLeft || o == InterfaceOrientation::LandscapeRight;
+}
+// The bit of an orientation in a supported-orientations mask.
+inline uint32_t orientationMask(InterfaceOrientation o) { return 1u << int(o); }
 
 class Screen {
 public:
@@ -24,12 +35,21 @@ public:
     void useShortScreen(bool shortScreen) { size_ = shortScreen ? Size(320, 480) : Size(320, 568); }
     bool isShortScreen() const { return size_.height < 500; }
 
+    // The way the interface is turned. bounds() stays portrait, as the phone's screen did; what is
+    // shown (the windows that fill the screen, the composed picture) takes orientedBounds().
+    InterfaceOrientation interfaceOrientation() const { return orientation_; }
+    void setInterfaceOrientation(InterfaceOrientation o) { orientation_ = o; }
+    Rect orientedBounds() const {
+        return isLandscape(orientation_) ? Rect{0, 0, size_.height, size_.width} : bounds();
+    }
+
     StatusBar& statusBar() { return statusBar_; }
     const StatusBar& statusBar() const { return statusBar_; }
 
 private:
     Size size_{320, 568};
     float scale_ = 2;
+    InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
     StatusBar statusBar_;
 };
 

@@ -36,25 +36,44 @@ const ScriptedPage* ScriptedWebViewBackend::currentPage() const {
     return it == pages().end() ? nullptr : &it->second;
 }
 
+namespace {
+WebViewNavigation byApplication(WebViewNavigationType type) {
+    WebViewNavigation n;
+    n.type = type;
+    n.byApplication = true;
+    return n;
+}
+}  // namespace
+
 void ScriptedWebViewBackend::loadRequest(const HttpRequest& request) {
-    navigate(request, WebViewNavigationType::Other, true, HistoryMove::Push, -1, "");
+    navigate(request, byApplication(WebViewNavigationType::Other), HistoryMove::Push, -1, "");
 }
 
 void ScriptedWebViewBackend::loadHTMLString(const std::string& html, const std::string& baseUrl) {
-    navigate(HttpRequest(baseUrl.empty() ? "about:blank" : baseUrl), WebViewNavigationType::Other, true,
+    navigate(HttpRequest(baseUrl.empty() ? "about:blank" : baseUrl), byApplication(WebViewNavigationType::Other),
              HistoryMove::Replace, -1, html);
 }
 
 void ScriptedWebViewBackend::goBack() {
-    if (canGoBack()) navigate(history_[index_ - 1], WebViewNavigationType::BackForward, true, HistoryMove::To, index_ - 1, "");
+    if (canGoBack())
+        navigate(history_[index_ - 1], byApplication(WebViewNavigationType::BackForward), HistoryMove::To, index_ - 1, "");
 }
 
 void ScriptedWebViewBackend::goForward() {
-    if (canGoForward()) navigate(history_[index_ + 1], WebViewNavigationType::BackForward, true, HistoryMove::To, index_ + 1, "");
+    if (canGoForward())
+        navigate(history_[index_ + 1], byApplication(WebViewNavigationType::BackForward), HistoryMove::To, index_ + 1, "");
 }
 
 void ScriptedWebViewBackend::reload() {
-    if (index_ >= 0) navigate(history_[index_], WebViewNavigationType::Reload, true, HistoryMove::To, index_, html_);
+    if (index_ >= 0) navigate(history_[index_], byApplication(WebViewNavigationType::Reload), HistoryMove::To, index_, html_);
+}
+
+void ScriptedWebViewBackend::navigateFromPage(const ScriptedNavigation& nav) {
+    WebViewNavigation n;
+    n.type = nav.type;
+    n.mainFrame = nav.mainFrame;
+    n.initiatorUrl = nav.fromFrame.empty() ? currentUrl_ : nav.fromFrame;
+    navigate(HttpRequest(nav.url), std::move(n), HistoryMove::Push, -1, "");
 }
 
 void ScriptedWebViewBackend::stopLoading() {
@@ -64,14 +83,15 @@ void ScriptedWebViewBackend::stopLoading() {
         owner_.backendDidFailLoad(Error::withDescription(WebView::kErrorDomain, WebView::kErrorCancelled, "cancelled"));
 }
 
-void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigationType type, bool mainFrame,
-                                      HistoryMove move, int targetIndex, std::string html) {
+void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigation navigation, HistoryMove move,
+                                      int targetIndex, std::string html) {
     const uint64_t queuedAt = stops_;
-    later([this, request = std::move(request), type, mainFrame, move, targetIndex, html = std::move(html), queuedAt] {
+    later([this, request = std::move(request), navigation = std::move(navigation), move, targetIndex,
+           html = std::move(html), queuedAt] {
         // A stop since this navigation was asked for drops it.
         if (stops_ != queuedAt) return;
-        if (!owner_.backendShouldStartLoad(request, type, mainFrame)) return;
-        if (!mainFrame) return;   // a frame's load leaves the page and the history as they are
+        if (!owner_.backendShouldStartLoad(request, navigation)) return;
+        if (!navigation.mainFrame) return;   // a frame's load leaves the page and the history as they are
         const uint64_t load = ++generation_;
         owner_.backendDidCommit(request);
         owner_.backendDidStartLoad();
@@ -106,8 +126,7 @@ void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigationType
             html_ = html;
             owner_.backendDidFinishLoad();
             if (generation_ != load || !page) return;
-            for (const auto& nav : page->navigationsOnLoad)
-                navigate(HttpRequest(nav.url), nav.type, nav.mainFrame, HistoryMove::Push, -1, "");
+            for (const auto& nav : page->navigationsOnLoad) navigateFromPage(nav);
         });
     });
 }
@@ -120,7 +139,7 @@ std::string ScriptedWebViewBackend::evaluateJavaScript(const std::string& script
              auto it = page->navigationsOnEvaluate.find(script);
              return it == page->navigationsOnEvaluate.end() ? std::vector<ScriptedNavigation>{} : it->second;
          }())
-        navigate(HttpRequest(nav.url), nav.type, nav.mainFrame, HistoryMove::Push, -1, "");
+        navigateFromPage(nav);
     if (auto it = page->evaluations.find(script); it != page->evaluations.end()) return it->second;
     if (page->evaluate) return page->evaluate(script);
     return "";

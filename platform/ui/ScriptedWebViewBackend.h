@@ -9,6 +9,9 @@
 //   page.evaluations["document.title"] = "工具";
 //   pf::ScriptedWebViewBackend::definePage("https://tools.example/a.html", page);
 //
+// A page's navigations reach the delegate with the page's URL as their initiator (or the frame's,
+// for one a frame of it starts); the program's own loads as made by the application.
+//
 // Each step of a load (should-start, did-start, did-finish or did-fail, then the page's own
 // navigations) runs as a separate perform on the main run loop, so a test turns the loop (or
 // advances the manual clock) to let a load progress, and a screen can stop or replace a load
@@ -31,6 +34,7 @@ struct ScriptedNavigation {
     std::string url;
     WebViewNavigationType type = WebViewNavigationType::Other;
     bool mainFrame = true;   // false: an iframe's load, which never replaces the page
+    std::string fromFrame;   // the frame that starts it; "" for the page itself
 };
 
 struct ScriptedPage {
@@ -69,8 +73,9 @@ public:
 
 private:
     enum class HistoryMove { Push, Replace, To };
-    void navigate(HttpRequest request, WebViewNavigationType type, bool mainFrame, HistoryMove move,
-                  int targetIndex, std::string html);
+    void navigate(HttpRequest request, WebViewNavigation navigation, HistoryMove move, int targetIndex,
+                  std::string html);
+    void navigateFromPage(const ScriptedNavigation& navigation);
     void later(std::function<void()> step);
     const ScriptedPage* currentPage() const;
 

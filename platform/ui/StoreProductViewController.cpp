@@ -16,7 +16,7 @@ StoreProductViewController::StoreProductViewController() { setTitle("App Store")
 StoreProductViewController::~StoreProductViewController() = default;
 
 std::string StoreProductViewController::storeURLForIdentifier(const std::string& identifier) {
-    return "https://itunes.apple.com/app/id" + identifier;
+    return std::string("https://") + kStoreWebHost + "/app/id" + identifier;
 }
 
 void StoreProductViewController::loadProductWithParameters(

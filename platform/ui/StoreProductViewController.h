@@ -29,6 +29,8 @@ public:
 class StoreProductViewController : public ViewController {
 public:
     static constexpr const char* kErrorDomain = "pf.StoreProduct";
+    // The host of the store's web pages (product pages, and links that lead to them).
+    static constexpr const char* kStoreWebHost = "itunes.apple.com";
 
     StoreProductViewController();
     ~StoreProductViewController() override;

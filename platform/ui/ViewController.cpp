@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pf/ui/Application.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/TabBarController.h"
@@ -292,6 +293,9 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         presented->beingDismissed_ = false;
         presented->endAppearanceTransition();
         self->endAppearanceTransition();
+        // A screen that turned with the device may have left the interface turned.
+        if (Screen::main().interfaceOrientation() != InterfaceOrientation::Portrait)
+            Application::sharedApplication().attemptRotationToDeviceOrientation();
         if (completion) completion();
     };
     if (!animated || !container)

@@ -21,6 +21,7 @@
 
 #include "pf/ui/NavigationItem.h"
 #include "pf/ui/Responder.h"
+#include "pf/ui/Screen.h"
 #include "pf/ui/TabBarItem.h"
 #include "pf/ui/View.h"
 #include "pf/ui/ViewControllerTransitioning.h"
@@ -88,9 +89,18 @@ public:
     bool wantsFullScreenLayout() const { return wantsFullScreenLayout_; }
     void setWantsFullScreenLayout(bool on) { wantsFullScreenLayout_ = on; }
 
-    // The phone version is portrait only.
+    // The phone version is portrait only; a screen that turns with the device answers both.
     virtual uint32_t supportedInterfaceOrientations() const { return OrientationPortrait; }
     virtual bool shouldAutorotate() const { return false; }
+    // Whether the screen turns to `o` when the device does (the topmost screen decides):
+    // by default shouldAutorotate() and `o` among the supported orientations.
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const;
+    // A turn, in order: before it (nothing moved yet), inside its animation (the window already
+    // has its new size; changes made here animate with the turn), after it.
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation to, double duration) {}
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation to, double duration) {}
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation from) {}
+    InterfaceOrientation interfaceOrientation() const;
 
     // ---- Containers --------------------------------------------------------------------------
     Ref<ViewController> parentViewController() const { return parent_.lock(); }

@@ -1,5 +1,7 @@
 #include "pf/ui/WebView.h"
 
+#include "pf/foundation/Text.h"
+
 namespace pf {
 
 const char* webViewNavigationTypeName(WebViewNavigationType type) {
@@ -78,10 +80,12 @@ void WebView::layoutSubviews() {
     backend_->geometryChanged();
 }
 
-bool WebView::backendShouldStartLoad(const HttpRequest& request, WebViewNavigationType type, bool mainFrame) {
+bool WebView::backendShouldStartLoad(const HttpRequest& request, const WebViewNavigation& navigation) {
     auto keep = self<WebView>();
-    if (auto d = delegate()) return d->webViewShouldStartLoadWithRequest(*this, request, type);
-    return true;
+    if (auto d = delegate()) return d->webViewShouldStartLoad(*this, request, navigation);
+    if (navigation.byApplication) return true;
+    const std::string url = text::toLower(request.url());
+    return navigation.mainFrame && (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0);
 }
 
 void WebView::backendDidStartLoad() {

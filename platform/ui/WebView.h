@@ -30,11 +30,25 @@ enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Relo
 
 const char* webViewNavigationTypeName(WebViewNavigationType type);
 
+// Who asks for a navigation: the frame it loads and the page that started it, so that a
+// delegate answers a bridge call only for the page it trusts, never for a frame inside it.
+struct WebViewNavigation {
+    WebViewNavigationType type = WebViewNavigationType::Other;
+    bool mainFrame = true;          // false: a sub-frame (iframe) load, which never replaces the page
+    bool byApplication = false;     // loadRequest, loadHTMLString, reload, back or forward of the program
+    std::string initiatorUrl;       // the page (or frame) that started it; "" when byApplication
+};
+
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
     // Every navigation of the main frame and of sub-frames, custom schemes included; false
-    // refuses it (the page stays as it is, no further callbacks for that navigation).
+    // refuses it (the page stays as it is, no further callbacks for that navigation). The
+    // default answers through the phone's three-argument form below.
+    virtual bool webViewShouldStartLoad(WebView& webView, const HttpRequest& request,
+                                        const WebViewNavigation& navigation) {
+        return webViewShouldStartLoadWithRequest(webView, request, navigation.type);
+    }
     virtual bool webViewShouldStartLoadWithRequest(WebView& webView, const HttpRequest& request,
                                                    WebViewNavigationType type) { return true; }
     virtual void webViewDidStartLoad(WebView& webView) {}
@@ -89,7 +103,9 @@ public:
     void layoutSubviews() override;
 
     // ---- For backends ------------------------------------------------------------------------
-    bool backendShouldStartLoad(const HttpRequest& request, WebViewNavigationType type, bool mainFrame);
+    // Asks the delegate. Without one, what the program loaded proceeds, and of what pages start
+    // only http and https navigations of the main frame.
+    bool backendShouldStartLoad(const HttpRequest& request, const WebViewNavigation& navigation);
     void backendDidStartLoad();
     void backendDidCommit(const HttpRequest& request);   // the page shown is now this one
     void backendDidFinishLoad();

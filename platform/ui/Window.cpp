@@ -40,7 +40,7 @@ constexpr float kMultiTapDistance = 40;
 
 }  // namespace
 
-Window::Window() : Window(Screen::main().bounds()) {}
+Window::Window() : Window(Screen::main().orientedBounds()) {}
 
 // Hidden until shown, as on the phone: an unshown window draws nothing and takes no touches.
 Window::Window(const Rect& frame) : View(frame) {
@@ -458,11 +458,12 @@ void Window::renderScreen(GraphicsContext& ctx) {
     Screen& screen = Screen::main();
     ctx.save();
     ctx.setFillColor(Color::black());
-    ctx.fillRect(screen.bounds());
+    const Rect shown = screen.orientedBounds();
+    ctx.fillRect(shown);
     bool barDrawn = false;
     for (auto& w : windows()) {
         if (!barDrawn && w->windowLevel() > LevelStatusBar) {
-            screen.statusBar().draw(ctx, screen.bounds().size.width);
+            screen.statusBar().draw(ctx, shown.size.width);
             barDrawn = true;
         }
         if (w->isHidden() || w->alpha() <= 0) continue;
@@ -474,13 +475,13 @@ void Window::renderScreen(GraphicsContext& ctx) {
         w->renderInContext(ctx);
         ctx.restore();
     }
-    if (!barDrawn) screen.statusBar().draw(ctx, screen.bounds().size.width);
+    if (!barDrawn) screen.statusBar().draw(ctx, shown.size.width);
     ctx.restore();
 }
 
 Ref<Image> Window::renderScreenImage(float scale) {
     Screen& screen = Screen::main();
-    auto ctx = GraphicsContext::imageContext(screen.bounds().size, scale > 0 ? scale : screen.scale(), true);
+    auto ctx = GraphicsContext::imageContext(screen.orientedBounds().size, scale > 0 ? scale : screen.scale(), true);
     renderScreen(*ctx);
     return ctx->makeImage();
 }

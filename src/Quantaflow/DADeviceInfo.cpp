@@ -1,21 +1,10 @@
 #include "Quantaflow/DADeviceInfo.h"
 
-#include <ifaddrs.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
-#include <net/if_arp.h>
-#include <sys/socket.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <functional>
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Keychain.h"
@@ -23,18 +12,6 @@
 #include "pf/runtime/Reachability.h"
 
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
-std::string readFirstLine(const char* path) {
-    std::ifstream in(path);
-    std::string line;
-    if (in) std::getline(in, line);
-    return trimmed(line);
-}
 
 // The locale named by the environment as the user's ("zh_CN.UTF-8" gives zh_CN); the program
 // speaks Chinese first, so the C locale counts as Chinese (China).
@@ -64,19 +41,16 @@ std::string utf8(const icu::UnicodeString& u) {
 std::string DADeviceInfo::sdkVersion() { return DAJsonFormatter::kSdkVersion; }
 
 std::string DADeviceInfo::udid() {
-    // One identifier for the machine, shared by every program that derives it the same way:
-    // the hashed machine id, or a random one kept in the keychain where there is none.
-    std::string machineId = readFirstLine("/etc/machine-id");
-    if (machineId.empty()) machineId = readFirstLine("/var/lib/dbus/machine-id");
-    if (machineId.empty()) {
-        if (auto stored = pf::Keychain::password("quantaflow", "deviceUdid")) {
-            machineId = stored->toString();
-        } else {
-            machineId = pf::Crypto::uuidString();
-            pf::Keychain::setPassword("quantaflow", "deviceUdid", pf::Data::fromString(machineId));
-        }
+    // The service's identifier: a random one made once and kept in the keychain, where every
+    // program of this user that uses the service finds the same. Nothing of the machine (its
+    // machine id, its hardware addresses) goes into it.
+    std::string seed;
+    if (auto stored = pf::Keychain::password("quantaflow", "deviceUdid")) seed = stored->toString();
+    if (seed.empty()) {
+        seed = pf::Crypto::uuidString();
+        pf::Keychain::setPassword("quantaflow", "deviceUdid", pf::Data::fromString(seed));
     }
-    return pf::Crypto::sha1Hex("quantaflow-udid:" + machineId);
+    return pf::Crypto::sha1Hex("quantaflow-udid:" + seed);
 }
 
 std::string DADeviceInfo::adid() { return ""; }
@@ -91,38 +65,13 @@ std::string DADeviceInfo::osVersion() { return pf::format("%s %s", os().c_str(),
 
 std::string DADeviceInfo::model() { return pf::Device::current().machine(); }
 
-namespace {
+// What the phone's system has answered every application since it hid hardware addresses; the
+// statistics receive that, never the machine's own address.
+constexpr const char* kHiddenHardwareAddress = "02:00:00:00:00:00";
 
-std::optional<std::string> linkAddressOf(const std::function<bool(const ifaddrs&, const sockaddr_ll&)>& match) {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return std::nullopt;
-    std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> guard(list, freeifaddrs);
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET) continue;
-        const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
-        if (ll->sll_halen != 6 || !match(*a, *ll)) continue;
-        const unsigned char* m = ll->sll_addr;
-        return pf::format("%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-    }
-    return std::nullopt;
-}
+std::optional<std::string> DADeviceInfo::macAddr2() { return std::string(kHiddenHardwareAddress); }
 
-}  // namespace
-
-std::optional<std::string> DADeviceInfo::macAddr2() {
-    if (if_nametoindex("en0") == 0) {
-        std::printf("Error: if_nametoindex error\n");
-        return std::nullopt;
-    }
-    auto address = linkAddressOf([](const ifaddrs& a, const sockaddr_ll&) { return std::string(a.ifa_name) == "en0"; });
-    if (!address) std::printf("Error: sysctl, take 2\n");
-    return address;
-}
-
-std::string DADeviceInfo::macAddr() {
-    return linkAddressOf([](const ifaddrs&, const sockaddr_ll& ll) { return ll.sll_hatype == ARPHRD_ETHER; })
-        .value_or("");
-}
+std::string DADeviceInfo::macAddr() { return kHiddenHardwareAddress; }
 
 std::string DADeviceInfo::resolution() {
     const auto& d = pf::Device::current();

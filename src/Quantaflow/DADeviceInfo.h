@@ -12,7 +12,8 @@
 class DADeviceInfo {
 public:
     static std::string sdkVersion();                     // "1.4"
-    // 40 hexadecimal digits, the same for every program of this machine that asks.
+    // 40 hexadecimal digits: the service's random identifier kept in the keychain, the same for
+    // every program of this user that asks; derived from nothing of the machine.
     static std::string udid();
     static std::string adid();                           // always ""
     static std::string platform();                       // the device's model name, "iPhone"
@@ -20,8 +21,9 @@ public:
     static std::string osVersionOnlyNumber();
     static std::string osVersion();                      // "iOS <version>"
     static std::string model();                          // the hardware machine name
-    static std::optional<std::string> macAddr2();        // interface "en0"; none when unreadable
-    static std::string macAddr();                        // first Ethernet-type interface, or ""
+    // The hidden address the phone's system reports, "02:00:00:00:00:00", never the real one.
+    static std::optional<std::string> macAddr2();
+    static std::string macAddr();
     static std::string resolution();                     // pixels, "640x1136"
     static std::optional<std::string> carrier();         // none: no telephony here
     static std::optional<std::string> networkType();     // "wifi", "cellular", "unreachable"

@@ -40,6 +40,9 @@ std::string trimmedWhitespace(const std::string& s) {
 }
 
 void info(const std::string& line) { ZVLogInfo("%s", line.c_str()); }
+// Lines naming a user (id, nickname) stay at debug level, out of the logs that feedback and
+// crash reports carry away.
+void aboutUser(const std::string& line) { ZVLogDebug("%s", line.c_str()); }
 
 // "%@ - %@; %@ - %@" of four normalised values.
 std::string pairs(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
@@ -74,14 +77,14 @@ void JovaStatManager::record(const std::string& eventName, int32_t costTime, con
 
 void JovaStatManager::logUserLogin(const Arg& userId, const Arg& userName) {
     std::string id = norm(userId), name = norm(userName);
-    info("[Stat] UserLogin: " + id + " - " + name);
+    aboutUser("[Stat] UserLogin: " + id + " - " + name);
     tracker_->loginUser(id);
     record("用户登录", 0, {id, name});
 }
 
 void JovaStatManager::logUserLogout(const Arg& userId, const Arg& userName) {
     std::string id = norm(userId), name = norm(userName);
-    info("[Stat] UserLogout: " + id + " - " + name);
+    aboutUser("[Stat] UserLogout: " + id + " - " + name);
     tracker_->logoutUser();
     record("用户注销", 0, {id, name});
 }
@@ -169,17 +172,17 @@ ID_TYPE_OPERATION(logPictureView, "PictureView", "查看单张图片")
 
 #undef ID_TYPE_OPERATION
 
-#define FLAG_OPERATION(operation, logName, eventName)                                                          \
+#define FLAG_OPERATION(operation, logName, eventName, logLine)                                                 \
     void JovaStatManager::operation(const Arg& id, int32_t flag) {                                             \
         std::string v1 = norm(id), v2 = std::to_string(flag);                                                  \
-        info(std::string("[Stat] ") + logName + ": " + v1 + " - " + v2 + ";");                                 \
+        logLine(std::string("[Stat] ") + logName + ": " + v1 + " - " + v2 + ";");                              \
         record(eventName, 0, {v1, v2});                                                                        \
     }
 
-FLAG_OPERATION(logRecommendInfoView, "RecommendInfoView", "查看推荐讨论")
-FLAG_OPERATION(logRecommendInfoPraise, "RecommendInfoPraise", "称赞推荐讨论")
-FLAG_OPERATION(logRecommendUserView, "RecommendUserView", "查看推荐用户")
-FLAG_OPERATION(logRecommendUserFollow, "RecommendUserFollow", "关注推荐用户")
+FLAG_OPERATION(logRecommendInfoView, "RecommendInfoView", "查看推荐讨论", info)
+FLAG_OPERATION(logRecommendInfoPraise, "RecommendInfoPraise", "称赞推荐讨论", info)
+FLAG_OPERATION(logRecommendUserView, "RecommendUserView", "查看推荐用户", aboutUser)
+FLAG_OPERATION(logRecommendUserFollow, "RecommendUserFollow", "关注推荐用户", aboutUser)
 
 #undef FLAG_OPERATION
 
@@ -199,7 +202,7 @@ void JovaStatManager::logEvent(const Arg& eventName) {
 
 void JovaStatManager::logFriendInvite(const Arg& friendId, const Arg& friendName, int32_t shareType, bool success) {
     std::string v1 = norm(friendId), v2 = norm(friendName);
-    info("[Stat] FriendInvite: " + v1 + " - " + v2 + "; " + std::to_string(shareType));
+    aboutUser("[Stat] FriendInvite: " + v1 + " - " + v2 + "; " + std::to_string(shareType));
     record("邀请好友", 0, {v1, v2, shareMapTypeToName(shareType), outcome(success)});
 }
 

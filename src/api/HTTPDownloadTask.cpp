@@ -4,9 +4,11 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ImageRedirect.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
+#include "pf/foundation/Url.h"
 
 namespace {
 
@@ -37,12 +39,21 @@ std::string HTTPDownloadTask::uniqueFileNameWithUrl(const std::string& url) {
     return pf::text::toUpper(pf::Crypto::md5Hex(url));
 }
 
+// The query may carry what only the storage service should see, so all of it follows a redirect
+// only within that service: to the same host, or to another address the object-storage test
+// names as the service's (judged by the target's origin alone, which no path can fake).
+static bool isSameStorageService(const std::string& originalUrl, const std::string& redirectUrl) {
+    pf::Url from(originalUrl), to(redirectUrl);
+    if (!to.isValid() || to.host().empty()) return false;
+    if (from.isValid() && from.host() == to.host()) return true;
+    std::string origin = to.scheme() + "://" + to.host();
+    if (to.port() >= 0) origin += ":" + std::to_string(to.port());
+    return isObjectStorageImage(origin + "/");
+}
+
 std::string HTTPDownloadTask::redirectTarget(const std::string& originalUrl, const std::string& redirectUrl) {
-    size_t mark = originalUrl.find('?');
-    if (isObjectStorageImage(originalUrl) && redirectUrl.find('?') == std::string::npos && mark != std::string::npos &&
-        mark + 1 < originalUrl.size())
-        return redirectUrl + "?" + originalUrl.substr(mark + 1);
-    return redirectUrl;
+    if (!isObjectStorageImage(originalUrl)) return redirectUrl;
+    return ImageRedirect::carryQuery(originalUrl, redirectUrl, isSameStorageService(originalUrl, redirectUrl));
 }
 
 void HTTPDownloadTask::run() {

@@ -27,8 +27,9 @@ public:
 
     // The file name of a URL's cached copy; "" for an empty URL.
     static std::string uniqueFileNameWithUrl(const std::string& url);
-    // The URL to follow after a redirect: an object-storage image keeps its query (the image
-    // parameters) when the target has none.
+    // The URL to follow after a redirect: an object-storage image keeps its query when the
+    // target has none: all of it within the same storage service (the same host, or an origin
+    // the object-storage test accepts), only the image parameters ("resize", "k5_") elsewhere.
     static std::string redirectTarget(const std::string& originalUrl, const std::string& redirectUrl);
     // The object-storage image test of the UI kit, installed by it; by default a URL carrying "vlt=1".
     static void setObjectStorageImageTest(std::function<bool(const std::string&)> test);

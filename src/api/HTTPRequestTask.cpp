@@ -217,7 +217,7 @@ void HTTPRequestTask::insideLogin() {
                 pf::format("initId=%s&encrypt=%s", pair.deviceInitId.c_str(), encrypt.c_str()));
     connection_->setCustomHeaders(std::move(headers));
     connection_->start();
-    ZVLogInfo("inside login... nickname: %s platform: %d", user->nickname().c_str(), user->loginType());
+    ZVLogDebug("inside login... nickname: %s platform: %d", user->nickname().c_str(), user->loginType());
 }
 
 void HTTPRequestTask::deliver(pf::Ref<ZVTaskResult> result) { notifyWithResultInWorkThread(result, true); }

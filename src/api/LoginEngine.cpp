@@ -142,7 +142,7 @@ void LoginEngine::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!user || !loginModel_) return;
     user->setUsername(loginModel_->username());
     user->setPassword(loginModel_->password());
-    ZVLogInfo("登录成功, nickname:%s userid:%s", user->nickname().c_str(), user->userId().c_str());
+    ZVLogDebug("登录成功, nickname:%s userid:%s", user->nickname().c_str(), user->userId().c_str());
 
     pf::Ref<JVUser> previous = info.user();
     bool changed = !previous || previous->userId() != user->userId();

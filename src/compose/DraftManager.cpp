@@ -111,7 +111,7 @@ bool writeDraft(const Ref<Draft>& draft, const std::string& userId, bool moveMed
 
     pf::Error error;
     if (!pf::PropertyList::writeFile(pf::Value(std::move(plist)), pf::joinPath(folder, kPlistName),
-                                     pf::PropertyList::Format::Xml, 0644, &error)) {
+                                     pf::PropertyList::Format::Xml, 0600, &error)) {
         ZVLogError("could not write draft: %s", error.localizedDescription().c_str());
         return false;
     }

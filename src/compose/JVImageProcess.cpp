@@ -179,7 +179,7 @@ std::string JVImageProcess::getFilterImagePath(int filterIndex) {
 std::string JVImageProcess::saveImageWithIndex(int /*index*/, int /*filterType*/, const Data& imageData) {
     const std::string path = getOriginalImagePath();
     pf::Error error;
-    if (!pf::FileManager::writeFile(path, imageData, 0644, &error)) {
+    if (!pf::FileManager::writeFile(path, imageData, 0600, &error)) {
         ZVLogError("could not save picture for sending");
         return "";
     }

@@ -1,7 +1,6 @@
 #include "compose/SendInfosManager.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
@@ -94,8 +93,30 @@ std::vector<Ref<UploadDataModel>> SendInfosManager::attachmentsOf(const Ref<Draf
 
 void SendInfosManager::addSendInfo(const Ref<Draft>& draft) { addSendInfo(draft, DraftManager::currentUserId()); }
 
+namespace {
+
+// An item without a draft id still needs a folder: name it by the time now, made unique.
+void ensureDraftId(const Ref<Draft>& item, const std::string& userId) {
+    if (!item->draftId().empty()) return;
+    const double now = pf::Clock::current().now().timeIntervalSince1970();
+    for (long long seconds = (long long)now;; ++seconds) {
+        const std::string id = std::to_string(seconds);
+        if (!pf::FileManager::exists(DraftManager::draftDirectory(userId, id))) {
+            item->setDraftId(id);
+            break;
+        }
+    }
+    if (item->saveTime() == 0) item->setSaveTime(now);
+}
+
+}  // namespace
+
 void SendInfosManager::addSendInfo(const Ref<Draft>& draft, const std::string& userId) {
     if (!draft) return;
+    // Until the server has taken it, the item lives on disk as a draft of its writer, its voice
+    // clip and picture moved in with it: a crash or a kill leaves it in the drafts box.
+    ensureDraftId(draft, userId);
+    if (!DraftManager::saveDraft(draft, userId)) ZVLogError("queued item could not be kept on disk");
     queue_.push_back({draft, userId});
     ZVLogInfo("send queue count:%d", static_cast<int>(queue_.size()));
     if (facade_) {
@@ -215,13 +236,7 @@ void SendInfosManager::failSendInfo(const Ref<ZVTaskResult>& result) {
         sendNextInfo();
         return;
     }
-    // An item written without a draft id still needs a folder: name it by the time now.
-    if (item->draftId().empty()) {
-        char id[32];
-        std::snprintf(id, sizeof id, "%.f", pf::Clock::current().now().timeIntervalSince1970());
-        item->setDraftId(id);
-        if (item->saveTime() == 0) item->setSaveTime(pf::Clock::current().now().timeIntervalSince1970());
-    }
+    ensureDraftId(item, sendingUser_);
     if (!DraftManager::saveDraft(item, sendingUser_)) ZVLogError("failed item could not be kept as a draft");
     if (banner_) banner_->showWithText(failureText(item->type(), result ? result->error() : std::nullopt));
     removeSendInfo();
@@ -254,6 +269,12 @@ void SendInfosManager::showStatusBar() {
 
 void SendInfosManager::hidStatusBar() {
     if (banner_) banner_->hide();
+}
+
+bool SendInfosManager::isQueued(const std::string& draftId) const {
+    for (const Item& item : queue_)
+        if (item.draft->draftId() == draftId) return true;
+    return false;
 }
 
 std::vector<Ref<Draft>> SendInfosManager::sendInfosQueue() const {

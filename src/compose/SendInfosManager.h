@@ -3,6 +3,11 @@
 // and results in the status banner, announces a new discussion or comment with
 // "Notification_MyDiscussChange" / "Notification_MyCommentChange" (object nil, "status" 1), and
 // turns a failed item into a draft of the user who wrote it. Nothing is retried. Main thread.
+//
+// An item is never only in memory: from the moment it is queued until the server accepted it,
+// it is a draft on disk of the user who wrote it, with its voice clip and picture moved into the
+// draft's folder. A crash, a kill or an emptied list leaves it in the drafts box; a success
+// deletes it.
 #pragma once
 
 #include <deque>
@@ -42,13 +47,15 @@ public:
     void successSendInfo(const pf::Ref<ZVTaskResult>& result);
     void failSendInfo(const pf::Ref<ZVTaskResult>& result);
     void removeSendInfo();
-    // Empties the list and cancels the request in flight (its item's media stay in the cache).
+    // Empties the list and cancels the request in flight; the items stay in the drafts box.
     void removeAllInfos();
     void cancelSendTask();
     void showStatusBar();
     void hidStatusBar();
 
     std::vector<pf::Ref<Draft>> sendInfosQueue() const;
+    // Whether the draft of that id waits in the list or is being sent (a drafts list leaves it out).
+    bool isQueued(const std::string& draftId) const;
     pf::Ref<Draft> sendingInfo() const { return sendingInfo_; }
     bool isBusy() const { return facade_ != nullptr; }
 

@@ -1,5 +1,8 @@
 #include "media/AQRecorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,7 +49,10 @@ bool AQRecorder::startRecording(const std::string& path) {
     }
     bool ok = true;
     if (!path.empty()) {
-        std::FILE* f = std::fopen(path.c_str(), "w+b");
+        // A voice clip is the user's own data: private to the user.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        std::FILE* f = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
+        if (!f && fd >= 0) ::close(fd);
         if (!f || std::fwrite("#!AMR\n", 1, 6, f) != 6) {
             std::fprintf(stderr, "Amr file create failed\n");
             if (f) std::fclose(f);

@@ -8,6 +8,6 @@ void SpecialInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "special");
     resId_ = JVRead::text(n, "resId");
-    imageUrl_ = JVRead::text(n, "imageUrl");
+    if (const pf::Value& url = JVRead::value(n, "imageUrl"); !url.isNull()) imageUrl_ = url.stringValue();
     specialItems_ = JVRead::listOrNone<SpecialItem>(n, "itemList");
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/InfoSummary.h"
@@ -15,6 +16,8 @@ public:
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
     JV_PROPERTY(std::string, resId, setResId)
-    JV_PROPERTY(std::string, imageUrl, setImageUrl)
+    // The head picture; none when the reply has no "imageUrl" (an empty text still counts: the
+    // row keeps the head area for it).
+    JV_PROPERTY(std::optional<std::string>, imageUrl, setImageUrl)
     JV_PROPERTY(JVList<SpecialItem>, specialItems, setSpecialItems)
 };

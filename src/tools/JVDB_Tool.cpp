@@ -328,7 +328,6 @@ int32_t JVDB_Tool::referenceCountOfDir(const std::string& dir) {
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int(count.stmt, 0) : 0;
 }
 
-std::string JVDB_Tool::sqlText(const std::string* text) { return text ? "'" + *text + "'" : "null"; }
 
 bool JVDB_Tool::addSkipBackupAttributeToItemAtPath(const std::string& path) {
     return Extension::addSkipBackupAttributeToItemAtPath(path);

@@ -63,8 +63,6 @@ public:
     // Rows whose folder is `dir`.
     int32_t referenceCountOfDir(const std::string& dir);
 
-    // "null" for nothing, else the text between single quotes (for logs only).
-    static std::string sqlText(const std::string* text);
     static bool addSkipBackupAttributeToItemAtPath(const std::string& path);
 
 private:

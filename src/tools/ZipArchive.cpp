@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "pf/foundation/ArchiveUnpacker.h"
 #include "pf/foundation/FileManager.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +31,6 @@ std::optional<EntryInfo> currentInfo(unzFile zip) {
     name[sizeof(name) - 1] = '\0';
     entry.name.assign(name, strnlen(name, entry.info.size_filename));
     return entry;
-}
-
-bool isSymbolicLink(const unz_file_info64& info) {
-    const unsigned madeBy = unsigned(info.version >> 8);
-    const unsigned mode = unsigned(info.external_fa >> 16);
-    return madeBy == 3 && (mode & 0170000) == 0120000;
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ std::optional<pf::Data> ZipArchive::readCurrent(const char* password, pf::Error*
         fail(error, "Error in getting current file info in '" + fileName_ + "'", -1);
         return std::nullopt;
     }
-    if (entry->info.uncompressed_size > kMaximumUnpackedBytes) {
+    if (entry->info.uncompressed_size > pf::ArchiveUnpacker::kMaxEntryBytes) {
         fail(error, "Entry too large in '" + fileName_ + "'", -1);
         return std::nullopt;
     }
@@ -180,57 +175,19 @@ bool ZipArchive::unzipFileTo(const std::string& folder, pf::Error* error) {
     if (!handle_) return fail(error, "Operation not permitted without Unzip mode", -1);
     if (!pf::FileManager::createDirectory(folder, true)) return fail(error, "Can't create '" + folder + "'", -1);
 
-    // Check every name before anything is written.
-    std::vector<EntryInfo> entries;
-    uint64_t total = 0;
-    const int64_t count = numFilesInZip();
-    if (count > 0 && !goToFirstFileInZip()) return fail(error, "Damaged archive '" + fileName_ + "'", -1);
-    for (int64_t i = 0; i < count; ++i) {
-        auto entry = currentInfo(file(handle_));
-        if (!entry) return fail(error, "Damaged archive '" + fileName_ + "'", -1);
-        if (entry->name.empty() || isSymbolicLink(entry->info) || !pf::pathStaysInside(folder, entry->name)) {
-            ZVLogError("refusing archive entry outside its folder: %s", entry->name.c_str());
-            return fail(error, "Unsafe entry in '" + fileName_ + "'", -1);
-        }
-        total += entry->info.uncompressed_size;
-        if (total > kMaximumUnpackedBytes) return fail(error, "Archive too large '" + fileName_ + "'", -1);
-        entries.push_back(std::move(*entry));
-        if (i + 1 < count && !goToNextFileInZip()) return fail(error, "Damaged archive '" + fileName_ + "'", -1);
-    }
-
+    // The whole archive is checked and unpacked beside the folder first: a refused or damaged
+    // package never leaves a half-written tool behind.
     const fs::path target(folder);
     const fs::path staging = target.parent_path() / ("." + target.filename().string() + ".unpacking");
     std::error_code ec;
     fs::remove_all(staging, ec);
+    pf::Error refused;
+    if (!pf::ArchiveUnpacker::unpack(fileName_, staging.string(), &refused)) {
+        ZVLogError("refusing archive %s: %s", fileName_.c_str(), refused.localizedDescription().c_str());
+        if (error) *error = refused;
+        return false;
+    }
     auto cleanUp = [&] { fs::remove_all(staging, ec); };
-    if (!fs::create_directories(staging, ec)) {
-        cleanUp();
-        return fail(error, "Can't create the staging folder for '" + folder + "'", -1);
-    }
-    if (count > 0 && !goToFirstFileInZip()) {
-        cleanUp();
-        return fail(error, "Damaged archive '" + fileName_ + "'", -1);
-    }
-    for (int64_t i = 0; i < count; ++i) {
-        const std::string& name = entries[size_t(i)].name;
-        const fs::path place = staging / name;
-        bool isFolder = name.back() == '/' || name.back() == '\\';
-        if (isFolder) {
-            fs::create_directories(place, ec);
-        } else {
-            auto data = readCurrent(nullptr, error);
-            fs::create_directories(place.parent_path(), ec);
-            if (!data || !pf::FileManager::writeFile(place.string(), *data)) {
-                cleanUp();
-                if (data) fail(error, "Can't write '" + name + "'", -1);
-                return false;
-            }
-        }
-        if (i + 1 < count && !goToNextFileInZip()) {
-            cleanUp();
-            return fail(error, "Damaged archive '" + fileName_ + "'", -1);
-        }
-    }
 
     // Every entry unpacked: move them over the folder, files it already has are replaced.
     for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
@@ -239,7 +196,7 @@ bool ZipArchive::unzipFileTo(const std::string& folder, pf::Error* error) {
         const fs::path destination = target / relative;
         if (it->is_directory()) {
             if (fs::exists(destination) && !fs::is_directory(destination)) fs::remove(destination, ec);
-            fs::create_directories(destination, ec);
+            pf::FileManager::createDirectory(destination.string(), true);
         } else {
             if (fs::is_directory(destination)) fs::remove_all(destination, ec);
             fs::rename(it->path(), destination, ec);

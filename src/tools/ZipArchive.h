@@ -2,10 +2,12 @@
 // locating an entry by name or by a recorded position, reading the current entry whole, and
 // unpacking the whole archive into a folder.
 //
-// Unpacking refuses the whole archive before it writes anything when an entry would land outside
-// the folder (absolute names, "..", names through a symbolic link) or is itself a symbolic link.
-// Entries are written into a staging folder first and moved into place only when every entry
-// unpacked, so a damaged archive never leaves a half-written tool behind.
+// Unpacking goes through pf::ArchiveUnpacker and its limits: at most 10,000 entries, none over
+// 128 MiB and 512 MiB in all (uncompressed, as declared and as inflated); no entry outside the
+// folder (absolute names, "..", names through a symbolic link) and no symbolic link entry. An
+// archive over a limit is refused whole. Entries are written into a staging folder first and
+// moved into place only when every entry unpacked, so a damaged archive never leaves a
+// half-written tool behind. Reading one entry whole is limited to 128 MiB as well.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "pf/foundation/ArchiveUnpacker.h"
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Error.h"
 #include "pf/foundation/Object.h"
@@ -56,7 +59,7 @@ public:
     bool unzipFileTo(const std::string& folder, pf::Error* error = nullptr);
 
     // The largest total of uncompressed bytes unpacking accepts.
-    static constexpr uint64_t kMaximumUnpackedBytes = uint64_t(512) << 20;
+    static constexpr uint64_t kMaximumUnpackedBytes = pf::ArchiveUnpacker::kMaxTotalBytes;
 
 private:
     std::optional<pf::Data> readCurrent(const char* password, pf::Error* error);

@@ -26,8 +26,7 @@ std::string sized(const std::string& text, pf::Size size, float scale, char betw
     float w = size.width * scale, h = size.height * scale;
     if (Additions::isVLTImageUrl(text))
         return text + separator(text) + pf::format("resize=%.f%c%.f", double(w), between, double(h));
-    std::string rewritten = pf::text::replaceOccurrences(text, "http://", ResizingCdnPrefix());
-    return pf::format("%s.%.0fx%.0f.auto.jpg", rewritten.c_str(), double(w), double(h));
+    return Escaped::resizingCdnUrl(text, {w, h});
 }
 
 }  // namespace
@@ -63,6 +62,14 @@ std::optional<std::string> paramValueFromUrl(const std::string& urlText, const s
 
 std::optional<std::string> paramterWithName(const pf::Url& url, const std::string& name) {
     return paramValueFromUrl(url.absoluteString(), name);
+}
+
+std::string resizingCdnUrl(const std::string& text, pf::Size pixels) {
+    // Only a plain-http address goes through the CDN (it fetches the original over http); an
+    // https address or any other text is fetched as it stands, without a size suffix.
+    if (!pf::text::hasPrefix(pf::text::toLower(text), "http://")) return text;
+    return pf::format("%s%s.%.0fx%.0f.auto.jpg", ResizingCdnPrefix().c_str(), text.substr(7).c_str(),
+                      double(pixels.width), double(pixels.height));
 }
 
 bool isAllowedContentURL(const std::string& text) {

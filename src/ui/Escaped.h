@@ -19,6 +19,9 @@ std::optional<pf::Url> URLWithUnescapedString(const std::string& text);
 // The sized URL; size in points, times the screen's scale (or the scale given). Only web images
 // are fetched: a text with another scheme gives nothing.
 std::optional<pf::Url> imageURLWithUnescapedString(const std::string& text, pf::Size size, float scale = 0);
+// The resizing CDN's form of a plain-http image address with the size in pixels in its path;
+// any other text comes back unchanged.
+std::string resizingCdnUrl(const std::string& text, pf::Size pixels);
 // The decoded value of the first "name=" that starts the text or follows "?", "&" or "#".
 std::optional<std::string> paramterWithName(const pf::Url& url, const std::string& name);
 std::optional<std::string> paramValueFromUrl(const std::string& urlText, const std::string& name);

@@ -4,6 +4,8 @@
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "ui/Escaped.h"
+#include "ui/RemoteImage.h"
+#include "ui/UIImageCustomDir.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/ThemeManager.h"
 #include "pf/ui/Screen.h"
@@ -94,4 +96,20 @@ AvatarRequest setProfileAvatar(const std::string& url) {
 AvatarRequest setToolAvatar(const std::string& url) { return rounded(url, {46, 46}, 3, "photo_default_timeline"); }
 AvatarRequest setNewsToolAvatar(const std::string& url) { return rounded(url, {33, 33}, 3, "photo_default_tool"); }
 AvatarRequest setNewsGameAvatar(const std::string& url) { return rounded(url, {57, 58}, 3, "photo_default_timeline"); }
+
+void loadAvatar(const pf::Ref<pf::ImageView>& view, const AvatarRequest& request) {
+    RemoteImage::setImageWithURL(view, request.url, CustomDir::imageWithFileName(request.placeholder));
+}
+void setUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserAvatar(url)); }
+void setUserRoundAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserRoundAvatar(url)); }
+void setUserAvatarOfNotice(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserAvatarOfNotice(url)); }
+void setSquareUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSquareUserAvatar(url)); }
+void setAccountAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setAccountAvatar(url)); }
+void setSourceAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSourceAvatar(url)); }
+void setSubjectAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSubjectAvatar(url)); }
+void setSubjectRoundCornerAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSubjectRoundCornerAvatar(url)); }
+void setProfileAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setProfileAvatar(url)); }
+void setToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setToolAvatar(url)); }
+void setNewsToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setNewsToolAvatar(url)); }
+void setNewsGameAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setNewsGameAvatar(url)); }
 }  // namespace JVAvatar

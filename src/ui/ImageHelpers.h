@@ -12,6 +12,7 @@
 #include "pf/graphics/Color.h"
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
+#include "pf/ui/ImageView.h"
 
 namespace Resizable {
 // The themed image, drawn in nine slices with the insets (the name is passed on as it is).
@@ -59,4 +60,20 @@ AvatarRequest setProfileAvatar(const std::string& url);
 AvatarRequest setToolAvatar(const std::string& url);
 AvatarRequest setNewsToolAvatar(const std::string& url);
 AvatarRequest setNewsGameAvatar(const std::string& url);
+
+// The same requests loaded into an image view: its themed placeholder at once, the picture when
+// it arrives (a new request cancels the view's earlier one).
+void loadAvatar(const pf::Ref<pf::ImageView>& view, const AvatarRequest& request);
+void setUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setUserRoundAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setUserAvatarOfNotice(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setSquareUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setAccountAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setSourceAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setSubjectAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setSubjectRoundCornerAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setProfileAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setNewsToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
+void setNewsGameAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
 }

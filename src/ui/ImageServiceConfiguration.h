@@ -11,7 +11,7 @@
 
 #include <string>
 
-// "http://" origins followed by "/".
+// Origins followed by "/" (https by default; an address under either scheme counts as the host).
 std::string ObjectStorageImageHost();
 std::string ImageHost();
 // The CDN's origin followed by "/i/".
@@ -19,7 +19,7 @@ std::string ResizingCdnPrefix();
 
 class ImageServiceConfiguration {
 public:
-    static constexpr const char* kDefaultObjectStorageImageHost = "http://vlt.k5community.example/";
-    static constexpr const char* kDefaultImageHost = "http://img.k5community.example/";
-    static constexpr const char* kDefaultResizingCdnPrefix = "http://cdn.k5community.example/i/";
+    static constexpr const char* kDefaultObjectStorageImageHost = "https://vlt.k5community.example/";
+    static constexpr const char* kDefaultImageHost = "https://img.k5community.example/";
+    static constexpr const char* kDefaultResizingCdnPrefix = "https://cdn.k5community.example/i/";
 };

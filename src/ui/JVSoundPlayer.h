@@ -62,6 +62,9 @@ public:
     virtual void resumePlay() = 0;
     virtual void pausePlay() = 0;
     virtual void stopPlay() = 0;
+    // Whether the identifier names the sound of the moment: the same url and infoId, else the
+    // same clip bytes. Nothing is the sound of the moment while nothing plays.
+    virtual bool isEqualWithSoundIdentifer(const pf::Ref<SoundIdentifier>& identifier) const { return false; }
 
     static std::shared_ptr<JVSoundPlayer> shared();
     // Null brings back the stopped stand-in.

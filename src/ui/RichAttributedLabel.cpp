@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <cstdio>
+#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
@@ -77,6 +78,34 @@ void RichAttributedLabel::setTextColor(const pf::Color& color) {
     textColor_ = color;
     text_.setColor(pf::Range(0, text_.length()), color);
     textChanged();
+}
+
+void RichAttributedLabel::setTextAlignment(pf::TextAlignment alignment) {
+    alignment_ = alignment;
+    RichCommodityStyleModifiers::setTextAlignment(text_, alignment_, lineBreakMode_);
+    textChanged();
+}
+
+void RichAttributedLabel::setLineBreakMode(pf::LineBreakMode mode) {
+    lineBreakMode_ = mode;
+    RichCommodityStyleModifiers::setTextAlignment(text_, alignment_, lineBreakMode_);
+    textChanged();
+    if (mode == pf::LineBreakMode::TruncateHead || mode == pf::LineBreakMode::TruncateTail ||
+        mode == pf::LineBreakMode::TruncateMiddle)
+        ZVConsole::write("[RichAttributedLabel] Warning: \"UILineBreakMode...Truncation\" lineBreakModes not yet fully "
+                         "supported by CoreText and RichAttributedLabel");
+}
+
+void RichAttributedLabel::setNumberOfLines(int lines) {
+    ZVConsole::write("[RichAttributedLabel] Warning: the numberOfLines property is not yet supported by CoreText and "
+                     "RichAttributedLabel. (this property is ignored right now)");
+    numberOfLines_ = lines;
+}
+
+void RichAttributedLabel::setAdjustsFontSizeToFitWidth(bool on) {
+    if (on)
+        ZVConsole::write("[RichAttributedLabel] Warning: \"adjustsFontSizeToFitWidth\" property not supported by "
+                         "CoreText and RichAttributedLabel! This property will be ignored.");
 }
 
 void RichAttributedLabel::textChanged() {
@@ -224,6 +253,7 @@ pf::Ref<pf::TextLayout> RichAttributedLabel::textFrame() const {
 
 void RichAttributedLabel::buildFrame() const {
     pf::AttributedString s = attributedTextWithLinks();
+    if (highlighted_ && highlightedTextColor_) s.setColor(pf::Range(0, s.length()), *highlightedTextColor_);
     drawingRect_ = bounds();
     if (centerVertically_ || extendBottomToFit_) {
         float suggested = pf::TextLayout::create(s, drawingRect_.size.width)->suggestedSize().height;
@@ -327,10 +357,21 @@ void RichAttributedLabel::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
             ctx.fillPath();
         }
     }
-    layout->draw(ctx, drawingRect_.origin);
+    if (shadowColor_) {
+        ctx.save();
+        ctx.setShadow(shadowOffset_, 0, *shadowColor_);
+        layout->draw(ctx, drawingRect_.origin);
+        ctx.restore();
+    } else {
+        layout->draw(ctx, drawingRect_.origin);
+    }
+    // A subject icon outside a subject link (the one link of a quoted source line) covers its
+    // placeholder on a cleared box.
+    const bool clearsIcons = customLinks_.size() == 1 && customLinks_.front().url != SubjectLinkURL;
     // Emoticons (and links without a URL) are images drawn into their boxes.
     for (const auto& p : placements_) {
         const auto& i = p.info;
+        if (!i.iconUrl.empty() && clearsIcons) ctx.clearRect(p.box);
         if (!i.audioUrl.empty() || !i.videoUrl.empty() || !i.picUrl.empty() || !i.link.empty() || !i.iconUrl.empty())
             continue;
         ctx.drawImage(ThemeManager::sharedInstance().themedImageNamed(i.fileName), p.box);

@@ -70,6 +70,29 @@ public:
     void setFont(const pf::Font& font);
     const pf::Color& textColor() const { return textColor_; }
     void setTextColor(const pf::Color& color);
+    // Drawn over the whole text while the label is highlighted (a pressed cell).
+    const std::optional<pf::Color>& highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(const std::optional<pf::Color>& color) { highlightedTextColor_ = color; setNeedsDisplay(); }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool on) {
+        if (on == highlighted_) return;
+        highlighted_ = on;
+        if (highlightedTextColor_) resetTextFrame();
+    }
+    // A hard shadow (no blur) under the text, when a colour is set.
+    const std::optional<pf::Color>& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const std::optional<pf::Color>& color) { shadowColor_ = color; setNeedsDisplay(); }
+    pf::Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(pf::Size offset) { shadowOffset_ = offset; setNeedsDisplay(); }
+    // A paragraph style holding the alignment and break mode over the whole text. The label
+    // draws no truncation, does not shrink its font and ignores a line count; it says so.
+    void setTextAlignment(pf::TextAlignment alignment);
+    void setLineBreakMode(pf::LineBreakMode mode);
+    pf::TextAlignment textAlignment() const { return alignment_; }
+    pf::LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setNumberOfLines(int lines);
+    int numberOfLines() const { return numberOfLines_; }
+    void setAdjustsFontSizeToFitWidth(bool on);
 
     // ---- Links -------------------------------------------------------------------------------
     void addCustomLink(const std::string& url, pf::Range range);
@@ -144,6 +167,13 @@ private:
     pf::Point touchStartPoint_;
     pf::Font font_ = pf::Font::systemFont(17);
     pf::Color textColor_ = pf::Color::black();
+    std::optional<pf::Color> highlightedTextColor_;
+    std::optional<pf::Color> shadowColor_;
+    pf::Size shadowOffset_{0, -1};
+    pf::TextAlignment alignment_ = pf::TextAlignment::Natural;
+    pf::LineBreakMode lineBreakMode_ = pf::LineBreakMode::WordWrap;
+    int numberOfLines_ = 1;
+    bool highlighted_ = false;
     pf::Color linkColor_;
     pf::Color highlightedLinkColor_;
     RichAttributedLabelDelegate* delegate_ = nullptr;

@@ -14,3 +14,25 @@ pf::Ref<RichButton> RichButton::getRichButonWithType(int type, const std::string
     button->setImage(theme.themedImageNamed(std::string(name) + "_highlighted"), pf::Control::StateHighlighted);
     return button;
 }
+
+void RichButton::startAnimation() {
+    auto& theme = ThemeManager::sharedInstance();
+    auto view = imageView();
+    if (view->isAnimating()) return;
+    std::vector<pf::Ref<const pf::Image>> frames;
+    for (const char* name : {"button_audio", "button_audio_2", "button_audio_3"})
+        if (auto image = theme.themedImageNamed(name)) frames.push_back(image);
+    view->setAnimationImages(std::move(frames));
+    view->setAnimationDuration(kAnimationCycle);
+    view->setAnimationRepeatCount(0);
+    view->startAnimating();
+}
+
+void RichButton::stopAnimation() {
+    auto view = imageView();
+    view->stopAnimating();
+    view->setAnimationImages({});
+    setImage(ThemeManager::sharedInstance().themedImageNamed("button_audio"), pf::Control::StateNormal);
+}
+
+bool RichButton::isAnimating() { return imageView()->isAnimating(); }

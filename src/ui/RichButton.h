@@ -12,8 +12,16 @@ public:
 
     static pf::Ref<RichButton> getRichButonWithType(int type, const std::string& url);
 
+    static constexpr double kAnimationCycle = 1.0;   // the three frames of an audio button, per second
+
     int type() const { return type_; }
     const std::string& url() const { return url_; }
+
+    // An audio button's playing look: "button_audio", "button_audio_2", "button_audio_3" in turn
+    // until stopped; stopping puts the plain "button_audio" back.
+    void startAnimation();
+    void stopAnimation();
+    bool isAnimating();
 
 private:
     int type_ = kLink;

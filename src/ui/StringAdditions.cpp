@@ -44,10 +44,20 @@ std::string dateWithTimestamp(int64_t seconds) {
     return pf::format("%d月%d日", c.month, c.day);
 }
 
+namespace {
+// The host's address under either scheme: an https deployment still knows its http links.
+bool onHost(const std::string& lowerText, const std::string& hostAddress) {
+    std::string host = pf::text::toLower(hostAddress);
+    for (const char* scheme : {"http://", "https://"})
+        if (pf::text::hasPrefix(host, scheme)) host = host.substr(std::string_view(scheme).size());
+    if (host.empty()) return false;
+    return pf::text::hasPrefix(lowerText, "http://" + host) || pf::text::hasPrefix(lowerText, "https://" + host);
+}
+}  // namespace
+
 bool isVLTImageUrl(const std::string& text) {
     std::string lower = pf::text::toLower(text);
-    return pf::text::hasPrefix(lower, pf::text::toLower(ObjectStorageImageHost())) ||
-           pf::text::contains(lower, "vlt=1") || pf::text::hasPrefix(lower, pf::text::toLower(ImageHost()));
+    return onHost(lower, ObjectStorageImageHost()) || pf::text::contains(lower, "vlt=1") || onHost(lower, ImageHost());
 }
 
 }  // namespace Additions

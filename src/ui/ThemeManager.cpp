@@ -1,11 +1,10 @@
 #include "ui/ThemeManager.h"
 
-#include <minizip/unzip.h>
-
 #include <vector>
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "pf/foundation/ArchiveUnpacker.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
@@ -251,44 +250,39 @@ void ThemeManager::realDownloadWithTheme(const pf::Ref<Theme>& theme) {
 
 bool ThemeManager::extractingArchive(const std::string& fileName) {
     std::string dir = getThemeDir();
-    unzFile zip = pf::isSafePathComponent(fileName) ? unzOpen64(pf::joinPath(dir, fileName).c_str()) : nullptr;
-    if (!zip) {
+    // A package unpacks into the folder of its own theme, named by the package, and nowhere
+    // else: it can never write "theme.plist" or another theme's files. It is checked and
+    // unpacked whole into a staging folder first (with the archive reader's limits), so a
+    // refused package changes nothing.
+    std::string id = fileName.size() > 4 && pf::text::hasSuffix(fileName, ".zip") ? fileName.substr(0, fileName.size() - 4) : "";
+    std::string package = pf::joinPath(dir, fileName);
+    if (!pf::isSafePathComponent(fileName) || !pf::isSafePathComponent(id) || id.front() == '.' ||
+        !pf::FileManager::isFile(package)) {
         ZVConsole::write("解压失败");
         return false;
     }
-    bool ok = true;
-    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-        unz_file_info64 info{};
-        char name[1024];
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            ok = false;
-            break;
-        }
-        std::string entry(name);
-        // A package entry may never write outside the theme folder.
-        if (entry.empty() || !pf::pathStaysInside(dir, entry)) {
-            ok = false;
-            continue;
-        }
-        std::string target = pf::joinPath(dir, entry);
-        if (entry.back() == '/') {
-            pf::FileManager::createDirectory(target, true);
-            continue;
-        }
-        if (auto slash = target.rfind('/'); slash != std::string::npos)
-            pf::FileManager::createDirectory(target.substr(0, slash), true);
-        if (unzOpenCurrentFile(zip) != UNZ_OK) {
-            ok = false;
-            continue;
-        }
-        std::string bytes;
-        char buffer[16384];
-        int n;
-        while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(n));
-        if (unzCloseCurrentFile(zip) != UNZ_OK || n < 0) ok = false;
-        else if (!pf::FileManager::writeFile(target, std::string_view(bytes))) ok = false;
+    const std::string staging = pf::joinPath(dir, "." + id + ".unpacking");
+    const std::string previous = pf::joinPath(dir, "." + id + ".replaced");
+    for (const auto& leftover : {staging, previous})
+        if (pf::FileManager::exists(leftover)) pf::FileManager::remove(leftover);
+    pf::Error error;
+    bool ok = pf::ArchiveUnpacker::unpack(package, staging, &error);
+    if (ok) {
+        // A package holds its files either at its top or inside one folder.
+        std::string root = staging;
+        auto names = pf::FileManager::contentsOfDirectory(staging).value_or(std::vector<std::string>());
+        if (!pf::FileManager::exists(pf::joinPath(staging, "ThemeConfig.plist")) && names.size() == 1 &&
+            pf::FileManager::isDirectory(pf::joinPath(staging, names[0])))
+            root = pf::joinPath(staging, names[0]);
+        const std::string target = pf::joinPath(dir, id);
+        const bool replacing = pf::FileManager::exists(target);
+        ok = (!replacing || pf::FileManager::move(target, previous)) && pf::FileManager::move(root, target);
+        if (!ok && replacing && !pf::FileManager::exists(target)) pf::FileManager::move(previous, target);
+        if (pf::FileManager::exists(previous)) pf::FileManager::remove(previous);
+    } else {
+        ZVLogError("theme package %s refused: %s", fileName.c_str(), error.localizedDescription().c_str());
     }
-    unzClose(zip);
+    if (pf::FileManager::exists(staging)) pf::FileManager::remove(staging);
     if (ok) {
         ZVConsole::write("解压成功");
         return true;

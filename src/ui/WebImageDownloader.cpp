@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/ImageRedirect.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/runtime/DispatchQueue.h"
@@ -94,8 +95,51 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
     return ctx->makeImage();
 }
 
+std::optional<pf::Size> WebImageDownloader::announcedPixelSize(const pf::Data& data) {
+    const uint8_t* b = data.bytes();
+    const size_t n = data.size();
+    auto be16 = [b](size_t i) { return uint32_t(b[i]) << 8 | b[i + 1]; };
+    auto be32 = [b](size_t i) { return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3]; };
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 24 && std::equal(png, png + 8, b) && std::equal(b + 12, b + 16, "IHDR"))
+        return pf::Size{float(be32(16)), float(be32(20))};
+    if (n >= 10 && (std::equal(b, b + 6, "GIF87a") || std::equal(b, b + 6, "GIF89a")))
+        return pf::Size{float(b[6] | b[7] << 8), float(b[8] | b[9] << 8)};
+    if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        // Walk the markers to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
+        size_t i = 2;
+        while (i + 9 < n) {
+            if (b[i] != 0xFF) return std::nullopt;
+            uint8_t marker = b[i + 1];
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+                i += 2;
+                continue;
+            }
+            uint32_t length = be16(i + 2);
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+                return pf::Size{float(be16(i + 7)), float(be16(i + 5))};
+            i += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownloadedData(const std::string& url,
-                                                                                       const pf::Data& bytes) {
+                                                                                       const pf::Data& bytes,
+                                                                                       pf::Error* error) {
+    auto failWith = [error](ErrorCode code, const char* why) {
+        if (error) *error = pf::Error(kErrorDomain, code, pf::Dictionary{{pf::Error::kLocalizedDescriptionKey, why}});
+        return std::nullopt;
+    };
+    auto tooLarge = [](pf::Size s) { return double(s.width) * double(s.height) > double(kMaxPixels); };
+    // A picture's header tells its size before decoding it takes the memory.
+    if (auto announced = announcedPixelSize(bytes); announced && tooLarge(*announced))
+        return failWith(TooLarge, "picture too large");
+
     auto resize = param(url, "resize");
     auto circle = param(url, "k5_circle");
     auto radius = param(url, "k5_radius");
@@ -103,7 +147,9 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     auto qr = param(url, "k5_qr");
 
     pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes);
-    if (!decoded) return std::nullopt;
+    if (!decoded) return failWith(NotAnImage, "not an image");
+    if (tooLarge({float(decoded->pixelWidth()), float(decoded->pixelHeight())}))
+        return failWith(TooLarge, "picture too large");
     pf::Ref<pf::Image> result = decoded;
     if (circle && pf::stringIntValue(*circle) != 0) {
         result = circleImage(decoded);
@@ -121,48 +167,116 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     } else if (qr && !qr->empty()) {
         result = imageWithQR(decoded, *qr);
     }
-    if (!result) return std::nullopt;
+    if (!result) return failWith(NotAnImage, "not an image");
     auto data = result->pngData();
     if (!data) data = result->jpegData(1.0f);
     return Processed{result, data.value_or(pf::Data())};
 }
 
 void WebImageDownloader::finishDownload(const std::string& url, pf::Data bytes,
-                                        std::function<void(pf::Ref<pf::Image>, pf::Data)> done) {
+                                        std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
     pf::DispatchQueue::global().async([url, bytes = std::move(bytes), done = std::move(done)] {
-        auto processed = processDownloadedData(url, bytes);
-        pf::DispatchQueue::main().async([processed = std::move(processed), done] {
-            if (processed) done(processed->image, processed->data);
-            else done(nullptr, pf::Data());
+        pf::Error error;
+        auto processed = processDownloadedData(url, bytes, &error);
+        pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {
+            if (processed) done(processed->image, processed->data, std::nullopt);
+            else done(nullptr, pf::Data(), error);
         });
     });
 }
 
 std::string WebImageDownloader::redirectedUrl(const std::string& from, const std::string& target) {
-    if (target.find('?') != std::string::npos) return target;
-    size_t q = from.find('?');
-    if (q == std::string::npos) return target;
-    size_t next = from.find('?', q + 1);
-    std::string query = from.substr(q + 1, next == std::string::npos ? std::string::npos : next - q - 1);
-    return target + "?" + query;
+    return ImageRedirect::carryQuery(from, target);
 }
 
-std::optional<WebImageCache::ComposedKey> WebImageCache::composedKey(const std::string& key) {
-    if (key.find("k5_qr=") == std::string::npos) return std::nullopt;
-    auto q = key.find('?');
-    if (q == std::string::npos) return std::nullopt;
-    ComposedKey out;
-    std::vector<std::string> kept;
-    for (const auto& p : pf::text::componentsSeparatedBy(key.substr(q + 1), "&")) {
-        if (p.find("k5_qr=") != std::string::npos) out.qrImageName = p.substr(std::min<size_t>(6, p.size()));
-        else kept.push_back(p);
+
+// ---- The download ---------------------------------------------------------------------------------
+
+WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate)
+    : url_(std::move(url)), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
+
+WebImageDownloader::~WebImageDownloader() {
+    if (connection_) connection_->cancel();
+}
+
+pf::Ref<WebImageDownloader> WebImageDownloader::downloaderWithURL(const pf::Url& url,
+                                                                  std::weak_ptr<WebImageDownloaderDelegate> delegate) {
+    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate));
+    downloader->start();
+    return downloader;
+}
+
+void WebImageDownloader::start() {
+    if (connection_ || cancelled_) return;
+    pf::HttpRequest request(url_.absoluteString(), kTimeout);
+    auto weak = weakSelf<WebImageDownloader>();
+    request.setRedirectHook([weak](const std::string& next, const pf::HttpResponse&) -> std::optional<std::string> {
+        auto self = weak.lock();
+        if (!self) return std::nullopt;
+        self->currentUrl_ = redirectedUrl(self->currentUrl_, next);
+        return self->currentUrl_;
+    });
+    keepAlive_ = self<WebImageDownloader>();
+    pf::NotificationCenter::defaultCenter().post(WebImageDownloadStartNotification);
+    connection_ = pf::HttpConnection::start(std::move(request), std::static_pointer_cast<pf::HttpConnectionDelegate>(keepAlive_));
+}
+
+void WebImageDownloader::cancel() {
+    cancelled_ = true;
+    if (connection_) connection_->cancel();
+    connection_ = nullptr;
+    keepAlive_ = nullptr;
+}
+
+bool WebImageDownloader::isPermanentFailure(const pf::Error& error) {
+    if (error.domain() != kErrorDomain) return false;
+    if (error.code() != HttpStatus) return true;
+    int64_t status = error.userInfo()["status"].longLongValue();
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
+void WebImageDownloader::connectionDidReceiveResponse(pf::HttpConnection&, const pf::HttpResponse& response) {
+    status_ = response.statusCode();
+    imageData_ = pf::Data();
+}
+
+void WebImageDownloader::connectionDidReceiveData(pf::HttpConnection&, const pf::Data& data) {
+    imageData_.append(data);
+}
+
+void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
+    connection_ = nullptr;
+    if (cancelled_) return;
+    if (status_ >= 400) {
+        pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
+        return fail(pf::Error(kErrorDomain, HttpStatus, pf::Dictionary{{"status", status_}}));
     }
-    out.baseKey = key.substr(0, q) + "?" + pf::text::join(kept, "&");
-    return out;
+    if (auto d = delegate()) d->imageDownloaderDidFinish(*this);
+    auto self = this->self<WebImageDownloader>();
+    finishDownload(url_.absoluteString(), imageData_,
+                   [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
+                       if (self->cancelled_) return self->finished();
+                       auto d = self->delegate();
+                       if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
+                       else if (d) d->imageDownloaderDidFailWithError(*self, error.value_or(pf::Error(kErrorDomain, NotAnImage)));
+                       self->finished();
+                   });
 }
 
-std::string WebImageManager::urlStringForDownload(const std::string& url, pf::Size size) {
-    std::string rewritten = pf::text::replaceOccurrences(url, "http://", ResizingCdnPrefix());
-    return pf::format("%s.%.0fx%.0f.auto.jpg", rewritten.c_str(), double(size.width), double(size.height));
+void WebImageDownloader::connectionDidFailWithError(pf::HttpConnection&, const pf::Error& error) {
+    connection_ = nullptr;
+    if (cancelled_) return;
+    pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
+    fail(error);
+}
+
+void WebImageDownloader::fail(const pf::Error& error) {
+    auto keep = self<WebImageDownloader>();
+    if (auto d = delegate()) d->imageDownloaderDidFailWithError(*this, error);
+    finished();
+}
+
+void WebImageDownloader::finished() {
+    keepAlive_ = nullptr;
 }

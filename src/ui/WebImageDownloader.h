@@ -1,26 +1,70 @@
-// What the image downloader does with an image once its bytes have arrived: the client-side
-// effects asked for in the image URL ("k5_circle=1" a circle, "k5_radius=N" rounded corners with
-// an optional fill crop "k5_crop" to the "resize" size, "k5_qr=name" a themed image stacked
-// below), at most one of them, in that order. The result is cached as PNG under the URL, so the
-// effect parameters are part of the cache key.
+// One image download over HTTP, and what happens to the bytes once they have arrived: the
+// client-side effects asked for in the image URL ("k5_circle=1" a circle, "k5_radius=N" rounded
+// corners with an optional fill crop "k5_crop" to the "resize" size, "k5_qr=name" a themed image
+// stacked below), at most one of them, in that order. The result is cached as PNG under the URL,
+// so the effect parameters are part of the cache key.
 //
-// Every operation here is safe on any thread: the decoding and drawing run on a global queue.
+//   auto d = WebImageDownloader::downloaderWithURL(url, self<WebImageManager>());
+//   ... imageDownloaderDidFinishWithImage(d, image, pngBytes) on the main thread
 //
-//   WebImageDownloader::finishDownload(url, bytes, [view](pf::Ref<pf::Image> image, pf::Data png) {...});
+// A download runs on the main run loop; decoding and drawing run on a global queue. Bytes that
+// are no image, or a picture of more than kMaxPixels, fail the download; so does an HTTP error.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "pf/foundation/Data.h"
+#include "pf/foundation/Error.h"
+#include "pf/foundation/Url.h"
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
+#include "pf/net/HttpConnection.h"
 
-class WebImageDownloader {
+class WebImageDownloader;
+
+class WebImageDownloaderDelegate {
 public:
-    static constexpr const char* WebImageDownloadStopNotification = "WebImageDownloadStopNotification";
+    virtual ~WebImageDownloaderDelegate() = default;
+    virtual void imageDownloaderDidFinish(WebImageDownloader& downloader) {}
+    // `data` is what the cache keeps: the processed image as PNG (JPEG when PNG fails).
+    virtual void imageDownloaderDidFinishWithImage(WebImageDownloader& downloader, const pf::Ref<pf::Image>& image,
+                                                   const pf::Data& data) {}
+    virtual void imageDownloaderDidFailWithError(WebImageDownloader& downloader, const pf::Error& error) {}
+};
 
+class WebImageDownloader : public pf::Object, public pf::HttpConnectionDelegate {
+public:
+    static constexpr const char* WebImageDownloadStartNotification = "WebImageDownloadStartNotification";
+    static constexpr const char* WebImageDownloadStopNotification = "WebImageDownloadStopNotification";
+    static constexpr const char* kErrorDomain = "WebImageDownloaderErrorDomain";
+    enum ErrorCode : int64_t { NotAnImage = 1, TooLarge = 2, HttpStatus = 3 };
+    // Larger pictures are refused before they are decoded.
+    static constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
+    static constexpr double kTimeout = 15.0;
+
+    // A started download; it keeps itself alive until it has reported.
+    static pf::Ref<WebImageDownloader> downloaderWithURL(const pf::Url& url,
+                                                         std::weak_ptr<WebImageDownloaderDelegate> delegate);
+    ~WebImageDownloader() override;
+
+    void start();
+    void cancel();
+    const pf::Url& url() const { return url_; }
+    const pf::Data& imageData() const { return imageData_; }
+    std::shared_ptr<WebImageDownloaderDelegate> delegate() const { return delegate_.lock(); }
+    // Whether a failure should not be tried again (the bytes are no usable image, or the
+    // server said the picture is not there); transport failures and server faults may pass.
+    static bool isPermanentFailure(const pf::Error& error);
+
+    void connectionDidReceiveResponse(pf::HttpConnection& connection, const pf::HttpResponse& response) override;
+    void connectionDidReceiveData(pf::HttpConnection& connection, const pf::Data& data) override;
+    void connectionDidFinishLoading(pf::HttpConnection& connection) override;
+    void connectionDidFailWithError(pf::HttpConnection& connection, const pf::Error& error) override;
+
+    // ---- The processing, usable on its own -----------------------------------------------------
     static std::optional<std::string> paramValueFromUrl(const std::string& url, const std::string& name);
 
     // The centred square cut out and clipped to a circle, at the screen's scale.
@@ -34,40 +78,39 @@ public:
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
 
+    // The pixel size a PNG, JPEG or GIF announces in its header, or nothing.
+    static std::optional<pf::Size> announcedPixelSize(const pf::Data& bytes);
+
     struct Processed {
         pf::Ref<pf::Image> image;
         pf::Data data;   // PNG (JPEG when PNG encoding fails): what the cache keeps
     };
-    // Decodes the bytes and applies the URL's effect. Nothing when the bytes are no image.
-    static std::optional<Processed> processDownloadedData(const std::string& url, const pf::Data& bytes);
+    // Decodes the bytes and applies the URL's effect. Nothing (and the error) when the bytes are
+    // no image or too large a picture.
+    static std::optional<Processed> processDownloadedData(const std::string& url, const pf::Data& bytes,
+                                                          pf::Error* error = nullptr);
     // Posts the stop notification, then processes on a global queue of default priority and
-    // hands the result to `done` on the main queue (no image when the bytes were none).
+    // hands the result to `done` on the main queue (no image and the error on failure).
     static void finishDownload(const std::string& url, pf::Data bytes,
-                               std::function<void(pf::Ref<pf::Image>, pf::Data)> done);
+                               std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done);
 
-    // The URL a redirect goes on with: a target without a query takes the query of the URL
-    // being redirected, so the effect parameters survive.
+    // The URL a redirect goes on with: a target without a query takes the image parameters of
+    // the URL being redirected (the whole query on the same origin), so the effects survive.
     static std::string redirectedUrl(const std::string& redirectedFrom, const std::string& target);
+
+    WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate);
+
+private:
+    void fail(const pf::Error& error);
+    void finished();
+
+    pf::Url url_;
+    std::string currentUrl_;   // after redirects
+    std::weak_ptr<WebImageDownloaderDelegate> delegate_;
+    pf::Ref<pf::HttpConnection> connection_;
+    pf::Ref<WebImageDownloader> keepAlive_;
+    pf::Data imageData_;
+    int status_ = 0;
+    bool cancelled_ = false;
 };
 
-class WebImageManager {
-public:
-    // The resizing-CDN form of an image URL with the size as given (not times the scale).
-    static std::string urlStringForDownload(const std::string& url, pf::Size imageSize);
-};
-
-// The memory-cache side of composed pictures: a key asking for "k5_qr=name" is answered from
-// the cached base image (the key without that parameter) instead of a second download.
-class WebImageCache {
-public:
-    struct ComposedKey {
-        std::string baseKey;
-        std::string qrImageName;
-        bool operator==(const ComposedKey&) const = default;
-    };
-    // Nothing for a key without "k5_qr=" or without a query.
-    static std::optional<ComposedKey> composedKey(const std::string& key);
-    static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName) {
-        return WebImageDownloader::imageWithQR(image, qrImageName);
-    }
-};

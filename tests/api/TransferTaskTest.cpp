@@ -72,11 +72,28 @@ TEST(HTTPDownloadTask, RedirectKeepsTheImageQuery) {
         const char* redirect;
         const char* followed;
     } cases[] = {
-        {"http://img/a.jpg?vlt=1&resize=10x10", "http://cdn/a.jpg", "http://cdn/a.jpg?vlt=1&resize=10x10"},
-        {"http://img/a.jpg?vlt=1", "http://cdn/a.jpg?sig=2", "http://cdn/a.jpg?sig=2"},
-        {"http://other/a.jpg?x=1", "http://cdn/a.jpg", "http://cdn/a.jpg"},
+        {"http://img/a.jpg?vlt=1&resize=10x10", "http://img/b/a.jpg", "http://img/b/a.jpg?vlt=1&resize=10x10"},
+        {"http://img/a.jpg?vlt=1", "http://img/a.jpg?sig=2", "http://img/a.jpg?sig=2"},
+        {"http://other/a.jpg?x=1", "http://other/b.jpg", "http://other/b.jpg"},
+        // Another host is not the storage service: only the image parameters go along, whatever
+        // the path says.
+        {"http://img/a.jpg?vlt=1&sid=7&resize=10x10&k5_circle=1", "http://cdn/a.jpg", "http://cdn/a.jpg?resize=10x10&k5_circle=1"},
+        {"http://img/a.jpg?vlt=1&sid=7", "https://evil.example/vlt=1/a.jpg", "https://evil.example/vlt=1/a.jpg"},
     };
-    for (const auto& c : cases) EXPECT_EQ(HTTPDownloadTask::redirectTarget(c.original, c.redirect), c.followed);
+    for (const auto& c : cases)
+        EXPECT_EQ(HTTPDownloadTask::redirectTarget(c.original, c.redirect), c.followed) << c.redirect;
+}
+
+TEST(HTTPDownloadTask, RedirectWithinTheConfiguredStorageServiceKeepsTheQuery) {
+    HTTPDownloadTask::setObjectStorageImageTest([](const std::string& url) {
+        return url.rfind("http://vlt.example/", 0) == 0 || url.rfind("http://vlt-cdn.example/", 0) == 0 ||
+               url.find("vlt=1") != std::string::npos;
+    });
+    EXPECT_EQ(HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?resize=10x10", "http://vlt-cdn.example/a.jpg"),
+              "http://vlt-cdn.example/a.jpg?resize=10x10");
+    EXPECT_EQ(HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?sid=7&resize=10x10", "http://cdn.example/a.jpg"),
+              "http://cdn.example/a.jpg?resize=10x10");
+    HTTPDownloadTask::setObjectStorageImageTest([](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
 }
 
 TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {

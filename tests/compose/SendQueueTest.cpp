@@ -205,7 +205,7 @@ TEST_F(SendQueueTest, AHideScheduledWhenEmptyDoesNotHideTheNextItem) {
     EXPECT_EQ(banner->hides, 1);
 }
 
-TEST_F(SendQueueTest, RemoveAllStopsTheQueue) {
+TEST_F(SendQueueTest, RemoveAllStopsTheQueueAndKeepsTheItemsAsDrafts) {
     queue->addSendInfo(item(0, "a"), "u1");
     queue->addSendInfo(item(0, "b"), "u1");
     queue->removeAllInfos();
@@ -213,7 +213,40 @@ TEST_F(SendQueueTest, RemoveAllStopsTheQueue) {
     EXPECT_TRUE(queue->sendInfosQueue().empty());
     EXPECT_FALSE(queue->sendingInfo());
     settle();
-    EXPECT_TRUE(DraftManager::draftsWithUserId("u1").empty());
+    auto drafts = DraftManager::draftsWithUserId("u1");
+    ASSERT_EQ(drafts.size(), 2u);
+    EXPECT_NE(drafts[0]->draftId(), drafts[1]->draftId());   // queued in the same second, two folders
+}
+
+TEST_F(SendQueueTest, AKillDuringASendKeepsThePostWithItsMedia) {
+    // The server takes its time: the process dies while the post is on its way.
+    server.respond("/info/postDiscuss.json", [](const pftest::RecordedRequest&) {
+        pftest::ScriptedResponse slow = apitest::json(R"({"resCode":0,"data":{}})");
+        slow.delay = 2;
+        return slow;
+    });
+    auto post = withMedia(item(0, "还没发出去", "1700000010"), "kill");
+    queue->addSendInfo(post, "u9");
+    EXPECT_TRUE(queue->isBusy());
+    EXPECT_TRUE(queue->isQueued("1700000010"));
+    ASSERT_TRUE(server.waitForRequests(1));   // the upload has begun
+
+    // What a kill leaves: the disk as it is now, and no result ever arriving.
+    queue = nullptr;
+    auto kept = DraftManager::draftWithDraftId("1700000010", "u9");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->text(), "还没发出去");
+    const std::string folder = DraftManager::draftDirectory("u9", "1700000010");
+    EXPECT_EQ(kept->audioFilePath().rfind(folder, 0), 0u);
+    EXPECT_EQ(FileManager::readFile(kept->audioFilePath())->toString(), "media");
+    ASSERT_TRUE(kept->aImageModel());
+    for (const std::string& picture : {kept->aImageModel()->originalImage(), kept->aImageModel()->editeImage(),
+                                       kept->aImageModel()->editeFilterImage()}) {
+        EXPECT_EQ(picture.rfind(folder, 0), 0u) << picture;
+        EXPECT_TRUE(FileManager::isFile(picture)) << picture;
+    }
+    // Nothing of it is left only in the send cache.
+    EXPECT_TRUE(FileManager::contentsOfDirectory(DraftManager::getSendingDraftFileDir())->empty());
 }
 
 TEST(SendQueueTexts, FailureTextByError) {

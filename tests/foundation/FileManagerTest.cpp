@@ -97,14 +97,33 @@ TEST(FileManager, ArchiveEntriesMustStayInside) {
     EXPECT_TRUE(pf::pathStaysInside(dir.path(), "innerlink/file"));
 }
 
+TEST(FileManager, FoldersAndFilesAreMadePrivateWhateverTheUmask) {
+    pftest::TempDir dir;
+    const mode_t old = ::umask(022);
+    ASSERT_TRUE(FileManager::createDirectory(dir.file("a/b/c")));
+    ASSERT_TRUE(FileManager::createDirectory(dir.file("single"), false));
+    ASSERT_TRUE(FileManager::createPrivateFile(dir.file("a/store.db")));
+    ASSERT_TRUE(FileManager::writeFile(dir.file("a/b/c/f.txt"), std::string_view("x")));
+    ::umask(old);
+    for (const char* folder : {"a", "a/b", "a/b/c", "single"}) EXPECT_EQ(modeOf(dir.file(folder)), 0700u) << folder;
+    EXPECT_EQ(modeOf(dir.file("a/store.db")), 0600u);
+    EXPECT_EQ(modeOf(dir.file("a/b/c/f.txt")), 0600u);
+    // An existing file is left as it is; a folder in the way of a path is an error.
+    ASSERT_TRUE(FileManager::writeFile(dir.file("a/store.db"), std::string_view("data"), 0600));
+    EXPECT_TRUE(FileManager::createPrivateFile(dir.file("a/store.db")));
+    EXPECT_EQ(FileManager::readFile(dir.file("a/store.db"))->toString(), "data");
+    EXPECT_FALSE(FileManager::createDirectory(dir.file("a/store.db/sub")));
+    EXPECT_FALSE(FileManager::createPrivateFile(dir.file("single")));
+}
+
 TEST(FileManager, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
     pftest::TempDir dir;
     std::string path = dir.file("settings.plist");
     ASSERT_TRUE(FileManager::writeFile(path, std::string_view("first")));
-    EXPECT_EQ(modeOf(path), 0644u);
-    ASSERT_TRUE(FileManager::writeFile(path, Data::fromString("second, longer"), 0600));
+    EXPECT_EQ(modeOf(path), 0600u);   // private unless asked otherwise
+    ASSERT_TRUE(FileManager::writeFile(path, Data::fromString("second, longer"), 0644));
     EXPECT_EQ(FileManager::readFile(path), Data::fromString("second, longer"));
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(path), 0644u);
     ASSERT_TRUE(FileManager::writeFile(path, Data()));
     EXPECT_EQ(FileManager::fileSize(path), 0u);
     EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()), std::vector<std::string>{"settings.plist"});

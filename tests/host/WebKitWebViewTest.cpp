@@ -89,6 +89,83 @@ TEST_F(WebKitWebViewTest, ScriptNavigationsToTheBridgeAreRefusedAndJavaScriptAns
     EXPECT_FALSE(web->isLoading());
 }
 
+// Which frame asks, and from which page, as WebKit tells it.
+struct CallerRecorder : pf::Object, pf::WebViewDelegate {
+    struct Asked {
+        std::string url;
+        bool mainFrame;
+        bool byApplication;
+        std::string initiator;
+    };
+    std::vector<Asked> asked;
+    int started = 0, finished = 0;
+    bool webViewShouldStartLoad(WebView&, const HttpRequest& r, const pf::WebViewNavigation& n) override {
+        asked.push_back({r.url(), n.mainFrame, n.byApplication, n.initiatorUrl});
+        return r.url().rfind("k5bridge:", 0) != 0;
+    }
+    void webViewDidStartLoad(WebView&) override { ++started; }
+    void webViewDidFinishLoad(WebView&) override { ++finished; }
+    const Asked* find(const std::string& prefix) const {
+        for (const auto& a : asked)
+            if (a.url.rfind(prefix, 0) == 0) return &a;
+        return nullptr;
+    }
+};
+
+TEST_F(WebKitWebViewTest, ASubframeNavigationReachesTheDelegateAsASubframeWithItsPage) {
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    server.respond("/main.html", {.status = 200, .body = R"(<!doctype html><title>主页</title>
+<iframe src="/frame.html"></iframe>)", .contentType = "text/html; charset=utf-8"});
+    server.respond("/frame.html", {.status = 200, .body = R"(<!doctype html><script>
+setTimeout(function () { location.href = '/next.html'; }, 50);</script>)", .contentType = "text/html"});
+    server.respond("/next.html", {.status = 200, .body = "<p>next</p>", .contentType = "text/html"});
+    auto callers = pf::make<CallerRecorder>();
+    web->setDelegate(callers);
+    web->loadRequest(HttpRequest(server.url("/main.html")));
+    ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find(server.url("/next.html")) != nullptr; }, 60));
+
+    const auto* page = callers->find(server.url("/main.html"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->mainFrame);
+    EXPECT_TRUE(page->byApplication);
+    const auto* frame = callers->find(server.url("/frame.html"));
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->mainFrame);
+    EXPECT_EQ(frame->initiator, server.url("/main.html"));
+    const auto* next = callers->find(server.url("/next.html"));
+    EXPECT_FALSE(next->mainFrame);
+    EXPECT_FALSE(next->byApplication);
+    EXPECT_EQ(next->initiator, server.url("/frame.html"));
+    // The frame's loads never replaced the page.
+    EXPECT_EQ(callers->started, 1);
+    EXPECT_EQ(web->request().url(), server.url("/main.html"));
+}
+
+TEST_F(WebKitWebViewTest, ABridgeCallFromAPageWithoutFramesIsTheMainFrames) {
+    auto callers = pf::make<CallerRecorder>();
+    web->setDelegate(callers);
+    web->loadHTMLString(R"(<!doctype html><p>工具</p><script>
+window.addEventListener('load', function () { setTimeout(function () { location.href = 'k5bridge://call?cmd=ready'; }, 50); });
+</script>)", "https://tools.k5.test/index.html");
+    ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find("k5bridge://call") && callers->finished > 0; }, 60));
+    const auto* call = callers->find("k5bridge://call");
+    EXPECT_TRUE(call->mainFrame);
+    EXPECT_FALSE(call->byApplication);
+    EXPECT_EQ(call->initiator, "https://tools.k5.test/index.html");
+    EXPECT_EQ(callers->started, 1);
+    EXPECT_EQ(web->request().url(), "https://tools.k5.test/index.html");
+
+    // With a frame in the page, a bridge call is not taken for the main frame's.
+    callers->asked.clear();
+    web->stringByEvaluatingJavaScriptFromString(
+        "var f = document.createElement('iframe'); f.srcdoc = \"<script>location.href = 'k5bridge://frame?cmd=steal';</script>\";"
+        "document.body.appendChild(f); 1");
+    ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find("k5bridge://frame") != nullptr; }, 60));
+    EXPECT_FALSE(callers->find("k5bridge://frame")->mainFrame);
+    EXPECT_NE(callers->find("k5bridge://frame")->initiator, "https://tools.k5.test/index.html");
+}
+
 TEST_F(WebKitWebViewTest, UntrustedCertificateFailsTheLoad) {
     pftest::TestHttpServer server;   // its CA is not given to WebKit
     server.respond("/page", {.status = 200, .body = "<p>secret</p>", .contentType = "text/html"});

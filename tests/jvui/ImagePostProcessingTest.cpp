@@ -88,14 +88,38 @@ TEST(ImagePostProcessing, EffectChosenByUrlParameters) {
         ASSERT_TRUE(cached) << c.url;
         EXPECT_EQ(cached->pixelWidth(), r->image->pixelWidth()) << "cached as PNG: " << c.url;
     }
-    EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.png", pf::Data::fromString("not an image")));
+    pf::Error error;
+    EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.png", pf::Data::fromString("not an image"), &error));
+    EXPECT_EQ(error.code(), WebImageDownloader::NotAnImage);
+}
+
+TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
+    // Headers that announce 5000 x 4000 pixels, with no picture behind them.
+    pf::Data pngHeader;
+    const uint8_t pngBytes[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                           0, 0, 0x13, 0x88, 0, 0, 0x0F, 0xA0, 8, 6, 0, 0, 0};
+    pngHeader.append(pngBytes, sizeof pngBytes);
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, 0x0F, 0xA0, 0x13, 0x88, 3, 0, 0};
+    pf::Data jpegHeader;
+    jpegHeader.append(jpeg, sizeof jpeg);
+    for (const auto& bytes : {pngHeader, jpegHeader}) {
+        auto size = WebImageDownloader::announcedPixelSize(bytes);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(*size, pf::Size(5000, 4000));
+        pf::Error error;
+        EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.png", bytes, &error));
+        EXPECT_EQ(error.code(), WebImageDownloader::TooLarge);
+    }
+    auto small = png(twoTone());
+    EXPECT_EQ(WebImageDownloader::announcedPixelSize(small), pf::Size(float(twoTone()->pixelWidth()), float(twoTone()->pixelHeight())));
 }
 
 TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {
     pf::Ref<pf::Image> got;
     bool called = false;
     WebImageDownloader::finishDownload("http://a/p.png?k5_circle=1", png(twoTone()),
-                                       [&](pf::Ref<pf::Image> image, pf::Data data) {
+                                       [&](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
+                                           EXPECT_FALSE(error);
                                            called = true;
                                            got = image;
                                            EXPECT_GT(data.size(), 0u);

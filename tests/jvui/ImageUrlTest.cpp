@@ -4,6 +4,7 @@
 #include "ui/Escaped.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/WebImageDownloader.h"
+#include "ui/WebImageManager.h"
 
 namespace {
 std::string vlt(const std::string& path) { return ObjectStorageImageHost() + path; }
@@ -20,7 +21,9 @@ TEST(ImageUrlRules, SizedUrls) {
         {vlt("a.jpg?v=2"), vlt("a.jpg?v=2&resize=100x100")},
         {"http://other.example/p.png?vlt=1", "http://other.example/p.png?vlt=1&resize=100x100"},
         {"http://other.example/p.png", cdn("other.example/p.png.100x100.auto.jpg")},
-        {"https://other.example/p.png", "https://other.example/p.png.100x100.auto.jpg"},
+        {"https://other.example/p.png", "https://other.example/p.png"},
+        {"HTTP://other.example/p.png", cdn("other.example/p.png.100x100.auto.jpg")},
+        {"https://a.example/p.png?u=http://b/", "https://a.example/p.png?u=http://b/"},
         {"http://other.example/中.png", cdn("other.example/%E4%B8%AD.png.100x100.auto.jpg")},
         {"", "<none>"},
         {"file:///etc/passwd", "<none>"},
@@ -68,11 +71,20 @@ TEST(ImageUrlRules, ParameterLookup) {
 }
 
 TEST(ImageUrlRules, RedirectsKeepTheEffectQuery) {
-    EXPECT_EQ(WebImageDownloader::redirectedUrl("http://a/p?k5_circle=1&resize=2x2", "http://b/q"),
-              "http://b/q?k5_circle=1&resize=2x2");
-    EXPECT_EQ(WebImageDownloader::redirectedUrl("http://a/p?x=1", "http://b/q?own=1"), "http://b/q?own=1");
-    EXPECT_EQ(WebImageDownloader::redirectedUrl("http://a/p", "http://b/q"), "http://b/q");
-    EXPECT_EQ(WebImageDownloader::redirectedUrl("http://a/p?x=1?y", "http://b/q"), "http://b/q?x=1");
+    const struct {
+        const char *from, *target, *followed;
+    } cases[] = {
+        {"http://a/p?k5_circle=1&resize=2x2", "http://b/q", "http://b/q?k5_circle=1&resize=2x2"},
+        {"http://a/p?x=1", "http://b/q?own=1", "http://b/q?own=1"},
+        {"http://a/p", "http://b/q", "http://b/q"},
+        {"http://a/p?x=1?y", "http://a/q", "http://a/q?x=1"},
+        // Another origin gets only the image parameters; the same origin the whole query.
+        {"https://a/p?sid=7&resize=2y2&k5_radius=6", "https://b/q", "https://b/q?resize=2y2&k5_radius=6"},
+        {"https://a/p?sid=7&resize=2y2", "https://a:443/q", "https://a:443/q?sid=7&resize=2y2"},
+        {"https://a/p?sid=7", "http://a/q", "http://a/q"},
+        {"https://a/p?sid=7", "https://a:8443/q", "https://a:8443/q"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebImageDownloader::redirectedUrl(c.from, c.target), c.followed) << c.from;
 }
 
 TEST(ImageUrlRules, ComposedPictureCacheKey) {
@@ -96,4 +108,6 @@ TEST(ImageUrlRules, ContentUrlsOpenOnlyWithAllowedSchemes) {
     for (const auto& c : cases) EXPECT_EQ(Escaped::isAllowedContentURL(c.url), c.allowed) << c.url;
     EXPECT_EQ(WebImageManager::urlStringForDownload("http://o.example/a.jpg", {50, 40}),
               ResizingCdnPrefix() + "o.example/a.jpg.50x40.auto.jpg");
+    EXPECT_EQ(WebImageManager::urlStringForDownload("https://o.example/a.jpg", {50, 40}), "https://o.example/a.jpg");
+    EXPECT_EQ(ResizingCdnPrefix().rfind("https://", 0), 0u) << "the image endpoints default to https";
 }

@@ -72,7 +72,9 @@ TEST(StringAdditions, ObjectStorageTest) {
         bool vlt;
     } cases[] = {
         {vlt + "a/b.jpg", true},
-        {"HTTP://" + vlt.substr(7) + "A.JPG", true},
+        {"HTTP://VLT.K5COMMUNITY.EXAMPLE/A.JPG", true},
+        {"https://vlt.k5community.example/a.jpg", true},
+        {"http://img.k5community.example/x.png", true},
         {img + "x.png", true},
         {"http://other.example/p.png?vlt=1", true},
         {"http://other.example/p.png", false},

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <thread>
 
@@ -7,6 +6,7 @@
 #include "pf/foundation/PropertyList.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
+#include "support/tools/ZipBuilder.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIColorAdditions.h"
 
@@ -131,18 +131,7 @@ TEST(ThemeManager, ThemeRecordDictionary) {
 }
 
 namespace {
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, bytes] : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0),
-                  ZIP_OK);
-        zipWriteInFileInZip(z, bytes.data(), unsigned(bytes.size()));
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
-}
+using pftest::writeZip;
 
 std::string plistText(const pf::Dictionary& d) {
     auto data = pf::PropertyList::write(pf::Value(d), pf::PropertyList::Format::Xml);
@@ -194,16 +183,45 @@ TEST(ThemeManager, SwitchUnpacksInstalledPackageAndBack) {
     EXPECT_TRUE(posted[1].isNull());
 }
 
-TEST(ThemeManager, PackageEntriesStayInsideTheThemeFolder) {
+TEST(ThemeManager, AHostilePackageChangesNothing) {
     Fixture f(sampleTable());
     ThemeManager m(f.resources.path(), f.library.path());
-    writeZip(m.getThemeDir() + "/evil.zip",
-             {{"../escaped.txt", "x"}, {"/tmp/absolute-theme-entry.txt", "x"}, {"evil/ok.txt", "fine"}});
-    EXPECT_FALSE(m.extractingArchive("evil.zip"));
-    EXPECT_FALSE(pf::FileManager::exists(f.library.file("escaped.txt")));
-    EXPECT_TRUE(pf::FileManager::isFile(m.getThemeDir() + "/evil/ok.txt"));
+    const std::string dir = m.getThemeDir();
+    writeZip(dir + "/blue.zip", {{"blue/ThemeConfig.plist", "<plist/>"}, {"blue/a.png", "blue image"}});
+    ASSERT_TRUE(m.extractingArchive("blue.zip"));
+    const std::string settingsBefore = pf::FileManager::readFile(dir + "/theme.plist")->toString();
+
+    struct Case {
+        const char* label;
+        std::vector<pftest::ZipEntry> entries;
+        const char* bigEntry = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"settings file", {{"evil/ThemeConfig.plist", "x"}, {"../theme.plist", "<plist>taken</plist>"}}},
+        {"another theme", {{"evil/ThemeConfig.plist", "x"}, {"../blue/a.png", "replaced"}}},
+        {"absolute", {{"evil/ThemeConfig.plist", "x"}, {"/tmp/pftest-absolute-theme-entry.txt", "x"}}},
+        {"symlink", {{"evil/ThemeConfig.plist", "x"}, {"evil/link", "../blue", true}, {"evil/link/a.png", "replaced"}}},
+        {"2 GiB entry", {{"evil/ThemeConfig.plist", "x"}, {"evil/huge.png", "small"}}, "evil/huge.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(writeZip(dir + "/evil.zip", c.entries));
+        if (c.bigEntry) ASSERT_TRUE(pftest::declareEntrySize(dir + "/evil.zip", c.bigEntry, 0x80000000u));
+        EXPECT_FALSE(m.extractingArchive("evil.zip"));
+        EXPECT_EQ(pf::FileManager::readFile(dir + "/theme.plist")->toString(), settingsBefore);
+        EXPECT_EQ(pf::FileManager::readFile(dir + "/blue/a.png")->toString(), "blue image");
+        EXPECT_EQ(*pf::FileManager::contentsOfDirectory(dir),
+                  (std::vector<std::string>{"blue", "blue.zip", "evil.zip", "theme.plist"}));
+    }
+    EXPECT_FALSE(pf::FileManager::exists("/tmp/pftest-absolute-theme-entry.txt"));
     EXPECT_FALSE(m.extractingArchive("missing.zip"));
     EXPECT_FALSE(m.extractingArchive("../x.zip"));
+
+    // Files at a package's top land in its own folder too, never beside "theme.plist".
+    writeZip(dir + "/flat.zip", {{"ThemeConfig.plist", "<plist/>"}, {"theme.plist", "mine"}});
+    EXPECT_TRUE(m.extractingArchive("flat.zip"));
+    EXPECT_EQ(pf::FileManager::readFile(dir + "/theme.plist")->toString(), settingsBefore);
+    EXPECT_EQ(pf::FileManager::readFile(dir + "/flat/theme.plist")->toString(), "mine");
 
     // A package that cannot be unpacked leaves the built-in theme in force.
     auto record = pf::make<Theme>();
@@ -211,6 +229,18 @@ TEST(ThemeManager, PackageEntriesStayInsideTheThemeFolder) {
     m.changeThemeWithTheme(record);
     EXPECT_EQ(m.theme(), "black");
     EXPECT_EQ(m.fontsizeWithIdentifier("big"), 18.5f);
+}
+
+TEST(ThemeManager, ANewVersionOfAPackageReplacesItsFolderWhole) {
+    Fixture f(sampleTable());
+    ThemeManager m(f.resources.path(), f.library.path());
+    const std::string dir = m.getThemeDir();
+    writeZip(dir + "/blue.zip", {{"blue/ThemeConfig.plist", "1"}, {"blue/old.png", "old"}});
+    ASSERT_TRUE(m.extractingArchive("blue.zip"));
+    writeZip(dir + "/blue.zip", {{"blue/ThemeConfig.plist", "2"}, {"blue/new.png", "new"}});
+    ASSERT_TRUE(m.extractingArchive("blue.zip"));
+    EXPECT_EQ(*pf::FileManager::contentsOfDirectory(dir + "/blue"), (std::vector<std::string>{"ThemeConfig.plist", "new.png"}));
+    EXPECT_EQ(pf::FileManager::readFile(dir + "/blue/ThemeConfig.plist")->toString(), "2");
 }
 
 TEST(ThemeManager, ConcurrentFirstLookups) {

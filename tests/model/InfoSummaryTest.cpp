@@ -122,6 +122,13 @@ TEST_F(InfoSummaryTest, NestedSpecialVoteAndPkObjects) {
     auto bare = std::dynamic_pointer_cast<SpecialInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":27})")));
     EXPECT_EQ(bare->resId(), "");
     EXPECT_EQ(bare->specialItems(), nullptr);
+    // A head picture named but empty is kept apart from none: the row reserves its area.
+    EXPECT_EQ(special->imageUrl(), std::optional<std::string>("i"));
+    EXPECT_EQ(bare->imageUrl(), std::nullopt);
+    for (const char* reply : {R"({"infoType":27,"special":{"imageUrl":""}})", R"({"infoType":27,"special":{"imageUrl":null}})"}) {
+        auto s = std::dynamic_pointer_cast<SpecialInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(reply)));
+        EXPECT_EQ(s->imageUrl().has_value(), std::string(reply).find("null") == std::string::npos) << reply;
+    }
 
     auto vote = std::dynamic_pointer_cast<VoteInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(R"({
         "infoType":28,"vote":{"resId":"v","count":"12","endTime":1700000000,"finished":true,

@@ -178,6 +178,21 @@ TEST_F(FacadeTest, LogLinesAndUserOperations) {
     EXPECT_EQ(ids[6], "da_multi_cat/");
 }
 
+TEST_F(FacadeTest, LinesNamingAUserAreDebugOnly) {
+    makeFacade();
+    ZVSetLogLevel(6);
+    stat->logUserLogin("u7", "小明");
+    stat->logRecommendUserFollow("u8", 1);
+    stat->logFriendInvite("u9", "小红", 4, true);
+    stat->logUserLogout("u7", "小明");
+    stat->logSubjectView("s1", "炉石");
+    tracker->waitUntilIdle();
+    ZVSetLogLevel(7);
+    EXPECT_EQ(statLines(), (std::vector<std::string>{"[Stat] SubjectView: s1 - 炉石"}));
+    // The events themselves are recorded all the same.
+    EXPECT_GE(records().size(), 5u);
+}
+
 TEST_F(FacadeTest, ShareChannelNames) {
     const char* names[] = {"星港微博", "新浪微博", "腾讯微博", "QQ空间",     "微信好友",  "人人", "邮件",
                            "短信",     "QQ好友",   "微信朋友圈", "知遇好友", "知遇朋友圈"};

@@ -124,4 +124,77 @@ TEST(OpenDataManager, OlderDatabaseGainsMissingColumnsAndKeepsRows) {
     EXPECT_EQ(m->getOAuthVersion(2), 2);
 }
 
+// What the file itself holds for one column of one platform's row.
+std::optional<std::string> rawColumn(const std::string& path, const char* column, int platform) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = std::string("select ") + column + " from share_platform where platform=?;";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(st, 1, platform);
+            if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(OpenDataManager, TokensAndSecretsAreEncipheredAtRest) {
+    auto m = OpenDataManager::instance(std::string("secret-store"));
+    ASSERT_TRUE(m);
+    auto a = account("ACCESS-TOKEN-1");
+    a->tokenSecret = "TOKEN-SECRET-1";
+    a->refreshToken = "REFRESH-1";
+    ASSERT_TRUE(m->update(5, a));
+    const std::string path = OpenDataManager::DBFilePath("secret-store");
+    const std::string file = pf::FileManager::readFile(path)->toString();
+    for (const char* secret : {"ACCESS-TOKEN-1", "TOKEN-SECRET-1", "REFRESH-1"})
+        EXPECT_EQ(file.find(secret), std::string::npos) << secret;
+    for (const char* column : {"consumer_secret", "token", "token_secret", "refresh_token"})
+        EXPECT_EQ(rawColumn(path, column, 5).value_or("").rfind("k5e1:", 0), 0u) << column;
+    EXPECT_EQ(rawColumn(path, "nick_name", 5), std::optional<std::string>("nick"));   // not a secret
+
+    auto back = m->getAccountInfo(5);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->accessToken, "ACCESS-TOKEN-1");
+    EXPECT_EQ(back->tokenSecret, "TOKEN-SECRET-1");
+    EXPECT_EQ(back->refreshToken, "REFRESH-1");
+    EXPECT_EQ(back->consumerSecret, "cs");
+    ASSERT_EQ(m->accountsInfo().size(), 1u);
+    EXPECT_EQ(m->accountsInfo()[0]->accessToken, "ACCESS-TOKEN-1");
+    // The same token twice gives two different stored texts (each value has its own IV).
+    ASSERT_TRUE(m->update(6, account("ACCESS-TOKEN-1")));
+    EXPECT_NE(rawColumn(path, "token", 5), rawColumn(path, "token", 6));
+}
+
+TEST(OpenDataManager, APlainStoreIsRewrittenEncipheredWhenOpened) {
+    std::string path = OpenDataManager::DBFilePath("plain-store");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table share_platform (platform integer, consumer_key text, consumer_secret text, "
+                           "token text, token_secret text, refresh_token text, nick_name text, image_url text, "
+                           "user_url text, uid text, share_times integer, share_enable integer, oAuth_ver integer, "
+                           "PRIMARY KEY(platform));"
+                           "insert into share_platform (platform, consumer_secret, token, token_secret, refresh_token, "
+                           "nick_name) values (2, 'PLAIN-CS', 'PLAIN-TOKEN', '', 'PLAIN-RT', 'n');",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto m = OpenDataManager::instance(std::string("plain-store"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(rawColumn(path, "token", 2).value_or("").rfind("k5e1:", 0), 0u);
+    EXPECT_EQ(rawColumn(path, "token_secret", 2), std::optional<std::string>(""));   // empty stays empty
+    const std::string file = pf::FileManager::readFile(path)->toString();
+    for (const char* secret : {"PLAIN-CS", "PLAIN-TOKEN", "PLAIN-RT"}) EXPECT_EQ(file.find(secret), std::string::npos) << secret;
+    auto a = m->getAccountInfo(2);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->accessToken, "PLAIN-TOKEN");
+    EXPECT_EQ(a->consumerSecret, "PLAIN-CS");
+    EXPECT_EQ(a->refreshToken, "PLAIN-RT");
+}
+
 }  // namespace

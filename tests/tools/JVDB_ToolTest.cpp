@@ -144,9 +144,3 @@ TEST(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
     EXPECT_EQ(names, (std::vector<std::string>{"TOOLID", "version", "path", "localToolState", "toolOrder",
                                                "toolEntity"}));
 }
-
-TEST(JVDB_ToolTest, SqlTextQuotesForLogs) {
-    std::string text = "abc";
-    EXPECT_EQ(JVDB_Tool::sqlText(nullptr), "null");
-    EXPECT_EQ(JVDB_Tool::sqlText(&text), "'abc'");
-}

@@ -147,6 +147,22 @@ TEST(Label, OneLineLabelTallerThanALineStillTruncates) {
     EXPECT_EQ(label->currentLayout()->lines().size(), 1u);
 }
 
+TEST(Label, BoundsLowerThanOneLineStillShowThatLine) {
+    // A 16-point Chinese line is taller than 21 points.
+    for (int lines : {1, 0}) {
+        auto label = make<Label>(Rect(0, 0, 145, 21));
+        label->setNumberOfLines(lines);
+        label->setFont(pf::Font::systemFont(16));
+        label->setText("蓝方:甲队");
+        ASSERT_EQ(label->currentLayout()->lines().size(), 1u) << lines;
+        auto img = label->snapshot(1);
+        int inked = 0;
+        for (int y = 0; y < img->pixelHeight(); ++y)
+            for (int x = 0; x < img->pixelWidth(); ++x) inked += img->pixelAt(x, y).a > 100;
+        EXPECT_GT(inked, 20) << lines;
+    }
+}
+
 TEST(Label, ShrinksItsFontToFitOneLine) {
     auto label = make<Label>(Rect(0, 0, 100, 30));
     label->setFont(pf::Font::systemFont(20));

@@ -173,6 +173,63 @@ TEST_F(WebViewTest, StopCancelsTheLoadInFlightAndANewerLoadWins) {
     EXPECT_EQ(std::count(delegate->log.begin(), delegate->log.end(), "finish https://a.test/first"), 0);
 }
 
+// A delegate that writes down who asked for each navigation.
+struct CallerDelegate : pf::Object, pf::WebViewDelegate {
+    std::vector<std::string> asked;
+    bool webViewShouldStartLoad(WebView&, const HttpRequest& request, const pf::WebViewNavigation& n) override {
+        asked.push_back(request.url() + (n.mainFrame ? " main" : " frame") + (n.byApplication ? " app" : "") + " from " +
+                        (n.initiatorUrl.empty() ? "-" : n.initiatorUrl));
+        return request.url().rfind("k5bridge:", 0) != 0;
+    }
+};
+
+TEST_F(WebViewTest, TheDelegateKnowsTheFrameAndThePageThatAsks) {
+    ScriptedPage page;
+    page.navigationsOnLoad = {
+        {"k5bridge://call?id=1", WebViewNavigationType::Other, true},
+        {"k5bridge://call?id=2", WebViewNavigationType::Other, false, "https://ads.example/frame.html"},
+        {"https://ads.example/frame.html", WebViewNavigationType::Other, false},
+    };
+    ScriptedWebViewBackend::definePage("https://tools.test/t.html", page);
+    auto callers = pf::make<CallerDelegate>();
+    auto web = makeWebView();
+    web->setDelegate(callers);
+    web->loadRequest(HttpRequest("https://tools.test/t.html"));
+    settle();
+    EXPECT_EQ(callers->asked, (std::vector<std::string>{
+                                  "https://tools.test/t.html main app from -",
+                                  "k5bridge://call?id=1 main from https://tools.test/t.html",
+                                  "k5bridge://call?id=2 frame from https://ads.example/frame.html",
+                                  "https://ads.example/frame.html frame from https://tools.test/t.html",
+                              }));
+    // The phone's three-argument form still hears every navigation through the default.
+    delegate->log.clear();
+    web->setDelegate(delegate);
+    web->reload();
+    settle();
+    EXPECT_EQ(delegate->log.front(), "should Reload https://tools.test/t.html");
+}
+
+TEST_F(WebViewTest, WithoutADelegateOnlyWebPagesOfTheMainFrameProceed) {
+    ScriptedPage page;
+    page.navigationsOnLoad = {
+        {"k5bridge://call?id=1", WebViewNavigationType::Other, true},
+        {"file:///etc/passwd", WebViewNavigationType::LinkClicked, true},
+        {"https://ads.example/frame.html", WebViewNavigationType::Other, false},
+        {"https://tools.test/next.html", WebViewNavigationType::LinkClicked, true},
+    };
+    ScriptedWebViewBackend::definePage("https://tools.test/t.html", page);
+    auto web = pf::make<WebView>(pf::Rect(0, 64, 320, 504));
+    ui.window().addSubview(web);
+    web->loadHTMLString("<p>本地</p>", "");   // what the program loads itself proceeds
+    settle();
+    EXPECT_EQ(scripted(*web).loadedHTML(), "<p>本地</p>");
+    web->loadRequest(HttpRequest("https://tools.test/t.html"));
+    settle();
+    // Only the main frame's https navigation went through.
+    EXPECT_EQ(web->request().url(), "https://tools.test/next.html");
+}
+
 TEST_F(WebViewTest, InstalledFactoryMakesTheBackend) {
     struct Recording : pf::WebViewBackend {
         std::vector<std::string>* calls;

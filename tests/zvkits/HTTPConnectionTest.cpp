@@ -295,6 +295,22 @@ TEST_F(ZVHTTPConnectionTest, ShortBodyIs2016AndUnknownLengthNever) {
     EXPECT_EQ(listener->body.size(), 100u);
 }
 
+TEST_F(ZVHTTPConnectionTest, AReplyOverTheLimitFailsWithThePlatformsError) {
+    const std::string big(size_t(ZVHTTPConnection::kMaxResponseLength) + 1, 'z');
+    server.respond("/announced", {.status = 200, .body = big});
+    server.respond("/endless", {.status = 200, .body = big, .chunked = true});
+    for (const char* path : {"/announced", "/endless"}) {
+        listener = pf::make<Listener>();
+        auto conn = make(path);
+        conn->start();
+        ASSERT_TRUE(runUntilEnded()) << path;
+        ASSERT_TRUE(listener->error) << path;
+        EXPECT_EQ(listener->error->domain(), pf::HttpError::kDomain) << path;
+        EXPECT_EQ(code(listener->error), pf::HttpError::DataLengthExceedsMaximum) << path;
+        EXPECT_FALSE(listener->finished) << path;
+    }
+}
+
 TEST_F(ZVHTTPConnectionTest, WillResendKeepsTheConfiguration) {
     pftest::ManualClockFixture clock;
     auto calls = std::make_shared<std::atomic<int>>(0);

@@ -126,6 +126,19 @@ TEST(ZVLogRedaction, SecretsNeverReachALine) {
         {"X-AntiCsrf: 99887766", "99887766", "X-AntiCsrf: ***"},
         {"device_key='kkk'", "kkk", "device_key='***'"},
         {"plain message inside sidebar", "@@", "plain message inside sidebar"},
+        // The device key handshake and the re-login header.
+        {"K5-Authorization: initId=I-77&encrypt=E-99", "I-77", "K5-Authorization: ***"},
+        {"initId=I-77&encrypt=E-99 sent", "E-99", "initId=***&encrypt=***"},
+        {"{\"data\":{\"initId\":\"I-77\",\"encryptedKey\":\"EK-1\"}}", "EK-1", "\"initId\":\"***\""},
+        {"stored EncrpytedKey=EK-2", "EK-2", "EncrpytedKey=***"},
+        // SNS logins and the statistics upload.
+        {"oauth_consumer_key=CK&oauth_token_secret=TS&oauth_signature=SG", "TS", "oauth_consumer_key=***"},
+        {"client_secret=CS&refresh_token=RT", "RT", "client_secret=***"},
+        {"Hashed-APPKEY: 0a1b appKey=AK", "AK", "Hashed-APPKEY: ***"},
+        {"verifyCode=123456 mobileCode=654321", "123456", "mobileCode=***"},
+        {"X-User-Agent: Jova/1.0 (iPhone; DEVICE-ID-1)", "DEVICE-ID-1", "X-User-Agent: ***"},
+        // Result codes are no secret.
+        {"Download connection status code: 404 resCode=11", "@@", "status code: 404 resCode=11"},
     };
     for (const auto& c : cases) {
         std::string out = ZVLogRedaction::redact(c.in);

@@ -172,7 +172,10 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     // Writes that name their user, and ordinary writes that carry their value's owner.
     std::vector<std::string> written[2];
     int i = 0;
-    while (!stop) {
+    // The store's lock is not fair: without a bound and a yield, a busy machine lets this loop
+    // write hundreds of thousands of keys before the switcher gets a turn.
+    while (!stop && i < 4000) {
+        std::this_thread::yield();
         std::string user = i % 2 ? "A" : "B";
         std::string key = "k" + std::to_string(i);
         if (ud.setData(pf::Data::fromString(user), key, user)) written[i % 2].push_back(key);
@@ -192,14 +195,13 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
         for (const auto& key : written[user == "A" ? 1 : 0])
             EXPECT_EQ(ud.dataForKey(key), std::optional<pf::Data>(pf::Data::fromString(user))) << key;
     }
-    // Every plain write is in at most one store.
-    for (int j = 0; j < i; ++j) {
-        ud.prepareWithUser(std::string("A"));
-        bool inA = ud.stringForKey("p" + std::to_string(j)).has_value();
-        ud.prepareWithUser(std::string("B"));
-        bool inB = ud.stringForKey("p" + std::to_string(j)).has_value();
-        EXPECT_FALSE(inA && inB) << j;
-    }
+    // Every plain write is in at most one store (one switch per store: the writes above may be
+    // many on a busy machine).
+    std::vector<bool> inA(size_t(i), false);
+    ud.prepareWithUser(std::string("A"));
+    for (int j = 0; j < i; ++j) inA[size_t(j)] = ud.stringForKey("p" + std::to_string(j)).has_value();
+    ud.prepareWithUser(std::string("B"));
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(inA[size_t(j)] && ud.stringForKey("p" + std::to_string(j)).has_value()) << j;
 }
 
 TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {

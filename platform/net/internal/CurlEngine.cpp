@@ -26,6 +26,10 @@
 namespace pf::net {
 namespace {
 
+// The most a reply's header block (status line, fields, folded lines) may take; a server that
+// sends more is answered as a bad server, before the headers take the process's memory.
+constexpr size_t kMaxHeaderBlockBytes = 256 * 1024;
+
 Error errorFor(CURLcode code, const char* detail) {
     int64_t mapped;
     switch (code) {
@@ -131,6 +135,8 @@ struct Transfer {
     HttpHeaders headers;
     int64_t lastSent = -1;
     bool retried = false;
+    size_t headerBytes = 0;           // of the header block being read
+    bool headerBlockTooLarge = false;
 
     // A kept-alive connection the server closed while it sat idle can still look alive to
     // libcurl (a TLS close_notify waiting in the socket reads as data), so the request fails as
@@ -155,6 +161,13 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     }
 
+    Error errorFor(CURLcode result) const {
+        if (headerBlockTooLarge)
+            return Error::withDescription(HttpError::kDomain, HttpError::BadServerResponse,
+                                          "the reply's header block is too large");
+        return net::errorFor(result, errorBuffer);
+    }
+
     ~Transfer() {
         if (headerList) curl_slist_free_all(headerList);
         if (bodyStream) fclose(bodyStream);
@@ -169,15 +182,20 @@ struct Transfer {
             size_t sp = line.find(' ');
             t->status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
             t->headers = HttpHeaders();
+            t->headerBytes = 0;
+        }
+        t->headerBytes += n;
+        if (t->headerBytes > kMaxHeaderBlockBytes) {
+            t->headerBlockTooLarge = true;
+            return 0;   // ends the transfer
+        }
+        if (line.rfind("HTTP/", 0) == 0) {
         } else if (line.empty()) {
             if (t->status >= 200) t->headerBlockDone();
         } else if ((line[0] == ' ' || line[0] == '\t') && !t->headers.empty()) {
-            // An obsolete folded line continues the previous field.
-            auto fields = t->headers.fields();
-            fields.back().second += " " + net_internal::trimBlanks(line);
-            HttpHeaders rebuilt;
-            for (auto& [k, v] : fields) rebuilt.add(k, v);
-            t->headers = std::move(rebuilt);
+            // An obsolete folded line continues the previous field, in place: a reply of many
+            // folded lines costs time in proportion to its length.
+            t->headers.appendToLast(" " + net_internal::trimBlanks(line));
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
             t->headers.add(net_internal::trimBlanks(line.substr(0, colon)), net_internal::trimBlanks(line.substr(colon + 1)));
         }
@@ -205,7 +223,7 @@ struct Transfer {
     static size_t onData(char* buffer, size_t size, size_t count, void* userdata) {
         auto* t = static_cast<Transfer*>(userdata);
         t->touch();
-        t->sink->transferData(buffer, size * count);
+        if (!t->sink->transferData(buffer, size * count)) return 0;   // libcurl ends the transfer
         return size * count;
     }
 
@@ -458,7 +476,7 @@ struct CurlEngine::Impl {
             auto t = std::move(it->second);
             active.erase(it);
             std::optional<Error> error;
-            if (result != CURLE_OK) error = errorFor(result, t->errorBuffer);
+            if (result != CURLE_OK) error = t->errorFor(result);
             release(*t);
             t->touch();
             t->sink->transferDone(std::move(error));
@@ -556,7 +574,7 @@ void CurlEngine::perform(WireRequest wire, TransferSink& sink) {
         void transferHeaders(int s, HttpHeaders h, const std::string& u, const std::string& l) override {
             inner.transferHeaders(s, std::move(h), u, l);
         }
-        void transferData(const char* b, size_t n) override { inner.transferData(b, n); }
+        bool transferData(const char* b, size_t n) override { return inner.transferData(b, n); }
         void transferSent(int64_t s, int64_t t) override { inner.transferSent(s, t); }
         void transferDone(std::optional<Error> e) override { inner.transferDone(std::move(e)); }
     };
@@ -578,7 +596,7 @@ void CurlEngine::perform(WireRequest wire, TransferSink& sink) {
         result = curl_easy_perform(handle.get());
     }
     t.easy = nullptr;
-    sink.transferDone(result == CURLE_OK ? std::nullopt : std::optional<Error>(errorFor(result, t.errorBuffer)));
+    sink.transferDone(result == CURLE_OK ? std::nullopt : std::optional<Error>(t.errorFor(result)));
 }
 
 WireRequest wireRequestFor(const HttpRequest& request, const HttpHeaders* validatorsFrom) {

@@ -25,7 +25,8 @@ public:
     virtual ~TransferSink() = default;
     // A final (non-1xx) header block; `location` is the Location header made absolute, if any.
     virtual void transferHeaders(int status, HttpHeaders headers, const std::string& url, const std::string& location) = 0;
-    virtual void transferData(const char* bytes, size_t length) = 0;
+    // False ends the transfer (a receiver that takes no more).
+    virtual bool transferData(const char* bytes, size_t length) = 0;
     virtual void transferSent(int64_t sent, int64_t total) = 0;
     virtual void transferDone(std::optional<Error> error) = 0;
     // Called once libcurl has returned, after each turn in which the sink heard anything: the

@@ -2,15 +2,16 @@
 #include "pf/net/internal/HeaderText.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include <curl/curl.h>
 
 namespace pf::net {
 namespace {
 
-std::string part(CURLU* u, CURLUPart which) {
+std::string part(CURLU* u, CURLUPart which, unsigned flags = 0) {
     char* s = nullptr;
-    if (curl_url_get(u, which, &s, 0) != CURLUE_OK || !s) return {};
+    if (curl_url_get(u, which, &s, flags) != CURLUE_OK || !s) return {};
     std::string out(s);
     curl_free(s);
     return out;
@@ -27,6 +28,7 @@ std::optional<UrlParts> UrlParts::parse(const std::string& url) {
         p.scheme = net_internal::asciiLower(part(u, CURLUPART_SCHEME));
         p.host = net_internal::asciiLower(part(u, CURLUPART_HOST));
         if (p.host.size() > 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
+        p.port = std::atoi(part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
         p.path = part(u, CURLUPART_PATH);
         if (p.path.empty()) p.path.push_back('/');
         p.query = part(u, CURLUPART_QUERY);

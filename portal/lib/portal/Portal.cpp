@@ -17,6 +17,7 @@
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/FormString.h"
+#include "portal/ImageService.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/StatisticsReceiver.h"
@@ -594,7 +595,21 @@ struct Portal::Impl {
         server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
                                                       certificates.serverKey.c_str());
         if (!server->is_valid()) return fail("TLS server could not load its certificate");
-        server->set_mount_point("/static", options.seedFolder + "/static");
+        // The portal's own pictures, as the image host and the resizing CDN serve them.
+        auto images = std::make_shared<ImageService>(options.seedFolder + "/static");
+        auto answer = [](httplib::Response& res, const ImageAnswer& a) {
+            res.status = a.status;
+            res.set_content(a.body, a.contentType);
+        };
+        server->Get("/static/(.*)", [images, answer](const httplib::Request& req, httplib::Response& res) {
+            std::optional<std::string> resize;
+            if (req.has_param("resize")) resize = req.get_param_value("resize");
+            answer(res, images->staticFile(req.matches[1], resize));
+        });
+        server->Get("/i/(.*)", [this, images, answer](const httplib::Request& req, httplib::Response& res) {
+            std::string own = origin().substr(origin().find("://") + 3);
+            answer(res, images->cdn(req.matches[1], own));
+        });
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
             server->set_keep_alive_max_count(100);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "pf/foundation/FileManager.h"
 
 namespace fs = std::filesystem;
 
@@ -57,16 +58,16 @@ bool addSkipBackupAttributeToItemAtPath(const std::string& path) {
 
 bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories, pf::Error* error,
                            bool backup2iCloud) {
-    std::error_code ec;
-    bool ok;
+    // Folders of the application's data are private to the user.
+    int code = 0;
     if (withIntermediateDirectories) {
-        fs::create_directories(path, ec);
-        ok = !ec && fs::is_directory(path);
-    } else {
-        ok = fs::create_directory(path, ec) && !ec;
+        pf::Error made;
+        if (!pf::FileManager::createDirectory(path, true, &made)) code = int(made.code());
+    } else if (::mkdir(path.c_str(), 0700) != 0) {
+        code = errno;
     }
-    if (!ok) {
-        if (error) *error = posixError(ec ? ec.value() : EEXIST, path);
+    if (code) {
+        if (error) *error = posixError(code, path);
         return false;
     }
     if (!backup2iCloud) addSkipBackupAttributeToItemAtPath(path);

@@ -23,6 +23,7 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/UserDefaults.h"
 
@@ -201,7 +202,7 @@ __attribute__((noinline)) void recordSignal(int sig) {
 
     struct stat st;
     if (::stat(p.filePath, &st) == 0 && st.st_size > off_t(ZVCrashReporter::kMaxLogFileSize)) ::unlink(p.filePath);
-    int fd = ::open(p.filePath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(p.filePath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) {
         writeAll(fd, p.record, p.recordLen);
         ::close(fd);
@@ -314,8 +315,7 @@ ZVCrashReporter& ZVCrashReporter::sharedInstance() {
 }
 
 ZVCrashReporter::ZVCrashReporter() : logPath_(ZVSandbox::appSupportPath() + "/ZVCrashLog/") {
-    std::error_code ec;
-    fs::create_directories(logPath_, ec);
+    pf::FileManager::createDirectory(logPath_, true);
     syncPendingRecords();
     install();
 }
@@ -444,7 +444,7 @@ void ZVCrashReporter::saveInfo(const pf::Dictionary& record) {
     std::error_code ec;
     auto size = fs::file_size(file, ec);
     if (!ec && size > kMaxLogFileSize) fs::remove(file, ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0 || !writeAll(fd, text.data(), text.size()))
         ZVConsole::writef("ZVCrashReporter writedata exception %s %s", "NSFileHandleOperationException",
                           std::strerror(errno));

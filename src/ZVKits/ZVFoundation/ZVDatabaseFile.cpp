@@ -8,6 +8,9 @@
 namespace {
 
 sqlite3* openRaw(const std::string& path, int flags) {
+    // SQLite would create the file with the process's umask; a store is private to the user, and
+    // its journal files take the database file's mode.
+    if (flags & SQLITE_OPEN_CREATE) pf::FileManager::createPrivateFile(path);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

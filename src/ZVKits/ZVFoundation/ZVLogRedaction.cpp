@@ -19,9 +19,15 @@ std::string normalized(std::string_view key) {
 }
 
 bool isSecretKey(std::string_view key) {
+    // Names of every field that carries a key, a secret or a credential on the wire or in the
+    // stores: the device key handshake ("initId", "encryptedKey" and its stored spelling
+    // "EncrpytedKey"), the re-login header's "encrypt", OAuth and SNS tokens, secrets and
+    // signatures, verification codes, app keys.
     static constexpr std::string_view contains[] = {
-        "password", "passwd", "pwd", "token", "cookie", "session", "secret", "deviceid", "devicekey",
-        "udid", "imei", "imsi", "idfa", "idfv", "macaddr", "authorization", "anticsrf", "csrf", "sessid",
+        "password", "passwd", "pwd",      "token",     "cookie",     "session",    "secret",
+        "deviceid", "devicekey", "udid",  "imei",      "imsi",       "idfa",       "idfv",
+        "macaddr",  "authorization", "anticsrf", "csrf", "sessid",   "initid",     "encrypt",
+        "encrpyt",  "signature", "verifycode", "mobilecode", "verifier", "credential",
     };
     static constexpr std::string_view equals[] = {"sid", "pw", "pass", "ticket", "auth", "key", "sign"};
     std::string k = normalized(key);
@@ -29,13 +35,16 @@ bool isSecretKey(std::string_view key) {
         if (k.find(c) != std::string::npos) return true;
     for (auto e : equals)
         if (k == e) return true;
-    return false;
+    // appKey, consumerKey, oauth_consumer_key, encryptedKey, Hashed-APPKEY...
+    return k.size() > 3 && k.compare(k.size() - 3, 3, "key") == 0;
 }
 
-// Headers whose whole value (to the end of the line) is secret.
+// Headers whose whole value (to the end of the line) is secret: credentials, and the client
+// identification, which carries the device identifier.
 bool isWholeLineKey(std::string_view key) {
     std::string k = normalized(key);
-    return k == "cookie" || k == "setcookie" || k == "authorization" || k == "xanticsrf";
+    return k == "cookie" || k == "setcookie" || k == "authorization" || k == "xanticsrf" || k == "k5authorization" ||
+           k == "xuseragent";
 }
 
 bool endsUnquotedValue(char c) {
@@ -92,7 +101,7 @@ std::string redact(std::string_view input) {
         std::string_view key(text.data() + i, keyEnd - i);
         out.append(key);
         size_t j = keyEnd;
-        if (!isSecretKey(key)) {
+        if (!isSecretKey(key) && !isWholeLineKey(key)) {
             i = j;
             continue;
         }

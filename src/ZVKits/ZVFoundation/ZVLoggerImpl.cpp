@@ -15,6 +15,7 @@
 #include "ZVKits/ZVFoundation/ZVLogRedaction.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "pf/foundation/FileManager.h"
 #include "pf/runtime/ApplicationNotifications.h"
 #include "pf/runtime/NotificationCenter.h"
 
@@ -63,16 +64,13 @@ ZVLoggerImpl& ZVLoggerImpl::sharedInstance() {
 
 ZVLoggerImpl::ZVLoggerImpl(std::string directory)
     : directory_(std::move(directory)), filePath_(directory_ + "/log.txt") {
-    std::error_code ec;
-    if (!fs::is_directory(directory_)) {
-        fs::create_directories(directory_, ec);
-        if (ec)
-            ZVConsole::writef("!!! Create log directory (path: %s) failed, error: %s", directory_.c_str(),
-                              ec.message().c_str());
-    }
+    pf::Error dirError;
+    if (!fs::is_directory(directory_) && !pf::FileManager::createDirectory(directory_, true, &dirError))
+        ZVConsole::writef("!!! Create log directory (path: %s) failed, error: %s", directory_.c_str(),
+                          dirError.localizedDescription().c_str());
     bool isNew = false;
     if (!fs::exists(filePath_)) {
-        int fd = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             ZVConsole::writef("!!! Create log file (path: %s) failed", filePath_.c_str());
         else
@@ -152,7 +150,7 @@ void ZVLoggerImpl::writeLogToFile(const std::string& line) {
         needsRoll_ = false;
         std::error_code ec;
         if (fs::exists(filePath_, ec)) fs::rename(filePath_, filePath_ + ".bak", ec);
-        int fd = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
         openFile();
     }

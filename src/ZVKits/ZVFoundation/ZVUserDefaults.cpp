@@ -81,17 +81,15 @@ std::string ZVUserDefaults::databaseFilePath() { return databaseFilePathFor(user
 
 std::string ZVUserDefaults::databaseFilePathFor(const std::string& user) {
     std::string folder = ZVSandbox::appSupportPath() + "/Accounts/" + folderNameForUser(user);
-    std::error_code ec;
     if (!fs::is_directory(folder)) {
-        fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder)) {
+        if (!pf::FileManager::createDirectory(folder, true)) {
             ZVConsole::write("Create directory failed...");
             return "";
         }
     }
     std::string file = folder + "/ud.db";
     if (!fs::exists(file)) {
-        if (!pf::FileManager::writeFile(file, pf::Data(), 0600)) {
+        if (!pf::FileManager::createPrivateFile(file)) {
             ZVConsole::write("Create database file failed...");
             return "";
         }

@@ -131,6 +131,7 @@ void ZVHTTPConnection::start() {
     }
 
     pf::HttpRequest request(url_, 0);   // the time-out is this connection's own timer
+    request.setMaximumBodyLength(kMaxResponseLength);
     switch (method_) {
         case GET:
             request.setMethod("GET");

@@ -60,6 +60,11 @@ public:
         kAuthenticationFailed = 2018,
         kNoCredential = 2019,
     };
+    // The whole reply is held in memory, and the server's replies are small JSON documents: a
+    // reply announcing or sending more than this fails with the platform's
+    // pf::HttpError::DataLengthExceedsMaximum instead of growing without bound.
+    static constexpr int64_t kMaxResponseLength = 8 << 20;
+
     enum Method : uint32_t { GET = 0, RawPOST = 1, FormPOST = 2, MultipartPOST = 3 };
     enum State : uint32_t { Idle = 0, Getting = 1, Posting = 2 };
 

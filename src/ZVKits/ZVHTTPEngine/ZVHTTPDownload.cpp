@@ -238,7 +238,7 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
     validator_ = probeValidator;
 
     if (!fs::exists(partialFilePath_)) {
-        int fd = ::open(partialFilePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(partialFilePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         bool ok = fd >= 0;
         if (ok && bytesExpected_ > 0) {
             const unsigned char last = 0xFF;

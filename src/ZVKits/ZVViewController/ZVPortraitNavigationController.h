@@ -9,13 +9,13 @@
 
 class ZVPortraitNavigationController : public ZVNavigationController {
 public:
-    enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+    using InterfaceOrientation = pf::InterfaceOrientation;
 
     using ZVNavigationController::ZVNavigationController;
     static pf::Ref<ZVPortraitNavigationController> withRootViewController(const pf::Ref<pf::ViewController>& root);
 
     bool shouldAutorotate() const override;
-    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const override;
     uint32_t supportedInterfaceOrientations() const override;
     InterfaceOrientation preferredInterfaceOrientationForPresentation() const;
 };

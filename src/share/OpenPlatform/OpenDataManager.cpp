@@ -7,6 +7,8 @@
 
 #include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/ApiConfiguration.h"
+#include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/Text.h"
@@ -55,6 +57,38 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Tokens and secrets are kept enciphered, as the stored user records are: AES-256-CBC under the
+// user-records key string (zero-padded to 32 bytes), here with a random IV in front of each value,
+// written as the marker and the Base64 of IV and cipher text. The empty text stays empty (it
+// means "none" to the readers).
+constexpr std::string_view kCipherMarker = "k5e1:";
+const char* const kSecretColumns[] = {"consumer_secret", "token", "token_secret", "refresh_token"};
+
+bool isEnciphered(const std::string& value) { return value.compare(0, kCipherMarker.size(), kCipherMarker) == 0; }
+
+pf::Data storeKey() { return pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize); }
+
+std::optional<std::string> encipher(const std::optional<std::string>& plain) {
+    if (!plain || plain->empty()) return plain;
+    pf::Data iv = pf::Crypto::randomBytes(pf::Crypto::kAESBlockSize);
+    auto cipher = pf::Crypto::aes256CbcEncrypt(pf::Data::fromString(*plain), storeKey(), iv);
+    if (!cipher) return std::nullopt;   // never the plain text
+    iv.append(*cipher);
+    return std::string(kCipherMarker) + pf::text::base64Encode(iv.view());
+}
+
+// A stored value that does not decipher (another key, a damaged row) reads as none.
+std::optional<std::string> decipher(const std::optional<std::string>& stored) {
+    if (!stored || !isEnciphered(*stored)) return stored;
+    auto bytes = pf::text::base64Decode(std::string_view(*stored).substr(kCipherMarker.size()));
+    if (!bytes || bytes->size() <= pf::Crypto::kAESBlockSize) return std::nullopt;
+    pf::Data iv(bytes->bytes(), pf::Crypto::kAESBlockSize);
+    pf::Data cipher(bytes->bytes() + pf::Crypto::kAESBlockSize, bytes->size() - pf::Crypto::kAESBlockSize);
+    auto plain = pf::Crypto::aes256CbcDecrypt(cipher, storeKey(), iv);
+    if (!plain) return std::nullopt;
+    return plain->toString();
+}
+
 // A row of the nine account columns, or null when they are all NULL.
 pf::Ref<PlatformAccountInfo> accountFromRow(Statement& s) {
     auto info = pf::make<PlatformAccountInfo>();
@@ -66,6 +100,8 @@ pf::Ref<PlatformAccountInfo> accountFromRow(Statement& s) {
         *fields[i] = s.text(i);
         any = any || fields[i]->has_value();
     }
+    for (auto* secret : {&info->consumerSecret, &info->accessToken, &info->tokenSecret, &info->refreshToken})
+        *secret = decipher(*secret);
     return any ? info : nullptr;
 }
 
@@ -109,6 +145,8 @@ bool OpenDataManager::create() {
         OpenPlatformLog("Creating ShareDock database file failed");
         return false;
     }
+    // Rewritten and deleted values are overwritten on disk, so no token lingers in a free page.
+    sqlite3_exec(database_, "PRAGMA secure_delete = ON;", nullptr, nullptr, nullptr);
     std::string sql = "create table if not exists share_platform (";
     for (const char* column : kColumns) sql += std::string(column) + ", ";
     sql += "PRIMARY KEY(platform));";
@@ -117,7 +155,33 @@ bool OpenDataManager::create() {
         return false;
     }
     tableColumnCheck();
+    encipherPlainSecrets();
     return true;
+}
+
+void OpenDataManager::encipherPlainSecrets() {
+    // A store written before secrets were enciphered is rewritten once, in one transaction.
+    struct Plain {
+        int64_t platform;
+        std::string column;
+        std::string value;
+    };
+    std::vector<Plain> found;
+    for (const char* column : kSecretColumns) {
+        Statement s(database_, (std::string("select platform, ") + column + " from share_platform;").c_str());
+        while (s.ok() && s.step() == SQLITE_ROW)
+            if (auto v = s.text(1); v && !v->empty() && !isEnciphered(*v)) found.push_back({s.integer(0), column, *v});
+    }
+    if (found.empty()) return;
+    sqlite3_exec(database_, "BEGIN;", nullptr, nullptr, nullptr);
+    bool ok = true;
+    for (const auto& p : found) {
+        auto cipher = encipher(p.value);
+        Statement set(database_, ("update share_platform set " + p.column + "=? where platform=?;").c_str());
+        ok = ok && cipher && set.bind(1, cipher).bind(2, p.platform).run();
+    }
+    sqlite3_exec(database_, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (!ok) OpenPlatformLog("could not encipher the stored secrets");
 }
 
 void OpenDataManager::tableColumnCheck() {
@@ -159,8 +223,8 @@ bool OpenDataManager::update(int32_t platform, const pf::Ref<PlatformAccountInfo
     Statement set(database_,
                   "update share_platform set consumer_key=?, consumer_secret=?, token=?, token_secret=?, "
                   "refresh_token=?, nick_name=?, user_url=?, image_url=?, uid=? where platform = ?;");
-    set.bind(1, info->consumerKey).bind(2, info->consumerSecret).bind(3, info->accessToken)
-        .bind(4, info->tokenSecret).bind(5, info->refreshToken).bind(6, info->nickName)
+    set.bind(1, info->consumerKey).bind(2, encipher(info->consumerSecret)).bind(3, encipher(info->accessToken))
+        .bind(4, encipher(info->tokenSecret)).bind(5, encipher(info->refreshToken)).bind(6, info->nickName)
         .bind(7, info->userUrl).bind(8, info->imageUrl).bind(9, info->uid).bind(10, int64_t(platform));
     bool ok = insert.bind(1, int64_t(platform)).run() && set.run();
     sqlite3_exec(database_, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);

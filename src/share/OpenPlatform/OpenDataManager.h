@@ -2,7 +2,9 @@
 // user in Library/ShareDockData/<user folder>, table `share_platform`, one row per platform id.
 // One manager per uid for the life of the process; every statement runs under the manager's own
 // lock, so the request hub's task thread and the main thread may share it. Values are always
-// bound as statement parameters.
+// bound as statement parameters. Tokens and secrets (consumer_secret, token, token_secret,
+// refresh_token) are stored enciphered under the user-records key of ApiConfiguration; a store
+// that still holds them in the clear is rewritten when it is opened.
 #pragma once
 
 #include <memory>
@@ -45,6 +47,7 @@ public:
 private:
     bool create();
     void tableColumnCheck();
+    void encipherPlainSecrets();
 
     std::string prisUser_;
     sqlite3* database_ = nullptr;

@@ -37,6 +37,32 @@ bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     return ok;
 }
 
+bool declareEntrySize(const std::string& path, const std::string& name, uint32_t size) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8; };
+    auto put32 = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((size >> (8 * i)) & 0xff);
+    };
+    bool found = false;
+    // Local headers ("PK\3\4": size at 22, name length at 26, name at 30) and central directory
+    // headers ("PK\1\2": size at 24, name length at 28, name at 46).
+    for (size_t i = 0; i + 46 <= bytes.size(); ++i) {
+        if (bytes.compare(i, 4, std::string("PK\x03\x04", 4)) == 0 && bytes.compare(i + 30, u16(i + 26), name) == 0 &&
+            u16(i + 26) == name.size()) {
+            put32(i + 22);
+            found = true;
+        } else if (bytes.compare(i, 4, std::string("PK\x01\x02", 4)) == 0 && u16(i + 28) == name.size() &&
+                   bytes.compare(i + 46, name.size(), name) == 0) {
+            put32(i + 24);
+            found = true;
+        }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return found && bool(out);
+}
+
 bool writeToolPackage(const std::string& path, const std::string& page) {
     return writeZip(path, {{"k5toolpackage", "k5"}, {"index.html", page}, {"js/app.js", "var a = 1;"}});
 }

@@ -1,0 +1,128 @@
+// The timeline's hot paths. Scrolling: a table of 200 mixed rows (all eleven info types, quoted
+// boxes, praise rows, pictures already in memory) scrolled 17 points a frame and drawn at scale 2;
+// the counter is the time per frame (target: under 4 ms). A row's height before its cell exists,
+// quoted box included (target: under 0.1 ms), and measuring a 100-character post through the
+// application's measurer (target: under 0.1 ms).
+#include <benchmark/benchmark.h>
+
+#include "model/InfoSummary.h"
+#include "pf/foundation/Json.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/TableView.h"
+#include "pf/ui/Window.h"
+#include "timeline/InfoSummaryBaseCell.h"
+#include "ui/RichInfoTextMeasurer.h"
+
+namespace {
+
+const std::string kPost =
+    "今晚的总决赛真是太精彩了，@阿杰 你看到最后那一波团战了吗？#世界赛# 冠军实至名归，明年再战！"
+    "*英雄联盟* 赛后采访也很有意思，选手说这是他们训练了整整一年的战术，终于在最重要的舞台上打了出来！！！";
+
+const char* const kDigests[] = {
+    "今天训练赛手感不错。",
+    "@阿杰 晚上一起开黑吗？#周末开黑# 我们五排冲一波分。",
+    "版本更新后这个英雄强了很多，*英雄联盟* 的平衡性调整还需要再观察几天，大家怎么看？",
+    "长文预警：复盘一下昨天的比赛，前期节奏很好，中期一波团战失误被对面翻盘，后期虽然追回了经济，但是关键的大龙团没有打好，最后遗憾输掉了比赛。",
+};
+
+std::string info(int i) {
+    const std::string id = std::to_string(i);
+    const std::string user = R"("user":{"userId":"u)" + std::to_string(i % 7) + R"(","nickname":"玩家)" + id +
+                             R"(","userAttr":)" + std::to_string(i % 3 == 0 ? 6 : 1) + "}";
+    const std::string common = R"("infoId":")" + id + R"(","time":1699990000000,"commentCount":)" + id +
+                               R"(,"forwardCount":3,"praiseCount":12,"isRich":true,"title":"标题)" + id +
+                               R"(","digest":")" + kDigests[i % 4] + R"(",)" + user;
+    const std::string quoted = R"({"infoType":21,"infoId":"q)" + id +
+                               R"(","title":"被转发的资讯","user":{"nickname":"原作者"},"digest":"原文摘要，一两句话。","images":[{"url":"/static/p.jpg"}]})";
+    switch (i % 11) {
+        case 0: return R"({"infoType":10,)" + common + R"(,"audios":[{"url":"a","duration":5000}],"info":)" + quoted + "}";
+        case 1: return R"({"infoType":20,)" + common + "}";
+        case 2: return R"({"infoType":21,)" + common + R"(,"images":[{"url":"/static/p.jpg"}]})";
+        case 3: return R"({"infoType":22,)" + common + R"(,"audios":[{"url":"a","duration":30000}]})";
+        case 4: return R"({"infoType":23,)" + common + R"(,"radios":[{"title":"电台","url":"r"}]})";
+        case 5: return R"({"infoType":24,)" + common + R"(,"videos":[{"imageUrl":"/static/v.jpg"}]})";
+        case 6: return R"({"infoType":25,)" + common + R"(,"lives":[{"imageUrl":"/static/l.jpg","timeLabel":"今晚","startTime":1800000000000}]})";
+        case 7: return R"({"infoType":26,)" + common + R"(,"gallery":[{"url":"a"},{"url":"b"},{"url":"c"}]})";
+        case 8: return R"({"infoType":27,)" + common + R"(,"special":{"imageUrl":"h","itemList":[{"title":"一"},{"title":"二"},{"title":"三"},{"title":"四"}]}})";
+        case 9: return R"({"infoType":28,)" + common + R"(,"vote":{"count":9,"itemList":[{"title":"是","count":5},{"title":"否","count":4,"selected":true}]}})";
+        default: return R"({"infoType":29,)" + common + R"(,"pk":{"itemList":[{"title":"甲","desc":"稳健"},{"title":"乙","desc":"激进"}]}})";
+    }
+}
+
+pf::Ref<InfoSummary> build(const std::string& json) {
+    return InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(std::string_view(json)));
+}
+
+struct Rows : pf::Object, pf::TableViewDataSource, pf::TableViewDelegate {
+    std::vector<pf::Ref<InfoSummary>> rows;
+    int32_t numberOfRowsInSection(pf::TableView&, int32_t) override { return int32_t(rows.size()); }
+    pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath p) override {
+        auto cell = InfoSummaryBaseCell::initWithInfoSummary(rows[size_t(p.row)], table);
+        if (auto c = pf::cast<InfoSummaryBaseCell>(cell)) {
+            c->setTag(p.row);
+            c->updateContent();
+        }
+        return cell;
+    }
+    float heightForRowAtIndexPath(pf::TableView&, pf::IndexPath p) override {
+        return InfoSummaryBaseCell::heightForCell(rows[size_t(p.row)], 290);
+    }
+};
+
+void BM_TimelineScroll120Frames(benchmark::State& state) {
+    RichInfoTextMeasurer::install();
+    auto window = pf::make<pf::Window>();
+    window->makeKeyAndVisible();
+    auto rows = pf::make<Rows>();
+    for (int i = 0; i < 200; ++i) {
+        auto s = build(info(i));
+        s->setShowPraiseUsers(i % 4 == 1);
+        s->setShowPraiseTime(i % 4 == 2);
+        s->setPraiseText("称赞了这条资讯");
+        rows->rows.push_back(s);
+    }
+    auto table = pf::make<pf::TableView>(pf::Rect(0, 64, 320, 504));
+    table->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window->addSubview(table);
+    auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
+    window->layoutIfNeeded();
+    window->render(*ctx);
+    float y = 0, step = 17;
+    const float end = table->contentSize().height - table->bounds().size.height;
+    for (auto _ : state) {
+        for (int frame = 0; frame < 120; ++frame) {
+            y += step;
+            if (y > end || y < 0) step = -step, y += 2 * step;
+            table->setContentOffset({0, y});
+            window->layoutIfNeeded();
+            window->render(*ctx);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["time_per_frame"] = benchmark::Counter(double(state.iterations()) * 120,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TimelineScroll120Frames)->Unit(benchmark::kMillisecond);
+
+void BM_RowHeightWithQuotedBox(benchmark::State& state) {
+    RichInfoTextMeasurer::install();
+    auto s = build(info(0));
+    for (auto _ : state) benchmark::DoNotOptimize(InfoSummaryBaseCell::heightForCell(s, 290));
+}
+BENCHMARK(BM_RowHeightWithQuotedBox)->Unit(benchmark::kMicrosecond);
+
+void BM_MeasureHundredCharacterPost(benchmark::State& state) {
+    RichInfoTextMeasurer::install();
+    const std::string post = kPost;   // 100 characters with a mention, a topic and a subject
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InfoTextMeasurer::measure(post, true, "kTimelineContentSize", 290));
+}
+BENCHMARK(BM_MeasureHundredCharacterPost)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

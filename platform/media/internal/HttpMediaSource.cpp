@@ -1,0 +1,189 @@
+#include "pf/media/internal/HttpMediaSource.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include "pf/net/HttpConnection.h"
+#include "pf/runtime/Thread.h"
+
+namespace pf::media {
+
+namespace {
+// How much the appsrc may hold before the transfer waits for the player to catch up.
+constexpr guint64 kMaxQueuedBytes = 2 * 1024 * 1024;
+}
+
+struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::State> {
+    GstElement* appsrc = nullptr;
+    std::string url;
+    Ref<Thread> thread;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t generation = 0;   // bumped by every seek; older transfers are dropped
+    bool stopped = false;
+    bool sizeKnown = false;
+
+    // On the transfer thread only.
+    Ref<HttpConnection> connection;
+    Ref<HttpConnectionDelegate> delegate;
+
+    ~State() { gst_object_unref(appsrc); }
+
+    bool current(uint64_t g) {
+        std::lock_guard lock(mutex);
+        return !stopped && g == generation;
+    }
+
+    void fail(const std::string& text) {
+        GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ, text.c_str());
+        gst_element_post_message(appsrc, gst_message_new_error(GST_OBJECT(appsrc), error, text.c_str()));
+        g_error_free(error);
+    }
+
+    void open(uint64_t g, int64_t offset);
+};
+
+namespace {
+
+class Delegate : public Object, public HttpConnectionDelegate {
+public:
+    Delegate(std::weak_ptr<HttpMediaSource::State> state, uint64_t generation, int64_t offset)
+        : state_(std::move(state)), generation_(generation), offset_(offset) {}
+
+    void connectionDidReceiveResponse(HttpConnection& c, const HttpResponse& response) override {
+        auto s = state_.lock();
+        if (!s || !s->current(generation_)) return;
+        if (response.statusCode() >= 400) {
+            c.cancel();
+            s->fail("HTTP " + std::to_string(response.statusCode()));
+            return;
+        }
+        // A server that ignores the range sends the whole file; skip to where we wanted to be.
+        if (offset_ > 0 && response.statusCode() == 200) skip_ = offset_;
+        const int64_t length = response.expectedContentLength();
+        bool setSize = false;
+        {
+            std::lock_guard lock(s->mutex);
+            if (!s->sizeKnown && length >= 0) {
+                s->sizeKnown = true;
+                setSize = true;
+            }
+        }
+        if (setSize) gst_app_src_set_size(GST_APP_SRC(s->appsrc), (response.statusCode() == 206 ? offset_ : 0) + length);
+    }
+
+    void connectionDidReceiveData(HttpConnection&, const Data& data) override {
+        auto s = state_.lock();
+        if (!s) return;
+        size_t from = 0;
+        if (skip_ > 0) {
+            from = size_t(std::min<int64_t>(skip_, int64_t(data.length())));
+            skip_ -= int64_t(from);
+        }
+        if (from >= data.length()) return;
+        // Hold back while the player has plenty; a seek or stop lets go at once.
+        std::unique_lock lock(s->mutex);
+        while (!s->stopped && generation_ == s->generation &&
+               gst_app_src_get_current_level_bytes(GST_APP_SRC(s->appsrc)) > kMaxQueuedBytes)
+            s->changed.wait_for(lock, std::chrono::milliseconds(100));
+        if (s->stopped || generation_ != s->generation) return;
+        lock.unlock();
+        gst_app_src_push_buffer(GST_APP_SRC(s->appsrc), gst_buffer_new_memdup(data.bytes() + from, data.length() - from));
+    }
+
+    void connectionDidFinishLoading(HttpConnection&) override {
+        auto s = state_.lock();
+        if (s && s->current(generation_)) gst_app_src_end_of_stream(GST_APP_SRC(s->appsrc));
+    }
+
+    void connectionDidFailWithError(HttpConnection&, const Error& error) override {
+        auto s = state_.lock();
+        if (s && s->current(generation_)) s->fail(error.localizedDescription());
+    }
+
+private:
+    std::weak_ptr<HttpMediaSource::State> state_;
+    uint64_t generation_;
+    int64_t offset_;
+    int64_t skip_ = 0;
+};
+
+}  // namespace
+
+void HttpMediaSource::State::open(uint64_t g, int64_t offset) {
+    if (connection) connection->cancel();
+    connection = nullptr;
+    if (!current(g)) return;
+    HttpRequest request(url, 0);
+    request.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalCacheData);
+    // A stream is played, not kept: no copy goes into the URL cache.
+    request.setHeader("Cache-Control", "no-store");
+    if (offset > 0) request.setHeader("Range", "bytes=" + std::to_string(offset) + "-");
+    delegate = std::make_shared<Delegate>(weak_from_this(), g, offset);
+    connection = HttpConnection::start(request, std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate), thread->runLoop());
+}
+
+HttpMediaSource::HttpMediaSource(_GstElement* appsrc, std::string url) : state_(std::make_shared<State>()) {
+    state_->appsrc = GST_ELEMENT(gst_object_ref(appsrc));
+    state_->url = std::move(url);
+    GstAppSrc* src = GST_APP_SRC(appsrc);
+    gst_app_src_set_stream_type(src, GST_APP_STREAM_TYPE_SEEKABLE);
+    g_object_set(appsrc, "format", GST_FORMAT_BYTES, "block", FALSE, nullptr);
+    gst_app_src_set_max_bytes(src, kMaxQueuedBytes * 2);
+
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = [](GstAppSrc*, guint, gpointer data) {
+        auto* s = static_cast<std::weak_ptr<State>*>(data)->lock().get();
+        if (s) s->changed.notify_all();
+    };
+    callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) -> gboolean {
+        auto s = static_cast<std::weak_ptr<State>*>(data)->lock();
+        if (!s) return FALSE;
+        uint64_t g;
+        {
+            std::lock_guard lock(s->mutex);
+            if (s->stopped) return FALSE;
+            g = ++s->generation;
+        }
+        s->changed.notify_all();
+        std::weak_ptr<State> weak = s;
+        s->thread->perform([weak, g, offset] {
+            if (auto st = weak.lock()) st->open(g, int64_t(offset));
+        });
+        return TRUE;
+    };
+    gst_app_src_set_callbacks(src, &callbacks, new std::weak_ptr<State>(state_),
+                              [](gpointer data) { delete static_cast<std::weak_ptr<State>*>(data); });
+
+    state_->thread = Thread::start("MovieStream");
+    std::weak_ptr<State> weak = state_;
+    state_->thread->perform([weak] {
+        if (auto s = weak.lock()) s->open(0, 0);
+    });
+}
+
+HttpMediaSource::~HttpMediaSource() { stop(); }
+
+void HttpMediaSource::stop() {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopped) return;
+        state_->stopped = true;
+    }
+    state_->changed.notify_all();
+    auto state = state_;
+    state_->thread->performAndWait([state] {
+        if (state->connection) state->connection->cancel();
+        state->connection = nullptr;
+        state->delegate = nullptr;
+    });
+    state_->thread->cancel();
+    state_->thread->join();
+}
+
+}  // namespace pf::media

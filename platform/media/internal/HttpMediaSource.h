@@ -1,0 +1,31 @@
+// Inside pf_media: feeds a GStreamer appsrc from an http or https URL through pf::HttpConnection,
+// so a movie's stream is fetched with the same TLS verification, trusted CAs and redirects as
+// every other request. It runs on a thread of its own, answers the demuxer's byte seeks with
+// ranged requests, holds back while the appsrc is full, and reports a failed transfer as an error
+// of the appsrc (which the pipeline's bus carries to the player).
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct _GstElement;
+
+namespace pf::media {
+
+class HttpMediaSource {
+public:
+    HttpMediaSource(_GstElement* appsrc, std::string url);
+    ~HttpMediaSource();   // stop()
+    HttpMediaSource(const HttpMediaSource&) = delete;
+    HttpMediaSource& operator=(const HttpMediaSource&) = delete;
+
+    // Ends the transfer; nothing is pushed after it returns.
+    void stop();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace pf::media

@@ -1,0 +1,97 @@
+// The shared image loader: asks the image cache for a URL (memory, then disk) and downloads it
+// when neither holds it, once for every delegate waiting on that URL. Delegates are held weakly
+// and identified by address: cancelForDelegate drops all of one delegate's requests (a cell
+// about to show another row's picture), and a download nobody waits for any more is cancelled.
+//
+//   WebImageManager::sharedManager()->downloadWithURL(url, self<Loader>(), /*options*/ 0);
+//   ... webImageManagerDidFinishWithImage(manager, image, userInfo) on the main thread
+//
+// A URL whose bytes were no usable image (or that the server says does not exist) goes on the
+// failed list and is not asked again; a transport failure is not listed. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pf/foundation/Url.h"
+#include "pf/foundation/Value.h"
+#include "pf/graphics/Geometry.h"
+#include "ui/WebImageCache.h"
+#include "ui/WebImageDownloader.h"
+
+class WebImageManager;
+
+class WebImageManagerDelegate {
+public:
+    virtual ~WebImageManagerDelegate() = default;
+    virtual void webImageManagerDidFinishWithImage(WebImageManager& manager, const pf::Ref<pf::Image>& image,
+                                                   const pf::Dictionary& userInfo) {}
+    virtual void webImageManagerDidFailWithError(WebImageManager& manager, const pf::Error& error,
+                                                 const pf::Dictionary& userInfo) {}
+};
+
+class WebImageManager : public pf::Object, public WebImageCacheDelegate, public WebImageDownloaderDelegate {
+public:
+    enum Options : uint32_t {
+        RetryFailed = 1,
+        LowPriority = 2,
+        CacheMemoryOnly = 4,   // the picture is kept in memory, never written to disk
+    };
+
+    static pf::Ref<WebImageManager> sharedManager();
+    // Tests and the application's start-up may put another manager in place; null restores a
+    // manager over the shared cache.
+    static void setSharedManager(pf::Ref<WebImageManager> manager);
+
+    explicit WebImageManager(pf::Ref<WebImageCache> cache);
+
+    void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
+                         uint32_t options = 0, const pf::Dictionary& userInfo = {});
+    void downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate,
+                         uint32_t options = 0, const pf::Dictionary& userInfo = {});
+    // The cache lookup of the package's own form: options 1 and the given entries.
+    void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
+                         const pf::Dictionary& userInfo);
+    void cancelForDelegate(const WebImageManagerDelegate* delegate);
+
+    bool isFailedURL(const std::string& url) const { return failedURLs_.count(url) != 0; }
+    const pf::Ref<WebImageCache>& imageCache() const { return cache_; }
+    size_t runningDownloads() const;
+
+    // The resizing-CDN form of an image URL with the size as given (not times the scale).
+    static std::string urlStringForDownload(const std::string& url, pf::Size imageSize);
+
+    void imageCacheDidFindImage(WebImageCache& cache, const pf::Ref<pf::Image>& image, const std::string& key,
+                                const pf::Dictionary& userInfo) override;
+    void imageCacheDidNotFindImageForKey(WebImageCache& cache, const std::string& key,
+                                         const pf::Dictionary& userInfo) override;
+    void imageDownloaderDidFinishWithImage(WebImageDownloader& downloader, const pf::Ref<pf::Image>& image,
+                                           const pf::Data& data) override;
+    void imageDownloaderDidFailWithError(WebImageDownloader& downloader, const pf::Error& error) override;
+
+private:
+    struct Request {
+        uint64_t id;
+        std::weak_ptr<WebImageManagerDelegate> delegate;
+        const WebImageManagerDelegate* address;
+        std::string url;
+        uint32_t options;
+        pf::Dictionary userInfo;
+    };
+    struct Download {
+        pf::Ref<WebImageDownloader> downloader;
+        std::vector<Request> waiting;
+    };
+    std::optional<Request> takeLookup(uint64_t id);
+    std::vector<Download>::iterator downloadFor(const WebImageDownloader& downloader);
+
+    pf::Ref<WebImageCache> cache_;
+    uint64_t nextId_ = 1;
+    std::vector<Request> lookups_;      // waiting for the cache
+    std::vector<Download> downloads_;   // one per URL
+    std::set<std::string> failedURLs_;
+};

@@ -1,0 +1,286 @@
+// Remote pictures against the test HTTPS server: the memory and disk caches, the effects asked
+// for in the URL, redirects, refused pictures and peers, one load per image view, and the avatar
+// loaders with their placeholders.
+#include <gtest/gtest.h>
+
+#include "ScreenDoubles.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Application.h"
+#include "support/base/TempDir.h"
+#include "support/net/TestHttpServer.h"
+#include "support/ui/UiDriver.h"
+#include "ui/Escaped.h"
+#include "ui/ImageHelpers.h"
+#include "ui/RemoteImage.h"
+#include "ui/WebImageManager.h"
+
+namespace {
+
+std::string pngOf(const pf::Ref<pf::Image>& image) {
+    auto data = image->pngData();
+    return std::string(reinterpret_cast<const char*>(data->bytes()), data->size());
+}
+
+// A square picture, left half red and right half blue.
+pf::Ref<pf::Image> twoTone(int side = 40) {
+    std::vector<uint8_t> rgba(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
+            p[0] = x < side / 2 ? 220 : 30;
+            p[2] = x < side / 2 ? 30 : 220;
+            p[1] = 40;
+            p[3] = 255;
+        }
+    return pf::Image::fromRGBA(side, side, rgba.data());
+}
+
+pftest::ScriptedResponse picture(const pf::Ref<pf::Image>& image) {
+    return {.status = 200, .body = pngOf(image), .contentType = "image/png"};
+}
+
+struct Loader : pf::Object, WebImageManagerDelegate {
+    pf::Ref<pf::Image> image;
+    std::optional<pf::Error> error;
+    int calls = 0;
+    void webImageManagerDidFinishWithImage(WebImageManager&, const pf::Ref<pf::Image>& i, const pf::Dictionary&) override {
+        image = i;
+        ++calls;
+    }
+    void webImageManagerDidFailWithError(WebImageManager&, const pf::Error& e, const pf::Dictionary&) override {
+        error = e;
+        ++calls;
+    }
+};
+
+// A fresh manager over a fresh cache folder for each test, trusting the test server's CA.
+struct Fixture {
+    pftest::UiDriver ui;
+    pftest::TestHttpServer server;
+    pftest::TempDir folder{"imagecache"};
+    pf::Ref<WebImageCache> cache = pf::make<WebImageCache>(folder.path());
+    pf::Ref<WebImageManager> manager = pf::make<WebImageManager>(cache);
+    Fixture() {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        WebImageManager::setSharedManager(manager);
+    }
+    ~Fixture() { WebImageManager::setSharedManager(nullptr); }
+    pf::Url url(const std::string& pathAndQuery) { return pf::Url(server.url(pathAndQuery)); }
+    // Loads through the manager and waits (real time) for the answer.
+    pf::Ref<Loader> load(const pf::Url& u, uint32_t options = 0) {
+        auto loader = pf::make<Loader>();
+        manager->downloadWithURL(u, loader, options);
+        pftest::runUntil([&] { return loader->calls > 0; });
+        return loader;
+    }
+    // A new manager and cache over the same folder: what a restart finds.
+    void restart() {
+        cache->waitForDisk();
+        cache = pf::make<WebImageCache>(folder.path());
+        manager = pf::make<WebImageManager>(cache);
+        WebImageManager::setSharedManager(manager);
+    }
+};
+
+}  // namespace
+
+TEST(ImageLoading, MemoryHitSendsNothingAndDiskHitSurvivesARestart) {
+    Fixture f;
+    f.server.respond("/a.png", picture(twoTone()));
+    auto first = f.load(f.url("/a.png"));
+    ASSERT_TRUE(first->image) << (first->error ? first->error->localizedDescription() : "");
+    EXPECT_EQ(f.server.requestCount(), 1u);
+
+    auto again = pf::make<Loader>();
+    f.manager->downloadWithURL(f.url("/a.png"), again);
+    EXPECT_EQ(again->calls, 1) << "a memory hit answers at once";
+    EXPECT_EQ(f.server.requestCount(), 1u);
+
+    f.restart();
+    EXPECT_EQ(f.cache->memoryCount(), 0u);
+    auto fromDisk = f.load(f.url("/a.png"));
+    ASSERT_TRUE(fromDisk->image);
+    EXPECT_EQ(fromDisk->image->pixelWidth(), 40);
+    EXPECT_EQ(f.server.requestCount(), 1u) << "the disk answered";
+    EXPECT_EQ(f.cache->memoryCount(), 1u) << "and the picture is in memory again";
+
+    // A memory-only load leaves nothing on disk.
+    f.server.respond("/b.png", picture(twoTone(20)));
+    ASSERT_TRUE(f.load(f.url("/b.png"), WebImageManager::CacheMemoryOnly)->image);
+    f.cache->waitForDisk();
+    EXPECT_FALSE(pf::FileManager::exists(f.cache->cachePathForKey(f.url("/b.png").absoluteString())));
+    EXPECT_TRUE(pf::FileManager::exists(f.cache->cachePathForKey(f.url("/a.png").absoluteString())));
+}
+
+TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
+    Fixture f;
+    f.server.respond("/p.png", picture(twoTone(40)));
+    auto circle = f.load(f.url("/p.png?k5_circle=1"));
+    ASSERT_TRUE(circle->image);
+    EXPECT_EQ(circle->image->pixelAt(0, 0).a, 0) << "outside the circle";
+    auto mid = circle->image->pixelAt(circle->image->pixelWidth() / 4, circle->image->pixelHeight() / 2);
+    EXPECT_EQ(mid.a, 255);
+    EXPECT_GT(mid.r, 150);
+
+    auto rounded = f.load(f.url("/p.png?k5_crop=0&k5_radius=12"));
+    ASSERT_TRUE(rounded->image);
+    EXPECT_EQ(rounded->image->pixelAt(0, 0).a, 0) << "the corner is cut";
+    EXPECT_EQ(rounded->image->pixelAt(20, 0).a, 255) << "the edge is not";
+    EXPECT_EQ(f.server.requestCount(), 2u) << "each effect is its own cache entry";
+    EXPECT_NE(f.cache->imageFromKey(f.url("/p.png?k5_circle=1").absoluteString()), nullptr);
+}
+
+TEST(ImageLoading, RedirectsCarryOnlyTheImageParametersToAnotherOrigin) {
+    Fixture f;
+    pftest::TestHttpServer other;
+    other.respond("/b.png", picture(twoTone()));
+    f.server.respond("/b.png", picture(twoTone()));
+    f.server.redirect("/away.png", other.url("/b.png"));
+    f.server.redirect("/here.png", f.server.url("/b.png"));
+    const struct {
+        pftest::TestHttpServer* target;
+        const char* path;
+        const char* query;
+    } cases[] = {
+        {&other, "/away.png?sid=7&resize=20x20&k5_circle=1", "resize=20x20&k5_circle=1"},
+        {&f.server, "/here.png?sid=7&resize=20x20&k5_circle=1", "sid=7&resize=20x20&k5_circle=1"},
+    };
+    for (const auto& c : cases) {
+        auto loaded = f.load(f.url(c.path));
+        ASSERT_TRUE(loaded->image) << c.path;
+        auto arrived = c.target->requestsTo("/b.png");
+        ASSERT_FALSE(arrived.empty()) << c.path;
+        EXPECT_EQ(arrived.back().query, c.query) << c.path;
+        EXPECT_EQ(loaded->image->pixelAt(0, 0).a, 0) << "the effect of the original URL applies";
+    }
+}
+
+TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
+    Fixture f;
+    // A PNG header announcing 5000 x 4000 pixels.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x0f\xa0\x08\x06\0\0\0", 29);
+    f.server.respond("/huge.png", {.status = 200, .body = huge + std::string(1000, '\0')});
+    f.server.respond("/text.png", {.status = 200, .body = "<html>not a picture</html>"});
+    f.server.respond("/gone.png", {.status = 404, .body = "no"});
+    f.server.respond("/busy.png", {.status = 503, .body = "later"});
+    const struct {
+        const char* path;
+        int64_t code;
+        bool listed;
+    } cases[] = {
+        {"/huge.png", WebImageDownloader::TooLarge, true},
+        {"/text.png", WebImageDownloader::NotAnImage, true},
+        {"/gone.png", WebImageDownloader::HttpStatus, true},
+        {"/busy.png", WebImageDownloader::HttpStatus, false},
+    };
+    for (const auto& c : cases) {
+        auto loaded = f.load(f.url(c.path));
+        EXPECT_FALSE(loaded->image) << c.path;
+        ASSERT_TRUE(loaded->error) << c.path;
+        EXPECT_EQ(loaded->error->code(), c.code) << c.path;
+        EXPECT_EQ(f.manager->isFailedURL(f.url(c.path).absoluteString()), c.listed) << c.path;
+    }
+    size_t sent = f.server.requestCount();
+    auto again = pf::make<Loader>();
+    f.manager->downloadWithURL(f.url("/huge.png"), again);
+    EXPECT_EQ(f.server.requestCount(), sent) << "a listed URL is not asked again";
+    EXPECT_EQ(f.manager->runningDownloads(), 0u);
+
+    // A peer whose certificate no trusted CA signed.
+    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https, pftest::TestCertificates::generate("stranger"));
+    stranger.respond("/a.png", picture(twoTone()));
+    auto refused = f.load(pf::Url(stranger.url("/a.png")));
+    EXPECT_FALSE(refused->image);
+    ASSERT_TRUE(refused->error);
+    EXPECT_FALSE(f.manager->isFailedURL(stranger.url("/a.png"))) << "a transport failure may be tried again";
+    EXPECT_EQ(stranger.requestCount(), 0u);
+}
+
+TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
+    Fixture f;
+    f.server.respond("/slow.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.4});
+    f.server.respond("/fast.png", picture(twoTone(10)));
+    auto view = pf::make<pf::ImageView>(pf::Rect(10, 80, 40, 40));
+    f.ui.window().addSubview(view);
+    auto placeholder = pf::Image::filled({40, 40}, 2, 200, 200, 200);
+    RemoteImage::setImageWithURL(view, f.url("/slow.png"), placeholder);
+    EXPECT_EQ(view->image(), placeholder);
+    RemoteImage::setImageWithURL(view, f.url("/fast.png"), placeholder);
+    ASSERT_TRUE(pftest::runUntil([&] { return view->image() != placeholder; }));
+    EXPECT_EQ(view->image()->pixelWidth(), 10);
+    EXPECT_EQ(RemoteImage::pendingLoads(), 0u) << "the slow load was dropped";
+    EXPECT_EQ(f.manager->runningDownloads(), 0u);
+    pftest::runUntil([] { return false; }, 0.6);   // past the slow answer
+    EXPECT_EQ(view->image()->pixelWidth(), 10) << "still the second URL's picture";
+
+    // A reused view given no URL shows its placeholder and nothing arrives later.
+    f.server.respond("/slow2.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.3});
+    RemoteImage::setImageWithURL(view, f.url("/slow2.png"), placeholder);
+    RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
+    pftest::runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(view->image(), placeholder);
+}
+
+TEST(ImageLoading, CacheStaysWithinItsBytesAndEmptiesOnMemoryWarning) {
+    pftest::TempDir folder("imagecache");
+    const int64_t oneImage = 40 * 40 * 4;
+    auto cache = pf::make<WebImageCache>(folder.path(), oneImage * 3);
+    for (const char* key : {"k1", "k2", "k3"}) cache->storeImage(twoTone(), pf::Data(), key, false);
+    EXPECT_TRUE(cache->imageFromKey("k1"));   // k1 becomes the most recently used
+    cache->storeImage(twoTone(), pf::Data(), "k4", false);
+    EXPECT_EQ(cache->memoryCost(), oneImage * 3);
+    EXPECT_FALSE(cache->imageFromKey("k2")) << "the least recently used went first";
+    EXPECT_TRUE(cache->imageFromKey("k1"));
+    cache->storeImage(twoTone(80), pf::Data(), "big", false);
+    EXPECT_FALSE(cache->imageFromKey("big")) << "larger than the whole cache";
+
+    auto shared = WebImageCache::sharedImageCache();
+    shared->storeImage(twoTone(), pf::Data(), "w", false);
+    pf::Application::sharedApplication().receiveMemoryWarning();
+    EXPECT_EQ(shared->memoryCount(), 0u);
+}
+
+TEST(ImageLoading, CleanDiskRemovesOldFiles) {
+    pftest::TempDir folder("imagecache");
+    auto cache = pf::make<WebImageCache>(folder.path());
+    cache->storeImage(twoTone(), *twoTone()->pngData(), "old", true);
+    cache->storeImage(twoTone(), *twoTone()->pngData(), "new", true);
+    cache->waitForDisk();
+    const double now = pf::Clock::current().now().timeIntervalSince1970();
+    pf::FileManager::setModificationDate(cache->cachePathForKey("old"), pf::Date(now - 8 * 24 * 3600.0));
+    pf::FileManager::setModificationDate(cache->cachePathForKey("new"), pf::Date(now - 3600.0));
+    cache->cleanDisk();
+    EXPECT_FALSE(pf::FileManager::exists(cache->cachePathForKey("old")));
+    EXPECT_TRUE(pf::FileManager::exists(cache->cachePathForKey("new")));
+}
+
+TEST(ImageLoading, AvatarShowsItsPlaceholderThenThePicture) {
+    Fixture f;
+    auto seed = pf::FileManager::readFile(std::string(PF_SOURCE_DIR) + "/portal/seed/static/avatars/a1.png");
+    ASSERT_TRUE(seed);
+    f.server.respond("/static/avatars/a1.png",
+                     {.status = 200, .body = std::string(reinterpret_cast<const char*>(seed->bytes()), seed->size()),
+                      .contentType = "image/png"});
+    auto row = pf::make<pf::View>(pf::Rect(0, 64, 320, 60));
+    row->setBackgroundColor(pf::Color::white());
+    auto avatar = pf::make<pf::ImageView>(pf::Rect(15, 12, 30, 30));
+    auto name = pf::make<pf::Label>(pf::Rect(55, 12, 200, 30));
+    name->setText("云中漫步");
+    row->addSubview(avatar);
+    row->addSubview(name);
+    f.ui.window().addSubview(row);
+    JVAvatar::setUserAvatar(avatar, f.server.url("/static/avatars/a1.png"));
+    auto placeholder = avatar->image();
+    ASSERT_TRUE(placeholder) << "the themed placeholder shows at once";
+    f.ui.layout();
+    f.ui.writePNG(jvuitest::screenPNG("JVAvatar", "before"));
+    ASSERT_TRUE(pftest::runUntil([&] { return avatar->image() != placeholder; }));
+    f.ui.advance(RemoteImage::kCrossDissolve);
+    f.ui.writePNG(jvuitest::screenPNG("JVAvatar", "after"));
+    auto requests = f.server.requestsTo("/static/avatars/a1.png");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].query.find("k5_"), std::string::npos) << requests[0].query;
+}

@@ -1,0 +1,155 @@
+// The in-app browser on the scripted web view: store links leave for the system, a failed first
+// load comes back through refresh, history buttons follow the pages, a plug-in's load shows
+// nothing, and only web pages load.
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/NavigationBar.h"
+#include "pf/ui/ScriptedWebViewBackend.h"
+#include "support/ui/UiDriver.h"
+#include "ui/JVWebViewController.h"
+
+namespace {
+
+struct BrowserFixture : ::testing::Test {
+    pftest::UiDriver ui;
+    pf::Ref<pf::ViewController> home = pf::make<pf::ViewController>();
+    pf::Ref<ZVPortraitNavigationController> homeNav = ZVPortraitNavigationController::withRootViewController(home);
+    std::vector<std::string> opened;
+
+    BrowserFixture() {
+        ui.window().setRootViewController(homeNav);
+        pf::Application::sharedApplication().setURLOpener([this](const pf::Url& u) {
+            opened.push_back(u.absoluteString());
+            return true;
+        });
+    }
+    ~BrowserFixture() override {
+        pf::Application::sharedApplication().setURLOpener(nullptr);
+        pf::ScriptedWebViewBackend::clearPages();
+    }
+    void settle(double seconds = 0.6) {
+        for (int i = 0; i < 5; ++i) {
+            pftest::drainRunLoop();
+            ui.advance(seconds / 5);
+        }
+        pftest::drainRunLoop();
+        ui.layout();
+    }
+    pf::Ref<JVWebViewController> open(const std::string& url) {
+        auto nav = JVWebViewController::showWithUrl(pf::Url(url), home);
+        if (!nav) return nullptr;
+        settle();
+        return pf::cast<JVWebViewController>(nav->viewControllers().front());
+    }
+};
+
+TEST(JVWebViewControllerRules, StoreHostMatchesOnlyOnALabelBoundary) {
+    const struct {
+        const char* url;
+        bool store;
+    } cases[] = {
+        {"https://itunes.apple.com/app/id123", true},
+        {"http://m.itunes.apple.com/cn/app/x", true},
+        {"https://ITUNES.APPLE.COM/app", true},
+        {"https://notitunes.apple.com/app", false},
+        {"https://itunes.apple.com.evil.example/app", false},
+        {"https://apple.com/itunes.apple.com", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JVWebViewController::isStoreURL(pf::Url(c.url)), c.store) << c.url;
+}
+
+TEST_F(BrowserFixture, OnlyWebPagesOpen) {
+    for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,<b>x</b>", "k5community://x"})
+        EXPECT_FALSE(JVWebViewController::showWithUrl(pf::Url(url), home)) << url;
+    EXPECT_FALSE(homeNav->presentedViewController());
+
+    // A page that leads to a script or a file is refused that step and stays.
+    pf::ScriptedPage page;
+    page.navigationsOnLoad = {{"javascript:steal()", pf::WebViewNavigationType::LinkClicked},
+                              {"file:///etc/passwd", pf::WebViewNavigationType::LinkClicked}};
+    page.evaluations["document.title"] = "新闻";
+    pf::ScriptedWebViewBackend::definePage("https://news.example/a.html", page);
+    auto browser = open("https://news.example/a.html");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->webView()->request().url(), "https://news.example/a.html");
+    EXPECT_EQ(browser->navigationItem()->title(), "新闻");
+    EXPECT_EQ(pf::cast<ZVPortraitNavigationController>(homeNav->presentedViewController())->navigationBar()->barStyle(),
+              pf::NavigationBar::BarStyle::Black);
+    EXPECT_FALSE(browser->failedView()->isHidden() && browser->webView()->isHidden());
+    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/JVWebViewController-loaded.png");
+}
+
+TEST_F(BrowserFixture, StoreLinkGoesToTheSystemAndClosesAtOnce) {
+    pf::ScriptedPage page;
+    page.navigationsOnLoad = {{"https://itunes.apple.com/cn/app/id42", pf::WebViewNavigationType::LinkClicked}};
+    pf::ScriptedWebViewBackend::definePage("https://news.example/get-app.html", page);
+    JVWebViewController::showWithUrl(pf::Url("https://news.example/get-app.html"), home);
+    ui.advance(0.5);   // presented
+    for (int i = 0; i < 6; ++i) pftest::drainRunLoop();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://itunes.apple.com/cn/app/id42"});
+    EXPECT_FALSE(homeNav->presentedViewController()) << "dismissed without animation";
+}
+
+TEST_F(BrowserFixture, FailedFirstLoadThenRefreshLoadsTheFirstPage) {
+    pf::ScriptedPage broken;
+    broken.failure = pf::Error(pf::WebView::kErrorDomain, pf::WebView::kErrorCannotConnectToHost);
+    pf::ScriptedWebViewBackend::definePage("https://down.example/", broken);
+    auto browser = open("https://down.example/");
+    ASSERT_TRUE(browser);
+    EXPECT_FALSE(browser->failedView()->isHidden());
+    EXPECT_TRUE(browser->webView()->isHidden());
+    EXPECT_FALSE(browser->refreshButton()->isHidden());
+    EXPECT_FALSE(browser->indicatorView()->isAnimating());
+    EXPECT_TRUE(ui.isVisible(browser->failedLabel()));
+    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/JVWebViewController-failed.png");
+
+    pf::ScriptedPage fixed;
+    fixed.evaluations["document.title"] = "恢复了";
+    pf::ScriptedWebViewBackend::definePage("https://down.example/", fixed);
+    ASSERT_TRUE(ui.tap(browser->refreshButton()));
+    settle();
+    EXPECT_TRUE(browser->failedView()->isHidden());
+    EXPECT_FALSE(browser->webView()->isHidden());
+    EXPECT_EQ(browser->webView()->request().url(), "https://down.example/");
+    EXPECT_EQ(browser->navigationItem()->title(), "恢复了");
+}
+
+TEST_F(BrowserFixture, BackAndForwardFollowTheHistory) {
+    pf::ScriptedPage first;
+    first.navigationsOnLoad = {{"https://news.example/2.html", pf::WebViewNavigationType::LinkClicked}};
+    pf::ScriptedWebViewBackend::definePage("https://news.example/1.html", first);
+    auto browser = open("https://news.example/1.html");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->webView()->request().url(), "https://news.example/2.html");
+    EXPECT_TRUE(browser->backButton()->isEnabled());
+    EXPECT_FALSE(browser->forwardButton()->isEnabled());
+
+    pf::ScriptedWebViewBackend::definePage("https://news.example/1.html", {});   // no second jump
+    ASSERT_TRUE(ui.tap(browser->backButton()));
+    settle();
+    EXPECT_FALSE(browser->backButton()->isEnabled());
+    EXPECT_TRUE(browser->forwardButton()->isEnabled());
+}
+
+TEST_F(BrowserFixture, APlugInTakingTheLoadShowsNeitherPageNorFailure) {
+    pf::ScriptedPage plugin;
+    plugin.failure = pf::Error("WebKitErrorDomain", 204);
+    pf::ScriptedWebViewBackend::definePage("https://media.example/clip.mp4", plugin);
+    auto browser = open("https://media.example/clip.mp4");
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->failedView()->isHidden());
+    EXPECT_TRUE(browser->webView()->isHidden());
+    EXPECT_FALSE(browser->refreshButton()->isHidden());
+}
+
+TEST_F(BrowserFixture, CloseDismissesTheBrowser) {
+    auto browser = open("https://news.example/plain.html");
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(ui.tapText("关闭"));
+    ui.advance(0.6);
+    EXPECT_FALSE(homeNav->presentedViewController());
+}
+
+}  // namespace

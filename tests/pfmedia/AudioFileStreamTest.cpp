@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "pf/media/AudioFileStream.h"
+#include "support/media/MediaFiles.h"
+
+using pf::AudioFileStream;
+
+namespace {
+
+// Everything a parser reported, in order.
+struct Parsed {
+    std::vector<uint32_t> properties;
+    uint64_t packets = 0;
+    uint64_t bytes = 0;
+    uint32_t largestPacket = 0;
+    bool packetsBeforeReady = false;
+    bool descriptionsMissing = false;
+    pf::AudioStatus status = 0;
+    std::unique_ptr<AudioFileStream> stream;
+};
+
+Parsed parse(const pf::Data& data, uint32_t hint, size_t chunk = 2048) {
+    Parsed p;
+    p.stream = AudioFileStream::open(
+        [&p](AudioFileStream&, uint32_t property) { p.properties.push_back(property); },
+        [&p](AudioFileStream& s, const uint8_t*, uint32_t bytes, uint32_t packets, const pf::AudioStreamPacketDescription* d) {
+            if (!s.readyToProducePackets()) p.packetsBeforeReady = true;
+            p.packets += packets;
+            p.bytes += bytes;
+            if (d) {
+                for (uint32_t i = 0; i < packets; ++i) p.largestPacket = std::max(p.largestPacket, d[i].dataByteSize);
+            } else {
+                p.descriptionsMissing = true;
+            }
+        },
+        hint);
+    for (size_t at = 0; at < data.length() && p.status == 0; at += chunk)
+        p.status = p.stream->parseBytes(data.bytes() + at, std::min(chunk, data.length() - at));
+    if (p.status == 0) p.status = p.stream->finish();
+    return p;
+}
+
+}  // namespace
+
+TEST(AudioFileStream, EachFormatGivesItsFormatAndPackets) {
+    const struct {
+        const char* name;
+        std::string path;
+        uint32_t formatId;
+        double rate;
+        uint32_t channels;
+        uint32_t framesPerPacket;
+        uint64_t packets;   // 0: only more than one
+        bool pcm;
+    } cases[] = {
+        {"mp3", pftest::MediaFiles::mp3(1.0), pf::AudioFormat::MPEGLayer3, 44100, 2, 1152, 0, false},
+        {"adts", pftest::MediaFiles::adts(1.0), pf::AudioFormat::MPEG4AAC, 44100, 2, 1024, 0, false},
+        {"m4a", pftest::MediaFiles::m4a(1.0), pf::AudioFormat::MPEG4AAC, 44100, 2, 1024, 0, false},
+        {"wav", pftest::MediaFiles::wav(1.0), pf::AudioFormat::LinearPCM, 22050, 1, 1, 22050, true},
+        {"aiff", pftest::MediaFiles::aiff(1.0), pf::AudioFormat::LinearPCM, 22050, 1, 1, 22050, true},
+        {"caf", pftest::MediaFiles::caf(1.0), pf::AudioFormat::LinearPCM, 22050, 1, 1, 22050, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.empty());
+        // The hint is wrong on purpose: the bytes decide.
+        Parsed p = parse(pftest::MediaFiles::read(c.path), pf::AudioFileType::AMR);
+        EXPECT_EQ(p.status, 0);
+        pf::AudioStreamDescription f;
+        ASSERT_EQ(p.stream->dataFormat(&f), 0);
+        EXPECT_EQ(f.formatId, c.formatId) << pf::fourCCString(f.formatId);
+        EXPECT_EQ(f.sampleRate, c.rate);
+        EXPECT_EQ(f.channelsPerFrame, c.channels);
+        EXPECT_EQ(f.framesPerPacket, c.framesPerPacket);
+        if (c.packets) EXPECT_EQ(p.packets, c.packets);
+        else EXPECT_GT(p.packets, 30u);
+        EXPECT_EQ(p.descriptionsMissing, c.pcm);
+        EXPECT_FALSE(p.packetsBeforeReady);
+        ASSERT_FALSE(p.properties.empty());
+        EXPECT_EQ(p.properties.front(), AudioFileStream::DataFormat);
+        EXPECT_EQ(p.properties.back(), AudioFileStream::ReadyToProducePackets);
+        uint32_t bound = 0;
+        if (c.pcm) {
+            // Linear PCM has no packet bound of its own; readers fall back to their default.
+            EXPECT_EQ(p.stream->packetSizeUpperBound(&bound), pf::AudioError::UnsupportedProperty);
+            EXPECT_EQ(f.bytesPerFrame, 2u);
+            EXPECT_EQ(p.bytes, 2 * p.packets);
+        } else {
+            ASSERT_EQ(p.stream->packetSizeUpperBound(&bound), 0);
+            EXPECT_LE(p.largestPacket, bound);
+        }
+    }
+}
+
+TEST(AudioFileStream, DataOffsetAndLengthWhereTheFileSaysThem) {
+    const struct {
+        const char* name;
+        std::string path;
+        int64_t offset;       // -1: the format does not say
+        int64_t byteCount;    // -1: the format does not say
+    } cases[] = {
+        {"wav", pftest::MediaFiles::wav(0.5), 44, 22050},
+        {"caf", pftest::MediaFiles::caf(0.5), 8 + 44 + 12 + 4, 22050},
+        {"mp3", pftest::MediaFiles::mp3(0.5), 0, -1},
+        {"m4a", pftest::MediaFiles::m4a(0.5), -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parsed p = parse(pftest::MediaFiles::read(c.path), pf::AudioFileType::MP3);
+        int64_t offset = -1;
+        uint64_t count = 0;
+        if (c.offset < 0) {
+            EXPECT_EQ(p.stream->dataOffset(&offset), pf::AudioError::UnsupportedProperty);
+        } else {
+            ASSERT_EQ(p.stream->dataOffset(&offset), 0);
+            EXPECT_EQ(offset, c.offset);
+        }
+        if (c.byteCount < 0) EXPECT_EQ(p.stream->audioDataByteCount(&count), pf::AudioError::UnsupportedProperty);
+        else {
+            ASSERT_EQ(p.stream->audioDataByteCount(&count), 0);
+            EXPECT_EQ(int64_t(count), c.byteCount);
+        }
+    }
+}
+
+TEST(AudioFileStream, ChunkSizeDoesNotChangeThePackets) {
+    pf::Data mp3 = pftest::MediaFiles::read(pftest::MediaFiles::mp3(0.5));
+    Parsed whole = parse(mp3, pf::AudioFileType::MP3, mp3.length());
+    Parsed small = parse(mp3, pf::AudioFileType::MP3, 7);
+    EXPECT_EQ(whole.packets, small.packets);
+    EXPECT_EQ(whole.bytes, small.bytes);
+    pf::Data caf = pftest::MediaFiles::read(pftest::MediaFiles::caf(0.1));
+    EXPECT_EQ(parse(caf, 0, 1).packets, 2205u);
+}
+
+TEST(AudioFileStream, AmrFramesArePacketsAndACutFrameIsDropped) {
+    std::string clip = "#!AMR\n";
+    for (int i = 0; i < 5; ++i) clip += std::string(1, char(0x04)) + std::string(12, char(i));   // MR475
+    clip += std::string(1, char(0x3C)) + std::string(31, 'x');                                  // MR122
+    Parsed p = parse(pf::Data::fromString(clip + std::string(1, char(0x04)) + "abc"), pf::AudioFileType::MP3, 5);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.packets, 6u);
+    EXPECT_EQ(p.bytes, 5u * 13 + 32);
+    EXPECT_EQ(p.largestPacket, 32u);
+    pf::AudioStreamDescription f;
+    ASSERT_EQ(p.stream->dataFormat(&f), 0);
+    EXPECT_EQ(f.formatId, pf::AudioFormat::AMR);
+    EXPECT_EQ(f.sampleRate, 8000);
+    EXPECT_EQ(f.framesPerPacket, 160u);
+
+    // Told it is AMR, bytes without the magic are refused.
+    Parsed refused = parse(pf::Data::fromString("#!AMX\n" + std::string(40, '\0')), pf::AudioFileType::AMR);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_EQ(refused.packets, 0u);
+}
+
+TEST(AudioFileStream, BytesThatAreNoAudioGiveNoPackets) {
+    Parsed p = parse(pf::Data::fromString(std::string(5000, 'z')), pf::AudioFileType::MP3);
+    EXPECT_EQ(p.packets, 0u);
+    EXPECT_FALSE(p.stream->readyToProducePackets());
+    Parsed empty = parse(pf::Data(), pf::AudioFileType::MP3);
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.packets, 0u);
+}
+
+TEST(AudioFileStream, DiscontinuityResynchronisesOnTheNextFrame) {
+    pf::Data mp3 = pftest::MediaFiles::read(pftest::MediaFiles::mp3(1.0));
+    Parsed p;
+    p.stream = AudioFileStream::open(nullptr,
+                                     [&p](AudioFileStream&, const uint8_t* bytes, uint32_t, uint32_t n,
+                                          const pf::AudioStreamPacketDescription* d) {
+                                         for (uint32_t i = 0; i < n; ++i) {
+                                             // Every packet starts with an MPEG frame sync.
+                                             EXPECT_EQ(bytes[d[i].startOffset], 0xFF);
+                                             ++p.packets;
+                                         }
+                                     },
+                                     pf::AudioFileType::MP3);
+    ASSERT_EQ(p.stream->parseBytes(mp3.bytes(), 4096), 0);
+    const uint64_t before = p.packets;
+    // Jump into the middle of a frame.
+    const size_t jump = mp3.length() / 2 + 3;
+    ASSERT_EQ(p.stream->parseBytes(mp3.bytes() + jump, mp3.length() - jump, AudioFileStream::Discontinuity, int64_t(jump)), 0);
+    p.stream->finish();
+    EXPECT_GT(p.packets, before + 10);
+    EXPECT_LT(p.packets, before + 40 + 2);
+}
+
+TEST(AudioFileStream, PacketOffsetsExactForConstantPacketsEstimatedOtherwise) {
+    Parsed wav = parse(pftest::MediaFiles::read(pftest::MediaFiles::wav(0.2)), 0);
+    int64_t offset = 0;
+    bool estimate = true;
+    ASSERT_EQ(wav.stream->byteOffsetOfPacket(100, &offset, &estimate), 0);
+    EXPECT_EQ(offset, 200);
+    EXPECT_FALSE(estimate);
+    Parsed mp3 = parse(pftest::MediaFiles::read(pftest::MediaFiles::mp3(1.0)), 0);
+    ASSERT_EQ(mp3.stream->byteOffsetOfPacket(10, &offset, &estimate), 0);
+    EXPECT_TRUE(estimate);
+    EXPECT_NEAR(double(offset), 4180, 20);
+}
+
+TEST(AudioFileStream, HintByExtension) {
+    EXPECT_EQ(AudioFileStream::fileTypeForExtension("MP3"), pf::AudioFileType::MP3);
+    EXPECT_EQ(AudioFileStream::fileTypeForExtension("caf"), pf::AudioFileType::CAF);
+    EXPECT_EQ(AudioFileStream::fileTypeForExtension("amr"), pf::AudioFileType::AMR);
+    EXPECT_FALSE(AudioFileStream::fileTypeForExtension("ogg"));
+}

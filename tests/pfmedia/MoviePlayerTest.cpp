@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pf/graphics/Image.h"
+#include "pf/media/MoviePlayerController.h"
+#include "pf/media/MoviePlayerView.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Button.h"
+#include "support/media/MediaFiles.h"
+#include "support/net/TestHttpServer.h"
+#include "support/runtime/ManualClockFixture.h"
+
+using pf::MoviePlayerController;
+
+namespace {
+
+// Records the player's notifications as short words: "load:3", "state:1", "finish:0".
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<pf::Ref<pf::Object>> tokens;
+    std::string error;
+
+    explicit Recorder(const pf::Ref<MoviePlayerController>& player) {
+        auto& center = pf::NotificationCenter::defaultCenter();
+        pf::Value object(player);
+        tokens.push_back(center.addObserverForName(pf::MoviePlayerLoadStateDidChangeNotification, object,
+                                                   [this, player](const pf::Notification&) {
+                                                       events.push_back("load:" + std::to_string(player->loadState()));
+                                                   }));
+        tokens.push_back(center.addObserverForName(pf::MoviePlayerPlaybackStateDidChangeNotification, object,
+                                                   [this, player](const pf::Notification&) {
+                                                       events.push_back("state:" + std::to_string(player->playbackState()));
+                                                   }));
+        tokens.push_back(center.addObserverForName(pf::MoviePlayerPlaybackDidFinishNotification, object,
+                                                   [this](const pf::Notification& n) {
+                                                       events.push_back("finish:" + std::to_string(n.userInfo()[pf::MoviePlayerPlaybackDidFinishReasonUserInfoKey].intValue()));
+                                                       error = n.userInfo()[pf::MoviePlayerPlaybackDidFinishErrorUserInfoKey].stringValue();
+                                                   }));
+    }
+    bool finished() const {
+        for (const auto& e : events)
+            if (e.rfind("finish:", 0) == 0) return true;
+        return false;
+    }
+};
+
+bool playable(const pf::Ref<MoviePlayerController>& p) {
+    return p->loadState() & MoviePlayerController::LoadStatePlayable;
+}
+
+// Plays on the manual clock in steps, letting the decoder keep ahead of each step.
+void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r, double seconds) {
+    for (double t = 0; t < seconds && !r.finished(); t += 0.1) {
+        pftest::runUntil([&] { return r.finished() || player->playableDuration() > player->currentPlaybackTime() + 1e-6; });
+        clock.advance(0.1);
+    }
+}
+
+uint64_t checksum(const pf::Ref<const pf::Image>& image) {
+    uint64_t sum = 0;
+    if (!image) return 0;
+    for (uint8_t b : image->rgbaPixels()) sum = sum * 31 + b;
+    return sum;
+}
+
+}  // namespace
+
+TEST(MoviePlayer, PlaysAFileWithItsPicturesOnTheClockToTheEnd) {
+    pftest::ManualClockFixture clock;
+    auto player = MoviePlayerController::create(pf::Url::fileUrl(pftest::MediaFiles::video(1.0)));
+    Recorder r(player);
+    player->setShouldAutoplay(false);
+    player->view()->setFrame({0, 0, 320, 240});
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player) || r.finished(); }));
+    ASSERT_TRUE(player->currentFrame()) << ::testing::PrintToString(r.events) << r.error;
+    EXPECT_EQ(player->currentFrame()->pixelWidth(), 176);
+    EXPECT_NEAR(player->duration(), 1.0, 0.05);
+    const uint64_t first = checksum(player->currentFrame());
+    EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStateStopped);
+
+    player->play();
+    EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStatePlaying);
+    playFor(clock, player, r, 0.5);
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.5, 1e-6);
+    EXPECT_NE(checksum(player->currentFrame()), first);
+    playFor(clock, player, r, 1.0);
+    ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"load:3", "state:1", "state:0", "finish:0"}));
+}
+
+TEST(MoviePlayer, StreamsOverHttpsWithTheConfiguredCa) {
+    pftest::ManualClockFixture clock;
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    server.respond("/clip.mp4", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::video(0.5)).toString(),
+                                 .contentType = "video/mp4"});
+    auto player = MoviePlayerController::create(pf::Url(server.url("/clip.mp4")));
+    Recorder r(player);
+    player->prepareToPlay();   // plays once loaded
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player) || r.finished(); }));
+    EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStatePlaying);
+    playFor(clock, player, r, 1.0);
+    ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+    EXPECT_EQ(r.events.back(), "finish:0") << r.error;
+    ASSERT_GE(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Cache-Control"), "no-store");
+}
+
+TEST(MoviePlayer, FailuresFinishWithAnError) {
+    pftest::ManualClockFixture clock;
+    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https, pftest::TestCertificates::generate("stranger CA"));
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    stranger.respond("/clip.mp4", {.status = 200, .body = "not reached"});
+    const std::string urls[] = {stranger.url("/clip.mp4"), server.url("/missing.mp4"),
+                                pf::Url::fileUrl("/nonexistent/clip.mp4").absoluteString()};
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        auto player = MoviePlayerController::create(pf::Url(url));
+        Recorder r(player);
+        player->play();
+        ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+        EXPECT_EQ(r.events.back(), "finish:1");
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStateStopped);
+    }
+    EXPECT_EQ(stranger.requestCount(), 0u);
+}
+
+TEST(MoviePlayer, DoneButtonFinishesAsUserExitedAndSeekingReportsItsDirection) {
+    pftest::ManualClockFixture clock;
+    auto player = MoviePlayerController::create(pf::Url::fileUrl(pftest::MediaFiles::video(1.0)));
+    player->setControlStyle(MoviePlayerController::ControlStyleFullscreen);
+    auto view = std::dynamic_pointer_cast<pf::MoviePlayerView>(player->view());
+    ASSERT_TRUE(view);
+    Recorder r(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player); }));
+    player->setCurrentPlaybackTime(0.5);
+    ASSERT_TRUE(pftest::runUntil([&] { return player->playbackState() == MoviePlayerController::PlaybackStatePlaying; }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.5, 1e-6);
+    player->setCurrentPlaybackTime(0.2);
+    ASSERT_TRUE(pftest::runUntil([&] { return player->playbackState() == MoviePlayerController::PlaybackStatePlaying; }));
+    view->doneButton()->sendActionsForControlEvents(pf::Control::TouchUpInside);
+    EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStatePaused);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"load:3", "state:1", "state:4", "state:1", "state:5", "state:1",
+                                                  "state:2", "finish:2"}));
+}
+
+TEST(MoviePlayer, AudioOnlyPlaysSoundWithoutPictures) {
+    pftest::ManualClockFixture clock;
+    auto player = MoviePlayerController::create(pf::Url::fileUrl(pftest::MediaFiles::mp3(0.5)));
+    player->setAudioOnly(true);
+    Recorder r(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player); }));
+    playFor(clock, player, r, 1.0);
+    ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+    EXPECT_FALSE(player->currentFrame());
+    EXPECT_EQ(r.events.back(), "finish:0");
+}
+
+TEST(MoviePlayer, ChangingTheUrlStopsAndForgetsTheOldOne) {
+    pftest::ManualClockFixture clock;
+    auto player = MoviePlayerController::create(pf::Url::fileUrl(pftest::MediaFiles::video(1.0)));
+    Recorder r(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player); }));
+    player->setContentURL(pf::Url::fileUrl(pftest::MediaFiles::video(0.5)));
+    EXPECT_EQ(player->loadState(), 0u);
+    EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStateStopped);
+    EXPECT_FALSE(player->currentFrame());
+    player->setInitialPlaybackTime(0.3);
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player); }));
+    EXPECT_NEAR(player->currentPlaybackTime(), 0.3, 1e-6);
+    EXPECT_NEAR(player->duration(), 0.5, 0.05);
+}

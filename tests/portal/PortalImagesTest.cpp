@@ -1,0 +1,42 @@
+// The portal as image host and resizing CDN: the "resize" form of its own pictures, the CDN form
+// serving the original, and nothing outside its static folder.
+#include <gtest/gtest.h>
+
+#include "PortalTestClient.h"
+#include "pf/graphics/Image.h"
+#include "support/portal/RunningPortal.h"
+
+namespace pftest {
+
+TEST(PortalImages, ResizeFormAndCdnForm) {
+    RunningPortal portal;
+    PortalTestClient client(portal.get());
+    std::string own = portal->origin().substr(std::string("https://").size());
+    const struct {
+        std::string path;
+        int status;
+        int pixels;   // 0: not a picture
+    } cases[] = {
+        {"/static/avatars/a1.png", 200, 96},
+        {"/static/avatars/a1.png?resize=40x40", 200, 40},
+        {"/static/avatars/a1.png?resize=50y50&k5_circle=1", 200, 50},
+        {"/static/avatars/a1.png?resize=99999x2", 200, 96},
+        {"/i/" + own + "/static/avatars/a2.png.100x100.auto.jpg", 200, 96},
+        {"/i/other.example/static/avatars/a2.png.100x100.auto.jpg", 404, 0},
+        {"/i/" + own + "/static/avatars/a2.png", 404, 0},
+        {"/static/../seed.db", 404, 0},
+        {"/static/avatars/none.png", 404, 0},
+    };
+    for (const auto& c : cases) {
+        auto reply = client.getRaw(c.path);
+        EXPECT_EQ(reply.status, c.status) << c.path;
+        if (!c.pixels) continue;
+        pf::Data bytes;
+        bytes.append(reply.body);
+        auto image = pf::Image::fromData(bytes);
+        ASSERT_TRUE(image) << c.path;
+        EXPECT_EQ(image->pixelWidth(), c.pixels) << c.path;
+    }
+}
+
+}  // namespace pftest

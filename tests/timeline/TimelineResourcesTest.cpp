@@ -1,0 +1,49 @@
+// Every theme key the timeline's cells and widgets look up has a value in the built-in theme, and
+// every image they name is one of our drawings.
+#include <gtest/gtest.h>
+
+#include "timeline/TimelineTheme.h"
+#include "ui/ThemeManager.h"
+
+TEST(TimelineResources, EveryThemeKeyHasAValue) {
+    const char* const colors[] = {
+        "kMainSearchListColor", "kMeSketchStatusTextColor", "kNewsPkAButtonNumberColor", "kNewsPkATitleColor",
+        "kNewsPkAVotedButtonTextColor", "kNewsPkBButtonNumberColor", "kNewsPkBTitleColor",
+        "kNewsPkBVotedButtonTextColor", "kNewsPkButtonTextColor", "kNewsPkIntroColor", "kNewsPkStatusColor",
+        "kNewsPkVotedButtonNumberColor", "kNewsSpecialBgColor", "kNewsSpecialMoreColor", "kNewsSpecialTitleColor",
+        "kNewsVoteButtonTextColor", "kNewsVoteButtonVotedTextColor", "kNewsVoteStatusColor",
+        "kPublicAudioLengthColor", "kPublicMainBgColor", "kTimelineAuthorColor", "kTimelineCommentColor",
+        "kTimelineContentColor", "kTimelineLikeColor", "kTimelineLiveRemindColor", "kTimelineLiveTimeColor",
+        "kTimelinePublishtimeColor", "kTimelineRelayContentColor", "kTimelineRelayTitleColor", "kTimelineTitleColor",
+    };
+    const char* const sizes[] = {
+        "kMeSketchStatusTextSize", "kNewsPkButtonNumberSize", "kNewsPkButtonTextSize", "kNewsPkIntroSize",
+        "kNewsPkStatusSize", "kNewsPkTitleSize", "kNewsPkVotedButtonNumberSize", "kNewsPkVotedButtonTextSize",
+        "kNewsSpecialMoreSize", "kNewsSpecialTitleSize", "kNewsVoteButtonTextSize", "kNewsVoteStatusSize",
+        "kPublicAudioLengthSize", "kTimelineAuthorSize", "kTimelineCommentSize", "kTimelineContentSize",
+        "kTimelineLikeSize", "kTimelineLiveRemindSize", "kTimelineLiveTimeSize", "kTimelinePublishtimeSize",
+        "kTimelineRelaySize", "kTimelineTitleSize", "kToolVideoInforSize", "kToolVideoTitleSize",
+    };
+    auto& theme = ThemeManager::sharedInstance();
+    const pf::Dictionary colorTable = theme.colorTable();
+    const pf::Dictionary sizeTable = theme.fontSizeTable();
+    for (const char* key : colors) EXPECT_FALSE(colorTable[key].isNull()) << key;
+    for (const char* key : sizes) EXPECT_GT(sizeTable[key].floatValue(), 0) << key;
+}
+
+TEST(TimelineResources, EveryImageIsOneOfOurDrawings) {
+    const char* const names[] = {
+        "audioBox", "bg_live_title", "button_videoPlay", "draft_bar_botton", "form_checkbox.png",
+        "form_checkbox_checked.png", "home_btn_blue", "home_btn_blue_voted", "home_btn_fav",
+        "home_btn_fav_highlighted", "home_btn_red", "home_btn_red_voted", "home_btn_skyblue",
+        "home_btn_skyblue_highlighted", "home_horizonal_line", "home_iconClock", "home_iconComment", "home_iconHeart",
+        "home_iconHeart_highlinghted", "home_iconTrans", "home_iconV", "home_iconVS", "home_list_Bg",
+        "home_list_Bg_press", "home_list_headerBg", "home_list_headerBg_press", "home_photoBorder",
+        "home_progressbar", "home_radioBg", "home_radioSwitcher_off", "home_radioSwitcher_on", "home_tips_game",
+        "home_tips_synthesize", "home_vertical_line", "icon_playMini", "icon_speaker_1", "icon_speaker_2",
+        "icon_speaker_3", "icon_top", "label_press", "msg_likedBg", "photoHead_default", "photo_default_bg",
+        "photo_default_timeline", "photoset_default", "pk_win", "queryBox", "specialArrow", "special_photoDefault",
+        "square_horisonSeperator", "tool_video_arrow", "user_avatar_default_60", "user_borderTimeline",
+    };
+    for (const char* name : names) EXPECT_TRUE(TimelineTheme::image(name)) << name;
+}
