@@ -20,7 +20,7 @@ std::mutex& defaultZoneLock() {
     return lock;
 }
 std::string& defaultZoneOverride() {
-    static std::string id;
+    static std::string& id = *new std::string();
     return id;
 }
 

@@ -20,7 +20,7 @@ struct Entry {
 
 Entry* entryFor(std::string_view id) {
     static std::mutex cacheLock;
-    static std::map<std::string, std::unique_ptr<Entry>, std::less<>> cache;
+    static auto& cache = *new std::map<std::string, std::unique_ptr<Entry>, std::less<>>();   // any thread, to the end
     std::lock_guard guard(cacheLock);
     if (auto it = cache.find(id); it != cache.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;

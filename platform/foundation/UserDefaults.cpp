@@ -15,7 +15,8 @@ std::mutex& standardMutex() {
 
 // Destroyed at the normal end of the process, which writes pending changes.
 std::unique_ptr<UserDefaults>& standardStore() {
-    static std::unique_ptr<UserDefaults> store;
+    // Read from every thread; never destroyed, so work still running as the process ends finds it.
+    static std::unique_ptr<UserDefaults>& store = *new std::unique_ptr<UserDefaults>();
     return store;
 }
 

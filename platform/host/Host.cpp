@@ -15,6 +15,7 @@
 #include "pf/host/HostWindow.h"
 #include "pf/host/WebKitWebViewBackend.h"
 #include "pf/media/MediaDevices.h"
+#include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
@@ -194,6 +195,8 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     }
     auto& app = Application::sharedApplication();
     if (app.isLaunched()) app.terminate();
+    // The program's background work ends before main returns and its statics go.
+    ProcessExit::stopBackgroundWork(exitStatus);
     return exitStatus;
 }
 

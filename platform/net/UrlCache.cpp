@@ -208,7 +208,7 @@ struct UrlCache::Impl {
 };
 
 static std::mutex sharedMutex;
-static Ref<UrlCache> sharedCache;
+static Ref<UrlCache>& sharedCache = *new Ref<UrlCache>();   // used by every loop's transfers to the end
 
 Ref<UrlCache> UrlCache::shared() {
     std::lock_guard lock(sharedMutex);

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/Thread.h"
 
 namespace pf::dispatch_detail {
@@ -25,6 +26,7 @@ public:
 
     void submit(int priority, std::function<void()> job) {
         std::unique_lock lock(m_);
+        if (closed_) return;
         jobs_[size_t(std::clamp(priority, 0, 3))].push_back(std::move(job));
         // An idle worker already woken for an earlier job cannot take this one too.
         if (idle_ > signalled_) {
@@ -45,6 +47,16 @@ public:
         }
     }
 
+    bool close(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(m_);
+        closed_ = true;
+        for (auto& q : jobs_) q.clear();
+        cv_.notify_all();
+        // A job that ends the process from a worker does not wait for itself.
+        const size_t own = tlsIsWorker ? 1 : 0;
+        return doneCv_.wait_until(lock, deadline, [&] { return running_ <= own; });
+    }
+
     const size_t limit = std::max<size_t>(8, 2 * std::max(1u, std::thread::hardware_concurrency()));
 
 private:
@@ -59,16 +71,18 @@ private:
     void spawnIfRoomLocked() {
         if (threads_ - blocked_ >= limit || threads_ >= kHardLimit) return;
         ++threads_;
+        ProcessExit::backgroundWorkStarted();
         std::thread([this, index = threads_] { work(index); }).detach();
     }
 
     void work(size_t index) {
         tlsIsWorker = true;
         Thread::setCurrentName("pf.pool." + std::to_string(index));
+        Thread::installSignalStack();
         std::unique_lock lock(m_);
         for (;;) {
             std::function<void()> job;
-            for (auto& q : jobs_) {
+            for (auto& q : closed_ ? empty_ : jobs_) {
                 if (!q.empty()) {
                     job = std::move(q.front());
                     q.pop_front();
@@ -82,16 +96,22 @@ private:
                 if (signalled_ > 0) --signalled_;
                 continue;
             }
+            ++running_;
             lock.unlock();
             job();
             job = nullptr;
             lock.lock();
+            if (--running_ == 0 && closed_) doneCv_.notify_all();
         }
     }
 
     std::mutex m_;
     std::condition_variable cv_;
+    std::condition_variable doneCv_;
     std::array<std::deque<std::function<void()>>, 4> jobs_;
+    std::array<std::deque<std::function<void()>>, 4> empty_;
+    bool closed_ = false;
+    size_t running_ = 0;
     size_t threads_ = 0;
     size_t idle_ = 0;
     size_t blocked_ = 0;
@@ -107,6 +127,8 @@ void submit(int priority, std::function<void()> job) {
 size_t poolLimit() {
     return Pool::shared().limit;
 }
+
+bool closePool(std::chrono::steady_clock::time_point deadline) { return Pool::shared().close(deadline); }
 
 BlockingScope::BlockingScope() : counted_(tlsIsWorker) {
     if (counted_) Pool::shared().blocking(true);

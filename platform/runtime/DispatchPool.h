@@ -4,6 +4,7 @@
 // meanwhile, so waiting blocks cannot starve the work they wait for.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -11,6 +12,9 @@ namespace pf::dispatch_detail {
 
 void submit(int priority, std::function<void()> job);   // 0 high .. 3 background
 size_t poolLimit();
+// The process ends: no job starts from now on (queued ones are dropped); waits until the jobs
+// running elsewhere have returned. False when some still run at the deadline.
+bool closePool(std::chrono::steady_clock::time_point deadline);
 
 struct BlockingScope {
     BlockingScope();

@@ -1,12 +1,17 @@
 #include "pf/runtime/Thread.h"
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "pf/runtime/ProcessExit.h"
 
 namespace pf {
 
@@ -14,6 +19,30 @@ namespace {
 
 thread_local std::string tlsName;
 thread_local bool tlsNamed = false;
+
+// Started threads, for the end of the process; never destroyed, since it is read then.
+std::mutex& registryLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<std::weak_ptr<void>>& registry() {
+    static auto* r = new std::vector<std::weak_ptr<void>>;
+    return *r;
+}
+
+// The signal stack of one thread, handed back (and the stack switched off) when it ends.
+struct SignalStack {
+    static constexpr size_t kSize = 64 * 1024;
+    void* memory = nullptr;
+    ~SignalStack() {
+        if (!memory) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        ::munmap(memory, kSize);
+    }
+};
+thread_local SignalStack tlsSignalStack;
 
 }  // namespace
 
@@ -46,6 +75,13 @@ void Thread::start() {
     if (started_) return;
     started_ = true;
     state_->running = true;
+    {
+        std::lock_guard guard(registryLock());
+        auto& all = registry();
+        std::erase_if(all, [](const std::weak_ptr<void>& w) { return w.expired(); });
+        all.push_back(state_);
+    }
+    ProcessExit::backgroundWorkStarted();
     // The thread keeps its state, not this object: dropping the last Ref elsewhere cancels and
     // joins it.
     thread_ = std::thread([state = state_] { body(state); });
@@ -55,6 +91,7 @@ void Thread::body(std::shared_ptr<State> state) {
     setCurrentName(state->name);
     state->tid = int(::syscall(SYS_gettid));
     applyCurrentPriority(state->priority);
+    installSignalStack();
     state->loop->bindToCurrentThread(state->loop);
     while (!state->cancelled) state->loop->run();
     state->loop->finish();
@@ -101,6 +138,43 @@ void Thread::setCurrentName(const std::string& name) {
     while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
     std::string shortName = name.substr(0, n);
     pthread_setname_np(pthread_self(), shortName.c_str());
+}
+
+void Thread::installSignalStack() {
+    if (tlsSignalStack.memory) return;
+    void* memory = ::mmap(nullptr, SignalStack::kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack_t ss{};
+    ss.ss_sp = memory;
+    ss.ss_size = SignalStack::kSize;
+    if (::sigaltstack(&ss, nullptr) != 0) {
+        ::munmap(memory, SignalStack::kSize);
+        return;
+    }
+    tlsSignalStack.memory = memory;
+}
+
+bool Thread::cancelAllAndWait(std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::shared_ptr<State>> running;
+    {
+        std::lock_guard guard(registryLock());
+        for (const auto& w : registry())
+            if (auto state = std::static_pointer_cast<State>(w.lock())) running.push_back(std::move(state));
+    }
+    const int self = int(::syscall(SYS_gettid));
+    for (auto& state : running) {
+        if (state->tid == self) continue;
+        state->cancelled = true;
+        state->loop->stop();
+    }
+    for (auto& state : running) {
+        if (state->tid == self) continue;
+        while (state->running && !state->finished) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return true;
 }
 
 bool Thread::isMainThread() {

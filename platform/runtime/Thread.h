@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,14 @@ public:
     static bool isMainThread();
     // Applies a 0..1 priority to the calling thread, best-effort.
     static void applyCurrentPriority(double priority);
+
+    // Gives the calling thread a signal stack of its own (kept for the thread's life), so that a
+    // crash by stack overflow on it can still be recorded. Every pf::Thread and dispatch worker
+    // has one; other threads the program starts call it first.
+    static void installSignalStack();
+    // The process ends: every started Thread but the caller is cancelled; waits until they have
+    // finished. False when some still run at the deadline.
+    static bool cancelAllAndWait(std::chrono::steady_clock::time_point deadline);
 
 private:
     // Shared with the running thread, which may outlive this object when the last Ref is

@@ -17,7 +17,7 @@ std::mutex& sharedMutex() {
 }
 
 pf::Ref<DADatabase>& sharedSlot() {
-    static pf::Ref<DADatabase> instance;
+    static pf::Ref<DADatabase>& instance = *new pf::Ref<DADatabase>();   // used from the tracker's queue to the end
     return instance;
 }
 

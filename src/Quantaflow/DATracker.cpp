@@ -34,7 +34,7 @@ std::mutex& sharedMutex() {
 }
 
 pf::Ref<DATracker>& sharedSlot() {
-    static pf::Ref<DATracker> instance;
+    static pf::Ref<DATracker>& instance = *new pf::Ref<DATracker>();   // its queue may run while the process ends
     return instance;
 }
 

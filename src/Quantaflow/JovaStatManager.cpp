@@ -53,7 +53,7 @@ std::string pairs(const std::string& a, const std::string& b, const std::string&
 
 JovaStatManager& JovaStatManager::sharedInstance() {
     static pf::OnceFlag once;
-    static pf::Ref<JovaStatManager> instance;
+    static pf::Ref<JovaStatManager>& instance = *new pf::Ref<JovaStatManager>();   // outlives static destruction
     pf::dispatchOnce(once, [] { instance = std::make_shared<JovaStatManager>(DATracker::sharedTracker()); });
     return *instance;
 }

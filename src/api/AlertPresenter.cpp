@@ -1,5 +1,7 @@
 #include "api/AlertPresenter.h"
 
+#include "pf/runtime/ProcessExit.h"
+
 #include <cstdlib>
 #include <mutex>
 
@@ -14,12 +16,12 @@ public:
         ZVConsole::write("alert: " + title + " " + message);
     }
     void openURL(const std::string&) override {}
-    void exitProcess(int status) override { std::exit(status); }
+    void exitProcess(int status) override { pf::ProcessExit::exit(status); }
 };
 
 std::mutex presenterLock;
 std::shared_ptr<AlertPresenter>& current() {
-    static std::shared_ptr<AlertPresenter> presenter = std::make_shared<ConsolePresenter>();
+    static auto& presenter = *new std::shared_ptr<AlertPresenter>(std::make_shared<ConsolePresenter>());
     return presenter;
 }
 

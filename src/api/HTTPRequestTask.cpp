@@ -45,7 +45,7 @@ HTTPRequestTask::~HTTPRequestTask() = default;
 
 std::string HTTPRequestTask::clientIdentification() {
     static std::once_flag once;
-    static std::string identification;
+    static std::string& identification = *new std::string();   // read on the task thread to the end
     std::call_once(once, [] {
         pf::Device& device = pf::Device::current();
         pf::Bundle& bundle = pf::Bundle::main();

@@ -46,7 +46,7 @@ int32_t weekOfYear(pf::Date date) {
 }  // namespace
 
 RunInfo& RunInfo::sharedInstance() {
-    static pf::Ref<RunInfo> instance = [] {
+    static pf::Ref<RunInfo>& instance = *new pf::Ref<RunInfo>([] {
         auto info = pf::make<RunInfo>();
         RunInfo* raw = info.get();
         pf::NotificationCenter::defaultCenter().addObserverForName(
@@ -57,7 +57,7 @@ RunInfo& RunInfo::sharedInstance() {
         if (pf::Thread::isMainThread()) pf::Reachability::shared().startMonitoring();
         else pf::DispatchQueue::main().async([] { pf::Reachability::shared().startMonitoring(); });
         return info;
-    }();
+    }());
     return *instance;
 }
 

@@ -14,7 +14,7 @@ public:
 
 std::mutex bridgeLock;
 std::shared_ptr<ShareLibraryBridge>& current() {
-    static std::shared_ptr<ShareLibraryBridge> bridge = std::make_shared<QuietBridge>();
+    static auto& bridge = *new std::shared_ptr<ShareLibraryBridge>(std::make_shared<QuietBridge>());
     return bridge;
 }
 

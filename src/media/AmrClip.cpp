@@ -24,7 +24,9 @@ bool walk(const pf::Data& clip, pf::Error* error, Fn frame) {
     if (clip.length() < AmrClip::kMagicLength || std::memcmp(clip.bytes(), AmrClip::kMagic, AmrClip::kMagicLength) != 0)
         return fail(error, AmrClip::BadMagic, "not an AMR clip");
     size_t pos = AmrClip::kMagicLength;
+    size_t frames = 0;
     while (pos < clip.length()) {
+        if (++frames > AmrClip::kMaxFrames) return fail(error, AmrClip::TooLong, "AMR clip is too long");
         size_t length = 1 + size_t(AmrClip::payloadLength(AmrClip::frameType(clip.bytes()[pos])));
         if (clip.length() - pos < length) return fail(error, AmrClip::TruncatedFrame, "AMR clip ends inside a frame");
         frame(clip.bytes() + pos);
@@ -78,11 +80,16 @@ std::optional<std::vector<int16_t>> AmrClip::decode(const pf::Data& clip, pf::Er
 }
 
 std::optional<std::vector<int16_t>> AmrClip::decodeFile(const std::string& path, pf::Error* error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         fail(error, Unreadable, "cannot open AMR clip");
         return std::nullopt;
     }
+    if (size_t(in.tellg()) > kMaxClipBytes) {
+        fail(error, TooLong, "AMR clip is too long");
+        return std::nullopt;
+    }
+    in.seekg(0);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return decode(pf::Data::fromString(bytes), error);
 }

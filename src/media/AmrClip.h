@@ -22,7 +22,13 @@ public:
     static constexpr int kSampleRate = 8000;
     static constexpr int kSamplesPerFrame = 160;
     static constexpr const char* kErrorDomain = "AmrClip";
-    enum ErrorCode : int { BadMagic = 1, TruncatedFrame = 2, Unreadable = 3 };
+    enum ErrorCode : int { BadMagic = 1, TruncatedFrame = 2, Unreadable = 3, TooLong = 4 };
+
+    // The longest clip decoded: fifteen minutes. Counted in frames before anything is decoded or
+    // allocated, since a frame can be one byte (no data) and still stands for 160 samples; a
+    // file longer than the largest such clip is refused before it is read.
+    static constexpr size_t kMaxFrames = 45000;
+    static constexpr size_t kMaxClipBytes = kMagicLength + kMaxFrames * 32;
 
     // Payload bytes of a frame type (0...15), without the header byte.
     static int payloadLength(int frameType);
@@ -30,7 +36,8 @@ public:
 
     // The whole clip; a trailing part shorter than 160 samples is padded with silence.
     static pf::Data encode(const std::vector<int16_t>& pcm);
-    // The clip's frames as PCM (160 samples a frame). Fails on a missing magic or a cut frame.
+    // The clip's frames as PCM (160 samples a frame). Fails on a missing magic, a cut frame or
+    // more than kMaxFrames frames.
     static std::optional<std::vector<int16_t>> decode(const pf::Data& clip, pf::Error* error = nullptr);
     static std::optional<std::vector<int16_t>> decodeFile(const std::string& path, pf::Error* error = nullptr);
     // Frames in a clip, after checking it as decode() does; nullopt for a damaged clip.

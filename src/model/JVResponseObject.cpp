@@ -13,7 +13,8 @@ std::mutex& factoryLock() {
 }
 
 std::map<std::string, JVResponseObject::TypeFactory>& factories() {
-    static std::map<std::string, JVResponseObject::TypeFactory> table;
+    // Read by parsers on the global queues, which may still run while the process ends.
+    static auto& table = *new std::map<std::string, JVResponseObject::TypeFactory>();
     return table;
 }
 

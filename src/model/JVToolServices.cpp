@@ -10,7 +10,7 @@ std::mutex& servicesLock() {
 }
 
 std::shared_ptr<JVToolServices>& installed() {
-    static std::shared_ptr<JVToolServices> services;
+    static std::shared_ptr<JVToolServices>& services = *new std::shared_ptr<JVToolServices>();
     return services;
 }
 

@@ -28,7 +28,7 @@ std::mutex& sharedLock() {
 }
 
 pf::Ref<JVDB_Tool>& sharedStore() {
-    static pf::Ref<JVDB_Tool> store;
+    static pf::Ref<JVDB_Tool>& store = *new pf::Ref<JVDB_Tool>();   // used from the download thread
     return store;
 }
 

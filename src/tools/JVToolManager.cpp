@@ -33,7 +33,7 @@ std::mutex& sharedLock() {
 }
 
 pf::Ref<JVToolManager>& sharedManager() {
-    static pf::Ref<JVToolManager> manager;
+    static pf::Ref<JVToolManager>& manager = *new pf::Ref<JVToolManager>();   // its thread may outlive main
     return manager;
 }
 

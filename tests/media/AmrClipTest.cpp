@@ -90,6 +90,28 @@ TEST(AmrClip, DamagedClipsFailCleanly) {
     EXPECT_EQ(nodata->size(), 320u);
 }
 
+TEST(AmrClip, AHugeClipFailsBeforeAnythingIsDecoded) {
+    // Ten million one-byte no-data frames would stand for 3.2 GB of samples.
+    pf::Data huge = pf::Data::fromString(AmrClip::kMagic);
+    huge.append(std::string(10'000'000, char(0x7C)).data(), 10'000'000);
+    pf::Error error;
+    EXPECT_FALSE(AmrClip::decode(huge, &error).has_value());
+    EXPECT_TRUE(error.is(AmrClip::kErrorDomain, AmrClip::TooLong)) << error.code();
+    EXPECT_FALSE(AmrClip::frameCount(huge).has_value());
+
+    pftest::TempDir dir;
+    std::ofstream(dir.file("huge.amr"), std::ios::binary).write(reinterpret_cast<const char*>(huge.bytes()), long(huge.length()));
+    EXPECT_FALSE(AmrClip::decodeFile(dir.file("huge.amr"), &error).has_value());
+    EXPECT_TRUE(error.is(AmrClip::kErrorDomain, AmrClip::TooLong));
+
+    // The longest clip allowed still decodes.
+    pf::Data longest = pf::Data::fromString(AmrClip::kMagic);
+    longest.append(std::string(AmrClip::kMaxFrames, char(0x7C)).data(), AmrClip::kMaxFrames);
+    auto pcm = AmrClip::decode(longest);
+    ASSERT_TRUE(pcm.has_value());
+    EXPECT_EQ(pcm->size(), AmrClip::kMaxFrames * 160);
+}
+
 TEST(AmrClip, DecodesFilesAndReportsMissingOnes) {
     pftest::TempDir dir;
     pf::Error error;

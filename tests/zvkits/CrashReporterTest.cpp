@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/Thread.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +133,36 @@ TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
     EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), r.text);
 }
 
+TEST(ZVCrashReporter, TwoThreadsCrashingAtOnceLeaveOneCompleteRecord) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::error_code ec;
+        fs::remove(logFile(), ec);
+        int status = runCrashingChild([] {
+            std::atomic<int> ready{0};
+            auto crash = [&] {
+                ++ready;
+                while (ready < 2) {
+                }
+                zvCrashTestSegv(2);
+            };
+            std::thread a(crash), b(crash);
+            a.join();
+            b.join();
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        const std::string log = readFile(logFile());
+        auto recs = records(log);
+        ASSERT_EQ(recs.size(), 1u) << log;
+        EXPECT_EQ(recs[0].json["code"], pf::Value(11));
+        EXPECT_GT(recs[0].json["info"]["callStack"].count(), 0u);
+        // Nothing after the record: the second thread wrote nothing of its own.
+        EXPECT_EQ(recs[0].text, log);
+        ZVCrashReporter::sharedInstance().syncPendingRecords();
+    }
+}
+
 TEST(ZVCrashReporter, StackOverflowIsRecordedOnTheSignalStack) {
     int status = runCrashingChild([] { zvCrashTestOverflow(0); });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -140,6 +172,19 @@ TEST(ZVCrashReporter, StackOverflowIsRecordedOnTheSignalStack) {
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].json["code"], pf::Value(11));
     EXPECT_LE(recs[0].json["info"]["callStack"].count(), 32u);
+}
+
+TEST(ZVCrashReporter, AStackOverflowOnAnApplicationThreadIsRecordedToo) {
+    int status = runCrashingChild([] {
+        auto worker = pf::Thread::start("worker");
+        worker->perform([] { zvCrashTestOverflow(0); });
+        for (;;) pause();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    auto recs = records(readFile(logFile()));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].json["code"], pf::Value(11));
 }
 
 TEST(ZVCrashReporter, UncaughtExceptionLeavesExceptionThenAbortRecords) {

@@ -387,6 +387,19 @@ TEST_F(ZVHTTPDownloadTest, UnknownLengthComesWholeInOneSection) {
     EXPECT_EQ(r[1], "");   // no range to ask for
 }
 
+TEST_F(ZVHTTPDownloadTest, AnEndlessReplyOfUnknownLengthStopsAtTheCap) {
+    int64_t saved = ZVHTTPDownload::maximumFileLength();
+    ZVHTTPDownload::setMaximumFileLength(100000);
+    server.respond("/endless", {.status = 200, .body = pattern(400000), .chunked = true, .honourRange = false});
+    download("/endless", dir.file("endless"))->start();
+    ASSERT_TRUE(runUntilEnded());
+    ZVHTTPDownload::setMaximumFileLength(saved);
+    EXPECT_EQ(code(listener->error), ZVHTTPDownload::kBadResponse);
+    EXPECT_FALSE(listener->finishedPath);
+    EXPECT_FALSE(fs::exists(dir.file("endless")));
+    EXPECT_LE(listener->lastReceived, 100000);
+}
+
 #include "pf/net/HttpError.h"
 #include "support/runtime/ManualClockFixture.h"
 

@@ -1,8 +1,12 @@
 #include "ZVKits/ZVFoundation/ZVCrashReporter.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
+#include <sys/syscall.h>
+#include <unwind.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/Thread.h"
 
 namespace fs = std::filesystem;
 
@@ -40,19 +45,20 @@ constexpr const char* kPendingMagic = "ZVCR1 ";
 struct Prepared {
     char filePath[4096];
     char pendingPath[4096];
+    char programPath[4096];    // the executable, which the loader names ""
     char headerPrefix[2048];   // the header up to and including "# Time: "
     size_t headerPrefixLen = 0;
     long gmtoff = 0;
-    int pipeRead = -1;
-    int pipeWrite = -1;
-    void* frames[kMaxFrames];
-    char symbols[64 * 1024];
+    uintptr_t frames[kMaxFrames];
+    int frameCount = 0;
     char record[96 * 1024];
     size_t recordLen = 0;
 };
 Prepared* gPrepared = nullptr;
-std::atomic<int> gHandling{0};
-thread_local char* gAltStack = nullptr;
+// The thread writing the record (0: none) and whether it is written. A second thread that
+// crashes meanwhile waits for the record instead of ending the process half-way through it.
+std::atomic<long> gRecordingThread{0};
+std::atomic<bool> gRecordWritten{false};
 
 // Appends to the prepared record buffer; silently stops at its end.
 void put(const char* s, size_t n) {
@@ -86,24 +92,6 @@ void putUnsigned(unsigned long long v, int width = 0) {
     } while (v && i > 0);
     while (int(sizeof buf) - i < width && i > 0) buf[--i] = '0';
     put(buf + i, sizeof buf - size_t(i));
-}
-
-void putJsonString(const char* s, size_t n) {
-    static const char hex[] = "0123456789abcdef";
-    put("\"", 1);
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '"' || c == '\\') {
-            char esc[2] = {'\\', char(c)};
-            put(esc, 2);
-        } else if (c < 0x20) {
-            char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            put(esc, 6);
-        } else {
-            put(reinterpret_cast<const char*>(&c), 1);
-        }
-    }
-    put("\"", 1);
 }
 
 // "yyyy-MM-dd HH:mm:ss" of a local time, from the offset taken at install().
@@ -146,25 +134,69 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-// The signal record, built and written with async-signal-safe calls only. The stack lines keep
-// their mangled names here; the next start demangles them.
+// Collects the return addresses of the stack. libgcc's unwinder finds each object's unwind
+// tables through _dl_find_object, which takes no lock and allocates nothing; its one-time set-up
+// is done at install().
+_Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* arg) {
+    Prepared& p = *static_cast<Prepared*>(arg);
+    if (p.frameCount >= kMaxFrames) return _URC_END_OF_STACK;
+    uintptr_t ip = _Unwind_GetIP(context);
+    if (ip == 0) return _URC_END_OF_STACK;
+    p.frames[p.frameCount++] = ip;
+    return _URC_NO_REASON;
+}
+
+__attribute__((noinline)) void walkStack() {
+    gPrepared->frameCount = 0;
+    _Unwind_Backtrace(collectFrame, gPrepared);
+}
+
+void putHex(uintptr_t v) {
+    static const char hex[] = "0123456789abcdef";
+    char buf[2 + 2 * sizeof v];
+    int i = sizeof buf;
+    do {
+        buf[--i] = hex[v & 15];
+        v >>= 4;
+    } while (v && i > 2);
+    buf[--i] = 'x';
+    buf[--i] = '0';
+    put(buf + i, sizeof buf - size_t(i));
+}
+
+// One stack line, as the JSON string "module(+0xoffset) [0xaddress]" of the return address:
+// the names are looked up at the next start, since nothing that reads symbol tables is safe
+// inside a signal handler (_dl_find_object is).
+void putFrame(uintptr_t ip) {
+    // A return address points after the call: the object is found by the call itself.
+    dl_find_object found{};
+    const char* module = "";
+    uintptr_t base = 0;
+    if (_dl_find_object(reinterpret_cast<void*>(ip - 1), &found) == 0 && found.dlfo_link_map) {
+        module = found.dlfo_link_map->l_name ? found.dlfo_link_map->l_name : "";
+        base = found.dlfo_link_map->l_addr;
+        if (!*module) module = gPrepared->programPath;
+    }
+    put("\"", 1);
+    for (const char* m = module; *m; ++m) {
+        if (*m == '"' || *m == '\\') put("\\", 1);
+        if (static_cast<unsigned char>(*m) >= 0x20) put(m, 1);
+    }
+    put("(+");
+    putHex(ip - base);
+    put(") [");
+    putHex(ip);
+    put("]\"", 2);
+}
+
+// The signal record, built and written with async-signal-safe calls only.
 __attribute__((noinline)) void recordSignal(int sig) {
     Prepared& p = *gPrepared;
-    int n = backtrace(p.frames, kMaxFrames);
-    // Leave out this function and the handler.
-    int skip = n > 2 ? 2 : 0;
-    int count = n - skip;
+    walkStack();
+    // Leave out the walk, this function and the handler.
+    int skip = p.frameCount > 3 ? 3 : 0;
+    int count = p.frameCount - skip;
     if (count > kSignalFrames) count = kSignalFrames;
-
-    size_t symLen = 0;
-    if (p.pipeRead >= 0 && count > 0) {
-        while (::read(p.pipeRead, p.symbols, sizeof p.symbols) > 0) {
-        }
-        backtrace_symbols_fd(p.frames + skip, count, p.pipeWrite);
-        ssize_t r;
-        while (symLen < sizeof p.symbols && (r = ::read(p.pipeRead, p.symbols + symLen, sizeof p.symbols - symLen)) > 0)
-            symLen += size_t(r);
-    }
 
     p.recordLen = 0;
     put(p.headerPrefix, p.headerPrefixLen);
@@ -175,29 +207,11 @@ __attribute__((noinline)) void recordSignal(int sig) {
     put("{\n  \"type\" : \"signal\",\n  \"code\" : ");
     putUnsigned((unsigned long long)sig);
     put(",\n  \"info\" : {\n    \"callStack\" : [");
-    bool first = true;
-    size_t start = 0;
-    for (size_t i = 0; i <= symLen; ++i) {
-        if (i < symLen && p.symbols[i] != '\n') continue;
-        const char* line = p.symbols + start;
-        size_t len = i - start;
-        start = i + 1;
-        if (len == 0) continue;
-        // "module(symbol+0x1a) [0xaddr]": keep the symbol when there is one.
-        const char* open = static_cast<const char*>(std::memchr(line, '(', len));
-        if (open) {
-            const char* end = open + 1;
-            while (end < line + len && *end != '+' && *end != ')') ++end;
-            if (end > open + 1) {
-                line = open + 1;
-                len = size_t(end - line);
-            }
-        }
-        put(first ? "\n      " : ",\n      ");
-        first = false;
-        putJsonString(line, len);
+    for (int i = 0; i < count; ++i) {
+        put(i == 0 ? "\n      " : ",\n      ");
+        putFrame(p.frames[skip + i]);
     }
-    put(first ? "]\n  }\n}" : "\n    ]\n  }\n}");
+    put(count == 0 ? "]\n  }\n}" : "\n    ]\n  }\n}");
     put("\r\n\r\n\r\n");
 
     struct stat st;
@@ -224,7 +238,18 @@ __attribute__((noinline)) void recordSignal(int sig) {
 }
 
 __attribute__((noinline)) void signalHandler(int sig, siginfo_t*, void*) {
-    if (gHandling.fetch_add(1) == 0 && gPrepared) recordSignal(sig);
+    const long self = ::syscall(SYS_gettid);
+    long none = 0;
+    if (gRecordingThread.compare_exchange_strong(none, self)) {
+        if (gPrepared) recordSignal(sig);
+        gRecordWritten = true;
+    } else if (none != self) {
+        // Another thread is writing the record: let it finish (it then ends the process), for
+        // at most a few seconds in case it cannot.
+        struct timespec pause = {0, 1000000};
+        for (int i = 0; i < 5000 && !gRecordWritten; ++i) ::nanosleep(&pause, nullptr);
+        for (int i = 0; i < 1000; ++i) ::nanosleep(&pause, nullptr);
+    }
     struct sigaction dfl;
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
@@ -243,6 +268,36 @@ std::string demangle(const std::string& name) {
     std::string result(out);
     std::free(out);
     return result;
+}
+
+// A stack line the handler wrote, "module(+0xoffset) [0xaddress]", named by the function at that
+// place when the module is loaded in this process too; other lines are only demangled.
+std::string symbolize(const std::string& line) {
+    size_t open = line.rfind("(+0x");
+    size_t close = open == std::string::npos ? open : line.find(')', open);
+    if (open == std::string::npos || close == std::string::npos) return demangle(line);
+    const std::string module = line.substr(0, open);
+    uintptr_t offset = std::strtoull(line.c_str() + open + 2, nullptr, 16);
+    std::error_code ec;
+    struct Search {
+        std::string module;
+        std::string program;
+        std::optional<uintptr_t> base;
+    } search{module, fs::read_symlink("/proc/self/exe", ec).string(), std::nullopt};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            std::string name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : s->program;
+            if (name != s->module) return 0;
+            s->base = info->dlpi_addr;
+            return 1;
+        },
+        &search);
+    Dl_info found{};
+    if (!search.base || offset == 0 || !dladdr(reinterpret_cast<void*>(*search.base + offset - 1), &found) ||
+        !found.dli_sname)
+        return line;
+    return demangle(found.dli_sname);
 }
 
 std::atomic<bool> gTerminating{false};
@@ -348,14 +403,12 @@ void ZVCrashReporter::install() {
     struct tm tm {};
     localtime_r(&now, &tm);
     p->gmtoff = tm.tm_gmtoff;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        p->pipeRead = fds[0];
-        p->pipeWrite = fds[1];
-    }
-    // The first backtrace() loads the unwinder, which allocates; do it here, not in a handler.
-    backtrace(p->frames, kMaxFrames);
+    ssize_t exe = ::readlink("/proc/self/exe", p->programPath, sizeof p->programPath - 1);
+    p->programPath[exe > 0 ? exe : 0] = '\0';
     gPrepared = p;
+    // The unwinder sets itself up on its first walk, which may allocate: done here, not in a
+    // handler.
+    walkStack();
 
     installAlternateStackForCurrentThread();
 
@@ -371,16 +424,7 @@ void ZVCrashReporter::install() {
     std::set_terminate(terminateHandler);
 }
 
-void ZVCrashReporter::installAlternateStackForCurrentThread() {
-    if (gAltStack) return;
-    size_t size = 64 * 1024;
-    gAltStack = static_cast<char*>(std::malloc(size));   // kept for the thread's life
-    if (!gAltStack) return;
-    stack_t ss{};
-    ss.ss_sp = gAltStack;
-    ss.ss_size = size;
-    sigaltstack(&ss, nullptr);
-}
+void ZVCrashReporter::installAlternateStackForCurrentThread() { pf::Thread::installSignalStack(); }
 
 std::string ZVCrashReporter::cutSymbolLine(const std::string& line) {
     size_t open = line.find('(');
@@ -493,7 +537,7 @@ void ZVCrashReporter::syncPendingRecords() {
                 pf::Dictionary info = record["info"].asDictionary() ? *record["info"].asDictionary() : pf::Dictionary();
                 pf::Array stack;
                 for (const auto& line : info["callStack"].asArray() ? *info["callStack"].asArray() : pf::Array())
-                    stack.push_back(demangle(line.stringValue()));
+                    stack.push_back(symbolize(line.stringValue()));
                 info.set("callStack", stack);
                 record.set("info", info);
                 text = raw.substr(0, bodyStart + 4) + pf::Json::write(record, true) + "\r\n\r\n\r\n";

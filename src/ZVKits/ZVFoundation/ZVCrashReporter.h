@@ -4,9 +4,14 @@
 // keeps the last record of each kind, and the time of the last one, as enciphered settings
 // entries. SIGPIPE is ignored, not recorded.
 //
-// A signal handler may only use async-signal-safe calls, so it writes the file record with
-// write() from buffers prepared at install() and leaves a pending note; the settings entries
-// (and the demangled stack lines) are brought up to date from that note at the next start.
+// A signal handler may only use async-signal-safe calls, so it walks the stack with the unwinder
+// set up at install() (no backtrace(), no allocation), writes each frame as its module and
+// offset, writes the file record with write() from buffers prepared at install() and leaves a
+// pending note; the settings entries and the function names of the stack lines are brought up
+// to date from that note at the next start. A second thread that crashes while the record is
+// being written waits for it, so the record is always whole. Every thread the application
+// starts has a signal stack of its own (pf::Thread::installSignalStack), so a stack overflow is
+// recorded too.
 #pragma once
 
 #include <optional>
@@ -47,7 +52,8 @@ public:
 
     void install();
     // Gives the calling thread a signal stack of its own, so a stack overflow on it can still be
-    // recorded (install() does this for its own thread; long-lived threads call it at start).
+    // recorded (install() does this for its own thread; pf::Thread and the dispatch workers
+    // have theirs already).
     static void installAlternateStackForCurrentThread();
     bool installed() const { return installed_; }
 

@@ -367,6 +367,9 @@ void ZVHTTPDownload::connectionDidReceiveData(pf::HttpConnection& connection, co
                           (long long)s.expected, (long long)(s.received + length));
         return failWithCode(kBadResponse);
     }
+    // A reply of unknown length may not run on for ever: past the cap it is a length the
+    // download cannot use.
+    if (s.expected < 0 && bytesReceived_ + length > maximumFileLength()) return failWithCode(kBadResponse);
     ssize_t written = ::pwrite(fileHandle_, data.bytes(), data.length(), off_t(offsetOfSesionWithIndex(index)));
     if (written != ssize_t(data.length())) return fail(posixError(errno ? errno : EIO, "write " + partialFilePath_));
     s.received += length;

@@ -86,7 +86,8 @@ public:
     };
     static std::optional<ContentRange> parseContentRange(const std::string& value);
 
-    // The largest length a server may announce before a partial file of that size is made.
+    // The largest length a server may announce before a partial file of that size is made, and
+    // the most a reply of unknown length may send before the download fails (3004).
     static int64_t maximumFileLength();
     static void setMaximumFileLength(int64_t bytes);
 

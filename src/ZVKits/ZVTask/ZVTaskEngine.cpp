@@ -57,7 +57,8 @@ void ZVTaskEngine::threadMethod() {
     auto keepAlive = pf::Timer::scheduledAt(pf::Date::distantFuture(), 0, false, [](pf::Timer&) {});
     pf::RunLoop& loop = pf::RunLoop::current();
     try {
-        while (!quit_) loop.runOnce(pf::Date::distantFuture());
+        // Ends with the engine, or with the thread when the process ends.
+        while (!quit_ && !thread_->isCancelled()) loop.runOnce(pf::Date::distantFuture());
     } catch (const std::exception& e) {
         ZVConsole::writef("taskThread exception: %s %s CallStack:%s", currentExceptionName().c_str(), e.what(),
                           pf::Json::write(pf::Value(ZVCrashReporter::callstack(128))).c_str());

@@ -107,7 +107,7 @@ pf::Ref<PlatformAccountInfo> accountFromRow(Statement& s) {
 
 std::mutex gRegistryLock;
 std::map<std::string, pf::Ref<OpenDataManager>>& registry() {
-    static std::map<std::string, pf::Ref<OpenDataManager>> managers;
+    static auto& managers = *new std::map<std::string, pf::Ref<OpenDataManager>>();   // used from the task thread
     return managers;
 }
 

@@ -15,7 +15,7 @@ std::optional<std::string> gUid;
 
 std::mutex gMakersLock;
 std::map<int32_t, OpenPlatformFactory::Maker>& makers() {
-    static std::map<int32_t, OpenPlatformFactory::Maker> m;
+    static auto& m = *new std::map<int32_t, OpenPlatformFactory::Maker>();
     return m;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pf/runtime/ProcessExit.h"
 #include "support/base/TempDir.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     pftest::TempDir home("pfhome");
     setenv("PF_APP_HOME", home.path().c_str(), 1);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Background work of the tests ends before their static objects do.
+    pf::ProcessExit::stopBackgroundWork(status);
+    return status;
 }

@@ -1,0 +1,76 @@
+// A program that ends while work is under way must end cleanly: the task engine's requests in
+// flight, jobs on the dispatch pool and the statistics tracker's queue may not touch objects that
+// static destruction has already taken down.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Quantaflow/DATracker.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiConfiguration.h"
+#include "api/DataEngine.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/runtime/Action.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/RunLoop.h"
+
+namespace {
+
+// A port that takes connections and never answers them: requests to it stay in flight.
+int silentPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::listen(fd, 64);
+    return ntohs(addr.sin_port);
+}
+
+// The child's life: start work everywhere, then end while it runs.
+[[noreturn]] void workThenExit(int round) {
+    setenv("K5_API_BASE_URL", ("https://127.0.0.1:" + std::to_string(silentPort())).c_str(), 1);
+    ZVSetLogLevel(7);
+    auto tracker = DATracker::sharedTracker();
+    tracker->startTrackerWithAppKey(std::string("exit-test"), std::string("1.0"), std::string("test"));
+    for (int i = 0; i < 4; ++i)
+        DataEngine::sharedInstance().startRequestTaskWithUrl(APIBaseURL() + "/info/getInfoDetail.json", DataEngine::GET,
+                                                             pf::Dictionary{{"id", i}}, 30, "JovaResponseParser",
+                                                             pf::Action(), {});
+    for (int i = 0; i < 16; ++i) {
+        pf::DispatchQueue::global().async([i] {
+            ZVLogDebug("pool job %d", i);
+            (void)pf::Crypto::sha1Hex(std::string(1000, char('a' + i % 26)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(i % 4));
+        });
+        tracker->trackEvent(std::string("event-") + std::to_string(i));
+    }
+    // A little of the main loop, more or less each round, so the end meets the work at
+    // different points.
+    pf::RunLoop::main().runUntil([] { return false; }, 0.002 * (round % 8));
+    std::exit(0);
+}
+
+TEST(ProcessExit, EndingWhileTasksRunNeverCrashes) {
+    for (int round = 0; round < 24; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) workThenExit(round);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "round " << round << " ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    }
+}
+
+}  // namespace
