@@ -1,5 +1,6 @@
 // The timeline's hot paths. Scrolling: a table of 200 mixed rows (all eleven info types, quoted
-// boxes, praise rows, pictures already in memory) scrolled 17 points a frame and drawn at scale 2;
+// boxes, praise rows, avatars and pictures from the image loader's memory cache, filled by one
+// pass over the rows before timing) scrolled 17 points a frame and drawn at scale 2;
 // the counter is the time per frame (target: under 4 ms). A row's height before its cell exists,
 // quoted box included (target: under 0.1 ms), and measuring a 100-character post through the
 // application's measurer (target: under 0.1 ms).
@@ -10,7 +11,10 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/TableView.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Window.h"
+#include "support/net/TestHttpServer.h"
+#include "ui/RemoteImage.h"
 #include "timeline/InfoSummaryBaseCell.h"
 #include "ui/RichInfoTextMeasurer.h"
 
@@ -27,24 +31,32 @@ const char* const kDigests[] = {
     "长文预警：复盘一下昨天的比赛，前期节奏很好，中期一波团战失误被对面翻盘，后期虽然追回了经济，但是关键的大龙团没有打好，最后遗憾输掉了比赛。",
 };
 
+// Where the rows' pictures come from: "IMG" in a reply becomes the picture server's address.
+std::string pictureBase;
+
+std::string withPictures(std::string reply) {
+    for (size_t at; (at = reply.find("IMG")) != std::string::npos;) reply.replace(at, 3, pictureBase);
+    return reply;
+}
+
 std::string info(int i) {
     const std::string id = std::to_string(i);
-    const std::string user = R"("user":{"userId":"u)" + std::to_string(i % 7) + R"(","nickname":"玩家)" + id +
+    const std::string user = R"("user":{"userId":"u)" + std::to_string(i % 7) + R"(","avatar":"IMG/a/)" + std::to_string(i % 9) + R"(.png","nickname":"玩家)" + id +
                              R"(","userAttr":)" + std::to_string(i % 3 == 0 ? 6 : 1) + "}";
     const std::string common = R"("infoId":")" + id + R"(","time":1699990000000,"commentCount":)" + id +
                                R"(,"forwardCount":3,"praiseCount":12,"isRich":true,"title":"标题)" + id +
                                R"(","digest":")" + kDigests[i % 4] + R"(",)" + user;
     const std::string quoted = R"({"infoType":21,"infoId":"q)" + id +
-                               R"(","title":"被转发的资讯","user":{"nickname":"原作者"},"digest":"原文摘要，一两句话。","images":[{"url":"/static/p.jpg"}]})";
+                               R"(","title":"被转发的资讯","user":{"nickname":"原作者"},"digest":"原文摘要，一两句话。","images":[{"url":"IMG/p/)" + id + R"(.png"}]})";
     switch (i % 11) {
         case 0: return R"({"infoType":10,)" + common + R"(,"audios":[{"url":"a","duration":5000}],"info":)" + quoted + "}";
         case 1: return R"({"infoType":20,)" + common + "}";
-        case 2: return R"({"infoType":21,)" + common + R"(,"images":[{"url":"/static/p.jpg"}]})";
+        case 2: return R"({"infoType":21,)" + common + R"(,"images":[{"url":"IMG/p/)" + id + R"(.png"}]})";
         case 3: return R"({"infoType":22,)" + common + R"(,"audios":[{"url":"a","duration":30000}]})";
         case 4: return R"({"infoType":23,)" + common + R"(,"radios":[{"title":"电台","url":"r"}]})";
-        case 5: return R"({"infoType":24,)" + common + R"(,"videos":[{"imageUrl":"/static/v.jpg"}]})";
-        case 6: return R"({"infoType":25,)" + common + R"(,"lives":[{"imageUrl":"/static/l.jpg","timeLabel":"今晚","startTime":1800000000000}]})";
-        case 7: return R"({"infoType":26,)" + common + R"(,"gallery":[{"url":"a"},{"url":"b"},{"url":"c"}]})";
+        case 5: return R"({"infoType":24,)" + common + R"(,"videos":[{"imageUrl":"IMG/v/)" + id + R"(.png"}]})";
+        case 6: return R"({"infoType":25,)" + common + R"(,"lives":[{"imageUrl":"IMG/l/)" + id + R"(.png","timeLabel":"今晚","startTime":1800000000000}]})";
+        case 7: return R"({"infoType":26,)" + common + R"(,"gallery":[{"url":"IMG/g/1.png"},{"url":"IMG/g/2.png"},{"url":"IMG/g/3.png"}]})";
         case 8: return R"({"infoType":27,)" + common + R"(,"special":{"imageUrl":"h","itemList":[{"title":"一"},{"title":"二"},{"title":"三"},{"title":"四"}]}})";
         case 9: return R"({"infoType":28,)" + common + R"(,"vote":{"count":9,"itemList":[{"title":"是","count":5},{"title":"否","count":4,"selected":true}]}})";
         default: return R"({"infoType":29,)" + common + R"(,"pk":{"itemList":[{"title":"甲","desc":"稳健"},{"title":"乙","desc":"激进"}]}})";
@@ -52,7 +64,7 @@ std::string info(int i) {
 }
 
 pf::Ref<InfoSummary> build(const std::string& json) {
-    return InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(std::string_view(json)));
+    return InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(std::string_view(withPictures(json))));
 }
 
 struct Rows : pf::Object, pf::TableViewDataSource, pf::TableViewDelegate {
@@ -73,6 +85,18 @@ struct Rows : pf::Object, pf::TableViewDataSource, pf::TableViewDelegate {
 
 void BM_TimelineScroll120Frames(benchmark::State& state) {
     RichInfoTextMeasurer::install();
+    pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Http);
+    server.setRecording(false);
+    pictureBase = server.baseUrl();
+    const auto picture = pf::Image::filled({60, 60}, 2, 200, 120, 60)->pngData();
+    const std::string body(reinterpret_cast<const char*>(picture->bytes()), picture->size());
+    server.respond("/", [body](const pftest::RecordedRequest&) {
+        return pftest::ScriptedResponse{.status = 200, .body = body, .contentType = "image/png"};
+    });
+    for (const char* folder : {"a", "p", "v", "l", "g"})
+        for (int i = 0; i < 200; ++i)
+            server.respond("/" + std::string(folder) + "/" + std::to_string(i) + ".png",
+                           {.status = 200, .body = body, .contentType = "image/png"});
     auto window = pf::make<pf::Window>();
     window->makeKeyAndVisible();
     auto rows = pf::make<Rows>();
@@ -90,6 +114,15 @@ void BM_TimelineScroll120Frames(benchmark::State& state) {
     window->addSubview(table);
     auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
     window->layoutIfNeeded();
+    window->render(*ctx);
+    // One pass over every row, waiting for its pictures: afterwards they come from memory.
+    const float end0 = table->contentSize().height - table->bounds().size.height;
+    for (float at = 0; at <= end0 + 200; at += 200) {
+        table->setContentOffset({0, std::min(at, end0)});
+        window->layoutIfNeeded();
+        window->layoutIfNeeded();
+        pf::RunLoop::main().runUntil([] { return RemoteImage::pendingLoads() == 0; }, 20.0);
+    }
     window->render(*ctx);
     float y = 0, step = 17;
     const float end = table->contentSize().height - table->bounds().size.height;

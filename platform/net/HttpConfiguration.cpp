@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "pf/foundation/Configuration.h"
 #include "pf/net/internal/ConfigSnapshot.h"
 
 namespace pf {
@@ -20,7 +21,7 @@ struct State {
 State& state() {
     static State* s = [] {
         auto* s = new State();
-        if (const char* env = std::getenv("PF_EXTRA_CA_FILE"); env && *env) s->extraCaFile = env;
+        s->extraCaFile = Configuration::value("PF_EXTRA_CA_FILE", "ExtraCaFile", "");
         return s;
     }();
     return *s;

@@ -10,6 +10,7 @@
 #include "pf/net/UrlCache.h"
 #include "pf/net/internal/CurlEngine.h"
 #include "pf/net/internal/UrlParts.h"
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/Timer.h"
 
@@ -217,6 +218,7 @@ struct HttpConnection::Impl {
     std::shared_ptr<Channel> channel;
     State state = State::Idle;
     Ref<HttpConnection> keepAlive;   // while running
+    Activity::Token inFlight;        // counted from start to end, for tests waiting for idleness
     Date deadline;   // the time-out, while watched
     net::CurlEngine::TransferId transfer = 0;
     net::CurlEngine* engine = nullptr;   // the loop thread's
@@ -392,6 +394,7 @@ struct HttpConnection::Impl {
         state = State::Finished;
         end();
         if (auto d = delegate.lock()) d->connectionDidFinishLoading(*owner);
+        inFlight.reset();
         keepAlive.reset();
     }
 
@@ -399,6 +402,7 @@ struct HttpConnection::Impl {
         state = State::Failed;
         end();
         if (auto d = delegate.lock()) d->connectionDidFailWithError(*owner, error);
+        inFlight.reset();
         keepAlive.reset();
     }
 
@@ -492,6 +496,7 @@ Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnecti
     channel->deliver = [](HttpConnection& conn, Event& e) { conn.impl_->deliver(e); };
     c->impl_->channel = channel;
     c->impl_->keepAlive = c;
+    c->impl_->inFlight = Activity::Token(Activity::named("http transfers"));
     if (loop.isCurrent()) {
         c->impl_->begin();
     } else {
@@ -512,6 +517,7 @@ void HttpConnection::cancel() {
     if (s != Impl::State::Running && s != Impl::State::Idle) return;
     s = Impl::State::Cancelled;
     impl_->end();
+    impl_->inFlight.reset();
     impl_->keepAlive.reset();   // may destroy this object: nothing after it
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/Thread.h"
 
@@ -16,6 +17,12 @@ namespace pf::dispatch_detail {
 namespace {
 
 thread_local bool tlsIsWorker = false;
+
+// Blocks waiting for or running on a worker (a serial queue's drain counts as one block).
+Activity& jobsActivity() {
+    static Activity& a = Activity::named("dispatch blocks");
+    return a;
+}
 
 class Pool {
 public:
@@ -27,6 +34,7 @@ public:
     void submit(int priority, std::function<void()> job) {
         std::unique_lock lock(m_);
         if (closed_) return;
+        jobsActivity().begin();
         jobs_[size_t(std::clamp(priority, 0, 3))].push_back(std::move(job));
         // An idle worker already woken for an earlier job cannot take this one too.
         if (idle_ > signalled_) {
@@ -50,7 +58,10 @@ public:
     bool close(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(m_);
         closed_ = true;
-        for (auto& q : jobs_) q.clear();
+        for (auto& q : jobs_) {
+            for (size_t i = 0; i < q.size(); ++i) jobsActivity().end();
+            q.clear();
+        }
         cv_.notify_all();
         // A job that ends the process from a worker does not wait for itself.
         const size_t own = tlsIsWorker ? 1 : 0;
@@ -100,6 +111,7 @@ private:
             lock.unlock();
             job();
             job = nullptr;
+            jobsActivity().end();
             lock.lock();
             if (--running_ == 0 && closed_) doneCv_.notify_all();
         }

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -56,6 +57,43 @@ thread_local LoopHolder tlsLoop;
 void wakeAllRunLoops() {
     std::lock_guard lock(registryMutex());
     for (auto* impl : registry()) impl->wake();
+}
+
+bool anyRunningLoopHasDueTimer() {
+    const double now = Clock::current().monotonic();
+    std::lock_guard lock(registryMutex());
+    for (auto* impl : registry()) {
+        if (!impl->hasRun.load()) continue;
+        std::lock_guard loopLock(impl->mutex);
+        if (!impl->timers.empty() && impl->timers.begin()->first.first <= now) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> describeLoopsWithWork() {
+    std::vector<std::string> out;
+    std::lock_guard lock(registryMutex());
+    for (auto* impl : registry()) {
+        std::lock_guard loopLock(impl->mutex);
+        if (impl->performs.empty()) continue;
+        std::string who = impl->isMainLoop ? "main" : "thread " + std::to_string(impl->tid.load());
+        out.push_back("the run loop of " + who + " holds " + std::to_string(impl->performs.size()) +
+                      " perform(s)" + (impl->hasRun.load() ? "" : " and has never run"));
+    }
+    return out;
+}
+
+std::optional<double> nextFireMonotonicOfRunningLoops() {
+    std::optional<double> next;
+    std::lock_guard lock(registryMutex());
+    for (auto* impl : registry()) {
+        if (!impl->hasRun.load()) continue;
+        std::lock_guard loopLock(impl->mutex);
+        if (impl->timers.empty()) continue;
+        const double t = impl->timers.begin()->first.first;
+        if (!next || t < *next) next = t;
+    }
+    return next;
 }
 
 RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
@@ -101,6 +139,9 @@ void RunLoop::finish() {
         }
     }
     // Destroyed here, without the lock: dropping a performAndWait releases its waiter.
+    const size_t dropped = performs.size();
+    performs.clear();
+    for (size_t i = 0; i < dropped; ++i) performActivity().end();
 }
 
 std::shared_ptr<RunLoop> RunLoop::mainShared() {
@@ -144,6 +185,7 @@ void RunLoop::perform(std::function<void()> fn) {
             fn = nullptr;   // dropped outside the lock
             return;
         }
+        performActivity().begin();
         impl_->performs.push_back({++impl_->performSeq, std::move(fn)});
     }
     impl_->wake();
@@ -287,6 +329,10 @@ std::vector<RunLoop::WaitDescriptor> RunLoop::waitDescriptors() const {
         if (events) out.push_back({s->fd, events});
     }
     return out;
+}
+
+std::optional<double> RunLoop::nextFireMonotonicOfAllLoops() {
+    return nextFireMonotonicOfRunningLoops();
 }
 
 size_t RunLoop::pendingPerformCount() const {

@@ -76,6 +76,9 @@ public:
     std::optional<Date> nextFireDate() const;
     std::optional<double> nextFireMonotonic() const;   // the same, on Clock::monotonic()
     std::vector<Ref<Timer>> timers() const;   // the valid timers scheduled on this loop
+    // The earliest fire date, on Clock::monotonic(), of the timers of every loop that has run
+    // (so tests can step time from one due timer to the next across threads).
+    static std::optional<double> nextFireMonotonicOfAllLoops();
 
     // For a host that drives this loop from another event loop (the GTK main loop): the
     // descriptors the loop waits on, its own wake-up descriptor first, with poll() event bits.

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Timer.h"
@@ -42,6 +43,33 @@ inline pid_t currentTid() {
 
 // Wakes every run loop of the process (the clock changed).
 void wakeAllRunLoops();
+
+// The work a loop has in hand, as tests count it: functions handed to a loop and not yet run,
+// and timers being fired.
+inline Activity& performActivity() {
+    static Activity& a = Activity::named("run loop performs");
+    return a;
+}
+inline Activity& timerActivity() {
+    static Activity& a = Activity::named("timers firing");
+    return a;
+}
+// The performs and timers this thread is inside now. A callback that turns its loop nested (the
+// task engine's loop runs inside a perform) is not at work while that loop waits, so their
+// counts are set aside for the wait.
+inline thread_local int tlsPerformDepth = 0;
+inline thread_local int tlsTimerDepth = 0;
+
+struct WaitingScope {
+    WaitingScope() {
+        for (int i = 0; i < tlsPerformDepth; ++i) performActivity().end();
+        for (int i = 0; i < tlsTimerDepth; ++i) timerActivity().end();
+    }
+    ~WaitingScope() {
+        for (int i = 0; i < tlsPerformDepth; ++i) performActivity().begin();
+        for (int i = 0; i < tlsTimerDepth; ++i) timerActivity().begin();
+    }
+};
 
 using runloop_detail::kInf;
 using runloop_detail::steadyNow;
@@ -76,6 +104,7 @@ struct RunLoop::Impl {
     std::map<SourceId, std::shared_ptr<FdSource>> fds;
     SourceId nextFdId = 1;
     std::atomic<bool> stopRequested{false};
+    std::atomic<bool> hasRun{false};   // a loop never turned (a pool worker's) has no due work
 
     // A burst of performs costs one write: while a wake-up is pending and unread, later ones
     // skip the system call. The flag is cleared only after the loop read the eventfd, and the
@@ -106,7 +135,11 @@ struct RunLoop::Impl {
                 performs.pop_front();
             }
             any = true;
+            ++tlsPerformDepth;
             if (fn) fn();
+            fn = nullptr;
+            --tlsPerformDepth;
+            performActivity().end();
         }
         return any;
     }
@@ -139,6 +172,7 @@ struct RunLoop::Impl {
                 if (!t->valid_ || !t->scheduled_ || t->fireMono_ > now) continue;
                 const double fired = t->fireMono_;
                 unscheduleLocked(*t);
+                timerActivity().begin();   // under the lock, so the timer is never seen as neither due nor firing
                 if (t->repeats_) {
                     // Keep the rhythm; fire dates missed while the loop was busy are skipped.
                     double next = fired + t->interval_;
@@ -147,12 +181,15 @@ struct RunLoop::Impl {
                 }
             }
             any = true;
+            ++tlsTimerDepth;
             t->call();
+            --tlsTimerDepth;
             if (!t->repeats_) {
                 std::lock_guard lock(mutex);
                 // A one-shot timer is done unless its callback set a new fire date.
                 if (!t->scheduled_) t->valid_ = false;
             }
+            timerActivity().end();
         }
         return any;
     }
@@ -170,7 +207,13 @@ struct RunLoop::Impl {
                 sources.push_back(s);
             }
         }
-        int n = ::poll(pfds.data(), nfds_t(pfds.size()), timeoutMs);
+        int n;
+        if (timeoutMs != 0 && (tlsPerformDepth || tlsTimerDepth)) {
+            WaitingScope waiting;
+            n = ::poll(pfds.data(), nfds_t(pfds.size()), timeoutMs);
+        } else {
+            n = ::poll(pfds.data(), nfds_t(pfds.size()), timeoutMs);
+        }
         if (n <= 0) return false;
         if (pfds[0].revents & POLLIN) {
             uint64_t v;
@@ -207,6 +250,7 @@ struct RunLoop::Impl {
     }
 
     Outcome pass(Date until, double realDeadline) {
+        hasRun.store(true);
         for (;;) {
             if (stopRequested.exchange(false)) return Outcome::Stopped;
             bool handled = runPerforms();

@@ -2,7 +2,7 @@
 
 #include "Quantaflow/DATracker.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/DispatchQueue.h"

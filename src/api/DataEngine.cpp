@@ -1,4 +1,5 @@
 #include "api/DataEngine.h"
+#include "api/ApiNotifications.h"
 
 #include <mutex>
 
@@ -20,7 +21,7 @@
 #include "api/SendInfoTask.h"
 #include "api/ShareLibraryBridge.h"
 #include "api/SyncSNSAccountTask.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Device.h"
@@ -84,7 +85,7 @@ void DataEngine::setUp() {
 
     pf::Weak<DataEngine> weak = self<DataEngine>();
     unbindObserver_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "Notification_Opt_UnbindOk", pf::Value(), [weak](const pf::Notification& n) {
+        kNotificationOptUnbindOk, pf::Value(), [weak](const pf::Notification& n) {
             if (auto me = weak.lock()) me->OpenplatformDidUnbindOk(n);
         });
     startRefreshUnreadCountTimer();
@@ -117,7 +118,7 @@ void DataEngine::onRequestUnreadInfoCountResult(pf::Ref<ZVTaskResult> result, pf
     if (result && result->isSuccess()) {
         const pf::Value& payload = result->data();
         if (JsonAddition::safeObjectForKey(payload, "count").intValue() >= 1 && payload.isDictionary())
-            pf::NotificationCenter::defaultCenter().post("NotificationOfUnreadInfoCount", pf::Value(),
+            pf::NotificationCenter::defaultCenter().post(kNotificationOfUnreadInfoCount, pf::Value(),
                                                          *payload.asDictionary());
     } else {
         ZVLogWarning("轮询资讯未读数失败, Error: %s", errorText(result).c_str());
@@ -151,7 +152,7 @@ void DataEngine::onRequestUnreadMessageCountResult(pf::Ref<ZVTaskResult> result,
         info.setTotalFansCount(count("totalFans"));
         info.setTotalFollowCount(count("followeeCount"));
         const pf::Dictionary* dict = counts.asDictionary();
-        pf::NotificationCenter::defaultCenter().post("NotificationOfUnreadMessageCount", pf::Value(),
+        pf::NotificationCenter::defaultCenter().post(kNotificationOfUnreadMessageCount, pf::Value(),
                                                      dict ? *dict : pf::Dictionary());
     } else {
         ZVLogWarning("轮询消息未读数失败, Error: %s", errorText(result).c_str());

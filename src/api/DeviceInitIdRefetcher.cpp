@@ -1,4 +1,5 @@
 #include "api/DeviceInitIdRefetcher.h"
+#include "api/ApiNotifications.h"
 
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -18,7 +19,7 @@ pf::Ref<DeviceInitIdRefetcher> DeviceInitIdRefetcher::create() {
     auto refetcher = pf::make<DeviceInitIdRefetcher>();
     pf::Weak<DeviceInitIdRefetcher> weak = refetcher;
     refetcher->observer_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "NotificationOfRefetchDeviceInitKey", pf::Value(), [weak](const pf::Notification& n) {
+        kNotificationOfRefetchDeviceInitKey, pf::Value(), [weak](const pf::Notification& n) {
             if (auto me = weak.lock()) me->refetch(n.userInfo()[kFailedInitIdKey].stringValue());
         });
     return refetcher;

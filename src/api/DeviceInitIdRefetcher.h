@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "api/ApiNotifications.h"
 #include "pf/foundation/Object.h"
 #include "pf/foundation/Value.h"
 #include "pf/runtime/Action.h"
@@ -23,7 +24,7 @@ public:
 
     // userInfo key of the renewal notification: the device key the failed request was sent
     // under. When another key has been stored since, that request's failure is already answered.
-    static constexpr const char* kFailedInitIdKey = "failedInitId";
+    static constexpr const char* kFailedInitIdKey = kKeyOfFailedInitId;
 
     void refetch(const std::string& failedInitId = {});
     // Fetches a pair unless a fetch is running; `observer` (may be empty) hears the result on

@@ -1,4 +1,5 @@
 #include "api/HTTPRequestTask.h"
+#include "api/ApiNotifications.h"
 
 #include "api/DeviceInitIdRefetcher.h"
 
@@ -13,7 +14,7 @@
 #include "api/JovaResponseParser.h"
 #include "api/LoginBody.h"
 #include "api/RunInfo.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Text.h"
@@ -175,13 +176,13 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
 }
 
 void HTTPRequestTask::invalidCurrentUser() {
-    pf::NotificationCenter::defaultCenter().post("NotificationOfAccountInvalid");
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfAccountInvalid);
 }
 
 void HTTPRequestTask::requestDeviceInitId(const std::string& failedInitId) {
     pf::Dictionary info;
     if (!failedInitId.empty()) info.set(DeviceInitIdRefetcher::kFailedInitIdKey, failedInitId);
-    pf::NotificationCenter::defaultCenter().post("NotificationOfRefetchDeviceInitKey", pf::Value(), info);
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfRefetchDeviceInitKey, pf::Value(), info);
 }
 
 bool HTTPRequestTask::login() {

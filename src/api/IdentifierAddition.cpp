@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "app/Keychain.h"
+#include "config/Keychain.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"

@@ -1,4 +1,5 @@
 #include "api/LoginEngine.h"
+#include "api/ApiNotifications.h"
 
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -150,7 +151,7 @@ void LoginEngine::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (changed && !dontSendNotification_) {
         pf::Dictionary userInfo;
         if (toFirstPageWhenLogined_) userInfo.set("toFirstPage", true);
-        pf::NotificationCenter::defaultCenter().post("NotificationOfAccountDidChange", pf::Value(), userInfo);
+        pf::NotificationCenter::defaultCenter().post(kNotificationOfAccountDidChange, pf::Value(), userInfo);
     }
     if (loginModel_->type() == uint32_t(JVUser::kLoginTypeGuest)) {
         RunInfo::storeUserRecord(pf::Value(user), RunInfo::kKeyOfGuestUser);
@@ -171,7 +172,7 @@ void LoginEngine::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     }
     info.storeCurrentUser();
     pf::UserDefaults::standard().synchronize();
-    pf::NotificationCenter::defaultCenter().post("NotificationOfLogin");
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfLogin);
     if (auto d = delegate()) d->loginDidSuccess();
 }
 

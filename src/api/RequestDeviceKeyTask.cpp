@@ -5,7 +5,7 @@
 #include "api/ApiConfiguration.h"
 #include "api/HTTPRequestTask.h"
 #include "api/IdentifierAddition.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Text.h"

@@ -1,4 +1,5 @@
 #include "api/RunInfo.h"
+#include "api/ApiNotifications.h"
 
 #include <ctime>
 
@@ -92,6 +93,7 @@ pf::Ref<JVUser> RunInfo::user() const {
 }
 
 void RunInfo::setUser(pf::Ref<JVUser> user) {
+    PF_CHECK_MAIN_THREAD();
     std::optional<std::string> id = idOf(user);
     {
         std::lock_guard lock(lock_);
@@ -101,6 +103,7 @@ void RunInfo::setUser(pf::Ref<JVUser> user) {
 }
 
 void RunInfo::updateCurrentUser(const pf::Ref<JVUser>& fresh) {
+    PF_CHECK_MAIN_THREAD();
     pf::Ref<JVUser> current = user();
     if (!fresh || !current || fresh->userId() != current->userId()) return;
     if (current->userType() == 4) return;
@@ -124,7 +127,7 @@ void RunInfo::updateCurrentUser(const pf::Ref<JVUser>& fresh) {
         }
     }
     pf::UserDefaults::standard().synchronize();
-    pf::NotificationCenter::defaultCenter().post("NotificationOfUpdateUserInfo");
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfUpdateUserInfo);
 }
 
 bool RunInfo::everBet() {
@@ -146,6 +149,7 @@ bool RunInfo::needsShowBetShare() {
 }
 
 void RunInfo::setNoRemindBetShare() {
+    PF_CHECK_MAIN_THREAD();
     ZVUserDefaults::sharedInstance().setDouble(pf::Clock::current().now().secondsSince1970, kKeyOfNoRemindBetShareTime);
 }
 
@@ -187,18 +191,21 @@ bool RunInfo::inCellularNetwork() const {
 }
 
 void RunInfo::setImageQuality(int32_t quality) {
+    PF_CHECK_MAIN_THREAD();
     imageQuality_ = quality;
     pf::UserDefaults::standard().setInteger(quality, kKeyOfImageQuality);
     pf::UserDefaults::standard().synchronize();
 }
 
 void RunInfo::setInTextOnlyMode(bool on) {
+    PF_CHECK_MAIN_THREAD();
     inTextOnlyMode_ = on;
     pf::UserDefaults::standard().setBool(on, kKeyOfTextOnlyMode);
     pf::UserDefaults::standard().synchronize();
 }
 
 void RunInfo::setIsHighQualityOnWifi(bool on) {
+    PF_CHECK_MAIN_THREAD();
     isHighQualityOnWifi_ = on;
     pf::UserDefaults::standard().setBool(on, kKeyOfIsHighQulityOnWifi);
     pf::UserDefaults::standard().synchronize();
@@ -220,6 +227,7 @@ RunInfo::KeyPair RunInfo::keyPair() const {
 }
 
 void RunInfo::setEncryptedKey(const std::string& key) {
+    PF_CHECK_MAIN_THREAD();
     {
         std::lock_guard lock(lock_);
         if (key == encryptedKey_) return;
@@ -232,6 +240,7 @@ void RunInfo::setEncryptedKey(const std::string& key) {
 }
 
 void RunInfo::setDeviceInitId(const std::string& initId) {
+    PF_CHECK_MAIN_THREAD();
     {
         std::lock_guard lock(lock_);
         if (initId == deviceInitId_) return;

@@ -3,7 +3,7 @@
 // of the last poll and a few screen flags. Created at start-up, before the request hub; lives
 // until the process ends.
 //
-// Everything is changed on the main thread. The current user and the key pair are also read
+// Everything is changed on the main thread (the setters check it). The current user and the key pair are also read
 // by the request task and the login task on other threads, so those two are guarded by a lock
 // and handed out as copies (the user as a Ref that is replaced, never changed in its login
 // fields once published).
@@ -16,6 +16,7 @@
 
 #include "pf/foundation/Object.h"
 #include "pf/foundation/Value.h"
+#include "pf/runtime/MainThread.h"
 #include "model/JVResponseObject.h"
 #include "model/JVUser.h"
 
@@ -58,7 +59,10 @@ public:
     void updateCurrentUser(const pf::Ref<JVUser>& user);
 
     JVList<JVUser> users() const { return users_; }
-    void setUsers(JVList<JVUser> users) { users_ = std::move(users); }
+    void setUsers(JVList<JVUser> users) {
+        PF_CHECK_MAIN_THREAD();
+        users_ = std::move(users);
+    }
 
     bool everBet();
     bool needsShowBetShare();
@@ -98,7 +102,10 @@ public:
 #define RUNINFO_FIELD(Type, name, setter, init) \
 public:                                         \
     Type name() const { return name##_; }       \
-    void setter(Type v) { name##_ = v; }        \
+    void setter(Type v) {                       \
+        PF_CHECK_MAIN_THREAD();                 \
+        name##_ = v;                            \
+    }                                           \
                                                 \
 private:                                        \
     Type name##_ = init;
@@ -125,7 +132,10 @@ private:                                        \
 
 public:
     const std::string& forceLoginReason() const { return forceLoginReason_; }
-    void setForceLoginReason(std::string reason) { forceLoginReason_ = std::move(reason); }
+    void setForceLoginReason(std::string reason) {
+        PF_CHECK_MAIN_THREAD();
+        forceLoginReason_ = std::move(reason);
+    }
 
 private:
     mutable std::mutex lock_;   // user_, encryptedKey_, deviceInitId_

@@ -7,7 +7,7 @@
 #include "api/DataEngine.h"
 #include "api/HTTPRequestTask.h"
 #include "api/RunInfo.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"

@@ -1,4 +1,5 @@
 #include "app/JovaActionOnLoginManager.h"
+#include "api/ApiNotifications.h"
 
 #include <mutex>
 
@@ -54,9 +55,9 @@ JovaActionOnLoginManager& JovaActionOnLoginManager::sharedInstance() {
 pf::Ref<JovaActionOnLoginManager> JovaActionOnLoginManager::create() {
     auto manager = pf::make<JovaActionOnLoginManager>();
     pf::NotificationCenter& center = pf::NotificationCenter::defaultCenter();
-    center.addObserver(manager, &JovaActionOnLoginManager::accountDidChange, "NotificationOfAccountDidChange");
-    center.addObserver(manager, &JovaActionOnLoginManager::onUserLogin, "NotificationOfLogin");
-    center.addObserver(manager, &JovaActionOnLoginManager::onUserLogout, "NotificationOfLogout");
+    center.addObserver(manager, &JovaActionOnLoginManager::accountDidChange, kNotificationOfAccountDidChange);
+    center.addObserver(manager, &JovaActionOnLoginManager::onUserLogin, kNotificationOfLogin);
+    center.addObserver(manager, &JovaActionOnLoginManager::onUserLogout, kNotificationOfLogout);
     return manager;
 }
 

@@ -8,7 +8,7 @@
 #include "api/HTTPRequestTask.h"
 #include "api/IdentifierAddition.h"
 #include "app/AppServiceConfiguration.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Text.h"

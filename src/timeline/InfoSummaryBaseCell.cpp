@@ -239,7 +239,7 @@ void InfoSummaryBaseCell::updateContent() {
         commonView_->setUser(author);
         commonView_->nickName()->setText(author ? author->nickname() : std::string());
         commonView_->uMaskView()->setHidden(!theme.hasBorder("TimelineUserIcon"));
-        TimelineTheme::showAvatar(*commonView_->uImageView(), author ? author->avatar() : std::string());
+        TimelineTheme::showAvatar(commonView_->uImageView(), author ? author->avatar() : std::string());
         commonView_->configView();
         const std::string time = Additions::formatedDateString(infoSummary_->time());
         commonView_->publishTime()->setText(time);

@@ -323,8 +323,7 @@ float InfoSummaryOriginalInfoView::updateDisscussView() {
             aImageView_->setHidden(true);
         }
         auto placeholder = TimelineTheme::image("photo_default_timeline");
-        if (TimelineTheme::inTextOnlyMode()) aImageView_->imageView()->setImage(placeholder);
-        else TimelineTheme::showPicture(*aImageView_->imageView(), picture->url(),
+        TimelineTheme::showPicture(aImageView_->imageView(), picture->url(),
                                         {aImageView_->imageView()->frame().size.width, 0}, placeholder);
         aImageView_->setUserInteractionEnabled(true);
     } else {
@@ -398,9 +397,10 @@ float InfoSummaryOriginalInfoView::updatePictureView() {
         auto inner = aImageView_->imageView();
         inner->setBackgroundColor(kThumbnailGround);
         if (TimelineTheme::inTextOnlyMode()) {
-            if (type == 21) inner->setImage(TimelineTheme::image("photo_default_timeline"));
+            // A video keeps its dark ground.
+            TimelineTheme::showPicture(inner, "", {}, type == 21 ? TimelineTheme::image("photo_default_timeline") : nullptr);
         } else {
-            TimelineTheme::showPicture(*inner, url.value_or(""), {inner->frame().size.width, 0}, nullptr);
+            TimelineTheme::showPicture(inner, url.value_or(""), {inner->frame().size.width, 0}, nullptr);
             aImageView_->setBorderWidth(3);
         }
         h = 62;
@@ -423,8 +423,7 @@ float InfoSummaryOriginalInfoView::updateGalleryView() {
             thumb->setHidden(i >= n);
             if (i >= n) continue;
             auto placeholder = TimelineTheme::image("photoset_default");
-            if (TimelineTheme::inTextOnlyMode()) thumb->imageView()->setImage(placeholder);
-            else TimelineTheme::showPicture(*thumb->imageView(), (*items)[i] ? (*items)[i]->url() : std::string(),
+            TimelineTheme::showPicture(thumb->imageView(), (*items)[i] ? (*items)[i]->url() : std::string(),
                                             {thumb->imageView()->frame().size.width, 0}, placeholder);
         }
         h = 74;

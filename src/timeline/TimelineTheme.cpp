@@ -5,7 +5,10 @@
 #include <mutex>
 
 #include "api/RunInfo.h"
+#include "ui/Escaped.h"
+#include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
+#include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -78,13 +81,17 @@ void colorTitle(pf::Button& button, const std::string& key, uint32_t state) {
 
 bool inTextOnlyMode() { return RunInfo::sharedInstance().inTextOnlyMode(); }
 
-void showPicture(pf::ImageView& view, const std::string& url, pf::Size size,
+void showPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                  const pf::Ref<const pf::Image>& placeholder) {
-    view.setImage(placeholder);
+    // No URL (or none wanted) still cancels the view's earlier load.
+    if (url.empty() || inTextOnlyMode()) RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
+    else RemoteImage::setImageWithURL(view, Escaped::imageURLWithUnescapedString(url, size), placeholder);
 }
 
-void showUnresizedPicture(pf::ImageView& view, const std::string& url, const pf::Ref<const pf::Image>& placeholder) {
-    view.setImage(placeholder);
+void showUnresizedPicture(const pf::Ref<pf::ImageView>& view, const std::string& url,
+                          const pf::Ref<const pf::Image>& placeholder) {
+    if (url.empty() || inTextOnlyMode()) RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
+    else RemoteImage::setImageWithURL(view, Escaped::URLWithUnescapedString(url), placeholder);
 }
 
 pf::Ref<const pf::Image> placeholderOfSize(pf::Size size) { return JVUI::defaultImageOfSize(size); }
@@ -116,6 +123,6 @@ std::string audioDurationText(float milliseconds) {
     return std::to_string(seconds / 60) + "'" + std::to_string(seconds % 60) + "\"";
 }
 
-void showAvatar(pf::ImageView& view, const std::string& url) { view.setImage(image("user_avatar_default_60")); }
+void showAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { JVAvatar::setUserAvatar(view, url); }
 
 }  // namespace TimelineTheme

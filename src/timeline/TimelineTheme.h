@@ -39,14 +39,14 @@ void colorTitle(pf::Button& button, const std::string& key, uint32_t state = pf:
 bool inTextOnlyMode();
 // The picture at `url` resized by the server for `size` (a side of 0 left free), with the
 // placeholder until it arrives; in text-only mode, or without a URL, only the placeholder.
-void showPicture(pf::ImageView& view, const std::string& url, pf::Size size,
+void showPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                  const pf::Ref<const pf::Image>& placeholder);
 // The picture at `url` as it stands (only escaped), with the placeholder until it arrives.
-void showUnresizedPicture(pf::ImageView& view, const std::string& url, const pf::Ref<const pf::Image>& placeholder);
+void showUnresizedPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, const pf::Ref<const pf::Image>& placeholder);
 // The placeholder picture of a size.
 pf::Ref<const pf::Image> placeholderOfSize(pf::Size size);
 // A user's avatar in the theme's avatar style, with the default avatar until it arrives.
-void showAvatar(pf::ImageView& view, const std::string& url);
+void showAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
 
 // The length text of a clip of the milliseconds: whole seconds and a double-quote mark below
 // 100 s, else minutes, an apostrophe, seconds and the mark.

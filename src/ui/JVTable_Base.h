@@ -12,6 +12,7 @@
 #include "pf/foundation/Value.h"
 #include "ui/LoadMoreCell.h"
 #include "ui/PullListView.h"
+#include "ui/ScreenServices.h"
 
 class JVTable_Base;
 
@@ -34,7 +35,8 @@ public:
 class JVTable_Base : public pf::Object,
                      public pf::TableViewDataSource,
                      public pf::TableViewDelegate,
-                     public PullListViewDelegate {
+                     public PullListViewDelegate,
+                     protected ScreenServices {
 public:
     // The settings key under which every list records its last successful refresh.
     static constexpr const char* kRefreshStateKey = "tempKey";

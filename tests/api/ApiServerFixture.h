@@ -1,6 +1,6 @@
 // A test HTTPS server standing in for the API server (APIBaseURL() points at it), a manual
-// clock, a recording alert presenter and an observer of task results, for the request task,
-// the request hub and the login engine.
+// clock, a recording alert presenter and an observer of task results (from tests/support/api),
+// for the request task, the request hub and the login engine.
 #pragma once
 
 #include <cstdlib>
@@ -16,56 +16,15 @@
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/api/Recorders.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace apitest {
 
-class RecordingPresenter : public AlertPresenter {
-public:
-    struct Alert {
-        std::string title, message, cancel;
-        std::vector<std::string> others;
-        std::function<void(int)> clicked;
-    };
-    void showAlert(const std::string& title, const std::string& message, const std::string& cancel,
-                   const std::vector<std::string>& others, std::function<void(int)> clicked) override {
-        alerts.push_back({title, message, cancel, others, std::move(clicked)});
-    }
-    void openURL(const std::string& url) override { opened.push_back(url); }
-    void exitProcess(int status) override { exits.push_back(status); }
-
-    std::vector<Alert> alerts;
-    std::vector<std::string> opened;
-    std::vector<int> exits;
-};
-
-class Observer : public pf::Object {
-public:
-    void onResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
-        results.push_back(result);
-        ++calls;
-    }
-    int calls = 0;
-    std::vector<pf::Ref<ZVTaskResult>> results;
-};
-
-// Counts the posts of one notification name for the life of the object.
-class NotificationCounter {
-public:
-    explicit NotificationCounter(const std::string& name)
-        : token_(pf::NotificationCenter::defaultCenter().addObserverForName(
-              name, pf::Value(), [this](const pf::Notification& n) {
-                  ++count;
-                  userInfos.push_back(n.userInfo());
-              })) {}
-    ~NotificationCounter() { pf::NotificationCenter::defaultCenter().removeObserver(token_.get()); }
-    int count = 0;
-    std::vector<pf::Dictionary> userInfos;
-
-private:
-    pf::Ref<pf::Object> token_;
-};
+using pftest::NotificationCounter;
+using pftest::RecordingPresenter;
+using Observer = pftest::ResultObserver;
 
 inline std::string decrypt(const std::string& hex, const std::string& hexKey) {
     auto cipher = pf::text::hexDecode(hex);

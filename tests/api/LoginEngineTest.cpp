@@ -1,6 +1,7 @@
 #include <regex>
 
 #include "ApiServerFixture.h"
+#include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/Security.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
@@ -60,8 +61,8 @@ protected:
 
 TEST_F(LoginEngineTest, GuestLoginFetchesTheKeyFirst) {
     server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"g1","nickname":"guest","loginType":5}})"));
-    NotificationCounter changed("NotificationOfAccountDidChange");
-    NotificationCounter loggedIn("NotificationOfLogin");
+    NotificationCounter changed(kNotificationOfAccountDidChange);
+    NotificationCounter loggedIn(kNotificationOfLogin);
     login(5, "", "");
     ASSERT_TRUE(pumpUntilDelegateHears());
     EXPECT_EQ(delegate->events, std::vector<std::string>{"success"});
@@ -161,8 +162,8 @@ TEST_F(LoginEngineTest, SameAccountAgainPostsNoAccountChange) {
     RunInfo::sharedInstance().setDeviceInitId("INIT-1");
     RunInfo::sharedInstance().setEncryptedKey(kKey1);
     server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"u1","loginType":0}})"));
-    NotificationCounter changed("NotificationOfAccountDidChange");
-    NotificationCounter loggedIn("NotificationOfLogin");
+    NotificationCounter changed(kNotificationOfAccountDidChange);
+    NotificationCounter loggedIn(kNotificationOfLogin);
     engine->setToFirstPageWhenLogined(true);
     login(0, "alice", "pw");
     ASSERT_TRUE(pumpUntilDelegateHears(1));
@@ -197,8 +198,8 @@ TEST_F(LoginEngineTest, QuietLoginStillAnnouncesTheLogin) {
     RunInfo::sharedInstance().setDeviceInitId("INIT-1");
     RunInfo::sharedInstance().setEncryptedKey(kKey1);
     server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"u5","loginType":0}})"));
-    NotificationCounter changed("NotificationOfAccountDidChange");
-    NotificationCounter loggedIn("NotificationOfLogin");
+    NotificationCounter changed(kNotificationOfAccountDidChange);
+    NotificationCounter loggedIn(kNotificationOfLogin);
     engine->reset();
     engine->setDelegate(delegate);
     engine->setDontSendNotification(true);

@@ -1,4 +1,5 @@
 #include "ApiServerFixture.h"
+#include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
@@ -44,7 +45,7 @@ TEST_F(PollTest, MessageCountsEveryThirtySeconds) {
     server.respond("/message/unread_count.json",
                    json(R"({"resCode":0,"data":{"letterCount":3,"adviceCount":"2","followeeCount":40}})"));
     signIn(0);
-    NotificationCounter counts("NotificationOfUnreadMessageCount");
+    NotificationCounter counts(kNotificationOfUnreadMessageCount);
     clock.advance(29);
     pftest::drainRunLoop();
     EXPECT_EQ(server.requestCount(), 0u);
@@ -68,7 +69,7 @@ TEST_F(PollTest, InfoCountPostsOnlyFromOne) {
         return json(answer == 0 ? R"({"resCode":0,"data":{"count":0}})" : R"({"resCode":0,"data":{"count":3,"x":1}})");
     });
     signIn(0);
-    NotificationCounter infos("NotificationOfUnreadInfoCount");
+    NotificationCounter infos(kNotificationOfUnreadInfoCount);
     clock.advance(300);
     ASSERT_TRUE(pump([&] { return server.requestsTo("/info/getUnReadInfoCount.json").size() == 1; }));
     settle();

@@ -1,6 +1,7 @@
 #include <regex>
 
 #include "ApiServerFixture.h"
+#include "api/ApiNotifications.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
@@ -146,7 +147,7 @@ TEST_F(RequestTaskTest, SilentReloginSendsTheEncipheredBodyOnce) {
 TEST_F(RequestTaskTest, ASecondCode11EndsTheRequest) {
     server.respond("/data.json", json(R"({"resCode":11})"));
     signIn(0, "alice", "pw");
-    NotificationCounter invalid("NotificationOfAccountInvalid");
+    NotificationCounter invalid(kNotificationOfAccountInvalid);
     get("/data.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     ASSERT_TRUE(observer->results[0] && observer->results[0]->isFail());
@@ -158,8 +159,8 @@ TEST_F(RequestTaskTest, ASecondCode11EndsTheRequest) {
 TEST_F(RequestTaskTest, Code11WithoutAUserInvalidatesWithoutResending) {
     server.respond("/data.json", json(R"({"resCode":11})"));
     RunInfo::sharedInstance().setUser(nullptr);
-    NotificationCounter invalid("NotificationOfAccountInvalid");
-    NotificationCounter refetch("NotificationOfRefetchDeviceInitKey");
+    NotificationCounter invalid(kNotificationOfAccountInvalid);
+    NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
     get("/data.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     EXPECT_EQ(observer->results[0]->error()->code(), 999);
@@ -173,12 +174,12 @@ TEST_F(RequestTaskTest, Code11WithoutAKeyPairRenewsItAndInvalidates) {
     signIn(0, "alice", "pw");
     RunInfo::sharedInstance().setEncryptedKey("");
     std::vector<std::string> order;
-    NotificationCounter invalid("NotificationOfAccountInvalid");
-    NotificationCounter refetch("NotificationOfRefetchDeviceInitKey");
+    NotificationCounter invalid(kNotificationOfAccountInvalid);
+    NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
     auto a = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "NotificationOfAccountInvalid", pf::Value(), [&](const pf::Notification&) { order.push_back("invalid"); });
+        kNotificationOfAccountInvalid, pf::Value(), [&](const pf::Notification&) { order.push_back("invalid"); });
     auto b = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "NotificationOfRefetchDeviceInitKey", pf::Value(), [&](const pf::Notification&) { order.push_back("refetch"); });
+        kNotificationOfRefetchDeviceInitKey, pf::Value(), [&](const pf::Notification&) { order.push_back("refetch"); });
     get("/data.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     EXPECT_EQ(observer->results[0]->error()->code(), 999);
@@ -194,7 +195,7 @@ TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndDeliversNoResult) {
                                                : json(R"({"resCode":11})");
     });
     signIn(0, "alice", "pw");
-    NotificationCounter invalid("NotificationOfAccountInvalid");
+    NotificationCounter invalid(kNotificationOfAccountInvalid);
     get("/data.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     EXPECT_EQ(observer->results[0], nullptr);
@@ -205,7 +206,7 @@ TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndDeliversNoResult) {
 TEST_F(RequestTaskTest, RejectionWithoutReloginIsAnOrdinaryFailure) {
     server.respond("/data.json", json(R"({"resCode":105,"resReason":"frozen"})"));
     signIn(0, "alice", "pw");
-    NotificationCounter invalid("NotificationOfAccountInvalid");
+    NotificationCounter invalid(kNotificationOfAccountInvalid);
     get("/data.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     ASSERT_TRUE(observer->results[0] && observer->results[0]->isFail());
@@ -221,7 +222,7 @@ TEST_F(RequestTaskTest, Code14RenewsTheKeyOnce) {
     server.respond("/login/id_key_get.json",
                    json(R"({"resCode":0,"data":{"initId":"INIT-2","encryptedKey":"FFEEDDCCBBAA99887766554433221100"}})"));
     signIn(0, "alice", "pw");
-    NotificationCounter refetch("NotificationOfRefetchDeviceInitKey");
+    NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
     int refetchesSeenByObserver = -1;
     struct Probe : pf::Object {
         NotificationCounter* counter;

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/Security.h"
+#include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/ApiConfiguration.h"
 #include "api/IdentifierAddition.h"
 #include "api/RunInfo.h"
-#include "app/Keychain.h"
+#include "config/Keychain.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/PropertyList.h"
@@ -113,7 +114,7 @@ TEST(RunInfo, UpdateCurrentUserKeepsLoginFields) {
     info->setUser(makeUser("u1", 0, "typed"));
     int posted = 0;
     auto observer = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "NotificationOfUpdateUserInfo", pf::Value(), [&](const pf::Notification&) { ++posted; });
+        kNotificationOfUpdateUserInfo, pf::Value(), [&](const pf::Notification&) { ++posted; });
 
     auto other = makeUser("u9", 2, "");
     info->updateCurrentUser(other);

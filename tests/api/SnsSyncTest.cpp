@@ -2,6 +2,7 @@
 #include <map>
 
 #include "ApiServerFixture.h"
+#include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/DataEngine.h"
 #include "api/JSON.h"
@@ -195,7 +196,7 @@ TEST_F(SnsSyncTest, DeviceBindingsTheServerLacksOrHasOlderAreUploaded) {
 
 TEST_F(SnsSyncTest, UnbindingUploadsThatPlatformOnly) {
     auto engine = DataEngine::create();
-    pf::NotificationCenter::defaultCenter().post("Notification_Opt_UnbindOk", pf::Value(5));
+    pf::NotificationCenter::defaultCenter().post(kNotificationOptUnbindOk, pf::Value(5));
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(pump([&] { return uploaded().size() == 1; }));
     EXPECT_EQ(JSON::JSONString(uploaded()[3]), R"({"ver":"2"})");

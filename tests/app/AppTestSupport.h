@@ -13,38 +13,14 @@
 #include "pf/foundation/Text.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/api/Recorders.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace apptest {
 
-class RecordingPresenter : public AlertPresenter {
-public:
-    struct Alert {
-        std::string title, message, cancel;
-        std::vector<std::string> others;
-        std::function<void(int)> clicked;
-    };
-    void showAlert(const std::string& title, const std::string& message, const std::string& cancel,
-                   const std::vector<std::string>& others, std::function<void(int)> clicked) override {
-        alerts.push_back({title, message, cancel, others, std::move(clicked)});
-    }
-    void openURL(const std::string& url) override { opened.push_back(url); }
-    void exitProcess(int) override {}
-
-    std::vector<Alert> alerts;
-    std::vector<std::string> opened;
-};
-
-class ResultObserver : public pf::Object {
-public:
-    void onResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
-        results.push_back(result);
-        contexts.push_back(context);
-    }
-    std::vector<pf::Ref<ZVTaskResult>> results;
-    std::vector<pf::Value> contexts;
-};
+using pftest::RecordingPresenter;
+using pftest::ResultObserver;
 
 class ServiceTest : public ::testing::Test {
 protected:

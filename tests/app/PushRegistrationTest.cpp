@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "api/ApiNotifications.h"
 
 #include <set>
 
@@ -8,7 +9,7 @@
 #include "api/RunInfo.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/RegisterPushDeviceTask.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Device.h"
 #include "model/JVUser.h"
@@ -193,7 +194,7 @@ TEST_F(PushRegistrationTest, SnsTokensHandedToUnauthorisedPlatforms) {
 TEST_F(PushRegistrationTest, LoginNotificationRegisters) {
     JovaActionOnLoginManager::setPushDeviceToken("ff00");
     RunInfo::sharedInstance().setUser(user("N"));
-    pf::NotificationCenter::defaultCenter().post("NotificationOfLogin");
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfLogin);
     auto requests = waitRequests(1);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].param("pgv"), "N");

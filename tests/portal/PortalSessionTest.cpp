@@ -204,7 +204,9 @@ TEST_F(PortalSession, RequestLogShowsWhatTheClientSent) {
     const auto& counts = log[2];
     EXPECT_EQ(counts.path, "/api/message/unread_count.json");
     EXPECT_EQ(counts.params["type"].stringValue(), "255");
-    EXPECT_EQ(counts.header("x-anticsrf"), client.cookies["X-AntiCsrf"]);
+    // Credential headers are logged as sent, never with their values.
+    EXPECT_EQ(counts.header("x-anticsrf"), "(withheld)");
+    EXPECT_EQ(counts.header("cookie"), "(withheld)");
     EXPECT_EQ(counts.httpStatus, 200);
     EXPECT_EQ(counts.resCode, 0);
     EXPECT_EQ(counts.userId, "10001");

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <regex>
 
-#include "app/BuildInfo.h"
-#include "app/Keychain.h"
+#include "config/BuildInfo.h"
+#include "config/Keychain.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/Bundle.h"

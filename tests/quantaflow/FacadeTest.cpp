@@ -7,7 +7,7 @@
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "app/BuildInfo.h"
+#include "config/BuildInfo.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/runtime/ApplicationNotifications.h"
@@ -191,6 +191,26 @@ TEST_F(FacadeTest, LinesNamingAUserAreDebugOnly) {
     EXPECT_EQ(statLines(), (std::vector<std::string>{"[Stat] SubjectView: s1 - 炉石"}));
     // The events themselves are recorded all the same.
     EXPECT_GE(records().size(), 5u);
+}
+
+// The writer's own escapes (an apostrophe, a vertical tab) are no JSON; the receiver reads them
+// as the record formats give them, so such an upload is taken like any other.
+TEST_F(FacadeTest, AnEventNameWithTheWritersOwnEscapesIsTakenByTheReceiver) {
+    pftest::RunningPortal portal;
+    DAConfiguration::setReceiverUrl(portal->receiverUrl());
+    makeFacade();
+    stat->logNewsPraise("src1", "It's\v官方", "n1", "新闻");
+    tracker->waitUntilIdle();
+    tracker->upload();
+    tracker->waitUntilIdle();
+    auto uploads = portal->statUploads();
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_EQ(uploads.back().error, "");
+    EXPECT_TRUE(uploads.back().accepted());
+    bool found = false;
+    for (const auto& record : uploads.back().records)
+        if (record["attributes"]["primeLabel"].stringValue() == "It's\v官方") found = true;
+    EXPECT_TRUE(found);
 }
 
 TEST_F(FacadeTest, ShareChannelNames) {

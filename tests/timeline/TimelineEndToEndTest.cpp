@@ -12,6 +12,9 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 #include "timeline/InfoSummaryOriginalInfoView.h"
+#include "timeline/cells/InfoSummaryDiscussCell.h"
+#include "timeline/cells/InfoSummaryTextOrPictureCell.h"
+#include "ui/RemoteImage.h"
 
 using namespace tltest;
 
@@ -59,6 +62,26 @@ pf::Ref<RichAttributedLabel> contentLabelOf(const pftest::UiDriver& ui, const pf
     return nullptr;
 }
 
+// A picture of one colour, as the server's pictures are.
+std::string png(uint8_t r, uint8_t g, uint8_t b) {
+    auto data = pf::Image::filled({40, 40}, 1, r, g, b)->pngData();
+    return std::string(reinterpret_cast<const char*>(data->bytes()), data->size());
+}
+
+// The reply with its pictures on the test server.
+std::string withPictures(const pftest::TestHttpServer& server) {
+    std::string reply = kInfos;
+    for (size_t at; (at = reply.find("\"/static/")) != std::string::npos;)
+        reply.replace(at + 1, 0, server.baseUrl());
+    return reply;
+}
+
+bool isRed(const pf::Ref<const pf::Image>& image) {
+    if (!image) return false;
+    auto p = image->pixelAt(image->pixelWidth() / 2, image->pixelHeight() / 2);
+    return p.r > 150 && p.g < 100 && p.b < 100;
+}
+
 float laidOut(const RichAttributedLabel& label) {
     return label.sizeThatFits({label.frame().size.width, pf::TextLayout::kUnbounded}).height;
 }
@@ -70,7 +93,12 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
-    server.respond("/info/getInfoList.json", {.status = 200, .body = kInfos, .contentType = "application/json"});
+    server.respond("/info/getInfoList.json", {.status = 200, .body = withPictures(server), .contentType = "application/json"});
+    // Every picture and avatar is red; the placeholders are not.
+    for (const char* path : {"/static/avatar1.png", "/static/shot1.jpg", "/static/shot2.jpg", "/static/shot3.jpg",
+                             "/static/video1.jpg", "/static/live1.jpg", "/static/g1.jpg", "/static/g2.jpg",
+                             "/static/g3.jpg", "/static/special.jpg"})
+        server.respond(path, {.status = 200, .body = png(220, 30, 30), .contentType = "image/png"});
 
     auto listener = pf::make<Listener>();
     DataEngine::sharedInstance().requestInfoListWithIds({"10", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"},
@@ -104,6 +132,20 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
         EXPECT_FLOAT_EQ(laidOut(*label), info->height()) << info->infoType();
         ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-type" + std::to_string(info->infoType()) + ".png");
     }
+    // Avatars and pictures came through the image loader.
+    table->table->scrollToRowAtIndexPath(pf::IndexPath(0, 0), pf::TableView::ScrollPosition::Top, false);
+    table->table->layoutIfNeeded();
+    table->table->layoutIfNeeded();
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([] { return RemoteImage::pendingLoads() == 0; }, 20.0));
+    ui.advance(1);   // the cross-dissolve
+    auto discussion = table->cell<InfoSummaryDiscussCell>(0);
+    ASSERT_TRUE(discussion);
+    EXPECT_TRUE(isRed(discussion->commonView()->uImageView()->image())) << "the author's avatar";
+    EXPECT_TRUE(isRed(discussion->borderImageView()->imageView()->image())) << "the thumbnail";
+    EXPECT_TRUE(isRed(discussion->quotedBox()->aImageView()->imageView()->image())) << "the quoted picture";
+    EXPECT_FALSE(server.requestsTo("/static/avatar1.png").empty());
+    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-pictures.png");
+
     // The quoted info was measured for the box: its labels show at the stored heights.
     auto quoted = pf::cast<DiscussInfoSummary>(rows[0])->originInfo();
     ASSERT_TRUE(quoted);

@@ -1,7 +1,9 @@
 #include "portal/Portal.h"
 
+#include <strings.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -65,6 +67,14 @@ std::string rawQueryValue(const std::string& target, const std::string& name) {
         pos = end + 1;
     }
     return {};
+}
+
+// Headers that carry credentials are logged as present, never with their value.
+constexpr const char* kWithheld = "(withheld)";
+bool isCredentialHeader(const std::string& name) {
+    for (const char* credential : {"Cookie", "K5-Authorization", "X-AntiCsrf", "Authorization", "Proxy-Authorization"})
+        if (strcasecmp(name.c_str(), credential) == 0) return true;
+    return false;
 }
 
 bool isServerHeader(const std::string& name) {
@@ -178,6 +188,11 @@ struct Portal::Impl {
     }
 
     // The address clients use: a wildcard listen address is reached through loopback.
+    bool isApiPath(const std::string& path) const {
+        return path.rfind(options.basePath + "/", 0) == 0 && path.rfind(kReceiverPath, 0) != 0 &&
+               path.rfind("/control/", 0) != 0 && path.rfind("/static/", 0) != 0 && path.rfind("/i/", 0) != 0;
+    }
+
     std::string origin() const {
         std::string host = options.host;
         if (host.empty() || host == "0.0.0.0") host = "127.0.0.1";
@@ -359,7 +374,8 @@ struct Portal::Impl {
         for (const auto& [name, value] : req.params)
             if (!record.params.has(name)) record.params.set(name, value);
         for (const auto& [name, value] : req.headers)
-            if (!isServerHeader(name) && !record.headers.has(name)) record.headers.set(name, value);
+            if (!isServerHeader(name) && !record.headers.has(name))
+                record.headers.set(name, isCredentialHeader(name) ? std::string(kWithheld) : value);
 
         res.status = 200;
         auto fault = faults.take(ex.apiPath);
@@ -496,15 +512,63 @@ struct Portal::Impl {
         (this->*route->second.handler)(ex);
     }
 
-    void control(const httplib::Request& req, httplib::Response& res, const std::function<pf::Value(const pf::Value&)>& action) {
+    // What a control body may hold: each key with its kind. Anything else is refused, so that a
+    // misspelt instruction fails instead of being half understood.
+    enum class Kind { String, Integer, Bool, Object, Any, IntegerOrNull };
+    using Schema = std::vector<std::pair<const char*, Kind>>;
+
+    static bool fits(const pf::Value& v, Kind kind) {
+        switch (kind) {
+        case Kind::String: return v.isString();
+        case Kind::Integer: return v.isInteger();
+        case Kind::Bool: return v.isBool();
+        case Kind::Object: return v.isDictionary();
+        case Kind::Any: return true;
+        case Kind::IntegerOrNull: return v.isInteger() || v.isNull();
+        }
+        return false;
+    }
+
+    // "" when the body (an object, or nothing for a schema without keys) follows the schema.
+    static std::string check(const pf::Value& body, const Schema& schema) {
+        if (body.isNull()) return {};
+        const pf::Dictionary* fields = body.asDictionary();
+        if (!fields) return "the body is not an object";
+        for (const auto& [key, value] : *fields) {
+            auto it = std::find_if(schema.begin(), schema.end(), [&](const auto& f) { return key == f.first; });
+            if (it == schema.end()) return "unknown key \"" + key + "\"";
+            if (!fits(value, it->second)) return "\"" + key + "\" has the wrong type";
+        }
+        return {};
+    }
+
+    static const Schema& faultSchema() {
+        static const Schema schema = {{"path", Kind::String},      {"count", Kind::Integer},   {"resCode", Kind::IntegerOrNull},
+                                      {"resReason", Kind::String}, {"data", Kind::Any},        {"httpStatus", Kind::Integer},
+                                      {"delayMs", Kind::Integer},  {"malformed", Kind::Bool},  {"cut", Kind::Bool}};
+        return schema;
+    }
+
+    void control(const httplib::Request& req, httplib::Response& res, const std::function<pf::Value(const pf::Value&)>& action,
+                 const Schema& schema = {}) {
         if (!isLoopback(req.remote_addr)) {
             res.status = 403;
             return;
         }
         auto parsed = req.body.empty() ? std::optional<pf::Value>(pf::Value()) : pf::Json::parse(req.body);
-        if (!parsed) {
+        std::string refused = !parsed ? "body is not JSON" : "";
+        if (parsed && parsed->isArray() && &schema == &faultSchema()) {
+            for (const auto& item : *parsed->asArray())
+                if (refused.empty()) refused = item.isDictionary() ? check(item, schema) : "a fault is not an object";
+        } else if (parsed) {
+            refused = check(*parsed, schema);
+        }
+        if (!refused.empty()) {
             res.status = 400;
-            res.set_content(R"({"ok":false,"error":"body is not JSON"})", "application/json");
+            pf::Value answer;
+            answer.set("ok", false);
+            answer.set("error", refused);
+            res.set_content(pf::Json::write(answer), "application/json");
             return;
         }
         pf::Value answer = action(*parsed);
@@ -521,7 +585,7 @@ struct Portal::Impl {
                 else
                     faults.add(Fault::fromValue(body));
                 return pf::Value();
-            });
+            }, faultSchema());
         });
         s.Delete("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) { return faults.clear(), pf::Value(); });
@@ -539,7 +603,7 @@ struct Portal::Impl {
         s.Post("/control/sessions/expire", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value& body) {
                 return store.expireSessions(body["userId"].stringValue()), pf::Value();
-            });
+            }, {{"userId", Kind::String}});
         });
         s.Post("/control/device-keys/forget", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
@@ -549,12 +613,12 @@ struct Portal::Impl {
                 if (const auto* counts = body["counts"].asDictionary())
                     setUnreadCounts(body["userId"].stringValue(), *counts);
                 return pf::Value();
-            });
+            }, {{"userId", Kind::String}, {"counts", Kind::Object}});
         });
         s.Post("/control/points", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value& body) {
                 return setPoints(body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
-            });
+            }, {{"userId", Kind::String}, {"points", Kind::Integer}});
         });
         s.Post("/control/settings", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value& body) {
@@ -563,7 +627,7 @@ struct Portal::Impl {
                 if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
                 if (body.has("statAppKey")) options.statAppKey = body["statAppKey"].stringValue();
                 return pf::Value();
-            });
+            }, {{"minClientVersion", Kind::String}, {"updateUrl", Kind::String}, {"statAppKey", Kind::String}});
         });
         s.Get("/control/stat/uploads", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) {
@@ -584,8 +648,9 @@ struct Portal::Impl {
         };
         if (options.dataFolder.empty()) return fail("no data folder");
         if (options.seedFolder.empty()) options.seedFolder = PORTAL_DEFAULT_SEED_DIR;
-        if (options.basePath.empty() || options.basePath.front() != '/') options.basePath = "/" + options.basePath;
-        while (options.basePath.size() > 1 && options.basePath.back() == '/') options.basePath.pop_back();
+        // "/api/" and "api" are "/api"; "" and "/" put the API at the origin root.
+        if (!options.basePath.empty() && options.basePath.front() != '/') options.basePath = "/" + options.basePath;
+        while (!options.basePath.empty() && options.basePath.back() == '/') options.basePath.pop_back();
         std::error_code ec;
         std::filesystem::create_directories(options.dataFolder, ec);
         std::string why;
@@ -601,7 +666,13 @@ struct Portal::Impl {
             res.status = a.status;
             res.set_content(a.body, a.contentType);
         };
-        server->Get("/static/(.*)", [images, answer](const httplib::Request& req, httplib::Response& res) {
+        server->Get(R"(/static/([\s\S]*))", [images, answer](const httplib::Request& req, httplib::Response& res) {
+            // A NUL or another control character never names a file of ours.
+            const std::string& path = req.matches[1];
+            if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+                res.status = 400;
+                return;
+            }
             std::optional<std::string> resize;
             if (req.has_param("resize")) resize = req.get_param_value("resize");
             answer(res, images->staticFile(req.matches[1], resize));
@@ -613,14 +684,31 @@ struct Portal::Impl {
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
             server->set_keep_alive_max_count(100);
-            server->set_keep_alive_timeout(5);
+            server->set_keep_alive_timeout(options.idleTimeoutSeconds);
         } else {
             server->set_keep_alive_max_count(1);
         }
-        std::string pattern = options.basePath + "/.*";
-        auto api = [this](const httplib::Request& req, httplib::Response& res) { handleApi(req, res); };
-        server->Get(pattern, api);
-        server->Post(pattern, api);
+        // A client that sends nothing (not even its TLS handshake) or stalls half-way gives its
+        // thread back after the idle time; bodies have a ceiling.
+        server->set_read_timeout(options.idleTimeoutSeconds, 0);
+        server->set_write_timeout(options.idleTimeoutSeconds, 0);
+        server->set_payload_max_length(options.maxBodyBytes);
+        log.setLimit(options.requestLogLimit);
+        // Every reply on an API path is the envelope, the server's own refusals included.
+        server->set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+            if (!isApiPath(req.path) || !res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            const int code = res.status == 404 ? ResultCode::NotFound : res.status >= 500 ? ResultCode::ServerError
+                                                                                           : ResultCode::BadRequest;
+            pf::Value envelope;
+            envelope.set("resCode", code);
+            envelope.set("resReason", ResultCode::reason(code));
+            envelope.set("data", pf::Value());
+            res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+        server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            res.status = 500;
+        });
         // The pre-routing handler runs before the body is read. It is handed the request as const,
         // but the request is the server's own mutable object for this exchange.
         server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -638,6 +726,14 @@ struct Portal::Impl {
         server->Get("/receiver/?", receiver);
         server->Post("/receiver/?", receiver);
         if (options.enableControl) addControlRoutes();
+        // The API last: at the origin root its pattern would take every other path.
+        std::string pattern = options.basePath + "/.*";
+        auto api = [this](const httplib::Request& req, httplib::Response& res) {
+            if (isApiPath(req.path)) return handleApi(req, res);
+            res.status = 404;
+        };
+        server->Get(pattern, api);
+        server->Post(pattern, api);
 
         // The library listens with a backlog of five, so a client opening several connections at
         // once sees connection attempts dropped and retried a second later: listen longer.

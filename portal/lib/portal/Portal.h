@@ -1,5 +1,5 @@
 // The local portal: an HTTPS server standing in for the game portal the application talks to.
-// It answers the JSON API below a base path ("/api") with the reply envelope, signs devices and
+// It answers the JSON API below a base path ("/api", or the origin root) with the reply envelope, signs devices and
 // users in from its SQLite store, serves its own images under "/static/", takes statistics uploads
 // on "/receiver", and, when enabled, takes test instructions on "/control/" from loopback peers
 // (faults, session expiry, request log).
@@ -27,7 +27,13 @@ struct Options {
     int port = 0;                         // 0 picks a free port
     std::string dataFolder;               // certificates and database; made when missing
     std::string seedFolder;               // "" = the seed folder of the source tree
-    std::string basePath = "/api";
+    std::string basePath = "/api";        // "" or "/" serves the API at the origin root
+    // Limits, so that one client cannot take the portal's memory or its threads: request bodies
+    // (413 past it, with the envelope on API paths), connections that send nothing (TLS
+    // handshake included) or stay idle, and the request log (oldest records dropped).
+    size_t maxBodyBytes = size_t(8) << 20;
+    int idleTimeoutSeconds = 5;
+    size_t requestLogLimit = 2000;
     bool enableControl = false;           // the "/control/" endpoint, loopback peers only
     bool checkAntiCsrf = true;            // a session cookie counts only with its "X-AntiCsrf" header
     double sessionLifetime = 7 * 24 * 3600.0;

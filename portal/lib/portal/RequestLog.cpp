@@ -29,6 +29,12 @@ void RequestLog::append(RequestRecord record) {
     std::lock_guard lock(mutex_);
     record.sequence = next_++;
     records_.push_back(std::move(record));
+    if (records_.size() > limit_) records_.erase(records_.begin(), records_.begin() + ptrdiff_t(records_.size() - limit_));
+}
+
+void RequestLog::setLimit(size_t records) {
+    std::lock_guard lock(mutex_);
+    limit_ = records > 0 ? records : 1;
 }
 
 std::vector<RequestRecord> RequestLog::records() const {

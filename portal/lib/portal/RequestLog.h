@@ -1,6 +1,7 @@
 // Every API request the portal answered, in order, for tests to read: what the client sent
 // (method, path, parameters, headers) and what the portal answered (status, result code, fault).
-// It lives in memory only; the portal never writes it to its console or a file.
+// It lives in memory only; the portal never writes it to its console or a file. It keeps the
+// newest records up to its limit, and credential headers only as present ("(withheld)").
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,13 @@ public:
     void append(RequestRecord record);
     std::vector<RequestRecord> records() const;
     void clear();
+    void setLimit(size_t records);
 
 private:
     mutable std::mutex mutex_;
     std::vector<RequestRecord> records_;
     uint64_t next_ = 1;
+    size_t limit_ = 2000;
 };
 
 }  // namespace portal

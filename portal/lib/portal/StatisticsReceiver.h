@@ -36,10 +36,15 @@ public:
     // Reads the "data" parameter of an activation (already URL-decoded).
     static Outcome readActivation(const std::string& data, const Keys& keys);
 
-    // The steps on their own: inflate a gzip stream, and split a text into JSON objects, one a
-    // line, every line ended by a line feed.
+    // What a body may inflate to; an upload past it is refused.
+    static constexpr size_t kMaxInflatedBytes = size_t(16) << 20;
+
+    // The steps on their own: inflate a gzip stream, and split a text into records, one a line,
+    // every line ended by a line feed. A record is read as the client's writer forms it (the
+    // field form and the escape table of the record formats), not as general JSON.
     static std::optional<std::string> gunzip(std::string_view stream);
     static std::optional<std::vector<pf::Value>> parseLines(std::string_view text);
+    static std::optional<pf::Value> parseRecord(std::string_view line);
 };
 
 }  // namespace portal

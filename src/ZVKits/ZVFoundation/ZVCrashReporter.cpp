@@ -29,6 +29,7 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
+#include "pf/foundation/Configuration.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/Thread.h"
 
@@ -381,10 +382,7 @@ ZVCrashReporter::~ZVCrashReporter() {
 }
 
 std::string ZVCrashReporter::crashSnapshotKey() {
-    if (const char* env = std::getenv("K5_CRASH_SNAPSHOT_KEY"); env && *env) return env;
-    if (auto stored = pf::UserDefaults::standard().stringForKey("CrashSnapshotKey"); stored && !stored->empty())
-        return *stored;
-    return kDefaultCrashSnapshotKey;
+    return pf::Configuration::value("K5_CRASH_SNAPSHOT_KEY", "CrashSnapshotKey", kDefaultCrashSnapshotKey);
 }
 
 void ZVCrashReporter::install() {

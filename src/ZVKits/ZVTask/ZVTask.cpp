@@ -30,6 +30,7 @@ void ZVTask::run() {
 
 void ZVTask::cancel() {
     setObserver({});
+    finished_ = true;
     ZVRunningTasks::sharedInstance().removeTask(self<ZVTask>());
 }
 
@@ -51,11 +52,17 @@ void ZVTask::notifyWithResult(const pf::Ref<ZVTaskResult>& result) {
 
 void ZVTask::notifyWithResultInWorkThread(const pf::Ref<ZVTaskResult>& result, bool finished) {
     auto me = self<ZVTask>();
+    // Finished only once the observer has heard the last result, so an owner that lets go of
+    // finished tasks never misses one still on its way.
+    auto deliver = [me, result, finished] {
+        me->notifyWithResult(result);
+        if (finished) me->finished_ = true;
+    };
     if (isSubtask()) {
         // Queued even from "ZVTE" itself: the parent hears it on a later pass of its loop.
-        ZVTaskEngine::sharedInstance().thread()->perform([me, result] { me->notifyWithResult(result); });
+        ZVTaskEngine::sharedInstance().thread()->perform(std::move(deliver));
     } else {
-        pf::DispatchQueue::main().async([me, result] { me->notifyWithResult(result); });
+        pf::DispatchQueue::main().async(std::move(deliver));
     }
     if (finished) ZVRunningTasks::sharedInstance().removeTask(me);
 }

@@ -47,6 +47,8 @@ public:
     int32_t priority() const { return priority_.load(); }
     void setPriority(int32_t priority) { priority_.store(priority); }
     bool isSubtask() const { return isSubtask_.load(); }
+    // Cancelled, or its last result has reached the observer: nothing more comes from it.
+    bool isFinished() const { return finished_.load(); }
     void setIsSubtask(bool subtask) { isSubtask_.store(subtask); }
 
 private:
@@ -55,4 +57,5 @@ private:
     const pf::Value context_;
     std::atomic<int32_t> priority_{0};
     std::atomic<bool> isSubtask_{false};
+    std::atomic<bool> finished_{false};
 };

@@ -21,6 +21,11 @@ void ZVTaskFacade::setObserver(const pf::Action&) {
     if (pf::Ref<ZVTask> t = task()) t->setObserver({});
 }
 
+bool ZVTaskFacade::isFinished() const {
+    pf::Ref<ZVTask> t = task();
+    return !t || t->isFinished();
+}
+
 pf::Ref<ZVTask> ZVTaskFacade::task() const {
     std::lock_guard lock(lock_);
     return task_;

@@ -21,6 +21,9 @@ public:
     // Clears the task's observer at once, whatever the argument; the task goes on.
     void setObserver(const pf::Action& observer = {});
 
+    // The task was cancelled or has delivered its last result (a pf::Lifetime lets go of it).
+    bool isFinished() const;
+
     pf::Ref<ZVTask> task() const;
     void setTask(pf::Ref<ZVTask> task);
     const pf::Value& context() const { return context_; }

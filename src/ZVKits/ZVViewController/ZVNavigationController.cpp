@@ -82,7 +82,10 @@ Ref<ViewController> ZVNavigationController::originalPopViewControllerAnimated(bo
 
 void ZVNavigationController::popAnimationDidFinish(const Ref<pf::Notification>& notification) {
     if (!notification || notification->object().asObject().get() != this) return;
-    if (auto top = pf::cast<ZVViewController>(topViewController())) top->willPopToPrevious();
+    if (auto top = pf::cast<ZVViewController>(topViewController())) {
+        top->willPopToPrevious();
+        top->lifetime().clear();
+    }
     pf::NavigationController::popViewControllerAnimated(false);
 }
 

@@ -5,6 +5,7 @@
 #include "ZVKits/ZVViewController/ZVModalNavigationController.h"
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "pf/foundation/Bundle.h"
+#include "pf/runtime/MainThread.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/NavigationController.h"
 
@@ -81,12 +82,14 @@ void ZVViewController::setUncovered(const Stage& s) {
 // ---- Lifecycle --------------------------------------------------------------------------------
 
 void ZVViewController::viewDidLoad() {
+    PF_CHECK_MAIN_THREAD();
     pf::ViewController::viewDidLoad();
     setEdgesForExtendedLayout(EdgeNone);
     setExtendedLayoutIncludesOpaqueBars(false);
 }
 
 void ZVViewController::viewWillAppear(bool animated) {
+    PF_CHECK_MAIN_THREAD();
     pf::ViewController::viewWillAppear(animated);
     auto nav = navigationController();
     if (!panGR_ && nav && nav->viewControllers().size() > 1) {
@@ -133,6 +136,7 @@ void ZVViewController::buildScreenshotViews(const Stage& s) {
 }
 
 void ZVViewController::viewDidAppear(bool animated) {
+    PF_CHECK_MAIN_THREAD();
     pf::ViewController::viewDidAppear(animated);
     Stage s;
     if (everAppear_ || !inZVNavigationWithBelow() || !stage(s, true)) return;
@@ -151,6 +155,13 @@ void ZVViewController::viewDidAppear(bool animated) {
         if (self->maskView_) self->maskView_->setAlpha(kMaskAlpha);
         if (self->shadowImageView_) self->shadowImageView_->setFrame({-kShadowWidth, 0, kShadowWidth, s.H});
     });
+}
+
+void ZVViewController::willMoveToParentViewController(const Ref<pf::ViewController>& parent) {
+    PF_CHECK_MAIN_THREAD();
+    pf::ViewController::willMoveToParentViewController(parent);
+    // Leaving the navigation stack: what the screen started stops here, before the pop settles.
+    if (!parent && pf::cast<pf::NavigationController>(parentViewController())) lifetime_.clear();
 }
 
 void ZVViewController::didMoveToParentViewController(const Ref<pf::ViewController>& parent) {

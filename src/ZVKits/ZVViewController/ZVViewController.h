@@ -10,6 +10,11 @@
 //       void willPopToPrevious() override { countdown_->invalidate(); }
 //   };
 //   nav->pushViewController(pf::make<FeedbackScreen>(), true);
+//
+// What a screen starts (requests, timers, observers, delayed calls) goes into its lifetime();
+// the lifetime is cleared when the screen leaves the navigation stack (right after
+// willPopToPrevious for a slide-out) and when the screen is destroyed, so nothing it started
+// calls it afterwards. The lifecycle operations check that they run on the main thread.
 #pragma once
 
 #include <functional>
@@ -19,6 +24,7 @@
 #include "pf/ui/GestureRecognizer.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/PanGestureRecognizer.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/ui/ViewController.h"
 
 // Posted (object: the screen's navigation controller) when a slide-out has finished.
@@ -52,7 +58,11 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void willMoveToParentViewController(const pf::Ref<pf::ViewController>& parent) override;
     void didMoveToParentViewController(const pf::Ref<pf::ViewController>& parent) override;
+
+    // What this screen started and must not outlive it (see above).
+    pf::Lifetime& lifetime() { return lifetime_; }
 
     // The slide-out; the navigation controller calls it for an animated pop. Does nothing while
     // a slide-out is already running, so a second back pops no second screen.
@@ -97,4 +107,5 @@ private:
     pf::Ref<pf::PanGestureRecognizer> panGR_;
     bool everAppear_ = false;
     bool slidingOut_ = false;
+    pf::Lifetime lifetime_;   // last member: cleared first when the screen goes
 };

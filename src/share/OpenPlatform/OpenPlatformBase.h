@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pf/foundation/Data.h"
+#include "api/ApiNotifications.h"
 #include "pf/foundation/Object.h"
 #include "pf/foundation/Value.h"
 #include "pf/net/HttpRequest.h"
@@ -31,8 +32,8 @@ struct agentItemInfo {
 
 class OpenPlatformBase : public pf::Object, public MyUrlConnectionDelegate, public OperationProtocol {
 public:
-    static constexpr const char* kUnbindOkNotification = "Notification_Opt_UnbindOk";
-    static constexpr const char* kBindOkNotification = "Notification_Opt_BindOk";
+    static constexpr const char* kUnbindOkNotification = kNotificationOptUnbindOk;
+    static constexpr const char* kBindOkNotification = kNotificationOptBindOk;
 
     OpenPlatformBase();
     ~OpenPlatformBase() override;

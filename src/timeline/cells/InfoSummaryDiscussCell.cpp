@@ -85,7 +85,7 @@ void InfoSummaryDiscussCell::updateContent() {
         borderImageView_->setFrame(pf::Rect(15, y, 96, 96));
         borderImageView_->setBorderWidth(3);
         y += 96;
-        TimelineTheme::showPicture(*borderImageView_->imageView(), picture->url(),
+        TimelineTheme::showPicture(borderImageView_->imageView(), picture->url(),
                                    {borderImageView_->imageView()->frame().size.width, 0},
                                    TimelineTheme::image("photo_default_timeline"));
     } else {

@@ -62,7 +62,7 @@ void InfoSummaryGalleryCell::updateContent() {
         buttons_[i]->setHidden(!shown);
         if (!shown) continue;
         const auto& item = (*items)[i];
-        TimelineTheme::showPicture(*images_[i], item ? item->url() : std::string(), {kThumbWidth, 0},
+        TimelineTheme::showPicture(images_[i], item ? item->url() : std::string(), {kThumbWidth, 0},
                                    TimelineTheme::image("photoset_default"));
     }
 }

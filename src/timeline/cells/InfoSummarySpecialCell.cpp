@@ -59,7 +59,7 @@ void InfoSummarySpecialCell::updateContent() {
 
     const std::optional<std::string> head = specialInfo_ ? specialInfo_->imageUrl() : std::nullopt;
     if (head) {
-        TimelineTheme::showPicture(*headImage_, *head, {headImage_->frame().size.width, 0},
+        TimelineTheme::showPicture(headImage_, *head, {headImage_->frame().size.width, 0},
                                    TimelineTheme::image("photoHead_default"));
     } else {
         headImage_->setImage(nullptr);

@@ -51,7 +51,7 @@ void InfoSummaryTextOrPictureCell::updateContent() {
                 pictureView_->setClipsToBounds(true);
             }
             showsPicture = true;
-            TimelineTheme::showPicture(*pictureView_, first->url(), {pictureView_->frame().size.width, 0},
+            TimelineTheme::showPicture(pictureView_, first->url(), {pictureView_->frame().size.width, 0},
                                        TimelineTheme::image("photoHead_default"));
             y = 145;
         }

@@ -48,7 +48,7 @@ void InfoSummaryVideoOrLiveCell::updateContent() {
     headImageView_->setHidden(!cover);
     playButton_->setHidden(!cover);
     if (cover)
-        TimelineTheme::showPicture(*headImageView_, *cover, {headImageView_->frame().size.width, 0},
+        TimelineTheme::showPicture(headImageView_, *cover, {headImageView_->frame().size.width, 0},
                                    TimelineTheme::image("photo_default_bg"));
     titleLabel_->setHidden(info->subtitle().empty());
     titleLabel_->setText(info->subtitle());

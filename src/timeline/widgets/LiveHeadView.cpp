@@ -106,7 +106,6 @@ void LiveHeadView::generatorViewWithLiveClass(const pf::Ref<pf::Object>& liveCla
     remindLabel_->setHidden(true);
     coverBtn_->setImageEdgeInsets({-24, -24, 6, -24});
     stateLabel_->setFrame(pf::Rect(79, 0, sw - 79, kStripHeight));
-    const bool textOnly = TimelineTheme::inTextOnlyMode();
     const pf::Size pictureSize = headImageView_->frame().size;
     switch (liveState_) {
     case 0: {
@@ -116,8 +115,7 @@ void LiveHeadView::generatorViewWithLiveClass(const pf::Ref<pf::Object>& liveCla
         remindBtn_->setSelected(hasAlarm_);
         coverBtn_->setImage(nullptr, pf::Control::StateNormal);
         auto placeholder = TimelineTheme::placeholderOfSize(pictureSize);
-        if (textOnly) headImageView_->setImage(placeholder);
-        else TimelineTheme::showPicture(*headImageView_, facts.imageUrl, pictureSize, placeholder);
+        TimelineTheme::showPicture(headImageView_, facts.imageUrl, pictureSize, placeholder);
         break;
     }
     case 1:
@@ -127,8 +125,7 @@ void LiveHeadView::generatorViewWithLiveClass(const pf::Ref<pf::Object>& liveCla
         stateLabel_->setText(facts.timeLabel + state);
         coverBtn_->setImage(TimelineTheme::image("button_videoPlay"), pf::Control::StateNormal);
         auto placeholder = TimelineTheme::image("photo_default_bg");
-        if (textOnly) headImageView_->setImage(placeholder);
-        else TimelineTheme::showUnresizedPicture(*headImageView_, facts.imageUrl, placeholder);
+        TimelineTheme::showUnresizedPicture(headImageView_, facts.imageUrl, placeholder);
         break;
     }
     default: {
@@ -136,8 +133,7 @@ void LiveHeadView::generatorViewWithLiveClass(const pf::Ref<pf::Object>& liveCla
         stateLabel_->setText("已结束");
         coverBtn_->setImage(nullptr, pf::Control::StateNormal);
         auto placeholder = TimelineTheme::placeholderOfSize(pictureSize);
-        if (textOnly) headImageView_->setImage(placeholder);
-        else TimelineTheme::showUnresizedPicture(*headImageView_, facts.imageUrl, placeholder);
+        TimelineTheme::showUnresizedPicture(headImageView_, facts.imageUrl, placeholder);
         break;
     }
     }

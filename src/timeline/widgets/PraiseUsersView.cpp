@@ -42,7 +42,7 @@ void PraiseUsersView::updateView() {
             avatar->setTag(10 + index);
             addSubview(avatar);
         }
-        TimelineTheme::showAvatar(*avatar, user ? user->avatar() : std::string());
+        TimelineTheme::showAvatar(avatar, user ? user->avatar() : std::string());
         avatar->setHidden(false);
 
         auto button = pf::cast<pf::Button>(viewWithTag(30 + index));

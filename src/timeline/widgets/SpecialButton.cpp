@@ -37,7 +37,7 @@ void SpecialButton::customInitWithTitle(const std::string& title, const std::opt
     if (imageUrl) {
         if (itemImage_) {
             itemImage_->setHidden(false);
-            TimelineTheme::showPicture(*itemImage_, *imageUrl, {itemImage_->frame().size.width, 0},
+            TimelineTheme::showPicture(itemImage_, *imageUrl, {itemImage_->frame().size.width, 0},
                                        TimelineTheme::image("special_photoDefault"));
         }
         specialTitle_->setFrame(pf::Rect(10, (h - 21) / 2, w - 77, 21));

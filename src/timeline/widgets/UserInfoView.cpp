@@ -66,7 +66,7 @@ void UserInfoView::updateUserInfo() {
     user_->setNickname(me->nickname());
     user_->setAvatar(me->avatar());
     nickName_->setText(user_->nickname());
-    TimelineTheme::showAvatar(*uImageView_, user_->avatar());
+    TimelineTheme::showAvatar(uImageView_, user_->avatar());
 }
 
 void UserInfoView::layoutSubviews() {

@@ -1,4 +1,4 @@
-#include "app/Keychain.h"
+#include "config/Keychain.h"
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"

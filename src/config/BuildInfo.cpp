@@ -1,20 +1,8 @@
-#include "app/BuildInfo.h"
-
-#include <cstdlib>
+#include "config/BuildInfo.h"
 
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/PropertyList.h"
-#include "pf/foundation/UserDefaults.h"
-
-namespace {
-
-std::string configured(const char* env, const char* settingsKey, const char* fallback) {
-    if (const char* e = std::getenv(env); e && *e) return e;
-    if (auto v = pf::UserDefaults::standard().stringForKey(settingsKey); v && !v->empty()) return *v;
-    return fallback;
-}
-
-}  // namespace
+#include "pf/foundation/Configuration.h"
 
 std::string BuildInfo::getProtocolVersionString() { return "1.2.0"; }
 
@@ -31,7 +19,7 @@ std::string BuildInfo::getAppChannelString() {
 std::string BuildInfo::getAppDeviceString() { return "iPhone"; }
 
 std::string BuildInfo::getQuantaflowAppKey() {
-    return configured("K5_QUANTAFLOW_APP_KEY", "QuantaflowAppKey", kDefaultQuantaflowAppKey);
+    return pf::Configuration::value("K5_QUANTAFLOW_APP_KEY", "QuantaflowAppKey", kDefaultQuantaflowAppKey);
 }
 
-std::string BuildInfo::getWebURLString() { return configured("K5_WEB_URL", "WebURL", kDefaultWebURL); }
+std::string BuildInfo::getWebURLString() { return pf::Configuration::value("K5_WEB_URL", "WebURL", kDefaultWebURL); }

@@ -1,0 +1,31 @@
+// A configuration value of the program: a service address, a key, anything a deployment may
+// change. Every class reads its settings the same way, through this one look-up, in order:
+//   1. an override the program set (tests point a service at their local server this way),
+//   2. the environment variable (scripts/run points the application at the local portal),
+//   3. the entry of the settings store (UserDefaults),
+//   4. the built-in default.
+// An empty value at steps 1 to 3 counts as unset.
+//
+//   std::string base = pf::Configuration::url("K5_API_BASE_URL", "APIBaseURL", kDefaultAPIBaseURL);
+//   pf::Configuration::setOverride("APIBaseURL", server.baseUrl());     // in a test
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pf {
+
+class Configuration {
+public:
+    static std::string value(const std::string& environmentVariable, const std::string& settingsKey,
+                             const std::string& fallback);
+    // The same with trailing slashes removed, so a path can be appended directly.
+    static std::string url(const std::string& environmentVariable, const std::string& settingsKey,
+                           const std::string& fallback);
+
+    // Overrides the value of `settingsKey` for the process; nullopt removes the override.
+    static void setOverride(const std::string& settingsKey, std::optional<std::string> value);
+    static void removeAllOverrides();
+};
+
+}  // namespace pf

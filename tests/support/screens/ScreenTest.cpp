@@ -1,0 +1,155 @@
+#include "support/screens/ScreenTest.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ZVKits/ZVTask/ZVRunningTasks.h"
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "ZVKits/ZVViewController/ZVViewController.h"
+#include "api/DataEngine.h"
+#include "pf/foundation/Configuration.h"
+#include "pf/foundation/Text.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
+#include "pf/ui/Screen.h"
+#include "pf/ui/View.h"
+
+namespace pftest {
+
+namespace {
+
+constexpr const char* kApiBaseUrlKey = "APIBaseURL";
+
+// The screen under the one being tested: blank, as the screen the user came from.
+class BlankScreen : public ZVViewController {
+public:
+    void loadView() override {
+        auto v = pf::make<pf::View>(pf::Screen::main().bounds());
+        v->setBackgroundColor(pf::Color::white());
+        setView(v);
+    }
+};
+
+}  // namespace
+
+ScreenTest::ScreenTest(ScreenServer server) : serverKind_(server) {}
+
+ScreenTest::~ScreenTest() = default;
+
+void ScreenTest::SetUp() {
+    switch (serverKind_) {
+    case ScreenServer::Portal:
+        portal_ = std::make_unique<RunningPortal>();
+        pf::Configuration::setOverride(kApiBaseUrlKey, portal_->get().baseUrl());
+        break;
+    case ScreenServer::Scripted:
+        server_ = std::make_unique<TestHttpServer>();
+        pf::HttpConfiguration::setExtraCaFile(server_->caFile());
+        pf::Configuration::setOverride(kApiBaseUrlKey, server_->baseUrl());
+        break;
+    case ScreenServer::None:
+        break;
+    }
+    ui_ = std::make_unique<UiDriver>();
+    // The services the application makes at start-up exist before any screen, as there.
+    ScreenServices::currentRunInfo();
+    ScreenServices::currentThemeManager();
+    dataEngine_ = DataEngine::create();
+    services_ = std::make_unique<ScreenServices::Replacement>(ScreenServices::Set{.dataEngine = dataEngine_});
+    navigation_ = ZVPortraitNavigationController::withRootViewController(pf::make<BlankScreen>());
+    ui_->window().setRootViewController(navigation_);
+    ui_->layout();
+}
+
+void ScreenTest::TearDown() {
+    if (shown_) {
+        leaveScreens();
+        for (const auto& problem : leftovers()) ADD_FAILURE() << problem;
+    }
+    ui_->window().setRootViewController(nullptr);
+    navigation_.reset();
+    services_.reset();
+    dataEngine_.reset();
+    // Whatever the test left running ends before the server goes.
+    runUntilIdle({.timeoutSeconds = 10.0, .waitForTasks = false});
+    ui_.reset();
+    pf::Configuration::setOverride(kApiBaseUrlKey, std::nullopt);
+    if (server_) pf::HttpConfiguration::setExtraCaFile("");
+    server_.reset();
+    portal_.reset();
+}
+
+DataEngine& ScreenTest::dataEngine() { return *dataEngine_; }
+
+RunningPortal& ScreenTest::portal() {
+    if (!portal_) throw std::logic_error("this screen test runs without the portal");
+    return *portal_;
+}
+
+TestHttpServer& ScreenTest::server() {
+    if (!server_) throw std::logic_error("this screen test runs without the scripted server");
+    return *server_;
+}
+
+void ScreenTest::showScreen(const pf::Ref<pf::ViewController>& screen, bool settle) {
+    if (!shown_) {
+        runUntilIdle();
+        timersBeforeShow_ = pf::RunLoop::main().timers();
+        shown_ = true;
+    }
+    navigation_->pushViewController(screen, false);
+    ui_->layout();
+    // The slide-in of a pushed screen runs on the clock.
+    if (settle) fastForwardBy(ZVViewController::kSlideDuration);
+}
+
+void ScreenTest::leaveScreens(bool animated) {
+    if (!animated) navigation_->popToRootViewControllerAnimated(false);
+    // As the user leaves: the slide-out, then the real pop with willPopToPrevious.
+    for (int guard = 0; guard < 32 && navigation_->viewControllers().size() > 1; ++guard) {
+        size_t before = navigation_->viewControllers().size();
+        navigation_->popViewControllerAnimated(true);
+        fastForwardBy(ZVViewController::kSlideDuration + 0.1);
+        if (navigation_->viewControllers().size() == before) navigation_->popViewControllerAnimated(false);
+    }
+    runUntilIdle();
+}
+
+std::vector<std::string> ScreenTest::leftovers() const {
+    std::vector<std::string> out;
+    if (size_t tasks = ZVRunningTasks::sharedInstance().count())
+        out.push_back(std::to_string(tasks) + " task(s) still running after the screen was popped");
+    const pf::Date now = pf::Clock::current().now();
+    for (auto& t : pf::RunLoop::main().timers()) {
+        if (std::find(timersBeforeShow_.begin(), timersBeforeShow_.end(), t) != timersBeforeShow_.end()) continue;
+        out.push_back("a timer started while the screen was shown is still scheduled (due in " +
+                      pf::format("%.2f", t->fireDate().timeIntervalSince(now)) + " s" +
+                      (t->repeats() ? pf::format(", repeating every %.2f s", t->timeInterval()) : std::string()) +
+                      "); put it into the screen's lifetime");
+    }
+    return out;
+}
+
+bool ScreenTest::runUntilIdle(const IdleOptions& options) {
+    bool idle = pftest::runUntilIdle(options);
+    if (ui_) ui_->layout();
+    return idle;
+}
+
+void ScreenTest::fastForwardBy(double seconds) {
+    pftest::fastForwardBy(seconds);
+    if (ui_) ui_->layout();
+}
+
+std::string ScreenTest::screensDir() { return UiDriver::artifactsDir() + "/screens"; }
+
+std::string ScreenTest::writeScreenshot(const std::string& name) {
+    ui_->layout();
+    std::string path = ui_->writePNG(screensDir() + "/" + name + ".png");
+    EXPECT_FALSE(path.empty()) << "could not write " << name;
+    return path;
+}
+
+}  // namespace pftest

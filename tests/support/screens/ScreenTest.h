@@ -1,0 +1,110 @@
+// The fixture of every screen test: a window whose root is a navigation controller (the
+// system's ZVPortraitNavigationController over a blank first screen), the headless UI driver on
+// a manual clock, a server chosen per test (the in-process portal, the scripted test HTTPS
+// server, or none) that a fresh request hub talks to, runUntilIdle/fastForwardBy, and pictures
+// in build/artifacts/screens/.
+//
+// After each test it pops the screen the way a user does (the slide-out, willPopToPrevious, the
+// lifetime cleared), runs until idle and fails the test if a task is still running or a timer
+// started while the screen was shown is still scheduled: what a screen starts must stop with it.
+//
+//   class AtMeScreenTest : public pftest::ScreenTest {};              // the portal
+//   class HubFailureTest : public pftest::ScreenTest {
+//   protected:
+//       HubFailureTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
+//   };
+//   TEST_F(AtMeScreenTest, ShowsTheList) {
+//       auto screen = show(pf::make<JVAtMeViewController>());      // pushed, laid out, idle
+//       EXPECT_TRUE(ui().findByText("张三"));
+//       writeScreenshot("JVAtMeViewController-loaded");
+//   }
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVViewController/ZVNavigationController.h"
+#include "pf/ui/ViewController.h"
+#include "support/net/TestHttpServer.h"
+#include "support/portal/RunningPortal.h"
+#include "support/runtime/Idle.h"
+#include "support/ui/UiDriver.h"
+#include "ui/ScreenServices.h"
+
+class DataEngine;
+
+namespace pftest {
+
+enum class ScreenServer { Portal, Scripted, None };
+
+class ScreenTest : public ::testing::Test {
+protected:
+    explicit ScreenTest(ScreenServer server = ScreenServer::Portal);
+    ~ScreenTest() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Pushes the screen (without animation) onto the navigation stack, lays it out and runs
+    // until idle, so what it asked for on appearing has arrived; answers the screen.
+    template <class T>
+    pf::Ref<T> show(const pf::Ref<T>& screen) {
+        showScreen(screen, true);
+        return screen;
+    }
+    // The same without waiting for anything: the screen's requests are still on their way.
+    template <class T>
+    pf::Ref<T> push(const pf::Ref<T>& screen) {
+        showScreen(screen, false);
+        return screen;
+    }
+    // The top screen, as T (null when it is not one).
+    template <class T = pf::ViewController>
+    pf::Ref<T> top() const {
+        return std::dynamic_pointer_cast<T>(navigation_->topViewController());
+    }
+
+    UiDriver& ui() { return *ui_; }
+    ZVNavigationController& navigation() { return *navigation_; }
+    pf::ManualClock& clock() { return ui_->clock(); }
+    DataEngine& dataEngine();   // the hub the screens reach through ScreenServices
+
+    // The chosen server (the other one is not running).
+    RunningPortal& portal();
+    TestHttpServer& server();
+
+    bool runUntilIdle(const IdleOptions& options = {});
+    // Moves the clock as pftest::fastForwardBy does, laying the window out afterwards.
+    void fastForwardBy(double seconds);
+
+    // Writes the window as build/artifacts/screens/<name>.png ("<ClassName>-<state>") and
+    // answers the path.
+    std::string writeScreenshot(const std::string& name);
+    static std::string screensDir();
+
+    // Pops every screen the test showed as a user leaves it and runs until idle (TearDown does
+    // this too), then answers what they left behind: running tasks and timers started while a
+    // screen was shown. TearDown fails the test unless this is empty.
+    // `animated` false pops at once (no slide-out, so no willPopToPrevious).
+    void leaveScreens(bool animated = true);
+    std::vector<std::string> leftovers() const;
+
+private:
+    void showScreen(const pf::Ref<pf::ViewController>& screen, bool settle);
+
+    ScreenServer serverKind_;
+    std::unique_ptr<RunningPortal> portal_;
+    std::unique_ptr<TestHttpServer> server_;
+    std::unique_ptr<UiDriver> ui_;
+    std::unique_ptr<ScreenServices::Replacement> services_;
+    pf::Ref<DataEngine> dataEngine_;
+    pf::Ref<ZVNavigationController> navigation_;
+    std::vector<pf::Ref<pf::Timer>> timersBeforeShow_;
+    bool shown_ = false;
+};
+
+}  // namespace pftest
