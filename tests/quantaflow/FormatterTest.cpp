@@ -126,7 +126,7 @@ TEST(DAJsonFormatter, EscapingGivesValidJson) {
                                                               pf::Dictionary{{c.in, c.in}});
         auto parsed = pf::Json::parse(std::string_view(record).substr(0, record.size() - 1));
         ASSERT_TRUE(parsed) << record;
-        if (c.in.find('\xff') == std::string::npos) {
+        if (c.out.find("\xEF\xBF\xBD") == std::string::npos) {   // valid UTF-8 reads back unchanged
             EXPECT_EQ((*parsed)["eventId"].stringValue(), c.in);
             EXPECT_EQ((*parsed)["attributes"][c.in].stringValue(), c.in);
         }

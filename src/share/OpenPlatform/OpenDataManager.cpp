@@ -181,7 +181,13 @@ void OpenDataManager::encipherPlainSecrets() {
         ok = ok && cipher && set.bind(1, cipher).bind(2, p.platform).run();
     }
     sqlite3_exec(database_, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
-    if (!ok) OpenPlatformLog("could not encipher the stored secrets");
+    if (!ok) {
+        OpenPlatformLog("could not encipher the stored secrets");
+        return;
+    }
+    // Under the write-ahead journal the new pages sit in the journal while the database file still
+    // holds the plain ones: copy them over now so no secret stays on disk in the clear.
+    sqlite3_exec(database_, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
 }
 
 void OpenDataManager::tableColumnCheck() {
