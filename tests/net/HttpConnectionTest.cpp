@@ -8,6 +8,7 @@
 #include "pf/net/HttpError.h"
 #include "NetFixture.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/runtime/Idle.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;
@@ -56,6 +57,16 @@ TEST_F(HttpConnectionTest, GetWithQueryAndCustomHeaders) {
     EXPECT_EQ(seen[0].param("name"), "a b");
     EXPECT_EQ(seen[0].header("X-Client"), "pf");
     EXPECT_EQ(seen[0].header("Accept-Language"), "zh-cn");
+}
+
+TEST_F(HttpConnectionTest, AFinishedConnectionLeavesNoTimeoutTimerOnItsLoop) {
+    ScriptedResponse r;
+    r.body = "ok";
+    server.respond("/done", r);
+    size_t before = RunLoop::current().timers().size();
+    auto rec = ConnectionRecorder::run(HttpRequest(server.url("/done")));
+    ASSERT_TRUE(rec->finished);
+    EXPECT_EQ(RunLoop::current().timers().size(), before);
 }
 
 TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
@@ -174,7 +185,7 @@ TEST_F(HttpConnectionTest, CancelStopsEveryFurtherReport) {
     auto connection = HttpConnection::start(HttpRequest(server.url("/big")), rec);
     RunLoop::current().runUntil([&] { return !rec->events.empty() && rec->events.back() == "data"; }, 20);
     EXPECT_TRUE(connection->isCancelled());
-    RunLoop::current().runUntil([] { return false; }, 0.6);   // the rest of the body would arrive now
+    pftest::runUntilIdle();   // the rest of the body has had every chance to arrive
     EXPECT_EQ(rec->events, (std::vector<std::string>{"response", "data"}));
 
     // Cancelled on the response, with body and end already on their way in the same batch.
@@ -183,7 +194,7 @@ TEST_F(HttpConnectionTest, CancelStopsEveryFurtherReport) {
     early->onResponse = [](HttpConnection& c) { c.cancel(); };
     HttpConnection::start(HttpRequest(server.url("/small")), early);
     RunLoop::current().runUntil([&] { return !early->events.empty(); }, 20);
-    RunLoop::current().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(early->events, std::vector<std::string>{"response"});
 }
 
