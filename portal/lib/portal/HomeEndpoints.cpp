@@ -1,6 +1,6 @@
 // The home of the application against the portal: the cover infos, the home's banners, news and
 // tools, the version record, the push service's registrations and the recommended-apps
-// descriptor. Seeded from "infos.json" and "home.json".
+// descriptor. Seeded from "home_infos.json" and "home.json".
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -49,7 +49,7 @@ pf::Array each(const pf::Value& list) { return list.asArray() ? *list.asArray() 
 
 bool seedHome(Database& db, const std::string& folder, std::string* error) {
     bool ok = true;
-    pf::Value infos = readSeed(folder + "/infos.json", error, ok);
+    pf::Value infos = readSeed(folder + "/home_infos.json", error, ok);
     if (!ok) return false;
     pf::Value home = readSeed(folder + "/home.json", error, ok);
     if (!ok) return false;
