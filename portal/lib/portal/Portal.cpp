@@ -26,6 +26,7 @@
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/StatisticsReceiver.h"
+#include "portal/ToolCatalog.h"
 
 namespace portal {
 
@@ -189,6 +190,7 @@ struct Portal::Impl {
             {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
             {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
             {"/guessing/givePoints.json", {&Impl::givePoints, true}},
+            {"/tool/detail.json", {&Impl::toolDetail, true}},
         };
     }
 
@@ -327,6 +329,14 @@ struct Portal::Impl {
     // Once a day a user gets a grant: 200 points when below 20 (type 2, the client tells the user),
     // otherwise 10 (type 1). A "type" parameter asks for the share reward of that kind, 10 points
     // once a day per kind. Guests have no betting account.
+    void toolDetail(Exchange& ex) {
+        pf::Value tool = ToolCatalog::detail(ex.param("toolId"), origin());
+        if (tool.isNull()) return reply(ex, ResultCode::NotFound);
+        pf::Value data;
+        data.set("tooldetail", std::move(tool));
+        reply(ex, ResultCode::Success, data);
+    }
+
     void givePoints(Exchange& ex) {
         if (ex.session->loginType == kGuestLogin) return reply(ex, ResultCode::BettingNotActivated);
         std::lock_guard lock(store.db().mutex());
