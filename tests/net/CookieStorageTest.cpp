@@ -5,6 +5,8 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
+#include "pf/runtime/Clock.h"
+#include "support/base/TempDir.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;
@@ -139,6 +141,74 @@ TEST_F(CookieFlowTest, DeleteCookiesForUrl) {
 
     jar.deleteAll();
     EXPECT_TRUE(jar.allCookies().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CookieStorage, DeletesEveryCookieWhoseDomainContainsTheText) {
+    pftest::TempDir dir;
+    const std::string file = dir.path() + "/cookies";
+    {
+        CookieStorage store(file);
+        const Date now = Clock::current().now();
+        for (auto [setCookie, url] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"a=1; Domain=qq.com; Max-Age=3600", "https://graph.qq.com/"},
+                 {"b=1", "https://openmobile.qq.com/"},
+                 {"c=1; Max-Age=3600", "https://api.weibo.cn/"},
+                 {"d=1; Max-Age=3600", "https://www.example.com/"},
+             }) {
+            auto c = HttpCookie::parse(setCookie, url, now);
+            ASSERT_TRUE(c) << setCookie;
+            store.setCookie(*c);
+        }
+        EXPECT_EQ(store.deleteCookiesWithDomainContaining(""), 0u);
+        EXPECT_EQ(store.deleteCookiesWithDomainContaining("qq.com"), 2u);
+        EXPECT_EQ(store.deleteCookiesWithDomainContaining("renren.com"), 0u);
+        std::vector<std::string> left;
+        for (const auto& c : store.allCookies()) left.push_back(c.name);
+        EXPECT_EQ(left, (std::vector<std::string>{"c", "d"}));
+    }
+    // The deletion of lasting cookies reached the file.
+    CookieStorage reopened(file);
+    EXPECT_EQ(reopened.allCookies().size(), 2u);
+}
+
+}  // namespace
+
+#include "pf/net/NetworkInterfaces.h"
+
+namespace {
+
+// The machine's own list: loopback is there and up with 127.0.0.1, in index order.
+TEST(NetworkInterfaces, TheSystemListsItsInterfacesInIndexOrderWithTheirIPv4Addresses) {
+    auto all = pf::NetworkInterfaces::all();
+    ASSERT_FALSE(all.empty());
+    for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].index, all[i].index);
+    bool sawLoopback = false;
+    for (const auto& i : all)
+        if (i.loopback) {
+            sawLoopback = true;
+            EXPECT_TRUE(i.up);
+            EXPECT_NE(std::find(i.ipv4.begin(), i.ipv4.end(), "127.0.0.1"), i.ipv4.end());
+        }
+    EXPECT_TRUE(sawLoopback);
+    for (const auto& i : pf::NetworkInterfaces::up()) EXPECT_TRUE(i.up) << i.name;
+}
+
+TEST(NetworkInterfaces, AProvidedListStandsInAndUpKeepsItsOrder) {
+    pf::NetworkInterfaces::setProvider([] {
+        return std::vector<pf::NetworkInterface>{{.name = "lo", .index = 1, .up = true, .loopback = true},
+                                                 {.name = "eth0", .index = 2, .up = false},
+                                                 {.name = "wlan0", .index = 3, .up = true, .ipv4 = {"192.0.2.9"}}};
+    });
+    auto up = pf::NetworkInterfaces::up();
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[0].name, "lo");
+    EXPECT_EQ(up[1].ipv4, std::vector<std::string>{"192.0.2.9"});
+    pf::NetworkInterfaces::setProvider(nullptr);
+    EXPECT_NE(pf::NetworkInterfaces::all().size(), 0u);
 }
 
 }  // namespace
