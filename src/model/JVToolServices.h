@@ -20,6 +20,8 @@ public:
     virtual void updateLocalToolState(const std::string& toolId, int32_t state) = 0;
     // The tool manager's upgradeDidFinish:.
     virtual void upgradeDidFinish(const pf::Ref<JVTool>& tool) = 0;
+    // The tool manager's isDirExistForUrlFile:toolId:: whether the tool's package is unpacked.
+    virtual bool isDirExistForUrlFile(const std::string& actUrl, const std::string& toolId) { return false; }
 
     static std::shared_ptr<JVToolServices> current();
     static void install(std::shared_ptr<JVToolServices> services);

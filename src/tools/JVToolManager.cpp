@@ -44,6 +44,9 @@ public:
         JVDB_Tool::instance()->updateLocalToolState(toolId, state);
     }
     void upgradeDidFinish(const pf::Ref<JVTool>& tool) override { JVToolManager::instance()->upgradeDidFinish(tool); }
+    bool isDirExistForUrlFile(const std::string& actUrl, const std::string& toolId) override {
+        return JVToolManager::instance()->isDirExistForUrlFile(actUrl, toolId);
+    }
 };
 
 bool hasPackageSuffix(const std::string& url) {

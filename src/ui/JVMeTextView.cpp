@@ -1,6 +1,7 @@
 #include "ui/JVMeTextView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -66,7 +67,10 @@ void JVMeTextView::defaultAttribute() {
     isTouchable_ = false;
 }
 
-pf::Dictionary JVMeTextView::emotionTable() {
+pf::Dictionary JVMeTextView::emotionTable() { return *sharedEmotionTable(); }
+
+std::shared_ptr<const pf::Dictionary> JVMeTextView::sharedEmotionTable() {
+    static const auto empty = std::make_shared<const pf::Dictionary>();
     std::lock_guard lock(tableMutex);
     if (!table) {
         // Tried again on each use while the resource cannot be read.
@@ -75,7 +79,7 @@ pf::Dictionary JVMeTextView::emotionTable() {
             if (value && value->isDictionary()) table = std::make_shared<const pf::Dictionary>(*value->asDictionary());
         }
     }
-    return table ? *table : pf::Dictionary();
+    return table ? table : empty;
 }
 
 // ---- Building the text ------------------------------------------------------------------------
@@ -121,13 +125,13 @@ void JVMeTextView::rebuildAttributedText() const {
 }
 
 void JVMeTextView::parseCustomImage(pf::AttributedString& s) const {
-    pf::Dictionary emoticons = emotionTable();
+    auto emoticons = sharedEmotionTable();
     int64_t shift = 0;
     for (const auto& m : emoticonTokenPattern().matches(theText_)) {
         const pf::Range raw = m.range();
         const pf::Range here(raw.location - shift, raw.length);
         const std::string token = pf::text::substring(s.string(), here);
-        if (numberOfToken(emoticons, token).empty()) {
+        if (numberOfToken(*emoticons, token).empty()) {
             // Ordinary bracketed text is common in messages: worth a trace, not the log file.
             ZVLogDebug("------not contain %s", token.c_str());
             continue;
@@ -184,7 +188,12 @@ void JVMeTextView::parseTouchableText(pf::AttributedString& s) const {
 pf::Size JVMeTextView::sizeThatFits(pf::Size size) const {
     const pf::AttributedString& s = builtText();
     if (s.empty()) return {0, 0};
-    return RichCommodityConstructors::sizeConstrainedToSize(&s, size);
+    if (size.width != maxWidth_) return RichCommodityConstructors::sizeConstrainedToSize(&s, size);
+    // Measured at the layout width: the same lines the drawing will use, so they are kept.
+    if (!measured_) measured_ = pf::TextLayout::create(s, maxWidth_);
+    const pf::Size fit = measured_->suggestedSize();
+    if (fit.height > size.height) return RichCommodityConstructors::sizeConstrainedToSize(&s, size);
+    return {std::floor(fit.width + 1), std::floor(fit.height + 1)};
 }
 
 pf::Ref<pf::TextLayout> JVMeTextView::textLayout() {
@@ -192,7 +201,9 @@ pf::Ref<pf::TextLayout> JVMeTextView::textLayout() {
     if (s.empty()) return nullptr;
     const float height = bounds().size.height;
     if (!layout_ || layoutHeight_ != height) {
-        layout_ = pf::TextLayout::create(s, maxWidth_, height);
+        // A measured layout whose lines all fit is the layout of this height too.
+        layout_ = measured_ && measured_->suggestedSize().height <= height ? measured_
+                                                                            : pf::TextLayout::create(s, maxWidth_, height);
         layoutHeight_ = height;
         if (isTouchable_) calcTouchableRectArrayAfterDraw();
     }
@@ -228,7 +239,7 @@ std::vector<JVMeTextView::EmoticonBox> JVMeTextView::emoticonBoxes() {
     std::vector<EmoticonBox> out;
     auto layout = textLayout();
     if (!layout) return out;
-    pf::Dictionary emoticons = emotionTable();
+    auto emoticons = sharedEmotionTable();
     for (const auto& [at, token] : emoticonPositions_) {
         auto li = layout->lineIndexForIndex(at);
         if (!li || !layout->visibleRange().contains(at)) continue;
@@ -239,7 +250,7 @@ std::vector<JVMeTextView::EmoticonBox> JVMeTextView::emoticonBoxes() {
             // The picture's foot stands `ascent` below the baseline, as the phone placed it.
             pf::Rect box(line.origin.x + layout->offsetForIndex(at, *li), line.origin.y + ascent - kEmoticonSize,
                          run.placeholder ? run.placeholder->width : kEmoticonSize, kEmoticonSize);
-            out.push_back({box, "emoticon" + numberOfToken(emoticons, token)});
+            out.push_back({box, "emoticon" + numberOfToken(*emoticons, token)});
             break;
         }
     }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ public:
 
     // The emoticon table of "emotion.plist": number text -> token.
     static pf::Dictionary emotionTable();
+    static std::shared_ptr<const pf::Dictionary> sharedEmotionTable();
 
 protected:
     void boundsSizeDidChange(pf::Size oldSize) override { layout_ = nullptr; }
@@ -136,6 +138,7 @@ private:
     mutable std::optional<pf::AttributedString> built_;
     mutable std::map<int64_t, std::string> emoticonPositions_;
     mutable std::vector<pf::Ref<JVMeRichObject>> names_;
+    mutable pf::Ref<pf::TextLayout> measured_;   // unbounded, at maxWidth
     pf::Ref<pf::TextLayout> layout_;
     float layoutHeight_ = -1;
     std::vector<TouchArea> touchAreas_;

@@ -1,5 +1,6 @@
 #include "ui/JVRichTextHandler.h"
 
+#include "Quantaflow/JovaStatManager.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/Application.h"
 #include "ui/Escaped.h"
@@ -40,10 +41,15 @@ bool JVRichTextHandler::attributedLabelShouldFollowLink(const RichAttributedLabe
     return false;
 }
 
-void JVRichTextHandler::richButtonPressed(const RichButton& button, JVInfoRichTextDelegate* delegate, int,
-                                          const std::string&) {
+void JVRichTextHandler::richButtonPressed(const RichButton& button, JVInfoRichTextDelegate* delegate, int idType,
+                                          const std::string& contentId) {
     pf::Url url(button.url());
-    if (!url.isValid() || !delegate) return;
+    if (!url.isValid()) return;
+    if (button.type() == RichButton::kPicture)
+        JovaStatManager::sharedInstance().logPictureView(std::nullopt, std::nullopt, std::nullopt, url.absoluteString(),
+                                                         idType, contentId.empty() ? std::nullopt
+                                                                                   : JovaStatManager::Arg(contentId));
+    if (!delegate) return;
     switch (button.type()) {
     case RichButton::kLink: delegate->linkDidSelectWithURL(url); break;
     case RichButton::kPicture: delegate->imageDidSelectWithURL(url); break;

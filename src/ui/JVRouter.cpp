@@ -39,6 +39,7 @@ bool JVRouter::show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf:
         nav->pushViewController(screen, true);
         return true;
     }
+    if (presentation == Presentation::FullScreen) return from->presentViewController(screen, true);
     auto nav = ZVPortraitNavigationController::withRootViewController(screen);
     ZVNavigationBarDecorator::decorateNavigationController(nav);
     return from->presentViewController(nav, true);

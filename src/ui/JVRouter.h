@@ -28,7 +28,9 @@ public:
 
 class JVRouter {
 public:
-    enum class Presentation { Push, Modal };
+    // FullScreen: presented as it is, without a navigation controller (the player, the gallery:
+    // full-screen viewers that turn with the device).
+    enum class Presentation { Push, Modal, FullScreen };
 
     virtual ~JVRouter() = default;
 

@@ -12,12 +12,16 @@
 #include "ui/Escaped.h"
 #include "pf/ui/ImageView.h"
 #include "ui/RichCommodity.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "ui/JVSoundPlayer.h"
+#include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
 #include "pf/ui/Touch.h"
 
 namespace {
 constexpr float kHighlightCornerRadius = 5;
 constexpr float kAttachmentDrop = 3;   // attachments stand 3 points below the baseline's box
+constexpr float kSubjectIconSide = 15;
 }
 
 RichAttributedLabel::RichAttributedLabel() { commonInit(); }
@@ -44,6 +48,7 @@ void RichAttributedLabel::setAttributedText(const pf::AttributedString& text) {
 void RichAttributedLabel::setAttString(const pf::AttributedString& text, std::vector<RichImageInfo> images) {
     images_ = std::move(images);
     setAttributedText(text);
+    stopObservingPlayState();
 }
 
 void RichAttributedLabel::applyLabelText(const CreateRichAttributeLabelFrowString::LabelText& fill) {
@@ -305,6 +310,7 @@ void RichAttributedLabel::installAttachmentViews() {
     // One view per attachment: the views of an earlier layout are replaced, never added to.
     for (auto& v : attachmentViews_) v->removeFromSuperview();
     attachmentViews_.clear();
+    bool hasAudio = false;
     for (const auto& p : placements_) {
         const RichImageInfo& i = p.info;
         int type = -1;
@@ -323,15 +329,50 @@ void RichAttributedLabel::installAttachmentViews() {
                               pf::Control::TouchUpInside);
             addSubview(button);
             attachmentViews_.push_back(button);
+            if (type == RichButton::kAudio) {
+                followPlayState(*button);
+                hasAudio = true;
+            }
         } else if (!i.iconUrl.empty()) {
             auto icon = pf::make<pf::ImageView>(p.box);
             icon->setBackgroundColor(pf::Color::clear());
-            icon->setImage(ThemeManager::sharedInstance().themedImageNamed("icon_game"));
+            // The subject's own icon, circled, loads over the game placeholder.
+            RemoteImage::setCircledImageWithUrl(icon, i.iconUrl, {kSubjectIconSide, kSubjectIconSide},
+                                                ThemeManager::sharedInstance().themedImageNamed("icon_game"));
             addSubview(icon);
             attachmentViews_.push_back(icon);
         }
     }
+    // Observed once, however often the views are made again.
+    if (hasAudio && !playStateObserver_) {
+        std::weak_ptr<RichAttributedLabel> weak = self<RichAttributedLabel>();
+        playStateObserver_ = pf::NotificationCenter::defaultCenter().addObserverForName(
+            kKeyOfPlayStateChangeNotification, {}, [weak](const pf::Notification&) {
+                if (auto label = weak.lock()) label->audioPlayStateNotification();
+            });
+    }
 }
+
+void RichAttributedLabel::followPlayState(RichButton& button) {
+    auto player = JVSoundPlayer::shared();
+    if (player->getPlayerState() == JVSoundPlayer::Playing && player->getPlayingUrl() == button.url())
+        button.startAnimation();
+    else
+        button.stopAnimation();
+}
+
+void RichAttributedLabel::audioPlayStateNotification() {
+    for (const auto& v : subviews())
+        if (auto button = pf::cast<RichButton>(v); button && button->type() == RichButton::kAudio) followPlayState(*button);
+}
+
+void RichAttributedLabel::stopObservingPlayState() {
+    if (!playStateObserver_) return;
+    pf::NotificationCenter::defaultCenter().removeObserver(playStateObserver_.get());
+    playStateObserver_ = nullptr;
+}
+
+RichAttributedLabel::~RichAttributedLabel() { stopObservingPlayState(); }
 
 pf::Size RichAttributedLabel::sizeThatFits(pf::Size size) const {
     if (text_.empty()) return {0, 0};

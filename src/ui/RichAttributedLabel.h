@@ -52,6 +52,7 @@ public:
 
     RichAttributedLabel();
     explicit RichAttributedLabel(const pf::Rect& frame);
+    ~RichAttributedLabel() override;
 
     // ---- Text --------------------------------------------------------------------------------
     const pf::AttributedString& attributedText() const { return text_; }
@@ -147,6 +148,8 @@ public:
         pf::Rect box;   // the placeholder's box in the label's coordinates
     };
     const std::vector<Placement>& placements() const;
+    // The audio buttons animate exactly while the shared player plays their clip.
+    void audioPlayStateNotification();
 
 protected:
     void boundsSizeDidChange(pf::Size oldSize) override { resetTextFrame(); }
@@ -158,6 +161,8 @@ private:
     void placeAttachments() const;
     void installAttachmentViews();
     void clickTheImageButton(pf::Ref<pf::Object> sender);
+    void followPlayState(RichButton& button);
+    void stopObservingPlayState();
     void applyLinkStyle(pf::AttributedString& s, const RichLink& link, bool customLink) const;
 
     pf::AttributedString text_;
@@ -188,4 +193,5 @@ private:
     mutable std::vector<Placement> placements_;
     mutable bool viewsStale_ = true;
     std::vector<pf::Ref<pf::View>> attachmentViews_;
+    pf::Ref<pf::Object> playStateObserver_;
 };

@@ -1,0 +1,279 @@
+// The picture album viewer and the album list against a test server: recycled picture views,
+// the page from the scroll offset, praise (one request at a time, never below zero, notices of
+// other screens), saving, the back-swipe decision, and the list's thumbnail strip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/RunInfo.h"
+#include "media/JVAlbumViewController.h"
+#include "media/JVTable_Album.h"
+#include "model/JVUser.h"
+#include "pf/foundation/Json.h"
+#include "pf/graphics/Image.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/PhotoAlbum.h"
+#include "support/net/TestHttpServer.h"
+#include "support/ui/UiDriver.h"
+#include "support/ui/UiDriverAlerts.h"
+
+namespace {
+
+std::string screenPNG(const std::string& cls, const std::string& state) {
+    return pftest::UiDriver::artifactsDir() + "/screens/" + cls + "-" + state + ".png";
+}
+
+struct AlbumTest : ::testing::Test {
+    pftest::UiDriver ui;
+    pftest::TestHttpServer server;
+    pf::Ref<pf::ViewController> home = pf::make<pf::ViewController>();
+    pf::Ref<ZVPortraitNavigationController> nav = ZVPortraitNavigationController::withRootViewController(home);
+
+    AlbumTest() {
+        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+        for (int i = 0; i < 10; ++i)
+            server.respond("/p/" + std::to_string(i) + ".png",
+                           {.body = pf::Image::filled({300, 200}, 1, 30 + 20 * i, 90, 160)->pngData()->toString(),
+                            .contentType = "image/png"});
+        ui.window().setRootViewController(nav);
+        signIn(true);
+    }
+    ~AlbumTest() override {
+        RunInfo::sharedInstance().setUser(nullptr);
+        pf::PhotoAlbum::setAccessAllowed(true);
+        for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+        ZVSimpleHUD::hideAnimated(false);
+        pf::Application::sharedApplication().setStatusBarHidden(false);
+        pf::HttpConfiguration::setExtraCaFile("");
+    }
+    void signIn(bool user) {
+        auto u = pf::make<JVUser>();
+        u->setUserId("u1");
+        u->setLoginType(user ? JVUser::kLoginTypePassport : JVUser::kLoginTypeGuest);
+        RunInfo::sharedInstance().setUser(u);
+    }
+    pf::Ref<GalleryInfoSummary> album(int pictures, const std::string& id = "88") {
+        std::string items;
+        for (int i = 0; i < pictures; ++i)
+            items += std::string(i ? "," : "") + R"({"url":")" + server.url("/p/" + std::to_string(i) + ".png") + "\"}";
+        auto json = R"({"infoId":")" + id + R"(","infoType":26,"title":"新卡包原画","digest":"十张原画，一起来看看。",)" +
+                    R"("time":)" + std::to_string(pf::Clock::current().now().milliseconds() - 2 * 3600 * 1000) + R"(,"commentCount":3,"praiseCount":0,"forwardCount":2,"gallery":[)" + items + "]}";
+        return GalleryInfoSummary::build<GalleryInfoSummary>(*pf::Json::parse(json));
+    }
+    pf::Ref<JVAlbumViewController> open(const pf::Ref<GalleryInfoSummary>& info, int32_t start = 0) {
+        auto viewer = pf::make<JVAlbumViewController>();
+        viewer->setInfo(info);
+        viewer->setStartPageIndex(start);
+        nav->pushViewController(viewer, false);
+        ui.layout();
+        return viewer;
+    }
+    std::vector<int64_t> tags(const pf::Ref<JVAlbumViewController>& v) {
+        std::vector<int64_t> out;
+        for (const auto& p : v->reusedImageViewArray()) out.push_back(p->tag());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    bool picturesLoaded(const pf::Ref<JVAlbumViewController>& v) {
+        bool ok = pf::RunLoop::main().runUntil(
+            [&] {
+                for (const auto& p : v->reusedImageViewArray())
+                    if (!p->image()) return false;
+                return true;
+            },
+            10.0);
+        ui.advance(0.2);
+        return ok;
+    }
+};
+
+TEST_F(AlbumTest, PictureViewsAreRecycled) {
+    const struct {
+        int pictures;
+        int32_t start;
+        std::vector<int64_t> tags;
+    } cases[] = {{0, 0, {}}, {1, 0, {0}}, {2, 0, {0, 1}}, {2, 1, {0, 1}}, {10, 0, {0, 1, 2}}, {10, 9, {7, 8, 9}}, {10, 4, {3, 4, 5}}};
+    for (const auto& c : cases) {
+        auto viewer = open(album(c.pictures), c.start);
+        EXPECT_EQ(tags(viewer), c.tags) << c.pictures << " from " << c.start;
+        EXPECT_EQ(viewer->introBar()->labelIndex()->text(), std::to_string(c.pictures ? c.start + 1 : 0));
+        EXPECT_EQ(viewer->introBar()->labelTotal()->text(), std::to_string(c.pictures));
+        nav->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(AlbumTest, ThePageFollowsTheScrollOffset) {
+    auto viewer = open(album(10));
+    const struct {
+        float x;
+        int32_t page;
+        std::vector<int64_t> tags;
+    } cases[] = {{100, 0, {0, 1, 2}}, {161, 1, {0, 1, 2}}, {640, 2, {1, 2, 3}}, {320 * 9, 9, {7, 8, 9}}};
+    for (const auto& c : cases) {
+        viewer->scrollView()->setContentOffset({c.x, 0});
+        EXPECT_EQ(viewer->currentPageIndex(), c.page) << c.x;
+        EXPECT_EQ(tags(viewer), c.tags) << c.x;
+        for (const auto& p : viewer->reusedImageViewArray())
+            EXPECT_EQ(p->pf::View::frame().origin.x, 320.0f * float(p->tag()));
+    }
+    viewer->scrollView()->setContentOffset({-40, 0});
+    EXPECT_EQ(viewer->scrollView()->contentOffset().x, 0) << "no bounce before the first picture";
+}
+
+TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
+    server.respond("/info/praiseInfo.json",
+                   {.body = R"({"resCode":0,"resReason":"","data":{"praise":{"id":"p1"}}})", .contentType = "application/json",
+                    .delay = 0.2});
+    auto info = album(3);
+    auto viewer = open(info);
+    int notices = 0;
+    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
+        "Notification_MyPraiseChange", {}, [&](const pf::Notification&) { ++notices; });
+    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
+    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);   // a second tap while it runs
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->praiseTask(); }, 10.0));
+    EXPECT_EQ(server.requestsTo("/info/praiseInfo.json").size(), 1u);
+    EXPECT_TRUE(info->praised());
+    EXPECT_EQ(info->praiseCount(), 1);
+    EXPECT_EQ(notices, 1);
+
+    // Taking it back at zero stays at zero.
+    info->setPraiseCount(0);
+    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->praiseTask(); }, 10.0));
+    EXPECT_FALSE(info->praised());
+    EXPECT_EQ(info->praiseCount(), 0);
+    EXPECT_EQ(server.requestsTo("/info/praiseInfo.json").back().param("flag"), "false");
+
+    // Another screen praised this album: the button follows; another album: nothing changes.
+    auto other = pf::make<pf::Object>();
+    pf::NotificationCenter::defaultCenter().post("Notification_MyPraiseChange", pf::Value(other),
+                                                 {{"status", 1}, {"originalInfoId", "77"}});
+    EXPECT_FALSE(info->praised());
+    pf::NotificationCenter::defaultCenter().post("Notification_MyPraiseChange", pf::Value(other),
+                                                 {{"status", 1}, {"originalInfoId", "88"}});
+    EXPECT_TRUE(info->praised());
+    pf::NotificationCenter::defaultCenter().removeObserver(token.get());
+
+    // A guest is asked to sign in and nothing is sent.
+    signIn(false);
+    size_t before = server.requestsTo("/info/praiseInfo.json").size();
+    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
+    EXPECT_EQ(server.requestsTo("/info/praiseInfo.json").size(), before);
+}
+
+TEST_F(AlbumTest, SavingThePictureOnScreen) {
+    auto viewer = open(album(2));
+    viewer->bottomButtonWithTag(JVAlbumViewController::kSave);   // not loaded yet: nothing
+    EXPECT_FALSE(ZVSimpleHUD::currentHUD() && !ZVSimpleHUD::currentHUD()->isHidden());
+    ASSERT_TRUE(picturesLoaded(viewer));
+    auto before = pf::PhotoAlbum::imagePaths().size();
+    viewer->bottomButtonWithTag(JVAlbumViewController::kSave);
+    pftest::drainRunLoop();
+    EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before + 1);
+
+    pf::PhotoAlbum::setAccessAllowed(false);
+    viewer->bottomButtonWithTag(JVAlbumViewController::kSave);
+    pftest::drainRunLoop();
+    ASSERT_TRUE(pftest::visibleAlert());
+    EXPECT_EQ(pftest::visibleAlert()->message(), "图片保存失败, 你需要到设置>隐私>照片中去设置图片的访问权限");
+    pftest::pressAlertButton(ui, "确定");
+
+    viewer->imageDidFinishSaving(pf::Error("pf.PhotoAlbum", 2));
+    EXPECT_FALSE(pftest::visibleAlert());
+    ASSERT_TRUE(ZVSimpleHUD::currentHUD());
+}
+
+TEST_F(AlbumTest, BackSwipeLeavesOnlyFromTheFirstPicture) {
+    auto viewer = open(album(4));
+    ui.advance(0.1);
+    auto back = viewer->panGR();
+    ASSERT_TRUE(back);
+    viewer->scrollView()->setContentOffset({320, 0});
+    EXPECT_FALSE(viewer->gestureRecognizerShouldBegin(*back)) << "the second page scrolls the album";
+    viewer->scrollView()->setContentOffset({0, 0});
+    EXPECT_TRUE(viewer->gestureRecognizerShouldBegin(*back));
+    EXPECT_EQ(viewer->panGR(), viewer->scrollView()->panGestureRecognizer()) << "the album's own pan takes over";
+    viewer->viewWillDisappear(false);
+    EXPECT_EQ(viewer->panGR(), back) << "and gives it back";
+}
+
+TEST_F(AlbumTest, BarsDetailAndHidden) {
+    auto viewer = open(album(3));
+    ASSERT_TRUE(picturesLoaded(viewer));
+    EXPECT_EQ(viewer->topRightButton()->subviews().size(), 2u);
+    pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "bars"));
+    viewer->introBarClicked();
+    ui.advance(0.3);
+    EXPECT_TRUE(viewer->detailBar()->superview());
+    EXPECT_FALSE(viewer->introBar()->superview());
+    pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "detail"));
+    viewer->detailBarClicked();
+    ui.advance(0.3);
+    EXPECT_TRUE(viewer->introBar()->superview());
+    viewer->touch();
+    ui.advance(0.3);
+    EXPECT_TRUE(pf::Application::sharedApplication().isStatusBarHidden());
+    EXPECT_FALSE(viewer->navBar()->superview());
+    EXPECT_FALSE(viewer->bottomBar()->superview());
+    pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "hidden"));
+    viewer->touch();
+    ui.advance(0.3);
+    EXPECT_TRUE(viewer->navBar()->superview());
+    EXPECT_FALSE(pf::Application::sharedApplication().isStatusBarHidden());
+}
+
+TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
+    auto list = JVTable_Album::create<JVTable_Album>(pf::Rect(0, 0, 0, 0));
+    EXPECT_EQ(list->tableView()->pf::View::frame().size, pf::Size(320, 568 - 64));
+    list->setNavigationController(nav);
+    list->setDataSource({pf::Value(pf::Ref<pf::Object>(album(3, "1"))), pf::Value(pf::Ref<pf::Object>(album(0, "2")))});
+    home->view()->addSubview(list->tableView());
+    ui.layout();
+    auto first = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    auto second = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->scrollViewAlbum()->contentSize(), pf::Size(870, 145));
+    EXPECT_EQ(second->scrollViewAlbum()->contentSize(), pf::Size(0, 145));
+    EXPECT_EQ(first->labelHotness()->text(), "5");
+    EXPECT_EQ(first->labelCount()->text(), "3");
+    EXPECT_FLOAT_EQ(first->labelCount()->frame().maxX(), 310);
+    pf::RunLoop::main().runUntil([] { return false; }, 1.0);   // the thumbnails arrive
+    ui.advance(0.3);                                            // and fade in
+    ui.writePNG(screenPNG("JVTable_Album", "list"));
+
+    // A refill drops the strip of the album shown before.
+    first->addImgItems(album(1)->imageItems());
+    EXPECT_EQ(first->scrollViewAlbum()->subviews().size(), 2u);
+
+    // The second thumbnail opens the viewer at the second picture.
+    list->tableView()->reloadData();
+    ui.layout();
+    first = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    pf::Ref<pf::Button> thumb;
+    for (const auto& v : first->scrollViewAlbum()->subviews())
+        if (auto b = pf::cast<pf::Button>(v); b && b->tag() == 1) thumb = b;
+    ASSERT_TRUE(thumb);
+    first->thumbClick(thumb);
+    ui.advance(0.5);
+    auto viewer = pf::cast<JVAlbumViewController>(nav->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->startPageIndex(), 1);
+    nav->popViewControllerAnimated(false);
+
+    // A tap elsewhere on the row opens it at the first picture.
+    list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
+    ui.advance(0.5);
+    viewer = pf::cast<JVAlbumViewController>(nav->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->startPageIndex(), 0);
+    EXPECT_EQ(viewer->info()->infoId(), "1");
+}
+
+}  // namespace
