@@ -11,6 +11,7 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/AlertPresenter.h"
 #include "api/ApiConfiguration.h"
+#include "api/ErrorUtil.h"
 #include "api/HTTPDownloadTask.h"
 #include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
@@ -29,6 +30,7 @@
 #include "model/AppSetting.h"
 #include "model/JVUser.h"
 #include "model/PrivateMessage.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
@@ -89,6 +91,14 @@ void DataEngine::setUp() {
             if (auto me = weak.lock()) me->OpenplatformDidUnbindOk(n);
         });
     startRefreshUnreadCountTimer();
+}
+
+void DataEngine::deliverMissingIdFailure(pf::Action observer, pf::Value context) {
+    pf::Error error(ErrorUtil::kJovaResponseErrorDomain, ErrorUtil::kUnexpectedResponseCode,
+                    pf::Dictionary{{"NSLocalizedDescription", "参数错误"}});
+    pf::DispatchQueue::main().async([observer = std::move(observer), context = std::move(context), error] {
+        if (!observer.isNull()) observer(pf::Value(ZVTaskResult::failResultWithError(error)), context);
+    });
 }
 
 void DataEngine::cancelTask(const pf::Ref<ZVTaskFacade>& facade) {
@@ -1130,6 +1140,7 @@ pf::Ref<ZVTaskFacade> DataEngine::requestNativeToolInfosWithColumnId(const std::
                                                                      pf::Action observer, pf::Value context) {
     if (columnId.empty()) {
         ZVLogError("nil column Id of Native Tool");
+        deliverMissingIdFailure(std::move(observer), std::move(context));
         return nullptr;
     }
     Params p;
@@ -1264,7 +1275,10 @@ pf::Ref<ZVTaskFacade> DataEngine::requestLotteryRecordWithObserver(pf::Action ob
 pf::Ref<ZVTaskFacade> DataEngine::submitLotteryAddressWithId(const std::string& addressId,
                                                              const pf::Array& addresses, pf::Action observer,
                                                              pf::Value context) {
-    if (addressId.empty() || addresses.empty()) return nullptr;
+    if (addressId.empty() || addresses.empty()) {
+        deliverMissingIdFailure(std::move(observer), std::move(context));
+        return nullptr;
+    }
     Params p;
     // A form carries text only: the list goes as its JSON text.
     p.text("addressId", addressId).text("addresses", JSON::JSONString(pf::Value(addresses)));
@@ -1274,7 +1288,10 @@ pf::Ref<ZVTaskFacade> DataEngine::submitLotteryAddressWithId(const std::string& 
 
 pf::Ref<ZVTaskFacade> DataEngine::requestLotteryAwardInfoWithId(const std::string& lotteryId, pf::Action observer,
                                                                 pf::Value context) {
-    if (lotteryId.empty()) return nullptr;
+    if (lotteryId.empty()) {
+        deliverMissingIdFailure(std::move(observer), std::move(context));
+        return nullptr;
+    }
     Params p;
     p.text("lotteryId", lotteryId);
     return request(GET, "/guessing/recieve.json", p.dict, "JovaResponseParser", std::move(observer),

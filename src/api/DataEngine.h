@@ -316,6 +316,8 @@ public:
                                                     pf::Value context);
 
 private:
+    // A request that cannot be made without an id still answers: a failure, on the main thread.
+    static void deliverMissingIdFailure(pf::Action observer, pf::Value context);
     void setUp();
     pf::Ref<ZVTaskFacade> request(uint32_t method, const char* path, const pf::Dictionary& parameters,
                                   const std::string& parser, pf::Action observer, pf::Value context,

@@ -8,6 +8,7 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
+#include "pf/runtime/RunLoop.h"
 #include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
@@ -124,35 +125,40 @@ void SyncSNSAccountTask::onServerAccountReturn(pf::Ref<ZVTaskResult> result, pf:
         ZVConsole::write("upload fail");
         return;
     }
-    auto bridge = ShareLibraryBridge::shared();
+    // The share library's platform objects and factory live on the main thread: what changes
+    // them runs there, and this task waits for it.
     pf::Array uploads;
-    pf::Array candidates = getLocalModifiedBaseArray();
-    for (const auto& account : SnsAccountFrom(result->data())) {
-        int32_t p = platTypeOfSNSAccount(*account);
-        if (p < 0) continue;
-        // The server knows this platform: it is no longer a candidate of its own.
-        for (size_t i = candidates.size(); i-- > 0;)
-            if (bridge->platformIdOf(candidates[i].asObject()) == p) candidates.erase(i);
-        double server = double(account->ts() / 1000);
-        std::optional<double> local = lastSyncTime(p);
-        if (local && server < *local) {
-            if (auto platform = bridge->getOpenPlatformInstance(p)) uploads.push_back(pf::Value(platform));
-        } else if (!local || server > *local) {
-            setSNSAccSyncTime(server, p);
-            if (account->infoDic().empty()) {
-                auto user = RunInfo::sharedInstance().user();
-                bridge->deleteAuthInfo(p, user ? user->userId() : std::string());
-            } else {
-                pf::Ref<pf::Object> platform = bridge->getOpenPlatformInstance(p);
-                int32_t flavour = platform && bridge->isOAuth1Platform(platform) ? 1 : 2;
-                if (platform && account->ver() == flavour) {
-                    bridge->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), bridge->getUid(), p);
-                    bridge->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
+    pf::Array candidates;
+    pf::RunLoop::main().performAndWait([&] {
+        auto bridge = ShareLibraryBridge::shared();
+        candidates = getLocalModifiedBaseArray();
+        for (const auto& account : SnsAccountFrom(result->data())) {
+            int32_t p = platTypeOfSNSAccount(*account);
+            if (p < 0) continue;
+            // The server knows this platform: it is no longer a candidate of its own.
+            for (size_t i = candidates.size(); i-- > 0;)
+                if (bridge->platformIdOf(candidates[i].asObject()) == p) candidates.erase(i);
+            double server = double(account->ts() / 1000);
+            std::optional<double> local = lastSyncTime(p);
+            if (local && server < *local) {
+                if (auto platform = bridge->getOpenPlatformInstance(p)) uploads.push_back(pf::Value(platform));
+            } else if (!local || server > *local) {
+                setSNSAccSyncTime(server, p);
+                if (account->infoDic().empty()) {
+                    auto user = RunInfo::sharedInstance().user();
+                    bridge->deleteAuthInfo(p, user ? user->userId() : std::string());
+                } else {
+                    pf::Ref<pf::Object> platform = bridge->getOpenPlatformInstance(p);
+                    int32_t flavour = platform && bridge->isOAuth1Platform(platform) ? 1 : 2;
+                    if (platform && account->ver() == flavour) {
+                        bridge->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), bridge->getUid(), p);
+                        bridge->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
+                    }
                 }
             }
         }
-    }
-    for (const pf::Value& candidate : candidates) uploads.push_back(candidate);
+        for (const pf::Value& candidate : candidates) uploads.push_back(candidate);
+    });
     if (uploads.empty()) {
         finish(nullptr);
         return;

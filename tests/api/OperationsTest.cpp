@@ -249,7 +249,12 @@ TEST_F(OperationsTest, RefusedArgumentsSendNothing) {
         EXPECT_FALSE(refused[i](*hub, pf::Action(observer, &Observer::onResult))) << i;
     settle();
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_EQ(observer->calls, 0);
+    // The native tool list and the two lottery calls still answer their caller: a failure.
+    ASSERT_EQ(observer->calls, 4);
+    for (const auto& r : observer->results) {
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->isFail());
+    }
 }
 
 TEST_F(OperationsTest, TimeOuts) {

@@ -9,6 +9,7 @@
 #include "api/RunInfo.h"
 #include "api/ShareLibraryBridge.h"
 #include "api/SyncSNSAccountTask.h"
+#include "pf/runtime/Thread.h"
 #include "model/JVUser.h"
 
 using namespace apitest;
@@ -50,10 +51,17 @@ public:
         return it->second;
     }
     void setUserAcountInfo(const PlatformAccountInfo& info, int32_t ver, const std::string& uid, int32_t id) override {
+        offMain += !pf::Thread::isMainThread();
         stored.push_back({id, ver, uid, info});
     }
-    void deleteAuthInfo(int32_t id, const std::string& uid) override { deleted.emplace_back(id, uid); }
-    void loadSinglePlatform(int32_t id, const OpenPlatformParams& params) override { loaded.push_back(params.platformId); }
+    void deleteAuthInfo(int32_t id, const std::string& uid) override {
+        offMain += !pf::Thread::isMainThread();
+        deleted.emplace_back(id, uid);
+    }
+    void loadSinglePlatform(int32_t id, const OpenPlatformParams& params) override {
+        offMain += !pf::Thread::isMainThread();
+        loaded.push_back(params.platformId);
+    }
     std::string getUid() override { return "lib-uid"; }
 
     struct Stored {
@@ -66,6 +74,7 @@ public:
     std::vector<Stored> stored;
     std::vector<std::pair<int32_t, std::string>> deleted;
     std::vector<int32_t> loaded;
+    int offMain = 0;   // factory changes made off the main thread
 };
 
 class SnsSyncTest : public ApiServerTest {
@@ -137,6 +146,7 @@ TEST_F(SnsSyncTest, NewerServerBindingIsTakenOver) {
     EXPECT_EQ(library->stored[0].info.imageUrl, "https://i/1");
     EXPECT_EQ(library->stored[0].info.consumerKey, "sina-key");
     EXPECT_EQ(library->loaded, std::vector<int32_t>{1});
+    EXPECT_EQ(library->offMain, 0);
     EXPECT_EQ(timeOf(1), 2000.0);
     EXPECT_TRUE(server.requestsTo("/set/uploadBindingAccount.json").empty());
 }
@@ -175,6 +185,7 @@ TEST_F(SnsSyncTest, EmptyServerBindingUnbindsHere) {
     sync();
     ASSERT_EQ(library->deleted.size(), 1u);
     EXPECT_EQ(library->deleted[0], std::make_pair(1, std::string("u1")));
+    EXPECT_EQ(library->offMain, 0);
 }
 
 TEST_F(SnsSyncTest, DeviceBindingsTheServerLacksOrHasOlderAreUploaded) {

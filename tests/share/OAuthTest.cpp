@@ -227,6 +227,22 @@ TEST_F(OAuthExchange, RefusedTimestampWithWindowCorrectsTheClockAndRestarts) {
     EXPECT_EQ(reqs[1].param("oauth_callback"), "app://cb");
 }
 
+TEST_F(OAuthExchange, ASecondRefusedTimestampIsAnErrorNotALoop) {
+    pftest::ManualClockFixture clock;
+    int64_t now = int64_t(1.7e9);
+    server.respond("/request_token",
+                   {.status = 401, .body = "oauth_problem=timestamp_refused&oauth_acceptable_timestamps=" +
+                                           std::to_string(now + 10000) + "-" + std::to_string(now + 10600)});
+    auto oauth = makeSigner();
+    for (int round = 0; round < 2; ++round) {   // each new exchange may restart once again
+        recorder->events.clear();
+        oauth->asyncRequestRequestTokenWithCallbackUrl("app://cb");
+        runUntilEvents(1);
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"error:-3:时间戳无效!"});
+        EXPECT_EQ(server.requestsTo("/request_token").size(), 2u * (round + 1));
+    }
+}
+
 TEST_F(OAuthExchange, TransportFailureAndMissingPreconditions) {
     auto oauth = makeSigner();
     oauth->asyncRequestAccessTokenWithVerifier(std::string("v"));   // no request token held

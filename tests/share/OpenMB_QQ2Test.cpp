@@ -29,7 +29,7 @@ TEST_F(TencentWeibo, CallbackFillsTokenRefreshTokenAndOpenId) {
     EXPECT_EQ(p->getAuthorizeUrl(), server.url("/cgi-bin/oauth2/authorize") +
                                         "?client_id=qk&response_type=token&wap=2&redirect_uri=https%3A%2F%2Fwww.site.test&format=json");
     EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(
-        2, "https://www.site.test/#access_token=a%2Fb&expires_in=1&refresh_token=R&openid=OID&openkey=K"));
+        2, callbackOfPage(*p, events, "https://www.site.test/#access_token=a%2Fb&expires_in=1&refresh_token=R&openid=OID&openkey=K")));
     ASSERT_TRUE(events.waitFor(2));
     EXPECT_EQ(events.list, (std::vector<std::string>{"Notification_Opt_BindOk:2", "login:2"}));
     auto info = server.requestsTo("/api/user/info").at(0);

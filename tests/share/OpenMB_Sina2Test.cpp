@@ -37,7 +37,8 @@ TEST_F(Sina, CodeGrantStoresTheAccountBeforeTheProfile) {
         OpenPlatformBase::kBindOkNotification, pf::Value(), [&](const pf::Notification&) {
             storedBeforeProfile = bool(OpenDataManager::instance(std::string("me"))->getAccountInfo(1));
         });
-    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(1, "https://web.site.test/oauth2callback?code=C1"));
+    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(
+        1, callbackOfPage(*p, events, "https://web.site.test/oauth2callback?code=C1")));
     ASSERT_TRUE(events.waitFor(2));
     EXPECT_EQ(events.list, (std::vector<std::string>{"Notification_Opt_BindOk:1", "login:1"}));
     EXPECT_TRUE(storedBeforeProfile);
@@ -46,6 +47,9 @@ TEST_F(Sina, CodeGrantStoresTheAccountBeforeTheProfile) {
     EXPECT_EQ(exchange.param("code"), "C1");
     EXPECT_EQ(exchange.param("client_secret"), "ss");
     EXPECT_EQ(exchange.param("grant_type"), "authorization_code");
+    // The secret and the code travel in the body only.
+    EXPECT_EQ(exchange.query, "");
+    EXPECT_EQ(exchange.header("Content-Type"), "application/x-www-form-urlencoded");
     auto profile = server.requestsTo("/2/users/show.json").at(0);
     EXPECT_EQ(profile.param("uid"), "5");
     auto stored = OpenDataManager::instance(std::string("me"))->getAccountInfo(1);
@@ -55,11 +59,19 @@ TEST_F(Sina, CodeGrantStoresTheAccountBeforeTheProfile) {
 
 TEST_F(Sina, CallbacksAndTokenRepliesThatFail) {
     auto p = platform(false);
-    p->OnAuthoriztionRet("https://web.site.test/oauth2callback?error_code=21330");
-    p->OnAuthoriztionRet("https://web.site.test/oauth2callback?x=1");
+    auto answer = [&](const std::string& callback, bool withState) {
+        p->authLogin();
+        p->OnAuthoriztionRet(callback + (withState ? "&state=" + p->pendingState() : "&state=forged"));
+    };
+    answer("https://web.site.test/oauth2callback?error_code=21330", true);
+    answer("https://web.site.test/oauth2callback?x=1", true);
+    answer("https://web.site.test/oauth2callback?code=C1", false);
     p->OnAccessTokenRet(R"({"uid":"5"})");
-    EXPECT_EQ(events.list, (std::vector<std::string>{"error:1:1:-22:参数错误", "error:1:1:-1:参数错误",
-                                                     "error:1:1:-6:认证失败"}));
+    std::vector<std::string> errors;
+    for (const auto& e : events.list)
+        if (e.rfind("authorize:", 0) != 0) errors.push_back(e);
+    EXPECT_EQ(errors, (std::vector<std::string>{"error:1:1:-22:参数错误", "error:1:1:-1:参数错误",
+                                                "error:1:1:-3:参数错误", "error:1:1:-6:认证失败"}));
     EXPECT_FALSE(OpenDataManager::instance(std::string("me"))->getAccountInfo(1));
     EXPECT_EQ(OpenDataManager::instance(std::string("me"))->getOAuthVersion(1), 2);
     EXPECT_EQ(server.requestCount(), 0u);

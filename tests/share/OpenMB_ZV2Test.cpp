@@ -68,7 +68,7 @@ TEST_F(MakersMicroblog, AuthorisationPageAndProfile) {
                                         "?client_id=client0&response_type=token&display=mobile&redirect_uri="
                                         "https%3A%2F%2Fweb.site.test%2Foauth2callback&format=json");
     server.respond("/account/verify_credentials.json", {.body = R"({"id":7,"name":"Dee","profile_image_url":"https://i/7.png"})"});
-    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(0, "https://web.site.test/oauth2callback#access_token=T0&expires_in=9"));
+    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(0, callbackOfPage(*p, events, "https://web.site.test/oauth2callback#access_token=T0&expires_in=9")));
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_EQ(events.list, std::vector<std::string>{"login:0"});
     auto stored = OpenDataManager::instance(std::string("me"))->getAccountInfo(0);

@@ -6,6 +6,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/PlatformTestSupport.h"
+#include "support/runtime/Idle.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;
@@ -155,6 +156,21 @@ TEST_F(PlatformBase, CancelledPostReachesNobody) {
     pf::RunLoop::current().runUntil([] { return false; }, 0.5);
     EXPECT_TRUE(events.list.empty());
     EXPECT_TRUE(p->observer().expired());
+}
+
+TEST_F(PlatformBase, ANewRequestCancelsTheOneItReplaces) {
+    int replies = 0;
+    server.respond("/post", [&](const pftest::RecordedRequest&) {
+        return pftest::ScriptedResponse{.body = "ok", .delay = replies++ == 0 ? 0.3 : 0.0};
+    });
+    server.respond("/user", {.body = "nick=late"});
+    auto p = boundPlatform();
+    p->PostContent(std::optional<std::string>("first"));
+    p->PostContent(std::optional<std::string>("second"));
+    ASSERT_TRUE(events.waitFor(1));
+    ASSERT_TRUE(pftest::runUntilIdle());
+    // One answer: the replaced post's late reply is not taken for the new one's.
+    EXPECT_EQ(events.list, std::vector<std::string>{"success:2:13"});
 }
 
 TEST_F(PlatformBase, NetworkFailureKeepsTheAccount) {

@@ -61,8 +61,13 @@ TEST_F(OAuth2Platform, ImplicitGrantFromFragmentOrQuery) {
         OpenDataManager::instance(std::string("me"))->clear();
         auto p = platform();
         p->authLogin();
-        ASSERT_EQ(events.list, std::vector<std::string>{"authorize:" + server.url("/oauth2/authorize") + "?client_id=ck"});
-        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(6, callback));
+        const std::string page = "authorize:" + server.url("/oauth2/authorize") + "?client_id=ck&state=";
+        ASSERT_EQ(events.list.size(), 1u);
+        ASSERT_EQ(events.list[0].rfind(page, 0), 0u) << events.list[0];
+        std::string state = events.list[0].substr(page.size());
+        EXPECT_EQ(state.size(), 32u);
+        EXPECT_EQ(state, p->pendingState());
+        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(6, std::string(callback) + "&state=" + state));
         EXPECT_TRUE(p->authorized());   // before the profile arrives
         ASSERT_TRUE(events.waitFor(3)) << callback;
         EXPECT_EQ(events.list.at(1), "Notification_Opt_BindOk:6");
@@ -76,15 +81,32 @@ TEST_F(OAuth2Platform, ImplicitGrantFromFragmentOrQuery) {
     }
 }
 
-TEST_F(OAuth2Platform, CallbackWithoutTokenStillPostsTheBindNotification) {
+TEST_F(OAuth2Platform, NoBindNotificationWithoutAToken) {
     auto p = platform();
-    p->OnAuthoriztionRet("https://cb.example/six#error=access_denied");
+    p->authLogin();
+    p->OnAuthoriztionRet("https://cb.example/six#error=access_denied&state=" + p->pendingState());
     p->OnAuthoriztionRet("");
-    EXPECT_EQ(events.list, (std::vector<std::string>{"error:6:1:-3:参数错误", "Notification_Opt_BindOk:6",
-                                                     "error:6:1:-3:参数错误"}));
+    EXPECT_EQ(events.list.size(), 3u);
+    EXPECT_EQ(events.list.at(1), "error:6:1:-3:参数错误");
+    EXPECT_EQ(events.list.at(2), "error:6:1:-3:参数错误");
     EXPECT_EQ(OpenDataManager::instance(std::string("me"))->getOAuthVersion(6), 2);   // recorded all the same
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_FALSE(p->authorized());
+}
+
+TEST_F(OAuth2Platform, ACallbackWithoutTheRightStateIsRefused) {
+    auto p = platform();
+    p->authLogin();
+    std::string state = p->pendingState();
+    for (std::string callback : {std::string("https://cb.example/six#access_token=forged"),
+                                 "https://cb.example/six#access_token=forged&state=" + state + "x",
+                                 // Used up by the refused attempt: a replay of the right value fails too.
+                                 "https://cb.example/six#access_token=forged&state=" + state})
+        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(6, callback));
+    EXPECT_EQ(events.list.size(), 4u);
+    for (size_t i = 1; i < events.list.size(); ++i) EXPECT_EQ(events.list[i], "error:6:1:-3:参数错误");
+    EXPECT_FALSE(p->authorized());
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(OAuth2Platform, AuthorisedWithATokenAloneAndMultipartCarriesIt) {

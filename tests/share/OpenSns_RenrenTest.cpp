@@ -137,8 +137,10 @@ TEST_F(Renren, FeedWithPictureUploadsFirstThenPostsTheHeldEntry) {
 
 TEST_F(Renren, ErrorReplies) {
     const struct { int status; const char* body; const char* event; bool staysBound; } cases[] = {
-        {500, R"({"response":{}})", "success:5:13", true},
-        {200, "not json", "success:5:13", true},
+        {500, R"({"response":{}})", "error:5:13:-1:其他错误", true},
+        {502, "<html>bad gateway</html>", "error:5:13:-1:其他错误", true},
+        {200, "not json", "error:5:13:-1:其他错误", true},
+        {401, "<html>no</html>", "error:5:13:-6:认证失败", false},
         {200, R"({"error":{"error":"invalid_request.FEED_PARAM_TARGETURL_INVALID","message":"bad url"}})", "error:5:13:-3:bad url", true},
         {200, R"({"error":{"error":"invalid_token.EXPIRED-TOKEN","message":"expired"}})", "error:5:13:-6:expired", false},
         {200, R"({"error":{"error":"other","message":"no"}})", "error:5:13:-1:no", true},

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/HttpConfiguration.h"
+#include "share/OpenPlatform/OpenPlatformUtils.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
@@ -33,7 +35,7 @@ TEST_F(QQConnect, TokenThenOpenIdThenProfile) {
         server.respond("/oauth2.0/me", {.body = openIdReply});
         server.respond("/user/get_user_info", {.body = R"({"ret":0,"nickname":"Ivy","figureurl":"https://f/1"})"});
         auto p = platform(false);
-        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(9, "https://qzone.site.test/#access_token=T9&expires_in=7"));
+        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(9, callbackOfPage(*p, events, "https://qzone.site.test/#access_token=T9&expires_in=7")));
         ASSERT_TRUE(events.waitFor(2)) << openIdReply;
         EXPECT_EQ(events.list, (std::vector<std::string>{"Notification_Opt_BindOk:9", "login:9"}));
         EXPECT_EQ(server.requestsTo("/oauth2.0/me").at(0).param("access_token"), "T9");
@@ -77,7 +79,7 @@ TEST_F(QQConnect, ShareLimitsAndChecks) {
 TEST_F(QQConnect, LocalPictureIsUploadedFirst) {
     server.respond("/photo/upload_pic", {.body = R"({"ret":0,"large_url":"https://img/L","small_url":"https://img/S"})"});
     server.respond("/share/add_share", {.body = R"({"ret":0})"});
-    std::string path = pf::Sandbox::tmpPath() + "/pic.jpg";
+    std::string path = OpenPlatformUtils::shareFolder() + "/pic.jpg";
     ASSERT_TRUE(pf::FileManager::writeFile(path, std::string_view("JPEGDATA")));
     auto p = platform();
     p->PostShareTitle(std::string("T"), std::string("https://l"), std::string("S"), std::string("https://f"),
@@ -92,6 +94,22 @@ TEST_F(QQConnect, LocalPictureIsUploadedFirst) {
     EXPECT_EQ(upload.part("title")->content, "me.jpg");
     EXPECT_EQ(server.requestsTo("/share/add_share").at(0).param("images"), "https://img/L");
     EXPECT_EQ(p->smallUrl(), "https://img/S");
+}
+
+TEST_F(QQConnect, LocalPicturesOnlyFromTheShareFolder) {
+    std::string outside = pf::Sandbox::tmpPath() + "/secret.jpg";
+    ASSERT_TRUE(pf::FileManager::writeFile(outside, std::string_view("SECRET")));
+    std::string climbing = OpenPlatformUtils::shareFolder() + "/../secret.jpg";
+    std::string link = OpenPlatformUtils::shareFolder() + "/link.jpg";
+    std::filesystem::create_symlink(outside, link);
+    auto p = platform();
+    for (const std::string& path : {outside, climbing, link, OpenPlatformUtils::shareFolder() + "/missing.jpg"}) {
+        events.list.clear();
+        p->PostShareTitle(std::string("T"), std::string("https://l"), std::string("S"), std::string("https://f"),
+                          std::nullopt, std::nullopt, OpenSns_Tencent::Text(path));
+        EXPECT_EQ(events.list, std::vector<std::string>{"error:9:14:-3:参数错误"}) << path;
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(QQConnect, ErrorReplies) {

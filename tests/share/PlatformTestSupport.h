@@ -12,6 +12,7 @@
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformBase.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
@@ -53,6 +54,14 @@ public:
     }
     Events& events;
 };
+
+// Opens an authorisation page as the binding screen does (the page's record is dropped from the
+// list) and answers the callback address with that page's "state" appended.
+inline std::string callbackOfPage(OpenPlatform_OAuth2& p, Events& events, const std::string& callback) {
+    p.authLogin();
+    events.list.clear();
+    return callback + "&state=" + p.pendingState();
+}
 
 class TestPlatform : public OpenPlatformBase {
 public:

@@ -80,6 +80,8 @@ bool MyUrlConnection::onReceiveData(const pf::Data& data) {
 }
 
 void MyUrlConnection::cancel() {
+    // Nothing more reaches the delegate, also when the reply is already being delivered.
+    delegate_.reset();
     if (connection_) connection_->cancel();
     keepAlive_.reset();
 }

@@ -9,6 +9,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
+#include "share/OpenPlatform/OpenPlatformUtils.h"
 #include "share/OpenPlatform/ShareConfiguration.h"
 
 namespace {
@@ -77,7 +78,8 @@ void OpenPlatformBase::SwitchShareEnable(bool enable) {
 }
 
 void OpenPlatformBase::ReleaseConnectionAndRequest() {
-    // Let go without cancelling: a reply in flight is still dispatched by its own operation number.
+    // A replaced request is cancelled: its late reply would be taken for the new one's.
+    if (urlConnection_) urlConnection_->cancel();
     urlConnection_.reset();
     urlRequest_.reset();
 }
@@ -146,6 +148,7 @@ void OpenPlatformBase::cancelPost() {
 }
 
 void OpenPlatformBase::startRequest(pf::HttpRequest request, int32_t operation) {
+    if (urlConnection_) urlConnection_->cancel();
     urlRequest_ = request;
     urlConnection_ = MyUrlConnection::createConnection(urlRequest_,
                                                        std::weak_ptr<MyUrlConnectionDelegate>(self<OpenPlatformBase>()));
@@ -181,7 +184,7 @@ void OpenPlatformBase::PostContent(const std::optional<std::string>& text, const
 
 void OpenPlatformBase::PostContentWithPic(const std::optional<std::string>& text,
                                           const std::optional<std::string>& picPath) {
-    if (!picPath) return notifyObserver(14, -3, "参数错误");
+    if (!picPath || !OpenPlatformUtils::isInsideShareFolder(*picPath)) return notifyObserver(14, -3, "参数错误");
     PostContent(text, pf::FileManager::readFile(*picPath));
 }
 

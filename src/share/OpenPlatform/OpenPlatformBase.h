@@ -3,6 +3,7 @@
 // request and one observer (held weakly), and implements what every platform shares: binding
 // state, unbinding, the common posts, the connection callbacks, the HTTP status check and the
 // dispatch of a finished reply by operation number to the hooks a platform class overrides.
+// A new request cancels the one it replaces.
 // Used on the main thread.
 #pragma once
 

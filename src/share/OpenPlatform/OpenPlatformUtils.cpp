@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
@@ -52,4 +55,23 @@ std::string OpenPlatformUtils::stringUrlEncoded(const std::string& text) {
 std::string OpenPlatformUtils::md5HexDigest(const std::string& text) {
     std::string_view upToNul(text.c_str());
     return pf::Crypto::md5Hex(upToNul);
+}
+
+std::string OpenPlatformUtils::shareFolder() {
+    std::string folder = pf::joinPath(ZVSandbox::libCachePath(), "ShareImages");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+bool OpenPlatformUtils::isInsideShareFolder(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    // Symbolic links and ".." are resolved first, so neither leads out of the folder.
+    auto file = std::filesystem::canonical(path, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return false;
+    auto folder = std::filesystem::canonical(shareFolder(), ec);
+    if (ec) return false;
+    std::string f = file.string(), base = folder.string() + "/";
+    return f.compare(0, base.size(), base) == 0;
 }

@@ -26,6 +26,12 @@ public:
     // MD5 of the UTF-8 bytes up to the first NUL, 32 lower-case hex digits.
     static std::string md5HexDigest(const std::string& text);
 
+    // The folder where the application writes pictures it shares (created on first use), and
+    // whether a path names an existing file inside it. A picture path from elsewhere is never read:
+    // a share must not carry out files the application did not make for it.
+    static std::string shareFolder();
+    static bool isInsideShareFolder(const std::string& path);
+
     static bool isNetworkAvailable() { return true; }
     static bool isIpad() { return false; }
     static bool isItouch() { return false; }

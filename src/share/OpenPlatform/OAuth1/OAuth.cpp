@@ -149,6 +149,11 @@ bool OAuth::accessCompleteParametersWithMethod(const std::string& method, const 
 }
 
 void OAuth::asyncRequestRequestTokenWithCallbackUrl(const std::string& callbackUrl) {
+    timestampRestarts_ = 0;
+    requestRequestToken(callbackUrl);
+}
+
+void OAuth::requestRequestToken(const std::string& callbackUrl) {
     if (request_token_base_url.empty() || oauth_consumer_key.empty() || oauth_consumer_secret.empty() ||
         oauth_signature_method.empty() || oauth_version.empty() || callbackUrl.empty())
         return;
@@ -262,12 +267,13 @@ void OAuth::connectionDidFinishLoading(pf::HttpConnection&) {
         size_t at = reply.find(marker);
         if (at != std::string::npos) {
             auto pieces = pf::text::componentsSeparatedBy(reply.substr(at + marker.size()), "-");
-            if (pieces.size() == 2) {
+            if (pieces.size() == 2 && timestampRestarts_ < 1) {
+                ++timestampRestarts_;
                 int64_t first = 0, second = 0;
                 leadingInteger(pieces[0], first);
                 leadingInteger(pieces[1], second);
                 adjustTimeStamp(double(first + second) / 2.0);
-                if (!oauth_callback.empty()) asyncRequestRequestTokenWithCallbackUrl(oauth_callback);
+                if (!oauth_callback.empty()) requestRequestToken(oauth_callback);
                 return;
             }
         }

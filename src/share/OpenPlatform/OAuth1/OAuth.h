@@ -1,7 +1,8 @@
 // The OAuth 1.0a signer of one platform object: HMAC-SHA1 signatures, the request-token and
 // access-token exchanges (by verifier, or xAuth), and the signing of API requests. Results go to
 // its OAuthObserver (held weakly) on the run loop the exchange was started on. A refused
-// timestamp teaches it a clock offset and restarts authorisation at the request token.
+// timestamp teaches it a clock offset and restarts authorisation at the request token, once per
+// exchange; a second refusal is reported as -3.
 //
 // Parameter dictionaries hold text values that callers have already percent-encoded.
 #pragma once
@@ -82,10 +83,13 @@ public:
     bool isAuthorized = false;
 
 private:
+    void requestRequestToken(const std::string& callbackUrl);
     void send(const std::string& endpoint, pf::Dictionary parameters);
     void report(int code, const std::string& text);
 
     std::weak_ptr<OAuthObserver> observer_;
     pf::Ref<pf::HttpConnection> httpConnection_;
     pf::Data responseData_;
+    // Clock restarts since the exchange began: a second refusal is an error, not a loop.
+    int timestampRestarts_ = 0;
 };

@@ -116,7 +116,6 @@ void OpenPlatform_OAuth1::prepareRequestWithUrl(const std::string& url, const pf
 
 void OpenPlatform_OAuth1::startPreparedRequest(int32_t operation) {
     if (!urlRequest_) return;
-    urlConnection_.reset();
     startRequest(*urlRequest_, operation);
 }
 

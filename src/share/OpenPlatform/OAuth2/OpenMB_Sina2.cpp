@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OAuth1/OAuth.h"
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -45,6 +46,7 @@ std::string OpenMB_Sina2::getAuthorizeUrl() {
 
 void OpenMB_Sina2::OnAuthoriztionRet(const std::string& url) {
     if (url.empty()) return notifyObserver(1, -3, "参数错误");
+    if (!takeState(url)) return notifyObserver(1, -3, "参数错误");
     if (auto code = OpenPlatformUtils::getFieldValue(url, "code")) return retrieveAccessTokenByCode(*code);
     auto errorCode = OpenPlatformUtils::getFieldValue(url, "error_code");
     int value = errorCode ? std::atoi(errorCode->c_str()) : 0;
@@ -54,10 +56,16 @@ void OpenMB_Sina2::OnAuthoriztionRet(const std::string& url) {
 void OpenMB_Sina2::retrieveAccessTokenByCode(const std::string& code) {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     ReleaseConnectionAndRequest();
-    pf::HttpRequest request(apiBase() + "/oauth2/access_token?client_id=" + item.consumerKey + "&client_secret=" +
-                            item.consumerSecret + "&grant_type=authorization_code&redirect_uri=" +
-                            OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) + "&code=" + code);
+    // The secret travels in the body: addresses end up in logs and proxies.
+    pf::Dictionary fields{{"client_id", item.consumerKey},
+                          {"client_secret", item.consumerSecret},
+                          {"grant_type", "authorization_code"},
+                          {"redirect_uri", item.callbackUrl},
+                          {"code", pf::text::percentDecode(code).value_or(code)}};
+    pf::HttpRequest request(apiBase() + "/oauth2/access_token");
     request.setMethod("POST");
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.setBody(pf::Data::fromString(OpenPlatformUtils::genParametersString(fields).value_or("")));
     startRequest(std::move(request), 11);
 }
 

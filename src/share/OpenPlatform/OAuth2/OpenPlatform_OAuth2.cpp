@@ -1,5 +1,6 @@
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 
+#include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
@@ -16,14 +17,32 @@ bool OpenPlatform_OAuth2::authorized() const { return accountInfo_ && accountInf
 
 void OpenPlatform_OAuth2::authLogin() {
     OpenPlatformBase::authLogin();
-    if (auto observer = observer_.lock()) observer->onOPAuthorizeUrl(*this, getAuthorizeUrl());
+    auto observer = observer_.lock();
+    if (!observer) return;
+    // A fresh random value per page, echoed by the service on the callback.
+    std::string hex;
+    for (uint8_t b : pf::Crypto::randomBytes(16).view()) hex += pf::format("%02x", unsigned(b));
+    state_ = hex;
+    std::string url = getAuthorizeUrl();
+    url += (url.find('?') == std::string::npos ? "?state=" : "&state=") + state_;
+    observer->onOPAuthorizeUrl(*this, url);
+}
+
+bool OpenPlatform_OAuth2::takeState(const std::string& callbackUrl) {
+    std::string expected = std::move(state_);
+    state_.clear();
+    auto got = OpenPlatformUtils::getFieldValue(callbackUrl, "state");
+    return !expected.empty() && got && *got == expected;
 }
 
 void OpenPlatform_OAuth2::OnAuthoriztionRet(const std::string& url) {
     if (url.empty()) return notifyObserver(1, -3, "参数错误");
+    if (!takeState(url)) return notifyObserver(1, -3, "参数错误");
     auto keep = self<OpenPlatform_OAuth2>();
+    auto token = OpenPlatformUtils::getFieldValue(url, "access_token");
     OnAccessTokenRet(url);
-    postNotification(kBindOkNotification);
+    // Only a callback that brought a token is a binding.
+    if (token && !token->empty()) postNotification(kBindOkNotification);
 }
 
 void OpenPlatform_OAuth2::recordOAuthVersion2() {

@@ -27,8 +27,17 @@ public:
     void prepareRequestWithUrl(const std::string& url, const pf::Dictionary& params,
                                const std::optional<pf::Data>& fileData, bool authHeader);
 
+    // The "state" of the authorisation page handed out last; empty when none is pending.
+    const std::string& pendingState() const { return state_; }
+
 protected:
+    // True when the callback carries the "state" of the pending authorisation, which is then used
+    // up; a callback that another page forged carries none or another one.
+    bool takeState(const std::string& callbackUrl);
     // The account's token without its percent-encoding.
     std::string decodedAccessToken() const;
     void recordOAuthVersion2();
+
+private:
+    std::string state_;
 };

@@ -106,7 +106,6 @@ void OpenSns_Renren::PostNewFeed(const std::optional<std::string>& message, cons
 
 void OpenSns_Renren::UploadPic(const pf::Data& picData) {
     prepareRequestWithUrl(urlFor("upload"), {}, picData, true);
-    urlConnection_.reset();
     auto request = *urlRequest_;
     startRequest(std::move(request), 18);
 }
@@ -158,13 +157,28 @@ bool OpenSns_Renren::OnFriendListRet(const std::string& reply) {
     return true;
 }
 
-void OpenSns_Renren::checkResponse(const std::string& reply, int32_t, int32_t& errCode, std::string& errDes) {
+void OpenSns_Renren::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode,
+                                   std::string& errDes) {
     errCode = 0;
     errDes.clear();
     auto json = pf::Json::parse(reply);
-    if (!json || !json->isDictionary() || json->has("response")) return;
+    bool ok2xx = statusCode >= 200 && statusCode < 300;
+    // A reply that is not JSON (a proxy's page, an empty body) is no success whatever its status.
+    if (!json || !json->isDictionary()) {
+        if (ok2xx) {
+            errCode = -1;
+            errDes = "其他错误";
+        } else {
+            OpenPlatformBase::checkResponse(reply, statusCode, errCode, errDes);
+        }
+        return;
+    }
+    if (json->has("response") && ok2xx) return;
     const pf::Value& error = (*json)["error"];
-    if (!error.isDictionary()) return;
+    if (!error.isDictionary()) {
+        if (!ok2xx) OpenPlatformBase::checkResponse(reply, statusCode, errCode, errDes);
+        return;
+    }
     if (!error["message"].isNull()) errDes += error["message"].stringValue();
     std::string kind = error["error"].stringValue();
     if (kind == "invalid_request.MISSING_REQUIRED_PARAMETER_description" ||

@@ -105,6 +105,7 @@ void OpenSns_Tencent::PostShareTitle(const Text& title, const Text& tUrl, const 
 void OpenSns_Tencent::PostShareTitle(const Text& title, const Text& tUrl, const Text& site, const Text& sUrl,
                                      const Text& comment, const Text& summary, const Text& imageUri) {
     if (imageUri && !pf::text::contains(*imageUri, "http")) {
+        if (!OpenPlatformUtils::isInsideShareFolder(*imageUri)) return notifyObserver(14, -3, "参数错误");
         hold(title, tUrl, site, sUrl, comment, summary);
         return UploadPic(pf::FileManager::readFile(*imageUri));
     }
