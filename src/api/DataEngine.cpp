@@ -371,6 +371,28 @@ pf::Ref<ZVTaskFacade> DataEngine::logoutWithObserver(pf::Action observer, pf::Va
                                    std::move(observer), std::move(context));
 }
 
+pf::Ref<ZVTaskFacade> DataEngine::logoutWithSessionCookies(const std::vector<pf::HttpCookie>& cookies,
+                                                           pf::Action observer, pf::Value context) {
+    auto connection = ZVHTTPConnection::connectionWithUrl(apiUrl("/login/switch_logout.json"));
+    connection->setHTTPMethod(GET);
+    connection->setParameters({{"initId", pf::Value(RunInfo::sharedInstance().deviceInitId())}});
+    connection->setTimeout(kDefaultTimeout);
+    std::string cookieHeader;
+    pf::Dictionary headers;
+    for (const auto& cookie : cookies) {
+        cookieHeader += (cookieHeader.empty() ? "" : "; ") + cookie.name + "=" + cookie.value;
+        if (pf::text::toLower(cookie.name) == "x-anticsrf") headers.set("X-AntiCsrf", cookie.value);
+    }
+    if (!cookieHeader.empty()) headers.set("Cookie", cookieHeader);
+    connection->setCustomHeaders(std::move(headers));
+
+    auto task = pf::make<HTTPRequestTask>(std::move(observer), std::move(context));
+    task->setConnection(connection);
+    task->setResponseParserName("JovaResponseParser");
+    ZVTaskEngine::sharedInstance().runTask(task);
+    return task->facade();
+}
+
 pf::Ref<ZVTaskFacade> DataEngine::startSNSAccountSync(const std::optional<pf::Array>& platforms, pf::Action observer,
                                                       pf::Value context) {
     auto task = pf::make<SyncSNSAccountTask>(platforms, std::move(observer), std::move(context));
