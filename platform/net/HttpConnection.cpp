@@ -438,7 +438,14 @@ void TimeoutWatch::watch(Weak<HttpConnection> connection, HttpConnection::Impl* 
     if (deadline < timer_->fireDate()) timer_->setFireDate(deadline);
 }
 
-void TimeoutWatch::unwatch(HttpConnection::Impl* impl) { watched_.erase(impl); }
+void TimeoutWatch::unwatch(HttpConnection::Impl* impl) {
+    watched_.erase(impl);
+    // Nothing left to watch: no timer stays on the loop for connections that have ended.
+    if (watched_.empty() && timer_) {
+        timer_->invalidate();
+        timer_.reset();
+    }
+}
 
 void TimeoutWatch::fire() {
     const Date now = Clock::current().now();

@@ -18,6 +18,7 @@
 
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
+#include "portal/ContentService.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
 #include "portal/PortalStore.h"
@@ -158,8 +159,10 @@ struct Portal::Impl {
     CertificateAuthority::Paths certificates;
     PortalStore store;
     AccountService accounts{store};
+    ContentService content{store};
     FaultPlan faults;
     RequestLog log;
+    std::shared_ptr<ImageService> images;
     std::map<std::string, Route> routes;
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
@@ -522,12 +525,27 @@ struct Portal::Impl {
             return reply(ex, ResultCode::ForcedUpdate, data);
         }
         auto route = routes.find(ex.apiPath);
+        if (route == routes.end() && content.handles(ex.apiPath)) return callContent(ex);
         if (route == routes.end()) {
             ex.res.status = 404;
             return reply(ex, ResultCode::NotFound);
         }
         if (route->second.needsSession && !authenticate(ex)) return;
         (this->*route->second.handler)(ex);
+    }
+
+    // Infos, comments, lists and the other community content, for a signed-in user or the guest.
+    void callContent(Exchange& ex) {
+        if (!authenticate(ex)) return;
+        ContentService::Request request;
+        request.param = [&ex](const char* name) { return ex.param(name); };
+        request.userId = ex.session->userId;
+        request.guest = ex.session->loginType == kGuestLogin;
+        request.origin = origin();
+        request.nowMs = int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch()).count());
+        auto answer = content.call(ex.apiPath, request);
+        reply(ex, answer.code, answer.data);
     }
 
     // What a control body may hold: each key with its kind. Anything else is refused, so that a
@@ -682,17 +700,20 @@ struct Portal::Impl {
         std::string why;
         if (!CertificateAuthority::ensure(options.dataFolder, certificates, &why)) return fail(why);
         if (!store.open(options.dataFolder, options.seedFolder, &why)) return fail(why);
+        if (!content.open(options.seedFolder, &why)) return fail(why);
 
         server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
                                                       certificates.serverKey.c_str());
         if (!server->is_valid()) return fail("TLS server could not load its certificate");
         // The portal's own pictures, as the image host and the resizing CDN serve them.
-        auto images = std::make_shared<ImageService>(options.seedFolder + "/static");
-        auto answer = [](httplib::Response& res, const ImageAnswer& a) {
+        images = std::make_shared<ImageService>(options.seedFolder + "/static");
+        auto answer = [this](const httplib::Request& req, httplib::Response& res, const ImageAnswer& a) {
+            images->record(req.target);
             res.status = a.status;
             res.set_content(a.body, a.contentType);
+            if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
         };
-        server->Get(R"(/static/([\s\S]*))", [images, answer](const httplib::Request& req, httplib::Response& res) {
+        server->Get(R"(/static/([\s\S]*))", [this, answer](const httplib::Request& req, httplib::Response& res) {
             // A NUL or another control character never names a file of ours.
             const std::string& path = req.matches[1];
             if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
@@ -701,7 +722,7 @@ struct Portal::Impl {
             }
             std::optional<std::string> resize;
             if (req.has_param("resize")) resize = req.get_param_value("resize");
-            answer(res, images->staticFile(req.matches[1], resize));
+            answer(req, res, images->staticFile(req.matches[1], resize));
         });
         // The passport system's own pages the account screens show: registration, password
         // recovery and terms.
@@ -715,9 +736,9 @@ struct Portal::Impl {
                                 "text/html; charset=utf-8");
             });
         }
-        server->Get("/i/(.*)", [this, images, answer](const httplib::Request& req, httplib::Response& res) {
+        server->Get("/i/(.*)", [this, answer](const httplib::Request& req, httplib::Response& res) {
             std::string own = origin().substr(origin().find("://") + 3);
-            answer(res, images->cdn(req.matches[1], own));
+            answer(req, res, images->cdn(req.matches[1], own));
         });
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
@@ -841,6 +862,9 @@ std::string Portal::caPath() const { return impl_->certificates.caCertificate; }
 std::string Portal::receiverUrl() const { return impl_->origin() + kReceiverPath; }
 
 std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.records(); }
+std::vector<std::string> Portal::imageRequests() const {
+    return impl_->images ? impl_->images->requests() : std::vector<std::string>();
+}
 void Portal::clearRequestLog() { impl_->log.clear(); }
 void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }

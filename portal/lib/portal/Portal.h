@@ -72,6 +72,8 @@ public:
 
     // Test hooks, the same as the control endpoint offers over HTTPS.
     std::vector<RequestRecord> requestLog() const;
+    // The picture requests served ("/static/..." and "/i/..."), as "path?query", in order.
+    std::vector<std::string> imageRequests() const;
     void clearRequestLog();
     void addFault(Fault fault);
     void clearFaults();
