@@ -18,8 +18,8 @@ JVAccountTableCell::JVAccountTableCell() : pf::TableViewCell(Style::Default, kRe
     frameImageView_->setTag(20);
     avatarImageView_ = pf::make<pf::ImageView>(pf::Rect(13.5f, 9.5f, 25, 25));
     vipImageView_ = pf::make<pf::ImageView>(pf::Rect(31, 26, 11, 11));
-    nicknameLabel_ = pf::make<pf::Label>(pf::Rect(50, 4, 170, 22));
-    usernameLabel_ = pf::make<pf::Label>(pf::Rect(50, 24, 170, 16));
+    nicknameLabel_ = pf::make<pf::Label>(pf::Rect(50, 3, 170, 20));
+    usernameLabel_ = pf::make<pf::Label>(pf::Rect(50, 23, 170, 17));
     stateImageView_ = pf::make<pf::ImageView>(pf::Rect(262, 14, 16, 16));
     arrowImageView_ = pf::make<pf::ImageView>(pf::Rect(290, 15, 9, 14));
     for (const auto& l : {nicknameLabel_, usernameLabel_}) l->setBackgroundColor(pf::Color::clear());

@@ -86,7 +86,9 @@ void JVAccountsViewController::editButtonPressed() {
     bool editing = !accountsTableView_->isEditing();
     accountsTableView_->setEditing(editing, true);
     if (auto button = JV::rightButton(*navigationItem())) button->setTitle(editing ? "完成" : "编辑", pf::Control::StateNormal);
-    accountsTableView_->reloadData();
+    // The kind labels and the tick follow the mode on every visible row.
+    for (const auto& path : accountsTableView_->indexPathsForVisibleRows())
+        canEditRowAtIndexPath(*accountsTableView_, path);
 }
 
 void JVAccountsViewController::exitButtonPressed() { deleteAccount(runInfo().user()); }

@@ -21,6 +21,7 @@
 #include "portal/ContentService.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
+#include "portal/OAuthPeers.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/StatisticsReceiver.h"
@@ -159,6 +160,7 @@ struct Portal::Impl {
     CertificateAuthority::Paths certificates;
     PortalStore store;
     AccountService accounts{store};
+    OAuthPeers peers{store};
     ContentService content{store};
     FaultPlan faults;
     RequestLog log;
@@ -724,6 +726,8 @@ struct Portal::Impl {
             if (req.has_param("resize")) resize = req.get_param_value("resize");
             answer(req, res, images->staticFile(req.matches[1], resize));
         });
+        // The SNS platforms' stand-ins, beside the API at the origin root.
+        peers.install(*server, [this] { return origin(); });
         // The passport system's own pages the account screens show: registration, password
         // recovery and terms.
         for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
