@@ -65,6 +65,14 @@ void showPasswordSwitch(pf::Button& button, bool visible) {
     button.setImage(CustomDir::imageWithFileName(visible ? "icon_pwdOn" : "icon_pwdOff"), pf::Control::StateNormal);
 }
 
+void setPasswordVisible(pf::TextField& field, pf::Button& switchButton, bool visible) {
+    field.setEnabled(false);
+    field.setSecureTextEntry(!visible);
+    field.setEnabled(true);
+    field.becomeFirstResponder();
+    showPasswordSwitch(switchButton, visible);
+}
+
 pf::Ref<pf::Button> textButton(const pf::Rect& frame, const std::string& title, int64_t tag) {
     auto& theme = ThemeManager::sharedInstance();
     auto button = pf::make<pf::Button>(frame);

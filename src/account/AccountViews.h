@@ -29,6 +29,8 @@ pf::Ref<pf::TextField> formField(pf::View& parent, const pf::Rect& frame, const 
 pf::Ref<pf::Label> promptLabel(const pf::Rect& frame, const std::string& text, int64_t tag = 0);
 // The eye switch beside a password: "icon_pwdOn" while visible, "icon_pwdOff" while hidden.
 void showPasswordSwitch(pf::Button& button, bool visible);
+// Shows or hides the password as the switch says; the field keeps the focus.
+void setPasswordVisible(pf::TextField& field, pf::Button& switchButton, bool visible);
 // A text button themed "kLoginOtherChoicesTextColor" / "kLoginOtherChoicesTextSize".
 pf::Ref<pf::Button> textButton(const pf::Rect& frame, const std::string& title, int64_t tag);
 // A thin line in "kLoginOtherChoicesTextColor".

@@ -50,11 +50,7 @@ void JVPhoneNumRegViewController::hidesKeyboard() {
 
 void JVPhoneNumRegViewController::switchButtonPressed() {
     isPasswordVisible_ = !isPasswordVisible_;
-    passwordTextField_->setEnabled(false);
-    passwordTextField_->setSecureTextEntry(!isPasswordVisible_);
-    passwordTextField_->setEnabled(true);
-    passwordTextField_->becomeFirstResponder();
-    AccountViews::showPasswordSwitch(*switchButton_, isPasswordVisible_);
+    AccountViews::setPasswordVisible(*passwordTextField_, *switchButton_, isPasswordVisible_);
 }
 
 void JVPhoneNumRegViewController::confirmButtonPressed() {

@@ -62,11 +62,7 @@ void JVResetPasswordViewController::onResetPasswordResult(pf::Ref<ZVTaskResult> 
 
 void JVResetPasswordViewController::switchButtonPressed() {
     isPasswordVisible_ = !isPasswordVisible_;
-    passwordTextField_->setEnabled(false);
-    passwordTextField_->setSecureTextEntry(!isPasswordVisible_);
-    passwordTextField_->setEnabled(true);
-    passwordTextField_->becomeFirstResponder();
-    AccountViews::showPasswordSwitch(*switchButton_, isPasswordVisible_);
+    AccountViews::setPasswordVisible(*passwordTextField_, *switchButton_, isPasswordVisible_);
 }
 
 void JVResetPasswordViewController::resetButtonPressed() {

@@ -171,6 +171,9 @@ TEST_F(PhoneFlowTest, RegistrationFromNumberToSignedInAccount) {
     reg->confirmButtonPressed();
     EXPECT_EQ(hud().message, "密码不能少于6位");
     reg->passwordTextField()->setText("phone-pass-1");
+    EXPECT_TRUE(reg->passwordTextField()->isSecureTextEntry());
+    reg->switchButtonPressed();
+    EXPECT_FALSE(reg->passwordTextField()->isSecureTextEntry()) << "the switch shows the password";
     writeScreenshot("JVPhoneNumRegViewController-filled");
     reg->confirmButtonPressed();
     runUntilIdle();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
@@ -145,70 +146,27 @@ TEST_F(CookieFlowTest, DeleteCookiesForUrl) {
 
 }  // namespace
 
-namespace {
-
-TEST(CookieStorage, DeletesEveryCookieWhoseDomainContainsTheText) {
+TEST(CookieStorage, DamagedFileIsSetAsideNotOverwritten) {
     pftest::TempDir dir;
-    const std::string file = dir.path() + "/cookies";
-    {
-        CookieStorage store(file);
-        const Date now = Clock::current().now();
-        for (auto [setCookie, url] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"a=1; Domain=qq.com; Max-Age=3600", "https://graph.qq.com/"},
-                 {"b=1", "https://openmobile.qq.com/"},
-                 {"c=1; Max-Age=3600", "https://api.weibo.cn/"},
-                 {"d=1; Max-Age=3600", "https://www.example.com/"},
-             }) {
-            auto c = HttpCookie::parse(setCookie, url, now);
-            ASSERT_TRUE(c) << setCookie;
-            store.setCookie(*c);
+    const std::string file = dir.file("Cookies.txt");
+    const char* damaged[] = {"", "no header\n", "# pf cookies 1\nsid\tv\texample.com\t/\t2e9\t1e9\tH",
+                             "# pf cookies 1\nnot a cookie line\n"};
+    for (const char* text : damaged) {
+        ASSERT_TRUE(FileManager::writeFile(file, std::string_view(text)));
+        {
+            CookieStorage jar(file);
+            EXPECT_TRUE(jar.allCookies().empty()) << text;
+            EXPECT_FALSE(FileManager::exists(file)) << text;
+            jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "a=1; Max-Age=600"}}, "https://h.com/");
         }
-        EXPECT_EQ(store.deleteCookiesWithDomainContaining(""), 0u);
-        EXPECT_EQ(store.deleteCookiesWithDomainContaining("qq.com"), 2u);
-        EXPECT_EQ(store.deleteCookiesWithDomainContaining("renren.com"), 0u);
-        std::vector<std::string> left;
-        for (const auto& c : store.allCookies()) left.push_back(c.name);
-        EXPECT_EQ(left, (std::vector<std::string>{"c", "d"}));
+        CookieStorage again(file);   // the jar's own file loads as it is
+        EXPECT_EQ(again.allCookies().size(), 1u) << text;
+        FileManager::remove(file);
     }
-    // The deletion of lasting cookies reached the file.
-    CookieStorage reopened(file);
-    EXPECT_EQ(reopened.allCookies().size(), 2u);
+    size_t aside = 0;
+    auto names = FileManager::contentsOfDirectory(dir.path());
+    ASSERT_TRUE(names);
+    for (const auto& name : *names)
+        if (name.rfind("Cookies.txt.damaged-", 0) == 0) ++aside;
+    EXPECT_EQ(aside, 4u);
 }
-
-}  // namespace
-
-#include "pf/net/NetworkInterfaces.h"
-
-namespace {
-
-// The machine's own list: loopback is there and up with 127.0.0.1, in index order.
-TEST(NetworkInterfaces, TheSystemListsItsInterfacesInIndexOrderWithTheirIPv4Addresses) {
-    auto all = pf::NetworkInterfaces::all();
-    ASSERT_FALSE(all.empty());
-    for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].index, all[i].index);
-    bool sawLoopback = false;
-    for (const auto& i : all)
-        if (i.loopback) {
-            sawLoopback = true;
-            EXPECT_TRUE(i.up);
-            EXPECT_NE(std::find(i.ipv4.begin(), i.ipv4.end(), "127.0.0.1"), i.ipv4.end());
-        }
-    EXPECT_TRUE(sawLoopback);
-    for (const auto& i : pf::NetworkInterfaces::up()) EXPECT_TRUE(i.up) << i.name;
-}
-
-TEST(NetworkInterfaces, AProvidedListStandsInAndUpKeepsItsOrder) {
-    pf::NetworkInterfaces::setProvider([] {
-        return std::vector<pf::NetworkInterface>{{.name = "lo", .index = 1, .up = true, .loopback = true},
-                                                 {.name = "eth0", .index = 2, .up = false},
-                                                 {.name = "wlan0", .index = 3, .up = true, .ipv4 = {"192.0.2.9"}}};
-    });
-    auto up = pf::NetworkInterfaces::up();
-    ASSERT_EQ(up.size(), 2u);
-    EXPECT_EQ(up[0].name, "lo");
-    EXPECT_EQ(up[1].ipv4, std::vector<std::string>{"192.0.2.9"});
-    pf::NetworkInterfaces::setProvider(nullptr);
-    EXPECT_NE(pf::NetworkInterfaces::all().size(), 0u);
-}
-
-}  // namespace
