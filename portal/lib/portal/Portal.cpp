@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 
 #include "portal/AccountService.h"
@@ -25,6 +26,7 @@
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/StatisticsReceiver.h"
+#include "portal/ToolCatalog.h"
 
 namespace portal {
 
@@ -191,6 +193,7 @@ struct Portal::Impl {
             {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
             {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
             {"/guessing/givePoints.json", {&Impl::givePoints, true}},
+            {"/tool/detail.json", {&Impl::toolDetail, true}},
         };
     }
 
@@ -345,6 +348,14 @@ struct Portal::Impl {
     // Once a day a user gets a grant: 200 points when below 20 (type 2, the client tells the user),
     // otherwise 10 (type 1). A "type" parameter asks for the share reward of that kind, 10 points
     // once a day per kind. Guests have no betting account.
+    void toolDetail(Exchange& ex) {
+        pf::Value tool = ToolCatalog::detail(ex.param("toolId"), origin());
+        if (tool.isNull()) return reply(ex, ResultCode::NotFound);
+        pf::Value data;
+        data.set("tooldetail", std::move(tool));
+        reply(ex, ResultCode::Success, data);
+    }
+
     void givePoints(Exchange& ex) {
         if (ex.session->loginType == kGuestLogin) return reply(ex, ResultCode::BettingNotActivated);
         std::lock_guard lock(store.db().mutex());
@@ -715,6 +726,25 @@ struct Portal::Impl {
             res.set_content(a.body, a.contentType);
             if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
         };
+        // Sound and video are played while they load and seeked in: served in ranges as asked
+        // (the status is left to the server, which answers 206 with the range's bytes).
+        const std::string media = options.seedFolder + "/static/media/";
+        server->Get("/static/media/([^/]+)", [media](const httplib::Request& req, httplib::Response& res) {
+            const std::string name = req.matches[1];
+            auto bytes = pf::isSafePathComponent(name) && pf::FileManager::isFile(media + name)
+                             ? pf::FileManager::readFile(media + name)
+                             : std::nullopt;
+            if (!bytes) {
+                res.status = 404;
+                return;
+            }
+            static const std::map<std::string, std::string> types = {
+                {"mp3", "audio/mpeg"}, {"amr", "audio/amr"}, {"m4a", "audio/mp4"}, {"wav", "audio/wav"},
+                {"3gp", "video/3gpp"}, {"mp4", "video/mp4"}};
+            const auto dot = name.rfind('.');
+            const auto type = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
+            res.set_content(bytes->toString(), type == types.end() ? "application/octet-stream" : type->second);
+        });
         server->Get(R"(/static/([\s\S]*))", [this, answer](const httplib::Request& req, httplib::Response& res) {
             // A NUL or another control character never names a file of ours.
             const std::string& path = req.matches[1];
