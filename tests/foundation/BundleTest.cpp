@@ -17,7 +17,8 @@ TEST(Bundle, MainReadsTheInfoValues) {
     EXPECT_EQ(bundle.shortVersionString(), "4.2.0");
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleDisplayName"), pf::Value("K5社区"));
     EXPECT_TRUE(bundle.objectForInfoDictionaryKey("NoSuchKey").isNull());
-    EXPECT_EQ(bundle.infoDictionary().size(), 7u);
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("InAppName"), pf::Value("K5社区"));
+    EXPECT_EQ(bundle.infoDictionary().size(), 8u);
 }
 
 TEST(Bundle, ResourcesPreferDoubleScale) {

@@ -23,6 +23,7 @@
 #include "portal/Endpoints.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
+#include "portal/OAuthPeers.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/StatisticsReceiver.h"
@@ -162,6 +163,7 @@ struct Portal::Impl {
     CertificateAuthority::Paths certificates;
     PortalStore store;
     AccountService accounts{store};
+    OAuthPeers peers{store};
     ContentService content{store};
     FaultPlan faults;
     RequestLog log;
@@ -187,6 +189,8 @@ struct Portal::Impl {
             {"/login/getMobileCode.json", {&Impl::verifyCode, false}},
             {"/login/getMobilePasswordCode.json", {&Impl::verifyCode, false}},
             {"/login/switch_logout.json", {&Impl::logout, false}},
+            {"/login/validateCode.json", {&Impl::validateCode, false}},
+            {"/login/updateMobilePassword.json", {&Impl::updateMobilePassword, false}},
             {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
             {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
             {"/guessing/givePoints.json", {&Impl::givePoints, true}},
@@ -291,12 +295,28 @@ struct Portal::Impl {
         if (!openBody(ex, opened)) return;
         std::string phone = opened.form.value("phoneNumber");
         if (phone.empty()) return reply(ex, ResultCode::BadRequest);
+        bool fetchingPassword = ex.apiPath == "/login/getMobilePasswordCode.json";
+        if (int code = accounts.verifyCodeRefusal(phone, fetchingPassword)) return reply(ex, code);
         pf::Value data;
         data.set("mobileCode", accounts.issueVerifyCode(phone));
         reply(ex, ResultCode::Success, data);
     }
 
+    // "type" 1 checks a registration's code, 2 a recovery's.
+    void validateCode(Exchange& ex) {
+        std::string type = ex.param("type");
+        if (type != "1" && type != "2") return reply(ex, ResultCode::BadRequest);
+        reply(ex, accounts.checkVerifyCode(ex.param("phoneNumber"), ex.param("verifyCode")));
+    }
+
+    void updateMobilePassword(Exchange& ex) {
+        AccountService::Opened opened;
+        if (openBody(ex, opened)) reply(ex, accounts.updatePhonePassword(opened.form));
+    }
+
     void logout(Exchange& ex) {
+        // The request log names the account whose session the logout carried.
+        if (auto s = store.session(cookieValue(ex.req, kSessionCookie))) ex.session = s;
         store.endSession(cookieValue(ex.req, kSessionCookie));
         ex.res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; Secure; HttpOnly; Max-Age=0");
         ex.res.set_header("Set-Cookie", std::string(kAntiCsrfCookie) + "=; Path=/; Secure; Max-Age=0");
@@ -671,6 +691,14 @@ struct Portal::Impl {
         s.Delete("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) { return faults.clear(), pf::Value(); });
         });
+        // The last verification code texted to a number: {"phoneNumber": ...} → {"code": ...}.
+        s.Post("/control/verify-code", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                pf::Value answer;
+                answer.set("code", accounts.lastVerifyCode(body["phoneNumber"].stringValue()));
+                return answer;
+            });
+        });
         s.Get("/control/log", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) {
                 pf::Array list;
@@ -780,6 +808,20 @@ struct Portal::Impl {
             if (req.has_param("resize")) resize = req.get_param_value("resize");
             answer(req, res, images->staticFile(req.matches[1], resize));
         });
+        // The SNS platforms' stand-ins, beside the API at the origin root.
+        peers.install(*server, [this] { return origin(); });
+        // The passport system's own pages the account screens show: registration, password
+        // recovery and terms.
+        for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
+                 {"/reg/reg_mob.jsp", "注册星港通行证"},
+                 {"/getpasswd/RetakePassword.jsp", "找回密码"},
+                 {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
+            server->Get(path, [title](const httplib::Request&, httplib::Response& res) {
+                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                                    "</title></head><body><h1>" + title + "</h1><p>星港通行证</p></body></html>",
+                                "text/html; charset=utf-8");
+            });
+        }
         server->Get("/i/(.*)", [this, answer](const httplib::Request& req, httplib::Response& res) {
             std::string own = origin().substr(origin().find("://") + 3);
             answer(req, res, images->cdn(req.matches[1], own));
@@ -918,6 +960,7 @@ void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }
 size_t Portal::pendingFaultCount() const { return impl_->faults.pending(); }
 void Portal::expireSessions(const std::string& userId) { impl_->store.expireSessions(userId); }
+std::string Portal::lastVerifyCode(const std::string& phoneNumber) { return impl_->accounts.lastVerifyCode(phoneNumber); }
 void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
 
 void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {

@@ -79,6 +79,8 @@ public:
     void clearFaults();
     size_t pendingFaultCount() const;   // replies still to be faulted, summed over all faults
     void expireSessions(const std::string& userId = "");
+    // The last verification code texted to a number ("" when none), as a phone would show it.
+    std::string lastVerifyCode(const std::string& phoneNumber);
     void forgetDeviceKeys();
     void setMinimumClientVersion(const std::string& version);
     // Replaces the named unread counts of a user ("count" is the unread-info count; the others are
