@@ -22,6 +22,7 @@
 #include "portal/ImageService.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
+#include "portal/ShareService.h"
 #include "portal/StatisticsReceiver.h"
 
 namespace portal {
@@ -158,6 +159,7 @@ struct Portal::Impl {
     CertificateAuthority::Paths certificates;
     PortalStore store;
     AccountService accounts{store};
+    ShareService shares;
     FaultPlan faults;
     RequestLog log;
     std::map<std::string, Route> routes;
@@ -184,6 +186,7 @@ struct Portal::Impl {
             {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
             {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
             {"/guessing/givePoints.json", {&Impl::givePoints, true}},
+            {"/info/getInfoDetailShortUrl.json", {&Impl::infoShortUrl, false}},
         };
     }
 
@@ -301,6 +304,18 @@ struct Portal::Impl {
         for (const auto& row : store.db().query("SELECT name, count FROM unread_counts WHERE user_id=?", {userId}))
             counts[row["name"].stringValue()] = row["count"].longLongValue();
         return counts;
+    }
+
+    // The short link of an info, under the key of the platform asked for ("1").
+    void infoShortUrl(Exchange& ex) {
+        const std::string id = ex.param("id");
+        const std::string platform = ex.param("platform");
+        if (id.empty() || platform != "1" || ex.param("productId").empty()) return reply(ex, ResultCode::BadRequest);
+        auto answer = shares.shortUrl(id);
+        if (answer.code) return reply(ex, answer.code);
+        pf::Value data;
+        data.set(platform, answer.shortUrl);
+        reply(ex, ResultCode::Success, data);
     }
 
     void unreadInfoCount(Exchange& ex) {
@@ -656,6 +671,7 @@ struct Portal::Impl {
         std::string why;
         if (!CertificateAuthority::ensure(options.dataFolder, certificates, &why)) return fail(why);
         if (!store.open(options.dataFolder, options.seedFolder, &why)) return fail(why);
+        shares.load(options.seedFolder);
 
         server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
                                                       certificates.serverKey.c_str());

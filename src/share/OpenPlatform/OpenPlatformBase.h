@@ -71,8 +71,8 @@ public:
     void doClearAuthInfo() override;
     void cancelPost();
     virtual void PostContent(const std::optional<std::string>& text, const std::optional<pf::Data>& picData);
-    void PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath);
-    void PostContent(const std::optional<std::string>& text);
+    virtual void PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath);
+    virtual void PostContent(const std::optional<std::string>& text);
     virtual bool GetUserInfo();
     void clearAuthInfo();
 
