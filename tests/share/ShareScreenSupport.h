@@ -32,7 +32,7 @@ public:
     static std::string t(const Text& text) { return text.value_or("(none)"); }
 
     void PostContent(const Text& text, const std::optional<pf::Data>& pic) override {
-        posts().push_back("content+pic:" + t(text) + "|" + std::to_string(pic ? pic->size() : 0));
+        posts().push_back("content+pic:" + t(text));
         lastPicture = pic;
     }
     void PostContent(const Text& text) override { posts().push_back("content:" + t(text)); }

@@ -110,6 +110,11 @@ void JVShareToSNSViewController::viewDidAppear(bool animated) {
     postContentTextView_->becomeFirstResponder();
 }
 
+void JVShareToSNSViewController::viewWillDisappear(bool animated) {
+    ZVViewController::viewWillDisappear(animated);
+    view()->endEditing(true);
+}
+
 void JVShareToSNSViewController::viewDidUnload() {
     detachPlatform();
     postContent_.clear();
