@@ -20,7 +20,6 @@
 #include "model/VoteItem.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/graphics/TextLayout.h"
-#include "pf/runtime/NotificationCenter.h"
 #include "timeline/InfoSummaryOriginalInfoView.h"
 #include "timeline/TimelineTheme.h"
 #include "timeline/widgets/PKView.h"
@@ -110,10 +109,6 @@ pf::Ref<pf::TableViewCell> InfoSummaryBaseCell::initWithInfoSummary(const pf::Re
 InfoSummaryBaseCell::InfoSummaryBaseCell(std::string reuseIdentifier)
     : JVRichTableViewCell(Style::Default, std::move(reuseIdentifier)) {}
 
-InfoSummaryBaseCell::~InfoSummaryBaseCell() {
-    pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
-}
-
 void InfoSummaryBaseCell::loadLayout() {
     setFrame(pf::Rect(0, 0, kCellWidth, layoutHeight()));
     layoutIfNeeded();   // the content view takes the layout's size, so parts keep their margins
@@ -182,7 +177,7 @@ float InfoSummaryBaseCell::showTitleLine(pf::Label& label, float withTitle, floa
 void InfoSummaryBaseCell::fillContentLabel(RichAttributedLabel& label) {
     label.setDelegate(this);
     label.setTag(tag());
-    const auto size = int32_t(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize"));
+    const auto size = int32_t(themeManager().fontsizeWithIdentifier("kTimelineContentSize"));
     TimelineTheme::creatAttributedLabel(label, infoSummary_->text(), infoSummary_->isRich(), size,
                                         infoSummary_->height());
 }
@@ -190,9 +185,8 @@ void InfoSummaryBaseCell::fillContentLabel(RichAttributedLabel& label) {
 void InfoSummaryBaseCell::ensureObservingPlayState() {
     if (observingPlayState_) return;
     observingPlayState_ = true;
-    pf::NotificationCenter::defaultCenter().addObserver(self<InfoSummaryBaseCell>(),
-                                                        &InfoSummaryBaseCell::soundPlayerStateChangeNotification,
-                                                        kKeyOfPlayStateChangeNotification);
+    lifetime_.observe(pf::Action(self<InfoSummaryBaseCell>(), &InfoSummaryBaseCell::soundPlayerStateChangeNotification),
+                      kKeyOfPlayStateChangeNotification);
 }
 
 bool InfoSummaryBaseCell::soundIsPlaying(const std::string& infoId, const std::string& url) {
@@ -227,10 +221,10 @@ void InfoSummaryBaseCell::audioButtonTapped(RecordButton& button, const JVList<A
 
 void InfoSummaryBaseCell::updateContent() {
     if (!infoSummary_) return;
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = themeManager();
     auto author = infoSummary_->user();
     // One's own rows always show the current name and picture.
-    if (auto me = RunInfo::sharedInstance().user(); me && author && author->userId() == me->userId()) {
+    if (auto me = runInfo().user(); me && author && author->userId() == me->userId()) {
         author->setAvatar(me->avatar());
         author->setNickname(me->nickname());
     }
@@ -337,7 +331,7 @@ float InfoSummaryBaseCell::textHeigtOfInfoSummary(const pf::Ref<InfoSummary>& in
 }
 
 float InfoSummaryBaseCell::calculationOHALabelHeight(const std::string& text, bool labelRichType) {
-    int size = int(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize"));
+    int size = int(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize"));
     return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(text, labelRichType, size,
                                                                                           290);
 }

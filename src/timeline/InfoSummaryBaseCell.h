@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pf/runtime/Lifetime.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/TableView.h"
 #include "timeline/InfoSummaryOriginalInfoView.h"
@@ -26,6 +27,7 @@
 #include "timeline/widgets/PraiseUsersView.h"
 #include "timeline/widgets/UserInfoView.h"
 #include "ui/JVRichTableViewCell.h"
+#include "ui/ScreenServices.h"
 
 class AudioItem;
 class InfoSummary;
@@ -58,7 +60,8 @@ public:
 
 class InfoSummaryBaseCell : public JVRichTableViewCell,
                             public UserInfoViewDelegate,
-                            public InfoSummaryOriginalInfoViewHost {
+                            public InfoSummaryOriginalInfoViewHost,
+                            protected ScreenServices {
 public:
     // The width of every cell's layout; rows are laid out for it and grow downwards.
     static constexpr float kCellWidth = 320;
@@ -87,7 +90,6 @@ public:
     float getWidthWithString(const std::string* string, float fontSize) const;
 
     explicit InfoSummaryBaseCell(std::string reuseIdentifier = "InfoSummaryBaseCellIdentifier");
-    ~InfoSummaryBaseCell() override;
 
     pf::Ref<InfoSummaryBaseCellDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(pf::Weak<InfoSummaryBaseCellDelegate> d) { delegate_ = std::move(d); }
@@ -121,6 +123,8 @@ public:
     virtual void loadLayout();
 
 protected:
+    // What the cell started (its play-state observer, the radio row's timer); stopped with it.
+    pf::Lifetime& lifetime() { return lifetime_; }
     // The height the layout is built at; parts along the bottom keep their distance to it.
     virtual float layoutHeight() const { return 160; }
     // Builds the header, counters and praise parts; the tool rows have none.
@@ -152,4 +156,5 @@ private:
     bool playing_ = false;
     pf::Ref<pf::Button> bgBtn_;
     bool observingPlayState_ = false;
+    pf::Lifetime lifetime_;
 };

@@ -23,10 +23,10 @@
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/foundation/Text.h"
-#include "pf/runtime/NotificationCenter.h"
 #include "timeline/TimelineTheme.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -106,16 +106,12 @@ pf::Ref<InfoSummaryOriginalInfoView> InfoSummaryOriginalInfoView::getOriginalInf
                                pf::Control::TouchUpOutside | pf::Control::TouchCancel);
     box->insertSubviewAbove(box->boxButton_, background);
 
-    pf::NotificationCenter::defaultCenter().addObserver(box, &InfoSummaryOriginalInfoView::soundPlayerStateChangeNotification,
-                                                        kKeyOfPlayStateChangeNotification);
+    box->lifetime_.observe(pf::Action(box, &InfoSummaryOriginalInfoView::soundPlayerStateChangeNotification),
+                           kKeyOfPlayStateChangeNotification);
     return box;
 }
 
 InfoSummaryOriginalInfoView::InfoSummaryOriginalInfoView(const pf::Rect& frame) : JVRichView(frame) {}
-
-InfoSummaryOriginalInfoView::~InfoSummaryOriginalInfoView() {
-    pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
-}
 
 pf::Ref<RichAttributedLabel> InfoSummaryOriginalInfoView::makeLabel(const pf::Rect& frame) {
     auto label = pf::make<RichAttributedLabel>(frame);
@@ -214,7 +210,7 @@ void InfoSummaryOriginalInfoView::loadLayout(int32_t type) {
 // ---- Filling -------------------------------------------------------------------------------------
 
 float InfoSummaryOriginalInfoView::relaySize() const {
-    return ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineRelaySize");
+    return ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineRelaySize");
 }
 
 float InfoSummaryOriginalInfoView::textBottom() const {
@@ -719,7 +715,7 @@ void InfoSummaryOriginalInfoView::liveEnd() { viewPressed(); }
 
 float InfoSummaryOriginalInfoView::calculationOHALabelHeight(const std::string& text, float width) {
     if (text.empty()) return 0;
-    int size = int(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineRelaySize"));
+    int size = int(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineRelaySize"));
     return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(text, true, size, width);
 }
 

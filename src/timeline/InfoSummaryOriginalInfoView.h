@@ -16,6 +16,7 @@
 #include <string>
 
 #include "model/JVResponseObject.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
@@ -80,7 +81,6 @@ public:
     static float calculationOHALabelHeight(const std::string& text, float width);
 
     explicit InfoSummaryOriginalInfoView(const pf::Rect& frame = pf::Rect());
-    ~InfoSummaryOriginalInfoView() override;
 
     const pf::Ref<InfoSummary>& originalInfo() const { return originalInfo_; }
     pf::Ref<InfoSummaryOriginalInfoViewHost> delegate() const { return delegate_.lock(); }
@@ -172,4 +172,5 @@ private:
     pf::Weak<InfoSummaryOriginalInfoViewHost> delegate_;
     pf::Weak<InfoSummaryOriginalInfoViewDelegate> sourceDelegate_;
     pf::Ref<pf::Button> boxButton_;
+    pf::Lifetime lifetime_;   // the play-state observer
 };

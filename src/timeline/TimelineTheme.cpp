@@ -9,6 +9,7 @@
 #include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -34,7 +35,7 @@ ImageCache& cache() {
 
 pf::Ref<const pf::Image> image(const std::string& name) {
     if (name.empty()) return nullptr;
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     const std::string folder = theme.currentThemeFolder();
     auto& c = cache();
     {
@@ -58,7 +59,7 @@ pf::Ref<const pf::Image> stretchable(const std::string& name, pf::EdgeInsets ins
     auto& c = cache();
     {
         std::lock_guard lock(c.lock);
-        if (auto it = c.images.find(cacheKey); it != c.images.end() && c.folder == ThemeManager::sharedInstance().currentThemeFolder())
+        if (auto it = c.images.find(cacheKey); it != c.images.end() && c.folder == ScreenServices::currentThemeManager().currentThemeFolder())
             return it->second;
     }
     auto base = image(name);
@@ -68,10 +69,10 @@ pf::Ref<const pf::Image> stretchable(const std::string& name, pf::EdgeInsets ins
     return made;
 }
 
-pf::Color color(const std::string& key) { return ThemeManager::sharedInstance().getColorDicWithKey(key); }
-pf::Font font(const std::string& key) { return ThemeManager::sharedInstance().getFontWithIdentifier(key); }
+pf::Color color(const std::string& key) { return ScreenServices::currentThemeManager().getColorDicWithKey(key); }
+pf::Font font(const std::string& key) { return ScreenServices::currentThemeManager().getFontWithIdentifier(key); }
 pf::Font systemFont(const std::string& key) { return pf::Font::systemFont(fontSize(key)); }
-float fontSize(const std::string& key) { return ThemeManager::sharedInstance().fontsizeWithIdentifier(key); }
+float fontSize(const std::string& key) { return ScreenServices::currentThemeManager().fontsizeWithIdentifier(key); }
 
 void colorLabel(pf::Label& label, const std::string& key) { ColorIdentifier::customInitLabelWithColorId(label, key); }
 
@@ -79,7 +80,7 @@ void colorTitle(pf::Button& button, const std::string& key, uint32_t state) {
     TitleLabelInit::customInitTitleLabelWithColorId(button, key, state);
 }
 
-bool inTextOnlyMode() { return RunInfo::sharedInstance().inTextOnlyMode(); }
+bool inTextOnlyMode() { return ScreenServices::currentRunInfo().inTextOnlyMode(); }
 
 void showPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                  const pf::Ref<const pf::Image>& placeholder) {

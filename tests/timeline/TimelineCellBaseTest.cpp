@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiNotifications.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -167,7 +168,7 @@ TEST(TimelineCellBase, OwnRowsShowTheCurrentNameAndPicture) {
 
     // A header of one's own follows a later change of the signed-in user's record.
     me->setNickname("又改了");
-    pf::NotificationCenter::defaultCenter().post("NotificationOfUpdateUserInfo");
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfUpdateUserInfo);
     EXPECT_EQ(t->cell(0)->commonView()->nickName()->text(), "又改了");
     EXPECT_EQ(t->cell(1)->commonView()->nickName()->text(), "别人");
     RunInfo::sharedInstance().setUser(nullptr);

@@ -11,8 +11,6 @@ namespace {
 const pf::Rect kStationLine(0, 0, 210, 25);
 }
 
-InfoSummaryRadioCell::~InfoSummaryRadioCell() { stopTimer(); }
-
 void InfoSummaryRadioCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     titleLabel_ = makeLabel(pf::Rect(15, 60, 290, 25));
@@ -86,9 +84,9 @@ void InfoSummaryRadioCell::setPlaying(bool playing) {
     radioBtn_->setSelected(playing);
     stopTimer();
     if (playing) {
-        // The timer holds the cell weakly and goes with it.
-        timer_ = pf::Timer::scheduled(kScrollInterval, true,
-                                      pf::Action(self<InfoSummaryRadioCell>(), &InfoSummaryRadioCell::radioTitleScroll));
+        // The timer holds the cell weakly and goes with the cell's lifetime.
+        timer_ = lifetime().add(pf::Timer::scheduled(
+            kScrollInterval, true, pf::Action(self<InfoSummaryRadioCell>(), &InfoSummaryRadioCell::radioTitleScroll)));
     } else {
         radioTitle_->setFrame(kStationLine);
     }

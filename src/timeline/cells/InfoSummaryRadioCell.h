@@ -13,7 +13,6 @@ public:
     static constexpr double kScrollInterval = 0.5;
 
     InfoSummaryRadioCell() : InfoSummaryBaseCell("InfoSummaryRadioCellIdentifier") {}
-    ~InfoSummaryRadioCell() override;
 
     const pf::Ref<RadioInfoSummary>& radioInfo() const { return radioInfo_; }
     const pf::Ref<pf::Label>& titleLabel() const { return titleLabel_; }

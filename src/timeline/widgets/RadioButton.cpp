@@ -7,8 +7,6 @@ RadioButton::RadioButton() : RadioButton(pf::Rect()) {}
 
 RadioButton::RadioButton(const pf::Rect& frame) : pf::View(frame) { customInit(); }
 
-RadioButton::~RadioButton() { stopTimer(); }
-
 void RadioButton::customInit() {
     bgView_ = pf::make<pf::ImageView>(bounds());
     bgView_->setImage(TimelineTheme::image("home_radioBg"));
@@ -50,7 +48,8 @@ void RadioButton::stopTimer() {
 void RadioButton::startAnimation() {
     stopTimer();
     if (!isPlaying_) return;
-    timer_ = pf::Timer::scheduled(kScrollInterval, true, pf::Action(self<RadioButton>(), &RadioButton::radioTitleScroll));
+    timer_ = lifetime_.add(
+        pf::Timer::scheduled(kScrollInterval, true, pf::Action(self<RadioButton>(), &RadioButton::radioTitleScroll)));
     isPlaying_ = true;
     swithButton_->setSelected(true);
 }

@@ -3,6 +3,7 @@
 // own target to the switch, sets isPlaying and then starts or stops the animation.
 #pragma once
 
+#include "pf/runtime/Lifetime.h"
 #include "pf/runtime/Timer.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
@@ -16,7 +17,6 @@ public:
 
     RadioButton();
     explicit RadioButton(const pf::Rect& frame);
-    ~RadioButton() override;
 
     const pf::Ref<pf::ImageView>& bgView() const { return bgView_; }
     const pf::Ref<pf::Label>& radioTitle() const { return radioTitle_; }
@@ -45,4 +45,5 @@ private:
     pf::Ref<pf::Button> swithButton_;
     bool isPlaying_ = false;
     pf::Ref<pf::Timer> timer_;
+    pf::Lifetime lifetime_;   // the scroll timer goes with the bar
 };

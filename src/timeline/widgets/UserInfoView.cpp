@@ -2,14 +2,13 @@
 
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
-#include "pf/runtime/NotificationCenter.h"
+#include "api/ApiNotifications.h"
+#include "ui/ScreenServices.h"
 #include "timeline/TimelineTheme.h"
 
 UserInfoView::UserInfoView() : UserInfoView(pf::Rect()) {}
 
 UserInfoView::UserInfoView(const pf::Rect& frame) : pf::View(frame) { customInit(); }
-
-UserInfoView::~UserInfoView() { pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this)); }
 
 void UserInfoView::customInit() {
     const pf::Rect b = bounds();
@@ -49,8 +48,7 @@ void UserInfoView::didMoveToSuperview() {
     wired_ = true;
     userButton_->addTarget(pf::Action(self<UserInfoView>(), &UserInfoView::userButtonPressed),
                            pf::Control::TouchUpInside);
-    pf::NotificationCenter::defaultCenter().addObserver(self<UserInfoView>(), &UserInfoView::updateUserInfo,
-                                                        "NotificationOfUpdateUserInfo");
+    lifetime_.observe(pf::Action(self<UserInfoView>(), &UserInfoView::updateUserInfo), kNotificationOfUpdateUserInfo);
 }
 
 void UserInfoView::configView() {
@@ -61,7 +59,7 @@ void UserInfoView::configView() {
 }
 
 void UserInfoView::updateUserInfo() {
-    auto me = RunInfo::sharedInstance().user();
+    auto me = ScreenServices::currentRunInfo().user();
     if (!user_ || !me || user_->userId() != me->userId()) return;
     user_->setNickname(me->nickname());
     user_->setAvatar(me->avatar());

@@ -5,6 +5,7 @@
 // follows "NotificationOfUpdateUserInfo", so one's own headers show a changed nickname at once.
 #pragma once
 
+#include "pf/runtime/Lifetime.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
@@ -22,7 +23,6 @@ class UserInfoView : public pf::View {
 public:
     UserInfoView();
     explicit UserInfoView(const pf::Rect& frame);
-    ~UserInfoView() override;
 
     const pf::Ref<JVUser>& user() const { return user_; }
     void setUser(pf::Ref<JVUser> user) { user_ = std::move(user); }
@@ -68,4 +68,5 @@ private:
     pf::Ref<pf::ImageView> vImage_;
     pf::Ref<pf::Button> userButton_;
     pf::Ref<pf::ImageView> bg_;
+    pf::Lifetime lifetime_;   // the user-record observer
 };
