@@ -438,7 +438,14 @@ void TimeoutWatch::watch(Weak<HttpConnection> connection, HttpConnection::Impl* 
     if (deadline < timer_->fireDate()) timer_->setFireDate(deadline);
 }
 
-void TimeoutWatch::unwatch(HttpConnection::Impl* impl) { watched_.erase(impl); }
+void TimeoutWatch::unwatch(HttpConnection::Impl* impl) {
+    watched_.erase(impl);
+    // With nothing left to watch the loop keeps no timer for it.
+    if (watched_.empty() && timer_) {
+        timer_->invalidate();
+        timer_.reset();
+    }
+}
 
 void TimeoutWatch::fire() {
     const Date now = Clock::current().now();

@@ -8,8 +8,10 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
+#include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/Pasteboard.h"
+#include "share/ShareInstall.h"
 #include "share/screens/JVShareListView.h"
 #include "support/screens/ScreenTest.h"
 
@@ -394,3 +396,10 @@ TEST_F(ShareBoardTest, ABoardGoneBeforeItsShortUrlArrivesCancelsIt) {
 }
 
 }  // namespace
+
+
+TEST(ShareInstall, RegistersTheShareScreensForTheRouter) {
+    ShareInstall::install();
+    EXPECT_TRUE(pf::ClassRegistry::isRegistered("JVShareListView"));
+    EXPECT_TRUE(pf::ClassRegistry::isRegistered("JVShareToSNSViewController"));
+}

@@ -23,6 +23,7 @@
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/ShareService.h"
+#include "portal/SnsPeers.h"
 #include "portal/StatisticsReceiver.h"
 
 namespace portal {
@@ -160,6 +161,7 @@ struct Portal::Impl {
     PortalStore store;
     AccountService accounts{store};
     ShareService shares;
+    SnsPeers snsPeers;
     FaultPlan faults;
     RequestLog log;
     std::map<std::string, Route> routes;
@@ -693,6 +695,21 @@ struct Portal::Impl {
             if (req.has_param("resize")) resize = req.get_param_value("resize");
             answer(res, images->staticFile(req.matches[1], resize));
         });
+        // The stand-ins of the SNS services the share library talks to.
+        auto sns = [this](const httplib::Request& req, httplib::Response& res) {
+            pf::Dictionary params;
+            for (const auto& [name, value] : req.params) params.set(name, value);
+            size_t picture = 0;
+            if (req.has_file("pic")) picture = req.get_file_value("pic").content.size();
+            for (const auto& [name, file] : req.files)
+                if (file.filename.empty()) params.set(name, file.content);
+            auto a = snsPeers.handle(req.matches[1], req.matches[2], params, picture, origin());
+            res.status = a.status;
+            if (!a.location.empty()) res.set_header("Location", a.location);
+            res.set_content(a.body, a.contentType);
+        };
+        server->Get(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
+        server->Post(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
         server->Get("/i/(.*)", [this, images, answer](const httplib::Request& req, httplib::Response& res) {
             std::string own = origin().substr(origin().find("://") + 3);
             answer(res, images->cdn(req.matches[1], own));
@@ -819,6 +836,7 @@ std::string Portal::caPath() const { return impl_->certificates.caCertificate; }
 std::string Portal::receiverUrl() const { return impl_->origin() + kReceiverPath; }
 
 std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.records(); }
+std::vector<SnsPost> Portal::snsPosts() const { return impl_->snsPeers.posts(); }
 void Portal::clearRequestLog() { impl_->log.clear(); }
 void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }
