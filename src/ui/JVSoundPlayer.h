@@ -17,8 +17,8 @@
 
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Object.h"
+#include "ui/UiNotifications.h"
 
-inline constexpr const char* kKeyOfPlayStateChangeNotification = "kKeyOfPlayStateChangeNotification";
 
 // What to play: a clip of an info (or comment) by URL or local path, or a clip held in memory.
 class SoundIdentifier : public pf::Object {

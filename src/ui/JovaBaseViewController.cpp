@@ -11,7 +11,9 @@
 #include "pf/ui/TabBarController.h"
 #include "ui/JVRouter.h"
 #include "ui/JVSoundPlayer.h"
+#include "api/ApiNotifications.h"
 #include "ui/ThemeManager.h"
+#include "ui/UiNotifications.h"
 #include "ui/UIImageCustomDir.h"
 
 PF_REGISTER_CLASS(JovaBaseViewController, ZVViewController);
@@ -32,11 +34,7 @@ pf::NotificationCenter& center() { return pf::NotificationCenter::defaultCenter(
 
 JovaBaseViewController::JovaBaseViewController() = default;
 
-JovaBaseViewController::~JovaBaseViewController() {
-    center().removeObserver(static_cast<const void*>(this));
-    if (resultTimer_) resultTimer_->invalidate();
-    if (showTimer_) showTimer_->invalidate();
-}
+JovaBaseViewController::~JovaBaseViewController() = default;
 
 // ---- Loading placeholder ---------------------------------------------------------------------------
 
@@ -77,7 +75,7 @@ void JovaBaseViewController::login() { presentLogin(*this, false); }
 void JovaBaseViewController::forceLogin() { presentLogin(*this, true); }
 
 bool JovaBaseViewController::checkLoginState() {
-    if (!RunInfo::sharedInstance().isGuestUser()) return true;
+    if (!runInfo().isGuestUser()) return true;
     login();
     return false;
 }
@@ -97,9 +95,10 @@ bool JovaBaseViewController::stickBackendLongEnough() {
 
 void JovaBaseViewController::observe(const std::string& name,
                                      void (JovaBaseViewController::*handler)(const pf::Ref<pf::Notification>&)) {
-    // Removed first, so a screen never hears one notification twice.
+    // Removed first, so a screen never hears one notification twice; the lifetime removes it
+    // when the screen goes.
     center().removeObserver(static_cast<const void*>(this), name);
-    center().addObserver(pf::Action(self<JovaBaseViewController>(), handler), name);
+    lifetime().observe(pf::Action(self<JovaBaseViewController>(), handler), name);
 }
 
 bool JovaBaseViewController::isClassSupportPush() const {
@@ -119,7 +118,7 @@ void JovaBaseViewController::userDidChange(const pf::Ref<pf::Notification>&) { s
 
 void JovaBaseViewController::showInfo(const pf::Ref<pf::Notification>& notification) {
     if (!notification || !isViewInWindow()) return;
-    pushInfo(pf::Value(notification->userInfo())["InfoId"].stringValue());
+    pushInfo(pf::Value(notification->userInfo())[kKeyOfShowInfoId].stringValue());
 }
 
 void JovaBaseViewController::pushInfo(const std::string& infoId) {
@@ -131,17 +130,25 @@ void JovaBaseViewController::pushInfo(const std::string& infoId) {
 
 void JovaBaseViewController::viewDidLoad() {
     ZVViewController::viewDidLoad();
-    observe(NotificationOfAccountDidChange, &JovaBaseViewController::userDidChange);
-    observe(NotificationOfShowInfo, &JovaBaseViewController::showInfo);
-    observe(ThemeManager::ThemeDidChangeNotification, &JovaBaseViewController::themeChangeNotification);
-    if (isClassSupportPush()) observe(Notification_PushToOtherController, &JovaBaseViewController::pushNotification);
+    observe(kNotificationOfAccountDidChange, &JovaBaseViewController::userDidChange);
+    observe(kNotificationOfShowInfo, &JovaBaseViewController::showInfo);
+    observe(kThemeDidChangeNotification, &JovaBaseViewController::themeChangeNotification);
+    if (isClassSupportPush()) observe(kNotificationPushToOtherController, &JovaBaseViewController::pushNotification);
 }
 
 void JovaBaseViewController::viewWillAppear(bool animated) {
     ZVViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
     if (hideAudioBar_) return;
-    observe(kKeyOfPlayStateChangeNotification, &JovaBaseViewController::playStateDidChange);
+    center().removeObserver(static_cast<const void*>(this), kKeyOfPlayStateChangeNotification);
+    center().addObserver(pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::playStateDidChange),
+                         kKeyOfPlayStateChangeNotification);
+    if (!playStateClearRegistered_) {
+        playStateClearRegistered_ = true;
+        lifetime().onClear([me = static_cast<const void*>(this)] {
+            pf::NotificationCenter::defaultCenter().removeObserver(me, kKeyOfPlayStateChangeNotification);
+        });
+    }
     updatePlayState();
 }
 
@@ -149,8 +156,8 @@ void JovaBaseViewController::viewDidAppear(bool animated) {
     ZVViewController::viewDidAppear(animated);
     auto& app = pf::Application::sharedApplication();
     app.setStatusBarHidden(false);
-    app.setStatusBarStyle(RunInfo::sharedInstance().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
-                                                                         : pf::StatusBar::Style::Default);
+    app.setStatusBarStyle(runInfo().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
+                                                          : pf::StatusBar::Style::Default);
     if (!infoIdAutoShow_.empty()) {
         // Shown once: coming back to this screen must not push the same detail again.
         std::string infoId = std::move(infoIdAutoShow_);
@@ -233,8 +240,8 @@ void JovaBaseViewController::setPlayBarHidden(bool hidden, bool animated) {
     if (showTimer_) showTimer_->invalidate();
     showTimer_ = nullptr;
     if (!hidden)
-        showTimer_ = pf::Timer::scheduled(kPlayBarAutoHide, false,
-                                          pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::autoHidePlayBar));
+        showTimer_ = lifetime().add(pf::Timer::scheduled(
+            kPlayBarAutoHide, false, pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::autoHidePlayBar)));
 }
 
 void JovaBaseViewController::autoHidePlayBar() { setPlayBarHidden(true, true); }
@@ -314,8 +321,8 @@ void JovaBaseViewController::showRefreshResult(const std::string& text) {
                           // Only the latest slide-in starts the hold.
                           if (!self || generation != self->resultGeneration_) return;
                           if (self->resultTimer_) self->resultTimer_->invalidate();
-                          self->resultTimer_ = pf::Timer::scheduled(
-                              kResultBarHold, false, pf::Action(self, &JovaBaseViewController::resultTimeOut));
+                          self->resultTimer_ = self->lifetime().add(pf::Timer::scheduled(
+                              kResultBarHold, false, pf::Action(self, &JovaBaseViewController::resultTimeOut)));
                       });
 }
 

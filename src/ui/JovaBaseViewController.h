@@ -15,7 +15,11 @@
 //   };
 //
 // Screens are opened through the router (JVRouter) by class name; the player and the play bar
-// come from the media subsystem (JVSoundPlayer, a class registered as "JVPlayBar"). Main thread.
+// come from the media subsystem (JVSoundPlayer, a class registered as "JVPlayBar"). The session
+// and the theme are reached through ScreenServices; the observers and timers the base starts live
+// in the screen's lifetime. Main thread.
+// Observes "NotificationOfAccountDidChange", "NotificationOfShowInfo", "ThemeDidChangeNotification",
+// "kKeyOfPlayStateChangeNotification" and, for ten screen classes, "Notification_PushToOtherController".
 #pragma once
 
 #include <string>
@@ -28,8 +32,9 @@
 #include "ui/JVLoadingView.h"
 #include "ui/JVPlayBarView.h"
 #include "ui/JVRefreshResultBar.h"
+#include "ui/ScreenServices.h"
 
-class JovaBaseViewController : public ZVViewController, public JVPlayBarDelegate {
+class JovaBaseViewController : public ZVViewController, public JVPlayBarDelegate, protected ScreenServices {
 public:
     static constexpr int64_t kPlayButtonTag = 3191038;
     static constexpr float kPlayButtonSide = 34;
@@ -41,10 +46,6 @@ public:
     static constexpr double kResultBarSlide = 0.3;
     static constexpr double kResultBarHold = 3.0;
     static constexpr double kReloadThreshold = 300.0;
-
-    static constexpr const char* NotificationOfAccountDidChange = "NotificationOfAccountDidChange";
-    static constexpr const char* NotificationOfShowInfo = "NotificationOfShowInfo";
-    static constexpr const char* Notification_PushToOtherController = "Notification_PushToOtherController";
 
     JovaBaseViewController();
     ~JovaBaseViewController() override;
@@ -119,6 +120,7 @@ public:
 private:
     void pushInfo(const std::string& infoId);
     void observe(const std::string& name, void (JovaBaseViewController::*handler)(const pf::Ref<pf::Notification>&));
+    bool playStateClearRegistered_ = false;
 
     pf::Ref<JVLoadingView> loadingBgView_;
     bool hideAudioBar_ = false;

@@ -23,11 +23,12 @@
 #include "pf/graphics/Image.h"
 #include "ui/ImageHelpers.h"
 #include "ui/Theme.h"
+#include "ui/UiNotifications.h"
 
 class ThemeManager : public pf::Object {
 public:
     static constexpr const char* kBuiltInThemeId = "black";
-    static constexpr const char* ThemeDidChangeNotification = "ThemeDidChangeNotification";
+    static constexpr const char* ThemeDidChangeNotification = kThemeDidChangeNotification;
 
     // Over the main bundle's resources and the sandbox's Library folder; made once, never freed.
     static ThemeManager& sharedInstance();

@@ -22,6 +22,7 @@
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
 #include "pf/net/HttpConnection.h"
+#include "ui/UiNotifications.h"
 
 class WebImageDownloader;
 
@@ -37,8 +38,8 @@ public:
 
 class WebImageDownloader : public pf::Object, public pf::HttpConnectionDelegate {
 public:
-    static constexpr const char* WebImageDownloadStartNotification = "WebImageDownloadStartNotification";
-    static constexpr const char* WebImageDownloadStopNotification = "WebImageDownloadStopNotification";
+    static constexpr const char* WebImageDownloadStartNotification = kWebImageDownloadStartNotification;
+    static constexpr const char* WebImageDownloadStopNotification = kWebImageDownloadStopNotification;
     static constexpr const char* kErrorDomain = "WebImageDownloaderErrorDomain";
     enum ErrorCode : int64_t { NotAnImage = 1, TooLarge = 2, HttpStatus = 3 };
     // Larger pictures are refused before they are decoded.

@@ -54,4 +54,14 @@ ImageAnswer ImageService::cdn(const std::string& rest, const std::string& ownHos
     return staticFile(path.substr(std::string_view("static/").size()), std::nullopt);
 }
 
+void ImageService::record(const std::string& pathAndQuery) {
+    std::lock_guard lock(lock_);
+    requests_.push_back(pathAndQuery);
+}
+
+std::vector<std::string> ImageService::requests() const {
+    std::lock_guard lock(lock_);
+    return requests_;
+}
+
 }  // namespace portal

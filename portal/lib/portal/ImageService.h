@@ -5,8 +5,10 @@
 // effects) are ignored, as the real services ignore them.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace portal {
 
@@ -27,8 +29,14 @@ public:
     // `rest` is what follows "/i/"; `ownHost` the portal's "host:port".
     ImageAnswer cdn(const std::string& rest, const std::string& ownHost) const;
 
+    // Every picture request served, as "path?query" (tests tell the cache's hits from the network).
+    void record(const std::string& pathAndQuery);
+    std::vector<std::string> requests() const;
+
 private:
     std::string staticFolder_;
+    mutable std::mutex lock_;
+    std::vector<std::string> requests_;
 };
 
 }  // namespace portal

@@ -164,6 +164,7 @@ struct Portal::Impl {
     SnsPeers snsPeers;
     FaultPlan faults;
     RequestLog log;
+    std::shared_ptr<ImageService> images;
     std::map<std::string, Route> routes;
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
@@ -679,12 +680,14 @@ struct Portal::Impl {
                                                       certificates.serverKey.c_str());
         if (!server->is_valid()) return fail("TLS server could not load its certificate");
         // The portal's own pictures, as the image host and the resizing CDN serve them.
-        auto images = std::make_shared<ImageService>(options.seedFolder + "/static");
-        auto answer = [](httplib::Response& res, const ImageAnswer& a) {
+        images = std::make_shared<ImageService>(options.seedFolder + "/static");
+        auto answer = [this](const httplib::Request& req, httplib::Response& res, const ImageAnswer& a) {
+            images->record(req.target);
             res.status = a.status;
             res.set_content(a.body, a.contentType);
+            if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
         };
-        server->Get(R"(/static/([\s\S]*))", [images, answer](const httplib::Request& req, httplib::Response& res) {
+        server->Get(R"(/static/([\s\S]*))", [this, answer](const httplib::Request& req, httplib::Response& res) {
             // A NUL or another control character never names a file of ours.
             const std::string& path = req.matches[1];
             if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
@@ -693,7 +696,7 @@ struct Portal::Impl {
             }
             std::optional<std::string> resize;
             if (req.has_param("resize")) resize = req.get_param_value("resize");
-            answer(res, images->staticFile(req.matches[1], resize));
+            answer(req, res, images->staticFile(req.matches[1], resize));
         });
         // The stand-ins of the SNS services the share library talks to.
         auto sns = [this](const httplib::Request& req, httplib::Response& res) {
@@ -710,9 +713,9 @@ struct Portal::Impl {
         };
         server->Get(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
         server->Post(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
-        server->Get("/i/(.*)", [this, images, answer](const httplib::Request& req, httplib::Response& res) {
+        server->Get("/i/(.*)", [this, answer](const httplib::Request& req, httplib::Response& res) {
             std::string own = origin().substr(origin().find("://") + 3);
-            answer(res, images->cdn(req.matches[1], own));
+            answer(req, res, images->cdn(req.matches[1], own));
         });
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
@@ -837,6 +840,9 @@ std::string Portal::receiverUrl() const { return impl_->origin() + kReceiverPath
 
 std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.records(); }
 std::vector<SnsPost> Portal::snsPosts() const { return impl_->snsPeers.posts(); }
+std::vector<std::string> Portal::imageRequests() const {
+    return impl_->images ? impl_->images->requests() : std::vector<std::string>();
+}
 void Portal::clearRequestLog() { impl_->log.clear(); }
 void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }

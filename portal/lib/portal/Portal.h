@@ -75,6 +75,8 @@ public:
     std::vector<RequestRecord> requestLog() const;
     // What the SNS stand-ins under "/sns/" were sent (posts and uploads), oldest first.
     std::vector<SnsPost> snsPosts() const;
+    // The picture requests served ("/static/..." and "/i/..."), as "path?query", in order.
+    std::vector<std::string> imageRequests() const;
     void clearRequestLog();
     void addFault(Fault fault);
     void clearFaults();
