@@ -440,7 +440,7 @@ void TimeoutWatch::watch(Weak<HttpConnection> connection, HttpConnection::Impl* 
 
 void TimeoutWatch::unwatch(HttpConnection::Impl* impl) {
     watched_.erase(impl);
-    // With nothing left to watch the loop keeps no timer for it.
+    // Nothing left to watch: no timer stays on the loop for connections that have ended.
     if (watched_.empty() && timer_) {
         timer_->invalidate();
         timer_.reset();

@@ -51,6 +51,12 @@ void ZVGalleryViewController::applyRouteParameters(const pf::Dictionary& paramet
     previewImageURL_ = p["previewURL"].stringValue();
     originalImageURL_ = p["originURL"].stringValue();
     if (auto d = std::dynamic_pointer_cast<ZVGalleryViewControllerDelegate>(p["delegate"].asObject())) delegate_ = d;
+    // A list's gallery brings its own pictures; a single picture is this screen's own source.
+    if (auto source = std::dynamic_pointer_cast<ZVGalleryViewControllerDataSource>(p["dataSource"].asObject())) {
+        setUp(source);
+        if (p.has("currentIndex")) setCurrentIndex(p["currentIndex"].longLongValue());
+        return;
+    }
     setUp(std::static_pointer_cast<ZVGalleryViewControllerDataSource>(self<ZVGalleryViewController>()));
 }
 

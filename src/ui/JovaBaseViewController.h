@@ -31,6 +31,7 @@
 #include "ui/ExternAction.h"
 #include "ui/JVLoadingView.h"
 #include "ui/JVPlayBarView.h"
+#include "ui/ScreenServices.h"
 #include "ui/JVRefreshResultBar.h"
 #include "ui/ScreenServices.h"
 

@@ -4,11 +4,17 @@ namespace {
 std::string rowText(const pf::Value& v) { return v.stringValue(); }
 }  // namespace
 
+PullListViewHandler::~PullListViewHandler() {
+    auto list = pullList_.lock();
+    if (list && list->pullDelegate() == this) list->setPullDelegate(nullptr);
+}
+
 void PullListViewHandler::handlerWithTableView(pf::TableView& table) {
     table.setDataSource(pf::Ref<pf::TableViewDataSource>(self<PullListViewHandler>()));
     if (auto pull = dynamic_cast<PullListView*>(&table)) {
         pull->setDelegate(pf::Ref<pf::TableViewDelegate>(self<PullListViewHandler>()));
         pull->setPullDelegate(this);
+        pullList_ = pull->self<PullListView>();
     } else {
         table.setDelegate(pf::Ref<pf::TableViewDelegate>(self<PullListViewHandler>()));
     }

@@ -28,6 +28,8 @@ class PullListViewHandler : public pf::Object,
 public:
     static constexpr const char* kCellIdentifier = "cellIdentifier";
 
+    ~PullListViewHandler() override;
+
     // Becomes the table's data source and delegate, and its pull delegate when it pulls.
     void handlerWithTableView(pf::TableView& table);
 
@@ -55,6 +57,8 @@ public:
     void pullListViewDidTriggerLoadMore(PullListView&) override;
 
 private:
+    // The list view this handler is the pull delegate of; it forgets the handler when it goes.
+    pf::Weak<PullListView> pullList_;
     pf::Array dataSource_;
     pf::Weak<TableViewCDelegate> delegate_;
     pf::Ref<LoadMoreCell> loadMoreCell_;

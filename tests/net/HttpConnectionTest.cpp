@@ -58,6 +58,16 @@ TEST_F(HttpConnectionTest, GetWithQueryAndCustomHeaders) {
     EXPECT_EQ(seen[0].header("Accept-Language"), "zh-cn");
 }
 
+TEST_F(HttpConnectionTest, AFinishedConnectionLeavesNoTimeoutTimerOnItsLoop) {
+    ScriptedResponse r;
+    r.body = "ok";
+    server.respond("/done", r);
+    size_t before = RunLoop::current().timers().size();
+    auto rec = ConnectionRecorder::run(HttpRequest(server.url("/done")));
+    ASSERT_TRUE(rec->finished);
+    EXPECT_EQ(RunLoop::current().timers().size(), before);
+}
+
 TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
     server.respond("/a", ScriptedResponse{.body = "a"});
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/a")))->finished);

@@ -56,7 +56,7 @@ protected:
         ScreenTest::TearDown();
     }
 
-    static pf::Dictionary infoParams(const std::string& id = "10001") {
+    static pf::Dictionary infoParams(const std::string& id = "2001") {
         return {{"newsId", id},
                 {"sourceId", "301"},
                 {"sourceName", "云中漫步"},
@@ -136,7 +136,7 @@ TEST_F(ShareBoardTest, ShortUrlCycleRetriesEmptyAndFailedRepliesAndTellsTheCompo
 }
 
 TEST_F(ShareBoardTest, NoShortUrlCodeEndsTheCycleAtOnce) {
-    auto board = open(infoParams("90001"));   // seeded without a short link
+    auto board = open(infoParams("2502"));   // seeded without a short link
     EXPECT_EQ(shortUrlRequests(), 1u);
     EXPECT_EQ(board->shortUrlRequestCount(), 1);
     EXPECT_FALSE(board->shortUrl());
@@ -183,7 +183,7 @@ TEST_F(ShareBoardTest, SmsWaitsForTheShortUrlOrForgetsItWhenTheHudIsClosed) {
     sms->dismissViewController(false);
     runUntilIdle();
 
-    auto other = open(infoParams("10002"), /*settle*/ false);
+    auto other = open(infoParams("2002"), /*settle*/ false);
     tapTarget(other, JVShareListView::SMS);
     other->hudWasCanceled(pf::Value(JVShareListView::kLoadingShortUrlContext));
     runUntilIdle();
@@ -214,7 +214,7 @@ TEST_F(ShareBoardTest, ResultsAreRecordedWithTheirStatisticsTypeAndReportedOnSuc
 
 TEST_F(ShareBoardTest, MessengerAnswersReachOnlyTheBoardThatSent) {
     auto first = open(infoParams());
-    auto second = open(infoParams("10002"));
+    auto second = open(infoParams("2002"));
     auto d1 = pf::make<RecordingShareDelegate>(), d2 = pf::make<RecordingShareDelegate>();
     first->setDelegate(d1);
     second->setDelegate(d2);
@@ -223,7 +223,7 @@ TEST_F(ShareBoardTest, MessengerAnswersReachOnlyTheBoardThatSent) {
     ASSERT_EQ(weixin->sentMessages().size(), 1u);
     const auto& sent = weixin->sentMessages()[0];
     EXPECT_EQ(sent.scene, 1);
-    EXPECT_EQ(sent.webpageUrl, "https://k5community.example/info/10001");
+    EXPECT_EQ(sent.webpageUrl, "https://k5community.example/info/2001");
     EXPECT_FALSE(sent.thumbData.empty());   // moments without a picture carry the app's icon
     runUntilIdle();
     EXPECT_EQ(d1->finished, (std::vector<std::string>{"ok:9"}));
@@ -293,7 +293,7 @@ TEST_F(ShareBoardTest, MailEscapesTheContentAttachesJpegAndRecordsItsResults) {
     EXPECT_TRUE(message.bodyIsHTML);
     EXPECT_NE(message.body.find("&lt;b&gt;卡牌&lt;/b&gt; &amp; &quot;新&quot;"), std::string::npos);
     EXPECT_EQ(message.body.find("<script>"), std::string::npos);
-    EXPECT_NE(message.body.find("<a href='https://k5community.example/info/10001'>"), std::string::npos);
+    EXPECT_NE(message.body.find("<a href='https://k5community.example/info/2001'>"), std::string::npos);
     ASSERT_EQ(message.attachments.size(), 1u);
     EXPECT_EQ(message.attachments[0].mimeType, "image/jpeg");
 
@@ -327,7 +327,7 @@ TEST_F(ShareBoardTest, WithoutMailTheBoardOpensAMailtoAddress) {
 TEST_F(ShareBoardTest, CopyLinkPutsTheAddressOnThePasteboard) {
     auto board = open(infoParams());
     ui().tap(board->copybtn());
-    EXPECT_EQ(pf::Pasteboard::generalPasteboard().string(), "https://k5community.example/info/10001");
+    EXPECT_EQ(pf::Pasteboard::generalPasteboard().string(), "https://k5community.example/info/2001");
     EXPECT_EQ(hudText(), "|复制成功");
     EXPECT_TRUE(statLines.empty());
 }

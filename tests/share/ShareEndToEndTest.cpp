@@ -58,11 +58,11 @@ TEST_F(ShareEndToEndTest, AnInfoSharedToABoundTencentWeiboAccount) {
     auto delegate = pf::make<RecordingShareDelegate>();
     board = std::dynamic_pointer_cast<JVShareListView>(JVRouter::openOverlay(
         "JVShareListView",
-        {{"newsId", "10001"},
+        {{"newsId", "2001"},
          {"sourceId", "301"},
          {"sourceName", "云中漫步"},
          {"newsName", "新版本前瞻"},
-         {"newsFullUrl", "https://k5community.example/info/10001"},
+         {"newsFullUrl", "https://k5community.example/info/2001"},
          {"shareTitle", "推荐：新版本前瞻"},
          {"shareContent", "幻晶卡牌新版本下周上线。"},
          {"shareType", 1},
@@ -88,7 +88,7 @@ TEST_F(ShareEndToEndTest, AnInfoSharedToABoundTencentWeiboAccount) {
     EXPECT_EQ(hudText(), "|分享成功");
     EXPECT_EQ(delegate->finished, std::vector<std::string>{"ok:2"});
     ASSERT_EQ(statLines.size(), 1u);
-    EXPECT_NE(statLines[0].find("301 - 云中漫步; 10001 - 新版本前瞻; 腾讯微博"), std::string::npos) << statLines[0];
+    EXPECT_NE(statLines[0].find("301 - 云中漫步; 2001 - 新版本前瞻; 腾讯微博"), std::string::npos) << statLines[0];
     fastForwardBy(1.0);
     EXPECT_FALSE(navigation().presentedViewController());
 }

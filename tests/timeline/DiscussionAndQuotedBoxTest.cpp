@@ -36,7 +36,7 @@ struct DiscussionTest : TimelineTableTest {
 
 TEST_F(DiscussionTest, PartsFollowEachOtherDownTheRow) {
     auto cell = show(R"({"infoType":10,"infoId":"d1",)" + kUser +
-                     R"(,"digest":"刚打完一局，手感不错 @队友 #排位赛#","audios":[{"url":"http://a.example/c.amr","duration":5400,"resId":"r1"}],
+                     R"(,"isRich":true,"digest":"刚打完一局，手感不错 @队友 #排位赛#","audios":[{"url":"http://a.example/c.amr","duration":5400,"resId":"r1"}],
                         "images":[{"url":"http://img.example/d.jpg"}],"info":)" +
                      quotedOf(24, R"("videos":[{"imageUrl":"http://img.example/v.jpg"}])") + "}");
     ASSERT_TRUE(cell);

@@ -7,6 +7,7 @@
 #include "model/PKInfoSummary.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
+#include "pf/foundation/Text.h"
 #include "timeline/TimelineTheme.h"
 #include "timeline/cells/InfoSummaryGalleryCell.h"
 #include "timeline/cells/InfoSummaryLiveCell.h"
@@ -22,7 +23,8 @@ using namespace tltest;
 namespace {
 
 const std::string kUser = R"("user":{"userId":"u1","nickname":"电竞小编","userAttr":6},"time":1699999000000)";
-const std::string kText = R"("digest":"今晚的比赛你看了吗？@小明 #世界赛# 精彩得很")";
+// A post written with mentions and a topic carries the rich flag, as the server sends it.
+const std::string kText = R"("isRich":true,"digest":"今晚的比赛你看了吗？@小明 #世界赛# 精彩得很")";
 const std::string kCounters = R"("commentCount":23,"forwardCount":5,"praiseCount":12800)";
 
 struct CellTest : TimelineTableTest {
@@ -78,6 +80,29 @@ TEST_F(CellTest, TextAndPictureRows) {
     EXPECT_FALSE(ui.isVisible(cell->titleLabel()));
     EXPECT_FALSE(ui.isVisible(cell->contentLabel()));
     EXPECT_FLOAT_EQ(cell->bounds().size.height, 90);
+}
+
+TEST_F(CellTest, MentionsAndTopicsAreLinksOnlyInARichPost) {
+    const std::string post = "今晚的比赛你看了吗？@小明 #世界赛# 精彩得很";
+    const int64_t mention = pf::text::utf16Index(post, post.find("@小明"));
+    const int64_t topic = pf::text::utf16Index(post, post.find("#世界赛#"));
+    const pf::Color link = TimelineTheme::color("kPublicLinkColor");
+    for (bool rich : {true, false}) {
+        auto cell = show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,)" + kUser + R"(,"isRich":)" +
+                                                       (rich ? "true" : "false") + R"(,"digest":")" + post + R"("})");
+        const auto& label = *cell->contentLabel();
+        const auto drawn = label.attributedTextWithLinks();
+        if (rich) {
+            ASSERT_EQ(label.customLinks().size(), 2u);
+            EXPECT_EQ(label.customLinks()[0].range.location, mention);
+            EXPECT_EQ(label.customLinks()[1].range.location, topic);
+            EXPECT_EQ(drawn.colorAt(mention + 1), link) << "the mention is drawn as a link";
+            EXPECT_EQ(drawn.colorAt(topic + 1), link) << "the topic is drawn as a link";
+        } else {
+            EXPECT_TRUE(label.customLinks().empty()) << "a plain post shows its text as written";
+            EXPECT_EQ(drawn.colorAt(mention + 1), label.textColor());
+        }
+    }
 }
 
 TEST_F(CellTest, TextOnlyModeRowKeepsItsLayout) {

@@ -18,6 +18,7 @@
 
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
+#include "portal/ContentService.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
 #include "portal/PortalStore.h"
@@ -162,6 +163,7 @@ struct Portal::Impl {
     AccountService accounts{store};
     ShareService shares;
     SnsPeers snsPeers;
+    ContentService content{store};
     FaultPlan faults;
     RequestLog log;
     std::shared_ptr<ImageService> images;
@@ -522,12 +524,27 @@ struct Portal::Impl {
             return reply(ex, ResultCode::ForcedUpdate, data);
         }
         auto route = routes.find(ex.apiPath);
+        if (route == routes.end() && content.handles(ex.apiPath)) return callContent(ex);
         if (route == routes.end()) {
             ex.res.status = 404;
             return reply(ex, ResultCode::NotFound);
         }
         if (route->second.needsSession && !authenticate(ex)) return;
         (this->*route->second.handler)(ex);
+    }
+
+    // Infos, comments, lists and the other community content, for a signed-in user or the guest.
+    void callContent(Exchange& ex) {
+        if (!authenticate(ex)) return;
+        ContentService::Request request;
+        request.param = [&ex](const char* name) { return ex.param(name); };
+        request.userId = ex.session->userId;
+        request.guest = ex.session->loginType == kGuestLogin;
+        request.origin = origin();
+        request.nowMs = int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch()).count());
+        auto answer = content.call(ex.apiPath, request);
+        reply(ex, answer.code, answer.data);
     }
 
     // What a control body may hold: each key with its kind. Anything else is refused, so that a
@@ -675,6 +692,7 @@ struct Portal::Impl {
         if (!CertificateAuthority::ensure(options.dataFolder, certificates, &why)) return fail(why);
         if (!store.open(options.dataFolder, options.seedFolder, &why)) return fail(why);
         shares.load(options.seedFolder);
+        if (!content.open(options.seedFolder, &why)) return fail(why);
 
         server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
                                                       certificates.serverKey.c_str());

@@ -1,0 +1,577 @@
+#include "portal/ContentService.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "pf/foundation/Json.h"
+#include "portal/ResultCode.h"
+
+namespace portal {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS infos(info_id TEXT PRIMARY KEY, info_type INTEGER, user_id TEXT, time INTEGER,
+  topic TEXT, quote_id TEXT, body TEXT, base_praises INTEGER DEFAULT 0, base_comments INTEGER DEFAULT 0,
+  base_forwards INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS info_mentions(info_id TEXT, user_id TEXT, PRIMARY KEY(info_id, user_id));
+CREATE TABLE IF NOT EXISTS comments(comment_id INTEGER PRIMARY KEY AUTOINCREMENT, info_id TEXT, user_id TEXT,
+  text TEXT, time INTEGER);
+CREATE TABLE IF NOT EXISTS comment_mentions(comment_id INTEGER, user_id TEXT, PRIMARY KEY(comment_id, user_id));
+CREATE TABLE IF NOT EXISTS praises(praise_id INTEGER PRIMARY KEY AUTOINCREMENT, info_id TEXT, user_id TEXT,
+  time INTEGER, UNIQUE(info_id, user_id));
+CREATE TABLE IF NOT EXISTS vote_choices(res_id TEXT, item_id TEXT, user_id TEXT, time INTEGER,
+  PRIMARY KEY(res_id, user_id));
+CREATE TABLE IF NOT EXISTS live_reminders(info_id TEXT, user_id TEXT, time INTEGER, PRIMARY KEY(info_id, user_id));
+CREATE TABLE IF NOT EXISTS topics(topic_id TEXT PRIMARY KEY, name TEXT UNIQUE, type INTEGER, introduction TEXT,
+  image_url TEXT, base_num INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS follows(user_id TEXT, follow_id TEXT, time INTEGER, PRIMARY KEY(user_id, follow_id));
+CREATE TABLE IF NOT EXISTS subjects(subject_id TEXT PRIMARY KEY, name TEXT, avatar TEXT, base_subscribers INTEGER);
+CREATE TABLE IF NOT EXISTS sources(source_id TEXT PRIMARY KEY, name TEXT, avatar TEXT, subject_id TEXT,
+  description TEXT, base_subscribers INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS subscriptions(user_id TEXT, source_id TEXT, time INTEGER, PRIMARY KEY(user_id, source_id));
+)sql";
+
+constexpr int kDefaultPage = 25;
+constexpr int kMaxPage = 100;
+
+const pf::Array& each(const pf::Value& v) {
+    static const pf::Array none;
+    return v.asArray() ? *v.asArray() : none;
+}
+
+pf::Value textOrNull(const pf::Value& v) { return v.isNull() ? pf::Value() : pf::Value(v.stringValue()); }
+
+// Picture and clip addresses of the seed are paths of the portal's own "/static/" folder.
+void absolutize(pf::Value& v, const std::string& origin) {
+    if (v.isString()) {
+        std::string s = v.stringValue();
+        if (s.rfind("/static/", 0) == 0) v = pf::Value(origin + s);
+    } else if (auto* a = v.asArray()) {
+        for (size_t i = 0; i < a->size(); ++i) absolutize(a->at(i), origin);
+    } else if (auto* d = v.asDictionary()) {
+        for (const auto& key : d->keys()) absolutize(d->at(key), origin);
+    }
+}
+
+int64_t number(const std::string& text, int64_t fallback) {
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == 0 ? int64_t(v) : fallback;
+}
+
+int pageSize(const ContentService::Request& r, const char* key) {
+    int64_t n = number(r.param(key), kDefaultPage);
+    return int(std::clamp<int64_t>(n, 1, kMaxPage));
+}
+
+}  // namespace
+
+// ---- store ------------------------------------------------------------------------------------------
+
+bool ContentService::open(const std::string& seedFolder, std::string* error) {
+    Database& db = store_.db();
+    if (!db.execScript(kSchema, error)) return false;
+    if (!db.queryOne("SELECT value FROM meta WHERE key='content_seeded'").empty()) return true;
+
+    std::ifstream in(seedFolder + "/content.json", std::ios::binary);
+    if (!in) return true;
+    std::stringstream s;
+    s << in.rdbuf();
+    auto seed = pf::Json::parse(s.str());
+    if (!seed) {
+        if (error) *error = "seed file is not JSON: content.json";
+        return false;
+    }
+    const int64_t now = int64_t(std::time(nullptr)) * 1000;
+    auto at = [&](const pf::Value& row) { return now - row["agoMinutes"].longLongValue() * 60000; };
+
+    std::lock_guard lock(db.mutex());
+    db.execScript("BEGIN");
+    for (const auto& t : each((*seed)["topics"]))
+        db.run("INSERT OR REPLACE INTO topics(topic_id, name, type, introduction, image_url, base_num) VALUES(?,?,?,?,?,?)",
+               {t["topicId"].stringValue(), t["topicName"].stringValue(), t["type"].intValue(),
+                textOrNull(t["introduction"]), textOrNull(t["imageUrl"]), t["num"].intValue()});
+    for (const auto& info : each((*seed)["infos"])) {
+        pf::Value body = info;
+        for (const char* k : {"agoMinutes", "userId", "topic", "quote", "mentions", "praiseCount", "commentCount",
+                              "forwardCount", "infoId", "infoType"})
+            if (auto* d = body.asDictionary()) d->remove(k);
+        db.run("INSERT OR REPLACE INTO infos(info_id, info_type, user_id, time, topic, quote_id, body, base_praises, "
+               "base_comments, base_forwards) VALUES(?,?,?,?,?,?,?,?,?,?)",
+               {info["infoId"].stringValue(), info["infoType"].intValue(), info["userId"].stringValue(), at(info),
+                textOrNull(info["topic"]), textOrNull(info["quote"]), pf::Json::write(body),
+                info["praiseCount"].intValue(), info["commentCount"].intValue(), info["forwardCount"].intValue()});
+        for (const auto& m : each(info["mentions"]))
+            db.run("INSERT OR IGNORE INTO info_mentions(info_id, user_id) VALUES(?,?)",
+                   {info["infoId"].stringValue(), m.stringValue()});
+    }
+    for (const auto& c : each((*seed)["comments"])) {
+        db.run("INSERT INTO comments(comment_id, info_id, user_id, text, time) VALUES(?,?,?,?,?)",
+               {c["commentId"].longLongValue(), c["infoId"].stringValue(), c["userId"].stringValue(),
+                c["digest"].stringValue(), at(c)});
+        for (const auto& m : each(c["mentions"]))
+            db.run("INSERT OR IGNORE INTO comment_mentions(comment_id, user_id) VALUES(?,?)",
+                   {c["commentId"].longLongValue(), m.stringValue()});
+    }
+    for (const auto& p : each((*seed)["praises"]))
+        db.run("INSERT OR IGNORE INTO praises(info_id, user_id, time) VALUES(?,?,?)",
+               {p["infoId"].stringValue(), p["userId"].stringValue(), at(p)});
+    for (const auto& v : each((*seed)["votes"]))
+        db.run("INSERT OR IGNORE INTO vote_choices(res_id, item_id, user_id, time) VALUES(?,?,?,?)",
+               {v["resId"].stringValue(), v["itemId"].stringValue(), v["userId"].stringValue(), at(v)});
+    for (const auto& l : each((*seed)["lives"]))
+        db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)",
+               {l["infoId"].stringValue(), l["userId"].stringValue(), at(l)});
+    for (const auto& f : each((*seed)["follows"]))
+        db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)",
+               {f["userId"].stringValue(), f["followId"].stringValue(), at(f)});
+    for (const auto& j : each((*seed)["subjects"]))
+        db.run("INSERT OR REPLACE INTO subjects(subject_id, name, avatar, base_subscribers) VALUES(?,?,?,?)",
+               {j["subjectId"].stringValue(), j["subjectName"].stringValue(), textOrNull(j["avatar"]),
+                j["subscribeCount"].intValue()});
+    for (const auto& o : each((*seed)["sources"]))
+        db.run("INSERT OR REPLACE INTO sources(source_id, name, avatar, subject_id, description, base_subscribers) "
+               "VALUES(?,?,?,?,?,?)",
+               {o["sourceId"].stringValue(), o["sourceName"].stringValue(), textOrNull(o["avatar"]),
+                o["subjectId"].stringValue(), textOrNull(o["desc"]), o["subscribeCount"].intValue()});
+    for (const auto& s2 : each((*seed)["subscriptions"]))
+        db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)",
+               {s2["userId"].stringValue(), s2["sourceId"].stringValue(), at(s2)});
+    db.run("INSERT OR REPLACE INTO meta(key, value) VALUES('content_seeded', ?)", {seedFolder});
+    return db.execScript("COMMIT", error);
+}
+
+// ---- wire forms -------------------------------------------------------------------------------------
+
+namespace {
+
+struct Writer {
+    Database& db;
+    const ContentService::Request& r;
+    PortalStore& store;
+
+    pf::Value user(const std::string& userId) {
+        pf::Dictionary row = store.userRow(userId);
+        if (row.empty()) return pf::Value();
+        pf::Value u;
+        u.set("userId", userId);
+        u.set("nickname", row["nickname"].stringValue());
+        std::string avatar = row["avatar"].stringValue();
+        if (avatar.rfind("/", 0) == 0) avatar = r.origin + avatar;
+        u.set("avatar", avatar);
+        u.set("userType", row["user_type"].intValue());
+        u.set("userAttr", row["user_attr"].intValue());
+        u.set("signature", row["signature"].stringValue());
+        bool follow = !db.queryOne("SELECT 1 FROM follows WHERE user_id=? AND follow_id=?", {r.userId, userId}).empty();
+        bool followed = !db.queryOne("SELECT 1 FROM follows WHERE user_id=? AND follow_id=?", {userId, r.userId}).empty();
+        u.set("follow", follow);
+        u.set("followed", followed);
+        return u;
+    }
+
+    // A vote or PK object with the choices of the store counted in.
+    void countVotes(pf::Value& vote) {
+        std::string resId = vote["resId"].stringValue();
+        if (resId.empty()) return;
+        int64_t total = vote["count"].longLongValue();
+        pf::Array items;
+        auto mine = db.queryOne("SELECT item_id FROM vote_choices WHERE res_id=? AND user_id=?", {resId, r.userId});
+        for (auto item : each(vote["itemList"])) {
+            int64_t n = db.queryOne("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=?",
+                                    {resId, item["itemId"].stringValue()})["n"].longLongValue();
+            item.set("count", item["count"].longLongValue() + n);
+            item.set("selected", mine["item_id"].stringValue() == item["itemId"].stringValue());
+            total += n;
+            items.push_back(std::move(item));
+        }
+        vote.set("itemList", pf::Value(std::move(items)));
+        vote.set("count", total);
+        if (vote.has("endOffset")) {
+            int64_t end = r.nowMs + vote["endOffset"].longLongValue() * 1000;
+            vote.set("endTime", end / 1000);   // read as 32 bits by the client: seconds
+            vote.set("finished", end <= r.nowMs);
+            if (auto* d = vote.asDictionary()) d->remove("endOffset");
+        }
+    }
+
+    pf::Value info(const std::string& infoId, bool quoted = false) {
+        auto row = db.queryOne("SELECT * FROM infos WHERE info_id=?", {infoId});
+        if (row.empty()) return pf::Value();
+        pf::Value v = pf::Json::parse(row["body"].stringValue()).value_or(pf::Value(pf::Dictionary()));
+        v.set("infoId", infoId);
+        v.set("infoType", row["info_type"].intValue());
+        v.set("user", user(row["user_id"].stringValue()));
+        v.set("time", row["time"].longLongValue());
+        v.set("pageTime", row["time"].longLongValue());
+        int64_t praises = db.queryOne("SELECT COUNT(*) AS n FROM praises WHERE info_id=?", {infoId})["n"].longLongValue();
+        int64_t comments = db.queryOne("SELECT COUNT(*) AS n FROM comments WHERE info_id=?", {infoId})["n"].longLongValue();
+        v.set("praiseCount", row["base_praises"].longLongValue() + praises);
+        v.set("commentCount", row["base_comments"].longLongValue() + comments);
+        v.set("forwardCount", row["base_forwards"].longLongValue());
+        v.set("praiseFlag",
+              !db.queryOne("SELECT 1 FROM praises WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
+        pf::Array praiseUsers;
+        for (auto& p : db.query("SELECT user_id FROM praises WHERE info_id=? ORDER BY time DESC LIMIT 6", {infoId}))
+            if (auto u = user(p["user_id"].stringValue()); !u.isNull()) praiseUsers.push_back(std::move(u));
+        v.set("praiseUserList", pf::Value(std::move(praiseUsers)));
+        if (v.has("vote")) {
+            pf::Value vote = v["vote"];
+            countVotes(vote);
+            v.set("vote", std::move(vote));
+        }
+        if (v.has("pk")) {
+            pf::Value pk = v["pk"];
+            countVotes(pk);
+            v.set("pk", std::move(pk));
+        }
+        if (row["info_type"].intValue() == 25) {
+            v.set("reservedLive",
+                  !db.queryOne("SELECT 1 FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
+            pf::Array lives;
+            for (auto live : each(v["lives"])) {
+                if (live.has("startOffset")) live.set("startTime", r.nowMs + live["startOffset"].longLongValue() * 1000);
+                if (live.has("endOffset")) live.set("endTime", r.nowMs + live["endOffset"].longLongValue() * 1000);
+                if (auto* d = live.asDictionary()) d->remove("startOffset"), d->remove("endOffset");
+                lives.push_back(std::move(live));
+            }
+            v.set("lives", pf::Value(std::move(lives)));
+        }
+        if (!quoted && !row["quote_id"].stringValue().empty()) {
+            pf::Value origin = info(row["quote_id"].stringValue(), true);
+            if (!origin.isNull()) v.set("info", std::move(origin));
+        }
+        absolutize(v, r.origin);
+        return v;
+    }
+
+    pf::Value comment(const pf::Dictionary& row) {
+        pf::Value c;
+        c.set("commentId", std::to_string(row["comment_id"].longLongValue()));
+        c.set("user", user(row["user_id"].stringValue()));
+        c.set("digest", row["text"].stringValue());
+        c.set("time", row["time"].longLongValue());
+        pf::Value quoted = info(row["info_id"].stringValue(), true);
+        if (!quoted.isNull()) c.set("info", std::move(quoted));
+        return c;
+    }
+
+    pf::Value praise(const pf::Dictionary& row) {
+        pf::Value p;
+        p.set("praiseId", std::to_string(row["praise_id"].longLongValue()));
+        p.set("user", user(row["user_id"].stringValue()));
+        p.set("info", info(row["info_id"].stringValue()));
+        p.set("time", row["time"].longLongValue());
+        return p;
+    }
+
+    pf::Value topic(const pf::Dictionary& row) {
+        pf::Value t;
+        std::string name = row["name"].stringValue();
+        t.set("topicId", row["topic_id"].stringValue());
+        t.set("topicName", name);
+        t.set("type", row["type"].intValue());
+        t.set("introduction", row["introduction"].stringValue());
+        std::string image = row["image_url"].stringValue();
+        if (image.rfind("/", 0) == 0) image = r.origin + image;
+        t.set("imageUrl", image);
+        int64_t posters = db.queryOne("SELECT COUNT(DISTINCT user_id) AS n FROM infos WHERE topic=?", {name})["n"].longLongValue();
+        t.set("num", row["base_num"].longLongValue() + posters);
+        return t;
+    }
+
+    pf::Value source(const pf::Dictionary& row) {
+        pf::Value s;
+        std::string id = row["source_id"].stringValue();
+        s.set("sourceId", id);
+        s.set("sourceName", row["name"].stringValue());
+        s.set("subjectId", row["subject_id"].stringValue());
+        s.set("desc", row["description"].stringValue());
+        std::string avatar = row["avatar"].stringValue();
+        if (avatar.rfind("/", 0) == 0) avatar = r.origin + avatar;
+        s.set("avatar", avatar);
+        int64_t subs = db.queryOne("SELECT COUNT(*) AS n FROM subscriptions WHERE source_id=?", {id})["n"].longLongValue();
+        s.set("subscribeCount", row["base_subscribers"].longLongValue() + subs);
+        s.set("isSubscribed",
+              !db.queryOne("SELECT 1 FROM subscriptions WHERE source_id=? AND user_id=?", {id, r.userId}).empty());
+        return s;
+    }
+};
+
+pf::Value listOf(pf::Array items) {
+    pf::Value data;
+    data.set("list", pf::Value(std::move(items)));
+    return data;
+}
+
+// Rows older than "maxTime" (when sent), newest first, at most "count".
+std::pair<std::string, Database::Params> timePage(const ContentService::Request& r, std::string sql,
+                                                  Database::Params params, const char* timeColumn) {
+    int64_t maxTime = number(r.param("maxTime"), -1);
+    if (maxTime >= 0) {
+        sql += std::string(" AND ") + timeColumn + " < ?";
+        params.push_back(maxTime);
+    }
+    sql += std::string(" ORDER BY ") + timeColumn + " DESC LIMIT ?";
+    params.push_back(int64_t(pageSize(r, "count")));
+    return {sql, params};
+}
+
+}  // namespace
+
+// ---- calls ------------------------------------------------------------------------------------------
+
+bool ContentService::handles(const std::string& path) const {
+    static const char* const paths[] = {
+        "/info/praiseInfo.json",        "/info/join.json",           "/info/getGallery.json",
+        "/res/live.json",               "/res/unlive.json",          "/info/getInfoList.json",
+        "/user/deleteComment.json",     "/square/topic_info_list.json", "/message/at_discuss_list.json",
+        "/user/getDiscussList.json",    "/user/getPraiseList.json",  "/user/getCommentList.json",
+        "/message/comment_discuss_list.json", "/message/praised_list.json", "/user/liveList.json",
+        "/user/getFansList.json",       "/user/getFollowList.json",  "/user/follow.json",
+        "/user/cancelFollow.json",      "/source/subscribe.json",    "/source/unsubscribe.json",
+        "/user/getSubscribeList.json",
+    };
+    return std::find(std::begin(paths), std::end(paths), path) != std::end(paths);
+}
+
+ContentService::Answer ContentService::call(const std::string& path, const Request& r) {
+    Database& db = store_.db();
+    std::lock_guard lock(db.mutex());
+    Writer w{db, r, store_};
+    auto bad = [] { return Answer{ResultCode::BadRequest, {}}; };
+    auto missing = [] { return Answer{ResultCode::NotFound, {}}; };
+    auto infoExists = [&](const std::string& id) { return !db.queryOne("SELECT 1 FROM infos WHERE info_id=?", {id}).empty(); };
+    auto someoneOrMe = [&] {
+        std::string id = r.param("userId");
+        return id.empty() ? r.userId : id;
+    };
+    // Changes are for signed-in users; the guest reads only.
+    auto changes = path == "/info/praiseInfo.json" || path == "/info/join.json" || path == "/res/live.json" ||
+                   path == "/res/unlive.json" || path == "/user/deleteComment.json" || path == "/user/follow.json" ||
+                   path == "/user/cancelFollow.json" || path == "/source/subscribe.json" ||
+                   path == "/source/unsubscribe.json";
+    if (changes && r.guest) return Answer{ResultCode::LoginExpired, {}};
+
+    if (path == "/info/praiseInfo.json") {
+        std::string infoId = r.param("infoId"), flag = r.param("flag");
+        if (flag != "true" && flag != "false") return bad();
+        if (!infoExists(infoId)) return missing();
+        if (flag == "false") {
+            db.run("DELETE FROM praises WHERE info_id=? AND user_id=?", {infoId, r.userId});
+            return {};
+        }
+        db.run("INSERT OR IGNORE INTO praises(info_id, user_id, time) VALUES(?,?,?)", {infoId, r.userId, r.nowMs});
+        auto row = db.queryOne("SELECT * FROM praises WHERE info_id=? AND user_id=?", {infoId, r.userId});
+        pf::Value data;
+        data.set("praise", w.praise(row));
+        return {0, data};
+    }
+    if (path == "/info/join.json") {
+        std::string infoId = r.param("infoId"), resId = r.param("resId"), itemId = r.param("itemId");
+        pf::Value info = w.info(infoId, true);
+        if (info.isNull()) return missing();
+        pf::Value vote = info.has("vote") ? info["vote"] : info["pk"];
+        if (vote["resId"].stringValue() != resId) return bad();
+        const auto& items = each(vote["itemList"]);
+        auto item = std::find_if(items.begin(), items.end(), [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
+        if (item == items.end()) return bad();
+        if (vote["finished"].boolValue()) return Answer{ResultCode::BadRequest, {}};
+        if (db.run("INSERT OR IGNORE INTO vote_choices(res_id, item_id, user_id, time) VALUES(?,?,?,?)",
+                   {resId, itemId, r.userId, r.nowMs}) <= 0)
+            return bad();   // one vote per user
+        db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)",
+               {infoId, r.userId, "我投给了「" + (*item)["title"].stringValue() + "」", r.nowMs});
+        auto commentRow = db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");
+        pf::Value counted = w.info(infoId, true);
+        pf::Value data;
+        data.set("res", counted.has("vote") ? counted["vote"] : counted["pk"]);
+        data.set("comment", w.comment(commentRow));
+        return {0, data};
+    }
+    if (path == "/info/getGallery.json") {
+        pf::Value info = w.info(r.param("infoId"));
+        if (info.isNull() || info["infoType"].intValue() != 26) return missing();
+        pf::Value data;
+        data.set("gallery", info["gallery"]);
+        return {0, data};
+    }
+    if (path == "/res/live.json" || path == "/res/unlive.json") {
+        std::string infoId = r.param("infoId"), resId = r.param("resId");
+        pf::Value info = w.info(infoId);
+        if (info.isNull() || info["infoType"].intValue() != 25) return missing();
+        const auto& lives = each(info["lives"]);
+        if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }))
+            return bad();
+        if (path == "/res/live.json")
+            db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)", {infoId, r.userId, r.nowMs});
+        else
+            db.run("DELETE FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId});
+        return {};
+    }
+    if (path == "/info/getInfoList.json") {
+        pf::Array items;
+        std::string ids = r.param("infoId");
+        for (size_t start = 0; start <= ids.size();) {
+            size_t end = ids.find(',', start);
+            if (end == std::string::npos) end = ids.size();
+            if (auto v = w.info(ids.substr(start, end - start)); !v.isNull()) items.push_back(std::move(v));
+            start = end + 1;
+        }
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/deleteComment.json") {
+        auto row = db.queryOne("SELECT * FROM comments WHERE comment_id=? AND info_id=?",
+                               {number(r.param("commentId"), -1), r.param("infoId")});
+        if (row.empty()) return missing();
+        auto owner = db.queryOne("SELECT user_id FROM infos WHERE info_id=?", {r.param("infoId")});
+        // The writer or the owner of the info may delete a comment.
+        if (row["user_id"].stringValue() != r.userId && owner["user_id"].stringValue() != r.userId) return bad();
+        db.run("DELETE FROM comments WHERE comment_id=?", {row["comment_id"].longLongValue()});
+        db.run("DELETE FROM comment_mentions WHERE comment_id=?", {row["comment_id"].longLongValue()});
+        return {};
+    }
+    if (path == "/square/topic_info_list.json") {
+        std::string id = r.param("topicId"), name = r.param("topicname");
+        auto topic = !id.empty() ? db.queryOne("SELECT * FROM topics WHERE topic_id=?", {id})
+                                 : db.queryOne("SELECT * FROM topics WHERE name=?", {name});
+        if (!topic.empty()) name = topic["name"].stringValue();
+        if (name.empty()) return bad();
+        int64_t page = std::max<int64_t>(1, number(r.param("currentPage"), 1));
+        int size = pageSize(r, "pageSize");
+        pf::Array items;
+        for (auto& row : db.query("SELECT info_id FROM infos WHERE topic=? ORDER BY time DESC LIMIT ? OFFSET ?",
+                                  {name, int64_t(size), (page - 1) * size}))
+            items.push_back(w.info(row["info_id"].stringValue()));
+        pf::Value data = listOf(std::move(items));
+        if (!topic.empty()) data.set("topic", w.topic(topic));
+        return {0, data};
+    }
+    if (path == "/message/at_discuss_list.json") {
+        int type = int(number(r.param("type"), 1));
+        pf::Array items;
+        if (type == 2) {
+            auto [sql, params] = timePage(r,
+                "SELECT c.* FROM comments c JOIN comment_mentions m ON m.comment_id=c.comment_id WHERE m.user_id=?",
+                {r.userId}, "c.time");
+            for (auto& row : db.query(sql, params)) items.push_back(w.comment(row));
+        } else {
+            auto [sql, params] = timePage(r,
+                "SELECT i.info_id FROM infos i JOIN info_mentions m ON m.info_id=i.info_id WHERE m.user_id=?",
+                {r.userId}, "i.time");
+            for (auto& row : db.query(sql, params)) items.push_back(w.info(row["info_id"].stringValue()));
+        }
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/getDiscussList.json") {
+        auto [sql, params] = timePage(r, "SELECT info_id FROM infos WHERE info_type=10 AND user_id=?", {someoneOrMe()}, "time");
+        pf::Array items;
+        for (auto& row : db.query(sql, params)) items.push_back(w.info(row["info_id"].stringValue()));
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/getPraiseList.json") {
+        auto [sql, params] = timePage(r, "SELECT * FROM praises WHERE user_id=?", {someoneOrMe()}, "time");
+        pf::Array items;
+        for (auto& row : db.query(sql, params)) items.push_back(w.praise(row));
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/getCommentList.json") {
+        auto [sql, params] = timePage(r, "SELECT * FROM comments WHERE user_id=?", {someoneOrMe()}, "time");
+        pf::Array items;
+        for (auto& row : db.query(sql, params)) items.push_back(w.comment(row));
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/message/comment_discuss_list.json") {
+        auto [sql, params] = timePage(r,
+            "SELECT c.* FROM comments c JOIN infos i ON i.info_id=c.info_id WHERE i.user_id=? AND c.user_id<>?",
+            {r.userId, r.userId}, "c.time");
+        pf::Array items;
+        for (auto& row : db.query(sql, params)) items.push_back(w.comment(row));
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/message/praised_list.json") {
+        pf::Array items;
+        for (auto& row : db.query("SELECT i.info_id, MAX(p.time) AS t FROM praises p JOIN infos i ON i.info_id=p.info_id "
+                                  "WHERE i.user_id=? GROUP BY i.info_id ORDER BY t DESC LIMIT ?",
+                                  {r.userId, int64_t(pageSize(r, "count"))}))
+            items.push_back(w.info(row["info_id"].stringValue()));
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/liveList.json") {
+        auto [sql, params] = timePage(r,
+            "SELECT l.info_id FROM live_reminders l WHERE l.user_id=?", {r.userId}, "l.time");
+        pf::Array items;
+        for (auto& row : db.query(sql, params)) items.push_back(w.info(row["info_id"].stringValue()));
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/getFansList.json" || path == "/user/getFollowList.json") {
+        bool fans = path == "/user/getFansList.json";
+        auto [sql, params] = timePage(r,
+            fans ? "SELECT user_id AS other, time FROM follows WHERE follow_id=?"
+                 : "SELECT follow_id AS other, time FROM follows WHERE user_id=?",
+            {someoneOrMe()}, "time");
+        pf::Array items;
+        for (auto& row : db.query(sql, params)) {
+            pf::Value u = w.user(row["other"].stringValue());
+            if (u.isNull()) continue;
+            u.set("time", row["time"].longLongValue());
+            items.push_back(std::move(u));
+        }
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/follow.json" || path == "/user/cancelFollow.json") {
+        std::string other = r.param("userId");
+        if (store_.userRow(other).empty()) return missing();
+        if (other == r.userId) return bad();
+        if (path == "/user/follow.json")
+            db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)", {r.userId, other, r.nowMs});
+        else
+            db.run("DELETE FROM follows WHERE user_id=? AND follow_id=?", {r.userId, other});
+        return {};
+    }
+    if (path == "/source/subscribe.json" || path == "/source/unsubscribe.json") {
+        std::string sourceId = r.param("sourceId");
+        if (db.queryOne("SELECT 1 FROM sources WHERE source_id=?", {sourceId}).empty()) return missing();
+        if (path == "/source/subscribe.json")
+            db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)", {r.userId, sourceId, r.nowMs});
+        else
+            db.run("DELETE FROM subscriptions WHERE user_id=? AND source_id=?", {r.userId, sourceId});
+        return {};
+    }
+    if (path == "/user/getSubscribeList.json") {
+        std::string who = someoneOrMe();
+        pf::Array subjects;
+        for (auto& j : db.query("SELECT DISTINCT j.* FROM subjects j JOIN sources s ON s.subject_id=j.subject_id "
+                                "JOIN subscriptions u ON u.source_id=s.source_id WHERE u.user_id=? ORDER BY j.subject_id",
+                                {who})) {
+            pf::Value subject;
+            std::string id = j["subject_id"].stringValue();
+            subject.set("subjectId", id);
+            subject.set("subjectName", j["name"].stringValue());
+            std::string avatar = j["avatar"].stringValue();
+            if (avatar.rfind("/", 0) == 0) avatar = r.origin + avatar;
+            subject.set("avatar", avatar);
+            pf::Array sources;
+            int64_t mine = 0;
+            for (auto& s : db.query("SELECT * FROM sources WHERE subject_id=? ORDER BY source_id", {id})) {
+                pf::Value source = w.source(s);
+                if (source["isSubscribed"].boolValue()) ++mine;
+                sources.push_back(std::move(source));
+            }
+            int64_t subscribers = db.queryOne("SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
+                                              "ON s.source_id=u.source_id WHERE s.subject_id=?", {id})["n"].longLongValue();
+            subject.set("subscribeCount", j["base_subscribers"].longLongValue() + subscribers);
+            subject.set("sourceNum", int64_t(sources.size()));
+            subject.set("mySubCount", mine);
+            subject.set("sourceList", pf::Value(std::move(sources)));
+            subjects.push_back(std::move(subject));
+        }
+        return {0, listOf(std::move(subjects))};
+    }
+    return missing();
+}
+
+}  // namespace portal

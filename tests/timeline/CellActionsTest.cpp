@@ -1,0 +1,319 @@
+// The timeline cell actions through the real request hub and the in-process portal: praise and
+// unpraise, vote and PK join (also a PK quoted in a discussion), the live reminder with its
+// one-time explanation, the live refresh, the gallery, the play rules; and the rows a result
+// changes when the list was refreshed or grew while the request ran.
+#include <gtest/gtest.h>
+
+#include "ListTestSupport.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/RunInfo.h"
+#include "model/DiscussInfoSummary.h"
+#include "model/JVUser.h"
+#include "model/PKInfoSummary.h"
+#include "model/VoteInfoSummary.h"
+#include "model/VoteItem.h"
+#include "support/ui/UiDriverAlerts.h"
+#include "timeline/TimelineNotifications.h"
+
+using namespace tltest;
+
+namespace {
+
+class CellActionsTest : public pftest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(pftest::signInAsDemoUser());
+    }
+    pf::Ref<InfoListScreen> open(std::vector<std::string> ids) { return show(pf::make<InfoListScreen>(std::move(ids))); }
+
+    // The info as the portal has it now, for the signed-in user.
+    pf::Ref<InfoSummary> fromPortal(const std::string& id) {
+        pf::Ref<InfoSummary> found;
+        auto listener = pf::make<Listener>();
+        auto task = dataEngine().requestInfoListWithIds({id}, pf::Action(listener, &Listener::onResult), {});
+        runUntilIdle();
+        if (listener->result && listener->result->isSuccess() && !listener->result->data().asArray()->empty())
+            found = pf::cast<InfoSummary>((*listener->result->data().asArray())[0].asObject());
+        return found;
+    }
+    struct Listener : pf::Object {
+        pf::Ref<ZVTaskResult> result;
+        void onResult(pf::Ref<ZVTaskResult> r, pf::Value) { result = r; }
+    };
+    void fail(const std::string& path, int code = 999) {
+        portal::Fault fault;
+        fault.path = path;
+        fault.resCode = code;
+        fault.resReason = "出错了";
+        portal().get().addFault(fault);
+    }
+    size_t requestsTo(const std::string& path) {
+        size_t n = 0;
+        for (const auto& r : portal().get().requestLog()) n += r.apiPath == path;
+        return n;
+    }
+
+    InstalledRouter routing;
+    NotificationLog log{kNotificationMyPraiseChange, kNotificationVoteChange, kNotificationLiveSettingChange,
+                        "Notification_MyCommentChange"};
+};
+
+TEST_F(CellActionsTest, PraiseOutcomes) {
+    enum Outcome { Success, ServerFailure, HudClosed };
+    const struct {
+        const char* infoId;
+        bool praise;
+        Outcome outcome;
+        int count;     // the row's count afterwards
+        bool praised;
+    } cases[] = {
+        {"2002", true, Success, 1, true},
+        {"2101", false, Success, 40, false},
+        {"2201", true, ServerFailure, 0, false},
+        {"2001", false, HudClosed, 13, true},
+    };
+    auto screen = open({"2002", "2101", "2201", "2001"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.infoId) + (c.praise ? " praise " : " unpraise ") + std::to_string(c.outcome));
+        log.posts.clear();
+        if (c.outcome == ServerFailure) fail("/info/praiseInfo.json");
+        auto cell = cellFor(*screen->list, c.infoId);
+        ASSERT_TRUE(cell);
+        screen->list->praiseInfo(cell, c.praise);
+        EXPECT_EQ(hudText(), c.praise ? "称赞中..." : "取消称赞中...");
+        if (c.outcome == HudClosed) ZVSimpleHUDHandler::sharedInstance()->hudButtonWasPressed(*ZVSimpleHUD::currentHUD());
+        runUntilIdle();
+        auto row = rowWithId(*screen->list, c.infoId);
+        EXPECT_EQ(row->praiseCount(), c.count);
+        EXPECT_EQ(row->praised(), c.praised);
+        EXPECT_EQ(log.count(kNotificationMyPraiseChange), c.outcome == Success ? 1u : 0u);
+        EXPECT_FALSE(screen->list->actions()->praiseInfoTask());
+        if (c.outcome == ServerFailure) EXPECT_NE(hudText(), "");
+        if (c.outcome != Success) continue;
+        // The portal holds what the list shows.
+        auto stored = fromPortal(c.infoId);
+        EXPECT_EQ(stored->praised(), c.praised);
+        EXPECT_EQ(stored->praiseCount(), c.count);
+        fastForwardBy(2);
+    }
+}
+
+TEST_F(CellActionsTest, UnpraiseNeverGoesBelowZeroAndTheNotificationNamesTheInfo) {
+    auto screen = open({"2101"});
+    auto row = rowWithId(*screen->list, "2101");
+    row->setPraiseCount(0);
+    screen->list->praiseInfo(cellFor(*screen->list, "2101"), false);
+    runUntilIdle();
+    EXPECT_EQ(row->praiseCount(), 0);
+    ASSERT_EQ(log.count(kNotificationMyPraiseChange), 1u);
+    const pf::Value info(log.posts[0].userInfo);
+    EXPECT_EQ(info[kKeyOfStatus].intValue(), 0);
+    EXPECT_EQ(info[kKeyOfOriginalInfoId].stringValue(), "2101");
+    EXPECT_EQ(log.posts[0].object.asObject(), pf::Ref<pf::Object>(screen->list));
+}
+
+TEST_F(CellActionsTest, AGuestIsAskedToLogInAndNothingIsSent) {
+    ASSERT_TRUE(pftest::signInAsGuest());
+    auto screen = open({"2002", "2801", "2502"});
+    portal().get().clearRequestLog();
+    screen->list->praiseInfo(cellFor(*screen->list, "2002"), true);
+    screen->list->votedInfoItem(cellFor(*screen->list, "2801"), 0);
+    screen->list->subscribeLive(rowWithId(*screen->list, "2502"), true);
+    runUntilIdle();
+    EXPECT_EQ(routing.router->classes(),
+              (std::vector<std::string>{"JVLoginViewController", "JVLoginViewController", "JVLoginViewController"}));
+    EXPECT_TRUE(portal().get().requestLog().empty());
+    EXPECT_EQ(hudText(), "");
+}
+
+TEST_F(CellActionsTest, AVoteMergesTheResultAndPostsTheCommentItMade) {
+    auto screen = open({"2801"});
+    screen->list->votedInfoItem(cellFor(*screen->list, "2801"), 1);
+    EXPECT_EQ(hudText(), "投票中...");
+    runUntilIdle();
+    auto vote = pf::cast<VoteInfoSummary>(rowWithId(*screen->list, "2801"));
+    EXPECT_EQ(vote->count(), 21);
+    EXPECT_EQ((*vote->voteItems())[1]->count(), 8);
+    EXPECT_TRUE((*vote->voteItems())[1]->selected());
+    ASSERT_EQ(log.count("Notification_MyCommentChange"), 1u);
+    EXPECT_EQ(log.posts[0].name, "Notification_MyCommentChange");   // the comment first, then the vote
+    EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfOriginalInfoId].stringValue(), "2801");
+    EXPECT_EQ(log.count(kNotificationVoteChange), 1u);
+    EXPECT_TRUE((*pf::cast<VoteInfoSummary>(fromPortal("2801"))->voteItems())[1]->selected());
+    // A second vote is refused by the server; the row stays.
+    screen->list->votedInfoItem(cellFor(*screen->list, "2801"), 0);
+    runUntilIdle();
+    EXPECT_NE(hudText(), "投票中...");
+    EXPECT_EQ(vote->count(), 21);
+    fastForwardBy(2);   // the error box hides itself
+}
+
+TEST_F(CellActionsTest, APKQuotedInADiscussionVotesOnThePKAndEveryCopyFollows) {
+    // 1109 quotes the PK 2901; the second list shows the PK itself.
+    auto screen = open({"1109"});
+    auto other = JVTable_Base::create<JVTable_InfoList>(pf::Rect(0, 0, 320, 400));
+    other->setDataSource({pf::Value(pf::Ref<pf::Object>(fromPortal("2901")))});
+    portal().get().clearRequestLog();
+    screen->list->votedInfoItem(cellFor(*screen->list, "1109"), 1);
+    runUntilIdle();
+    auto requests = portal().get().requestLog();
+    ASSERT_EQ(requests.size(), 1u);
+    const pf::Value params(requests[0].params);
+    EXPECT_EQ(params["infoId"].stringValue(), "2901");
+    EXPECT_EQ(params["resId"].stringValue(), "pk1");
+    EXPECT_EQ(params["itemId"].stringValue(), "pk1b");
+    auto quoted = pf::cast<PKInfoSummary>(pf::cast<DiscussInfoSummary>(rowWithId(*screen->list, "1109"))->originInfo());
+    EXPECT_EQ((*quoted->pkItems())[1]->count(), 6);
+    EXPECT_TRUE((*quoted->pkItems())[1]->selected());
+    auto elsewhere = pf::cast<PKInfoSummary>(rowWithId(*other, "2901"));
+    EXPECT_EQ((*elsewhere->pkItems())[1]->count(), 6);
+    EXPECT_EQ(pf::Value(log.posts.back().userInfo)[kKeyOfOriginalInfoId].stringValue(), "1109");
+}
+
+TEST_F(CellActionsTest, AJoinWithNothingToVoteOnEndsAtOnce) {
+    auto screen = open({"1004", "2801"});
+    portal().get().clearRequestLog();
+    screen->list->votedInfoItem(cellFor(*screen->list, "1004"), 0);   // a discussion without a vote
+    EXPECT_EQ(hudText(), "投票失败，请稍后再试");
+    screen->list->votedInfoItem(cellFor(*screen->list, "2801"), 7);   // beyond the options
+    EXPECT_EQ(hudText(), "投票失败，请稍后再试");
+    runUntilIdle();
+    EXPECT_TRUE(portal().get().requestLog().empty());
+    EXPECT_FALSE(screen->list->actions()->joinInfoTask());
+    fastForwardBy(2);   // the error box hides itself
+}
+
+TEST_F(CellActionsTest, TheLiveReminderExplainsItselfOncePerUserAcrossARestart) {
+    auto screen = open({"2502", "2503"});
+    auto& settings = ZVUserDefaults::sharedInstance();
+    settings.removeValueForKey(kKeyOfHadRemindedLive);
+    screen->list->subscribeLive(rowWithId(*screen->list, "2502"), true);
+    EXPECT_EQ(hudText(), "设置提醒中...");
+    runUntilIdle();
+    ASSERT_TRUE(pftest::visibleAlert());
+    EXPECT_EQ(pftest::visibleAlert()->title(), "提醒设置成功，你将在直播开始前5分钟收到提醒");
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
+    EXPECT_TRUE(rowWithId(*screen->list, "2502")->isSubscribed());
+    ASSERT_EQ(log.count(kNotificationLiveSettingChange), 1u);
+    EXPECT_TRUE(pf::Value(log.posts[0].userInfo).has(kKeyOfInfoSummary));
+    EXPECT_TRUE(fromPortal("2502")->isSubscribed());
+
+    // The store of the user is opened again, as after a restart: no second explanation.
+    settings.prepareWithUser(std::string("10002"));
+    settings.prepareWithUser(RunInfo::sharedInstance().user()->userId());
+    screen->list->subscribeLive(rowWithId(*screen->list, "2503"), true);
+    runUntilIdle();
+    EXPECT_FALSE(pftest::visibleAlert());
+
+    // Clearing it: no alert, the "status" 0 form.
+    screen->list->subscribeLive(rowWithId(*screen->list, "2502"), false);
+    EXPECT_EQ(hudText(), "取消设置提醒中...");
+    runUntilIdle();
+    EXPECT_FALSE(rowWithId(*screen->list, "2502")->isSubscribed());
+    EXPECT_EQ(pf::Value(log.posts.back().userInfo)[kKeyOfStatus].intValue(), 0);
+    EXPECT_FALSE(fromPortal("2502")->isSubscribed());
+
+    // Another user on the device sees the explanation once more.
+    settings.prepareWithUser(std::string("10002"));
+    EXPECT_FALSE(settings.boolForKey(kKeyOfHadRemindedLive));
+    settings.prepareWithUser(RunInfo::sharedInstance().user()->userId());
+}
+
+TEST_F(CellActionsTest, ALiveRefreshReplacesTheRowOfThatInfo) {
+    auto screen = open({"2001", "2503"});
+    auto before = rowWithId(*screen->list, "2503");
+    auto newcomer = fromPortal("2002");
+    auto cell = cellFor(*screen->list, "2503");
+    screen->list->requestCurrentCellData(cell);
+    EXPECT_EQ(hudText(), "获取最新直播信息中...");
+    // The list grows at the top meanwhile: the reply still finds its row.
+    pf::Array rows = screen->list->dataSource();
+    rows.insert(0, pf::Value(pf::Ref<pf::Object>(newcomer)));
+    screen->list->setDataSource(rows);
+    runUntilIdle();
+    auto after = rowWithId(*screen->list, "2503");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(rowIndexOf(*screen->list, "2503"), 2);
+    EXPECT_EQ(rowWithId(*screen->list, "2001")->infoType(), 20);
+}
+
+TEST_F(CellActionsTest, TheGalleryOpensOnceAtTheTappedPicture) {
+    const struct {
+        int32_t index;
+        int64_t opensAt;
+    } cases[] = {{2, 2}, {0, 0}, {9, 0}};
+    auto screen = open({"2601"});
+    for (const auto& c : cases) {
+        routing.router->opened.clear();
+        // A fresh list forgets the picture of an earlier tap.
+        auto list = JVTable_Base::create<JVTable_InfoList>(pf::Rect(0, 0, 320, 400));
+        list->setNavigationController(screen->navigationController());
+        list->setDataSource(screen->list->dataSource());
+        auto info = rowWithId(*list, "2601");
+        list->galleryPressed(info, c.index);
+        EXPECT_EQ(hudText(), "正在获取图集...");
+        list->galleryPressed(info, c.index);   // a second tap replaces the first request
+        runUntilIdle();
+        ASSERT_EQ(routing.router->opened.size(), 1u) << c.index;
+        EXPECT_EQ(routing.router->opened[0].className, "ZVGalleryViewController");
+        EXPECT_EQ(pf::Value(routing.router->opened[0].parameters)["currentIndex"].longLongValue(), c.opensAt);
+        EXPECT_EQ(list->actions()->numberOfPhotosInGallery(*screen), 4u);
+    }
+}
+
+TEST_F(CellActionsTest, PlayRules) {
+    InstalledPlayer installed;
+    auto& player = *installed.player;
+    auto screen = open({"2201", "2301", "2401", "2505"});
+    auto audio = cellFor(*screen->list, "2201");
+    screen->list->audioPlay(audio, true);
+    ASSERT_EQ(player.calls.size(), 1u);
+    EXPECT_EQ(player.calls[0].rfind("start ", 0), 0u);
+    EXPECT_NE(player.calls[0].find("voice.amr 0"), std::string::npos);
+    audio->setPlaying(true);
+    // A radio asked to play while the clip plays: the clip's cell stops showing it first.
+    auto radio = cellFor(*screen->list, "2301");
+    audio = pf::cast<InfoSummaryBaseCell>(screen->list->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 0)));
+    screen->list->radioPlay(radio, true);
+    if (audio) EXPECT_FALSE(audio->playing());
+    EXPECT_NE(player.calls.back().find("radio.m4a 1"), std::string::npos);
+    // Stopping the cell that plays pauses; another row stops.
+    screen->list->audioPlay(radio, false);
+    EXPECT_EQ(player.calls.back(), "pause");
+    screen->list->radioPlay(radio, false);
+    EXPECT_EQ(player.calls.back(), "stop");
+    // A recorded live plays its recording; a video its clip.
+    screen->list->videoPlay(rowWithId(*screen->list, "2505"));
+    EXPECT_EQ(screen->currentVideoType(), 2);
+    screen->list->videoPlay(rowWithId(*screen->list, "2401"));
+    EXPECT_EQ(screen->currentVideoType(), 0);
+    EXPECT_NE(screen->currentVideoURL().absoluteString().find("clip.mp4"), std::string::npos);
+}
+
+// A praise, a vote and a reminder run while the list is refreshed and grows: each reply changes
+// the info it was started for, wherever its row is now.
+TEST_F(CellActionsTest, RepliesFindTheirInfoAfterTheRowsChanged) {
+    auto screen = open({"2002", "2801", "2502"});
+    auto& list = *screen->list;
+    // The fresh copies a refresh brings, in another order with a new row on top.
+    pf::Array refreshed{pf::Value(pf::Ref<pf::Object>(fromPortal("2001"))),
+                        pf::Value(pf::Ref<pf::Object>(fromPortal("2502"))),
+                        pf::Value(pf::Ref<pf::Object>(fromPortal("2801"))),
+                        pf::Value(pf::Ref<pf::Object>(fromPortal("2002")))};
+    list.praiseInfo(cellFor(list, "2002"), true);
+    list.votedInfoItem(cellFor(list, "2801"), 0);
+    list.subscribeLive(rowWithId(list, "2502"), true);
+    list.setDataSource(refreshed);
+    runUntilIdle();
+    if (pftest::visibleAlert()) pftest::pressAlertButton(ui(), "确定");
+    EXPECT_EQ(rowWithId(list, "2001")->praiseCount(), 13);
+    EXPECT_TRUE(rowWithId(list, "2001")->praised());
+    EXPECT_EQ(rowWithId(list, "2002")->praiseCount(), 1);
+    EXPECT_TRUE(rowWithId(list, "2002")->praised());
+    EXPECT_EQ((*pf::cast<VoteInfoSummary>(rowWithId(list, "2801"))->voteItems())[0]->count(), 9);
+    EXPECT_TRUE(rowWithId(list, "2502")->isSubscribed());
+    EXPECT_FALSE(rowWithId(list, "2001")->isSubscribed());
+}
+
+}  // namespace

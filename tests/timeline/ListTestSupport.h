@@ -1,0 +1,127 @@
+// What the list tests share: a router that records what it is asked to open, a screen that owns
+// one list and fills it with infos of the portal, a recorder of the info-change notifications,
+// and reading the rows back by id.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FakeSoundPlayer.h"
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "api/DataEngine.h"
+#include "model/InfoSummary.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+#include "timeline/lists/JVTable_InfoList.h"
+#include "timeline/lists/JVTableCounts.h"
+#include "ui/JVRichViewController.h"
+#include "ui/JVRouter.h"
+#include "ui/ZVSimpleHUD.h"
+
+namespace tltest {
+
+struct RecordingRouter : JVRouter {
+    struct Opened {
+        std::string className;
+        pf::Dictionary parameters;
+        Presentation presentation;
+    };
+    std::vector<Opened> opened;
+    void openScreen(const std::string& className, const pf::Dictionary& parameters, const pf::Ref<pf::ViewController>&,
+                    Presentation presentation) override {
+        opened.push_back({className, parameters, presentation});
+    }
+    std::vector<std::string> classes() const {
+        std::vector<std::string> out;
+        for (const auto& o : opened) out.push_back(o.className);
+        return out;
+    }
+};
+
+struct InstalledRouter {
+    std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
+    InstalledRouter() { JVRouter::setShared(router); }
+    ~InstalledRouter() { JVRouter::setShared(nullptr); }
+};
+
+// Every post of the named notifications, as "name status object-is-poster".
+struct NotificationLog : pf::Object {
+    struct Post {
+        std::string name;
+        pf::Value object;
+        pf::Dictionary userInfo;
+    };
+    std::vector<Post> posts;
+    pf::Lifetime lifetime;
+    explicit NotificationLog(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.push_back({n.name(), n.object(), n.userInfo()}); });
+    }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (const auto& p : posts) n += p.name == name;
+        return n;
+    }
+};
+
+// A screen owning one info list, filled with the infos of the ids (in that order).
+class InfoListScreen : public JVRichViewController, public JVTableAction, public JVTableCounts {
+public:
+    explicit InfoListScreen(std::vector<std::string> ids, bool praiseList = false) : ids_(std::move(ids)), praiseList_(praiseList) {}
+    pf::Ref<JVTable_InfoList> list;
+    std::vector<std::pair<std::string, int32_t>> counts;
+
+    void viewDidLoad() override {
+        JVRichViewController::viewDidLoad();
+        list = JVTable_Base::create<JVTable_InfoList>(pf::Rect(0, 0, 320, 504));
+        list->setVc(self<JVRichViewController>());
+        list->setNavigationController(navigationController());
+        list->setDelegate(std::dynamic_pointer_cast<JVTableAction>(self<InfoListScreen>()));
+        view()->addSubview(list->tableView());
+        if (!ids_.empty())
+            lifetime().add(dataEngine().requestInfoListWithIds(ids_, pf::Action(self<InfoListScreen>(), &InfoListScreen::onInfos), {}));
+    }
+    void onInfos(pf::Ref<ZVTaskResult> result, pf::Value) {
+        if (!result->isSuccess()) return;
+        list->setDataSource(*result->data().asArray());
+        list->setLoadMoreState(3);
+    }
+    void praiseCountMinus(int32_t n) override { counts.push_back({"praise", n}); }
+    void myDiscussCountMinus(int32_t n) override { counts.push_back({"discuss", n}); }
+    void liveCountMinus(int32_t n) override { counts.push_back({"live", n}); }
+
+private:
+    std::vector<std::string> ids_;
+    bool praiseList_;
+};
+
+// The first row of the list whose info has the id (a Praise row's info too).
+inline pf::Ref<InfoSummary> rowWithId(JVTable_InfoList& list, const std::string& id) {
+    for (const auto& row : list.dataSource())
+        if (auto info = TimelineCellActions::rowInfo(row); info && info->infoId() == id) return info;
+    return nullptr;
+}
+
+inline int rowIndexOf(JVTable_InfoList& list, const std::string& id) {
+    for (size_t i = 0; i < list.dataSource().size(); ++i)
+        if (auto info = TimelineCellActions::rowInfo(list.dataSource()[i]); info && info->infoId() == id) return int(i);
+    return -1;
+}
+
+// The cell that shows the row (scrolled into view first).
+inline pf::Ref<InfoSummaryBaseCell> cellFor(JVTable_InfoList& list, const std::string& id) {
+    int row = rowIndexOf(list, id);
+    if (row < 0) return nullptr;
+    list.tableView()->scrollToRowAtIndexPath(pf::IndexPath(0, row), pf::TableView::ScrollPosition::Top, false);
+    list.tableView()->layoutIfNeeded();
+    return pf::cast<InfoSummaryBaseCell>(list.tableView()->cellForRowAtIndexPath(pf::IndexPath(0, row)));
+}
+
+inline std::string hudText() {
+    auto hud = ZVSimpleHUD::currentHUD();
+    return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
+}
+
+}  // namespace tltest
