@@ -2,9 +2,13 @@
 
 #include <map>
 
+#include "share/OpenPlatform/OAuth1/OpenMB_Sohu.h"
+#include "share/OpenPlatform/OAuth1/OpenSns_DouBan.h"
+#include "share/OpenPlatform/OAuth2/OpenGoog_Reader.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_QQ2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
+#include "share/OpenPlatform/OAuth2/OpenSns_KaiXin.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -25,7 +29,11 @@ pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
     case 0: return pf::make<OpenMB_ZV2>();
     case 1: return pf::make<OpenMB_Sina2>();
     case 2: return pf::make<OpenMB_QQ2>();
+    case 3: return pf::make<OpenMB_Sohu>();
+    case 4: return pf::make<OpenSns_DouBan>();
     case 5: return pf::make<OpenSns_Renren>();
+    case 6: return pf::make<OpenSns_KaiXin>();
+    case 7: return pf::make<OpenGoog_Reader>();
     case 9: return pf::make<OpenSns_Tencent>();
     default: return nullptr;
     }
