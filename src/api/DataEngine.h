@@ -1,6 +1,8 @@
-// The application's single entry to the server's JSON API. Each operation formats the URL
-// (APIBaseURL() followed by the path), builds the parameters and starts an HTTPRequestTask
-// through the core operation, returning the ZVTaskFacade that the caller keeps and cancels.
+// The application's single entry to the server's JSON API. Each operation builds its parameters
+// and starts an HTTPRequestTask through the core operation over its row of the endpoint table
+// (Endpoints.h: method, path, parser, key and class names, time-out), returning the ZVTaskFacade
+// that the caller keeps and cancels. The operations are defined in DataEngine<Section>.cpp, one
+// file per section below.
 // Besides, the hub polls the unread counts on two main-loop timers (300 s and 30 s; nothing is
 // sent without a signed-in, non-guest user), asks for the day's free betting points, learns
 // whether the recommended-apps entry is shown, hands the share platform table to the share
@@ -25,8 +27,10 @@
 #include "pf/foundation/Value.h"
 #include "api/ShareLibraryBridge.h"
 #include "pf/runtime/Action.h"
+#include "pf/runtime/Lifetime.h"
 
 class ZVTaskFacade;
+struct Endpoint;
 class ZVTaskResult;
 class JVUser;
 class AppSetting;
@@ -319,17 +323,16 @@ private:
     // A request that cannot be made without an id still answers: a failure, on the main thread.
     static void deliverMissingIdFailure(pf::Action observer, pf::Value context);
     void setUp();
-    pf::Ref<ZVTaskFacade> request(uint32_t method, const char* path, const pf::Dictionary& parameters,
-                                  const std::string& parser, pf::Action observer, pf::Value context,
-                                  const std::string& listKey = "", const std::string& objectKey = "",
-                                  const std::string& className = "", double timeout = 0);
-    pf::Ref<ZVTaskFacade> startEncryptedRequest(const std::string& path, const std::string& body,
-                                                const std::string& parser, pf::Action observer, pf::Value context);
+    // The core operation over one row of the endpoint table.
+    pf::Ref<ZVTaskFacade> request(const Endpoint& endpoint, const pf::Dictionary& parameters, pf::Action observer,
+                                  pf::Value context);
+    pf::Ref<ZVTaskFacade> startEncryptedRequest(const Endpoint& endpoint, const std::string& body,
+                                                pf::Action observer, pf::Value context);
 
     pf::Ref<pf::Timer> refreshUnreadInfoCountTimer_;
     pf::Ref<pf::Timer> refreshUnreadMessageCountTimer_;
     pf::Ref<ZVTaskFacade> refreshUnreadInfoCountTask_;
     pf::Ref<ZVTaskFacade> refreshUnreadMessageCountTask_;
     pf::Ref<ZVTaskFacade> requireBetsPointsTask_;
-    pf::Ref<pf::Object> unbindObserver_;
+    pf::Lifetime lifetime_;   // the timers and the unbind observer; last, so it stops them first
 };

@@ -17,17 +17,14 @@ DeviceInitIdRefetcher& DeviceInitIdRefetcher::sharedInstance() {
 
 pf::Ref<DeviceInitIdRefetcher> DeviceInitIdRefetcher::create() {
     auto refetcher = pf::make<DeviceInitIdRefetcher>();
-    pf::Weak<DeviceInitIdRefetcher> weak = refetcher;
-    refetcher->observer_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        kNotificationOfRefetchDeviceInitKey, pf::Value(), [weak](const pf::Notification& n) {
-            if (auto me = weak.lock()) me->refetch(n.userInfo()[kFailedInitIdKey].stringValue());
-        });
+    DeviceInitIdRefetcher* me = refetcher.get();
+    refetcher->lifetime_.observe(kNotificationOfRefetchDeviceInitKey, pf::Value(), [me](const pf::Notification& n) {
+        me->refetch(n.userInfo()[kFailedInitIdKey].stringValue());
+    });
     return refetcher;
 }
 
-DeviceInitIdRefetcher::~DeviceInitIdRefetcher() {
-    if (observer_) pf::NotificationCenter::defaultCenter().removeObserver(observer_.get());
-}
+DeviceInitIdRefetcher::~DeviceInitIdRefetcher() = default;
 
 void DeviceInitIdRefetcher::refetch(const std::string& failedInitId) {
     if (!pf::Thread::isMainThread()) ZVLogWarning("Dont refetch device init id in sub threads....");

@@ -11,6 +11,7 @@
 #include "pf/foundation/Object.h"
 #include "pf/foundation/Value.h"
 #include "pf/runtime/Action.h"
+#include "pf/runtime/Lifetime.h"
 
 class ZVTaskFacade;
 class ZVTaskResult;
@@ -36,5 +37,5 @@ public:
 private:
     pf::Ref<ZVTaskFacade> task_;
     std::vector<pf::Action> waiters_;
-    pf::Ref<pf::Object> observer_;
+    pf::Lifetime lifetime_;   // the observer; last, so it goes first
 };

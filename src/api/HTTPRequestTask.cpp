@@ -35,11 +35,6 @@ std::string withoutQuery(const std::string& url) {
     return q == std::string::npos ? url : url.substr(0, q);
 }
 
-void onMainAndWait(const std::function<void()>& fn) {
-    if (pf::Thread::isMainThread()) fn();
-    else pf::DispatchQueue::main().sync(fn);
-}
-
 }  // namespace
 
 HTTPRequestTask::~HTTPRequestTask() = default;
@@ -158,20 +153,33 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
         if (code != 0) ZVLogInfo("inside login finished, result msg: %s", result->error()->localizedDescription().c_str());
         else ZVLogInfo("inside login finished, success");
     }
+    auto me = self<HTTPRequestTask>();
     if (code == 11) {
-        if (login()) return;
-        onMainAndWait([this] { invalidCurrentUser(); });
-        deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
+        Relogin relogin = login();
+        if (relogin == Relogin::Started) return;
+        const bool needsKey = relogin == Relogin::NeedsDeviceKey;
+        onMainThenDeliver(
+            [me, needsKey] {
+                if (needsKey) me->requestDeviceInitId();
+                me->invalidCurrentUser();
+            },
+            ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
         return;
     }
     if (loginTried_ && (code == 104 || code == 105 || code == 108)) {
         std::string reason = code == 104 ? "用户名或密码错误" : code == 105 ? "当前帐号已被冻结" : "第三方帐号认证失败";
-        onMainAndWait([reason] { RunInfo::sharedInstance().setForceLoginReason(reason); });
-        onMainAndWait([this] { invalidCurrentUser(); });
-        deliver(nullptr);
+        onMainThenDeliver(
+            [me, reason] {
+                RunInfo::sharedInstance().setForceLoginReason(reason);
+                me->invalidCurrentUser();
+            },
+            nullptr);
         return;
     }
-    if (code == 14) onMainAndWait([this] { requestDeviceInitId(initIdAtStart_); });
+    if (code == 14) {
+        onMainThenDeliver([me] { me->requestDeviceInitId(me->initIdAtStart_); }, result);
+        return;
+    }
     deliver(result);
 }
 
@@ -185,17 +193,16 @@ void HTTPRequestTask::requestDeviceInitId(const std::string& failedInitId) {
     pf::NotificationCenter::defaultCenter().post(kNotificationOfRefetchDeviceInitKey, pf::Value(), info);
 }
 
-bool HTTPRequestTask::login() {
+HTTPRequestTask::Relogin HTTPRequestTask::login() {
     // One silent re-login per request: a server that keeps answering 11 ends the request.
-    if (loginTried_) return false;
-    if (!RunInfo::sharedInstance().user()) return false;
+    if (loginTried_) return Relogin::Impossible;
+    if (!RunInfo::sharedInstance().user()) return Relogin::Impossible;
     if (RunInfo::sharedInstance().keyPair().usable()) {
         auto me = self<HTTPRequestTask>();
         ZVTaskEngine::sharedInstance().thread()->perform([me] { me->insideLogin(); });
-        return true;
+        return Relogin::Started;
     }
-    onMainAndWait([this] { requestDeviceInitId(); });
-    return false;
+    return Relogin::NeedsDeviceKey;
 }
 
 void HTTPRequestTask::insideLogin() {
@@ -206,8 +213,9 @@ void HTTPRequestTask::insideLogin() {
     RunInfo::KeyPair pair = RunInfo::sharedInstance().keyPair();
     if (!user || !pair.usable()) {
         // The account went away while the reply was parsed: nothing to sign in with.
-        onMainAndWait([this] { invalidCurrentUser(); });
-        deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
+        auto me = self<HTTPRequestTask>();
+        onMainThenDeliver([me] { me->invalidCurrentUser(); },
+                          ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
         return;
     }
     std::string body = LoginBody::bodyWithType(user->loginType(), user->username(), user->password());
@@ -222,3 +230,11 @@ void HTTPRequestTask::insideLogin() {
 }
 
 void HTTPRequestTask::deliver(pf::Ref<ZVTaskResult> result) { notifyWithResultInWorkThread(result, true); }
+
+void HTTPRequestTask::onMainThenDeliver(std::function<void()> steps, pf::Ref<ZVTaskResult> result) {
+    auto me = self<HTTPRequestTask>();
+    pf::DispatchQueue::main().async([me, steps = std::move(steps), result] {
+        steps();
+        me->deliver(result);
+    });
+}

@@ -7,8 +7,12 @@
 //   14  device key invalid: the key is fetched again, then the failure is delivered
 //   15  forced update: one alert per process, no result, then the process ends
 //   104, 105, 108 after a re-login: the account is invalidated and the result is null
+// What an outcome changes on the main thread (the session, the account and key notifications)
+// goes there in one closure that then hands the result on; no worker waits for the main thread.
 // API requests never use the URL cache: several GETs change state on the server.
 #pragma once
+
+#include <functional>
 
 #include <atomic>
 #include <string>
@@ -41,7 +45,9 @@ public:
     // the old one.
     void requestDeviceInitId(const std::string& failedInitId = {});
     void insideLogin();           // "ZVTE"
-    bool login();
+    // Whether a silent re-login was started; when not, whether a device key must be asked for.
+    enum class Relogin { Started, Impossible, NeedsDeviceKey };
+    Relogin login();
 
     const std::string& responseParserName() const { return responseParserName_; }
     void setResponseParserName(std::string name) { responseParserName_ = std::move(name); }
@@ -64,6 +70,10 @@ public:
 
 private:
     void deliver(pf::Ref<ZVTaskResult> result);
+    // One closure on the main thread: the outcome's steps there (session changes,
+    // notifications), then the result handed on, so the observer hears it after they took
+    // effect. The worker does not wait.
+    void onMainThenDeliver(std::function<void()> steps, pf::Ref<ZVTaskResult> result);
     pf::Dictionary headersWithUserAgent() const;
 
     pf::Ref<ZVHTTPConnection> connection_;

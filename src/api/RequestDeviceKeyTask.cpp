@@ -1,5 +1,6 @@
 #include "api/RequestDeviceKeyTask.h"
 
+#include "api/Endpoints.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
@@ -29,13 +30,15 @@ pf::Dictionary RequestDeviceKeyTask::parameters() {
 
 void RequestDeviceKeyTask::run() {
     ZVTask::run();
-    auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + "/login/id_key_get.json");
+    const Endpoint& endpoint = Endpoints::requestKeyWithObserver;
+    auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
+    connection->setHTTPMethod(endpoint.method);
     connection->setParameters(parameters());
     auto request = pf::make<HTTPRequestTask>(pf::Action(self<RequestDeviceKeyTask>(), &RequestDeviceKeyTask::onRequestKeyResult),
                                              pf::Value());
     request->setIsSubtask(true);
     request->setConnection(connection);
-    request->setResponseParserName("KeyResponseParser");
+    request->setResponseParserName(endpoint.parser);
     {
         std::lock_guard lock(innerLock_);
         inner_ = request->facade();

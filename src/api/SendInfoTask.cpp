@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "api/Endpoints.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
@@ -88,13 +89,14 @@ void SendInfoTask::failWithoutError() {
 
 bool SendInfoTask::startUpload(pf::Dictionary parameters,
                                void (SendInfoTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value)) {
-    auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + "/info/upload.json");
-    connection->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
+    const Endpoint& endpoint = Endpoints::uploadAttachment;
+    auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
+    connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
     auto upload = pf::make<HTTPRequestTask>(pf::Action(self<SendInfoTask>(), handler), pf::Value());
     upload->setIsSubtask(true);
     upload->setConnection(connection);
-    upload->setResponseParserName("UploadResponseParser");
+    upload->setResponseParserName(endpoint.parser);
     setRunning(upload->facade());
     ZVTaskEngine::sharedInstance().runTask(upload);
     return true;
@@ -205,9 +207,9 @@ void SendInfoTask::runPostTask() {
     }
 }
 
-void SendInfoTask::startPost(const char* path, pf::Dictionary parameters) {
-    auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + path);
-    connection->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
+void SendInfoTask::startPost(const Endpoint& endpoint, pf::Dictionary parameters) {
+    auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
+    connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
     // The post answers the caller directly, on the main thread.
     auto post = pf::make<HTTPRequestTask>(observer(), context());
@@ -233,7 +235,7 @@ void SendInfoTask::runDiscussTask() {
         parameters.set("audioUrl", pf::Value(*audioUrl_));
         parameters.set("duration", pf::Value(pf::format("%d", duration_)));
     }
-    startPost("/info/postDiscuss.json", std::move(parameters));
+    startPost(Endpoints::postDiscuss, std::move(parameters));
 }
 
 void SendInfoTask::runCommentTask() {
@@ -243,7 +245,7 @@ void SendInfoTask::runCommentTask() {
     parameters.set("text", pf::Value(text_));
     parameters.set("flag", pf::Value(flag_ ? "true" : "false"));
     if (flag_ && !oldText_.empty()) parameters.set("oldText", pf::Value(oldText_));
-    startPost("/info/commentInfo.json", std::move(parameters));
+    startPost(Endpoints::commentInfoWithInfoId, std::move(parameters));
 }
 
 void SendInfoTask::runForwardTask() {
@@ -265,5 +267,5 @@ void SendInfoTask::runForwardTask() {
     if (!infoId_.empty()) parameters.set("infoId", pf::Value(infoId_));
     parameters.set("text", pf::Value(text_));
     parameters.set("flag", pf::Value(flag_ ? "true" : "false"));
-    startPost("/info/forwardInfo.json", std::move(parameters));
+    startPost(Endpoints::forwardInfoWithInfoId, std::move(parameters));
 }

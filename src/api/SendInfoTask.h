@@ -15,6 +15,8 @@
 
 class UploadDataModel;
 
+struct Endpoint;
+
 class SendInfoTask : public ZVTask {
 public:
     enum Operation : int32_t { Discuss = 100, Comment = 110, Forward = 120 };
@@ -65,7 +67,7 @@ private:
     // The kept URL of a finished upload, or false (and the task ends) when it failed.
     bool takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url);
     void failWithoutError();
-    void startPost(const char* path, pf::Dictionary parameters);
+    void startPost(const Endpoint& endpoint, pf::Dictionary parameters);
     std::string attachmentTokens() const;
     void setRunning(pf::Ref<ZVTaskFacade> facade);
 

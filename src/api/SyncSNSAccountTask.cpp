@@ -1,5 +1,6 @@
 #include "api/SyncSNSAccountTask.h"
 
+#include "api/Endpoints.h"
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
@@ -52,15 +53,15 @@ void SyncSNSAccountTask::cancel() {
 
 void SyncSNSAccountTask::finish(pf::Ref<ZVTaskResult> result) { notifyWithResultInWorkThread(result, true); }
 
-void SyncSNSAccountTask::send(uint32_t method, const char* path, pf::Dictionary parameters, const char* parser,
+void SyncSNSAccountTask::send(const Endpoint& endpoint, pf::Dictionary parameters,
                               void (SyncSNSAccountTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value)) {
-    auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + path);
-    connection->setHTTPMethod(method);
+    auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
+    connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
     auto request = pf::make<HTTPRequestTask>(pf::Action(self<SyncSNSAccountTask>(), handler), pf::Value());
     request->setIsSubtask(true);
     request->setConnection(connection);
-    request->setResponseParserName(parser);
+    request->setResponseParserName(endpoint.parser);
     {
         std::lock_guard lock(runningLock_);
         running_ = request->facade();
@@ -70,8 +71,7 @@ void SyncSNSAccountTask::send(uint32_t method, const char* path, pf::Dictionary 
 
 void SyncSNSAccountTask::startSynchroinze() {
     if (!platforms_) {
-        send(ZVHTTPConnection::GET, "/set/get_bindingInfo.json", {}, "SnycDownSNSAccountParser",
-             &SyncSNSAccountTask::onServerAccountReturn);
+        send(Endpoints::syncDownSNSAccounts, {}, &SyncSNSAccountTask::onServerAccountReturn);
         return;
     }
     postAccountsToServer();
@@ -93,8 +93,7 @@ void SyncSNSAccountTask::postAccountsToServer() {
     }
     uploadedCount_ = entries.size();
     pf::Dictionary parameters{{"accountlist", pf::Value(JSON::JSONString(pf::Value(std::move(entries))))}};
-    send(ZVHTTPConnection::FormPOST, "/set/uploadBindingAccount.json", std::move(parameters),
-         "SnycUpSNSAccountParser", &SyncSNSAccountTask::onUploadReturn);
+    send(Endpoints::syncUpSNSAccounts, std::move(parameters), &SyncSNSAccountTask::onUploadReturn);
 }
 
 void SyncSNSAccountTask::onUploadReturn(pf::Ref<ZVTaskResult> result, pf::Value) {

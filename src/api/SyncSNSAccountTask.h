@@ -13,6 +13,8 @@
 #include "api/SNSAccount.h"
 #include "api/ShareLibraryBridge.h"
 
+struct Endpoint;
+
 class SyncSNSAccountTask : public ZVTask {
 public:
     // initWithData:observer:selector:context: — a null list is a full sync.
@@ -39,7 +41,7 @@ public:
 
 private:
     void finish(pf::Ref<ZVTaskResult> result);
-    void send(uint32_t method, const char* path, pf::Dictionary parameters, const char* parser,
+    void send(const Endpoint& endpoint, pf::Dictionary parameters,
               void (SyncSNSAccountTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value));
 
     std::optional<pf::Array> platforms_;

@@ -22,10 +22,6 @@ std::string runningVersion() { return pf::Bundle::main().bundleVersion(); }
 
 AppInfoManager::AppInfoManager() : info_(getAppInfoFromLocalFile()) {}
 
-AppInfoManager::~AppInfoManager() {
-    if (task_) task_->cancel();
-}
-
 std::string AppInfoManager::localFilePath() { return pf::joinPath(AppSetting::appInfoPath(), kFileName); }
 
 pf::Ref<AppInfo> AppInfoManager::getAppInfoFromLocalFile() {
@@ -71,14 +67,11 @@ bool AppInfoManager::hasUnShowVersion() {
 
 void AppInfoManager::requestRomteInfoWithDeviceType(int32_t deviceType, bool isShowTipsIfNeed) {
     isShowTipsIfHasNewVersion_ = isShowTipsIfNeed;
-    pf::Dictionary parameters;
-    parameters.set("apptype", deviceType);
-    parameters.set("version", runningVersion());
-    parameters.set("channel", BuildInfo::getAppChannelString());
     if (task_) task_->cancel();
-    task_ = DataEngine::sharedInstance().startRequestTaskWithUrl(
-        APIBaseURL() + "/app/getAppInfo.json", DataEngine::GET, parameters, 0, "CommResponseParser",
-        pf::Action(self<AppInfoManager>(), &AppInfoManager::appInfoReturn), pf::Value());
+    // The hub sends the device type, this version and the channel.
+    task_ = DataEngine::sharedInstance().requestAppInfoWithDeviceType(
+        deviceType, runningVersion(), pf::Action(self<AppInfoManager>(), &AppInfoManager::appInfoReturn), pf::Value());
+    lifetime_.add(task_);
 }
 
 void AppInfoManager::appInfoReturn(pf::Ref<ZVTaskResult> result) {

@@ -9,6 +9,7 @@
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "pf/foundation/Object.h"
+#include "pf/runtime/Lifetime.h"
 #include "model/AppInfo.h"
 
 class AppInfoManager;
@@ -27,8 +28,7 @@ class AppInfoManager : public pf::Object {
 public:
     static constexpr const char* kFileName = "jovaAppInfo.plist";
 
-    AppInfoManager();    // loads the stored answer
-    ~AppInfoManager() override;   // cancels a running request
+    AppInfoManager();    // loads the stored answer; a running request ends with the manager
 
     static std::string localFilePath();
     static pf::Ref<AppInfo> getAppInfoFromLocalFile();
@@ -57,4 +57,5 @@ private:
     pf::Weak<AppInfoManagerDelegate> delegate_;
     pf::Ref<AppInfo> info_;
     pf::Ref<ZVTaskFacade> task_;
+    pf::Lifetime lifetime_;   // the running request; last, so it is cancelled first
 };

@@ -42,8 +42,6 @@ SendInfosManager::SendInfosManager() = default;
 
 SendInfosManager::~SendInfosManager() {
     if (facade_) facade_->cancel();
-    for (auto& t : timers_)
-        if (auto timer = pf::cast<pf::Timer>(t)) timer->invalidate();
 }
 
 DataEngine& SendInfosManager::engine() { return engine_ ? *engine_ : DataEngine::sharedInstance(); }
@@ -121,10 +119,7 @@ void SendInfosManager::addSendInfo(const Ref<Draft>& draft, const std::string& u
     ZVLogInfo("send queue count:%d", static_cast<int>(queue_.size()));
     if (facade_) {
         if (banner_) banner_->showWithText("已加入发送队列，请稍后...");
-        auto weak = weakSelf<SendInfosManager>();
-        timers_.push_back(pf::Timer::scheduled(1.0, false, [weak](pf::Timer&) {
-            if (auto self = weak.lock()) self->showStatusBar();
-        }, pf::RunLoop::main()));
+        lifetime_.add(pf::Timer::scheduled(1.0, false, [this](pf::Timer&) { showStatusBar(); }, pf::RunLoop::main()));
     }
     sendNextInfo();
 }
@@ -157,16 +152,9 @@ void SendInfosManager::sendNextInfo() {
 
 void SendInfosManager::scheduleHide(double seconds) {
     const uint64_t generation = ++hideGeneration_;
-    auto weak = weakSelf<SendInfosManager>();
-    timers_.push_back(pf::Timer::scheduled(seconds, false, [weak, generation](pf::Timer&) {
-        auto self = weak.lock();
-        if (self && self->hideGeneration_ == generation) self->hidStatusBar();
+    lifetime_.add(pf::Timer::scheduled(seconds, false, [this, generation](pf::Timer&) {
+        if (hideGeneration_ == generation) hidStatusBar();
     }, pf::RunLoop::main()));
-    // Forget timers that have fired.
-    std::erase_if(timers_, [](const Ref<pf::Object>& t) {
-        auto timer = pf::cast<pf::Timer>(t);
-        return !timer || !timer->isValid();
-    });
 }
 
 void SendInfosManager::uploadDiscussResult(Ref<ZVTaskResult> result, pf::Value) {

@@ -20,6 +20,7 @@
 #include "compose/SendStatusBanner.h"
 #include "pf/foundation/Error.h"
 #include "pf/foundation/Object.h"
+#include "pf/runtime/Lifetime.h"
 #include "model/Draft.h"
 #include "model/UploadDataModel.h"
 
@@ -81,5 +82,5 @@ private:
     std::shared_ptr<SendStatusBanner> banner_;
     DataEngine* engine_ = nullptr;
     uint64_t hideGeneration_ = 0;
-    std::vector<pf::Ref<pf::Object>> timers_;
+    pf::Lifetime lifetime_;   // the status bar's delayed show and hide; last, so it stops them first
 };

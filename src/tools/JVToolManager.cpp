@@ -87,7 +87,7 @@ void JVToolManager::releaseInstance() {
     }
     if (!manager) return;
     manager->clearDownloadQueue();
-    if (manager->networkObserver_) pf::NotificationCenter::defaultCenter().removeObserver(manager->networkObserver_.get());
+    manager->lifetime_.clear();
     if (manager->thread_) {
         manager->thread_->cancel();
         manager->thread_->join();
@@ -96,11 +96,7 @@ void JVToolManager::releaseInstance() {
 
 JVToolManager::JVToolManager() {
     detailRequester_ = [](const std::string& toolId, pf::Action observer, pf::Value context) {
-        pf::Dictionary parameters;
-        parameters.set("toolId", toolId);
-        DataEngine::sharedInstance().startRequestTaskWithUrl(APIBaseURL() + "/tool/detail.json", DataEngine::GET,
-                                                             parameters, DataEngine::kDefaultTimeout, "", "tooldetail",
-                                                             "JVTool", "JovaResponseParser", observer, context);
+        DataEngine::sharedInstance().requestToolDetail(toolId, observer, context);
     };
     upgradeRecorder_ = [](const std::string& toolId, const std::string& toolName) {
         JovaStatManager::sharedInstance().logToolUpgrade(toolId, toolName);
@@ -118,11 +114,11 @@ void JVToolManager::initilize() {
     if (!thread_) thread_ = pf::Thread::start("ZVDownload", 0.6);
     queueWait_->initializeQueue();
     queueDownloading_->initializeQueue();
+    // Weak: a change may be posted on another thread while the manager is being let go.
     pf::Weak<JVToolManager> weak = self<JVToolManager>();
-    networkObserver_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        pf::NetworkStatusChangedNotification, {}, [weak](const pf::Notification& notification) {
-            if (auto manager = weak.lock()) manager->reachabilityDidChange(notification);
-        });
+    lifetime_.observe(pf::NetworkStatusChangedNotification, {}, [weak](const pf::Notification& notification) {
+        if (auto manager = weak.lock()) manager->reachabilityDidChange(notification);
+    });
     pf::Reachability::shared().startMonitoring();
 }
 

@@ -36,6 +36,7 @@
 #include "pf/foundation/Value.h"
 #include "model/JVTool.h"
 #include "pf/runtime/Action.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/runtime/RunLoop.h"
 #include "tools/JVToolQueue.h"
 #include "tools/JVToolQueueItem.h"
@@ -167,10 +168,10 @@ private:
     mutable std::recursive_mutex fillLock_;   // one slot filler at a time
     mutable std::mutex transfersLock_;
     std::vector<Transfer> transfers_;
-    pf::Ref<pf::Object> networkObserver_;
     ToolDetailRequester detailRequester_;
     UpgradeRecorder upgradeRecorder_;
     PromptPresenter promptPresenter_;
     InstallStepHook installStepHook_;
     std::mutex installLock_;   // unpack jobs, the merge and upgrade row writes, one at a time
+    pf::Lifetime lifetime_;    // the network observer; last, so it goes first
 };

@@ -18,6 +18,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/api/Recorders.h"
 #include "support/net/TestHttpServer.h"
+#include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace apitest {
@@ -50,8 +51,9 @@ protected:
         pf::HttpConfiguration::setExtraCaFile("");
     }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
-    // Runs the main loop for a moment of real time, for checks that something did not happen.
-    void settle() { pf::RunLoop::main().runUntil([] { return false; }, 0.3); }
+    // Runs until nothing is left in hand, for checks that something did not happen. A task may
+    // stay registered on purpose (a forced-update reply keeps its task).
+    void settle() { pftest::runUntilIdle({.waitForTasks = false}); }
 
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;

@@ -218,7 +218,7 @@ TEST_F(LoginEngineTest, LoginTimesOutAfterThirtySecondsUnlessGiven) {
     login(0, "alice", "pw");
     ASSERT_TRUE(server.waitForRequests(1));
     clock.advance(29);
-    settle();
+    pftest::runUntilIdle({.waitForTasks = false, .waitForTransfers = false});   // the reply is still 5 s away
     EXPECT_TRUE(delegate->events.empty());
     clock.advance(1.5);
     ASSERT_TRUE(pumpUntilDelegateHears());

@@ -10,7 +10,12 @@
 #include "pf/foundation/Crypto.h"
 #include "model/JVUser.h"
 #include "pf/net/CookieStorage.h"
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/Clock.h"
+#include "support/runtime/Idle.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace apitest;
 
@@ -310,4 +315,30 @@ TEST_F(RequestTaskTest, RepliesAreNeverTakenFromTheUrlCache) {
     get("/state.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 2; }));
     EXPECT_EQ(server.requestsTo("/state.json").size(), 2u);
+}
+
+// The outcome's steps on the main thread (here: the key renewal) go there in one closure; the
+// worker that parsed the reply does not wait for the main thread to take it.
+TEST_F(RequestTaskTest, OutcomeStepsDoNotHoldTheWorker) {
+    server.respond("/data.json", json(R"({"resCode":14,"resReason":"key"})"));
+    signIn(0, "alice", "pw");
+    NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
+    pf::Activity& running = pf::Activity::named("running tasks");
+    const int64_t runningBefore = running.count();
+    get("/data.json");
+    // Without the main loop turning, the parse queue empties and the outcome waits on main.
+    pf::Activity& blocks = pf::Activity::named("dispatch blocks");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool parsed = false;
+    while (!parsed && std::chrono::steady_clock::now() < deadline) {
+        parsed = server.requestCount() == 1 && blocks.count() == 0 && running.count() == runningBefore + 1 &&
+                 pf::RunLoop::main().pendingPerformCount() > 0;
+        if (!parsed) std::this_thread::yield();
+    }
+    EXPECT_TRUE(parsed) << pftest::busyDescription();
+    EXPECT_EQ(refetch.count, 0);
+    EXPECT_EQ(observer->calls, 0);
+    pftest::runUntilIdle();
+    EXPECT_EQ(refetch.count, 1);
+    EXPECT_EQ(observer->calls, 1);
 }

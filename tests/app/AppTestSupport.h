@@ -15,6 +15,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/api/Recorders.h"
 #include "support/net/TestHttpServer.h"
+#include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace apptest {
@@ -36,8 +37,8 @@ protected:
         pf::HttpConfiguration::setExtraCaFile("");
     }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
-    // A moment of real time on the main loop, for checks that something did not happen.
-    void settle(double seconds = 0.3) { pf::RunLoop::main().runUntil([] { return false; }, seconds); }
+    // Runs until nothing is left in hand, for checks that something did not happen.
+    void settle() { pftest::runUntilIdle({.waitForTasks = false}); }
 
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;

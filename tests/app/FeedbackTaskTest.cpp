@@ -122,7 +122,7 @@ TEST_F(FeedbackTaskTest, CancelledTaskReportsNothing) {
     auto task = start(std::string("u"), std::string("t"), std::nullopt, std::nullopt);
     ASSERT_TRUE(server.waitForRequests(1));
     task->facade()->cancel();
-    settle(0.6);
+    settle();
     EXPECT_TRUE(observer->results.empty());
 }
 

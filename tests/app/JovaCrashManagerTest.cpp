@@ -24,7 +24,7 @@ protected:
         size_t before = server.requestsTo("/ft/commentInner.fb").size();
         if (!manager->checkAndReport()) return false;
         pump([&] { return server.requestsTo("/ft/commentInner.fb").size() > before; });
-        settle(0.2);
+        settle();
         return true;
     }
     int64_t shouldReport() {
@@ -36,7 +36,7 @@ protected:
 TEST_F(JovaCrashManagerTest, NothingWithoutACrash) {
     EXPECT_FALSE(manager->checkAndReport());
     EXPECT_TRUE(JovaCrashManager::reportState().isNull());
-    settle(0.1);
+    settle();
     EXPECT_EQ(server.requestCount(), 0u);
 }
 

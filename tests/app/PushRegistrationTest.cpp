@@ -64,7 +64,7 @@ protected:
     }
     std::vector<pftest::RecordedRequest> waitRequests(size_t n) {
         server.waitForRequests(n);
-        settle(0.1);
+        settle();
         return server.requests();
     }
 
@@ -147,7 +147,7 @@ TEST_F(PushRegistrationTest, SwitchingAccountsMovesTheRegistration) {
 TEST_F(PushRegistrationTest, NoTokenNoRequestButTheAccountIsNoted) {
     RunInfo::sharedInstance().setUnreadMessageCount(7);
     change(user("A"));
-    settle(0.3);
+    settle();
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(manager->lastUserId(), std::optional<std::string>("A"));
     EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 0);
@@ -156,11 +156,11 @@ TEST_F(PushRegistrationTest, NoTokenNoRequestButTheAccountIsNoted) {
 
 TEST_F(PushRegistrationTest, TokenArrivingAfterTheLoginRegistersThatAccount) {
     manager->didReceivePushDeviceToken("early");   // before any login: stored only
-    settle(0.2);
+    settle();
     EXPECT_EQ(server.requestCount(), 0u);
     JovaActionOnLoginManager::setPushDeviceToken("");
     change(user("A"));
-    settle(0.2);
+    settle();
     EXPECT_EQ(server.requestCount(), 0u);
 
     manager->didReceivePushDeviceToken("beef");
@@ -171,7 +171,7 @@ TEST_F(PushRegistrationTest, TokenArrivingAfterTheLoginRegistersThatAccount) {
     EXPECT_EQ(JovaActionOnLoginManager::pushDeviceToken(), "beef");
 
     manager->didReceivePushDeviceToken("beef");   // the same token again: nothing new
-    settle(0.2);
+    settle();
     EXPECT_EQ(server.requestCount(), 1u);
 }
 

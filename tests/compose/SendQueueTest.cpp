@@ -1,5 +1,7 @@
 // The send queue against the test HTTPS server under the manual clock: order, banner texts,
 // notifications, failures kept as drafts, clean-up after success.
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
@@ -87,6 +89,22 @@ protected:
 };
 
 TEST_F(SendQueueTest, ItemsGoOneAfterAnotherInOrder) {
+    // The first answer waits until the delayed in-flight text has been shown, so the banner's
+    // order does not depend on how fast the server is.
+    struct Gate {
+        std::promise<void> open;
+        std::shared_future<void> opened = open.get_future().share();
+        ~Gate() { release(); }
+        void release() {
+            if (!released) open.set_value();
+            released = true;
+        }
+        bool released = false;
+    } gate;
+    server.respond("/info/postDiscuss.json", [opened = gate.opened](const pftest::RecordedRequest&) {
+        opened.wait();
+        return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
+    });
     queue->addSendInfo(item(0, "first"), "u1");
     queue->addSendInfo(item(3, "second"), "u1");
     queue->addSendInfo(item(1, "third"), "u1");
@@ -98,6 +116,7 @@ TEST_F(SendQueueTest, ItemsGoOneAfterAnotherInOrder) {
     clock.advance(1.0);   // the in-flight text comes back after a second
     EXPECT_EQ(banner->texts.back(), "讨论正在发布...");
 
+    gate.release();
     ASSERT_TRUE(pump([&] { return idle(); }));
     EXPECT_EQ(postedPaths(), (std::vector<std::string>{"/info/postDiscuss.json:first", "/info/postDiscuss.json:second",
                                                        "/info/forwardInfo.json:third"}));

@@ -12,6 +12,7 @@
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
+#include "support/runtime/Idle.h"
 #include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/RemoteImage.h"
@@ -213,14 +214,14 @@ TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
     EXPECT_EQ(view->image()->pixelWidth(), 10);
     EXPECT_EQ(RemoteImage::pendingLoads(), 0u) << "the slow load was dropped";
     EXPECT_EQ(f.manager->runningDownloads(), 0u);
-    pftest::runUntil([] { return false; }, 0.6);   // past the slow answer
+    pftest::runUntilIdle();   // past the slow answer
     EXPECT_EQ(view->image()->pixelWidth(), 10) << "still the second URL's picture";
 
     // A reused view given no URL shows its placeholder and nothing arrives later.
     f.server.respond("/slow2.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.3});
     RemoteImage::setImageWithURL(view, f.url("/slow2.png"), placeholder);
     RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
-    pftest::runUntil([] { return false; }, 0.5);
+    pftest::runUntilIdle();
     EXPECT_EQ(view->image(), placeholder);
 }
 

@@ -11,6 +11,7 @@
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/runtime/Idle.h"
 #include "ui/JVFullscreenImageViewer.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(ViewerTest, ClosingWhileDownloadingCancelsIt) {
     ASSERT_TRUE(viewer->downloadTask());
     viewer->hide();
     EXPECT_FALSE(viewer->downloadTask());
-    pf::RunLoop::main().runUntil([] { return false; }, 0.8);
+    pftest::runUntilIdle();
     ui.advance(0.3);
     EXPECT_FALSE(viewer->imageView()->image()) << "no result arrives after closing";
 }

@@ -24,6 +24,7 @@
 #include "pf/ui/AlertView.h"
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/runtime/Idle.h"
 #include "ui/Escaped.h"
 #include "ui/JVRichViewController.h"
 #include "ui/ZVNavigationBarDecorator.h"
@@ -303,7 +304,7 @@ TEST_F(RichScreenTest, ASecondTapDuringTheRequestIsIgnored) {
     screen->toolLinkDidSelectWithURLString("https://k5.example/tools/#42/a.html?x=1");
     screen->toolLinkDidSelectWithURLString("https://k5.example/tools/#42/b.html?x=2");
     ASSERT_TRUE(waitForDetail());
-    pf::RunLoop::main().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(server.requestsTo("/tool/detail.json").size(), 1u);
     ASSERT_EQ(doubles.router->opened.size(), 1u);
     EXPECT_EQ(pf::Value(doubles.router->opened[0].parameters)["page"].stringValue(), "a.html");

@@ -21,6 +21,7 @@
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/runtime/Idle.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     EXPECT_EQ(first->labelHotness()->text(), "5");
     EXPECT_EQ(first->labelCount()->text(), "3");
     EXPECT_FLOAT_EQ(first->labelCount()->frame().maxX(), 310);
-    pf::RunLoop::main().runUntil([] { return false; }, 1.0);   // the thumbnails arrive
+    pftest::runUntilIdle();   // the thumbnails arrive
     ui.advance(0.3);                                            // and fade in
     ui.writePNG(screenPNG("JVTable_Album", "list"));
 

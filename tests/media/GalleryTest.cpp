@@ -17,6 +17,7 @@
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "support/runtime/Idle.h"
 #include "ui/StringAdditions.h"
 
 namespace {
@@ -250,7 +251,7 @@ TEST_F(GalleryTest, SaveFailuresAndTheRefusedAlbum) {
     EXPECT_TRUE(hudShows("下载失败"));
     EXPECT_FALSE(hudShows("请稍后再试"));
     EXPECT_FALSE(gallery->saveDownload());
-    pf::RunLoop::main().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(fullRequests(), requests);
 }
 
@@ -287,7 +288,7 @@ TEST_F(GalleryTest, ClosingDuringASaveCallsNothing) {
         EXPECT_FALSE(host->presentedViewController());
     }
     // The gallery is gone; the answer arrives into nothing.
-    pf::RunLoop::main().runUntil([] { return false; }, 0.6);
+    pftest::runUntilIdle();
     EXPECT_TRUE(saved->urls.empty());
     EXPECT_FALSE(hudShows("图片保存成功"));
 }

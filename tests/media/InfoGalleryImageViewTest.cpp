@@ -8,6 +8,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
+#include "support/runtime/Idle.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(TileTest, SquarePictureInAWideTileGetsATightShadow) {
     const size_t asked = server.requestsTo("/square.png").size();
     t->setImageURL(server.url("/square.png"));
     EXPECT_FALSE(t->download());
-    pf::RunLoop::main().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(server.requestsTo("/square.png").size(), asked);
 }
 

@@ -8,6 +8,7 @@
 #include "pf/net/HttpError.h"
 #include "NetFixture.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/runtime/Idle.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;
@@ -184,7 +185,7 @@ TEST_F(HttpConnectionTest, CancelStopsEveryFurtherReport) {
     auto connection = HttpConnection::start(HttpRequest(server.url("/big")), rec);
     RunLoop::current().runUntil([&] { return !rec->events.empty() && rec->events.back() == "data"; }, 20);
     EXPECT_TRUE(connection->isCancelled());
-    RunLoop::current().runUntil([] { return false; }, 0.6);   // the rest of the body would arrive now
+    pftest::runUntilIdle();   // the rest of the body has had every chance to arrive
     EXPECT_EQ(rec->events, (std::vector<std::string>{"response", "data"}));
 
     // Cancelled on the response, with body and end already on their way in the same batch.
@@ -193,7 +194,7 @@ TEST_F(HttpConnectionTest, CancelStopsEveryFurtherReport) {
     early->onResponse = [](HttpConnection& c) { c.cancel(); };
     HttpConnection::start(HttpRequest(server.url("/small")), early);
     RunLoop::current().runUntil([&] { return !early->events.empty(); }, 20);
-    RunLoop::current().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(early->events, std::vector<std::string>{"response"});
 }
 

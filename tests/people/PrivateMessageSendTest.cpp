@@ -14,6 +14,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "support/runtime/Idle.h"
 
 using namespace peopletest;
 
@@ -179,7 +180,7 @@ TEST_F(PrivateMessageSendTest, ASendOutlivingItsMessageIsRecordedAndAnnouncedOnc
     ASSERT_TRUE(again);
     again->reListenToSendOfLocalId();
     ASSERT_TRUE(pump([&] { return byLocalId.count() == 1 && sendReturns.count() == 1; }));
-    pf::RunLoop::main().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(byLocalId.count(), 1u);
     EXPECT_FALSE(RunInfo::sharedInstance().msgSendTaskDict().has(kLocalId));
     EXPECT_EQ(again->state(), PrivateMessageLocal::kStateSent);

@@ -8,6 +8,7 @@
 #include "share/PlatformTestSupport.h"
 #include "support/runtime/Idle.h"
 #include "support/net/TestHttpServer.h"
+#include "support/runtime/Idle.h"
 
 using namespace sharetest;
 
@@ -144,7 +145,7 @@ TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {
     pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
     p->GetUserInfo();   // the earlier post is let go but still answered
     ASSERT_TRUE(events.waitFor(1));
-    pf::RunLoop::current().runUntil([] { return false; }, 0.2);
+    pftest::runUntilIdle();
     EXPECT_EQ(events.list, std::vector<std::string>{"error:12:-1"});
 }
 
@@ -153,7 +154,7 @@ TEST_F(PlatformBase, CancelledPostReachesNobody) {
     auto p = boundPlatform();
     p->PostContent(std::optional<std::string>("a"));
     p->cancelPost();
-    pf::RunLoop::current().runUntil([] { return false; }, 0.5);
+    pftest::runUntilIdle();
     EXPECT_TRUE(events.list.empty());
     EXPECT_TRUE(p->observer().expired());
 }
@@ -188,7 +189,7 @@ TEST_F(PlatformBase, ObserverIsHeldWeakly) {
     p->PostContent(std::optional<std::string>("a"));
     observer.reset();
     pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
-    pf::RunLoop::current().runUntil([] { return false; }, 0.3);
+    pftest::runUntilIdle();
     EXPECT_TRUE(events.list.empty());
 }
 

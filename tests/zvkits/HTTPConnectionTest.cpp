@@ -15,6 +15,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "support/runtime/Idle.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST_F(ZVHTTPConnectionTest, SecondStartInFlightFailsAndCancels) {
     conn->start();
     conn->start();
     EXPECT_EQ(code(listener->error), ZVHTTPConnection::kBusy);
-    pf::RunLoop::current().runUntil([] { return false; }, 0.6);
+    pftest::runUntilIdle();
     EXPECT_EQ(listener->events, std::vector<std::string>{"fail"});
 }
 

@@ -10,6 +10,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
+#include "support/runtime/Idle.h"
 
 namespace fs = std::filesystem;
 
@@ -158,7 +159,7 @@ TEST_F(ZVHTTPFileUploadTest, ErrorsAndCancel) {
     auto cancelled = upload("/slow", dir.file("a.txt"));
     cancelled->start();
     cancelled->cancel();
-    pf::RunLoop::current().runUntil([] { return false; }, 0.6);
+    pftest::runUntilIdle();
     EXPECT_FALSE(listener->ended());
     EXPECT_EQ(spoolFiles(), 0u);
 }

@@ -1,5 +1,6 @@
 #include "people/messages/SendPrivateMsgTask.h"
 
+#include "api/Endpoints.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
@@ -37,16 +38,12 @@ SendPrivateMsgTask::SendPrivateMsgTask(pf::Ref<PrivateMessage> message, pf::Acti
       message_(std::move(message)),
       store_(JVDB_PrivateMessage::instance()) {}
 
-SendPrivateMsgTask::~SendPrivateMsgTask() {
-    if (request_) request_->cancel();
-}
-
 void SendPrivateMsgTask::run() {
     ZVTask::run();
     // The receiver's id goes into the query percent-encoded, so no id can add or alter a field.
-    std::string url = pf::format("%s%s", APIBaseURL().c_str(), kPath);
-    url = pf::format("%s?userId=%s&type=%d", url.c_str(), ZVURLEncode::URLEncodedString(dstUid_).c_str(),
-                           message_->type());
+    const Endpoint& endpoint = Endpoints::sendPrivateMessage;
+    std::string url = pf::format("%s?userId=%s&type=%d", endpoint.url().c_str(),
+                                 ZVURLEncode::URLEncodedString(dstUid_).c_str(), message_->type());
     pf::Dictionary parameters;
     switch (message_->type()) {
     case 1:
@@ -63,19 +60,19 @@ void SendPrivateMsgTask::run() {
         break;
     }
     auto connection = ZVHTTPConnection::connectionWithUrl(url);
-    connection->setHTTPMethod(DataEngine::FormPOST);
+    connection->setHTTPMethod(endpoint.method);
     connection->setParameters(parameters);
     connection->setTimeout(DataEngine::kDefaultTimeout);
 
     auto request = pf::make<HTTPRequestTask>(pf::Action(self<SendPrivateMsgTask>(), &SendPrivateMsgTask::sendMsgReturn),
                                              pf::Value());
     request->setConnection(connection);
-    request->setObjectKeyName("letter");
-    request->setObjectClassName("PrivateMessage");
-    request->setResponseParserName("JovaResponseParser");
+    request->setObjectKeyName(endpoint.objectKey);
+    request->setObjectClassName(endpoint.objectClass);
+    request->setResponseParserName(endpoint.parser);
     request->setIsSubtask(true);
     if (request_) request_->cancel();
-    request_ = request->facade();
+    request_ = lifetime_.add(request->facade());
     ZVTaskEngine::sharedInstance().runTask(request);
 }
 

@@ -10,13 +10,13 @@
 
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "model/PrivateMessage.h"
+#include "pf/runtime/Lifetime.h"
 
 class JVDB_PrivateMessage;
 class PrivateMessageLocal;
 
 class SendPrivateMsgTask : public ZVTask {
 public:
-    static constexpr const char* kPath = "/message/private_reply.json";
 
     // sendMessageToUid:localMsgId:msg:image:audio:duration:type:observer:selector:context: of the
     // request hub. `duration` is in milliseconds; the observer gets the result on the main thread
@@ -29,7 +29,6 @@ public:
     // initWithPM:observer:selector:context:. Made on the main thread: the task writes into the
     // store that is current now.
     SendPrivateMsgTask(pf::Ref<PrivateMessage> message, pf::Action observer, pf::Value context);
-    ~SendPrivateMsgTask() override;
 
     void run() override;
     void cancel() override;
@@ -49,4 +48,5 @@ private:
     pf::Ref<ZVTaskFacade> request_;
     pf::Ref<ZVTaskResult> result_;
     pf::Ref<JVDB_PrivateMessage> store_;
+    pf::Lifetime lifetime_;   // the HTTP sub-request; last, so it is cancelled first
 };

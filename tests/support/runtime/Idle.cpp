@@ -14,8 +14,10 @@ namespace pftest {
 namespace {
 
 std::vector<std::string> ignored(const IdleOptions& options) {
-    if (options.waitForTasks) return {};
-    return {"running tasks"};
+    std::vector<std::string> out;
+    if (!options.waitForTasks || !options.waitForTransfers) out.push_back("running tasks");
+    if (!options.waitForTransfers) out.push_back("http transfers");
+    return out;
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ struct IdleOptions {
     // A task may stay registered on purpose (a forced-update reply keeps its task for good);
     // false waits for everything else.
     bool waitForTasks = true;
+    // false: a reply the test keeps the server from sending yet is not waited for (nor the task
+    // waiting on it), so a test can show that the client does nothing by itself meanwhile.
+    bool waitForTransfers = true;
 };
 
 // True once idle; on a time-out the test fails with what was still busy, and false.

@@ -1,0 +1,77 @@
+// The endpoint table: every parser and object class it names is registered (a misspelled name
+// would otherwise yield a silent null), names are unique, and the hub sends what a row says.
+#include <set>
+#include <string>
+
+#include "ApiServerFixture.h"
+#include "api/DataEngine.h"
+#include "api/Endpoints.h"
+#include "api/JovaResponseParser.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "support/runtime/Idle.h"
+
+using namespace apitest;
+
+namespace {
+
+// Classes the table names that later work has not built yet. Each one built must leave this
+// list (the test fails for a name listed here that is registered), so it only ever shrinks.
+const std::set<std::string> kKnownMissing = {
+    // The betting parsers come with the betting subsystem.
+    "BetMatchesResponseParser",
+    "BetTopListResponseParser",
+    "MyBetsResponseParser",
+};
+
+TEST(EndpointTable, EveryParserAndObjectClassIsRegistered) {
+    std::set<std::string> missing;
+    for (const Endpoint* e : Endpoints::all()) {
+        if (*e->parser && !JovaResponseParser::parserWithName(e->parser)) missing.insert(e->parser);
+        if (*e->objectClass && !pf::ClassRegistry::isRegistered(e->objectClass)) missing.insert(e->objectClass);
+    }
+    for (const std::string& name : missing)
+        EXPECT_TRUE(kKnownMissing.count(name)) << name << " is named in the endpoint table but not registered";
+    for (const std::string& name : kKnownMissing)
+        EXPECT_TRUE(missing.count(name)) << name << " is registered now: take it off the known-missing list";
+}
+
+TEST(EndpointTable, RowsAreWellFormed) {
+    std::set<std::string> names;
+    for (const Endpoint* e : Endpoints::all()) {
+        EXPECT_TRUE(names.insert(e->name).second) << "two rows named " << e->name;
+        EXPECT_EQ(e->path[0], '/') << e->name;
+        EXPECT_NE(std::string(e->path).find(".json"), std::string::npos) << e->name;
+        EXPECT_TRUE(*e->parser) << e->name << " names no parser";
+        EXPECT_TRUE(e->method == Endpoint::GET || e->method == Endpoint::FormPOST ||
+                    e->method == Endpoint::MultipartPOST)
+            << e->name;
+        EXPECT_EQ(Endpoints::named(e->name), e);
+    }
+    EXPECT_EQ(Endpoints::named("no such operation"), nullptr);
+}
+
+class EndpointHubTest : public ApiServerTest {};
+
+TEST_F(EndpointHubTest, TheHubSendsWhatItsRowSays) {
+    auto hub = DataEngine::create();
+    const struct {
+        const Endpoint& endpoint;
+        std::function<void()> send;
+    } cases[] = {
+        {Endpoints::requestInfoWithId, [&] { hub->requestInfoWithId("7", {}, {}); }},
+        {Endpoints::reportWithInfoId, [&] { hub->reportWithInfoId("7", 1, "x", {}, {}); }},
+        {Endpoints::requestList14, [&] { hub->requestList(14, "", -1, -1, 20, {}, {}); }},
+        {Endpoints::uploadWithWithName, [&] { hub->uploadWithWithName("a", pf::Data("x", 1), 1, "png", 0, {}, {}); }},
+    };
+    for (const auto& c : cases) {
+        server.respond(c.endpoint.path, json(R"({"resCode":0,"data":{}})"));
+        size_t before = server.requestsTo(c.endpoint.path).size();
+        c.send();
+        pftest::runUntilIdle();
+        auto sent = server.requestsTo(c.endpoint.path);
+        ASSERT_EQ(sent.size(), before + 1) << c.endpoint.name;
+        EXPECT_EQ(sent.back().method, c.endpoint.method == Endpoint::GET ? "GET" : "POST") << c.endpoint.name;
+    }
+}
+
+}  // namespace
