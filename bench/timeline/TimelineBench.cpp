@@ -3,7 +3,8 @@
 // pass over the rows before timing) scrolled 17 points a frame and drawn at scale 2;
 // the counter is the time per frame (target: under 4 ms). A row's height before its cell exists,
 // quoted box included (target: under 0.1 ms), and measuring a 100-character post through the
-// application's measurer (target: under 0.1 ms).
+// application's measurer (target: under 0.1 ms). An info list of 500 mixed infos taking a
+// load-more page of 25, reloading and drawing (target: under 4 ms).
 #include <benchmark/benchmark.h>
 
 #include "model/InfoSummary.h"
@@ -16,6 +17,7 @@
 #include "support/net/TestHttpServer.h"
 #include "ui/RemoteImage.h"
 #include "timeline/InfoSummaryBaseCell.h"
+#include "timeline/lists/JVTable_InfoList.h"
 #include "ui/RichInfoTextMeasurer.h"
 
 namespace {
@@ -140,6 +142,37 @@ void BM_TimelineScroll120Frames(benchmark::State& state) {
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TimelineScroll120Frames)->Unit(benchmark::kMillisecond);
+
+// The list a screen pages: 500 rows, then one more page of 25 installed (which reloads), the
+// table laid out and drawn; the page is taken off again outside the timing.
+void BM_InfoListLoadMorePageReloadAndDraw(benchmark::State& state) {
+    RichInfoTextMeasurer::install();
+    pictureBase = "http://127.0.0.1:9";   // pictures are not waited for: placeholders draw
+    auto window = pf::make<pf::Window>();
+    window->makeKeyAndVisible();
+    auto list = JVTable_Base::create<JVTable_InfoList>(pf::Rect(0, 64, 320, 504));
+    pf::Array rows, page;
+    for (int i = 0; i < 500; ++i) rows.push_back(pf::Value(pf::Ref<pf::Object>(build(info(i)))));
+    for (int i = 500; i < 525; ++i) page.push_back(pf::Value(pf::Ref<pf::Object>(build(info(i)))));
+    window->addSubview(list->tableView());
+    list->setDataSource(rows);
+    auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
+    window->layoutIfNeeded();
+    window->render(*ctx);
+    pf::Array longer = rows;
+    for (const auto& row : page) longer.push_back(row);
+    for (auto _ : state) {
+        list->setDataSource(longer);
+        list->setLoadMoreState(0);
+        window->layoutIfNeeded();
+        if (state.range(0)) window->render(*ctx);
+        state.PauseTiming();
+        list->setDataSource(rows);
+        window->layoutIfNeeded();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InfoListLoadMorePageReloadAndDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RowHeightWithQuotedBox(benchmark::State& state) {
     RichInfoTextMeasurer::install();

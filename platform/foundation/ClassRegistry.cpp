@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
@@ -49,6 +50,18 @@ bool ClassRegistry::isRegistered(const std::string& name) {
     auto& r = registry();
     std::shared_lock lock(r.mutex);
     return r.byName.count(name) != 0;
+}
+
+std::vector<std::string> ClassRegistry::allNames() {
+    std::vector<std::string> names;
+    {
+        auto& r = registry();
+        std::shared_lock lock(r.mutex);
+        names.reserve(r.byName.size());
+        for (const auto& [name, entry] : r.byName) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 Ref<Object> ClassRegistry::create(const std::string& name) {

@@ -29,6 +29,8 @@ public:
                               std::type_index type, Factory factory);
 
     static bool isRegistered(const std::string& name);
+    // Every registered name, sorted (tools that try each class of a kind, such as the fuzzers).
+    static std::vector<std::string> allNames();
     static Ref<Object> create(const std::string& name);     // null when unknown or abstract
     static std::optional<std::string> nameOf(std::type_index type);
     static std::string parentOf(const std::string& name);   // "" for a root

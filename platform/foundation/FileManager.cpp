@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -197,6 +199,30 @@ bool FileManager::setModificationDate(const std::string& path, Date date) {
     times[1].tv_sec = time_t(whole);
     times[1].tv_nsec = long((date.secondsSince1970 - whole) * 1e9);
     return !path.empty() && ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+std::optional<std::string> FileManager::setAside(const std::string& path, std::string_view reason) {
+    if (path.empty() || !pathExistsNoFollow(path)) return std::nullopt;
+    char stamp[32];
+    time_t now = ::time(nullptr);
+    struct tm utc;
+    ::gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 2; pathExistsNoFollow(aside); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        std::fprintf(stderr, "pf: cannot set aside damaged %s (%s): %s\n", path.c_str(), std::string(reason).c_str(),
+                     std::strerror(errno));
+        return std::nullopt;
+    }
+    // A journal belongs to the database it was written for, never to the new one.
+    for (const char* side : {"-wal", "-shm", "-journal"}) {
+        std::string from = path + side;
+        if (pathExistsNoFollow(from)) ::rename(from.c_str(), (aside + side).c_str());
+    }
+    std::fprintf(stderr, "pf: damaged %s set aside as %s: %s\n", path.c_str(), aside.c_str(),
+                 std::string(reason).c_str());
+    return aside;
 }
 
 std::optional<Data> FileManager::readFile(const std::string& path, Error* error) {

@@ -50,6 +50,13 @@ public:
     static std::optional<Date> modificationDate(const std::string& path);
     static bool setModificationDate(const std::string& path, Date date);
 
+    // Moves a damaged store file out of the way instead of letting a new, empty one replace it:
+    // renamed to "<path>.damaged-<UTC time>" (a counter is added when that name is taken), with
+    // SQLite's side files ("-wal", "-shm", "-journal") beside it, and reported on the error
+    // stream with the reason. Gives the new path; nullopt when nothing was there or the rename
+    // failed.
+    static std::optional<std::string> setAside(const std::string& path, std::string_view reason);
+
     static std::optional<Data> readFile(const std::string& path, Error* error = nullptr);
     // Writes into a temporary file in the same folder, flushes it to disk and renames it over
     // the target, so readers see the old or the new content, never a part. Files are private

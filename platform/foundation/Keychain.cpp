@@ -20,8 +20,11 @@ std::string folderPath() { return joinPath(Sandbox::libraryPath(), "Keychain"); 
 
 // Items: { service: { account: data } }.
 Dictionary load() {
-    if (auto v = PropertyList::readFile(joinPath(folderPath(), "keychain.plist")); v && v->isDictionary())
-        return *v->asDictionary();
+    std::string path = joinPath(folderPath(), "keychain.plist");
+    if (!FileManager::exists(path)) return {};
+    if (auto v = PropertyList::readFile(path); v && v->isDictionary()) return *v->asDictionary();
+    // Damaged: kept aside rather than overwritten by the next item saved.
+    FileManager::setAside(path, "not a keychain property list");
     return {};
 }
 

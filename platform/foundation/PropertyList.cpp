@@ -9,6 +9,7 @@
 #include <plist/plist.h>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
 
 namespace pf {
 namespace {
@@ -219,7 +220,10 @@ std::optional<Value> fromNode(plist_t node, int depth) {
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* p = plist_get_string_ptr(node, &length);
-            return Value(std::string(p ? p : "", p ? size_t(length) : 0));
+            std::string s(p ? p : "", p ? size_t(length) : 0);
+            // Texts are UTF-8 everywhere else; one that is not would not survive a rewrite.
+            if (!text::isValidUtf8(s)) return std::nullopt;
+            return Value(std::move(s));
         }
         case PLIST_DATA: {
             uint64_t length = 0;
@@ -261,7 +265,7 @@ std::optional<Value> fromNode(plist_t node, int depth) {
                     break;
                 }
                 auto v = fromNode(item, depth + 1);
-                if (!v) ok = false;
+                if (!v || !text::isValidUtf8(key ? key : "")) ok = false;
                 if (ok) dict.set(std::string(key ? key : ""), std::move(*v));
                 std::free(key);
                 if (!ok) break;

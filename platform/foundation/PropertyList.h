@@ -2,6 +2,7 @@
 // format. Dictionaries keep their order; integers, reals, booleans, strings, data and dates
 // (pf::Date) map one to one, and a keyed-archive UID reads as an integer.
 //
+// Strings and keys must be valid UTF-8 (a list holding any other bytes is refused as damaged).
 // Plists have no null: Null values (and Objects) inside arrays and dictionaries are left out
 // when writing, and a Null or Object root cannot be written. Malformed input gives nullopt and
 // an Error in kErrorDomain, never a crash. Dates are stored in whole seconds in XML and with

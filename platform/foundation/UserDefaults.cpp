@@ -41,9 +41,13 @@ void UserDefaults::resetStandard() {
 }
 
 UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) {
-    // A missing or unreadable file starts an empty store; it is replaced at the next write.
+    // A missing file starts an empty store. A damaged one is set aside first, so the next write
+    // does not replace what may still be recovered from it.
+    if (!FileManager::exists(filePath_)) return;
     if (auto loaded = PropertyList::readFile(filePath_); loaded && loaded->isDictionary())
         values_ = *loaded->asDictionary();
+    else
+        FileManager::setAside(filePath_, "not a settings property list");
 }
 
 UserDefaults::~UserDefaults() { synchronize(); }

@@ -35,7 +35,8 @@ std::vector<Value>& Array::mut() {
 }
 
 size_t Array::size() const { return items_ ? items_->size() : 0; }
-const Value& Array::operator[](size_t i) const { return i < size() ? (*items_)[i] : Value::null(); }
+const Value& Array::operator[](size_t i) const& { return i < size() ? (*items_)[i] : Value::null(); }
+Value Array::operator[](size_t i) const&& { return (*this)[i]; }
 Value& Array::at(size_t i) { return mut().at(i); }
 void Array::push_back(Value v) { mut().push_back(std::move(v)); }
 void Array::insert(size_t index, Value v) {
@@ -50,7 +51,7 @@ void Array::erase(size_t index) {
 }
 void Array::clear() { items_.reset(); }
 void Array::reserve(size_t n) { mut().reserve(n); }
-const std::vector<Value>& Array::items() const { return items_ ? *items_ : emptyItems(); }
+const std::vector<Value>& Array::items() const& { return items_ ? *items_ : emptyItems(); }
 std::vector<Value>::const_iterator Array::begin() const { return items().begin(); }
 std::vector<Value>::const_iterator Array::end() const { return items().end(); }
 bool Array::operator==(const Array& other) const {
@@ -159,16 +160,18 @@ Dictionary::Storage& Dictionary::mut() {
 
 size_t Dictionary::size() const { return storage_ ? storage_->entries.size() : 0; }
 
-const Value* Dictionary::find(std::string_view key) const {
+const Value* Dictionary::find(std::string_view key) const& {
     if (!storage_) return nullptr;
     long p = storage_->position(key);
     return p < 0 ? nullptr : &storage_->entries[size_t(p)].second;
 }
 
-const Value& Dictionary::operator[](std::string_view key) const {
+const Value& Dictionary::operator[](std::string_view key) const& {
     const Value* v = find(key);
     return v ? *v : Value::null();
 }
+
+Value Dictionary::operator[](std::string_view key) const&& { return (*this)[key]; }
 
 Value& Dictionary::at(std::string_view key) {
     auto& s = mut();
@@ -211,7 +214,7 @@ std::vector<std::string> Dictionary::keys() const {
     return out;
 }
 
-const std::vector<Dictionary::Entry>& Dictionary::entries() const {
+const std::vector<Dictionary::Entry>& Dictionary::entries() const& {
     return storage_ ? storage_->entries : emptyEntries();
 }
 std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const { return entries().begin(); }
@@ -367,12 +370,12 @@ std::string Value::stringValue() const {
     }
 }
 
-const Value& Value::operator[](std::string_view key) const {
+const Value& Value::operator[](std::string_view key) const& {
     if (auto d = asDictionary()) return (*d)[key];
     return null();
 }
 
-const Value& Value::operator[](size_t index) const {
+const Value& Value::operator[](size_t index) const& {
     if (auto a = asArray()) return (*a)[index];
     return null();
 }

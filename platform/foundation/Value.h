@@ -33,7 +33,10 @@ public:
 
     size_t size() const;
     bool empty() const { return size() == 0; }
-    const Value& operator[](size_t i) const;   // Null when out of range
+    // Null when out of range. Indexing a temporary array gives a copy of the element, so a
+    // reference can never outlive the array it points into.
+    const Value& operator[](size_t i) const&;
+    Value operator[](size_t i) const&&;
     Value& at(size_t i);                       // unshares; i must be in range
     void push_back(Value v);
     void insert(size_t index, Value v);
@@ -41,7 +44,8 @@ public:
     void clear();
     void reserve(size_t n);
 
-    const std::vector<Value>& items() const;
+    const std::vector<Value>& items() const&;
+    const std::vector<Value>& items() const&& = delete;   // would point into the temporary
     std::vector<Value>::const_iterator begin() const;
     std::vector<Value>::const_iterator end() const;
 
@@ -65,8 +69,12 @@ public:
     size_t size() const;
     bool empty() const { return size() == 0; }
     bool has(std::string_view key) const { return find(key) != nullptr; }
-    const Value* find(std::string_view key) const;   // nullptr when the key is absent
-    const Value& operator[](std::string_view key) const;  // Null when absent
+    const Value* find(std::string_view key) const&;   // nullptr when the key is absent
+    const Value* find(std::string_view key) const&& = delete;   // would point into the temporary
+    // Null when absent. Indexing a temporary dictionary gives a copy of the value, so a reference
+    // can never outlive the dictionary it points into.
+    const Value& operator[](std::string_view key) const&;
+    Value operator[](std::string_view key) const&&;
     Value& at(std::string_view key);   // unshares; inserts Null when absent
     void set(std::string key, Value v);   // replaces in place, or appends
     bool remove(std::string_view key);
@@ -74,7 +82,8 @@ public:
     void reserve(size_t n);
 
     std::vector<std::string> keys() const;
-    const std::vector<Entry>& entries() const;
+    const std::vector<Entry>& entries() const&;
+    const std::vector<Entry>& entries() const&& = delete;   // would point into the temporary
     std::vector<Entry>::const_iterator begin() const;
     std::vector<Entry>::const_iterator end() const;
 
@@ -134,14 +143,20 @@ public:
     bool boolValue() const;
     std::string stringValue() const;   // "" for null, arrays, dictionaries and objects
 
-    // Strict views: nullptr when the value is of another type.
-    const std::string* asString() const { return std::get_if<std::string>(&v_); }
-    const pf::Data* asData() const { return std::get_if<pf::Data>(&v_); }
-    const pf::Array* asArray() const { return std::get_if<pf::Array>(&v_); }
-    const pf::Dictionary* asDictionary() const { return std::get_if<pf::Dictionary>(&v_); }
-    const pf::Date* asDate() const { return std::get_if<pf::Date>(&v_); }
-    pf::Array* asArray() { return std::get_if<pf::Array>(&v_); }
-    pf::Dictionary* asDictionary() { return std::get_if<pf::Dictionary>(&v_); }
+    // Strict views: nullptr when the value is of another type. A temporary has no views: they
+    // would point into it after it is gone (keep the value in a variable first).
+    const std::string* asString() const& { return std::get_if<std::string>(&v_); }
+    const pf::Data* asData() const& { return std::get_if<pf::Data>(&v_); }
+    const pf::Array* asArray() const& { return std::get_if<pf::Array>(&v_); }
+    const pf::Dictionary* asDictionary() const& { return std::get_if<pf::Dictionary>(&v_); }
+    const pf::Date* asDate() const& { return std::get_if<pf::Date>(&v_); }
+    pf::Array* asArray() & { return std::get_if<pf::Array>(&v_); }
+    pf::Dictionary* asDictionary() & { return std::get_if<pf::Dictionary>(&v_); }
+    const std::string* asString() const&& = delete;
+    const pf::Data* asData() const&& = delete;
+    const pf::Array* asArray() const&& = delete;
+    const pf::Dictionary* asDictionary() const&& = delete;
+    const pf::Date* asDate() const&& = delete;
     Ref<pf::Object> asObject() const;
     template <class T>
     Ref<T> as() const {
@@ -149,11 +164,16 @@ public:
     }
 
     // Dictionary and array access; a missing key, an index out of range or a value of another
-    // type reads as Null.
-    const Value& operator[](std::string_view key) const;
-    const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
-    const Value& operator[](size_t index) const;
-    const Value& operator[](int index) const { return index < 0 ? null() : (*this)[size_t(index)]; }
+    // type reads as Null. Indexing a temporary gives a copy, so no reference outlives the
+    // value it points into.
+    const Value& operator[](std::string_view key) const&;
+    const Value& operator[](const char* key) const& { return (*this)[std::string_view(key)]; }
+    const Value& operator[](size_t index) const&;
+    const Value& operator[](int index) const& { return index < 0 ? null() : (*this)[size_t(index)]; }
+    Value operator[](std::string_view key) const&& { return (*this)[key]; }
+    Value operator[](const char* key) const&& { return (*this)[std::string_view(key)]; }
+    Value operator[](size_t index) const&& { return (*this)[index]; }
+    Value operator[](int index) const&& { return (*this)[index]; }
     bool has(std::string_view key) const;
     size_t count() const;   // elements of an array or dictionary, otherwise 0
 

@@ -19,7 +19,6 @@ enum class Kind { Unknown, MP3, ADTS, MP4, WAV, AIFF, CAF, AMR };
 constexpr uint32_t kMp3MaxFrame = 1441;          // MPEG-1 layer III, 320 kbit/s at 32 kHz, padded
 constexpr uint32_t kAacMaxFramePerChannel = 768; // 6144 bits a channel
 constexpr uint32_t kAdtsHeader = 9;              // with CRC
-constexpr uint32_t kAmrMaxFrame = 32;            // header and the 31 bytes of MR122
 constexpr double kDemuxerDrainSeconds = 5;
 
 uint32_t fileTypeOf(Kind k) {
@@ -164,8 +163,8 @@ public:
             f.channelsPerFrame = 1;
             p.format = f;
             p.dataOffset = 6;
-            p.upperBound = kAmrMaxFrame;
-            p.maxPacket = kAmrMaxFrame;
+            // No packet bound: readers that decode these frames size their buffers for the
+            // decoded sound, not for the tiny frames.
             s_.announce(std::move(p));
         }
         emitFrames();
@@ -566,6 +565,7 @@ public:
     AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t fileOffset) override {
         if (kind_ == Kind::WAV || kind_ == Kind::AIFF) scanner_.feed(bytes, size);
         if (discontinuity && offset_ > 0) {
+            ended_ = false;
             if (fileOffset >= 0) offset_ = fileOffset;
             // Anything already out belongs to before the jump.
             for (GstBuffer* b : driver_->takeOutput()) gst_buffer_unref(b);
@@ -701,7 +701,10 @@ std::unique_ptr<AudioFileStream> AudioFileStream::open(PropertyListener onProper
 
 AudioStatus AudioFileStream::parseBytes(const uint8_t* bytes, size_t size, uint32_t flags, int64_t fileOffset) {
     Impl& s = *impl_;
-    if (s.closed || s.finished) return AudioError::IllegalOperation;
+    if (s.closed) return AudioError::IllegalOperation;
+    // After the end only a jump back into the file brings more bytes.
+    if (s.finished && !(flags & Discontinuity)) return AudioError::IllegalOperation;
+    if (flags & Discontinuity) s.finished = false;
     if (!size) return AudioError::None;
     if (!s.backend) {
         if (s.head.empty()) {

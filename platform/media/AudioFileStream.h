@@ -65,7 +65,8 @@ public:
     // ones (a seek): the parser drops what it held and finds the next packet; `fileOffset` is
     // where in the file they start, when known.
     AudioStatus parseBytes(const uint8_t* bytes, size_t size, uint32_t flags = 0, int64_t fileOffset = -1);
-    // No more bytes come: hands over what is left. Further bytes are refused.
+    // No more bytes come: hands over what is left. Further bytes are refused, unless they come
+    // with Discontinuity (a seek back into the file).
     AudioStatus finish();
     // Stops parsing for good; later calls answer an error. Also done by the destructor.
     AudioStatus close();

@@ -28,7 +28,7 @@ std::atomic<bool> capturesPlayedAudio{false};
 constexpr double kDevicePollInterval = 0.02;
 // Played positions are compared with this much slack (in frames), so clock arithmetic that lands
 // a hair short of a buffer's end still hands the buffer back at its end.
-constexpr double kFrameSlack = 1e-3;
+constexpr double kFrameSlack = 0.1;
 
 GstCaps* pcmCaps(const AudioStreamDescription& f) {
     const bool isFloat = f.formatFlags & AudioFormatFlag::IsFloat;

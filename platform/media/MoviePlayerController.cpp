@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,12 @@ constexpr guint kSoftVolume = 1 << 4;
 // A stream that has shown nothing new for this long past the end of its last buffer is stalled.
 constexpr double kStallAfter = 0.25;
 constexpr double kControlsInterval = 0.5;
+// A picture whose time is this close is due: clock arithmetic may land a hair short of it.
+constexpr double kPresentSlack = 1e-4;
+// How far ahead of the clock pictures and sound are taken from the decoder.
+constexpr double kLookahead = 0.3;
+// A stream that has delivered up to this close to its announced length has delivered it all.
+constexpr double kEndSlack = 0.05;
 
 double sampleTime(GstSample* sample, double* duration) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
@@ -97,14 +104,22 @@ struct MoviePlayerController::Impl {
 
     // What the decoder has made, taken at the pace of the clock (or, with the system's
     // devices, as the synchronised video sink hands it over).
+    struct Pending {
+        GstSample* sample;
+        double time;
+        double duration;
+    };
     struct Track {
         GstElement* sink = nullptr;
-        GstSample* pending = nullptr;
-        double pendingTime = 0;
-        double pendingDuration = 0;
+        std::deque<Pending> pending;   // taken from the sink, not yet due
         double lastEnd = 0;
         bool eos = false;
         bool video = false;
+        double reach() const { return pending.empty() ? lastEnd : pending.back().time + pending.back().duration; }
+        void clear() {
+            for (auto& p : pending) gst_sample_unref(p.sample);
+            pending.clear();
+        }
     };
     std::vector<Track> tracks;
     double basePosition = 0;
@@ -197,14 +212,19 @@ struct MoviePlayerController::Impl {
         if (!audioOnly) {
             GstElement* video = makeAppSink("video/x-raw,format=RGBA", true);
             g_object_set(playbin, "video-sink", video, nullptr);
-            tracks.push_back({GST_ELEMENT(gst_object_ref(video)), nullptr, 0, 0, 0, false, true});
+            Track t;
+            t.sink = GST_ELEMENT(gst_object_ref(video));
+            t.video = true;
+            tracks.push_back(std::move(t));
         }
         if (systemDevices) {
             g_object_set(playbin, "audio-sink", gst_element_factory_make("autoaudiosink", nullptr), nullptr);
         } else {
             GstElement* audio = makeAppSink("audio/x-raw", false);
             g_object_set(playbin, "audio-sink", audio, nullptr);
-            tracks.push_back({GST_ELEMENT(gst_object_ref(audio)), nullptr, 0, 0, 0, false, false});
+            Track t;
+            t.sink = GST_ELEMENT(gst_object_ref(audio));
+            tracks.push_back(std::move(t));
         }
         if (http) {
             g_signal_connect(playbin, "source-setup", G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
@@ -235,7 +255,7 @@ struct MoviePlayerController::Impl {
         if (source) source->stop();
         if (playbin) gst_element_set_state(playbin, GST_STATE_NULL);
         for (Track& t : tracks) {
-            if (t.pending) gst_sample_unref(t.pending);
+            t.clear();
             gst_object_unref(t.sink);
         }
         tracks.clear();
@@ -356,13 +376,14 @@ struct MoviePlayerController::Impl {
         if (auto picture = pictureOf(sample)) {
             frame = picture;
             if (view) view->setPicture(picture);
+            // The controls move with the pictures.
+            if (prerolled) updateControls();
         }
     }
 
     void seekPipeline(double seconds) {
         for (Track& t : tracks) {
-            if (t.pending) gst_sample_unref(t.pending);
-            t.pending = nullptr;
+            t.clear();
             t.eos = false;
             t.lastEnd = seconds;
         }
@@ -399,37 +420,57 @@ struct MoviePlayerController::Impl {
 
     // ---- Taking pictures and sound at the pace of the clock -----------------------------------
 
+    // Takes what the sinks hold, up to a little ahead of the clock.
+    void fill(Track& t, double pos) {
+        while (!t.eos && (t.pending.empty() || t.reach() - pos < kLookahead)) {
+            GstSample* s = gst_app_sink_try_pull_sample(GST_APP_SINK(t.sink), 0);
+            if (!s) {
+                if (gst_app_sink_is_eos(GST_APP_SINK(t.sink))) t.eos = true;
+                return;
+            }
+            double duration = 0;
+            const double time = sampleTime(s, &duration);
+            t.pending.push_back({s, time, duration});
+        }
+    }
+
     void pump() {
         if (!playbin || !prerolled || finished) return;
         if (pumpTimer) pumpTimer->invalidate();
         pumpTimer = nullptr;
+        if (playback != PlaybackStatePlaying && !seeking) return;
         const bool paced = !systemDevices;
-        double pos = position();
+        const double pos = position();
         for (Track& t : tracks) {
-            for (;;) {
-                if (!t.pending) {
-                    if (playback != PlaybackStatePlaying && !seeking) break;
-                    GstSample* s = gst_app_sink_try_pull_sample(GST_APP_SINK(t.sink), 0);
-                    if (!s) {
-                        if (gst_app_sink_is_eos(GST_APP_SINK(t.sink))) t.eos = true;
-                        break;
-                    }
-                    t.pending = s;
-                    t.pendingTime = sampleTime(s, &t.pendingDuration);
+            fill(t, pos);
+            // Of the pictures due, only the newest is shown.
+            GstSample* picture = nullptr;
+            while (!t.pending.empty() && (!paced || t.pending.front().time <= pos + kPresentSlack)) {
+                Pending p = t.pending.front();
+                t.pending.pop_front();
+                t.lastEnd = std::max(t.lastEnd, p.time + p.duration);
+                if (t.video) {
+                    if (picture) gst_sample_unref(picture);
+                    picture = p.sample;
+                } else {
+                    gst_sample_unref(p.sample);
                 }
-                if (paced && t.pendingTime > pos + 1e-6) break;
-                if (t.video) present(t.pending);
-                t.lastEnd = std::max(t.lastEnd, t.pendingTime + t.pendingDuration);
-                gst_sample_unref(t.pending);
-                t.pending = nullptr;
+                fill(t, pos);
+            }
+            if (picture) {
+                present(picture);
+                gst_sample_unref(picture);
             }
         }
         if (!paced) return;
         if (playback == PlaybackStatePlaying) {
-            // A stream that cannot keep up: time waits at what was shown last.
+            // A stream that cannot keep up: time waits at what was shown last. At its known end
+            // a stream only waits for the end to be told, which is no stall.
+            const double length = queryDuration();
             double starvedAt = -1;
             for (const Track& t : tracks)
-                if (!t.pending && !t.eos && pos > t.lastEnd + kStallAfter) starvedAt = starvedAt < 0 ? t.lastEnd : std::min(starvedAt, t.lastEnd);
+                if (t.pending.empty() && !t.eos && pos > t.lastEnd + kStallAfter && (length <= 0 || t.lastEnd < length - kEndSlack))
+                    starvedAt = starvedAt < 0 ? t.lastEnd : std::min(starvedAt, t.lastEnd);
             if (!stalled && starvedAt >= 0) {
                 stalled = true;
                 basePosition = starvedAt;
@@ -437,7 +478,7 @@ struct MoviePlayerController::Impl {
                 setLoadState(LoadStateStalled);
             } else if (stalled) {
                 bool fed = true;
-                for (const Track& t : tracks) fed = fed && (t.pending || t.eos);
+                for (const Track& t : tracks) fed = fed && (!t.pending.empty() || t.eos);
                 if (fed) {
                     stalled = false;
                     anchorTime = now();
@@ -447,11 +488,11 @@ struct MoviePlayerController::Impl {
             }
         }
         bool done = !tracks.empty();
-        for (const Track& t : tracks) done = done && t.eos && !t.pending;
+        for (const Track& t : tracks) done = done && t.eos && t.pending.empty();
         if (done) {
             double end = 0;
             for (const Track& t : tracks) end = std::max(end, t.lastEnd);
-            if (position() + 1e-6 >= end) {
+            if (position() + kPresentSlack >= end) {
                 ended();
                 return;
             }
@@ -460,12 +501,13 @@ struct MoviePlayerController::Impl {
         }
         double next = -1;
         for (const Track& t : tracks)
-            if (t.pending) next = next < 0 ? t.pendingTime : std::min(next, t.pendingTime);
+            if (!t.pending.empty()) next = next < 0 ? t.pending.front().time : std::min(next, t.pending.front().time);
         if (clockRunning) {
             // Also look again when a starving stream would count as stalled.
             double stallCheck = -1;
             for (const Track& t : tracks)
-                if (!t.pending && !t.eos) stallCheck = stallCheck < 0 ? t.lastEnd + kStallAfter : std::min(stallCheck, t.lastEnd + kStallAfter);
+                if (t.pending.empty() && !t.eos)
+                    stallCheck = stallCheck < 0 ? t.lastEnd + kStallAfter : std::min(stallCheck, t.lastEnd + kStallAfter);
             if (stallCheck >= 0 && (next < 0 || stallCheck < next)) next = stallCheck + 1e-3;
             if (next >= 0) scheduleAt(next);
         }
@@ -473,7 +515,8 @@ struct MoviePlayerController::Impl {
 
     void scheduleAt(double mediaTime) {
         if (!clockRunning) return;
-        const double wait = std::max(0.0, mediaTime - position());
+        // A hair early, inside the slack of "due", so clock arithmetic never lands just after.
+        const double wait = std::max(0.0, mediaTime - kPresentSlack / 2 - position());
         std::weak_ptr<MoviePlayerController> w = weak();
         pumpTimer = Timer::scheduled(wait, false, [w](Timer&) {
             if (auto p = w.lock()) p->impl_->pump();
@@ -598,10 +641,9 @@ double MoviePlayerController::playableDuration() const {
     if (p.systemDevices || p.finished) return p.queryDuration();
     double reach = -1, end = 0;
     for (const auto& t : p.tracks) {
-        end = std::max(end, t.lastEnd);
-        if (t.eos && !t.pending) continue;
-        const double trackReach = t.pending ? t.pendingTime + t.pendingDuration : t.lastEnd;
-        reach = reach < 0 ? trackReach : std::min(reach, trackReach);
+        end = std::max(end, t.reach());
+        if (t.eos && t.pending.empty()) continue;
+        reach = reach < 0 ? t.reach() : std::min(reach, t.reach());
     }
     // Every stream has ended: what is left plays to the end of the longest.
     return reach < 0 ? end : reach;

@@ -68,13 +68,28 @@ CookieStorage::CookieStorage(std::string filePath) : filePath_(std::move(filePat
 void CookieStorage::reload() {
     std::lock_guard lock(mutex_);
     cookies_.clear();
-    if (filePath_.empty()) return;
-    std::ifstream in(filePath_);
-    std::string line;
-    while (std::getline(in, line)) {
+    if (filePath_.empty() || !FileManager::exists(filePath_)) return;
+    // The file is only ever replaced whole, so anything but our header and whole lines, each
+    // ended by a line feed, is damage: set aside rather than overwritten by the next save.
+    auto bytes = FileManager::readFile(filePath_);
+    std::string text = bytes ? bytes->toString() : std::string();
+    bool damaged = !bytes || text.rfind(std::string(kFileHeader) + "\n", 0) != 0 || text.back() != '\n';
+    std::vector<HttpCookie> loaded;
+    for (size_t start = 0; !damaged && start < text.size();) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (line.empty() || line[0] == '#') continue;
-        if (auto c = deserialize(line)) cookies_.push_back(std::move(*c));
+        if (auto c = deserialize(line))
+            loaded.push_back(std::move(*c));
+        else
+            damaged = true;
     }
+    if (damaged) {
+        FileManager::setAside(filePath_, "not a cookie file");
+        return;
+    }
+    cookies_ = std::move(loaded);
     purgeExpiredLocked();
 }
 

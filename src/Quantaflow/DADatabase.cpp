@@ -5,6 +5,7 @@
 #include <cctype>
 #include <limits>
 
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
 
@@ -81,6 +82,9 @@ void DADatabase::selfDestroy() {
     std::string path = slot ? slot->filePath() : defaultFilePath();
     slot.reset();
     if (pf::FileManager::exists(path)) pf::FileManager::remove(path);
+    // The journal of the removed file must not be applied to the next one.
+    for (const char* side : {"-wal", "-shm"})
+        if (pf::FileManager::exists(path + side)) pf::FileManager::remove(path + side);
 }
 
 DADatabase::DADatabase(std::string filePath) : databaseFilePath_(std::move(filePath)) { open(); }
@@ -90,31 +94,9 @@ DADatabase::~DADatabase() {
 }
 
 void DADatabase::open() {
-    auto openFile = [this] {
-        // SQLite creates files with the process's umask; the queue is made private first.
-        pf::FileManager::createPrivateFile(databaseFilePath_);
-        if (sqlite3_open_v2(databaseFilePath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(db_);
-            db_ = nullptr;
-            return false;
-        }
-        return true;
-    };
-    auto startOver = [&] {
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
-        if (pf::FileManager::exists(databaseFilePath_)) pf::FileManager::remove(databaseFilePath_);
-        return openFile();
-    };
-    if (!openFile() && !startOver()) return;
-
-    // A file that is not a database at all (damaged, or something else left at the path) is
-    // the queue lost anyway: start a new one, as for a file that cannot be opened.
-    if (sqlite3_exec(db_, "PRAGMA auto_vacuum = FULL;", nullptr, nullptr, nullptr) == SQLITE_NOTADB) {
-        if (!startOver()) return;
-        if (!exec("PRAGMA auto_vacuum = FULL;")) return;
-    }
+    // A damaged file (or something else left at the path) is set aside and a new queue begun.
+    db_ = ZVDatabaseFile::open(databaseFilePath_, 0, "PRAGMA auto_vacuum = FULL;");
+    if (!db_) return;
     if (!exec("PRAGMA foreign_keys = ON;")) return;
     sqlite3_busy_timeout(db_, 30);
 

@@ -204,7 +204,8 @@ pf::Array SyncSNSAccountTask::getLocalModifiedBaseArray() {
 }
 
 std::optional<double> SyncSNSAccountTask::lastSyncTime(int32_t platformId) {
-    const pf::Value& time = getSNSAccSyncTime()[pf::format("%d", platformId)];
+    // The stored dictionary is a temporary: keep the value itself, not a reference into it.
+    pf::Value time = getSNSAccSyncTime()[pf::format("%d", platformId)];
     if (!time.isNumber()) return std::nullopt;
     return time.doubleValue();
 }

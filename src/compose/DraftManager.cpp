@@ -122,7 +122,12 @@ Ref<Draft> readDraftFolder(const std::string& folder, const std::string& fallbac
     const std::string path = pf::joinPath(folder, kPlistName);
     if (!FileManager::isFile(path)) return nullptr;
     auto value = pf::PropertyList::readFile(path);
-    if (!value || !value->isDictionary()) return nullptr;
+    if (!value || !value->isDictionary()) {
+        // Kept for recovery; the draft no longer lists, and a save under its id starts afresh.
+        if (auto aside = FileManager::setAside(path, "not a draft property list"))
+            ZVLogError("damaged draft %s set aside as %s", path.c_str(), aside->c_str());
+        return nullptr;
+    }
     const pf::Value& d = *value;
 
     auto draft = pf::make<Draft>();

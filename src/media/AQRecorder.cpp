@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/ManualSampleSource.h"
 #include "pf/foundation/Data.h"
+#include "pf/media/AudioSession.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
@@ -27,12 +29,36 @@ float decibels(double amplitude) {
     return std::max(kSilenceDb, float(20.0 * std::log10(amplitude)));
 }
 
+std::mutex& factoryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+AQRecorder::InputFactory& defaultFactory() {
+    static AQRecorder::InputFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void AQRecorder::setDefaultInputFactory(InputFactory factory) {
+    std::lock_guard lock(factoryMutex());
+    defaultFactory() = std::move(factory);
+}
+
+AQRecorder::AQRecorder() {
+    std::lock_guard lock(factoryMutex());
+    // Without an installed input nothing is heard, and a recording stays empty.
+    input_ = defaultFactory() ? defaultFactory()() : std::make_shared<ManualSampleSource>();
+}
 
 AQRecorder::AQRecorder(std::shared_ptr<AudioSampleSource> input) : input_(std::move(input)) {}
 
 AQRecorder::~AQRecorder() {
     stopRecording();
+    auto& session = pf::AudioSession::shared();
+    if (routeListener_) session.removeListener(routeListener_);
+    if (inputListener_) session.removeListener(inputListener_);
 }
 
 bool AQRecorder::startRecording(const std::string& path) {
@@ -40,26 +66,36 @@ bool AQRecorder::startRecording(const std::string& path) {
         std::lock_guard lock(mutex_);
         recordedSeconds_ = 0;
         if (inputStarted_) return true;
+    }
+    // The session plays and records; its route and input events need nothing from us.
+    auto& session = pf::AudioSession::shared();
+    if (session.setCategory(pf::AudioSession::PlayAndRecord)) std::fprintf(stderr, "couldn't set audio category!\n");
+    if (!routeListener_) routeListener_ = session.addRouteChangeListener([](const pf::Dictionary&) {});
+    if (!inputListener_) inputListener_ = session.addInputAvailabilityListener([](bool) {});
+    (void)session.isInputAvailable();
+    if (session.setActive(true)) std::fprintf(stderr, "AudioSessionSetActive (true) failed\n");
+
+    // The clip first: without it there is nothing to record into, and the input stays off.
+    std::FILE* f = nullptr;
+    if (!path.empty()) {
+        // A voice clip is the user's own data: private to the user.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        f = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
+        if (!f && fd >= 0) ::close(fd);
+        if (!f || std::fwrite("#!AMR\n", 1, 6, f) != 6) {
+            std::fprintf(stderr, "Error: Amr file create failed ('1')\n");
+            if (f) std::fclose(f);
+            return false;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
         hasLevel_ = false;
         averagePower_ = peakPower_ = 0;
         pending_.clear();
         fileName_ = path;
         packetCount_ = 0;
         running_ = true;
-    }
-    bool ok = true;
-    if (!path.empty()) {
-        // A voice clip is the user's own data: private to the user.
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        std::FILE* f = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
-        if (!f && fd >= 0) ::close(fd);
-        if (!f || std::fwrite("#!AMR\n", 1, 6, f) != 6) {
-            std::fprintf(stderr, "Amr file create failed\n");
-            if (f) std::fclose(f);
-            f = nullptr;
-            ok = false;
-        }
-        std::lock_guard lock(mutex_);
         amrFile_ = f;
     }
     bool started = input_ && input_->start([this](const std::vector<int16_t>& s) { handleInput(s); });
@@ -80,7 +116,7 @@ bool AQRecorder::startRecording(const std::string& path) {
             if (meterHandler_) meterHandler_(recordedSeconds(), currentPower());
         });
     }
-    return ok;
+    return true;
 }
 
 void AQRecorder::stopRecording() {

@@ -2,8 +2,10 @@
 // encodes every 20 ms in AMR-NB mode MR475 and appends the frames to an AMR clip file while it
 // records. The compose board starts and stops it and reads recordedSeconds() and currentPower()
 // every 0.1 s; setMeterHandler() runs that reading on a clock timer of the calling thread's loop.
+// Made without an input it records from the default input (the microphone once the application
+// has installed CaptureSampleSource; nothing before).
 //
-//   AQRecorder recorder(std::make_shared<ManualSampleSource>());
+//   AQRecorder recorder;                                  // or AQRecorder(std::make_shared<ManualSampleSource>())
 //   recorder.startRecording(path);    // path ends in ".amr"
 //   ...
 //   recorder.stopRecording();         // recorder.recordedSeconds() is the clip's length
@@ -30,13 +32,19 @@ public:
     // Posted on the input's thread for every encoded 20 ms block; object: the average power in dB.
     static constexpr const char* kMicVolumeNotification = "micVolumn";
 
+    // The input a recorder made without one uses; the application installs the microphone.
+    using InputFactory = std::function<std::shared_ptr<AudioSampleSource>()>;
+    static void setDefaultInputFactory(InputFactory factory);
+
+    AQRecorder();
     explicit AQRecorder(std::shared_ptr<AudioSampleSource> input);
     ~AQRecorder();
     AQRecorder(const AQRecorder&) = delete;
     AQRecorder& operator=(const AQRecorder&) = delete;
 
     // Starts a new clip at the path; while recording only resets the recorded seconds.
-    // An empty path records without a file. False when the input or the file failed.
+    // An empty path records without a file. False, and nothing recording, when the input or
+    // the clip file cannot be opened.
     bool startRecording(const std::string& path);
     void stopRecording();
 
@@ -70,4 +78,6 @@ private:
     std::vector<int16_t> pending_;  // samples short of a full 20 ms block, kept for the next buffer
     std::function<void(float, float)> meterHandler_;
     pf::Ref<pf::Timer> meterTimer_;
+    uint64_t routeListener_ = 0;   // audio session listeners of the play-and-record set-up
+    uint64_t inputListener_ = 0;
 };

@@ -166,9 +166,8 @@ JVAlbumViewController::JVAlbumViewController() { setHidesBottomBarWhenPushed(tru
 
 JVAlbumViewController::~JVAlbumViewController() {
     if (auto board = std::dynamic_pointer_cast<pf::View>(shareBoard_)) board->removeFromSuperview();
-    if (praiseTask_) DataEngine::sharedInstance().cancelTask(praiseTask_);
+    // The praise request and the praise observer end with the lifetime.
     if (scrollView_) scrollView_->setDelegate({});
-    if (praiseObserver_) pf::NotificationCenter::defaultCenter().removeObserver(praiseObserver_.get());
 }
 
 std::string JVAlbumViewController::pictureUrl(int32_t page) const {
@@ -289,10 +288,9 @@ void JVAlbumViewController::viewDidLoad() {
         scrollView_->addSubview(page);
         reusedImageViewArray_.push_back(page);
     }
-    praiseObserver_ = pf::NotificationCenter::defaultCenter().addObserverForName(
-        kPraiseNotification, {}, [weak = std::weak_ptr<JVAlbumViewController>(me)](const pf::Notification& n) {
-            if (auto self = weak.lock()) self->praiseDidChange(n);
-        });
+    lifetime().observe(kPraiseNotification, {}, [weak = std::weak_ptr<JVAlbumViewController>(me)](const pf::Notification& n) {
+        if (auto self = weak.lock()) self->praiseDidChange(n);
+    });
     currentPage_ = startPageIndex_;
     scrollView_->setContentOffset({W * float(startPageIndex_), 0});
     preparePage(startPageIndex_);
@@ -442,11 +440,11 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
             const bool undo = info_->praised();
             ZVSimpleHUD::showProgressWithMessage(undo ? "取消称赞中..." : "称赞中...", pf::Value("praise"),
                                                  std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-            praiseTask_ = DataEngine::sharedInstance().praiseInfoWithId(
+            praiseTask_ = lifetime().add(DataEngine::sharedInstance().praiseInfoWithId(
                 info_->infoId(), !undo,
                 undo ? pf::Action(me, &JVAlbumViewController::onUnpraiseResult)
                      : pf::Action(me, &JVAlbumViewController::onPraiseResult),
-                {});
+                {}));
             break;
         }
         case kShare: {

@@ -173,5 +173,4 @@ private:
     pf::Ref<pf::Button> topRightButton_;
     pf::Ref<pf::Label> hotnessLabel_;
     pf::Ref<pf::ScrollView> scrollView_;
-    pf::Ref<pf::Object> praiseObserver_;
 };

@@ -70,6 +70,7 @@ void InfoSummary::initWithDictionary(const pf::Dictionary& d) {
     subtitle_ = JVRead::text(d, "slug");
     if (subtitle_.empty()) subtitle_ = title_;
     text_ = JVRead::text(d, "digest");
+    digestGiven_ = !JVRead::value(d, "digest").isNull();
     time_ = JVRead::int64(d, "time");
     commentCount_ = JVRead::int32(d, "commentCount");
     forwardCount_ = JVRead::int32(d, "forwardCount");

@@ -46,4 +46,12 @@ public:
     JV_PROPERTY(bool, isTop, setIsTop)
     JV_PROPERTY(float, originTitleHeight, setOriginTitleHeight)
     JV_PROPERTY(float, height, setHeight)
+
+public:
+    // The reply carried a "digest", even an empty one, or a text was set: a discussion row lays
+    // out a present text apart from a missing one.
+    bool hasText() const { return digestGiven_ || !text_.empty(); }
+
+private:
+    bool digestGiven_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "ZVKits/ZVFoundation/Extension.h"
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/FileManager.h"
@@ -99,12 +100,9 @@ std::string JVDB_Tool::DBFilePath() const {
 
 bool JVDB_Tool::create() {
     std::lock_guard guard(lock_);
-    const std::string path = DBFilePath();
-    pf::FileManager::createPrivateFile(path);   // SQLite would create it with the process's umask
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+    db_ = ZVDatabaseFile::open(DBFilePath());
+    if (!db_) {
         ZVLogError("Creating tool database file failed");
-        sqlite3_close(db_);
-        db_ = nullptr;
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);

@@ -6,8 +6,11 @@
 
 #include "media/AQRecorder.h"
 #include "media/AmrClip.h"
+#include "media/CaptureSampleSource.h"
 #include "media/ManualSampleSource.h"
+#include "pf/media/AudioSession.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/media/MediaFiles.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -123,13 +126,13 @@ TEST_F(AQRecorderTest, FailuresOfTheInputAndTheFile) {
     }
     input->setFailStart(false);
 
-    // A clip that cannot be created leaves the recording running without a file: the length
-    // still counts, so the caller's minimum-length check applies.
+    // A clip that cannot be created fails the start: nothing records and the input stays off.
     AQRecorder recorder(input);
     EXPECT_FALSE(recorder.startRecording(dir.file("no/such/folder/x.amr")));
-    EXPECT_TRUE(recorder.isRunning());
-    input->feed(tone(800, 3000));
-    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 0.1f);
+    EXPECT_FALSE(recorder.isRunning());
+    EXPECT_FALSE(input->isStarted());
+    EXPECT_FALSE(input->feed(tone(800, 3000)));
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 0.0f);
     recorder.stopRecording();
 
     // Destroying a recording recorder stops its input.
@@ -166,3 +169,44 @@ TEST_F(AQRecorderTest, InputOnItsOwnThreadWhileTheOwnerReads) {
 }
 
 }  // namespace
+
+TEST_F(AQRecorderTest, OneSecondFromTheCaptureSourceIs656BytesThatDecodeBack) {
+    auto capture = std::make_shared<CaptureSampleSource>(pf::AudioCaptureSource::Input::testTone(440, 1.0, 0.25));
+    AQRecorder recorder(capture);
+    const std::string path = dir.file("tone.amr");
+    ASSERT_TRUE(recorder.startRecording(path));
+    EXPECT_EQ(pf::AudioSession::shared().category(), uint32_t(pf::AudioSession::PlayAndRecord));
+    EXPECT_TRUE(pf::AudioSession::shared().isActive());
+    ASSERT_TRUE(capture->capture().waitUntilFinished());
+    recorder.stopRecording();
+    EXPECT_FLOAT_EQ(recorder.recordedSeconds(), 1.0f);
+    ASSERT_EQ(std::filesystem::file_size(path), 656u);
+    pf::Error error;
+    auto pcm = AmrClip::decodeFile(path, &error);
+    ASSERT_TRUE(pcm) << error.localizedDescription();
+    EXPECT_EQ(pcm->size(), 8000u);
+    // The tone comes back: loud, and crossing zero about 2 x 440 times a second.
+    int crossings = 0, peak = 0;
+    for (size_t i = 1; i < pcm->size(); ++i) {
+        crossings += ((*pcm)[i - 1] < 0) != ((*pcm)[i] < 0);
+        peak = std::max(peak, std::abs(int((*pcm)[i])));
+    }
+    EXPECT_NEAR(crossings, 880, 60);
+    EXPECT_GT(peak, 5000);
+    pf::Data clip = pftest::MediaFiles::read(path);
+    for (size_t at = 6; at < clip.length(); at += 13) EXPECT_EQ(AmrClip::frameType(clip.bytes()[at]), 0) << at;
+}
+
+TEST_F(AQRecorderTest, MadeWithoutAnInputItUsesTheInstalledOne) {
+    auto installed = std::make_shared<ManualSampleSource>();
+    AQRecorder::setDefaultInputFactory([installed] { return installed; });
+    {
+        AQRecorder recorder;
+        ASSERT_TRUE(recorder.startRecording(dir.file("d.amr")));
+        EXPECT_TRUE(installed->isStarted());
+    }
+    AQRecorder::setDefaultInputFactory(nullptr);
+    AQRecorder silent;
+    EXPECT_TRUE(silent.startRecording(dir.file("e.amr")));
+    EXPECT_FALSE(installed->isStarted());
+}

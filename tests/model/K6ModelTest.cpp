@@ -30,7 +30,7 @@ TEST_F(K6ModelTest, LotteryResultWithAndWithoutPrize) {
     EXPECT_TRUE(hit->isHit());
     EXPECT_EQ(hit->meed()->name(), "Mouse");
     EXPECT_EQ(hit->meed()->description(), "A mouse");
-    EXPECT_EQ(hit->meed()->contentTitle(), json(R"(["a","b"])").asArray() ? *json(R"(["a","b"])").asArray() : pf::Array());
+    EXPECT_EQ(hit->meed()->contentTitle(), (pf::Array{"a", "b"}));
     EXPECT_EQ(hit->meed()->lotteryTime(), 1400000000);
     ASSERT_EQ(hit->addresses()->size(), 1u);
     EXPECT_EQ(hit->addresses()->front()->minLength(), 11);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
@@ -142,3 +143,28 @@ TEST_F(CookieFlowTest, DeleteCookiesForUrl) {
 }
 
 }  // namespace
+
+TEST(CookieStorage, DamagedFileIsSetAsideNotOverwritten) {
+    pftest::TempDir dir;
+    const std::string file = dir.file("Cookies.txt");
+    const char* damaged[] = {"", "no header\n", "# pf cookies 1\nsid\tv\texample.com\t/\t2e9\t1e9\tH",
+                             "# pf cookies 1\nnot a cookie line\n"};
+    for (const char* text : damaged) {
+        ASSERT_TRUE(FileManager::writeFile(file, std::string_view(text)));
+        {
+            CookieStorage jar(file);
+            EXPECT_TRUE(jar.allCookies().empty()) << text;
+            EXPECT_FALSE(FileManager::exists(file)) << text;
+            jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "a=1; Max-Age=600"}}, "https://h.com/");
+        }
+        CookieStorage again(file);   // the jar's own file loads as it is
+        EXPECT_EQ(again.allCookies().size(), 1u) << text;
+        FileManager::remove(file);
+    }
+    size_t aside = 0;
+    auto names = FileManager::contentsOfDirectory(dir.path());
+    ASSERT_TRUE(names);
+    for (const auto& name : *names)
+        if (name.rfind("Cookies.txt.damaged-", 0) == 0) ++aside;
+    EXPECT_EQ(aside, 4u);
+}

@@ -9,7 +9,9 @@
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Button.h"
+#include "pf/ui/Slider.h"
 #include "support/media/MediaFiles.h"
+#include "support/media/MoviePacing.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -53,8 +55,8 @@ bool playable(const pf::Ref<MoviePlayerController>& p) {
 
 // Plays on the manual clock in steps, letting the decoder keep ahead of each step.
 void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r, double seconds) {
-    for (double t = 0; t < seconds && !r.finished(); t += 0.1) {
-        pftest::runUntil([&] { return r.finished() || player->playableDuration() > player->currentPlaybackTime() + 1e-6; });
+    for (int step = 0; step < int(seconds * 10 + 0.5) && !r.finished(); ++step) {
+        pftest::runUntil([&] { return r.finished() || pftest::readyForStep(*player, 0.1); });
         clock.advance(0.1);
     }
 }
@@ -87,6 +89,9 @@ TEST(MoviePlayer, PlaysAFileWithItsPicturesOnTheClockToTheEnd) {
     playFor(clock, player, r, 0.5);
     EXPECT_NEAR(player->currentPlaybackTime(), 0.5, 1e-6);
     EXPECT_NE(checksum(player->currentFrame()), first);
+    // The controls follow the position.
+    auto view = std::dynamic_pointer_cast<pf::MoviePlayerView>(player->view());
+    EXPECT_NEAR(view->slider()->value(), player->currentPlaybackTime() / player->duration(), 0.01);
     playFor(clock, player, r, 1.0);
     ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
     EXPECT_EQ(r.events, (std::vector<std::string>{"load:3", "state:1", "state:0", "finish:0"}));

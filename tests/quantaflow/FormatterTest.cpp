@@ -116,6 +116,8 @@ TEST(DAJsonFormatter, EscapingGivesValidJson) {
         {std::string("z\0y", 3), "z\\u0000y"},
         {"q\"b\\", "q\\\"b\\\\"},
         {"bad\xff utf8", "bad\xEF\xBF\xBD utf8"},
+        // A truncated sequence is one replacement, as everywhere else in the program.
+        {"名\xe5\xad,", "名\xEF\xBF\xBD,"},
         {"中文 ok", "中文 ok"},
     };
     for (const auto& c : cases) {
@@ -124,7 +126,7 @@ TEST(DAJsonFormatter, EscapingGivesValidJson) {
                                                               pf::Dictionary{{c.in, c.in}});
         auto parsed = pf::Json::parse(std::string_view(record).substr(0, record.size() - 1));
         ASSERT_TRUE(parsed) << record;
-        if (c.in.find('\xff') == std::string::npos) {
+        if (c.out.find("\xEF\xBF\xBD") == std::string::npos) {   // valid UTF-8 reads back unchanged
             EXPECT_EQ((*parsed)["eventId"].stringValue(), c.in);
             EXPECT_EQ((*parsed)["attributes"][c.in].stringValue(), c.in);
         }

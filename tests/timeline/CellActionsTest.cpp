@@ -111,6 +111,13 @@ TEST_F(CellActionsTest, UnpraiseNeverGoesBelowZeroAndTheNotificationNamesTheInfo
     EXPECT_EQ(info[kKeyOfStatus].intValue(), 0);
     EXPECT_EQ(info[kKeyOfOriginalInfoId].stringValue(), "2101");
     EXPECT_EQ(log.posts[0].object.asObject(), pf::Ref<pf::Object>(screen->list));
+    // A praise names the praised info and carries the portal's Praise.
+    screen->list->praiseInfo(cellFor(*screen->list, "2101"), true);
+    runUntilIdle();
+    ASSERT_EQ(log.count(kNotificationMyPraiseChange), 2u);
+    const pf::Value praised(log.posts[1].userInfo);
+    EXPECT_EQ(praised[kKeyOfOriginalInfoId].stringValue(), "2101");
+    EXPECT_TRUE(praised[kKeyOfPraise].asObject());
 }
 
 TEST_F(CellActionsTest, AGuestIsAskedToLogInAndNothingIsSent) {

@@ -92,6 +92,25 @@ TEST_F(DiscussionTest, ClipWithoutLengthAndClipWithoutUrl) {
     EXPECT_TRUE(logged);
 }
 
+TEST_F(DiscussionTest, AnEmptyTextKeepsItsPlaceUnderTheHeader) {
+    const struct {
+        const char* digest;
+        bool hasText;
+        float clipY;
+    } cases[] = {
+        {R"("digest":"",)", true, 55 + 10},
+        {R"("digest":null,)", false, 45 + 10},
+        {"", false, 45 + 10},
+    };
+    for (const auto& c : cases) {
+        auto cell = show(std::string(R"({"infoType":10,)") + c.digest + R"("audios":[{"url":"http://a.example/c.amr"}]})");
+        EXPECT_EQ(cell->infoSummary()->hasText(), c.hasText) << c.digest;
+        EXPECT_FALSE(ui.isVisible(cell->contentLabel())) << c.digest;
+        EXPECT_FLOAT_EQ(cell->audioButton()->frame().origin.y, c.clipY) << c.digest;
+        EXPECT_FLOAT_EQ(cell->bounds().size.height, 90 + 38) << "the row reserves no text either way";
+    }
+}
+
 TEST_F(DiscussionTest, BoxTapsReachTheOwnerThroughTheRow) {
     struct Case {
         std::string quoted;

@@ -14,6 +14,7 @@
 #include "pf/foundation/Json.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/TimelineNotifications.h"
+#include "timeline/lists/JVTable_Praise.h"
 #include "timeline/lists/JVTimelineHandler.h"
 
 using namespace tltest;
@@ -221,6 +222,21 @@ TEST_F(ListNotifications, TheInfoListsLoadMoreRow) {
     list->setDataSource({row(info("a"))});
     ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_EQ(list->heightForRowAtIndexPath(*list->tableView(), pf::IndexPath(0, 1)), 55.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PraiseList, ExactlyItsRowsFiftyPointsEach) {
+    pftest::UiDriver ui;
+    auto list = JVTable_Base::create<JVTable_Praise>(pf::Rect(0, 0, 320, 400));
+    list->setNeedShowLoadMoreCell(true);
+    list->setDataSource({row(praise("a", 1)), row(praise("b", 2))});
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(list->heightForRowAtIndexPath(*list->tableView(), pf::IndexPath(0, 1)), 50.0f);
+    auto cell = list->cellForRowAtIndexPath(*list->tableView(), pf::IndexPath(0, 0));
+    EXPECT_EQ(cell->textLabel()->text(), "阿杰 称赞了这篇讨论");
 }
 
 }  // namespace

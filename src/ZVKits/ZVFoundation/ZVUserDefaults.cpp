@@ -7,6 +7,7 @@
 
 #include "ZVKits/ZVFoundation/Security.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
@@ -113,7 +114,7 @@ bool ZVUserDefaults::prepareWithUser(const std::optional<std::string>& user) {
 
     std::string path = databaseFilePathFor(name);
     bool ok = false;
-    if (!path.empty() && sqlite3_open(path.c_str(), &dbHandle_) == SQLITE_OK) {
+    if (!path.empty() && (dbHandle_ = ZVDatabaseFile::open(path))) {
         char* message = nullptr;
         if (sqlite3_exec(dbHandle_, kCreateSql, nullptr, nullptr, &message) == SQLITE_OK) {
             ok = true;

@@ -26,32 +26,6 @@ namespace {
 
 std::atomic<int64_t> gMaximumFileLength{int64_t(4) << 30};
 
-struct ContentRange {
-    int64_t start = -1;
-    int64_t end = -1;
-    int64_t total = -1;   // -1 for "*"
-};
-
-// "bytes 0-99/1000"
-std::optional<ContentRange> parseContentRange(const std::string& value) {
-    std::string v = pf::text::trimWhitespace(value);
-    if (v.size() < 6 || strncasecmp(v.c_str(), "bytes", 5) != 0) return std::nullopt;
-    v = pf::text::trimWhitespace(v.substr(5));
-    ContentRange r;
-    size_t dash = v.find('-'), slash = v.find('/');
-    if (dash == std::string::npos || slash == std::string::npos || slash < dash) return std::nullopt;
-    std::string a = v.substr(0, dash), b = v.substr(dash + 1, slash - dash - 1), t = v.substr(slash + 1);
-    auto number = [](const std::string& s) -> int64_t {
-        if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 18) return -2;
-        return std::stoll(s);
-    };
-    r.start = number(a);
-    r.end = number(b);
-    r.total = t == "*" ? -1 : number(t);
-    if (r.start < 0 || r.end < r.start || r.total == -2) return std::nullopt;
-    return r;
-}
-
 pf::Error posixError(int code, const std::string& what) {
     return pf::Error::withDescription("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
 }
@@ -520,6 +494,26 @@ void ZVHTTPDownload::persistsDownloadedSegmentSizes() {
         ZVConsole::write("persists the download progress");
     else
         ZVConsole::write("Failed to archive the download section sizes to disk");
+}
+
+// "bytes 0-99/1000"
+std::optional<ZVHTTPDownload::ContentRange> ZVHTTPDownload::parseContentRange(const std::string& value) {
+    std::string v = pf::text::trimWhitespace(value);
+    if (v.size() < 6 || strncasecmp(v.c_str(), "bytes", 5) != 0) return std::nullopt;
+    v = pf::text::trimWhitespace(v.substr(5));
+    ContentRange r;
+    size_t dash = v.find('-'), slash = v.find('/');
+    if (dash == std::string::npos || slash == std::string::npos || slash < dash) return std::nullopt;
+    std::string a = v.substr(0, dash), b = v.substr(dash + 1, slash - dash - 1), t = v.substr(slash + 1);
+    auto number = [](const std::string& s) -> int64_t {
+        if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 18) return -2;
+        return std::stoll(s);
+    };
+    r.start = number(a);
+    r.end = number(b);
+    r.total = t == "*" ? -1 : number(t);
+    if (r.start < 0 || r.end < r.start || r.total == -2) return std::nullopt;
+    return r;
 }
 
 float ZVHTTPDownload::downloadProgressWithFilePath(const std::string& destination) {

@@ -77,6 +77,15 @@ public:
     static float downloadProgressWithFilePath(const std::string& destination);
     static std::string uniqueFileNameWithUrl(const std::string& url);   // upper-case MD5 of the URL
 
+    // A reply's "Content-Range: bytes 0-99/1000" (total -1 for "*"); nothing when it is malformed,
+    // a position has more than 18 digits, or the end lies before the start.
+    struct ContentRange {
+        int64_t start = -1;
+        int64_t end = -1;
+        int64_t total = -1;
+    };
+    static std::optional<ContentRange> parseContentRange(const std::string& value);
+
     // The largest length a server may announce before a partial file of that size is made, and
     // the most a reply of unknown length may send before the download fails (3004).
     static int64_t maximumFileLength();

@@ -13,10 +13,6 @@ ZVNavigationController::ZVNavigationController(const Ref<ViewController>& root) 
     setInteractivePopEnabled(false);
 }
 
-ZVNavigationController::~ZVNavigationController() {
-    if (observing_) pf::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
 Ref<ZVNavigationController> ZVNavigationController::withRootViewController(const Ref<ViewController>& root) {
     return makeWithRoot<ZVNavigationController>(root);
 }
@@ -25,10 +21,9 @@ void ZVNavigationController::startObserving() {
     if (observing_) return;
     observing_ = true;
     auto self = this->self<ZVNavigationController>();
-    auto& center = pf::NotificationCenter::defaultCenter();
-    center.addObserver(self, &ZVNavigationController::popAnimationDidFinish, kZVPopAnimationDidFinishNotification);
-    center.addObserver(self, &ZVNavigationController::dismissAnimationDidFinish,
-                       kZVDismissAnimationDidFinishNotification);
+    lifetime_.observe(pf::Action(self, &ZVNavigationController::popAnimationDidFinish), kZVPopAnimationDidFinishNotification);
+    lifetime_.observe(pf::Action(self, &ZVNavigationController::dismissAnimationDidFinish),
+                      kZVDismissAnimationDidFinishNotification);
 }
 
 void ZVNavigationController::loadView() {

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "ZVKits/ZVViewController/ZVModalNavigationController.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/runtime/Notification.h"
 
 class ZVViewController;
@@ -22,7 +23,6 @@ public:
     static constexpr float kFlipDuration = 0.7f;
 
     explicit ZVNavigationController(const pf::Ref<pf::ViewController>& root = nullptr);
-    ~ZVNavigationController() override;
     // The root joins the stack at once and the controller starts listening for the slide-outs
     // and slide-downs of its screens.
     static pf::Ref<ZVNavigationController> withRootViewController(const pf::Ref<pf::ViewController>& root);
@@ -70,4 +70,5 @@ private:
     void setScreenshotsHidden(bool hidden);
 
     bool observing_ = false;
+    pf::Lifetime lifetime_;   // the animation observers
 };

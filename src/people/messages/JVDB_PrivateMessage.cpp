@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
@@ -115,12 +116,9 @@ bool JVDB_PrivateMessage::create() {
     std::string path = databasePathForUser(userId_);
     std::string folder = path.substr(0, path.rfind('/'));
     pf::FileManager::createDirectory(folder, true);
-    pf::FileManager::createPrivateFile(path);   // SQLite would create it with the process's umask
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    db_ = ZVDatabaseFile::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    if (!db_) {
         ZVLogError("Creating pm database file failed");
-        sqlite3_close(db_);
-        db_ = nullptr;
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);

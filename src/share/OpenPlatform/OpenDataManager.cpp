@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/ApiConfiguration.h"
 #include "pf/foundation/Crypto.h"
@@ -139,12 +140,9 @@ OpenDataManager::~OpenDataManager() {
 }
 
 bool OpenDataManager::create() {
-    const std::string path = DBFilePath(prisUser_);
-    pf::FileManager::createPrivateFile(path);   // SQLite would create it with the process's umask
-    if (sqlite3_open(path.c_str(), &database_) != SQLITE_OK) {
+    database_ = ZVDatabaseFile::open(DBFilePath(prisUser_));
+    if (!database_) {
         OpenPlatformLog("Creating ShareDock database file failed");
-        sqlite3_close(database_);
-        database_ = nullptr;
         return false;
     }
     // Rewritten and deleted values are overwritten on disk, so no token lingers in a free page.
@@ -183,7 +181,13 @@ void OpenDataManager::encipherPlainSecrets() {
         ok = ok && cipher && set.bind(1, cipher).bind(2, p.platform).run();
     }
     sqlite3_exec(database_, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
-    if (!ok) OpenPlatformLog("could not encipher the stored secrets");
+    if (!ok) {
+        OpenPlatformLog("could not encipher the stored secrets");
+        return;
+    }
+    // Under the write-ahead journal the new pages sit in the journal while the database file still
+    // holds the plain ones: copy them over now so no secret stays on disk in the clear.
+    sqlite3_exec(database_, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
 }
 
 void OpenDataManager::tableColumnCheck() {

@@ -35,10 +35,10 @@ void InfoSummaryDiscussCell::updateContent() {
     contentLabel_->setTextColor(TimelineTheme::color("kTimelineContentColor"));
     discussInfo_ = pf::cast<DiscussInfoSummary>(info);
 
-    // The model keeps no empty digest apart from a missing one; both lay out as no text, which
-    // is what the row height reserves.
+    // An empty text still takes its place under the header; the row height reserves nothing
+    // for it, so the parts below sit 10 points lower than for no text at all.
     float y = 45;
-    if (!info->text().empty()) {
+    if (info->hasText()) {
         contentLabel_->setFrame(pf::Rect(15, 55, 290, 0));
         fillContentLabel(*contentLabel_);
         y = 55;

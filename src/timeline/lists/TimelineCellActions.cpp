@@ -178,7 +178,9 @@ void TimelineCellActions::onPraiseInfoTaskResult(pf::Ref<ZVTaskResult> result, p
         info->setPraised(isPraise_);
     }
     if (isPraise_) {
-        auto praise = pf::cast<Praise>(result->data()["praise"].asObject());
+        // The hub hands the reply's "praise" over as the result's object.
+        auto praise = pf::cast<Praise>(result->data().asObject());
+        if (!praise) praise = pf::cast<Praise>(result->data()["praise"].asObject());
         pf::Dictionary userInfo = statusInfo(1);
         if (praise) {
             userInfo.set(kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise)));

@@ -25,7 +25,8 @@ public:
     static std::string aiff(double seconds, int rate = 22050);
     // CAF holding 16-bit little-endian PCM, mono.
     static std::string caf(double seconds, int rate = 22050);
-    // 3GP video (H.263, 176 x 144, 10 frames a second, a ball moving) with an AAC sound track.
+    // 3GP video (H.263, 176 x 144, 10 frames a second, colour bars moving sideways) with an AAC
+    // sound track.
     static std::string video(double seconds);
     // Writes the result of a GStreamer launch line ending in "filesink location=%s"; false on failure.
     static bool launch(const std::string& pipelineWithLocation, const std::string& path);

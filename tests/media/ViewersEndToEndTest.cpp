@@ -1,7 +1,9 @@
-// A post's picture against the local portal running in-process, as a reader follows it: tapped in
-// the rich text of a content screen, shown as the portal's resized preview in the full-screen
-// viewer, opened at full size in the photo gallery through the router by class name, and saved
-// into the photo album, the save recorded in the statistics.
+// The viewers against the local portal running in-process, as a reader follows them: a post's
+// picture tapped in the rich text of a content screen, shown as the portal's resized preview in
+// the full-screen viewer, opened at full size in the photo gallery through the router by class
+// name and saved into the photo album (the save recorded in the statistics); and a seed album
+// opened from the album list's thumbnail strip and praised, which the portal counts.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -11,6 +13,13 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/DataEngine.h"
+#include "api/DeviceInitIdRefetcher.h"
+#include "api/InfoSummaryDataResponseParser.h"
+#include "api/LoginEngine.h"
+#include "api/RunInfo.h"
+#include "media/JVAlbumViewController.h"
+#include "media/JVTable_Album.h"
 #include "media/ZVGalleryViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
@@ -67,11 +76,30 @@ private:
     pf::Ref<JVRichView> rich_;
 };
 
-class RichPictureEndToEnd : public ::testing::Test {
+class Heard : public pf::Object, public LoginEngineDelegate {
+public:
+    void loginDidSuccess() override { outcome = "success"; }
+    void loginDidFail(const pf::Error& error) override { outcome = "fail " + std::to_string(error.code()); }
+    void loginNeedsRegister() override { outcome = "register"; }
+    void loginNeedsChangeNickname() override { outcome = "nickname"; }
+    std::string outcome;
+};
+
+// Hands over the raw reply of one request.
+class Reply : public pf::Object {
+public:
+    pf::Ref<ZVTaskResult> result;
+    void onResult(pf::Ref<ZVTaskResult> r) {
+        if (r && r->type() != ZVTaskResult::Progress) result = std::move(r);
+    }
+};
+
+class ViewersEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
         setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
+        DeviceInitIdRefetcher::sharedInstance();
         WebImageManager::setSharedManager(pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path())));
         JVRouter::setShared(router);
         ZVSetLogLevel(7);
@@ -85,6 +113,7 @@ protected:
         ZVSimpleHUD::hideAnimated(false);
         JVRouter::setShared(nullptr);
         WebImageManager::setSharedManager(nullptr);
+        RunInfo::sharedInstance().setUser(nullptr);
         unsetenv("K5_API_BASE_URL");
         unsetenv("K5_IMAGE_HOST");
     }
@@ -93,6 +122,27 @@ protected:
         int n = 0;
         for (const auto& l : lines) n += l.find(part) != std::string::npos;
         return n;
+    }
+    std::string signIn(const std::string& username, const std::string& password) {
+        auto engine = pf::make<LoginEngine>();
+        auto heard = pf::make<Heard>();
+        engine->setDelegate(heard);
+        auto model = LoginModel::modelWithType(0);
+        model->setUsername(username);
+        model->setPassword(password);
+        engine->setLoginModel(model);
+        engine->asyncLogin();
+        pf::RunLoop::main().runUntil([&] { return !heard->outcome.empty(); }, 20.0);
+        return heard->outcome;
+    }
+    // The info as the portal holds it now.
+    pf::Ref<GalleryInfoSummary> album(const std::string& infoId) {
+        auto reply = pf::make<Reply>();
+        auto facade = DataEngine::sharedInstance().requestInfoSummaryDataWithId(infoId, pf::Action(reply, &Reply::onResult), {});
+        pf::RunLoop::main().runUntil([&] { return reply->result != nullptr; }, 10.0);
+        if (!reply->result || !reply->result->isSuccess()) return nullptr;
+        const pf::Data* data = reply->result->data().asData();
+        return data ? pf::cast<GalleryInfoSummary>(InfoSummaryDataResponseParser::infoSummaryWithData(*data)) : nullptr;
     }
     bool hudShows(const std::string& text) {
         auto hud = ZVSimpleHUD::currentHUD();
@@ -108,14 +158,14 @@ protected:
     }
 
     pftest::RunningPortal portal;
-    pftest::TempDir cacheFolder{"richpicture"};
+    pftest::TempDir cacheFolder{"viewers"};
     pftest::UiDriver ui;
     std::shared_ptr<RegistryRouter> router = std::make_shared<RegistryRouter>();
     std::mutex linesMutex;
     std::vector<std::string> lines;
 };
 
-TEST_F(RichPictureEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {
+TEST_F(ViewersEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {
     const std::string picture = portal->origin() + "/static/avatars/a2.png";
     auto screen = pf::make<PostScreen>();
     screen->post = "新卡原画 [图:" + picture + "] 大家看看";
@@ -169,6 +219,57 @@ TEST_F(RichPictureEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {
     EXPECT_TRUE(pf::FileManager::exists(paths.back()));
     EXPECT_EQ(linesWith("[Stat] PictureSave"), 1);
     gallery->dismissViewController(false);
+    ui.layout();
+}
+
+TEST_F(ViewersEndToEnd, TheAlbumListOpensTheViewerAndAPraiseChangesThePortalsCount) {
+    ASSERT_EQ(signIn("yunzhong", "k5demo123"), "success");
+    auto seed = album("2601");
+    ASSERT_TRUE(seed) << "the seed album";
+    ASSERT_TRUE(seed->imageItems() && seed->imageItems()->size() >= 2);
+    const int64_t praisesBefore = seed->praiseCount();
+
+    auto home = pf::make<pf::ViewController>();
+    auto nav = ZVPortraitNavigationController::withRootViewController(home);
+    ui.window().setRootViewController(nav);
+    auto list = JVTable_Album::create<JVTable_Album>(pf::Rect(0, 0, 0, 0));
+    list->setNavigationController(nav);
+    list->setDataSource({pf::Value(pf::Ref<pf::Object>(seed))});
+    home->view()->addSubview(list->tableView());
+    ui.layout();
+
+    // The strip's first thumbnail (the one on screen) opens the viewer at the first picture.
+    auto cell = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    pf::Ref<pf::Button> thumb;
+    for (const auto& v : cell->scrollViewAlbum()->subviews())
+        if (auto b = pf::cast<pf::Button>(v); b && b->tag() == 0) thumb = b;
+    ASSERT_TRUE(ui.tap(thumb));
+    ui.advance(0.5);
+    auto viewer = pf::cast<JVAlbumViewController>(nav->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->startPageIndex(), 0);
+    EXPECT_EQ(viewer->info()->infoId(), "2601");
+    ASSERT_TRUE(pf::RunLoop::main().runUntil(
+        [&] {
+            for (const auto& p : viewer->reusedImageViewArray())
+                if (!p->image()) return false;
+            return true;
+        },
+        10.0));
+    auto requests = portal->imageRequests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "/static/pictures/g1.png"), requests.end())
+        << "the pictures come from the portal";
+
+    // A praise reaches the portal, which counts it in what it answers afterwards.
+    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->praiseTask(); }, 10.0));
+    EXPECT_TRUE(seed->praised());
+    EXPECT_EQ(seed->praiseCount(), praisesBefore + 1);
+    auto after = album("2601");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->praiseCount(), praisesBefore + 1);
+    nav->popViewControllerAnimated(false);
     ui.layout();
 }
 

@@ -1,0 +1,84 @@
+// What the lists of this subsystem ask of rows and controls that other subsystems own and
+// register by class name: the comment row "JVCommentMeTableCell" (people and messages) and the
+// drop-down of titles "JVGroupSelectView" (betting) and the praise row "JVInfoPraiseCell" (info
+// detail). The lists make them through
+// pf::ClassRegistry and talk to them through these interfaces only; until a subsystem registers
+// its class, a plain stand-in row is shown (and the drop-down is left out).
+//
+//   auto cell = CommentRows::cellForComment(comment, table);    // dequeued or made by name
+//   float h = CommentRows::heightForComment(comment);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pf/ui/TableView.h"
+#include "pf/ui/View.h"
+
+class Comment;
+class InfoSummaryOriginalInfoView;
+class JVInfoRichTextDelegate;
+
+// ---- The comment row ----------------------------------------------------------------------------------
+
+class JVCommentMeTableCellDelegate {
+public:
+    virtual ~JVCommentMeTableCellDelegate() = default;
+    virtual void cellButtonPressed(pf::TableViewCell& cell) {}
+    virtual void userInfoPressed(pf::TableViewCell& cell) {}
+    virtual void voteItemAtIndex(int32_t index, pf::TableViewCell& cell) {}
+    virtual void originButtonPressed(pf::TableViewCell& cell) {}
+};
+
+// Implemented by the class registered as "JVCommentMeTableCell" (a pf::TableViewCell).
+class JVCommentMeTableCellContract {
+public:
+    static constexpr const char* kClassName = "JVCommentMeTableCell";
+    virtual ~JVCommentMeTableCellContract() = default;
+    virtual void prepareWithComment(const pf::Ref<Comment>& comment) = 0;
+    virtual float heightForComment(const pf::Ref<Comment>& comment) const = 0;
+    virtual void setCommentDelegate(pf::Weak<JVCommentMeTableCellDelegate> delegate) = 0;
+    virtual void setCommentRichTextDelegate(JVInfoRichTextDelegate* delegate) = 0;
+    virtual pf::Ref<InfoSummaryOriginalInfoView> originalInfoView() const = 0;
+};
+
+namespace CommentRows {
+// The row of a comment: the registered cell filled with it, or a plain row with its text.
+pf::Ref<pf::TableViewCell> cellForComment(const pf::Ref<Comment>& comment, pf::TableView& table);
+float heightForComment(const pf::Ref<Comment>& comment);
+}  // namespace CommentRows
+
+// ---- The praise row --------------------------------------------------------------------------------
+
+class Praise;
+
+// Implemented by the class registered as "JVInfoPraiseCell" (info detail; a pf::TableViewCell
+// reused as "InfoPraiseCell"): avatar, nickname, "%@ 称赞了这篇讨论" and the time.
+class JVInfoPraiseCellContract {
+public:
+    static constexpr const char* kClassName = "JVInfoPraiseCell";
+    static constexpr const char* kReuseIdentifier = "InfoPraiseCell";
+    virtual ~JVInfoPraiseCellContract() = default;
+    virtual void prepareWithPraise(const pf::Ref<Praise>& praise) = 0;
+};
+
+// ---- The drop-down of titles ----------------------------------------------------------------------
+
+class JVGoupViewDelegate {
+public:
+    virtual ~JVGoupViewDelegate() = default;
+    virtual void groupViewDidSelectRow(pf::View& view, int32_t row) = 0;
+};
+
+// Implemented by the class registered as "JVGroupSelectView" (a pf::View).
+class JVGroupSelectViewContract {
+public:
+    static constexpr const char* kClassName = "JVGroupSelectView";
+    virtual ~JVGroupSelectViewContract() = default;
+    virtual void initWithTitleArray(const std::vector<std::string>& titles) = 0;
+    virtual void setGroupDelegate(pf::Weak<JVGoupViewDelegate> delegate) = 0;
+    // Selects the row as a tap does and tells the delegate.
+    virtual void clickButtonAtIndex(int32_t index) = 0;
+    virtual int32_t selectedIndex() const = 0;
+};
