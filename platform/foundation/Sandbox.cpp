@@ -1,6 +1,9 @@
 #include "pf/foundation/Sandbox.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "pf/foundation/FileManager.h"
@@ -11,6 +14,7 @@ namespace {
 struct State {
     std::mutex mutex;
     std::string overridePath;
+    std::string desktopName;   // non-empty: the desktop layout
 };
 
 State& state() {
@@ -25,12 +29,35 @@ std::string defaultHome() {
     return joinPath(joinPath(home && *home ? home : "/tmp", ".local/share"), "k5community");
 }
 
-std::string homeLocked(State& s) { return s.overridePath.empty() ? defaultHome() : s.overridePath; }
+std::string xdgFolder(const char* variable, const char* fallbackBelowHome) {
+    if (const char* env = std::getenv(variable); env && *env) return joinPath(env, "");
+    const char* home = std::getenv("HOME");
+    return joinPath(home && *home ? home : "/tmp", fallbackBelowHome);
+}
+
+std::string homeLocked(State& s) {
+    if (!s.overridePath.empty()) return s.overridePath;
+    if (!s.desktopName.empty()) return joinPath(xdgFolder("XDG_DATA_HOME", ".local/share"), s.desktopName);
+    return defaultHome();
+}
+
+// A folder of the desktop layout that does not lie under the data folder.
+std::string desktopFolderLocked(State& s, const char* relative) {
+    if (!s.overridePath.empty() || s.desktopName.empty() || !relative) return {};
+    if (std::strcmp(relative, "Library/Caches") == 0)
+        return joinPath(xdgFolder("XDG_CACHE_HOME", ".cache"), s.desktopName);
+    if (std::strcmp(relative, "tmp") == 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        return joinPath(tmp && *tmp ? tmp : "/tmp", s.desktopName + "-" + std::to_string(getuid()));
+    }
+    return {};
+}
 
 std::string folder(const char* relative) {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    std::string path = relative ? joinPath(homeLocked(s), relative) : homeLocked(s);
+    std::string path = desktopFolderLocked(s, relative);
+    if (path.empty()) path = relative ? joinPath(homeLocked(s), relative) : homeLocked(s);
     // Checked on every call: clearing caches may remove a folder while the program runs.
     if (!FileManager::isDirectory(path)) FileManager::createDirectory(path, true);
     return path;
@@ -44,6 +71,14 @@ void Sandbox::setHomePath(std::string path) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.overridePath = path.empty() ? std::string() : joinPath(path, "");
+    s.desktopName.clear();
+}
+
+void Sandbox::useDesktopFolders(const std::string& name) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.overridePath.clear();
+    s.desktopName = name;
 }
 
 std::string Sandbox::documentsPath() { return folder("Documents"); }

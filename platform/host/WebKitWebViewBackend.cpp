@@ -462,8 +462,121 @@ Rect shownFrame(const WebView& view) {
 
 }  // namespace
 
+namespace {
+
+// The pages' cookie jar is the shared context's cookie manager. Its calls are asynchronous; each
+// operation here waits for its answer on a nested GLib loop, as JavaScript evaluation does.
+class WebKitCookieJar : public WebViewCookieJar {
+public:
+    static constexpr double kWaitSeconds = 5;
+
+    std::vector<HttpCookie> allCookies() override {
+        std::vector<HttpCookie> out;
+        GList* list = fetch();
+        for (GList* l = list; l; l = l->next) out.push_back(fromSoup(static_cast<SoupCookie*>(l->data)));
+        g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        return out;
+    }
+
+    void setCookie(const HttpCookie& cookie) override {
+        SoupCookie* soup = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(),
+                                           (cookie.hostOnly ? cookie.domain : "." + cookie.domain).c_str(),
+                                           cookie.path.c_str(), -1);
+        if (cookie.expires) {
+            GDateTime* when = g_date_time_new_from_unix_utc(int64_t(cookie.expires->timeIntervalSince1970()));
+            soup_cookie_set_expires(soup, when);
+            g_date_time_unref(when);
+        }
+        soup_cookie_set_secure(soup, cookie.secure);
+        soup_cookie_set_http_only(soup, cookie.httpOnly);
+        auto w = std::make_shared<Waiter<bool>>();
+        auto* ref = new std::shared_ptr<Waiter<bool>>(w);
+        webkit_cookie_manager_add_cookie(manager(), soup, nullptr, &finished<webkit_cookie_manager_add_cookie_finish>, ref);
+        waitFor(w, kWaitSeconds);
+        soup_cookie_free(soup);
+    }
+
+    size_t deleteCookiesWithDomainContaining(const std::string& text) override {
+        if (text.empty()) return 0;
+        return deleteWhere([&](SoupCookie* c) { return std::string(soup_cookie_get_domain(c)).find(text) != std::string::npos; });
+    }
+
+    void deleteAll() override { deleteWhere([](SoupCookie*) { return true; }); }
+
+private:
+    static WebKitCookieManager* manager() {
+        return webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(sharedContext()));
+    }
+
+    template <gboolean (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
+    static void finished(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Waiter<bool>>> ref(static_cast<std::shared_ptr<Waiter<bool>>*>(data));
+        GError* error = nullptr;
+        (*ref)->result = Finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        g_clear_error(&error);
+        (*ref)->done = true;
+        g_main_loop_quit((*ref)->loop);
+    }
+
+    static GList* fetch() {
+        auto w = std::make_shared<Waiter<GList*>>();
+        auto* ref = new std::shared_ptr<Waiter<GList*>>(w);
+        webkit_cookie_manager_get_all_cookies(
+            manager(), nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<std::shared_ptr<Waiter<GList*>>> ref(static_cast<std::shared_ptr<Waiter<GList*>>*>(data));
+                GError* error = nullptr;
+                (*ref)->result = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+                g_clear_error(&error);
+                (*ref)->done = true;
+                g_main_loop_quit((*ref)->loop);
+            },
+            ref);
+        waitFor(w, kWaitSeconds);
+        GList* list = w->result;
+        w->result = nullptr;
+        return list;
+    }
+
+    template <class Pred>
+    size_t deleteWhere(Pred pred) {
+        size_t removed = 0;
+        GList* list = fetch();
+        for (GList* l = list; l; l = l->next) {
+            auto* cookie = static_cast<SoupCookie*>(l->data);
+            if (!pred(cookie)) continue;
+            auto w = std::make_shared<Waiter<bool>>();
+            auto* ref = new std::shared_ptr<Waiter<bool>>(w);
+            webkit_cookie_manager_delete_cookie(manager(), cookie, nullptr,
+                                                &finished<webkit_cookie_manager_delete_cookie_finish>, ref);
+            waitFor(w, kWaitSeconds);
+            if (w->result) ++removed;
+        }
+        g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        return removed;
+    }
+
+    static HttpCookie fromSoup(SoupCookie* c) {
+        HttpCookie cookie;
+        cookie.name = soup_cookie_get_name(c);
+        cookie.value = soup_cookie_get_value(c);
+        std::string domain = soup_cookie_get_domain(c);
+        cookie.hostOnly = domain.empty() || domain.front() != '.';
+        if (!cookie.hostOnly) domain.erase(0, 1);
+        cookie.domain = domain;
+        cookie.path = soup_cookie_get_path(c) ? soup_cookie_get_path(c) : "/";
+        if (GDateTime* when = soup_cookie_get_expires(c)) cookie.expires = Date(double(g_date_time_to_unix(when)));
+        cookie.secure = soup_cookie_get_secure(c);
+        cookie.httpOnly = soup_cookie_get_http_only(c);
+        return cookie;
+    }
+};
+
+}  // namespace
+
 void WebKitWebViewBackend::install() {
     WebViewBackend::setFactory([](WebView& owner) { return std::make_unique<WebKitWebViewBackend>(owner); });
+    WebViewCookieJar::setShared(std::make_shared<WebKitCookieJar>());
 }
 
 void WebKitWebViewBackend::registerScheme(const std::string& scheme) {

@@ -185,6 +185,18 @@ void CookieStorage::deleteCookiesForUrl(const std::string& url) {
     saveLocked();
 }
 
+size_t CookieStorage::deleteCookiesWithDomainContaining(const std::string& text) {
+    if (text.empty()) return 0;
+    std::lock_guard lock(mutex_);
+    size_t before = cookies_.size();
+    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
+                                  [&](const HttpCookie& c) { return c.domain.find(text) != std::string::npos; }),
+                   cookies_.end());
+    size_t removed = before - cookies_.size();
+    if (removed) saveLocked();
+    return removed;
+}
+
 void CookieStorage::deleteAll() {
     std::lock_guard lock(mutex_);
     cookies_.clear();

@@ -36,6 +36,9 @@ public:
     std::vector<HttpCookie> allCookies();
     void deleteCookie(const HttpCookie& cookie);   // matched by name, domain and path
     void deleteCookiesForUrl(const std::string& url);
+    // Deletes every cookie whose domain contains `text` (an empty text deletes nothing); answers
+    // how many went. Signing out of a site removes its cookies on all its hosts this way.
+    size_t deleteCookiesWithDomainContaining(const std::string& text);
     void deleteAll();
 
     // Reads the file again, dropping what is only in memory (session cookies included).

@@ -144,6 +144,8 @@ struct UrlCache::Impl {
     int64_t diskUsage = 0;
     int64_t useCounter = 0;
 
+    UrlCache* owner = nullptr;
+
     void scanDisk() {
         disk.clear();
         diskUsage = 0;
@@ -158,6 +160,7 @@ struct UrlCache::Impl {
                 fs::remove(e.path(), ec);   // a temporary file left by an interrupted write
                 continue;
             }
+            if (!isEntryFileName(name)) continue;
             files.emplace_back(e.last_write_time(ec), name);
             int64_t size = int64_t(e.file_size(ec));
             disk[name] = {size, 0};
@@ -182,6 +185,7 @@ struct UrlCache::Impl {
         fs::remove(fs::path(diskPath) / name, ec);
         diskUsage -= it->second.size;
         disk.erase(it);
+        if (owner) owner->diskEntryRemoved(diskPath, name);
     }
 
     void trimMemory() {
@@ -224,13 +228,21 @@ void UrlCache::setShared(Ref<UrlCache> cache) {
 }
 
 UrlCache::UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
     impl_->memoryCapacity = memoryCapacity;
     impl_->diskCapacity = diskCapacity;
     impl_->diskPath = std::move(diskPath);
     impl_->scanDisk();
 }
 
-UrlCache::~UrlCache() = default;
+UrlCache::~UrlCache() { impl_->owner = nullptr; }
+
+bool UrlCache::isEntryFileName(const std::string& name) {
+    if (name.size() != 32) return false;
+    for (char c : name)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
 
 bool UrlCache::isStorable(const HttpRequest& request, const HttpResponse& response) {
     if (request.method() != "GET") return false;
@@ -266,6 +278,7 @@ std::optional<CachedResponse> UrlCache::cachedResponseForRequest(const HttpReque
         return std::nullopt;
     }
     d->second.lastUse = ++impl_->useCounter;
+    diskEntryUsed(impl_->diskPath, name);
     impl_->putMemory(url, *entry);
     return entry;
 }
@@ -282,6 +295,7 @@ bool UrlCache::storeCachedResponse(const CachedResponse& cached, const HttpReque
     if (FileManager::writeFile(joinPath(impl_->diskPath, name), encoded, 0600)) {
         impl_->disk[name] = {int64_t(encoded.size()), ++impl_->useCounter};
         impl_->diskUsage += int64_t(encoded.size());
+        diskEntryStored(impl_->diskPath, name, int64_t(encoded.size()));
         impl_->trimDisk();
     }
     return true;

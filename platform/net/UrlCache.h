@@ -63,6 +63,17 @@ public:
     // Uses another folder from now on (created when missing); memory entries are dropped.
     void setDiskPath(std::string path);
 
+    // Whether a file name is one of the cache's entries (a digest of a URL): other files in the
+    // folder are left alone.
+    static bool isEntryFileName(const std::string& name);
+
+protected:
+    // Told when a disk entry of `folder` was written (with its size), read, or removed. Called
+    // with the cache's lock held: hand the work on, never call the cache back.
+    virtual void diskEntryStored(const std::string& folder, const std::string& name, int64_t size) {}
+    virtual void diskEntryUsed(const std::string& folder, const std::string& name) {}
+    virtual void diskEntryRemoved(const std::string& folder, const std::string& name) {}
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -124,6 +124,8 @@ void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigation nav
             }
             currentUrl_ = request.url();
             html_ = html;
+            if (page)
+                for (const auto& cookie : page->cookiesOnLoad) WebViewCookieJar::shared().setCookie(cookie);
             owner_.backendDidFinishLoad();
             if (generation_ != load || !page) return;
             for (const auto& nav : page->navigationsOnLoad) navigateFromPage(nav);

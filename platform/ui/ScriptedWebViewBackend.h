@@ -45,6 +45,8 @@ struct ScriptedPage {
     std::map<std::string, std::string> evaluations;
     std::function<std::string(const std::string& script)> evaluate;
     std::optional<Error> failure;   // the load fails with this error after did-start
+    // Cookies the page sets as it finishes loading; they go into WebViewCookieJar::shared().
+    std::vector<HttpCookie> cookiesOnLoad;
 };
 
 class ScriptedWebViewBackend : public WebViewBackend {

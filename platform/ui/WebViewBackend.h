@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pf/graphics/Color.h"
+#include "pf/net/HttpCookie.h"
 #include "pf/net/HttpRequest.h"
 
 namespace pf {
@@ -43,6 +45,25 @@ public:
     virtual void setAppearance(bool opaque, const Color& background) {}
     // The web view's place, visibility or window may have changed (a host moves its widget).
     virtual void geometryChanged() {}
+};
+
+// The web views' own cookie jar. Pages keep their sessions there (an SNS sign-in page, say),
+// apart from the HTTP client's pf::CookieStorage, so signing out of a site clears both. The
+// backend family installs its jar with its factory (WebKit's cookie manager in the interactive
+// host); the default is the scripted backend's in-memory jar, which tests read and fill.
+class WebViewCookieJar {
+public:
+    static WebViewCookieJar& shared();
+    // Null restores the scripted jar.
+    static void setShared(std::shared_ptr<WebViewCookieJar> jar);
+
+    virtual ~WebViewCookieJar();
+    virtual std::vector<HttpCookie> allCookies() = 0;
+    virtual void setCookie(const HttpCookie& cookie) = 0;
+    // Deletes every cookie whose domain contains `text` (an empty text deletes nothing); answers
+    // how many went.
+    virtual size_t deleteCookiesWithDomainContaining(const std::string& text) = 0;
+    virtual void deleteAll() = 0;
 };
 
 }  // namespace pf

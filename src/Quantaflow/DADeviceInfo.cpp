@@ -9,6 +9,7 @@
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Keychain.h"
 #include "pf/foundation/Text.h"
+#include "pf/net/NetworkInterfaces.h"
 #include "pf/runtime/Reachability.h"
 
 namespace {
@@ -69,9 +70,20 @@ std::string DADeviceInfo::model() { return pf::Device::current().machine(); }
 // statistics receive that, never the machine's own address.
 constexpr const char* kHiddenHardwareAddress = "02:00:00:00:00:00";
 
-std::optional<std::string> DADeviceInfo::macAddr2() { return std::string(kHiddenHardwareAddress); }
+// The interface list decides whether there is an address to report at all: the phone's "en0"
+// is its first up network interface other than loopback, and macAddr's interface the first of
+// Ethernet type.
+std::optional<std::string> DADeviceInfo::macAddr2() {
+    for (const auto& i : pf::NetworkInterfaces::up())
+        if (!i.loopback) return std::string(kHiddenHardwareAddress);
+    return std::nullopt;
+}
 
-std::string DADeviceInfo::macAddr() { return kHiddenHardwareAddress; }
+std::string DADeviceInfo::macAddr() {
+    for (const auto& i : pf::NetworkInterfaces::all())
+        if (i.ethernet) return kHiddenHardwareAddress;
+    return "";
+}
 
 std::string DADeviceInfo::resolution() {
     const auto& d = pf::Device::current();

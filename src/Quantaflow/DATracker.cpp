@@ -104,6 +104,11 @@ void DATracker::setBackgroundTaskHandlers(BackgroundTaskHandlers handlers) {
     backgroundHandlers_ = std::move(handlers);
 }
 
+bool DATracker::hasBackgroundTaskHandlers() {
+    std::lock_guard lock(backgroundMutex_);
+    return backgroundHandlers_.begin && backgroundHandlers_.end;
+}
+
 void DATracker::applicationDidEnterBackground() {
     BackgroundTaskHandlers handlers;
     {

@@ -104,6 +104,7 @@ public:
         std::function<void(uint64_t)> end;
     };
     void setBackgroundTaskHandlers(BackgroundTaskHandlers handlers);
+    bool hasBackgroundTaskHandlers();
 
     // Blocks until every job queued so far, and every job those queued, has run. For tests,
     // benchmarks and an orderly exit; never call it on the tracker's queue.

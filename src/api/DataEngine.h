@@ -16,6 +16,10 @@
 // Every operation is called on the main thread; results reach the observer there.
 #pragma once
 
+#include <vector>
+
+#include "pf/net/HttpCookie.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -116,6 +120,10 @@ public:
                                                          const std::string& code, pf::Action observer,
                                                          pf::Value context);
     pf::Ref<ZVTaskFacade> logoutWithObserver(pf::Action observer, pf::Value context);
+    // The same switch-logout sent with the session cookies of the account being left, taken
+    // before the caller deleted them from the store (so the next account's requests carry none).
+    pf::Ref<ZVTaskFacade> logoutWithSessionCookies(const std::vector<pf::HttpCookie>& cookies, pf::Action observer,
+                                                   pf::Value context);
     // A null list is a full sync; a list uploads those platforms' bindings.
     pf::Ref<ZVTaskFacade> startSNSAccountSync(const std::optional<pf::Array>& platforms, pf::Action observer,
                                               pf::Value context);
@@ -248,6 +256,7 @@ public:
         const pf::Ref<PrivateMessage>& message, const std::string& localMsgId, const std::string& receiverUid,
         pf::Action observer, pf::Value context)>;
     static void setPrivateMessageSender(PrivateMessageSender sender);
+    static bool hasPrivateMessageSender();
     pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
                                            const std::string& msg, const std::string& image,
                                            const std::string& audio, int64_t duration, int32_t type,

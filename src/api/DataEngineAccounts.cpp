@@ -131,6 +131,29 @@ pf::Ref<ZVTaskFacade> DataEngine::logoutWithObserver(pf::Action observer, pf::Va
     return request(Endpoints::logoutWithObserver, parameters, std::move(observer), std::move(context));
 }
 
+pf::Ref<ZVTaskFacade> DataEngine::logoutWithSessionCookies(const std::vector<pf::HttpCookie>& cookies,
+                                                           pf::Action observer, pf::Value context) {
+    const Endpoint& endpoint = Endpoints::logoutWithObserver;
+    auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
+    connection->setHTTPMethod(endpoint.method);
+    connection->setParameters({{"initId", pf::Value(RunInfo::sharedInstance().deviceInitId())}});
+    connection->setTimeout(endpoint.timeout > 0 ? endpoint.timeout : kDefaultTimeout);
+    std::string cookieHeader;
+    pf::Dictionary headers;
+    for (const auto& cookie : cookies) {
+        cookieHeader += (cookieHeader.empty() ? "" : "; ") + cookie.name + "=" + cookie.value;
+        if (pf::text::toLower(cookie.name) == "x-anticsrf") headers.set("X-AntiCsrf", cookie.value);
+    }
+    if (!cookieHeader.empty()) headers.set("Cookie", cookieHeader);
+    connection->setCustomHeaders(std::move(headers));
+
+    auto task = pf::make<HTTPRequestTask>(std::move(observer), std::move(context));
+    task->setConnection(connection);
+    task->setResponseParserName(endpoint.parser);
+    ZVTaskEngine::sharedInstance().runTask(task);
+    return task->facade();
+}
+
 pf::Ref<ZVTaskFacade> DataEngine::startSNSAccountSync(const std::optional<pf::Array>& platforms, pf::Action observer,
                                                       pf::Value context) {
     auto task = pf::make<SyncSNSAccountTask>(platforms, std::move(observer), std::move(context));

@@ -121,6 +121,11 @@ void DataEngine::setPrivateMessageSender(PrivateMessageSender sender) {
     privateMessageSender() = std::move(sender);
 }
 
+bool DataEngine::hasPrivateMessageSender() {
+    std::lock_guard lock(senderLock);
+    return bool(privateMessageSender());
+}
+
 pf::Ref<ZVTaskFacade> DataEngine::sendMessageToUid(const std::string& uid, const std::string& localMsgId,
                                                    const std::string& msg, const std::string& image,
                                                    const std::string& audio, int64_t duration, int32_t type,

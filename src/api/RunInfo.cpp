@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "ZVKits/ZVFoundation/Security.h"
+#include "pf/foundation/Crypto.h"
+#include "pf/foundation/Keychain.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
@@ -256,12 +258,32 @@ void RunInfo::setDeviceInitId(const std::string& initId) {
     defaults.synchronize();
 }
 
+// The account records are enciphered under a key drawn once per installation and kept in the
+// keychain, not under a key every copy of the program shares. Records written under the
+// configured key by an earlier version are read once and rewritten under the installation's.
+std::string RunInfo::userRecordsKey() {
+    static constexpr const char* kService = "K5UserRecords";
+    static constexpr const char* kAccount = "recordsKey";
+    if (auto stored = pf::Keychain::password(kService, kAccount); stored && stored->length() == kUserRecordsKeyLength)
+        return std::string(reinterpret_cast<const char*>(stored->bytes()), stored->length());
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    pf::Data random = pf::Crypto::randomBytes(kUserRecordsKeyLength);
+    std::string key;
+    for (size_t i = 0; i < random.length(); ++i) key += kAlphabet[random.bytes()[i] % (sizeof kAlphabet - 1)];
+    pf::Keychain::setPassword(kService, kAccount, pf::Data::fromString(key));
+    return key;
+}
+
 void RunInfo::storeUserRecord(const pf::Value& value, const std::string& key) {
-    Security::setObject(value, key, ApiConfiguration::userRecordsKey());
+    Security::setObject(value, key, userRecordsKey());
 }
 
 pf::Value RunInfo::storedUserRecord(const std::string& key) {
-    return Security::objectForKey(key, ApiConfiguration::userRecordsKey());
+    pf::Value value = Security::objectForKey(key, userRecordsKey());
+    if (!value.isNull()) return value;
+    pf::Value legacy = Security::objectForKey(key, ApiConfiguration::userRecordsKey());
+    if (!legacy.isNull()) Security::setObject(legacy, key, userRecordsKey());
+    return legacy;
 }
 
 void RunInfo::storeCurrentUser() {

@@ -91,7 +91,10 @@ public:
     // Both halves of the pair, read together.
     KeyPair keyPair() const;
 
-    // The stored account records, enciphered under the user-records key.
+    // The stored account records, enciphered under this installation's user-records key (17
+    // characters, drawn once and kept in the keychain).
+    static constexpr size_t kUserRecordsKeyLength = 17;
+    static std::string userRecordsKey();
     static void storeUserRecord(const pf::Value& value, const std::string& key);
     static pf::Value storedUserRecord(const std::string& key);
     void storeCurrentUser();

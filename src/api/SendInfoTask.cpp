@@ -18,6 +18,7 @@
 namespace {
 
 std::mutex preparerLock;
+bool preparerInstalled = false;
 SendInfoTask::ImagePreparer& preparer() {
     static SendInfoTask::ImagePreparer p = [](const std::string& path, int32_t, int32_t) {
         return pf::FileManager::readFile(path);
@@ -48,7 +49,14 @@ SendInfoTask::~SendInfoTask() = default;
 
 void SendInfoTask::setImagePreparer(ImagePreparer p) {
     std::lock_guard lock(preparerLock);
-    preparer() = std::move(p);
+    preparerInstalled = bool(p);
+    if (p) preparer() = std::move(p);
+    else preparer() = [](const std::string& path, int32_t, int32_t) { return pf::FileManager::readFile(path); };
+}
+
+bool SendInfoTask::hasInstalledImagePreparer() {
+    std::lock_guard lock(preparerLock);
+    return preparerInstalled;
 }
 
 void SendInfoTask::run() {

@@ -45,6 +45,8 @@ public:
     using ImagePreparer = std::function<std::optional<pf::Data>(const std::string& path, int32_t useType,
                                                                 int32_t filterType)>;
     static void setImagePreparer(ImagePreparer preparer);
+    // Whether a preparer other than the plain file reader is in place.
+    static bool hasInstalledImagePreparer();
 
     const std::string& responseParserName() const { return responseParserName_; }
     void setResponseParserName(std::string name) { responseParserName_ = std::move(name); }

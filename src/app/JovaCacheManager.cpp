@@ -9,6 +9,7 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
@@ -68,8 +69,11 @@ pf::Ref<JovaCacheManager> JovaCacheManager::sharedInstance() {
 JovaCacheManager::JovaCacheManager() {
     cachePathArray_.push_back(imageCachePath());
     std::string root = urlCacheRootPath();
+    // Only the account folders: a file lying in the cache's root is no cache to empty (a
+    // cleaning would turn it into a folder).
     if (auto names = pf::FileManager::contentsOfDirectory(root))
-        for (const std::string& name : *names) cachePathArray_.push_back(pf::joinPath(root, name));
+        for (const std::string& name : *names)
+            if (pf::FileManager::isDirectory(pf::joinPath(root, name))) cachePathArray_.push_back(pf::joinPath(root, name));
     temCachePath_ = pf::joinPath(ZVSandbox::tmpPath(), "cache/");
 }
 
@@ -102,6 +106,7 @@ void JovaCacheManager::setImageCacheCleaner(std::function<void()> cleaner) {
     std::lock_guard<std::mutex> guard(hooksLock);
     imageCacheCleaner = std::move(cleaner);
 }
+bool JovaCacheManager::hasImageCacheCleaner() { return bool(hook(imageCacheCleaner)); }
 void JovaCacheManager::setTrashEmptiedHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> guard(hooksLock);
     trashEmptiedHandler = std::move(handler);
@@ -213,12 +218,13 @@ bool JovaCacheManager::removeItemAtPath(const std::string& path, bool startImmed
 }
 
 bool JovaCacheManager::removeUserAccountsRelatedPath(const std::string& userId) {
-    // The id becomes a folder name: one that is not a single safe component could name a folder
-    // far outside the account's own.
-    if (!pf::isSafePathComponent(userId)) return false;
-    removeItemAtPath(pf::joinPath(pf::joinPath(ZVSandbox::appSupportPath(), "Accounts"), userId), false);
-    removeItemAtPath(pf::joinPath(urlCacheRootPath(), userId), false);
-    removeItemAtPath(pf::joinPath(pf::joinPath(ZVSandbox::libPath(), "ShareDockData"), userId), true);
+    if (userId.empty()) return false;
+    // The account's folders are named as the per-user stores name them: an id that is no safe
+    // folder name has an encoded one, which is the one to remove.
+    const std::string folder = ZVUserDefaults::folderNameForUser(userId);
+    removeItemAtPath(pf::joinPath(pf::joinPath(ZVSandbox::appSupportPath(), "Accounts"), folder), false);
+    removeItemAtPath(pf::joinPath(urlCacheRootPath(), folder), false);
+    removeItemAtPath(pf::joinPath(pf::joinPath(ZVSandbox::libPath(), "ShareDockData"), folder), true);
     return true;
 }
 

@@ -60,6 +60,7 @@ public:
     static void setStatusTipStarter(std::function<void(double stillPercent)> starter);
     // The image cache's own disk cleaning, when one is installed.
     static void setImageCacheCleaner(std::function<void()> cleaner);
+    static bool hasImageCacheCleaner();
     // Runs once the trash thread has emptied the trash (tests wait for it).
     static void setTrashEmptiedHandler(std::function<void()> handler);
 

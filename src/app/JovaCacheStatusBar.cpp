@@ -27,6 +27,11 @@ void JovaCacheStatusBar::setTipPresenter(std::function<void(const std::optional<
     tipPresenter = std::move(presenter);
 }
 
+bool JovaCacheStatusBar::hasTipPresenter() {
+    std::lock_guard<std::mutex> guard(presenterLock);
+    return bool(tipPresenter);
+}
+
 void JovaCacheStatusBar::showTip(const std::optional<std::string>& text) {
     std::function<void(const std::optional<std::string>&)> presenter;
     {

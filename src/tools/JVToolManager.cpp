@@ -74,10 +74,12 @@ pf::Ref<JVToolManager> JVToolManager::instance() {
     if (!manager) {
         manager = pf::make<JVToolManager>();
         manager->initilize();
-        JVToolServices::install(std::make_shared<ToolServices>());
+        installServices();
     }
     return manager;
 }
+
+void JVToolManager::installServices() { JVToolServices::install(std::make_shared<ToolServices>()); }
 
 void JVToolManager::releaseInstance() {
     pf::Ref<JVToolManager> manager;

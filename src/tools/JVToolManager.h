@@ -65,6 +65,9 @@ public:
     static pf::Ref<JVToolManager> instance();
     // Drops the shared manager; its thread ends and running transfers are cancelled.
     static void releaseInstance();
+    // Puts this subsystem behind the tool models' JVToolServices (the shared manager does it
+    // when first made; the application does it at start).
+    static void installServices();
 
     JVToolManager();
     ~JVToolManager() override;

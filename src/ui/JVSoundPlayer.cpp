@@ -47,3 +47,8 @@ void JVSoundPlayer::setShared(std::shared_ptr<JVSoundPlayer> player) {
     std::lock_guard lock(playerLock);
     current() = player ? std::move(player) : std::make_shared<SilentPlayer>();
 }
+
+bool JVSoundPlayer::hasPlayer() {
+    std::lock_guard lock(playerLock);
+    return !std::dynamic_pointer_cast<SilentPlayer>(current());
+}

@@ -69,4 +69,6 @@ public:
     static std::shared_ptr<JVSoundPlayer> shared();
     // Null brings back the stopped stand-in.
     static void setShared(std::shared_ptr<JVSoundPlayer> player);
+    // Whether a player other than the stopped stand-in is in place.
+    static bool hasPlayer();
 };

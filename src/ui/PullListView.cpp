@@ -152,6 +152,10 @@ void PullListView::setPullTextColor(const std::optional<pf::Color>& c) {
     configDisplayProperties();
 }
 
+void PullListView::setPullArrowImage(const pf::Ref<const pf::Image>& image) {
+    if (refreshView_) refreshView_->setArrowImage(image);
+}
+
 void PullListView::setPullLastRefreshDate(pf::Date d) {
     lastRefreshDate_ = d;
     if (refreshView_) refreshView_->refreshLastUpdatedDate();

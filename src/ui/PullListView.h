@@ -45,6 +45,7 @@ public:
 
     void setPullBackgroundColor(const std::optional<pf::Color>& c);
     void setPullTextColor(const std::optional<pf::Color>& c);
+    void setPullArrowImage(const pf::Ref<const pf::Image>& image);
     const std::optional<pf::Date>& pullLastRefreshDate() const { return lastRefreshDate_; }
     void setPullLastRefreshDate(pf::Date d);
     bool hasRefreshView() const { return hasRefreshView_; }

@@ -41,7 +41,18 @@ void PullRefreshHeaderView::setBackgroundColor(const std::optional<pf::Color>& b
     auto color = text ? *text : ThemeManager::sharedInstance().getColorDicWithKey("kPublicRefreshTextColor");
     statusLabel_->setTextColor(color);
     lastUpdatedLabel_->setTextColor(color);
-    arrow_->setBackgroundColor(color);   // stands in for the themed arrow image
+    if (!arrowImage_) arrow_->setBackgroundColor(color);   // stands in for the themed arrow image
+}
+
+void PullRefreshHeaderView::setArrowImage(const pf::Ref<const pf::Image>& image) {
+    if (!image) return;
+    if (!arrowImage_) {
+        arrowImage_ = pf::make<pf::ImageView>(arrow_->bounds());
+        arrowImage_->setContentMode(pf::ContentMode::ScaleAspectFit);
+        arrow_->addSubview(arrowImage_);
+    }
+    arrow_->setBackgroundColor(pf::Color::clear());
+    arrowImage_->setImage(image);
 }
 
 std::string PullRefreshHeaderView::lastUpdatedText(pf::Date then, pf::Date now) {
@@ -143,6 +154,9 @@ void PullRefreshHeaderView::pullRefreshScrollViewDataSourceDidFinishedLoading(pf
             auto inset = scroll->contentInset();
             inset.top = 0;
             scroll->setContentInset(inset);
+            // A list left showing the header (a refresh started by code) scrolls back to its top.
+            if (!scroll->isTracking() && scroll->contentOffset().y < 0)
+                scroll->setContentOffset({scroll->contentOffset().x, 0}, true);
         }
         if (me->delegate_) me->delegate_->pullSaveTableHeaderDataSourceLastUpdated(*me);
     });

@@ -3,6 +3,8 @@
 // the last refresh underneath.
 #pragma once
 
+#include "pf/ui/ImageView.h"
+
 #include "pf/foundation/Date.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/Label.h"
@@ -36,6 +38,8 @@ public:
     const pf::Ref<pf::Label>& statusLabel() const { return statusLabel_; }
     const pf::Ref<pf::Label>& lastUpdatedLabel() const { return lastUpdatedLabel_; }
     const pf::Ref<pf::View>& arrowView() const { return arrow_; }
+    // The themed arrow picture in place of the plain coloured bar.
+    void setArrowImage(const pf::Ref<const pf::Image>& image);
     const pf::Ref<pf::ActivityIndicatorView>& activityView() const { return activity_; }
 
     void refreshLastUpdatedDate();
@@ -56,5 +60,6 @@ private:
     bool isLoading_ = false;
     pf::Ref<pf::Label> statusLabel_, lastUpdatedLabel_;
     pf::Ref<pf::View> arrow_;
+    pf::Ref<pf::ImageView> arrowImage_;
     pf::Ref<pf::ActivityIndicatorView> activity_;
 };

@@ -13,4 +13,7 @@ public:
     static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav);
     static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav,
                                              const pf::Ref<const pf::Image>& image);
+    // The shadow line every decorated bar gets from now on (an empty image hides it, as the theme
+    // may ask); none keeps the bar's own.
+    static void setAppearanceShadowImage(pf::Ref<const pf::Image> image);
 };

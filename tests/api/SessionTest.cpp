@@ -91,9 +91,23 @@ TEST(RunInfo, StoredUserAndAccountsSurviveARestart) {
     pf::UserDefaults& defaults = pf::UserDefaults::standard();
     EXPECT_TRUE(defaults.objectForKey("kKeyOfCurrentUser").isNull());
     EXPECT_TRUE(defaults.objectForKey(pf::Crypto::md5HexUpper("kKeyOfCurrentUser")).isData());
+    // The key is this installation's own, kept in the keychain; the built-in one opens nothing.
     EXPECT_EQ(ApiConfiguration::userRecordsKey(), "mPlumeRiverSalt42");
-    EXPECT_TRUE(Security::objectForKey("kKeyOfCurrentUser", std::string("mPlumeRiverSalt42")).as<JVUser>());
+    EXPECT_EQ(RunInfo::userRecordsKey().size(), RunInfo::kUserRecordsKeyLength);
+    EXPECT_EQ(RunInfo::userRecordsKey(), RunInfo::userRecordsKey());
+    EXPECT_TRUE(Security::objectForKey("kKeyOfCurrentUser", RunInfo::userRecordsKey()).as<JVUser>());
+    EXPECT_TRUE(Security::objectForKey("kKeyOfCurrentUser", std::string("mPlumeRiverSalt42")).isNull());
     EXPECT_TRUE(Security::objectForKey("kKeyOfCurrentUser", std::string("another key")).isNull());
+}
+
+TEST(RunInfo, RecordsUnderTheBuiltInKeyAreReadOnceAndRewritten) {
+    Security::setObject(pf::Value(makeUser("old", 0, "pw")), "kKeyOfGuestUser", std::string("mPlumeRiverSalt42"));
+    auto guest = RunInfo::storedUserRecord("kKeyOfGuestUser").as<JVUser>();
+    ASSERT_TRUE(guest);
+    EXPECT_EQ(guest->userId(), "old");
+    EXPECT_TRUE(Security::objectForKey("kKeyOfGuestUser", std::string("mPlumeRiverSalt42")).isNull());
+    EXPECT_TRUE(Security::objectForKey("kKeyOfGuestUser", RunInfo::userRecordsKey()).as<JVUser>());
+    RunInfo::storeUserRecord(pf::Value(), "kKeyOfGuestUser");
 }
 
 TEST(RunInfo, KeyPairIsStoredAndRemoved) {

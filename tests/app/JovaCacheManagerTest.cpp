@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "app/JovaCacheManager.h"
+#include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
+#include "ui/DiskURLCache.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -120,7 +125,6 @@ TEST_F(JovaCacheManagerTest, AccountFoldersGoToTheTrash) {
     JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
     auto manager = pf::make<JovaCacheManager>();
     EXPECT_FALSE(manager->removeUserAccountsRelatedPath(""));
-    EXPECT_FALSE(manager->removeUserAccountsRelatedPath("../u1"));
 
     makeFile(account + "/r", 5, minutesAgo(0));
     std::string shareDock = pf::joinPath(ZVSandbox::libPath(), "ShareDockData/u1");
@@ -135,6 +139,78 @@ TEST_F(JovaCacheManagerTest, AccountFoldersGoToTheTrash) {
     EXPECT_TRUE(manager->removeUserAccountsRelatedPath("nobody"));
     ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() == 2; }));
     JovaCacheManager::setTrashEmptiedHandler(nullptr);
+}
+
+TEST_F(JovaCacheManagerTest, AnUnsafeIdsFoldersGoByTheirEncodedName) {
+    std::atomic<int> emptied{0};
+    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    const std::string odd = "../u1";
+    const std::string folder = ZVUserDefaults::folderNameForUser(odd);
+    ASSERT_NE(folder, odd);
+    std::string settings = pf::joinPath(pf::joinPath(ZVSandbox::appSupportPath(), "Accounts"), folder);
+    std::string cache = pf::joinPath(JovaCacheManager::urlCacheRootPath(), folder);
+    makeFile(settings + "/ud.db", 5, minutesAgo(0));
+    makeFile(cache + "/r", 5, minutesAgo(0));
+    makeFile(account + "/keep", 5, minutesAgo(0));
+    auto manager = pf::make<JovaCacheManager>();
+    EXPECT_TRUE(manager->removeUserAccountsRelatedPath(odd));
+    EXPECT_FALSE(pf::FileManager::exists(settings));
+    EXPECT_FALSE(pf::FileManager::exists(cache));
+    EXPECT_TRUE(pf::FileManager::exists(account + "/keep")) << "the plain id's folder is another account's";
+    ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() == 1; }));
+    JovaCacheManager::setTrashEmptiedHandler(nullptr);
+}
+
+TEST_F(JovaCacheManagerTest, AFileInTheCacheRootSurvivesACleaning) {
+    std::string stray = pf::joinPath(JovaCacheManager::urlCacheRootPath(), "notes.txt");
+    makeFile(stray, 7, minutesAgo(0));
+    makeFile(account + "/r", 5, minutesAgo(0));
+    auto manager = pf::make<JovaCacheManager>();
+    EXPECT_EQ(manager->cachePathArray(), (std::vector<std::string>{image, account}));
+    manager->removeCacheAndDoCleanAfterDelay(-1, false);
+    EXPECT_TRUE(pf::FileManager::isFile(stray));
+    EXPECT_TRUE(pf::FileManager::isDirectory(account));
+}
+
+TEST_F(JovaCacheManagerTest, RealUrlCacheEntriesAgeOutByTheirIndex) {
+    auto cache = pf::make<DiskURLCache>(1 << 20, 1 << 24, account);
+    auto store = [&](const std::string& url) {
+        pf::HttpRequest request(url);
+        pf::HttpHeaders headers;
+        headers.add("Cache-Control", "max-age=86400");
+        pf::CachedResponse response{pf::HttpResponse(200, headers, url), pf::Data::fromString("body of " + url),
+                                    clock.now()};
+        ASSERT_TRUE(cache->storeCachedResponse(response, request));
+    };
+    // Written 1441 and 1440 minutes before the cleaning (the index dates each entry at its write).
+    store("https://portal.example/old.json");
+    cache->waitForIndex();
+    clock.advance(60.0);
+    store("https://portal.example/kept.json");
+    cache->waitForIndex();
+    clock.advance(1440 * 60.0);
+    const std::string oldName = pf::Crypto::md5Hex("https://portal.example/old.json");
+    const std::string keptName = pf::Crypto::md5Hex("https://portal.example/kept.json");
+    auto index = pf::PropertyList::readFile(account + "/" + DiskURLCache::kIndexFileName);
+    ASSERT_TRUE(index);
+    EXPECT_FALSE((*index)["accesses"][oldName].isNull());
+    EXPECT_EQ((*index)["sizes"][keptName].longLongValue(),
+              int64_t(pf::FileManager::fileSize(account + "/" + keptName).value_or(0)));
+    makeFile(image + "/padding", 200 * kMB, minutesAgo(0));
+
+    auto manager = pf::make<JovaCacheManager>();
+    manager->startCleanWhenCacheSizeMoreThan(100, 1440, cache->diskQueue().get());
+    EXPECT_FALSE(pf::FileManager::exists(account + "/" + oldName));
+    EXPECT_TRUE(pf::FileManager::exists(account + "/" + keptName));
+    index = pf::PropertyList::readFile(account + "/" + DiskURLCache::kIndexFileName);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE((*index)["accesses"][oldName].isNull());
+    EXPECT_TRUE((*index)["sizes"][oldName].isNull());
+    EXPECT_FALSE((*index)["accesses"][keptName].isNull());
+    // The next start's cache finds only the kept entry.
+    auto next = pf::make<DiskURLCache>(1 << 20, 1 << 24, account);
+    EXPECT_FALSE(next->cachedResponseForRequest(pf::HttpRequest("https://portal.example/old.json")));
+    EXPECT_TRUE(next->cachedResponseForRequest(pf::HttpRequest("https://portal.example/kept.json")));
 }
 
 TEST_F(JovaCacheManagerTest, TrashThatCannotBeEmptiedDoesNotSpinForever) {

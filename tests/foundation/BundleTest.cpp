@@ -19,7 +19,8 @@ TEST(Bundle, MainReadsTheInfoValues) {
     EXPECT_TRUE(bundle.objectForInfoDictionaryKey("NoSuchKey").isNull());
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("OutAppName"), pf::Value("K5社区"));
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("ShareAppIdentifier"), pf::Value("k5community"));
-    EXPECT_EQ(bundle.infoDictionary().size(), 7u);
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("InAppName"), pf::Value("K5社区"));
+    EXPECT_EQ(bundle.infoDictionary().size(), 10u);
 }
 
 TEST(Bundle, ResourcesPreferDoubleScale) {

@@ -208,3 +208,43 @@ TEST_F(WebKitWebViewTest, EvaluationWaitsWithoutRunningTheApplicationsWork) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> cookieNames() {
+    std::vector<std::string> out;
+    for (const auto& c : pf::WebViewCookieJar::shared().allCookies()) out.push_back(c.name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Pages keep their cookies in WebKit's own jar; signing out of a site deletes them by domain.
+TEST_F(WebKitWebViewTest, PageCookiesAreInWebKitsJarAndGoByDomainText) {
+    auto& jar = pf::WebViewCookieJar::shared();
+    jar.deleteAll();
+    pftest::TestHttpServer server;
+    server.respond("/login", {.status = 200,
+                              .headers = {{"Set-Cookie", "sid=abc; Path=/; Secure"}},
+                              .body = "<p>ok</p>",
+                              .contentType = "text/html"});
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    web->loadRequest(HttpRequest(server.url("/login")));
+    ASSERT_TRUE(pf::Host::runUntil([&] { return recorder->error || recorder->finished > 0; }, 60));
+    ASSERT_FALSE(recorder->error);
+
+    pf::HttpCookie qq;
+    qq.name = "uin";
+    qq.value = "o123";
+    qq.domain = "graph.qq.com";
+    qq.hostOnly = false;
+    jar.setCookie(qq);
+    EXPECT_EQ(cookieNames(), (std::vector<std::string>{"sid", "uin"}));
+
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("renren.com"), 0u);
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("qq.com"), 1u);
+    EXPECT_EQ(cookieNames(), (std::vector<std::string>{"sid"}));
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("127.0.0"), 1u);
+    EXPECT_TRUE(cookieNames().empty());
+}
+
+}  // namespace

@@ -172,6 +172,11 @@ TEST(PullListView, RefreshFromCodeShowsTheHeader) {
     EXPECT_EQ(f.list->contentOffset().y, -65);
     EXPECT_EQ(f.list->refreshView()->statusLabel()->text(), "刷新中...");
     EXPECT_EQ(f.pulls.refreshes, 0) << "a refresh started by code is not reported back";
+    // Its end hides the header again.
+    f.list->setPullListIsRefreshing(false);
+    f.ui.advance(1.0);
+    EXPECT_EQ(f.list->contentInset().top, 0);
+    EXPECT_EQ(f.list->contentOffset().y, 0);
 }
 
 TEST(PullListView, DisabledUpsideScrollStillPullsToRefresh) {

@@ -2,7 +2,8 @@
 // picture tapped in the rich text of a content screen, shown as the portal's resized preview in
 // the full-screen viewer, opened at full size in the photo gallery through the router by class
 // name and saved into the photo album (the save recorded in the statistics); and a seed album
-// opened from the album list's thumbnail strip and praised, which the portal counts.
+// opened from the album list's thumbnail strip and praised, which the portal counts; and a post's
+// tool link, whose detail the portal answers, opening the tool screen after the version question.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -21,13 +22,16 @@
 #include "media/JVAlbumViewController.h"
 #include "media/JVTable_Album.h"
 #include "media/ZVGalleryViewController.h"
+#include "model/JVTool.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/AlertView.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
 #include "support/ui/UiDriver.h"
+#include "support/ui/UiDriverAlerts.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVFullscreenImageViewer.h"
 #include "ui/JVRichView.h"
@@ -74,6 +78,13 @@ public:
 
 private:
     pf::Ref<JVRichView> rich_;
+};
+
+// Stands in for the tool screen: keeps what the router hands it.
+class ToolScreen : public pf::ViewController, public JVRoutable {
+public:
+    void applyRouteParameters(const pf::Dictionary& parameters) override { route = parameters; }
+    pf::Dictionary route;
 };
 
 class Heard : public pf::Object, public LoginEngineDelegate {
@@ -269,6 +280,48 @@ TEST_F(ViewersEndToEnd, TheAlbumListOpensTheViewerAndAPraiseChangesThePortalsCou
     auto after = album("2601");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->praiseCount(), praisesBefore + 1);
+    nav->popViewControllerAnimated(false);
+    ui.layout();
+}
+
+TEST_F(ViewersEndToEnd, APostsToolLinkAsksThePortalAndOpensTheToolAfterTheVersionQuestion) {
+    if (!pf::ClassRegistry::isRegistered("JVToolWebViewController"))
+        pf::ClassRegistry::registerClass("JVToolWebViewController", std::type_index(typeid(pf::ViewController)),
+                                         std::type_index(typeid(ToolScreen)), [] { return pf::make<ToolScreen>(); });
+    ASSERT_EQ(signIn("yunzhong", "k5demo123"), "success");
+    auto screen = pf::make<PostScreen>();
+    screen->post = "天梯排行更新了";
+    auto nav = ZVPortraitNavigationController::withRootViewController(screen);
+    ui.window().setRootViewController(nav);
+    ui.layout();
+
+    // A tool the portal does not know is a failed detail.
+    screen->toolLinkDidSelectWithURLString(portal->origin() + "/tools/#8999/index.html?a=1");
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !screen->isSyncMyTool(); }, 10.0));
+    EXPECT_TRUE(hudShows("获取工具信息失败"));
+    ZVSimpleHUD::hideAnimated(false);
+
+    // The seed tool asks for a newer client than this one: the screen asks before it opens it.
+    screen->toolLinkDidSelectWithURLString(portal->origin() + "/tools/#9003/rank.html?season=3&zone=cn");
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !screen->isSyncMyTool(); }, 10.0));
+    auto alerts = pf::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << "the version question";
+    EXPECT_EQ(alerts.back()->message(), "客户端版本过低，请升级客户端再使用。");
+    EXPECT_TRUE(router->opened.empty());
+    ASSERT_TRUE(pftest::pressAlertButton(ui, "继续使用"));
+
+    ASSERT_EQ(router->opened, std::vector<std::string>{"JVToolWebViewController"});
+    ui.advance(0.5);
+    auto tool = std::dynamic_pointer_cast<ToolScreen>(nav->topViewController());
+    ASSERT_TRUE(tool);
+    pf::Value route(tool->route);
+    EXPECT_EQ(route["page"].stringValue(), "rank.html");
+    EXPECT_EQ(route["params"]["season"].stringValue(), "3");
+    EXPECT_EQ(route["params"]["zone"].stringValue(), "cn");
+    auto detail = route["tool"].as<JVTool>();
+    ASSERT_TRUE(detail) << "the portal's detail goes with it";
+    EXPECT_EQ(detail->toolId(), "9003");
+    EXPECT_EQ(detail->minClientVer(), "99.0");
     nav->popViewControllerAnimated(false);
     ui.layout();
 }

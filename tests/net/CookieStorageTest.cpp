@@ -6,6 +6,8 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
+#include "pf/runtime/Clock.h"
+#include "support/base/TempDir.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;

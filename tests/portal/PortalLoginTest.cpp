@@ -177,7 +177,36 @@ TEST_F(PortalLogin, PhoneRegistrationNeedsTheIssuedVerifyCode) {
     EXPECT_EQ(ok.data()["loginType"].intValue(), 4);
     auto login = client.login("type=4&username=" + phone + "&password=" + PortalTestClient::md5("phone-pass"));
     EXPECT_EQ(login.data()["nickname"].stringValue(), "手机新人");
-    EXPECT_EQ(client.enciphered("/login/getMobileCode.json", "phoneNumber=13800138000").resCode(), 0);
+    // A registered number gets no registration code; an unknown one no recovery code; and a
+    // number asked for too often gets nothing more.
+    EXPECT_EQ(client.enciphered("/login/getMobileCode.json", "phoneNumber=13800138000").resCode(), 103);
+    EXPECT_EQ(client.enciphered("/login/getMobilePasswordCode.json", "phoneNumber=13911112222").resCode(), 101);
+    int last = 0;
+    for (int i = 0; i < 6; ++i) last = client.enciphered("/login/getMobileCode.json", "phoneNumber=13922223333").resCode();
+    EXPECT_EQ(last, 109);
+}
+
+TEST_F(PortalLogin, PasswordResetNeedsTheRecoveryCode) {
+    auto code = client.enciphered("/login/getMobilePasswordCode.json", "phoneNumber=13800138000");
+    ASSERT_EQ(code.resCode(), 0) << code.body;
+    std::string verifyCode = portal->lastVerifyCode("13800138000");
+    EXPECT_EQ(verifyCode, code.data()["mobileCode"].stringValue());
+    auto check = [&](const std::string& type, const std::string& c) {
+        return client.api("/login/validateCode.json", {{"phoneNumber", "13800138000"}, {"type", type}, {"verifyCode", c}})
+            .resCode();
+    };
+    std::string wrong = verifyCode == "000000" ? "111111" : "000000";
+    EXPECT_EQ(check("2", wrong), 106);
+    EXPECT_EQ(check("2", verifyCode), 0);
+    EXPECT_EQ(check("3", verifyCode), 998);
+    auto reset = [&](const std::string& c) {
+        return client.enciphered("/login/updateMobilePassword.json", "phoneNumber=13800138000&verifyCode=" + c +
+                                                                         "&password=" + PortalTestClient::md5("new-pass")).resCode();
+    };
+    EXPECT_EQ(reset(wrong), 106);
+    EXPECT_EQ(reset(verifyCode), 0);
+    EXPECT_EQ(client.login("type=4&username=13800138000&password=" + PortalTestClient::md5("new-pass")).resCode(), 0);
+    EXPECT_EQ(client.login("type=4&username=13800138000&password=" + PortalTestClient::md5("k5phone1")).resCode(), 104);
 }
 
 TEST_F(PortalLogin, SnsRegistrationBindsTheAccount) {

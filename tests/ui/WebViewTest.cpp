@@ -258,3 +258,43 @@ TEST_F(WebViewTest, InstalledFactoryMakesTheBackend) {
 }
 
 }  // namespace
+
+namespace {
+
+pf::HttpCookie cookie(const std::string& name, const std::string& domain) {
+    pf::HttpCookie c;
+    c.name = name;
+    c.value = "v";
+    c.domain = domain;
+    c.hostOnly = false;
+    return c;
+}
+
+std::vector<std::string> names(const std::vector<pf::HttpCookie>& cookies) {
+    std::vector<std::string> out;
+    for (const auto& c : cookies) out.push_back(c.name);
+    return out;
+}
+
+}  // namespace
+
+// A page's cookies land in the web views' jar, which signing out of a site clears by domain.
+TEST_F(WebViewTest, PageCookiesGoToTheJarAndAreDeletedByDomainText) {
+    auto& jar = pf::WebViewCookieJar::shared();
+    jar.deleteAll();
+    ScriptedPage page;
+    page.cookiesOnLoad = {cookie("uin", "graph.qq.com"), cookie("skey", "qq.com"), cookie("sid", "renren.com")};
+    ScriptedWebViewBackend::definePage("https://graph.qq.com/oauth2.0/authorize", page);
+    auto web = makeWebView();
+    web->loadRequest(HttpRequest("https://graph.qq.com/oauth2.0/authorize"));
+    EXPECT_TRUE(jar.allCookies().empty()) << "set as the page finishes";
+    settle();
+    jar.setCookie(cookie("other", "example.org"));
+    EXPECT_EQ(names(jar.allCookies()), (std::vector<std::string>{"uin", "skey", "sid", "other"}));
+
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining(""), 0u);
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("qq.com"), 2u);
+    EXPECT_EQ(names(jar.allCookies()), (std::vector<std::string>{"sid", "other"}));
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("sina.cn"), 0u);
+    jar.deleteAll();
+}

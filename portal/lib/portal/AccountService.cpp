@@ -178,4 +178,36 @@ std::string AccountService::issueVerifyCode(const std::string& phoneNumber) {
     return code;
 }
 
+int AccountService::verifyCodeRefusal(const std::string& phoneNumber, bool fetchingPassword) {
+    std::lock_guard lock(store_.db().mutex());
+    auto account = store_.db().queryOne("SELECT * FROM phones WHERE phone_number=?", {phoneNumber});
+    bool registered = account.has("user_id");
+    if (!fetchingPassword && registered) return ResultCode::PhoneRegistered;
+    if (fetchingPassword && !registered) return ResultCode::NeedsRegistration;
+    if (++codeRequests_[phoneNumber] > kMaxCodeRequests) return ResultCode::TooManyCodeRequests;
+    return ResultCode::Success;
+}
+
+int AccountService::checkVerifyCode(const std::string& phoneNumber, const std::string& code) {
+    auto row = store_.db().queryOne("SELECT code FROM verify_codes WHERE phone_number=?", {phoneNumber});
+    return !code.empty() && !row.empty() && row["code"].stringValue() == code ? ResultCode::Success
+                                                                             : ResultCode::WrongVerifyCode;
+}
+
+int AccountService::updatePhonePassword(const FormString& body) {
+    std::lock_guard lock(store_.db().mutex());
+    const std::string phone = body.value("phoneNumber"), password = body.value("password");
+    if (checkVerifyCode(phone, body.value("verifyCode")) != ResultCode::Success) return ResultCode::WrongVerifyCode;
+    auto account = store_.db().queryOne("SELECT * FROM phones WHERE phone_number=?", {phone});
+    if (!account.has("user_id")) return ResultCode::NeedsRegistration;
+    if (password.size() != 32 || !PortalCipher::fromHex(password)) return ResultCode::BadRequest;
+    store_.db().run("UPDATE phones SET password_md5=? WHERE phone_number=?", {password, phone});
+    store_.db().run("DELETE FROM verify_codes WHERE phone_number=?", {phone});
+    return ResultCode::Success;
+}
+
+std::string AccountService::lastVerifyCode(const std::string& phoneNumber) {
+    return store_.db().queryOne("SELECT code FROM verify_codes WHERE phone_number=?", {phoneNumber})["code"].stringValue();
+}
+
 }  // namespace portal

@@ -3,6 +3,7 @@
 // device, and registers new profiles. Every outcome is a result code plus the user it names.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "portal/FormString.h"
@@ -39,12 +40,22 @@ public:
     Outcome registerSns(const FormString& body);
     // A new six-digit code for the phone number (the portal hands it back instead of texting it).
     std::string issueVerifyCode(const std::string& phoneNumber);
+    // Why a code is not sent: 103 for a registered number (registration), 101 for an unknown one
+    // (recovery), 109 after too many requests for the number; 0 when it may be sent.
+    int verifyCodeRefusal(const std::string& phoneNumber, bool fetchingPassword);
+    int checkVerifyCode(const std::string& phoneNumber, const std::string& code);
+    // "phoneNumber=%@&verifyCode=%@&password=%@" (MD5 hex): the code's number gets the password.
+    int updatePhonePassword(const FormString& body);
+    std::string lastVerifyCode(const std::string& phoneNumber);
+
+    static constexpr int kMaxCodeRequests = 5;
 
 private:
     Outcome signIn(const pf::Dictionary& user, int loginType, const std::string& foreignNickname);
     int checkNickname(const std::string& nickname, const std::string& exceptUserId);
 
     PortalStore& store_;
+    std::map<std::string, int> codeRequests_;   // per number, since the portal started
 };
 
 }  // namespace portal

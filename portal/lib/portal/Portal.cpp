@@ -20,13 +20,16 @@
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
+#include "portal/Endpoints.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
+#include "portal/OAuthPeers.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/ShareService.h"
 #include "portal/SnsPeers.h"
 #include "portal/StatisticsReceiver.h"
+#include "portal/ToolCatalog.h"
 
 namespace portal {
 
@@ -164,6 +167,7 @@ struct Portal::Impl {
     AccountService accounts{store};
     ShareService shares;
     SnsPeers snsPeers;
+    OAuthPeers peers{store};
     ContentService content{store};
     FaultPlan faults;
     RequestLog log;
@@ -189,10 +193,13 @@ struct Portal::Impl {
             {"/login/getMobileCode.json", {&Impl::verifyCode, false}},
             {"/login/getMobilePasswordCode.json", {&Impl::verifyCode, false}},
             {"/login/switch_logout.json", {&Impl::logout, false}},
+            {"/login/validateCode.json", {&Impl::validateCode, false}},
+            {"/login/updateMobilePassword.json", {&Impl::updateMobilePassword, false}},
             {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
             {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
             {"/guessing/givePoints.json", {&Impl::givePoints, true}},
             {"/info/getInfoDetailShortUrl.json", {&Impl::infoShortUrl, false}},
+            {"/tool/detail.json", {&Impl::toolDetail, true}},
         };
     }
 
@@ -293,12 +300,28 @@ struct Portal::Impl {
         if (!openBody(ex, opened)) return;
         std::string phone = opened.form.value("phoneNumber");
         if (phone.empty()) return reply(ex, ResultCode::BadRequest);
+        bool fetchingPassword = ex.apiPath == "/login/getMobilePasswordCode.json";
+        if (int code = accounts.verifyCodeRefusal(phone, fetchingPassword)) return reply(ex, code);
         pf::Value data;
         data.set("mobileCode", accounts.issueVerifyCode(phone));
         reply(ex, ResultCode::Success, data);
     }
 
+    // "type" 1 checks a registration's code, 2 a recovery's.
+    void validateCode(Exchange& ex) {
+        std::string type = ex.param("type");
+        if (type != "1" && type != "2") return reply(ex, ResultCode::BadRequest);
+        reply(ex, accounts.checkVerifyCode(ex.param("phoneNumber"), ex.param("verifyCode")));
+    }
+
+    void updateMobilePassword(Exchange& ex) {
+        AccountService::Opened opened;
+        if (openBody(ex, opened)) reply(ex, accounts.updatePhonePassword(opened.form));
+    }
+
     void logout(Exchange& ex) {
+        // The request log names the account whose session the logout carried.
+        if (auto s = store.session(cookieValue(ex.req, kSessionCookie))) ex.session = s;
         store.endSession(cookieValue(ex.req, kSessionCookie));
         ex.res.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; Secure; HttpOnly; Max-Age=0");
         ex.res.set_header("Set-Cookie", std::string(kAntiCsrfCookie) + "=; Path=/; Secure; Max-Age=0");
@@ -343,6 +366,14 @@ struct Portal::Impl {
     // Once a day a user gets a grant: 200 points when below 20 (type 2, the client tells the user),
     // otherwise 10 (type 1). A "type" parameter asks for the share reward of that kind, 10 points
     // once a day per kind. Guests have no betting account.
+    void toolDetail(Exchange& ex) {
+        pf::Value tool = ToolCatalog::detail(ex.param("toolId"), origin());
+        if (tool.isNull()) return reply(ex, ResultCode::NotFound);
+        pf::Value data;
+        data.set("tooldetail", std::move(tool));
+        reply(ex, ResultCode::Success, data);
+    }
+
     void givePoints(Exchange& ex) {
         if (ex.session->loginType == kGuestLogin) return reply(ex, ResultCode::BettingNotActivated);
         std::lock_guard lock(store.db().mutex());
@@ -445,6 +476,52 @@ struct Portal::Impl {
                                  });
     }
 
+    // ---- calls and routes registered by the endpoint files ----
+
+    struct Call : ApiExchange {
+        Impl& impl;
+        Exchange& ex;
+        Call(Impl& i, Exchange& e) : impl(i), ex(e) {}
+        std::string param(const std::string& name) const override { return ex.param(name.c_str()); }
+        bool hasParam(const std::string& name) const override { return ex.req.has_param(name.c_str()); }
+        std::string userId() const override { return ex.session ? ex.session->userId : std::string(); }
+        int loginType() const override { return ex.session ? ex.session->loginType : -1; }
+        void reply(int resCode, pf::Value data) override { impl.reply(ex, resCode, std::move(data)); }
+        std::string origin() const override { return impl.origin(); }
+        Database& db() override { return impl.store.db(); }
+    };
+
+    struct RouteCall : RouteExchange {
+        Impl& impl;
+        const httplib::Request& req;
+        httplib::Response& res;
+        RouteCall(Impl& i, const httplib::Request& q, httplib::Response& r) : impl(i), req(q), res(r) {}
+        const std::string& path() const override { return req.path; }
+        const std::string& target() const override { return req.target; }
+        std::string param(const std::string& name) const override { return req.get_param_value(name.c_str()); }
+        void respond(int httpStatus, const std::string& body, const std::string& contentType) override {
+            res.status = httpStatus;
+            res.set_content(body, contentType.c_str());
+        }
+        std::string origin() const override { return impl.origin(); }
+        Database& db() override { return impl.store.db(); }
+    };
+
+    void handleRoute(const Endpoints::Route& route, const httplib::Request& req, httplib::Response& res) {
+        RequestRecord record;
+        record.method = req.method;
+        record.path = req.path;
+        record.apiPath = req.path;
+        for (const auto& [name, value] : req.params)
+            if (!record.params.has(name)) record.params.set(name, value);
+        res.status = 200;
+        RouteCall call(*this, req, res);
+        route.handler(call);
+        record.httpStatus = res.status;
+        if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
+        log.append(std::move(record));
+    }
+
     // ---- statistics receiver ----
 
     // An upload (POST) or a campaign activation (GET "/receiver/?action=activate&data=..."): read,
@@ -527,6 +604,11 @@ struct Portal::Impl {
         auto route = routes.find(ex.apiPath);
         if (route == routes.end() && content.handles(ex.apiPath)) return callContent(ex);
         if (route == routes.end()) {
+            if (const auto* endpoint = Endpoints::api(ex.apiPath)) {
+                if (endpoint->needsSession && !authenticate(ex)) return;
+                Call call(*this, ex);
+                return endpoint->handler(call);
+            }
             ex.res.status = 404;
             return reply(ex, ResultCode::NotFound);
         }
@@ -625,6 +707,14 @@ struct Portal::Impl {
         });
         s.Delete("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) { return faults.clear(), pf::Value(); });
+        });
+        // The last verification code texted to a number: {"phoneNumber": ...} → {"code": ...}.
+        s.Post("/control/verify-code", [this](const httplib::Request& req, httplib::Response& res) {
+            control(req, res, [this](const pf::Value& body) {
+                pf::Value answer;
+                answer.set("code", accounts.lastVerifyCode(body["phoneNumber"].stringValue()));
+                return answer;
+            });
         });
         s.Get("/control/log", [this](const httplib::Request& req, httplib::Response& res) {
             control(req, res, [this](const pf::Value&) {
@@ -751,6 +841,20 @@ struct Portal::Impl {
         };
         server->Get(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
         server->Post(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
+        // The SNS platforms' stand-ins, beside the API at the origin root.
+        peers.install(*server, [this] { return origin(); });
+        // The passport system's own pages the account screens show: registration, password
+        // recovery and terms.
+        for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
+                 {"/reg/reg_mob.jsp", "注册星港通行证"},
+                 {"/getpasswd/RetakePassword.jsp", "找回密码"},
+                 {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
+            server->Get(path, [title](const httplib::Request&, httplib::Response& res) {
+                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                                    "</title></head><body><h1>" + title + "</h1><p>星港通行证</p></body></html>",
+                                "text/html; charset=utf-8");
+            });
+        }
         server->Get("/i/(.*)", [this, answer](const httplib::Request& req, httplib::Response& res) {
             std::string own = origin().substr(origin().find("://") + 3);
             answer(req, res, images->cdn(req.matches[1], own));
@@ -799,6 +903,10 @@ struct Portal::Impl {
         auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
         server->Get("/receiver/?", receiver);
         server->Post("/receiver/?", receiver);
+        for (const auto& route : Endpoints::routes())
+            server->Get(route.pattern, [this, route](const httplib::Request& req, httplib::Response& res) {
+                handleRoute(route, req, res);
+            });
         if (options.enableControl) addControlRoutes();
         // The API last: at the origin root its pattern would take every other path.
         std::string pattern = options.basePath + "/.*";
@@ -886,6 +994,7 @@ void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }
 size_t Portal::pendingFaultCount() const { return impl_->faults.pending(); }
 void Portal::expireSessions(const std::string& userId) { impl_->store.expireSessions(userId); }
+std::string Portal::lastVerifyCode(const std::string& phoneNumber) { return impl_->accounts.lastVerifyCode(phoneNumber); }
 void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
 
 void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
@@ -903,6 +1012,10 @@ std::vector<pf::Value> Portal::statRecords() const {
 }
 
 void Portal::clearStatUploads() { impl_->store.clearStatUploads(); }
+
+std::vector<pf::Dictionary> Portal::query(const std::string& sql, const std::vector<pf::Value>& params) const {
+    return impl_->store.db().query(sql, params);
+}
 
 void Portal::setStatAppKey(const std::string& appKey) {
     std::lock_guard lock(impl_->settingsMutex);

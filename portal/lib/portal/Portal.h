@@ -82,6 +82,8 @@ public:
     void clearFaults();
     size_t pendingFaultCount() const;   // replies still to be faulted, summed over all faults
     void expireSessions(const std::string& userId = "");
+    // The last verification code texted to a number ("" when none), as a phone would show it.
+    std::string lastVerifyCode(const std::string& phoneNumber);
     void forgetDeviceKeys();
     void setMinimumClientVersion(const std::string& version);
     // Replaces the named unread counts of a user ("count" is the unread-info count; the others are
@@ -94,6 +96,9 @@ public:
     std::vector<StatUpload> statUploads() const;
     std::vector<pf::Value> statRecords() const;
     void clearStatUploads();
+
+    // Reads the portal's store (tests): rows of a SELECT with its bound parameters.
+    std::vector<pf::Dictionary> query(const std::string& sql, const std::vector<pf::Value>& params = {}) const;
     void setStatAppKey(const std::string& appKey);
 
 private:

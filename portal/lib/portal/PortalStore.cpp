@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "pf/foundation/Json.h"
+#include "portal/Endpoints.h"
 #include "portal/PortalCipher.h"
 
 namespace portal {
@@ -71,7 +72,25 @@ bool PortalStore::open(const std::string& dataFolder, const std::string& seedFol
     std::string path = dataFolder + "/portal.sqlite";
     bool fresh = !std::filesystem::exists(path);
     if (!db_.open(path, error) || !createSchema(error)) return false;
-    if (fresh || db_.queryOne("SELECT value FROM meta WHERE key='seeded'").empty()) return seed(seedFolder, error);
+    if (fresh || db_.queryOne("SELECT value FROM meta WHERE key='seeded'").empty())
+        if (!seed(seedFolder, error)) return false;
+    return seedEndpointTables(seedFolder, error);
+}
+
+bool PortalStore::seedEndpointTables(const std::string& seedFolder, std::string* error) {
+    for (const auto& set : Endpoints::tables()) {
+        if (!db_.execScript(set.schema, error)) return false;
+        std::string key = "seeded." + set.name;
+        if (!set.seeder || !db_.queryOne("SELECT value FROM meta WHERE key=?", {key}).empty()) continue;
+        std::lock_guard lock(db_.mutex());
+        db_.execScript("BEGIN");
+        if (!set.seeder(db_, seedFolder, error)) {
+            db_.execScript("ROLLBACK");
+            return false;
+        }
+        db_.run("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)", {key, seedFolder});
+        if (!db_.execScript("COMMIT", error)) return false;
+    }
     return true;
 }
 

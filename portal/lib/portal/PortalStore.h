@@ -62,6 +62,7 @@ public:
 private:
     bool createSchema(std::string* error);
     bool seed(const std::string& seedFolder, std::string* error);
+    bool seedEndpointTables(const std::string& seedFolder, std::string* error);
 
     Database db_;
 };

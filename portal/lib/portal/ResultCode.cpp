@@ -16,6 +16,7 @@ std::string reason(int code) {
     case AccountFrozen: return "该用户已被锁定";
     case WrongVerifyCode: return "验证码错误";
     case SnsAuthFailed: return "第三方帐号认证失败";
+    case TooManyCodeRequests: return "验证码请求次数过多";
     case BadNickname: return "这名字太逆天";
     case NotFound: return "接口不存在";
     case BadRequest: return "参数错误";

@@ -20,6 +20,7 @@ constexpr int WrongPassword = 104;
 constexpr int AccountFrozen = 105;
 constexpr int WrongVerifyCode = 106;
 constexpr int SnsAuthFailed = 108;
+constexpr int TooManyCodeRequests = 109;
 constexpr int BadNickname = 111;
 constexpr int NotFound = 404;
 constexpr int BadRequest = 998;

@@ -1,0 +1,214 @@
+// The home of the application against the portal: the cover infos, the home's banners, news and
+// tools, the version record, the push service's registrations and the recommended-apps
+// descriptor. Seeded from "home_infos.json" and "home.json".
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "pf/foundation/Json.h"
+#include "portal/Database.h"
+#include "portal/Endpoints.h"
+#include "portal/ResultCode.h"
+
+namespace portal {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS home_infos(info_id TEXT PRIMARY KEY, info_type INTEGER, user_id TEXT, title TEXT, slug TEXT,
+  digest TEXT, image_url TEXT, time_ms INTEGER);
+CREATE TABLE IF NOT EXISTS head_infos(position INTEGER PRIMARY KEY, info_id TEXT, image_url TEXT, title TEXT,
+  summary TEXT, source_id TEXT, source_name TEXT);
+CREATE TABLE IF NOT EXISTS home_banners(position INTEGER PRIMARY KEY, info_id TEXT, info_type INTEGER, text TEXT,
+  image_url TEXT);
+CREATE TABLE IF NOT EXISTS home_news(position INTEGER PRIMARY KEY, info_id TEXT, slug TEXT);
+CREATE TABLE IF NOT EXISTS tools(tool_id TEXT PRIMARY KEY, position INTEGER, json TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS app_info(app_type INTEGER PRIMARY KEY, version TEXT, description TEXT,
+  update_address TEXT, flag INTEGER);
+CREATE TABLE IF NOT EXISTS push_registrations(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, token TEXT,
+  product_id TEXT, version TEXT, platform TEXT, screen_pix TEXT, new_device_id TEXT, channel TEXT, pgv TEXT,
+  protocol TEXT, os_version TEXT, received INTEGER);
+)sql";
+
+pf::Value readSeed(const std::string& path, std::string* error, bool& ok) {
+    ok = true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::stringstream s;
+    s << in.rdbuf();
+    auto parsed = pf::Json::parse(s.str());
+    if (!parsed) {
+        ok = false;
+        if (error) *error = "seed file is not JSON: " + path;
+        return {};
+    }
+    return *parsed;
+}
+
+pf::Array each(const pf::Value& list) { return list.asArray() ? *list.asArray() : pf::Array(); }
+
+bool seedHome(Database& db, const std::string& folder, std::string* error) {
+    bool ok = true;
+    pf::Value infos = readSeed(folder + "/home_infos.json", error, ok);
+    if (!ok) return false;
+    pf::Value home = readSeed(folder + "/home.json", error, ok);
+    if (!ok) return false;
+    for (const auto& i : each(infos["infos"]))
+        db.run("INSERT OR REPLACE INTO home_infos(info_id, info_type, user_id, title, slug, digest, image_url, time_ms) "
+               "VALUES(?,?,?,?,?,?,?,?)",
+               {i["infoId"].stringValue(), i["infoType"].intValue(), i["userId"].stringValue(), i["title"].stringValue(),
+                i["slug"].stringValue(), i["digest"].stringValue(), i["imageUrl"].stringValue(), i["time"].longLongValue()});
+    int position = 0;
+    for (const auto& h : each(home["headInfos"]))
+        db.run("INSERT OR REPLACE INTO head_infos VALUES(?,?,?,?,?,?,?)",
+               {position++, h["infoId"].stringValue(), h["imageUrl"].stringValue(), h["title"].stringValue(),
+                h["summary"].stringValue(), h["sourceId"].stringValue(), h["sourceName"].stringValue()});
+    position = 0;
+    for (const auto& b : each(home["banners"]))
+        db.run("INSERT OR REPLACE INTO home_banners VALUES(?,?,?,?,?)",
+               {position++, b["infoId"].stringValue(), b["infoType"].intValue(), b["text"].stringValue(),
+                b["imageUrl"].stringValue()});
+    position = 0;
+    for (const auto& n : each(home["news"]))
+        db.run("INSERT OR REPLACE INTO home_news VALUES(?,?,?)", {position++, n["infoId"].stringValue(), n["slug"].stringValue()});
+    position = 0;
+    for (const auto& t : each(home["tools"]))
+        db.run("INSERT OR REPLACE INTO tools(tool_id, position, json) VALUES(?,?,?)",
+               {t["toolId"].stringValue(), position++, pf::Json::write(t)});
+    for (const auto& a : each(home["appInfo"]))
+        db.run("INSERT OR REPLACE INTO app_info VALUES(?,?,?,?,?)",
+               {a["appType"].intValue(), a["version"].stringValue(), a["description"].stringValue(),
+                a["updateAddress"].stringValue(), a["flag"].boolValue()});
+    return true;
+}
+
+Endpoints::Tables tables("home", kSchema, seedHome);
+
+// ---- API ----
+
+Endpoints::Api headRecommend("/info/getHeadRecommend.json", false, [](ApiExchange& ex) {
+    pf::Array list;
+    for (const auto& row : ex.db().query("SELECT * FROM head_infos ORDER BY position")) {
+        pf::Value v(row);
+        pf::Value item;
+        item.set("infoId", v["info_id"].stringValue());
+        item.set("imageUrl", absoluteUrl(ex.origin(), v["image_url"].stringValue()));
+        item.set("title", v["title"].stringValue());
+        item.set("summary", v["summary"].stringValue());
+        item.set("sourceId", v["source_id"].stringValue());
+        item.set("sourceName", v["source_name"].stringValue());
+        list.push_back(item);
+    }
+    pf::Value data;
+    data.set("list", pf::Value(std::move(list)));
+    ex.reply(ResultCode::Success, data);
+});
+
+pf::Value toolJson(const std::string& json, const std::string& origin) {
+    pf::Value tool = pf::Json::parse(json).value_or(pf::Value());
+    for (const char* key : {"imageUrl", "gameAssistantImageUrl", "linkUrl"})
+        if (tool.has(key)) tool.set(key, absoluteUrl(origin, tool[key].stringValue()));
+    return tool;
+}
+
+Endpoints::Api homeIndex("/gameAssistant/index.json", false, [](ApiExchange& ex) {
+    pf::Array banners, news, tools;
+    for (const auto& row : ex.db().query("SELECT * FROM home_banners ORDER BY position")) {
+        pf::Value v(row);
+        pf::Value item;
+        item.set("infoId", v["info_id"].stringValue());
+        item.set("infoType", v["info_type"].intValue());
+        item.set("text", v["text"].stringValue());
+        item.set("imageUrl", absoluteUrl(ex.origin(), v["image_url"].stringValue()));
+        banners.push_back(item);
+    }
+    for (const auto& row : ex.db().query("SELECT * FROM home_news ORDER BY position")) {
+        pf::Value v(row);
+        pf::Value item;
+        item.set("infoId", v["info_id"].stringValue());
+        item.set("slug", v["slug"].stringValue());
+        news.push_back(item);
+    }
+    for (const auto& row : ex.db().query("SELECT json FROM tools ORDER BY position"))
+        tools.push_back(toolJson(pf::Value(row)["json"].stringValue(), ex.origin()));
+    pf::Value data;
+    data.set("bannerList", pf::Value(std::move(banners)));
+    data.set("recommendInfoList", pf::Value(std::move(news)));
+    data.set("toolList", pf::Value(std::move(tools)));
+    ex.reply(ResultCode::Success, data);
+});
+
+Endpoints::Api appInfo("/app/getAppInfo.json", false, [](ApiExchange& ex) {
+    if (!ex.hasParam("apptype") || !ex.hasParam("version") || !ex.hasParam("channel"))
+        return ex.reply(ResultCode::BadRequest);
+    auto row = ex.db().queryOne("SELECT * FROM app_info WHERE app_type=?", {pf::stringIntValue(ex.param("apptype"))});
+    pf::Value data;
+    if (!row.empty()) {
+        pf::Value v(row);
+        pf::Value client;
+        client.set("version", v["version"].stringValue());
+        client.set("description", v["description"].stringValue());
+        client.set("updateAddress", absoluteUrl(ex.origin(), v["update_address"].stringValue()));
+        client.set("appType", v["app_type"].stringValue());
+        client.set("flag", v["flag"].boolValue());
+        data.set("clientInfo", client);
+    }
+    ex.reply(ResultCode::Success, data);
+});
+
+// ---- the push service ----
+
+int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The names of the query's parts, in the order sent.
+std::vector<std::string> queryNames(const std::string& target) {
+    std::vector<std::string> names;
+    size_t q = target.find('?');
+    if (q == std::string::npos) return names;
+    std::stringstream parts(target.substr(q + 1));
+    std::string part;
+    while (std::getline(parts, part, '&')) names.push_back(part.substr(0, part.find('=')));
+    return names;
+}
+
+void pushReply(RouteExchange& ex, int code) {
+    pf::Value reply;
+    reply.set("resCode", code);
+    reply.set("resReason", code == 200 ? "ok" : "bad request");
+    ex.respond(200, pf::Json::write(reply), "application/json; charset=utf-8");
+}
+
+// The service reads its parts by position, as the client sends them.
+Endpoints::Get pushRegister("/pns/service/register", [](RouteExchange& ex) {
+    static const std::vector<std::string> order = {"uid", "productId", "version", "os", "platform", "screenPix",
+                                                   "deviceId", "newDeviceId", "thirdparty", "pgv", "protocol",
+                                                   "osVersion"};
+    if (queryNames(ex.target()) != order || ex.param("uid").empty()) return pushReply(ex, 400);
+    ex.db().run("INSERT INTO push_registrations(kind, token, product_id, version, platform, screen_pix, new_device_id, "
+                "channel, pgv, protocol, os_version, received) VALUES('register',?,?,?,?,?,?,?,?,?,?,?)",
+                {ex.param("uid"), ex.param("productId"), ex.param("version"), ex.param("platform"),
+                 ex.param("screenPix"), ex.param("newDeviceId"), ex.param("thirdparty"), ex.param("pgv"),
+                 ex.param("protocol"), ex.param("osVersion"), nowSeconds()});
+    pushReply(ex, 200);
+});
+
+Endpoints::Get pushUnregister("/pns/service/unregister", [](RouteExchange& ex) {
+    static const std::vector<std::string> order = {"uid", "productId", "version"};
+    if (queryNames(ex.target()) != order || ex.param("uid").empty()) return pushReply(ex, 400);
+    ex.db().run("INSERT INTO push_registrations(kind, token, product_id, version, received) "
+                "VALUES('unregister',?,?,?,?)",
+                {ex.param("uid"), ex.param("productId"), ex.param("version"), nowSeconds()});
+    pushReply(ex, 200);
+});
+
+// ---- the recommended-apps descriptor ----
+
+Endpoints::Get moreAppsDescriptor("/dma/iOS/(phone|pad)/[^/]+/[^/]+/[^/]+/info\\.json", [](RouteExchange& ex) {
+    ex.respond(200, R"({"display":true})", "application/json; charset=utf-8");
+});
+
+}  // namespace
+
+}  // namespace portal

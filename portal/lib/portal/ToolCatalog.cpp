@@ -1,0 +1,43 @@
+#include "portal/ToolCatalog.h"
+
+namespace portal {
+
+namespace {
+
+struct SeedTool {
+    const char* toolId;
+    const char* name;
+    int toolType;    // 1: web page, 2: package
+    int loginType;   // 1: signed-in users only
+    const char* lowestVersion;
+    const char* link;   // under the portal's origin
+};
+
+constexpr SeedTool kTools[] = {
+    {"9001", "战绩查询", 1, 1, "1.0", "/static/tools/9001/index.html"},
+    {"9002", "卡牌图鉴", 2, 0, "1.0", "/static/tools/9002.zip"},
+    {"9003", "天梯排行", 1, 0, "99.0", "/static/tools/9003/index.html"},
+};
+
+}  // namespace
+
+pf::Value ToolCatalog::detail(const std::string& toolId, const std::string& origin) {
+    for (const auto& t : kTools) {
+        if (toolId != t.toolId) continue;
+        pf::Value v;
+        v.set("toolId", t.toolId);
+        v.set("name", t.name);
+        v.set("digest", std::string(t.name) + "小工具");
+        v.set("linkUrl", origin + t.link);
+        v.set("toolType", t.toolType);
+        v.set("loginType", t.loginType);
+        v.set("lowestVersion", t.lowestVersion);
+        v.set("isMyTool", true);
+        v.set("offShelf", false);
+        v.set("hasNavigate", true);
+        return v;
+    }
+    return {};
+}
+
+}  // namespace portal

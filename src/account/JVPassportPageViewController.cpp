@@ -1,0 +1,85 @@
+#include "account/JVPassportPageViewController.h"
+
+#include "account/PassportConfiguration.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/Screen.h"
+#include "ui/ThemeManager.h"
+#include "ui/UINavigationItemJV.h"
+
+PF_REGISTER_CLASS(JVPGVRegisterViewController, pf::Object);
+PF_REGISTER_CLASS(JVRegisterPolicyViewController, pf::Object);
+
+JVPassportPageViewController::~JVPassportPageViewController() {
+    if (webview_) {
+        webview_->stopLoading();
+        webview_->setDelegate({});
+    }
+}
+
+void JVPassportPageViewController::loadView() {
+    auto root = pf::make<pf::View>(pf::Screen::main().bounds());
+    auto background = pf::make<pf::View>(root->bounds());
+    background->setTag(JVPGVRegisterViewController::kBackgroundTag);
+    background->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
+    root->addSubview(background);
+    webview_ = pf::make<pf::WebView>(root->bounds());
+    webview_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
+    root->addSubview(webview_);
+    indicatorView_ = pf::make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::Gray);
+    indicatorView_->setCenter({root->bounds().size.width / 2, 150});
+    indicatorView_->startAnimating();
+    root->addSubview(indicatorView_);
+    setView(root);
+}
+
+void JVPassportPageViewController::viewDidLoad() {
+    ZVViewController::viewDidLoad();
+    JV::setCustomTitle(*navigationItem(), pageTitle());
+    setUpNavigationButtons();
+    auto bg = themeManager().getColorDicWithKey("kPublicMainBgColor");
+    view()->setBackgroundColor(bg);
+    if (auto v = view()->viewWithTag(JVPGVRegisterViewController::kBackgroundTag)) v->setBackgroundColor(bg);
+    webview_->setHidden(true);
+    webview_->setBackgroundColor(pf::Color::clear());
+    webview_->setDelegate(self<JVPassportPageViewController>());
+    webview_->loadRequest(pf::HttpRequest(PassportConfiguration::pageURL(pagePath())));
+}
+
+void JVPassportPageViewController::webViewDidFinishLoad(pf::WebView&) {
+    indicatorView_->stopAnimating();
+    indicatorView_->setHidden(true);
+    webview_->setHidden(false);
+}
+
+void JVPassportPageViewController::webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) {
+    indicatorView_->stopAnimating();
+    indicatorView_->setHidden(true);
+    auto alert = pf::make<pf::AlertView>("注册页面加载失败", "请检查网络连接", self<JVPassportPageViewController>(),
+                                         std::nullopt, std::vector<std::string>{"确定"});
+    alert->show();
+}
+
+void JVPassportPageViewController::alertViewDidDismissWithButtonIndex(pf::AlertView&, int64_t) { leave(); }
+
+// ---- The two pages ---------------------------------------------------------------------------------
+
+void JVPGVRegisterViewController::setUpNavigationButtons() {
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVPGVRegisterViewController>(),
+                                                              &JVPGVRegisterViewController::backButtonPressed));
+}
+
+void JVPGVRegisterViewController::backButtonPressed() {
+    willPopToPrevious();
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void JVRegisterPolicyViewController::setUpNavigationButtons() {
+    JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(self<JVRegisterPolicyViewController>(),
+                                                               &JVRegisterPolicyViewController::closeButtonPressed));
+}
+
+void JVRegisterPolicyViewController::closeButtonPressed() {
+    if (auto nav = navigationController()) nav->dismissViewController(true);
+    else dismissViewController(true);
+}

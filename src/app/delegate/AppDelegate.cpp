@@ -1,0 +1,323 @@
+#include "app/delegate/AppDelegate.h"
+
+#include <cctype>
+
+#include "Quantaflow/JovaStatManager.h"
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
+#include "api/ApiNotifications.h"
+#include "api/DataEngine.h"
+#include "api/DeviceInitIdRefetcher.h"
+#include "api/RunInfo.h"
+#include "app/AppNotifications.h"
+#include "app/JovaActionOnLoginManager.h"
+#include "app/JovaCacheManager.h"
+#include "app/JovaCrashManager.h"
+#include "app/delegate/AppSeams.h"
+#include "app/screens/JVViewControllerSwitch.h"
+#include "config/BuildInfo.h"
+#include "model/AppSetting.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Screen.h"
+#include "ui/Escaped.h"
+#include "ui/JovaBaseViewController.h"
+#include "ui/ThemeManager.h"
+#include "ui/UiNotifications.h"
+#include "ui/ZVNavigationBarDecorator.h"
+
+namespace {
+
+constexpr const char* kLoadFailedTitle = "载入失败";
+
+std::string hexOf(const pf::Data& data) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < data.size(); ++i) {
+        out.push_back(digits[data.bytes()[i] >> 4]);
+        out.push_back(digits[data.bytes()[i] & 15]);
+    }
+    return out;
+}
+
+std::optional<std::string> payloadId(const pf::Value& value) {
+    if (value.isNumber() && !value.isBool()) return pf::format("%d", value.intValue());
+    if (value.isString()) return value.stringValue();
+    return std::nullopt;
+}
+
+const char* stateName(pf::Application::State state) {
+    switch (state) {
+        case pf::Application::State::Active: return "0";
+        case pf::Application::State::Inactive: return "1";
+        case pf::Application::State::Background: return "2";
+    }
+    return "0";
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(std::function<void(int)> exitProcess) : exitProcess_(std::move(exitProcess)) {}
+
+AppDelegate::~AppDelegate() { pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this)); }
+
+// ---- Launch -------------------------------------------------------------------------------------------
+
+bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::Dictionary& options) {
+    globalInit();
+    isAppBackground_ = false;
+    DataEngine::sharedInstance().requestShowMoreAppsInfo();
+    if (ThemeManager::sharedInstance().hidesSystemNavigationBarShadow())
+        ZVNavigationBarDecorator::setAppearanceShadowImage(pf::Image::filled({1, 1}, 1, 0, 0, 0, 0));
+
+    // The launch picture fills the screen; loadDidSuccuss brings the status bar back.
+    app.setStatusBarHidden(true);
+    window_ = pf::make<pf::Window>(pf::Screen::main().bounds());
+    loadingViewController_ = pf::make<JVLoadingViewController>();
+    loadingViewController_->setDelegate(std::static_pointer_cast<AppDelegate>(shared_from_this()));
+    window_->setRootViewController(loadingViewController_);
+    window_->makeKeyAndVisible();
+
+    pf::Value payload = pf::Value(options)[pf::ApplicationLaunchOptionsRemoteNotificationKey];
+    if (const pf::Dictionary* push = payload.asDictionary()) {
+        ZVLogInfo("点击PUSH启动应用, PUSH内容: %s", pf::Json::write(payload).c_str());
+        if (auto action = externActionWithPayload(*push)) externAction_ = action;
+    }
+
+    observeAccounts();
+    app.registerForRemoteNotificationTypes(pf::Application::TypeBadge | pf::Application::TypeSound |
+                                           pf::Application::TypeAlert);
+    app.setApplicationIconBadgeNumber(0);
+    JovaCacheManager::sharedInstance()->startCleanCacheAfterDelay(kTrashCleaningDelay, false);
+    return true;
+}
+
+void AppDelegate::globalInit() {
+    ZVSetLogLevel(7);
+    AppSeams::install(exitProcess_);
+    RunInfo::sharedInstance();
+    DeviceInitIdRefetcher::sharedInstance();
+    DataEngine::sharedInstance();
+
+    auto self = std::static_pointer_cast<AppDelegate>(shared_from_this());
+    auto user = RunInfo::sharedInstance().user();
+    auto cache = pf::make<DiskURLCache>(kURLCacheMemoryCapacity, kURLCacheDiskCapacity,
+                                        cacheFolderForUser(user ? std::optional<std::string>(user->userId()) : std::nullopt));
+    cache->setDataSource(self);
+    cache->setDelegate(this);
+    ZVHTTPCacheManager::sharedInstance().setSharedURLCache(cache);
+
+    JovaStatManager::sharedInstance();
+    JovaActionOnLoginManager::sharedInstance();
+    JovaCrashManager::sharedInstance();
+}
+
+void AppDelegate::observeAccounts() {
+    auto& center = pf::NotificationCenter::defaultCenter();
+    auto self = std::static_pointer_cast<AppDelegate>(shared_from_this());
+    center.addObserver(self, &AppDelegate::accountDidChange, kNotificationOfAccountDidChange);
+    center.addObserver(self, &AppDelegate::accountDidInvalid, kNotificationOfAccountInvalid);
+}
+
+pf::Ref<ExternAction> AppDelegate::externActionWithPayload(const pf::Dictionary& payload) {
+    pf::Value push(payload);
+    int32_t type = push["atype"].intValue();
+    if (type < 1 || type > 6) return nullptr;
+    auto action = pf::make<ExternAction>();
+    action->setActionType(type);
+    if (auto id = payloadId(push["apid"])) action->setEntryId(*id);
+    action->setEntryName(push["apname"].stringValue());
+    return action;
+}
+
+// ---- Loading and the home screen ------------------------------------------------------------------
+
+void AppDelegate::loadDidSuccuss() {
+    auto& app = pf::Application::sharedApplication();
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(RunInfo::sharedInstance().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
+                                                                          : pf::StatusBar::Style::Default);
+    enter();
+}
+
+void AppDelegate::enter() {
+    rootNavigationController_ = nullptr;
+    auto home = JVViewControllerSwitch::makeScreen("K6HomeViewController", {});
+    if (auto base = std::dynamic_pointer_cast<JovaBaseViewController>(home)) base->setExternAction(externAction_);
+    rootNavigationController_ = ZVPortraitNavigationController::withRootViewController(home);
+    ZVNavigationBarDecorator::decorateNavigationController(rootNavigationController_);
+    window_->setRootViewController(rootNavigationController_);
+    loadingViewController_ = nullptr;
+}
+
+void AppDelegate::loadDidFail() {
+    pf::make<pf::AlertView>(kLoadFailedTitle, "貌似你没有连接到网络，请检查网络设置后重启应用",
+                            std::static_pointer_cast<pf::AlertViewDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this())),
+                            std::string("确定"))
+        ->show();
+}
+
+void AppDelegate::alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) {
+    if (alert.title() == kLoadFailedTitle && index == alert.cancelButtonIndex() && exitProcess_) exitProcess_(0);
+}
+
+// ---- Pushes -------------------------------------------------------------------------------------------
+
+void AppDelegate::applicationDidRegisterForRemoteNotifications(pf::Application&, const pf::Data& deviceToken) {
+    std::string token = hexOf(deviceToken);
+    // The token is a device secret: the console hears that it came, not what it is.
+    ZVConsole::write("register success");
+    JovaActionOnLoginManager::sharedInstance().didReceivePushDeviceToken(token);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, const pf::Dictionary& payload) {
+    pf::Application::State state = app.applicationState();
+    app.setApplicationIconBadgeNumber(0);
+    if (AppSetting::loadFromLocalData()->shock()) app.vibrate();
+    pf::Value push(payload);
+    auto& center = pf::NotificationCenter::defaultCenter();
+    if (isAppBackground_ && push.has("atype"))
+        center.post(kNotificationPushToOtherController, {}, payload);
+    int32_t type = push["type"].intValue();
+    if (type >= 1 && type <= 7) {
+        DataEngine::sharedInstance().refreshUnreadMessageCount();
+        if (type == 2) center.post(kNotificationOfPrivateMessageReceived);
+    }
+    if (type == 8) {
+        center.post(kNotificationLiveRemind);
+        std::string title = "直播将在5分钟之后开始";
+        std::string infoTitle = push["infoTitle"].isString() ? push["infoTitle"].stringValue() : "";
+        if (!infoTitle.empty()) title += "\n" + infoTitle;
+        pf::make<pf::AlertView>(title, "你可以在个人主页下的直播提醒中找到它哦", pf::Weak<pf::AlertViewDelegate>(),
+                                std::string("确定"))
+            ->show();
+    }
+    ZVLogInfo("应用运行中收到push通知, 内容: %s state:%s", pf::Json::write(push).c_str(), stateName(state));
+}
+
+void AppDelegate::fakePush() {
+    pf::NotificationCenter::defaultCenter().post(kNotificationPushToOtherController, {},
+                                                 pf::Dictionary{{"atype", "1"}, {"apid", "64147"}});
+}
+
+// ---- Opened URLs --------------------------------------------------------------------------------------
+
+std::vector<std::string> AppDelegate::registeredURLSchemes() {
+    std::vector<std::string> schemes;
+    if (const pf::Array* types = pf::Bundle::main().objectForInfoDictionaryKey("CFBundleURLTypes").asArray())
+        for (const pf::Value& type : *types)
+            if (const pf::Array* list = type["CFBundleURLSchemes"].asArray())
+                for (const pf::Value& scheme : *list)
+                    if (!scheme.stringValue().empty()) schemes.push_back(pf::text::toLower(scheme.stringValue()));
+    return schemes;
+}
+
+bool AppDelegate::applicationOpenURL(pf::Application&, const pf::Url& url, const std::string& sourceApplication,
+                                     const pf::Value& annotation) {
+    if (handleURL(url)) return true;
+    // Only the callbacks of the application's own schemes reach the SNS logins; a URL of any other
+    // scheme is not ours to take.
+    // Compared as text: the schemes of SNS callbacks ("jova_cc") are not all valid URL schemes.
+    std::string text = pf::text::toLower(url.absoluteString());
+    bool ours = false;
+    for (const auto& scheme : registeredURLSchemes()) ours = ours || text.rfind(scheme + ":", 0) == 0;
+    if (!ours) return false;
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfSSOLogin, {},
+                                                 pf::Dictionary{{"url", url.absoluteString()}});
+    return true;
+}
+
+bool AppDelegate::handleURL(const pf::Url& url) {
+    std::string webHost = pf::Url(BuildInfo::getWebURLString()).host();
+    if (!url.isValid() || webHost.empty() || pf::text::toLower(url.host()) != webHost) return false;
+    int32_t type = pf::stringIntValue(Escaped::paramterWithName(url, "type").value_or(""));
+    if (type >= 1 && type <= 6) {
+        auto action = pf::make<ExternAction>();
+        action->setActionType(type);
+        action->setEntryId(Escaped::paramterWithName(url, "id").value_or(""));
+        action->setEntryName(Escaped::paramterWithName(url, "name").value_or(""));
+        externAction_ = action;
+    }
+    return true;
+}
+
+// ---- Background and foreground ---------------------------------------------------------------------
+
+void AppDelegate::applicationDidEnterBackground(pf::Application& app) {
+    isAppBackground_ = true;
+    auto self = std::static_pointer_cast<AppDelegate>(shared_from_this());
+    pf::Weak<AppDelegate> weak = self;
+    bgTask_ = app.beginBackgroundTask([weak] {
+        pf::DispatchQueue::main().async([weak] {
+            if (auto me = weak.lock()) me->endBackgroundTask();
+        });
+    });
+    double remaining = app.backgroundTimeRemaining();
+    pf::Ref<pf::DispatchQueue> queue = cacheTaskQueue_;
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::Default).async([weak, remaining, queue] {
+        ZVConsole::write("App staus: applicationDidEnterBackground");
+        ZVConsole::writef("backgroundTimeRemaining: %.0f", remaining);
+        JovaCacheManager::sharedInstance()->startCleanWhenCacheSizeMoreThan(kBackgroundCleaningMegabytes,
+                                                                            kBackgroundCleaningMinutes, queue.get());
+        pf::DispatchQueue::main().async([weak] {
+            if (auto me = weak.lock()) me->endBackgroundTask();
+        });
+    });
+}
+
+void AppDelegate::endBackgroundTask() {
+    if (bgTask_ == pf::Application::InvalidBackgroundTask) return;
+    pf::Application::sharedApplication().endBackgroundTask(bgTask_);
+    bgTask_ = pf::Application::InvalidBackgroundTask;
+}
+
+void AppDelegate::applicationDidBecomeActive(pf::Application& app) {
+    isAppBackground_ = false;
+    if (app.applicationIconBadgeNumber() != 0) DataEngine::sharedInstance().refreshUnreadMessageCount();
+    app.setApplicationIconBadgeNumber(0);
+}
+
+// ---- Accounts -----------------------------------------------------------------------------------------
+
+std::string AppDelegate::cacheFolderForUser(const std::optional<std::string>& userId) {
+    // Nobody signed in has the folder "anonymous" (lower case, unlike the per-user settings).
+    if (!userId || userId->empty()) return pf::joinPath(DiskURLCache::defaultCachePath(), "anonymous");
+    return pf::joinPath(DiskURLCache::defaultCachePath(), ZVUserDefaults::folderNameForUser(*userId));
+}
+
+std::optional<std::string> AppDelegate::pathForCacheStorage(DiskURLCache&) {
+    auto user = RunInfo::sharedInstance().user();
+    return cacheFolderForUser(user ? std::optional<std::string>(user->userId()) : std::nullopt);
+}
+
+void AppDelegate::didCreateDiskCacheQueue(DiskURLCache&, const pf::Ref<pf::DispatchQueue>& queue) {
+    cacheTaskQueue_ = queue;
+}
+
+void AppDelegate::accountDidChange(const pf::Ref<pf::Notification>& notification) {
+    if (notification && pf::Value(notification->userInfo())["toFirstPage"].boolValue() && rootNavigationController_)
+        rootNavigationController_->popToRootViewControllerAnimated(false);
+    if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
+        cache->reload();
+}
+
+void AppDelegate::accountDidInvalid(const pf::Ref<pf::Notification>&) {
+    if (!RunInfo::sharedInstance().user()) return;
+    // The account goes from the list and also stops being the stored current one, so the next
+    // start does not sign it in again.
+    std::optional<std::string> droppedId = JVLoadingViewController::deleteCurrentUser();
+    if (rootNavigationController_) {
+        rootNavigationController_->popToRootViewControllerAnimated(false);
+        JVRouter::shared()->openScreen("JVLoginViewController",
+                                       pf::Dictionary{{"toFirstPageWhenLogined", true}, {"forceLogin", true}},
+                                       rootNavigationController_, JVRouter::Presentation::Modal);
+    }
+    if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
+        cache->reload();
+    if (droppedId) JovaCacheManager::sharedInstance()->removeUserAccountsRelatedPath(*droppedId);
+}

@@ -1,0 +1,117 @@
+#include "app/delegate/AppSeams.h"
+
+#include "Quantaflow/DATracker.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
+#include "api/DataEngine.h"
+#include "api/HTTPDownloadTask.h"
+#include "api/SendInfoTask.h"
+#include "app/JovaCacheManager.h"
+#include "app/JovaCacheStatusBar.h"
+#include "app/screens/JVViewControllerSwitch.h"
+#include "compose/JVImageProcess.h"
+#include "model/JVToolServices.h"
+#include "people/messages/JVDB_PrivateMessage.h"
+#include "people/messages/PrivateMessageLocal.h"
+#include "people/messages/SendPrivateMsgTask.h"
+#include "pf/runtime/DispatchQueue.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/Screen.h"
+#include "share/OpenPlatform/OpenPlatformBridge.h"
+#include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "tools/JVToolManager.h"
+#include "ui/CustomStatusBar.h"
+#include "ui/DiskURLCache.h"
+#include "ui/RichInfoTextMeasurer.h"
+#include "ui/StringAdditions.h"
+#include "ui/UIAlertPresenter.h"
+#include "ui/WebImageCache.h"
+#include "ui/WebImageManager.h"
+
+bool AppAccountChangeServices::isSharePlatformAuthorized(int32_t platformId) {
+    auto platform = OpenPlatformFactory::instance().getOpenPlatformInstance(platformId);
+    return platform && platform->authorized();
+}
+
+void AppAccountChangeServices::handAccessTokenToSharePlatform(int32_t platformId, const std::string& tokenText) {
+    if (auto platform = OpenPlatformFactory::instance().getOpenPlatformInstance(platformId))
+        platform->OnAccessTokenRet(tokenText);
+}
+
+void AppAccountChangeServices::resetPrivateMessageStore() {
+    JVDB_PrivateMessage::instance();
+    JVDB_PrivateMessage::reset();
+}
+
+namespace {
+
+// The tracker's background time is the application's: begun and ended on the main thread.
+DATracker::BackgroundTaskHandlers applicationBackgroundTime() {
+    DATracker::BackgroundTaskHandlers handlers;
+    handlers.begin = [] {
+        auto& app = pf::Application::sharedApplication();
+        auto id = std::make_shared<pf::Application::BackgroundTaskIdentifier>(pf::Application::InvalidBackgroundTask);
+        *id = app.beginBackgroundTask([id] {
+            if (*id == pf::Application::InvalidBackgroundTask) return;
+            pf::Application::sharedApplication().endBackgroundTask(*id);
+            *id = pf::Application::InvalidBackgroundTask;
+        });
+        return uint64_t(*id);
+    };
+    handlers.end = [](uint64_t id) { pf::Application::sharedApplication().endBackgroundTask(id); };
+    return handlers;
+}
+
+}  // namespace
+
+void AppSeams::install(std::function<void(int)> exitProcess) {
+    UIAlertPresenter::install(std::move(exitProcess));
+    JVViewControllerSwitch::install();
+    OpenPlatformBridge::install();
+    SendInfoTask::setImagePreparer([](const std::string& path, int32_t useType, int32_t filterType) {
+        return JVImageProcess::sharedInstance().uploadImageDataWithUrl(path, useType, filterType);
+    });
+    DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
+                                           const std::string& receiverUid, pf::Action observer, pf::Value context) {
+        auto task = pf::make<SendPrivateMsgTask>(message, std::move(observer), std::move(context));
+        task->setLocalMsgId(localMsgId);
+        task->setDstUid(receiverUid);
+        ZVTaskEngine::sharedInstance().runTask(task);
+        return task->facade();
+    });
+    JovaActionOnLoginManager::setServices(std::make_shared<AppAccountChangeServices>());
+    DATracker::sharedTracker()->setBackgroundTaskHandlers(applicationBackgroundTime());
+    JVToolManager::installServices();
+    JovaCacheStatusBar::setTipPresenter(CustomStatusBar::tipPresenter());
+    RichInfoTextMeasurer::install();
+    // The image loader over the one image cache, which the cache cleaning empties too.
+    WebImageManager::setSharedManager(pf::make<WebImageManager>(WebImageCache::sharedImageCache()));
+    JovaCacheManager::setImageCacheCleaner([] { WebImageCache::sharedImageCache()->cleanDisk(); });
+    // What the UI kit knows of object-storage pictures and of the screen, for the layers below.
+    HTTPDownloadTask::setObjectStorageImageTest(Additions::isVLTImageUrl);
+    PrivateMessageLocal::setObjectStorageTest(Additions::isVLTImageUrl);
+    PrivateMessageLocal::setScreenScale(pf::Screen::main().scale());
+}
+
+std::vector<std::string> AppSeams::unset() {
+    std::vector<std::string> out;
+    auto check = [&out](bool installed, const char* name) {
+        if (!installed) out.emplace_back(name);
+    };
+    check(bool(std::dynamic_pointer_cast<UIAlertPresenter>(AlertPresenter::shared())), "AlertPresenter");
+    check(bool(std::dynamic_pointer_cast<JVViewControllerSwitch>(JVRouter::shared())), "JVRouter");
+    check(bool(std::dynamic_pointer_cast<OpenPlatformBridge>(ShareLibraryBridge::shared())), "ShareLibraryBridge");
+    check(SendInfoTask::hasInstalledImagePreparer(), "SendInfoTask image preparer");
+    check(DataEngine::hasPrivateMessageSender(), "DataEngine private-message sender");
+    check(bool(std::dynamic_pointer_cast<AppAccountChangeServices>(JovaActionOnLoginManager::services())),
+          "AccountChangeServices");
+    check(DATracker::sharedTracker()->hasBackgroundTaskHandlers(), "DATracker background handlers");
+    auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache());
+    check(cache && cache->dataSource(), "DiskURLCache data source");
+    check(bool(JVToolServices::current()), "JVToolServices");
+    check(JovaCacheStatusBar::hasTipPresenter(), "JovaCacheStatusBar tip presenter");
+    check(!std::dynamic_pointer_cast<const PlainInfoTextMeasurer>(InfoTextMeasurer::current()), "InfoTextMeasurer");
+    check(JovaCacheManager::hasImageCacheCleaner(), "image-cache cleaner");
+    check(bool(WebImageManager::sharedManager()), "image loader");
+    return out;
+}

@@ -1,0 +1,30 @@
+// The seams the lower layers left open, filled with the application's real implementations:
+// the UI alert presenter, the screen router, the share library behind the request hub, the
+// compose subsystem's picture preparation for uploads, the conversation subsystem's message
+// sender, the account-change services of the share library and the message store, the
+// statistics tracker's background time, the tools subsystem's services and the cache-cleaning
+// tip. The application delegate calls install() once at launch; unset() names the seams that
+// still hold their stand-in (the composition-root test expects none).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/JovaActionOnLoginManager.h"
+
+class AppSeams {
+public:
+    // `exitProcess` ends the process for the alert presenter (the host's quit in the program).
+    static void install(std::function<void(int)> exitProcess);
+    static std::vector<std::string> unset();
+};
+
+// What the actions on login ask of the share library and the message store: SNS tokens go to the
+// share platform of the same service, and the private-message store reopens for the new account.
+class AppAccountChangeServices : public AccountChangeServices {
+public:
+    bool isSharePlatformAuthorized(int32_t platformId) override;
+    void handAccessTokenToSharePlatform(int32_t platformId, const std::string& tokenText) override;
+    void resetPrivateMessageStore() override;
+};

@@ -1,0 +1,153 @@
+// The stored-accounts list against the in-process portal: switching moves the chosen account to
+// the top, logging out falls back to the next account or the guest, a non-current account goes
+// without a question, and the switch-logout carries the session of the account being left while
+// nothing after it carries that session.
+#include <gtest/gtest.h>
+
+#include "AccountTestSupport.h"
+#include "account/JVAccountsViewController.h"
+#include "api/ApiNotifications.h"
+#include "api/DataEngine.h"
+#include "support/api/Recorders.h"
+#include "support/ui/UiDriverAlerts.h"
+
+using namespace accounttest;
+
+namespace {
+
+class AccountsScreenTest : public pftest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        decorateBar(ui());
+        clearSession();
+    }
+    void TearDown() override {
+        fastForwardBy(5.0);   // text HUDs hide by themselves
+        clearSession();
+        ScreenTest::TearDown();
+    }
+    RunInfo& info() { return ScreenServices::currentRunInfo(); }
+
+    void store(std::vector<pf::Ref<JVUser>> users) {
+        StoredAccounts::setUsers(info(), users);
+        info().setUser(users.front());
+    }
+    std::vector<std::string> ids() {
+        std::vector<std::string> out;
+        for (const auto& u : StoredAccounts::users(info())) out.push_back(u->userId());
+        return out;
+    }
+    std::vector<std::string> storedIds() {
+        std::vector<std::string> out;
+        pf::Value list = RunInfo::storedUserRecord(RunInfo::kKeyOfUserList);
+        if (auto a = list.asArray())
+            for (const auto& v : *a) out.push_back(v.as<JVUser>()->userId());
+        return out;
+    }
+    void signIn(const std::string& username, const std::string& password) {
+        auto model = LoginModel::modelWithType(0);
+        model->setUsername(username);
+        model->setPassword(password);
+        auto& engine = LoginEngine::sharedInstance();
+        engine.reset();
+        engine.setLoginModel(model);
+        engine.asyncLogin();
+        runUntilIdle();
+    }
+};
+
+}  // namespace
+
+TEST_F(AccountsScreenTest, SwitchingMovesTheChosenAccountToTheTop) {
+    store({user("1", "一号", 0), user("2", "二号", 4), user("3", "三号", 6)});
+    pftest::NotificationCounter changes(kNotificationOfAccountDidChange);
+    auto screen = show(pf::make<JVAccountsViewController>());
+    EXPECT_TRUE(ui().findByText("手机号登录"));
+    EXPECT_TRUE(ui().findByText("QQ帐号"));
+    writeScreenshot("JVAccountsViewController-loaded");
+    screen->editButtonPressed();
+    ui().layout();
+    writeScreenshot("JVAccountsViewController-editing");
+    screen->editButtonPressed();
+
+    screen->didSelectRowAtIndexPath(*screen->accountsTableView(), {0, 0});
+    EXPECT_EQ(changes.count, 0) << "the current account only deselects";
+    screen->didSelectRowAtIndexPath(*screen->accountsTableView(), {0, 2});
+    EXPECT_EQ(info().user()->userId(), "3");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(storedIds(), (std::vector<std::string>{"3", "2", "1"}));
+    ASSERT_EQ(changes.count, 1);
+    EXPECT_EQ(pf::Value(changes.userInfos[0])["toFirstPage"], pf::Value(true));
+    runUntilIdle();
+}
+
+TEST_F(AccountsScreenTest, LoggingOutTheLastAccountFallsBackToTheGuest) {
+    store({user("1", "一号")});
+    RunInfo::storeUserRecord(pf::Value(user("9", "游客", 5)), RunInfo::kKeyOfGuestUser);
+    auto screen = show(pf::make<JVAccountsViewController>());
+    screen->exitButtonPressed();
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "退出后, 你将以游客身份浏览");
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
+    EXPECT_EQ(info().user()->userId(), "9");
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(storedIds().empty());
+    runUntilIdle();
+}
+
+TEST_F(AccountsScreenTest, LoggingOutTheCurrentOfThreeSwitchesToTheNext) {
+    store({user("1", "一号"), user("2", "二号"), user("3", "三号")});
+    auto screen = show(pf::make<JVAccountsViewController>());
+    screen->exitButtonPressed();
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "退出后, 将自动切换到下一帐号");
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
+    EXPECT_EQ(info().user()->userId(), "2");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"2", "3"}));
+    runUntilIdle();
+}
+
+TEST_F(AccountsScreenTest, LoggingOutAnotherAccountAsksNothing) {
+    store({user("1", "一号"), user("2", "二号")});
+    pftest::NotificationCounter changes(kNotificationOfAccountDidChange);
+    auto screen = show(pf::make<JVAccountsViewController>());
+    screen->commitEditingStyle(*screen->accountsTableView(), pf::TableViewCell::EditingStyle::Delete, {0, 1});
+    EXPECT_FALSE(pftest::visibleAlert());
+    EXPECT_EQ(info().user()->userId(), "1");
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(changes.count, 1);
+    fastForwardBy(1.0);
+    EXPECT_EQ(top(), screen) << "the screen stays open";
+}
+
+TEST_F(AccountsScreenTest, TheLogoutCarriesTheLeftSessionAndNothingLaterDoes) {
+    signIn("yunzhong", "k5demo123");
+    signIn("xiaomei", "k5demo456");
+    ASSERT_TRUE(info().user());
+    const std::string left = info().user()->userId();
+    ASSERT_EQ(ids().size(), 2u);
+    ASSERT_FALSE(pf::CookieStorage::shared().cookiesForUrl(APIBaseURL()).empty());
+
+    auto screen = show(pf::make<JVAccountsViewController>());
+    portal()->clearRequestLog();
+    screen->didSelectRowAtIndexPath(*screen->accountsTableView(), {0, 1});
+    EXPECT_TRUE(pf::CookieStorage::shared().cookiesForUrl(APIBaseURL()).empty()) << "gone before the switch is announced";
+    auto observer = pf::make<pftest::ResultObserver>();
+    dataEngine().requestUnreadInfoCountWithObserver(pf::Action(observer, &pftest::ResultObserver::onResult), {});
+    runUntilIdle();
+
+    bool sawLogout = false;
+    for (const auto& r : portal()->requestLog()) {
+        if (r.apiPath == "/login/switch_logout.json") {
+            sawLogout = true;
+            EXPECT_EQ(r.userId, left) << "the logout ends the session of the account being left";
+        } else {
+            EXPECT_NE(r.userId, left) << r.apiPath << " ran with the old session";
+        }
+    }
+    EXPECT_TRUE(sawLogout);
+    fastForwardBy(16.0);
+}

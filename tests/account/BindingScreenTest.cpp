@@ -1,0 +1,131 @@
+// The SNS binding screens with a stand-in share platform: the share settings rows, and the web
+// screen's ends: a binding, a refusal (-22), another error, no network, and going back. The
+// delegate hears every end exactly once, an error as a cancel.
+#include <gtest/gtest.h>
+
+#include "AccountTestSupport.h"
+#include "account/sns/JVAuthorizeWebViewController.h"
+#include "account/sns/JVOpenPlatformViewController.h"
+#include "pf/runtime/Reachability.h"
+#include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "share/OpenPlatform/PlatformAccountInfo.h"
+#include "support/ui/UiDriverAlerts.h"
+
+namespace {
+
+// Hands out an authorize page; the test plays the share library's answers.
+class BindPlatform : public OpenPlatformBase {
+public:
+    bool bound = false;
+    int logins = 0;
+    bool authorized() const override { return bound; }
+    void authLogin() override {
+        ++logins;
+        if (auto o = observer().lock()) o->onOPAuthorizeUrl(*this, "https://bind.example/authorize");
+    }
+};
+
+class Reports : public pf::Object, public JVAuthorizeWebViewControllerDelegate {
+public:
+    void loginSuccessWithPtype(int32_t p) override { events.push_back("success:" + std::to_string(p)); }
+    void loginCanceledWithPtype(int32_t p) override { events.push_back("cancel:" + std::to_string(p)); }
+    std::vector<std::string> events;
+};
+
+class BindingScreenTest : public pftest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        accounttest::decorateBar(ui());
+        OpenPlatformFactory::registerPlatformClass(1, [] { return pf::make<BindPlatform>(); });
+        OpenPlatformFactory::instance().resetSinglePlatform(1);
+        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    }
+    void TearDown() override {
+        fastForwardBy(2.0);
+        ScreenTest::TearDown();
+        OpenPlatformFactory::registerPlatformClass(1, nullptr);
+        OpenPlatformFactory::instance().resetSinglePlatform(1);
+    }
+    pf::Ref<BindPlatform> platform() {
+        return std::dynamic_pointer_cast<BindPlatform>(OpenPlatformFactory::instance().getOpenPlatformInstance(1));
+    }
+    pf::Ref<JVAuthorizeWebViewController> bind(const pf::Ref<Reports>& reports) {
+        auto screen = pf::make<JVAuthorizeWebViewController>();
+        screen->setPlatformType(1);
+        screen->setDelegate(std::static_pointer_cast<JVAuthorizeWebViewControllerDelegate>(reports));
+        return show(screen);
+    }
+};
+
+}  // namespace
+
+TEST_F(BindingScreenTest, ShareSettingsRows) {
+    platform()->bound = true;
+    platform()->accountInfo()->nickName = "微博上的我";
+    auto screen = show(pf::make<JVOpenPlatformViewController>());
+    EXPECT_TRUE(ui().findByText("微博上的我")) << "a bound platform shows its account";
+    EXPECT_TRUE(ui().findByText("星港微博"));
+    EXPECT_TRUE(ui().findByText("QQ空间"));
+    writeScreenshot("JVOpenPlatformViewController-loaded");
+    auto qq = pf::cast<JVOpenPlatformTableCell>(screen->openPlatformTableView()->cellForRowAtIndexPath({0, 4}));
+    ASSERT_TRUE(qq);
+    EXPECT_FALSE(qq->bindButton()->isEnabled());
+    auto sina = pf::cast<JVOpenPlatformTableCell>(screen->openPlatformTableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(sina);
+    EXPECT_TRUE(sina->bindButton()->isHidden());
+    EXPECT_EQ(JVOpenPlatformViewController::platformIdAtRow(3), 5);
+}
+
+TEST_F(BindingScreenTest, ABindingIsReportedOnceAndNeverAsACancel) {
+    auto reports = pf::make<Reports>();
+    auto screen = bind(reports);
+    EXPECT_EQ(platform()->logins, 1);
+    EXPECT_EQ(screen->presentType(), 1);
+    writeScreenshot("JVAuthorizeWebViewController-loaded");
+    screen->onOPLoginSucc(*platform());
+    fastForwardBy(1.0);
+    runUntilIdle();
+    EXPECT_EQ(reports->events, std::vector<std::string>{"success:1"});
+    EXPECT_NE(top(), screen);
+}
+
+TEST_F(BindingScreenTest, EveryOtherEndIsACancel) {
+    struct Case {
+        const char* name;
+        std::function<void(const pf::Ref<JVAuthorizeWebViewController>&)> end;
+    };
+    const Case cases[] = {
+        {"refused", [this](const pf::Ref<JVAuthorizeWebViewController>& s) {
+             s->onOPError(*platform(), 1, JVAuthorizeWebViewController::kRefusedCode, "");
+         }},
+        {"error", [this](const pf::Ref<JVAuthorizeWebViewController>& s) {
+             s->onOPError(*platform(), 1, -1, "其他错误");
+             auto alert = pftest::visibleAlert();
+             ASSERT_TRUE(alert);
+             EXPECT_EQ(alert->title(), "网络连接错误");
+             pftest::pressAlertButton(ui(), "确定");
+         }},
+        {"back", [](const pf::Ref<JVAuthorizeWebViewController>& s) { s->backButtonPressed(); }},
+    };
+    for (const auto& c : cases) {
+        auto reports = pf::make<Reports>();
+        auto screen = bind(reports);
+        c.end(screen);
+        fastForwardBy(1.0);
+        EXPECT_EQ(reports->events, std::vector<std::string>{"cancel:1"}) << c.name;
+        EXPECT_NE(top(), screen) << c.name;
+    }
+}
+
+TEST_F(BindingScreenTest, OfflineShowsTheAlertInsteadOfThePage) {
+    pf::Reachability::shared().setStatus(pf::Reachability::NotReachable);
+    auto reports = pf::make<Reports>();
+    auto screen = bind(reports);
+    EXPECT_EQ(platform()->logins, 0);
+    ASSERT_TRUE(pftest::visibleAlert());
+    pftest::pressAlertButton(ui(), "确定");
+    fastForwardBy(1.0);
+    EXPECT_EQ(reports->events, std::vector<std::string>{"cancel:1"});
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+}

@@ -1,0 +1,152 @@
+// The assembled application, each start in a process of its own, against the in-process portal:
+// the composition root leaves no seam at its stand-in; a new device starts as the guest, passes
+// the guides and shows the portal's banners, tools and news; a restart with a stored passport
+// user signs in silently and registers the device with the push service; a banner tap opens its
+// info through the router; launch pushes and deep links become the launch action the home plays.
+#include <gtest/gtest.h>
+
+#include "api/LoginEngine.h"
+#include "api/RunInfo.h"
+#include "app/delegate/AppSeams.h"
+#include "app/screens/JVNotAvailableViewController.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/PushNotificationService.h"
+#include "support/app/AppProcess.h"
+#include "support/app/Screenshots.h"
+#include "support/app/TestToolGrid.h"
+#include "support/portal/RunningPortal.h"
+
+namespace {
+
+class LoginWaiter : public pf::Object, public LoginEngineDelegate {
+public:
+    void loginDidSuccess() override { outcome = "success"; }
+    void loginDidFail(const pf::Error& e) override { outcome = "fail " + std::to_string(e.code()); }
+    void loginNeedsRegister() override { outcome = "register"; }
+    void loginNeedsChangeNickname() override { outcome = "nickname"; }
+    std::string outcome;
+};
+
+class ApplicationEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { pftest::pointApplicationAt(portal.get()); }
+
+    // The screen's class name, or the name the "not available" page stands for.
+    static std::string screenName(const pf::Ref<pf::ViewController>& screen) {
+        if (auto page = std::dynamic_pointer_cast<JVNotAvailableViewController>(screen)) return page->className();
+        return screen ? pf::ClassRegistry::nameOf(typeid(*screen)).value_or("?") : "";
+    }
+    // Guides passed: the last page shown and tapped, the fades run.
+    static void passGuides(pftest::StartedApplication& app) {
+        auto home = app.home();
+        ASSERT_TRUE(home && home->guideswindow());
+        auto guides = std::dynamic_pointer_cast<JVGuidesViewController>(home->guideswindow()->rootViewController());
+        ASSERT_TRUE(guides);
+        guides->guidesScrollView()->setContentOffset({3 * 320, 0});
+        app.tap({160, 300});
+        ASSERT_TRUE(app.waitFor([&] { return !home->guideswindow(); }, 10));
+    }
+
+    pftest::RunningPortal portal;
+};
+
+}  // namespace
+
+TEST_F(ApplicationEndToEnd, CompositionRootFillsEverySeam) {
+    EXPECT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
+        EXPECT_EQ(AppSeams::unset(), std::vector<std::string>{});
+        ASSERT_TRUE(app.waitFor([&] { return app.home() != nullptr; }));
+    }));
+}
+
+TEST_F(ApplicationEndToEnd, NewDeviceStartsAsGuestPassesTheGuidesAndShowsTheHome) {
+    EXPECT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
+        pftest::registerTestToolGrid();
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+        EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+        EXPECT_FALSE(app.home()->coverWindow());
+        passGuides(app);
+        ASSERT_TRUE(app.waitForHome());
+        auto home = app.home();
+        ASSERT_EQ(home->bannerItems().size(), 4u);
+        EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
+        EXPECT_EQ(home->news().size(), 3u);
+        EXPECT_EQ(home->tools().size(), 7u);
+        EXPECT_TRUE(home->toolListView());
+        EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
+    }));
+    std::vector<std::string> calls;
+    for (const auto& r : portal->requestLog()) calls.push_back(r.apiPath);
+    auto has = [&](const char* path) { return std::find(calls.begin(), calls.end(), path) != calls.end(); };
+    EXPECT_TRUE(has("/login/login.json"));
+    EXPECT_TRUE(has("/info/getHeadRecommend.json"));
+    EXPECT_TRUE(has("/gameAssistant/index.json"));
+    EXPECT_TRUE(has("/app/getAppInfo.json"));
+}
+
+TEST_F(ApplicationEndToEnd, RestartWithAStoredPassportUserSignsInAndRegistersPush) {
+    // The first start: the guest, then the user signs in with a passport account.
+    ASSERT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+        passGuides(app);
+        auto waiter = pf::make<LoginWaiter>();
+        LoginEngine& engine = LoginEngine::sharedInstance();
+        engine.reset();
+        engine.setDelegate(waiter);
+        auto model = LoginModel::modelWithType(0);
+        model->setUsername("yunzhong");
+        model->setPassword("k5demo123");
+        engine.setLoginModel(model);
+        engine.asyncLogin();
+        ASSERT_TRUE(app.waitFor([&] { return !waiter->outcome.empty(); }));
+        EXPECT_EQ(waiter->outcome, "success");
+    }));
+    portal->clearRequestLog();
+
+    // The restart: the stored user signs in silently; the push token arrives and is registered.
+    pf::PushNotificationService::setDeviceToken(pf::Data(std::vector<uint8_t>{0xab, 0xcd, 0x01, 0x23}));
+    EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
+        ASSERT_TRUE(app.waitForHome());
+        auto user = RunInfo::sharedInstance().user();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->userId(), "10001");
+        EXPECT_FALSE(app.home()->guideswindow());
+        ASSERT_TRUE(app.waitFor([&] {
+            return !portal->query("SELECT * FROM push_registrations WHERE kind='register' AND pgv='10001'").empty();
+        }));
+    }));
+    auto rows = portal->query("SELECT token, pgv, platform, protocol FROM push_registrations WHERE kind='register'");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(pf::Value(rows.back())["token"].stringValue(), "abcd0123");
+    EXPECT_EQ(pf::Value(rows.back())["protocol"].stringValue(), "1.2.0");
+}
+
+TEST_F(ApplicationEndToEnd, BannerTapOpensItsInfoThroughTheRouter) {
+    EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+        passGuides(app);
+        ASSERT_TRUE(app.waitForHome());
+        ASSERT_TRUE(app.waitFor([&] { return app.home()->coverWindow() == nullptr; }));
+        app.tap({160, 64 + 60});
+        ASSERT_TRUE(app.waitFor([&] { return app.topScreen() != app.home(); }, 5));
+        EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");
+        pftest::writeAppScreenshot("JVNotAvailableViewController-info");
+    }));
+}
+
+TEST_F(ApplicationEndToEnd, LaunchPushIsPlayedOnceByTheHome) {
+    pf::Dictionary options{{pf::ApplicationLaunchOptionsRemoteNotificationKey,
+                            pf::Dictionary{{"atype", 1}, {"apid", 5003}}}};
+    EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
+        ASSERT_TRUE(app.delegate().externAction());
+        EXPECT_EQ(app.delegate().externAction()->entryId(), "5003");
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+        passGuides(app);
+        ASSERT_TRUE(app.waitFor([&] { return app.topScreen() && app.topScreen() != app.home(); }));
+        EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");
+        EXPECT_TRUE(app.delegate().externAction()->hasShow());
+    }, options));
+}

@@ -1,0 +1,162 @@
+// The cover and the first-run guides: the cover's info from the stored list at the drawn index
+// (none when the index is out of range), one opening however often it is tapped, the swipe that
+// sends it away; the guides' pages by screen, the taps that do nothing before the last page, the
+// dismissal by a tap or by a pull past the end (once), and the dots fading near the end.
+#include <gtest/gtest.h>
+
+#include "api/RunInfo.h"
+#include "app/screens/JVCoverViewController.h"
+#include "app/screens/JVGuidesViewController.h"
+#include "app/screens/JVLoadingViewController.h"
+#include "pf/foundation/KeyedArchiver.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/ui/Application.h"
+#include "support/app/Screenshots.h"
+#include "support/ui/UiDriver.h"
+
+namespace {
+
+class CoverDelegate : public JVCoverViewControllerDelegate {
+public:
+    void showCoverWithAnimation() override { events.push_back("show"); }
+    void hideCoverWithAnimation() override { events.push_back("hide"); }
+    void headInfoDidSelect(const std::string& infoId) override { events.push_back("open " + infoId); }
+    std::vector<std::string> events;
+};
+
+class GuidesDelegate : public JVGuidesViewControllerDelegate {
+public:
+    void hideGuides() override { ++hides; }
+    int hides = 0;
+};
+
+void storeHeadInfos(int n) {
+    pf::Array list;
+    for (int i = 0; i < n; ++i) {
+        auto info = pf::make<HeadInfo>();
+        info->setInfoId(std::to_string(5001 + i));
+        info->setTitle("新版本「星海远征」今日上线，四十张新卡抢先看");
+        list.push_back(pf::Value(pf::Ref<pf::Object>(info)));
+    }
+    pf::UserDefaults::standard().setObject(pf::Value(pf::KeyedArchiver::archivedData(pf::Value(list))),
+                                           JVLoadingViewController::kKeyOfHeadInfos);
+}
+
+struct CoverFixture {
+    pftest::UiDriver ui;
+    std::shared_ptr<CoverDelegate> delegate = std::make_shared<CoverDelegate>();
+    pf::Ref<JVCoverViewController> cover;
+    explicit CoverFixture(int32_t index) {
+        RunInfo::sharedInstance().setHeadInfoIndex(index);
+        cover = pf::make<JVCoverViewController>();
+        cover->setDelegate(delegate);
+        ui.window().setRootViewController(cover);
+        ui.layout();
+    }
+};
+
+}  // namespace
+
+TEST(Cover, ShowsTheDrawnInfoAndOpensItOnce) {
+    storeHeadInfos(4);
+    CoverFixture f(2);
+    ASSERT_TRUE(f.cover->headInfo());
+    EXPECT_EQ(f.cover->headInfo()->infoId(), "5003");
+    EXPECT_EQ(f.cover->titleLabel()->text(), "新版本「星海远征」今日上线，四十张新卡抢先看");
+    EXPECT_EQ(f.cover->fixedLabel()->text(), JVCoverViewController::kFixedTitle);
+    pf::Application::sharedApplication().setStatusBarHidden(true);
+    pftest::writeAppScreenshot("JVCoverViewController");
+    pf::Application::sharedApplication().setStatusBarHidden(false);
+    f.ui.tapAt({160, 200});
+    f.ui.tapAt({160, 200}, 0.1);
+    f.ui.advance(0.5);
+    f.ui.tapAt({100, 300});
+    EXPECT_EQ(f.delegate->events, (std::vector<std::string>{"open 5003"}));
+    f.cover->setClickHandled(false);
+    f.ui.advance(0.5);
+    f.ui.tapAt({160, 200});
+    EXPECT_EQ(f.delegate->events.size(), 2u);
+}
+
+TEST(Cover, LeftSwipeSendsItAway) {
+    storeHeadInfos(1);
+    CoverFixture f(0);
+    f.ui.drag({280, 300}, {40, 300}, 0.15, 4);
+    EXPECT_EQ(f.delegate->events, (std::vector<std::string>{"hide"}));
+}
+
+TEST(Cover, AnIndexBeyondTheStoredListShowsNoInfo) {
+    storeHeadInfos(2);
+    for (int32_t index : {2, 7, -1}) {
+        CoverFixture f(index);
+        EXPECT_FALSE(f.cover->headInfo()) << index;
+        EXPECT_TRUE(f.cover->titleLabel()->text().empty());
+        EXPECT_FALSE(f.cover->downloadTask());
+        f.ui.tapAt({160, 200});
+        EXPECT_TRUE(f.delegate->events.empty());
+    }
+}
+
+TEST(Guides, PagePicturesByScreen) {
+    const struct {
+        float scale, height;
+        const char* file;
+    } cases[] = {{2, 568, "guide1-568h@2x"}, {2, 480, "guide1@2x"}, {1, 480, "guide1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JVGuidesViewController::properFileName("guide1", c.scale, c.height), c.file);
+    EXPECT_TRUE(JVGuidesViewController::properImageWithName("guide4"));
+}
+
+TEST(Guides, OnlyTheLastPageDismissesOnATap) {
+    pftest::UiDriver ui;
+    auto delegate = std::make_shared<GuidesDelegate>();
+    auto guides = pf::make<JVGuidesViewController>();
+    guides->setDelegate(delegate);
+    ui.window().setRootViewController(guides);
+    ui.layout();
+    pf::Application::sharedApplication().setStatusBarHidden(true);
+    for (int page = 0; page < JVGuidesViewController::kPages; ++page) {
+        guides->guidesScrollView()->setContentOffset({float(page) * 320, 0});
+        ui.advance(0.6);
+        EXPECT_EQ(guides->pager()->currentPage(), page);
+        pftest::writeAppScreenshot("JVGuidesViewController-" + std::to_string(page + 1));
+        if (page < 3) {
+            ui.tapAt({160, 300});
+            ui.advance(1.0);
+            EXPECT_EQ(delegate->hides, 0) << page;
+        }
+    }
+    pf::Application::sharedApplication().setStatusBarHidden(false);
+    ui.tapAt({160, 300});
+    EXPECT_EQ(delegate->hides, 0);
+    ui.advance(JVGuidesViewController::kDismissDuration + 0.1);
+    EXPECT_EQ(delegate->hides, 1);
+    ui.tapAt({160, 300});
+    ui.advance(1.0);
+    EXPECT_EQ(delegate->hides, 1);
+}
+
+TEST(Guides, PullPastTheEndDismissesOnceAndDotsFade) {
+    pftest::UiDriver ui;
+    auto delegate = std::make_shared<GuidesDelegate>();
+    auto guides = pf::make<JVGuidesViewController>();
+    guides->setDelegate(delegate);
+    ui.window().setRootViewController(guides);
+    ui.layout();
+    auto& scroll = *guides->guidesScrollView();
+    scroll.setContentOffset({21, 0});
+    EXPECT_TRUE(guides->bgImageView()->isHidden());
+    scroll.setContentOffset({20, 0});
+    EXPECT_FALSE(guides->bgImageView()->isHidden());
+    scroll.setContentOffset({991, 0});
+    ui.advance(0.6);
+    EXPECT_FLOAT_EQ(guides->pager()->alpha(), 0);
+    scroll.setContentOffset({960, 0});
+    ui.advance(0.6);
+    EXPECT_FLOAT_EQ(guides->pager()->alpha(), 1);
+    EXPECT_EQ(guides->pager()->currentPage(), 3);
+    for (float x : {1010.f, 1020.f, 1040.f, 1060.f}) scroll.setContentOffset({x, 0});
+    EXPECT_TRUE(guides->isDismissing());
+    ui.advance(1.0);
+    EXPECT_EQ(delegate->hides, 1);
+}

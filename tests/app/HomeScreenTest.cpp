@@ -1,0 +1,303 @@
+// The home screen against the in-process portal: the start orders (guides, cover, launch
+// action), the home request filling banners, tools and news and keeping them for the next start,
+// failures shown in the result bar or the placeholder, the tool alerts' texts, the search button
+// by version, the row heights, and the taps that open screens through the router.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/DeviceInitIdRefetcher.h"
+#include "api/RunInfo.h"
+#include "app/screens/JVViewControllerSwitch.h"
+#include "app/screens/K6HomeViewController.h"
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Application.h"
+#include "support/app/RecordedScreens.h"
+#include "support/app/Screenshots.h"
+#include "support/app/TestToolGrid.h"
+#include "support/portal/RunningPortal.h"
+#include "support/ui/UiDriver.h"
+#include "support/ui/UiDriverAlerts.h"
+#include "ui/ZVNavigationBarDecorator.h"
+
+namespace {
+
+class HomeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
+        setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
+        JVViewControllerSwitch::install();
+        gridRegistered = pftest::registerTestToolGrid();
+        RunInfo& info = RunInfo::sharedInstance();
+        auto user = pf::make<JVUser>();
+        user->setUserId("10001");
+        user->setLoginType(0);
+        info.setUser(user);
+        info.setNeedsShowCover(true);
+        info.setHasCover(false);
+        auto& defaults = pf::UserDefaults::standard();
+        for (const char* key : {K6HomeViewController::kKeyOfBanners, K6HomeViewController::kKeyOfNews})
+            defaults.removeObjectForKey(key);
+        defaults.setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
+    }
+    void TearDown() override {
+        home.reset();
+        nav.reset();
+        JVRouter::setShared(nullptr);
+        unsetenv("K5_API_BASE_URL");
+        unsetenv("K5_IMAGE_HOST");
+    }
+
+    void show() {
+        home = pf::make<K6HomeViewController>();
+        nav = ZVPortraitNavigationController::withRootViewController(home);
+        ZVNavigationBarDecorator::decorateNavigationController(nav);
+        ui.window().setRootViewController(nav);
+        ui.layout();
+    }
+    // Runs until the home request has ended (real time: the portal answers on its own thread).
+    bool waitForHome() {
+        bool ok = pf::RunLoop::main().runUntil([&] { return !home->requestInfoListTask(); }, 20.0);
+        ui.advance(1.0);
+        return ok;
+    }
+    int calls(const std::string& path) {
+        int n = 0;
+        for (const auto& r : portal->requestLog()) n += r.apiPath == path;
+        return n;
+    }
+
+    pftest::UiDriver ui;
+    pftest::RunningPortal portal;
+    bool gridRegistered = false;
+    pf::Ref<K6HomeViewController> home;
+    pf::Ref<ZVPortraitNavigationController> nav;
+};
+
+}  // namespace
+
+TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
+    show();
+    EXPECT_TRUE(home->aTableView()->isHidden()) << "no stored tools: the placeholder shows";
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
+    ASSERT_EQ(home->bannerItems().size(), 4u);
+    EXPECT_EQ(home->bannerItems()[0]->infoId(), "5001");
+    EXPECT_EQ(home->news().size(), 3u);
+    EXPECT_EQ(home->tools().size(), 7u);
+    EXPECT_FALSE(home->aTableView()->isHidden());
+    ASSERT_TRUE(home->bannerView());
+    EXPECT_EQ(home->bannerView()->bannerItems().size(), 6u);
+    if (gridRegistered) EXPECT_TRUE(home->toolListView());
+    EXPECT_TRUE(ui.findByText(K6HomeViewController::kTitle));
+    pftest::writeAppScreenshot("K6HomeViewController-loaded");
+
+    // The next home shows the kept banners and news before it asks.
+    auto again = pf::make<K6HomeViewController>();
+    auto nav2 = ZVPortraitNavigationController::withRootViewController(again);
+    again->loadViewIfNeeded();
+    EXPECT_EQ(again->bannerItems().size(), 4u);
+    EXPECT_EQ(again->news().size(), 3u);
+}
+
+TEST_F(HomeScreenTest, RowHeightsFollowTheScreen) {
+    show();
+    EXPECT_FLOAT_EQ(home->heightForRowAtIndexPath(*home->aTableView(), pf::IndexPath(0, 0)), 135);
+    EXPECT_FLOAT_EQ(home->heightForRowAtIndexPath(*home->aTableView(), pf::IndexPath(0, 1)), 568 - 199);
+    EXPECT_FLOAT_EQ(K6HomeViewController::toolListHeight(), 371);
+}
+
+TEST_F(HomeScreenTest, FailureWithNothingShownUsesThePlaceholder) {
+    portal::Fault fault;
+    fault.path = "/gameAssistant/index.json";
+    fault.cutConnection = true;
+    portal->addFault(fault);
+    show();
+    ASSERT_TRUE(waitForHome());
+    ASSERT_TRUE(home->loadingBgView());
+    EXPECT_TRUE(ui.isVisible(home->loadingBgView()));
+    EXPECT_TRUE(ui.findByText("网络不给力"));
+    pftest::writeAppScreenshot("K6HomeViewController-failed");
+    // Its retry link asks again, and the home fills.
+    ASSERT_TRUE(ui.tapText("点这里再让我试试"));
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(home->tools().size(), 7u);
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 2);
+}
+
+TEST_F(HomeScreenTest, FailureWithToolsShownUsesTheResultBar) {
+    show();
+    ASSERT_TRUE(waitForHome());
+    const struct {
+        portal::Fault fault;
+        const char* text;
+    } cases[] = {
+        {[] { portal::Fault f; f.path = "/gameAssistant/index.json"; f.cutConnection = true; return f; }(),
+         "网络不给力，请稍后再试"},
+        {[] { portal::Fault f; f.path = "/gameAssistant/index.json"; f.resCode = 13; return f; }(), "加载失败，请稍后再试"},
+    };
+    for (const auto& c : cases) {
+        portal->addFault(c.fault);
+        home->aTableView()->setContentOffset({0, 0});
+        home->reloadTableViewDataSource();
+        ASSERT_TRUE(waitForHome());
+        ASSERT_TRUE(home->resultBar());
+        EXPECT_EQ(home->resultBar()->resultLabel()->text(), c.text);
+        EXPECT_EQ(home->tools().size(), 7u) << "the shown content stays";
+        ui.advance(5);
+    }
+}
+
+TEST_F(HomeScreenTest, EmptyHome) {
+    portal::Fault fault;
+    fault.path = "/gameAssistant/index.json";
+    fault.resCode = 0;
+    fault.data = pf::Value(pf::Dictionary{{"bannerList", pf::Array{}}, {"recommendInfoList", pf::Array{}},
+                                          {"toolList", pf::Array{}}});
+    portal->addFault(fault);
+    show();
+    ASSERT_TRUE(waitForHome());
+    EXPECT_TRUE(home->bannerItems().empty());
+    EXPECT_TRUE(home->tools().empty());
+    EXPECT_FALSE(home->aTableView()->isHidden());
+    pftest::writeAppScreenshot("K6HomeViewController-empty");
+}
+
+TEST_F(HomeScreenTest, GuidesFirstThenTheRequestAfterTheFade) {
+    pf::UserDefaults::standard().removeObjectForKey(RunInfo::kKeyOfAppVersion);
+    RunInfo::sharedInstance().setHasCover(true);
+    show();
+    ASSERT_TRUE(home->guideswindow());
+    EXPECT_FALSE(home->coverWindow());
+    pf::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 0);
+    home->hideGuides();
+    EXPECT_FALSE(home->coverWindow()) << "no cover after the guides";
+    EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
+    ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    EXPECT_FALSE(home->guideswindow());
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
+    EXPECT_EQ(pf::Window::keyWindow(), ui.windowRef());
+}
+
+TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
+    RunInfo::sharedInstance().setHasCover(true);
+    show();
+    ASSERT_TRUE(home->coverWindow());
+    EXPECT_FALSE(home->isCheckedAppVersion());
+    home->hideCoverWithAnimation();
+    ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    EXPECT_FALSE(home->coverWindow());
+    EXPECT_TRUE(home->hasRequestInfoList());
+    EXPECT_FALSE(RunInfo::sharedInstance().needsShowCover());
+    // A rightward swipe brings it back; hiding it again checks the version no more.
+    home->showCoverWithAnimation();
+    ASSERT_TRUE(home->coverWindow());
+    home->hideCoverWithAnimation();
+    ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    ASSERT_TRUE(waitForHome());
+    pf::RunLoop::main().runUntil([&] { return calls("/app/getAppInfo.json") > 0 && !home->appInfoManager(); }, 10);
+    EXPECT_EQ(calls("/app/getAppInfo.json"), 1);
+}
+
+TEST_F(HomeScreenTest, NoCoverChecksTheVersionAtOnce) {
+    show();
+    EXPECT_FALSE(home->coverWindow());
+    EXPECT_TRUE(home->isCheckedAppVersion());
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
+}
+
+TEST_F(HomeScreenTest, LaunchActionIsRoutedOnceAndTheRequestWaitsForTheReturn) {
+    pftest::RecordedScreens screens;
+    home = pf::make<K6HomeViewController>();
+    auto action = pf::make<ExternAction>();
+    action->setActionType(1);
+    action->setEntryId("5002");
+    home->setExternAction(action);
+    nav = ZVPortraitNavigationController::withRootViewController(home);
+    ui.window().setRootViewController(nav);
+    ui.layout();
+    ui.advance(1.0);
+    EXPECT_TRUE(action->hasShow());
+    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002"}));
+    pf::RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 0);
+    nav->popViewControllerAnimated(false);
+    ui.advance(1.0);
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
+    EXPECT_EQ(screens.opened().size(), 1u);
+}
+
+TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
+    pftest::RecordedScreens screens;
+    show();
+    ASSERT_TRUE(waitForHome());
+    home->bannerClicked(home->bannerItems()[1], 2);
+    ui.advance(1.0);
+    nav->popToRootViewControllerAnimated(false);
+    home->newsClickedAtIndex(2);
+    home->newsClickedAtIndex(9);
+    ui.advance(1.0);
+    nav->popToRootViewControllerAnimated(false);
+    home->searchButtonPressed();
+    ui.advance(1.0);
+    nav->popToRootViewControllerAnimated(false);
+    home->meButtonPressed();
+    ui.advance(1.0);
+    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002",
+                                                          "JVInfoViewController infoId=5002",
+                                                          "JVGlobalSearchViewController",
+                                                          "JVMeViewController hideAudioBar=1"}));
+}
+
+TEST_F(HomeScreenTest, GuestMeButtonPresentsTheLoginAndNobodyIsForcedToIt) {
+    pftest::RecordedScreens screens;
+    auto guest = pf::make<JVUser>();
+    guest->setUserId("20001");
+    guest->setLoginType(5);
+    RunInfo::sharedInstance().setUser(guest);
+    show();
+    home->meButtonPressed();
+    ui.advance(1.0);
+    ASSERT_EQ(screens.opened().size(), 1u);
+    EXPECT_EQ(screens.screens()[0]->className(), "JVLoginViewController");
+    EXPECT_TRUE(pf::Value(screens.screens()[0]->parameters())["hasSettingsButton"].boolValue());
+    nav->dismissViewController(false);
+    ui.advance(1.0);
+
+    screens.clear();
+    RunInfo::sharedInstance().setUser(nullptr);
+    home->viewDidAppear(false);
+    ui.advance(1.0);
+    ASSERT_EQ(screens.opened().size(), 1u);
+    EXPECT_EQ(screens.screens()[0]->className(), "JVLoginViewController");
+    EXPECT_TRUE(pf::Value(screens.screens()[0]->parameters())["forceLogin"].boolValue());
+}
+
+TEST(HomeRules, SearchButtonFromOneFourZero) {
+    const struct {
+        const char* version;
+        bool shown;
+    } cases[] = {{"1.3.9", false}, {"1.4.0", true}, {"1.10.0", true}, {"1.4", true}, {"0.9", false}};
+    for (const auto& c : cases) EXPECT_EQ(K6HomeViewController::showsSearchButton(c.version), c.shown) << c.version;
+}
+
+TEST(HomeRules, ToolAlertTexts) {
+    auto tool = [](const char* name) {
+        auto t = pf::make<JVTool>();
+        t->setNameK6Tool(name);
+        return t;
+    };
+    EXPECT_EQ(K6HomeViewController::toolsMessage({tool("A"), tool(""), tool("B")}, "、", "已暂停服务。"),
+              "《A》、、《B》已暂停服务。");
+    EXPECT_EQ(K6HomeViewController::toolsMessage({tool(""), tool("A")}, "、", "已暂停服务。"), "《A》已暂停服务。");
+    EXPECT_EQ(K6HomeViewController::toolsMessage({tool("卡组"), tool("图鉴")}, ",", "已更新了版本，请重新下载。"),
+              "《卡组》,《图鉴》已更新了版本，请重新下载。");
+}

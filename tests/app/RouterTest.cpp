@@ -1,0 +1,244 @@
+// The screen router: which screen (class and parameters) a type, id and name open, push payloads
+// by "atype", launch actions and deep-link URLs, the mobile-network prompt before a video, the
+// refusal of non-web video addresses, and screens by class name with the "not available" page
+// for a class nobody registered.
+#include <gtest/gtest.h>
+
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/RunInfo.h"
+#include "app/screens/JVNotAvailableViewController.h"
+#include "app/screens/JVViewControllerSwitch.h"
+#include "pf/foundation/Json.h"
+#include "pf/runtime/Reachability.h"
+#include "support/app/RecordedScreens.h"
+#include "support/app/Screenshots.h"
+#include "support/ui/UiDriver.h"
+#include "support/ui/UiDriverAlerts.h"
+#include "ui/ZVNavigationBarDecorator.h"
+
+namespace {
+
+class RouterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nav = ZVPortraitNavigationController::withRootViewController(pf::make<ZVViewController>());
+        ZVNavigationBarDecorator::decorateNavigationController(nav);
+        ui.window().setRootViewController(nav);
+        ui.layout();
+    }
+    void TearDown() override {
+        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+    }
+    void settle() {
+        ui.advance(1.0);
+        pftest::layoutAllWindows();
+    }
+
+    pftest::UiDriver ui;
+    pf::Ref<ZVPortraitNavigationController> nav;
+    pf::Ref<JVViewControllerSwitch> router = JVViewControllerSwitch::sharedInstance();
+};
+
+}  // namespace
+
+TEST_F(RouterTest, TypeIdAndNamePickTheScreen) {
+    struct Case {
+        int32_t type;
+        std::optional<std::string> id, name;
+        std::string opened;   // "" when nothing opens
+    };
+    const Case cases[] = {
+        {1, "5", std::nullopt, "JVInfoViewController infoId=5"},
+        {1, "", "某资讯", ""},
+        {1, std::nullopt, std::nullopt, ""},
+        {2, "10001", "云中漫步", "JVUserViewController userId=10001"},
+        {2, "", "云中漫步", "JVUserViewController userNickName=云中漫步"},
+        {3, "300", "abc", "JVSourceViewController sourceId=300"},
+        {3, "", "abc", "JVUserViewController userNickName=abc"},
+        {4, "41", std::nullopt, "JVSubjectViewController subjectId=41"},
+        {4, std::nullopt, "炉石传说", "JVSubjectViewController subjectName=炉石传说"},
+        {5, "7", "", "JVSquareHotTopic_InfoListViewController topicId=7"},
+        {5, "", "新版本", "JVSquareHotTopic_InfoListViewController topicName=新版本"},
+        {5, "", "", ""},
+        {0, "5", "x", ""},
+        {6, "5", "x", ""},
+        {9, "5", "x", ""},
+    };
+    for (const auto& c : cases) {
+        pftest::RecordedScreens screens;
+        auto pushed = router->switchToVCWithType(c.type, c.id, c.name, nav);
+        settle();
+        std::vector<std::string> expected;
+        if (!c.opened.empty()) expected.push_back(c.opened);
+        EXPECT_EQ(screens.opened(), expected) << c.type;
+        if (!c.opened.empty()) {
+            ASSERT_TRUE(pushed);
+            EXPECT_EQ(nav->topViewController(), pushed);
+            EXPECT_TRUE(pushed->hidesBottomBarWhenPushed());
+            nav->popToRootViewControllerAnimated(false);
+        } else {
+            EXPECT_FALSE(pushed);
+        }
+    }
+}
+
+TEST_F(RouterTest, InfoWithoutIdLogsTheError) {
+    std::vector<std::string> lines;
+    ZVSetLogLevel(7);
+    ZVConsole::setSink([&](std::string_view text) { lines.emplace_back(text); });
+    pftest::RecordedScreens screens;
+    router->switchToVCWithType(1, "", "名字", nav);
+    ZVConsole::setSink(nullptr);
+    bool logged = false;
+    for (const auto& l : lines) logged = logged || l.find("switchToVCWithType 参数错误") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(screens.opened().empty());
+}
+
+TEST_F(RouterTest, PushPayloadsByAtype) {
+    struct Case {
+        pf::Dictionary payload;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {{{"atype", "1"}, {"apid", "5"}}, "JVInfoViewController infoId=5"},
+        {{{"atype", 1}, {"apid", 1203}}, "JVInfoViewController infoId=1203"},
+        {{{"atype", "2"}, {"apid", "abc"}, {"apname", "n"}}, "JVUserViewController userId=abc"},
+        {{{"atype", "3"}, {"apname", "abc"}}, "JVUserViewController userNickName=abc"},
+        {{{"atype", "4"}, {"apid", 41}}, "JVSubjectViewController subjectId=41"},
+        {{{"atype", "5"}, {"apname", "新版本"}}, "JVSquareHotTopic_InfoListViewController topicName=新版本"},
+        {{{"atype", "6"}, {"apid", "5"}}, ""},
+        {{{"atype", "0"}, {"apid", "5"}}, ""},
+        {{{"atype", "7"}, {"apid", "5"}}, ""},
+        {{{"apid", "5"}}, ""},
+        {{{"atype", "1"}, {"apid", pf::Array{}}}, ""},
+    };
+    for (const auto& c : cases) {
+        pftest::RecordedScreens screens;
+        router->switchToVCWithUserInfo(c.payload, nav);
+        settle();
+        std::vector<std::string> expected;
+        if (!c.opened.empty()) expected.push_back(c.opened);
+        EXPECT_EQ(screens.opened(), expected) << pf::Json::write(pf::Value(c.payload));
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(RouterTest, LaunchActionsAndDeepLinkUrlsTakeTheSameEntry) {
+    pftest::RecordedScreens screens;
+    auto action = pf::make<ExternAction>();
+    action->setActionType(4);
+    action->setEntryName("炉石传说");
+    router->switchToVCWithExternAction(action, nav);
+    router->switchToVCWithExternAction(nullptr, nav);
+    settle();
+    router->switchToVCWithExternUrl(pf::Url("https://www.example.org/s?type=2&id=10002&name=x"), nav);
+    settle();
+    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVSubjectViewController subjectName=炉石传说",
+                                                          "JVUserViewController userId=10002"}));
+}
+
+TEST_F(RouterTest, UnknownClassOpensTheNotAvailablePage) {
+    router->openScreen("JVNoSuchScreenViewController", {{"infoId", "1"}}, nav, JVRouter::Presentation::Push);
+    settle();
+    auto page = std::dynamic_pointer_cast<JVNotAvailableViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->className(), "JVNoSuchScreenViewController");
+    EXPECT_TRUE(ui.findByText(JVNotAvailableViewController::kMessage));
+    EXPECT_TRUE(ui.findByText("返回"));
+    pftest::writeAppScreenshot("JVNotAvailableViewController-pushed");
+    ASSERT_TRUE(ui.tapText("返回"));
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    // Presented, it closes itself.
+    router->openScreen("JVNoSuchLoginViewController", {}, nav, JVRouter::Presentation::Modal);
+    settle();
+    ASSERT_TRUE(nav->presentedViewController());
+    ASSERT_TRUE(pftest::tapOnScreen(ui, ui.findByText("关闭")));
+    settle();
+    EXPECT_FALSE(nav->presentedViewController());
+}
+
+TEST_F(RouterTest, CellularPromptPlaysOnlyAfterContinue) {
+    std::vector<std::string> stat;
+    ZVSetLogLevel(7);
+    ZVConsole::setSink([&](std::string_view text) {
+        if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
+    });
+    pftest::RecordedScreens screens;
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+    auto source = pf::make<JVUser>();
+    source->setUserId("10007");
+    source->setNickname("星港资讯");
+    router->switchToPlayerWithURL(pf::Url("https://live.example.org/a.m3u8"), "r1", 1, source, nav);
+    settle();
+    EXPECT_EQ(stat.size(), 1u);
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), JVViewControllerSwitch::kCellularPromptMessage);
+    EXPECT_TRUE(screens.opened().empty());
+    ASSERT_TRUE(pftest::pressAlertButton(ui, "继续播放"));
+    settle();
+    ZVConsole::setSink(nullptr);
+    ASSERT_EQ(screens.opened().size(), 1u);
+    EXPECT_EQ(screens.screens()[0]->className(), "JVPlayerViewController");
+    EXPECT_EQ(pf::Value(screens.screens()[0]->parameters())["videoUrl"].stringValue(), "https://live.example.org/a.m3u8");
+    EXPECT_EQ(nav->presentedViewController(), screens.screens()[0]);
+    EXPECT_EQ(stat.size(), 1u);
+
+    // "取消播放" plays nothing.
+    nav->dismissViewController(false);
+    screens.clear();
+    router->switchToPlayerWithURL(pf::Url("https://live.example.org/b.m3u8"), "r2", 0, source, nav);
+    ASSERT_TRUE(pftest::pressAlertButton(ui, "取消播放"));
+    settle();
+    EXPECT_TRUE(screens.opened().empty());
+}
+
+TEST_F(RouterTest, CellularWithoutPermissionWarnsAndTypeThreeRecordsNothing) {
+    std::vector<std::string> stat;
+    ZVSetLogLevel(7);
+    ZVConsole::setSink([&](std::string_view text) {
+        if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
+    });
+    pftest::RecordedScreens screens;
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(false);
+    router->switchToPlayerWithURL(pf::Url("http://v.example.org/a.mp4"), "r1", 3, nullptr, nav);
+    settle();
+    ZVConsole::setSink(nullptr);
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), JVViewControllerSwitch::kCellularRefusedMessage);
+    ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
+    EXPECT_TRUE(screens.opened().empty());
+    EXPECT_TRUE(stat.empty());
+}
+
+TEST_F(RouterTest, OnlyWebVideoAddressesPlay) {
+    pftest::RecordedScreens screens;
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "rtsp://v.example.org/x", ""}) {
+        router->switchToPlayerWithURL(pf::Url(url), "r", 0, nullptr, nav);
+        settle();
+        EXPECT_FALSE(pftest::visibleAlert()) << url;
+    }
+    EXPECT_TRUE(screens.opened().empty());
+    router->switchToPlayerWithURL(pf::Url("https://v.example.org/x.mp4"), "r", 0, nullptr, nav);
+    settle();
+    EXPECT_EQ(screens.opened().size(), 1u);
+}
+
+TEST_F(RouterTest, WriteScreenOpensModallyWithTheText) {
+    pftest::RecordedScreens screens;
+    router->switchToWriteWithText("#话题# 你好", nav);
+    settle();
+    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVWriteViewController controllerType=0 preString=#话题# 你好"}));
+    auto presented = std::dynamic_pointer_cast<pf::NavigationController>(nav->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_EQ(presented->topViewController(), screens.screens()[0]);
+}

@@ -1,0 +1,91 @@
+#include "support/app/AppProcess.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "pf/runtime/RunLoop.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/Window.h"
+
+namespace pftest {
+
+void pointApplicationAt(portal::Portal& portal) {
+    const std::string origin = portal.origin();
+    const struct {
+        const char* name;
+        std::string value;
+    } values[] = {
+        {"K5_API_BASE_URL", portal.baseUrl()},     {"K5_PUSH_URL", origin},
+        {"K5_FEEDBACK_URL", origin},              {"K5_MORE_APPS_URL", origin},
+        {"K5_WEB_URL", origin},                   {"K5_IMAGE_HOST", origin + "/"},
+        {"K5_OBJECT_STORAGE_IMAGE_HOST", origin + "/"}, {"K5_RESIZING_CDN_PREFIX", origin + "/i/"},
+        {"QUANTAFLOW_RECEIVER_URL", portal.receiverUrl()}, {"PF_EXTRA_CA_FILE", portal.caPath()},
+    };
+    for (const auto& v : values) setenv(v.name, v.value.c_str(), 1);
+}
+
+StartedApplication::StartedApplication(const pf::Dictionary& launchOptions) {
+    delegate_ = pf::make<AppDelegate>([this](int status) { exits.push_back(status); });
+    auto& app = pf::Application::sharedApplication();
+    app.setDelegate(delegate_);
+    app.launch(launchOptions);
+}
+
+StartedApplication::~StartedApplication() = default;
+
+bool StartedApplication::waitFor(const std::function<bool()>& done, double seconds) {
+    return pf::RunLoop::main().runUntil(done, seconds);
+}
+
+pf::Ref<K6HomeViewController> StartedApplication::home() const {
+    auto nav = delegate_->rootNavigationController();
+    if (!nav || nav->viewControllers().empty()) return nullptr;
+    return std::dynamic_pointer_cast<K6HomeViewController>(nav->viewControllers().front());
+}
+
+pf::Ref<pf::ViewController> StartedApplication::topScreen() const {
+    auto nav = delegate_->rootNavigationController();
+    return nav ? nav->topViewController() : nullptr;
+}
+
+bool StartedApplication::waitForHome(double seconds) {
+    return waitFor([this] {
+        auto h = home();
+        return h && h->isViewLoaded() && !h->requestInfoListTask() && !h->tools().empty();
+    }, seconds);
+}
+
+void StartedApplication::tap(pf::Point screenPoint) {
+    for (auto& w : pf::Window::windows()) w->layoutIfNeeded();
+    pf::Window::screenTouchDown(1, screenPoint);
+    pf::Window::screenTouchUp(1, screenPoint);
+}
+
+bool runInChild(const std::function<void()>& body) {
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool runApplication(const std::function<void(StartedApplication&)>& body, const pf::Dictionary& launchOptions) {
+    return runInChild([&] {
+        StartedApplication app(launchOptions);
+        body(app);
+    });
+}
+
+}  // namespace pftest
