@@ -832,6 +832,7 @@ struct Portal::Impl {
             for (const auto& [name, value] : req.params) params.set(name, value);
             size_t picture = 0;
             if (req.has_file("pic")) picture = req.get_file_value("pic").content.size();
+            else if (req.has_file("file")) picture = req.get_file_value("file").content.size();
             for (const auto& [name, file] : req.files)
                 if (file.filename.empty()) params.set(name, file.content);
             auto a = snsPeers.handle(req.matches[1], req.matches[2], params, picture, origin());
