@@ -1,6 +1,7 @@
 #include "tools/grid/K6ToolView.h"
 
 #include <algorithm>
+#include <map>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
@@ -19,6 +20,7 @@
 #include "ui/K6ToolListViewDelegate.h"
 #include "ui/RemoteImage.h"
 #include "ui/JVRouter.h"
+#include "ui/Theme.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVSimpleHUD.h"
@@ -27,6 +29,21 @@
 #endif
 
 namespace {
+
+// A grid draws the same few themed pictures for every icon; each is read once per theme.
+pf::Ref<pf::Image> themed(const std::string& name) {
+    static std::map<std::string, pf::Ref<pf::Image>> cache;
+    static std::string cachedTheme;
+    auto theme = ScreenServices::currentThemeManager().currentTheme();
+    const std::string themeId = theme ? theme->themeId() : "";
+    if (themeId != cachedTheme) {
+        cache.clear();
+        cachedTheme = themeId;
+    }
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(name, CustomDir::imageWithFileName(name)).first;
+    return it->second;
+}
 
 bool isOneOf(int32_t state, std::initializer_list<int32_t> states) {
     for (int32_t s : states)
@@ -120,13 +137,13 @@ void K6ToolView::build() {
     setDownloadStateViewHidden(isOneOf(tool_->localToolState(), {0, 1, 20}));
     if (tool_->hasNewVersion() && isExistingOfPreVersion()) {
         auto badge = pf::make<pf::ImageView>(pf::Rect(size.width - 31, size.height - 31, 31, 31));
-        badge->setImage(CustomDir::imageWithFileName("main_tool_update"));
+        badge->setImage(themed("main_tool_update"));
         badge->setTag(kUpdateBadgeTag);
         addSubview(badge);
     }
     button_ = pf::make<pf::Button>(bounds());
     button_->setBackgroundColor(pf::Color::clear());
-    button_->setBackgroundImage(CustomDir::imageWithFileName("main_tool_icon_prs"), pf::Control::StateHighlighted);
+    button_->setBackgroundImage(themed("main_tool_icon_prs"), pf::Control::StateHighlighted);
     button_->addTarget(pf::Action(self<K6ToolView>(), &K6ToolView::toolsButtonPressed), pf::Control::TouchUpInside);
     addSubview(button_);
 }
@@ -134,7 +151,7 @@ void K6ToolView::build() {
 K6ToolView::~K6ToolView() = default;
 
 pf::Ref<pf::Image> K6ToolView::toolDefaultImageWithToolName(const std::string& name, pf::Size size) {
-    auto image = CustomDir::imageWithFileName("main_tool_icon_default");
+    auto image = themed("main_tool_icon_default");
     if (!image || image->size().width <= 0) return nullptr;
     if (name.empty()) return image;
     auto ctx = pf::GraphicsContext::imageContext(size, pf::Screen::main().scale());
@@ -163,7 +180,7 @@ void K6ToolView::addNotification() {
 void K6ToolView::addDownloadStateView() {
     const pf::Size size = bounds().size;
     auto mask = pf::make<pf::ImageView>(bounds());
-    mask->setImage(CustomDir::imageWithFileName("main_tool_update_mask"));
+    mask->setImage(themed("main_tool_update_mask"));
     mask->setTag(kStateViewTag);
     auto& theme = themeManager();
     const pf::Point position(size.width / 2 - kRingRadius, size.height / 2 - kRingRadius);
@@ -181,7 +198,7 @@ void K6ToolView::addDownloadStateView() {
     setRingProgress(tool_->progress());
     addSubview(mask);
     auto play = pf::make<pf::ImageView>(pf::Rect(size.width / 2 - 4, size.height / 2 - 5, 11, 11));
-    play->setImage(CustomDir::imageWithFileName("tool_icon_play"));
+    play->setImage(themed("tool_icon_play"));
     play->setBackgroundColor(pf::Color::clear());
     play->setTag(kPlayMarkTag);
     addSubview(play);
