@@ -13,6 +13,7 @@
 #include "pf/foundation/Text.h"
 #include "ui/Escaped.h"
 #include "ui/JVRouter.h"
+#include "ui/JVToolOpening.h"
 #include "ui/JVSoundPlayer.h"
 #include "ui/JVWebViewController.h"
 #include "ui/ZVSimpleHUD.h"
@@ -238,6 +239,8 @@ void JVRichViewController::toolLinkDidSelectWithTool(const pf::Ref<JVTool>& tool
     }
     pf::Dictionary texts;
     for (const auto& [key, value] : params) texts.set(key, value.stringValue());
+    // The tools subsystem opens it (a native tool goes to its own screen).
+    if (JVToolOpening::open(tool, safePage, texts, navigationTarget())) return;
     pf::Dictionary route{{"tool", pf::Value(pf::Ref<pf::Object>(tool))}, {"params", pf::Value(texts)}};
     if (!safePage.empty()) route.set("page", safePage);
     JVRouter::shared()->openScreen("JVToolWebViewController", route, navigationTarget(), JVRouter::Presentation::Push);

@@ -9,6 +9,7 @@
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
 #include "portal/ResultCode.h"
+#include "portal/ToolCatalog.h"
 
 namespace portal {
 
@@ -95,13 +96,6 @@ Endpoints::Api headRecommend("/info/getHeadRecommend.json", false, [](ApiExchang
     ex.reply(ResultCode::Success, data);
 });
 
-pf::Value toolJson(const std::string& json, const std::string& origin) {
-    pf::Value tool = pf::Json::parse(json).value_or(pf::Value());
-    for (const char* key : {"imageUrl", "gameAssistantImageUrl", "linkUrl"})
-        if (tool.has(key)) tool.set(key, absoluteUrl(origin, tool[key].stringValue()));
-    return tool;
-}
-
 Endpoints::Api homeIndex("/gameAssistant/index.json", false, [](ApiExchange& ex) {
     pf::Array banners, news, tools;
     for (const auto& row : ex.db().query("SELECT * FROM home_banners ORDER BY position")) {
@@ -121,7 +115,7 @@ Endpoints::Api homeIndex("/gameAssistant/index.json", false, [](ApiExchange& ex)
         news.push_back(item);
     }
     for (const auto& row : ex.db().query("SELECT json FROM tools ORDER BY position"))
-        tools.push_back(toolJson(pf::Value(row)["json"].stringValue(), ex.origin()));
+        tools.push_back(ToolCatalog::fromSeed(pf::Value(row)["json"].stringValue(), ex.origin()));
     pf::Value data;
     data.set("bannerList", pf::Value(std::move(banners)));
     data.set("recommendInfoList", pf::Value(std::move(news)));

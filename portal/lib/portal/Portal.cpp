@@ -367,7 +367,7 @@ struct Portal::Impl {
     // otherwise 10 (type 1). A "type" parameter asks for the share reward of that kind, 10 points
     // once a day per kind. Guests have no betting account.
     void toolDetail(Exchange& ex) {
-        pf::Value tool = ToolCatalog::detail(ex.param("toolId"), origin());
+        pf::Value tool = ToolCatalog::detail(store.db(), ex.param("toolId"), origin());
         if (tool.isNull()) return reply(ex, ResultCode::NotFound);
         pf::Value data;
         data.set("tooldetail", std::move(tool));

@@ -1,5 +1,9 @@
 #include "portal/ToolCatalog.h"
 
+#include "pf/foundation/Json.h"
+#include "portal/Database.h"
+#include "portal/Endpoints.h"
+
 namespace portal {
 
 namespace {
@@ -38,6 +42,21 @@ pf::Value ToolCatalog::detail(const std::string& toolId, const std::string& orig
         return v;
     }
     return {};
+}
+
+pf::Value ToolCatalog::fromSeed(const std::string& json, const std::string& origin) {
+    pf::Value tool = pf::Json::parse(json).value_or(pf::Value());
+    for (const char* key : {"imageUrl", "gameAssistantImageUrl", "linkUrl"})
+        if (tool.has(key) && !tool[key].stringValue().empty()) tool.set(key, absoluteUrl(origin, tool[key].stringValue()));
+    return tool;
+}
+
+pf::Value ToolCatalog::detail(Database& db, const std::string& toolId, const std::string& origin) {
+    pf::Value known = detail(toolId, origin);
+    if (!known.isNull()) return known;
+    auto row = db.queryOne("SELECT json FROM tools WHERE tool_id=?", {toolId});
+    if (row.empty()) return {};
+    return fromSeed(pf::Value(row)["json"].stringValue(), origin);
 }
 
 }  // namespace portal

@@ -1,5 +1,6 @@
 // The tools the portal knows, as their detail call answers them: one open only to signed-in
-// users, one shipped as a package, and one that asks for a newer client than any built.
+// users, one shipped as a package, and one that asks for a newer client than any built; then the
+// tools of the home seed.
 //
 //     pf::Value tool = portal::ToolCatalog::detail("9002", origin);   // null when unknown
 #pragma once
@@ -10,8 +11,14 @@
 
 namespace portal {
 
+class Database;
+
 struct ToolCatalog {
     static pf::Value detail(const std::string& toolId, const std::string& origin);
+    // The detail of any tool: the catalog's above, else the home seed's ("tools" table).
+    static pf::Value detail(Database& db, const std::string& toolId, const std::string& origin);
+    // A tool of the home seed as the wire carries it: its picture and link paths made absolute.
+    static pf::Value fromSeed(const std::string& json, const std::string& origin);
 };
 
 }  // namespace portal

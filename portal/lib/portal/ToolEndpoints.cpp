@@ -1,0 +1,160 @@
+// The native tools' calls: a tool's columns by tool code and subject, a column's child columns,
+// and a column's infos by page in time or heat order. Seeded from "tools.json": each column
+// names its infos' count and a few titles; the seeder writes one info a row, the titles in turn.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "pf/foundation/Json.h"
+#include "portal/Database.h"
+#include "portal/Endpoints.h"
+#include "portal/ResultCode.h"
+
+namespace portal {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS tool_columns(column_id TEXT PRIMARY KEY, position INTEGER, tool_code INTEGER,
+  subject_id TEXT, parent_id TEXT, name TEXT, image_url TEXT, is_all INTEGER);
+CREATE TABLE IF NOT EXISTS tool_infos(info_id TEXT PRIMARY KEY, column_id TEXT, time_ms INTEGER, heat INTEGER,
+  body TEXT NOT NULL);
+)sql";
+
+constexpr int64_t kMinuteMs = 60 * 1000;
+
+bool seedTools(Database& db, const std::string& folder, std::string* error) {
+    std::ifstream in(folder + "/tools.json", std::ios::binary);
+    if (!in) return true;
+    std::stringstream s;
+    s << in.rdbuf();
+    auto seed = pf::Json::parse(s.str());
+    if (!seed) {
+        if (error) *error = "seed file is not JSON: tools.json";
+        return false;
+    }
+    // Infos step back from the seeding moment, a few minutes each.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    int position = 0;
+    const pf::Array* columns = (*seed)["columns"].asArray();
+    for (const pf::Value& c : columns ? *columns : pf::Array()) {
+        const std::string id = c["id"].stringValue();
+        db.run("INSERT OR REPLACE INTO tool_columns VALUES(?,?,?,?,?,?,?,?)",
+               {id, position++, c["toolCode"].intValue(), c["subjectId"].stringValue(), c["parentId"].stringValue(),
+                c["name"].stringValue(), c["imageUrl"].stringValue(), c["isAll"].boolValue() ? 1 : 0});
+        const pf::Array* titles = c["titles"].asArray();
+        if (!titles || titles->empty()) continue;
+        const int count = c["count"].intValue();
+        const int type = c.has("infoType") ? c["infoType"].intValue() : 10;
+        for (int i = 0; i < count; ++i) {
+            const std::string title = (*titles)[size_t(i) % titles->size()].stringValue() +
+                                      (i >= int(titles->size()) ? "（第" + std::to_string(i / titles->size() + 1) + "期）" : "");
+            pf::Value info;
+            const std::string infoId = id + "-" + std::to_string(i + 1);
+            // Heat is spread so that heat order differs from time order.
+            const int comments = (i * 7) % 13, forwards = (i * 3) % 5, praises = (i * 11) % 17;
+            info.set("infoId", infoId);
+            info.set("infoType", type);
+            info.set("user", pf::Value(pf::Dictionary{{"userId", c["userId"].stringValue()},
+                                                      {"nickname", c["nickname"].stringValue()}}));
+            info.set("title", title);
+            info.set("slug", title);
+            info.set("digest", title + "。" + c["digest"].stringValue());
+            info.set("time", now - i * 37 * kMinuteMs);
+            info.set("commentCount", comments);
+            info.set("forwardCount", forwards);
+            info.set("praiseCount", praises);
+            info.set("isRich", false);
+            if (type == 24)
+                info.set("videos", pf::Value(pf::Array{pf::Value(pf::Dictionary{
+                                       {"resId", "v" + infoId},
+                                       {"mediaTitle", title},
+                                       {"mediaUrl", "/static/media/clip.mp4"},
+                                       {"imageTitle", ""},
+                                       {"imageUrl", c["imageUrl"].stringValue()},
+                                       {"duration", 5000}})}));
+            if (type == 26) {
+                pf::Array gallery;
+                for (int k = 1; k <= 3; ++k)
+                    gallery.push_back(pf::Value(pf::Dictionary{{"resId", infoId + "-p" + std::to_string(k)},
+                                                               {"url", "/static/pictures/g" + std::to_string((i + k) % 4 + 1) + ".png"},
+                                                               {"title", title},
+                                                               {"desc", title}}));
+                info.set("gallery", pf::Value(std::move(gallery)));
+            }
+            db.run("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
+                   {infoId, id, now - i * 37 * kMinuteMs, comments + forwards + praises, pf::Json::write(info)});
+        }
+    }
+    return true;
+}
+
+Endpoints::Tables tables("tools", kSchema, seedTools);
+
+pf::Value columnJson(const pf::Dictionary& row, const std::string& origin) {
+    pf::Value v(row);
+    pf::Value c;
+    c.set("id", v["column_id"].stringValue());
+    c.set("name", v["name"].stringValue());
+    c.set("imageUrl", absoluteUrl(origin, v["image_url"].stringValue()));
+    c.set("isAll", v["is_all"].intValue() != 0);
+    return c;
+}
+
+// Absolute picture and media paths of a stored info.
+pf::Value infoJson(const std::string& body, const std::string& origin) {
+    pf::Value info = pf::Json::parse(body).value_or(pf::Value());
+    if (const pf::Array* videos = info["videos"].asArray()) {
+        pf::Array out;
+        for (pf::Value v : *videos) {
+            v.set("mediaUrl", absoluteUrl(origin, v["mediaUrl"].stringValue()));
+            v.set("imageUrl", absoluteUrl(origin, v["imageUrl"].stringValue()));
+            out.push_back(std::move(v));
+        }
+        info.set("videos", pf::Value(std::move(out)));
+    }
+    if (const pf::Array* gallery = info["gallery"].asArray()) {
+        pf::Array out;
+        for (pf::Value g : *gallery) {
+            g.set("url", absoluteUrl(origin, g["url"].stringValue()));
+            out.push_back(std::move(g));
+        }
+        info.set("gallery", pf::Value(std::move(out)));
+    }
+    return info;
+}
+
+Endpoints::Api section("/tool/getToolSection.json", false, [](ApiExchange& ex) {
+    std::vector<pf::Dictionary> rows;
+    if (ex.hasParam("parentSectionId")) {
+        rows = ex.db().query("SELECT * FROM tool_columns WHERE parent_id=? ORDER BY position", {ex.param("parentSectionId")});
+    } else {
+        if (!ex.hasParam("toolCode")) return ex.reply(ResultCode::BadRequest);
+        rows = ex.db().query(
+            "SELECT * FROM tool_columns WHERE tool_code=? AND subject_id=? AND parent_id='' ORDER BY position",
+            {pf::stringIntValue(ex.param("toolCode")), ex.param("subjectId")});
+    }
+    pf::Array list;
+    for (const auto& row : rows) list.push_back(columnJson(row, ex.origin()));
+    ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"toolSectionList", pf::Value(std::move(list))}}));
+});
+
+Endpoints::Api infos("/tool/getInfoListByToolSection.json", false, [](ApiExchange& ex) {
+    if (!ex.hasParam("id")) return ex.reply(ResultCode::BadRequest);
+    int page = ex.hasParam("currentPage") ? pf::stringIntValue(ex.param("currentPage")) : 1;
+    int size = ex.hasParam("pageSize") ? pf::stringIntValue(ex.param("pageSize")) : 25;
+    if (page < 1) page = 1;
+    if (size < 1 || size > 100) size = 25;
+    const bool byHeat = ex.param("sortType") == "2";
+    const std::string order = byHeat ? "heat DESC, time_ms DESC" : "time_ms DESC";
+    auto rows = ex.db().query("SELECT body FROM tool_infos WHERE column_id=? ORDER BY " + order + " LIMIT ? OFFSET ?",
+                              {ex.param("id"), size, (page - 1) * size});
+    pf::Array list;
+    for (const auto& row : rows) list.push_back(infoJson(pf::Value(row)["body"].stringValue(), ex.origin()));
+    ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", pf::Value(std::move(list))}}));
+});
+
+}  // namespace
+
+}  // namespace portal

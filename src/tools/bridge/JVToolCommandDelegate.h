@@ -1,0 +1,72 @@
+// Carries out what a tool page asks through the bridge: signing in ("startLogin"), who is signed
+// in ("getAuthInfo"), the device and application ("getJovaInfo"), which other applications are
+// installed ("getAppInfo"), the in-app browser ("openURL"), application screens ("toView", through
+// the router by class name), and closing the tool ("closeWebView"). Only those seven commands are
+// reachable from a page. The tool screen makes one per page view and wires it to the bridge and
+// its navigation controller. Hub: requestUnreadInfoCount (the sign-in check of "startLogin").
+// Main thread.
+#pragma once
+
+#include <string>
+
+#include "account/JVLoginViewController.h"
+#include "pf/foundation/Object.h"
+#include "pf/runtime/Lifetime.h"
+#include "pf/ui/NavigationController.h"
+#include "tools/bridge/JVCommand.h"
+#include "ui/ScreenServices.h"
+
+class JVNativeJsObject;
+class ZVTaskFacade;
+class ZVTaskResult;
+
+class JVToolCommandDelegate : public pf::Object, public JVLoginViewControllerDelegate, protected ScreenServices {
+public:
+    static constexpr int32_t kCodeSuccess = 0;
+    static constexpr int32_t kCodeStillGuest = 1;
+    static constexpr const char* kAppName = "Jova";
+
+    JVToolCommandDelegate();
+    ~JVToolCommandDelegate() override;
+
+    // Whether `name` is one of the page commands.
+    static bool isPageCommand(const std::string& name);
+    // Runs a page command (isPageCommand must hold).
+    void perform(const pf::Ref<JVCommand>& command);
+
+    // ---- Page commands ---------------------------------------------------------------------------
+    void startLogin(const pf::Ref<JVCommand>& command);
+    void openURL(const pf::Ref<JVCommand>& command);
+    void toView(const pf::Ref<JVCommand>& command);
+    void closeWebView(const pf::Ref<JVCommand>& command);
+    void getAuthInfo(const pf::Ref<JVCommand>& command);
+    void getJovaInfo(const pf::Ref<JVCommand>& command);
+    void getAppInfo(const pf::Ref<JVCommand>& command);
+
+    // ---- Other operations ------------------------------------------------------------------------
+    void loginDidFinish(bool userChanged) override;
+    void onTryInsideLoginRet(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void login();
+
+    // The answers' texts, as the commands build them.
+    std::string authInfoText() const;
+    std::string jovaInfoText() const;
+    static std::string screenSizeText();
+
+    pf::Ref<pf::NavigationController> navC() const { return navC_.lock(); }
+    void setNavC(const pf::Ref<pf::NavigationController>& nav) { navC_ = nav; }
+    pf::Ref<JVNativeJsObject> bridgeObj() const { return bridgeObj_.lock(); }
+    void setBridgeObj(const pf::Ref<JVNativeJsObject>& bridge) { bridgeObj_ = bridge; }
+    const pf::Ref<JVCommand>& startLoginCommand() const { return startLoginCommand_; }
+    void setStartLoginCommand(const pf::Ref<JVCommand>& command) { startLoginCommand_ = command; }
+
+private:
+    void answer(const pf::Ref<JVCommand>& command, int32_t code, const std::string& message);
+    void answerStartLoginWithAuthInfo();
+
+    pf::Weak<pf::NavigationController> navC_;
+    pf::Weak<JVNativeJsObject> bridgeObj_;
+    pf::Ref<JVCommand> startLoginCommand_;
+    pf::Ref<ZVTaskFacade> signInCheck_;
+    pf::Lifetime lifetime_;
+};

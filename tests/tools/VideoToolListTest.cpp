@@ -1,0 +1,114 @@
+// The video list against the in-process portal: the child columns' bar, pages of 25 per child
+// column and order, the bar's centring, cached lists on switching back, and the video row.
+#include <gtest/gtest.h>
+
+#include "jvui/ScreenDoubles.h"
+#include "model/VideoInfoSummary.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+#include "tools/native/K6ToolVideoInfoListViewController.h"
+#include "tools/native/cells/InfoSummaryToolVideoCell.h"
+
+namespace {
+
+TEST(VideoToolBar, OffsetCentresTheTabWithinTheBar) {
+    const struct {
+        int tab, columns;
+        std::optional<float> offset;
+    } cases[] = {{5, 6, 100.0f}, {1, 6, 0.0f}, {3, 6, 85.0f}, {1, 4, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(K6ToolVideoInfoListViewController::barOffsetForTab(c.tab, c.columns, 320), c.offset) << c.tab;
+}
+
+TEST(VideoToolRow, HeatIsTheSumOfTheCounters) {
+    VideoInfoSummary info;
+    info.setCommentCount(3);
+    info.setForwardCount(2);
+    info.setPraiseCount(5);
+    EXPECT_EQ(InfoSummaryToolVideoCell::heatText(info), "10热度");
+}
+
+class VideoToolListTest : public pftest::ScreenTest {
+protected:
+    VideoToolListTest() { JVRouter::setShared(router); }
+    ~VideoToolListTest() override { JVRouter::setShared(nullptr); }
+    void SetUp() override {
+        pftest::ScreenTest::SetUp();
+        ASSERT_TRUE(pftest::signInAsGuest());
+    }
+    pf::Ref<K6ToolVideoInfoListViewController> open(const char* id, const char* name) {
+        auto parent = pf::make<K6ToolColumnItem>();
+        parent->setColumnId(id);
+        parent->setColumnName(name);
+        auto screen = pf::make<K6ToolVideoInfoListViewController>();
+        screen->setParentItem(parent);
+        return show(screen);
+    }
+    static pf::Ref<pf::Button> tabButton(const pf::Ref<K6ToolVideoInfoListViewController>& s, int index) {
+        for (const auto& v : s->scrollViewColumn()->subviews())
+            if (auto b = std::dynamic_pointer_cast<pf::Button>(v); b && b->tag() == index) return b;
+        return nullptr;
+    }
+    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+};
+
+TEST_F(VideoToolListTest, ChildColumnsPagesAndOrders) {
+    auto screen = open("v1", "比赛集锦");
+    ASSERT_EQ(screen->columns().size(), 6u);
+    ASSERT_TRUE(screen->scrollViewColumn());
+    EXPECT_EQ(screen->scrollViewColumn()->contentSize().width, 420);
+    EXPECT_EQ(screen->tabs().size(), 6u);
+    EXPECT_TRUE(screen->tabs()[0]->selected());
+    ASSERT_TRUE(screen->list());
+    EXPECT_EQ(static_cast<const pf::View&>(*screen->list()->tableView()).frame().origin.y, 65);
+    EXPECT_EQ(screen->list()->dataSource().size(), 25u);
+    EXPECT_TRUE(screen->list()->needShowLoadMoreCell());
+    writeScreenshot("K6ToolVideoInfoListViewController-loaded");
+
+    // Page 2 of 50: load-more stays offered.
+    screen->tableLoadMoreTriggered(*screen->list()->tableView(), {});
+    runUntilIdle();
+    EXPECT_EQ(screen->list()->dataSource().size(), 50u);
+
+    // The last tab scrolls the bar to its end; its column holds 3.
+    screen->columnClicked(tabButton(screen, 5));
+    fastForwardBy(1);
+    EXPECT_EQ(screen->scrollViewColumn()->contentOffset().x, 100);
+    EXPECT_EQ(screen->list()->dataSource().size(), 3u);
+    EXPECT_EQ(screen->list()->loadMoreState(), 3);
+    screen->columnClicked(tabButton(screen, 1));
+    fastForwardBy(1);
+    EXPECT_EQ(screen->scrollViewColumn()->contentOffset().x, 0);
+    EXPECT_EQ(screen->list()->dataSource().size(), 25u);
+
+    // Back to the first: its 50 from the cache, load-more offered.
+    screen->columnClicked(tabButton(screen, 0));
+    fastForwardBy(1);
+    EXPECT_EQ(screen->list()->dataSource().size(), 50u);
+    EXPECT_TRUE(screen->list()->needShowLoadMoreCell());
+
+    // By heat: a list of its own, its first row the hottest.
+    screen->groupViewDidSelectRow(*screen->view(), 1);
+    runUntilIdle();
+    EXPECT_EQ(screen->selectedSort(), 1);
+    ASSERT_EQ(screen->list()->dataSource().size(), 25u);
+    EXPECT_TRUE(screen->cachedList("v1-1", 0));
+    EXPECT_TRUE(screen->cachedList("v1-1", 1));
+    auto hottest = screen->list()->dataSource()[0].as<InfoSummary>();
+    auto next = screen->list()->dataSource()[1].as<InfoSummary>();
+    ASSERT_TRUE(hottest && next);
+    EXPECT_GE(hottest->commentCount() + hottest->forwardCount() + hottest->praiseCount(),
+              next->commentCount() + next->forwardCount() + next->praiseCount());
+}
+
+TEST_F(VideoToolListTest, TwoChildColumnsShowNoBar) {
+    auto screen = open("v2", "教学视频");
+    ASSERT_EQ(screen->columns().size(), 2u);
+    EXPECT_FALSE(screen->scrollViewColumn());
+    ASSERT_TRUE(screen->list());
+    EXPECT_EQ(static_cast<const pf::View&>(*screen->list()->tableView()).frame().origin.y, 0);
+    EXPECT_EQ(screen->list()->dataSource().size(), 12u);
+    EXPECT_FALSE(screen->list()->needShowLoadMoreCell());
+}
+
+}  // namespace
