@@ -24,7 +24,7 @@ CREATE TABLE IF NOT EXISTS app_settings(user_id TEXT PRIMARY KEY, config TEXT NO
 CREATE TABLE IF NOT EXISTS info_reports(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT, info_id TEXT, type INTEGER,
   message TEXT, received INTEGER);
 CREATE TABLE IF NOT EXISTS feedback_files(file_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, filename TEXT,
-  content BLOB, received INTEGER);
+  content TEXT, received INTEGER);
 CREATE TABLE IF NOT EXISTS feedback_items(id INTEGER PRIMARY KEY AUTOINCREMENT, product_id TEXT, feedback_id TEXT,
   user_name TEXT, title TEXT, content TEXT, resolution TEXT, file_id TEXT, file_name TEXT, contact TEXT,
   received INTEGER);
@@ -122,7 +122,7 @@ Endpoints::Post feedbackUpload("/ft/file\\.fb", [](RouteExchange& ex) {
     }
     if (!hasFile || content.empty()) return gbReply(ex, "{\"error\":\"no file\"}");
     ex.db().run("INSERT INTO feedback_files(name, filename, content, received) VALUES(?,?,?,?)",
-                {name, filename, pf::Value(pf::Data::fromString(content)), nowSeconds()});
+                {name, filename, pf::Value(content), nowSeconds()});
     auto row = ex.db().queryOne("SELECT max(file_id) AS id FROM feedback_files");
     gbReply(ex, "{\"fileId\":\"" + pf::Value(row)["id"].stringValue() + "\"}");
 });
