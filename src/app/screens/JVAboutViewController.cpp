@@ -2,6 +2,7 @@
 
 #include "app/screens/JVSettingsViewController.h"
 #include "pf/foundation/Bundle.h"
+#include "app/screens/SettingsLayout.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/ImageView.h"
@@ -21,12 +22,7 @@ JVAboutViewController::~JVAboutViewController() {
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVAboutViewController::loadView() {
-    auto root = pf::make<pf::View>(pf::Rect(0, 0, 320, pf::Screen::main().bounds().size.height - 64));
-    tableView_ = pf::make<pf::TableView>(root->bounds(), pf::TableView::Style::Plain);
-    tableView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    tableView_->setBackgroundColor(pf::Color::clear());
-    tableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-    root->addSubview(tableView_);
+    auto root = SettingsLayout::tableScreenView(tableView_);
 
     tableHeader_ = pf::make<pf::View>(pf::Rect(0, 0, 320, kHeaderBlockHeight));
     auto logo = pf::make<pf::ImageView>(pf::Rect(120, 10, 80, 80));

@@ -16,8 +16,10 @@ JVMoreAppsTableViewCell::JVMoreAppsTableViewCell() : pf::TableViewCell(Style::De
     iconImageView_ = pf::make<pf::ImageView>(pf::Rect(10, 8, 54, 54));
     iconImageView_->setCornerRadius(9);
     iconImageView_->setClipsToBounds(true);
-    nameLabel_ = pf::make<pf::Label>(pf::Rect(74, 12, 160, 22));
-    descriptionLabel_ = pf::make<pf::Label>(pf::Rect(74, 36, 160, 20));
+    nameLabel_ = pf::make<pf::Label>(pf::Rect(74, 8, 164, 22));
+    // A description may take two lines under the name.
+    descriptionLabel_ = pf::make<pf::Label>(pf::Rect(74, 30, 164, 34));
+    descriptionLabel_->setNumberOfLines(2);
     openButton_ = pf::make<pf::Button>(pf::Rect(244, 20, 66, 30));
     openButton_->setTitle("打开", pf::Control::StateNormal);
     downloadButton_ = pf::make<pf::Button>(pf::Rect(244, 20, 66, 30));

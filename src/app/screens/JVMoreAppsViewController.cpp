@@ -6,6 +6,7 @@
 #include "api/ApiConfiguration.h"
 #include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
+#include "app/screens/SettingsLayout.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Json.h"
@@ -34,12 +35,7 @@ bool hasEntries(const pf::Value& list) { return list.asArray() && !list.asArray(
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVMoreAppsViewController::loadView() {
-    auto root = pf::make<pf::View>(pf::Rect(0, 0, 320, pf::Screen::main().bounds().size.height - 64));
-    appTableView_ = pf::make<pf::TableView>(root->bounds(), pf::TableView::Style::Plain);
-    appTableView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    appTableView_->setBackgroundColor(pf::Color::clear());
-    appTableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-    root->addSubview(appTableView_);
+    auto root = SettingsLayout::tableScreenView(appTableView_);
     setView(root);
 }
 

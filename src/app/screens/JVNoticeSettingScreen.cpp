@@ -1,6 +1,7 @@
 #include "app/screens/JVNoticeSettingScreen.h"
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "app/screens/SettingsLayout.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/DataEngine.h"
 #include "app/JovaSettingManager.h"
@@ -12,12 +13,7 @@
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVNoticeSettingScreen::loadView() {
-    auto root = pf::make<pf::View>(pf::Rect(0, 0, 320, pf::Screen::main().bounds().size.height - 64));
-    tableView_ = pf::make<pf::TableView>(root->bounds(), pf::TableView::Style::Plain);
-    tableView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    tableView_->setBackgroundColor(pf::Color::clear());
-    tableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-    root->addSubview(tableView_);
+    auto root = SettingsLayout::tableScreenView(tableView_);
     setView(root);
 }
 

@@ -1,6 +1,7 @@
 #include "app/screens/JVPicSettingViewController.h"
 
 #include "api/RunInfo.h"
+#include "app/screens/SettingsLayout.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
@@ -19,12 +20,7 @@ const char* const kQualityTitles[] = {"高清（建议WiFi或3G使用）", "普�
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVPicSettingViewController::loadView() {
-    auto root = pf::make<pf::View>(pf::Rect(0, 0, 320, pf::Screen::main().bounds().size.height - 64));
-    tableView_ = pf::make<pf::TableView>(root->bounds(), pf::TableView::Style::Plain);
-    tableView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    tableView_->setBackgroundColor(pf::Color::clear());
-    tableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-    root->addSubview(tableView_);
+    auto root = SettingsLayout::tableScreenView(tableView_);
     setView(root);
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/JVPopoSettingViewController.h"
 
+#include "app/screens/SettingsLayout.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
@@ -20,17 +21,8 @@ bool JVPopoSettingViewController::fieldOfSection(int32_t section) const {
 }
 
 pf::Ref<pf::View> JVPopoSettingViewController::viewForHeaderInSection(pf::TableView& table, int32_t section) {
-    auto& theme = themeManager();
-    const float W = table.bounds().size.width;
-    auto header = pf::make<pf::View>(pf::Rect(0, 0, W, kHeaderHeight));
-    header->setBackgroundColor(theme.getColorDicWithKey("SortTextBgColor"));
-    auto label = pf::make<pf::Label>(pf::Rect(20, 0, W - 10, kHeaderHeight));
-    label->setBackgroundColor(pf::Color::clear());
-    label->setTextColor(theme.getColorDicWithKey("SortTextColor"));
-    label->setFont(theme.getFontWithIdentifier("SortTextSize"));
-    label->setText(kHeaderTitles[section == 0 ? 0 : 1]);
-    header->addSubview(label);
-    return header;
+    return SettingsLayout::titledSectionHeader(themeManager(), table.bounds().size.width, kHeaderHeight,
+                                               kHeaderTitles[section == 0 ? 0 : 1]);
 }
 
 pf::Ref<pf::TableViewCell> JVPopoSettingViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {

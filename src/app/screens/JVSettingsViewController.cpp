@@ -12,6 +12,7 @@
 #include "app/AppShow.h"
 #include "app/JovaCacheManager.h"
 #include "app/screens/JVViewControllerSwitch.h"
+#include "app/screens/SettingsLayout.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/Screen.h"
@@ -49,12 +50,7 @@ void JVSettingsViewController::applyRouteParameters(const pf::Dictionary& parame
 }
 
 void JVSettingsViewController::loadView() {
-    auto root = pf::make<pf::View>(pf::Rect(0, 0, 320, pf::Screen::main().bounds().size.height - 64));
-    settingsTableView_ = pf::make<pf::TableView>(root->bounds(), pf::TableView::Style::Plain);
-    settingsTableView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    settingsTableView_->setBackgroundColor(pf::Color::clear());
-    settingsTableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-    root->addSubview(settingsTableView_);
+    auto root = SettingsLayout::tableScreenView(settingsTableView_);
     setView(root);
 }
 
@@ -196,17 +192,8 @@ int32_t JVSettingsViewController::numberOfRowsInSection(pf::TableView&, int32_t 
 }
 
 pf::Ref<pf::View> JVSettingsViewController::viewForHeaderInSection(pf::TableView& table, int32_t section) {
-    auto& theme = themeManager();
-    const float W = table.bounds().size.width;
-    auto header = pf::make<pf::View>(pf::Rect(0, 0, W, kHeaderHeight));
-    header->setBackgroundColor(theme.getColorDicWithKey("SortTextBgColor"));
-    auto label = pf::make<pf::Label>(pf::Rect(20, 0, W - 10, kHeaderHeight));
-    label->setBackgroundColor(pf::Color::clear());
-    label->setTextColor(theme.getColorDicWithKey("SortTextColor"));
-    label->setFont(theme.getFontWithIdentifier("SortTextSize"));
-    if (section >= 0 && section < 4) label->setText(kSectionTitles[section]);
-    header->addSubview(label);
-    return header;
+    return SettingsLayout::titledSectionHeader(themeManager(), table.bounds().size.width, kHeaderHeight,
+                                               section >= 0 && section < 4 ? kSectionTitles[section] : "");
 }
 
 pf::Ref<pf::TableViewCell> JVSettingsViewController::accountCell() {
