@@ -1,11 +1,13 @@
 #include "pf/ui/TextView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/graphics/TextLayout.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Window.h"
 
 namespace pf {
@@ -26,6 +28,7 @@ TextView::TextView(const Rect& frame) : View(frame) {
 
 void TextView::setText(const std::string& t) {
     core_.setText(t);
+    paragraphsStale_ = true;
     setNeedsDisplay();
 }
 
@@ -36,6 +39,7 @@ void TextView::setPlaceholder(const std::string& p) {
 
 void TextView::setFont(const Font& f) {
     font_ = f;
+    paragraphsStale_ = true;
     setNeedsDisplay();
 }
 
@@ -70,6 +74,7 @@ void TextView::setInputAccessoryView(const Ref<View>& v) {
 }
 
 void TextView::textChanged() {
+    paragraphsStale_ = true;
     setNeedsDisplay();
     auto keep = self<TextView>();
     if (auto d = delegate_.lock()) d->textViewDidChange(*this);
@@ -136,6 +141,10 @@ AttributedString TextView::displayString() const {
 }
 
 Size TextView::contentSize() const {
+    if (lazy_ && !core_.text().empty()) {
+        prepareParagraphs();
+        return {bounds().size.width, std::ceil(tops_.back()) + inset_.top + inset_.bottom};
+    }
     float w = bounds().size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding;
     auto layout = TextLayout::create(displayString(), std::max(1.f, w));
     float h = std::max(std::ceil(layout->suggestedSize().height), std::ceil(font_.lineHeight()));
@@ -144,13 +153,15 @@ Size TextView::contentSize() const {
 
 Size TextView::sizeThatFits(Size size) const {
     float w = size.width > 0 ? size.width : bounds().size.width;
+    if (lazy_ && !core_.text().empty() && w == bounds().size.width) return contentSize();
     float inner = w - inset_.left - inset_.right - 2 * kLineFragmentPadding;
     auto layout = TextLayout::create(displayString(), std::max(1.f, inner));
     float h = std::max(std::ceil(layout->suggestedSize().height), std::ceil(font_.lineHeight()));
     return {w, h + inset_.top + inset_.bottom};
 }
 
-void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
+void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
+    if (lazy_ && !core_.text().empty()) return drawLazily(ctx, rect);
     Rect b = bounds();
     float x = b.minX() + inset_.left + kLineFragmentPadding;
     float w = b.size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding;
@@ -170,6 +181,112 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
         }
         ctx.setFillColor(Color::rgb(0, 122, 255));
         ctx.fillRect({origin.x + cx, origin.y + top, 2, h});
+    }
+}
+
+// ---- Lazy paragraphs ----------------------------------------------------------------------------
+
+void TextView::setLaysOutParagraphsLazily(bool on) {
+    lazy_ = on;
+    if (on) editable_ = false;
+    paragraphsStale_ = true;
+    setNeedsDisplay();
+}
+
+float TextView::lazyTextWidth() const {
+    return std::max(1.f, bounds().size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
+}
+
+size_t TextView::paragraphCount() const {
+    prepareParagraphs();
+    return paragraphs_.size();
+}
+
+size_t TextView::measuredParagraphCount() const {
+    prepareParagraphs();
+    return size_t(std::count_if(paragraphs_.begin(), paragraphs_.end(), [](const Paragraph& p) { return p.measured; }));
+}
+
+// Wide (CJK) characters take about the font's size, the others a bit over half of it.
+float TextView::estimatedHeight(const Paragraph& p, float width) const {
+    const std::string& text = core_.text();
+    float advance = 0;
+    const float size = font_.pointSize;
+    for (size_t i = p.begin; i < p.begin + p.length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) advance += 0.55f * size;
+        else if (c >= 0xC0) advance += size;   // a sequence's first byte
+    }
+    float lines = std::max(1.f, std::ceil(advance / width));
+    return lines * std::ceil(font_.lineHeight());
+}
+
+void TextView::prepareParagraphs() const {
+    const float width = lazyTextWidth();
+    if (!paragraphsStale_ && width == paragraphsWidth_) return;
+    const std::string& text = core_.text();
+    if (paragraphsStale_) {
+        paragraphs_.clear();
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            paragraphs_.push_back({start, end - start, 0, false});
+            if (end == text.size()) break;
+            start = end + 1;
+        }
+    }
+    for (auto& p : paragraphs_) {
+        p.measured = false;
+        p.height = estimatedHeight(p, width);
+    }
+    paragraphsStale_ = false;
+    paragraphsWidth_ = width;
+    tops_.assign(paragraphs_.size() + 1, 0);
+    updateTopsFrom(0);
+}
+
+void TextView::updateTopsFrom(size_t index) const {
+    for (size_t i = index; i < paragraphs_.size(); ++i) tops_[i + 1] = tops_[i] + paragraphs_[i].height;
+}
+
+void TextView::drawLazily(GraphicsContext& ctx, const Rect& rect) {
+    prepareParagraphs();
+    const Rect b = bounds();
+    const float width = lazyTextWidth();
+    const float x = b.minX() + inset_.left + kLineFragmentPadding;
+    const float y0 = b.minY() + inset_.top;
+    const float before = tops_.back();
+    ParagraphStyle ps;
+    ps.alignment = alignment_;
+    const std::string& text = core_.text();
+    // The first paragraph whose bottom is below the area's top.
+    size_t i = size_t(std::upper_bound(tops_.begin() + 1, tops_.end(), rect.minY() - y0) - (tops_.begin() + 1));
+    for (; i < paragraphs_.size() && y0 + tops_[i] < rect.maxY(); ++i) {
+        Paragraph& p = paragraphs_[i];
+        // An empty paragraph keeps a line's height.
+        std::string line = p.length ? text.substr(p.begin, p.length) : std::string(" ");
+        auto layout = TextLayout::create(AttributedString(line, {.font = font_, .color = textColor_, .paragraphStyle = ps}),
+                                         width);
+        if (!p.measured) {
+            p.measured = true;
+            float h = std::max(std::ceil(layout->suggestedSize().height), std::ceil(font_.lineHeight()));
+            if (h != p.height) {
+                p.height = h;
+                updateTopsFrom(i);
+            }
+        }
+        layout->draw(ctx, {x, y0 + tops_[i]});
+    }
+    if (tops_.back() != before && contentSizeObserver_ && !contentSizeNotePending_) {
+        // Told after this pass: the owner resizes what is being drawn.
+        contentSizeNotePending_ = true;
+        RunLoop::current().perform([weak = Weak<TextView>(self<TextView>())] {
+            auto me = weak.lock();
+            if (!me) return;
+            me->contentSizeNotePending_ = false;
+            if (me->contentSizeObserver_) me->contentSizeObserver_(me->contentSize());
+        });
     }
 }
 

@@ -5,7 +5,11 @@
 // Scrolling comes with the scroll view; contentSize() already tells how tall the text is.
 #pragma once
 
+#include <functional>
+#include <list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "pf/graphics/AttributedString.h"
 #include "pf/graphics/Font.h"
@@ -74,6 +78,17 @@ public:
     // The height the whole text needs at the current width, insets included.
     Size contentSize() const;
 
+    // Read-only text too long to lay out at once (a log of a megabyte): paragraphs are laid out
+    // only when they come into view. Until then a paragraph counts with a height estimated from
+    // its characters, so contentSize() starts as an estimate and moves to the measured height as
+    // paragraphs are drawn; the observer hears each change (after the drawing pass). Turning it
+    // on makes the view not editable.
+    void setLaysOutParagraphsLazily(bool on);
+    bool laysOutParagraphsLazily() const { return lazy_; }
+    void setContentSizeObserver(std::function<void(Size)> observer) { contentSizeObserver_ = std::move(observer); }
+    size_t paragraphCount() const;
+    size_t measuredParagraphCount() const;
+
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
     bool canResignFirstResponder() const override;
@@ -98,6 +113,17 @@ private:
     AttributedString displayString() const;
     void textChanged();
 
+    struct Paragraph {
+        size_t begin = 0, length = 0;   // bytes of the text, the line break excluded
+        float height = 0;
+        bool measured = false;
+    };
+    float lazyTextWidth() const;
+    void prepareParagraphs() const;
+    float estimatedHeight(const Paragraph& p, float width) const;
+    void drawLazily(GraphicsContext& ctx, const Rect& rect);
+    void updateTopsFrom(size_t index) const;
+
     TextEditingCore core_;
     std::string placeholder_;
     Font font_ = Font::systemFont(12);
@@ -110,6 +136,13 @@ private:
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
     Weak<TextViewDelegate> delegate_;
+    bool lazy_ = false;
+    mutable bool paragraphsStale_ = true;
+    mutable float paragraphsWidth_ = -1;
+    mutable std::vector<Paragraph> paragraphs_;
+    mutable std::vector<float> tops_;   // each paragraph's top below the inset; one more: the total
+    std::function<void(Size)> contentSizeObserver_;
+    bool contentSizeNotePending_ = false;
     Ref<View> inputView_;
     Ref<View> accessoryView_;
 };

@@ -13,6 +13,7 @@
 #include "pf/foundation/PropertyList.h"
 #include "pf/foundation/Text.h"
 #include "model/AppSetting.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void AppInfoManager::requestRomteInfoWithDeviceType(int32_t deviceType, bool isS
     isShowTipsIfHasNewVersion_ = isShowTipsIfNeed;
     if (task_) task_->cancel();
     // The hub sends the device type, this version and the channel.
-    task_ = DataEngine::sharedInstance().requestAppInfoWithDeviceType(
+    task_ = ScreenServices::currentDataEngine().requestAppInfoWithDeviceType(
         deviceType, runningVersion(), pf::Action(self<AppInfoManager>(), &AppInfoManager::appInfoReturn), pf::Value());
     lifetime_.add(task_);
 }
@@ -91,7 +92,7 @@ void AppInfoManager::appInfoReturn(pf::Ref<ZVTaskResult> result) {
     info_->setAppType(client["appType"].stringValue());
     info_->setAllowCellularPlay(client["flag"].boolValue());
     saveToLocalFileWithAppInfo(info_);
-    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(info_->allowCellularPlay());
+    ScreenServices::currentRunInfo().setCellularNetworkPlayAllowed(info_->allowCellularPlay());
     isAppVersionDataDidRequest_ = true;
     auto keep = self<AppInfoManager>();   // a delegate may let go of the manager while it is told
     if (auto d = delegate()) d->appInfoManagerReceiveed(info_);

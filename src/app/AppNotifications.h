@@ -9,3 +9,6 @@ inline constexpr char kNotificationLiveRemind[] = "Notification_LiveRemind";
 // A URL of the application's own schemes was opened by another application (an SNS login's
 // answer). User info: "url", the URL's text.
 inline constexpr char kNotificationOfSSOLogin[] = "NotificationOfSSOLogin";
+// The cache-cleaning tip has finished its animation (the settings screen stops its spinner).
+// No object, no user info.
+inline constexpr char kCleanCacheAnimateFinish[] = "CleanCacheAnimateFinish";

@@ -17,3 +17,7 @@ std::string AppServiceConfiguration::pushTokenKey() {
 std::string AppServiceConfiguration::crashReportKey() {
     return pf::Configuration::value("K5_CRASH_REPORT_KEY", "CrashReportKey", kDefaultCrashReportKey);
 }
+
+std::string AppServiceConfiguration::appStoreId() {
+    return pf::Configuration::value("K5_APP_STORE_ID", "AppStoreId", kDefaultAppStoreId);
+}

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "app/AppNotifications.h"
+
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -73,13 +75,13 @@ void JovaCacheStatusBar::showCleanningStatusBarAnimateWithStilSize(double megaby
         });
     } else {
         showTip(std::string("清理结束"));
-        pf::NotificationCenter::defaultCenter().post("CleanCacheAnimateFinish");
+        pf::NotificationCenter::defaultCenter().post(kCleanCacheAnimateFinish);
         pf::Timer::scheduled(1.0, false, [me](pf::Timer&) { me->animationEnd(); });
     }
 }
 
 void JovaCacheStatusBar::animationEnd() {
-    pf::NotificationCenter::defaultCenter().post("CleanCacheAnimateFinish");
+    pf::NotificationCenter::defaultCenter().post(kCleanCacheAnimateFinish);
     showTip(std::nullopt);
     isAnimating_ = false;
     if (sharedBar.get() == this) sharedBar.reset();

@@ -24,6 +24,7 @@
 #include "support/app/Screenshots.h"
 #include "support/app/TestToolGrid.h"
 #include "support/portal/RunningPortal.h"
+#include "support/ui/UiDriverAlerts.h"
 #include "timeline/JVSquareHotTopic_InfoListViewController.h"
 #include "timeline/cells/InfoSummaryLiveCell.h"
 
@@ -138,6 +139,9 @@ TEST_F(ApplicationEndToEnd, BannerTapOpensItsInfoThroughTheRouter) {
         passGuides(app);
         ASSERT_TRUE(app.waitForHome());
         ASSERT_TRUE(app.waitFor([&] { return app.home()->coverWindow() == nullptr; }));
+        // The portal offers a newer version: its prompt is answered first.
+        ASSERT_TRUE(app.waitFor([] { return pftest::visibleAlert() != nullptr; }));
+        pftest::visibleAlert()->dismissWithClickedButtonIndex(0, false);
         app.tap({160, 64 + 60});
         ASSERT_TRUE(app.waitFor([&] { return app.topScreen() != app.home(); }, 5));
         EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");

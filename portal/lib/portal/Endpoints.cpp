@@ -33,6 +33,12 @@ Endpoints::Get::Get(std::string pattern, RouteHandler handler) {
     r.routes.push_back(Route{std::move(pattern), std::move(handler)});
 }
 
+Endpoints::Post::Post(std::string pattern, RouteHandler handler) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.routes.push_back(Route{std::move(pattern), std::move(handler), true});
+}
+
 Endpoints::Tables::Tables(std::string name, std::string schema, Seeder seeder) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);

@@ -44,6 +44,12 @@ public:
     // The request target as sent, query included, still escaped.
     virtual const std::string& target() const = 0;
     virtual std::string param(const std::string& name) const = 0;
+    // The request's body as sent, and the parts of a multipart form.
+    struct Part {
+        std::string name, filename, contentType, content;
+    };
+    virtual const std::string& body() const = 0;
+    virtual std::vector<Part> parts() const = 0;
     virtual void respond(int httpStatus, const std::string& body, const std::string& contentType) = 0;
     virtual std::string origin() const = 0;
     virtual Database& db() = 0;
@@ -64,6 +70,7 @@ public:
     struct Route {
         std::string pattern;   // a regular expression over the path
         RouteHandler handler;
+        bool post = false;     // answers POST instead of GET
     };
 
     // Registrars for namespace scope.
@@ -72,6 +79,9 @@ public:
     };
     struct Get {
         Get(std::string pattern, RouteHandler handler);
+    };
+    struct Post {
+        Post(std::string pattern, RouteHandler handler);
     };
     // Tables of one area, created in every data folder; the seeder runs once per data folder
     // (remembered under the name), so an older folder gets the tables of a newer portal.

@@ -499,6 +499,12 @@ struct Portal::Impl {
         const std::string& path() const override { return req.path; }
         const std::string& target() const override { return req.target; }
         std::string param(const std::string& name) const override { return req.get_param_value(name.c_str()); }
+        const std::string& body() const override { return req.body; }
+        std::vector<Part> parts() const override {
+            std::vector<Part> all;
+            for (const auto& [name, file] : req.files) all.push_back({file.name, file.filename, file.content_type, file.content});
+            return all;
+        }
         void respond(int httpStatus, const std::string& body, const std::string& contentType) override {
             res.status = httpStatus;
             res.set_content(body, contentType.c_str());
@@ -904,10 +910,11 @@ struct Portal::Impl {
         auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
         server->Get("/receiver/?", receiver);
         server->Post("/receiver/?", receiver);
-        for (const auto& route : Endpoints::routes())
-            server->Get(route.pattern, [this, route](const httplib::Request& req, httplib::Response& res) {
-                handleRoute(route, req, res);
-            });
+        for (const auto& route : Endpoints::routes()) {
+            auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { handleRoute(route, req, res); };
+            if (route.post) server->Post(route.pattern, handler);
+            else server->Get(route.pattern, handler);
+        }
         if (options.enableControl) addControlRoutes();
         // The API last: at the origin root its pattern would take every other path.
         std::string pattern = options.basePath + "/.*";

@@ -15,6 +15,7 @@
 #include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
 #include "app/JovaCrashManager.h"
+#include "app/JovaSettingManager.h"
 #include "app/delegate/AppSeams.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "config/BuildInfo.h"
@@ -94,6 +95,7 @@ bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::
                                            pf::Application::TypeAlert);
     app.setApplicationIconBadgeNumber(0);
     JovaCacheManager::sharedInstance()->startCleanCacheAfterDelay(kTrashCleaningDelay, false);
+    JovaSettingManager::sharedInstance()->startSynchronism();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "app/AppStoreScoreInvitor.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -100,6 +101,8 @@ void K6HomeViewController::showStartWindows() {
     RunInfo& runInfo = ScreenServices::currentRunInfo();
     if (runInfo.needsShowGuides()) setGuidesHidden(false);
     else setCoverHidden(!(runInfo.needsShowCover() && runInfo.hasCover()), false);
+    AppStoreScoreInvitor::sharedInstance().setShowAppDetailsTarget(self<K6HomeViewController>());
+    AppStoreScoreInvitor::sharedInstance().triggerEvent(AppStoreScoreInvitor::Launch);
 }
 
 void K6HomeViewController::viewDidLoad() {
@@ -207,6 +210,7 @@ void K6HomeViewController::viewDidAppear(bool animated) {
     } else {
         forceLogin();
     }
+    AppStoreScoreInvitor::sharedInstance().triggerEvent(AppStoreScoreInvitor::ShowTips);
     if (bannerView_) bannerView_->startBannerTimer();
 }
 
