@@ -265,8 +265,9 @@ void JVCell_Guess::setButton(int32_t b, bool on, bool delay) {
     std::string name = pf::format("button_guess_%s_%s", threeWay() ? "3col" : "2col", part);
     if (on) name += "_highlighted";
     ThemeManager& theme = themeManager();
-    button->setBackgroundImage(theme.themedImageNamed(name), pf::Control::StateNormal);
-    button->setBackgroundImage(theme.themedImageNamed(name + "_disabled"), pf::Control::StateDisabled);
+    if (auto image = theme.themedImageNamed(name)) button->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateNormal);
+    if (auto image = theme.themedImageNamed(name + "_disabled"))
+        button->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateDisabled);
 }
 
 void JVCell_Guess::showArrow(int32_t option, bool delay) {

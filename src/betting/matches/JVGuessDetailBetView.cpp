@@ -14,7 +14,7 @@ JVGuessDetailBetView::JVGuessDetailBetView(size_t columns) : pf::View(pf::Rect(0
         button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
         count = pf::make<pf::Label>(pf::Rect(x, 42, w, 14));
         points = pf::make<pf::Label>(pf::Rect(x, 58, w, 14));
-        rate = pf::make<pf::Label>(pf::Rect(x, 74, w, 14));
+        rate = pf::make<pf::Label>(pf::Rect(x, 76, w, 20));
         for (const auto& l : {count, points, rate}) {
             l->setTextAlignment(pf::TextAlignment::Center);
             l->setBackgroundColor(pf::Color::clear());
@@ -39,8 +39,11 @@ JVGuessDetailBetView::JVGuessDetailBetView(size_t columns) : pf::View(pf::Rect(0
     pointsCaption_->setTag(kPointsCaption);
     countCaption_->setText("人数");
     pointsCaption_->setText("积分");
+    // The column texts carry their own units ("人", "积分"); the captions stay out of sight so
+    // they never cover the host column.
     for (const auto& l : {countCaption_, pointsCaption_}) {
         l->setBackgroundColor(pf::Color::clear());
+        l->setHidden(true);
         addSubview(l);
     }
 }
@@ -81,8 +84,9 @@ void JVGuessDetailBetView::configView() {
         b->setTitleColor(pf::Color::white(), pf::Control::StateSelected);
         const char* part = i == 0 ? "left" : (i == 2 ? "middle" : "right");
         std::string name = pf::format("button_guess_%s_%s", threeWay ? "3col" : "2col", part);
-        b->setBackgroundImage(theme.themedImageNamed(name), pf::Control::StateNormal);
-        b->setBackgroundImage(theme.themedImageNamed(name + "_highlighted"), pf::Control::StateSelected);
+        if (auto image = theme.themedImageNamed(name)) b->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateNormal);
+        if (auto image = theme.themedImageNamed(name + "_highlighted"))
+            b->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateSelected);
     }
 }
 

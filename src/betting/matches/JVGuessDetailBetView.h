@@ -11,7 +11,7 @@
 
 class JVGuessDetailBetView : public pf::View, protected ScreenServices {
 public:
-    static constexpr float kHeight = 92;
+    static constexpr float kHeight = 100;
     enum Tag : int64_t { kCountCaption = 1010, kPointsCaption = 1011 };
 
     // The two- or three-column block; nothing for another number of options.

@@ -94,9 +94,9 @@ pf::Ref<pf::Image> JVBetShareView::betShareImage(const BetPictureParts& parts, c
     pf::TextLayout::drawString(*ctx, matchName, pf::Font::boldSystemFont(13), white, pf::Rect(5, 14, 160, 20),
                                pf::LineBreakMode::TruncateTail, pf::TextAlignment::Left);
     ctx->setShadow({0, 2}, 0, pf::Color::rgb(0, 0, 0, 0.75f));
-    pf::TextLayout::drawString(*ctx, hostTeam, pf::Font::boldSystemFont(15), white, pf::Rect(25, 115, 115, 21),
+    pf::TextLayout::drawString(*ctx, hostTeam, pf::Font::boldSystemFont(15), white, pf::Rect(25, 113, 115, 26),
                                pf::LineBreakMode::TruncateTail, pf::TextAlignment::Right);
-    pf::TextLayout::drawString(*ctx, awayTeam, pf::Font::boldSystemFont(15), white, pf::Rect(180, 115, 115, 21),
+    pf::TextLayout::drawString(*ctx, awayTeam, pf::Font::boldSystemFont(15), white, pf::Rect(180, 113, 115, 26),
                                pf::LineBreakMode::TruncateTail, pf::TextAlignment::Left);
     ctx->restore();
     const std::string stake = pf::format("%lld", (long long)points);
@@ -237,6 +237,7 @@ pf::Ref<JVBetShareView> JVBetShareView::loadSheet() {
     s.textView_ = pf::make<pf::TextView>(pf::Rect(16, 228, 258, 88));
     s.textView_->setFont(pf::Font::systemFont(13));
     s.textView_->setBackgroundColor(pf::Color::clear());
+    s.textView_->setClipsToBounds(true);
     card.addSubview(s.textView_);
 
     s.authorizedView_ = pf::make<pf::View>(pf::Rect(15, 330, 260, 40));
@@ -323,7 +324,7 @@ void JVBetShareView::configView() {
     closeBtn_->setImage(themeManager().themedImageNamed("guess_history_share_exitBtn"), pf::Control::StateNormal);
     shareInfoBg_->setImage(themeManager().themedImageNamed("guess_history_share_inf_bg"));
     shareBtn_->setBackgroundImage(themeManager().themedImageNamed("button_big"), pf::Control::StateNormal);
-    shareBtn_->setTitleColor(pf::Color::white(), pf::Control::StateNormal);
+    shareBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicBigButtonTextColor"), pf::Control::StateNormal);
     for (int32_t platform : kPlatforms)
         platformButton(platform)->setBackgroundImage(themeManager().themedImageNamed("button"), pf::Control::StateSelected);
 }
