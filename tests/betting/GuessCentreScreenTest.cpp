@@ -6,6 +6,7 @@
 #include "BettingTestSupport.h"
 #include "betting/centre/JVGameListViewController.h"
 #include "model/BetUser.h"
+#include "pf/foundation/UserDefaults.h"
 
 using namespace bettest;
 
@@ -14,7 +15,9 @@ namespace {
 class GuessCentreScreenTest : public BettingScreenTest {
 protected:
     pf::Ref<JVGameListViewController> open(bool rulesSeen = true) {
+        // The installation's flag lives in the standard settings store, which outlives a test.
         if (rulesSeen) RunInfo::sharedInstance().everBet();
+        else pf::UserDefaults::standard().removeObjectForKey("kKeyOfEverBet");
         auto screen = pf::make<JVGameListViewController>();
         screen->setSubjectId("41");
         return show(screen);
