@@ -11,6 +11,7 @@ void Bet::initWithDictionary(const pf::Dictionary& d) {
     betPoints_ = JVRead::int32(d, "betPoints");
     voteSide_ = JVRead::int32(d, "voteSide");
     winPoint_ = JVRead::int32(d, "winPoint");
-    voteTime_ = JVRead::int64(d, "date") / 1000;
+    voteTimeMilliseconds_ = JVRead::int64(d, "date");
+    voteTime_ = voteTimeMilliseconds_ / 1000;
     status_ = JVRead::int32(d, "status");
 }

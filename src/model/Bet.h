@@ -21,5 +21,8 @@ public:
     JV_PROPERTY(int32_t, voteSide, setVoteSide)
     JV_PROPERTY(int32_t, winPoint, setWinPoint)
     JV_PROPERTY(int64_t, voteTime, setVoteTime)
+    // The time as the server sent it: the lists page by it, and seconds would lose the bets of
+    // the boundary's own second.
+    JV_PROPERTY(int64_t, voteTimeMilliseconds, setVoteTimeMilliseconds)
     JV_PROPERTY(int32_t, status, setStatus)
 };

@@ -1,0 +1,137 @@
+// The guess centre against the portal's betting seed: the rules page once per installation with
+// the ranks check after it, the games with the banner, the boards with their strip and the
+// friends board, the user's bets by day, and the guest kept off the my-bets page.
+#include <gtest/gtest.h>
+
+#include "BettingTestSupport.h"
+#include "betting/centre/JVGameListViewController.h"
+#include "model/BetUser.h"
+#include "pf/foundation/UserDefaults.h"
+
+using namespace bettest;
+
+namespace {
+
+class GuessCentreScreenTest : public BettingScreenTest {
+protected:
+    pf::Ref<JVGameListViewController> open(bool rulesSeen = true) {
+        // The installation's flag lives in the standard settings store, which outlives a test.
+        if (rulesSeen) RunInfo::sharedInstance().everBet();
+        else pf::UserDefaults::standard().removeObjectForKey("kKeyOfEverBet");
+        auto screen = pf::make<JVGameListViewController>();
+        screen->setSubjectId("41");
+        return show(screen);
+    }
+};
+
+TEST_F(GuessCentreScreenTest, FirstOpeningShowsTheRulesPageThenChecksTheRanks) {
+    signInYunzhong();
+    auto screen = open(/*rulesSeen*/ false);
+    ASSERT_TRUE(screen->guessDescView());
+    EXPECT_EQ(screen->guessDescView()->superview(), ui().windowRef());
+    EXPECT_EQ(requests("/guessing/getUserTop.json"), 0u);
+    EXPECT_EQ(requests("/guessing/givePoints.json"), 1u);
+    writeScreenshot("JVGameListViewController-rules");
+
+    ASSERT_TRUE(ui().tap(screen->guessDescView()->knowButton()));
+    fastForwardBy(0.2);
+    EXPECT_FALSE(screen->guessDescView());
+    EXPECT_EQ(requests("/guessing/getUserTop.json"), 1u);
+
+    // Later openings on this installation go straight to the ranks check.
+    leaveScreens();
+    portal().get().clearRequestLog();
+    auto again = show(pf::make<JVGameListViewController>());
+    EXPECT_FALSE(again->guessDescView());
+    EXPECT_EQ(requests("/guessing/getUserTop.json"), 1u);
+}
+
+TEST_F(GuessCentreScreenTest, TheGamesPageListsTheGamesUnderTheBanner) {
+    signInYunzhong();
+    auto screen = open();
+    auto& games = *screen->tableGameGuess();
+    ASSERT_EQ(games.dataSource().size(), 3u);   // the three games of subject 41
+    ASSERT_TRUE(games.banner());
+    EXPECT_EQ(games.tableView()->numberOfSections(), 2);
+    EXPECT_TRUE(ui().findByText("幻晶奇谭"));
+    EXPECT_TRUE(ui().findByText("(2场)") || ui().findByText("(31场)"));
+    EXPECT_EQ(games.loadMoreState(), 3);
+    writeScreenshot("JVGameListViewController-games");
+
+    // The first tab again sends nothing while the list has rows.
+    size_t before = requests("/guessing/getGameList.json");
+    screen->showTab(0);
+    runUntilIdle();
+    EXPECT_EQ(requests("/guessing/getGameList.json"), before);
+
+    ASSERT_TRUE(ui().tapText("星港对决"));
+    ASSERT_FALSE(router->opened.empty());
+    EXPECT_EQ(router->opened.back().className, "JVGuessListViewController");
+}
+
+TEST_F(GuessCentreScreenTest, BoardsLoadOnFirstShowingAndTheFriendsBoardPages) {
+    signInYunzhong();
+    auto screen = open();
+    ASSERT_TRUE(ui().tap(screen->tabButton(1)));
+    fastForwardBy(0.5);
+    ASSERT_TRUE(screen->boardHeadView());
+    EXPECT_TRUE(ui().findByText("总积分榜"));
+    auto& board = *screen->tableBoard();
+    ASSERT_FALSE(board.rankData().empty());
+    EXPECT_EQ(board.rankData()[0].as<BetUser>()->rank(), 1);
+    writeScreenshot("JVGameListViewController-boards");
+
+    // A second tap on the tab sends nothing; the friends board asks for its first page.
+    size_t before = requests("/guessing/getTop.json");
+    ASSERT_TRUE(ui().tap(screen->tabButton(1)));
+    runUntilIdle();
+    EXPECT_EQ(requests("/guessing/getTop.json"), before);
+    ASSERT_TRUE(ui().tapText("好友榜"));
+    runUntilIdle();
+    EXPECT_EQ(screen->currentBoardType(), 4);
+    EXPECT_EQ(screen->curPageBoard(), 2);
+    EXPECT_TRUE(ui().findByText("你在好友中排名第1位"));
+    writeScreenshot("JVGameListViewController-friends");
+
+    // A pull on the friends board starts its pages again.
+    screen->tableRefreshTriggered(*board.tableView());
+    runUntilIdle();
+    EXPECT_EQ(screen->curPageBoard(), 2);
+    EXPECT_EQ(board.friendRankData().size(), 3u);
+}
+
+TEST_F(GuessCentreScreenTest, MyBetsShowTheUserRowAndTheBetsByDay) {
+    signInYunzhong();
+    auto screen = open();
+    ASSERT_TRUE(ui().tap(screen->tabButton(2)));
+    fastForwardBy(0.5);
+    auto& mine = *screen->tableMyGuess();
+    EXPECT_FALSE(mine.betsDicKeys().empty());
+    EXPECT_EQ(mine.userBetPoint(), 1210);   // with the day's grant of 10
+    EXPECT_TRUE(ui().findByText("云中漫步"));
+    EXPECT_TRUE(ui().findByText("全部投注"));
+    writeScreenshot("JVGameListViewController-mybets");
+
+    // Won bets: a list of its own, requested once, then shown from its cache.
+    size_t before = requests("/guessing/myGuess.json");
+    ASSERT_TRUE(ui().tapText("中奖投注"));
+    runUntilIdle();
+    EXPECT_EQ(requests("/guessing/myGuess.json"), before + 1);
+    EXPECT_EQ(mine.currentBetsType(), 2);
+    ASSERT_TRUE(ui().tapText("全部投注"));
+    runUntilIdle();
+    EXPECT_EQ(requests("/guessing/myGuess.json"), before + 1);
+}
+
+TEST_F(GuessCentreScreenTest, TheGuestIsAskedToLogInForMyBets) {
+    ASSERT_TRUE(pftest::signInAsGuest());
+    auto screen = open();
+    EXPECT_EQ(requests("/guessing/givePoints.json"), 0u);
+    EXPECT_EQ(requests("/guessing/getUserTop.json"), 0u);
+    ASSERT_TRUE(ui().tap(screen->tabButton(2)));
+    runUntilIdle();
+    EXPECT_EQ(screen->scollView()->contentOffset().x, 0);
+    EXPECT_EQ(requests("/guessing/myGuess.json"), 0u);
+}
+
+}  // namespace
