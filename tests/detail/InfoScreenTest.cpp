@@ -16,6 +16,7 @@
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
 #include "model/Praise.h"
+#include "pf/runtime/Clock.h"
 #include "pf/runtime/Lifetime.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/screens/PortalSession.h"
@@ -339,6 +340,12 @@ TEST_F(InfoScreenTest, PraiseAndWithdrawReachThePortal) {
 }
 
 TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
+    // The signed-in user's own comment and discussion, written into the portal's store.
+    const int64_t now = int64_t(pf::Clock::real().now().timeIntervalSince1970() * 1000);
+    portal().get().query("INSERT INTO comments(comment_id, info_id, user_id, text, time) VALUES(?,?,?,?,?)",
+                         {int64_t(6100), "8001", "10001", "我的评论", now});
+    portal().get().query("INSERT INTO infos(info_id, info_type, user_id, time, body) VALUES(?,?,?,?,?)",
+                         {"8100", int64_t(10), "10001", now, R"({"digest":"我自己的讨论","isRich":true})"});
     Posts posts;
     auto screen = open("8001");
     screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(1, 0), pf::TableView::ScrollPosition::Top, false);
@@ -346,7 +353,7 @@ TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
     const auto& list = *screen->list(JVInfoViewController::Comments);
     int32_t mine = -1;
     for (size_t i = 0; i < list.size(); ++i)
-        if (pf::cast<Comment>(list[i])->commentId() == "6002") mine = int32_t(i);
+        if (pf::cast<Comment>(list[i])->commentId() == "6100") mine = int32_t(i);
     ASSERT_GE(mine, 0);
     const int32_t count = screen->info()->commentCount();
     selectRow(screen, mine);
@@ -362,19 +369,19 @@ TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
     ASSERT_TRUE(pftest::pressAlertButton(ui(), "确认"));
     settle();
     runUntilIdle();
-    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM comments WHERE comment_id=?", {int64_t(6002)}), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM comments WHERE comment_id=?", {int64_t(6100)}), 0);
     bool stillThere = false;
     for (const auto& c : *screen->list(JVInfoViewController::Comments))
-        stillThere |= pf::cast<Comment>(c)->commentId() == "6002";
+        stillThere |= pf::cast<Comment>(c)->commentId() == "6100";
     EXPECT_FALSE(stillThere);
-    EXPECT_EQ(screen->list(JVInfoViewController::Comments)->size(), 3u);   // 3 + 1 inserted - 1 deleted
+    EXPECT_EQ(screen->list(JVInfoViewController::Comments)->size(), 4u);   // 4 + 1 inserted - 1 deleted
     EXPECT_EQ(screen->info()->commentCount(), count);                      // +1 by the notification, -1
-    EXPECT_EQ(posts.posts.back().second[kKeyOfCommentId].stringValue(), "6002");
+    EXPECT_EQ(posts.posts.back().second[kKeyOfCommentId].stringValue(), "6100");
     fastForwardBy(2);
     leaveScreens(false);
 
     // One's own discussion: the more sheet deletes it and the screen goes.
-    auto own = open("8002");
+    auto own = open("8100");
     screen.reset();
     ASSERT_TRUE(ui().tap(own->moreButton()));
     pftest::layoutAllWindows();
@@ -385,9 +392,9 @@ TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
     settle();
     runUntilIdle();
     fastForwardBy(2);
-    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM infos WHERE info_id=?", {"8002"}), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM infos WHERE info_id=?", {"8100"}), 0);
     EXPECT_NE(top<JVInfoViewController>(), own);
-    EXPECT_EQ(posts.posts.back().second[kKeyOfDiscussId].stringValue(), "8002");
+    EXPECT_EQ(posts.posts.back().second[kKeyOfDiscussId].stringValue(), "8100");
 }
 
 TEST_F(InfoScreenTest, GuestGetsTheLoginAndSendsNothing) {

@@ -110,10 +110,10 @@ void seedDetailContent(Database& db, pf::Value& seed, int64_t now) {
     pf::Array infos = seed["infos"].asArray() ? *seed["infos"].asArray() : pf::Array();
     infos.push_back(std::move(info));
     seed.set("infos", pf::Value(std::move(infos)));
-    static const char* const writers[] = {"10001", "10002", "10003", "10006"};
+    static const char* const writers[] = {"10002", "10003", "10006"};
     for (int i = 0; i < 200; ++i)
         db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)",
-               {std::string("8040"), std::string(writers[i % 4]),
+               {std::string("8040"), std::string(writers[i % 3]),
                 "第" + std::to_string(200 - i) + "条评论：说得好，支持一下！", now - int64_t(i + 1) * 60000});
 }
 
