@@ -179,6 +179,8 @@ void JVInfoViewController::viewDidLoad() {
     lifetime().observe(pf::Action(me, &JVInfoViewController::commentDidChange), SendInfosManager::kMyCommentChange);
     lifetime().observe(pf::Action(me, &JVInfoViewController::repostDidChange), SendInfosManager::kMyDiscussChange);
     lifetime().observe(pf::Action(me, &JVInfoViewController::praiseDidChange), kNotificationMyPraiseChange);
+    lifetime().observe(pf::Action(me, &JVInfoViewController::voteDidChange), kNotificationVoteChange);
+    lifetime().observe(pf::Action(me, &JVInfoViewController::remindDidChange), kNotificationLiveSettingChange);
 }
 
 void JVInfoViewController::setLoadingViewHidden(bool hidden) {
@@ -655,6 +657,10 @@ void JVInfoViewController::hudWasCanceled(const pf::Value& context) {
     else if (name == "deleteInfo") finish(deleteInfoTask_);
     else if (name == "deleteComment") finish(deleteCommentTask_);
     else if (name == "deleteRepost") finish(deleteRepostsTask_);
+    else if (name == "vote") finish(voteTask_);
+    else if (name == "pk") finish(pkTask_);
+    else if (name == "remind") finish(remindTask_);
+    else if (name == "gallery") finish(requestGalleryTask_);
 }
 
 void JVInfoViewController::loadMore(Tab tab) {
@@ -822,7 +828,12 @@ void JVInfoViewController::userHeadPressed() {
 
 void JVInfoViewController::headImageDidClickWithUrl(const std::string& url) {
     if (url.empty()) return;
-    if (auto u = Escaped::URLWithUnescapedString(url)) imageDidSelectWithURL(*u);
+    auto viewer = pf::make<JVFullscreenImageViewer>();
+    viewer->setDelegate(self<JVInfoViewController>());
+    auto preview = Escaped::imageURLWithUnescapedString(url, {320, 0});
+    viewer->setPreviewImageUrl(preview ? preview->absoluteString() : url);
+    viewer->setOriginalImageUrl(url);
+    viewer->show();
 }
 
 void JVInfoViewController::imageDidClickWithPreviewImageUrl(const std::string& previewUrl, const std::string& originalUrl,
@@ -836,7 +847,8 @@ void JVInfoViewController::imageDidClickWithPreviewImageUrl(const std::string& p
 
 void JVInfoViewController::originalDiscussDidSelect() {
     const auto& origin = info_ ? info_->originInfoSummary() : nullptr;
-    if (!origin || origin->isDeleted()) return;
+    if (!origin || origin->infoId().empty()) return;
+    if (origin->isDeleted()) ZVLogWarning("转发的原始资讯已被删除 infoId: %s", origin->infoId().c_str());
     JVRouter::shared()->openScreen("JVInfoViewController", {{"infoId", origin->infoId()}}, self<pf::ViewController>(),
                                    JVRouter::Presentation::Push);
 }
@@ -844,17 +856,10 @@ void JVInfoViewController::originalDiscussDidSelect() {
 void JVInfoViewController::discussImageDidSelect(const pf::Ref<const pf::Image>&, pf::Rect) {
     const auto& d = info_ ? info_->discuss() : nullptr;
     if (!d || !d->imageItems() || d->imageItems()->empty()) return;
-    const auto& item = d->imageItems()->front();
-    if (auto u = Escaped::URLWithUnescapedString(item->url())) imageDidSelectWithURL(*u);
+    showImage(d->imageItems()->front());
 }
 
-void JVInfoViewController::discussAudioDidSelect() {
-    const auto& d = info_ ? info_->discuss() : nullptr;
-    if (!d || !d->audioItems() || d->audioItems()->empty()) return;
-    if (auto u = Escaped::URLWithUnescapedString(d->audioItems()->front()->url())) audioDidSelectWithURL(*u);
-}
 
-void JVInfoViewController::voteItemDidClickAtIndexInOriginalInfo(int32_t) {}
 
 // ---- Table callbacks ------------------------------------------------------------------------------------
 

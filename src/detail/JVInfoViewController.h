@@ -32,10 +32,16 @@
 #include "ui/JVRouter.h"
 #include "ui/LoadMoreCell.h"
 #include "ui/PullListView.h"
+#include "ui/ZVGalleryViewControllerDelegate.h"
 #include "ui/ZVSimpleHUD.h"
 
+class GameInfoBlock;
+class ImageItem;
 class Info;
 class JVUser;
+class LiveItem;
+class SpecialItem;
+class VideoItem;
 
 class JVInfoViewController : public JVRichViewController,
                              public JVRoutable,
@@ -50,6 +56,7 @@ class JVInfoViewController : public JVRichViewController,
                              public JVInfoListRowDelegate,
                              public InfoSummaryOriginalInfoViewDelegate,
                              public UserInfoViewDelegate,
+                             public ZVGalleryViewControllerDataSource,
                              public ZVSimpleHUDDelegate {
 public:
     static constexpr int32_t kPageSize = 25;
@@ -124,6 +131,43 @@ public:
     void discussAudioDidSelect() override;
     void voteItemDidClickAtIndexInOriginalInfo(int32_t index) override;
 
+    // ---- Media, galleries, votes and reminders ---------------------------------------------------
+    void videoDidClickWithUrl(const std::string& url, const std::string& videoId) override;
+    void voteItemDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
+    void pkItemDidClickAtIndex(int32_t side, JVInfoBlockCell& cell) override;
+    void audioDidClickWithUrl(const std::string& url) override;
+    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoBlockCell& cell) override;
+    void specialItemDidClick(const pf::Ref<SpecialItem>& item) override;
+    void setLiveAlarm(bool on, JVInfoBlockCell& cell) override;
+    void betMatchDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
+    void gameButtonDidClickAtIndex(int32_t tag, JVInfoBlockCell& cell) override;
+    void toolDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
+    void previewImageItem(const pf::Ref<ImageItem>& item) override;
+    void playVideoItem(const pf::Ref<VideoItem>& item) override;
+    void playLiveItem(const pf::Ref<LiveItem>& item) override;
+    void setAlarmWithLiveInfo(const pf::Ref<InfoSummary>& info, bool on) override;
+    void previewGallery(const pf::Ref<InfoSummary>& info, int32_t clickIndex) override;
+    void clickSpecialItem(const pf::Ref<SpecialItem>& item) override;
+    void moreSpecials(const pf::Ref<InfoSummary>& info) override;
+    void showImage(const pf::Ref<ImageItem>& item);
+    void onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onPKResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void voteDidChange(const pf::Notification& notification);
+    void remindDidChange(const pf::Notification& notification);
+    uint32_t numberOfPhotosInGallery(pf::ViewController& gallery) override;
+    std::string galleryUrlForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    std::string galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    std::optional<std::string> galleryTitleForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    std::optional<std::string> galleryCaptionForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    void galleryUrlDidDownload(pf::ViewController& gallery, const std::string& url) override;
+    // Schemes a game block may open ("scheme://"); a setting, comma separated.
+    static std::vector<std::string> allowedGameSchemes();
+    // Opens the game ("scheme://" when installed) or its store page; answers what was opened.
+    static std::optional<std::string> openGame(const GameInfoBlock& game);
+
     // ---- Table callbacks -----------------------------------------------------------------------
     int32_t numberOfSectionsInTableView(pf::TableView&) override { return 3; }
     int32_t numberOfRowsInSection(pf::TableView& table, int32_t section) override;
@@ -145,6 +189,8 @@ public:
     bool failed(Tab tab) const { return tabs_[tab].failed; }
     bool isRunning(Tab tab) const { return tabs_[tab].task != nullptr; }
     bool praiseRunning() const { return praiseTask_ != nullptr; }
+    bool voteRunning() const { return voteTask_ != nullptr || pkTask_ != nullptr; }
+    const std::vector<pf::Ref<ImageItem>>& currentGallery() const { return currentGallery_; }
     const pf::Ref<PullListView>& infoTableView() const { return infoTableView_; }
     const pf::Ref<pf::View>& toolbarView() const { return toolbarView_; }
     const pf::Ref<pf::Button>& commentButton() const { return commentButton_; }
@@ -184,6 +230,15 @@ private:
     std::optional<size_t> indexOfMyPraise() const;
     std::string currentUserId() const;
     void logError(const pf::Ref<ZVTaskResult>& result, const char* format);
+    // The block behind a content row (of the class asked), or nothing.
+    template <class Block>
+    pf::Ref<Block> blockAtRow(int32_t row) const;
+    std::optional<int32_t> rowOfCell(JVInfoBlockCell& cell) const;
+    void join(bool pk, const std::string& infoId, const std::string& resId, const std::string& itemId);
+    void onJoin(bool pk, const pf::Ref<ZVTaskResult>& result);
+    void remind(bool on, const std::string& infoId, const std::string& resId);
+    void reloadRow(pf::IndexPath path, bool animated);
+    void presentGallery(int32_t index);
     float cachedHeight(const pf::Ref<pf::Object>& item, float (*measure)(const pf::Ref<pf::Object>&));
 
     // Opener's properties.
@@ -210,7 +265,10 @@ private:
 
     // Requests.
     pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteCommentTask_,
-        deleteRepostsTask_, deleteInfoTask_;
+        deleteRepostsTask_, deleteInfoTask_, voteTask_, pkTask_, remindTask_, requestGalleryTask_;
+    std::optional<pf::IndexPath> currentIndexPath_;
+    std::vector<pf::Ref<ImageItem>> currentGallery_;
+    std::string currentImageUrlInGallery_;
 
     // Views.
     pf::Ref<PullListView> infoTableView_;

@@ -12,6 +12,9 @@
 #include "ui/ScreenServices.h"
 #include "detail/rows/JVInfoCFPCells.h"
 #include "model/Comment.h"
+#include "model/GameInfoBlock.h"
+#include "pf/foundation/Configuration.h"
+#include "pf/ui/Application.h"
 #include "model/Info.h"
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
@@ -441,4 +444,101 @@ TEST_F(InfoScreenTest, AccountChangeReloadsTheInfoAndKeepsTheLists) {
     ASSERT_TRUE(screen->list(JVInfoViewController::Comments));
     EXPECT_EQ(screen->list(JVInfoViewController::Comments)->size(), 3u);
     EXPECT_TRUE(screen->info());
+}
+
+TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
+    Posts posts;
+    auto screen = open("8024");
+    ASSERT_TRUE(screen->info());
+    // user, vote, PK, bets (no head for this info without picture... it has a title)
+    const int32_t voteRow = screen->hasHead() ? 2 : 1;
+    auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, voteRow)));
+    ASSERT_TRUE(cell);
+    const int32_t comments = screen->info()->commentCount();
+    screen->voteItemDidClickAtIndex(1, *cell);
+    screen->voteItemDidClickAtIndex(0, *cell);   // refused while the first runs
+    runUntilIdle();
+    fastForwardBy(2);
+    EXPECT_EQ(requestsTo("/info/join.json"), 1u);
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=? AND user_id=?",
+                      {"v8024", "v8024b", "10001"}), 1);
+    EXPECT_EQ(screen->info()->commentCount(), comments + 1);
+    // The comment the vote made is announced with the info's id.
+    ASSERT_GE(posts.posts.size(), 1u);
+    EXPECT_EQ(posts.posts.back().first, SendInfosManager::kMyCommentChange);
+    EXPECT_EQ(posts.posts.back().second[kKeyOfOriginalInfoId].stringValue(), "8024");
+    writeScreenshot("JVInfoViewController-voted");
+}
+
+TEST_F(InfoScreenTest, ADiscussionVotesWithTheOriginalsId) {
+    auto screen = open("8004");
+    screen->voteItemDidClickAtIndexInOriginalInfo(0);
+    runUntilIdle();
+    fastForwardBy(2);
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND user_id=?", {"vote1", "10001"}), 1);
+    EXPECT_EQ(screen->info()->commentCount(), 0);
+}
+
+TEST_F(InfoScreenTest, TheFirstReminderExplainsItselfOncePerUser) {
+    auto screen = open("8021");
+    const int32_t liveRow = screen->hasHead() ? 2 : 1;
+    auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, liveRow)));
+    ASSERT_TRUE(cell);
+    writeScreenshot("JVInfoViewController-live");
+    screen->setLiveAlarm(true, *cell);
+    runUntilIdle();
+    settle();
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM live_reminders WHERE info_id=? AND user_id=?", {"8021", "10001"}), 1);
+    EXPECT_TRUE(screen->info()->isSubscribed());
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提醒设置成功，你将在直播开始前5分钟收到提醒");
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
+    settle();
+    cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, liveRow)));
+    screen->setLiveAlarm(false, *cell);
+    runUntilIdle();
+    settle();
+    EXPECT_FALSE(screen->info()->isSubscribed());
+    cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, liveRow)));
+    screen->setLiveAlarm(true, *cell);
+    runUntilIdle();
+    settle();
+    EXPECT_FALSE(pftest::visibleAlert());
+    fastForwardBy(2);
+}
+
+TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
+    std::vector<std::string> opened;
+    pf::Application::sharedApplication().setURLOpener([&](const pf::Url& u) {
+        opened.push_back(u.absoluteString());
+        return true;
+    });
+    pf::Application::sharedApplication().registerURLScheme("k5cards", [&](const pf::Url& u) {
+        opened.push_back(u.absoluteString());
+        return true;
+    });
+    pf::Configuration::setOverride("AllowedGameSchemes", std::string("k5cards,starport"));
+    const struct {
+        bool installed;
+        const char* scheme;
+        const char* download;
+        std::optional<std::string> result;
+    } cases[] = {
+        {true, "k5cards", "https://store.example/app", std::string("k5cards://")},
+        {true, "othergame", "https://store.example/app", std::nullopt},
+        {false, "", "https://store.example/app", std::string("https://store.example/app")},
+        {false, "", "javascript:alert(1)", std::nullopt},
+        {false, "", "file:///etc/passwd", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        GameInfoBlock game;
+        game.setIsInstalled(c.installed);
+        game.setScheme(c.scheme);
+        game.setDownloadUrl(c.download);
+        EXPECT_EQ(JVInfoViewController::openGame(game), c.result) << c.scheme << " " << c.download;
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"k5cards://", "https://store.example/app"}));
+    pf::Configuration::setOverride("AllowedGameSchemes", std::nullopt);
+    pf::Application::sharedApplication().setURLOpener({});
 }

@@ -291,6 +291,20 @@ struct Writer {
             countVotes(pk);
             v.set("pk", std::move(pk));
         }
+        // Vote and PK blocks of a detail count the store's choices as the info-level ones do.
+        if (v["bList"].asArray()) {
+            pf::Array blocks;
+            for (auto block : each(v["bList"])) {
+                for (const char* key : {"vote", "pk"})
+                    if (block.has(key)) {
+                        pf::Value vote = block[key];
+                        countVotes(vote);
+                        block.set(key, std::move(vote));
+                    }
+                blocks.push_back(std::move(block));
+            }
+            v.set("bList", pf::Value(std::move(blocks)));
+        }
         if (row["info_type"].intValue() == 25) {
             v.set("reservedLive",
                   !db.queryOne("SELECT 1 FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
@@ -439,6 +453,14 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         pf::Value info = w.info(infoId, true);
         if (info.isNull()) return missing();
         pf::Value vote = info.has("vote") ? info["vote"] : info["pk"];
+        // A vote or PK block of the detail, by its resource id.
+        auto inBlocks = [&](const pf::Value& counted) {
+            for (const auto& block : each(counted["bList"]))
+                for (const char* key : {"vote", "pk"})
+                    if (block.has(key) && block[key]["resId"].stringValue() == resId) return block[key];
+            return pf::Value();
+        };
+        if (vote["resId"].stringValue() != resId) vote = inBlocks(info);
         if (vote["resId"].stringValue() != resId) return bad();
         const auto& items = each(vote["itemList"]);
         auto item = std::find_if(items.begin(), items.end(), [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
@@ -452,7 +474,9 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         auto commentRow = db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");
         pf::Value counted = w.info(infoId, true);
         pf::Value data;
-        data.set("res", counted.has("vote") ? counted["vote"] : counted["pk"]);
+        pf::Value res = counted.has("vote") ? counted["vote"] : counted["pk"];
+        if (res["resId"].stringValue() != resId) res = inBlocks(counted);
+        data.set("res", std::move(res));
         data.set("comment", w.comment(commentRow));
         return {0, data};
     }
@@ -468,7 +492,11 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         pf::Value info = w.info(infoId);
         if (info.isNull() || info["infoType"].intValue() != 25) return missing();
         const auto& lives = each(info["lives"]);
-        if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }))
+        const auto& blocks = each(info["bList"]);
+        // A live item of the info or a live block of its detail.
+        if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }) &&
+            std::none_of(blocks.begin(), blocks.end(),
+                         [&](const pf::Value& b) { return b["live"]["resId"].stringValue() == resId; }))
             return bad();
         if (path == "/res/live.json")
             db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)", {infoId, r.userId, r.nowMs});
