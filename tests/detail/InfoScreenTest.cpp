@@ -8,6 +8,7 @@
 #include "api/RunInfo.h"
 #include "compose/SendInfosManager.h"
 #include "detail/JVInfoViewController.h"
+#include "detail/blocks/JVGalleryInfoBlockCells.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "ui/ScreenServices.h"
 #include "detail/rows/JVInfoCFPCells.h"
@@ -541,4 +542,30 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
     EXPECT_EQ(opened, (std::vector<std::string>{"k5cards://", "https://store.example/app"}));
     pf::Configuration::setOverride("AllowedGameSchemes", std::nullopt);
     pf::Application::sharedApplication().setURLOpener({});
+}
+
+TEST_F(InfoScreenTest, GalleryAndSpecialInfosShowTheirFirstBlock) {
+    auto gallery = open("8023");
+    ASSERT_TRUE(gallery->info());
+    EXPECT_EQ(rows(gallery, 0), 2);
+    EXPECT_FALSE(gallery->hasHead());
+    auto strip = pf::cast<JVGalleryInfoBlockCell>(gallery->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
+    ASSERT_TRUE(strip);
+    writeScreenshot("JVInfoViewController-gallery");
+    ASSERT_TRUE(ui().tap(strip->imageButton(1)));
+    ASSERT_EQ(router->classes(), (std::vector<std::string>{"ZVGalleryViewController"}));
+    EXPECT_EQ(pf::Value(router->opened[0].second)["currentIndex"].intValue(), 1);
+    EXPECT_EQ(gallery->currentGallery().size(), 4u);
+    leaveScreens(false);
+
+    auto special = open("8022");
+    EXPECT_EQ(rows(special, 0), 2);
+    auto topic = pf::cast<JVSpecialInfoBlockCell>(special->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
+    ASSERT_TRUE(topic);
+    ASSERT_EQ(topic->itemButtons().size(), 3u);
+    writeScreenshot("JVInfoViewController-special");
+    ASSERT_TRUE(ui().tap(topic->itemButtons()[0]));
+    ASSERT_EQ(router->opened.size(), 2u);
+    EXPECT_EQ(router->opened[1].first, "JVInfoViewController");
+    EXPECT_EQ(pf::Value(router->opened[1].second)["infoId"].stringValue(), "8001");
 }

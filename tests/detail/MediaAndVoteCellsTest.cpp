@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "DetailTestSupport.h"
+#include "detail/blocks/JVGalleryInfoBlockCells.h"
 #include "detail/blocks/JVMediaInfoBlockCells.h"
+#include "model/ImageItem.h"
 #include "detail/blocks/JVVoteInfoBlockCells.h"
 #include "model/VoteInfoBlock.h"
 #include "model/VoteItem.h"
@@ -119,4 +121,50 @@ TEST_F(BlockTableTest, TwoAudioRowsFollowThePlayer) {
     EXPECT_FALSE(cell<JVAudioInfoBlockCell>(0)->recordButton()->isAnimating());
     EXPECT_FALSE(cell<JVAudioInfoBlockCell>(1)->recordButton()->isAnimating());
     JVSoundPlayer::setShared(nullptr);
+}
+
+TEST_F(BlockTableTest, GalleryCoversComeFirstAndTapsGiveTheirPlaceInTheGallery) {
+    auto gallery = block(
+        R"({"resType":26,"resId":"g1","text":"图集","gallery":[{"url":"http://img.example/a.png"},{"url":"http://img.example/b.png","isCover":true},)"
+        R"({"url":"http://img.example/c.png"},{"url":"http://img.example/d.png","isCover":true},{"url":"http://img.example/e.png"}]})");
+    auto pair = block(R"({"resType":26,"resId":"g2","gallery":[{"url":"http://img.example/a.png"},{"url":"http://img.example/b.png"}]})");
+    table->show({gallery, pair});
+    auto first = cell<JVGalleryInfoBlockCell>(0);
+    auto second = cell<JVGalleryInfoBlockCell>(1);
+    ASSERT_TRUE(first && second);
+    std::vector<std::string> urls;
+    for (const auto& c : first->covers()) urls.push_back(c->url());
+    EXPECT_EQ(urls, (std::vector<std::string>{"http://img.example/b.png", "http://img.example/d.png", "http://img.example/a.png"}));
+    ASSERT_TRUE(ui.tap(first->imageButton(2)));
+    EXPECT_EQ(owner->last(), "gallery 0/5");
+    ASSERT_TRUE(ui.tap(first->imageButton(0)));
+    EXPECT_EQ(owner->last(), "gallery 1/5");
+    EXPECT_EQ(second->covers().size(), 2u);
+    EXPECT_TRUE(second->imageButton(2)->isHidden());
+    EXPECT_FLOAT_EQ(JVInfoBlockCellFactory::cellHeightWithBlock(pair), 5 + 70 + 5);
+}
+
+TEST_F(BlockTableTest, ASpecialCellReusedForFewerItemsKeepsOnlyItsOwnRows) {
+    auto items = [](int n) {
+        std::string list;
+        for (int i = 0; i < n; ++i) list += std::string(i ? "," : "") + R"({"refInfoId":")" + std::to_string(100 + i) + R"(","title":"第)" + std::to_string(i + 1) + R"(篇"})";
+        return list;
+    };
+    auto five = block(R"({"resType":27,"special":{"title":"专题","description":"五篇","itemList":[)" + items(5) + "]}}");
+    auto two = block(R"({"resType":27,"special":{"imageUrl":"http://img.example/c.png","itemList":[)" + items(2) + "]}}");
+    EXPECT_FLOAT_EQ(JVInfoBlockCellFactory::cellHeightWithBlock(two), 110 + 5 + 90 + 5);
+    table->show({five});
+    auto c = cell<JVSpecialInfoBlockCell>(0);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->itemButtons().size(), 5u);
+    table->show({two});
+    auto reused = cell<JVSpecialInfoBlockCell>(0);
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->itemButtons().size(), 2u);
+    EXPECT_EQ(ui.findAll<SpecialButton>(reused).size(), 2u);
+    EXPECT_FLOAT_EQ(reused->itemButtons()[0]->frame().origin.y, 115);
+    EXPECT_FLOAT_EQ(reused->itemButtons()[1]->frame().origin.y, 160);
+    ASSERT_TRUE(ui.tap(reused->itemButtons()[1]));
+    EXPECT_EQ(owner->last(), "special 第2篇");
+    picture("JVSpecialInfoBlockCell-rows");
 }
