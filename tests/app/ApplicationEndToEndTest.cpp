@@ -41,7 +41,11 @@ public:
 
 class ApplicationEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override { pftest::pointApplicationAt(portal.get()); }
+    void SetUp() override {
+        pftest::pointApplicationAt(portal.get());
+        // The seed offers a newer version, whose prompt would cover the screens these starts tap.
+        portal->query("UPDATE app_info SET version=?", {pf::Value(pf::Bundle::main().bundleVersion())});
+    }
 
     // The screen's class name, or the name the "not available" page stands for.
     static std::string screenName(const pf::Ref<pf::ViewController>& screen) {
@@ -139,9 +143,6 @@ TEST_F(ApplicationEndToEnd, BannerTapOpensItsInfoThroughTheRouter) {
         passGuides(app);
         ASSERT_TRUE(app.waitForHome());
         ASSERT_TRUE(app.waitFor([&] { return app.home()->coverWindow() == nullptr; }));
-        // The portal offers a newer version: its prompt is answered first.
-        ASSERT_TRUE(app.waitFor([] { return pftest::visibleAlert() != nullptr; }));
-        pftest::visibleAlert()->dismissWithClickedButtonIndex(0, false);
         app.tap({160, 64 + 60});
         ASSERT_TRUE(app.waitFor([&] { return app.topScreen() != app.home(); }, 5));
         EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");

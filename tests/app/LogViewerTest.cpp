@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "app/screens/JVIntroViewController.h"
 #include "app/screens/JVLogViewerViewController.h"
+#include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
 #include "support/screens/ScreenTest.h"
 
@@ -60,6 +62,22 @@ TEST_F(LogViewerTest, ALongLogIsLaidOutOnlyWhereItIsSeen) {
     EXPECT_LT(text.measuredParagraphCount(), 120u);
     EXPECT_FLOAT_EQ(screen->scrollView()->contentSize().height, text.contentSize().height)
         << "the scroll view follows the measured heights";
+}
+
+}  // namespace
+
+namespace {
+
+class IntroTest : public pftest::ScreenTest {
+protected:
+    IntroTest() : ScreenTest(pftest::ScreenServer::None) {}
+};
+
+TEST_F(IntroTest, ShowsThePictureUnderTheName) {
+    auto screen = show(pf::make<JVIntroViewController>());
+    EXPECT_TRUE(ui().findByText("《" + pf::Bundle::main().objectForInfoDictionaryKey("InAppName").stringValue() + "》"));
+    EXPECT_GT(screen->mainScrollVIew()->contentSize().height, 504.f) << "the picture is longer than the screen";
+    writeScreenshot("JVIntroViewController");
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ JVMoreAppsTableViewCell::JVMoreAppsTableViewCell() : pf::TableViewCell(Style::De
     iconImageView_ = pf::make<pf::ImageView>(pf::Rect(10, 8, 54, 54));
     iconImageView_->setCornerRadius(9);
     iconImageView_->setClipsToBounds(true);
-    nameLabel_ = pf::make<pf::Label>(pf::Rect(74, 8, 164, 22));
+    nameLabel_ = pf::make<pf::Label>(pf::Rect(74, 4, 164, 22));
     // A description may take two lines under the name.
-    descriptionLabel_ = pf::make<pf::Label>(pf::Rect(74, 30, 164, 34));
+    descriptionLabel_ = pf::make<pf::Label>(pf::Rect(74, 25, 164, 44));
     descriptionLabel_->setNumberOfLines(2);
+    descriptionLabel_->setLineBreakMode(pf::LineBreakMode::WordWrap);
     openButton_ = pf::make<pf::Button>(pf::Rect(244, 20, 66, 30));
     openButton_->setTitle("打开", pf::Control::StateNormal);
     downloadButton_ = pf::make<pf::Button>(pf::Rect(244, 20, 66, 30));
