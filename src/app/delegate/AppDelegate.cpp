@@ -26,6 +26,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Screen.h"
+#include "share/Messenger/OpenApiServices.h"
 #include "ui/Escaped.h"
 #include "ui/JovaBaseViewController.h"
 #include "ui/ThemeManager.h"
@@ -233,6 +234,7 @@ bool AppDelegate::applicationOpenURL(pf::Application&, const pf::Url& url, const
     pf::NotificationCenter::defaultCenter().post(
         kNotificationOfSSOLogin, {},
         pf::Dictionary{{"url", url.absoluteString()}, {"sourceApplication", sourceApplication}});
+    OpenApiServices::sharedInstance().handleOpenURL(url, sourceApplication, annotation);
     return true;
 }
 

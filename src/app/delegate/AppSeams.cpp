@@ -21,6 +21,7 @@
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
 #include "share/OpenPlatform/OpenPlatformBridge.h"
+#include "share/ShareInstall.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "tools/JVToolManager.h"
 #include "ui/CustomStatusBar.h"
@@ -70,7 +71,8 @@ DATracker::BackgroundTaskHandlers applicationBackgroundTime() {
 void AppSeams::install(std::function<void(int)> exitProcess) {
     UIAlertPresenter::install(std::move(exitProcess));
     JVViewControllerSwitch::install();
-    OpenPlatformBridge::install();
+    // The share library behind the request hub, the messenger glue and the share screens.
+    ShareInstall::install();
     SendInfoTask::setImagePreparer([](const std::string& path, int32_t useType, int32_t filterType) {
         return JVImageProcess::sharedInstance().uploadImageDataWithUrl(path, useType, filterType);
     });
