@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "pf/foundation/Json.h"
@@ -68,6 +69,54 @@ int pageSize(const ContentService::Request& r, const char* key) {
     return int(std::clamp<int64_t>(n, 1, kMaxPage));
 }
 
+// The detail seed's infos, comments and praises join those of the content seed.
+pf::Value* seedDetailTarget(pf::Value& seed, const pf::Value& detail) {
+    for (const char* key : {"infos", "comments", "praises", "votes", "lives"}) {
+        pf::Array merged = seed[key].asArray() ? *seed[key].asArray() : pf::Array();
+        for (const auto& row : each(detail[key])) merged.push_back(row);
+        seed.set(key, pf::Value(std::move(merged)));
+    }
+    return &seed;
+}
+
+// The long info of the detail seed: 40 blocks of text and pictures, 200 comments, spread over
+// the hours before the seeding so that they page by time.
+void seedDetailContent(Database& db, pf::Value& seed, int64_t now) {
+    pf::Array blocks;
+    for (int i = 0; i < 40; ++i) {
+        pf::Value b;
+        b.set("resType", i % 4 == 3 ? 21 : 20);
+        b.set("resId", "long-" + std::to_string(i));
+        b.set("text", i % 4 == 3 ? "第" + std::to_string(i + 1) + "段配图：赛场一角"
+                                  : "第" + std::to_string(i + 1) + "段：这一局双方都打得非常谨慎，"
+                                    "前期互相试探，中期一波团战决定了胜负，观众席上掌声不断。");
+        if (i % 4 == 3) {
+            pf::Value image;
+            image.set("url", "/static/pictures/p" + std::to_string(1 + i % 3) + ".png");
+            image.set("width", 640);
+            image.set("height", 360);
+            b.set("image", std::move(image));
+        }
+        blocks.push_back(std::move(b));
+    }
+    pf::Value info;
+    info.set("infoId", "8040");
+    info.set("infoType", 20);
+    info.set("userId", "10007");
+    info.set("title", "长文：一届赛季的四十个瞬间");
+    info.set("digest", "四十段文字与图片回顾整个赛季");
+    info.set("agoMinutes", 600);
+    info.set("bList", pf::Value(std::move(blocks)));
+    pf::Array infos = seed["infos"].asArray() ? *seed["infos"].asArray() : pf::Array();
+    infos.push_back(std::move(info));
+    seed.set("infos", pf::Value(std::move(infos)));
+    static const char* const writers[] = {"10002", "10003", "10006"};
+    for (int i = 0; i < 200; ++i)
+        db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)",
+               {std::string("8040"), std::string(writers[i % 3]),
+                "第" + std::to_string(200 - i) + "条评论：说得好，支持一下！", now - int64_t(i + 1) * 60000});
+}
+
 }  // namespace
 
 // ---- store ------------------------------------------------------------------------------------------
@@ -89,8 +138,22 @@ bool ContentService::open(const std::string& seedFolder, std::string* error) {
     const int64_t now = int64_t(std::time(nullptr)) * 1000;
     auto at = [&](const pf::Value& row) { return now - row["agoMinutes"].longLongValue() * 60000; };
 
+    // The detail screen's infos (every block kind, a deleted info, a long info with many
+    // comments) are a seed file of their own.
+    std::optional<pf::Value> detailSeed;
+    {
+        std::ifstream detailIn(seedFolder + "/detail.json", std::ios::binary);
+        std::stringstream ds;
+        if (detailIn) ds << detailIn.rdbuf();
+        if (detailIn) detailSeed = pf::Json::parse(ds.str());
+        if (detailIn && !detailSeed) {
+            if (error) *error = "seed file is not JSON: detail.json";
+            return false;
+        }
+    }
     std::lock_guard lock(db.mutex());
     db.execScript("BEGIN");
+    if (detailSeed) seedDetailContent(db, *seedDetailTarget(*seed, *detailSeed), now);
     for (const auto& t : each((*seed)["topics"]))
         db.run("INSERT OR REPLACE INTO topics(topic_id, name, type, introduction, image_url, base_num) VALUES(?,?,?,?,?,?)",
                {t["topicId"].stringValue(), t["topicName"].stringValue(), t["type"].intValue(),
@@ -228,6 +291,20 @@ struct Writer {
             countVotes(pk);
             v.set("pk", std::move(pk));
         }
+        // Vote and PK blocks of a detail count the store's choices as the info-level ones do.
+        if (v["bList"].asArray()) {
+            pf::Array blocks;
+            for (auto block : each(v["bList"])) {
+                for (const char* key : {"vote", "pk"})
+                    if (block.has(key)) {
+                        pf::Value vote = block[key];
+                        countVotes(vote);
+                        block.set(key, std::move(vote));
+                    }
+                blocks.push_back(std::move(block));
+            }
+            v.set("bList", pf::Value(std::move(blocks)));
+        }
         if (row["info_type"].intValue() == 25) {
             v.set("reservedLive",
                   !db.queryOne("SELECT 1 FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
@@ -334,6 +411,7 @@ bool ContentService::handles(const std::string& path) const {
         "/user/getFansList.json",       "/user/getFollowList.json",  "/user/follow.json",
         "/user/cancelFollow.json",      "/source/subscribe.json",    "/source/unsubscribe.json",
         "/user/getSubscribeList.json",
+        "/info/getInfoDetail.json",     "/info/getInfoCfp.json",     "/user/deleteDiscuss.json",
     };
     return std::find(std::begin(paths), std::end(paths), path) != std::end(paths);
 }
@@ -353,7 +431,7 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
     auto changes = path == "/info/praiseInfo.json" || path == "/info/join.json" || path == "/res/live.json" ||
                    path == "/res/unlive.json" || path == "/user/deleteComment.json" || path == "/user/follow.json" ||
                    path == "/user/cancelFollow.json" || path == "/source/subscribe.json" ||
-                   path == "/source/unsubscribe.json";
+                   path == "/source/unsubscribe.json" || path == "/user/deleteDiscuss.json";
     if (changes && r.guest) return Answer{ResultCode::LoginExpired, {}};
 
     if (path == "/info/praiseInfo.json") {
@@ -375,6 +453,14 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         pf::Value info = w.info(infoId, true);
         if (info.isNull()) return missing();
         pf::Value vote = info.has("vote") ? info["vote"] : info["pk"];
+        // A vote or PK block of the detail, by its resource id.
+        auto inBlocks = [&](const pf::Value& counted) {
+            for (const auto& block : each(counted["bList"]))
+                for (const char* key : {"vote", "pk"})
+                    if (block.has(key) && block[key]["resId"].stringValue() == resId) return block[key];
+            return pf::Value();
+        };
+        if (vote["resId"].stringValue() != resId) vote = inBlocks(info);
         if (vote["resId"].stringValue() != resId) return bad();
         const auto& items = each(vote["itemList"]);
         auto item = std::find_if(items.begin(), items.end(), [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
@@ -388,7 +474,9 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         auto commentRow = db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");
         pf::Value counted = w.info(infoId, true);
         pf::Value data;
-        data.set("res", counted.has("vote") ? counted["vote"] : counted["pk"]);
+        pf::Value res = counted.has("vote") ? counted["vote"] : counted["pk"];
+        if (res["resId"].stringValue() != resId) res = inBlocks(counted);
+        data.set("res", std::move(res));
         data.set("comment", w.comment(commentRow));
         return {0, data};
     }
@@ -404,7 +492,11 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         pf::Value info = w.info(infoId);
         if (info.isNull() || info["infoType"].intValue() != 25) return missing();
         const auto& lives = each(info["lives"]);
-        if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }))
+        const auto& blocks = each(info["bList"]);
+        // A live item of the info or a live block of its detail.
+        if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }) &&
+            std::none_of(blocks.begin(), blocks.end(),
+                         [&](const pf::Value& b) { return b["live"]["resId"].stringValue() == resId; }))
             return bad();
         if (path == "/res/live.json")
             db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)", {infoId, r.userId, r.nowMs});
@@ -570,6 +662,45 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
             subjects.push_back(std::move(subject));
         }
         return {0, listOf(std::move(subjects))};
+    }
+    if (path == "/info/getInfoDetail.json") {
+        pf::Value info = w.info(r.param("infoId"));
+        if (info.isNull()) return missing();
+        // A discussion's detail carries its text as "discuss".
+        if (info["infoType"].intValue() == 10 && !info.has("discuss")) info.set("discuss", info["digest"]);
+        pf::Value data;
+        data.set("info", std::move(info));
+        return {0, data};
+    }
+    if (path == "/info/getInfoCfp.json") {
+        std::string infoId = r.param("infoId");
+        if (!infoExists(infoId)) return missing();
+        int type = int(number(r.param("type"), 0));
+        pf::Array items;
+        if (type == 1) {
+            auto [sql, params] = timePage(r, "SELECT * FROM comments WHERE info_id=?", {infoId}, "time");
+            for (auto& row : db.query(sql, params)) items.push_back(w.comment(row));
+        } else if (type == 2) {
+            auto [sql, params] = timePage(r, "SELECT info_id FROM infos WHERE quote_id=?", {infoId}, "time");
+            for (auto& row : db.query(sql, params)) items.push_back(w.info(row["info_id"].stringValue()));
+        } else if (type == 3) {
+            auto [sql, params] = timePage(r, "SELECT * FROM praises WHERE info_id=?", {infoId}, "time");
+            for (auto& row : db.query(sql, params)) items.push_back(w.praise(row));
+        } else {
+            return bad();
+        }
+        return {0, listOf(std::move(items))};
+    }
+    if (path == "/user/deleteDiscuss.json") {
+        std::string infoId = r.param("infoId");
+        auto row = db.queryOne("SELECT user_id FROM infos WHERE info_id=?", {infoId});
+        if (row.empty()) return missing();
+        // Only the author deletes a discussion, a repost or an info.
+        if (row["user_id"].stringValue() != r.userId) return bad();
+        db.run("DELETE FROM infos WHERE info_id=?", {infoId});
+        db.run("DELETE FROM comments WHERE info_id=?", {infoId});
+        db.run("DELETE FROM praises WHERE info_id=?", {infoId});
+        return {};
     }
     return missing();
 }

@@ -38,7 +38,8 @@ float JVInfoBlockCell::layoutText(const InfoBlock& block, float x, float width) 
     const auto size = int32_t(TimelineTheme::fontSize("kTimelineContentSize"));
     label->setFrame(pf::Rect(x, kTopMargin, width, 0));
     label->setTextColor(TimelineTheme::color("kTimelineContentColor"));
-    TimelineTheme::creatAttributedLabel(*label, block.text(), block.isRich(), size, 0);
+    // The label takes the height the row was measured with, so the media below fits the row.
+    TimelineTheme::creatAttributedLabel(*label, block.text(), block.isRich(), size, block.textHeight());
     label->setOnlyCatchTouchesOnLinks(true);
     return label->frame().size.height + kTopMargin + kTextGap;
 }

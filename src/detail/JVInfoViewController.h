@@ -1,0 +1,283 @@
+// The detail screen of one info or discussion: author, head, content blocks (one cell class per
+// block type), the quoted original of a discussion, the comment, repost and praise tabs with
+// their paged lists, and the toolbar (comment, repost, praise, more: delete, report, feedback).
+// Opened by class name with "infoId" (and "fromCover", "usedInAlbum", "imageUrl") from the home
+// screen, the info lists, the album viewer and itself.
+// Hub: requestInfoWithId, requestInfoSummaryDataWithId, requestComments/Reposts/PraisesWithInfoId,
+// praiseInfoWithId, deleteCommentWithId, deleteDiscussWithId. Posts and observes
+// "Notification_MyCommentChange", "Notification_MyDiscussChange", "Notification_MyPraiseChange"
+// (ignoring its own posts and other infos).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "detail/blocks/JVInfoBlockCell.h"
+#include "detail/rows/JVInfoDiscussCell.h"
+#include "detail/rows/JVInfoHeadCell.h"
+#include "detail/rows/JVInfoListRowDelegate.h"
+#include "detail/rows/JVInfoSectionCell.h"
+#include "pf/runtime/Notification.h"
+#include "pf/ui/ActionSheet.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "timeline/widgets/UserInfoView.h"
+#include "ui/JVRichViewController.h"
+#include "ui/JVRouter.h"
+#include "ui/LoadMoreCell.h"
+#include "ui/PullListView.h"
+#include "ui/ZVGalleryViewControllerDelegate.h"
+#include "ui/ZVSimpleHUD.h"
+
+class GameInfoBlock;
+class ImageItem;
+class Info;
+class JVUser;
+class LiveItem;
+class SpecialItem;
+class VideoItem;
+
+class JVInfoViewController : public JVRichViewController,
+                             public JVRoutable,
+                             public pf::TableViewDataSource,
+                             public pf::TableViewDelegate,
+                             public PullListViewDelegate,
+                             public pf::ActionSheetDelegate,
+                             public JVInfoSectionCellDelegate,
+                             public JVInfoBlockCellDelegate,
+                             public JVInfoDiscussCellDelegate,
+                             public JVInfoHeadCellDelegate,
+                             public JVInfoListRowDelegate,
+                             public InfoSummaryOriginalInfoViewDelegate,
+                             public UserInfoViewDelegate,
+                             public ZVGalleryViewControllerDataSource,
+                             public ZVSimpleHUDDelegate {
+public:
+    static constexpr int32_t kPageSize = 25;
+    static constexpr float kToolbarHeight = 44;
+    enum Tab : uint32_t { Comments = 0, Reposts = 1, Praises = 2 };
+
+    JVInfoViewController();
+    ~JVInfoViewController() override;
+
+    // ---- Opener's properties -------------------------------------------------------------------
+    void applyRouteParameters(const pf::Dictionary& parameters) override;
+    const std::string& infoId() const { return infoId_; }
+    void setInfoId(const std::string& v) { infoId_ = v; }
+    void setOriginInfoId(const std::string& v) { originInfoId_ = v; }
+    void setImageUrl(const std::string& v) { imageUrl_ = v; }
+    void setFromCover(bool v) { fromCover_ = v; }
+    void setUsedInAlbum(bool v) { usedInAlbum_ = v; }
+
+    // ---- Layout and lifecycle ------------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void configView();
+
+    // ---- Results -------------------------------------------------------------------------------
+    void onRequestInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRequestInfoSummaryDataResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRequestCommentsResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRequestRepostsResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRequestPraisesResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onDeleteRepostResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onPraiseResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onUnpraiseResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onDeleteInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+
+    // ---- Actions -------------------------------------------------------------------------------
+    void backButtonPressed();
+    void reloadButtonPressed();
+    void setToolbarHidden(bool hidden);
+    void updatePraiseButton();
+    void showUser(const pf::Ref<JVUser>& user);
+    void commentPressed();
+    void repostsPressed();
+    void praisePressed();
+    void moreBtnPressed();
+    void loadMore(Tab tab);
+    void loadMoreComments() { loadMore(Comments); }
+    void loadMoreReposts() { loadMore(Reposts); }
+    void loadMorePraises() { loadMore(Praises); }
+    void retryLoadingCFP() override;
+    void replyToComment(const pf::Ref<pf::Object>& comment);
+    void repostToRepost(const pf::Ref<pf::Object>& repost);
+    void commentDidChange(const pf::Notification& notification);
+    void repostDidChange(const pf::Notification& notification);
+    void praiseDidChange(const pf::Notification& notification);
+    void hudWasCanceled(const pf::Value& context) override;
+    void actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) override;
+    void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;
+    void alertViewDidDismissWithButtonIndex(pf::AlertView& alert, int64_t index) override;
+
+    // Rows and cells.
+    void commentListButtonPressed() override;
+    void repostListButtonPressed() override;
+    void praiseListButtonPressed() override;
+    void avatarButtonPressedAtCell(pf::TableViewCell& cell) override;
+    void userHeadPressed() override;
+    void headImageDidClickWithUrl(const std::string& url) override;
+    void imageDidClickWithPreviewImageUrl(const std::string& previewUrl, const std::string& originalUrl,
+                                          JVInfoBlockCell& cell, pf::Rect imageFrame) override;
+    void originalDiscussDidSelect() override;
+    void discussImageDidSelect(const pf::Ref<const pf::Image>& image, pf::Rect frameInCell) override;
+    void discussAudioDidSelect() override;
+    void voteItemDidClickAtIndexInOriginalInfo(int32_t index) override;
+
+    // ---- Media, galleries, votes and reminders ---------------------------------------------------
+    void videoDidClickWithUrl(const std::string& url, const std::string& videoId) override;
+    void voteItemDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
+    void pkItemDidClickAtIndex(int32_t side, JVInfoBlockCell& cell) override;
+    void audioDidClickWithUrl(const std::string& url) override;
+    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoBlockCell& cell) override;
+    void specialItemDidClick(const pf::Ref<SpecialItem>& item) override;
+    void setLiveAlarm(bool on, JVInfoBlockCell& cell) override;
+    void betMatchDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
+    void gameButtonDidClickAtIndex(int32_t tag, JVInfoBlockCell& cell) override;
+    void toolDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
+    void previewImageItem(const pf::Ref<ImageItem>& item) override;
+    void playVideoItem(const pf::Ref<VideoItem>& item) override;
+    void playLiveItem(const pf::Ref<LiveItem>& item) override;
+    void setAlarmWithLiveInfo(const pf::Ref<InfoSummary>& info, bool on) override;
+    void previewGallery(const pf::Ref<InfoSummary>& info, int32_t clickIndex) override;
+    void clickSpecialItem(const pf::Ref<SpecialItem>& item) override;
+    void moreSpecials(const pf::Ref<InfoSummary>& info) override;
+    void showImage(const pf::Ref<ImageItem>& item);
+    void onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onPKResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void voteDidChange(const pf::Notification& notification);
+    void remindDidChange(const pf::Notification& notification);
+    uint32_t numberOfPhotosInGallery(pf::ViewController& gallery) override;
+    std::string galleryUrlForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    std::string galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    std::optional<std::string> galleryTitleForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    std::optional<std::string> galleryCaptionForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
+    void galleryUrlDidDownload(pf::ViewController& gallery, const std::string& url) override;
+    // Schemes a game block may open ("scheme://"); a setting, comma separated.
+    static std::vector<std::string> allowedGameSchemes();
+    // Opens the game ("scheme://" when installed) or its store page; answers what was opened.
+    static std::optional<std::string> openGame(const GameInfoBlock& game);
+
+    // ---- Table callbacks -----------------------------------------------------------------------
+    int32_t numberOfSectionsInTableView(pf::TableView&) override { return 3; }
+    int32_t numberOfRowsInSection(pf::TableView& table, int32_t section) override;
+    pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
+    float heightForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
+    void didSelectRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
+    void pullListViewDidTriggerRefresh(PullListView&) override {}
+    void pullListViewDidTriggerLoadMore(PullListView&) override;
+
+    // ---- State (tests read it) -------------------------------------------------------------------
+    const pf::Ref<Info>& info() const { return info_; }
+    uint32_t currentIndex() const { return currentIndex_; }
+    uint32_t firstSectionRowCount() const { return firstSectionRowCount_; }
+    bool hasHead() const { return hasHead_; }
+    bool hasResource() const { return hasResource_; }
+    // The items of a tab, or nothing while its first page has not come.
+    const std::optional<std::vector<pf::Ref<pf::Object>>>& list(Tab tab) const { return tabs_[tab].list; }
+    bool more(Tab tab) const { return tabs_[tab].more; }
+    bool failed(Tab tab) const { return tabs_[tab].failed; }
+    bool isRunning(Tab tab) const { return tabs_[tab].task != nullptr; }
+    bool praiseRunning() const { return praiseTask_ != nullptr; }
+    bool voteRunning() const { return voteTask_ != nullptr || pkTask_ != nullptr; }
+    const std::vector<pf::Ref<ImageItem>>& currentGallery() const { return currentGallery_; }
+    const pf::Ref<PullListView>& infoTableView() const { return infoTableView_; }
+    const pf::Ref<pf::View>& toolbarView() const { return toolbarView_; }
+    const pf::Ref<pf::Button>& commentButton() const { return commentButton_; }
+    const pf::Ref<pf::Button>& repostButton() const { return repostButton_; }
+    const pf::Ref<pf::Button>& praiseButton() const { return praiseButton_; }
+    const pf::Ref<pf::Button>& moreButton() const { return moreButton_; }
+    const pf::Ref<pf::View>& loadingView() const { return loadingView_; }
+    const pf::Ref<pf::View>& loadFailedView() const { return loadFailedView_; }
+    const pf::Ref<pf::Label>& failedLabel() const { return failedLabel_; }
+    const pf::Ref<pf::Button>& reloadButton() const { return reloadButton_; }
+    const pf::Ref<LoadMoreCell>& loadMoreCell() const { return loadMoreCell_; }
+
+private:
+    struct TabState {
+        std::optional<std::vector<pf::Ref<pf::Object>>> list;
+        bool more = true;
+        bool failed = false;
+        pf::Ref<ZVTaskFacade> task;
+    };
+
+    void startInfoRequests();
+    void setLoadingViewHidden(bool hidden);
+    void layoutFirstSection();
+    void onPage(Tab tab, const pf::Ref<ZVTaskResult>& result);
+    // Section 2 again (no-op while no info is shown).
+    void reloadListSection();
+    // The tab header on screen, if any.
+    pf::Ref<JVInfoSectionCell> sectionCell() const;
+    void updateHeaderCounts();
+    void openWriteScreen(int32_t controllerType, const std::string& preString, const std::optional<std::string>& oldText);
+    void finish(pf::Ref<ZVTaskFacade>& task);
+    void changeCount(int32_t delta, const int32_t& (Info::*get)() const, void (Info::*set)(int32_t));
+    void showSheet(const std::string& first, bool canDelete, int64_t tag);
+    void confirm(const std::string& message, int64_t tag);
+    std::optional<size_t> indexOfId(Tab tab, const std::string& id) const;
+    pf::Ref<pf::Object> selectedItem(Tab tab) const;
+    std::optional<size_t> indexOfMyPraise() const;
+    std::string currentUserId() const;
+    void logError(const pf::Ref<ZVTaskResult>& result, const char* format);
+    // The block behind a content row (of the class asked), or nothing.
+    template <class Block>
+    pf::Ref<Block> blockAtRow(int32_t row) const;
+    std::optional<int32_t> rowOfCell(JVInfoBlockCell& cell) const;
+    void join(bool pk, const std::string& infoId, const std::string& resId, const std::string& itemId);
+    void onJoin(bool pk, const pf::Ref<ZVTaskResult>& result);
+    void remind(bool on, const std::string& infoId, const std::string& resId);
+    void reloadRow(pf::IndexPath path, bool animated);
+    void presentGallery(int32_t index);
+    float cachedHeight(const pf::Ref<pf::Object>& item, float (*measure)(const pf::Ref<pf::Object>&));
+
+    // Opener's properties.
+    std::string infoId_, originInfoId_, imageUrl_;
+    bool fromCover_ = false;
+    bool usedInAlbum_ = false;
+
+    // Loaded state.
+    pf::Ref<Info> info_;
+    pf::Value infoSummaryData_;
+    std::array<TabState, 3> tabs_;
+    uint32_t currentIndex_ = 0;
+    int32_t currentRow_ = -1;
+    uint32_t firstSectionRowCount_ = 0;
+    bool hasHead_ = false;
+    bool hasResource_ = false;
+    double createDate_ = 0;
+    // The item a running delete concerns, by id, so that list changes meanwhile do not matter.
+    std::string deletingCommentId_, deletingRepostId_;
+    pf::Ref<pf::Object> selectedItem_;   // the list item last tapped
+    // Section 0's row heights, measured once per info.
+    std::vector<float> firstSectionHeights_;
+    std::unordered_map<const pf::Object*, float> itemHeights_;
+
+    // Requests.
+    pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteCommentTask_,
+        deleteRepostsTask_, deleteInfoTask_, voteTask_, pkTask_, remindTask_, requestGalleryTask_;
+    std::optional<pf::IndexPath> currentIndexPath_;
+    std::vector<pf::Ref<ImageItem>> currentGallery_;
+    std::string currentImageUrlInGallery_;
+
+    // Views.
+    pf::Ref<PullListView> infoTableView_;
+    pf::Ref<pf::View> toolbarView_;
+    pf::Ref<pf::ImageView> toolBarBg_, aLine_, bLine_, cLine_;
+    pf::Ref<pf::Button> commentButton_, repostButton_, praiseButton_, moreButton_;
+    pf::Ref<pf::View> loadingView_, loadFailedView_;
+    pf::Ref<pf::Label> failedLabel_;
+    pf::Ref<pf::Button> reloadButton_;
+    pf::Ref<LoadMoreCell> loadMoreCell_;
+    pf::Weak<JVInfoSectionCell> sectionCell_;
+};
