@@ -9,6 +9,7 @@
 #include "betting/matches/JVGuessDetailViewController.h"
 #include "betting/matches/JVGuessListViewController.h"
 #include "model/BetGame.h"
+#include "model/BetRecord.h"
 #include "pf/foundation/Json.h"
 #include "pf/runtime/NotificationCenter.h"
 
@@ -145,6 +146,31 @@ TEST_F(MatchScreensTest, ABetOnAnotherMatchLeavesTheDetailAlone) {
                                                                 {kKeyOfBetPoint, 30}});
     ASSERT_EQ(screen->betMatch()->betRecords()->size(), records + 1);
     EXPECT_EQ((*screen->betMatch()->betRecords())[0]->betPoints(), 30);
+}
+
+TEST_F(MatchScreensTest, ABetPlacedOnTopIsAddedToTheListAndTheKeyboardOffsetFollowsTheRow) {
+    signInYunzhong();
+    auto screen = openList("g1", "幻晶奇谭");
+    auto& list = *screen->tableGuessOpen();
+    auto match = list.matchAtIndexPath({0, 0});
+    ASSERT_TRUE(match);
+    const int count = match->betCount();
+    const size_t records = match->betRecords() ? match->betRecords()->size() : 0;
+    push(pf::make<pf::ViewController>());   // the detail screen stands on top while the bet is made
+    runUntilIdle();
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationDoneBetSuccess, {},
+        pf::Dictionary{{kKeyOfBetMatchId, match->matchId()}, {kKeyOfChoosedBetIndex, 2}, {kKeyOfBetPoint, 30},
+                       {kKeyOfIsDynamicRate, false}, {kKeyOfIsFirstBetToday, false}});
+    EXPECT_EQ(match->betCount(), count + 1);
+    ASSERT_EQ(match->betRecords()->size(), records + 1);
+    EXPECT_EQ((*match->betRecords())[0]->voteTeam(), match->teamB());
+    EXPECT_EQ((*match->betRecords())[0]->betPoints(), 30);
+
+    // The bet entry row of the third match of the first day: 145 x 2 + 250 + 30 - (568 - 64 - 35 - 216).
+    list.adjustCellForKeyboard({0, 5});
+    fastForwardBy(0.5);
+    EXPECT_EQ(list.tableView()->contentOffset().y, 145 * 2 + 250 + 30 - (568 - 64 - 35 - 216));
 }
 
 }  // namespace

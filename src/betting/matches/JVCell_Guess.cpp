@@ -104,7 +104,7 @@ void JVCell_Guess::configView() {
         statusLabel_->setFont(rateDesc_->font());
     }
     if (topLine_) topLine_->setImage(theme.themedImageNamed("line_celltop"));
-    if (optionArrow_) optionArrow_->setImage(theme.themedImageNamed("option_iconArrow"));
+    if (optionArrow_) optionArrow_->setImage(nullptr);   // the bottom row needs no pointer of its own
 }
 
 void JVCell_Guess::setMatch(const pf::Ref<BetMatch>& match) {
