@@ -73,6 +73,7 @@ protected:
         list.tableView()->layoutIfNeeded();
         return pf::cast<JVTableCell_GL>(list.tableView()->cellForRowAtIndexPath(pf::IndexPath(0, r)));
     }
+    AppTextMeasurer measurer;
     InstalledRouter routed;
 };
 
