@@ -41,14 +41,18 @@ public:
         list->setNavigationController(navigationController());
         list->setDelegate(std::dynamic_pointer_cast<JVTableAction>(self<PeopleScreen>()));
         view()->addSubview(list->tableView());
-        if (listType_)
-            lifetime().add(dataEngine().requestList(listType_, "", -1, -1, 25, pf::Action(self<PeopleScreen>(), &PeopleScreen::onPage), {}));
+        auto done = pf::Action(self<PeopleScreen>(), &PeopleScreen::onPage);
+        if (listType_ == kFriendNews) lifetime().add(dataEngine().requestTrendsIdsCount(500, 25, done, {}));
+        else if (listType_) lifetime().add(dataEngine().requestList(listType_, "", -1, -1, 25, done, {}));
     }
     void onPage(pf::Ref<ZVTaskResult> result, pf::Value) {
         if (!result->isSuccess()) return;
-        list->setDataSource(*result->data().asArray());
-        list->setLoadMoreState(result->data().asArray()->size() < 25 ? 3 : 0);
+        pf::Value data = result->data();
+        if (listType_ == kFriendNews) data = data["trends"];
+        list->setDataSource(*data.asArray());
+        list->setLoadMoreState(data.asArray()->size() < 25 ? 3 : 0);
     }
+    static constexpr int32_t kFriendNews = -1;
     void tableDataSourceModified(JVTable_Base&) override { ++modified; }
 
 private:
@@ -227,10 +231,13 @@ TEST_F(GeneralListTest, FollowChangesMadeElsewhere) {
     }
 }
 
-TEST_F(GeneralListTest, FollowsAndFansFromThePortal) {
+TEST_F(GeneralListTest, ListsFromThePortal) {
     const struct { int32_t listType, type; const char* picture; } cases[] = {
         {6, JVTable_GeneralList::Follows, "JVTable_GeneralList-follows"},
         {5, JVTable_GeneralList::Fans, "JVTable_GeneralList-fans"},
+        {11, JVTable_GeneralList::Notices, "JVTable_GeneralList-notices"},
+        {17, JVTable_GeneralList::Conversations, "JVTable_GeneralList-portalConversations"},
+        {PeopleScreen::kFriendNews, JVTable_GeneralList::FriendNews, "JVTable_GeneralList-portalFriendNews"},
     };
     for (const auto& c : cases) {
         auto screen = show(pf::make<PeopleScreen>(c.type, c.listType));
@@ -238,8 +245,10 @@ TEST_F(GeneralListTest, FollowsAndFansFromThePortal) {
         auto& list = *screen->list;
         ASSERT_FALSE(list.dataSource().empty()) << c.picture;
         auto cell = row(list, 0);
-        EXPECT_FALSE(cell->nameLabel()->text().empty());
-        EXPECT_EQ(cell->nib, JVTableCell_GLContract::kGeneralListNib);
+        // News and notices carry the name at the head of their text.
+        auto shown = c.type == 0 || c.type == 2 ? pf::cast<pf::Label>(cell->multiLineTextView())->text() : cell->nameLabel()->text();
+        EXPECT_FALSE(shown.empty()) << c.picture;
+        EXPECT_EQ(cell->nib, c.type == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib);
         EXPECT_EQ(cell->cellType, c.type);
         writeScreenshot(c.picture);
         leaveScreens();
