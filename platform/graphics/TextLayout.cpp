@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include <cairo.h>
 
@@ -542,11 +544,28 @@ void TextLayout::draw(GraphicsContext& ctx, Point origin, const Rect& clip) cons
 }
 
 Size TextLayout::sizeOfString(const std::string& text, const Font& font, float width, LineBreakMode mode) {
+    // Lists measure the same texts again on every reload; a measured size depends only on these
+    // inputs, so the recent ones are kept (dropped all at once when the table grows large).
+    static std::mutex lock;
+    static std::unordered_map<std::string, Size> recent;
+    constexpr size_t kMaxRecent = 4096;
+    std::string key = font.family;
+    key += '\0';
+    key += std::to_string(font.pointSize) + (font.bold ? "b" : "") + (font.italic ? "i" : "") + '\0' +
+           std::to_string(width) + '\0' + std::to_string(int(mode)) + '\0' + text;
+    {
+        std::lock_guard guard(lock);
+        if (auto at = recent.find(key); at != recent.end()) return at->second;
+    }
     ParagraphStyle ps;
     ps.lineBreakMode = mode;
     auto layout = create(AttributedString(text, {.font = font, .paragraphStyle = ps}), width);
     Size s = layout->suggestedSize();
-    return {std::ceil(s.width), std::ceil(s.height)};
+    Size size{std::ceil(s.width), std::ceil(s.height)};
+    std::lock_guard guard(lock);
+    if (recent.size() >= kMaxRecent) recent.clear();
+    recent.emplace(std::move(key), size);
+    return size;
 }
 
 float TextLayout::singleLineWidth(const std::string& text, const Font& font) {

@@ -85,6 +85,8 @@ void MessageComposeViewController::send() {
     Error error;
     bool ok = sender() ? sender()(message_, &error) : writeToOutbox(message_, &error);
     if (ok) sent().push_back(message_);
+    // A message that failed stays in the composer, to be sent again or cancelled.
+    finished_ = ok;
     if (auto d = messageComposeDelegate())
         d->messageComposeViewControllerDidFinish(*this, ok ? Result::Sent : Result::Failed);
 }

@@ -32,6 +32,8 @@ public:
 
     Style style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    // For a cell made by class name, which learns its reuse identifier after it was made.
+    void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
     // Puts the cell back as new before it shows another row; subclasses extend it.
     virtual void prepareForReuse();
 

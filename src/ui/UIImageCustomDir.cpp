@@ -2,6 +2,8 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/FileManager.h"
+#include <mutex>
+#include <unordered_map>
 #include "pf/foundation/Text.h"
 #include "ui/ImageHelpers.h"
 #include "ui/ScreenMetrics.h"
@@ -15,10 +17,28 @@ std::string withoutSuffix(const std::string& text, const char* suffix) {
     return pf::text::hasSuffix(text, suffix) ? text.substr(0, text.size() - std::string_view(suffix).size()) : text;
 }
 
+pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string& name);
+
 // The resources lookup behind imageNamed: "@2x" first on a double-resolution screen, the plain
-// PNG, then our SVG drawing. Names from outside never leave the resources folder.
+// PNG, then our SVG drawing. Names from outside never leave the resources folder. The bundled
+// resources do not change while the application runs, so each name is looked up and decoded
+// once (a missing one too), as the phone's named-image cache did; rows ask for their
+// placeholders and icons every time they are filled.
 pf::Ref<pf::Image> resourceImage(const std::string& name) {
     const std::string& root = ThemeManager::sharedInstance().resourcePath();
+    static std::mutex lock;
+    static std::unordered_map<std::string, pf::Ref<pf::Image>> cache;
+    std::string key = root + '\n' + name + '\n' + std::to_string(ScreenMetrics::scale());
+    {
+        std::lock_guard guard(lock);
+        if (auto at = cache.find(key); at != cache.end()) return at->second;
+    }
+    auto image = loadResourceImage(root, name);
+    std::lock_guard guard(lock);
+    return cache.emplace(std::move(key), image).first->second;
+}
+
+pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string& name) {
     if (name.empty() || !pf::pathStaysInside(root, name)) return nullptr;
     std::string base = withoutSuffix(name, ".png");
     std::string path = pf::joinPath(root, base);

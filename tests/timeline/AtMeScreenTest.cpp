@@ -3,6 +3,8 @@
 // comments are unread, the drop-down, page states by reply size, an empty refresh and a failure.
 #include <gtest/gtest.h>
 
+#include "model/DiscussInfoSummary.h"
+
 #include "ListTestSupport.h"
 #include "api/RunInfo.h"
 #include "model/Comment.h"
@@ -57,6 +59,7 @@ protected:
             if (r.apiPath == "/message/at_discuss_list.json") out.push_back(pf::Value(r.params)["type"].stringValue());
         return out;
     }
+    AppTextMeasurer measurer;
     InstalledRouter routing;
     NotificationLog log{kNotificationPopoUnreadCount};
 };
@@ -83,6 +86,15 @@ TEST_F(AtMeScreenTest, OpensOnTheDiscussionsAndClearsTheirCounter) {
     EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfAtmeDiscussCount].intValue(), 0);
     EXPECT_TRUE(ui().findByText("@我的讨论"));
     writeScreenshot("JVMeAtMeInfoListViewController-loaded");
+    // A discussion quoting an info, with its box drawn whole.
+    for (size_t i = 0; i < list.dataSource().size(); ++i)
+        if (auto d = pf::cast<DiscussInfoSummary>(list.dataSource()[i].asObject()); d && d->originInfo()) {
+            list.tableView()->scrollToRowAtIndexPath(pf::IndexPath(0, int32_t(i)), pf::TableView::ScrollPosition::Top, false);
+            break;
+        }
+    list.tableView()->layoutIfNeeded();
+    writeScreenshot("JVMeAtMeInfoListViewController-quote");
+    list.tableView()->setContentOffset({0, 0});
 
     // The drop-down: open, then the comment page.
     ui().tap(screen->groupSelectBtn());

@@ -101,6 +101,7 @@ protected:
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
     }
+    AppTextMeasurer measurer;
     InstalledRouter routing;
 };
 

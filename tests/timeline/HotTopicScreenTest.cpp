@@ -36,6 +36,7 @@ protected:
         screen->applyRouteParameters({{"topicName", name}});
         return show(screen);
     }
+    AppTextMeasurer measurer;
     InstalledRouter routing;
 };
 

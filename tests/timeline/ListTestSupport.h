@@ -18,6 +18,7 @@
 #include "timeline/lists/JVTableCounts.h"
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"
+#include "ui/RichInfoTextMeasurer.h"
 #include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
@@ -39,6 +40,12 @@ struct RecordingRouter : JVRouter {
         for (const auto& o : opened) out.push_back(o.className);
         return out;
     }
+};
+
+// The text measurer the application installs at start, so rows are as high as their drawn text.
+struct AppTextMeasurer {
+    AppTextMeasurer() { RichInfoTextMeasurer::install(); }
+    ~AppTextMeasurer() { InfoTextMeasurer::install(nullptr); }
 };
 
 struct InstalledRouter {

@@ -1,7 +1,7 @@
 // What the lists of this subsystem ask of rows and controls that other subsystems own and
-// register by class name: the comment row "JVCommentMeTableCell" (people and messages) and the
-// drop-down of titles "JVGroupSelectView" (betting) and the praise row "JVInfoPraiseCell" (info
-// detail). The lists make them through
+// register by class name: the comment row "JVCommentMeTableCell" and the people row
+// "JVTableCell_GL" (people and messages), the drop-down of titles "JVGroupSelectView" (betting)
+// and the praise row "JVInfoPraiseCell" (info detail). The lists make them through
 // pf::ClassRegistry and talk to them through these interfaces only; until a subsystem registers
 // its class, a plain stand-in row is shown (and the drop-down is left out).
 //
@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
 #include "pf/ui/TableView.h"
 #include "pf/ui/View.h"
 
@@ -81,4 +84,59 @@ public:
     // Selects the row as a tap does and tells the delegate.
     virtual void clickButtonAtIndex(int32_t index) = 0;
     virtual int32_t selectedIndex() const = 0;
+};
+
+// ---- The people row ---------------------------------------------------------------------------------
+
+class Notice;
+class Trend;
+
+// Implemented by the class registered as "JVTableCell_GL" (a JVCellBase): the row of the people
+// and message lists. The list makes it by name, has it build one of its two layouts, and fills
+// and places the views below; following and unfollowing from its button are the row's own work.
+class JVTableCell_GLContract {
+public:
+    static constexpr const char* kClassName = "JVTableCell_GL";
+    static constexpr const char* kGeneralListNib = "JVCell_GeneralList";
+    static constexpr const char* kTimelineNib = "JV_Timeline_Cell";
+    virtual ~JVTableCell_GLContract() = default;
+
+    // Builds the views of the named layout; called once, right after the row is made.
+    virtual void loadNib(const std::string& nibName, const std::string& reuseIdentifier) = 0;
+
+    virtual pf::Ref<pf::ImageView> headImageView() const = 0;
+    virtual pf::Ref<pf::ImageView> verifyIcon() const = 0;
+    virtual pf::Ref<pf::Label> nameLabel() const = 0;
+    virtual pf::Ref<pf::Label> newsLabel() const = 0;
+    virtual pf::Ref<pf::Label> subLabel() const = 0;
+    virtual pf::Ref<pf::Label> recommandLabel() const = 0;
+    virtual pf::Ref<pf::Label> timeLabel() const = 0;
+    virtual pf::Ref<pf::ImageView> typeImageView() const = 0;
+    virtual pf::Ref<pf::Button> actionButton() const = 0;
+    virtual pf::Ref<pf::View> multiLineTextView() const = 0;
+    virtual pf::Ref<pf::ImageView> timeline_line() const = 0;
+    virtual pf::Ref<pf::ImageView> cellBgImageView() const = 0;
+    virtual pf::Ref<pf::ImageView> borderImageView() const = 0;
+
+    virtual void setCellType(int32_t type) = 0;
+    virtual void setUserAttr(int32_t attr) = 0;
+    // Dresses the follow (or invite) button for the state by the row's type.
+    virtual void setActionBtnState(int32_t state) = 0;
+    // Lays the head and the content into multiLineTextView wrapped to the width; the text's height.
+    virtual float setMultiLineNewsContent(const std::string& content, const std::string& head, float maxWidth) = 0;
+
+    // Row heights (class operations of the row; asked of one made for measuring).
+    virtual float cellHeightOfFriendNews(const pf::Ref<Trend>& trend) const = 0;
+    virtual float cellHeightOfNotice(const pf::Ref<Notice>& notice) const = 0;
+};
+
+// ---- The SNS compose screen ------------------------------------------------------------------------
+
+// What the share subsystem's "JVShareToSNSViewController" tells the object handed to it as its
+// "delegate" parameter: the outcome of a post (platform id) and its closing.
+class JVShareToSNSDelegate {
+public:
+    virtual ~JVShareToSNSDelegate() = default;
+    virtual void JVShareToSNSViewClose() {}
+    virtual void shareFinishWithIsSuccess(bool success, int32_t platformType) = 0;
 };

@@ -1,0 +1,11 @@
+#include "model/JVInviteUser.h"
+
+PF_REGISTER_CLASS(JVInviteUser, FriendStatus);
+
+void JVInviteUser::initWithDictionary(const pf::Dictionary& d) {
+    FriendStatus::initWithDictionary(d);
+    headUrl_ = JVRead::text(d, "headUrl");
+    opNickname_ = JVRead::text(d, "opNickname");
+    opAtName_ = JVRead::text(d, "opAtName");
+    opUid_ = JVRead::text(d, "opUid");
+}
