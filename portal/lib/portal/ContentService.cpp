@@ -334,6 +334,9 @@ bool ContentService::handles(const std::string& path) const {
         "/user/getFansList.json",       "/user/getFollowList.json",  "/user/follow.json",
         "/user/cancelFollow.json",      "/source/subscribe.json",    "/source/unsubscribe.json",
         "/user/getSubscribeList.json",
+        // The write screen's input tips.
+        "/info/getUserInputTipList.json", "/info/getSourceInputTipList.json", "/info/getTopicInputTipList.json",
+        "/info/getSubjectInputTipList.json",
     };
     return std::find(std::begin(paths), std::end(paths), path) != std::end(paths);
 }
@@ -570,6 +573,51 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
             subjects.push_back(std::move(subject));
         }
         return {0, listOf(std::move(subjects))};
+    }
+    // ---- the write screen's input tips: names (type 1) or whole entities (type 2) ----
+    if (path == "/info/getUserInputTipList.json") {
+        pf::Array list;
+        for (auto& f : db.query("SELECT f.follow_id, u.nickname FROM follows f JOIN users u ON u.user_id=f.follow_id "
+                                "WHERE f.user_id=? ORDER BY f.time DESC", {r.userId})) {
+            if (r.param("type") == "1") list.push_back(pf::Value(f["nickname"].stringValue()));
+            else if (auto u = w.user(f["follow_id"].stringValue()); !u.isNull()) list.push_back(std::move(u));
+        }
+        return {0, listOf(std::move(list))};
+    }
+    if (path == "/info/getSourceInputTipList.json") {
+        pf::Array list;
+        for (auto& s2 : db.query("SELECT s.*, j.name AS subject_name FROM subscriptions u JOIN sources s ON "
+                                 "s.source_id=u.source_id LEFT JOIN subjects j ON j.subject_id=s.subject_id "
+                                 "WHERE u.user_id=? ORDER BY u.time DESC", {r.userId})) {
+            if (r.param("type") == "1") {
+                list.push_back(pf::Value(s2["name"].stringValue()));
+            } else {
+                pf::Value source = w.source(s2);
+                source.set("subjectName", s2["subject_name"].stringValue());
+                list.push_back(std::move(source));
+            }
+        }
+        return {0, listOf(std::move(list))};
+    }
+    if (path == "/info/getTopicInputTipList.json") {
+        pf::Array list;
+        for (auto& t : db.query("SELECT name FROM topics ORDER BY base_num DESC, topic_id")) list.push_back(t["name"]);
+        return {0, listOf(std::move(list))};
+    }
+    if (path == "/info/getSubjectInputTipList.json") {
+        pf::Array list;
+        for (auto& j : db.query("SELECT * FROM subjects ORDER BY subject_id")) {
+            pf::Value tip;
+            tip.set("subjectName", j["name"].stringValue());
+            std::string avatar = j["avatar"].stringValue();
+            if (avatar.rfind("/", 0) == 0) avatar = r.origin + avatar;
+            tip.set("avatar", avatar);
+            tip.set("isSubscribed", !db.queryOne("SELECT 1 FROM subscriptions u JOIN sources s ON s.source_id=u.source_id "
+                                                 "WHERE u.user_id=? AND s.subject_id=?",
+                                                 {r.userId, j["subject_id"].stringValue()}).empty());
+            list.push_back(std::move(tip));
+        }
+        return {0, listOf(std::move(list))};
     }
     return missing();
 }
