@@ -337,6 +337,8 @@ bool ContentService::handles(const std::string& path) const {
         // The write screen's input tips.
         "/info/getUserInputTipList.json", "/info/getSourceInputTipList.json", "/info/getTopicInputTipList.json",
         "/info/getSubjectInputTipList.json",
+        // What the send queue posts.
+        "/info/postDiscuss.json", "/info/commentInfo.json", "/info/forwardInfo.json",
     };
     return std::find(std::begin(paths), std::end(paths), path) != std::end(paths);
 }
@@ -618,6 +620,55 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
             list.push_back(std::move(tip));
         }
         return {0, listOf(std::move(list))};
+    }
+    // ---- what the send queue posts: a discussion, a comment, a repost (each with its flag) ----
+    if (path == "/info/postDiscuss.json" || path == "/info/commentInfo.json" || path == "/info/forwardInfo.json") {
+        if (r.guest) return Answer{ResultCode::LoginExpired, {}};
+        const std::string text = r.param("text");
+        for (auto& word : db.query("SELECT word FROM forbidden_words"))
+            if (!word["word"].stringValue().empty() && text.find(word["word"].stringValue()) != std::string::npos)
+                return Answer{1002, {}};
+        auto newInfo = [&](const std::string& digest, const std::string& quoteId) {
+            pf::Value body;
+            body.set("isRich", true);
+            body.set("digest", digest);
+            if (!r.param("imageUrl").empty())
+                body.set("images", pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "up" + std::to_string(r.nowMs)},
+                                                                                {"url", r.param("imageUrl")},
+                                                                                {"bImageUrl", r.param("imageUrl")}})}));
+            if (!r.param("audioUrl").empty())
+                body.set("audios", pf::Value(pf::Array{pf::Value(pf::Dictionary{
+                                       {"resId", "ua" + std::to_string(r.nowMs)},
+                                       {"url", r.param("audioUrl")},
+                                       {"duration", number(r.param("duration"), 0)}})}));
+            const std::string id = "p" + std::to_string(r.nowMs) + std::to_string(db.queryOne("SELECT COUNT(*) AS n FROM infos")["n"].longLongValue());
+            db.run("INSERT INTO infos(info_id, info_type, user_id, time, topic, quote_id, body) VALUES(?,10,?,?,?,?,?)",
+                   {id, r.userId, r.nowMs, pf::Value(), quoteId.empty() ? pf::Value() : pf::Value(quoteId), pf::Json::write(body)});
+            return id;
+        };
+        auto newComment = [&](const std::string& infoId, const std::string& commentText) {
+            db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)", {infoId, r.userId, commentText, r.nowMs});
+            return db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");
+        };
+        pf::Value data;
+        if (path == "/info/postDiscuss.json") {
+            if (text.empty() && r.param("imageUrl").empty() && r.param("audioUrl").empty()) return bad();
+            data.set("discuss", w.info(newInfo(text, "")));
+            return {0, data};
+        }
+        const std::string infoId = r.param("infoId");
+        if (!infoExists(infoId)) return missing();
+        const bool flag = r.param("flag") == "true";
+        if (path == "/info/commentInfo.json") {
+            if (text.empty()) return bad();
+            data.set("comment", w.comment(newComment(infoId, text)));
+            if (flag) data.set("info", w.info(newInfo(text + r.param("oldText"), infoId)));
+            return {0, data};
+        }
+        data.set("info", w.info(newInfo(text, infoId)));
+        db.run("UPDATE infos SET base_forwards = base_forwards + 1 WHERE info_id=?", {infoId});
+        if (flag) data.set("comment", w.comment(newComment(infoId, text)));
+        return {0, data};
     }
     return missing();
 }

@@ -10,6 +10,8 @@
 #include "app/JovaCacheStatusBar.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "compose/JVImageProcess.h"
+#include "compose/SendInfosManager.h"
+#include "compose/SendStatusBanner.h"
 #include "model/JVToolServices.h"
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "people/messages/PrivateMessageLocal.h"
@@ -62,15 +64,23 @@ DATracker::BackgroundTaskHandlers applicationBackgroundTime() {
     return handlers;
 }
 
+// The send queue's progress and results in the status-bar tip banner.
+class StatusBarSendBanner : public SendStatusBanner {
+public:
+    void showWithText(const std::string& text) override { CustomStatusBar::statusBar()->showWithText(text); }
+    void hide() override { CustomStatusBar::statusBar()->hide(); }
+};
+
 }  // namespace
 
 void AppSeams::install(std::function<void(int)> exitProcess) {
     UIAlertPresenter::install(std::move(exitProcess));
     JVViewControllerSwitch::install();
     OpenPlatformBridge::install();
-    SendInfoTask::setImagePreparer([](const std::string& path, int32_t useType, int32_t filterType) {
-        return JVImageProcess::sharedInstance().uploadImageDataWithUrl(path, useType, filterType);
+    SendInfoTask::setImagePreparer([](const ImageModel& picture, int32_t useType) {
+        return JVImageProcess::sharedInstance().uploadImageDataWithModel(picture, useType);
     });
+    SendInfosManager::sharedInstance()->setBanner(std::make_shared<StatusBarSendBanner>());
     DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
                                            const std::string& receiverUid, pf::Action observer, pf::Value context) {
         auto task = pf::make<SendPrivateMsgTask>(message, std::move(observer), std::move(context));
@@ -103,6 +113,8 @@ std::vector<std::string> AppSeams::unset() {
     check(bool(std::dynamic_pointer_cast<OpenPlatformBridge>(ShareLibraryBridge::shared())), "ShareLibraryBridge");
     check(SendInfoTask::hasInstalledImagePreparer(), "SendInfoTask image preparer");
     check(DataEngine::hasPrivateMessageSender(), "DataEngine private-message sender");
+    check(bool(std::dynamic_pointer_cast<StatusBarSendBanner>(SendInfosManager::sharedInstance()->banner())),
+          "SendInfosManager banner");
     check(bool(std::dynamic_pointer_cast<AppAccountChangeServices>(JovaActionOnLoginManager::services())),
           "AccountChangeServices");
     check(DATracker::sharedTracker()->hasBackgroundTaskHandlers(), "DATracker background handlers");
