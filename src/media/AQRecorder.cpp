@@ -46,6 +46,11 @@ void AQRecorder::setDefaultInputFactory(InputFactory factory) {
     defaultFactory() = std::move(factory);
 }
 
+bool AQRecorder::hasDefaultInputFactory() {
+    std::lock_guard lock(factoryMutex());
+    return bool(defaultFactory());
+}
+
 AQRecorder::AQRecorder() {
     std::lock_guard lock(factoryMutex());
     // Without an installed input nothing is heard, and a recording stays empty.

@@ -35,6 +35,7 @@ public:
     // The input a recorder made without one uses; the application installs the microphone.
     using InputFactory = std::function<std::shared_ptr<AudioSampleSource>()>;
     static void setDefaultInputFactory(InputFactory factory);
+    static bool hasDefaultInputFactory();
 
     AQRecorder();
     explicit AQRecorder(std::shared_ptr<AudioSampleSource> input);

@@ -16,12 +16,7 @@ namespace {
 
 // Classes the table names that later work has not built yet. Each one built must leave this
 // list (the test fails for a name listed here that is registered), so it only ever shrinks.
-const std::set<std::string> kKnownMissing = {
-    // The betting parsers come with the betting subsystem.
-    "BetMatchesResponseParser",
-    "BetTopListResponseParser",
-    "MyBetsResponseParser",
-};
+const std::set<std::string> kKnownMissing = {};
 
 TEST(EndpointTable, EveryParserAndObjectClassIsRegistered) {
     std::set<std::string> missing;

@@ -94,6 +94,7 @@ TEST_F(AppDelegateTest, OtherUrlsReachTheLoginsOnlyWithOurSchemes) {
     EXPECT_TRUE(delegate->applicationOpenURL(app, pf::Url("jova_cc://response?access_token=t&uid=1"), "com.weibo", {}));
     ASSERT_EQ(posts.seen.size(), 1u);
     EXPECT_EQ(pf::Value(posts.seen[0].second)["url"].stringValue(), "jova_cc://response?access_token=t&uid=1");
+    EXPECT_EQ(pf::Value(posts.seen[0].second)["sourceApplication"].stringValue(), "com.weibo");
     EXPECT_FALSE(delegate->applicationOpenURL(app, pf::Url("https://evil.example/?type=1&id=5"), "", {}));
     EXPECT_FALSE(delegate->applicationOpenURL(app, pf::Url("otherapp://x"), "", {}));
     EXPECT_EQ(posts.seen.size(), 1u);

@@ -270,6 +270,18 @@ TEST(ZVTaskEngine, SubtaskResultsReachTheParentOnTheEngineThread) {
     EXPECT_EQ(observer->heard[0].data, pf::Value(2));
 }
 
+// The process's end cancels every thread once and waits a bounded time for it; an engine whose
+// thread ignored that one cancel made every exit wait the whole grace period.
+TEST(ZVTaskEngine, ThreadEndsOnOneCancel) {
+    auto engine = std::make_unique<ZVTaskEngine>();
+    auto thread = engine->thread();
+    std::atomic<bool> ran{false};
+    thread->perform([&] { ran = true; });
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+    thread->cancel();
+    EXPECT_TRUE(pf::RunLoop::main().runUntil([&] { return thread->isFinished(); }, 10));
+}
+
 TEST(ZVTaskEngine, RegistryAndQueues) {
     auto task = pf::make<ScriptedTask>(pf::Action(), pf::Value());
     auto& running = ZVRunningTasks::sharedInstance();

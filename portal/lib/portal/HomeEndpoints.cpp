@@ -1,6 +1,6 @@
 // The home of the application against the portal: the cover infos, the home's banners, news and
 // tools, the version record, the push service's registrations and the recommended-apps
-// descriptor. Seeded from "home_infos.json" and "home.json".
+// descriptor. Seeded from "home.json"; the infos they point at are the content service's.
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -15,8 +15,6 @@ namespace portal {
 namespace {
 
 const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS home_infos(info_id TEXT PRIMARY KEY, info_type INTEGER, user_id TEXT, title TEXT, slug TEXT,
-  digest TEXT, image_url TEXT, time_ms INTEGER);
 CREATE TABLE IF NOT EXISTS head_infos(position INTEGER PRIMARY KEY, info_id TEXT, image_url TEXT, title TEXT,
   summary TEXT, source_id TEXT, source_name TEXT);
 CREATE TABLE IF NOT EXISTS home_banners(position INTEGER PRIMARY KEY, info_id TEXT, info_type INTEGER, text TEXT,
@@ -49,15 +47,8 @@ pf::Array each(const pf::Value& list) { return list.asArray() ? *list.asArray() 
 
 bool seedHome(Database& db, const std::string& folder, std::string* error) {
     bool ok = true;
-    pf::Value infos = readSeed(folder + "/home_infos.json", error, ok);
-    if (!ok) return false;
     pf::Value home = readSeed(folder + "/home.json", error, ok);
     if (!ok) return false;
-    for (const auto& i : each(infos["infos"]))
-        db.run("INSERT OR REPLACE INTO home_infos(info_id, info_type, user_id, title, slug, digest, image_url, time_ms) "
-               "VALUES(?,?,?,?,?,?,?,?)",
-               {i["infoId"].stringValue(), i["infoType"].intValue(), i["userId"].stringValue(), i["title"].stringValue(),
-                i["slug"].stringValue(), i["digest"].stringValue(), i["imageUrl"].stringValue(), i["time"].longLongValue()});
     int position = 0;
     for (const auto& h : each(home["headInfos"]))
         db.run("INSERT OR REPLACE INTO head_infos VALUES(?,?,?,?,?,?,?)",

@@ -69,6 +69,9 @@ void ZVTaskEngine::threadMethod() {
         throw;
     }
     keepAlive->invalidate();
+    // The stop that cancelled the thread was taken by the loop turned here; the thread's own loop,
+    // which ran this perform, must see it too, or the thread never ends.
+    if (thread_->isCancelled()) loop.stop();
 }
 
 void ZVTaskEngine::runTask(const pf::Ref<ZVTask>& task) {

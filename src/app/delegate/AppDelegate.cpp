@@ -227,8 +227,10 @@ bool AppDelegate::applicationOpenURL(pf::Application&, const pf::Url& url, const
     bool ours = false;
     for (const auto& scheme : registeredURLSchemes()) ours = ours || text.rfind(scheme + ":", 0) == 0;
     if (!ours) return false;
-    pf::NotificationCenter::defaultCenter().post(kNotificationOfSSOLogin, {},
-                                                 pf::Dictionary{{"url", url.absoluteString()}});
+    // The sender tells a Sina callback from a forged one (the login reads "sourceApplication").
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationOfSSOLogin, {},
+        pf::Dictionary{{"url", url.absoluteString()}, {"sourceApplication", sourceApplication}});
     return true;
 }
 

@@ -12,6 +12,9 @@
 #include "compose/JVImageProcess.h"
 #include "compose/SendInfosManager.h"
 #include "compose/SendStatusBanner.h"
+#include "media/AQRecorder.h"
+#include "media/CaptureSampleSource.h"
+#include "media/SoundPlayerManager.h"
 #include "model/JVToolServices.h"
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "people/messages/PrivateMessageLocal.h"
@@ -97,6 +100,9 @@ void AppSeams::install(std::function<void(int)> exitProcess) {
     // The image loader over the one image cache, which the cache cleaning empties too.
     WebImageManager::setSharedManager(pf::make<WebImageManager>(WebImageCache::sharedImageCache()));
     JovaCacheManager::setImageCacheCleaner([] { WebImageCache::sharedImageCache()->cleanDisk(); });
+    // The one sound player behind the UI kit's player, and the microphone behind the recorder.
+    SoundPlayerManager::install();
+    CaptureSampleSource::install();
     // What the UI kit knows of object-storage pictures and of the screen, for the layers below.
     HTTPDownloadTask::setObjectStorageImageTest(Additions::isVLTImageUrl);
     PrivateMessageLocal::setObjectStorageTest(Additions::isVLTImageUrl);
@@ -125,5 +131,7 @@ std::vector<std::string> AppSeams::unset() {
     check(!std::dynamic_pointer_cast<const PlainInfoTextMeasurer>(InfoTextMeasurer::current()), "InfoTextMeasurer");
     check(JovaCacheManager::hasImageCacheCleaner(), "image-cache cleaner");
     check(bool(WebImageManager::sharedManager()), "image loader");
+    check(bool(std::dynamic_pointer_cast<SoundPlayerManager>(JVSoundPlayer::shared())), "audio player");
+    check(AQRecorder::hasDefaultInputFactory(), "recorder input");
     return out;
 }

@@ -2,8 +2,8 @@
 // the UI alert presenter, the screen router, the share library behind the request hub, the
 // compose subsystem's picture preparation for uploads, the conversation subsystem's message
 // sender, the account-change services of the share library and the message store, the
-// statistics tracker's background time, the tools subsystem's services and the cache-cleaning
-// tip. The application delegate calls install() once at launch; unset() names the seams that
+// statistics tracker's background time, the tools subsystem's services, the cache-cleaning
+// tip, the sound player and the recorder's microphone. The application delegate calls install() once at launch; unset() names the seams that
 // still hold their stand-in (the composition-root test expects none).
 #pragma once
 

@@ -1,0 +1,105 @@
+#include "detail/blocks/JVInfoBlockCellFactory.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "model/InfoBlock.h"
+#include "pf/ui/ImageView.h"
+#include "timeline/TimelineTheme.h"
+
+namespace {
+
+struct CellClass {
+    JVInfoBlockCellFactory::HeightFunction height;
+    JVInfoBlockCellFactory::CellFunction cell;
+};
+
+// Block type to cell class; the discussion block (10) and every unlisted type have none.
+struct Registry {
+    std::mutex lock;
+    std::map<int32_t, std::string> classByType{
+        {20, "JVTextInfoBlockCell"},    {21, "JVPictureInfoBlockCell"}, {22, "JVAudioInfoBlockCell"},
+        {23, "JVRadioInfoBlockCell"},   {24, "JVVideoInfoBlockCell"},   {25, "JVLiveInfoBlockCell"},
+        {26, "JVGalleryInfoBlockCell"}, {27, "JVSpecialInfoBlockCell"}, {28, "JVVoteInfoBlockCell"},
+        {29, "JVPKInfoBlockCell"},      {41, "JVBetsInfoBlockCell"},    {100, "JVToolInfoBlockCell"},
+        {101, "JVGameInfoBlockCell"},
+    };
+    std::map<std::string, CellClass> classes;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::optional<CellClass> registeredClass(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    auto& r = registry();
+    std::lock_guard lock(r.lock);
+    auto it = r.classes.find(name);
+    if (it == r.classes.end()) return std::nullopt;
+    return it->second;
+}
+
+// The row background: the stretchable light footer under the last content row, the plain
+// cell background under every other.
+pf::Ref<pf::View> backgroundView(pf::Rect bounds, bool isLastRow) {
+    auto view = pf::make<pf::View>(bounds);
+    pf::Ref<const pf::Image> image;
+    if (isLastRow) {
+        // Left cap 0 and top cap 1: the row under the top line stretches.
+        if (auto footer = TimelineTheme::image("table_footer_light")) {
+            const float h = footer->size().height;
+            image = footer->resizable(pf::EdgeInsets{1, 0, std::max(0.f, h - 2), 0}, pf::Image::ResizingMode::Stretch);
+        }
+    } else {
+        image = TimelineTheme::image("table_cell_bg");
+    }
+    auto imageView = pf::make<pf::ImageView>(pf::Rect(0, 0, bounds.size.width, bounds.size.height));
+    imageView->setImage(image);
+    imageView->setAutoresizingMask(pf::View::FlexibleHeight);
+    view->addSubview(imageView);
+    return view;
+}
+
+}  // namespace
+
+void JVInfoBlockCellFactory::registerCellClass(const std::string& className, HeightFunction height, CellFunction cell,
+                                               std::optional<int32_t> blockType) {
+    auto& r = registry();
+    std::lock_guard lock(r.lock);
+    r.classes[className] = CellClass{std::move(height), std::move(cell)};
+    if (blockType) r.classByType[*blockType] = className;
+}
+
+std::string JVInfoBlockCellFactory::cellClassForBlockType(int32_t blockType) {
+    auto& r = registry();
+    std::lock_guard lock(r.lock);
+    auto it = r.classByType.find(blockType);
+    return it == r.classByType.end() ? std::string() : it->second;
+}
+
+std::string JVInfoBlockCellFactory::cellClassForBlock(const pf::Ref<InfoBlock>& block) {
+    return block ? cellClassForBlockType(block->blockType()) : std::string();
+}
+
+float JVInfoBlockCellFactory::cellHeightWithBlock(const pf::Ref<InfoBlock>& block) {
+    auto cls = registeredClass(cellClassForBlock(block));
+    return cls ? cls->height(block) : 0;
+}
+
+pf::Ref<JVInfoBlockCell> JVInfoBlockCellFactory::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table) {
+    auto cls = registeredClass(cellClassForBlock(block));
+    return cls ? cls->cell(block, table) : nullptr;
+}
+
+pf::Ref<JVInfoBlockCell> JVInfoBlockCellFactory::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table,
+                                                               bool isLastRow, const std::string& infoId) {
+    auto cell = cellWithBlock(block, table);
+    if (!cell) return nullptr;
+    cell->setIsLastCell(isLastRow);
+    cell->showPlayStateForInfo(infoId);
+    cell->setBackgroundView(backgroundView(cell->bounds(), isLastRow));
+    return cell;
+}

@@ -1,0 +1,69 @@
+// Picks the cell class of an info block by its type, asks it for the row height and builds the
+// cell with the background of an inner or of the last content row. Cell classes register
+// themselves here by class name (and, for a type the table does not list, by block type), so a
+// subsystem that owns a block kind adds its cell without touching this table:
+//
+//   // in JVBetsInfoBlockCell.cpp
+//   JV_REGISTER_INFO_BLOCK_CELL(JVBetsInfoBlockCell, 41)
+//
+// where the class answers
+//   static float heightWithBlock(const pf::Ref<InfoBlock>&);
+//   static pf::Ref<JVBetsInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>&, pf::TableView&);
+// Main thread (registration happens while modules load).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "detail/blocks/JVInfoBlockCell.h"
+#include "pf/foundation/ClassRegistry.h"
+
+class JVInfoBlockCellFactory {
+public:
+    using HeightFunction = std::function<float(const pf::Ref<InfoBlock>&)>;
+    using CellFunction = std::function<pf::Ref<JVInfoBlockCell>(const pf::Ref<InfoBlock>&, pf::TableView&)>;
+
+    // The class operations of a cell class under its name; a block type given here maps to the
+    // class too (it replaces what the built-in table says for that type).
+    static void registerCellClass(const std::string& className, HeightFunction height, CellFunction cell,
+                                  std::optional<int32_t> blockType = std::nullopt);
+    template <class Cell>
+    static void registerCellClass(const std::string& className, std::optional<int32_t> blockType = std::nullopt) {
+        registerCellClass(
+            className, [](const pf::Ref<InfoBlock>& b) { return Cell::heightWithBlock(b); },
+            [](const pf::Ref<InfoBlock>& b, pf::TableView& t) -> pf::Ref<JVInfoBlockCell> {
+                return Cell::cellWithBlock(b, t);
+            },
+            blockType);
+    }
+
+    // The class name for the block's type; "" for a type without a cell class.
+    static std::string cellClassForBlock(const pf::Ref<InfoBlock>& block);
+    static std::string cellClassForBlockType(int32_t blockType);
+    // 0 when the type has no class or the class has not registered.
+    static float cellHeightWithBlock(const pf::Ref<InfoBlock>& block);
+    static pf::Ref<JVInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table);
+    // The detail screen's form: the cell, its last-row flag, the audio cell's playing state and
+    // the row background.
+    static pf::Ref<JVInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table,
+                                                  bool isLastRow, const std::string& infoId);
+};
+
+namespace jvdetail {
+struct InfoBlockCellRegistrar {
+    template <class Cell>
+    InfoBlockCellRegistrar(Cell*, const char* className, std::optional<int32_t> blockType) {
+        JVInfoBlockCellFactory::registerCellClass<Cell>(className, blockType);
+    }
+};
+}  // namespace jvdetail
+
+#define JV_INFO_BLOCK_CAT2(a, b) a##b
+#define JV_INFO_BLOCK_CAT(a, b) JV_INFO_BLOCK_CAT2(a, b)
+// Registers the cell class with the factory (and with pf::ClassRegistry under its name).
+#define JV_REGISTER_INFO_BLOCK_CELL(Cls, BlockType)                                                     \
+    PF_REGISTER_CLASS(Cls, JVInfoBlockCell);                                                           \
+    static ::jvdetail::InfoBlockCellRegistrar JV_INFO_BLOCK_CAT(jv_block_cell_, __LINE__)(              \
+        static_cast<Cls*>(nullptr), #Cls, std::optional<int32_t>(BlockType))
