@@ -70,6 +70,12 @@ void JVCell_Draft::setFrame(const pf::Rect& frame) {
     JVCellBase::setFrame(f);
 }
 
+// The card behind the row follows the row's height, so it never reaches into the next row.
+void JVCell_Draft::layoutSubviews() {
+    JVCellBase::layoutSubviews();
+    background_->setFrame(contentView()->bounds());
+}
+
 void JVCell_Draft::cellInit() {
     cellReset();
     summaryLabel_->setTextColor(pf::Color::rgb(0x16, 0xA7, 0xEB));
@@ -152,6 +158,10 @@ void JVCell_Draft::fillWithDraft(const pf::Ref<Draft>& d) {
         audioButton_ = pf::make<RecordButton>(pf::Rect(10, y + 5, 46, 28));
         audioButton_->setBgImageName("audioBox");
         audioButton_->adjustRecordBtnLenght(float(d->duration() * 1000));
+        auto speaker = pf::make<pf::ImageView>(CustomDir::imageWithFileName("icon_speaker_1"));
+        speaker->setFrame(pf::Rect(16, 6, speaker->frame().size.width, speaker->frame().size.height));
+        speaker->setUserInteractionEnabled(false);
+        audioButton_->addSubview(speaker);
         contentView()->addSubview(audioButton_);
         y = audioButton_->frame().maxY();
     }

@@ -30,6 +30,7 @@ public:
     void configView();
     void fillWithDraft(const pf::Ref<Draft>& draft);
     void setFrame(const pf::Rect& frame) override;
+    void layoutSubviews() override;
     void bgButtonPressed();
 
     const pf::Ref<pf::Label>& actionLabel() const { return actionLabel_; }

@@ -30,7 +30,8 @@ FilterButton::FilterButton(const pf::Rect& frame) : pf::Button(Type::Custom) {
     filterImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, frame.size.width, 49));
     filterImageView_->setUserInteractionEnabled(false);
     addSubview(filterImageView_);
-    filterCaption_ = pf::make<pf::Label>(pf::Rect(0, 53, frame.size.width, frame.size.height - 49 - 16));
+    // At least one line of the caption's font, so the caption is never cut at its foot.
+    filterCaption_ = pf::make<pf::Label>(pf::Rect(0, 53, frame.size.width, std::max(frame.size.height - 49 - 16, 17.0f)));
     filterCaption_->setBackgroundColor(pf::Color::clear());
     filterCaption_->setTextAlignment(pf::TextAlignment::Center);
     filterCaption_->setTextColor(theme.getColorDicWithKey("kPublicCameraEffectColor"));
@@ -213,7 +214,10 @@ void JVPhotoFilterController::centre(bool animated) {
     const pf::Size z = zoomedImageSize();
     const pf::Rect b = photoBrower_->bounds();
     const float dx = std::max(0.0f, (b.size.width - z.width) / 2), dy = std::max(0.0f, (b.size.height - z.height) / 2);
-    auto apply = [this, dx, dy] { photoBrower_->setContentInset(pf::EdgeInsets{dy, dx, -dy, -dx}); };
+    auto apply = [this, dx, dy] {
+        photoBrower_->setContentInset(pf::EdgeInsets{dy, dx, -dy, -dx});
+        photoBrower_->setContentOffset(pf::Point(-dx, -dy));
+    };
     if (animated) pf::View::animate(0.5, apply);
     else apply();
 }
