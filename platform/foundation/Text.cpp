@@ -2,6 +2,7 @@
 
 #include <locale.h>
 #include <unicode/uchar.h>
+#include <unicode/brkiter.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
@@ -537,6 +538,25 @@ size_t Utf16Index::byteAtUnit(int64_t unit, bool roundUp) const {
     uint32_t b = byteOf_[size_t(unit)];
     if (b & kTrail) return roundUp ? (byteOf_[size_t(unit) + 1] & ~kTrail) : (b & ~kTrail);
     return b;
+}
+
+int64_t previousGraphemeBoundary(std::string_view s, int64_t utf16Index) {
+    const std::u16string units = toUtf16(s);
+    const int64_t length = int64_t(units.size());
+    if (utf16Index <= 0) return 0;
+    if (utf16Index > length) utf16Index = length;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) {
+        // Without the break rules, at least never split a surrogate pair.
+        int64_t i = utf16Index - 1;
+        if (i > 0 && U16_IS_TRAIL(units[size_t(i)]) && U16_IS_LEAD(units[size_t(i - 1)])) --i;
+        return i;
+    }
+    icu::UnicodeString text(false, reinterpret_cast<const UChar*>(units.data()), int32_t(length));
+    it->setText(text);
+    const int32_t before = it->preceding(int32_t(utf16Index));
+    return before == icu::BreakIterator::DONE ? 0 : before;
 }
 
 }  // namespace text

@@ -45,6 +45,11 @@ std::string substringTo(std::string_view s, int64_t utf16Index);
 // The UTF-16 range of the first occurrence of needle at or after `from`, or Range::none().
 Range rangeOf(std::string_view s, std::string_view needle, int64_t from = 0);
 
+// The UTF-16 index where the user-perceived character (grapheme cluster: a surrogate pair, an
+// emoji with its modifiers and joiners, a flag, a letter with combining marks) that ends at
+// `utf16Index` begins; 0 at the start. Deleting [result, utf16Index) never leaves half a character.
+int64_t previousGraphemeBoundary(std::string_view s, int64_t utf16Index);
+
 // The UTF-16 unit at an index (half of a pair for characters outside the basic plane), or 0
 // past the end, as the phone's characterAtIndex: gave it.
 char16_t characterAt(std::string_view s, int64_t utf16Index);

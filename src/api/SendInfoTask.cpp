@@ -20,8 +20,8 @@ namespace {
 std::mutex preparerLock;
 bool preparerInstalled = false;
 SendInfoTask::ImagePreparer& preparer() {
-    static SendInfoTask::ImagePreparer p = [](const std::string& path, int32_t, int32_t) {
-        return pf::FileManager::readFile(path);
+    static SendInfoTask::ImagePreparer p = [](const ImageModel& picture, int32_t) {
+        return pf::FileManager::readFile(picture.originalImage());
     };
     return p;
 }
@@ -51,7 +51,7 @@ void SendInfoTask::setImagePreparer(ImagePreparer p) {
     std::lock_guard lock(preparerLock);
     preparerInstalled = bool(p);
     if (p) preparer() = std::move(p);
-    else preparer() = [](const std::string& path, int32_t, int32_t) { return pf::FileManager::readFile(path); };
+    else preparer() = [](const ImageModel& picture, int32_t) { return pf::FileManager::readFile(picture.originalImage()); };
 }
 
 bool SendInfoTask::hasInstalledImagePreparer() {
@@ -122,7 +122,7 @@ bool SendInfoTask::runPicTask() {
             std::lock_guard lock(preparerLock);
             prepare = preparer();
         }
-        if (prepare) bytes = prepare(original, 0, model->imgModel()->filtertype());
+        if (prepare) bytes = prepare(*model->imgModel(), 0);
     }
     if (name.empty() || !bytes) {
         ZVLogError("SendInfo:Pic is nil");

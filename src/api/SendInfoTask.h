@@ -4,6 +4,8 @@
 // (or a failure without an error when an upload fails); it cancels the facade afterwards.
 #pragma once
 
+#include "model/ImageModel.h"
+
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -40,10 +42,10 @@ public:
     void runCommentTask();
     void runForwardTask();
 
-    // The picture bytes to upload for an original image (the compose subsystem's image
-    // processing installs its own; by default the file as it is). Nothing when it cannot.
-    using ImagePreparer = std::function<std::optional<pf::Data>(const std::string& path, int32_t useType,
-                                                                int32_t filterType)>;
+    // The picture bytes to upload for a picture record: its original file, filter and tilt-shift
+    // band (the compose subsystem's image processing installs its own; by default the original
+    // file as it is). Nothing when it cannot.
+    using ImagePreparer = std::function<std::optional<pf::Data>(const ImageModel& picture, int32_t useType)>;
     static void setImagePreparer(ImagePreparer preparer);
     // Whether a preparer other than the plain file reader is in place.
     static bool hasInstalledImagePreparer();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
@@ -35,7 +36,12 @@ std::optional<std::string> moveInto(const std::string& dir, const std::string& p
         if (error) *error = pf::Error::withDescription(FileManager::kErrorDomain, 2, "no such file");
         return std::nullopt;
     }
-    if (FileManager::exists(target)) FileManager::remove(target);
+    // A file already at the target belongs to someone else (another draft's clip of the same
+    // name): the move fails rather than deleting it.
+    if (FileManager::exists(target)) {
+        if (error) *error = pf::Error::withDescription(FileManager::kErrorDomain, 17, "a file exists at the target");
+        return std::nullopt;
+    }
     if (!FileManager::move(path, target, error)) return std::nullopt;
     return target;
 }
@@ -105,6 +111,10 @@ bool writeDraft(const Ref<Draft>& draft, const std::string& userId, bool moveMed
         image->setEditeFilterImage(keep("editeFilterImage", image->editeFilterImage(), false));
         // The filter choice survives a reopen, so the upload filters the original the same way.
         images.set("filtertype", static_cast<int>(image->filtertype()));
+        if (image->hasTiltShiftBand()) {
+            images.set("tiltShiftTop", double(image->tiltShiftTop()));
+            images.set("tiltShiftBottom", double(image->tiltShiftBottom()));
+        }
         plist.set("imageModel", std::move(images));
     }
     if (moveMedia && !draft->saveReason().empty()) plist.set("saveReason", draft->saveReason());
@@ -118,7 +128,32 @@ bool writeDraft(const Ref<Draft>& draft, const std::string& userId, bool moveMed
     return true;
 }
 
+// Whether a media path of a draft record, with its links followed, lies inside one of the folders
+// a draft's media may live in (the user's drafts folder, the send cache). A record naming any
+// other file ("/etc/passwd", "../..", a link out) is treated as naming a missing file, so it is
+// never uploaded, moved or deleted.
+bool resolvesInside(const std::string& path, const std::vector<std::string>& roots) {
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(path, ec);
+    if (ec || !std::filesystem::is_regular_file(real, ec)) return false;
+    for (const auto& root : roots) {
+        const auto base = std::filesystem::canonical(root, ec);
+        if (ec) continue;
+        auto r = real.begin();
+        bool inside = true;
+        for (auto b = base.begin(); b != base.end(); ++b, ++r)
+            if (r == real.end() || *r != *b) {
+                inside = false;
+                break;
+            }
+        if (inside && r != real.end()) return true;
+    }
+    return false;
+}
+
 Ref<Draft> readDraftFolder(const std::string& folder, const std::string& fallbackId) {
+    const std::string userFolder = folder.substr(0, folder.find_last_of('/'));
+    const std::vector<std::string> roots{userFolder, DraftManager::getSendingDraftFileDir()};
     const std::string path = pf::joinPath(folder, kPlistName);
     if (!FileManager::isFile(path)) return nullptr;
     auto value = pf::PropertyList::readFile(path);
@@ -133,7 +168,7 @@ Ref<Draft> readDraftFolder(const std::string& folder, const std::string& fallbac
     auto draft = pf::make<Draft>();
     draft->setType(d["type"].intValue());
     const std::string audio = d["audioFilePath"].stringValue();
-    if (!audio.empty() && FileManager::isFile(audio)) {
+    if (!audio.empty() && resolvesInside(audio, roots)) {
         draft->setAudioFilePath(audio);
         draft->setDuration(d["duration"].doubleValue());
     }
@@ -155,7 +190,7 @@ Ref<Draft> readDraftFolder(const std::string& folder, const std::string& fallbac
         model->setFiltertype((*images)["filtertype"].intValue());
         const std::string paths[] = {model->originalImage(), model->editeFilterImage(), model->editeImage()};
         const bool complete = std::all_of(std::begin(paths), std::end(paths),
-                                          [](const std::string& p) { return !p.empty() && FileManager::isFile(p); });
+                                          [&](const std::string& p) { return !p.empty() && resolvesInside(p, roots); });
         if (complete) draft->setAImageModel(model);
     }
     if (!draft->originalData().empty()) {
@@ -261,6 +296,8 @@ Ref<Draft> DraftManager::getSendingDraftWithDraft(const Ref<Draft>& draft, const
         model->setEditeFilterImage(getNewFilePathWithDir(dir, old->editeFilterImage()));
         model->setEditeImage(getNewFilePathWithDir(dir, old->editeImage()));
         model->setFiltertype(old->filtertype());
+        model->setTiltShiftTop(old->tiltShiftTop());
+        model->setTiltShiftBottom(old->tiltShiftBottom());
         draft->setAImageModel(model);
     }
     removeDraft(draft, userId);

@@ -24,22 +24,31 @@ JVImageProcess& JVImageProcess::sharedInstance() {
     return instance;
 }
 
-std::optional<Data> JVImageProcess::uploadImageDataWithUrl(const std::string& path, int useType, int filterType) {
+std::optional<Data> JVImageProcess::uploadImageDataWithModel(const ImageModel& picture, int useType) {
+    if (picture.hasTiltShiftBand())
+        return uploadImageDataWithUrl(picture.originalImage(), useType, picture.filtertype(), picture.tiltShiftTop(),
+                                      picture.tiltShiftBottom());
+    return uploadImageDataWithUrl(picture.originalImage(), useType, picture.filtertype());
+}
+
+std::optional<Data> JVImageProcess::uploadImageDataWithUrl(const std::string& path, int useType, int filterType,
+                                                           float bandTop, float bandBottom) {
     auto image = Image::fromFile(path, 1);
     if (!image) {
         ZVLogError("upload picture unreadable");
         return std::nullopt;
     }
-    return uploadImageDataWithUrl(image, useType, filterType);
+    return uploadImageDataWithUrl(image, useType, filterType, bandTop, bandBottom);
 }
 
-std::optional<Data> JVImageProcess::uploadImageDataWithUrl(const Ref<Image>& image, int useType, int filterType) {
+std::optional<Data> JVImageProcess::uploadImageDataWithUrl(const Ref<Image>& image, int useType, int filterType,
+                                                           float bandTop, float bandBottom) {
     if (!image) return std::nullopt;
     // Decoded pictures are already upright (the decoder applies the EXIF orientation).
     Ref<Image> upright = image->withScale(1);
     const Size target = getImageScaledSize(upright, useType);
     Ref<Image> scaled = imageWithImageSimple(upright, target);
-    Ref<Image> filtered = doImageFilter(filterType, scaled);
+    Ref<Image> filtered = doImageFilter(filterType, scaled, bandTop, bandBottom);
     return zipBuffer(filtered, target, true);
 }
 
@@ -107,9 +116,9 @@ std::optional<Data> JVImageProcess::zipBuffer(const Ref<Image>& image, Size newS
     return bytes;
 }
 
-Ref<Image> JVImageProcess::doImageFilter(int filterType, const Ref<Image>& image) {
+Ref<Image> JVImageProcess::doImageFilter(int filterType, const Ref<Image>& image, float bandTop, float bandBottom) {
     const auto start = std::chrono::steady_clock::now();
-    Ref<Image> out = (filterType >= 1 && filterType <= 9) ? MCFilter::filterWithIndex(image, filterType) : image;
+    Ref<Image> out = (filterType >= 1 && filterType <= 9) ? MCFilter::filterWithIndex(image, filterType, bandTop, bandBottom) : image;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ZVLogDebug("%f", took.count());
     return out;

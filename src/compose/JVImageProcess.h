@@ -8,6 +8,8 @@
 #include <string>
 
 #include "compose/ImageScale.h"
+#include "compose/MCFilter.h"
+#include "model/ImageModel.h"
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Object.h"
 #include "pf/graphics/Geometry.h"
@@ -21,8 +23,15 @@ public:
     static JVImageProcess& sharedInstance();
 
     // The JPEG bytes to upload from a picture file (nullopt when unreadable) or a picture.
-    std::optional<pf::Data> uploadImageDataWithUrl(const std::string& path, int useType, int filterType);
-    std::optional<pf::Data> uploadImageDataWithUrl(const pf::Ref<pf::Image>& image, int useType, int filterType);
+    // The tilt-shift filter (9) uses the band given, or the filter screen's initial band.
+    std::optional<pf::Data> uploadImageDataWithUrl(const std::string& path, int useType, int filterType,
+                                                   float bandTop = MCFilter::kDefaultBandTop,
+                                                   float bandBottom = MCFilter::kDefaultBandBottom);
+    std::optional<pf::Data> uploadImageDataWithUrl(const pf::Ref<pf::Image>& image, int useType, int filterType,
+                                                   float bandTop = MCFilter::kDefaultBandTop,
+                                                   float bandBottom = MCFilter::kDefaultBandBottom);
+    // The bytes to upload for a picture record: its original, its filter and its own band.
+    std::optional<pf::Data> uploadImageDataWithModel(const ImageModel& picture, int useType);
 
     // 0.8, 0.6 or 0.4 from the current network and the user's picture settings.
     float getZipRate();
@@ -38,7 +47,9 @@ public:
     pf::Size getImageScaledSize(const pf::Ref<pf::Image>& image, int useType);
     // JPEG bytes at the current quality, redrawn to the size when shrinking; nullopt for no image.
     std::optional<pf::Data> zipBuffer(const pf::Ref<pf::Image>& image, pf::Size newSize, bool shouldShrink);
-    pf::Ref<pf::Image> doImageFilter(int filterType, const pf::Ref<pf::Image>& image);
+    pf::Ref<pf::Image> doImageFilter(int filterType, const pf::Ref<pf::Image>& image,
+                                     float bandTop = MCFilter::kDefaultBandTop,
+                                     float bandBottom = MCFilter::kDefaultBandBottom);
 
     // Preview sizes: kind 40 fits a 600 x 800 box (800 x 600 landscape); any other kind a box of
     // 320 x screen height (screen width x 320 landscape). Only shrinks, and only when both sides

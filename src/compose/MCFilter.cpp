@@ -17,10 +17,6 @@ using Blend = MCImageBlender;
 
 namespace {
 
-// The band is read and written by filter runs on different threads; atomics keep each level whole.
-std::atomic<float> gBandTop{0.0f};
-std::atomic<float> gBandBottom{0.0f};
-
 std::mutex gNoiseMutex;
 std::string gNoisePath;
 
@@ -198,17 +194,17 @@ Ref<Image> MCFilter::enhanceWithImage(const Ref<Image>& image) {
 Ref<Image> MCFilter::tiltShiftWithImage(const Ref<Image>& image, float topFocus, float bottomFocus,
                                         bool /*lineTip*/) {
     if (!image) return nullptr;
-    if (topFocus >= -10.0f) gBandTop.store(topFocus, std::memory_order_relaxed);
-    if (bottomFocus >= -10.0f) gBandBottom.store(bottomFocus, std::memory_order_relaxed);
-    const float top = gBandTop.load(std::memory_order_relaxed);
-    const float bottom = gBandBottom.load(std::memory_order_relaxed);
+    // Each run filters with its own band: a band kept for the whole process would let one
+    // picture's preview decide how another picture is uploaded.
+    const float top = topFocus >= -10.0f ? topFocus : kDefaultBandTop;
+    const float bottom = bottomFocus >= -10.0f ? bottomFocus : kDefaultBandBottom;
     return run(image, [&](Buffer& a) {
         P::tiltShiftWithData(a.data(), a.width, a.height, top, bottom, 0.2f, 10.0f);
         return encode(a);
     });
 }
 
-Ref<Image> MCFilter::filterWithIndex(const Ref<Image>& image, int filterIndex) {
+Ref<Image> MCFilter::filterWithIndex(const Ref<Image>& image, int filterIndex, float bandTop, float bandBottom) {
     switch (filterIndex) {
     case 1: return lomoWithImage(image);
     case 2: return filmWithImage(image);
@@ -218,17 +214,11 @@ Ref<Image> MCFilter::filterWithIndex(const Ref<Image>& image, int filterIndex) {
     case 6: return blackWhiteWithImage(image);
     case 7: return sketchWithImage(image);
     case 8: return enhanceWithImage(image);
-    case 9: return tiltShiftWithImage(image, -12.0f, -12.0f, false);
+    case 9: return tiltShiftWithImage(image, bandTop, bandBottom, false);
     default: return image;
     }
 }
 
-float MCFilter::bandTop() { return gBandTop.load(std::memory_order_relaxed); }
-float MCFilter::bandBottom() { return gBandBottom.load(std::memory_order_relaxed); }
-void MCFilter::resetBand() {
-    gBandTop.store(0.0f);
-    gBandBottom.store(0.0f);
-}
 
 void MCFilter::setNoiseTexturePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(gNoiseMutex);

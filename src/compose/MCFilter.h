@@ -17,19 +17,18 @@ public:
     static pf::Ref<pf::Image> blackWhiteWithImage(const pf::Ref<pf::Image>& image);
     static pf::Ref<pf::Image> sketchWithImage(const pf::Ref<pf::Image>& image);
     static pf::Ref<pf::Image> enhanceWithImage(const pf::Ref<pf::Image>& image);
-    // A focus of -10.0 or more replaces the remembered top/bottom level of the band; smaller
-    // values (and NaN) reuse the band of the last run in this process (0.0 to 0.0 at first).
+    // The band's top and bottom as fractions of the height from the top. A value below -10
+    // (or NaN) stands for "no band given": the filter screen's initial band is used for it.
     static pf::Ref<pf::Image> tiltShiftWithImage(const pf::Ref<pf::Image>& image, float topFocus,
                                                  float bottomFocus, bool lineTip);
+    // The band the filter screen starts with: 0.1 of the height around the middle.
+    static constexpr float kDefaultBandTop = 0.45f;
+    static constexpr float kDefaultBandBottom = 0.55f;
 
     // The filter of a photo filter index: 0 none (the picture itself), 1 lomo ... 9 tilt-shift
-    // (with the remembered band); an unknown index gives the picture itself.
-    static pf::Ref<pf::Image> filterWithIndex(const pf::Ref<pf::Image>& image, int filterIndex);
-
-    // The remembered tilt-shift band (fractions of the height from the top).
-    static float bandTop();
-    static float bandBottom();
-    static void resetBand();
+    // (with the given band); an unknown index gives the picture itself.
+    static pf::Ref<pf::Image> filterWithIndex(const pf::Ref<pf::Image>& image, int filterIndex,
+                                              float bandTop = kDefaultBandTop, float bandBottom = kDefaultBandBottom);
 
     // Where the sepia noise texture comes from; empty uses the bundle's
     // "ImageResource/common/sepiaNoise.png". Lets tests and tools supply their own.

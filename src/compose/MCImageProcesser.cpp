@@ -55,6 +55,8 @@ inline size_t pixelCount(int width, int height) {
 inline float clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
 
 inline float smoothstep(float e0, float e1, float x) {
+    // A zero-width ramp is a hard edge: 0 before it, 1 from it on (never 0/0).
+    if (!(e1 != e0)) return x < e0 ? 0.0f : 1.0f;
     float u = clampf((x - e0) / (e1 - e0), 0.0f, 1.0f);
     float u2 = u * u;
     return static_cast<float>(static_cast<double>(u2) * (3.0f - 2.0f * u));

@@ -37,6 +37,7 @@ public:
 
     // Where texts go (none: nowhere) and which request hub posts (none: the shared hub).
     void setBanner(std::shared_ptr<SendStatusBanner> banner) { banner_ = std::move(banner); }
+    const std::shared_ptr<SendStatusBanner>& banner() const { return banner_; }
     void setDataEngine(DataEngine* engine) { engine_ = engine; }
 
     // Appends the item (its media already in the send cache folder) and starts it when idle.

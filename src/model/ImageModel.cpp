@@ -7,4 +7,6 @@ void ImageModel::initWithDictionary(const pf::Dictionary& d) {
     editeFilterImage_ = JVRead::text(d, "editeFilterImage");
     originalImage_ = JVRead::text(d, "originalImage");
     filtertype_ = JVRead::boolean(d, "filtertype") ? 1 : 0;
+    tiltShiftTop_ = float(pf::Value(d)["tiltShiftTop"].doubleValue());
+    tiltShiftBottom_ = float(pf::Value(d)["tiltShiftBottom"].doubleValue());
 }

@@ -17,4 +17,10 @@ public:
     JV_PROPERTY(std::string, editeFilterImage, setEditeFilterImage)
     JV_PROPERTY(std::string, originalImage, setOriginalImage)
     JV_PROPERTY(int32_t, filtertype, setFiltertype)
+    // The sharp band of the tilt-shift filter, as fractions of the picture height from the top;
+    // none (both 0) until the filter screen sets one.
+    JV_PROPERTY(float, tiltShiftTop, setTiltShiftTop)
+    JV_PROPERTY(float, tiltShiftBottom, setTiltShiftBottom)
+public:
+    bool hasTiltShiftBand() const { return tiltShiftBottom_ > tiltShiftTop_; }
 };

@@ -116,28 +116,20 @@ TEST(FilterEngine, SepiaWithoutNoiseTextureIsTheTintedGrey) {
     MCFilter::setNoiseTexturePath("");
 }
 
-TEST(FilterEngine, TiltShiftRemembersTheBand) {
-    MCFilter::resetBand();
+TEST(FilterEngine, TiltShiftUsesItsOwnBandOrTheInitialOne) {
     auto input = picture(6, 40);
-    // First run with "keep": the band 0.0 to 0.0.
-    auto first = MCFilter::tiltShiftWithImage(input, -12.0f, -12.0f, false);
-    Pixels expect = input->rgbaPixels();
-    MCImageProcesser::tiltShiftWithData(expect.data(), 6, 40, 0.0f, 0.0f, 0.2f, 10.0f);
-    EXPECT_EQ(first->rgbaPixels(), expect);
-
-    MCFilter::tiltShiftWithImage(input, 0.3f, 0.5f, true);
-    EXPECT_FLOAT_EQ(MCFilter::bandTop(), 0.3f);
-    EXPECT_FLOAT_EQ(MCFilter::bandBottom(), 0.5f);
-    auto reused = MCFilter::filterWithIndex(input, 9);   // the upload's -12.0 / -12.0
-    expect = input->rgbaPixels();
-    MCImageProcesser::tiltShiftWithData(expect.data(), 6, 40, 0.3f, 0.5f, 0.2f, 10.0f);
-    EXPECT_EQ(reused->rgbaPixels(), expect);
-
+    auto banded = [&](float top, float bottom) {
+        Pixels expect = input->rgbaPixels();
+        MCImageProcesser::tiltShiftWithData(expect.data(), 6, 40, top, bottom, 0.2f, 10.0f);
+        return expect;
+    };
+    EXPECT_EQ(MCFilter::tiltShiftWithImage(input, 0.3f, 0.5f, true)->rgbaPixels(), banded(0.3f, 0.5f));
+    // A run before never decides the band of the next one.
+    EXPECT_EQ(MCFilter::tiltShiftWithImage(input, -12.0f, -12.0f, false)->rgbaPixels(), banded(0.45f, 0.55f));
+    EXPECT_EQ(MCFilter::filterWithIndex(input, 9)->rgbaPixels(), banded(0.45f, 0.55f));
+    EXPECT_EQ(MCFilter::filterWithIndex(input, 9, 0.2f, 0.4f)->rgbaPixels(), banded(0.2f, 0.4f));
     // -10.0 is still a level; NaN is not.
-    MCFilter::tiltShiftWithImage(input, -10.0f, std::nanf(""), false);
-    EXPECT_FLOAT_EQ(MCFilter::bandTop(), -10.0f);
-    EXPECT_FLOAT_EQ(MCFilter::bandBottom(), 0.5f);
-    MCFilter::resetBand();
+    EXPECT_EQ(MCFilter::tiltShiftWithImage(input, -10.0f, std::nanf(""), false)->rgbaPixels(), banded(-10.0f, 0.55f));
 }
 
 TEST(FilterEngine, RunsOffTheMainThreadDeterministically) {

@@ -412,6 +412,11 @@ bool ContentService::handles(const std::string& path) const {
         "/user/cancelFollow.json",      "/source/subscribe.json",    "/source/unsubscribe.json",
         "/user/getSubscribeList.json",
         "/info/getInfoDetail.json",     "/info/getInfoCfp.json",     "/user/deleteDiscuss.json",
+        // The write screen's input tips.
+        "/info/getUserInputTipList.json", "/info/getSourceInputTipList.json", "/info/getTopicInputTipList.json",
+        "/info/getSubjectInputTipList.json",
+        // What the send queue posts.
+        "/info/postDiscuss.json", "/info/commentInfo.json", "/info/forwardInfo.json",
     };
     return std::find(std::begin(paths), std::end(paths), path) != std::end(paths);
 }
@@ -701,6 +706,100 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         db.run("DELETE FROM comments WHERE info_id=?", {infoId});
         db.run("DELETE FROM praises WHERE info_id=?", {infoId});
         return {};
+    }
+    // ---- the write screen's input tips: names (type 1) or whole entities (type 2) ----
+    if (path == "/info/getUserInputTipList.json") {
+        pf::Array list;
+        for (auto& f : db.query("SELECT f.follow_id, u.nickname FROM follows f JOIN users u ON u.user_id=f.follow_id "
+                                "WHERE f.user_id=? ORDER BY f.time DESC", {r.userId})) {
+            if (r.param("type") == "1") list.push_back(pf::Value(f["nickname"].stringValue()));
+            else if (auto u = w.user(f["follow_id"].stringValue()); !u.isNull()) list.push_back(std::move(u));
+        }
+        return {0, listOf(std::move(list))};
+    }
+    if (path == "/info/getSourceInputTipList.json") {
+        pf::Array list;
+        for (auto& s2 : db.query("SELECT s.*, j.name AS subject_name FROM subscriptions u JOIN sources s ON "
+                                 "s.source_id=u.source_id LEFT JOIN subjects j ON j.subject_id=s.subject_id "
+                                 "WHERE u.user_id=? ORDER BY u.time DESC", {r.userId})) {
+            if (r.param("type") == "1") {
+                list.push_back(pf::Value(s2["name"].stringValue()));
+            } else {
+                pf::Value source = w.source(s2);
+                source.set("subjectName", s2["subject_name"].stringValue());
+                list.push_back(std::move(source));
+            }
+        }
+        return {0, listOf(std::move(list))};
+    }
+    if (path == "/info/getTopicInputTipList.json") {
+        pf::Array list;
+        for (auto& t : db.query("SELECT name FROM topics ORDER BY base_num DESC, topic_id")) list.push_back(t["name"]);
+        return {0, listOf(std::move(list))};
+    }
+    if (path == "/info/getSubjectInputTipList.json") {
+        pf::Array list;
+        for (auto& j : db.query("SELECT * FROM subjects ORDER BY subject_id")) {
+            pf::Value tip;
+            tip.set("subjectName", j["name"].stringValue());
+            std::string avatar = j["avatar"].stringValue();
+            if (avatar.rfind("/", 0) == 0) avatar = r.origin + avatar;
+            tip.set("avatar", avatar);
+            tip.set("isSubscribed", !db.queryOne("SELECT 1 FROM subscriptions u JOIN sources s ON s.source_id=u.source_id "
+                                                 "WHERE u.user_id=? AND s.subject_id=?",
+                                                 {r.userId, j["subject_id"].stringValue()}).empty());
+            list.push_back(std::move(tip));
+        }
+        return {0, listOf(std::move(list))};
+    }
+    // ---- what the send queue posts: a discussion, a comment, a repost (each with its flag) ----
+    if (path == "/info/postDiscuss.json" || path == "/info/commentInfo.json" || path == "/info/forwardInfo.json") {
+        if (r.guest) return Answer{ResultCode::LoginExpired, {}};
+        const std::string text = r.param("text");
+        for (auto& word : db.query("SELECT word FROM forbidden_words"))
+            if (!word["word"].stringValue().empty() && text.find(word["word"].stringValue()) != std::string::npos)
+                return Answer{1002, {}};
+        auto newInfo = [&](const std::string& digest, const std::string& quoteId) {
+            pf::Value body;
+            body.set("isRich", true);
+            body.set("digest", digest);
+            if (!r.param("imageUrl").empty())
+                body.set("images", pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "up" + std::to_string(r.nowMs)},
+                                                                                {"url", r.param("imageUrl")},
+                                                                                {"bImageUrl", r.param("imageUrl")}})}));
+            if (!r.param("audioUrl").empty())
+                body.set("audios", pf::Value(pf::Array{pf::Value(pf::Dictionary{
+                                       {"resId", "ua" + std::to_string(r.nowMs)},
+                                       {"url", r.param("audioUrl")},
+                                       {"duration", number(r.param("duration"), 0)}})}));
+            const std::string id = "p" + std::to_string(r.nowMs) + std::to_string(db.queryOne("SELECT COUNT(*) AS n FROM infos")["n"].longLongValue());
+            db.run("INSERT INTO infos(info_id, info_type, user_id, time, topic, quote_id, body) VALUES(?,10,?,?,?,?,?)",
+                   {id, r.userId, r.nowMs, pf::Value(), quoteId.empty() ? pf::Value() : pf::Value(quoteId), pf::Json::write(body)});
+            return id;
+        };
+        auto newComment = [&](const std::string& infoId, const std::string& commentText) {
+            db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)", {infoId, r.userId, commentText, r.nowMs});
+            return db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");
+        };
+        pf::Value data;
+        if (path == "/info/postDiscuss.json") {
+            if (text.empty() && r.param("imageUrl").empty() && r.param("audioUrl").empty()) return bad();
+            data.set("discuss", w.info(newInfo(text, "")));
+            return {0, data};
+        }
+        const std::string infoId = r.param("infoId");
+        if (!infoExists(infoId)) return missing();
+        const bool flag = r.param("flag") == "true";
+        if (path == "/info/commentInfo.json") {
+            if (text.empty()) return bad();
+            data.set("comment", w.comment(newComment(infoId, text)));
+            if (flag) data.set("info", w.info(newInfo(text + r.param("oldText"), infoId)));
+            return {0, data};
+        }
+        data.set("info", w.info(newInfo(text, infoId)));
+        db.run("UPDATE infos SET base_forwards = base_forwards + 1 WHERE info_id=?", {infoId});
+        if (flag) data.set("comment", w.comment(newComment(infoId, text)));
+        return {0, data};
     }
     return missing();
 }

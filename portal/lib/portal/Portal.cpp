@@ -96,7 +96,11 @@ struct Exchange {
     int resCode = -1;
     std::optional<PortalStore::Session> session;
 
-    std::string param(const char* name) const { return req.get_param_value(name); }
+    // Query and form parameters, then the fields of a multipart body (an upload's "data" is its bytes).
+    std::string param(const char* name) const {
+        if (req.has_param(name) || !req.has_file(name)) return req.get_param_value(name);
+        return req.get_file_value(name).content;
+    }
 };
 
 std::string cookieValue(const httplib::Request& req, const std::string& name) {

@@ -10,6 +10,8 @@
 #include "app/JovaCacheStatusBar.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "compose/JVImageProcess.h"
+#include "compose/SendInfosManager.h"
+#include "compose/SendStatusBanner.h"
 #include "media/AQRecorder.h"
 #include "media/CaptureSampleSource.h"
 #include "media/SoundPlayerManager.h"
@@ -66,6 +68,13 @@ DATracker::BackgroundTaskHandlers applicationBackgroundTime() {
     return handlers;
 }
 
+// The send queue's progress and results in the status-bar tip banner.
+class StatusBarSendBanner : public SendStatusBanner {
+public:
+    void showWithText(const std::string& text) override { CustomStatusBar::statusBar()->showWithText(text); }
+    void hide() override { CustomStatusBar::statusBar()->hide(); }
+};
+
 }  // namespace
 
 void AppSeams::install(std::function<void(int)> exitProcess) {
@@ -73,9 +82,10 @@ void AppSeams::install(std::function<void(int)> exitProcess) {
     JVViewControllerSwitch::install();
     // The share library behind the request hub, the messenger glue and the share screens.
     ShareInstall::install();
-    SendInfoTask::setImagePreparer([](const std::string& path, int32_t useType, int32_t filterType) {
-        return JVImageProcess::sharedInstance().uploadImageDataWithUrl(path, useType, filterType);
+    SendInfoTask::setImagePreparer([](const ImageModel& picture, int32_t useType) {
+        return JVImageProcess::sharedInstance().uploadImageDataWithModel(picture, useType);
     });
+    SendInfosManager::sharedInstance()->setBanner(std::make_shared<StatusBarSendBanner>());
     DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
                                            const std::string& receiverUid, pf::Action observer, pf::Value context) {
         auto task = pf::make<SendPrivateMsgTask>(message, std::move(observer), std::move(context));
@@ -111,6 +121,8 @@ std::vector<std::string> AppSeams::unset() {
     check(bool(std::dynamic_pointer_cast<OpenPlatformBridge>(ShareLibraryBridge::shared())), "ShareLibraryBridge");
     check(SendInfoTask::hasInstalledImagePreparer(), "SendInfoTask image preparer");
     check(DataEngine::hasPrivateMessageSender(), "DataEngine private-message sender");
+    check(bool(std::dynamic_pointer_cast<StatusBarSendBanner>(SendInfosManager::sharedInstance()->banner())),
+          "SendInfosManager banner");
     check(bool(std::dynamic_pointer_cast<AppAccountChangeServices>(JovaActionOnLoginManager::services())),
           "AccountChangeServices");
     check(DATracker::sharedTracker()->hasBackgroundTaskHandlers(), "DATracker background handlers");

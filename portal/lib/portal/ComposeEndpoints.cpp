@@ -1,0 +1,88 @@
+// What the write screen's send queue posts to besides the content calls: attachment uploads
+// ("/info/upload.json", multipart; kept in the store and served back at "/u/<name>") and the
+// words the portal refuses in a post (code 1002), seeded from "content.json" ("forbiddenWords").
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "pf/foundation/Json.h"
+#include "portal/Database.h"
+#include "portal/Endpoints.h"
+#include "portal/ResultCode.h"
+
+namespace portal {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS uploads(name TEXT PRIMARY KEY, user_id TEXT, type INTEGER, duration INTEGER,
+  data BLOB, content_type TEXT, time INTEGER);
+CREATE TABLE IF NOT EXISTS forbidden_words(word TEXT PRIMARY KEY);
+)sql";
+
+bool seedWords(Database& db, const std::string& folder, std::string* error) {
+    std::ifstream in(folder + "/content.json", std::ios::binary);
+    if (!in) return true;
+    std::stringstream s;
+    s << in.rdbuf();
+    auto seed = pf::Json::parse(s.str());
+    if (!seed) {
+        if (error) *error = "seed file is not JSON: content.json";
+        return false;
+    }
+    if (auto words = (*seed)["forbiddenWords"].asArray())
+        for (const auto& w : *words) db.run("INSERT OR IGNORE INTO forbidden_words(word) VALUES(?)", {w.stringValue()});
+    return true;
+}
+
+Endpoints::Tables tables("compose", kSchema, seedWords);
+
+std::string contentTypeOf(const std::string& ext) {
+    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+    if (ext == "png") return "image/png";
+    if (ext == "amr") return "audio/amr";
+    return "application/octet-stream";
+}
+
+bool safeExtension(const std::string& ext) {
+    if (ext.empty() || ext.size() > 8) return false;
+    for (char c : ext)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+Endpoints::Api upload("/info/upload.json", true, [](ApiExchange& ex) {
+    const std::string type = ex.param("type"), ext = ex.param("ext"), data = ex.param("data");
+    if ((type != "1" && type != "3") || !safeExtension(ext) || data.empty()) return ex.reply(ResultCode::BadRequest);
+    static std::mutex lock;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string name;
+    {
+        std::lock_guard guard(lock);
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
+        name = std::string(hex) + "." + ext;
+    }
+    pf::Data bytes(data.data(), data.size());
+    ex.db().run("INSERT INTO uploads(name, user_id, type, duration, data, content_type, time) VALUES(?,?,?,?,?,?,?)",
+                {name, ex.userId(), type == "1" ? 1 : 3, int64_t(std::atoll(ex.param("duration").c_str())),
+                 pf::Value(bytes), contentTypeOf(ext), int64_t(std::time(nullptr)) * 1000});
+    pf::Value reply;
+    reply.set("url", ex.origin() + "/u/" + name);
+    ex.reply(0, reply);
+});
+
+Endpoints::Get served("/u/([0-9a-f]{16}\\.[A-Za-z0-9]{1,8})", [](RouteExchange& ex) {
+    const std::string name = ex.path().substr(3);
+    auto row = ex.db().queryOne("SELECT data, content_type FROM uploads WHERE name=?", {name});
+    if (row.empty()) return ex.respond(404, "", "text/plain");
+    const pf::Value data = pf::Value(row)["data"];
+    std::string body;
+    if (auto d = data.asData()) body.assign(reinterpret_cast<const char*>(d->bytes()), d->length());
+    else body = data.stringValue();
+    ex.respond(200, body, pf::Value(row)["content_type"].stringValue());
+});
+
+}  // namespace
+
+}  // namespace portal

@@ -1,0 +1,988 @@
+#include "compose/screens/JVWriteViewController.h"
+
+#include <algorithm>
+
+#include "Quantaflow/JovaStatManager.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/RunInfo.h"
+#include "compose/DraftManager.h"
+#include "compose/JVImageProcess.h"
+#include "compose/SendInfosManager.h"
+#include "compose/input/RequestTipDataManager.h"
+#include "media/SoundPlayerManager.h"
+#include "model/Info.h"
+#include "model/InfoHead.h"
+#include "model/InfoSummary.h"
+#include "model/JVUser.h"
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Text.h"
+#include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Keyboard.h"
+#include "pf/ui/Screen.h"
+#include "ui/JVSoundPlayer.h"
+#include "timeline/widgets/RecordButton.h"
+#include "ui/CustomStatusBar.h"
+#include "ui/ThemeManager.h"
+#include "ui/UIImageCustomDir.h"
+#include "ui/UINavigationItemJV.h"
+#include "ui/ZVNavigationBarDecorator.h"
+#include "ui/ZVSimpleHUD.h"
+
+PF_REGISTER_CLASS(JVWriteViewController, pf::Object);
+
+namespace {
+
+constexpr const char* kKeyOfLastAtFriends = "kKeyOfLastAtFriends";
+constexpr const char* kKeyOfLastAtInfos = "kKeyOfLastAtInfos";
+constexpr const char* kPlayStateChange = "kKeyOfPlayStateChangeNotification";
+
+enum ToolbarTag { kAtTag = 1, kSubjectTag, kTopicTag, kEmojiTag, kImageTag, kVoiceTag };
+
+void removeIfThere(const std::string& path, const char* failureLog) {
+    if (path.empty() || !pf::FileManager::exists(path)) return;
+    if (!pf::FileManager::remove(path)) ZVLogInfo("%s", failureLog);
+}
+
+}  // namespace
+
+JVWriteViewController::~JVWriteViewController() {
+    if (timer_) timer_->invalidate();
+    if (aCustomBoard_) aCustomBoard_->reset();
+}
+
+void JVWriteViewController::applyRouteParameters(const pf::Dictionary& parameters) {
+    const pf::Value p(parameters);
+    if (auto draft = p["draft"].as<Draft>()) return setDraft(draft);
+    controllerType_ = int(p["controllerType"].intValue());
+    originalInfoId_ = p["originalInfoId"].stringValue();
+    if (auto data = p["originalInfo"].asData()) originalInfo_ = *data;
+    originInfo_ = p["originInfo"].as<Info>();
+    originInfoSummary_ = p["originInfoSummary"].as<InfoSummary>();
+    preString_ = p["preString"].stringValue();
+    oldText_ = p["oldText"].stringValue();
+    notDeletePrestr_ = p["notDeletePrestr"].boolValue();
+    topicName_ = p["topicName"].stringValue();
+}
+
+// ---- Rules ----------------------------------------------------------------------------------------------
+
+std::string JVWriteViewController::titleForType(int type) {
+    switch (type) {
+        case 1: return "评论";
+        case 2: return "转发";
+        case 3: return "求助";
+        default: return "发讨论";
+    }
+}
+
+int JVWriteViewController::wordsLimitForType(int type) { return type == 1 || type == 2 ? 163 : 2000; }
+
+int JVWriteViewController::draftTypeForControllerType(int type) {
+    switch (type) {
+        case 1: return 2;
+        case 2: return 1;
+        case 3: return 3;
+        default: return 0;
+    }
+}
+
+int JVWriteViewController::controllerTypeForDraftType(int type) {
+    switch (type) {
+        case 1: return 2;
+        case 2: return 1;
+        case 3: return 3;
+        default: return 0;
+    }
+}
+
+std::pair<std::string, std::string> JVWriteViewController::sendRefusal(int type, const std::string& text,
+                                                                        bool hasAttachment) {
+    if (type != 2 && pf::text::trimWhitespaceAndNewlines(text).empty() && !hasAttachment) {
+        if (type == 3) return {"你什么都不说", "问问也帮不了你呀"};
+        return {"内容不能为空", ""};
+    }
+    if (pf::text::utf16Length(text) > wordsLimitForType(type)) return {"字数过多", "请改过再发"};
+    return {};
+}
+
+std::optional<int> JVWriteViewController::remainingShown(int limit, const std::string& text) {
+    const int remaining = limit - int(pf::text::utf16Length(text));
+    if (remaining > 99) return std::nullopt;
+    return remaining;
+}
+
+bool JVWriteViewController::editAllowed(const std::string& text, const std::string& preString, pf::Range range) {
+    if (preString.empty()) return true;
+    const pf::Range at = pf::text::rangeOf(text, preString);
+    if (!at.found()) return true;
+    return range.location >= at.location + at.length;
+}
+
+bool JVWriteViewController::insertionAllowed(const std::string& preString, int64_t caret) {
+    return preString.empty() || caret >= pf::text::utf16Length(preString);
+}
+
+int64_t JVWriteViewController::pictureUnits(int64_t width, int64_t height, int bitsPerPixel, int bitsPerComponent) {
+    const int64_t components = bitsPerComponent > 0 ? bitsPerPixel / bitsPerComponent : 4;
+    const int64_t perUnit = components > 0 ? 1048576 / components : 1048576;
+    return perUnit > 0 ? width * height / perUnit : 0;
+}
+
+pf::Array JVWriteViewController::recordRecentName(pf::Array list, const std::string& name, size_t limit) {
+    if (name.empty()) return list;
+    if (limit < 1) return {};
+    if (!list.empty() && list[0].stringValue() == name) return list;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].stringValue() == name) {
+            list.erase(i);
+            break;
+        }
+    list.insert(0, pf::Value(name));
+    while (list.size() > limit) list.erase(list.size() - 1);
+    return list;
+}
+
+JVWriteViewController::Layout JVWriteViewController::layoutFor(float postHeight, float viewWidth, float fitHeight,
+                                                               bool optionRow, bool attachmentRow, bool countShown) {
+    Layout l;
+    float content = postHeight - kToolbarHeight + 5 - (optionRow ? kOptionRowHeight : 0);
+    l.content = pf::Rect(0, 0, viewWidth, content);
+    float space = content - (attachmentRow ? 20 : 0) - (!attachmentRow && countShown ? kCountRowHeight : 0);
+    if (attachmentRow) space -= 20;
+    const float input = std::max(0.0f, std::min(fitHeight, space));
+    l.input = pf::Rect(0, 0, viewWidth, input);
+    l.attachments = pf::Rect(0, input, viewWidth, kAttachmentRowHeight);
+    return l;
+}
+
+// ---- Layout -------------------------------------------------------------------------------------------
+
+void JVWriteViewController::setButtonImages(const pf::Ref<pf::Button>& button, const std::string& normal,
+                                            const std::string& highlighted) {
+    button->setImage(CustomDir::imageWithFileName(normal), pf::Control::StateNormal);
+    button->setImage(CustomDir::imageWithFileName(highlighted), pf::Control::StateHighlighted);
+}
+
+void JVWriteViewController::showFaceImages() {
+    setButtonImages(emojiOrKeyBoardButton_, "public_toolbar_buttonFace_normal", "public_toolbar_buttonFace_highlighted");
+}
+
+void JVWriteViewController::showVoiceImages() {
+    setButtonImages(recordButton_, "public_toolbar_buttonVoice_normal", "public_toolbar_buttonVoice_highlighted");
+}
+
+void JVWriteViewController::showKeyboardImages(const pf::Ref<pf::Button>& button) {
+    setButtonImages(button, "public_toolbar_buttonKeyboard_normal", "public_toolbar_buttonFace_selected");
+}
+
+void JVWriteViewController::viewDidLoad() {
+    ZVViewController::viewDidLoad();
+    auto me = self<JVWriteViewController>();
+    auto& theme = themeManager();
+    const float W = view()->bounds().size.width, H = view()->bounds().size.height;
+    view()->setBackgroundColor(pf::Color::white());
+
+    if (auto nav = navigationController()) ZVNavigationBarDecorator::decorateNavigationController(nav);
+    JV::setCancelButtonWithTarget(*navigationItem(), pf::Action(me, &JVWriteViewController::backPressed));
+    JV::setRightButtonWithTitle(*navigationItem(), "发送", pf::Action(me, &JVWriteViewController::sendMessage));
+    JV::setCustomTitle(*navigationItem(), titleForType(controllerType_));
+    wordsLimit_ = wordsLimitForType(controllerType_);
+    const bool optionRow = controllerType_ == 1 || controllerType_ == 2;
+
+    postView_ = pf::make<pf::View>(pf::Rect(0, 0, W, H - kBoardHeight));
+    postView_->setBackgroundColor(pf::Color::clear());
+    view()->addSubview(postView_);
+    contentView_ = pf::make<pf::View>(pf::Rect(0, 0, W, postView_->frame().size.height - kToolbarHeight + 5));
+    contentView_->setBackgroundColor(pf::Color::white());
+    if (auto bg = CustomDir::imageWithFileName("bg_textarea")) {
+        auto texture = pf::make<pf::ImageView>(contentView_->bounds());
+        texture->setImage(bg->resizable({0, 0, 0, 0}, pf::Image::ResizingMode::Tile));
+        texture->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
+        contentView_->addSubview(texture);
+    }
+    postView_->addSubview(contentView_);
+
+    inputTextView_ = pf::make<JVTextView>(pf::Rect(0, 0, 320, contentView_->frame().size.height - kCountRowHeight));
+    inputTextView_->setFont(pf::Font::systemFont(16));
+    inputTextView_->setBackgroundColor(pf::Color::clear());
+    inputTextView_->setDelegate(std::static_pointer_cast<pf::TextViewDelegate>(me));
+    contentView_->addSubview(inputTextView_);
+
+    wordsLabel_ = pf::make<pf::Label>(pf::Rect(W - 60, 0, 50, kCountRowHeight));
+    wordsLabel_->setTextAlignment(pf::TextAlignment::Right);
+    wordsLabel_->setBackgroundColor(pf::Color::clear());
+    wordsLabel_->setFont(theme.getFontWithIdentifier("kDiscussInputNumWordSize"));
+    wordsLabel_->setTextColor(theme.getColorDicWithKey("kDiscussInputNumWordColor"));
+    wordsLabel_->setHidden(true);
+    contentView_->addSubview(wordsLabel_);
+
+    buildAttachmentRow();
+    buildToolbar();
+
+    additionalView_ = pf::make<pf::View>(pf::Rect(0, postView_->frame().size.height - kOptionRowHeight, W, kOptionRowHeight));
+    additionalView_->setBackgroundColor(pf::Color::clear());
+    additionalView_->setAutoresizingMask(pf::View::FlexibleTopMargin);
+    if (auto bg = CustomDir::imageWithFileName("toolbar_sub_background")) {
+        auto iv = pf::make<pf::ImageView>(additionalView_->bounds());
+        iv->setImage(bg);
+        additionalView_->addSubview(iv);
+    }
+    checkButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
+    checkButton_->setFrame(pf::Rect(10, 5, 20, 20));
+    checkButton_->setImage(CustomDir::imageWithFileName("form_checkbox"), pf::Control::StateNormal);
+    checkButton_->setImage(CustomDir::imageWithFileName("form_checkbox_checked"), pf::Control::StateSelected);
+    checkButton_->addTarget(pf::Action(me, &JVWriteViewController::checkButtonPressed), pf::Control::TouchUpInside);
+    additionalView_->addSubview(checkButton_);
+    tipLabel_ = pf::make<pf::Label>(pf::Rect(36, 4, 200, 22));
+    tipLabel_->setBackgroundColor(pf::Color::clear());
+    tipLabel_->setTextColor(theme.getColorDicWithKey("kCommentMeanwhileOptionColor"));
+    tipLabel_->setFont(theme.getFontWithIdentifier("kCommentMeanwhileOptionSize"));
+    tipLabel_->setText(controllerType_ == 1 ? "同时转发" : "同时评论");
+    additionalView_->addSubview(tipLabel_);
+    additionalView_->setHidden(!optionRow);
+    postView_->addSubview(additionalView_);
+    if (optionRow) {
+        pf::Rect tb = buttonsView_->frame();
+        tb.origin.y = postView_->frame().size.height - kOptionRowHeight - kToolbarHeight;
+        buttonsView_->setFrame(tb);
+    }
+
+    keyBordArea_ = pf::make<pf::View>(pf::Rect(0, H - kBoardHeight, W, kBoardHeight));
+    keyBordArea_->setBackgroundColor(pf::Color::clear());
+    aCustomBoard_ = pf::make<CustomBoard>(keyBordArea_->bounds());
+    aCustomBoard_->setDelegate(std::static_pointer_cast<CustomBoardDelegate>(me));
+    aCustomBoard_->setNeedSaveFile(true);
+    keyBordArea_->addSubview(aCustomBoard_);
+    view()->addSubview(keyBordArea_);
+
+    if (lastDraft_) inputTextView_->setText(lastDraft_->text());
+    checkButton_->setSelected(flag_);
+    hasHideKeyBoard_ = true;
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::buildToolbar() {
+    auto me = self<JVWriteViewController>();
+    const float W = view()->bounds().size.width;
+    buttonsView_ = pf::make<pf::View>(pf::Rect(0, postView_->frame().size.height - kToolbarHeight, W, kToolbarHeight));
+    auto bg = pf::make<pf::ImageView>(buttonsView_->bounds());
+    bg->setImage(CustomDir::imageWithFileName("home_write_tooBarBackground"));
+    buttonsView_->addSubview(bg);
+    auto make = [&](int tag, float x, const char* normal, const char* highlighted) {
+        auto b = pf::Button::buttonWithType(pf::Button::Type::Custom);
+        b->setFrame(pf::Rect(x, 0, 44, 44));
+        b->setTag(tag);
+        setButtonImages(b, normal, highlighted);
+        b->addTarget(pf::Action(me, &JVWriteViewController::buttonPressed), pf::Control::TouchUpInside);
+        buttonsView_->addSubview(b);
+        return b;
+    };
+    atButton_ = make(kAtTag, 4, "public_toolbar_buttonAt_normal", "public_toolbar_buttonAt_highlighted");
+    topicButton_ = make(kTopicTag, 56, "public_toolbar_buttonTopic_normal", "public_toolbar_buttonTopic_highlighted");
+    subjectButton_ = make(kSubjectTag, 108, "public_toolbar_buttonStar_normal", "public_toolbar_buttonStar_highlighted");
+    emojiOrKeyBoardButton_ = make(kEmojiTag, 160, "public_toolbar_buttonFace_normal", "public_toolbar_buttonFace_highlighted");
+    imageButton_ = make(kImageTag, 212, "public_toolbar_buttonPicture_normal", "public_toolbar_buttonPicture_highlighted");
+    recordButton_ = make(kVoiceTag, 264, "public_toolbar_buttonVoice_normal", "public_toolbar_buttonVoice_highlighted");
+    auto line = pf::make<pf::ImageView>(pf::Rect(0, 0, W, 1));
+    line->setImage(CustomDir::imageWithFileName("home_write_tooBarSeperateLine"));
+    buttonsView_->addSubview(line);
+    postView_->addSubview(buttonsView_);
+}
+
+void JVWriteViewController::buildAttachmentRow() {
+    auto me = self<JVWriteViewController>();
+    auto& theme = themeManager();
+    resourcesView_ = pf::make<pf::View>(pf::Rect(0, 0, view()->bounds().size.width, kAttachmentRowHeight));
+    resourcesView_->setBackgroundColor(pf::Color::clear());
+    resourcesView_->setHidden(true);
+    smallImage_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
+    smallImage_->setFrame(pf::Rect(10, 8, 25, 25));
+    smallImage_->addTarget(pf::Action(me, &JVWriteViewController::previewImagePressed), pf::Control::TouchUpInside);
+    resourcesView_->addSubview(smallImage_);
+    playButton_ = pf::make<RecordButton>(pf::Rect(10, 8, 25, 25));
+    playButton_->setImagesName("icon_attach_audio");
+    playButton_->stopAnimation();
+    playButton_->addTarget(pf::Action(me, &JVWriteViewController::playRecord), pf::Control::TouchUpInside);
+    resourcesView_->addSubview(playButton_);
+    duraLabel_ = pf::make<pf::Label>(pf::Rect(0, 0, 30, 21));
+    duraLabel_->setBackgroundColor(pf::Color::clear());
+    duraLabel_->setTextColor(theme.getColorDicWithKey("kDiscussVoiceNumColor"));
+    duraLabel_->setFont(theme.getFontWithIdentifier("kDiscussVoiceNumSize"));
+    resourcesView_->addSubview(duraLabel_);
+    auto badge = [&](void (JVWriteViewController::*action)()) {
+        auto b = pf::Button::buttonWithType(pf::Button::Type::Custom);
+        b->setFrame(pf::Rect(0, 0, 22, 22));
+        b->setImage(CustomDir::imageWithFileName("audio_delete"), pf::Control::StateNormal);
+        b->addTarget(pf::Action(me, action), pf::Control::TouchUpInside);
+        resourcesView_->addSubview(b);
+        return b;
+    };
+    recordDeleteBtn_ = badge(&JVWriteViewController::deleteRecordFile);
+    imageDeleteBtn_ = badge(&JVWriteViewController::deleteImage);
+    contentView_->addSubview(resourcesView_);
+}
+
+void JVWriteViewController::adjustResourceViewFrame() {
+    const bool picture = aImageModel_ && !aImageModel_->editeFilterImage().empty();
+    const bool clip = amrFilePath_.has_value();
+    resourcesView_->setHidden(!picture && !clip);
+    if (!picture && !clip) return;
+    playButton_->setHidden(!clip);
+    duraLabel_->setHidden(!clip);
+    recordDeleteBtn_->setHidden(!clip);
+    smallImage_->setHidden(!picture);
+    imageDeleteBtn_->setHidden(!picture);
+    if (picture) {
+        smallImage_->setImage(pf::Image::fromFile(aImageModel_->editeFilterImage()), pf::Control::StateNormal);
+        smallImage_->setFrame(pf::Rect(10, 8, 25, 25));
+        imageDeleteBtn_->setFrame(pf::Rect(smallImage_->frame().maxX() - 7, 0, 22, 22));
+    }
+    playButton_->setFrame(pf::Rect(picture ? 55 : 10, 8, 25, 25));
+    recordDeleteBtn_->setFrame(pf::Rect(playButton_->frame().maxX() - 7, 0, 22, 22));
+    if (duration_ > kMaxClipSeconds) duration_ = kMaxClipSeconds;
+    duraLabel_->setFrame(pf::Rect(playButton_->frame().maxX() + 5, playButton_->frame().origin.y + 9, 30, 21));
+    duraLabel_->setText(pf::format("%.f\"", duration_));
+}
+
+void JVWriteViewController::adjustPostViewLocation() {
+    if (!postView_) return;
+    const bool optionRow = controllerType_ == 1 || controllerType_ == 2;
+    const bool attachments = !resourcesView_->isHidden();
+    const bool count = !wordsLabel_->isHidden();
+    const float W = view()->bounds().size.width;
+    const float fit = std::max(inputTextView_->contentSize().height, 60.0f);
+    Layout l = layoutFor(postView_->frame().size.height, W, attachments ? fit : 10000, optionRow, attachments, count);
+    contentView_->setFrame(l.content);
+    inputTextView_->setFrame(l.input);
+    resourcesView_->setFrame(l.attachments);
+    wordsLabel_->setFrame(pf::Rect(W - 60, l.content.size.height - kCountRowHeight - 5, 50, kCountRowHeight));
+    pf::Rect tb = buttonsView_->frame();
+    tb.origin.y = postView_->frame().size.height - kToolbarHeight - (optionRow ? kOptionRowHeight : 0);
+    buttonsView_->setFrame(tb);
+    pf::Rect ov = additionalView_->frame();
+    ov.origin.y = postView_->frame().size.height - kOptionRowHeight;
+    additionalView_->setFrame(ov);
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------------------------
+
+void JVWriteViewController::viewDidAppear(bool animated) {
+    ZVViewController::viewDidAppear(animated);
+    auto me = self<JVWriteViewController>();
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow), pf::Keyboard::WillChangeFrameNotification);
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
+    if (!hasEmojiBoard_ && !hasRecordBord_ && hasHideKeyBoard_) {
+        hasHideKeyBoard_ = false;
+        inputTextView_->becomeFirstResponder();
+    }
+    if (!lastDraft_ && !firstIn_) {
+        inputTextView_->setText(preString_);
+        inputTextView_->setSelectedRange(pf::Range(controllerType_ == 2 ? 0 : pf::text::utf16Length(preString_), 0));
+    }
+    if (!firstIn_) {
+        RequestTipDataManager::sharedInstance()->startInputTip();
+        wordNumTip();
+        adjustResourceViewFrame();
+        adjustPostViewLocation();
+        firstIn_ = true;
+    }
+    if (!timer_) startTimer();
+}
+
+void JVWriteViewController::viewWillDisappear(bool animated) {
+    ZVViewController::viewWillDisappear(animated);
+    inputTextView_->resignFirstResponder();
+    hasHideKeyBoard_ = true;
+}
+
+void JVWriteViewController::hidesKeyboard() { inputTextView_->resignFirstResponder(); }
+
+// ---- Drafts and autosave ------------------------------------------------------------------------------
+
+std::string JVWriteViewController::currentUserId() {
+    auto user = runInfo().user();
+    return user ? user->userId() : std::string();
+}
+
+void JVWriteViewController::startTimer() {
+    stopTimer();
+    timer_ = pf::Timer::scheduled(kAutosaveInterval, true, pf::Action(self<JVWriteViewController>(), &JVWriteViewController::autoSaveDraft));
+    lifetime().add(timer_);
+}
+
+void JVWriteViewController::stopTimer() {
+    if (timer_) timer_->invalidate();
+    timer_ = nullptr;
+}
+
+void JVWriteViewController::setDraft(const pf::Ref<Draft>& draft) {
+    if (lastDraft_) {
+        ZVLogInfo("此时草稿不为空，不能重设草稿");
+        return;
+    }
+    if (!draft) return;
+    const std::string oldText = draft->oldText();
+    lastDraft_ = DraftManager::getSendingDraftWithDraft(draft, currentUserId());
+    // Taken off the disk, the draft would live only in this screen until the first autosave;
+    // writing its copy now keeps it safe from a crash or a kill in those 30 seconds.
+    DraftManager::autoDraft(lastDraft_, currentUserId());
+    if (!lastDraft_->audioFilePath().empty()) amrFilePath_ = lastDraft_->audioFilePath();
+    aImageModel_ = lastDraft_->aImageModel();
+    duration_ = lastDraft_->duration();
+    flag_ = lastDraft_->flag();
+    controllerType_ = controllerTypeForDraftType(lastDraft_->type());
+    if (controllerType_ == 1 || controllerType_ == 2) {
+        originalInfoId_ = lastDraft_->originalArticleId();
+        if (!lastDraft_->originalData().empty()) originalInfo_ = lastDraft_->originalData();
+        if (controllerType_ == 1 && !oldText.empty()) oldText_ = oldText;
+    }
+}
+
+pf::Ref<Draft> JVWriteViewController::tempDraft() {
+    const std::string text = inputTextView_ ? inputTextView_->text() : std::string();
+    if (controllerType_ != 2 && text.empty() && !hasAttachment()) return nullptr;
+    auto draft = pf::make<Draft>();
+    draft->setText(pf::text::trimWhitespaceAndNewlines(text));
+    draft->setTopicName(topicName_);
+    const double now = pf::Clock::current().now().timeIntervalSince1970();
+    draft->setDraftId(pf::format("%.f", now));
+    draft->setSaveTime(now);
+    if (amrFilePath_) {
+        draft->setAudioFilePath(*amrFilePath_);
+        draft->setDuration(duration_);
+    }
+    if (aImageModel_ && !aImageModel_->originalImage().empty()) draft->setAImageModel(aImageModel_);
+    draft->setType(draftTypeForControllerType(controllerType_));
+    if (controllerType_ == 1 || controllerType_ == 2) {
+        draft->setOriginalArticleId(originalInfoId_);
+        if (originalInfo_) draft->setOriginalData(*originalInfo_);
+        draft->setFlag(flag_);
+        if (controllerType_ == 1) draft->setOldText(oldText_);
+    }
+    return draft;
+}
+
+void JVWriteViewController::autoSaveDraft() {
+    auto draft = tempDraft();
+    if (!draft) return;
+    DraftManager::autoDraft(draft, currentUserId());
+    if (lastDraft_ && lastDraft_->draftId() != draft->draftId()) noSaveDraft();
+    lastDraft_ = draft;
+}
+
+void JVWriteViewController::noSaveDraft() {
+    if (lastDraft_) DraftManager::removeDraft(lastDraft_, currentUserId());
+}
+
+void JVWriteViewController::saveDraft() {
+    auto draft = tempDraft();
+    if (!draft) return;
+    DraftManager::saveDraft(draft, currentUserId());
+    if (lastDraft_ && lastDraft_->draftId() != draft->draftId()) noSaveDraft();
+    lastDraft_ = draft;
+    auto bar = CustomStatusBar::statusBar();
+    bar->showWithText(std::string("成功保存到草稿箱"));
+    pf::Weak<CustomStatusBar> weak = bar;
+    pf::Timer::scheduled(3.0, false, [weak](pf::Timer&) {
+        if (auto b = weak.lock()) b->hide();
+    });
+}
+
+void JVWriteViewController::clearFileCach() {
+    if (amrFilePath_) removeIfThere(*amrFilePath_, "发讨论清理录音临时文件失败");
+    if (aImageModel_) {
+        removeIfThere(aImageModel_->originalImage(), "发讨论清理原始图片临时文件失败");
+        removeIfThere(aImageModel_->editeFilterImage(), "发讨论清理滤镜图片临时文件失败");
+        removeIfThere(aImageModel_->editeImage(), "发讨论清理原始小图临时文件失败");
+    }
+}
+
+// ---- Send and cancel ----------------------------------------------------------------------------------
+
+std::string JVWriteViewController::trimmedText() const { return pf::text::trimWhitespaceAndNewlines(inputTextView_->text()); }
+
+bool JVWriteViewController::hasAttachment() const {
+    return amrFilePath_.has_value() || (aImageModel_ && !aImageModel_->originalImage().empty());
+}
+
+void JVWriteViewController::sendMessage() {
+    auto [title, message] = sendRefusal(controllerType_, inputTextView_->text(), hasAttachment());
+    if (!title.empty()) return ZVSimpleHUD::showWithTitle(title, message);
+
+    std::string userId, nickname, infoId, infoTitle;
+    if (originInfo_) {
+        if (auto u = originInfo_->user()) userId = u->userId(), nickname = u->nickname();
+        infoId = originInfo_->infoId();
+        if (auto head = originInfo_->head()) infoTitle = head->title();
+    } else if (originInfoSummary_) {
+        if (auto u = originInfoSummary_->user()) userId = u->userId(), nickname = u->nickname();
+        infoId = originInfoSummary_->infoId();
+        infoTitle = originInfoSummary_->title();
+    }
+    if (!userId.empty() && !infoId.empty()) {
+        auto& stat = JovaStatManager::sharedInstance();
+        if (controllerType_ == 1 || (controllerType_ == 2 && flag_)) stat.logNewsComment(userId, nickname, infoId, infoTitle);
+        if (controllerType_ == 2 || (controllerType_ == 1 && flag_)) stat.logNewsForward(userId, nickname, infoId, infoTitle);
+    }
+
+    stopTimer();
+    noSaveDraft();
+    lastDraft_ = tempDraft();
+    if (lastDraft_) SendInfosManager::sharedInstance()->addSendInfo(lastDraft_, currentUserId());
+    stopMyClip();
+    inputTextView_->resignFirstResponder();
+    finish();
+}
+
+void JVWriteViewController::stopMyClip() {
+    auto player = SoundPlayerManager::sharedInstance();
+    if (amrFilePath_ && player->getPlayingUrl() == *amrFilePath_) player->stopPlay();
+}
+
+void JVWriteViewController::finish() {
+    if (closing_) return;
+    closing_ = true;
+    stopTimer();
+    auto done = onClose_;
+    dismissViewController(true, [done] {
+        if (done) done();
+    });
+}
+
+void JVWriteViewController::dismiss() {
+    stopMyClip();
+    noSaveDraft();
+    finish();
+}
+
+void JVWriteViewController::backPressed() {
+    stopTimer();
+    bool discarded = false;
+    if (isRecording_) {
+        aCustomBoard_->reset();
+        if (amrFilePath_) removeIfThere(*amrFilePath_, "发讨论清理录音临时文件失败");
+        amrFilePath_.reset();
+        duration_ = 0;
+        isRecording_ = false;
+        setControlsEnabled(true);
+        discarded = true;
+    }
+    if (trimmedText().empty() && !hasAttachment()) {
+        inputTextView_->resignFirstResponder();
+        if (discarded) lifetime().performAfterDelay(0.5, [this] { dismiss(); });
+        else dismiss();
+        return;
+    }
+    auto sheet = pf::make<pf::ActionSheet>("保存当前内容到草稿箱？",
+                                           std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
+                                           std::string("取消"), std::string("不保存"), std::vector<std::string>{"保存"});
+    sheet->setTag(kCancelSheetTag);
+    sheet->showInView(view());
+}
+
+void JVWriteViewController::checkButtonPressed() {
+    flag_ = !flag_;
+    checkButton_->setSelected(flag_);
+}
+
+// ---- Toolbar and input modes --------------------------------------------------------------------------
+
+void JVWriteViewController::showBoardArea() {
+    const float W = view()->bounds().size.width, H = view()->bounds().size.height;
+    keyBordArea_->setHidden(false);
+    postView_->setFrame(pf::Rect(0, 0, W, H - kBoardHeight));
+    keyBordArea_->setFrame(pf::Rect(0, H - kBoardHeight, W, kBoardHeight));
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::presentPicker(const std::string& className, const pf::Dictionary& parameters) {
+    inputTextView_->becomeFirstResponder();
+    pf::Dictionary p = parameters;
+    p.set("delegate", pf::Value(pf::Ref<pf::Object>(self<JVWriteViewController>())));
+    JVRouter::shared()->openScreen(className, p, self<JVWriteViewController>(), JVRouter::Presentation::Modal);
+}
+
+void JVWriteViewController::buttonPressed(pf::Ref<pf::Object> sender) {
+    auto button = pf::cast<pf::View>(sender);
+    if (!button) return;
+    switch (button->tag()) {
+        case kAtTag: return presentPicker("JVATViewController", {});
+        case kSubjectTag: return presentPicker("JVSpecialStrFilterViewController", {{"isTopic", false}});
+        case kTopicTag: return presentPicker("JVSpecialStrFilterViewController", {{"isTopic", true}});
+        case kEmojiTag:
+            showBoardArea();
+            if (hasEmojiBoard_) {
+                inputTextView_->becomeFirstResponder();
+                aCustomBoard_->foldEmojiView();
+                showFaceImages();
+                hasEmojiBoard_ = false;
+            } else {
+                inputTextView_->resignFirstResponder();
+                showKeyboardImages(emojiOrKeyBoardButton_);
+                showVoiceImages();
+                aCustomBoard_->displayEmojiView();
+                hasEmojiBoard_ = true;
+                hasRecordBord_ = false;
+            }
+            return;
+        case kVoiceTag:
+            showBoardArea();
+            if (hasRecordBord_) {
+                if (isRecording_) return;
+                inputTextView_->becomeFirstResponder();
+                showVoiceImages();
+                aCustomBoard_->foldRecordView();
+                hasRecordBord_ = false;
+                return;
+            }
+            if (amrFilePath_) {
+                auto sheet = pf::make<pf::ActionSheet>(
+                    "请选择要进行的操作", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
+                    std::string("取消"), std::nullopt, std::vector<std::string>{"重新录音"});
+                sheet->setTag(kRerecordSheetTag);
+                sheet->showInView(view());
+                return;
+            }
+            inputTextView_->resignFirstResponder();
+            aCustomBoard_->displayRecordView();
+            showKeyboardImages(recordButton_);
+            showFaceImages();
+            hasRecordBord_ = true;
+            hasEmojiBoard_ = false;
+            return;
+        case kImageTag: {
+            std::vector<std::string> sources{"本地相册"};
+            if (pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera))
+                sources.push_back("拍照");
+            auto sheet = pf::make<pf::ActionSheet>("选择图片来源",
+                                                   std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
+                                                   std::string("取消"), std::nullopt, sources);
+            sheet->setTag(kPictureSheetTag);
+            sheet->showInView(view());
+            return;
+        }
+        default: return;
+    }
+}
+
+bool JVWriteViewController::textViewShouldBeginEditing(pf::TextView&) {
+    hasEmojiBoard_ = hasRecordBord_ = hasHideKeyBoard_ = false;
+    if (aCustomBoard_) {
+        aCustomBoard_->foldEmojiView();
+        aCustomBoard_->foldRecordView();
+    }
+    if (emojiOrKeyBoardButton_) showFaceImages();
+    if (recordButton_) showVoiceImages();
+    return true;
+}
+
+bool JVWriteViewController::textViewShouldChangeText(pf::TextView& view, pf::Range range, const std::string&) {
+    if (!notDeletePrestr_ || controllerType_ != 0) return true;
+    return editAllowed(view.text(), preString_, range);
+}
+
+void JVWriteViewController::textViewDidChange(pf::TextView&) {
+    wordNumTip();
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::wordNumTip() {
+    if (!wordsLabel_) return;
+    const std::string& text = inputTextView_->text();
+    const int remaining = wordsLimit_ - int(pf::text::utf16Length(text));
+    wordsLabel_->setTextColor(themeManager().getColorDicWithKey(remaining < 0 ? "kDiscussInputNegativeNumWordColor"
+                                                                               : "kDiscussInputNumWordColor"));
+    auto shown = remainingShown(wordsLimit_, text);
+    wordsLabel_->setHidden(!shown);
+    if (shown) wordsLabel_->setText(std::to_string(*shown));
+}
+
+void JVWriteViewController::insertAtCaret(const std::string& text) {
+    const std::string fixed = notDeletePrestr_ && controllerType_ == 0 ? preString_ : std::string();
+    if (!insertionAllowed(fixed, inputTextView_->selectedRange().location)) return;
+    inputTextView_->insertString(text);
+    wordNumTip();
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::emojiPressed(const std::string& text) { insertAtCaret(text); }
+
+void JVWriteViewController::insertSpecialStr(const std::string& text) { insertAtCaret(text); }
+
+void JVWriteViewController::atName(const std::string& name, bool isSource) {
+    const std::string fixed = notDeletePrestr_ && controllerType_ == 0 ? preString_ : std::string();
+    if (!insertionAllowed(fixed, inputTextView_->selectedRange().location)) return;
+    insertAtCaret("@" + name + " ");
+    auto& store = ZVUserDefaults::sharedInstance();
+    auto load = [&](const char* key) {
+        pf::Array list = store.arrayForKey(key).value_or(pf::Array());
+        if (list.size() >= 21) {
+            pf::Array cut;
+            for (size_t i = 0; i < 19; ++i) cut.push_back(list[i]);
+            list = cut;
+        }
+        return list;
+    };
+    const char* key = isSource ? kKeyOfLastAtInfos : kKeyOfLastAtFriends;
+    pf::Array before = load(key);
+    pf::Array after = recordRecentName(before, name);
+    if (!(after == before)) store.setArray(after, key);
+}
+
+void JVWriteViewController::deleteChar() {
+    const std::string fixed = notDeletePrestr_ && controllerType_ == 0 ? preString_ : std::string();
+    if (!fixed.empty() && inputTextView_->selectedRange().location <= pf::text::utf16Length(fixed)) return;
+    inputTextView_->deleteCustomEmoji();
+    wordNumTip();
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::keyboardWillShow(const pf::Notification& n) {
+    const pf::Rect end = pf::Keyboard::frameFromValue(pf::Value(n.userInfo())[pf::Keyboard::FrameEndUserInfoKey]);
+    if (end.size.height <= 0 || end.origin.y >= pf::Screen::main().bounds().size.height) return;
+    keyboardHeight_ = end.size.height;
+    const float W = view()->bounds().size.width, H = view()->bounds().size.height;
+    postView_->setFrame(pf::Rect(0, 0, W, H - keyboardHeight_));
+    keyBordArea_->setFrame(pf::Rect(0, H - keyboardHeight_, W, keyboardHeight_));
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::keyboardWillHide(const pf::Notification&) {
+    if (isGestureHide_) return;
+    hasHideKeyBoard_ = true;
+    const float W = view()->bounds().size.width, H = view()->bounds().size.height;
+    postView_->setFrame(pf::Rect(0, 0, W, H - kBoardHeight));
+    keyBordArea_->setFrame(pf::Rect(0, H - kBoardHeight, W, kBoardHeight));
+    adjustPostViewLocation();
+}
+
+// ---- Voice clip ---------------------------------------------------------------------------------------
+
+void JVWriteViewController::setControlsEnabled(bool enabled) {
+    inputTextView_->setUserInteractionEnabled(enabled);
+    if (auto send = JV::rightButton(*navigationItem())) send->setEnabled(enabled);
+    for (const auto& b : {atButton_, topicButton_, subjectButton_, emojiOrKeyBoardButton_, imageButton_, recordButton_,
+                          smallImage_, checkButton_, imageDeleteBtn_})
+        b->setEnabled(enabled);
+    playButton_->setEnabled(enabled);
+}
+
+void JVWriteViewController::startCustomRecord() {
+    SoundPlayerManager::sharedInstance()->pausePlay();
+    duration_ = 0;
+    setControlsEnabled(false);
+    isRecording_ = true;
+}
+
+void JVWriteViewController::stopCustomRecord(const std::optional<std::string>& path, double duration) {
+    isRecording_ = false;
+    setControlsEnabled(true);
+    aCustomBoard_->foldRecordView();
+    hasRecordBord_ = false;
+    showVoiceImages();
+    inputTextView_->becomeFirstResponder();
+    amrFilePath_.reset();
+    // One rule with the board: only a clip longer than the minimum is kept; the board has
+    // already deleted a shorter one.
+    if (path && duration > CustomBoard::kMinimumClipSeconds) {
+        amrFilePath_ = path;
+        duration_ = std::min(duration, kMaxClipSeconds);
+    } else if (path) {
+        pf::FileManager::remove(*path);
+    }
+    adjustResourceViewFrame();
+    adjustPostViewLocation();
+    aCustomBoard_->reset();
+}
+
+void JVWriteViewController::playRecord() {
+    if (!amrFilePath_) return;
+    auto player = SoundPlayerManager::sharedInstance();
+    if (playButton_->imageView() && playButton_->imageView()->isAnimating()) {
+        playButton_->stopAnimation();
+        player->pausePlay();
+        return;
+    }
+    auto identifier = pf::make<SoundIdentifier>();
+    identifier->setUrl(*amrFilePath_);
+    identifier->setIsLoacalFile(true);
+    player->setPlayerSource("");
+    player->startPlaySoundWithIdentifier(identifier, 0);
+    playButton_->startAnimation();
+    lifetime().observe(pf::Action(self<JVWriteViewController>(), &JVWriteViewController::audioStreamStateChange),
+                       kPlayStateChange);
+}
+
+void JVWriteViewController::audioStreamStateChange(const pf::Notification&) {
+    auto player = SoundPlayerManager::sharedInstance();
+    if (amrFilePath_ && player->getPlayerState() == 1 && player->getPlayingUrl() == *amrFilePath_) return;
+    playButton_->stopAnimation();
+}
+
+void JVWriteViewController::deleteRecordFile() {
+    auto alert = pf::make<pf::AlertView>("", "删除该录音？",
+                                         std::static_pointer_cast<pf::AlertViewDelegate>(self<JVWriteViewController>()),
+                                         std::string("取消"), std::vector<std::string>{"删除"});
+    alert->show();
+}
+
+void JVWriteViewController::deleteImage() {
+    auto alert = pf::make<pf::AlertView>("", "删除该图片?",
+                                         std::static_pointer_cast<pf::AlertViewDelegate>(self<JVWriteViewController>()),
+                                         std::string("取消"), std::vector<std::string>{"删除"});
+    alert->show();
+}
+
+void JVWriteViewController::alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) {
+    if (index == alert.cancelButtonIndex()) return;
+    if (alert.message() == "删除该图片?") {
+        smallImage_->setHidden(true);
+        imageDeleteBtn_->setHidden(true);
+        if (aImageModel_) {
+            for (const auto& path : {aImageModel_->originalImage(), aImageModel_->editeFilterImage(), aImageModel_->editeImage()})
+                if (!path.empty()) pf::FileManager::remove(path);
+            aImageModel_ = nullptr;
+        }
+    } else {
+        playButton_->stopAnimation();
+        stopMyClip();
+        if (amrFilePath_) {
+            pf::Error error;
+            if (pf::FileManager::exists(*amrFilePath_) && !pf::FileManager::remove(*amrFilePath_, &error))
+                ZVLogInfo("delete audio file error: %s", error.localizedDescription().c_str());
+            amrFilePath_.reset();
+            recordDeleteBtn_->setHidden(true);
+            duration_ = 0;
+        }
+        aCustomBoard_->reset();
+        showVoiceImages();
+    }
+    adjustResourceViewFrame();
+    adjustPostViewLocation();
+}
+
+// ---- Sheets -------------------------------------------------------------------------------------------
+
+void JVWriteViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) {
+    if (sheet.tag() == kCancelSheetTag) {
+        if (index == sheet.cancelButtonIndex()) return startTimer();
+        stopMyClip();
+        if (sheet.buttonTitleAtIndex(index) == "不保存") {
+            noSaveDraft();
+            clearFileCach();
+        } else {
+            saveDraft();
+        }
+        inputTextView_->resignFirstResponder();
+        finish();
+        return;
+    }
+    if (sheet.tag() == kRerecordSheetTag) {
+        stopMyClip();
+        if (index == sheet.cancelButtonIndex()) return;
+        duration_ = 0;
+        inputTextView_->resignFirstResponder();
+        aCustomBoard_->displayRecordView();
+        showKeyboardImages(recordButton_);
+        showFaceImages();
+        hasRecordBord_ = true;
+        hasEmojiBoard_ = false;
+        if (amrFilePath_) pf::FileManager::remove(*amrFilePath_);
+        amrFilePath_.reset();
+        recordDeleteBtn_->setHidden(true);
+        adjustResourceViewFrame();
+        adjustPostViewLocation();
+        aCustomBoard_->reset();
+        return;
+    }
+    if (sheet.tag() == kPictureSheetTag && index != sheet.cancelButtonIndex()) {
+        inputTextView_->resignFirstResponder();
+        imagePickController_ = pf::make<pf::ImagePickerController>();
+        if (sheet.buttonTitleAtIndex(index) == "拍照")
+            imagePickController_->setSourceType(pf::ImagePickerController::SourceType::Camera);
+        imagePickController_->setDelegate(std::static_pointer_cast<pf::ImagePickerControllerDelegate>(self<JVWriteViewController>()));
+        presentViewController(imagePickController_, true);
+    }
+}
+
+// ---- Picture ------------------------------------------------------------------------------------------
+
+void JVWriteViewController::imagePickerControllerDidCancel(pf::ImagePickerController& picker) {
+    picker.dismissViewController(false);
+    imagePickController_ = nullptr;
+}
+
+void JVWriteViewController::imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
+                                                                       const pf::Dictionary& info) {
+    auto image = pf::Value(info)[pf::ImagePickerControllerOriginalImage].as<pf::Image>();
+    if (!image) return imagePickerControllerDidCancel(picker);
+    if (pictureUnits(image->pixelWidth(), image->pixelHeight()) >= kMaxPictureUnits) {
+        ZVSimpleHUD::showWithTitle("请换张较小的图片再上传", "");
+        return imagePickerControllerDidCancel(picker);
+    }
+    JVImageProcess::sharedInstance().clearCachedFilterImage();
+    picker.dismissViewController(false);
+    imagePickController_ = nullptr;
+    handleFilterImage(image);
+}
+
+void JVWriteViewController::handleFilterImage(const pf::Ref<pf::Image>& picked) {
+    auto& process = JVImageProcess::sharedInstance();
+    auto model = pf::make<ImageModel>();
+    if (auto original = picked->jpegData(0.8f)) model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
+    auto preview = process.getPreviewImageWithOldImage(picked);
+    std::optional<pf::Data> previewData = preview ? preview->jpegData(1.0f) : std::nullopt;
+    if (previewData) model->setEditeImage(process.saveImageWithIndex(1, 0, *previewData));
+    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
+    if (auto routable = std::dynamic_pointer_cast<JVRoutable>(filter); routable && previewData) {
+        routable->applyRouteParameters({{"delegate", pf::Value(pf::Ref<pf::Object>(self<JVWriteViewController>()))},
+                                        {"originImagePath", model->editeImage()},
+                                        {"previewImage", pf::Value(*previewData)},
+                                        {"aImageModel", pf::Value(pf::Ref<pf::Object>(model))},
+                                        {"curIndex", 0}});
+        if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter)) {
+            presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
+            return;
+        }
+    }
+    // Without the filter screen the picture goes as it is: unfiltered, the preview as its look.
+    model->setEditeFilterImage(model->editeImage());
+    model->setFiltertype(0);
+    originPhotoChanged(model);
+}
+
+void JVWriteViewController::originPhotoChanged(const pf::Ref<ImageModel>& model) {
+    // The files of the picture replaced that the new one does not use are not needed any more.
+    if (aImageModel_ && aImageModel_ != model) {
+        std::vector<std::string> keep;
+        if (model) keep = {model->originalImage(), model->editeImage(), model->editeFilterImage()};
+        for (const auto& path : {aImageModel_->originalImage(), aImageModel_->editeImage(), aImageModel_->editeFilterImage()})
+            if (!path.empty() && std::find(keep.begin(), keep.end(), path) == keep.end() && pf::FileManager::exists(path))
+                pf::FileManager::remove(path);
+    }
+    aImageModel_ = model;
+    adjustResourceViewFrame();
+    adjustPostViewLocation();
+}
+
+void JVWriteViewController::previewImagePressed() {
+    if (!aImageModel_) return;
+    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
+    auto routable = std::dynamic_pointer_cast<JVRoutable>(filter);
+    auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter);
+    if (!routable || !screen) return;
+    auto image = pf::Image::fromFile(aImageModel_->editeImage());
+    auto data = image ? image->jpegData(1.0f) : std::nullopt;
+    if (!data) return;
+    routable->applyRouteParameters({{"delegate", pf::Value(pf::Ref<pf::Object>(self<JVWriteViewController>()))},
+                                    {"isMoreFilter", true},
+                                    {"originImagePath", aImageModel_->editeImage()},
+                                    {"previewImage", pf::Value(*data)},
+                                    {"aImageModel", pf::Value(pf::Ref<pf::Object>(aImageModel_))},
+                                    {"curIndex", aImageModel_->filtertype()}});
+    presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
+}
