@@ -1,5 +1,7 @@
 #include "pf/ui/MailComposeViewController.h"
 
+#include <atomic>
+
 #include "pf/ui/Label.h"
 #include "pf/ui/Outbox.h"
 #include "pf/ui/Screen.h"
@@ -111,5 +113,12 @@ void MailComposeViewController::cancel() {
     auto keep = self<MailComposeViewController>();
     if (auto d = mailComposeDelegate()) d->mailComposeControllerDidFinish(*this, Result::Cancelled, std::nullopt);
 }
+
+namespace {
+std::atomic<bool> gCanSendMail{true};
+}
+
+bool MailComposeViewController::canSendMail() { return gCanSendMail; }
+void MailComposeViewController::setCanSendMail(bool can) { gCanSendMail = can; }
 
 }  // namespace pf

@@ -55,8 +55,9 @@ public:
     MailComposeViewController();
     ~MailComposeViewController() override;
 
-    // The stand-in can always send: the outbox is a folder.
-    static bool canSendMail() { return true; }
+    // The stand-in can send unless told otherwise (a host or test without mail).
+    static bool canSendMail();
+    static void setCanSendMail(bool can);
     // The host's sender; nullptr brings back the outbox.
     static void setSender(Sender sender);
     // Every message sent in this process, oldest first.

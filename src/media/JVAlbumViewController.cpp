@@ -165,6 +165,7 @@ JVAlbumIntroView::JVAlbumIntroView() {
 JVAlbumViewController::JVAlbumViewController() { setHidesBottomBarWhenPushed(true); }
 
 JVAlbumViewController::~JVAlbumViewController() {
+    if (auto board = std::dynamic_pointer_cast<pf::View>(shareBoard_)) board->removeFromSuperview();
     // The praise request and the praise observer end with the lifetime.
     if (scrollView_) scrollView_->setDelegate({});
 }
@@ -447,19 +448,21 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
             break;
         }
         case kShare: {
-            // The share board belongs to the share subsystem, made by its class name.
-            if (!pf::ClassRegistry::isRegistered("JVShareListView")) {
-                ZVSimpleHUD::showWithTitle("分享暂不可用", "");
-                return;
+            // The share board belongs to the share subsystem: made by its class name, kept, and
+            // given the current picture before every show.
+            pf::Dictionary params{{"newsId", info_->infoId()},
+                                  {"shareTitle", info_->title().empty() ? "推荐 " + info_->title() + " 发表的资讯"
+                                                                         : "推荐：" + info_->title()},
+                                  {"shareContent", info_->text()},
+                                  {"shareType", 1},
+                                  {"imageUrl", imageUrlToShare().value_or("")}};
+            if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareBoard_)) {
+                board->applyRouteParameters(params);
+                board->showOver(me);
+            } else {
+                shareBoard_ = JVRouter::openOverlay("JVShareListView", params, me);
+                if (!shareBoard_) ZVSimpleHUD::showWithTitle("分享暂不可用", "");
             }
-            JVRouter::shared()->openScreen("JVShareListView",
-                                           {{"newsId", info_->infoId()},
-                                            {"shareTitle", info_->title().empty() ? "推荐 " + info_->title() + " 发表的资讯"
-                                                                                   : "推荐：" + info_->title()},
-                                            {"shareContent", info_->text()},
-                                            {"shareType", 1},
-                                            {"imageUrl", imageUrlToShare().value_or("")}},
-                                           me, JVRouter::Presentation::Modal);
             break;
         }
         case kSave: {

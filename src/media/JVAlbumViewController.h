@@ -163,6 +163,7 @@ private:
     int32_t startPageIndex_ = 0;
     pf::Ref<GalleryInfoSummary> info_;
     pf::Ref<ZVTaskFacade> praiseTask_;
+    pf::Ref<pf::Object> shareBoard_;   // the share board, once opened
     pf::Ref<pf::PanGestureRecognizer> holdedGR_;
     std::vector<pf::Ref<AlbumImageView>> reusedImageViewArray_;
     pf::Ref<pf::View> navBar_;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "pf/foundation/ClassRegistry.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "pf/ui/TabBarController.h"
 #include "ui/ZVNavigationBarDecorator.h"
@@ -43,6 +44,19 @@ bool JVRouter::show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf:
     auto nav = ZVPortraitNavigationController::withRootViewController(screen);
     ZVNavigationBarDecorator::decorateNavigationController(nav);
     return from->presentViewController(nav, true);
+}
+
+pf::Ref<pf::Object> JVRouter::openOverlay(const std::string& className, const pf::Dictionary& parameters,
+                                          const pf::Ref<pf::ViewController>& from) {
+    auto object = pf::ClassRegistry::create(className);
+    auto overlay = std::dynamic_pointer_cast<JVRoutableOverlay>(object);
+    if (!overlay) {
+        ZVLogInfo("router: no overlay %s", className.c_str());
+        return nullptr;
+    }
+    overlay->applyRouteParameters(parameters);
+    overlay->showOver(from);
+    return object;
 }
 
 std::shared_ptr<JVRouter> JVRouter::shared() {

@@ -26,6 +26,13 @@ public:
     virtual void applyRouteParameters(const pf::Dictionary& parameters) = 0;
 };
 
+// An object opened by class name that is not a screen but shows itself over one (the share
+// board). The caller may keep it and show it again with new parameters.
+class JVRoutableOverlay : public JVRoutable {
+public:
+    virtual void showOver(const pf::Ref<pf::ViewController>& from) = 0;
+};
+
 class JVRouter {
 public:
     // FullScreen: presented as it is, without a navigation controller (the player, the gallery:
@@ -45,6 +52,13 @@ public:
     // (no navigation controller to push on, or nothing to present from).
     static bool show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf::ViewController>& from,
                      Presentation presentation);
+
+    // Makes the overlay of the class, gives it the parameters and shows it over `from`; null when
+    // the class is not registered or is no overlay. Keep the answer to show it again:
+    //   board_ = JVRouter::openOverlay("JVShareListView", params, self<pf::ViewController>());
+    //   std::dynamic_pointer_cast<JVRoutableOverlay>(board_)->applyRouteParameters(newParams); ...->showOver(me);
+    static pf::Ref<pf::Object> openOverlay(const std::string& className, const pf::Dictionary& parameters,
+                                           const pf::Ref<pf::ViewController>& from);
 
     static std::shared_ptr<JVRouter> shared();
     // Null brings back the logging stand-in.

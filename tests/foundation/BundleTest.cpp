@@ -17,8 +17,10 @@ TEST(Bundle, MainReadsTheInfoValues) {
     EXPECT_EQ(bundle.shortVersionString(), "4.2.0");
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleDisplayName"), pf::Value("K5社区"));
     EXPECT_TRUE(bundle.objectForInfoDictionaryKey("NoSuchKey").isNull());
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("OutAppName"), pf::Value("K5社区"));
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("ShareAppIdentifier"), pf::Value("k5community"));
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("InAppName"), pf::Value("K5社区"));
-    EXPECT_EQ(bundle.infoDictionary().size(), 8u);
+    EXPECT_EQ(bundle.infoDictionary().size(), 10u);
 }
 
 TEST(Bundle, ResourcesPreferDoubleScale) {

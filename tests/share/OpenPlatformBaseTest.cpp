@@ -227,7 +227,10 @@ TEST_F(PlatformBase, FactoryFollowsTheUidAndReloadedEntries) {
 
     auto before = f.getOpenPlatformInstance(3);
     EXPECT_TRUE(f.LoadSinglePlatform(3, {3, "搜狐微博", "k", "s", "https://cb/3", false}));
-    EXPECT_FALSE(f.LoadSinglePlatform(10, {}));
+    EXPECT_FALSE(f.LoadSinglePlatform(11, {}));
+    // The note service's row is accepted, but without a consumer key nothing is made for it.
+    EXPECT_TRUE(f.LoadSinglePlatform(10, {}));
+    EXPECT_FALSE(f.getOpenPlatformInstance(10));
     auto after = f.getOpenPlatformInstance(3);
     EXPECT_NE(before, after);
     EXPECT_EQ(after->platformName(), "搜狐微博");

@@ -26,6 +26,8 @@
 #include "portal/OAuthPeers.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
+#include "portal/ShareService.h"
+#include "portal/SnsPeers.h"
 #include "portal/StatisticsReceiver.h"
 #include "portal/ToolCatalog.h"
 
@@ -163,6 +165,8 @@ struct Portal::Impl {
     CertificateAuthority::Paths certificates;
     PortalStore store;
     AccountService accounts{store};
+    ShareService shares;
+    SnsPeers snsPeers;
     OAuthPeers peers{store};
     ContentService content{store};
     FaultPlan faults;
@@ -194,6 +198,7 @@ struct Portal::Impl {
             {"/info/getUnReadInfoCount.json", {&Impl::unreadInfoCount, true}},
             {"/message/unread_count.json", {&Impl::unreadMessageCount, true}},
             {"/guessing/givePoints.json", {&Impl::givePoints, true}},
+            {"/info/getInfoDetailShortUrl.json", {&Impl::infoShortUrl, false}},
             {"/tool/detail.json", {&Impl::toolDetail, true}},
         };
     }
@@ -328,6 +333,18 @@ struct Portal::Impl {
         for (const auto& row : store.db().query("SELECT name, count FROM unread_counts WHERE user_id=?", {userId}))
             counts[row["name"].stringValue()] = row["count"].longLongValue();
         return counts;
+    }
+
+    // The short link of an info, under the key of the platform asked for ("1").
+    void infoShortUrl(Exchange& ex) {
+        const std::string id = ex.param("id");
+        const std::string platform = ex.param("platform");
+        if (id.empty() || platform != "1" || ex.param("productId").empty()) return reply(ex, ResultCode::BadRequest);
+        auto answer = shares.shortUrl(id);
+        if (answer.code) return reply(ex, answer.code);
+        pf::Value data;
+        data.set(platform, answer.shortUrl);
+        reply(ex, ResultCode::Success, data);
     }
 
     void unreadInfoCount(Exchange& ex) {
@@ -765,6 +782,7 @@ struct Portal::Impl {
         std::string why;
         if (!CertificateAuthority::ensure(options.dataFolder, certificates, &why)) return fail(why);
         if (!store.open(options.dataFolder, options.seedFolder, &why)) return fail(why);
+        shares.load(options.seedFolder);
         if (!content.open(options.seedFolder, &why)) return fail(why);
 
         server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
@@ -808,6 +826,22 @@ struct Portal::Impl {
             if (req.has_param("resize")) resize = req.get_param_value("resize");
             answer(req, res, images->staticFile(req.matches[1], resize));
         });
+        // The stand-ins of the SNS services the share library talks to.
+        auto sns = [this](const httplib::Request& req, httplib::Response& res) {
+            pf::Dictionary params;
+            for (const auto& [name, value] : req.params) params.set(name, value);
+            size_t picture = 0;
+            if (req.has_file("pic")) picture = req.get_file_value("pic").content.size();
+            else if (req.has_file("file")) picture = req.get_file_value("file").content.size();
+            for (const auto& [name, file] : req.files)
+                if (file.filename.empty()) params.set(name, file.content);
+            auto a = snsPeers.handle(req.matches[1], req.matches[2], params, picture, origin());
+            res.status = a.status;
+            if (!a.location.empty()) res.set_header("Location", a.location);
+            res.set_content(a.body, a.contentType);
+        };
+        server->Get(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
+        server->Post(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
         // The SNS platforms' stand-ins, beside the API at the origin root.
         peers.install(*server, [this] { return origin(); });
         // The passport system's own pages the account screens show: registration, password
@@ -952,6 +986,7 @@ std::string Portal::caPath() const { return impl_->certificates.caCertificate; }
 std::string Portal::receiverUrl() const { return impl_->origin() + kReceiverPath; }
 
 std::vector<RequestRecord> Portal::requestLog() const { return impl_->log.records(); }
+std::vector<SnsPost> Portal::snsPosts() const { return impl_->snsPeers.posts(); }
 std::vector<std::string> Portal::imageRequests() const {
     return impl_->images ? impl_->images->requests() : std::vector<std::string>();
 }

@@ -18,6 +18,7 @@
 
 #include "portal/FaultPlan.h"
 #include "portal/RequestLog.h"
+#include "portal/SnsPeers.h"
 #include "portal/StatUpload.h"
 
 namespace portal {
@@ -72,6 +73,8 @@ public:
 
     // Test hooks, the same as the control endpoint offers over HTTPS.
     std::vector<RequestRecord> requestLog() const;
+    // What the SNS stand-ins under "/sns/" were sent (posts and uploads), oldest first.
+    std::vector<SnsPost> snsPosts() const;
     // The picture requests served ("/static/..." and "/i/..."), as "path?query", in order.
     std::vector<std::string> imageRequests() const;
     void clearRequestLog();

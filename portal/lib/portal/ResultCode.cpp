@@ -21,6 +21,7 @@ std::string reason(int code) {
     case NotFound: return "接口不存在";
     case BadRequest: return "参数错误";
     case ServerError: return "网络请求失败";
+    case NoShortUrl: return "暂无短链接";
     case ContentRejected: return "内容不河蟹";
     case BettingNotActivated: return "未激活竞猜功能";
     default: return "服务器错误";

@@ -25,6 +25,7 @@ constexpr int BadNickname = 111;
 constexpr int NotFound = 404;
 constexpr int BadRequest = 998;
 constexpr int ServerError = 999;
+constexpr int NoShortUrl = 1001;          // the info has no short link
 constexpr int ContentRejected = 1002;
 constexpr int BettingNotActivated = 2004;
 

@@ -71,8 +71,8 @@ public:
     void doClearAuthInfo() override;
     void cancelPost();
     virtual void PostContent(const std::optional<std::string>& text, const std::optional<pf::Data>& picData);
-    void PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath);
-    void PostContent(const std::optional<std::string>& text);
+    virtual void PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath);
+    virtual void PostContent(const std::optional<std::string>& text);
     virtual bool GetUserInfo();
     void clearAuthInfo();
 
@@ -81,6 +81,11 @@ public:
     virtual void isFollowExistWithUid(const std::optional<std::string>& uid) { notifyObserver(16, -1, "其他错误"); }
     virtual void CreateFollowWithScreenName(const std::optional<std::string>& name) { notifyObserver(15, -1, "其他错误"); }
     virtual void PostStatus(const std::optional<std::string>& text) { notifyObserver(13, -1, "其他错误"); }
+    // Note platforms: content, title, attachment bytes, source address.
+    virtual void PostContent(const std::optional<std::string>& content, const std::optional<std::string>& titleDesc,
+                             const std::optional<pf::Data>& fileData, const std::optional<std::string>& sourceUrl) {
+        notifyObserver(14, -1, "其他错误");
+    }
     virtual void PostNewFeed(const std::optional<std::string>& message, const std::optional<std::string>& title,
                              const std::optional<std::string>& titleUrl, const std::optional<std::string>& description,
                              const std::optional<std::string>& picUrl) {

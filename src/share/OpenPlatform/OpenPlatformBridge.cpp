@@ -13,6 +13,12 @@ void OpenPlatformBridge::loadWithOpenPlatformParams(const std::vector<OpenPlatfo
         table[i] = {r.platformId, r.displayName, r.appKey, r.appSecret, r.redirectUri, r.flag != 0};
     }
     OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
+    // An eleventh row configures the note service (id 10).
+    if (rows.size() > table.size()) {
+        const auto& r = rows[table.size()];
+        OpenPlatformFactory::instance().LoadSinglePlatform(
+            int32_t(table.size()), {r.platformId, r.displayName, r.appKey, r.appSecret, r.redirectUri, r.flag != 0});
+    }
 }
 
 void OpenPlatformBridge::setUid(const std::optional<std::string>& uid) {

@@ -2,9 +2,15 @@
 
 #include <map>
 
+#include "share/OpenPlatform/Evernote/OpenNote_Evernote.h"
+#include "share/OpenPlatform/Mojian/OpenNote_Mojian.h"
+#include "share/OpenPlatform/OAuth1/OpenMB_Sohu.h"
+#include "share/OpenPlatform/OAuth1/OpenSns_DouBan.h"
+#include "share/OpenPlatform/OAuth2/OpenGoog_Reader.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_QQ2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_Sina2.h"
 #include "share/OpenPlatform/OAuth2/OpenMB_ZV2.h"
+#include "share/OpenPlatform/OAuth2/OpenSns_KaiXin.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
@@ -25,8 +31,14 @@ pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
     case 0: return pf::make<OpenMB_ZV2>();
     case 1: return pf::make<OpenMB_Sina2>();
     case 2: return pf::make<OpenMB_QQ2>();
+    case 3: return pf::make<OpenMB_Sohu>();
+    case 4: return pf::make<OpenSns_DouBan>();
     case 5: return pf::make<OpenSns_Renren>();
+    case 6: return pf::make<OpenSns_KaiXin>();
+    case 7: return pf::make<OpenGoog_Reader>();
+    case 8: return pf::make<OpenNote_Mojian>();
     case 9: return pf::make<OpenSns_Tencent>();
+    case OpenNote_Evernote::kPlatformId: return pf::make<OpenNote_Evernote>();
     default: return nullptr;
     }
 }
@@ -63,19 +75,21 @@ void OpenPlatformFactory::LoadWithOpenPlatformParams(const std::vector<agentItem
 }
 
 bool OpenPlatformFactory::LoadSinglePlatform(int32_t platformId, const agentItemInfo& item) {
-    if (platformId < 0 || platformId >= kPlatformCount) return false;
+    if (platformId < 0 || platformId >= kTableSize) return false;
     table_[size_t(platformId)] = item;
     resetSinglePlatform(platformId);
     return true;
 }
 
 std::optional<agentItemInfo> OpenPlatformFactory::platformItem(int32_t platformId) const {
-    if (platformId < 0 || platformId >= kPlatformCount) return std::nullopt;
+    if (platformId < 0 || platformId >= kTableSize) return std::nullopt;
     return table_[size_t(platformId)];
 }
 
 pf::Ref<OpenPlatformBase> OpenPlatformFactory::createOpenPlatformInstance(int32_t platformId) {
-    if (platformId < 0 || platformId >= kPlatformCount) return nullptr;
+    if (platformId < 0 || platformId >= kTableSize) return nullptr;
+    // The note service exists only with its row configured.
+    if (platformId >= kPlatformCount && table_[size_t(platformId)].consumerKey.empty()) return nullptr;
     std::lock_guard<std::mutex> lock(lock_);
     auto& slot = arrayOpenBase_[size_t(platformId)];
     if (slot) return slot;
@@ -126,7 +140,7 @@ void OpenPlatformFactory::resetSinglePlatform(int32_t slot) {
 
 bool OpenPlatformFactory::OnAuthShouldStartNtf(int32_t platformId, const std::string& requestString) {
     pf::Ref<OpenPlatformBase> p;
-    if (platformId >= 0 && platformId < kPlatformCount) {
+    if (platformId >= 0 && platformId < kTableSize) {
         std::lock_guard<std::mutex> lock(lock_);
         p = arrayOpenBase_[size_t(platformId)];
     }
@@ -159,7 +173,12 @@ bool OpenPlatformFactory::setUserAcountInfo(const pf::Ref<PlatformAccountInfo>& 
     auto store = OpenDataManager::instance(uidOrDefault(uid));
     if (!store) return false;
     store->updateOAuthVersion(platformId, oAuthVersion);
-    if (auto p = getOpenPlatformInstance(platformId)) p->setAccountInfo(info);
+    auto p = getOpenPlatformInstance(platformId);
+    if (p) p->setAccountInfo(info);
+    // The note service keeps its credentials in its own session as well.
+    if (auto note = pf::cast<OpenNote_Evernote>(p); note && info)
+        note->saveAuthicationResultWithId(info->uid.value_or(""), info->tokenSecret.value_or(""),
+                                          info->imageUrl.value_or(""), info->accessToken.value_or(""));
     return store->update(platformId, info);
 }
 

@@ -1,6 +1,6 @@
 // The entry point of the share library: holds the platform parameter table the application hands
-// over at start, makes and caches one platform object per platform id (0 to 9; the class chosen
-// by id), scopes the library to the current application user (the uid), and reads and writes
+// over at start, makes and caches one platform object per platform id (0 to 9, and 10 once its
+// row is configured; the class chosen by id), scopes the library to the current application user (the uid), and reads and writes
 // stored accounts for any uid. Callers never own the platform objects; after a change of the
 // application user the uid is set and the cache dropped (reset).
 #pragma once
@@ -18,6 +18,9 @@ class OpenPlatformFactory {
 public:
     static constexpr const char* kDefaultUid = "OpenPlatformFactoryDefaultUIDString";
     static constexpr int kPlatformCount = 10;
+    // The rows the application may configure: the ten platforms and the note service (id 10),
+    // which is made only when its row has a consumer key.
+    static constexpr int kTableSize = 11;
     static constexpr int kSlotCount = 15;
 
     static OpenPlatformFactory& instance();
@@ -53,7 +56,7 @@ private:
     OpenPlatformFactory() = default;
     pf::Ref<OpenPlatformBase> createOpenPlatformInstance(int32_t platformId);
 
-    std::array<agentItemInfo, kPlatformCount> table_{};
+    std::array<agentItemInfo, kTableSize> table_{};
     std::array<pf::Ref<OpenPlatformBase>, kSlotCount> arrayOpenBase_{};
     std::mutex lock_;
 };

@@ -25,8 +25,8 @@ public:
     using Text = std::optional<std::string>;
     void PostShareTitle(const Text& title, const Text& tUrl, const Text& site, const Text& sUrl, const Text& comment,
                         const Text& summary, const std::optional<pf::Data>& imageData);
-    void PostShareTitle(const Text& title, const Text& tUrl, const Text& site, const Text& sUrl, const Text& comment,
-                        const Text& summary, const Text& imageUri);
+    virtual void PostShareTitle(const Text& title, const Text& tUrl, const Text& site, const Text& sUrl,
+                                const Text& comment, const Text& summary, const Text& imageUri);
     void UploadPic(const std::optional<pf::Data>& imageData);
     void packageUploadPicRequest(const pf::Data& imageData);
     void checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode, std::string& errDes) override;
