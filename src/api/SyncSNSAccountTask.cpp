@@ -125,45 +125,52 @@ void SyncSNSAccountTask::onServerAccountReturn(pf::Ref<ZVTaskResult> result, pf:
         return;
     }
     // The share library's platform objects and factory live on the main thread: what changes
-    // them runs there, and this task waits for it.
+    // them runs there. The task then goes on on the engine thread; it never waits for the main
+    // thread, which stops turning when the process ends.
+    auto self = this->self<SyncSNSAccountTask>();
+    pf::RunLoop::main().perform([self, data = result->data()] {
+        if (self->isFinished()) return;
+        pf::Array uploads = self->takeOverServerAccounts(data);
+        ZVTaskEngine::sharedInstance().thread()->perform([self, uploads = std::move(uploads)]() mutable {
+            if (self->isFinished()) return;
+            if (uploads.empty()) return self->finish(nullptr);
+            self->platforms_ = std::move(uploads);
+            self->postAccountsToServer();
+        });
+    });
+}
+
+pf::Array SyncSNSAccountTask::takeOverServerAccounts(const pf::Value& entries) {
     pf::Array uploads;
-    pf::Array candidates;
-    pf::RunLoop::main().performAndWait([&] {
-        auto bridge = ShareLibraryBridge::shared();
-        candidates = getLocalModifiedBaseArray();
-        for (const auto& account : SnsAccountFrom(result->data())) {
-            int32_t p = platTypeOfSNSAccount(*account);
-            if (p < 0) continue;
-            // The server knows this platform: it is no longer a candidate of its own.
-            for (size_t i = candidates.size(); i-- > 0;)
-                if (bridge->platformIdOf(candidates[i].asObject()) == p) candidates.erase(i);
-            double server = double(account->ts() / 1000);
-            std::optional<double> local = lastSyncTime(p);
-            if (local && server < *local) {
-                if (auto platform = bridge->getOpenPlatformInstance(p)) uploads.push_back(pf::Value(platform));
-            } else if (!local || server > *local) {
-                setSNSAccSyncTime(server, p);
-                if (account->infoDic().empty()) {
-                    auto user = RunInfo::sharedInstance().user();
-                    bridge->deleteAuthInfo(p, user ? user->userId() : std::string());
-                } else {
-                    pf::Ref<pf::Object> platform = bridge->getOpenPlatformInstance(p);
-                    int32_t flavour = platform && bridge->isOAuth1Platform(platform) ? 1 : 2;
-                    if (platform && account->ver() == flavour) {
-                        bridge->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), bridge->getUid(), p);
-                        bridge->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
-                    }
+    auto bridge = ShareLibraryBridge::shared();
+    pf::Array candidates = getLocalModifiedBaseArray();
+    for (const auto& account : SnsAccountFrom(entries)) {
+        int32_t p = platTypeOfSNSAccount(*account);
+        if (p < 0) continue;
+        // The server knows this platform: it is no longer a candidate of its own.
+        for (size_t i = candidates.size(); i-- > 0;)
+            if (bridge->platformIdOf(candidates[i].asObject()) == p) candidates.erase(i);
+        double server = double(account->ts() / 1000);
+        std::optional<double> local = lastSyncTime(p);
+        if (local && server < *local) {
+            if (auto platform = bridge->getOpenPlatformInstance(p)) uploads.push_back(pf::Value(platform));
+        } else if (!local || server > *local) {
+            setSNSAccSyncTime(server, p);
+            if (account->infoDic().empty()) {
+                auto user = RunInfo::sharedInstance().user();
+                bridge->deleteAuthInfo(p, user ? user->userId() : std::string());
+            } else {
+                pf::Ref<pf::Object> platform = bridge->getOpenPlatformInstance(p);
+                int32_t flavour = platform && bridge->isOAuth1Platform(platform) ? 1 : 2;
+                if (platform && account->ver() == flavour) {
+                    bridge->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), bridge->getUid(), p);
+                    bridge->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
                 }
             }
         }
-        for (const pf::Value& candidate : candidates) uploads.push_back(candidate);
-    });
-    if (uploads.empty()) {
-        finish(nullptr);
-        return;
     }
-    platforms_ = std::move(uploads);
-    postAccountsToServer();
+    for (const pf::Value& candidate : candidates) uploads.push_back(candidate);
+    return uploads;
 }
 
 std::vector<pf::Ref<SNSAccount>> SyncSNSAccountTask::SnsAccountFrom(const pf::Value& entries) {

@@ -41,6 +41,8 @@ public:
 
 private:
     void finish(pf::Ref<ZVTaskResult> result);
+    // Main thread: takes over the server's newer bindings; answers the platforms to upload.
+    pf::Array takeOverServerAccounts(const pf::Value& entries);
     void send(const Endpoint& endpoint, pf::Dictionary parameters,
               void (SyncSNSAccountTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value));
 

@@ -10,6 +10,11 @@
 #include "api/ShareLibraryBridge.h"
 #include "api/SyncSNSAccountTask.h"
 #include "pf/runtime/Thread.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include "model/JVUser.h"
 
 using namespace apitest;
@@ -222,4 +227,26 @@ TEST_F(SnsSyncTest, FailedDownloadChangesNothing) {
     EXPECT_TRUE(observer->results[0]->isFail());
     EXPECT_FALSE(observer->results[0]->error());
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// At the process's end the main thread stops turning while the engine's thread is told to end;
+// an engine thread waiting for the main thread's part of a sync would never end.
+TEST_F(SnsSyncTest, TheEngineThreadNeverWaitsForTheMainThread) {
+    serverList(sinaEntry(5000000, R"("{\"token\":\"new\",\"uid\":\"7\",\"ver\":\"2\"}")"));
+    hub->startSNSAccountSync(std::nullopt, pf::Action(observer, &Observer::onResult), {});
+    // Waits without turning the main run loop.
+    auto holdsTill = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    // The download has answered: its take-over waits for the main thread, which does not turn.
+    ASSERT_TRUE(holdsTill([] { return pf::RunLoop::main().pendingPerformCount() > 0; }));
+    std::atomic<bool> engineRan{false};
+    ZVTaskEngine::sharedInstance().thread()->perform([&] { engineRan = true; });
+    EXPECT_TRUE(holdsTill([&] { return engineRan.load(); }));
+    // Turning again, the sync ends as ever.
+    ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
+    ASSERT_EQ(library->stored.size(), 1u);
+    EXPECT_EQ(library->stored[0].info.accessToken, "new");
+    EXPECT_EQ(library->offMain, 0);
 }

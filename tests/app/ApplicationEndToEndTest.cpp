@@ -2,22 +2,30 @@
 // the composition root leaves no seam at its stand-in; a new device starts as the guest, passes
 // the guides and shows the portal's banners, tools and news; a restart with a stored passport
 // user signs in silently and registers the device with the push service; a banner tap opens its
-// info through the router; launch pushes and deep links become the launch action the home plays.
+// info through the router; launch pushes and deep links become the launch action the home plays;
+// the guest's me button presents the login screen, and a topic's live item plays in the player.
 #include <gtest/gtest.h>
 
+#include "account/JVLoginViewController.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "app/delegate/AppSeams.h"
 #include "app/screens/JVNotAvailableViewController.h"
+#include "media/JVPlayerViewController.h"
+#include "model/InfoSummary.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/media/MoviePlayerController.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/PushNotificationService.h"
 #include "support/app/AppProcess.h"
 #include "support/app/Screenshots.h"
 #include "support/app/TestToolGrid.h"
 #include "support/portal/RunningPortal.h"
+#include "timeline/JVSquareHotTopic_InfoListViewController.h"
+#include "timeline/cells/InfoSummaryLiveCell.h"
 
 namespace {
 
@@ -149,4 +157,76 @@ TEST_F(ApplicationEndToEnd, LaunchPushIsPlayedOnceByTheHome) {
         EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");
         EXPECT_TRUE(app.delegate().externAction()->hasShow());
     }, options));
+}
+
+namespace {
+
+// A tap on the middle of a view that is on screen.
+void tapView(pftest::StartedApplication& app, const pf::Ref<pf::View>& view) {
+    ASSERT_TRUE(view && view->window());
+    pf::Rect r = view->convertRect(view->bounds(), nullptr);
+    app.tap({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+}
+
+}  // namespace
+
+TEST_F(ApplicationEndToEnd, GuestsMeButtonPresentsTheLoginWhoseSettingsButtonGoesOn) {
+    EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+        passGuides(app);
+        ASSERT_TRUE(app.waitForHome());
+        ASSERT_TRUE(app.waitFor([&] { return app.home()->coverWindow() == nullptr; }));
+        // The bar's items: the spacer, the me button, the search button.
+        auto items = app.home()->navigationItem()->rightBarButtonItems();
+        ASSERT_EQ(items.size(), 3u);
+        tapView(app, items[1]->customView());
+        auto root = app.delegate().rootNavigationController();
+        ASSERT_TRUE(app.waitFor([&] { return root->presentedViewController() != nullptr; }, 5));
+        auto loginNav = std::dynamic_pointer_cast<pf::NavigationController>(root->presentedViewController());
+        ASSERT_TRUE(loginNav);
+        // The login screen itself, not the stand-in of an unknown class.
+        auto login = std::dynamic_pointer_cast<JVLoginViewController>(loginNav->topViewController());
+        ASSERT_TRUE(login) << screenName(loginNav->topViewController());
+        // Presented, and its sheet done sliding up over the home's picture.
+        ASSERT_TRUE(app.waitFor([&] {
+            return !loginNav->isBeingPresented() && login->isViewLoaded() && login->view()->window() &&
+                   !loginNav->view()->hasPresentation();
+        }, 5));
+        pftest::writeAppScreenshot("JVLoginViewController-fromHome");
+        ASSERT_TRUE(login->navigationItem()->rightBarButtonItem());
+        app.tap({290, 42});   // the bar's "设置"
+        ASSERT_TRUE(app.waitFor([&] { return loginNav->topViewController() != login; }, 5));
+        EXPECT_EQ(screenName(loginNav->topViewController()), "JVSettingsViewController");
+    }));
+}
+
+TEST_F(ApplicationEndToEnd, ATopicsLiveItemPlaysInThePlayer) {
+    EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
+        // A deep link to the topic, as the desktop hands one over while the application loads.
+        EXPECT_TRUE(pf::Application::sharedApplication().handleOpenURL(
+            pf::Url(portal->origin() + "/topic?type=5&name=" + pf::text::percentEncode("联赛直播", pf::text::AllowedCharacters::legacyUrl()))));
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+        passGuides(app);
+        ASSERT_TRUE(app.waitFor([&] { return screenName(app.topScreen()) == "JVSquareHotTopic_InfoListViewController"; }));
+        auto topic = std::dynamic_pointer_cast<JVSquareHotTopic_InfoListViewController>(app.topScreen());
+        ASSERT_TRUE(topic);
+        pf::Ref<InfoSummaryLiveCell> live;
+        ASSERT_TRUE(app.waitFor([&] {
+            for (const auto& cell : topic->infoListTable()->tableView()->visibleCells())
+                if (auto c = std::dynamic_pointer_cast<InfoSummaryLiveCell>(cell))
+                    if (c->infoSummary() && c->infoSummary()->infoId() == "5006") live = c;
+            return live != nullptr;
+        }));
+        tapView(app, live->headImageView()->coverBtn());
+        ASSERT_TRUE(app.waitFor([&] { return topic->presentedViewController() != nullptr; }, 5));
+        auto player = std::dynamic_pointer_cast<JVPlayerViewController>(topic->presentedViewController());
+        ASSERT_TRUE(player) << screenName(topic->presentedViewController());
+        ASSERT_TRUE(player->videoUrl());
+        EXPECT_EQ(player->videoUrl()->absoluteString(), portal->origin() + "/static/media/clip.mp4");
+        ASSERT_TRUE(app.waitFor([&] {
+            return player->moviePlayer() &&
+                   player->moviePlayer()->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying;
+        }));
+        pftest::writeAppScreenshot("JVPlayerViewController-live");
+    }));
 }
