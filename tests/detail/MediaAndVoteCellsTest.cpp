@@ -5,6 +5,10 @@
 
 #include "DetailTestSupport.h"
 #include "detail/blocks/JVGalleryInfoBlockCells.h"
+#include "detail/blocks/JVGameAndToolInfoBlockCells.h"
+#include "model/GameInfoBlock.h"
+#include "model/JVTool.h"
+#include "model/ToolInfoBlock.h"
 #include "detail/blocks/JVMediaInfoBlockCells.h"
 #include "model/ImageItem.h"
 #include "detail/blocks/JVVoteInfoBlockCells.h"
@@ -167,4 +171,68 @@ TEST_F(BlockTableTest, ASpecialCellReusedForFewerItemsKeepsOnlyItsOwnRows) {
     ASSERT_TRUE(ui.tap(reused->itemButtons()[1]));
     EXPECT_EQ(owner->last(), "special 第2篇");
     picture("JVSpecialInfoBlockCell-rows");
+}
+
+TEST(GameCells, FiveGrade) {
+    const struct {
+        float grade, stars;
+    } cases[] = {{0, 0}, {3, 0}, {14, 0.5f}, {47, 2.5f}, {55, 2.5f}, {96, 5}, {130, 5}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(JVGameInfoBlockCell::fiveGrade(c.grade), c.stars) << c.grade;
+}
+
+TEST_F(BlockTableTest, GamePriceStatesAndAReusedToolRow) {
+    auto game = [](int payType, bool installed) {
+        auto g = pf::make<GameInfoBlock>();
+        g->setBlockType(101);
+        g->setGameTitle("星港卡牌");
+        g->setGameType("卡牌");
+        g->setSize(52428800);
+        g->setGradeTotal(85);
+        g->setPrice(600);
+        g->setOriginalPrice(1200);
+        g->setPayType(payType);
+        g->setIsInstalled(installed);
+        return pf::Ref<InfoBlock>(g);
+    };
+    const struct {
+        int payType;
+        bool installed;
+        const char* title;
+        bool fullPrice;
+    } cases[] = {{3, true, "打开", false}, {0, false, "免费", false}, {1, false, "¥12.00元", false},
+                 {2, false, "限免", true},  {3, false, "¥6.00元", true},  {9, false, "打开", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payType);
+        table->show({game(c.payType, c.installed)});
+        auto cell = table->cell<JVGameInfoBlockCell>(0);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->gameButton()->titleForState(pf::Control::StateNormal).value_or(""), c.title);
+        EXPECT_EQ(!cell->gameOriginalPriceLabel()->isHidden(), c.fullPrice);
+        EXPECT_EQ(cell->gameDescLabel()->text(), "卡牌|大小:50.0M");
+        EXPECT_EQ(cell->gameScoreLabel()->text(), "综合评分: 8.5分");
+    }
+    ASSERT_TRUE(ui.tap(table->cell<JVGameInfoBlockCell>(0)->gameButton()));
+    EXPECT_EQ(owner->last(), "game 0");
+
+    auto tool = [](const std::string& text) {
+        auto t = pf::make<ToolInfoBlock>();
+        t->setBlockType(100);
+        t->setText(text);
+        t->setTextHeight(text.empty() ? 0 : 40);
+        auto jt = pf::make<JVTool>();
+        jt->setName("战绩查询");
+        t->setTool(jt);
+        return pf::Ref<InfoBlock>(t);
+    };
+    EXPECT_FLOAT_EQ(JVInfoBlockCellFactory::cellHeightWithBlock(tool("查一查")), 121);
+    EXPECT_FLOAT_EQ(JVInfoBlockCellFactory::cellHeightWithBlock(tool("")), 71);
+    table->show({tool("查一查")});
+    table->show({tool("")});
+    auto cell = table->cell<JVToolInfoBlockCell>(0);
+    ASSERT_TRUE(cell);
+    size_t rowsOfTools = 0;
+    for (const auto& v : cell->contentView()->subviews()) rowsOfTools += v->frame().size.height == 60;
+    EXPECT_EQ(rowsOfTools, 1u);
+    ASSERT_TRUE(ui.tap(cell->rowView()));
+    EXPECT_EQ(owner->last(), "tool 0");
 }
