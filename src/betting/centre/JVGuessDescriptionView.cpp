@@ -66,13 +66,14 @@ pf::Ref<JVGuessDescriptionView> JVGuessDescriptionView::create(const pf::Rect& f
                                     pf::Control::TouchUpInside);
     if (auto retry = pf::cast<pf::Button>(view->failedView_->viewWithTag(kFailedButton)))
         retry->addTarget(pf::Action(view, &JVGuessDescriptionView::refreshButtonPressed), pf::Control::TouchUpInside);
-    // The nib's look: the page texture, the hidden failure view, the stretched toolbar button.
+    // The nib's look: the page texture, the hidden failure view, the stretched light toolbar button
+    // (its dark title needs the light face).
     ThemeManager& theme = view->themeManager();
     view->setBackgroundColor(pf::Color::patternWithImage(theme.themedImageNamed("home_mainBg")));
     view->failedView_->setHidden(true);
-    if (auto normal = theme.themedImageNamed("button_toolbar"))
+    if (auto normal = theme.themedImageNamed("button_toolbar_vice"))
         view->knowButton_->setBackgroundImage(normal->resizable({5, 20, 5, 20}), pf::Control::StateNormal);
-    if (auto pressed = theme.themedImageNamed("button_toolbar_highlighted"))
+    if (auto pressed = theme.themedImageNamed("button_toolbar_vice_highlighted"))
         view->knowButton_->setBackgroundImage(pressed->resizable({5, 20, 5, 20}), pf::Control::StateHighlighted);
     view->configView();
     return view;
