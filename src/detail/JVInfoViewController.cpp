@@ -8,6 +8,7 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "app/AppStoreScoreInvitor.h"
 #include "compose/SendInfosManager.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "detail/rows/JVInfoCFPCells.h"
@@ -111,6 +112,8 @@ void JVInfoViewController::applyRouteParameters(const pf::Dictionary& parameters
 
 void JVInfoViewController::viewDidLoad() {
     JVRichViewController::viewDidLoad();
+    // An opened article is one of the conditions of the rating prompt.
+    AppStoreScoreInvitor::sharedInstance().triggerEvent(AppStoreScoreInvitor::EnterArticle);
     auto me = self<JVInfoViewController>();
     const pf::Size screen = pf::Screen::main().bounds().size;
     const float height = screen.height - 20 - 44;

@@ -6,6 +6,7 @@
 
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "app/AppStoreScoreInvitor.h"
 #include "compose/SendInfosManager.h"
 #include "detail/JVInfoViewController.h"
 #include "detail/blocks/JVGalleryInfoBlockCells.h"
@@ -111,6 +112,7 @@ protected:
 }  // namespace
 
 TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
+    AppStoreScoreInvitor::resetSharedInstanceForTesting();
     auto screen = pf::make<JVInfoViewController>();
     screen->applyRouteParameters(pf::Dictionary{{"infoId", "8001"}});
     push(screen);
@@ -122,6 +124,7 @@ TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
     ui().layout();
 
     ASSERT_TRUE(screen->info());
+    EXPECT_TRUE(AppStoreScoreInvitor::sharedInstance().hasEnterArticle());
     EXPECT_TRUE(screen->loadingView()->isHidden());
     EXPECT_FALSE(screen->toolbarView()->isHidden());
     EXPECT_TRUE(screen->hasHead());
