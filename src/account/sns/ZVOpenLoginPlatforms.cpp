@@ -85,7 +85,12 @@ void ZVOAuthOpenLogin::didFail(Kind kind) {
     else reportFailure(kErrorTransport);
 }
 
-std::string ZVOAuthOpenLogin::authorizeAddress(const std::string& base, pf::Dictionary params) {
+std::string ZVOAuthOpenLogin::authorizeAddress(OpenLoginPlatform platform, const std::string& base,
+                                               const std::string& responseType, const pf::Dictionary& extra) {
+    pf::Dictionary params{{"client_id", Config::appKey(platform)},
+                          {"response_type", responseType},
+                          {"redirect_uri", Config::redirectUri(platform)}};
+    for (const auto& [key, value] : extra) params.set(key, value);
     params.set("state", newState());
     return ZVOAuthRequest::serializeURL(base, params, "GET");
 }
@@ -93,11 +98,8 @@ std::string ZVOAuthOpenLogin::authorizeAddress(const std::string& base, pf::Dict
 // ---- QQ --------------------------------------------------------------------------------------------
 
 std::string ZVQQLogin::authorizeURL() {
-    return authorizeAddress(Config::qqAuthHost() + "/oauth2.0/authorize",
-                            {{"client_id", Config::appKey(OpenLoginPlatform::QQ)},
-                             {"response_type", "token"},
-                             {"redirect_uri", Config::redirectUri(OpenLoginPlatform::QQ)},
-                             {"display", "mobile"}});
+    return authorizeAddress(OpenLoginPlatform::QQ, Config::qqAuthHost() + "/oauth2.0/authorize", "token",
+                            {{"display", "mobile"}});
 }
 
 bool ZVQQLogin::handleWebViewRequest(const pf::HttpRequest& request) {
@@ -174,11 +176,8 @@ bool ZVSinaWeiboLogin::handleOpenURL(const pf::Url& url, const std::string& sour
 }
 
 std::string ZVSinaWeiboLogin::authorizeURL() {
-    return authorizeAddress(Config::sinaApiHost() + "/2/oauth2/authorize",
-                            {{"client_id", Config::appKey(OpenLoginPlatform::SinaWeibo)},
-                             {"response_type", "code"},
-                             {"redirect_uri", Config::redirectUri(OpenLoginPlatform::SinaWeibo)},
-                             {"display", "mobile"}});
+    return authorizeAddress(OpenLoginPlatform::SinaWeibo, Config::sinaApiHost() + "/2/oauth2/authorize", "code",
+                            {{"display", "mobile"}});
 }
 
 bool ZVSinaWeiboLogin::handleWebViewRequest(const pf::HttpRequest& request) {
@@ -245,11 +244,8 @@ std::string ZVTencentWeiboLogin::clientIP() {
 }
 
 std::string ZVTencentWeiboLogin::authorizeURL() {
-    return authorizeAddress(Config::tencentHost() + "/cgi-bin/oauth2/authorize",
-                            {{"client_id", Config::appKey(OpenLoginPlatform::TencentWeibo)},
-                             {"response_type", "token"},
-                             {"redirect_uri", Config::redirectUri(OpenLoginPlatform::TencentWeibo)},
-                             {"wap", "1"}});
+    return authorizeAddress(OpenLoginPlatform::TencentWeibo, Config::tencentHost() + "/cgi-bin/oauth2/authorize", "token",
+                            {{"wap", "1"}});
 }
 
 bool ZVTencentWeiboLogin::handleWebViewRequest(const pf::HttpRequest& request) {
@@ -296,11 +292,8 @@ void ZVTencentWeiboLogin::didFinish(Kind, const pf::Data& data) {
 // ---- Renren ----------------------------------------------------------------------------------------
 
 std::string ZVRerenLogin::authorizeURL() {
-    return authorizeAddress(Config::renrenGraphHost() + "/oauth/authorize",
-                            {{"client_id", Config::appKey(OpenLoginPlatform::Renren)},
-                             {"response_type", "token"},
-                             {"redirect_uri", Config::redirectUri(OpenLoginPlatform::Renren)},
-                             {"display", "touch"},
+    return authorizeAddress(OpenLoginPlatform::Renren, Config::renrenGraphHost() + "/oauth/authorize", "token",
+                            {{"display", "touch"},
                              {"scope", "status_update,publish_feed,read_user_request,photo_upload,read_user_photo"}});
 }
 

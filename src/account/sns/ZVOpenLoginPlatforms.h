@@ -4,6 +4,7 @@
 // the attempt's random "state"; a callback without the same "state" fails with -4.
 #pragma once
 
+#include "account/AccountTypes.h"
 #include "account/sns/ZVOAuthRequest.h"
 #include "account/sns/ZVOpenLogin.h"
 
@@ -23,7 +24,10 @@ protected:
     virtual void didFail(Kind kind);
     // The absolute text of a request's address, and whether it is this platform's callback.
     static bool beginsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-    std::string authorizeAddress(const std::string& base, pf::Dictionary params);
+    // The authorize page's address: the platform's app key, the grant asked for, its redirect, the
+    // platform's own parameters, and a fresh "state" last.
+    std::string authorizeAddress(OpenLoginPlatform platform, const std::string& base,
+                                 const std::string& responseType, const pf::Dictionary& extra);
 
     pf::Ref<ZVOAuthRequest> tokenRequest_, openUIDRequest_, userInfoRequest_;
 

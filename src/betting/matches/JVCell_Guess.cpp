@@ -7,8 +7,8 @@
 #include "account/JVLoginViewController.h"
 #include "api/RunInfo.h"
 #include "betting/BettingAccess.h"
+#include "betting/matches/BetMatchState.h"
 #include "model/BetRecord.h"
-#include "pf/foundation/DateFormat.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/NavigationController.h"
 #include "ui/ThemeManager.h"
@@ -16,19 +16,6 @@
 namespace {
 constexpr float kArrowHeight = 8, kArrowWidth = 16;
 constexpr double kArrowDelay = 0.25, kArrowMove = 0.2;
-
-std::string stateText(const BetMatch& m) {
-    switch (m.status()) {
-    case 1: return "未开始";
-    case 2: return pf::DateFormat::format(pf::Date(double(m.endTime())), "HH:mm") + "截止";
-    case 3: return "已截止";
-    case 4: return "结算中";
-    case 5: return "已结算";
-    case 6: return "取消中";
-    case 7: return "已取消";
-    default: return "";
-    }
-}
 }  // namespace
 
 JVCell_Guess::JVCell_Guess(bool bottomPart)
@@ -127,7 +114,7 @@ void JVCell_Guess::setMatch(const pf::Ref<BetMatch>& match) {
         }
         vsLabel_->setText(vs);
         setBetItems(match->betItems());
-        rateDesc_->setText(pf::format("%s %s", match->rateType() == 1 ? "固定赔率" : "动态赔率", stateText(*match).c_str()));
+        rateDesc_->setText(pf::format("%s %s", match->rateType() == 1 ? "固定赔率" : "动态赔率", betMatchStateText(*match, "HH:mm").c_str()));
     }
     setActionTag(match->activeBetItemIndex());
     if (match->activeBetItemIndex() != 0) {

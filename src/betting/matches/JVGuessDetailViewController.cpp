@@ -6,11 +6,11 @@
 #include "api/RunInfo.h"
 #include "betting/BettingAccess.h"
 #include "betting/BettingNotifications.h"
+#include "betting/matches/BetMatchState.h"
 #include "model/BetItem.h"
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "pf/foundation/DateFormat.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/ActivityIndicatorView.h"
@@ -30,19 +30,6 @@ void JVGuessDetailViewController::applyRouteParameters(const pf::Dictionary& par
 }
 
 pf::Ref<pf::TableView> JVGuessDetailViewController::tableView() const { return infoList_ ? infoList_->tableView() : nullptr; }
-
-std::string JVGuessDetailViewController::stateText(const BetMatch& m) {
-    switch (m.status()) {
-    case 1: return "未开始";
-    case 2: return pf::DateFormat::format(pf::Date(double(m.endTime())), "yyyy-MM-dd HH:mm") + "截止";
-    case 3: return "已截止";
-    case 4: return "结算中";
-    case 5: return "已结算";
-    case 6: return "取消中";
-    case 7: return "已取消";
-    default: return "";
-    }
-}
 
 // ---- Layout -------------------------------------------------------------------------------------------
 
@@ -348,7 +335,7 @@ pf::Ref<pf::TableViewCell> JVGuessDetailViewController::cellForRowAtIndexPath(pf
         auto cell = JVGuessBriefInfoCell::create();
         cell->setFrame(pf::Rect(0, 0, table.pf::View::frame().size.width, cell->frame().size.height));
         cell->setDelegate(std::static_pointer_cast<JVGuessBriefInfoCellDelegate>(me));
-        cell->endTimeLabel()->setText(stateText(*betMatch_));
+        cell->endTimeLabel()->setText(betMatchStateText(*betMatch_, "yyyy-MM-dd HH:mm"));
         cell->oddsTypeLabel()->setText(betMatch_->rateType() == 1 ? "固定赔率" : "动态赔率");
         cell->countLabel()->setText(pf::format("%d人投注", betMatch_->betCount()));
         cell->getCellWithRecordList(betMatch_->betRecords());

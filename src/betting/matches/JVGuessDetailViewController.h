@@ -87,7 +87,6 @@ public:
     int32_t betItemIndex() const { return betItemIndex_; }
 
 private:
-    static std::string stateText(const BetMatch& match);
     pf::Ref<pf::View> placeholder(const char* image, const char* text, bool withLink);
     void collapse();
 
