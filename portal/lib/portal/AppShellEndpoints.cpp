@@ -5,8 +5,6 @@
 // static host ("/dma/iOS/<phone|pad>/<bundle id>/<channel>/app.json", icons under "/static/").
 // Seeded from "moreapps.json".
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
@@ -39,17 +37,11 @@ int64_t nowSeconds() {
 }
 
 bool seedAppShell(Database& db, const std::string& folder, std::string* error) {
-    std::ifstream in(folder + "/moreapps.json", std::ios::binary);
-    if (!in) return true;
-    std::stringstream s;
-    s << in.rdbuf();
-    auto parsed = pf::Json::parse(s.str());
-    if (!parsed) {
-        if (error) *error = "seed file is not JSON: " + folder + "/moreapps.json";
-        return false;
-    }
+    pf::Value parsed;
+    if (!readSeedFile(folder, "moreapps.json", parsed, error)) return false;
+    if (parsed.isNull()) return true;
     int position = 0;
-    if (const pf::Array* apps = (*parsed)["apps"].asArray())
+    if (const pf::Array* apps = parsed["apps"].asArray())
         for (const auto& app : *apps) db.run("INSERT OR REPLACE INTO more_apps VALUES(?,?)", {position++, pf::Json::write(app)});
     return true;
 }

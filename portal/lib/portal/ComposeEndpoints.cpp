@@ -1,11 +1,8 @@
 // What the write screen's send queue posts to besides the content calls: attachment uploads
 // ("/info/upload.json", multipart; kept in the store and served back at "/u/<name>") and the
 // words the portal refuses in a post (code 1002), seeded from "content.json" ("forbiddenWords").
-#include <fstream>
 #include <random>
-#include <sstream>
 
-#include "pf/foundation/Json.h"
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
 #include "portal/ResultCode.h"
@@ -21,16 +18,10 @@ CREATE TABLE IF NOT EXISTS forbidden_words(word TEXT PRIMARY KEY);
 )sql";
 
 bool seedWords(Database& db, const std::string& folder, std::string* error) {
-    std::ifstream in(folder + "/content.json", std::ios::binary);
-    if (!in) return true;
-    std::stringstream s;
-    s << in.rdbuf();
-    auto seed = pf::Json::parse(s.str());
-    if (!seed) {
-        if (error) *error = "seed file is not JSON: content.json";
-        return false;
-    }
-    if (auto words = (*seed)["forbiddenWords"].asArray())
+    pf::Value seed;
+    if (!readSeedFile(folder, "content.json", seed, error)) return false;
+    if (seed.isNull()) return true;
+    if (auto words = seed["forbiddenWords"].asArray())
         for (const auto& w : *words) db.run("INSERT OR IGNORE INTO forbidden_words(word) VALUES(?)", {w.stringValue()});
     return true;
 }

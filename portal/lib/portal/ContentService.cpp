@@ -1,12 +1,11 @@
 #include "portal/ContentService.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "pf/foundation/Json.h"
+#include "portal/Endpoints.h"
 #include "portal/ResultCode.h"
 
 namespace portal {
@@ -38,10 +37,6 @@ CREATE TABLE IF NOT EXISTS subscriptions(user_id TEXT, source_id TEXT, time INTE
 constexpr int kDefaultPage = 25;
 constexpr int kMaxPage = 100;
 
-const pf::Array& each(const pf::Value& v) {
-    static const pf::Array none;
-    return v.asArray() ? *v.asArray() : none;
-}
 
 pf::Value textOrNull(const pf::Value& v) { return v.isNull() ? pf::Value() : pf::Value(v.stringValue()); }
 
@@ -73,7 +68,7 @@ int pageSize(const ContentService::Request& r, const char* key) {
 pf::Value* seedDetailTarget(pf::Value& seed, const pf::Value& detail) {
     for (const char* key : {"infos", "comments", "praises", "votes", "lives"}) {
         pf::Array merged = seed[key].asArray() ? *seed[key].asArray() : pf::Array();
-        for (const auto& row : each(detail[key])) merged.push_back(row);
+        for (const auto& row : seedList(detail[key])) merged.push_back(row);
         seed.set(key, pf::Value(std::move(merged)));
     }
     return &seed;
@@ -126,39 +121,24 @@ bool ContentService::open(const std::string& seedFolder, std::string* error) {
     if (!db.execScript(kSchema, error)) return false;
     if (!db.queryOne("SELECT value FROM meta WHERE key='content_seeded'").empty()) return true;
 
-    std::ifstream in(seedFolder + "/content.json", std::ios::binary);
-    if (!in) return true;
-    std::stringstream s;
-    s << in.rdbuf();
-    auto seed = pf::Json::parse(s.str());
-    if (!seed) {
-        if (error) *error = "seed file is not JSON: content.json";
-        return false;
-    }
+    pf::Value seed;
+    if (!readSeedFile(seedFolder, "content.json", seed, error)) return false;
+    if (seed.isNull()) return true;
     const int64_t now = int64_t(std::time(nullptr)) * 1000;
     auto at = [&](const pf::Value& row) { return now - row["agoMinutes"].longLongValue() * 60000; };
 
     // The detail screen's infos (every block kind, a deleted info, a long info with many
     // comments) are a seed file of their own.
-    std::optional<pf::Value> detailSeed;
-    {
-        std::ifstream detailIn(seedFolder + "/detail.json", std::ios::binary);
-        std::stringstream ds;
-        if (detailIn) ds << detailIn.rdbuf();
-        if (detailIn) detailSeed = pf::Json::parse(ds.str());
-        if (detailIn && !detailSeed) {
-            if (error) *error = "seed file is not JSON: detail.json";
-            return false;
-        }
-    }
+    pf::Value detailSeed;
+    if (!readSeedFile(seedFolder, "detail.json", detailSeed, error)) return false;
     std::lock_guard lock(db.mutex());
     db.execScript("BEGIN");
-    if (detailSeed) seedDetailContent(db, *seedDetailTarget(*seed, *detailSeed), now);
-    for (const auto& t : each((*seed)["topics"]))
+    if (!detailSeed.isNull()) seedDetailContent(db, *seedDetailTarget(seed, detailSeed), now);
+    for (const auto& t : seedList(seed["topics"]))
         db.run("INSERT OR REPLACE INTO topics(topic_id, name, type, introduction, image_url, base_num) VALUES(?,?,?,?,?,?)",
                {t["topicId"].stringValue(), t["topicName"].stringValue(), t["type"].intValue(),
                 textOrNull(t["introduction"]), textOrNull(t["imageUrl"]), t["num"].intValue()});
-    for (const auto& info : each((*seed)["infos"])) {
+    for (const auto& info : seedList(seed["infos"])) {
         pf::Value body = info;
         for (const char* k : {"agoMinutes", "userId", "topic", "quote", "mentions", "praiseCount", "commentCount",
                               "forwardCount", "infoId", "infoType"})
@@ -168,40 +148,40 @@ bool ContentService::open(const std::string& seedFolder, std::string* error) {
                {info["infoId"].stringValue(), info["infoType"].intValue(), info["userId"].stringValue(), at(info),
                 textOrNull(info["topic"]), textOrNull(info["quote"]), pf::Json::write(body),
                 info["praiseCount"].intValue(), info["commentCount"].intValue(), info["forwardCount"].intValue()});
-        for (const auto& m : each(info["mentions"]))
+        for (const auto& m : seedList(info["mentions"]))
             db.run("INSERT OR IGNORE INTO info_mentions(info_id, user_id) VALUES(?,?)",
                    {info["infoId"].stringValue(), m.stringValue()});
     }
-    for (const auto& c : each((*seed)["comments"])) {
+    for (const auto& c : seedList(seed["comments"])) {
         db.run("INSERT INTO comments(comment_id, info_id, user_id, text, time) VALUES(?,?,?,?,?)",
                {c["commentId"].longLongValue(), c["infoId"].stringValue(), c["userId"].stringValue(),
                 c["digest"].stringValue(), at(c)});
-        for (const auto& m : each(c["mentions"]))
+        for (const auto& m : seedList(c["mentions"]))
             db.run("INSERT OR IGNORE INTO comment_mentions(comment_id, user_id) VALUES(?,?)",
                    {c["commentId"].longLongValue(), m.stringValue()});
     }
-    for (const auto& p : each((*seed)["praises"]))
+    for (const auto& p : seedList(seed["praises"]))
         db.run("INSERT OR IGNORE INTO praises(info_id, user_id, time) VALUES(?,?,?)",
                {p["infoId"].stringValue(), p["userId"].stringValue(), at(p)});
-    for (const auto& v : each((*seed)["votes"]))
+    for (const auto& v : seedList(seed["votes"]))
         db.run("INSERT OR IGNORE INTO vote_choices(res_id, item_id, user_id, time) VALUES(?,?,?,?)",
                {v["resId"].stringValue(), v["itemId"].stringValue(), v["userId"].stringValue(), at(v)});
-    for (const auto& l : each((*seed)["lives"]))
+    for (const auto& l : seedList(seed["lives"]))
         db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)",
                {l["infoId"].stringValue(), l["userId"].stringValue(), at(l)});
-    for (const auto& f : each((*seed)["follows"]))
+    for (const auto& f : seedList(seed["follows"]))
         db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)",
                {f["userId"].stringValue(), f["followId"].stringValue(), at(f)});
-    for (const auto& j : each((*seed)["subjects"]))
+    for (const auto& j : seedList(seed["subjects"]))
         db.run("INSERT OR REPLACE INTO subjects(subject_id, name, avatar, base_subscribers) VALUES(?,?,?,?)",
                {j["subjectId"].stringValue(), j["subjectName"].stringValue(), textOrNull(j["avatar"]),
                 j["subscribeCount"].intValue()});
-    for (const auto& o : each((*seed)["sources"]))
+    for (const auto& o : seedList(seed["sources"]))
         db.run("INSERT OR REPLACE INTO sources(source_id, name, avatar, subject_id, description, base_subscribers) "
                "VALUES(?,?,?,?,?,?)",
                {o["sourceId"].stringValue(), o["sourceName"].stringValue(), textOrNull(o["avatar"]),
                 o["subjectId"].stringValue(), textOrNull(o["desc"]), o["subscribeCount"].intValue()});
-    for (const auto& s2 : each((*seed)["subscriptions"]))
+    for (const auto& s2 : seedList(seed["subscriptions"]))
         db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)",
                {s2["userId"].stringValue(), s2["sourceId"].stringValue(), at(s2)});
     db.run("INSERT OR REPLACE INTO meta(key, value) VALUES('content_seeded', ?)", {seedFolder});
@@ -243,7 +223,7 @@ struct Writer {
         int64_t total = vote["count"].longLongValue();
         pf::Array items;
         auto mine = db.queryOne("SELECT item_id FROM vote_choices WHERE res_id=? AND user_id=?", {resId, r.userId});
-        for (auto item : each(vote["itemList"])) {
+        for (auto item : seedList(vote["itemList"])) {
             int64_t n = db.queryOne("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=?",
                                     {resId, item["itemId"].stringValue()})["n"].longLongValue();
             item.set("count", item["count"].longLongValue() + n);
@@ -294,7 +274,7 @@ struct Writer {
         // Vote and PK blocks of a detail count the store's choices as the info-level ones do.
         if (v["bList"].asArray()) {
             pf::Array blocks;
-            for (auto block : each(v["bList"])) {
+            for (auto block : seedList(v["bList"])) {
                 for (const char* key : {"vote", "pk"})
                     if (block.has(key)) {
                         pf::Value vote = block[key];
@@ -309,7 +289,7 @@ struct Writer {
             v.set("reservedLive",
                   !db.queryOne("SELECT 1 FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
             pf::Array lives;
-            for (auto live : each(v["lives"])) {
+            for (auto live : seedList(v["lives"])) {
                 if (live.has("startOffset")) live.set("startTime", r.nowMs + live["startOffset"].longLongValue() * 1000);
                 if (live.has("endOffset")) live.set("endTime", r.nowMs + live["endOffset"].longLongValue() * 1000);
                 if (auto* d = live.asDictionary()) d->remove("startOffset"), d->remove("endOffset");
@@ -460,14 +440,14 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         pf::Value vote = info.has("vote") ? info["vote"] : info["pk"];
         // A vote or PK block of the detail, by its resource id.
         auto inBlocks = [&](const pf::Value& counted) {
-            for (const auto& block : each(counted["bList"]))
+            for (const auto& block : seedList(counted["bList"]))
                 for (const char* key : {"vote", "pk"})
                     if (block.has(key) && block[key]["resId"].stringValue() == resId) return block[key];
             return pf::Value();
         };
         if (vote["resId"].stringValue() != resId) vote = inBlocks(info);
         if (vote["resId"].stringValue() != resId) return bad();
-        const auto& items = each(vote["itemList"]);
+        const auto& items = seedList(vote["itemList"]);
         auto item = std::find_if(items.begin(), items.end(), [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
         if (item == items.end()) return bad();
         if (vote["finished"].boolValue()) return Answer{ResultCode::BadRequest, {}};
@@ -496,8 +476,8 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         std::string infoId = r.param("infoId"), resId = r.param("resId");
         pf::Value info = w.info(infoId);
         if (info.isNull() || info["infoType"].intValue() != 25) return missing();
-        const auto& lives = each(info["lives"]);
-        const auto& blocks = each(info["bList"]);
+        const auto& lives = seedList(info["lives"]);
+        const auto& blocks = seedList(info["bList"]);
         // A live item of the info or a live block of its detail.
         if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }) &&
             std::none_of(blocks.begin(), blocks.end(),

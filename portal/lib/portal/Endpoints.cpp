@@ -1,7 +1,11 @@
 #include "portal/Endpoints.h"
 
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
+
+#include "pf/foundation/Json.h"
 
 namespace portal {
 
@@ -62,6 +66,27 @@ std::vector<Endpoints::TableSet> Endpoints::tables() {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     return r.tables;
+}
+
+bool readSeedFile(const std::string& folder, const std::string& name, pf::Value& seed, std::string* error) {
+    seed = {};
+    const std::string path = folder + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    std::stringstream s;
+    s << in.rdbuf();
+    auto parsed = pf::Json::parse(s.str());
+    if (!parsed) {
+        if (error) *error = "seed file is not JSON: " + path;
+        return false;
+    }
+    seed = std::move(*parsed);
+    return true;
+}
+
+const pf::Array& seedList(const pf::Value& entry) {
+    static const pf::Array none;
+    return entry.asArray() ? *entry.asArray() : none;
 }
 
 std::string absoluteUrl(const std::string& origin, const std::string& path) {

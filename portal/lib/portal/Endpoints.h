@@ -99,6 +99,13 @@ public:
     static std::vector<TableSet> tables();
 };
 
+// A seed file of the seed folder, parsed. A missing file is no error: true with Null, nothing to
+// seed. A file that is not JSON stops the portal: false with its path in *error.
+bool readSeedFile(const std::string& folder, const std::string& name, pf::Value& seed, std::string* error);
+
+// The array a seed entry holds, or none.
+const pf::Array& seedList(const pf::Value& entry);
+
 // "/static/x.png" of the seed as an absolute URL of the portal; other texts as they are.
 std::string absoluteUrl(const std::string& origin, const std::string& path);
 

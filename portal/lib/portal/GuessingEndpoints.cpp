@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -49,30 +48,23 @@ int64_t nowMs() {
                        .count());
 }
 
-pf::Array each(const pf::Value& list) { return list.asArray() ? *list.asArray() : pf::Array(); }
 
 bool seedGuessing(Database& db, const std::string& folder, std::string* error) {
-    std::ifstream in(folder + "/guessing.json", std::ios::binary);
-    if (!in) return true;
-    std::stringstream s;
-    s << in.rdbuf();
-    auto seed = pf::Json::parse(s.str());
-    if (!seed) {
-        if (error) *error = "seed file is not JSON: guessing.json";
-        return false;
-    }
+    pf::Value seed;
+    if (!readSeedFile(folder, "guessing.json", seed, error)) return false;
+    if (seed.isNull()) return true;
     const int64_t now = nowMs();
     int position = 0;
-    for (const auto& g : each((*seed)["games"]))
+    for (const auto& g : seedList(seed["games"]))
         db.run("INSERT OR REPLACE INTO bet_games VALUES(?,?,?,?,?)",
                {g["gameId"].stringValue(), position++, g["name"].stringValue(), g["award"].intValue(),
                 g["subjectId"].stringValue()});
     position = 0;
-    for (const auto& l : each((*seed)["leagues"]))
+    for (const auto& l : seedList(seed["leagues"]))
         db.run("INSERT OR REPLACE INTO bet_leagues VALUES(?,?,?,?)",
                {l["leagueId"].stringValue(), position++, l["gameId"].stringValue(), l["leagueName"].stringValue()});
     position = 0;
-    for (const auto& m : each((*seed)["matches"])) {
+    for (const auto& m : seedList(seed["matches"])) {
         std::string id = m["guessingId"].stringValue();
         db.run("INSERT OR REPLACE INTO bet_matches VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
                {id, position++, m["gameId"].stringValue(), m["leagueId"].stringValue(), m["title"].stringValue(),
@@ -80,21 +72,21 @@ bool seedGuessing(Database& db, const std::string& folder, std::string* error) {
                 now + m["endOffsetMinutes"].longLongValue() * 60000, m["betCount"].intValue(),
                 m["infoIds"].stringValue()});
         int itemPosition = 0;
-        for (const auto& i : each(m["guessingItemList"]))
+        for (const auto& i : seedList(m["guessingItemList"]))
             db.run("INSERT OR REPLACE INTO bet_items VALUES(?,?,?,?,?,?,?,?)",
                    {i["itemId"].stringValue(), id, itemPosition++, i["title"].stringValue(), i["rate"].stringValue(),
                     i["joinCount"].intValue(), i["points"].longLongValue(), i["score"].intValue()});
     }
-    for (const auto& b : each((*seed)["bets"]))
+    for (const auto& b : seedList(seed["bets"]))
         db.run("INSERT OR REPLACE INTO bets VALUES(?,?,?,?,?,?,?,?)",
                {b["betId"].stringValue(), b["userId"].stringValue(), b["guessingId"].stringValue(),
                 b["voteSide"].intValue(), b["betPoints"].longLongValue(), now - b["agoMinutes"].longLongValue() * 60000,
                 b["status"].intValue(), b["winPoint"].intValue()});
-    for (const auto& w : each((*seed)["weekly"]))
+    for (const auto& w : seedList(seed["weekly"]))
         db.run("INSERT OR REPLACE INTO bet_weekly VALUES(?,?,?)",
                {w["userId"].stringValue(), w["won"].longLongValue(), w["lost"].longLongValue()});
     position = 0;
-    for (const auto& b : each((*seed)["banners"]))
+    for (const auto& b : seedList(seed["banners"]))
         db.run("INSERT OR REPLACE INTO bet_banners VALUES(?,?,?,?,?)",
                {position++, b["type"].intValue(), b["text"].stringValue(), b["imageUrl"].stringValue(),
                 b["actionUrl"].stringValue()});

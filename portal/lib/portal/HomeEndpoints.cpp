@@ -2,7 +2,6 @@
 // tools, the version record, the push service's registrations and the recommended-apps
 // descriptor. Seeded from "home.json"; the infos they point at are the content service's.
 #include <chrono>
-#include <fstream>
 #include <sstream>
 
 #include "pf/foundation/Json.h"
@@ -29,45 +28,28 @@ CREATE TABLE IF NOT EXISTS push_registrations(id INTEGER PRIMARY KEY AUTOINCREME
   protocol TEXT, os_version TEXT, received INTEGER);
 )sql";
 
-pf::Value readSeed(const std::string& path, std::string* error, bool& ok) {
-    ok = true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::stringstream s;
-    s << in.rdbuf();
-    auto parsed = pf::Json::parse(s.str());
-    if (!parsed) {
-        ok = false;
-        if (error) *error = "seed file is not JSON: " + path;
-        return {};
-    }
-    return *parsed;
-}
-
-pf::Array each(const pf::Value& list) { return list.asArray() ? *list.asArray() : pf::Array(); }
 
 bool seedHome(Database& db, const std::string& folder, std::string* error) {
-    bool ok = true;
-    pf::Value home = readSeed(folder + "/home.json", error, ok);
-    if (!ok) return false;
+    pf::Value home;
+    if (!readSeedFile(folder, "home.json", home, error)) return false;
     int position = 0;
-    for (const auto& h : each(home["headInfos"]))
+    for (const auto& h : seedList(home["headInfos"]))
         db.run("INSERT OR REPLACE INTO head_infos VALUES(?,?,?,?,?,?,?)",
                {position++, h["infoId"].stringValue(), h["imageUrl"].stringValue(), h["title"].stringValue(),
                 h["summary"].stringValue(), h["sourceId"].stringValue(), h["sourceName"].stringValue()});
     position = 0;
-    for (const auto& b : each(home["banners"]))
+    for (const auto& b : seedList(home["banners"]))
         db.run("INSERT OR REPLACE INTO home_banners VALUES(?,?,?,?,?)",
                {position++, b["infoId"].stringValue(), b["infoType"].intValue(), b["text"].stringValue(),
                 b["imageUrl"].stringValue()});
     position = 0;
-    for (const auto& n : each(home["news"]))
+    for (const auto& n : seedList(home["news"]))
         db.run("INSERT OR REPLACE INTO home_news VALUES(?,?,?)", {position++, n["infoId"].stringValue(), n["slug"].stringValue()});
     position = 0;
-    for (const auto& t : each(home["tools"]))
+    for (const auto& t : seedList(home["tools"]))
         db.run("INSERT OR REPLACE INTO tools(tool_id, position, json) VALUES(?,?,?)",
                {t["toolId"].stringValue(), position++, pf::Json::write(t)});
-    for (const auto& a : each(home["appInfo"]))
+    for (const auto& a : seedList(home["appInfo"]))
         db.run("INSERT OR REPLACE INTO app_info VALUES(?,?,?,?,?)",
                {a["appType"].intValue(), a["version"].stringValue(), a["description"].stringValue(),
                 a["updateAddress"].stringValue(), a["flag"].boolValue()});

@@ -4,10 +4,8 @@
 // "messages.json"; times are minutes before the seeding.
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
-#include "pf/foundation/Json.h"
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
 
@@ -25,31 +23,21 @@ CREATE TABLE IF NOT EXISTS trends(trend_id INTEGER PRIMARY KEY AUTOINCREMENT, us
 
 constexpr int64_t kDefaultCount = 25, kMaxCount = 100;
 
-const pf::Array& each(const pf::Value& v) {
-    static const pf::Array none;
-    return v.asArray() ? *v.asArray() : none;
-}
 
 bool seedMessages(Database& db, const std::string& folder, std::string* error) {
-    std::ifstream in(folder + "/messages.json", std::ios::binary);
-    if (!in) return true;
-    std::stringstream s;
-    s << in.rdbuf();
-    auto seed = pf::Json::parse(s.str());
-    if (!seed) {
-        if (error) *error = "seed file is not JSON: messages.json";
-        return false;
-    }
+    pf::Value seed;
+    if (!readSeedFile(folder, "messages.json", seed, error)) return false;
+    if (seed.isNull()) return true;
     const int64_t now = int64_t(std::time(nullptr)) * 1000;
     auto at = [now](const pf::Value& row) { return now - row["agoMinutes"].longLongValue() * 60000; };
-    for (const auto& n : each((*seed)["notices"]))
+    for (const auto& n : seedList(seed["notices"]))
         db.run("INSERT INTO notices(to_user, from_user, content, time) VALUES(?,?,?,?)",
                {n["to"].stringValue(), n["from"].stringValue(), n["content"].stringValue(), at(n)});
-    for (const auto& l : each((*seed)["letters"]))
+    for (const auto& l : seedList(seed["letters"]))
         db.run("INSERT INTO letters(from_user, to_user, type, text, is_read, time) VALUES(?,?,?,?,?,?)",
                {l["from"].stringValue(), l["to"].stringValue(), l["type"].intValue(), l["text"].stringValue(),
                 l["read"].boolValue() ? 1 : 0, at(l)});
-    for (const auto& t : each((*seed)["trends"]))
+    for (const auto& t : seedList(seed["trends"]))
         db.run("INSERT INTO trends(user_id, content, time) VALUES(?,?,?)",
                {t["userId"].stringValue(), t["content"].stringValue(), at(t)});
     return true;

@@ -2,8 +2,6 @@
 // and a column's infos by page in time or heat order. Seeded from "tools.json": each column
 // names its infos' count and a few titles; the seeder writes one info a row, the titles in turn.
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "pf/foundation/Json.h"
 #include "portal/Database.h"
@@ -24,20 +22,14 @@ CREATE TABLE IF NOT EXISTS tool_infos(info_id TEXT PRIMARY KEY, column_id TEXT, 
 constexpr int64_t kMinuteMs = 60 * 1000;
 
 bool seedTools(Database& db, const std::string& folder, std::string* error) {
-    std::ifstream in(folder + "/tools.json", std::ios::binary);
-    if (!in) return true;
-    std::stringstream s;
-    s << in.rdbuf();
-    auto seed = pf::Json::parse(s.str());
-    if (!seed) {
-        if (error) *error = "seed file is not JSON: tools.json";
-        return false;
-    }
+    pf::Value seed;
+    if (!readSeedFile(folder, "tools.json", seed, error)) return false;
+    if (seed.isNull()) return true;
     // Infos step back from the seeding moment, a few minutes each.
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch()).count();
     int position = 0;
-    const pf::Array* columns = (*seed)["columns"].asArray();
+    const pf::Array* columns = seed["columns"].asArray();
     for (const pf::Value& c : columns ? *columns : pf::Array()) {
         const std::string id = c["id"].stringValue();
         db.run("INSERT OR REPLACE INTO tool_columns VALUES(?,?,?,?,?,?,?,?)",
