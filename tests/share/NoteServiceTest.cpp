@@ -287,6 +287,8 @@ TEST_F(NotePlatform, ANoteIsCreatedFromTheMarkupOrRefused) {
     events.list.clear();
     p->PostContent(std::optional<std::string>("<div>卡牌<script>x</script></div>"), std::optional<std::string>("标题"),
                    std::nullopt, std::optional<std::string>("https://k5/i/1"));
+    // One at a time: two posts in flight may be answered in either order.
+    ASSERT_TRUE(events.waitFor(1));
     p->PostContent(std::optional<std::string>("<div>卡牌</div>"), std::optional<std::string>("坏"), std::nullopt,
                    std::nullopt);
     ASSERT_TRUE(events.waitFor(2));
