@@ -28,6 +28,7 @@
 #include "support/runtime/ManualClockFixture.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/RichAttributedLabel.h"
 
 namespace journey {
 
@@ -75,6 +76,16 @@ pf::Point screenCenterOf(const pf::View& view) {
     pf::Point p = pftest::UiDriver::centerOf(view);
     pf::Rect f = view.window()->frame();
     return {p.x + f.origin.x, p.y + f.origin.y};
+}
+
+// What a person reads on a view: the driver's texts, and the rich labels of the lists.
+std::string textOf(const pf::View& view) {
+    std::string text = pftest::UiDriver::textOf(view);
+    if (text.empty())
+        if (auto rich = dynamic_cast<const RichAttributedLabel*>(&view)) text = rich->attributedText().string();
+    // Trailing blanks (the rich texts' attachment room) are not read.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    return text;
 }
 
 std::string join(const std::vector<std::string>& texts) {
@@ -251,7 +262,7 @@ pf::Ref<pf::View> Journey::findText(const std::string& text) const {
     pf::Ref<pf::View> found;
     // The topmost window showing the text wins, as a finger meets it first.
     eachVisibleView([&](const pf::Ref<pf::View>& v) {
-        if (!found && pftest::UiDriver::textOf(*v) == text) found = v;
+        if (!found && textOf(*v) == text) found = v;
     });
     return found;
 }
@@ -290,7 +301,7 @@ std::string Journey::viewTree() const {
         pf::Rect r = v->convertRect(v->bounds(), nullptr);
         out << std::string(size_t(depth) * 2, ' ') << demangled(typeid(*v)) << " (" << int(r.origin.x) << ","
             << int(r.origin.y) << " " << int(r.size.width) << "x" << int(r.size.height) << ")";
-        std::string text = pftest::UiDriver::textOf(*v);
+        std::string text = textOf(*v);
         if (!text.empty()) out << " \"" << text << "\"";
         out << "\n";
         if (++lines == kTreeLineLimit) out << "  ... (cut)\n";
@@ -305,11 +316,20 @@ std::string Journey::viewTree() const {
     return out.str();
 }
 
+std::string Journey::lastAnswers() const {
+    auto log = portal_.requestLog();
+    std::ostringstream out;
+    for (size_t i = log.size() > 8 ? log.size() - 8 : 0; i < log.size(); ++i)
+        out << "    " << log[i].apiPath << " -> " << log[i].httpStatus << " code " << log[i].resCode
+            << (log[i].fault.empty() ? "" : " fault " + log[i].fault) << "\n";
+    return out.str();
+}
+
 void Journey::fail(const std::string& what, const std::string& expected) {
     ADD_FAILURE() << "journey " << device_.name() << ", step " << stepNumber_ << " (" << stepLabel_ << "): " << what
                   << "\n  expected: " << expected << "\n  seen: screen " << screenName(topScreen())
                   << "\n  last picture: " << (lastPicture_.empty() ? "(none yet)" : lastPicture_) << "\n"
-                  << viewTree();
+                  << "  the portal's last answers:\n" << lastAnswers() << viewTree();
     throw JourneyStopped{};
 }
 
@@ -351,6 +371,13 @@ bool Journey::portalCalled(const std::string& apiPath) const {
     for (const auto& r : portal_.requestLog())
         if (r.apiPath == apiPath) return true;
     return false;
+}
+
+std::vector<portal::RequestRecord> Journey::portalRequests(const std::string& apiPath) const {
+    std::vector<portal::RequestRecord> out;
+    for (auto& r : portal_.requestLog())
+        if (r.apiPath == apiPath) out.push_back(std::move(r));
+    return out;
 }
 
 void Journey::clearPortalLog() { portal_.clearRequestLog(); }

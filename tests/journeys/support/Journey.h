@@ -130,6 +130,8 @@ public:
     AppDelegate& delegate() { return *delegate_; }
     portal::Portal& portal() { return portal_; }
     bool portalCalled(const std::string& apiPath) const;
+    // The requests of one API path the portal answered since its log was last cleared.
+    std::vector<portal::RequestRecord> portalRequests(const std::string& apiPath) const;
     void clearPortalLog();
     std::vector<pf::Dictionary> query(const std::string& sql, const std::vector<pf::Value>& params = {}) const;
     const std::string& lastPicture() const { return lastPicture_; }
@@ -137,6 +139,7 @@ public:
 private:
     void look(const std::string& screen, const std::vector<std::string>& texts, const std::function<void()>& more);
     void eachVisibleView(const std::function<void(const pf::Ref<pf::View>&)>& f) const;
+    std::string lastAnswers() const;
     [[noreturn]] void fail(const std::string& what, const std::string& expected);
     void touch(int phase, pf::Point p);
 
