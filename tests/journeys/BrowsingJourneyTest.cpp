@@ -1,9 +1,11 @@
 // Browsing as the guest: the news tool's list pulled to refresh and paged further, an info of it
-// opened; the home's banners opened one after the other (an article with pictures, a video, a
-// special, a vote), a picture paged in the gallery, the video played in the player.
+// opened by a tap on its text; the home's banners opened (an article with a picture, a video),
+// the video played in the player and closed.
 #include <gtest/gtest.h>
 
 #include "app/screens/K6HomeViewController.h"
+#include "media/JVPlayerViewController.h"
+#include "pf/media/MoviePlayerController.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
 #include "timeline/lists/JVTimelineHandler.h"
@@ -59,5 +61,20 @@ TEST(Journey, Browsing) {
         // The first banner: an article with pictures.
         j.tapAt({160, 64 + 60});
         j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
+        j.back();
+        // The second banner, a video.
+        j.drag({280, 64 + 60}, {40, 64 + 60});
+        j.tapAt({160, 64 + 60});
+        j.see("JVInfoViewController", {"城市赛总决赛精彩回放", "总决赛决胜局"});
+        // Its video block's play button: the player, playing on the null sink.
+        j.tapAt({160, 313});
+        auto player = j.top<JVPlayerViewController>();
+        j.check("the player is on top", player != nullptr);
+        j.waitUntil("the video plays", [&] {
+            return player->moviePlayer()->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying;
+        });
+        j.see("JVPlayerViewController");
+        j.tap("完成");
+        j.see("JVInfoViewController", {"总决赛决胜局"});
     });
 }

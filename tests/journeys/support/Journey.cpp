@@ -242,6 +242,11 @@ void Journey::wait(double seconds) {
     pftest::layoutAllWindows();
 }
 
+void Journey::waitUntil(const std::string& what, const std::function<bool()>& done, double seconds) {
+    if (!pftest::runUntil(done, seconds)) fail("wait until " + what, what + " within " + std::to_string(int(seconds)) + " s");
+    pftest::layoutAllWindows();
+}
+
 void Journey::settle(double seconds) {
     pftest::runUntilIdle();
     pftest::fastForwardBy(seconds);

@@ -82,6 +82,9 @@ public:
     void back();
     // Lets `seconds` of clock time pass, the application settling at every timer on the way.
     void wait(double seconds);
+    // Turns the run loop (real time, the clock standing) until `done`: for what works on threads
+    // of its own in real time, as a decoder does. The step fails after `seconds`.
+    void waitUntil(const std::string& what, const std::function<bool()>& done, double seconds = 20.0);
     // Runs until nothing is in hand, then lets animations end (clock time).
     void settle(double seconds = 1.0);
 
