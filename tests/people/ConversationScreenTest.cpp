@@ -75,6 +75,10 @@ TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
     // The portal marked them read.
     EXPECT_EQ(JVDB_PrivateMessage::instance()->getMessages("10002").size(), screen->table()->messages().size());
     writeScreenshot("JVMeConversationViewController-loaded");
+    // Fetched, 小梅's letters are read: the unread poll drops them.
+    dataEngine().refreshUnreadMessageCount();
+    runUntilIdle();
+    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 0);
     const size_t before = requests(kPeerList).size();
     fastForwardBy(10.0);
     EXPECT_EQ(requests(kPeerList).size(), before + 1);
@@ -172,6 +176,14 @@ TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
     auto sent = requests("/message/private_reply.json");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(pf::Value(sent[0])["msg"].stringValue(), "今晚八点开黑");
+    // Both wait for 小梅 as unread letters.
+    leaveScreens();
+    ASSERT_TRUE(pftest::signIn(0, "xiaomei", "k5demo456"));
+    dataEngine().refreshUnreadMessageCount();
+    runUntilIdle();
+    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 1 + 2);
+    ASSERT_TRUE(pftest::signInAsDemoUser());
+    screen = show(pf::make<JVMeConversationViewController>(peer));
     // A failed message, for the picture.
     auto failed = pf::make<PrivateMessageLocal>();
     failed->setType(1);

@@ -2,7 +2,8 @@
 // and a peer ("/message/peer_private_list.json", newest first, "sinceTime"/"maxTime"/"count"
 // paging; fetching marks the peer's letters to the user read), and sending one
 // ("/message/private_reply.json": "userId" and "type" in the query, "msg", "picture" or
-// "audio" with "duration" in the form; answers the stored letter as "letter").
+// "audio" with "duration" in the form; answers the stored letter as "letter"). The receiver's
+// unread letter count ("letterCount" of "/message/unread_count.json") follows both.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -54,7 +55,12 @@ Endpoints::Api peerLetters("/message/peer_private_list.json", true, [](ApiExchan
              "AND time>? AND time<? ORDER BY time DESC, letter_id DESC LIMIT ?",
              {me, peer, peer, me, since, before, count}))
         list.push_back(letterOf(ex, row));
+    // Read now: the user's unread letter count drops by as many.
+    pf::Value unread(ex.db().queryOne("SELECT COUNT(*) AS n FROM letters WHERE from_user=? AND to_user=? AND is_read=0",
+                                      {peer, me}));
     ex.db().run("UPDATE letters SET is_read=1 WHERE from_user=? AND to_user=? AND is_read=0", {peer, me});
+    ex.db().run("UPDATE unread_counts SET count=MAX(0, count-?) WHERE user_id=? AND name='letterCount'",
+                {unread["n"].longLongValue(), me});
     pf::Value data;
     data.set("list", pf::Value(std::move(list)));
     ex.reply(0, data);
@@ -73,6 +79,8 @@ Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
                 {me, peer, type, text, now, picture, audio, number(ex, "duration", 0)});
     auto row = ex.db().queryOne("SELECT * FROM letters WHERE from_user=? AND to_user=? ORDER BY letter_id DESC LIMIT 1",
                                 {me, peer});
+    ex.db().run("INSERT OR IGNORE INTO unread_counts(user_id, name, count) VALUES(?, 'letterCount', 0)", {peer});
+    ex.db().run("UPDATE unread_counts SET count=count+1 WHERE user_id=? AND name='letterCount'", {peer});
     pf::Value data;
     data.set("letter", letterOf(ex, row));
     ex.reply(0, data);

@@ -362,10 +362,6 @@ struct Portal::Impl {
                                              "atmeCommentCount", "atmeDiscussCount", "letterCount",  "newFansCount",
                                              "newInviteCount",   "totalFans",        "followeeCount"};
         auto counts = unreadCounts(ex.session->userId);
-        // Letters count as read once their conversation was fetched.
-        auto letters = store.db().query("SELECT COUNT(*) AS n FROM letters WHERE to_user=? AND is_read=0",
-                                        {ex.session->userId});
-        if (!letters.empty()) counts["letterCount"] = pf::Value(letters[0])["n"].longLongValue();
         pf::Value data;
         for (const char* name : kNames) data.set(name, counts[name]);
         reply(ex, ResultCode::Success, data);
