@@ -1,0 +1,83 @@
+// The comments and praises lists against the portal as 云中漫步: the first page and the counter
+// it clears, the page states by reply size (24 rows: no more, and later load-mores are ignored
+// until a refresh), an empty list's text.
+#include <gtest/gtest.h>
+
+#include "../timeline/ListTestSupport.h"
+#include "api/RunInfo.h"
+#include "people/messages/JVMePraiseAndCommentInfoListViewController.h"
+#include "people/messages/MessageNotifications.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+
+using namespace tltest;
+
+namespace {
+
+class PraiseAndCommentListTest : public pftest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(pftest::signInAsDemoUser());
+        dressBar(*this, navigation());
+    }
+    pf::Ref<JVMePraiseAndCommentInfoListViewController> open(int32_t type) {
+        auto screen = pf::make<JVMePraiseAndCommentInfoListViewController>();
+        screen->setListType(type);
+        return show(screen);
+    }
+    size_t asked(const std::string& path) {
+        size_t n = 0;
+        for (const auto& r : portal().get().requestLog()) n += r.apiPath == path;
+        return n;
+    }
+    AppTextMeasurer measurer;
+    NotificationLog log{kNotificationPopoUnreadCount};
+};
+
+TEST_F(PraiseAndCommentListTest, EachListClearsItsCounter) {
+    const struct { int32_t type; const char* key; const char* title; const char* shot; } cases[] = {
+        {JVMePraiseAndCommentInfoListViewController::Comments, kKeyOfCommentCount, "评论我", "JVMePraiseAndCommentInfoListViewController-comments"},
+        {JVMePraiseAndCommentInfoListViewController::Praises, kKeyOfPraiseCount, "赞我", "JVMePraiseAndCommentInfoListViewController-praises"},
+    };
+    for (const auto& c : cases) {
+        RunInfo::sharedInstance().setUnreadCommentCount(4);
+        RunInfo::sharedInstance().setUnreadPraiseCount(4);
+        log.posts.clear();
+        auto screen = open(c.type);
+        EXPECT_FALSE(screen->currentTable()->dataSource().empty()) << c.title;
+        EXPECT_TRUE(ui().findByText(c.title));
+        ASSERT_EQ(log.posts.size(), 1u) << c.title;
+        EXPECT_EQ(pf::Value(log.posts[0].userInfo)[c.key].intValue(), 0);
+        EXPECT_EQ(c.type == 2 ? RunInfo::sharedInstance().unreadCommentCount() : RunInfo::sharedInstance().unreadPraiseCount(), 0);
+        writeScreenshot(c.shot);
+        leaveScreens();
+    }
+}
+
+TEST_F(PraiseAndCommentListTest, AShortPageEndsTheListUntilARefresh) {
+    auto screen = open(JVMePraiseAndCommentInfoListViewController::Comments);
+    ASSERT_LT(screen->currentTable()->dataSource().size(), 25u);
+    EXPECT_EQ(screen->currentTable()->loadMoreState(), 3);
+    const size_t before = asked("/message/comment_discuss_list.json");
+    screen->loadMoreData(screen->currentTable()->dataSource()[0]);
+    runUntilIdle();
+    EXPECT_EQ(asked("/message/comment_discuss_list.json"), before);
+    screen->tableRefreshTriggered(*screen->currentTable()->tableView());
+    runUntilIdle();
+    fastForwardBy(1);
+    EXPECT_EQ(asked("/message/comment_discuss_list.json"), before + 1);
+}
+
+TEST_F(PraiseAndCommentListTest, AnEmptyListSaysSo) {
+    portal::Fault empty;
+    empty.path = "/message/praised_list.json";
+    empty.resCode = 0;
+    empty.data = pf::Value(pf::Dictionary{{"list", pf::Value(pf::Array())}});
+    portal().get().addFault(empty);
+    open(JVMePraiseAndCommentInfoListViewController::Praises);
+    EXPECT_TRUE(ui().findByText("还没有人赞你"));
+    writeScreenshot("JVMePraiseAndCommentInfoListViewController-empty");
+}
+
+}  // namespace
