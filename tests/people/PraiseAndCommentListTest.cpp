@@ -5,7 +5,13 @@
 
 #include "../timeline/ListTestSupport.h"
 #include "api/RunInfo.h"
+#include "model/Comment.h"
+#include "model/InfoSummary.h"
+#include "model/JVUser.h"
 #include "people/messages/JVMePraiseAndCommentInfoListViewController.h"
+#include "people/messages/cells/JVCommentMeTableCell.h"
+#include "ui/CreateRichAttributeLabelFrowString.h"
+#include "ui/ThemeManager.h"
 #include "people/messages/MessageNotifications.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -78,6 +84,49 @@ TEST_F(PraiseAndCommentListTest, AnEmptyListSaysSo) {
     open(JVMePraiseAndCommentInfoListViewController::Praises);
     EXPECT_TRUE(ui().findByText("还没有人赞你"));
     writeScreenshot("JVMePraiseAndCommentInfoListViewController-empty");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PraiseAndCommentListTest, TheCommentRow) {
+    auto me = RunInfo::sharedInstance().user();
+    ASSERT_TRUE(me);
+    auto stale = pf::make<JVUser>();
+    stale->setUserId(me->userId());
+    stale->setNickname("旧名字");
+    auto other = pf::make<JVUser>();
+    other->setUserId("42");
+    other->setNickname("路人");
+    auto comment = pf::make<Comment>();
+    comment->setText("写得不错");
+    comment->setUser(stale);
+    const float text = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
+        "写得不错", true, int32_t(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize")), 290);
+    EXPECT_FLOAT_EQ(JVCommentMeTableCell::heightForComment(*comment), text + 65);
+    auto info = InfoSummary::infoSummaryWithDictionary(
+        pf::Value(pf::Dictionary{{"infoId", "5001"}, {"infoType", 10}, {"digest", "被评论的讨论"}, {"time", 1}}));
+    ASSERT_TRUE(info);
+    comment->setInfo(info);
+    EXPECT_FLOAT_EQ(JVCommentMeTableCell::heightForComment(*comment),
+                    text + 70 + InfoSummaryOriginalInfoView::getOriginalInfoHeight(info, 300));
+
+    auto cell = pf::make<JVCommentMeTableCell>();
+    cell->fillWithComment(comment);
+    EXPECT_EQ(cell->userView()->nickName()->text(), me->nickname());   // the signed-in user's own, fresh
+    EXPECT_FALSE(cell->originalArea()->isHidden());
+    const struct { int32_t attr; bool v, type; } badges[] = {{6, true, false}, {1, false, true}, {2, false, true}, {0, false, false}};
+    for (const auto& b : badges) {
+        other->setUserAttr(b.attr);
+        comment->setUser(other);
+        comment->setInfo(nullptr);
+        cell->fillWithComment(comment);
+        EXPECT_EQ(cell->userView()->nickName()->text(), "路人");
+        EXPECT_EQ(!cell->userView()->vImage()->isHidden(), b.v) << b.attr;
+        EXPECT_EQ(!cell->userView()->userTypeView()->isHidden(), b.type) << b.attr;
+        EXPECT_TRUE(cell->originalArea()->isHidden());
+    }
 }
 
 }  // namespace
