@@ -1,6 +1,7 @@
 #include "people/messages/JVMePopoView.h"
 
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/Screen.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -75,12 +76,20 @@ void JVMePopoView::setNeedLightBlue(bool on) {
 
 void JVMePopoView::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
     const pf::Rect all = bounds();
-    if (auto cover = themeManager().themedImageNamed("popocover")) ctx.drawImage(cover, all);
-    if (needLightBlue_) {
-        pf::Rect inner(all.origin.x + 1, all.origin.y + 1, all.size.width - 2, all.size.height - 2);
-        auto light = createImageWithColor(themeManager().getColorDicWithKey("kMsgPopoHightlightColor"), inner.size);
-        if (light) ctx.drawImage(light, inner, pf::BlendMode::SoftLight, 0.5f);
+    if (all.size.width <= 0 || all.size.height <= 0) return;
+    if (!face_ || face_->size() != all.size || faceLit_ != needLightBlue_) {
+        auto face = pf::GraphicsContext::imageContext(all.size, pf::Screen::main().scale());
+        const pf::Rect local(0, 0, all.size.width, all.size.height);
+        if (auto cover = themeManager().themedImageNamed("popocover")) face->drawImage(cover, local);
+        if (needLightBlue_) {
+            const pf::Rect inner(1, 1, all.size.width - 2, all.size.height - 2);
+            auto light = createImageWithColor(themeManager().getColorDicWithKey("kMsgPopoHightlightColor"), inner.size);
+            if (light) face->drawImage(light, inner, pf::BlendMode::SoftLight, 0.5f);
+        }
+        face_ = face->makeImage();
+        faceLit_ = needLightBlue_;
     }
+    ctx.drawImage(face_, all);
 }
 
 pf::Ref<pf::Image> JVMePopoView::createImageWithColor(const pf::Color& color, pf::Size size) {

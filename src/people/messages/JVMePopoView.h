@@ -36,6 +36,10 @@ private:
     pf::Ref<pf::Label> countLabel_;
     pf::Ref<pf::ImageView> iconView_;
     bool needLightBlue_ = false;
+    // The face as drawn (cover and, lit, the highlight blended in), made once per size and
+    // look: blending every frame would cost a whole screen of soft-light pixels per bubble.
+    pf::Ref<pf::Image> face_;
+    bool faceLit_ = false;
 };
 
 class JVMeView : public pf::View {
