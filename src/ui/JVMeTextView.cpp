@@ -258,7 +258,7 @@ std::vector<JVMeTextView::EmoticonBox> JVMeTextView::emoticonBoxes() {
 }
 
 void JVMeTextView::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
-    ctx.clearRect(bounds());
+    // Drawn over what lies behind (a message bubble): clearing would punch a hole through it.
     auto layout = textLayout();
     if (!layout) return;
     if (tempTouchedOne_) {

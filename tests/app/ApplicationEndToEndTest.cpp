@@ -13,6 +13,7 @@
 #include "app/screens/JVNotAvailableViewController.h"
 #include "media/JVPlayerViewController.h"
 #include "model/InfoSummary.h"
+#include "people/messages/JVDB_PrivateMessage.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
@@ -116,6 +117,8 @@ TEST_F(ApplicationEndToEnd, RestartWithAStoredPassportUserSignsInAndRegistersPus
         engine.asyncLogin();
         ASSERT_TRUE(app.waitFor([&] { return !waiter->outcome.empty(); }));
         EXPECT_EQ(waiter->outcome, "success");
+        // The account change moves the private-message store to the new user's file.
+        EXPECT_TRUE(app.waitFor([] { return JVDB_PrivateMessage::instance()->userId() == "10001"; }));
     }));
     portal->clearRequestLog();
 

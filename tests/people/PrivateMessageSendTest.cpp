@@ -9,6 +9,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
 #include "pf/net/HttpConfiguration.h"
+#include "api/DataEngine.h"
 #include "people/messages/SendPrivateMsgTask.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
@@ -56,8 +57,12 @@ protected:
         const std::string all = ZVSandbox::libPath() + "/PMsg";
         if (pf::FileManager::exists(all)) pf::FileManager::remove(all);
         signIn("me");
+        DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start);
     }
-    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
+    void TearDown() override {
+        DataEngine::setPrivateMessageSender(nullptr);
+        pf::HttpConfiguration::setExtraCaFile("");
+    }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
 
     pf::Ref<PrivateMessageLocal> stored(const std::string& localId = kLocalId) {
@@ -201,16 +206,22 @@ TEST_F(PrivateMessageSendTest, UploadOutcomes) {
     m->uploadReturn(ZVTaskResult::progressResultWithData(pf::Dictionary{{"totalSize", 10}}), {});
     EXPECT_EQ(sendReturns.count(), 0u);
 
-    // Uploaded, but no address came back: the message stays where it was.
-    m->uploadReturn(ZVTaskResult::successResultWithData(pf::Value()), {});
-    EXPECT_EQ(sendReturns.count(), 1u);
-    EXPECT_EQ(m->state(), PrivateMessageLocal::kStateSending);
-
-    // A failed upload leaves the stored row waiting, so it is sent again next time.
-    m->uploadReturn(ZVTaskResult::failResultWithError(pf::Error("x", 1)), {});
-    EXPECT_EQ(sendReturns.count(), 2u);
-    EXPECT_EQ(m->state(), PrivateMessageLocal::kStateSendFailed);
-    EXPECT_EQ(stored()->state(), PrivateMessageLocal::kStateWaiting);
+    // An upload that fails, or succeeds without an address, is a failed message in memory and
+    // in the store: reopened, it shows the failure mark and is not sent again by itself.
+    const struct { const char* name; pf::Ref<ZVTaskResult> result; } failures[] = {
+        {"no address", ZVTaskResult::successResultWithData(pf::Value())},
+        {"failed", ZVTaskResult::failResultWithError(pf::Error("x", 1))},
+    };
+    for (const auto& f : failures) {
+        size_t before = sendReturns.count();
+        JVDB_PrivateMessage::instance()->updateState(kLocalId, PrivateMessageLocal::kStateWaiting);
+        m->setState(PrivateMessageLocal::kStateSending);
+        m->uploadReturn(f.result, {});
+        EXPECT_EQ(sendReturns.count(), before + 1) << f.name;
+        EXPECT_EQ(m->state(), PrivateMessageLocal::kStateSendFailed) << f.name;
+        EXPECT_EQ(stored()->state(), PrivateMessageLocal::kStateSendFailed) << f.name;
+    }
+    EXPECT_TRUE(server.requestsTo(kPath).empty());
 
     m->uploadReturn(ZVTaskResult::successResultWithData(pf::Value("https://img/p.png")), {});
     EXPECT_EQ(m->imageUrl(), "https://img/p.png");

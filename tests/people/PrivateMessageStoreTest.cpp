@@ -79,18 +79,58 @@ TEST_F(PrivateMessageStoreTest, RowsComeBackInInsertionOrderPerPeerWithTheirCont
     EXPECT_TRUE(store()->getMessages("nobody").empty());
 }
 
-TEST_F(PrivateMessageStoreTest, TheSameMessageInsertedTwiceGivesTwoRows) {
-    auto server = pf::make<PrivateMessageLocal>();
-    server->setMsgId("88");
-    server->setText("hello");
-    server->setCreateTime(1700000000123);
-    server->setDstUserId("peer");
-    ASSERT_TRUE(store()->insertMessage({server}));
-    ASSERT_TRUE(store()->insertMessage({server}));
-    auto read = store()->getMessages("peer");
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0]->msgId(), "88");
-    EXPECT_EQ(read[1]->createTime(), 1700000000123);
+TEST_F(PrivateMessageStoreTest, AStoredMessageAddsNoSecondRow) {
+    auto server = [](const std::string& id, int64_t time) {
+        auto m = pf::make<PrivateMessageLocal>();
+        m->setMsgId(id);
+        m->setText("hello");
+        m->setCreateTime(time);
+        m->setDstUserId("peer");
+        return m;
+    };
+    // A local copy confirmed by the server carries the server's id from then on.
+    auto confirmed = localText("peer", "17000000000001", "mine");
+    ASSERT_TRUE(store()->insertMessage({confirmed}));
+    confirmed->setMsgId("77");
+    confirmed->setCreateTime(1700000000100);
+    confirmed->setState(PrivateMessageLocal::kStateSent);
+    ASSERT_TRUE(store()->updateMessage("17000000000001", confirmed));
+
+    const struct {
+        const char* name;
+        std::vector<pf::Ref<PrivateMessageLocal>> batches;
+        size_t rows;
+    } cases[] = {
+        {"one server id twice", {server("88", 1700000000123), server("88", 1700000000123)}, 1},
+        {"a confirmed local copy and its server copy", {server("77", 1700000000100)}, 0},
+        {"two ids", {server("88", 1700000000123), server("89", 1700000000124)}, 2},
+        {"rows without id, apart by local id",
+         {localText("peer", "17000000000002", "a"), localText("peer", "17000000000003", "b"),
+          localText("peer", "17000000000002", "a")},
+         2},
+    };
+    for (const auto& c : cases) {
+        const size_t before = store()->getMessages("peer").size();
+        for (const auto& m : c.batches) ASSERT_TRUE(store()->insertMessage({m})) << c.name;
+        EXPECT_EQ(store()->getMessages("peer").size(), before + c.rows) << c.name;
+        store()->deleteMsgWithLocalId(std::string("17000000000002"));
+        store()->deleteMsgWithLocalId(std::string("17000000000003"));
+        exec(JVDB_PrivateMessage::databasePathForUser("u1"), "delete from pmsg where msgIdLocal = 0");
+    }
+    // The same id for another peer is another conversation's message.
+    auto other = server("88", 1700000000123);
+    other->setDstUserId("other");
+    ASSERT_TRUE(store()->insertMessage({server("88", 1700000000123), other}));
+    EXPECT_EQ(store()->getMessages("other").size(), 1u);
+}
+
+TEST_F(PrivateMessageStoreTest, OldFilesWithDuplicatesStillRead) {
+    auto m = localText("peer", "17000000000001", "x");
+    m->setMsgId("88");
+    ASSERT_TRUE(store()->insertMessage({m}));
+    const std::string path = JVDB_PrivateMessage::databasePathForUser("u1");
+    ASSERT_TRUE(exec(path, "insert into pmsg select * from pmsg"));
+    EXPECT_EQ(store()->getMessages("peer").size(), 2u);
 }
 
 TEST_F(PrivateMessageStoreTest, AServerIdThatIsNotANumberIsKept) {

@@ -402,6 +402,8 @@ bool ContentService::handles(const std::string& path) const {
         "/info/getSubjectInputTipList.json",
         // What the send queue posts.
         "/info/postDiscuss.json", "/info/commentInfo.json", "/info/forwardInfo.json",
+        // The friends' feed (info group 2).
+        "/info/getInfoIds.json",
     };
     return std::find(std::begin(paths), std::end(paths), path) != std::end(paths);
 }
@@ -493,6 +495,26 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         else
             db.run("DELETE FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId});
         return {};
+    }
+    if (path == "/info/getInfoIds.json") {
+        // Group 2, the feed of the people the user follows: their infos' ids, newest first, with
+        // the first "attach" of them written out.
+        if (r.param("infoGroup") != "2") return bad();
+        const int64_t count = std::clamp<int64_t>(pf::stringIntValue(r.param("count")), 1, 500);
+        const int64_t attach = std::clamp<int64_t>(pf::stringIntValue(r.param("attach")), 0, count);
+        pf::Array ids, items;
+        for (auto& row : db.query("SELECT i.info_id FROM infos i JOIN follows f ON f.follow_id=i.user_id "
+                                  "WHERE f.user_id=? ORDER BY i.time DESC LIMIT ?",
+                                  {r.userId, count})) {
+            const std::string id = row["info_id"].stringValue();
+            ids.push_back(pf::Value(id));
+            if (int64_t(items.size()) < attach)
+                if (auto v = w.info(id); !v.isNull()) items.push_back(std::move(v));
+        }
+        pf::Value data;
+        data.set("infoIds", pf::Value(std::move(ids)));
+        data.set("infoList", pf::Value(std::move(items)));
+        return {0, data};
     }
     if (path == "/info/getInfoList.json") {
         pf::Array items;

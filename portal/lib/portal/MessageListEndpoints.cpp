@@ -17,12 +17,12 @@ const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS notices(notice_id INTEGER PRIMARY KEY AUTOINCREMENT, to_user TEXT, from_user TEXT,
   content TEXT, time INTEGER);
 CREATE TABLE IF NOT EXISTS letters(letter_id INTEGER PRIMARY KEY AUTOINCREMENT, from_user TEXT, to_user TEXT,
-  type INTEGER, text TEXT, is_read INTEGER DEFAULT 0, time INTEGER);
+  type INTEGER, text TEXT, is_read INTEGER DEFAULT 0, time INTEGER, picture TEXT DEFAULT '', audio TEXT DEFAULT '',
+  duration INTEGER DEFAULT 0);
 CREATE TABLE IF NOT EXISTS trends(trend_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT, content TEXT, time INTEGER);
 )sql";
 
 constexpr int64_t kDefaultCount = 25, kMaxCount = 100;
-
 
 bool seedMessages(Database& db, const std::string& folder, std::string* error) {
     pf::Value seed;
@@ -34,9 +34,11 @@ bool seedMessages(Database& db, const std::string& folder, std::string* error) {
         db.run("INSERT INTO notices(to_user, from_user, content, time) VALUES(?,?,?,?)",
                {n["to"].stringValue(), n["from"].stringValue(), n["content"].stringValue(), at(n)});
     for (const auto& l : seedList(seed["letters"]))
-        db.run("INSERT INTO letters(from_user, to_user, type, text, is_read, time) VALUES(?,?,?,?,?,?)",
+        db.run("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
+               "VALUES(?,?,?,?,?,?,?,?,?)",
                {l["from"].stringValue(), l["to"].stringValue(), l["type"].intValue(), l["text"].stringValue(),
-                l["read"].boolValue() ? 1 : 0, at(l)});
+                l["read"].boolValue() ? 1 : 0, at(l), l["picture"].stringValue(), l["audio"].stringValue(),
+                l["duration"].longLongValue()});
     for (const auto& t : seedList(seed["trends"]))
         db.run("INSERT INTO trends(user_id, content, time) VALUES(?,?,?)",
                {t["userId"].stringValue(), t["content"].stringValue(), at(t)});

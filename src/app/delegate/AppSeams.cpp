@@ -86,14 +86,7 @@ void AppSeams::install(std::function<void(int)> exitProcess) {
         return JVImageProcess::sharedInstance().uploadImageDataWithModel(picture, useType);
     });
     SendInfosManager::sharedInstance()->setBanner(std::make_shared<StatusBarSendBanner>());
-    DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
-                                           const std::string& receiverUid, pf::Action observer, pf::Value context) {
-        auto task = pf::make<SendPrivateMsgTask>(message, std::move(observer), std::move(context));
-        task->setLocalMsgId(localMsgId);
-        task->setDstUid(receiverUid);
-        ZVTaskEngine::sharedInstance().runTask(task);
-        return task->facade();
-    });
+    DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start);
     JovaActionOnLoginManager::setServices(std::make_shared<AppAccountChangeServices>());
     DATracker::sharedTracker()->setBackgroundTaskHandlers(applicationBackgroundTime());
     JVToolManager::installServices();

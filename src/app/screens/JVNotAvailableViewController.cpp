@@ -1,10 +1,14 @@
 #include "app/screens/JVNotAvailableViewController.h"
 
+#include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
+
+// Made by name where a screen builds a page it embeds rather than routes to (the me tab's pages).
+PF_REGISTER_CLASS(JVNotAvailableViewController, pf::Object);
 
 JVNotAvailableViewController::JVNotAvailableViewController(std::string className) : className_(std::move(className)) {}
 

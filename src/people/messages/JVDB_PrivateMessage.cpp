@@ -39,6 +39,9 @@ bool isDecimal(const std::string& text) {
     return true;
 }
 
+// "0" is what an insert stores for a message the server has not confirmed.
+bool hasServerId(const std::string& id) { return !id.empty() && id != "0"; }
+
 std::string currentUserId() {
     auto user = RunInfo::sharedInstance().user();
     return user ? user->userId() : std::string();
@@ -198,7 +201,23 @@ bool JVDB_PrivateMessage::insertMessage(const std::vector<pf::Ref<PrivateMessage
         "INSERT OR IGNORE INTO %s (dstUid, createTime, createTimeLocal, msgIdLocal, msgId, state, pMsg) "
         "VALUES (?,?,?,?,?,?,?)",
         kTableName);
+    // A message already stored for its peer adds no row: by its server id when it has one (the
+    // server's row or the confirmed local copy), else by its local id.
+    Statement known(db_, pf::format("select 1 from %s where dstUid = ? and (msgId = ? or (? = '' and msgIdLocal = ? and "
+                                    "msgIdLocal != 0)) limit 1",
+                                    kTableName));
     for (const auto& message : messages) {
+        if (message && known) {
+            const std::string& dst = message->dstUserId();
+            const std::string serverId = hasServerId(message->msgId()) ? message->msgId() : std::string();
+            sqlite3_reset(known.stmt);
+            sqlite3_bind_text(known.stmt, 1, dst.data(), int(dst.size()), SQLITE_TRANSIENT);
+            if (serverId.empty()) sqlite3_bind_null(known.stmt, 2);
+            else sqlite3_bind_text(known.stmt, 2, serverId.data(), int(serverId.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(known.stmt, 3, serverId.data(), int(serverId.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(known.stmt, 4, idNumber(message->msgIdLocal()));
+            if (sqlite3_step(known.stmt) == SQLITE_ROW) continue;
+        }
         pf::Data archive = message ? pf::KeyedArchiver::archivedData(pf::Value(message)) : pf::Data();
         if (archive.empty()) {
             // All or nothing for the call: a half-kept batch would look like lost messages.

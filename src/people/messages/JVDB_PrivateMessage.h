@@ -2,8 +2,10 @@
 // ("Library/PMsg/<user>/data", table "pmsg"), a row per message with its keyed archive, so a
 // conversation opens at once with what was seen or sent before and unsent messages survive the
 // screen and the process. The shared instance is opened for the user current when it is made;
-// reset() follows an account change. Rows come back in insertion order; duplicates are the
-// reader's to drop. Every operation takes the store's lock for its whole length.
+// reset() follows an account change. Rows come back in insertion order. A message already
+// stored for its peer (same server id, or no server id and the same local id) adds no row;
+// older files may still hold duplicates, which the conversation's merge drops. Every operation
+// takes the store's lock for its whole length.
 #pragma once
 
 #include <mutex>
@@ -39,8 +41,8 @@ public:
     const std::string& userId() const { return userId_; }
 
     std::vector<pf::Ref<PrivateMessageLocal>> getMessages(const std::string& dstUid);
-    // One row per message, in one transaction; false for none, or when one cannot be archived
-    // (then nothing of the call is kept).
+    // One row per message not stored yet, in one transaction; false for none, or when one
+    // cannot be archived (then nothing of the call is kept).
     bool insertMessage(const std::vector<pf::Ref<PrivateMessageLocal>>& messages);
     // Rewrites the rows of the local id with the message: its server time, state, server id
     // (NULL when it has none) and archive.

@@ -136,8 +136,8 @@ void PrivateMessageLocal::dropSendTask() {
 void PrivateMessageLocal::startSending() {
     state_ = kStateSending;
     dropSendTask();
-    sendTask_ = SendPrivateMsgTask::sendMessageToUid(dstUserId(), msgIdLocal(), text(), imageUrl(), audioUrl(),
-                                                     duration(), type(),
+    sendTask_ = DataEngine::sharedInstance().sendMessageToUid(dstUserId(), msgIdLocal(), text(), imageUrl(), audioUrl(),
+                                                              duration(), type(),
                                                      pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::actionReturn),
                                                      pf::Value());
 }
@@ -179,15 +179,15 @@ void PrivateMessageLocal::uploadReturn(pf::Ref<ZVTaskResult> result, pf::Value) 
     // Progress of the upload is not its end: the upload must not be cancelled for it.
     if (!result || result->isProgress()) return;
     dropSendTask();
-    if (!result->isSuccess()) {
-        postResult(kNotificationMsgSendReturn, result);
-        state_ = kStateSendFailed;
-        return;
-    }
-    std::string url = result->data().stringValue();
+    std::string url = result->isSuccess() ? result->data().stringValue() : std::string();
     if (url.empty()) {
+        // A failed upload, or one that gave no address, is a failed message here and in the
+        // store: reopened, it shows its failure mark and waits for "重新发送" instead of being
+        // uploaded again behind the user's back.
+        if (result->isSuccess()) ZVLogEmergency("发送私信，上传成功，但是返回空");
+        state_ = kStateSendFailed;
+        JVDB_PrivateMessage::instance()->updateState(msgIdLocal(), kStateSendFailed);
         postResult(kNotificationMsgSendReturn, result);
-        ZVLogEmergency("发送私信，上传成功，但是返回空");
         return;
     }
     if (type() == 3) {

@@ -16,19 +16,11 @@
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 
-pf::Ref<ZVTaskFacade> SendPrivateMsgTask::sendMessageToUid(const std::string& uid, const std::string& localMsgId,
-                                                          const std::string& msg, const std::string& image,
-                                                          const std::string& audio, int64_t duration, int32_t type,
-                                                          pf::Action observer, pf::Value context) {
-    auto message = pf::make<PrivateMessage>();
-    message->setText(msg);
-    message->setImageUrl(image);
-    message->setAudioUrl(audio);
-    message->setDuration(duration);
-    message->setType(type);
+pf::Ref<ZVTaskFacade> SendPrivateMsgTask::start(const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
+                                               const std::string& receiverUid, pf::Action observer, pf::Value context) {
     auto task = pf::make<SendPrivateMsgTask>(message, std::move(observer), std::move(context));
     task->setLocalMsgId(localMsgId);
-    task->setDstUid(uid);
+    task->setDstUid(receiverUid);
     ZVTaskEngine::sharedInstance().runTask(task);
     return task->facade();
 }

@@ -18,13 +18,11 @@ class PrivateMessageLocal;
 class SendPrivateMsgTask : public ZVTask {
 public:
 
-    // sendMessageToUid:localMsgId:msg:image:audio:duration:type:observer:selector:context: of the
-    // request hub. `duration` is in milliseconds; the observer gets the result on the main thread
-    // (success: the server's PrivateMessage).
-    static pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
-                                                  const std::string& msg, const std::string& image,
-                                                  const std::string& audio, int64_t duration, int32_t type,
-                                                  pf::Action observer, pf::Value context);
+    // What the request hub's sendMessageToUid runs (the application installs it with
+    // DataEngine::setPrivateMessageSender): the task for the message, started on the engine.
+    // The observer gets the result on the main thread (success: the server's PrivateMessage).
+    static pf::Ref<ZVTaskFacade> start(const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
+                                       const std::string& receiverUid, pf::Action observer, pf::Value context);
 
     // initWithPM:observer:selector:context:. Made on the main thread: the task writes into the
     // store that is current now.

@@ -1,0 +1,210 @@
+// The conversation screen against the portal as 云中漫步 talking with 小梅同学 (10002): the first
+// page and the poll that follows, stored messages opening without the placeholder, the poll
+// rhythm (25 again at once, 24 after 10 s), a pull-down during a poll, writing (the length
+// limit, emoticon backspace, voice clip lengths), a text and a picture reaching xiaomei, and
+// leaving stopping the timer.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "../timeline/ListTestSupport.h"
+#include "api/DataEngine.h"
+#include "api/RunInfo.h"
+#include "model/JVUser.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/graphics/Image.h"
+#include "people/messages/JVDB_PrivateMessage.h"
+#include "people/messages/MessageNotifications.h"
+#include "people/messages/SendPrivateMsgTask.h"
+#include "people/messages/conversation/JVMeConversationViewController.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+
+using namespace tltest;
+
+namespace {
+
+class ConversationScreenTest : public pftest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start);
+        ASSERT_TRUE(pftest::signInAsDemoUser());
+        // Each test starts without a stored conversation.
+        pf::FileManager::remove(JVDB_PrivateMessage::databasePathForUser("10001"));
+        JVDB_PrivateMessage::reset();
+        dressBar(*this, navigation());
+        peer = pf::make<JVUser>();
+        peer->setUserId("10002");
+        peer->setNickname("小梅同学");
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        DataEngine::setPrivateMessageSender(nullptr);
+    }
+    std::vector<pf::Dictionary> requests(const std::string& path) {
+        std::vector<pf::Dictionary> out;
+        for (const auto& r : portal().get().requestLog())
+            if (r.apiPath == path) out.push_back(r.params);
+        return out;
+    }
+    void reply(const std::string& path, size_t letters, int64_t from = 1700000000000) {
+        pf::Array list;
+        for (size_t i = 0; i < letters; ++i)
+            list.push_back(pf::Value(pf::Dictionary{{"id", std::to_string(5000 + from / 1000 % 1000 + i)},
+                                                    {"userId", "10002"}, {"type", 1}, {"msg", "第" + std::to_string(i) + "条"},
+                                                    {"createTime", from + int64_t(i) * 1000}}));
+        portal::Fault f;
+        f.path = path;
+        f.resCode = 0;
+        f.data = pf::Value(pf::Dictionary{{"list", pf::Value(std::move(list))}});
+        portal().get().addFault(f);
+    }
+    pf::Ref<JVUser> peer;
+    NotificationLog log{kNotificationUnreadPrivateMessageGot};
+};
+
+constexpr const char* kPeerList = "/message/peer_private_list.json";
+
+TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
+    auto screen = show(pf::make<JVMeConversationViewController>(peer));
+    ASSERT_GE(screen->table()->messages().size(), 2u);
+    EXPECT_EQ(log.posts.size(), 1u);
+    EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfUserId].stringValue(), "10002");
+    // The portal marked them read.
+    EXPECT_EQ(JVDB_PrivateMessage::instance()->getMessages("10002").size(), screen->table()->messages().size());
+    writeScreenshot("JVMeConversationViewController-loaded");
+    // Fetched, 小梅's letters are read: the unread poll drops them.
+    dataEngine().refreshUnreadMessageCount();
+    runUntilIdle();
+    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 0);
+    const size_t before = requests(kPeerList).size();
+    fastForwardBy(10.0);
+    EXPECT_EQ(requests(kPeerList).size(), before + 1);
+    EXPECT_EQ(log.posts.size(), 2u);   // an empty poll still tells the lists
+}
+
+TEST_F(ConversationScreenTest, StoredMessagesOpenAtOnceAndAFullPollAsksAgain) {
+    auto stored = PrivateMessageLocal::messageWithPrivateMessage(PrivateMessage());
+    stored->setMsgId("1");
+    stored->setText("以前的消息");
+    stored->setType(1);
+    stored->setUserId("10002");
+    stored->setCreateTime(1600000000000);
+    stored->setDstUserId("10002");
+    ASSERT_TRUE(JVDB_PrivateMessage::instance()->insertMessage({stored}));
+    reply(kPeerList, 25, 1700000000000);
+    reply(kPeerList, 24, 1700000100000);
+    auto screen = show(pf::make<JVMeConversationViewController>(peer));
+    EXPECT_FALSE(screen->loadingBgView() && screen->loadingBgView()->superview());
+    auto sent = requests(kPeerList);
+    ASSERT_EQ(sent.size(), 2u);   // the 25 asked again at once; the 24 waits
+    EXPECT_EQ(pf::Value(sent[0])["sinceTime"].longLongValue(), 1600000000000);
+    EXPECT_EQ(pf::Value(sent[1])["sinceTime"].longLongValue(), 1700000000000 + 24000);
+    EXPECT_EQ(screen->table()->messages().size(), 1u + 25 + 24);
+    fastForwardBy(9.0);
+    EXPECT_EQ(requests(kPeerList).size(), 2u);
+    fastForwardBy(1.1);
+    EXPECT_EQ(requests(kPeerList).size(), 3u);
+}
+
+TEST_F(ConversationScreenTest, APullDownDuringAPollEndsAndPollingGoesOn) {
+    auto screen = show(pf::make<JVMeConversationViewController>(peer));
+    portal::Fault slow;
+    slow.path = kPeerList;
+    slow.delayMs = 200;
+    slow.count = 2;
+    portal().get().addFault(slow);
+    screen->getNewMessages();
+    screen->tableLoadMoreTriggered(*screen->table()->tableView(), {});
+    EXPECT_TRUE(screen->isGettingNewMsg());
+    runUntilIdle();
+    EXPECT_FALSE(screen->isGettingNewMsg());
+    fastForwardBy(0.5);
+    EXPECT_FALSE(screen->table()->tableView()->pullListIsRefreshing());
+    ASSERT_TRUE(screen->timer());
+    EXPECT_TRUE(screen->timer()->isValid());
+}
+
+TEST_F(ConversationScreenTest, WritingLimitsBackspaceAndClips) {
+    auto screen = show(pf::make<JVMeConversationViewController>(peer));
+    auto field = screen->inputTextView();
+    // 163 Chinese characters count 326: one more unit is refused.
+    std::string text;
+    for (int i = 0; i < 163; ++i) text += "字";
+    field->setText(text);
+    EXPECT_FALSE(screen->textViewShouldChangeText(*field, pf::Range(326, 0), "a"));
+    EXPECT_EQ(hudText(), "输入过长");
+    field->setText(text.substr(0, text.size() - 3));
+    EXPECT_TRUE(screen->textViewShouldChangeText(*field, pf::Range(162, 0), "a"));
+    // Backspace takes a whole emoticon token.
+    field->setText("你好[微笑]");
+    field->setSelectedRange(pf::Range(6, 0));
+    screen->deleteChar();
+    EXPECT_EQ(field->text(), "你好");
+    screen->deleteChar();
+    EXPECT_EQ(field->text(), "你");
+    // Clips: under 2 s dropped, 95 s sent as 90 s.
+    const std::string clip = ZVSandbox::tmpPath() + "clip.amr";
+    ASSERT_TRUE(pf::FileManager::writeFile(clip, std::string_view("#!AMR\n")));
+    const size_t before = screen->sendingQueue().size();
+    screen->stopCustomRecord(clip, 1.9);
+    EXPECT_EQ(screen->sendingQueue().size(), before);
+    screen->stopCustomRecord(clip, 95);
+    ASSERT_EQ(screen->sendingQueue().size(), before + 1);
+    EXPECT_EQ(screen->sendingQueue().back()->duration(), 90000);
+    fastForwardBy(2);   // the HUD goes
+}
+
+TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
+    // Written now, after the portal's seeded letters.
+    clock().set(pf::Date(double(std::time(nullptr))));
+    auto screen = show(pf::make<JVMeConversationViewController>(peer));
+    screen->inputTextView()->setText("今晚八点开黑");
+    screen->sendBtnPressed();
+    auto picture = pf::make<PrivateMessageLocal>();
+    picture->setType(2);
+    picture->setOrigSizeImage(pf::Image::filled({120, 90}, 1, 240, 160, 40));
+    screen->sendMessage(picture);
+    runUntilIdle();
+    ASSERT_EQ(screen->sendingQueue().size(), 2u);
+    EXPECT_EQ(screen->sendingQueue()[0]->state(), PrivateMessageLocal::kStateSent);
+    EXPECT_EQ(screen->sendingQueue()[1]->state(), PrivateMessageLocal::kStateSent);
+    EXPECT_FALSE(screen->sendingQueue()[1]->imageUrl().empty());
+    EXPECT_NEAR(screen->sendingQueue()[1]->thumbImage()->size().height, 100, 0.5);
+    auto sent = requests("/message/private_reply.json");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(pf::Value(sent[0])["msg"].stringValue(), "今晚八点开黑");
+    // Both wait for 小梅 as unread letters.
+    leaveScreens();
+    ASSERT_TRUE(pftest::signIn(0, "xiaomei", "k5demo456"));
+    dataEngine().refreshUnreadMessageCount();
+    runUntilIdle();
+    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 1 + 2);
+    ASSERT_TRUE(pftest::signInAsDemoUser());
+    screen = show(pf::make<JVMeConversationViewController>(peer));
+    // A failed message, for the picture.
+    auto failed = pf::make<PrivateMessageLocal>();
+    failed->setType(1);
+    failed->setText("没发出去的消息");
+    portal::Fault refuse;
+    refuse.path = "/message/private_reply.json";
+    refuse.resCode = 500;
+    portal().get().addFault(refuse);
+    screen->sendMessage(failed);
+    runUntilIdle();
+    EXPECT_EQ(failed->state(), PrivateMessageLocal::kStateSendFailed);
+    auto list = screen->table()->tableView();
+    list->layoutIfNeeded();
+    writeScreenshot("JVMeConversationViewController-sent");
+}
+
+TEST_F(ConversationScreenTest, LeavingStopsThePolls) {
+    auto screen = show(pf::make<JVMeConversationViewController>(peer));
+    ASSERT_TRUE(screen->timer());
+    leaveScreens();
+    EXPECT_FALSE(screen->timer());
+}
+
+}  // namespace
