@@ -23,6 +23,7 @@ CREATE TABLE IF NOT EXISTS infos(info_id TEXT PRIMARY KEY, info_type INTEGER, us
   topic TEXT, quote_id TEXT, body TEXT, base_praises INTEGER DEFAULT 0, base_comments INTEGER DEFAULT 0,
   base_forwards INTEGER DEFAULT 0);
 CREATE TABLE IF NOT EXISTS follows(user_id TEXT, follow_id TEXT, time INTEGER, PRIMARY KEY(user_id, follow_id));
+CREATE TABLE IF NOT EXISTS subjects(subject_id TEXT PRIMARY KEY, name TEXT, avatar TEXT, base_subscribers INTEGER);
 CREATE TABLE IF NOT EXISTS user_subjects(user_id TEXT, subject_id TEXT, position INTEGER, PRIMARY KEY(user_id, subject_id));
 CREATE TABLE IF NOT EXISTS subject_details(subject_id TEXT PRIMARY KEY, description TEXT, head_image TEXT);
 CREATE TABLE IF NOT EXISTS source_details(source_id TEXT PRIMARY KEY, user_attr INTEGER, head_image TEXT);
@@ -57,6 +58,10 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
     for (const auto& f : each((*seed)["follows"]))
         db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)",
                {f["userId"].stringValue(), f["followId"].stringValue(), now - f["agoMinutes"].longLongValue() * 60000});
+    for (const auto& j : each((*seed)["subjects"]))
+        db.run("INSERT OR IGNORE INTO subjects(subject_id, name, avatar, base_subscribers) VALUES(?,?,?,?)",
+               {j["subjectId"].stringValue(), j["subjectName"].stringValue(), j["avatar"].stringValue(),
+                j["subscribeCount"].intValue()});
     for (const auto& us : each((*seed)["userSubjects"])) {
         int64_t position = 0;
         for (const auto& j : each(us["subjects"]))

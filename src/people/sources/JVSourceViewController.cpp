@@ -93,7 +93,7 @@ void JVSourceViewController::awakeFromNibCustom() {
     authorStaticLabel_->setFont(theme.getFontWithIdentifier("kSubSourceEditorSize"));
     for (int i = 0; i < kEditorButtons; ++i) {
         auto b = pf::Button::buttonWithType(pf::Button::Type::Custom);
-        b->setFrame(pf::Rect(52, i < 2 ? 119 : 143, 60, 20));
+        b->setFrame(pf::Rect(52, i < 2 ? 118 : 141, 60, 22));
         b->setTag(i + 1);
         b->setBackgroundImage(Resizable::resizableImageNamed("button_editor", {5, 5, 5, 5}), pf::Control::StateNormal);
         b->setBackgroundImage(Resizable::resizableImageNamed("button_editor_highlighted", {5, 5, 5, 5}),

@@ -71,18 +71,18 @@ void JVUserDetailViewController::loadView() {
     }
     // Field titles by tag, then their values.
     const struct { const char* title; pf::Rect frame; } titles[] = {
-        {"性别", pf::Rect(22, 108, 36, 18)},  {"生日", pf::Rect(22, 130, 36, 18)},  {"星座", pf::Rect(168, 108, 36, 18)},
-        {"所在地", pf::Rect(168, 130, 44, 18)}, {"签名", pf::Rect(22, 152, 36, 18)},
+        {"性别", pf::Rect(22, 106, 38, 20)},  {"生日", pf::Rect(22, 128, 38, 20)},  {"星座", pf::Rect(160, 106, 56, 20)},
+        {"所在地", pf::Rect(160, 128, 56, 20)}, {"签名", pf::Rect(22, 150, 38, 20)},
     };
     for (int i = 0; i < 5; ++i) {
         auto title = makeLabel(titles[i].frame, titles[i].title);
         title->setTag(kFirstTitleTag + i);
         scrollView_->addSubview(title);
     }
-    genderLabel_ = makeLabel(pf::Rect(60, 108, 100, 18));
-    birthLabel_ = makeLabel(pf::Rect(60, 130, 106, 18));
-    xingzuoLabel_ = makeLabel(pf::Rect(206, 108, 90, 18));
-    cityLabel_ = makeLabel(pf::Rect(212, 130, 92, 18));
+    genderLabel_ = makeLabel(pf::Rect(62, 107, 96, 18));
+    birthLabel_ = makeLabel(pf::Rect(62, 129, 98, 18));
+    xingzuoLabel_ = makeLabel(pf::Rect(216, 107, 88, 18));
+    cityLabel_ = makeLabel(pf::Rect(216, 129, 88, 18));
     for (const auto& l : {genderLabel_, birthLabel_, xingzuoLabel_, cityLabel_}) scrollView_->addSubview(l);
     statementTextView_ = pf::make<pf::TextView>(pf::Rect(kSignatureX, kSignatureY + 6, kSignatureWidth, 20));
     statementTextView_->setEditable(false);
@@ -154,7 +154,7 @@ void JVUserDetailViewController::viewDidLoad() {
     statementTextView_->setFrame(f);
     scrollView_->setContentSize(pf::Size(pf::Screen::main().bounds().size.width, currentViewHeight() + 20));
     auto card = bgImageView_->frame();
-    card.size.height = std::max(signatureHeight() + 150, 198.0f);
+    card.size.height = cardHeightForSignature(signatureHeight());
     bgImageView_->setFrame(card);
 }
 
@@ -162,11 +162,11 @@ float JVUserDetailViewController::signatureHeight() const {
     return statementTextView_->sizeThatFits(pf::Size(statementTextView_->frame().size.width, 100000)).height;
 }
 
-float JVUserDetailViewController::currentViewHeight() const {
-    const float h = signatureHeight();
-    if (h < 60) return 300;
-    return std::floor(h) + 240;
-}
+float JVUserDetailViewController::currentViewHeight() const { return pageHeightForSignature(signatureHeight()); }
+
+float JVUserDetailViewController::pageHeightForSignature(float h) { return h < 60 ? 300 : std::floor(h) + 240; }
+
+float JVUserDetailViewController::cardHeightForSignature(float h) { return std::max(h + 150, 198.0f); }
 
 // ---- Actions ------------------------------------------------------------------------------------------
 

@@ -32,6 +32,9 @@ public:
     void resetAllFiledsToEmpty();
     // 300 for a signature under 60 points, else its height + 240.
     float currentViewHeight() const;
+    static float pageHeightForSignature(float signatureHeight);
+    // The card behind the profile: the signature + 150, at least 198.
+    static float cardHeightForSignature(float signatureHeight);
 
     // ---- Actions -------------------------------------------------------------------------------
     void headImageClicked();

@@ -228,6 +228,7 @@ void JVTableCell_GL::setActionBtnState(int32_t state) {
     actionBtnState_ = state;
     if (type_ < Fans || type_ == FriendsPicker || type_ == MentionPicker) return;
     auto image = [this](const char* name) {
+        actionImageName_ = name ? name : "";
         actionButton_->setBackgroundImage(name ? themeManager().themedImageNamed(name) : nullptr, pf::Control::StateNormal);
     };
     auto followImage = [](bool followed) { return followed ? "button_addedBoth" : "button_added"; };

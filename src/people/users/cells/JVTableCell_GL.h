@@ -83,6 +83,8 @@ public:
     void setUserAttr(int32_t attr) override;
     int32_t actionBtnState() const { return actionBtnState_; }
     void setActionBtnState(int32_t state) override;
+    // The themed picture the button shows ("" for none).
+    const std::string& actionImageName() const { return actionImageName_; }
     bool disableHighlight() const { return disableHighlight_; }
     void setDisableHighlight(bool on) { disableHighlight_ = on; }
 
@@ -118,6 +120,7 @@ private:
     int32_t type_ = -1;
     int32_t actionBtnState_ = 0;
     int32_t userAttr_ = 0;
+    std::string actionImageName_;
     bool disableHighlight_ = false;
     pf::Ref<pf::ImageView> headImageView_, borderImageView_, cellBgImageView_, typeImageView_, verifyIcon_,
         timeline_line_;
