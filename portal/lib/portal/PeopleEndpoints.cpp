@@ -1,6 +1,7 @@
 // The people pages against the portal, beyond the content calls: more users (one with a plain
 // "http" avatar), the subjects users play, the details of subjects and sources (descriptions,
-// banners, editors, pinned and timeline infos, some generated so the timeline pages), the words
+// banners, editors, pinned and timeline infos, some generated so the timeline pages), a user's
+// many discussions (so that list pages too), the words
 // of the search screen's input tips ("/square/getInputTips.json") and the profile save
 // ("/user/updateUser.json": 102 for a nickname another user has, 1002 for a refused word).
 // Seeded from "people.json"; the calls that answer infos, users and sources in their wire form
@@ -58,6 +59,17 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
     for (const auto& f : each((*seed)["follows"]))
         db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)",
                {f["userId"].stringValue(), f["followId"].stringValue(), now - f["agoMinutes"].longLongValue() * 60000});
+    for (const auto& d : each((*seed)["discussions"]))
+        for (int64_t n = 1; n <= d["count"].longLongValue(); ++n) {
+            char text[256];
+            std::snprintf(text, sizeof text, d["text"].stringValue().c_str(), int(n));
+            pf::Value body;
+            body.set("isRich", true);
+            body.set("digest", std::string(text));
+            db.run("INSERT OR IGNORE INTO infos(info_id, info_type, user_id, time, body) VALUES(?,10,?,?,?)",
+                   {"d" + d["userId"].stringValue() + "-" + std::to_string(n), d["userId"].stringValue(),
+                    now - (d["firstAgoMinutes"].longLongValue() + n * 7) * 60000, pf::Json::write(body)});
+        }
     for (const auto& j : each((*seed)["subjects"]))
         db.run("INSERT OR IGNORE INTO subjects(subject_id, name, avatar, base_subscribers) VALUES(?,?,?,?)",
                {j["subjectId"].stringValue(), j["subjectName"].stringValue(), j["avatar"].stringValue(),
