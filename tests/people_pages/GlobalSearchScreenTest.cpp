@@ -180,14 +180,19 @@ TEST_F(GlobalSearchScreenTest, UserRowsFollowAndOverlappingRepliesNameTheirUsers
     NotificationLog log{kNotificationFollowChange};
     auto screen = open();
     screen->selectInfoTab(false);
-    search(*screen, "卡");   // 闪电卡牌手 (followed both ways) and 卡组研究员 (not followed)
+    search(*screen, "卡");   // 闪电卡牌手 and 卡组研究员, both following 云中漫步, neither followed
     auto& results = *screen->resultsTableView(false);
     ASSERT_EQ(screen->results(false).size(), 2u);
     size_t researcher = 0, both = 1;
     if (pf::cast<JVUser>(screen->results(false)[0].asObject())->userId() != "10009") std::swap(researcher, both);
     auto bothRow = pf::cast<JVGlobalSearchUserCell>(row(results, int32_t(both)));
-    EXPECT_FALSE(bothRow->eachfollowedButton()->isHidden());
+    EXPECT_FALSE(bothRow->followButton()->isHidden());
+    screen->followButtonPressed(bothRow->followButton());
+    runUntilIdle();
+    bothRow = pf::cast<JVGlobalSearchUserCell>(row(results, int32_t(both)));
+    EXPECT_FALSE(bothRow->eachfollowedButton()->isHidden()) << "followed, and he follows back";
     EXPECT_TRUE(bothRow->followButton()->isHidden());
+    log.posts.clear();
     auto researcherRow = pf::cast<JVGlobalSearchUserCell>(row(results, int32_t(researcher)));
     EXPECT_FALSE(researcherRow->followButton()->isHidden());
 
