@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pf/graphics/GraphicsContext.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/SwipeGestureRecognizer.h"
@@ -46,16 +47,47 @@ private:
     bool grouped_ = false;
 };
 
+// The search entry of the index: a magnifier drawn in the strip's colour, so it never depends on
+// an emoji font being installed.
+class IndexMagnifier : public View {
+public:
+    explicit IndexMagnifier(const Color& color) : color_(color) { setBackgroundColor(Color::clear()); }
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        const Rect b = bounds();
+        const float side = std::min(b.width(), b.height()) - 4;
+        if (side <= 0) return;
+        const float r = side * 0.33f;
+        const Point c(b.midX() - side * 0.12f, b.midY() - side * 0.12f);
+        ctx.setStrokeColor(color_);
+        ctx.setLineWidth(1.5f);
+        ctx.beginPath();
+        ctx.addEllipse(Rect(c.x - r, c.y - r, 2 * r, 2 * r));
+        ctx.strokePath();
+        ctx.beginPath();
+        ctx.moveTo(Point(c.x + r * 0.7f, c.y + r * 0.7f));
+        ctx.lineTo(Point(c.x + side * 0.45f, c.y + side * 0.45f));
+        ctx.strokePath();
+    }
+
+private:
+    Color color_;
+};
+
 // The strip of section letters at the right edge; touching or sliding over it jumps.
 class SectionIndexStrip : public View {
 public:
-    SectionIndexStrip(TableView* table, const std::vector<std::string>& titles) : table_(table) {
-        setBackgroundColor(Color::clear());
+    SectionIndexStrip(TableView* table, const std::vector<std::string>& titles, const Color& color, const Color& background)
+        : table_(table) {
+        setBackgroundColor(background);
         for (auto& t : titles) {
+            if (t == TableView::kSectionIndexSearch) {
+                addSubview(make<IndexMagnifier>(color));
+                continue;
+            }
             auto l = make<Label>();
             l->setText(t);
             l->setFont(Font::boldSystemFont(11));
-            l->setTextColor(table->tintColor());
+            l->setTextColor(color);
             l->setTextAlignment(TextAlignment::Center);
             l->setBackgroundColor(Color::clear());
             addSubview(l);
@@ -961,8 +993,19 @@ void TableView::updateIndexView() {
     }
     indexView_.reset();
     if (indexTitles_.empty()) return;
-    indexView_ = make<SectionIndexStrip>(this, indexTitles_);
+    indexView_ = make<SectionIndexStrip>(this, indexTitles_, indexColor_.value_or(tintColor()),
+                                         indexBackground_.value_or(Color::clear()));
     addSubview(indexView_);
+}
+
+void TableView::setSectionIndexColor(const std::optional<Color>& color) {
+    indexColor_ = color;
+    if (indexView_) updateIndexView();
+}
+
+void TableView::setSectionIndexBackgroundColor(const std::optional<Color>& color) {
+    indexBackground_ = color;
+    if (indexView_) updateIndexView();
 }
 
 Rect TableView::rectForSectionIndexTitle(size_t index) {

@@ -171,6 +171,13 @@ public:
     // The strip at the right edge (nullptr without titles), and where one title sits on it in
     // the table's coordinates.
     Ref<View> sectionIndexView() const { return indexView_; }
+    // The index's letters and its band behind them (the tint colour and clear by default). The
+    // title "🔍" (the phone's search entry) is drawn as a magnifier, whatever the fonts.
+    static constexpr const char* kSectionIndexSearch = "\xF0\x9F\x94\x8D";
+    std::optional<Color> sectionIndexColor() const { return indexColor_; }
+    void setSectionIndexColor(const std::optional<Color>& color);
+    std::optional<Color> sectionIndexBackgroundColor() const { return indexBackground_; }
+    void setSectionIndexBackgroundColor(const std::optional<Color>& color);
     Rect rectForSectionIndexTitle(size_t index);
     void scrollToSectionIndexTitle(size_t index);
 
@@ -235,6 +242,7 @@ private:
     EdgeInsets separatorInset_{0, 15, 0, 0};
     Ref<View> tableHeaderView_, tableFooterView_, backgroundView_, indexView_;
     std::vector<std::string> indexTitles_;
+    std::optional<Color> indexColor_, indexBackground_;
 
     std::vector<Section> sections_;
     bool needsReload_ = true;

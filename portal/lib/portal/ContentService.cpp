@@ -384,6 +384,177 @@ std::pair<std::string, Database::Params> timePage(const ContentService::Request&
 
 }  // namespace
 
+// ---- the people pages ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kFollowLimit = 200;   // more follows answer 3001
+constexpr int kUnknown = 1001;          // no such user, source or subject
+
+// A LIKE pattern that matches the text literally anywhere.
+std::string containing(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return "%" + escaped + "%";
+}
+
+int64_t count(Database& db, const char* sql, const std::string& id) { return db.queryOne(sql, {id})["n"].longLongValue(); }
+
+// The whole record of a user page: counts from the store, the subjects the user plays.
+pf::Value userDetail(Writer& w, const std::string& userId) {
+    Database& db = w.db;
+    pf::Value u = w.user(userId);
+    if (u.isNull()) return u;
+    auto row = w.store.userRow(userId);
+    u.set("gender", row["gender"].intValue());
+    if (row["birthday"].longLongValue() != 0) u.set("birthday", row["birthday"].longLongValue());
+    u.set("province", row["province"].stringValue());
+    u.set("city", row["city"].stringValue());
+    u.set("shareLocation", row["share_location"].intValue() != 0);
+    u.set("focusCount", count(db, "SELECT COUNT(*) AS n FROM follows WHERE user_id=?", userId));
+    u.set("fansCount", count(db, "SELECT COUNT(*) AS n FROM follows WHERE follow_id=?", userId));
+    u.set("infoCount", count(db, "SELECT COUNT(*) AS n FROM infos WHERE user_id=? AND info_type=10", userId));
+    u.set("praiseCount", count(db, "SELECT COUNT(*) AS n FROM praises WHERE user_id=?", userId));
+    u.set("commentCount", count(db, "SELECT COUNT(*) AS n FROM comments WHERE user_id=?", userId));
+    u.set("liveCount", count(db, "SELECT COUNT(*) AS n FROM live_reminders WHERE user_id=?", userId));
+    u.set("subscribeCount", count(db, "SELECT COUNT(DISTINCT s.subject_id) AS n FROM subscriptions u JOIN sources s "
+                                      "ON s.source_id=u.source_id WHERE u.user_id=?", userId));
+    pf::Array subjects;
+    for (auto& j : db.query("SELECT j.* FROM user_subjects us JOIN subjects j ON j.subject_id=us.subject_id "
+                            "WHERE us.user_id=? ORDER BY us.position", {userId})) {
+        pf::Value subject;
+        subject.set("subjectId", j["subject_id"].stringValue());
+        subject.set("subjectName", j["name"].stringValue());
+        subject.set("avatar", absoluteUrl(w.r.origin, j["avatar"].stringValue()));
+        subjects.push_back(std::move(subject));
+    }
+    u.set("subjectList", pf::Value(std::move(subjects)));
+    return u;
+}
+
+// A source with its page's details: banner, kind, editors, its subject's name.
+pf::Value sourceDetail(Writer& w, const pf::Dictionary& row) {
+    Database& db = w.db;
+    pf::Value s = w.source(row);
+    const std::string id = s["sourceId"].stringValue();
+    auto detail = db.queryOne("SELECT * FROM source_details WHERE source_id=?", {id});
+    s.set("headImageUrl", absoluteUrl(w.r.origin, detail["head_image"].stringValue()));
+    s.set("userAttr", detail["user_attr"].intValue());
+    s.set("subjectName", db.queryOne("SELECT name FROM subjects WHERE subject_id=?", {s["subjectId"].stringValue()})["name"].stringValue());
+    pf::Array editors;
+    for (auto& e : db.query("SELECT user_id FROM source_editors WHERE source_id=? ORDER BY position", {id}))
+        if (auto u = w.user(e["user_id"].stringValue()); !u.isNull()) editors.push_back(std::move(u));
+    s.set("editorList", pf::Value(std::move(editors)));
+    return s;
+}
+
+pf::Value searchResult(int64_t total, pf::Array list) {
+    pf::Value result;
+    result.set("total", total);
+    result.set("list", pf::Value(std::move(list)));
+    pf::Value data;
+    data.set("searchResult", std::move(result));
+    return data;
+}
+
+std::optional<ContentService::Answer> callPeople(const std::string& path, const ContentService::Request& r, Writer& w) {
+    Database& db = w.db;
+    if (path == "/user/getUserDetail.json") {
+        pf::Value user = userDetail(w, r.param("userId").empty() ? r.userId : r.param("userId"));
+        if (user.isNull()) return ContentService::Answer{kUnknown, {}};
+        pf::Value data;
+        data.set("user", std::move(user));
+        return ContentService::Answer{0, data};
+    }
+    if (path == "/mention/at.json") {
+        // A name is a source's before it is a user's.
+        const std::string name = r.param("name");
+        pf::Value data;
+        if (auto source = db.queryOne("SELECT * FROM sources WHERE name=?", {name}); !source.empty())
+            data.set("source", sourceDetail(w, source));
+        else if (auto user = db.queryOne("SELECT user_id FROM users WHERE nickname=?", {name}); !user.empty())
+            data.set("user", userDetail(w, user["user_id"].stringValue()));
+        else
+            return ContentService::Answer{kUnknown, {}};
+        return ContentService::Answer{0, data};
+    }
+    if (path == "/square/info_list.json" || path == "/square/person_list.json") {
+        const std::string query = r.param("queryStr");
+        const int64_t page = std::max<int64_t>(1, number(r.param("currentPage"), 1));
+        const int64_t size = std::clamp<int64_t>(number(r.param("pageSize"), kDefaultPage), 1, kMaxPage);
+        if (query.empty()) return ContentService::Answer{ResultCode::BadRequest, {}};
+        pf::Array list;
+        if (path == "/square/person_list.json") {
+            const std::string where = " FROM users WHERE nickname LIKE ? ESCAPE '\\' AND user_type<>3";
+            int64_t total = db.queryOne("SELECT COUNT(*) AS n" + where, {containing(query)})["n"].longLongValue();
+            for (auto& u : db.query("SELECT user_id" + where + " ORDER BY user_id LIMIT ? OFFSET ?",
+                                    {containing(query), size, (page - 1) * size}))
+                list.push_back(userDetail(w, u["user_id"].stringValue()));
+            return ContentService::Answer{0, searchResult(total, std::move(list))};
+        }
+        std::string where = " FROM infos WHERE body LIKE ? ESCAPE '\\'";
+        if (r.param("filterDiscuss") == "true") where += " AND info_type<>10";
+        int64_t total = db.queryOne("SELECT COUNT(*) AS n" + where, {containing(query)})["n"].longLongValue();
+        for (auto& i : db.query("SELECT info_id" + where + " ORDER BY time DESC LIMIT ? OFFSET ?",
+                                {containing(query), size, (page - 1) * size}))
+            list.push_back(w.info(i["info_id"].stringValue()));
+        return ContentService::Answer{0, searchResult(total, std::move(list))};
+    }
+    if (path == "/source/getSourceDetail.json") {
+        auto row = db.queryOne("SELECT * FROM sources WHERE source_id=?", {r.param("sourceId")});
+        if (row.empty()) return ContentService::Answer{kUnknown, {}};
+        pf::Value data;
+        data.set("source", sourceDetail(w, row));
+        return ContentService::Answer{0, data};
+    }
+    if (path == "/source/getSourceInfoList.json") {
+        const std::string id = r.param("sourceId");
+        if (db.queryOne("SELECT 1 FROM sources WHERE source_id=?", {id}).empty()) return ContentService::Answer{kUnknown, {}};
+        pf::Array list;
+        if (r.param("type") == "1") {
+            for (auto& i : db.query("SELECT i.info_id FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
+                                    "WHERE s.source_id=? AND s.pinned=1 ORDER BY i.time DESC", {id}))
+                list.push_back(w.info(i["info_id"].stringValue()));
+        } else {
+            auto [sql, params] = timePage(r, "SELECT i.info_id, i.time FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
+                                             "WHERE s.source_id=? AND s.pinned=0", {id}, "i.time");
+            for (auto& i : db.query(sql, params)) list.push_back(w.info(i["info_id"].stringValue()));
+        }
+        return ContentService::Answer{0, listOf(std::move(list))};
+    }
+    if (path == "/source/getSubjectDetail.json") {
+        const std::string id = r.param("subjectId"), name = r.param("subjectName");
+        auto row = !id.empty() ? db.queryOne("SELECT * FROM subjects WHERE subject_id=?", {id})
+                               : db.queryOne("SELECT * FROM subjects WHERE name=?", {name});
+        if (row.empty()) return ContentService::Answer{kUnknown, {}};
+        const std::string subjectId = row["subject_id"].stringValue();
+        auto detail = db.queryOne("SELECT * FROM subject_details WHERE subject_id=?", {subjectId});
+        pf::Value subject;
+        subject.set("subjectId", subjectId);
+        subject.set("subjectName", row["name"].stringValue());
+        subject.set("subjectDesc", detail["description"].stringValue());
+        subject.set("avatar", absoluteUrl(r.origin, row["avatar"].stringValue()));
+        subject.set("headImageUrl", absoluteUrl(r.origin, detail["head_image"].stringValue()));
+        pf::Array sources;
+        for (auto& s2 : db.query("SELECT * FROM sources WHERE subject_id=? ORDER BY source_id", {subjectId}))
+            sources.push_back(sourceDetail(w, s2));
+        int64_t subscribers = db.queryOne("SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
+                                          "ON s.source_id=u.source_id WHERE s.subject_id=?", {subjectId})["n"].longLongValue();
+        subject.set("subscribeCount", row["base_subscribers"].longLongValue() + subscribers);
+        subject.set("sourceNum", int64_t(sources.size()));
+        if (!sources.empty()) subject.set("sourceList", pf::Value(std::move(sources)));
+        pf::Value data;
+        data.set("subject", std::move(subject));
+        return ContentService::Answer{0, data};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 // ---- calls ------------------------------------------------------------------------------------------
 
 bool ContentService::handles(const std::string& path) const {
@@ -400,6 +571,9 @@ bool ContentService::handles(const std::string& path) const {
         // The write screen's input tips.
         "/info/getUserInputTipList.json", "/info/getSourceInputTipList.json", "/info/getTopicInputTipList.json",
         "/info/getSubjectInputTipList.json",
+        // The people pages: user details, mentions by name, search, sources and subjects.
+        "/user/getUserDetail.json", "/mention/at.json", "/square/info_list.json", "/square/person_list.json",
+        "/source/getSourceDetail.json", "/source/getSourceInfoList.json", "/source/getSubjectDetail.json",
         // What the send queue posts.
         "/info/postDiscuss.json", "/info/commentInfo.json", "/info/forwardInfo.json",
         // The friends' feed (info group 2).
@@ -425,6 +599,7 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
                    path == "/user/cancelFollow.json" || path == "/source/subscribe.json" ||
                    path == "/source/unsubscribe.json" || path == "/user/deleteDiscuss.json";
     if (changes && r.guest) return Answer{ResultCode::LoginExpired, {}};
+    if (auto answer = callPeople(path, r, w)) return *answer;
 
     if (path == "/info/praiseInfo.json") {
         std::string infoId = r.param("infoId"), flag = r.param("flag");
@@ -630,11 +805,29 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         std::string other = r.param("userId");
         if (store_.userRow(other).empty()) return missing();
         if (other == r.userId) return bad();
+        if (path == "/user/follow.json" &&
+            db.queryOne("SELECT COUNT(*) AS n FROM follows WHERE user_id=?", {r.userId})["n"].longLongValue() >= kFollowLimit &&
+            db.queryOne("SELECT 1 FROM follows WHERE user_id=? AND follow_id=?", {r.userId, other}).empty())
+            return Answer{3001, {}};
         if (path == "/user/follow.json")
             db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)", {r.userId, other, r.nowMs});
         else
             db.run("DELETE FROM follows WHERE user_id=? AND follow_id=?", {r.userId, other});
         return {};
+    }
+    if (path == "/source/subscribe.json" && r.param("sourceId").empty() && !r.param("subjectId").empty()) {
+        // Subscribing a subject subscribes every source under it.
+        std::string subjectId = r.param("subjectId");
+        if (db.queryOne("SELECT 1 FROM subjects WHERE subject_id=?", {subjectId}).empty()) return Answer{kUnknown, {}};
+        pf::Array ids;
+        for (auto& s2 : db.query("SELECT source_id FROM sources WHERE subject_id=? ORDER BY source_id", {subjectId})) {
+            db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)",
+                   {r.userId, s2["source_id"].stringValue(), r.nowMs});
+            ids.push_back(pf::Value(s2["source_id"].stringValue()));
+        }
+        pf::Value data;
+        data.set("sourceIds", pf::Value(std::move(ids)));
+        return {0, data};
     }
     if (path == "/source/subscribe.json" || path == "/source/unsubscribe.json") {
         std::string sourceId = r.param("sourceId");

@@ -1,0 +1,78 @@
+// What the people page tests share: a router that records what it was asked to open, a log of
+// notifications, the text of the HUD on screen, the portal's requests to one path, and users
+// made from JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/JVUser.h"
+#include "pf/foundation/Json.h"
+#include "pf/runtime/Lifetime.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "support/portal/RunningPortal.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/JVRouter.h"
+#include "ui/ZVNavigationBarDecorator.h"
+#include "ui/ZVSimpleHUD.h"
+
+namespace pptest {
+
+struct RecordingRouter : JVRouter {
+    struct Opened {
+        std::string className;
+        pf::Dictionary parameters;
+        Presentation presentation;
+    };
+    std::vector<Opened> opened;
+    void openScreen(const std::string& className, const pf::Dictionary& parameters, const pf::Ref<pf::ViewController>&,
+                    Presentation presentation) override {
+        opened.push_back({className, parameters, presentation});
+    }
+    const Opened* last() const { return opened.empty() ? nullptr : &opened.back(); }
+};
+
+struct InstalledRouter {
+    std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
+    InstalledRouter() { JVRouter::setShared(router); }
+    ~InstalledRouter() { JVRouter::setShared(nullptr); }
+};
+
+struct NotificationLog {
+    struct Post {
+        std::string name;
+        pf::Value object;
+        pf::Dictionary userInfo;
+    };
+    std::vector<Post> posts;
+    pf::Lifetime lifetime;
+    explicit NotificationLog(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.push_back({n.name(), n.object(), n.userInfo()}); });
+    }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (const auto& p : posts) n += p.name == name;
+        return n;
+    }
+};
+
+inline std::string hudText() {
+    auto hud = ZVSimpleHUD::currentHUD();
+    return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
+}
+
+inline pf::Ref<JVUser> userFromJson(const std::string& json) { return JVUser::userWithDictionary(*pf::Json::parse(json)); }
+
+// The portal's requests below the base path, in order.
+inline std::vector<portal::RequestRecord> requestsTo(pftest::RunningPortal& portal, const std::string& apiPath) {
+    std::vector<portal::RequestRecord> out;
+    for (auto& r : portal.get().requestLog())
+        if (r.apiPath == apiPath) out.push_back(r);
+    return out;
+}
+
+inline std::string param(const portal::RequestRecord& r, const char* name) { return pf::Value(r.params)[name].stringValue(); }
+
+}  // namespace pptest
