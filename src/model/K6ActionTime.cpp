@@ -3,6 +3,7 @@
 PF_REGISTER_CLASS(K6ActionTime, pf::Object);
 
 void K6ActionTime::initWithDictionary(const pf::Dictionary& d) {
-    startTime_ = double(JVRead::int32(d, "startTime"));
-    endTime_ = double(JVRead::int32(d, "endTime"));
+    // Server milliseconds since 1970 do not fit 32 bits; read them whole.
+    startTime_ = double(JVRead::int64(d, "startTime"));
+    endTime_ = double(JVRead::int64(d, "endTime"));
 }

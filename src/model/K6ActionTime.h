@@ -1,4 +1,4 @@
-// One time span of a calendar event, read as 32-bit numbers and held as floating point.
+// One time span of a calendar event, server milliseconds held as floating point.
 #pragma once
 
 #include <cstdint>

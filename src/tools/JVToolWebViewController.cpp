@@ -72,6 +72,8 @@ std::optional<JVToolWebViewController::NativeScreen> JVToolWebViewController::na
             return NativeScreen{"K6ToolGuideColumnsViewController", {{"tool", pf::Value(pf::Ref<pf::Object>(tool))}}};
         case 6:
             return NativeScreen{"K6ToolVideoColumnsViewController", {{"tool", pf::Value(pf::Ref<pf::Object>(tool))}}};
+        case 7:
+            return NativeScreen{"K6ToolCalendarViewController", {}};
         case 8:
             // The album tool's columns are those of code 8.
             return NativeScreen{"JVToolAlbumViewController", {{"subjectId", refId}}};

@@ -259,7 +259,7 @@ TEST(ThemeManager, ConcurrentFirstLookups) {
 
 TEST(ThemeManager, BuiltInTableCoversTheKeysScreensUse) {
     auto& m = ThemeManager::sharedInstance();
-    EXPECT_EQ(m.colorTable().size(), 217u);
+    EXPECT_EQ(m.colorTable().size(), 218u);
     EXPECT_EQ(m.fontSizeTable().size(), 167u);
     EXPECT_EQ(m.toolListDistanceTable().size(), 11u);
     EXPECT_NE(m.getColorDicWithKey("kPublicLinkColor"), pf::Color::white());

@@ -45,7 +45,7 @@ TEST_F(K6ModelTest, LotteryResultWithAndWithoutPrize) {
     EXPECT_TRUE(home->hasAward());
 }
 
-TEST_F(K6ModelTest, CalendarSpansAreThirtyTwoBitThenFloatingPoint) {
+TEST_F(K6ModelTest, CalendarSpansKeepServerMilliseconds) {
     auto empty = K6Action::actionWithDictionary(json(R"({"actionId":"a"})"));
     ASSERT_TRUE(empty->timeList());
     EXPECT_TRUE(empty->timeList()->empty());
@@ -59,7 +59,7 @@ TEST_F(K6ModelTest, CalendarSpansAreThirtyTwoBitThenFloatingPoint) {
     ASSERT_EQ(action->timeList()->size(), 2u);
     EXPECT_DOUBLE_EQ(action->timeList()->at(0)->startTime(), 1400000000.0);
     EXPECT_DOUBLE_EQ(action->timeList()->at(0)->endTime(), 1400003600.0);
-    EXPECT_NE(action->timeList()->at(1)->startTime(), 1400000000123.0);
+    EXPECT_DOUBLE_EQ(action->timeList()->at(1)->startTime(), 1400000000123.0);
 }
 
 TEST_F(K6ModelTest, ToolColumnAndHome) {

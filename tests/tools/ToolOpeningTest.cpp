@@ -46,8 +46,9 @@ TEST(ToolOpening, NativeCodesOpenTheirScreens) {
         {4, "41", "4.2.0", ""},
         {5, "41", "4.2.0", "K6ToolGuideColumnsViewController"},
         {6, "41", "4.2.0", "K6ToolVideoColumnsViewController"},
+        {7, "41", "4.2.0", "K6ToolCalendarViewController"},
         {8, "41", "4.2.0", "JVToolAlbumViewController"},
-        {9, "41", "4.2.0", ""},
+        {10, "41", "4.2.0", ""},
     };
     for (const auto& c : cases) {
         auto screen = JVToolWebViewController::nativeScreenFor(makeTool(1, c.code, c.refId), c.version);
