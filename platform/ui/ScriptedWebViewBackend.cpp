@@ -129,6 +129,8 @@ void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigation nav
             owner_.backendDidFinishLoad();
             if (generation_ != load || !page) return;
             for (const auto& nav : page->navigationsOnLoad) navigateFromPage(nav);
+            if (page->didLoad) page->didLoad(request.url());
+            takeNavigations(*page);
         });
     });
 }
@@ -143,8 +145,14 @@ std::string ScriptedWebViewBackend::evaluateJavaScript(const std::string& script
          }())
         navigateFromPage(nav);
     if (auto it = page->evaluations.find(script); it != page->evaluations.end()) return it->second;
-    if (page->evaluate) return page->evaluate(script);
-    return "";
+    std::string result = page->evaluate ? page->evaluate(script) : "";
+    takeNavigations(*page);
+    return result;
+}
+
+void ScriptedWebViewBackend::takeNavigations(const ScriptedPage& page) {
+    if (!page.takeNavigations) return;
+    for (const auto& nav : page.takeNavigations()) navigateFromPage(nav);
 }
 
 }  // namespace pf

@@ -9,6 +9,8 @@
 //   page.evaluations["document.title"] = "工具";
 //   pf::ScriptedWebViewBackend::definePage("https://tools.example/a.html", page);
 //
+// A page may also be driven by a script engine of the test (didLoad, takeNavigations).
+//
 // A page's navigations reach the delegate with the page's URL as their initiator (or the frame's,
 // for one a frame of it starts); the program's own loads as made by the application.
 //
@@ -47,6 +49,11 @@ struct ScriptedPage {
     std::optional<Error> failure;   // the load fails with this error after did-start
     // Cookies the page sets as it finishes loading; they go into WebViewCookieJar::shared().
     std::vector<HttpCookie> cookiesOnLoad;
+    // A page run by a script engine: told when its document has loaded (after did-finish), and
+    // asked for the navigations it started on its own since, after that and after every
+    // evaluation.
+    std::function<void(const std::string& url)> didLoad;
+    std::function<std::vector<ScriptedNavigation>()> takeNavigations;
 };
 
 class ScriptedWebViewBackend : public WebViewBackend {
@@ -78,6 +85,7 @@ private:
     void navigate(HttpRequest request, WebViewNavigation navigation, HistoryMove move, int targetIndex,
                   std::string html);
     void navigateFromPage(const ScriptedNavigation& navigation);
+    void takeNavigations(const ScriptedPage& page);
     void later(std::function<void()> step);
     const ScriptedPage* currentPage() const;
 

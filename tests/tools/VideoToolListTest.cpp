@@ -1,13 +1,16 @@
 // The video list against the in-process portal: the child columns' bar, pages of 25 per child
-// column and order, the bar's centring, cached lists on switching back, and the video row.
+// column and order, the bar's centring, cached lists on switching back, the sort drop-down in the
+// title, and the video row.
 #include <gtest/gtest.h>
 
+#include "betting/matches/JVDropdownSelectView.h"
 #include "jvui/ScreenDoubles.h"
 #include "model/VideoInfoSummary.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/native/K6ToolVideoInfoListViewController.h"
 #include "tools/native/cells/InfoSummaryToolVideoCell.h"
+#include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
 
@@ -99,6 +102,41 @@ TEST_F(VideoToolListTest, ChildColumnsPagesAndOrders) {
     ASSERT_TRUE(hottest && next);
     EXPECT_GE(hottest->commentCount() + hottest->forwardCount() + hottest->praiseCount(),
               next->commentCount() + next->forwardCount() + next->praiseCount());
+}
+
+TEST_F(VideoToolListTest, TheTitleDropDownSwitchesTheOrder) {
+    // The application's bar, so that the picture shows the title as a user sees it.
+    ZVNavigationBarDecorator::decorateNavigationController(navigation().self<pf::NavigationController>());
+    auto screen = open("v1", "比赛集锦");
+    auto dropdown = std::dynamic_pointer_cast<JVDropdownSelectView>(screen->navigationItem()->titleView());
+    ASSERT_TRUE(dropdown);
+    EXPECT_EQ(dropdown->groupSelectBtn()->currentTitle(), "比赛集锦");
+    // The title centred in the bar, the arrow just right of it.
+    const pf::Rect title = dropdown->groupSelectBtn()->convertRect(dropdown->groupSelectBtn()->bounds(), nullptr);
+    EXPECT_NEAR(title.origin.x + title.size.width / 2, 160, 1);
+    EXPECT_EQ(dropdown->groupArrow()->frame().origin.x, dropdown->groupSelectBtn()->frame().maxX());
+    EXPECT_FALSE(ui().findByText("按热度排序"));
+
+    ASSERT_TRUE(ui().tap(dropdown->groupSelectBtn()));
+    ASSERT_TRUE(dropdown->isOpen());
+    // The list hangs under the title (46 high in the bar), above the video rows.
+    const float titleTop = dropdown->convertPoint({0, 0}, nullptr).y;
+    EXPECT_EQ(dropdown->dropDownOptionView()->frame(), pf::Rect(85, titleTop + 46, 150, 60));
+    EXPECT_TRUE(ui().findByText("按时间排序"));
+    writeScreenshot("K6ToolVideoInfoListViewController-dropdown");
+
+    // An outside tap closes it and keeps the order.
+    ui().tapAt({160, 400});
+    EXPECT_FALSE(dropdown->isOpen());
+    EXPECT_EQ(screen->selectedSort(), 0);
+
+    ASSERT_TRUE(ui().tap(dropdown->groupArrow()));
+    ASSERT_TRUE(ui().tapText("按热度排序"));
+    runUntilIdle();
+    EXPECT_FALSE(dropdown->isOpen());
+    EXPECT_EQ(screen->selectedSort(), 1);
+    EXPECT_EQ(dropdown->dropDownOptionView()->selectedIndex(), 1);
+    EXPECT_TRUE(screen->cachedList("v1-1", 1));
 }
 
 TEST_F(VideoToolListTest, TwoChildColumnsShowNoBar) {

@@ -15,12 +15,14 @@ struct SeedTool {
     int loginType;   // 1: signed-in users only
     const char* lowestVersion;
     const char* link;   // under the portal's origin
+    bool offShelf = false;   // withdrawn since the home's list was made
 };
 
 constexpr SeedTool kTools[] = {
     {"9001", "战绩查询", 1, 1, "1.0", "/static/tools/9001/index.html"},
     {"9002", "卡牌图鉴", 2, 0, "1.0", "/static/tools/9002.zip"},
     {"9003", "天梯排行", 1, 0, "99.0", "/static/tools/9003/index.html"},
+    {"t10", "活动报名", 3, 0, "1.0", "/tools/online/decks/index.html", true},
 };
 
 }  // namespace
@@ -37,7 +39,7 @@ pf::Value ToolCatalog::detail(const std::string& toolId, const std::string& orig
         v.set("loginType", t.loginType);
         v.set("lowestVersion", t.lowestVersion);
         v.set("isMyTool", true);
-        v.set("offShelf", false);
+        v.set("offShelf", t.offShelf);
         v.set("hasNavigate", true);
         return v;
     }

@@ -1,6 +1,6 @@
 // The tools the portal knows, as their detail call answers them: one open only to signed-in
-// users, one shipped as a package, and one that asks for a newer client than any built; then the
-// tools of the home seed.
+// users, one shipped as a package, one that asks for a newer client than any built, and one of
+// the home's tools withdrawn since the home's list was made; then the tools of the home seed.
 //
 //     pf::Value tool = portal::ToolCatalog::detail("9002", origin);   // null when unknown
 #pragma once

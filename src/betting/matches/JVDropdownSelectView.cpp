@@ -11,44 +11,49 @@
 
 PF_REGISTER_CLASS(JVDropdownSelectView, pf::View);
 
-JVDropdownSelectView::JVDropdownSelectView(const pf::Rect& frame) : pf::View(frame) {}
+pf::Ref<JVDropdownSelectView> JVDropdownSelectView::dropdownWithFrame(const pf::Rect& frame, const std::string& title,
+                                                                      const std::vector<std::string>& options,
+                                                                      pf::Weak<JVDropdwonSelectViewDelegate> delegate) {
+    auto view = pf::make<JVDropdownSelectView>();
+    view->initWithFrame(frame, title, options, std::move(delegate));
+    return view;
+}
 
-pf::Ref<JVDropdownSelectView> JVDropdownSelectView::initWithFrame(const pf::Rect& frame, const std::string& title,
-                                                                  const std::vector<std::string>& options,
-                                                                  pf::Weak<JVDropdwonSelectViewDelegate> delegate) {
-    auto view = pf::make<JVDropdownSelectView>(frame);
+void JVDropdownSelectView::initWithFrame(const pf::Rect& frame, const std::string& title,
+                                         const std::vector<std::string>& options,
+                                         pf::Weak<JVDropdwonSelectViewDelegate> delegate) {
+    setFrame(frame);
+    auto me = self<JVDropdownSelectView>();
     const float W = pf::Screen::main().bounds().size.width, H = pf::Screen::main().bounds().size.height;
-    view->delegate_ = std::move(delegate);
-    view->dropDownOptionView_ = pf::make<JVGroupSelectView>();
-    view->dropDownOptionView_->initWithTitleArray(options);
-    view->dropDownOptionView_->setGroupDelegate(std::static_pointer_cast<JVGoupViewDelegate>(view));
-    view->dropDownOptionView_->setFrame(pf::Rect(W / 2 - 75, 0, 150, 60));
+    delegate_ = std::move(delegate);
+    dropDownOptionView_ = pf::make<JVGroupSelectView>();
+    dropDownOptionView_->initWithTitleArray(options);
+    dropDownOptionView_->setGroupDelegate(std::static_pointer_cast<JVGoupViewDelegate>(me));
+    dropDownOptionView_->setFrame(pf::Rect(W / 2 - 75, 0, 150, 60));
 
     const float m = JVUI::isSDKAbove7() ? 160 : 178;
-    auto& button = view->groupSelectBtn_;
-    button = pf::Button::buttonWithType(pf::Button::Type::Custom);
-    button->addTarget(pf::Action(view, &JVDropdownSelectView::clickGroup), pf::Control::TouchUpInside);
-    button->setFrame(pf::Rect(0, 0, m, 44));
-    button->titleLabel()->setFont(pf::Font::systemFont(21));
-    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
-    button->setTitle(title, pf::Control::StateNormal);
-    button->setTitleColor(view->themeManager().getColorDicWithKey("kPublicNavbarTitleColor"), pf::Control::StateNormal);
-    button->sizeToFit();
-    const float w = std::min(button->frame().size.width, m + 20);
-    button->setFrame(pf::Rect(frame.size.width / 2 - w / 2, 0, w, frame.size.height));
+    groupSelectBtn_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
+    groupSelectBtn_->addTarget(pf::Action(me, &JVDropdownSelectView::clickGroup), pf::Control::TouchUpInside);
+    groupSelectBtn_->setFrame(pf::Rect(0, 0, m, 44));
+    groupSelectBtn_->titleLabel()->setFont(pf::Font::systemFont(21));
+    groupSelectBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    groupSelectBtn_->setTitle(title, pf::Control::StateNormal);
+    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"), pf::Control::StateNormal);
+    groupSelectBtn_->sizeToFit();
+    const float w = std::min(groupSelectBtn_->frame().size.width, m + 20);
+    groupSelectBtn_->setFrame(pf::Rect(frame.size.width / 2 - w / 2, 0, w, frame.size.height));
 
-    view->groupArrow_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
-    view->groupArrow_->setBackgroundImage(view->themeManager().themedImageNamed("home_iconDropdown"), pf::Control::StateNormal);
-    view->groupArrow_->addTarget(pf::Action(view, &JVDropdownSelectView::clickGroup), pf::Control::TouchUpInside);
-    view->groupArrow_->setFrame(pf::Rect(button->frame().origin.x + w, 15, 13, 18));
+    groupArrow_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
+    groupArrow_->setBackgroundImage(themeManager().themedImageNamed("home_iconDropdown"), pf::Control::StateNormal);
+    groupArrow_->addTarget(pf::Action(me, &JVDropdownSelectView::clickGroup), pf::Control::TouchUpInside);
+    groupArrow_->setFrame(pf::Rect(groupSelectBtn_->frame().origin.x + w, 15, 13, 18));
 
-    view->fakeButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
-    view->fakeButton_->setFrame(pf::Rect(0, 20, W, H - 20));
-    view->fakeButton_->addTarget(pf::Action(view, &JVDropdownSelectView::fakeButtonClick), pf::Control::TouchUpInside);
+    fakeButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
+    fakeButton_->setFrame(pf::Rect(0, 20, W, H - 20));
+    fakeButton_->addTarget(pf::Action(me, &JVDropdownSelectView::fakeButtonClick), pf::Control::TouchUpInside);
 
-    view->addSubview(button);
-    view->addSubview(view->groupArrow_);
-    return view;
+    addSubview(groupSelectBtn_);
+    addSubview(groupArrow_);
 }
 
 void JVDropdownSelectView::clickGroup() {

@@ -10,18 +10,19 @@
 #include "pf/ui/Button.h"
 #include "ui/ScreenServices.h"
 
-class JVDropdwonSelectViewDelegate : public JVGoupViewDelegate {
+class JVDropdownSelectView : public pf::View,
+                             public JVGoupViewDelegate,
+                             public JVDropdownSelectViewContract,
+                             protected ScreenServices {
 public:
-    // true when the list has just opened, false when the title or the arrow closed it.
-    virtual void groupDropdown(bool opened) {}
-};
-
-class JVDropdownSelectView : public pf::View, public JVGoupViewDelegate, protected ScreenServices {
-public:
-    static pf::Ref<JVDropdownSelectView> initWithFrame(const pf::Rect& frame, const std::string& title,
-                                                       const std::vector<std::string>& options,
-                                                       pf::Weak<JVDropdwonSelectViewDelegate> delegate);
-    explicit JVDropdownSelectView(const pf::Rect& frame);
+    // Made and set up in one step.
+    static pf::Ref<JVDropdownSelectView> dropdownWithFrame(const pf::Rect& frame, const std::string& title,
+                                                           const std::vector<std::string>& options,
+                                                           pf::Weak<JVDropdwonSelectViewDelegate> delegate);
+    JVDropdownSelectView() = default;
+    // Takes the frame and builds the title, the arrow, the option list and the catcher.
+    void initWithFrame(const pf::Rect& frame, const std::string& title, const std::vector<std::string>& options,
+                       pf::Weak<JVDropdwonSelectViewDelegate> delegate) override;
 
     void clickGroup();
     void closeGroup();

@@ -13,7 +13,8 @@ JVGroupSelectView::JVGroupSelectView() = default;
 void JVGroupSelectView::initWithTitleArray(const std::vector<std::string>& titles) {
     const auto n = float(titles.size());
     bgImgView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, kWidth, kRowHeight * n + 4));
-    if (auto bg = themeManager().themedImageNamed("home_popBg")) bgImgView_->setImage(bg->resizable({5, 2, 5, 5}));
+    if (auto bg = themeManager().themedImageNamed("home_popBg"))
+        bgImgView_->setImage(bg->resizable({5, 2, 5, 5}, pf::Image::ResizingMode::Stretch));
     addSubview(bgImgView_);
     setIndex(0);
     auto me = self<JVGroupSelectView>();

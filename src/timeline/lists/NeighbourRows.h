@@ -1,6 +1,7 @@
 // What the lists of this subsystem ask of rows and controls that other subsystems own and
 // register by class name: the comment row "JVCommentMeTableCell" and the people row
-// "JVTableCell_GL" (people and messages), the drop-down of titles "JVGroupSelectView" (betting)
+// "JVTableCell_GL" (people and messages), the drop-down of titles "JVGroupSelectView" with its
+// control "JVDropdownSelectView" (betting, the control also used by the tools)
 // and the praise row "JVInfoPraiseCell" (info detail). The lists make them through
 // pf::ClassRegistry and talk to them through these interfaces only; until a subsystem registers
 // its class, a plain stand-in row is shown (and the drop-down is left out).
@@ -84,6 +85,23 @@ public:
     // Selects the row as a tap does and tells the delegate.
     virtual void clickButtonAtIndex(int32_t index) = 0;
     virtual int32_t selectedIndex() const = 0;
+};
+
+// The drop-down control built on that list: a title with an arrow that opens the list in the key
+// window. Its delegate also hears the list opening (true) and being closed by the title (false).
+class JVDropdwonSelectViewDelegate : public JVGoupViewDelegate {
+public:
+    virtual void groupDropdown(bool opened) {}
+};
+
+// Implemented by the class registered as "JVDropdownSelectView" (a pf::View); the video list of
+// the tools makes it by name as its navigation title.
+class JVDropdownSelectViewContract {
+public:
+    static constexpr const char* kClassName = "JVDropdownSelectView";
+    virtual ~JVDropdownSelectViewContract() = default;
+    virtual void initWithFrame(const pf::Rect& frame, const std::string& title, const std::vector<std::string>& options,
+                               pf::Weak<JVDropdwonSelectViewDelegate> delegate) = 0;
 };
 
 // ---- The people row ---------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include "pf/ui/ImageView.h"
 #include "pf/ui/ScrollView.h"
 #include "timeline/lists/JVTable_InfoList.h"
-#include "tools/native/JVDropdownSelectViewContract.h"
+#include "timeline/lists/NeighbourRows.h"
 #include "tools/native/cells/K6VideoColumnItemView.h"
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"

@@ -1,0 +1,120 @@
+// The probe tool in a real browser engine (WebKitGTK under a private Xvfb): downloaded from the
+// in-process portal by the tool manager, installed, opened by the tool screen; its own page asks
+// the application through the bridge and shows every answer, its "toView" reaches the router and
+// its "closeWebView" pops the screen. A signal from a frame inside the page is not listened to.
+#include <gtest/gtest.h>
+
+#include "jvui/ScreenDoubles.h"
+#include "model/JVTool.h"
+#include "model/JVToolServices.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Json.h"
+#include "pf/host/Host.h"
+#include "pf/runtime/Reachability.h"
+#include "pf/ui/WebViewBackend.h"
+#include "support/host/XvfbDisplay.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+#include "support/ui/UiDriver.h"
+#include "tools/JVDB_Tool.h"
+#include "tools/JVToolManager.h"
+#include "tools/JVToolWebViewController.h"
+
+namespace {
+
+class ToolProbeWebKitTest : public pftest::ScreenTest {
+protected:
+    ToolProbeWebKitTest() { JVRouter::setShared(router); }
+    ~ToolProbeWebKitTest() override {
+        JVRouter::setShared(nullptr);
+        JVToolManager::releaseInstance();
+        JVToolServices::install(nullptr);
+        pf::WebViewBackend::setFactory(nullptr);
+    }
+    void SetUp() override {
+        display = pftest::XvfbDisplay::shared();
+        ASSERT_TRUE(display->ok()) << display->failure();
+        ASSERT_TRUE(pf::Host::initializeGtk());
+        pftest::ScreenTest::SetUp();
+        ASSERT_TRUE(pftest::signInAsDemoUser());
+        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+        pf::Reachability::shared().stopMonitoring();
+    }
+    // Turns GTK and the run loop in real time until `done`.
+    static bool until(const std::function<bool()>& done, double seconds = 30) {
+        for (double t = 0; t < seconds; t += 0.1) {
+            if (done()) return true;
+            pf::Host::runUntil([] { return false; }, 0.1);
+        }
+        return done();
+    }
+    std::string inPage(const pf::Ref<JVToolWebViewController>& screen, const std::string& script) {
+        return screen->webView()->stringByEvaluatingJavaScriptFromString(script);
+    }
+
+    std::shared_ptr<pftest::XvfbDisplay> display;
+    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+};
+
+TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {
+    // The probe as the home lists it, downloaded and installed by the manager.
+    auto tool = pf::make<JVTool>();
+    tool->setToolId("t08");
+    tool->setName("工具探针");
+    tool->setType(2);
+    tool->setVersion("1.0");
+    tool->setActUrl(portal()->origin() + "/tools/packages/probe-1.0.tkset");
+    auto manager = JVToolManager::instance();
+    ASSERT_TRUE(JVDB_Tool::instance()->insertToolRecord({JVLocalToolRecord::initWithJVTool(tool)}));
+    tool->observerDownloadState();
+    manager->downloadToolWithId(tool->toolId(), tool->actUrl());
+    ASSERT_TRUE(until([&] { return tool->localToolState() == 0 && manager->isDirExistForUrlFile(tool->actUrl(), "t08"); }));
+
+    show(pf::make<pf::ViewController>());
+    JVToolWebViewController::openTool(tool, navigation().self<pf::NavigationController>());
+    auto screen = std::dynamic_pointer_cast<JVToolWebViewController>(navigation().topViewController());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(until([&] { return inPage(screen, "document.getElementById('answer-getAppInfo').className") != ""; }));
+
+    for (const char* name : {"getJovaInfo", "getAuthInfo", "getAppInfo"}) {
+        const std::string row = std::string("document.getElementById('answer-") + name + "')";
+        EXPECT_EQ(inPage(screen, row + ".className"), "ok") << name << ": " << inPage(screen, row + ".textContent");
+    }
+    auto answer = [&](const char* name) {
+        const std::string text =
+            inPage(screen, std::string("document.getElementById('answer-") + name + "').lastElementChild.textContent");
+        return pf::Json::parse(text.substr(2)).value_or(pf::Value());
+    };
+    EXPECT_EQ(answer("getJovaInfo")["appName"].stringValue(), "Jova");
+    EXPECT_EQ(answer("getAuthInfo")["nickname"].stringValue(), "云中漫步");
+    EXPECT_NE(answer("getAuthInfo")["cookie"].stringValue(), "") << "the session reaches the tool's own page";
+    pf::Host::writeScreenshot(pftest::UiDriver::artifactsDir() + "/screens/JVToolWebViewController-probe.png");
+
+    // A frame's signal is not listened to: only the page's own makes the application fetch.
+    inPage(screen, R"(
+        window.fetches = 0;
+        var exec = k5bridge.require('k5bridge/exec'), fetch = exec.nativeFetchMessages;
+        exec.nativeFetchMessages = function () { window.fetches++; return fetch(); };
+        var frame = document.createElement('iframe');
+        frame.src = 'k5bridge://frame/exec';
+        document.body.appendChild(frame);)");
+    until([] { return false; }, 1.0);
+    EXPECT_EQ(inPage(screen, "String(window.fetches)"), "0");
+    // With a frame in it, no signal can be told to be the page's own: the frame goes first.
+    inPage(screen, "document.body.removeChild(frame); location.href = 'k5bridge://page/exec'");
+    ASSERT_TRUE(until([&] { return inPage(screen, "String(window.fetches)") == "1"; }, 10));
+
+    // toView reaches the router; closeWebView pops the tool.
+    inPage(screen, "probe.toView('infoDetail')");
+    ASSERT_TRUE(until([&] { return !router->payloads.empty(); }, 10));
+    pf::Value payload(router->payloads[0]);
+    EXPECT_EQ(payload["atype"].stringValue(), "1");
+    EXPECT_EQ(payload["apid"].stringValue(), "5001");
+    inPage(screen, "probe.closeWebView()");
+    ASSERT_TRUE(until([&] {
+        fastForwardBy(0.5);
+        return navigation().topViewController() != screen;
+    }, 10));
+}
+
+}  // namespace
