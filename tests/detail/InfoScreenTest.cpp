@@ -22,6 +22,7 @@
 #include "model/Comment.h"
 #include "model/GameInfoBlock.h"
 #include "pf/foundation/Configuration.h"
+#include "pf/foundation/Json.h"
 #include "pf/ui/Application.h"
 #include "model/Info.h"
 #include "model/InfoSummary.h"
@@ -674,4 +675,46 @@ TEST_F(InfoScreenTest, AGuestChoosingAResourceGetsTheLogin) {
     runUntilIdle();
     EXPECT_EQ(requestsTo("/info/join.json"), 0u);
     EXPECT_EQ(router->classes(), (std::vector<std::string>{"JVLoginViewController"}));
+}
+
+TEST_F(InfoScreenTest, SectionZeroRowsByKindOfInfo) {
+    auto screen = open("8025");
+    ASSERT_TRUE(screen->info());
+    // user, head, three blocks, resource: the last block row is not the section's last row but
+    // still gets the extra 5 points.
+    EXPECT_EQ(rows(screen, 0), 6);
+    EXPECT_FLOAT_EQ(height(screen, 0, 4), JVInfoBlockCellFactory::cellHeightWithBlock(screen->info()->blocks()->back()) + 5);
+    auto lastBlock = pf::cast<JVInfoBlockCell>(screen->cellForRowAtIndexPath(*screen->infoTableView(), pf::IndexPath(0, 4)));
+    ASSERT_TRUE(lastBlock && lastBlock->backgroundView() && !lastBlock->backgroundView()->subviews().empty());
+    auto bg = pf::cast<pf::ImageView>(lastBlock->backgroundView()->subviews().front());
+    ASSERT_TRUE(bg && bg->image());
+    EXPECT_FALSE(bg->image()->isResizable());   // an inner row's background
+
+    // Infos handed to the screen as the detail request would: rows by kind.
+    auto feed = [&](const std::string& json, bool resource) {
+        auto info = Info::infoWithDictionary(*pf::Json::parse(std::string_view(json)));
+        if (resource)
+            info->setResource(Resource::resourceWithDictionary(
+                *pf::Json::parse(R"({"resId":"r","title":"资料","desc":"说明","itemList":[{"itemId":"a","title":"甲"}]})")));
+        screen->onRequestInfoResult(ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(info))), {});
+        return rows(screen, 0);
+    };
+    const struct { const char* json; bool resource; int32_t rows; } cases[] = {
+        {R"({"infoType":10,"digest":"讨论"})", true, 2},
+        {R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":"a"}]}]})", true, 3},
+        {R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":"a"}]}]})", false, 2},
+        {R"({"infoType":27,"bList":[{"resType":27,"special":{"title":"专题"}}]})", true, 3},
+        {R"({"infoType":20,"title":"标题","bList":[{"resType":20,"text":"a"}]})", false, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(feed(c.json, c.resource), c.rows) << c.json;
+    leaveScreens(false);
+
+    // Opened from the album viewer, section 0 takes no height.
+    auto album = pf::make<JVInfoViewController>();
+    album->applyRouteParameters(pf::Dictionary{{"infoId", "8025"}, {"usedInAlbum", true}});
+    show(album);
+    runUntilIdle();
+    ASSERT_EQ(rows(album, 0), 6);
+    for (int32_t row = 0; row < 6; ++row) EXPECT_EQ(height(album, 0, row), 0) << row;
+    EXPECT_EQ(height(album, 1, 0), 51);
 }
