@@ -143,6 +143,7 @@ TEST_F(RowsTest, ResourceRowChoicesAndTheChosenLine) {
     EXPECT_FLOAT_EQ(JVInfoResourceCell::heightWithResource(resource), 32 + d + 3 + 31 + 5);
     auto row = pf::make<JVInfoResourceCell>();
     row->prepareWithResource(resource);
+    row->setFrame(pf::Rect(0, 0, 320, JVInfoResourceCell::heightWithResource(resource)));   // as the table sizes it
     place(row);
     EXPECT_FALSE(row->button1()->isHidden());
     EXPECT_FALSE(row->button2()->isHidden());
@@ -150,6 +151,7 @@ TEST_F(RowsTest, ResourceRowChoicesAndTheChosenLine) {
     EXPECT_FLOAT_EQ(row->button2()->frame().origin.y, 32 + d + 3);
     EXPECT_EQ(row->button2()->titleForState(pf::Control::StateNormal), "控制");   // only the first two offered
     EXPECT_TRUE(row->selectedView()->isHidden());
+    EXPECT_EQ(detailtest::rect(row->bgImageView()->frame()), detailtest::rect(row->contentView()->bounds()));
     ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/JVInfoResourceCell-open.png");
 
     // The second item chosen: one line in the buttons' place.

@@ -29,7 +29,6 @@ JVInfoResourceCell::JVInfoResourceCell() : pf::TableViewCell(Style::Default, kRe
     // The layout file: the background over the whole row, the title line, the description under
     // it, two choices side by side, and the chosen line in their place.
     bgImageView_ = pf::make<pf::ImageView>(bounds());
-    bgImageView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
     titleLabel_ = pf::make<pf::Label>(pf::Rect(15, 7, 290, 22));
     titleLabel_->setBackgroundColor(pf::Color::clear());
     descLabel_ = pf::make<RichAttributedLabel>(pf::Rect(15, 32, 290, 0));
@@ -113,6 +112,12 @@ void JVInfoResourceCell::prepareWithResource(const pf::Ref<Resource>& resource) 
         TimelineTheme::colorLabel(*selectedLabel_, "kTimelineContentColor");
         selectedLabel_->setText(chosen->title() + " " + resource->title());
     }
+}
+
+void JVInfoResourceCell::layoutSubviews() {
+    pf::TableViewCell::layoutSubviews();
+    // The background covers the row at whatever height the table gives it.
+    bgImageView_->setFrame(contentView()->bounds());
 }
 
 void JVInfoResourceCell::buttonPressed(pf::Ref<pf::Object> sender) {

@@ -28,6 +28,7 @@ public:
     static float heightWithResource(const pf::Ref<Resource>& resource);
     void prepareWithResource(const pf::Ref<Resource>& resource);
     void buttonPressed(pf::Ref<pf::Object> sender);
+    void layoutSubviews() override;
 
     void setDelegate(pf::Weak<JVInfoResourceCellDelegate> d) { delegate_ = std::move(d); }
     const pf::Ref<Resource>& resource() const { return resource_; }
