@@ -321,6 +321,11 @@ void JVInfoViewController::layoutFirstSection() {
     firstSectionHeights_.assign(firstSectionRowCount_, -1.f);
 }
 
+bool JVInfoViewController::isResourceRow(int32_t row) const {
+    // The last row of section 0 of any info but a discussion, when it has a resource.
+    return info_ && hasResource_ && info_->type() != 10 && row > 0 && uint32_t(row) + 1 == firstSectionRowCount_;
+}
+
 void JVInfoViewController::onPage(Tab tab, const pf::Ref<ZVTaskResult>& result) {
     auto& t = tabs_[tab];
     static const char* const failures[] = {"正文界面获取评论列表失败, infoId:%s, error:%s",
@@ -662,6 +667,7 @@ void JVInfoViewController::hudWasCanceled(const pf::Value& context) {
     else if (name == "deleteRepost") finish(deleteRepostsTask_);
     else if (name == "vote") finish(voteTask_);
     else if (name == "pk") finish(pkTask_);
+    else if (name == "chooseResource") finish(chooseResourceTask_);
     else if (name == "remind") finish(remindTask_);
     else if (name == "gallery") finish(requestGalleryTask_);
 }
@@ -906,11 +912,13 @@ float JVInfoViewController::heightForRowAtIndexPath(pf::TableView&, pf::IndexPat
         const int32_t type = info_->type();
         const auto blockCount = info_->blocks() ? int32_t(info_->blocks()->size()) : 0;
         if (path.row == 0) h = JVInfoUserCell::kHeight;
+        else if (isResourceRow(path.row)) h = JVInfoResourceCell::heightWithResource(info_->resource());
         else if (type == 10) h = path.row == 1 ? JVInfoDiscussCell::heightWithInfo(info_) : 0;
-        else if (type == 26 || type == 27) {
-            // Galleries and specials show their first block in row 1.
-            h = path.row == 1 && blockCount > 0 ? JVInfoBlockCellFactory::cellHeightWithBlock(info_->blocks()->front()) + 5 : 0;
-        } else if (hasHead_ && path.row == 1) h = JVInfoHeadCell::heightWithHead(info_->head());
+        else if (type == 26 && path.row == 1) h = JVInfoGalleryCell::heightWithInfo(info_);
+        else if (type == 27 && path.row == 1) {
+            // A special shows its first block in row 1.
+            h = blockCount > 0 ? JVInfoBlockCellFactory::cellHeightWithBlock(info_->blocks()->front()) + 5 : 0;
+        } else if (type == 26 || type == 27) h = 0; else if (hasHead_ && path.row == 1) h = JVInfoHeadCell::heightWithHead(info_->head());
         else {
             const int32_t index = path.row - (hasHead_ ? 2 : 1);
             if (index >= 0 && index < blockCount) {
@@ -952,7 +960,15 @@ pf::Ref<pf::TableViewCell> JVInfoViewController::cellForRowAtIndexPath(pf::Table
             c->setRichTextDelegate(this);
             return c;
         };
-        if (path.row == 0) {
+        if (isResourceRow(path.row)) {
+            auto resource = pf::cast<JVInfoResourceCell>(table.dequeueReusableCell(JVInfoResourceCell::kReuseIdentifier));
+            if (!resource) {
+                resource = pf::make<JVInfoResourceCell>();
+                resource->setDelegate(me);
+            }
+            resource->prepareWithResource(info_->resource());
+            cell = resource;
+        } else if (path.row == 0) {
             auto user = pf::cast<JVInfoUserCell>(table.dequeueReusableCell(JVInfoUserCell::kReuseIdentifier));
             if (!user) user = pf::make<JVInfoUserCell>();
             user->userView()->setDelegate(me);
@@ -970,7 +986,16 @@ pf::Ref<pf::TableViewCell> JVInfoViewController::cellForRowAtIndexPath(pf::Table
                 }
                 cell = discuss;
             }
-        } else if (type == 26 || type == 27) {
+        } else if (type == 26) {
+            if (path.row == 1) {
+                auto gallery = JVInfoGalleryCell::cellWithInfo(info_, table);
+                gallery->setCurrentInfoId(infoId_);
+                gallery->flowCover()->setCurrentItemIndex(galleryStartIndex());
+                gallery->setDelegate(me);
+                gallery->setRichTextDelegate(this);
+                cell = gallery;
+            }
+        } else if (type == 27) {
             if (path.row == 1) cell = blockCell(0);
         } else if (hasHead_ && path.row == 1) {
             auto head = pf::cast<JVInfoHeadCell>(table.dequeueReusableCell(JVInfoHeadCell::kReuseIdentifier));
@@ -1031,9 +1056,7 @@ pf::Ref<pf::TableViewCell> JVInfoViewController::cellForRowAtIndexPath(pf::Table
             }
         } else if (tab.more) {
             loadMoreCell_ = LoadMoreCell::loadMoreCellInTableView(table);
-            if (auto footer = TimelineTheme::image("table_comment_footer_light"))
-                loadMoreCell_->bgImageView()->setImage(footer->resizable(
-                    pf::EdgeInsets{1, 0, std::max(0.f, footer->size().height - 2), 0}, pf::Image::ResizingMode::Stretch));
+            loadMoreCell_->bgImageView()->setImage(JVInfoBlockCellFactory::footerImage("table_comment_footer_light"));
             if (!tab.list) {
                 loadMoreCell_->setState(1);
                 loadMore(Tab(currentIndex_));

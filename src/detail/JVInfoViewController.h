@@ -4,7 +4,8 @@
 // Opened by class name with "infoId" (and "fromCover", "usedInAlbum", "imageUrl") from the home
 // screen, the info lists, the album viewer and itself.
 // Hub: requestInfoWithId, requestInfoSummaryDataWithId, requestComments/Reposts/PraisesWithInfoId,
-// praiseInfoWithId, deleteCommentWithId, deleteDiscussWithId. Posts and observes
+// praiseInfoWithId, deleteCommentWithId, deleteDiscussWithId, joinWithInfoId (votes, PK and the
+// resource choice), subscribeLiveWithInfoId, unsubscribeLiveWithInfoId, requestGalleryWithInfoId. Posts and observes
 // "Notification_MyCommentChange", "Notification_MyDiscussChange", "Notification_MyPraiseChange"
 // (ignoring its own posts and other infos).
 #pragma once
@@ -19,8 +20,10 @@
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "detail/blocks/JVInfoBlockCell.h"
 #include "detail/rows/JVInfoDiscussCell.h"
+#include "detail/rows/JVInfoGalleryCell.h"
 #include "detail/rows/JVInfoHeadCell.h"
 #include "detail/rows/JVInfoListRowDelegate.h"
+#include "detail/rows/JVInfoResourceCell.h"
 #include "detail/rows/JVInfoSectionCell.h"
 #include "pf/runtime/Notification.h"
 #include "pf/ui/ActionSheet.h"
@@ -35,6 +38,7 @@
 #include "ui/ZVGalleryViewControllerDelegate.h"
 #include "ui/ZVSimpleHUD.h"
 
+class GalleryInfoBlock;
 class GameInfoBlock;
 class ImageItem;
 class Info;
@@ -52,6 +56,8 @@ class JVInfoViewController : public JVRichViewController,
                              public JVInfoSectionCellDelegate,
                              public JVInfoBlockCellDelegate,
                              public JVInfoDiscussCellDelegate,
+                             public JVInfoGalleryCellDelegate,
+                             public JVInfoResourceCellDelegate,
                              public JVInfoHeadCellDelegate,
                              public JVInfoListRowDelegate,
                              public InfoSummaryOriginalInfoViewDelegate,
@@ -137,6 +143,7 @@ public:
     void pkItemDidClickAtIndex(int32_t side, JVInfoBlockCell& cell) override;
     void audioDidClickWithUrl(const std::string& url) override;
     void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoBlockCell& cell) override;
+    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoGalleryCell& cell) override;
     void specialItemDidClick(const pf::Ref<SpecialItem>& item) override;
     void setLiveAlarm(bool on, JVInfoBlockCell& cell) override;
     void betMatchDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
@@ -152,6 +159,8 @@ public:
     void showImage(const pf::Ref<ImageItem>& item);
     void onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onPKResult(pf::Ref<ZVTaskResult> result, pf::Value context);
+    void resourceDidClickAtIndex(int32_t index, JVInfoResourceCell& cell) override;
+    void onChooseResourceResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value context);
@@ -190,6 +199,7 @@ public:
     bool isRunning(Tab tab) const { return tabs_[tab].task != nullptr; }
     bool praiseRunning() const { return praiseTask_ != nullptr; }
     bool voteRunning() const { return voteTask_ != nullptr || pkTask_ != nullptr; }
+    bool chooseResourceRunning() const { return chooseResourceTask_ != nullptr; }
     const std::vector<pf::Ref<ImageItem>>& currentGallery() const { return currentGallery_; }
     const pf::Ref<PullListView>& infoTableView() const { return infoTableView_; }
     const pf::Ref<pf::View>& toolbarView() const { return toolbarView_; }
@@ -239,6 +249,11 @@ private:
     void remind(bool on, const std::string& infoId, const std::string& resId);
     void reloadRow(pf::IndexPath path, bool animated);
     void presentGallery(int32_t index);
+    // Whether a content row is the resource row.
+    bool isResourceRow(int32_t row) const;
+    void openGalleryBlock(const pf::Ref<GalleryInfoBlock>& block, const std::vector<pf::Ref<ImageItem>>& gallery, int32_t index);
+    // The picture of the first block a gallery info was opened at (0 when none matches).
+    int32_t galleryStartIndex() const;
     float cachedHeight(const pf::Ref<pf::Object>& item, float (*measure)(const pf::Ref<pf::Object>&));
 
     // Opener's properties.
@@ -265,7 +280,8 @@ private:
 
     // Requests.
     pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteCommentTask_,
-        deleteRepostsTask_, deleteInfoTask_, voteTask_, pkTask_, remindTask_, requestGalleryTask_;
+        deleteRepostsTask_, deleteInfoTask_, voteTask_, pkTask_, chooseResourceTask_, remindTask_,
+        requestGalleryTask_;
     std::optional<pf::IndexPath> currentIndexPath_;
     std::vector<pf::Ref<ImageItem>> currentGallery_;
     std::string currentImageUrlInGallery_;

@@ -1,5 +1,6 @@
 // The detail screen's media, gallery, navigation, vote, PK and live-reminder actions.
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "Quantaflow/JovaStatManager.h"
@@ -27,6 +28,7 @@
 #include "model/LiveItem.h"
 #include "model/PKInfoBlock.h"
 #include "model/PKInfoSummary.h"
+#include "model/Resource.h"
 #include "model/SpecialInfoBlock.h"
 #include "model/SpecialItem.h"
 #include "model/ToolInfoBlock.h"
@@ -120,16 +122,41 @@ void JVInfoViewController::imageDidClickAtIndex(int32_t index, const std::vector
                                                 JVInfoBlockCell& cell) {
     auto row = rowOfCell(cell);
     if (!row || !info_) return;
-    // A gallery info shows its first block in row 1.
-    pf::Ref<GalleryInfoBlock> block = (info_->type() == 26 && *row == 1 && info_->blocks() && !info_->blocks()->empty())
-                                          ? pf::cast<GalleryInfoBlock>(info_->blocks()->front())
-                                          : blockAtRow<GalleryInfoBlock>(*row);
+    openGalleryBlock(blockAtRow<GalleryInfoBlock>(*row), gallery, index);
+}
+
+void JVInfoViewController::imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery,
+                                                JVInfoGalleryCell& cell) {
+    auto path = infoTableView_->indexPathForCell(cell);
+    if (!path || path->section != 0 || path->row != 1 || !info_ || info_->type() != 26 || !info_->blocks() ||
+        info_->blocks()->empty())
+        return;
+    openGalleryBlock(pf::cast<GalleryInfoBlock>(info_->blocks()->front()), gallery, index);
+}
+
+void JVInfoViewController::openGalleryBlock(const pf::Ref<GalleryInfoBlock>& block,
+                                            const std::vector<pf::Ref<ImageItem>>& gallery, int32_t index) {
     if (!block) return;
     currentGallery_ = gallery;
     const auto& user = info_->user();
     JovaStatManager::sharedInstance().logGalleryView(user ? user->userId() : std::string(),
                                                      user ? user->nickname() : std::string(), block->resId(), std::nullopt);
     presentGallery(index);
+}
+
+int32_t JVInfoViewController::galleryStartIndex() const {
+    if (imageUrl_.empty() || !info_ || !info_->blocks() || info_->blocks()->empty()) return 0;
+    auto block = pf::cast<GalleryInfoBlock>(info_->blocks()->front());
+    if (!block || !block->imageItems()) return 0;
+    auto lower = [](std::string s) {
+        for (auto& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    const std::string wanted = lower(imageUrl_);
+    const auto& items = *block->imageItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] && lower(items[i]->url()) == wanted) return int32_t(i);
+    return 0;
 }
 
 void JVInfoViewController::previewGallery(const pf::Ref<InfoSummary>& info, int32_t clickIndex) {
@@ -413,6 +440,40 @@ void JVInfoViewController::onJoin(bool pk, const pf::Ref<ZVTaskResult>& result) 
         ZVSimpleHUD::showError(result->error(), "投票失败, 请稍后再试");
     }
     finish(task);
+}
+
+// ---- Resource choice ----------------------------------------------------------------------------------------
+
+void JVInfoViewController::resourceDidClickAtIndex(int32_t index, JVInfoResourceCell& cell) {
+    if (!checkLoginState()) return;
+    // One choice at a time.
+    if (chooseResourceTask_ || !info_) return;
+    const auto& resource = info_->resource();
+    auto path = infoTableView_->indexPathForCell(cell);
+    if (!resource || !resource->resourceItems() || index < 0 || size_t(index) >= resource->resourceItems()->size() ||
+        !path || !isResourceRow(path->row))
+        return;
+    currentIndexPath_ = *path;
+    auto me = self<JVInfoViewController>();
+    ZVSimpleHUD::showProgressWithMessage("选择资料库中...", pf::Value("chooseResource"), me);
+    chooseResourceTask_ = lifetime().add(dataEngine().joinWithInfoId(
+        infoId_, resource->resId(), (*resource->resourceItems())[size_t(index)]->itemId(),
+        pf::Action(me, &JVInfoViewController::onChooseResourceResult), {}));
+}
+
+void JVInfoViewController::onChooseResourceResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    auto vote = pf::cast<Vote>(result->data()["res"].asObject());
+    const auto resource = info_ ? info_->resource() : nullptr;
+    if (result->isSuccess() && vote && resource) {
+        ZVSimpleHUD::hideAnimated(true);
+        copyItems(resource->resourceItems(), vote->voteItems());
+        if (currentIndexPath_) reloadRow(*currentIndexPath_, true);
+    } else if (!result->isSuccess()) {
+        ZVLogWarning("正文界面选择资讯源失败, infoId:%s, resId:%s, error:%s", infoId_.c_str(),
+                     resource ? resource->resId().c_str() : "", errorText(result).c_str());
+        ZVSimpleHUD::showWithTitle("", "选择资料库失败");
+    }
+    finish(chooseResourceTask_);
 }
 
 void JVInfoViewController::voteDidChange(const pf::Notification& n) {

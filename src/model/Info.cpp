@@ -24,7 +24,8 @@ void Info::initWithDictionary(const pf::Dictionary& d) {
                 return pf::Ref<InfoBlock>();
             return block;
         });
-        resource_ = nullptr;
+        // The resource an article may carry, with the choices the user can pick from.
+        resource_ = build<Resource>(JVRead::value(d, "resource"));
     }
     infoId_ = JVRead::text(d, "infoId");
     isDeleted_ = JVRead::boolean(d, "isDeleted");

@@ -1,6 +1,6 @@
 // The detail of one info. A discussion (type 10) is its body block and the reposted item, if any;
 // any other info is a head and its content blocks in order, with tool and game blocks left out
-// (the detail screen shows neither). `resource` is never filled.
+// (the detail screen shows neither), and the resource under "resource", when the info has one.
 #pragma once
 
 #include <cstdint>

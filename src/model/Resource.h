@@ -1,4 +1,5 @@
-// The resource selection of an article (a set of options). Nothing fills it from a reply today.
+// The resource selection of an article (a set of options); an info's detail carries it under
+// "resource".
 #pragma once
 
 #include <cstdint>

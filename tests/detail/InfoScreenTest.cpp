@@ -11,11 +11,18 @@
 #include "detail/JVInfoViewController.h"
 #include "detail/blocks/JVGalleryInfoBlockCells.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
+#include "detail/rows/JVInfoGalleryCell.h"
+#include "detail/rows/JVInfoResourceCell.h"
+#include "model/GalleryInfoBlock.h"
+#include "model/ImageItem.h"
+#include "model/Resource.h"
+#include "model/VoteItem.h"
 #include "ui/ScreenServices.h"
 #include "detail/rows/JVInfoCFPCells.h"
 #include "model/Comment.h"
 #include "model/GameInfoBlock.h"
 #include "pf/foundation/Configuration.h"
+#include "pf/foundation/Json.h"
 #include "pf/ui/Application.h"
 #include "model/Info.h"
 #include "model/InfoSummary.h"
@@ -547,18 +554,38 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
     pf::Application::sharedApplication().setURLOpener({});
 }
 
-TEST_F(InfoScreenTest, GalleryAndSpecialInfosShowTheirFirstBlock) {
+TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) {
     auto gallery = open("8023");
     ASSERT_TRUE(gallery->info());
     EXPECT_EQ(rows(gallery, 0), 2);
     EXPECT_FALSE(gallery->hasHead());
-    auto strip = pf::cast<JVGalleryInfoBlockCell>(gallery->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
-    ASSERT_TRUE(strip);
+    auto row = pf::cast<JVInfoGalleryCell>(gallery->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
+    ASSERT_TRUE(row);
+    // Opened without a picture, it starts at the first one.
+    EXPECT_EQ(row->flowCover()->currentItemIndex(), 0);
+    EXPECT_EQ(row->indexLabel()->text(), "1/4");
+    EXPECT_FLOAT_EQ(height(gallery, 0, 1), JVInfoGalleryCell::heightWithInfo(gallery->info()));
+    runUntilIdle();   // the pictures arrive
     writeScreenshot("JVInfoViewController-gallery");
-    ASSERT_TRUE(ui().tap(strip->imageButton(1)));
+    // A tap on the picture in the middle opens the full-screen gallery there.
+    ASSERT_TRUE(ui().tap(row->flowCover()->itemViewAtIndex(0)));
     ASSERT_EQ(router->classes(), (std::vector<std::string>{"ZVGalleryViewController"}));
-    EXPECT_EQ(pf::Value(router->opened[0].second)["currentIndex"].intValue(), 1);
+    EXPECT_EQ(pf::Value(router->opened[0].second)["currentIndex"].intValue(), 0);
     EXPECT_EQ(gallery->currentGallery().size(), 4u);
+    leaveScreens(false);
+
+    // Opened at a picture (its address in other letter case), it starts there.
+    auto url = pf::cast<GalleryInfoBlock>(gallery->info()->blocks()->front())->imageItems()->at(2)->url();
+    for (auto& ch : url) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    auto atPicture = pf::make<JVInfoViewController>();
+    atPicture->applyRouteParameters(pf::Dictionary{{"infoId", "8023"}, {"imageUrl", url}});
+    show(atPicture);
+    runUntilIdle();
+    ui().layout();
+    row = pf::cast<JVInfoGalleryCell>(atPicture->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->flowCover()->currentItemIndex(), 2);
+    EXPECT_EQ(row->indexLabel()->text(), "3/4");
     leaveScreens(false);
 
     auto special = open("8022");
@@ -571,4 +598,123 @@ TEST_F(InfoScreenTest, GalleryAndSpecialInfosShowTheirFirstBlock) {
     ASSERT_EQ(router->opened.size(), 2u);
     EXPECT_EQ(router->opened[1].first, "JVInfoViewController");
     EXPECT_EQ(pf::Value(router->opened[1].second)["infoId"].stringValue(), "8001");
+}
+
+TEST_F(InfoScreenTest, AResourceRowTakesOneChoiceAtATime) {
+    auto screen = open("8025");
+    ASSERT_TRUE(screen->info());
+    ASSERT_TRUE(screen->hasResource());
+    // user, head, three blocks, resource
+    ASSERT_EQ(rows(screen, 0), 6);
+    EXPECT_FLOAT_EQ(height(screen, 0, 5), JVInfoResourceCell::heightWithResource(screen->info()->resource()));
+    screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(0, 5), pf::TableView::ScrollPosition::Bottom, false);
+    ui().layout();
+    auto row = pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 5)));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->button2()->isHidden());
+    writeScreenshot("JVInfoViewController-resource");
+    ASSERT_TRUE(ui().tap(row->button2()));
+    screen->resourceDidClickAtIndex(0, *row);   // refused while the first runs
+    EXPECT_TRUE(screen->chooseResourceRunning());
+    runUntilIdle();
+    EXPECT_FALSE(screen->chooseResourceRunning());
+    EXPECT_EQ(requestsTo("/info/join.json"), 1u);
+    EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=? AND user_id=?",
+                      {"r8025", "r8025b", "10001"}), 1);
+    EXPECT_TRUE(screen->info()->resource()->resourceItems()->at(1)->selected());
+    EXPECT_EQ(screen->info()->resource()->resourceItems()->at(1)->count(), 1);
+    fastForwardBy(1);
+    ui().layout();
+    row = pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 5)));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->selectedView()->isHidden());
+    EXPECT_EQ(row->selectedLabel()->text(), "控制 卡组攻略");
+    writeScreenshot("JVInfoViewController-resourceChosen");
+
+    // Opened again, the portal remembers the choice; a second choice is refused there and
+    // shows the failure without changing the row.
+    leaveScreens(false);
+    screen = open("8025");
+    EXPECT_TRUE(screen->info()->resource()->resourceItems()->at(1)->selected());
+    screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(0, 5), pf::TableView::ScrollPosition::Bottom, false);
+    ui().layout();
+    row = pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 5)));
+    ASSERT_TRUE(row);
+    screen->resourceDidClickAtIndex(0, *row);
+    runUntilIdle();
+    auto hud = ZVSimpleHUD::currentHUD();
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->detailsLabelText() + hud->labelText(), "选择资料库失败");
+    EXPECT_FALSE(screen->info()->resource()->resourceItems()->at(0)->selected());
+    fastForwardBy(2);
+}
+
+TEST_F(InfoScreenTest, AGalleryWithAResourceEndsWithTheResourceRow) {
+    auto screen = open("8026");
+    ASSERT_TRUE(screen->info());
+    ASSERT_EQ(rows(screen, 0), 3);
+    auto gallery = pf::cast<JVInfoGalleryCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
+    ASSERT_TRUE(gallery);
+    EXPECT_FALSE(gallery->backgroundImageView()->image()->isResizable());
+    EXPECT_FLOAT_EQ(height(screen, 0, 2), JVInfoResourceCell::heightWithResource(screen->info()->resource()));
+    screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(0, 2), pf::TableView::ScrollPosition::Bottom, false);
+    ui().layout();
+    EXPECT_TRUE(pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2))));
+    runUntilIdle();
+    writeScreenshot("JVInfoViewController-galleryResource");
+}
+
+TEST_F(InfoScreenTest, AGuestChoosingAResourceGetsTheLogin) {
+    ASSERT_TRUE(pftest::signInAsGuest());
+    auto screen = open("8025");
+    screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(0, 5), pf::TableView::ScrollPosition::Bottom, false);
+    ui().layout();
+    auto row = pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 5)));
+    ASSERT_TRUE(row);
+    screen->resourceDidClickAtIndex(1, *row);
+    runUntilIdle();
+    EXPECT_EQ(requestsTo("/info/join.json"), 0u);
+    EXPECT_EQ(router->classes(), (std::vector<std::string>{"JVLoginViewController"}));
+}
+
+TEST_F(InfoScreenTest, SectionZeroRowsByKindOfInfo) {
+    auto screen = open("8025");
+    ASSERT_TRUE(screen->info());
+    // user, head, three blocks, resource: the last block row is not the section's last row but
+    // still gets the extra 5 points.
+    EXPECT_EQ(rows(screen, 0), 6);
+    EXPECT_FLOAT_EQ(height(screen, 0, 4), JVInfoBlockCellFactory::cellHeightWithBlock(screen->info()->blocks()->back()) + 5);
+    auto lastBlock = pf::cast<JVInfoBlockCell>(screen->cellForRowAtIndexPath(*screen->infoTableView(), pf::IndexPath(0, 4)));
+    ASSERT_TRUE(lastBlock && lastBlock->backgroundView() && !lastBlock->backgroundView()->subviews().empty());
+    auto bg = pf::cast<pf::ImageView>(lastBlock->backgroundView()->subviews().front());
+    ASSERT_TRUE(bg && bg->image());
+    EXPECT_FALSE(bg->image()->isResizable());   // an inner row's background
+
+    // Infos handed to the screen as the detail request would: rows by kind.
+    auto feed = [&](const std::string& json, bool resource) {
+        auto info = Info::infoWithDictionary(*pf::Json::parse(std::string_view(json)));
+        if (resource)
+            info->setResource(Resource::resourceWithDictionary(
+                *pf::Json::parse(R"({"resId":"r","title":"资料","desc":"说明","itemList":[{"itemId":"a","title":"甲"}]})")));
+        screen->onRequestInfoResult(ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(info))), {});
+        return rows(screen, 0);
+    };
+    const struct { const char* json; bool resource; int32_t rows; } cases[] = {
+        {R"({"infoType":10,"digest":"讨论"})", true, 2},
+        {R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":"a"}]}]})", true, 3},
+        {R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":"a"}]}]})", false, 2},
+        {R"({"infoType":27,"bList":[{"resType":27,"special":{"title":"专题"}}]})", true, 3},
+        {R"({"infoType":20,"title":"标题","bList":[{"resType":20,"text":"a"}]})", false, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(feed(c.json, c.resource), c.rows) << c.json;
+    leaveScreens(false);
+
+    // Opened from the album viewer, section 0 takes no height.
+    auto album = pf::make<JVInfoViewController>();
+    album->applyRouteParameters(pf::Dictionary{{"infoId", "8025"}, {"usedInAlbum", true}});
+    show(album);
+    runUntilIdle();
+    ASSERT_EQ(rows(album, 0), 6);
+    for (int32_t row = 0; row < 6; ++row) EXPECT_EQ(height(album, 0, row), 0) << row;
+    EXPECT_EQ(height(album, 1, 0), 51);
 }

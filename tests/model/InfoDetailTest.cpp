@@ -10,10 +10,12 @@
 #include "model/JVTool.h"
 #include "model/JVUser.h"
 #include "model/LiveInfoBlock.h"
+#include "model/Resource.h"
 #include "model/TextInfoBlock.h"
 #include "model/ToolInfoBlock.h"
 #include "model/VideoInfoBlock.h"
 #include "model/VoteInfoBlock.h"
+#include "model/VoteItem.h"
 #include "pf/runtime/Clock.h"
 
 namespace {
@@ -177,4 +179,19 @@ TEST_F(InfoDetailTest, ArticleKeepsItsBlocksButNoToolOrGame) {
     ASSERT_TRUE(empty->blocks());
     EXPECT_TRUE(empty->blocks()->empty());
     EXPECT_EQ(Info::infoWithDictionary(pf::Value()), nullptr);
+}
+
+TEST_F(InfoDetailTest, AnArticleCarriesItsResourceWithItsChoices) {
+    auto info = Info::infoWithDictionary(json(R"({"infoType":20,"bList":[],
+        "resource":{"resId":"r1","title":"卡组","desc":"选一套","itemList":[{"itemId":"a","title":"快攻","selected":true},{"itemId":"b","title":"控制"}]}})"));
+    ASSERT_TRUE(info && info->resource());
+    EXPECT_EQ(info->resource()->resId(), "r1");
+    EXPECT_EQ(info->resource()->title(), "卡组");
+    EXPECT_EQ(info->resource()->desc(), "选一套");
+    ASSERT_EQ(info->resource()->resourceItems()->size(), 2u);
+    EXPECT_TRUE(info->resource()->resourceItems()->at(0)->selected());
+    EXPECT_EQ(info->resource()->resourceItems()->at(1)->itemId(), "b");
+    // A discussion has no resource of its own, and a malformed one is none.
+    EXPECT_EQ(Info::infoWithDictionary(json(R"({"infoType":10,"resource":{"resId":"r1"}})"))->resource(), nullptr);
+    EXPECT_EQ(Info::infoWithDictionary(json(R"({"infoType":20,"resource":"r1"})"))->resource(), nullptr);
 }

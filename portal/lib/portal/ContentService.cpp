@@ -276,6 +276,12 @@ struct Writer {
             countVotes(pk);
             v.set("pk", std::move(pk));
         }
+        // An article's resource counts its choices as a vote does.
+        if (v.has("resource")) {
+            pf::Value resource = v["resource"];
+            countVotes(resource);
+            v.set("resource", std::move(resource));
+        }
         // Vote and PK blocks of a detail count the store's choices as the info-level ones do.
         if (v["bList"].asArray()) {
             pf::Array blocks;
@@ -628,6 +634,9 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
             return pf::Value();
         };
         if (vote["resId"].stringValue() != resId) vote = inBlocks(info);
+        // A choice of the article's resource is taken as a vote, without a comment.
+        const bool resource = vote["resId"].stringValue() != resId && info["resource"]["resId"].stringValue() == resId;
+        if (resource) vote = info["resource"];
         if (vote["resId"].stringValue() != resId) return bad();
         const auto& items = seedList(vote["itemList"]);
         auto item = std::find_if(items.begin(), items.end(), [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
@@ -636,6 +645,11 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         if (db.run("INSERT OR IGNORE INTO vote_choices(res_id, item_id, user_id, time) VALUES(?,?,?,?)",
                    {resId, itemId, r.userId, r.nowMs}) <= 0)
             return bad();   // one vote per user
+        if (resource) {
+            pf::Value data;
+            data.set("res", w.info(infoId, true)["resource"]);
+            return {0, data};
+        }
         db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)",
                {infoId, r.userId, "我投给了「" + (*item)["title"].stringValue() + "」", r.nowMs});
         auto commentRow = db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");

@@ -42,27 +42,6 @@ std::optional<CellClass> registeredClass(const std::string& name) {
     return it->second;
 }
 
-// The row background: the stretchable light footer under the last content row, the plain
-// cell background under every other.
-pf::Ref<pf::View> backgroundView(pf::Rect bounds, bool isLastRow) {
-    auto view = pf::make<pf::View>(bounds);
-    pf::Ref<const pf::Image> image;
-    if (isLastRow) {
-        // Left cap 0 and top cap 1: the row under the top line stretches.
-        if (auto footer = TimelineTheme::image("table_footer_light")) {
-            const float h = footer->size().height;
-            image = footer->resizable(pf::EdgeInsets{1, 0, std::max(0.f, h - 2), 0}, pf::Image::ResizingMode::Stretch);
-        }
-    } else {
-        image = TimelineTheme::image("table_cell_bg");
-    }
-    auto imageView = pf::make<pf::ImageView>(pf::Rect(0, 0, bounds.size.width, bounds.size.height));
-    imageView->setImage(image);
-    imageView->setAutoresizingMask(pf::View::FlexibleHeight);
-    view->addSubview(imageView);
-    return view;
-}
-
 }  // namespace
 
 void JVInfoBlockCellFactory::registerCellClass(const std::string& className, HeightFunction height, CellFunction cell,
@@ -100,6 +79,23 @@ pf::Ref<JVInfoBlockCell> JVInfoBlockCellFactory::cellWithBlock(const pf::Ref<Inf
     if (!cell) return nullptr;
     cell->setIsLastCell(isLastRow);
     cell->showPlayStateForInfo(infoId);
-    cell->setBackgroundView(backgroundView(cell->bounds(), isLastRow));
+    cell->setBackgroundView(rowBackgroundView(cell->bounds(), isLastRow));
     return cell;
+}
+
+pf::Ref<const pf::Image> JVInfoBlockCellFactory::footerImage(const std::string& name) {
+    // Left cap 0 and top cap 1: the row under the top line stretches.
+    auto footer = TimelineTheme::image(name);
+    if (!footer) return nullptr;
+    const float h = footer->size().height;
+    return footer->resizable(pf::EdgeInsets{1, 0, std::max(0.f, h - 2), 0}, pf::Image::ResizingMode::Stretch);
+}
+
+pf::Ref<pf::View> JVInfoBlockCellFactory::rowBackgroundView(pf::Rect bounds, bool isLastRow) {
+    auto view = pf::make<pf::View>(bounds);
+    auto imageView = pf::make<pf::ImageView>(pf::Rect(0, 0, bounds.size.width, bounds.size.height));
+    imageView->setImage(isLastRow ? footerImage("table_footer_light") : TimelineTheme::image("table_cell_bg"));
+    imageView->setAutoresizingMask(pf::View::FlexibleHeight);
+    view->addSubview(imageView);
+    return view;
 }

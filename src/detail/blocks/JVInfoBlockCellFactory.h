@@ -49,6 +49,12 @@ public:
     // the row background.
     static pf::Ref<JVInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table,
                                                   bool isLastRow, const std::string& infoId);
+    // The background of a content row: the stretchable light footer under the last one, the
+    // plain cell background under every other (the gallery row takes it too).
+    static pf::Ref<pf::View> rowBackgroundView(pf::Rect bounds, bool isLastRow);
+    // A row-bottom image ("table_footer_light", "table_footer_dark") whose middle stretches under
+    // its one-point top line.
+    static pf::Ref<const pf::Image> footerImage(const std::string& name);
 };
 
 namespace jvdetail {

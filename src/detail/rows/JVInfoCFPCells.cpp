@@ -1,5 +1,6 @@
 #include "detail/rows/JVInfoCFPCells.h"
 
+#include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "timeline/TimelineTheme.h"
 
 namespace {
@@ -8,9 +9,7 @@ namespace {
 pf::Ref<pf::ImageView> footerBackground(float height) {
     auto view = pf::make<pf::ImageView>(pf::Rect(0, 0, 320, height));
     view->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    if (auto footer = TimelineTheme::image("table_comment_footer_light"))
-        view->setImage(footer->resizable(pf::EdgeInsets{1, 0, std::max(0.f, footer->size().height - 2), 0},
-                                         pf::Image::ResizingMode::Stretch));
+    view->setImage(JVInfoBlockCellFactory::footerImage("table_comment_footer_light"));
     return view;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "model/AudioItem.h"
 #include "model/DiscussInfoBlock.h"
 #include "model/ImageItem.h"
@@ -71,9 +72,7 @@ pf::Ref<JVInfoDiscussCell> JVInfoDiscussCell::cellWithInfo(const pf::Ref<Info>& 
     if (!cell) cell = pf::make<JVInfoDiscussCell>();
     if (!cell->wired_) {
         cell->wired_ = true;
-        if (auto footer = TimelineTheme::image("table_footer_light"))
-            cell->bgImageView_->setImage(footer->resizable(
-                pf::EdgeInsets{1, 0, std::max(0.f, footer->size().height - 2), 0}, pf::Image::ResizingMode::Stretch));
+        cell->bgImageView_->setImage(JVInfoBlockCellFactory::footerImage("table_footer_light"));
         cell->audioButton_->addTarget(pf::Action(cell, &JVInfoDiscussCell::audioButtonPressed), pf::Control::TouchUpInside);
         cell->borderImageView_->setDelegate(cell);
         cell->lifetime_.observe(pf::Action(cell, &JVInfoDiscussCell::soundPlayerStateChangeNotification),
