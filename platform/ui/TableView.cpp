@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pf/graphics/GraphicsContext.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/SwipeGestureRecognizer.h"
 
@@ -51,15 +53,37 @@ class SectionIndexStrip : public View {
 public:
     SectionIndexStrip(TableView* table, const std::vector<std::string>& titles) : table_(table) {
         setBackgroundColor(Color::clear());
+        const Color color = table->sectionIndexColor().value_or(table->tintColor());
         for (auto& t : titles) {
+            if (t == kSearchTitle) {
+                // The text font has no emoji: the search entry is drawn.
+                auto glass = make<ImageView>(magnifier(color));
+                glass->setContentMode(ContentMode::Center);
+                addSubview(glass);
+                continue;
+            }
             auto l = make<Label>();
             l->setText(t);
             l->setFont(Font::boldSystemFont(11));
-            l->setTextColor(table->tintColor());
+            l->setTextColor(color);
             l->setTextAlignment(TextAlignment::Center);
             l->setBackgroundColor(Color::clear());
             addSubview(l);
         }
+    }
+    static constexpr const char* kSearchTitle = "\U0001F50D";
+    static Ref<const Image> magnifier(const Color& color) {
+        auto ctx = GraphicsContext::imageContext({10, 11}, 2);
+        ctx->setStrokeColor(color);
+        ctx->setLineWidth(1.5f);
+        ctx->beginPath();
+        ctx->addEllipse({0.75f, 0.75f, 6.5f, 6.5f});
+        ctx->strokePath();
+        ctx->beginPath();
+        ctx->moveTo({6.2f, 6.2f});
+        ctx->lineTo({9.2f, 10.2f});
+        ctx->strokePath();
+        return Ref<const Image>(ctx->makeImage());
     }
     void detach() { table_ = nullptr; }
     // The band of one title, evenly spaced and centred vertically.
@@ -951,6 +975,14 @@ void TableView::commitDelete() {
 }
 
 // ---- Section index --------------------------------------------------------------------------
+
+void TableView::setSectionIndexColor(const std::optional<Color>& color) {
+    indexColor_ = color;
+    if (indexView_) {
+        updateIndexView();
+        setNeedsLayout();
+    }
+}
 
 void TableView::updateIndexView() {
     auto ds = dataSource();

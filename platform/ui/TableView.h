@@ -168,6 +168,9 @@ public:
 
     // ---- Section index ----------------------------------------------------------------------
     std::vector<std::string> sectionIndexTitles() const { return indexTitles_; }
+    // The letters' colour (the table's tint when none). A title "🔍" shows a magnifier.
+    const std::optional<Color>& sectionIndexColor() const { return indexColor_; }
+    void setSectionIndexColor(const std::optional<Color>& color);
     // The strip at the right edge (nullptr without titles), and where one title sits on it in
     // the table's coordinates.
     Ref<View> sectionIndexView() const { return indexView_; }
@@ -235,6 +238,7 @@ private:
     EdgeInsets separatorInset_{0, 15, 0, 0};
     Ref<View> tableHeaderView_, tableFooterView_, backgroundView_, indexView_;
     std::vector<std::string> indexTitles_;
+    std::optional<Color> indexColor_;
 
     std::vector<Section> sections_;
     bool needsReload_ = true;
