@@ -1,5 +1,7 @@
 #include "pf/ui/HorizontalTableView.h"
 
+#include <algorithm>
+
 #include "pf/ui/Button.h"
 
 namespace pf {
@@ -44,6 +46,11 @@ void HorizontalTableView::deleteCellAtIndex(int index) {
     if (selected_ == index) selected_ = -1;
     else if (selected_ > index) --selected_;
     layoutCells();
+}
+
+void HorizontalTableView::scrollToLastCell(bool animated) {
+    const float x = std::max(0.f, contentSize().width - bounds().size.width);
+    setContentOffset({x, contentOffset().y}, animated);
 }
 
 void HorizontalTableView::reloadCellAtIndex(int index) {

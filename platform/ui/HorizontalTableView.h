@@ -39,6 +39,8 @@ public:
     void insertCellAtIndex(int index);
     void deleteCellAtIndex(int index);
     void reloadCellAtIndex(int index);
+    // Brings the last cell into view at the right edge (nothing to do while all cells fit).
+    void scrollToLastCell(bool animated);
     // Selects as a tap does, telling the delegate.
     void selectCellAtIndex(int index);
 

@@ -109,16 +109,20 @@ TEST(WriteScreenRules, RecentMentions) {
 
 TEST(WriteScreenRules, LayoutLeavesRoomForTheRows) {
     // A post view of 288 (504 - 216): the content is 248; 30 less with the option row.
-    auto discussion = W::layoutFor(288, 320, 10000, false, false, false);
-    auto comment = W::layoutFor(288, 320, 10000, true, false, false);
+    auto discussion = W::layoutFor(288, 320, false, false, false);
+    auto comment = W::layoutFor(288, 320, true, false, false);
     EXPECT_FLOAT_EQ(discussion.content.size.height, 248);
+    EXPECT_FLOAT_EQ(discussion.input.size.height, 248);
     EXPECT_FLOAT_EQ(comment.content.size.height - discussion.content.size.height, -30);
-    auto counted = W::layoutFor(288, 320, 10000, false, false, true);
+    auto counted = W::layoutFor(288, 320, false, false, true);
     EXPECT_FLOAT_EQ(counted.input.size.height, 248 - 21);
-    auto attached = W::layoutFor(288, 320, 60, false, true, true);
-    EXPECT_FLOAT_EQ(attached.input.size.height, 60);
-    EXPECT_FLOAT_EQ(attached.attachments.origin.y, 60);
-    EXPECT_FLOAT_EQ(attached.attachments.size.height, 40);
+    // However short the text, the attachment row keeps to the bottom of the content.
+    for (bool optionRow : {false, true}) {
+        auto attached = W::layoutFor(288, 320, optionRow, true, true);
+        EXPECT_FLOAT_EQ(attached.attachments.size.height, 40);
+        EXPECT_FLOAT_EQ(attached.attachments.maxY(), attached.content.size.height);
+        EXPECT_FLOAT_EQ(attached.input.size.height, attached.attachments.origin.y);
+    }
 }
 
 class WriteScreenTest : public pftest::ScreenTest {
@@ -360,6 +364,7 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     EXPECT_DOUBLE_EQ(screen->duration(), 90.0);
     EXPECT_EQ(ui().textOf(*screen->duraLabel()), "90\"");
     EXPECT_FALSE(screen->resourcesView()->isHidden());
+    EXPECT_FLOAT_EQ(screen->resourcesView()->frame().maxY(), screen->contentView()->frame().height());
     writeScreenshot("JVWriteViewController-attachments");
 
     // The voice button with a clip offers to record again.

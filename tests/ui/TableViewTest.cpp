@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "support/ui/UiDriver.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
 #include "pf/ui/TableView.h"
 
 using pf::IndexPath;
@@ -256,6 +258,20 @@ TEST(TableViewTest, SectionIndexTitlesJumpToSections) {
     ASSERT_TRUE(header);
     EXPECT_EQ(header->frame().minY(), f.table->contentOffset().y);
     EXPECT_EQ(f.ui.textOf(*f.ui.findAll<pf::Label>(header).front()), "D");
+}
+
+TEST(TableViewTest, SectionIndexTakesItsOwnColourAndDrawsTheSearchEntry) {
+    auto m = Model::rows(2, 2);
+    m->indexTitles = {pf::TableView::kSectionIndexSearch, "A", "B"};
+    Fixture f(m);
+    f.table->setSectionIndexColor(pf::Color::rgb(200, 0, 0));
+    f.ui.layout();
+    const auto& entries = f.table->sectionIndexView()->subviews();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(std::dynamic_pointer_cast<pf::Label>(entries[0]));   // drawn: no emoji in the font
+    auto a = std::dynamic_pointer_cast<pf::Label>(entries[1]);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->textColor(), pf::Color::rgb(200, 0, 0));
 }
 
 TEST(TableViewTest, ScrollToRowPositions) {

@@ -4,10 +4,12 @@
 #include <mutex>
 #include <thread>
 
+#include "api/RunInfo.h"
 #include "compose/JVImageProcess.h"
 #include "compose/MCFilter.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/LongPressGestureRecognizer.h"
 #include "pf/ui/PinchGestureRecognizer.h"
 #include "pf/ui/Screen.h"
@@ -30,8 +32,8 @@ FilterButton::FilterButton(const pf::Rect& frame) : pf::Button(Type::Custom) {
     filterImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, frame.size.width, 49));
     filterImageView_->setUserInteractionEnabled(false);
     addSubview(filterImageView_);
-    // At least one line of the caption's font, so the caption is never cut at its foot.
-    filterCaption_ = pf::make<pf::Label>(pf::Rect(0, 53, frame.size.width, std::max(frame.size.height - 49 - 16, 17.0f)));
+    // One line of the caption's font, ending above the toolbar that covers the strip's foot.
+    filterCaption_ = pf::make<pf::Label>(pf::Rect(0, 50, frame.size.width, std::max(frame.size.height - 49 - 16, 17.0f)));
     filterCaption_->setBackgroundColor(pf::Color::clear());
     filterCaption_->setTextAlignment(pf::TextAlignment::Center);
     filterCaption_->setTextColor(theme.getColorDicWithKey("kPublicCameraEffectColor"));
@@ -90,7 +92,8 @@ void JVPhotoFilterController::viewDidLoad() {
     const float S = pf::Screen::main().bounds().size.height;
     view()->setBackgroundColor(pf::Color::rgb(37, 37, 37));
 
-    photoBrower_ = pf::make<pf::ScrollView>(pf::Rect(0, 0, W, S - 120 - (S - H)));
+    // The filter strip ends where the toolbar starts, so its captions stay in sight.
+    photoBrower_ = pf::make<pf::ScrollView>(pf::Rect(0, 0, W, S - 125 - (S - H)));
     photoBrower_->setDelegate(std::static_pointer_cast<pf::ScrollViewDelegate>(me));
     photoBrower_->setBackgroundColor(pf::Color::rgb(37, 37, 37));
     photoBrower_->setMaximumZoomScale(10.0f);
@@ -173,6 +176,19 @@ void JVPhotoFilterController::viewWillAppear(bool animated) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
 }
 
+void JVPhotoFilterController::viewDidAppear(bool animated) {
+    ZVViewController::viewDidAppear(animated);
+    pf::Application::sharedApplication().setStatusBarHidden(true);
+}
+
+void JVPhotoFilterController::viewWillDisappear(bool animated) {
+    ZVViewController::viewWillDisappear(animated);
+    auto& app = pf::Application::sharedApplication();
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(runInfo().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
+                                                          : pf::StatusBar::Style::Default);
+}
+
 pf::Ref<FilterButton> JVPhotoFilterController::filterButton(int index) const {
     return filterBrower_ ? std::dynamic_pointer_cast<FilterButton>(filterBrower_->viewWithTag(100 + index)) : nullptr;
 }
@@ -188,12 +204,12 @@ void JVPhotoFilterController::setPreviewImage(const pf::Data& jpeg) {
 void JVPhotoFilterController::resizeImageView() {
     if (!originImage_) return;
     const pf::Size size = originImage_->size();
-    photoBrower_->setZoomScale(1);
+    zoomTo(1);
     previewImage_->setFrame(pf::Rect(0, 0, size.width, size.height));
     photoBrower_->setContentSize(size);
     const pf::Rect b = photoBrower_->bounds();
     curScale_ = std::min({1.0f, (b.size.width - 2) / size.width, (b.size.height - 2) / size.height});
-    photoBrower_->setZoomScale(curScale_);
+    zoomTo(curScale_);
     centre(false);
 }
 
@@ -222,7 +238,14 @@ void JVPhotoFilterController::centre(bool animated) {
     else apply();
 }
 
+void JVPhotoFilterController::zoomTo(float scale) {
+    zoomingByCode_ = true;
+    photoBrower_->setZoomScale(scale);
+    zoomingByCode_ = false;
+}
+
 void JVPhotoFilterController::scrollViewDidEndZooming(pf::ScrollView&, pf::View*, float scale) {
+    if (zoomingByCode_) return;
     curScale_ = scale;
     centre(true);
 }
@@ -271,7 +294,7 @@ void JVPhotoFilterController::setCurIndex(int index) {
         startRun(index, false);
     }
     if (photoBrower_ && originImage_) {
-        photoBrower_->setZoomScale(index == 9 ? fitScale() : curScale_);
+        zoomTo(index == 9 ? fitScale() : curScale_);
         centre(false);
     }
     if (filterBrower_)

@@ -64,6 +64,8 @@ public:
     // ---- Layout ------------------------------------------------------------------------------
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // ---- Actions -----------------------------------------------------------------------------
     void onFilterBtn(pf::Ref<pf::Object> sender);
@@ -81,6 +83,7 @@ public:
     // ---- Delegates ---------------------------------------------------------------------------
     pf::Ref<pf::View> viewForZoomingInScrollView(pf::ScrollView&) override { return previewImage_; }
     void scrollViewDidEndZooming(pf::ScrollView& s, pf::View* view, float scale) override;
+    void zoomTo(float scale);
     bool gestureRecognizerShouldBegin(pf::GestureRecognizer& recognizer) override;
 
     int curIndex() const { return curIndex_; }
@@ -111,6 +114,7 @@ private:
     float tiltShifRadius_ = 0.1f;
     float tiltShifCenter_ = 0.5f;
     float curScale_ = 1;
+    bool zoomingByCode_ = false;   // our own zoom changes are no user's zoom ending
     float lastPinchScale_ = 1;
     pf::Ref<pf::Image> originImage_, filterImage_;
     std::string originImagePath_;

@@ -8,6 +8,7 @@
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
+#include "compose/screens/JVATViewController.h"
 #include "compose/JVImageProcess.h"
 #include "compose/SendInfosManager.h"
 #include "compose/input/RequestTipDataManager.h"
@@ -36,8 +37,6 @@ PF_REGISTER_CLASS(JVWriteViewController, pf::Object);
 
 namespace {
 
-constexpr const char* kKeyOfLastAtFriends = "kKeyOfLastAtFriends";
-constexpr const char* kKeyOfLastAtInfos = "kKeyOfLastAtInfos";
 constexpr const char* kPlayStateChange = "kKeyOfPlayStateChangeNotification";
 
 enum ToolbarTag { kAtTag = 1, kSubjectTag, kTopicTag, kEmojiTag, kImageTag, kVoiceTag };
@@ -146,14 +145,13 @@ pf::Array JVWriteViewController::recordRecentName(pf::Array list, const std::str
     return list;
 }
 
-JVWriteViewController::Layout JVWriteViewController::layoutFor(float postHeight, float viewWidth, float fitHeight,
-                                                               bool optionRow, bool attachmentRow, bool countShown) {
+JVWriteViewController::Layout JVWriteViewController::layoutFor(float postHeight, float viewWidth, bool optionRow,
+                                                               bool attachmentRow, bool countShown) {
     Layout l;
     float content = postHeight - kToolbarHeight + 5 - (optionRow ? kOptionRowHeight : 0);
     l.content = pf::Rect(0, 0, viewWidth, content);
-    float space = content - (attachmentRow ? 20 : 0) - (!attachmentRow && countShown ? kCountRowHeight : 0);
-    if (attachmentRow) space -= 20;
-    const float input = std::max(0.0f, std::min(fitHeight, space));
+    const float rows = attachmentRow ? kAttachmentRowHeight : (countShown ? kCountRowHeight : 0);
+    const float input = std::max(0.0f, content - rows);
     l.input = pf::Rect(0, 0, viewWidth, input);
     l.attachments = pf::Rect(0, input, viewWidth, kAttachmentRowHeight);
     return l;
@@ -354,8 +352,7 @@ void JVWriteViewController::adjustPostViewLocation() {
     const bool attachments = !resourcesView_->isHidden();
     const bool count = !wordsLabel_->isHidden();
     const float W = view()->bounds().size.width;
-    const float fit = std::max(inputTextView_->contentSize().height, 60.0f);
-    Layout l = layoutFor(postView_->frame().size.height, W, attachments ? fit : 10000, optionRow, attachments, count);
+    Layout l = layoutFor(postView_->frame().size.height, W, optionRow, attachments, count);
     contentView_->setFrame(l.content);
     inputTextView_->setFrame(l.input);
     resourcesView_->setFrame(l.attachments);
@@ -727,7 +724,7 @@ void JVWriteViewController::atName(const std::string& name, bool isSource) {
         }
         return list;
     };
-    const char* key = isSource ? kKeyOfLastAtInfos : kKeyOfLastAtFriends;
+    const char* key = isSource ? JVATViewController::kKeyOfLastAtInfos : JVATViewController::kKeyOfLastAtFriends;
     pf::Array before = load(key);
     pf::Array after = recordRecentName(before, name);
     if (!(after == before)) store.setArray(after, key);

@@ -115,12 +115,12 @@ public:
     // The recent-@ list after mentioning a name (limit 20; a name already first changes nothing).
     static pf::Array recordRecentName(pf::Array list, const std::string& name, size_t limit = 20);
 
-    // Frames of the growth rule for a post view height and a fitting input height.
+    // Frames of the growth rule for a post view height: the input takes the room the rows leave
+    // (a longer text scrolls inside it), so the attachment row stays at the bottom, over the toolbar.
     struct Layout {
         pf::Rect input, attachments, content;
     };
-    static Layout layoutFor(float postHeight, float viewWidth, float fitHeight, bool optionRow, bool attachmentRow,
-                            bool countShown);
+    static Layout layoutFor(float postHeight, float viewWidth, bool optionRow, bool attachmentRow, bool countShown);
 
     // ---- Layout ------------------------------------------------------------------------------
     void viewDidLoad() override;

@@ -135,6 +135,11 @@ public:
     virtual pf::Ref<pf::ImageView> timeline_line() const = 0;
     virtual pf::Ref<pf::ImageView> cellBgImageView() const = 0;
     virtual pf::Ref<pf::ImageView> borderImageView() const = 0;
+    // Kind 7's check box ("form_checkbox", "form_checkbox_checked" when selected), none otherwise.
+    virtual const pf::Ref<pf::Button>& multiSelectBtn() const {
+        static const pf::Ref<pf::Button> none;
+        return none;
+    }
 
     virtual void setCellType(int32_t type) = 0;
     virtual void setUserAttr(int32_t attr) = 0;
