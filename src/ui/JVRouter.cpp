@@ -4,7 +4,6 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "pf/ui/TabBarController.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
@@ -41,9 +40,7 @@ bool JVRouter::show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf:
         return true;
     }
     if (presentation == Presentation::FullScreen) return from->presentViewController(screen, true);
-    auto nav = ZVPortraitNavigationController::withRootViewController(screen);
-    ZVNavigationBarDecorator::decorateNavigationController(nav);
-    return from->presentViewController(nav, true);
+    return from->presentViewController(ZVNavigationBarDecorator::makeNavigationController(screen), true);
 }
 
 pf::Ref<pf::Object> JVRouter::openOverlay(const std::string& className, const pf::Dictionary& parameters,

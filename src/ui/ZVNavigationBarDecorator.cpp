@@ -1,5 +1,6 @@
 #include "ui/ZVNavigationBarDecorator.h"
 
+#include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
 namespace {
@@ -11,6 +12,17 @@ pf::Ref<const pf::Image>& appearanceShadow() {
 
 void ZVNavigationBarDecorator::setAppearanceShadowImage(pf::Ref<const pf::Image> image) {
     appearanceShadow() = std::move(image);
+}
+
+void ZVNavigationBarDecorator::applyThemeAppearance(ThemeManager& theme) {
+    if (theme.hidesSystemNavigationBarShadow()) setAppearanceShadowImage(pf::Image::filled({1, 1}, 1, 0, 0, 0, 0));
+}
+
+pf::Ref<ZVPortraitNavigationController> ZVNavigationBarDecorator::makeNavigationController(
+    const pf::Ref<pf::ViewController>& root) {
+    auto nav = ZVPortraitNavigationController::withRootViewController(root);
+    decorateNavigationController(nav);
+    return nav;
 }
 
 void ZVNavigationBarDecorator::decorateNavigationController(const pf::Ref<pf::NavigationController>& nav) {

@@ -4,11 +4,17 @@
 //   ZVNavigationBarDecorator::decorateNavigationController(nav);
 #pragma once
 
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "pf/graphics/Image.h"
 #include "pf/ui/NavigationController.h"
 
+class ThemeManager;
+
 class ZVNavigationBarDecorator {
 public:
+    // A portrait navigation controller over `root`, decorated: how the application makes the stacks
+    // it shows (the root stack, a screen presented in a stack of its own).
+    static pf::Ref<ZVPortraitNavigationController> makeNavigationController(const pf::Ref<pf::ViewController>& root);
     // "navigation_background_ios7" for the default bar metrics.
     static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav);
     static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav,
@@ -16,4 +22,7 @@ public:
     // The shadow line every decorated bar gets from now on (an empty image hides it, as the theme
     // may ask); none keeps the bar's own.
     static void setAppearanceShadowImage(pf::Ref<const pf::Image> image);
+    // What the theme asks of every bar decorated from now on (its shadow line); the application
+    // applies it once at launch, before it makes its first navigation controller.
+    static void applyThemeAppearance(ThemeManager& theme);
 };

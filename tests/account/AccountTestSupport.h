@@ -12,16 +12,9 @@
 #include "api/RunInfo.h"
 #include "pf/net/CookieStorage.h"
 #include "support/screens/ScreenTest.h"
-#include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace accounttest {
-
-// The flow's screens are shown under the themed bar, as in the application.
-inline void decorateBar(pftest::UiDriver& ui) {
-    if (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(ui.window().rootViewController()))
-        ZVNavigationBarDecorator::decorateNavigationController(nav);
-}
 
 inline void clearSession() {
     RunInfo& info = ScreenServices::currentRunInfo();

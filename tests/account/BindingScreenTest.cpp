@@ -36,7 +36,6 @@ class BindingScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        accounttest::decorateBar(ui());
         OpenPlatformFactory::registerPlatformClass(1, [] { return pf::make<BindPlatform>(); });
         OpenPlatformFactory::instance().resetSinglePlatform(1);
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);

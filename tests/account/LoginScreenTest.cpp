@@ -19,7 +19,6 @@ class LoginScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        decorateBar(ui());
         clearSession();
     }
     void TearDown() override {

@@ -1,8 +1,11 @@
 // SNS logins through the portal's stand-ins for the platforms: the callbacks each platform's
 // login accepts and refuses, the authorize screen fed the redirect as the web view would bring
-// it, a QQ account new to the server registered through the nickname screen, and a Sina Weibo
-// code-grant login.
+// it, a QQ account new to the server registered through the nickname screen, a Tencent Weibo
+// account through its stand-in's authorize page, a Sina Weibo code-grant login and the Sina Weibo
+// single sign-on from the login screen.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "AccountTestSupport.h"
 #include "account/JVUpdateNicknameViewController.h"
@@ -10,7 +13,10 @@
 #include "account/sns/OpenLoginConfiguration.h"
 #include "account/sns/ZVOpenLoginPlatforms.h"
 #include "pf/foundation/Configuration.h"
+#include "pf/net/HttpConnection.h"
 #include "pf/runtime/Clock.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 
 using namespace accounttest;
@@ -35,7 +41,6 @@ class OpenLoginTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        decorateBar(ui());
         clearSession();
         for (const char* key : kHostKeys) pf::Configuration::setOverride(key, portal()->origin());
     }
@@ -231,4 +236,146 @@ TEST_F(OpenLoginTest, ALateProfileIsIgnored) {
     EXPECT_EQ(nav->viewControllers().size(), depth);
     screen->close();
     fastForwardBy(1.0);
+}
+
+namespace {
+
+// The authorize page the platform's stand-in serves for an address, fetched as the web view would,
+// and the address of one of its links ("allow" is "授权", "deny" is "拒绝").
+std::string linkOnPeerPage(const std::string& pageUrl, const std::string& id) {
+    pf::HttpResult result;
+    std::thread([&] { result = pf::HttpConnection::sendSynchronousRequest(pf::HttpRequest(pageUrl)); }).join();
+    if (!result.succeeded() || result.statusCode() != 200) return "";
+    const std::string html = result.body.toString();
+    const std::string anchor = "id=\"" + id + "\" href=\"";
+    size_t start = html.find(anchor);
+    if (start == std::string::npos) return "";
+    start += anchor.size();
+    std::string href = html.substr(start, html.find('"', start) - start);
+    for (size_t at; (at = href.find("&amp;")) != std::string::npos;) href.replace(at, 5, "&");
+    return href;
+}
+
+// The person taps a link of the page the web view shows.
+void tapLink(pf::WebView& web, const std::string& href) {
+    const std::string tap = "document.getElementById('link').click()";
+    pf::ScriptedPage page;
+    page.navigationsOnEvaluate[tap] = {{href, pf::WebViewNavigationType::LinkClicked}};
+    pf::ScriptedWebViewBackend::definePage(web.request().url(), page);
+    web.stringByEvaluatingJavaScriptFromString(tap);
+}
+
+}  // namespace
+
+// A Tencent Weibo account new to the server, all through the platform's stand-in: its authorize
+// page's "授权" brings the token, the user id and the attempt's state; the server asks for a
+// registration, the profile comes from the platform, the nickname screen registers the account.
+// "拒绝" fails the attempt and the screen stays.
+TEST_F(OpenLoginTest, TencentWeiboAuthorizeFlowRegistersANewAccount) {
+    auto screen = JVLoginViewController::presentInContext(root(), false, false);
+    fastForwardBy(1.0);
+    auto nav = screen->navigationController();
+    screen->tecentWeiboLogin();
+    fastForwardBy(1.0);
+    auto authorize = pf::cast<JVAuthorizeViewController>(nav->topViewController());
+    ASSERT_TRUE(authorize);
+    auto& web = *authorize->webview();
+    const std::string page = web.request().url();
+    ASSERT_EQ(page.rfind(portal()->origin() + "/cgi-bin/oauth2/authorize?", 0), 0u) << page;
+
+    // Refused: the attempt fails with the error HUD, the page stays.
+    const std::string deny = linkOnPeerPage(page, "deny");
+    ASSERT_FALSE(deny.empty());
+    tapLink(web, deny);
+    runUntilIdle();
+    EXPECT_EQ(hud().title, "登录失败");
+    EXPECT_EQ(nav->topViewController(), authorize);
+    EXPECT_FALSE(info().user());
+    fastForwardBy(2.0);
+
+    // Granted.
+    const std::string allow = linkOnPeerPage(page, "allow");
+    ASSERT_NE(allow.find("openid=tx_50001"), std::string::npos) << allow;
+    tapLink(web, allow);
+    runUntilIdle();
+    fastForwardBy(1.0);
+    EXPECT_EQ(web.request().url(), page) << "the redirect itself is never loaded";
+    auto nickname = pf::cast<JVUpdateNicknameViewController>(nav->topViewController());
+    ASSERT_TRUE(nickname) << "101, then the platform's profile, then the nickname screen";
+    EXPECT_EQ(nickname->loginModel()->type(), 1u);
+    EXPECT_EQ(nickname->loginModel()->username(), "tx_50001");
+    EXPECT_EQ(nickname->loginModel()->headImageUrl(), portal()->origin() + "/static/avatars/120");
+    EXPECT_EQ(nickname->nicknameTextField()->text(), "腾讯来客");
+    nickname->nicknameTextField()->setText("微博老玩家");
+    nickname->confirmButtonPressed();
+    runUntilIdle();
+    fastForwardBy(1.0);
+    EXPECT_FALSE(root()->presentedViewController()) << "the whole login flow closed";
+    ASSERT_TRUE(info().user());
+    EXPECT_EQ(info().user()->nickname(), "微博老玩家");
+    EXPECT_EQ(info().user()->loginType(), 1);
+    pf::ScriptedWebViewBackend::clearPages();
+}
+
+// With the Sina Weibo application at hand the login screen hands the authorization to it and
+// pushes nothing; the application's answer comes back as an opened URL. Only a pending sign-on
+// answered by that application counts; a cancel there is silent, other refusals show the HUD, and
+// a token signs the account in.
+TEST_F(OpenLoginTest, SinaSingleSignOnFromTheLoginScreen) {
+    std::vector<std::string> handedOver;
+    auto& app = pf::Application::sharedApplication();
+    app.registerURLScheme("sinaweibosso", [&](const pf::Url& url) {
+        handedOver.push_back(url.absoluteString());
+        return true;
+    });
+    struct Unregister {
+        ~Unregister() { pf::Application::sharedApplication().unregisterURLScheme("sinaweibosso"); }
+    } unregister;
+    auto answer = [](const std::string& url, const std::string& sender) {
+        pf::NotificationCenter::defaultCenter().post(JVLoginViewController::kNotificationOfSSOLogin, pf::Value(),
+                                                     pf::Dictionary{{"url", url}, {"sourceApplication", sender}});
+    };
+    auto screen = JVLoginViewController::presentInContext(root(), false, false);
+    fastForwardBy(1.0);
+    auto nav = screen->navigationController();
+
+    const std::string granted = "jova_cc://sso?access_token=sina-token-20001&expires_in=7776000&uid=sina_20001";
+    const struct {
+        const char* name;
+        std::string url;
+        const char* sender;
+        const char* hud;   // what shows afterwards
+    } refusals[] = {
+        {"cancelled in the Sina application", "jova_cc://sso?sso_error_user_cancelled=1", "com.sina.weibo", ""},
+        {"invalid parameters", "jova_cc://sso?sso_error_invalid_params=1", "com.sina.weibo", "登录失败"},
+        {"an error code", "jova_cc://sso?error_code=21330", "com.sina.weibohd", "登录失败"},
+        {"a token from another application", granted, "com.example.other", ""},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        handedOver.clear();
+        screen->sinaWeiboLogin();
+        runUntilIdle();
+        ASSERT_EQ(handedOver.size(), 1u);
+        const std::string& sso = handedOver[0];
+        EXPECT_EQ(sso.rfind("sinaweibosso://login?", 0), 0u) << sso;
+        EXPECT_NE(sso.find("callback_uri=jova_cc"), std::string::npos) << sso;
+        EXPECT_NE(sso.find("redirect_uri=https"), std::string::npos) << sso;
+        EXPECT_EQ(nav->topViewController(), screen) << "no authorize page";
+        answer(c.url, c.sender);
+        runUntilIdle();
+        EXPECT_EQ(hud().title, c.hud);
+        EXPECT_FALSE(info().user());
+        fastForwardBy(2.0);
+    }
+    // The token reaches the server as the Sina Weibo account's password; the flow closes.
+    screen->sinaWeiboLogin();
+    answer(granted, "com.sina.weibo");
+    EXPECT_EQ(hud().message, "登录中...");
+    runUntilIdle();
+    fastForwardBy(1.0);
+    EXPECT_FALSE(root()->presentedViewController());
+    ASSERT_TRUE(info().user());
+    EXPECT_EQ(info().user()->userId(), "10006");
+    EXPECT_EQ(info().user()->loginType(), 2);
 }

@@ -21,7 +21,6 @@ class PhoneFlowTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        decorateBar(ui());
         clearSession();
         // The device key pair this portal issued, as the application holds one from its start.
         auto observer = pf::make<pftest::ResultObserver>();

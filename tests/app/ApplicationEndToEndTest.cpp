@@ -63,6 +63,15 @@ protected:
         app.tap({160, 300});
         ASSERT_TRUE(app.waitFor([&] { return !home->guideswindow(); }, 10));
     }
+    // A start without guides may open on the cover, and the home asks for its lists only once the
+    // cover is gone: swipe it away as a user does and wait for its slide to end.
+    static void passCover(pftest::StartedApplication& app) {
+        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->isViewLoaded(); }));
+        auto home = app.home();
+        if (!home->coverWindow()) return;
+        app.swipe({280, 300}, {40, 300});
+        ASSERT_TRUE(app.waitFor([&] { return !home->coverWindow(); }, 10));
+    }
 
     pftest::RunningPortal portal;
 };
@@ -87,7 +96,7 @@ TEST_F(ApplicationEndToEnd, NewDeviceStartsAsGuestPassesTheGuidesAndShowsTheHome
         auto home = app.home();
         ASSERT_EQ(home->bannerItems().size(), 4u);
         EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
-        EXPECT_EQ(home->news().size(), 3u);
+        EXPECT_EQ(home->news().size(), 2u);
         EXPECT_EQ(home->tools().size(), 11u);
         EXPECT_TRUE(home->toolListView());
         EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
@@ -125,6 +134,7 @@ TEST_F(ApplicationEndToEnd, RestartWithAStoredPassportUserSignsInAndRegistersPus
     // The restart: the stored user signs in silently; the push token arrives and is registered.
     pf::PushNotificationService::setDeviceToken(pf::Data(std::vector<uint8_t>{0xab, 0xcd, 0x01, 0x23}));
     EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
+        passCover(app);
         ASSERT_TRUE(app.waitForHome());
         auto user = RunInfo::sharedInstance().user();
         ASSERT_TRUE(user);

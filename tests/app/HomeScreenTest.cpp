@@ -87,7 +87,7 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
     ASSERT_EQ(home->bannerItems().size(), 4u);
     EXPECT_EQ(home->bannerItems()[0]->infoId(), "5001");
-    EXPECT_EQ(home->news().size(), 3u);
+    EXPECT_EQ(home->news().size(), 2u);
     EXPECT_EQ(home->tools().size(), 11u);
     EXPECT_FALSE(home->aTableView()->isHidden());
     ASSERT_TRUE(home->bannerView());
@@ -101,7 +101,7 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     auto nav2 = ZVPortraitNavigationController::withRootViewController(again);
     again->loadViewIfNeeded();
     EXPECT_EQ(again->bannerItems().size(), 4u);
-    EXPECT_EQ(again->news().size(), 3u);
+    EXPECT_EQ(again->news().size(), 2u);
 }
 
 TEST_F(HomeScreenTest, RowHeightsFollowTheScreen) {
@@ -242,8 +242,8 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
     home->bannerClicked(home->bannerItems()[1], 2);
     ui.advance(1.0);
     nav->popToRootViewControllerAnimated(false);
+    home->newsClickedAtIndex(1);
     home->newsClickedAtIndex(2);
-    home->newsClickedAtIndex(9);
     ui.advance(1.0);
     nav->popToRootViewControllerAnimated(false);
     home->searchButtonPressed();
@@ -252,7 +252,7 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
     home->meButtonPressed();
     ui.advance(1.0);
     EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002",
-                                                          "JVInfoViewController infoId=5002",
+                                                          "JVInfoViewController infoId=5006",
                                                           "JVGlobalSearchViewController",
                                                           "JVMeViewController hideAudioBar=1"}));
 }

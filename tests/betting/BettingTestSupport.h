@@ -12,7 +12,6 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVRouter.h"
-#include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace bettest {
@@ -37,7 +36,6 @@ protected:
         pf::DateFormat::setDefaultTimeZone("Asia/Shanghai");
         ScreenTest::SetUp();
         JVRouter::setShared(router);
-        ZVNavigationBarDecorator::decorateNavigationController(navigation().self<pf::NavigationController>());
     }
     void TearDown() override {
         ScreenTest::TearDown();

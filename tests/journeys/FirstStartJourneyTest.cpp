@@ -19,14 +19,14 @@ TEST(Journey, FirstStart) {
         for (int page = 1; page < 4; ++page) j.drag({290, 300}, {30, 300});
         j.see("JVGuidesViewController");
         j.tapAt({160, 300});
-        j.see("K6HomeViewController", {"玩家百宝箱"}, [&] {
+        j.see("K6HomeViewController", {"玩家百宝箱", "天梯上分心得"}, [&] {
             auto home = j.top<K6HomeViewController>();
             ASSERT_TRUE(home);
             EXPECT_FALSE(home->guideswindow());
             ASSERT_EQ(home->bannerItems().size(), 4u);
             EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
             EXPECT_EQ(home->tools().size(), 7u);
-            EXPECT_EQ(home->news().size(), 3u);
+            EXPECT_EQ(home->news().size(), 2u);
             EXPECT_TRUE(j.portalCalled("/info/getHeadRecommend.json"));
             EXPECT_TRUE(j.portalCalled("/gameAssistant/index.json"));
         });

@@ -15,7 +15,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UiNotifications.h"
 #include "ui/UINavigationItemJV.h"
-#include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
 
@@ -37,10 +36,6 @@ class SubMeScreen : public MeScreen {};
 class BaseScreen : public pftest::ScreenTest {
 protected:
     BaseScreen() : ScreenTest(pftest::ScreenServer::None) {}
-    void SetUp() override {
-        ScreenTest::SetUp();
-        ZVNavigationBarDecorator::decorateNavigationController(pf::cast<pf::NavigationController>(navigation().self()));
-    }
     // Shows a screen of the class (or the given one) on the stack.
     pf::Ref<TestScreen> showScreen(pf::Ref<TestScreen> screen = pf::make<TestScreen>()) { return show(screen); }
     RecordingRouter& router() { return *doubles.router; }

@@ -49,7 +49,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
         RunInfo::sharedInstance().setUnreadMentionDiscussCount(2);
         RunInfo::sharedInstance().setUnreadMentionCommentCount(3);
     }

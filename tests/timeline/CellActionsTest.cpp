@@ -7,11 +7,14 @@
 #include "ListTestSupport.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/RunInfo.h"
+#include "media/SoundPlayerManager.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/JVUser.h"
 #include "model/PKInfoSummary.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
+#include "pf/runtime/Reachability.h"
+#include "support/runtime/ManualClockFixture.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "timeline/TimelineNotifications.h"
 
@@ -269,31 +272,75 @@ TEST_F(CellActionsTest, TheGalleryOpensOnceAtTheTappedPicture) {
     }
 }
 
+// The application's player on the device-less output, fetching the portal's clip and station: the
+// manual clock stands still, so a sound plays until the test acts.
 TEST_F(CellActionsTest, PlayRules) {
-    InstalledPlayer installed;
-    auto& player = *installed.player;
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    SoundPlayerManager::install();
+    auto player = SoundPlayerManager::sharedInstance();
+    struct Uninstall {
+        pf::Ref<SoundPlayerManager> player;
+        ~Uninstall() {
+            player->stopPlay();
+            pftest::runUntil([&] { return !player->audioPlayer() && !player->radioPlayer(); });
+            JVSoundPlayer::setShared(nullptr);
+        }
+    } uninstall{player};
+    auto reaches = [&](int32_t state) {
+        bool reached = pftest::runUntil([&] { return player->getPlayerState() == state; }, 20);
+        pftest::drainRunLoop();
+        return reached;
+    };
     auto screen = open({"2201", "2301", "2401", "2505"});
-    auto audio = cellFor(*screen->list, "2201");
-    screen->list->audioPlay(audio, true);
-    ASSERT_EQ(player.calls.size(), 1u);
-    EXPECT_EQ(player.calls[0].rfind("start ", 0), 0u);
-    EXPECT_NE(player.calls[0].find("voice.amr 0"), std::string::npos);
-    audio->setPlaying(true);
-    // A radio asked to play while the clip plays: the clip's cell stops showing it first.
-    auto radio = cellFor(*screen->list, "2301");
-    audio = pf::cast<InfoSummaryBaseCell>(screen->list->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 0)));
-    screen->list->radioPlay(radio, true);
-    if (audio) EXPECT_FALSE(audio->playing());
-    EXPECT_NE(player.calls.back().find("radio.m4a 1"), std::string::npos);
-    // Stopping the cell that plays pauses; another row stops.
-    screen->list->audioPlay(radio, false);
-    EXPECT_EQ(player.calls.back(), "pause");
-    screen->list->radioPlay(radio, false);
-    EXPECT_EQ(player.calls.back(), "stop");
+    auto& list = *screen->list;
+    // Rows are fetched where they are used: scrolling one into view may reuse another's cell.
+    auto audio = [&] { return cellFor(list, "2201"); };
+    auto radio = [&] { return cellFor(list, "2301"); };
+
+    // The clip of the row, under the author's name; the row follows the player.
+    list.audioPlay(audio(), true);
+    ASSERT_TRUE(reaches(SoundPlayerManager::Playing));
+    EXPECT_EQ(player->getPlayType(), SoundPlayerManager::Audio);
+    EXPECT_TRUE(player->getPlayingUrl().ends_with("/static/media/voice.amr")) << player->getPlayingUrl();
+    EXPECT_EQ(player->playerSource(), rowWithId(list, "2201")->user()->nickname());
+    EXPECT_TRUE(audio()->playing());
+    // Stopping the row that plays pauses it; playing it again goes on with the same clip.
+    auto engine = player->audioPlayer();
+    list.audioPlay(audio(), false);
+    ASSERT_TRUE(reaches(SoundPlayerManager::Paused));
+    EXPECT_FALSE(audio()->playing());
+    list.audioPlay(audio(), true);
+    ASSERT_TRUE(reaches(SoundPlayerManager::Playing));
+    EXPECT_EQ(player->audioPlayer(), engine);
+    // A station asked to play while the clip plays: the clip's row stops showing it at once, and
+    // the station replaces the clip.
+    auto station = radio();
+    auto clipRow = audio();   // both rows on screen
+    ASSERT_TRUE(list.tableView()->indexPathForCell(*station));
+    ASSERT_TRUE(clipRow->playing());
+    list.radioPlay(station, true);
+    EXPECT_FALSE(clipRow->playing());
+    EXPECT_EQ(player->getPlayType(), SoundPlayerManager::Radio);
+    EXPECT_TRUE(player->getPlayingUrl().ends_with("/static/media/radio.m4a")) << player->getPlayingUrl();
+    EXPECT_FALSE(player->audioPlayer());
+    ASSERT_TRUE(reaches(SoundPlayerManager::Playing));
+    EXPECT_TRUE(player->radioPlayer());
+    // A stop from another row stops whatever plays.
+    list.audioPlay(audio(), false);
+    ASSERT_TRUE(reaches(SoundPlayerManager::Stopped));
+    EXPECT_FALSE(player->radioPlayer());
+    EXPECT_EQ(player->getPlayingUrl(), "");
+    // The station again, stopped from its own row.
+    list.radioPlay(radio(), true);
+    ASSERT_TRUE(reaches(SoundPlayerManager::Playing));
+    list.radioPlay(radio(), false);
+    ASSERT_TRUE(reaches(SoundPlayerManager::Stopped));
+    EXPECT_FALSE(player->radioPlayer());
+
     // A recorded live plays its recording; a video its clip.
-    screen->list->videoPlay(rowWithId(*screen->list, "2505"));
+    list.videoPlay(rowWithId(list, "2505"));
     EXPECT_EQ(screen->currentVideoType(), 2);
-    screen->list->videoPlay(rowWithId(*screen->list, "2401"));
+    list.videoPlay(rowWithId(list, "2401"));
     EXPECT_EQ(screen->currentVideoType(), 0);
     EXPECT_NE(screen->currentVideoURL().absoluteString().find("clip.mp4"), std::string::npos);
 }

@@ -65,7 +65,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     pf::Ref<PeopleScreen> open(int32_t type, pf::Array rows = {}, bool mine = true) {
         auto screen = show(pf::make<PeopleScreen>(type, 0, mine));

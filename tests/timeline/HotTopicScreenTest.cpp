@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     // As the router opens it: made by class name, given its parameters.
     pf::Ref<JVSquareHotTopic_InfoListViewController> openTopic(const std::string& name) {

@@ -6,9 +6,11 @@
 
 #include "ListTestSupport.h"
 #include "PeopleRowStandIn.h"
+#include "model/FriendStatus.h"
 #include "model/JVInviteUser.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/MessageComposeViewController.h"
+#include "support/api/Recorders.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "timeline/lists/JVTable_InviteList.h"
 
@@ -44,7 +46,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     pf::Ref<InviteScreen> open(int32_t type, Friends users, Friends invite, std::vector<std::string> keys = {},
                                std::map<std::string, Friends> byLetter = {}) {
@@ -146,6 +147,39 @@ TEST_F(InviteListTest, RowsShowWhoUsesTheApplication) {
     list.cellActionTriggered(*joined);   // the row follows by itself
     EXPECT_EQ(routed.router->opened.size(), 1u);
     EXPECT_EQ(list.currentInviteHuman()->opNickname(), "阿杰");
+}
+
+// The address book's numbers as the owner of the list asks the portal about them: members come back
+// with their profile and follow flags, in the order sent, numbers as people type them included.
+TEST_F(InviteListTest, AddressBookNumbersAreCheckedAtThePortal) {
+    auto observer = pf::make<pftest::ResultObserver>();
+    auto check = [&](int32_t type, std::vector<std::string> numbers) {
+        observer->results.clear();
+        dataEngine().checkUsersWithType(type, numbers, pf::Action(observer, &pftest::ResultObserver::onResult), {});
+        runUntilIdle();
+        EXPECT_EQ(observer->results.size(), 1u);
+        return observer->results.empty() ? nullptr : observer->results.back();
+    };
+    auto result = check(4, {"+86 138-0013-8000", "13900000000"});
+    ASSERT_TRUE(result && result->isSuccess());
+    const pf::Array* rows = result->data().asArray();
+    ASSERT_TRUE(rows && rows->size() == 2u);
+    auto member = pf::cast<FriendStatus>((*rows)[0].asObject());
+    ASSERT_TRUE(member);
+    EXPECT_TRUE(member->status());
+    EXPECT_EQ(member->username(), "+86 138-0013-8000");
+    EXPECT_EQ(member->userId(), "10003");
+    EXPECT_EQ(member->nickname(), "闪电卡牌手");
+    EXPECT_FALSE(member->follow());
+    EXPECT_TRUE(member->followed()) << "the member follows the signed-in user";
+    auto stranger = pf::cast<FriendStatus>((*rows)[1].asObject());
+    ASSERT_TRUE(stranger);
+    EXPECT_FALSE(stranger->status());
+    EXPECT_EQ(stranger->username(), "13900000000");
+    EXPECT_EQ(stranger->userId(), "");
+    // Only the address book is checked.
+    result = check(2, {"13800138000"});
+    EXPECT_TRUE(result && !result->isSuccess());
 }
 
 TEST_F(InviteListTest, SnsInvitationTexts) {

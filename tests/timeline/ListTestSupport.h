@@ -19,7 +19,6 @@
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"
 #include "ui/RichInfoTextMeasurer.h"
-#include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace tltest {
@@ -125,11 +124,6 @@ inline pf::Ref<InfoSummaryBaseCell> cellFor(JVTable_InfoList& list, const std::s
     list.tableView()->scrollToRowAtIndexPath(pf::IndexPath(0, row), pf::TableView::ScrollPosition::Top, false);
     list.tableView()->layoutIfNeeded();
     return pf::cast<InfoSummaryBaseCell>(list.tableView()->cellForRowAtIndexPath(pf::IndexPath(0, row)));
-}
-
-// The bar as the application dresses every stack, so white titles show as they will.
-inline void dressBar(pftest::ScreenTest&, pf::NavigationController& nav) {
-    ZVNavigationBarDecorator::decorateNavigationController(nav.self<pf::NavigationController>());
 }
 
 inline std::string hudText() {

@@ -51,7 +51,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     void tapRow(JVTable_Subject& list, int32_t row) {
         list.tableView()->layoutIfNeeded();

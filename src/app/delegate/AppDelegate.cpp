@@ -74,8 +74,7 @@ bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::
     globalInit();
     isAppBackground_ = false;
     DataEngine::sharedInstance().requestShowMoreAppsInfo();
-    if (ThemeManager::sharedInstance().hidesSystemNavigationBarShadow())
-        ZVNavigationBarDecorator::setAppearanceShadowImage(pf::Image::filled({1, 1}, 1, 0, 0, 0, 0));
+    ZVNavigationBarDecorator::applyThemeAppearance(ThemeManager::sharedInstance());
 
     // The launch picture fills the screen; loadDidSuccuss brings the status bar back.
     app.setStatusBarHidden(true);
@@ -152,8 +151,7 @@ void AppDelegate::enter() {
     rootNavigationController_ = nullptr;
     auto home = JVViewControllerSwitch::makeScreen("K6HomeViewController", {});
     if (auto base = std::dynamic_pointer_cast<JovaBaseViewController>(home)) base->setExternAction(externAction_);
-    rootNavigationController_ = ZVPortraitNavigationController::withRootViewController(home);
-    ZVNavigationBarDecorator::decorateNavigationController(rootNavigationController_);
+    rootNavigationController_ = ZVNavigationBarDecorator::makeNavigationController(home);
     window_->setRootViewController(rootNavigationController_);
     loadingViewController_ = nullptr;
 }

@@ -66,6 +66,14 @@ void StartedApplication::tap(pf::Point screenPoint) {
     pf::Window::screenTouchUp(1, screenPoint);
 }
 
+void StartedApplication::swipe(pf::Point from, pf::Point to) {
+    for (auto& w : pf::Window::windows()) w->layoutIfNeeded();
+    pf::Window::screenTouchDown(1, from);
+    pf::Window::screenTouchMove(1, {(from.x + to.x) / 2, (from.y + to.y) / 2});
+    pf::Window::screenTouchMove(1, to);
+    pf::Window::screenTouchUp(1, to);
+}
+
 bool runInChild(const std::function<void()>& body) {
     std::fflush(nullptr);
     pid_t child = fork();

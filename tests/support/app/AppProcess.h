@@ -41,6 +41,8 @@ public:
     pf::Ref<pf::ViewController> topScreen() const;
     // A tap at a screen point, given to the topmost window there.
     void tap(pf::Point screenPoint);
+    // A quick one-finger swipe between two screen points, given to the topmost window at the first.
+    void swipe(pf::Point from, pf::Point to);
     std::vector<int> exits;
 
 private:

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "ZVKits/ZVTask/ZVRunningTasks.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
 #include "api/DataEngine.h"
 #include "pf/foundation/Configuration.h"
@@ -15,6 +14,7 @@
 #include "pf/runtime/Timer.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/View.h"
+#include "ui/ZVNavigationBarDecorator.h"
 
 namespace pftest {
 
@@ -58,7 +58,9 @@ void ScreenTest::SetUp() {
     ScreenServices::currentThemeManager();
     dataEngine_ = DataEngine::create();
     services_ = std::make_unique<ScreenServices::Replacement>(ScreenServices::Set{.dataEngine = dataEngine_});
-    navigation_ = ZVPortraitNavigationController::withRootViewController(pf::make<BlankScreen>());
+    // The stack and its bar as the application makes them, so pictures show the themed bar.
+    ZVNavigationBarDecorator::applyThemeAppearance(ScreenServices::currentThemeManager());
+    navigation_ = ZVNavigationBarDecorator::makeNavigationController(pf::make<BlankScreen>());
     ui_->window().setRootViewController(navigation_);
     ui_->layout();
 }
@@ -70,6 +72,7 @@ void ScreenTest::TearDown() {
     }
     ui_->window().setRootViewController(nullptr);
     navigation_.reset();
+    ZVNavigationBarDecorator::setAppearanceShadowImage(nullptr);
     services_.reset();
     dataEngine_.reset();
     // Whatever the test left running ends before the server goes.
