@@ -3,7 +3,8 @@
 // against a portal in this process. Each start is a process forked after loading, as a real start
 // begins with nothing made; the time is measured in the child and handed back through a pipe.
 // Beside it, the same measure of a bare pf::Host showing one empty screen; the counter "ratio" is
-// the start's time over that one (target: the start under 150 ms).
+// the start's time over that one (target: the start under 150 ms). Then the resident size after
+// the start and after browsing 500 infos with pictures (target: under 1.5 times the first).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -12,7 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
@@ -28,31 +32,43 @@
 #include "pf/ui/Screen.h"
 #include "pf/ui/ViewController.h"
 #include "pf/ui/Window.h"
+#include "pf/foundation/Json.h"
+#include "pf/runtime/Activity.h"
 #include "portal/Portal.h"
+#include "timeline/lists/JVTimelineHandler.h"
+#include "tools/native/JVToolInfoViewController.h"
+#include "ui/JVRouter.h"
 
 namespace {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Runs `body` in a forked child, which writes one double (seconds) back; a negative value on failure.
-double inChild(const std::function<double()>& body) {
+// Runs `body` in a forked child, which writes its values back through a pipe; negative values
+// (as many as asked for) on failure.
+std::vector<double> inChildValues(size_t count, const std::function<std::vector<double>()>& body) {
+    std::vector<double> values(count, -1);
     int pipes[2];
-    if (pipe(pipes) != 0) return -1;
+    if (pipe(pipes) != 0) return values;
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
         close(pipes[0]);
-        double seconds = body();
-        if (write(pipes[1], &seconds, sizeof seconds) != sizeof seconds) _exit(2);
+        std::vector<double> out = body();
+        out.resize(count, -1);
+        const auto bytes = ssize_t(count * sizeof(double));
+        if (write(pipes[1], out.data(), size_t(bytes)) != bytes) _exit(2);
         _exit(0);
     }
     close(pipes[1]);
-    double seconds = -1;
-    if (read(pipes[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+    if (read(pipes[0], values.data(), count * sizeof(double)) != ssize_t(count * sizeof(double))) values.assign(count, -1);
     close(pipes[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return seconds;
+    return values;
+}
+
+double inChild(const std::function<double()>& body) {
+    return inChildValues(1, [&] { return std::vector<double>{body()}; })[0];
 }
 
 // The host with its start callback; `done` is asked every millisecond once started.
@@ -186,6 +202,96 @@ void BM_ColdStartToHome(benchmark::State& state) {
     state.counters["ratio"] = appTotal / bareTotal;
 }
 BENCHMARK(BM_ColdStartToHome)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The news tool's first column made 500 galleries of three pictures each, every picture its own
+// address (so each is fetched, decoded and cached as a new one).
+void seedFiveHundredGalleries(portal::Portal& server) {
+    server.query("DELETE FROM tool_infos WHERE column_id='n1'");
+    const int64_t now = int64_t(std::time(nullptr)) * 1000;
+    for (int i = 0; i < 500; ++i) {
+        pf::Array gallery;
+        for (int k = 1; k <= 3; ++k)
+            gallery.push_back(pf::Value(pf::Dictionary{
+                {"url", "/static/pictures/g" + std::to_string(k) + ".png?n=" + std::to_string(i)}, {"title", "图集"}}));
+        pf::Value info(pf::Dictionary{{"infoId", "m" + std::to_string(i)},
+                                      {"infoType", 26},
+                                      {"user", pf::Value(pf::Dictionary{{"userId", "10007"}, {"nickname", "星港资讯官"}})},
+                                      {"title", "图集 " + std::to_string(i)},
+                                      {"digest", "四十张新卡原画"},
+                                      {"time", now - i * 60000},
+                                      {"gallery", pf::Value(std::move(gallery))}});
+        server.query("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
+                     {pf::Value("m" + std::to_string(i)), pf::Value("n1"), pf::Value(now - i * 60000), pf::Value(i),
+                      pf::Value(pf::Json::write(info))});
+    }
+}
+
+// Resident size of the assembled application after its start (the home drawn with the portal's
+// content) and after browsing 500 infos with pictures in the news tool (a finger flinging the
+// list, each page loaded, every picture fetched and drawn). The image caches stay at their
+// limits: decoded pictures 24 MB (WebImageCache), the URL cache 10 MB in memory. Target: the
+// second figure under 1.5 times the first.
+void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
+    Portal& portal = sharedPortal();
+    if (!portal.prepared) {
+        state.SkipWithError("the first start against the portal failed");
+        return;
+    }
+    seedFiveHundredGalleries(*portal.server);
+    std::vector<double> figures;
+    for (auto _ : state) {
+        figures = inChildValues(3, [] {
+            auto delegate = launchApplication();
+            auto& loop = pf::RunLoop::main();
+            auto idle = [] { return pf::Activity::isIdle(); };
+            if (!loop.runUntil([&] { return homeDrawnWithContent(delegate); }, 30)) return std::vector<double>{};
+            loop.runUntil(idle, 10);
+            pf::Window::renderScreenImage();
+            const double started = residentMegabytes();
+            auto nav = delegate->rootNavigationController();
+            JVRouter::shared()->openScreen("JVToolInfoViewController", {{"toolCode", 3}, {"subjectId", "41"}},
+                                           nav->topViewController(), JVRouter::Presentation::Push);
+            auto rows = [&] {
+                auto list = std::dynamic_pointer_cast<JVToolInfoViewController>(nav->topViewController());
+                auto handler = list ? list->getHandlerWithTag(list->currentTag()) : nullptr;
+                return handler ? handler->dataSource().size() : 0;
+            };
+            loop.runUntil([&] { return rows() >= 25 && idle(); }, 30);
+            // Each time: the list carried to its end, its rows drawn on the way, then its next
+            // page asked for, as the footer does when a fling ends past it.
+            for (int page = 0; page < 40 && rows() < 500; ++page) {
+                auto list = std::dynamic_pointer_cast<JVToolInfoViewController>(nav->topViewController());
+                if (!list) break;
+                auto table = list->infoTable();
+                const float end = table->contentSize().height - table->bounds().size.height;
+                for (float y = table->contentOffset().y; y < end; y += 200) {
+                    table->setContentOffset({0, y});
+                    pf::Window::renderScreenImage();
+                    loop.runUntil(idle, 10);
+                }
+                list->getHandlerWithTag(list->currentTag())->loadMore();
+                loop.runUntil(idle, 10);
+            }
+            return std::vector<double>{started, residentMegabytes(), double(rows())};
+        });
+        if (figures[0] < 0 || figures[2] < 500) {
+            std::fprintf(stderr, "started %.1f MB, browsed %.1f MB, rows %.0f\n", figures[0], figures[1], figures[2]);
+            state.SkipWithError("the start or the browsing did not get through");
+            return;
+        }
+    }
+    state.counters["started_MB"] = figures[0];
+    state.counters["browsed_MB"] = figures[1];
+    state.counters["ratio"] = figures[1] / figures[0];
+}
+BENCHMARK(BM_ResidentSizeAfterBrowsing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

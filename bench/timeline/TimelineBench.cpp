@@ -4,8 +4,14 @@
 // the counter is the time per frame (target: under 4 ms). A row's height before its cell exists,
 // quoted box included (target: under 0.1 ms), and measuring a 100-character post through the
 // application's measurer (target: under 0.1 ms). An info list of 500 mixed infos taking a
-// load-more page of 25, reloading and drawing (target: under 4 ms).
+// load-more page of 25, reloading and drawing (target: under 4 ms). The news list of 2,000 mixed
+// infos scrolled top to bottom, frame by frame (median under 4 ms, 99th percentile under 8 ms).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <vector>
 
 #include "model/InfoSummary.h"
 #include "pf/foundation/Json.h"
@@ -85,56 +91,69 @@ struct Rows : pf::Object, pf::TableViewDataSource, pf::TableViewDelegate {
     }
 };
 
-void BM_TimelineScroll120Frames(benchmark::State& state) {
-    RichInfoTextMeasurer::install();
-    pftest::TestHttpServer server(pftest::TestHttpServer::Mode::Http);
-    server.setRecording(false);
-    pictureBase = server.baseUrl();
-    const auto picture = pf::Image::filled({60, 60}, 2, 200, 120, 60)->pngData();
-    const std::string body(reinterpret_cast<const char*>(picture->bytes()), picture->size());
-    server.respond("/", [body](const pftest::RecordedRequest&) {
-        return pftest::ScriptedResponse{.status = 200, .body = body, .contentType = "image/png"};
-    });
-    for (const char* folder : {"a", "p", "v", "l", "g"})
-        for (int i = 0; i < 200; ++i)
-            server.respond("/" + std::string(folder) + "/" + std::to_string(i) + ".png",
-                           {.status = 200, .body = body, .contentType = "image/png"});
-    auto window = pf::make<pf::Window>();
-    window->makeKeyAndVisible();
-    auto rows = pf::make<Rows>();
-    for (int i = 0; i < 200; ++i) {
-        auto s = build(info(i));
-        s->setShowPraiseUsers(i % 4 == 1);
-        s->setShowPraiseTime(i % 4 == 2);
-        s->setPraiseText("称赞了这条资讯");
-        rows->rows.push_back(s);
+// A table of `count` mixed rows in a window, its pictures served by a local picture server,
+// drawn at scale 2 into an image of the screen's size.
+struct ScrollScene {
+    pftest::TestHttpServer server{pftest::TestHttpServer::Mode::Http};
+    pf::Ref<pf::Window> window = pf::make<pf::Window>();
+    pf::Ref<Rows> rows = pf::make<Rows>();
+    pf::Ref<pf::TableView> table = pf::make<pf::TableView>(pf::Rect(0, 64, 320, 504));
+    std::unique_ptr<pf::GraphicsContext> ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
+
+    explicit ScrollScene(int count) {
+        RichInfoTextMeasurer::install();
+        server.setRecording(false);
+        pictureBase = server.baseUrl();
+        const auto picture = pf::Image::filled({60, 60}, 2, 200, 120, 60)->pngData();
+        const std::string body(reinterpret_cast<const char*>(picture->bytes()), picture->size());
+        server.respond("/", [body](const pftest::RecordedRequest&) {
+            return pftest::ScriptedResponse{.status = 200, .body = body, .contentType = "image/png"};
+        });
+        for (const char* folder : {"a", "p", "v", "l", "g"})
+            for (int i = 0; i < count; ++i)
+                server.respond("/" + std::string(folder) + "/" + std::to_string(i) + ".png",
+                               {.status = 200, .body = body, .contentType = "image/png"});
+        window->makeKeyAndVisible();
+        for (int i = 0; i < count; ++i) {
+            auto s = build(info(i));
+            s->setShowPraiseUsers(i % 4 == 1);
+            s->setShowPraiseTime(i % 4 == 2);
+            s->setPraiseText("称赞了这条资讯");
+            rows->rows.push_back(s);
+        }
+        table->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        window->addSubview(table);
+        window->layoutIfNeeded();
+        window->render(*ctx);
     }
-    auto table = pf::make<pf::TableView>(pf::Rect(0, 64, 320, 504));
-    table->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-    table->setDataSource(rows);
-    table->setDelegate(rows);
-    window->addSubview(table);
-    auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
-    window->layoutIfNeeded();
-    window->render(*ctx);
+    float end() const { return table->contentSize().height - table->bounds().size.height; }
+    void frame(float y) {
+        table->setContentOffset({0, y});
+        window->layoutIfNeeded();
+        window->render(*ctx);
+    }
+};
+
+void BM_TimelineScroll120Frames(benchmark::State& state) {
+    ScrollScene scene(200);
     // One pass over every row, waiting for its pictures: afterwards they come from memory.
-    const float end0 = table->contentSize().height - table->bounds().size.height;
+    const float end0 = scene.end();
     for (float at = 0; at <= end0 + 200; at += 200) {
-        table->setContentOffset({0, std::min(at, end0)});
-        window->layoutIfNeeded();
-        window->layoutIfNeeded();
+        scene.table->setContentOffset({0, std::min(at, end0)});
+        scene.window->layoutIfNeeded();
+        scene.window->layoutIfNeeded();
         pf::RunLoop::main().runUntil([] { return RemoteImage::pendingLoads() == 0; }, 20.0);
     }
-    window->render(*ctx);
+    scene.window->render(*scene.ctx);
     float y = 0, step = 17;
-    const float end = table->contentSize().height - table->bounds().size.height;
+    const float end = scene.end();
     for (auto _ : state) {
         for (int frame = 0; frame < 120; ++frame) {
             y += step;
             if (y > end || y < 0) step = -step, y += 2 * step;
-            table->setContentOffset({0, y});
-            window->layoutIfNeeded();
-            window->render(*ctx);
+            scene.frame(y);
         }
         benchmark::ClobberMemory();
     }
@@ -142,6 +161,35 @@ void BM_TimelineScroll120Frames(benchmark::State& state) {
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TimelineScroll120Frames)->Unit(benchmark::kMillisecond);
+
+// The news list of 2,000 mixed infos scrolled from top to bottom at 60 frames a second of clock
+// time (2,400 points a second, a quick fling), its pictures arriving as they load. Each frame's
+// main-thread work (what arrived since the last frame, layout and drawing) is timed on its own;
+// the counters are the median and the 99th percentile frame (targets: under 4 ms and 8 ms).
+void BM_NewsListTwoThousandInfosTopToBottom(benchmark::State& state) {
+    ScrollScene scene(int(state.range(0)));
+    constexpr float kStep = 40;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        frames.clear();
+        for (float y = 0, end = scene.end(); y <= end; y += kStep) {
+            const auto began = std::chrono::steady_clock::now();
+            pf::RunLoop::main().runPending();
+            scene.frame(y);
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+        state.PauseTiming();
+        scene.frame(0);
+        state.ResumeTiming();
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["frames"] = double(frames.size());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    state.counters["max_ms"] = frames.back();
+    state.counters["sum_ms"] = std::accumulate(frames.begin(), frames.end(), 0.0);
+}
+BENCHMARK(BM_NewsListTwoThousandInfosTopToBottom)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The list a screen pages: 500 rows, then one more page of 25 installed (which reloads), the
 // table laid out and drawn; the page is taken off again outside the timing.

@@ -79,6 +79,8 @@ TEST_F(PortalLogin, OutcomesFollowTheSeededAccounts) {
     } cases[] = {
         {passportBody("yunzhong", "wrong"), 104, ""},
         {passportBody("nobody", "k5demo123"), 104, ""},
+        {passportBody("yunzhong@xinggang.com", "k5demo123"), 0, "10001"},   // as the login screen sends it
+        {passportBody("yunzhong@elsewhere.com", "k5demo123"), 104, ""},
         {"type=0&username=yunzhong&password=k5demo123", 104, ""},   // plain text is never accepted
         {passportBody("newcomer", "k5demo789"), 101, ""},
         {passportBody("frozen", "k5demo000"), 105, ""},

@@ -76,7 +76,12 @@ AccountService::Outcome AccountService::login(const FormString& body, const std:
     if (!parseType(body.value("type"), type)) return fail(ResultCode::BadRequest);
     if (type == kGuest) return {ResultCode::Success, store_.guestUserForDevice(deviceId), kGuest, ""};
 
-    const std::string username = body.value("username"), password = body.value("password");
+    std::string username = body.value("username");
+    const std::string password = body.value("password");
+    // The login screen adds the passport's own mail domain to a bare name; the name is the account.
+    constexpr std::string_view kPassportDomain = "@xinggang.com";
+    if (type == kPassport && username.size() > kPassportDomain.size() && username.ends_with(kPassportDomain))
+        username.resize(username.size() - kPassportDomain.size());
     if (type == kPassport || type == kPhone) {
         auto account = type == kPassport
                            ? store_.db().queryOne("SELECT * FROM passports WHERE username=?", {username})

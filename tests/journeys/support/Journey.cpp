@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,11 @@
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/JVNotAvailableViewController.h"
 #include "pf/foundation/Bundle.h"
+#include "pf/graphics/AttributedString.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/graphics/TextLayout.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/ui/Application.h"
@@ -63,8 +69,11 @@ bool showing(const pf::Ref<pf::View>& view) {
     if (!view || !view->window()) return false;
     for (pf::Ref<pf::View> v = view; v; v = v->superview())
         if (v->isHidden() || v->alpha() < 0.01f) return false;
-    pf::Rect r = view->convertRect(view->bounds(), nullptr);
-    return !r.intersection(view->window()->bounds()).isEmpty();
+    // What a clipping ancestor (a list, a scroll view) cuts off is not seen.
+    pf::Rect r = view->convertRect(view->bounds(), nullptr).intersection(view->window()->bounds());
+    for (pf::Ref<pf::View> v = view->superview(); v && !r.isEmpty(); v = v->superview())
+        if (v->clipsToBounds()) r = r.intersection(v->convertRect(v->bounds(), nullptr));
+    return !r.isEmpty();
 }
 
 void walk(const pf::Ref<pf::View>& v, const std::function<void(const pf::Ref<pf::View>&)>& f) {
@@ -104,7 +113,37 @@ Device::Device(std::string journeyName) : name_(std::move(journeyName)) {
     fs::create_directories(picturesFolder(), ec);
 }
 
-Device::~Device() = default;
+Device::~Device() { writeContactSheet(); }
+
+std::string Device::contactSheetPath() const { return pftest::UiDriver::artifactsDir() + "/journeys/" + name_ + ".png"; }
+
+void Device::writeContactSheet() const {
+    std::vector<fs::path> pictures;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(picturesFolder(), ec))
+        if (e.path().extension() == ".png") pictures.push_back(e.path());
+    if (pictures.empty()) return;
+    std::sort(pictures.begin(), pictures.end());
+    // Screens at half their size, six to a row, each under its file name.
+    constexpr float kCell = 160, kHeight = 284, kCaption = 18, kGap = 8;
+    constexpr int kColumns = 6;
+    const int columns = std::min<int>(kColumns, int(pictures.size()));
+    const int rows = int((pictures.size() + kColumns - 1) / kColumns);
+    const pf::Size size{kGap + columns * (kCell + kGap), kGap + rows * (kHeight + kCaption + kGap)};
+    auto ctx = pf::GraphicsContext::imageContext(size, 1, true);
+    ctx->setFillColor(pf::Color::rgb(0x33, 0x33, 0x33));
+    ctx->fillRect({{0, 0}, size});
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
+        if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
+        pf::AttributedString caption(pictures[i].stem().string(), {.font = pf::Font::systemFont(11), .color = pf::Color::white(1)});
+        pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
+    }
+    auto png = ctx->makeImage()->pngData();
+    if (!png) return;
+    std::ofstream out(contactSheetPath(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->bytes()), std::streamsize(png->size()));
+}
 
 std::string Device::picturesFolder() const { return pftest::UiDriver::artifactsDir() + "/journeys/" + name_; }
 
@@ -208,6 +247,13 @@ void Journey::drag(pf::Point from, pf::Point to, double seconds, int steps) {
 void Journey::type(const std::string& text) {
     auto key = pf::Window::keyWindow();
     if (!key || !key->keyboard().insertText(text)) fail("type \"" + text + "\"", "a first responder taking text");
+    settle(0.1);
+}
+
+void Journey::deleteBackward(int times) {
+    auto key = pf::Window::keyWindow();
+    for (int i = 0; i < times; ++i)
+        if (!key || !key->keyboard().deleteBackward()) fail("delete backward", "a first responder with text");
     settle(0.1);
 }
 

@@ -37,7 +37,8 @@ namespace journey {
 class Journey;
 
 // One device: a home folder and the portal's data folder that last across the application's
-// starts. The journey's picture folder is emptied when the device is made.
+// starts. The journey's picture folder is emptied when the device is made; when it goes, its
+// pictures are put on one contact sheet, artifacts/journeys/<journey>.png.
 class Device {
 public:
     explicit Device(std::string journeyName);
@@ -52,8 +53,11 @@ public:
 
     const std::string& name() const { return name_; }
     std::string picturesFolder() const;
+    std::string contactSheetPath() const;
 
 private:
+    void writeContactSheet() const;
+
     std::string name_;
     int starts_ = 0;
     pftest::TempDir home_{"journeyhome"};
@@ -78,6 +82,7 @@ public:
     void drag(pf::Point from, pf::Point to, double seconds = 0.3, int steps = 8);
     void type(const std::string& text);
     void pressReturn();
+    void deleteBackward(int times = 1);
     // The navigation bar's back button (or the custom back item) of the screen on top.
     void back();
     // Lets `seconds` of clock time pass, the application settling at every timer on the way.

@@ -12,6 +12,16 @@ void passFirstStart(Journey& j) {
     j.see("K6HomeViewController", {"玩家百宝箱"});
 }
 
+void signInWithPassport(Journey& j, const std::string& name, const std::string& password) {
+    j.tap("星港通行证/邮箱");
+    j.type(name);
+    // The suggestions cover the password field until one is picked.
+    j.tap(name + "@xinggang.com");
+    j.tap("密码");
+    j.type(password);
+    j.tap("登录");
+}
+
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index) {
     auto home = j.top<K6HomeViewController>();
     if (!home) j.check("the home screen is on top", false);

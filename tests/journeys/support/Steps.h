@@ -10,6 +10,9 @@ namespace journey {
 // From the first start's loading screen to the home: the guides swiped through and tapped away.
 // Takes the pictures of the guides and of the home.
 void passFirstStart(Journey& j);
+// On the passport login screen: the name typed and its mail suggestion picked, the password
+// typed, the login button tapped.
+void signInWithPassport(Journey& j, const std::string& name, const std::string& password);
 // The icon of the home grid's tool at `index` (grid order).
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index);
 

@@ -1,0 +1,73 @@
+// Signing in with a passport account from the home's me button, writing a comment on an info
+// (it shows in the comment tab and is in the portal's store), praising and unpraising the info;
+// after a restart the user is still signed in and the comment is still there.
+#include <gtest/gtest.h>
+
+#include "api/RunInfo.h"
+#include "journeys/support/Journey.h"
+#include "journeys/support/Steps.h"
+#include "model/JVUser.h"
+
+namespace {
+
+constexpr const char* kComment = "决胜局那波斩杀太漂亮了！";
+
+size_t praisesOf10001(journey::Journey& j) {
+    return j.query("SELECT * FROM praises WHERE info_id='5001' AND user_id='10001'").size();
+}
+
+}  // namespace
+
+TEST(Journey, SignInCommentPraise) {
+    journey::Device device("comment");
+    device.start([](journey::Journey& j) {
+        journey::passFirstStart(j);
+        // The guest's me button: the login screen, then the passport login.
+        j.tapAt({302, 42});
+        j.see("JVLoginViewController", {"星港通行证登录", "手机号登录"});
+        j.tap("星港通行证登录");
+        j.see("JVPGVLoginViewController");
+        journey::signInWithPassport(j, "yunzhong", "k5demo123");
+        j.see("K6HomeViewController", {}, [&] {
+            auto user = RunInfo::sharedInstance().user();
+            ASSERT_TRUE(user);
+            EXPECT_EQ(user->userId(), "10001");
+            EXPECT_FALSE(RunInfo::sharedInstance().isGuestUser());
+        });
+        // The first banner's info; its comment button opens the comment writer.
+        j.tapAt({160, 64 + 60});
+        j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
+        j.tapAt({40, 546});
+        j.see("JVWriteViewController", {"评论"});
+        j.type(kComment);
+        j.see("JVWriteViewController", {kComment});
+        j.tap("发送");
+        j.wait(3);
+        // Up to the comment tab.
+        j.drag({160, 450}, {160, 200}, 0.5);
+        j.see("JVInfoViewController", {kComment}, [&] {
+            auto rows = j.query("SELECT * FROM comments WHERE info_id='5001' AND user_id='10001'");
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_NE(pf::Value(rows[0])["text"].stringValue().find(kComment), std::string::npos);
+        });
+        // Praise, then take it back: the toolbar's heart.
+        const size_t before = praisesOf10001(j);
+        j.tapAt({200, 546});
+        j.see("JVInfoViewController", {}, [&] { EXPECT_EQ(praisesOf10001(j), before + 1); });
+        j.tapAt({200, 546});
+        j.see("JVInfoViewController", {}, [&] { EXPECT_EQ(praisesOf10001(j), before); });
+    });
+    // The next start: still the same user, and the comment is still on the info.
+    device.start([](journey::Journey& j) {
+        j.see("JVCoverViewController");
+        j.drag({290, 300}, {20, 300});
+        j.see("K6HomeViewController", {}, [&] {
+            auto user = RunInfo::sharedInstance().user();
+            ASSERT_TRUE(user);
+            EXPECT_EQ(user->userId(), "10001");
+        });
+        j.tapAt({160, 64 + 60});
+        j.drag({160, 450}, {160, 200}, 0.5);
+        j.see("JVInfoViewController", {kComment});
+    });
+}

@@ -1,0 +1,81 @@
+// Faults on the way, as a user meets them: a refused login (the form stays, nothing is signed
+// in), an expired session (the next praise signs in again silently and counts), a reply that is
+// not JSON (the comment tab's failure row, whose retry loads the tab), the portal dropping the
+// connection in the middle of a list's next page (the list keeps its rows; pulling again loads
+// the page). The application never hangs and keeps what it showed.
+#include <gtest/gtest.h>
+
+#include "api/RunInfo.h"
+#include "journeys/support/Journey.h"
+#include "journeys/support/Steps.h"
+#include "model/JVUser.h"
+
+TEST(Journey, Faults) {
+    journey::Device device("faults");
+    device.start([](journey::Journey& j) {
+        journey::passFirstStart(j);
+        j.tapAt({302, 42});
+        j.see("JVLoginViewController");
+        j.tap("星港通行证登录");
+        j.see("JVPGVLoginViewController");
+        // A wrong password: refused, the form stays, still the guest.
+        journey::signInWithPassport(j, "yunzhong", "k5wrong1");
+        j.see("JVPGVLoginViewController", {}, [&] {
+            EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+            auto logins = j.portalRequests("/login/login.json");
+            ASSERT_FALSE(logins.empty());
+            EXPECT_EQ(logins.back().resCode, 104);
+        });
+        j.tap("k5wrong1");
+        j.deleteBackward(8);
+        j.type("k5demo123");
+        j.tap("登录");
+        j.see("K6HomeViewController", {}, [&] { EXPECT_FALSE(RunInfo::sharedInstance().isGuestUser()); });
+
+        // The session runs out at the portal; the praise signs in again on its own and counts.
+        j.portal().expireSessions("10001");
+        j.clearPortalLog();
+        j.tapAt({160, 64 + 60});
+        j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
+        j.tapAt({200, 546});
+        j.see("JVInfoViewController", {}, [&] {
+            // Refused once as expired, then answered: the session came back without a word.
+            auto details = j.portalRequests("/info/getInfoDetail.json");
+            ASSERT_GE(details.size(), 2u);
+            EXPECT_EQ(details.front().resCode, 11);
+            EXPECT_EQ(details.back().resCode, 0);
+            EXPECT_EQ(j.query("SELECT * FROM praises WHERE info_id='5001' AND user_id='10001'").size(), 1u);
+        });
+        j.back();
+
+        // The comment tab's reply is not JSON: its failure row; the retry loads it.
+        portal::Fault garbled;
+        garbled.path = "/info/getInfoCfp.json";
+        garbled.malformed = true;
+        garbled.count = 2;   // the tab's request and the list's next try at its end
+        j.portal().addFault(garbled);
+        j.tapAt({160, 64 + 60});
+        j.drag({160, 450}, {160, 200}, 0.5);
+        j.see("JVInfoViewController", {"加载失败", "点击重试"}, [&] { EXPECT_EQ(j.portal().pendingFaultCount(), 0u); });
+        j.tap("点击重试");
+        j.see("JVInfoViewController", {}, [&] { EXPECT_FALSE(j.visible("加载失败")); });
+        j.back();
+
+        // The news list's next page is cut off mid-reply: the rows stay; the next try loads it.
+        j.tap(journey::toolIcon(j, 1));
+        j.see("JVToolInfoViewController", {"综合"});
+        portal::Fault cut;
+        cut.path = "/tool/getInfoListByToolSection.json";
+        cut.cutConnection = true;
+        j.portal().addFault(cut);
+        for (int fling = 0; fling < 12 && j.portal().pendingFaultCount() > 0; ++fling) j.drag({160, 520}, {160, 120}, 0.15, 4);
+        j.see("JVToolInfoViewController", {}, [&] { EXPECT_EQ(j.portal().pendingFaultCount(), 0u); });
+        j.drag({160, 520}, {160, 120}, 0.15, 4);
+        j.see("JVToolInfoViewController", {}, [&] {
+            auto pages = j.portalRequests("/tool/getInfoListByToolSection.json");
+            ASSERT_FALSE(pages.empty());
+            EXPECT_EQ(pf::Value(pages.back().params)["currentPage"].stringValue(), "2");
+            EXPECT_EQ(pages.back().resCode, 0);
+        });
+    });
+}
