@@ -551,6 +551,10 @@ CurlEngine::TransferId CurlEngine::start(WireRequest wire, std::shared_ptr<Trans
         });
         return assigned;
     }
+    // A transfer cancelled while its host name is still being looked up must not wait for the
+    // lookup thread: the engine runs on the caller's loop (often the main one), and a list
+    // cancels downloads as its rows are reused. The lookup thread then frees itself.
+    curl_easy_setopt(t->easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::onCloseSocket);
     curl_easy_setopt(t->easy, CURLOPT_CLOSESOCKETDATA, impl_.get());
     curl_multi_add_handle(impl_->multi, t->easy);
