@@ -60,18 +60,19 @@ void JVUserViewController::applyRouteParameters(const pf::Dictionary& parameters
         userNickName_ = !p["nickname"].stringValue().empty() ? p["nickname"].stringValue() : p["userNickName"].stringValue();
         isMyself_ = me && !userNickName_.empty() && me->nickname() == userNickName_;
     }
+    if (p.has("isInMeVC")) isInMeVC_ = p["isInMeVC"].boolValue();
+    if (p.has("isMyself")) isMyself_ = p["isMyself"].boolValue();
 }
 
 void JVUserViewController::customPushViewController(const pf::Ref<pf::ViewController>& screen, bool animated) {
-    if (isInMeVC_) {
-        if (auto host = meHost_.lock()) return host->customPushViewController(screen, animated);
-    }
-    if (auto nav = navigationController()) nav->pushViewController(screen, animated);
+    // Inside the me tab the page's stack is the me tab's; pushed screens hide its bottom bar.
+    if (isInMeVC_) screen->setHidesBottomBarWhenPushed(true);
+    if (auto nav = listNavigationController()) nav->pushViewController(screen, animated);
 }
 
 pf::Ref<pf::NavigationController> JVUserViewController::listNavigationController() {
     if (auto nav = navigationController()) return nav;
-    if (auto host = std::dynamic_pointer_cast<pf::ViewController>(meHost_.lock())) return host->navigationController();
+    if (auto parent = parentViewController()) return parent->navigationController();
     return richNC();
 }
 
