@@ -287,18 +287,17 @@ TEST_F(UserScreenTest, DraftsComeFromDisk) {
 
 TEST_F(UserScreenTest, TheMeTabFeedsItsCounters) {
     auto screen = pf::cast<JVUserViewController>(pf::ClassRegistry::create("JVUserViewController"));
-    screen->applyRouteParameters({{"userId", "10001"}});
-    auto contract = std::dynamic_pointer_cast<JVUserPageContract>(screen);
-    ASSERT_TRUE(contract);
-    contract->setIsInMeVC(true);
-    contract->setIsMyself(true);
+    screen->applyRouteParameters({{"userId", "10001"}, {"isInMeVC", true}, {"isMyself", true}});
+    auto page = std::dynamic_pointer_cast<JVMeHomePage>(screen);
+    ASSERT_TRUE(page);
     show(screen);
+    EXPECT_TRUE(screen->isInMeVC());
     EXPECT_EQ(screen->headerHeight(), JVUserViewController::kHeaderHeightInMeTab);
-    contract->setNewFansCount(2, 40);
-    contract->setFollowsTotalCount(13);
+    page->setNewFansCount(2, 40);
+    page->setFollowsTotalCount(13);
     EXPECT_EQ(screen->fansCountLabel()->text(), "40");
     EXPECT_EQ(screen->followCountLabel()->text(), "13");
-    contract->setNewFansCount(0, -1);
+    page->setNewFansCount(0, -1);
     EXPECT_EQ(screen->fansCountLabel()->text(), "40") << "an unknown total leaves the count";
 }
 

@@ -487,6 +487,16 @@ std::optional<ContentService::Answer> callPeople(const std::string& path, const 
             return ContentService::Answer{kUnknown, {}};
         return ContentService::Answer{0, data};
     }
+    if (path == "/square/getInputTips.json") {
+        pf::Array tips;
+        if (!r.param("text").empty())
+            for (auto& row : db.query("SELECT word FROM input_tips WHERE type=? AND word LIKE ? ESCAPE '\\' ORDER BY word LIMIT 10",
+                                      {number(r.param("type"), 0), containing(r.param("text"))}))
+                tips.push_back(pf::Value(row["word"].stringValue()));
+        pf::Value data;
+        data.set("tipList", pf::Value(std::move(tips)));
+        return ContentService::Answer{0, data};
+    }
     if (path == "/square/info_list.json" || path == "/square/person_list.json") {
         const std::string query = r.param("queryStr");
         const int64_t page = std::max<int64_t>(1, number(r.param("currentPage"), 1));
@@ -580,6 +590,7 @@ bool ContentService::handles(const std::string& path) const {
         // The people pages: user details, mentions by name, search, sources and subjects.
         "/user/getUserDetail.json", "/mention/at.json", "/square/info_list.json", "/square/person_list.json",
         "/source/getSourceDetail.json", "/source/getSourceInfoList.json", "/source/getSubjectDetail.json",
+        "/square/getInputTips.json",
         // What the send queue posts.
         "/info/postDiscuss.json", "/info/commentInfo.json", "/info/forwardInfo.json",
         // The friends' feed (info group 2).

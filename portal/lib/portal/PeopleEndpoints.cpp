@@ -1,11 +1,10 @@
 // The people pages against the portal, beyond the content calls: more users (one with a plain
 // "http" avatar), the subjects users play, the details of subjects and sources (descriptions,
 // banners, editors, pinned and timeline infos, some generated so the timeline pages), a user's
-// many discussions (so that list pages too), the words
-// of the search screen's input tips ("/square/getInputTips.json") and the profile save
-// ("/user/updateUser.json": 102 for a nickname another user has, 1002 for a refused word).
-// Seeded from "people.json"; the calls that answer infos, users and sources in their wire form
-// are content calls.
+// many discussions (so that list pages too), the words of the search screen's input tips, and
+// the profile save ("/user/updateUser.json": 102 for a nickname another user has, 1002 for a
+// refused word). Seeded from "people.json"; the calls that answer infos, users, sources and
+// tips are content calls.
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -114,28 +113,6 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
 }
 
 Endpoints::Tables tables("people", kSchema, seedPeople);
-
-// A LIKE pattern that matches the text literally anywhere.
-std::string containing(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') escaped += '\\';
-        escaped += c;
-    }
-    return "%" + escaped + "%";
-}
-
-Endpoints::Api inputTips("/square/getInputTips.json", false, [](ApiExchange& ex) {
-    const std::string text = ex.param("text");
-    pf::Array tips;
-    if (!text.empty())
-        for (auto& row : ex.db().query("SELECT word FROM input_tips WHERE type=? AND word LIKE ? ESCAPE '\\' ORDER BY word LIMIT 10",
-                                       {int64_t(std::atoi(ex.param("type").c_str())), containing(text)}))
-            tips.push_back(pf::Value(row["word"].stringValue()));
-    pf::Value data;
-    data.set("tipList", pf::Value(std::move(tips)));
-    ex.reply(0, data);
-});
 
 Endpoints::Api updateUser("/user/updateUser.json", true, [](ApiExchange& ex) {
     if (ex.loginType() == 5) return ex.reply(ResultCode::LoginExpired);

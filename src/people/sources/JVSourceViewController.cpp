@@ -6,6 +6,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/DataEngine.h"
 #include "model/JVUser.h"
+#include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"
@@ -24,12 +25,6 @@ PF_REGISTER_CLASS(JVSourceViewController, pf::Object);
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
-
-pf::Ref<pf::Label> makeLabel(const pf::Rect& frame) {
-    auto l = pf::make<pf::Label>(frame);
-    l->setBackgroundColor(pf::Color::clear());
-    return l;
-}
 
 
 }  // namespace
@@ -75,19 +70,19 @@ void JVSourceViewController::awakeFromNibCustom() {
     headImageView_ = pf::make<pf::ImageView>(pf::Rect(10, 46, 50, 50));
     descBgImageView_ = pf::make<pf::ImageView>(pf::Rect(66, 54, 150, 42));
     descBgImageView_->setImage(Resizable::resizableImageNamed("source_titleBg", {4, 4, 4, 4}));
-    sourceNameLabel_ = makeLabel(pf::Rect(74, 56, 200, 20));
+    sourceNameLabel_ = PeopleViews::clearLabel(pf::Rect(74, 56, 200, 20));
     sourceNameLabel_->setTextColor(theme.getColorDicWithKey("kSubSourcePicTabTitleColor"));
     sourceNameLabel_->setFont(theme.getFontWithIdentifier("kSubSourcePicTabTitleSize"));
-    sourceSubscribCountLabel_ = makeLabel(pf::Rect(74, 77, 200, 16));
+    sourceSubscribCountLabel_ = PeopleViews::clearLabel(pf::Rect(74, 77, 200, 16));
     sourceSubscribCountLabel_->setTextColor(theme.getColorDicWithKey("kSubSourcePicTabNumSourceColor"));
     sourceSubscribCountLabel_->setFont(theme.getFontWithIdentifier("kSubSourcePicTabNumSourceSize"));
     typeImageView_ = pf::make<pf::ImageView>(pf::Rect(W - 44, 8, 36, 16));
-    descLabel_ = makeLabel(pf::Rect(10, 102, W - 20, 16));
+    descLabel_ = PeopleViews::clearLabel(pf::Rect(10, 102, W - 20, 16));
     descLabel_->setFont(theme.getFontWithIdentifier("kSubSourcePicSummarySize"));
     descLabel_->setTextColor(theme.getColorDicWithKey("kSourceIntroColor"));
     descLabel_->setNumberOfLines(0);
     descLabel_->setLineBreakMode(pf::LineBreakMode::WordWrap);
-    authorStaticLabel_ = makeLabel(pf::Rect(10, 120, 40, 20));
+    authorStaticLabel_ = PeopleViews::clearLabel(pf::Rect(10, 120, 40, 20));
     authorStaticLabel_->setText("编辑:");
     authorStaticLabel_->setTextColor(theme.getColorDicWithKey("kSubSourceEditorColor"));
     authorStaticLabel_->setFont(theme.getFontWithIdentifier("kSubSourceEditorSize"));

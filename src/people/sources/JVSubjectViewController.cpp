@@ -6,6 +6,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/DataEngine.h"
 #include "model/Source.h"
+#include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -24,13 +25,6 @@ PF_REGISTER_CLASS(JVSubjectViewController, pf::Object);
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
-
-pf::Ref<pf::Label> makeLabel(const pf::Rect& frame, const std::string& text) {
-    auto l = pf::make<pf::Label>(frame);
-    l->setBackgroundColor(pf::Color::clear());
-    l->setText(text);
-    return l;
-}
 
 }  // namespace
 
@@ -89,13 +83,13 @@ void JVSubjectViewController::reloadHeader() {
     auto mask = pf::make<pf::ImageView>(picture->bounds());
     mask->setImage(theme.themedImageNamed("source_filter4skin"));
     picture->addSubview(mask);
-    auto title = makeLabel(pf::Rect(110, 10, 200, 20), subject_ ? subject_->subjectName() : std::string());
+    auto title = PeopleViews::clearLabel(pf::Rect(110, 10, 200, 20), subject_ ? subject_->subjectName() : std::string());
     title->setTextColor(theme.getColorDicWithKey("kSubThemePicTitleColor"));
     title->setFont(theme.getFontWithIdentifier("kSubThemePicTitleSize"));
-    auto heat = makeLabel(pf::Rect(110, 30, 150, 20), pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
+    auto heat = PeopleViews::clearLabel(pf::Rect(110, 30, 150, 20), pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
     heat->setTextColor(theme.getColorDicWithKey("kSubThemePicHeatColor"));
     heat->setFont(theme.getFontWithIdentifier("kSubThemePicHeatSize"));
-    auto desc = makeLabel(pf::Rect(110, 48, 200, 56), subject_ ? subject_->subjectDesc() : std::string());
+    auto desc = PeopleViews::clearLabel(pf::Rect(110, 48, 200, 56), subject_ ? subject_->subjectDesc() : std::string());
     desc->setNumberOfLines(3);
     desc->setLineBreakMode(pf::LineBreakMode::WordWrap);
     desc->setTextColor(theme.getColorDicWithKey("kSubThemePicSummaryColor"));

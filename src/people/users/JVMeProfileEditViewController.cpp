@@ -8,6 +8,7 @@
 #include "api/RunInfo.h"
 #include "people/users/PeopleNotifications.h"
 #include "pf/foundation/Bundle.h"
+#include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/DateFormat.h"
 #include "pf/foundation/PropertyList.h"
@@ -29,13 +30,6 @@ PF_REGISTER_CLASS(JVMeProfileEditViewController, pf::Object);
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
-
-pf::Ref<pf::Label> makeLabel(const pf::Rect& frame, const std::string& text = {}) {
-    auto l = pf::make<pf::Label>(frame);
-    l->setBackgroundColor(pf::Color::clear());
-    l->setText(text);
-    return l;
-}
 
 std::string birthdayText(double seconds) {
     return seconds == 0 ? std::string() : pf::DateFormat("yyyy年MM月dd日").format(pf::Date(seconds));
@@ -78,7 +72,7 @@ void JVMeProfileEditViewController::loadView() {
     headImageButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     headImageButton_->setFrame(headImageView_->frame());
     headImageButton_->addTarget(pf::Action(me, &JVMeProfileEditViewController::headImageClicked), pf::Control::TouchUpInside);
-    auto nameTitle = makeLabel(pf::Rect(108, 14, 80, 18), "昵称");
+    auto nameTitle = PeopleViews::clearLabel(pf::Rect(108, 14, 80, 18), "昵称");
     nameTitle->setTag(100);
     auto nameBg = pf::make<pf::ImageView>(pf::Rect(105, 36, 205, 40));
     nameBg->setTag(1000);
@@ -87,7 +81,7 @@ void JVMeProfileEditViewController::loadView() {
     form->setTag(1001);
     const char* titles[] = {"性别", "生日", "所在地"};
     for (int i = 0; i < 3; ++i) {
-        auto t = makeLabel(pf::Rect(22, 117 + 44 * float(i), 64, 20), titles[i]);
+        auto t = PeopleViews::clearLabel(pf::Rect(22, 117 + 44 * float(i), 64, 20), titles[i]);
         t->setTag(101 + i);
         scrollView_->addSubview(t);
     }
@@ -98,12 +92,12 @@ void JVMeProfileEditViewController::loadView() {
     locationButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     locationButton_->setFrame(pf::Rect(10, 193, 300, 44));
     locationButton_->addTarget(pf::Action(me, &JVMeProfileEditViewController::locationButtonClicked), pf::Control::TouchUpInside);
-    provinceLabel_ = makeLabel(pf::Rect(96, 205, 60, 20));
-    cityLabel_ = makeLabel(pf::Rect(161, 205, 60, 20));
+    provinceLabel_ = PeopleViews::clearLabel(pf::Rect(96, 205, 60, 20));
+    cityLabel_ = PeopleViews::clearLabel(pf::Rect(161, 205, 60, 20));
     auto arrowPlace = pf::make<pf::ImageView>(pf::Rect(288, 208, 9, 14));
     arrowPlace->setTag(1004);
     statementBgView_ = pf::make<pf::ImageView>(pf::Rect(10, 247, 300, 142));
-    auto signatureTitle = makeLabel(pf::Rect(22, 253, 64, 20), "签名");
+    auto signatureTitle = PeopleViews::clearLabel(pf::Rect(22, 253, 64, 20), "签名");
     signatureTitle->setTag(104);
     statementTextView_ = pf::make<pf::TextView>(pf::Rect(kSignatureX, kSignatureY, kSignatureWidth, kMinSignature - 5));
     statementTextView_->setBackgroundColor(pf::Color::clear());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/Subject.h"
+#include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/DateFormat.h"
 #include "pf/ui/Screen.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr float kCardX = 10, kCardY = 10, kCardWidth = 300;
 constexpr float kSignatureX = 60, kSignatureY = 142, kSignatureWidth = 235;
-
-pf::Ref<pf::Label> makeLabel(const pf::Rect& frame, const std::string& text = {}) {
-    auto l = pf::make<pf::Label>(frame);
-    l->setBackgroundColor(pf::Color::clear());
-    l->setText(text);
-    return l;
-}
 
 }  // namespace
 
@@ -54,7 +48,7 @@ void JVUserDetailViewController::loadView() {
     headImageButton_->addTarget(pf::Action(self<JVUserDetailViewController>(), &JVUserDetailViewController::headImageClicked),
                                 pf::Control::TouchUpInside);
     scrollView_->addSubview(headImageButton_);
-    nameLabel_ = makeLabel(pf::Rect(108, 26, 180, 22));
+    nameLabel_ = PeopleViews::clearLabel(pf::Rect(108, 26, 180, 22));
     scrollView_->addSubview(nameLabel_);
     verifyIcon_ = pf::make<pf::ImageView>(pf::Rect(84, 84, 16, 16));
     scrollView_->addSubview(verifyIcon_);
@@ -75,14 +69,14 @@ void JVUserDetailViewController::loadView() {
         {"所在地", pf::Rect(160, 128, 56, 20)}, {"签名", pf::Rect(22, 150, 38, 20)},
     };
     for (int i = 0; i < 5; ++i) {
-        auto title = makeLabel(titles[i].frame, titles[i].title);
+        auto title = PeopleViews::clearLabel(titles[i].frame, titles[i].title);
         title->setTag(kFirstTitleTag + i);
         scrollView_->addSubview(title);
     }
-    genderLabel_ = makeLabel(pf::Rect(62, 107, 96, 18));
-    birthLabel_ = makeLabel(pf::Rect(62, 129, 98, 18));
-    xingzuoLabel_ = makeLabel(pf::Rect(216, 107, 88, 18));
-    cityLabel_ = makeLabel(pf::Rect(216, 129, 88, 18));
+    genderLabel_ = PeopleViews::clearLabel(pf::Rect(62, 107, 96, 18));
+    birthLabel_ = PeopleViews::clearLabel(pf::Rect(62, 129, 98, 18));
+    xingzuoLabel_ = PeopleViews::clearLabel(pf::Rect(216, 107, 88, 18));
+    cityLabel_ = PeopleViews::clearLabel(pf::Rect(216, 129, 88, 18));
     for (const auto& l : {genderLabel_, birthLabel_, xingzuoLabel_, cityLabel_}) scrollView_->addSubview(l);
     statementTextView_ = pf::make<pf::TextView>(pf::Rect(kSignatureX, kSignatureY + 6, kSignatureWidth, 20));
     statementTextView_->setEditable(false);

@@ -14,6 +14,7 @@
 #include "model/Subject.h"
 #include "people/sources/JVSourceViewController.h"
 #include "people/users/PeopleNotifications.h"
+#include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
@@ -33,13 +34,6 @@ PF_REGISTER_CLASS(JVUserViewController, pf::Object);
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
-
-pf::Ref<pf::Label> makeLabel(const pf::Rect& frame, const std::string& text = {}) {
-    auto l = pf::make<pf::Label>(frame);
-    l->setBackgroundColor(pf::Color::clear());
-    l->setText(text);
-    return l;
-}
 
 std::string count(int32_t n) { return pf::format("%d", std::max(0, n)); }
 
@@ -66,18 +60,19 @@ void JVUserViewController::applyRouteParameters(const pf::Dictionary& parameters
         userNickName_ = !p["nickname"].stringValue().empty() ? p["nickname"].stringValue() : p["userNickName"].stringValue();
         isMyself_ = me && !userNickName_.empty() && me->nickname() == userNickName_;
     }
+    if (p.has("isInMeVC")) isInMeVC_ = p["isInMeVC"].boolValue();
+    if (p.has("isMyself")) isMyself_ = p["isMyself"].boolValue();
 }
 
 void JVUserViewController::customPushViewController(const pf::Ref<pf::ViewController>& screen, bool animated) {
-    if (isInMeVC_) {
-        if (auto host = meHost_.lock()) return host->customPushViewController(screen, animated);
-    }
-    if (auto nav = navigationController()) nav->pushViewController(screen, animated);
+    // Inside the me tab the page's stack is the me tab's; pushed screens hide its bottom bar.
+    if (isInMeVC_) screen->setHidesBottomBarWhenPushed(true);
+    if (auto nav = listNavigationController()) nav->pushViewController(screen, animated);
 }
 
 pf::Ref<pf::NavigationController> JVUserViewController::listNavigationController() {
     if (auto nav = navigationController()) return nav;
-    if (auto host = std::dynamic_pointer_cast<pf::ViewController>(meHost_.lock())) return host->navigationController();
+    if (auto parent = parentViewController()) return parent->navigationController();
     return richNC();
 }
 
@@ -117,7 +112,7 @@ void JVUserViewController::configView() {
     headImageView_ = pf::make<pf::ImageView>(pf::Rect(12, 11, 73, 73));
     headBorder_ = pf::make<pf::ImageView>(pf::Rect(9, 8, 79, 79));
     headBorder_->setImage(theme.hasBorder("TimelineUserIcon") ? theme.themedImageNamed("user_border150") : nullptr);
-    nameLabel_ = makeLabel(pf::Rect(100, 12, 190, 24));
+    nameLabel_ = PeopleViews::clearLabel(pf::Rect(100, 12, 190, 24));
     nameLabel_->setTextColor(theme.getColorDicWithKey("kMeUserInfoNameColor"));
     nameLabel_->setFont(theme.getFontWithIdentifier("kMeUserInfoNameSize"));
     verifyIcon_ = pf::make<pf::ImageView>(pf::Rect(73, 72, 16, 16));
@@ -128,10 +123,10 @@ void JVUserViewController::configView() {
     followCountBg_ = pf::make<pf::ImageView>(pf::Rect(0, 0, 180, 44));
     followCountBg_->setImage(theme.themedImageNamed("homepage_followBox"));
     const pf::Font numbers = theme.getBoldFontWithIdentifier("kMeUserInfoNumPASize");
-    followCountLabel_ = makeLabel(pf::Rect(0, 3, 90, 20));
-    fansCountLabel_ = makeLabel(pf::Rect(90, 3, 90, 20));
-    followLabel_ = makeLabel(pf::Rect(0, 23, 90, 17), "关注");
-    fansLabel_ = makeLabel(pf::Rect(90, 23, 90, 17), "粉丝");
+    followCountLabel_ = PeopleViews::clearLabel(pf::Rect(0, 3, 90, 20));
+    fansCountLabel_ = PeopleViews::clearLabel(pf::Rect(90, 3, 90, 20));
+    followLabel_ = PeopleViews::clearLabel(pf::Rect(0, 23, 90, 17), "关注");
+    fansLabel_ = PeopleViews::clearLabel(pf::Rect(90, 23, 90, 17), "粉丝");
     for (const auto& l : {followCountLabel_, fansCountLabel_}) {
         l->setTextColor(theme.getColorDicWithKey("kMeUserInfoNumPAColor"));
         l->setFont(numbers);
@@ -157,7 +152,7 @@ void JVUserViewController::configView() {
     }
 
     introArea_ = pf::make<pf::View>(pf::Rect(0, 0, W - 100, 80));
-    statementLabel_ = makeLabel(pf::Rect(15, 6, W - 130, 36));
+    statementLabel_ = PeopleViews::clearLabel(pf::Rect(15, 6, W - 130, 36));
     statementLabel_->setFont(theme.getFontWithIdentifier("kMeUserInfoSummarySize"));
     statementLabel_->setNumberOfLines(2);
     introArea_->addSubview(statementLabel_);
@@ -254,10 +249,10 @@ void JVUserViewController::initializeMenuTabs() {
     const char* other[] = {"发表", "赞", "关注", "粉丝"};
     auto me = self<JVUserViewController>();
     for (int i = 0; i < n; ++i) {
-        auto name = makeLabel(pf::Rect(float(i) * w - 1, 4, w, 23), isMyself_ ? own[i] : other[i]);
+        auto name = PeopleViews::clearLabel(pf::Rect(float(i) * w - 1, 4, w, 23), isMyself_ ? own[i] : other[i]);
         name->setTag(11 + 10 * i);
         name->setTextAlignment(pf::TextAlignment::Center);
-        auto number = makeLabel(pf::Rect(float(i) * w, 20, w, 21), "0");
+        auto number = PeopleViews::clearLabel(pf::Rect(float(i) * w, 20, w, 21), "0");
         number->setTag(12 + 10 * i);
         number->setTextAlignment(pf::TextAlignment::Center);
         menuView_->addSubview(name);

@@ -4,7 +4,8 @@
 // scrolling as one. Another's page follows or unfollows from the bar's right button. Opened by
 // class name with {"userId"} or {"nickname"} ({"userNickName"} from the router); a nickname that
 // names an information source embeds the source page instead. The me tab embeds the own page
-// through JVUserPageContract. Hub: requestUserWithUserId, requestMentionWithNickname,
+// with {"userId", "isInMeVC", "isMyself"} and feeds it the fan counts through JVMeHomePage.
+// Hub: requestUserWithUserId, requestMentionWithNickname,
 // addFollowWithUid, deleteFollowWithUid, requestList (types 1, 3, 4, 5, 6, 19).
 // Posts "Notification_FollowChange" and "Notification_RefreshSelfUserData"; the own page observes
 // "Notification_RefreshSelfUserData" and "NotificationOfAccountDidChange".
@@ -18,7 +19,7 @@
 #include "compose/screens/JVTable_Draft.h"
 #include "model/JVUser.h"
 #include "model/Source.h"
-#include "people/users/JVUserPageContract.h"
+#include "people/messages/JVMeHomePage.h"
 #include "pf/runtime/Notification.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
@@ -45,7 +46,7 @@ class JVUserViewController : public JVRichViewController,
                              public ZVSimpleHUDDelegate,
                              public PullRefreshHeaderDelegate,
                              public JVRoutable,
-                             public JVUserPageContract {
+                             public JVMeHomePage {
 public:
     static constexpr int32_t kPageSize = 25;
     static constexpr float kHeaderHeight = 115, kHeaderHeightInMeTab = 96, kTabBarHeight = 50;
@@ -59,10 +60,9 @@ public:
     // initWithUserId: / initWithUserNickName: through the router's parameters.
     void applyRouteParameters(const pf::Dictionary& parameters) override;
 
-    // ---- The me tab's contract -------------------------------------------------------------
-    void setIsInMeVC(bool inMeTab) override { isInMeVC_ = inMeTab; }
-    void setIsMyself(bool myself) override;
-    void setMeHost(std::weak_ptr<JVUserPageHost> host) override { meHost_ = std::move(host); }
+    // ---- The me tab's page ------------------------------------------------------------------
+    void setIsInMeVC(bool inMeTab) { isInMeVC_ = inMeTab; }
+    void setIsMyself(bool myself);
     void setNewFansCount(int32_t newFans, int32_t totalFans) override;
     void setFollowsTotalCount(int32_t total) override;
     bool isInMeVC() const { return isInMeVC_; }
@@ -204,7 +204,6 @@ private:
     pf::Ref<Source> source_;
     pf::Ref<JVSourceViewController> sourceVC_;
     bool isMyself_ = false, isInMeVC_ = false;
-    std::weak_ptr<JVUserPageHost> meHost_;
     bool needRefreshWhenAppear_ = false, needRefreshUserInfo_ = false;
     struct Task {
         pf::Ref<ZVTaskFacade> facade;
