@@ -55,7 +55,9 @@ void RichAttributedLabel::applyLabelText(const CreateRichAttributeLabelFrowStrin
     setAttString(fill.text, fill.images);
     for (const auto& l : fill.customLinks) addCustomLink(l.url, l.range);
     setAutomaticallyAddLinksForType(fill.detectsLinks ? kLinkTypeWeb : kLinkTypeNone);
-    setOnlyCatchTouchesOnLinks(fill.onlyCatchTouchesOnLinks);
+    // A plain fill leaves the label's own setting (on from creation): turning it off would make
+    // the label swallow a tap on a list row's plain text, which belongs to the row.
+    if (fill.onlyCatchTouchesOnLinks) setOnlyCatchTouchesOnLinks(true);
     setCenterVertically(!fill.images.empty() || !fill.customLinks.empty() || fill.onlyCatchTouchesOnLinks);
     setUnderlineLinks(false);
     pf::Rect f = frame();

@@ -6,6 +6,7 @@
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVRichTableViewCell.h"
 #include "ui/JVRichView.h"
+#include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
 
 using Builder = CreateRichAttributeLabelFrowString;
@@ -120,4 +121,20 @@ TEST(RichTapRouting, SubjectIconCoversAnInvisiblePlaceholder) {
     EXPECT_TRUE(std::dynamic_pointer_cast<pf::ImageView>(label->subviews()[0]));
     EXPECT_EQ(label->subviews()[0]->frame(), label->placements().at(0).box);
     EXPECT_TRUE(ui.find<RichButton>(label) == nullptr);
+}
+
+TEST(RichTapRouting, ATapOnPlainOrRichTextWithoutALinkReachesTheViewBehind) {
+    pftest::UiDriver ui;
+    int rowTaps = 0;
+    auto row = pf::make<pf::Button>(pf::Rect(0, 0, 320, 100));
+    row->addTarget(pf::Action(row, [&rowTaps] { ++rowTaps; }), pf::Control::TouchUpInside);
+    ui.window().addSubview(row);
+    auto label = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 300, 0));
+    row->addSubview(label);
+    for (bool rich : {false, true}) {
+        label->applyLabelText(Builder::sharedInstance().richTextForLabel("综合：新版本平衡性调整一览", rich,
+                                                                         pf::Font::systemFont(15), pf::Color::black(), true));
+        ui.tap(label);
+        EXPECT_EQ(rowTaps, rich ? 2 : 1) << (rich ? "rich" : "plain");
+    }
 }

@@ -1,6 +1,6 @@
 // What the home points at is there: every info of the cover, the banners and the news is a real
-// info of the content service (of the banner's type), and every live item's stream is a file the
-// portal serves.
+// info of the content service (of the banner's type), every live item's stream is a file the
+// portal serves, and the news tool's infos open in the detail too.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -64,6 +64,18 @@ TEST_F(PortalHomeContent, LiveStreamsAreServed) {
         EXPECT_EQ(reply.status, 206) << id << " " << url;
         EXPECT_EQ(reply.body.size(), 16u) << id;
     }
+}
+
+TEST_F(PortalHomeContent, NewsToolInfosOpenInTheDetail) {
+    auto page = client.api("/tool/getInfoListByToolSection.json", {{"id", "n1"}, {"currentPage", "1"}});
+    ASSERT_EQ(page.resCode(), 0);
+    const pf::Array* list = page.data()["list"].asArray();
+    ASSERT_TRUE(list && !list->empty());
+    const std::string id = (*list)[0]["infoId"].stringValue();
+    auto detail = client.api("/info/getInfoDetail.json", {{"infoId", id}});
+    ASSERT_EQ(detail.resCode(), 0) << id;
+    EXPECT_EQ(detail.data()["info"]["title"].stringValue(), (*list)[0]["title"].stringValue());
+    EXPECT_EQ(infos({id}).size(), 1u);
 }
 
 }  // namespace

@@ -261,9 +261,14 @@ struct Writer {
         }
     }
 
+    // The news tool's infos are kept whole in the tools' own table; they open like any other.
+    pf::Value toolInfo(const std::string& infoId) {
+        auto row = db.queryOne("SELECT body FROM tool_infos WHERE info_id=?", {infoId});
+        return row.empty() ? pf::Value() : pf::Json::parse(row["body"].stringValue()).value_or(pf::Value());
+    }
     pf::Value info(const std::string& infoId, bool quoted = false) {
         auto row = db.queryOne("SELECT * FROM infos WHERE info_id=?", {infoId});
-        if (row.empty()) return pf::Value();
+        if (row.empty()) return toolInfo(infoId);
         pf::Value v = pf::Json::parse(row["body"].stringValue()).value_or(pf::Value(pf::Dictionary()));
         v.set("infoId", infoId);
         v.set("infoType", row["info_type"].intValue());
@@ -427,7 +432,7 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
     Writer w{db, r, store_};
     auto bad = [] { return Answer{ResultCode::BadRequest, {}}; };
     auto missing = [] { return Answer{ResultCode::NotFound, {}}; };
-    auto infoExists = [&](const std::string& id) { return !db.queryOne("SELECT 1 FROM infos WHERE info_id=?", {id}).empty(); };
+    auto infoExists = [&](const std::string& id) { return !w.info(id).isNull(); };
     auto someoneOrMe = [&] {
         std::string id = r.param("userId");
         return id.empty() ? r.userId : id;

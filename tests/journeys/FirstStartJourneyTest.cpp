@@ -1,0 +1,43 @@
+// First start on an empty home folder: the loading screen while the device signs in as the guest
+// without a word, the guides swiped through and tapped away, the home screen with the portal's
+// banners, tools and news; the next start shows the cover, which a swipe sends away.
+#include <gtest/gtest.h>
+
+#include "api/RunInfo.h"
+#include "app/screens/K6HomeViewController.h"
+#include "journeys/support/Journey.h"
+#include "model/JVUser.h"
+
+TEST(Journey, FirstStart) {
+    journey::Device device("first-start");
+    device.start([](journey::Journey& j) {
+        j.glance("JVLoadingViewController");
+        j.see("JVGuidesViewController", {}, [&] {
+            EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+            EXPECT_TRUE(j.portalCalled("/login/login.json"));
+        });
+        for (int page = 1; page < 4; ++page) j.drag({290, 300}, {30, 300});
+        j.see("JVGuidesViewController");
+        j.tapAt({160, 300});
+        j.see("K6HomeViewController", {"玩家百宝箱"}, [&] {
+            auto home = j.top<K6HomeViewController>();
+            ASSERT_TRUE(home);
+            EXPECT_FALSE(home->guideswindow());
+            ASSERT_EQ(home->bannerItems().size(), 4u);
+            EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
+            EXPECT_EQ(home->tools().size(), 7u);
+            EXPECT_EQ(home->news().size(), 3u);
+            EXPECT_TRUE(j.portalCalled("/info/getHeadRecommend.json"));
+            EXPECT_TRUE(j.portalCalled("/gameAssistant/index.json"));
+        });
+    });
+    // The second start: the guest again, silently, and the cover of the day.
+    device.start([](journey::Journey& j) {
+        j.see("JVCoverViewController");
+        j.drag({290, 300}, {20, 300});
+        j.see("K6HomeViewController", {"玩家百宝箱"}, [&] {
+            EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+            EXPECT_FALSE(j.top<K6HomeViewController>()->coverWindow());
+        });
+    });
+}
