@@ -250,6 +250,11 @@ TEST_F(ToolScreenTest, OnlineToolShowsItsPageOnceLoaded) {
     page.navigationsOnLoad = {{"k5bridge://x/exec"}};
     page.evaluations[JVNativeJsObject::kFetchScript] = R"([["c1","getJovaInfo"]])";
     pf::ScriptedWebViewBackend::definePage(url, page);
+    // The detail answers late, so the slide-in below surely ends before it.
+    portal::Fault slow;
+    slow.path = "/tool/detail.json";
+    slow.delayMs = 3000;
+    portal()->addFault(slow);
     auto tool = makeTool(3, 0, "", url);
     JVToolWebViewController::openTool(tool, nav());
     auto screen = top<JVToolWebViewController>();
