@@ -1,5 +1,6 @@
 // Betting as a signed-in user: the guess centre from the home's tool grid, a match of it, a bet
-// placed; the points fall by the stake, the bet is in my bets and the ranking shows.
+// placed; the points fall by the stake, the bet is in my bets and the ranking shows. The same on
+// a match's own page.
 #include <gtest/gtest.h>
 
 #include "api/RunInfo.h"
@@ -40,5 +41,30 @@ TEST(Journey, Betting) {
         j.see("JVGameListViewController", {"1200积分", "[星港对决]", "星辰之翼 VS 银月联盟", "投注星辰之翼", "10 积分"});
         j.tapAt({160, 543});
         j.see("JVGameListViewController", {"小梅同学", "15积分"});
+    });
+}
+
+// A match's own page: the bet entry under its sides, the bet recorded under the odds.
+TEST(Journey, BetOnAMatchPage) {
+    journey::Device device("match-page");
+    device.start([](journey::Journey& j) {
+        journey::passFirstStart(j);
+        j.tapAt({302, 42});
+        j.see("JVLoginViewController");
+        j.tap("星港通行证登录");
+        journey::signInWithPassport(j, "yunzhong", "k5demo123");
+        j.see("K6HomeViewController");
+        j.tap(journey::toolIcon(j, 0));
+        j.tap("我知道了");
+        j.tap("星港对决");
+        j.tap("星港公开赛 小组赛");
+        j.see("JVGuessDetailViewController", {"星辰之翼 2.30", "视频直播"});
+        j.tap("星辰之翼 2.30");
+        j.see("JVGuessDetailViewController", {"确定投注"});
+        j.tap("确定投注");
+        j.wait(3);
+        j.see("JVGuessDetailViewController", {"已投注 星辰之翼 10积分"}, [&] {
+            EXPECT_EQ(pf::Value(j.query("SELECT points FROM users WHERE user_id='10001'")[0])["points"].intValue(), 1200);
+        });
     });
 }
