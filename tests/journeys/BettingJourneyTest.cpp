@@ -11,12 +11,7 @@
 TEST(Journey, Betting) {
     journey::Device device("betting");
     device.start([](journey::Journey& j) {
-        journey::passFirstStart(j);
-        j.tapAt({302, 42});
-        j.see("JVLoginViewController");
-        j.tap("星港通行证登录");
-        journey::signInWithPassport(j, "yunzhong", "k5demo123");
-        j.see("K6HomeViewController");
+        journey::signInFromFirstStart(j);
         j.tap(journey::toolIcon(j, 0));
         // The rules, once: a web page over the guess centre.
         j.see("JVGameListViewController", {"竞猜说明", "我知道了"});
@@ -48,12 +43,7 @@ TEST(Journey, Betting) {
 TEST(Journey, BetOnAMatchPage) {
     journey::Device device("match-page");
     device.start([](journey::Journey& j) {
-        journey::passFirstStart(j);
-        j.tapAt({302, 42});
-        j.see("JVLoginViewController");
-        j.tap("星港通行证登录");
-        journey::signInWithPassport(j, "yunzhong", "k5demo123");
-        j.see("K6HomeViewController");
+        journey::signInFromFirstStart(j);
         j.tap(journey::toolIcon(j, 0));
         j.tap("我知道了");
         j.tap("星港对决");
