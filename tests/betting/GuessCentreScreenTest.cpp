@@ -5,6 +5,7 @@
 
 #include "BettingTestSupport.h"
 #include "betting/centre/JVGameListViewController.h"
+#include "betting/centre/MyGuessItemTableViewCell.h"
 #include "model/BetUser.h"
 #include "pf/foundation/UserDefaults.h"
 
@@ -110,6 +111,12 @@ TEST_F(GuessCentreScreenTest, MyBetsShowTheUserRowAndTheBetsByDay) {
     EXPECT_EQ(mine.userBetPoint(), 1210);   // with the day's grant of 10
     EXPECT_TRUE(ui().findByText("云中漫步"));
     EXPECT_TRUE(ui().findByText("全部投注"));
+    // Each row's side and stake read whole: neither label is narrower than its text.
+    auto rows = ui().findAll<MyGuessItemTableViewCell>();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows)
+        for (const auto& label : {row->betSide(), row->betPoint()})
+            EXPECT_LE(label->sizeThatFits({0, 0}).width, label->frame().size.width) << label->text();
     writeScreenshot("JVGameListViewController-mybets");
 
     // Won bets: a list of its own, requested once, then shown from its cache.

@@ -21,13 +21,8 @@ size_t praisesOf10001(journey::Journey& j) {
 TEST(Journey, SignInCommentPraise) {
     journey::Device device("comment");
     device.start([](journey::Journey& j) {
-        journey::passFirstStart(j);
         // The guest's me button: the login screen, then the passport login.
-        j.tapAt({302, 42});
-        j.see("JVLoginViewController", {"星港通行证登录", "手机号登录"});
-        j.tap("星港通行证登录");
-        j.see("JVPGVLoginViewController");
-        journey::signInWithPassport(j, "yunzhong", "k5demo123");
+        journey::signInFromFirstStart(j);
         j.see("K6HomeViewController", {}, [&] {
             auto user = RunInfo::sharedInstance().user();
             ASSERT_TRUE(user);

@@ -1,12 +1,10 @@
 #include "betting/centre/MyGuessItemTableViewCell.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "betting/BettingAccess.h"
 #include "model/Bet.h"
 #include "pf/foundation/Text.h"
-#include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
 
 MyGuessItemTableViewCell::MyGuessItemTableViewCell() : JVCellBase(Style::Default, kReuseIdentifier) {
@@ -76,9 +74,10 @@ void MyGuessItemTableViewCell::setBet(const pf::Ref<Bet>& bet, float w) {
                                                bet->teamA(), bet->teamB());
     betSide_->setText(pf::format("投注%s ", side.c_str()));
     betPoint_->setText(pf::format("%ld 积分", long(bet->betPoints())));
-    // Measured in the labels' own themed font, so the texts are not cut.
-    float w1 = std::ceil(std::min(JVUI::fitLengOfString(betPoint_->text(), betPoint_->font()), 150.f));
-    float w2 = std::ceil(std::min(JVUI::fitLengOfString(betSide_->text(), betSide_->font()), 180 - w1));
+    // Measured as the labels themselves lay their texts out (their themed font, the trailing
+    // space of the side included), so the texts are not cut.
+    float w1 = std::min(betPoint_->sizeThatFits({0, 0}).width, 150.f);
+    float w2 = std::min(betSide_->sizeThatFits({0, 0}).width, 180 - w1);
     pf::Rect sideFrame = betSide_->frame();
     betSide_->setFrame(pf::Rect(sideFrame.origin.x, sideFrame.origin.y, w2, 21));
     betPoint_->setFrame(pf::Rect(sideFrame.origin.x + w2, sideFrame.origin.y, w1, 21));

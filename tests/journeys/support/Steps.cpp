@@ -22,6 +22,16 @@ void signInWithPassport(Journey& j, const std::string& name, const std::string& 
     j.tap("登录");
 }
 
+void signInFromFirstStart(Journey& j) {
+    passFirstStart(j);
+    j.tapAt({302, 42});
+    j.see("JVLoginViewController", {"星港通行证登录", "手机号登录"});
+    j.tap("星港通行证登录");
+    j.see("JVPGVLoginViewController");
+    signInWithPassport(j, "yunzhong", "k5demo123");
+    j.see("K6HomeViewController");
+}
+
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index) {
     auto home = j.top<K6HomeViewController>();
     if (!home) j.check("the home screen is on top", false);

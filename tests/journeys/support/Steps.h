@@ -13,6 +13,9 @@ void passFirstStart(Journey& j);
 // On the passport login screen: the name typed and its mail suggestion picked, the password
 // typed, the login button tapped.
 void signInWithPassport(Journey& j, const std::string& name, const std::string& password);
+// From the first start to the home as the passport user yunzhong: the guides passed, the me
+// button's login screen, the passport login.
+void signInFromFirstStart(Journey& j);
 // The icon of the home grid's tool at `index` (grid order).
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index);
 

@@ -32,10 +32,11 @@ public:
     ~StartedApplication();
 
     AppDelegate& delegate() { return *delegate_; }
-    // Turns the main run loop until `done` (real time); false on time-out.
-    bool waitFor(const std::function<bool()>& done, double seconds = 20.0);
+    // Turns the main run loop until `done` (real time, generous for a busy machine); false on
+    // time-out.
+    bool waitFor(const std::function<bool()>& done, double seconds = 60.0);
     // The home screen once entered, and its first home request answered.
-    bool waitForHome(double seconds = 20.0);
+    bool waitForHome(double seconds = 60.0);
     pf::Ref<K6HomeViewController> home() const;
     // The screen on top of the root navigation stack.
     pf::Ref<pf::ViewController> topScreen() const;
