@@ -34,7 +34,6 @@ protected:
         // Each test starts without a stored conversation.
         pf::FileManager::remove(JVDB_PrivateMessage::databasePathForUser("10001"));
         JVDB_PrivateMessage::reset();
-        dressBar(*this, navigation());
         peer = pf::make<JVUser>();
         peer->setUserId("10002");
         peer->setNickname("小梅同学");

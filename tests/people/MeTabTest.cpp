@@ -43,7 +43,6 @@ protected:
         ScreenTest::SetUp();
         JVMeViewController::setHomePageClassName("MeTabHomePageDouble");
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     void TearDown() override {
         ScreenTest::TearDown();

@@ -21,7 +21,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     std::vector<pf::Dictionary> requests(const std::string& path) {
         std::vector<pf::Dictionary> out;

@@ -17,7 +17,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     // The first stage answers `ids` ids ("9001"...) with the seeded info 5001 attached.
     void idsReply(size_t ids) {

@@ -25,7 +25,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     pf::Ref<JVMePraiseAndCommentInfoListViewController> open(int32_t type) {
         auto screen = pf::make<JVMePraiseAndCommentInfoListViewController>();

@@ -19,7 +19,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        dressBar(*this, navigation());
     }
     void reply(const std::string& path, pf::Array list, int resCode = 0) {
         portal::Fault f;
