@@ -1,5 +1,7 @@
 // The native calendar and lottery tools reached as a user reaches them: the portal's home lists
 // them, the home grid shows them, a tap opens the tool's screen through the router.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
@@ -68,6 +70,11 @@ protected:
         ui().layout();
         for (const auto& icon : grid->toolViews())
             if (icon->tool() && icon->tool()->name() == name) {
+                // Turn the grid to the icon's page, as a user would before tapping it.
+                auto scroll = grid->scrollView();
+                const float width = scroll->bounds().size.width;
+                scroll->setContentOffset({std::floor(icon->frame().origin.x / width) * width, 0});
+                ui().layout();
                 ASSERT_TRUE(ui().tap(icon->button()));
                 fastForwardBy(1);
                 return;

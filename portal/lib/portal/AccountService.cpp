@@ -76,16 +76,18 @@ AccountService::Outcome AccountService::login(const FormString& body, const std:
     if (!parseType(body.value("type"), type)) return fail(ResultCode::BadRequest);
     if (type == kGuest) return {ResultCode::Success, store_.guestUserForDevice(deviceId), kGuest, ""};
 
-    std::string username = body.value("username");
-    const std::string password = body.value("password");
-    // The login screen adds the passport's own mail domain to a bare name; the name is the account.
-    constexpr std::string_view kPassportDomain = "@xinggang.com";
-    if (type == kPassport && username.size() > kPassportDomain.size() && username.ends_with(kPassportDomain))
-        username.resize(username.size() - kPassportDomain.size());
+    const std::string username = body.value("username"), password = body.value("password");
     if (type == kPassport || type == kPhone) {
         auto account = type == kPassport
                            ? store_.db().queryOne("SELECT * FROM passports WHERE username=?", {username})
                            : store_.db().queryOne("SELECT * FROM phones WHERE phone_number=?", {username});
+        // The login screen adds the passport's own mail domain to a bare name: a passport stored
+        // under the bare name is that account too.
+        constexpr std::string_view kPassportDomain = "@xinggang.com";
+        if (account.empty() && type == kPassport && username.size() > kPassportDomain.size() &&
+            username.ends_with(kPassportDomain))
+            account = store_.db().queryOne("SELECT * FROM passports WHERE username=?",
+                                           {username.substr(0, username.size() - kPassportDomain.size())});
         if (account.empty() || !sameDigest(account["password_md5"].stringValue(), password))
             return fail(ResultCode::WrongPassword);
         if (!account.has("user_id")) return fail(ResultCode::NeedsRegistration);
