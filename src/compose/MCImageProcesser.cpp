@@ -290,6 +290,15 @@ void blurPixel(const uint8_t* src, uint8_t* dst, int x, int count, size_t step, 
 // Tap-major accumulation over a run of `n` pixels whose taps all lie inside: for each tap in
 // order, every accumulator takes one truncating step. Same arithmetic as blurPixel, but the
 // inner loop runs over contiguous bytes and vectorises. `acc` holds 4 ints a pixel.
+// Built twice, for wide (AVX2) vectors and for any x86-64; the same float operations in the same
+// order either way, so both give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PF_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define PF_WIDE_VECTORS
+#endif
+
+PF_WIDE_VECTORS
 void accumulate(const uint8_t* first, size_t tapStep, int n, int r, const float* c, int* acc) {
     std::fill(acc, acc + static_cast<size_t>(n) * 4, 0);
     for (int k = -r; k <= r; ++k) {
@@ -299,6 +308,12 @@ void accumulate(const uint8_t* first, size_t tapStep, int n, int r, const float*
         for (int i = 0; i < m; ++i)
             acc[i] = static_cast<int>(static_cast<float>(acc[i]) + ck * static_cast<float>(src[i]));
     }
+}
+
+// One tap of the vertical pass over a whole row: each accumulator takes one truncating step.
+PF_WIDE_VECTORS
+void accumulateRow(const uint8_t* src, int m, float ck, int* a) {
+    for (int i = 0; i < m; ++i) a[i] = static_cast<int>(static_cast<float>(a[i]) + ck * static_cast<float>(src[i]));
 }
 
 }  // namespace
@@ -354,12 +369,9 @@ void MCImageProcesser::gaussianBlurWithData(uint8_t* data, int width, int height
         const double scale = edgeScale(y, height, r, w.data());
         std::fill(acc.begin(), acc.end(), 0);
         const int m = width * 4;
-        for (int k = kmin; k <= kmax; ++k) {
-            const float ck = static_cast<float>(scale * w[k + r]);
-            const uint8_t* src = tmp.data() + static_cast<size_t>(y + k) * rowBytes;
-            int* a = acc.data();
-            for (int i = 0; i < m; ++i) a[i] = static_cast<int>(static_cast<float>(a[i]) + ck * static_cast<float>(src[i]));
-        }
+        for (int k = kmin; k <= kmax; ++k)
+            accumulateRow(tmp.data() + static_cast<size_t>(y + k) * rowBytes, m,
+                          static_cast<float>(scale * w[k + r]), acc.data());
         store(acc.data(), tmp.data() + y * rowBytes, data + y * rowBytes, width);
     }
 }
