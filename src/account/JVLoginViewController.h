@@ -35,7 +35,6 @@ class JVLoginViewController : public JVLoginBaseViewController,
 public:
     static constexpr int64_t kSwitchAlertTag = 1158;
     static constexpr int64_t kAlsoLabelTag = 999;
-    static constexpr const char* kNotificationOfSSOLogin = "NotificationOfSSOLogin";
 
     static pf::Ref<JVLoginViewController> presentInContext(const pf::Ref<pf::ViewController>& context,
                                                            bool toFirstPageWhenLogined, bool forceLogin,

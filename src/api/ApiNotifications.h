@@ -18,6 +18,10 @@ inline constexpr char kNotificationOfAccountDidChange[] = "NotificationOfAccount
 // A login succeeded; a logout finished.
 inline constexpr char kNotificationOfLogin[] = "NotificationOfLogin";
 inline constexpr char kNotificationOfLogout[] = "NotificationOfLogout";
+// A URL of the application's own schemes was opened by another application (an SNS login's
+// answer): the application shell posts it, the login screen takes it. User info: "url", the
+// URL's text.
+inline constexpr char kNotificationOfSSOLogin[] = "NotificationOfSSOLogin";
 // The current user's record was replaced by a fresher copy.
 inline constexpr char kNotificationOfUpdateUserInfo[] = "NotificationOfUpdateUserInfo";
 // The share library unbound (or bound) an SNS account. Object: the share platform id (a number).

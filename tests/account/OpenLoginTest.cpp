@@ -12,6 +12,7 @@
 #include "account/sns/JVAuthorizeViewController.h"
 #include "account/sns/OpenLoginConfiguration.h"
 #include "account/sns/ZVOpenLoginPlatforms.h"
+#include "api/ApiNotifications.h"
 #include "pf/foundation/Configuration.h"
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/Clock.h"
@@ -332,7 +333,7 @@ TEST_F(OpenLoginTest, SinaSingleSignOnFromTheLoginScreen) {
         ~Unregister() { pf::Application::sharedApplication().unregisterURLScheme("sinaweibosso"); }
     } unregister;
     auto answer = [](const std::string& url, const std::string& sender) {
-        pf::NotificationCenter::defaultCenter().post(JVLoginViewController::kNotificationOfSSOLogin, pf::Value(),
+        pf::NotificationCenter::defaultCenter().post(kNotificationOfSSOLogin, pf::Value(),
                                                      pf::Dictionary{{"url", url}, {"sourceApplication", sender}});
     };
     auto screen = JVLoginViewController::presentInContext(root(), false, false);
