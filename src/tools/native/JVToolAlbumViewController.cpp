@@ -86,16 +86,7 @@ void JVToolAlbumViewController::requestAlbumColumn() {
 void JVToolAlbumViewController::columnDataReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (task_) dataEngine().cancelTask(task_);
     task_ = nullptr;
-    if (!result || !result->isSuccess()) {
-        loadingBgView()->failLoading(result ? result->error() : std::nullopt, "获取图库栏目");
-        return;
-    }
-    columns_.clear();
-    if (const pf::Array* list = result->data().asArray())
-        for (const auto& item : *list)
-            if (auto column = item.as<K6ToolColumnItem>()) columns_.push_back(column);
-    if (columns_.empty()) loadingBgView()->emptyMessage("暂无资讯");
-    else reloadColumnsUI();
+    if (K6ToolColumnTab::takeColumns(result, *loadingBgView(), "获取图库栏目", columns_)) reloadColumnsUI();
 }
 
 void JVToolAlbumViewController::requestData() {

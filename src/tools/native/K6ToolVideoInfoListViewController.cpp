@@ -10,6 +10,7 @@
 #include "pf/ui/Button.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/Screen.h"
+#include "tools/native/K6ToolColumnTab.h"
 #include "ui/JVUI.h"
 #include "ui/PullListView.h"
 #include "ui/UIImageCustomDir.h"
@@ -140,16 +141,7 @@ void K6ToolVideoInfoListViewController::requestColumn() {
 
 void K6ToolVideoInfoListViewController::columnDataReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
     task_ = nullptr;
-    if (!result || !result->isSuccess()) {
-        loadingBgView()->failLoading(result ? result->error() : std::nullopt, "获取视频栏目");
-        return;
-    }
-    columns_.clear();
-    if (const pf::Array* list = result->data().asArray())
-        for (const auto& item : *list)
-            if (auto column = item.as<K6ToolColumnItem>()) columns_.push_back(column);
-    if (columns_.empty()) loadingBgView()->emptyMessage("暂无资讯");
-    else reloadColumnsUI();
+    if (K6ToolColumnTab::takeColumns(result, *loadingBgView(), "获取视频栏目", columns_)) reloadColumnsUI();
 }
 
 void K6ToolVideoInfoListViewController::requestData() {
