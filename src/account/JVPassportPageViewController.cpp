@@ -4,6 +4,7 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
+#include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
@@ -23,13 +24,9 @@ void JVPassportPageViewController::loadView() {
     background->setTag(JVPGVRegisterViewController::kBackgroundTag);
     background->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
     root->addSubview(background);
-    webview_ = pf::make<pf::WebView>(root->bounds());
-    webview_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    root->addSubview(webview_);
-    indicatorView_ = pf::make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::Gray);
-    indicatorView_->setCenter({root->bounds().size.width / 2, 150});
-    indicatorView_->startAnimating();
-    root->addSubview(indicatorView_);
+    auto page = JVUI::addWebPage(*root);
+    webview_ = page.webView;
+    indicatorView_ = page.spinner;
     setView(root);
 }
 
@@ -47,14 +44,12 @@ void JVPassportPageViewController::viewDidLoad() {
 }
 
 void JVPassportPageViewController::webViewDidFinishLoad(pf::WebView&) {
-    indicatorView_->stopAnimating();
-    indicatorView_->setHidden(true);
+    JVUI::stopSpinner(*indicatorView_);
     webview_->setHidden(false);
 }
 
 void JVPassportPageViewController::webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) {
-    indicatorView_->stopAnimating();
-    indicatorView_->setHidden(true);
+    JVUI::stopSpinner(*indicatorView_);
     auto alert = pf::make<pf::AlertView>("注册页面加载失败", "请检查网络连接", self<JVPassportPageViewController>(),
                                          std::nullopt, std::vector<std::string>{"确定"});
     alert->show();

@@ -228,6 +228,22 @@ pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
     return drawn.emplace(std::move(key), image).first->second;
 }
 
+JVUI::WebPage JVUI::addWebPage(pf::View& root) {
+    WebPage page{pf::make<pf::WebView>(root.bounds()),
+                 pf::make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::Gray)};
+    page.webView->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
+    root.addSubview(page.webView);
+    page.spinner->setCenter({root.bounds().size.width / 2, 150});
+    page.spinner->startAnimating();
+    root.addSubview(page.spinner);
+    return page;
+}
+
+void JVUI::stopSpinner(pf::ActivityIndicatorView& spinner) {
+    spinner.stopAnimating();
+    spinner.setHidden(true);
+}
+
 // ---- Zodiac ---------------------------------------------------------------------------------------------
 
 std::string JVUI::constellationOfMonth(int month, int day) {

@@ -19,7 +19,9 @@
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
 #include "pf/runtime/Action.h"
+#include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/View.h"
+#include "pf/ui/WebView.h"
 
 class JVUI {
 public:
@@ -75,4 +77,13 @@ public:
     static pf::Ref<pf::Image> defaultImageOfSize(pf::Size size);
     // Every version branch takes the newest path.
     static bool isSDKAbove7() { return true; }
+
+    // A page of the web: a web view over the whole of `root`, sized with it, and a grey spinner
+    // turning above it near the top until the page is in (stopSpinner).
+    struct WebPage {
+        pf::Ref<pf::WebView> webView;
+        pf::Ref<pf::ActivityIndicatorView> spinner;
+    };
+    static WebPage addWebPage(pf::View& root);
+    static void stopSpinner(pf::ActivityIndicatorView& spinner);
 };

@@ -3,6 +3,7 @@
 #include "account/JVUpdateNicknameViewController.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
+#include "ui/JVUI.h"
 #include "ui/UINavigationItemJV.h"
 
 int32_t JVAuthorizeViewController::loginTypeWithPlatform(int32_t platform) {
@@ -27,13 +28,9 @@ JVAuthorizeViewController::~JVAuthorizeViewController() {
 void JVAuthorizeViewController::loadView() {
     auto root = pf::make<pf::View>(pf::Screen::main().bounds());
     root->setBackgroundColor(pf::Color::white());
-    webview_ = pf::make<pf::WebView>(root->bounds());
-    webview_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
-    root->addSubview(webview_);
-    indicatorView_ = pf::make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::Gray);
-    indicatorView_->setCenter({root->bounds().size.width / 2, 150});
-    indicatorView_->startAnimating();
-    root->addSubview(indicatorView_);
+    auto page = JVUI::addWebPage(*root);
+    webview_ = page.webView;
+    indicatorView_ = page.spinner;
     setView(root);
 }
 
@@ -62,15 +59,13 @@ bool JVAuthorizeViewController::webViewShouldStartLoadWithRequest(pf::WebView&, 
 }
 
 void JVAuthorizeViewController::webViewDidFinishLoad(pf::WebView&) {
-    indicatorView_->stopAnimating();
-    indicatorView_->setHidden(true);
+    JVUI::stopSpinner(*indicatorView_);
     auto login = openLogin();
     if (login && (login->platform() == 2 || login->platform() == 4)) isAuthorizePageLoaded_ = true;
 }
 
 void JVAuthorizeViewController::webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) {
-    indicatorView_->stopAnimating();
-    indicatorView_->setHidden(true);
+    JVUI::stopSpinner(*indicatorView_);
     auto login = openLogin();
     if (!login) return;
     int32_t platform = login->platform();
