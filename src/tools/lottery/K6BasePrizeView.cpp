@@ -1,0 +1,37 @@
+#include "tools/lottery/K6BasePrizeView.h"
+
+#include "model/K6LotteryMeed.h"
+#include "pf/graphics/TextLayout.h"
+#include "ui/ThemeManager.h"
+#include "ui/UIImageCustomDir.h"
+
+pf::Size K6BasePrizeView::measure(const std::string& text, float width) {
+    return pf::TextLayout::sizeOfString(text, pf::Font::systemFont(14), width);
+}
+
+pf::Ref<pf::ImageView> K6BasePrizeView::panel(const std::string& image, const pf::Rect& frame) {
+    auto view = pf::make<pf::ImageView>(frame);
+    view->setImage(CustomDir::imageWithFileName(image, pf::EdgeInsets{5, 5, 5, 5}));
+    return view;
+}
+
+pf::Ref<pf::Label> K6BasePrizeView::label(const pf::Rect& frame, const std::string& text, const char* colorKey,
+                                          const char* fontKey) {
+    auto l = pf::make<pf::Label>(frame);
+    l->setText(text);
+    l->setBackgroundColor(pf::Color::clear());
+    l->setTextColor(themeManager().getColorDicWithKey(colorKey));
+    l->setFont(themeManager().getFontWithIdentifier(fontKey));
+    return l;
+}
+
+void K6BasePrizeView::addPrizeHead(const std::string& face) {
+    auto faceView = pf::make<pf::ImageView>(pf::Rect(33, 30, 52, 44));
+    faceView->setImage(CustomDir::imageWithFileName(face));
+    addSubview(faceView);
+    const auto& meed = lotteryResult_->meed();
+    addSubview(label({108, 35, 250, 20}, "恭喜获得" + (meed ? meed->name() : std::string()), "kLotteryVictoryTextColor",
+                     "kLotteryMinorTextSize"));
+    addSubview(label({108, 55, 250, 20}, meed ? meed->description() : std::string(), "kLotteryPromptTextColor",
+                     "kLotteryContentTextSize"));
+}
