@@ -56,7 +56,7 @@ bool K6AddressPrizeView::isValidEmail(const std::string& text) {
 }
 
 std::optional<std::string> K6AddressPrizeView::validate(const K6LotteryAddress& address, const std::string& text) {
-    const int64_t length = pf::utf16Length(text);
+    const int64_t length = pf::text::utf16Length(text);
     switch (address.type()) {
         case 0:
             if (length < address.minLength() || length > address.maxLength()) return "请填写详细" + address.addressName();

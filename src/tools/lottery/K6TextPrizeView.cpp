@@ -2,6 +2,7 @@
 
 #include "model/K6LotteryMeed.h"
 #include "pf/ui/Screen.h"
+#include "ui/ThemeManager.h"
 
 namespace {
 

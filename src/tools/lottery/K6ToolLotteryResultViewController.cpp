@@ -9,6 +9,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Notification.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "tools/lottery/K6PrizeViewFactory.h"
