@@ -70,8 +70,9 @@ void K6ToolLotteryViewController::viewWillAppear(bool animated) {
 
 void K6ToolLotteryViewController::viewDidDisappear(bool animated) {
     JovaBaseViewController::viewDidDisappear(animated);
-    // Leaving the machine silences it.
+    // Leaving the machine silences it and stills the lever.
     stopSound();
+    if (remoteImageView_) remoteImageView_->stopAnimating();
 }
 
 void K6ToolLotteryViewController::loadLotteryView() {
