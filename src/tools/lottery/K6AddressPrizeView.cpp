@@ -19,15 +19,17 @@ pf::Ref<K6AddressPrizeView> K6AddressPrizeView::viewWithPrize(const pf::Ref<K6Lo
     float fieldX = 0;
     for (size_t k = 0; k < n; ++k) {
         const auto& address = (*addresses)[k];
-        const std::string name = address ? address->addressName() : std::string();
-        const float w = measure(name, 100).width;
-        view->addSubview(view->label({108, 95 + 39 * float(k), w + 5, 18}, name + ":", "kLotteryPromptTextColor",
+        const std::string name = (address ? address->addressName() : std::string()) + ":";
+        const float w = measure(name, view->font("kLotteryContentTextSize")).width;
+        view->addSubview(view->label({108, 95 + 39 * float(k), w + 5, 18}, name, "kLotteryPromptTextColor",
                                      "kLotteryContentTextSize"));
         fieldX = 116 + w;
         view->addSubview(panel("lotteryEnterBg", {fieldX, 95 + 37 * float(k), 137, 25}));
         auto entry = pf::make<pf::TextView>(pf::Rect(fieldX, 95 + 37 * float(k), 137, 23));
         entry->setBackgroundColor(pf::Color::clear());
         entry->setFont(pf::Font::systemFont(14));
+        // A field is one line high: the usual 8-point insets would push the text out of it.
+        entry->setTextContainerInset(pf::EdgeInsets{2, 0, 1, 0});
         view->addSubview(entry);
         view->entries_.push_back(entry);
     }
@@ -51,7 +53,8 @@ bool K6AddressPrizeView::isPureInt(const std::string& text) {
 }
 
 bool K6AddressPrizeView::isValidEmail(const std::string& text) {
-    static const auto pattern = pf::Regex::compile("^[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}$");
+    // The whole text must match: "$" would also let a trailing line end through.
+    static const auto pattern = pf::Regex::compile("^[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}\\z");
     return pattern && pattern->firstMatch(text).has_value();
 }
 

@@ -1,13 +1,18 @@
 #include "tools/lottery/K6BasePrizeView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "model/K6LotteryMeed.h"
 #include "pf/graphics/TextLayout.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-pf::Size K6BasePrizeView::measure(const std::string& text, float width) {
-    return pf::TextLayout::sizeOfString(text, pf::Font::systemFont(14), width);
+pf::Size K6BasePrizeView::measure(const std::string& text, const pf::Font& font) {
+    return pf::Size(std::ceil(pf::TextLayout::singleLineWidth(text, font)), font.lineHeight());
 }
+
+pf::Font K6BasePrizeView::font(const char* fontKey) { return themeManager().getFontWithIdentifier(fontKey); }
 
 pf::Ref<pf::ImageView> K6BasePrizeView::panel(const std::string& image, const pf::Rect& frame) {
     auto view = pf::make<pf::ImageView>(frame);
@@ -34,4 +39,12 @@ void K6BasePrizeView::addPrizeHead(const std::string& face) {
                      "kLotteryMinorTextSize"));
     addSubview(label({108, 55, 250, 20}, meed ? meed->description() : std::string(), "kLotteryPromptTextColor",
                      "kLotteryContentTextSize"));
+}
+
+size_t K6BasePrizeView::lineCount(const K6LotteryMeed& meed) {
+    return std::max(meed.content().size(), meed.contentTitle().size());
+}
+
+std::string K6BasePrizeView::lineEntry(const pf::Array& list, size_t k) {
+    return k < list.size() ? list[k].stringValue() : std::string();
 }

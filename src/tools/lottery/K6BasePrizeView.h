@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/K6LotteryAddress.h"
+#include "model/K6LotteryMeed.h"
 #include "model/K6LotteryResult.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
@@ -31,13 +32,20 @@ public:
     void setLotteryResult(pf::Ref<K6LotteryResult> result) { lotteryResult_ = std::move(result); }
     void setDelegate(std::weak_ptr<K6BasePrizeViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    // Width of a text in the measuring font (system 14) within a width.
-    static pf::Size measure(const std::string& text, float width);
+    // The size of a text on one line in the font it is drawn in, so a label sized by it never
+    // cuts its own text off.
+    static pf::Size measure(const std::string& text, const pf::Font& font);
+    pf::Font font(const char* fontKey);
     // A picture stretched with 5-point caps.
     static pf::Ref<pf::ImageView> panel(const std::string& image, const pf::Rect& frame);
     pf::Ref<pf::Label> label(const pf::Rect& frame, const std::string& text, const char* colorKey, const char* fontKey);
     // The prize's face, title ("恭喜获得…") and description.
     void addPrizeHead(const std::string& face);
+
+    // A prize's content lines follow the longer of its titles and values; a missing title or
+    // value reads as empty, so a short list never cuts lines off nor is read past.
+    static size_t lineCount(const K6LotteryMeed& meed);
+    static std::string lineEntry(const pf::Array& list, size_t k);
 
 protected:
     pf::Ref<K6LotteryResult> lotteryResult_;

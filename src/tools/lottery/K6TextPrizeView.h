@@ -12,8 +12,6 @@ public:
     static pf::Ref<K6TextPrizeView> viewWithPrize(const pf::Ref<K6LotteryResult>& result);
     using K6BasePrizeView::K6BasePrizeView;
 
-    // Lines follow the longer of the two lists; a missing title or value shows empty.
-    static size_t lineCount(const pf::Ref<K6LotteryResult>& result);
     void clearCopyLabelMark() override;
     const std::vector<pf::Ref<K6CopyLabel>>& copyLabels() const { return copyLabels_; }
 

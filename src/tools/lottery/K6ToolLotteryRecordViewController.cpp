@@ -1,5 +1,7 @@
 #include "tools/lottery/K6ToolLotteryRecordViewController.h"
 
+#include <algorithm>
+
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
@@ -12,6 +14,7 @@
 #include "pf/ui/Label.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
+#include "tools/lottery/K6BasePrizeView.h"
 #include "tools/lottery/K6ToolLotteryResultViewController.h"
 #include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
@@ -23,8 +26,6 @@ PF_REGISTER_CLASS(K6ToolLotteryRecordViewController, pf::Object);
 namespace {
 
 bool hasLines(const K6LotteryMeed& meed) { return !meed.content().empty() && !meed.contentTitle().empty(); }
-
-std::string entry(const pf::Array& list, size_t k) { return k < list.size() ? list[k].stringValue() : std::string(); }
 
 }  // namespace
 
@@ -59,7 +60,7 @@ void K6ToolLotteryRecordViewController::viewDidLoad() {
 }
 
 float K6ToolLotteryRecordViewController::heightOfMeed(const K6LotteryMeed& meed) {
-    return hasLines(meed) ? 42 + 27 * float(meed.contentTitle().size()) : 70;
+    return hasLines(meed) ? 42 + 27 * float(K6BasePrizeView::lineCount(meed)) : 70;
 }
 
 float K6ToolLotteryRecordViewController::heightForRowAtIndexPath(pf::TableView&, pf::IndexPath indexPath) {
@@ -97,16 +98,22 @@ pf::Ref<pf::TableViewCell> K6ToolLotteryRecordViewController::cellForRowAtIndexP
     content->addSubview(date);
     if (hasLines(meed)) {
         const pf::Font measureFont = pf::Font::systemFont(14);
-        for (size_t k = 0; k < meed.contentTitle().size(); ++k) {
-            const std::string title = entry(meed.contentTitle(), k) + ":";
-            const std::string value = entry(meed.content(), k);   // a missing value shows empty
-            const pf::Size ts = pf::TextLayout::sizeOfString(title, measureFont, 300);
-            const float wv = pf::TextLayout::sizeOfString(value, measureFont, 300).width;
-            const float y = 42 + float(k) * (ts.height + 7);
-            auto titleLabel = makeLabel({15, y, ts.width, 20}, title, "kLotteryContentTextSize");
+        const pf::Font titleFont = theme.getFontWithIdentifier("kLotteryContentTextSize");
+        const pf::Font valueFont = theme.getFontWithIdentifier("kLotteryPromptTextSize");
+        for (size_t k = 0, n = K6BasePrizeView::lineCount(meed); k < n; ++k) {
+            const std::string name = K6BasePrizeView::lineEntry(meed.contentTitle(), k);
+            const std::string title = name.empty() ? "" : name + ":";
+            const std::string value = K6BasePrizeView::lineEntry(meed.content(), k);
+            // The pitch follows the measured line (an empty title still takes one); the widths are
+            // those of the fonts the texts are drawn in, so neither label cuts its text off.
+            const float h = pf::TextLayout::sizeOfString(title.empty() ? "0" : title, measureFont, 300).height;
+            const float wt = K6BasePrizeView::measure(title, titleFont).width;
+            const float wv = std::min(K6BasePrizeView::measure(value, valueFont).width, width - (wt + 18) - 10);
+            const float y = 42 + float(k) * (h + 7);
+            auto titleLabel = makeLabel({15, y, wt, 20}, title, "kLotteryContentTextSize");
             titleLabel->setTextColor(theme.getColorDicWithKey("kLotteryMainTextColor"));
             content->addSubview(titleLabel);
-            auto copy = K6CopyLabel::create({ts.width + 18, y, wv + 5, 20});
+            auto copy = K6CopyLabel::create({wt + 18, y, std::max(wv, 0.f) + 5, 20});
             copy->setText(value);
             copy->setBackgroundColor(pf::Color::clear());
             copy->setTextColor(theme.getColorDicWithKey("kLotteryMainTextColor"));

@@ -205,9 +205,12 @@ void K6ToolLotteryResultViewController::submitAddressInfoWithAddresses(const std
         return;
     }
     if (addresses.empty()) return;
+    submitLotteryAddressInfo(addresses);
+    // A submission the hub cannot send (no prize identifier) is answered with its failure right
+    // away; a spinner then would only wait for nothing.
+    if (!submitAddressInfo_) return;
     ZVSimpleHUD::showProgressWithMessage("提交中...", std::static_pointer_cast<ZVSimpleHUDDelegate>(
                                                             self<K6ToolLotteryResultViewController>()));
-    submitLotteryAddressInfo(addresses);
 }
 
 void K6ToolLotteryResultViewController::submitAddressInfoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
