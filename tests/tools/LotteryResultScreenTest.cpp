@@ -291,6 +291,11 @@ TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
     EXPECT_FALSE(screen->loadingView()->indicatorView()->isAnimating());
     EXPECT_NE(screen->loadingView()->tipsLabel()->text(), JVLoadingView::kLoadingText);
     ASSERT_TRUE(ui().isVisible(screen->loadingView()->retryBtn()));
+    // Over the prize and its buttons.
+    const auto& layers = screen->view()->subviews();
+    auto place = [&layers](const pf::Ref<pf::View>& v) { return std::find(layers.begin(), layers.end(), v) - layers.begin(); };
+    EXPECT_GT(place(screen->loadingView()), place(screen->bottomButton()));
+    EXPECT_GT(place(screen->loadingView()), place(screen->prizeView()));
     writeScreenshot("K6ToolLotteryResultViewController-receiveFailed");
 
     ASSERT_TRUE(ui().tap(screen->loadingView()->retryBtn()));

@@ -60,9 +60,10 @@ void K6ToolLotteryResultViewController::loadLotteryResultView() {
     frame.origin = {0, 0};
     prizeView_->setFrame(frame);
     prizeView_->setDelegate(std::static_pointer_cast<K6BasePrizeViewDelegate>(self<K6ToolLotteryResultViewController>()));
-    if (loadingView_ && loadingView_->superview()) view()->insertSubview(prizeView_, view()->subviews().size() - 1);
-    else view()->addSubview(prizeView_);
+    view()->addSubview(prizeView_);
     if (!lotteryResult_->addresses() || lotteryResult_->addresses()->empty()) addBottomViewWithAfterSubmit(false);
+    // While the prize is being received the placeholder covers all of it, buttons included.
+    if (loadingView_ && loadingView_->superview()) view()->bringSubviewToFront(loadingView_);
     const auto& meed = lotteryResult_->meed();
     if (meed && !meed->contentTitle().empty() && !meed->content().empty() && !tabGestureRecognizer_) {
         tabGestureRecognizer_ = pf::make<pf::TapGestureRecognizer>(

@@ -1,6 +1,7 @@
 #include "tools/lottery/K6ToolLotteryRuleViewController.h"
 
 #include "pf/foundation/ClassRegistry.h"
+#include "pf/graphics/TextLayout.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/NavigationController.h"
@@ -71,7 +72,12 @@ void K6ToolLotteryRuleViewController::viewWillAppear(bool animated) {
         notice->setTextAlignment(pf::TextAlignment::Left);
         notice->setBackgroundColor(pf::Color::clear());
         notice->setTextColor(themeManager().getColorDicWithKey("kLotteryMinorTextColor"));
-        notice->setFont(themeManager().getFontWithIdentifier("kLotteryContentTextSize"));
+        // The whole notice must be read: a theme size too large for the panel steps down until
+        // every line fits.
+        pf::Font font = themeManager().getFontWithIdentifier("kLotteryContentTextSize");
+        while (font.pointSize > 10 && pf::TextLayout::sizeOfString(kNotice, font, 280).height > 70)
+            font = font.withSize(font.pointSize - 0.5f);
+        notice->setFont(font);
         noticeView_->addSubview(notice);
     }
     view()->addSubview(noticeView_);
