@@ -147,14 +147,7 @@ void K6ToolLotteryResultViewController::lotteryCountDown() {
             countDownTimer_ = nullptr;
             if (timeLabel_) timeLabel_->removeFromSuperview(), timeLabel_ = nullptr;
             if (waitLabel_) waitLabel_->removeFromSuperview(), waitLabel_ = nullptr;
-            if (bottomButton_) {
-                bottomButton_->setEnabled(true);
-                bottomButton_->setTitle("再摇一次", pf::Control::StateNormal);
-                bottomButton_->removeTarget(nullptr, pf::Control::AllEvents);
-                bottomButton_->addTarget(pf::Action(self<K6ToolLotteryResultViewController>(),
-                                                    &K6ToolLotteryResultViewController::startButtonPressed),
-                                         pf::Control::TouchUpInside);
-            }
+            turnBottomButtonIntoAgain();
             return;
         }
         if (timeLabel_)
@@ -295,6 +288,10 @@ void K6ToolLotteryResultViewController::shareLottery() {
 void K6ToolLotteryResultViewController::shareFinishWithIsSuccess(bool success, int32_t) {
     if (!success || !lotteryResult_) return;
     lotteryResult_->setRemainCount(lotteryResult_->remainCount() + 1);
+    turnBottomButtonIntoAgain();
+}
+
+void K6ToolLotteryResultViewController::turnBottomButtonIntoAgain() {
     if (!bottomButton_) return;
     bottomButton_->setEnabled(true);
     bottomButton_->setTitle("再摇一次", pf::Control::StateNormal);

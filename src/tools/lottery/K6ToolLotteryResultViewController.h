@@ -73,6 +73,8 @@ public:
 
 private:
     void clearBottom();
+    // The wait or share button becomes the again button: enabled, "再摇一次", drawing again.
+    void turnBottomButtonIntoAgain();
 
     pf::Ref<K6LotteryResult> lotteryResult_;
     pf::Ref<pf::Timer> countDownTimer_;
