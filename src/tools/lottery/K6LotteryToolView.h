@@ -41,6 +41,9 @@ public:
     // Absent or empty: the draw failed.
     void setLotteryResults(std::optional<std::vector<int>> results);
     void setDelegate(std::weak_ptr<K6LotteryToolViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    // The machine is gone from the screen: the draw ends without a report and nothing moves any
+    // more. A screen puts its reels into its lifetime.
+    void invalidate();
 
     const std::vector<std::string>& icons() const { return icons_; }
     bool isSliding() const { return isSliding_; }

@@ -81,7 +81,7 @@ void K6ToolLotteryViewController::loadLotteryView() {
     if (!lotteryToolView_) {
         std::vector<std::string> icons;
         for (const auto& url : info_->imageUrls()) icons.push_back(url.stringValue());
-        lotteryToolView_ = K6LotteryToolView::initWithFrame({20, 111, 281, 389}, icons);
+        lotteryToolView_ = lifetime().add(K6LotteryToolView::initWithFrame({20, 111, 281, 389}, icons));
         lotteryToolView_->setDelegate(std::static_pointer_cast<K6LotteryToolViewDelegate>(me));
         view()->addSubview(lotteryToolView_);
     }
