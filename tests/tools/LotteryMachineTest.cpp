@@ -104,6 +104,8 @@ TEST_F(LotteryMachineTest, TheStartButtonFollowsTheCounts) {
         EXPECT_EQ(countdown(*screen).size(), c.countdown ? 3u : 0u);
         EXPECT_EQ(screen->startButton()->backgroundImageForState(pf::Control::StateNormal), image(c.normal));
         EXPECT_EQ(screen->startButton()->backgroundImageForState(pf::Control::StateHighlighted), image(c.highlighted));
+        if (c.state == Machine::Share && !c.shared) writeScreenshot("K6ToolLotteryViewController-share");
+        if (c.state == Machine::Wait) writeScreenshot("K6ToolLotteryViewController-wait");
     }
     // Drawing: nothing to press.
     screen->setStartButtonWithState(Machine::Drawing);
