@@ -75,6 +75,7 @@ public:
     const pf::Ref<pf::AudioPlayer>& audioPlayer() const { return audioPlayer_; }
     const pf::Ref<JVLoadingView>& loadingView() const { return loadingView_; }
     const pf::Ref<K6LotteryResult>& lotteryResult() const { return lotteryResult_; }
+    const pf::Ref<pf::Object>& shareListView() const { return shareListView_; }
     int buttonState() const { return buttonState_; }
     bool lampLit(size_t i) const;
 
