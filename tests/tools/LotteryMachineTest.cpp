@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "model/K6LotteryResult.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Window.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "tools/lottery/K6ToolLotteryViewController.h"
+#include "tools/lottery/LotteryNotifications.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVSimpleHUD.h"
 
@@ -182,6 +184,26 @@ TEST_F(LotteryMachineTest, ReelsStopOnThePrizesPictureOrThreeUnequalOnes) {
     EXPECT_EQ(seen.size(), 4u);
     screen->setLotteryResult(nullptr, false, true);
     EXPECT_FALSE(reels->lotteryResults());
+}
+
+TEST_F(LotteryMachineTest, BackFromAnotherScreenMidDrawTheDrawGoesOnAlone) {
+    auto screen = open();
+    ASSERT_TRUE(ui().tap(screen->startButton()));
+    fastForwardBy(2);
+    navigation().pushViewController(pf::make<pf::ViewController>(), false);
+    runUntilIdle();
+    navigation().popViewControllerAnimated(false);
+    runUntilIdle();
+    EXPECT_EQ(screen->buttonState(), Machine::Drawing);
+    EXPECT_FALSE(screen->startButton()->isEnabled());
+    screen->startButtonPressed();   // as the lever or the again notice would
+    pf::NotificationCenter::defaultCenter().post(kNotificationLotteryAgain);
+    fastForwardBy(7);
+    size_t draws = 0;
+    for (const auto& r : portal()->requestLog()) draws += r.apiPath == "/guessing/lottery.json";
+    EXPECT_EQ(draws, 1u);
+    EXPECT_EQ(screen->info()->remainCount(), 2);
+    EXPECT_EQ(screen->buttonState(), Machine::Ready);
 }
 
 TEST_F(LotteryMachineTest, TheSoundLoopsFromTheDrawUntilItEnds) {

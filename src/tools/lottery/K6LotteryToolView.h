@@ -47,6 +47,8 @@ public:
 
     const std::vector<std::string>& icons() const { return icons_; }
     bool isSliding() const { return isSliding_; }
+    // Started and not yet reported as ended or failed.
+    bool isDrawing() const { return drawOpen_; }
     const std::optional<std::vector<int>>& lotteryResults() const { return lotteryResults_; }
     // The reel layers (left first) and the picture each shows now, read from where it is drawn.
     const std::vector<pf::Ref<pf::View>>& slotScrollLayerArray() const { return slotScrollLayerArray_; }

@@ -141,6 +141,9 @@ void K6ToolLotteryViewController::loadLotteryView() {
 
 void K6ToolLotteryViewController::reloadStartButtonState() {
     if (!info_) return;
+    // Back from another screen while the reels still turn: the draw is not over, so the button
+    // stays as it is; a second press would spend a draw the reels never show.
+    if (lotteryToolView_ && lotteryToolView_->isDrawing()) return;
     if (info_->remainCount() >= 1) setStartButtonWithState(Ready);
     else if (!info_->isShared()) setStartButtonWithState(Share);
     else if (info_->nextTime() >= 1) setStartButtonWithState(Wait);
@@ -309,7 +312,7 @@ void K6ToolLotteryViewController::setLotteryResult(const pf::Ref<K6LotteryResult
 
 void K6ToolLotteryViewController::startButtonPressed() {
     // One draw at a time, also when "again" arrives while the reels still turn.
-    if (!info_ || !lotteryToolView_ || buttonState_ == Drawing) return;
+    if (!info_ || !lotteryToolView_ || buttonState_ == Drawing || lotteryToolView_->isDrawing()) return;
     if (!audioPlayer_) {
         if (auto path = pf::Bundle::main().pathForResource("silence", "wav")) {
             audioPlayer_ = pf::AudioPlayer::playerWithContentsOfFile(*path);
