@@ -15,8 +15,8 @@
 #include "pf/ui/Screen.h"
 #include "tools/lottery/K6ToolLotteryRecordViewController.h"
 #include "tools/lottery/K6ToolLotteryRuleViewController.h"
+#include "tools/lottery/LotteryShareBoard.h"
 #include "tools/lottery/LotteryNotifications.h"
-#include "ui/JVRouter.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVSimpleHUD.h"
 
@@ -392,20 +392,7 @@ void K6ToolLotteryViewController::setLotteryInfo(const pf::Ref<K6LotteryResult>&
 
 void K6ToolLotteryViewController::shareLottery() {
     auto me = self<K6ToolLotteryViewController>();
-    auto icon = image("login_icon_418");
-    pf::Dictionary params{{"shareType", 4},
-                          {"aImage", pf::Value(pf::Ref<pf::Object>(icon))},
-                          {"oImage", pf::Value(pf::Ref<pf::Object>(icon))},
-                          {"shareTitle", "抽奖啊抽奖啊"},
-                          {"sourceName", "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊"},
-                          {"shareContent", "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊"},
-                          {"delegate", pf::Value(pf::Ref<pf::Object>(me))}};
-    if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareListView_)) {
-        board->applyRouteParameters(params);
-        board->showOver(me);
-    } else {
-        shareListView_ = JVRouter::openOverlay("JVShareListView", params, me);
-    }
+    shareListView_ = LotteryShareBoard::show(shareListView_, me, me);
 }
 
 void K6ToolLotteryViewController::shareFinishWithIsSuccess(bool success, int32_t) {
