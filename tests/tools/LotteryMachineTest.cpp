@@ -92,6 +92,7 @@ TEST_F(LotteryMachineTest, TheStartButtonFollowsTheCounts) {
         {0, false, 0, Machine::Share, true, false, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare"},
         {0, true, 0, Machine::Share, true, false, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare"},   // impossible: kept
         {0, true, 3725, Machine::Wait, false, false, true, "lotteryButtonBigTime", "lotteryButtonBigTime"},
+        {0, true, 1, Machine::Ready, true, true, false, "lotteryButtonBigStart", "lotteryButtonBigHoverStart"},   // the wait ran out at the first tick
         {1, true, 3725, Machine::Ready, true, true, false, "lotteryButtonBigStart", "lotteryButtonBigHoverStart"},
     };
     for (const auto& c : cases) {

@@ -154,48 +154,31 @@ void K6ToolLotteryViewController::setStartButtonWithState(int state) {
     if (!startButton_) return;
     auto me = self<K6ToolLotteryViewController>();
     startButton_->removeTarget(nullptr, pf::Control::AllEvents);
-    const auto images = [this](const char* normal, const char* highlighted) {
-        startButton_->setBackgroundImage(image(normal), pf::Control::StateNormal);
-        startButton_->setBackgroundImage(image(highlighted ? highlighted : normal), pf::Control::StateHighlighted);
-        startButton_->setBackgroundImage(image(normal), pf::Control::StateDisabled);
+    static const struct {
+        bool start, lever;
+        const char *normal, *highlighted;
+        void (K6ToolLotteryViewController::*action)();
+    } looks[] = {
+        {true, true, "lotteryButtonBigStart", "lotteryButtonBigHoverStart", &K6ToolLotteryViewController::startButtonPressed},
+        {false, false, "lotteryButtonBigDoing", "lotteryButtonBigDoing", nullptr},
+        {true, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare", &K6ToolLotteryViewController::shareLottery},
+        {false, false, "lotteryButtonBigTime", "lotteryButtonBigTime", nullptr},
     };
-    const auto showCountdown = [this](bool shown) {
-        for (const auto& label : countdownLabels_) label->setHidden(!shown);
-    };
-    switch (state) {
-        case Ready:
-            startButton_->setEnabled(true);
-            if (remoteButton_) remoteButton_->setEnabled(true);
-            showCountdown(false);
-            images("lotteryButtonBigStart", "lotteryButtonBigHoverStart");
-            startButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::startButtonPressed), pf::Control::TouchUpInside);
-            break;
-        case Drawing:
-            startButton_->setEnabled(false);
-            if (remoteButton_) remoteButton_->setEnabled(false);
-            showCountdown(false);
-            images("lotteryButtonBigDoing", nullptr);
-            break;
-        case Share:
-            startButton_->setEnabled(true);
-            if (remoteButton_) remoteButton_->setEnabled(false);
-            showCountdown(false);
-            images("lotteryButtonBigShare", "lotteryButtonBigHoverShare");
-            startButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::shareLottery), pf::Control::TouchUpInside);
-            break;
-        case Wait:
-            startButton_->setEnabled(false);
-            if (remoteButton_) remoteButton_->setEnabled(false);
-            showCountdown(true);
-            images("lotteryButtonBigTime", nullptr);
-            if (countDownTimer_) countDownTimer_->invalidate();
-            countDownTimer_ = lifetime().add(pf::Timer::scheduled(1.0, true, [this](pf::Timer&) { countDownTick(); }));
-            countDownTick();
-            break;
-        default:
-            return;
-    }
+    if (state < Ready || state > Wait) return;
+    const auto& look = looks[state];
+    startButton_->setEnabled(look.start);
+    if (remoteButton_) remoteButton_->setEnabled(look.lever);
+    for (const auto& label : countdownLabels_) label->setHidden(state != Wait);
+    startButton_->setBackgroundImage(image(look.normal), pf::Control::StateNormal);
+    startButton_->setBackgroundImage(image(look.highlighted), pf::Control::StateHighlighted);
+    startButton_->setBackgroundImage(image(look.normal), pf::Control::StateDisabled);
+    if (look.action) startButton_->addTarget(pf::Action(me, look.action), pf::Control::TouchUpInside);
     buttonState_ = state;
+    if (state == Wait) {
+        if (countDownTimer_) countDownTimer_->invalidate();
+        countDownTimer_ = lifetime().add(pf::Timer::scheduled(1.0, true, [this](pf::Timer&) { countDownTick(); }));
+        countDownTick();
+    }
 }
 
 std::string K6ToolLotteryViewController::countdownText(int64_t t, int part) {
