@@ -72,6 +72,11 @@ TEST_F(LotteryMachineTest, TheHomeInformationDecidesWhatIsBuilt) {
             EXPECT_FALSE(screen->startButton());
             EXPECT_TRUE(screen->loadingView()->superview());
             EXPECT_TRUE(ui().findByText("获取抽奖信息失败"));
+            if (std::string(c.images) == "[]") writeScreenshot("K6ToolLotteryViewController-failed");
+            // The bar is hidden: the back button over the placeholder leads out.
+            ASSERT_TRUE(ui().tap(screen->backButton()));
+            fastForwardBy(1);
+            EXPECT_FALSE(top<Machine>());
         }
         leaveScreens();
     }

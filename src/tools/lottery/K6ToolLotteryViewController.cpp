@@ -11,6 +11,7 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/AlertView.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "tools/lottery/K6ToolLotteryRecordViewController.h"
@@ -48,14 +49,18 @@ void K6ToolLotteryViewController::viewDidLoad() {
     auto background = pf::make<pf::ImageView>(pf::Rect(0, 0, screen.width, screen.height));
     background->setImage(image("lotteryBg"));
     view()->addSubview(background);
-    auto back = pf::make<pf::Button>(pf::Rect(13, 46, 61, 28));
-    back->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateNormal);
-    back->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateHighlighted);
-    back->addTarget(pf::Action(me, &K6ToolLotteryViewController::backButtonPressed), pf::Control::TouchUpInside);
-    view()->addSubview(back);
-    loadingView_ = JVLoadingView::loadingHardBgView(pf::Rect(0, 0, screen.width, screen.height),
+    backButton_ = pf::make<pf::Button>(pf::Rect(13, 46, 61, 28));
+    backButton_->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateNormal);
+    backButton_->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateHighlighted);
+    backButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::backButtonPressed), pf::Control::TouchUpInside);
+    view()->addSubview(backButton_);
+    // Below the status bar, whose light text stays on the dark stage.
+    const float top = pf::Application::sharedApplication().statusBarFrame().size.height;
+    loadingView_ = JVLoadingView::loadingHardBgView(pf::Rect(0, top, screen.width, screen.height - top),
                                                     pf::Action(me, &K6ToolLotteryViewController::retryLoad));
     view()->addSubview(loadingView_);
+    // The bar is hidden, so the back button is the only way out of a load that failed.
+    view()->bringSubviewToFront(backButton_);
     loadingView_->startLoading();
     lifetime().observe(kNotificationLotteryAgain, {}, [this](const pf::Notification&) { startButtonPressed(); });
     loadHomeInfo();
