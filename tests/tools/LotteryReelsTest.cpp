@@ -59,6 +59,7 @@ TEST_F(LotteryReelsTest, EachDrawEndsOnceAtItsTime) {
         {14, std::vector<int>{1, 1, 1}, "error", 14},   // after the spin ran out
         {2, std::vector<int>{}, "error", 2},            // empty during the spin
         {1, std::nullopt, "error", 1.5},                // none during the begin phase
+        {1, std::vector<int>{}, "error", 1.5},          // empty during the begin phase
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answerAt);
@@ -79,6 +80,37 @@ TEST_F(LotteryReelsTest, EachDrawEndsOnceAtItsTime) {
             for (int i = 0; i < 3; ++i) EXPECT_EQ(view->shownPicture(i), i);   // resting pictures
         view->removeFromSuperview();
     }
+}
+
+TEST_F(LotteryReelsTest, ALaterDrawStartsFromRestAndEndsOnItsOwnPictures) {
+    auto view = reels();
+    view->startSliding();
+    fastForwardBy(1);
+    view->setLotteryResults(std::vector<int>{2, 2, 2});
+    fastForwardBy(9);
+    ASSERT_EQ(recorder->events.size(), 2u);
+    // A new draw: the reels jump back to rest and turn again; starts while it runs are ignored.
+    view->startSliding();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(view->shownPicture(i), i);
+    fastForwardBy(3);
+    view->startSliding();
+    view->setLotteryResults(std::vector<int>{3, 0, 5});
+    fastForwardBy(20);
+    ASSERT_EQ(recorder->events.size(), 4u);
+    EXPECT_EQ(recorder->events[2].what, "start");
+    EXPECT_EQ(recorder->events[3].what, "end");
+    EXPECT_NEAR(recorder->events[3].at, 10 + 7.6, 0.05);   // the least spin, then the end phase
+    EXPECT_EQ(view->shownPicture(0), 3);
+    EXPECT_EQ(view->shownPicture(1), 0);
+    EXPECT_EQ(view->shownPicture(2), 1);   // 5 of 4 pictures
+    // Gone from the screen mid-draw: no report, nothing left moving.
+    view->startSliding();
+    fastForwardBy(2);
+    view->invalidate();
+    view->setLotteryResults(std::vector<int>{1, 1, 1});
+    fastForwardBy(20);
+    EXPECT_EQ(recorder->events.size(), 5u);
+    EXPECT_FALSE(view->isSliding());
 }
 
 TEST_F(LotteryReelsTest, AnswerBeforeTheStartFailsAtOnce) {

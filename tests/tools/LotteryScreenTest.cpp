@@ -10,6 +10,7 @@
 #include "tools/lottery/K6ToolLotteryRecordViewController.h"
 #include "tools/lottery/K6ToolLotteryResultViewController.h"
 #include "tools/lottery/K6ToolLotteryViewController.h"
+#include "ui/ZVSimpleHUD.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ TEST_F(LotteryScreenTest, AHitStopsOnTheServersPictureAndTheFormReachesThePortal
     form->submitButtonPressed();
     runUntilIdle();
     ASSERT_TRUE(result->successView());
+    auto toast = ZVSimpleHUD::currentHUD();
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->labelText(), "提交成功");
     ASSERT_TRUE(result->bottomButton());
     EXPECT_EQ(result->bottomButton()->frame().origin.y, 120);
     writeScreenshot("K6ToolLotteryResultViewController-submitted");
@@ -63,9 +67,10 @@ TEST_F(LotteryScreenTest, AHitStopsOnTheServersPictureAndTheFormReachesThePortal
     EXPECT_EQ(pf::Value(stored[0])["awarded"].intValue(), 1);
     EXPECT_NE(pf::Value(stored[0])["addresses"].stringValue().find("\"content\":\"13800138000\""), std::string::npos);
 
-    // Back hands the counts over.
+    // Back hands the counts over; the window's toast hides by itself meanwhile.
     result->backButtonPressed();
-    fastForwardBy(1);
+    fastForwardBy(ZVSimpleHUD::kAutoHideSeconds + ProgressOverlay::kFadeDuration);
+    EXPECT_FALSE(ZVSimpleHUD::currentHUD());
     EXPECT_EQ(screen->info()->remainCount(), 2);
     EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Ready);
 }

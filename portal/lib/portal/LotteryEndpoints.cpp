@@ -52,7 +52,7 @@ bool seedLottery(Database& db, const std::string& folder, std::string* error) {
         for (const pf::Value& u : *users)
             db.run("INSERT OR REPLACE INTO lottery_users VALUES(?,?,?,?,0)",
                    {u["userId"].stringValue(), u["remain"].intValue(), u["shared"].boolValue() ? 1 : 0,
-                    now + u["waitSeconds"].longLongValue()});
+                    u["waitSeconds"].longLongValue() > 0 ? now + u["waitSeconds"].longLongValue() : 0});
     if (const pf::Array* awards = (*seed)["awards"].asArray())
         for (const pf::Value& a : *awards)
             db.run("INSERT OR REPLACE INTO lottery_awards VALUES(?,?,?,?,?,'')",
@@ -82,7 +82,16 @@ UserState userState(Database& db, const std::string& userId) {
         return {remain, 0, 0, false};
     }
     pf::Value v(row);
-    return {v["remain"].longLongValue(), v["draws"].longLongValue(), v["next_draw"].longLongValue(), v["shared"].intValue() != 0};
+    UserState u{v["remain"].longLongValue(), v["draws"].longLongValue(), v["next_draw"].longLongValue(),
+                v["shared"].intValue() != 0};
+    if (u.nextDraw > 0 && u.nextDraw <= nowSeconds()) {
+        // The wait is over: a new day's draws, and sharing counts again.
+        u.remain = pf::stringIntValue(config(db, "defaultRemain"));
+        u.shared = false;
+        u.nextDraw = 0;
+        db.run("UPDATE lottery_users SET remain=?, shared=0, next_draw=0 WHERE user_id=?", {u.remain, userId});
+    }
+    return u;
 }
 
 int64_t secondsToNext(const UserState& u) {

@@ -199,6 +199,15 @@ void K6LotteryToolView::stopSlideAnimationIng() {
     for (size_t i = 0; i < slotScrollLayerArray_.size(); ++i) slotScrollLayerArray_[i]->removeAnimation(keyOf(1, int(i)));
 }
 
+void K6LotteryToolView::invalidate() {
+    drawOpen_ = false;
+    ++token_;
+    isSliding_ = false;
+    if (stopTimer_) stopTimer_->invalidate();
+    stopTimer_ = nullptr;
+    removeAllSlideAnimation();
+}
+
 void K6LotteryToolView::reportEnd() {
     if (!drawOpen_) return;
     drawOpen_ = false;

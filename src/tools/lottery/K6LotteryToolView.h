@@ -41,9 +41,14 @@ public:
     // Absent or empty: the draw failed.
     void setLotteryResults(std::optional<std::vector<int>> results);
     void setDelegate(std::weak_ptr<K6LotteryToolViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    // The machine is gone from the screen: the draw ends without a report and nothing moves any
+    // more. A screen puts its reels into its lifetime.
+    void invalidate();
 
     const std::vector<std::string>& icons() const { return icons_; }
     bool isSliding() const { return isSliding_; }
+    // Started and not yet reported as ended or failed.
+    bool isDrawing() const { return drawOpen_; }
     const std::optional<std::vector<int>>& lotteryResults() const { return lotteryResults_; }
     // The reel layers (left first) and the picture each shows now, read from where it is drawn.
     const std::vector<pf::Ref<pf::View>>& slotScrollLayerArray() const { return slotScrollLayerArray_; }

@@ -11,12 +11,13 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/AlertView.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "tools/lottery/K6ToolLotteryRecordViewController.h"
 #include "tools/lottery/K6ToolLotteryRuleViewController.h"
+#include "tools/lottery/LotteryShareBoard.h"
 #include "tools/lottery/LotteryNotifications.h"
-#include "ui/JVRouter.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVSimpleHUD.h"
 
@@ -48,14 +49,18 @@ void K6ToolLotteryViewController::viewDidLoad() {
     auto background = pf::make<pf::ImageView>(pf::Rect(0, 0, screen.width, screen.height));
     background->setImage(image("lotteryBg"));
     view()->addSubview(background);
-    auto back = pf::make<pf::Button>(pf::Rect(13, 46, 61, 28));
-    back->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateNormal);
-    back->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateHighlighted);
-    back->addTarget(pf::Action(me, &K6ToolLotteryViewController::backButtonPressed), pf::Control::TouchUpInside);
-    view()->addSubview(back);
-    loadingView_ = JVLoadingView::loadingHardBgView(pf::Rect(0, 0, screen.width, screen.height),
+    backButton_ = pf::make<pf::Button>(pf::Rect(13, 46, 61, 28));
+    backButton_->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateNormal);
+    backButton_->setBackgroundImage(image("lotteryButtonBack"), pf::Control::StateHighlighted);
+    backButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::backButtonPressed), pf::Control::TouchUpInside);
+    view()->addSubview(backButton_);
+    // Below the status bar, whose light text stays on the dark stage.
+    const float top = pf::Application::sharedApplication().statusBarFrame().size.height;
+    loadingView_ = JVLoadingView::loadingHardBgView(pf::Rect(0, top, screen.width, screen.height - top),
                                                     pf::Action(me, &K6ToolLotteryViewController::retryLoad));
     view()->addSubview(loadingView_);
+    // The bar is hidden, so the back button is the only way out of a load that failed.
+    view()->bringSubviewToFront(backButton_);
     loadingView_->startLoading();
     lifetime().observe(kNotificationLotteryAgain, {}, [this](const pf::Notification&) { startButtonPressed(); });
     loadHomeInfo();
@@ -81,7 +86,7 @@ void K6ToolLotteryViewController::loadLotteryView() {
     if (!lotteryToolView_) {
         std::vector<std::string> icons;
         for (const auto& url : info_->imageUrls()) icons.push_back(url.stringValue());
-        lotteryToolView_ = K6LotteryToolView::initWithFrame({20, 111, 281, 389}, icons);
+        lotteryToolView_ = lifetime().add(K6LotteryToolView::initWithFrame({20, 111, 281, 389}, icons));
         lotteryToolView_->setDelegate(std::static_pointer_cast<K6LotteryToolViewDelegate>(me));
         view()->addSubview(lotteryToolView_);
     }
@@ -141,6 +146,9 @@ void K6ToolLotteryViewController::loadLotteryView() {
 
 void K6ToolLotteryViewController::reloadStartButtonState() {
     if (!info_) return;
+    // Back from another screen while the reels still turn: the draw is not over, so the button
+    // stays as it is; a second press would spend a draw the reels never show.
+    if (lotteryToolView_ && lotteryToolView_->isDrawing()) return;
     if (info_->remainCount() >= 1) setStartButtonWithState(Ready);
     else if (!info_->isShared()) setStartButtonWithState(Share);
     else if (info_->nextTime() >= 1) setStartButtonWithState(Wait);
@@ -151,48 +159,31 @@ void K6ToolLotteryViewController::setStartButtonWithState(int state) {
     if (!startButton_) return;
     auto me = self<K6ToolLotteryViewController>();
     startButton_->removeTarget(nullptr, pf::Control::AllEvents);
-    const auto images = [this](const char* normal, const char* highlighted) {
-        startButton_->setBackgroundImage(image(normal), pf::Control::StateNormal);
-        startButton_->setBackgroundImage(image(highlighted ? highlighted : normal), pf::Control::StateHighlighted);
-        startButton_->setBackgroundImage(image(normal), pf::Control::StateDisabled);
+    static const struct {
+        bool start, lever;
+        const char *normal, *highlighted;
+        void (K6ToolLotteryViewController::*action)();
+    } looks[] = {
+        {true, true, "lotteryButtonBigStart", "lotteryButtonBigHoverStart", &K6ToolLotteryViewController::startButtonPressed},
+        {false, false, "lotteryButtonBigDoing", "lotteryButtonBigDoing", nullptr},
+        {true, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare", &K6ToolLotteryViewController::shareLottery},
+        {false, false, "lotteryButtonBigTime", "lotteryButtonBigTime", nullptr},
     };
-    const auto showCountdown = [this](bool shown) {
-        for (const auto& label : countdownLabels_) label->setHidden(!shown);
-    };
-    switch (state) {
-        case Ready:
-            startButton_->setEnabled(true);
-            if (remoteButton_) remoteButton_->setEnabled(true);
-            showCountdown(false);
-            images("lotteryButtonBigStart", "lotteryButtonBigHoverStart");
-            startButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::startButtonPressed), pf::Control::TouchUpInside);
-            break;
-        case Drawing:
-            startButton_->setEnabled(false);
-            if (remoteButton_) remoteButton_->setEnabled(false);
-            showCountdown(false);
-            images("lotteryButtonBigDoing", nullptr);
-            break;
-        case Share:
-            startButton_->setEnabled(true);
-            if (remoteButton_) remoteButton_->setEnabled(false);
-            showCountdown(false);
-            images("lotteryButtonBigShare", "lotteryButtonBigHoverShare");
-            startButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::shareLottery), pf::Control::TouchUpInside);
-            break;
-        case Wait:
-            startButton_->setEnabled(false);
-            if (remoteButton_) remoteButton_->setEnabled(false);
-            showCountdown(true);
-            images("lotteryButtonBigTime", nullptr);
-            if (countDownTimer_) countDownTimer_->invalidate();
-            countDownTimer_ = lifetime().add(pf::Timer::scheduled(1.0, true, [this](pf::Timer&) { countDownTick(); }));
-            countDownTick();
-            break;
-        default:
-            return;
-    }
+    if (state < Ready || state > Wait) return;
+    const auto& look = looks[state];
+    startButton_->setEnabled(look.start);
+    if (remoteButton_) remoteButton_->setEnabled(look.lever);
+    for (const auto& label : countdownLabels_) label->setHidden(state != Wait);
+    startButton_->setBackgroundImage(image(look.normal), pf::Control::StateNormal);
+    startButton_->setBackgroundImage(image(look.highlighted), pf::Control::StateHighlighted);
+    startButton_->setBackgroundImage(image(look.normal), pf::Control::StateDisabled);
+    if (look.action) startButton_->addTarget(pf::Action(me, look.action), pf::Control::TouchUpInside);
     buttonState_ = state;
+    if (state == Wait) {
+        if (countDownTimer_) countDownTimer_->invalidate();
+        countDownTimer_ = lifetime().add(pf::Timer::scheduled(1.0, true, [this](pf::Timer&) { countDownTick(); }));
+        countDownTick();
+    }
 }
 
 std::string K6ToolLotteryViewController::countdownText(int64_t t, int part) {
@@ -309,7 +300,7 @@ void K6ToolLotteryViewController::setLotteryResult(const pf::Ref<K6LotteryResult
 
 void K6ToolLotteryViewController::startButtonPressed() {
     // One draw at a time, also when "again" arrives while the reels still turn.
-    if (!info_ || !lotteryToolView_ || buttonState_ == Drawing) return;
+    if (!info_ || !lotteryToolView_ || buttonState_ == Drawing || lotteryToolView_->isDrawing()) return;
     if (!audioPlayer_) {
         if (auto path = pf::Bundle::main().pathForResource("silence", "wav")) {
             audioPlayer_ = pf::AudioPlayer::playerWithContentsOfFile(*path);
@@ -389,20 +380,7 @@ void K6ToolLotteryViewController::setLotteryInfo(const pf::Ref<K6LotteryResult>&
 
 void K6ToolLotteryViewController::shareLottery() {
     auto me = self<K6ToolLotteryViewController>();
-    auto icon = image("login_icon_418");
-    pf::Dictionary params{{"shareType", 4},
-                          {"aImage", pf::Value(pf::Ref<pf::Object>(icon))},
-                          {"oImage", pf::Value(pf::Ref<pf::Object>(icon))},
-                          {"shareTitle", "抽奖啊抽奖啊"},
-                          {"sourceName", "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊"},
-                          {"shareContent", "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊"},
-                          {"delegate", pf::Value(pf::Ref<pf::Object>(me))}};
-    if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareListView_)) {
-        board->applyRouteParameters(params);
-        board->showOver(me);
-    } else {
-        shareListView_ = JVRouter::openOverlay("JVShareListView", params, me);
-    }
+    shareListView_ = LotteryShareBoard::show(shareListView_, me, me);
 }
 
 void K6ToolLotteryViewController::shareFinishWithIsSuccess(bool success, int32_t) {

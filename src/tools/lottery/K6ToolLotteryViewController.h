@@ -66,6 +66,7 @@ public:
 
     const pf::Ref<K6LotteryToolHomeInfo>& info() const { return info_; }
     const pf::Ref<K6LotteryToolView>& lotteryToolView() const { return lotteryToolView_; }
+    const pf::Ref<pf::Button>& backButton() const { return backButton_; }
     const pf::Ref<pf::Button>& startButton() const { return startButton_; }
     const pf::Ref<pf::Button>& remoteButton() const { return remoteButton_; }
     const pf::Ref<pf::Button>& recordButton() const { return recordButton_; }
@@ -75,6 +76,7 @@ public:
     const pf::Ref<pf::AudioPlayer>& audioPlayer() const { return audioPlayer_; }
     const pf::Ref<JVLoadingView>& loadingView() const { return loadingView_; }
     const pf::Ref<K6LotteryResult>& lotteryResult() const { return lotteryResult_; }
+    const pf::Ref<pf::Object>& shareListView() const { return shareListView_; }
     int buttonState() const { return buttonState_; }
     bool lampLit(size_t i) const;
 
@@ -86,7 +88,7 @@ private:
     pf::Ref<pf::Timer> countDownTimer_;
     pf::Ref<pf::Timer> ligthTimer_;
     pf::Ref<K6LotteryToolView> lotteryToolView_;
-    pf::Ref<pf::Button> remoteButton_, startButton_, ruleButton_, recordButton_;
+    pf::Ref<pf::Button> backButton_, remoteButton_, startButton_, ruleButton_, recordButton_;
     pf::Ref<pf::ImageView> remoteImageView_;
     std::vector<pf::Ref<pf::ImageView>> lamps_;
     std::vector<bool> lampsLit_;
