@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "pf/foundation/Json.h"
+#include "share/ShareInstall.h"
+#include "share/screens/JVShareListView.h"
 #include "support/api/Recorders.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -158,10 +160,23 @@ TEST_F(LotteryResultScreenTest, ASharedLotteryTurnsTheShareButtonIntoAnotherDraw
                           "remainCount": 0, "isShare": false})");
     ASSERT_TRUE(std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView()));
     writeScreenshot("K6ToolLotteryResultViewController-share");
-    screen->shareFinishWithIsSuccess(false, 1);
+    ShareInstall::install();
+    ASSERT_TRUE(ui().tap(screen->bottomButton()));
+    fastForwardBy(0.5);
+    auto board = std::dynamic_pointer_cast<JVShareListView>(screen->shareListView());
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->shareType, JVShareListView::DiyCard);
+    EXPECT_TRUE(board->window());
+    board->shareFinishWithIsSuccess(false, 9);
+    fastForwardBy(2);
     EXPECT_EQ(screen->lotteryResult()->remainCount(), 0);
     EXPECT_EQ(screen->bottomButton()->titleForState(pf::Control::StateNormal), "分享活动，再摇一次");
-    screen->shareFinishWithIsSuccess(true, 1);
+
+    ASSERT_TRUE(ui().tap(screen->bottomButton()));
+    fastForwardBy(0.5);
+    EXPECT_EQ(screen->shareListView(), board);   // made once, shown again
+    board->shareFinishWithIsSuccess(true, 9);
+    fastForwardBy(2);
     EXPECT_EQ(screen->lotteryResult()->remainCount(), 1);
     EXPECT_EQ(screen->bottomButton()->titleForState(pf::Control::StateNormal), "再摇一次");
     pftest::NotificationCounter again(kNotificationLotteryAgain);

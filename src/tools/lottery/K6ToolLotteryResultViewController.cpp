@@ -14,9 +14,9 @@
 #include "pf/ui/Screen.h"
 #include "tools/lottery/K6PrizeViewFactory.h"
 #include "tools/lottery/K6TextPrizeView.h"
+#include "tools/lottery/LotteryShareBoard.h"
 #include "tools/lottery/K6ToolLotteryViewController.h"
 #include "tools/lottery/LotteryNotifications.h"
-#include "ui/JVRouter.h"
 #include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
@@ -269,20 +269,7 @@ void K6ToolLotteryResultViewController::backButtonPressed() {
 
 void K6ToolLotteryResultViewController::shareLottery() {
     auto me = self<K6ToolLotteryResultViewController>();
-    auto icon = CustomDir::imageWithFileName("login_icon_418");
-    pf::Dictionary params{{"shareType", 4},
-                          {"aImage", pf::Value(pf::Ref<pf::Object>(icon))},
-                          {"oImage", pf::Value(pf::Ref<pf::Object>(icon))},
-                          {"shareTitle", "抽奖啊抽奖啊"},
-                          {"sourceName", "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊"},
-                          {"shareContent", "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊"},
-                          {"delegate", pf::Value(pf::Ref<pf::Object>(me))}};
-    if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareListView_)) {
-        board->applyRouteParameters(params);
-        board->showOver(me);
-    } else {
-        shareListView_ = JVRouter::openOverlay("JVShareListView", params, me);
-    }
+    shareListView_ = LotteryShareBoard::show(shareListView_, me, me);
 }
 
 void K6ToolLotteryResultViewController::shareFinishWithIsSuccess(bool success, int32_t) {

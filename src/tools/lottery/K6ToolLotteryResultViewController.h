@@ -70,6 +70,7 @@ public:
     const pf::Ref<pf::Label>& timeLabel() const { return timeLabel_; }
     const pf::Ref<pf::View>& successView() const { return successView_; }
     const pf::Ref<JVLoadingView>& loadingView() const { return loadingView_; }
+    const pf::Ref<pf::Object>& shareListView() const { return shareListView_; }
 
 private:
     void clearBottom();
