@@ -58,6 +58,10 @@ TEST_F(LotteryMachineTest, TheHomeInformationDecidesWhatIsBuilt) {
         auto screen = show(pf::make<Machine>());
         // The notice about the lottery comes once ever, when a machine is first built.
         EXPECT_EQ(bool(pftest::visibleAlert()), first && c.built);
+        if (first && c.built) {
+            fastForwardBy(0.5);   // the alert faded in
+            pftest::writeScreenPNG(screensDir() + "/K6ToolLotteryViewController-notice.png");
+        }
         if (pftest::visibleAlert()) pftest::pressAlertButton(ui(), "我知道了");
         first = first && !c.built;
         if (c.built) {
