@@ -72,6 +72,13 @@ TEST_F(LotteryPrizeViewTest, TheFactoryPicksTheViewAndItsHeight) {
     EXPECT_EQ(form->submitButton()->frame().origin.y, 208);
     EXPECT_EQ(form->submitButton()->frame().origin.x, form->entries()[2]->frame().origin.x);
     EXPECT_EQ(form->entries()[2]->frame().origin.y, 95 + 2 * 37);
+    EXPECT_EQ(form->entries()[2]->frame().size.width, 137);
+
+    // A long entry name narrows its field so it stays on the screen.
+    auto longName = K6AddressPrizeView::viewWithPrize(
+        resultFrom(R"({"hit": true, "meed": {}, "addressList": [{"type": 3, "addressName": "详细收件地址与邮编"}]})"));
+    EXPECT_LE(longName->entries()[0]->frame().maxX(), 320);
+    EXPECT_LT(longName->entries()[0]->frame().size.width, 137);
 }
 
 TEST_F(LotteryPrizeViewTest, LinesFollowTheLongerListAndAMissingPartShowsEmpty) {

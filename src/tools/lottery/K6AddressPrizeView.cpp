@@ -1,5 +1,6 @@
 #include "tools/lottery/K6AddressPrizeView.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "pf/foundation/Regex.h"
@@ -24,8 +25,10 @@ pf::Ref<K6AddressPrizeView> K6AddressPrizeView::viewWithPrize(const pf::Ref<K6Lo
         view->addSubview(view->label({108, 95 + 39 * float(k), w + 5, 18}, name, "kLotteryPromptTextColor",
                                      "kLotteryContentTextSize"));
         fieldX = 116 + w;
-        view->addSubview(panel("lotteryEnterBg", {fieldX, 95 + 37 * float(k), 137, 25}));
-        auto entry = pf::make<pf::TextView>(pf::Rect(fieldX, 95 + 37 * float(k), 137, 23));
+        // A long entry name leaves a narrower field rather than one running off the screen.
+        const float fieldWidth = std::clamp(view->frame().size.width - 4 - fieldX, 40.f, 137.f);
+        view->addSubview(panel("lotteryEnterBg", {fieldX, 95 + 37 * float(k), fieldWidth, 25}));
+        auto entry = pf::make<pf::TextView>(pf::Rect(fieldX, 95 + 37 * float(k), fieldWidth, 23));
         entry->setBackgroundColor(pf::Color::clear());
         entry->setFont(pf::Font::systemFont(14));
         // A field is one line high: the usual 8-point insets would push the text out of it.
