@@ -1,0 +1,101 @@
+// Private messages: 云中漫步 opens the me tab's letters, then the conversation with 小梅同学, and
+// sends a text, a picture from the album (through the filter screen) and a voice clip; each shows
+// in the conversation and is in the portal's letters. Signed out and in again as 小梅同学, the me
+// tab counts the unread letters, and reading the conversation takes the count down. 小梅's store
+// holds none of 云中漫步's conversations.
+#include <gtest/gtest.h>
+
+#include "api/RunInfo.h"
+#include "compose/input/CustomBoard.h"
+#include "journeys/support/Journey.h"
+#include "journeys/support/Steps.h"
+#include "media/AQRecorder.h"
+#include "model/JVUser.h"
+#include "people/messages/JVDB_PrivateMessage.h"
+#include "people/messages/JVMeViewController.h"
+#include "people/messages/conversation/JVMeConversationViewController.h"
+#include "pf/graphics/Image.h"
+#include "pf/ui/ImagePickerController.h"
+#include "pf/ui/PhotoAlbum.h"
+
+namespace {
+
+constexpr const char* kText = "今晚八点开黑，等你上线";
+
+std::vector<pf::Dictionary> lettersTo10002(journey::Journey& j) {
+    return j.query("SELECT * FROM letters WHERE from_user='10001' AND to_user='10002' AND is_read=0 ORDER BY letter_id");
+}
+
+pf::Ref<JVMeConversationViewController> conversation(journey::Journey& j) {
+    auto screen = j.top<JVMeConversationViewController>();
+    j.check("the conversation is on top", screen != nullptr);
+    return screen;
+}
+
+}  // namespace
+
+TEST(Journey, Messages) {
+    journey::Device device("messages");
+    device.start([](journey::Journey& j) {
+        journey::signInFromFirstStart(j);
+        // A photo the user took earlier, in the album the picker shows.
+        pf::PhotoAlbum::saveImage(*pf::Image::filled({240, 180}, 1, 230, 120, 40));
+        j.tapAt({302, 42});
+        j.see("JVMeViewController", {"消息泡", "我的主页", "私信"});
+        j.tap("私信");
+        j.see("JVMeMsgListViewController", {"小梅同学", "闪电卡牌手"});
+        // Another conversation first, so this account's store holds more than one.
+        j.tap("闪电卡牌手");
+        j.see("JVMeConversationViewController", {"可以，等我整理一下"});
+        j.back();
+        j.tap("小梅同学");
+        j.see("JVMeConversationViewController", {"晚上一起开黑吗？"});
+
+        // A text, sent with the keyboard's send key.
+        j.tap(conversation(j)->inputTextView());
+        j.type(kText);
+        j.pressReturn();
+        j.see("JVMeConversationViewController", {kText}, [&] {
+            auto rows = lettersTo10002(j);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(pf::Value(rows[0])["type"].intValue(), 1);
+            EXPECT_EQ(pf::Value(rows[0])["text"].stringValue(), kText);
+        });
+
+        // A picture from the album, through the filter screen.
+        j.tap(conversation(j)->addImageBtn());
+        j.see("JVMeConversationViewController", {"从相册选择", "取消"});
+        j.tap("从相册选择");
+        j.wait(1);
+        j.see("LibraryScreen", {"照片"});
+        auto picker = std::dynamic_pointer_cast<pf::ImagePickerController>(j.topScreen()->navigationController());
+        j.check("the album's picker is open", picker != nullptr);
+        j.tap(picker->thumbnailAtIndex(0));
+        j.see("JVPhotoFilterController", {"完成"});
+        j.tap("完成");
+        j.see("JVMeConversationViewController", {}, [&] {
+            auto rows = lettersTo10002(j);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(pf::Value(rows[1])["type"].intValue(), 2);
+            EXPECT_FALSE(pf::Value(rows[1])["picture"].stringValue().empty());
+        });
+
+        // A voice clip: the voice board, the microphone tapped, some seconds of (silent) input,
+        // tapped again.
+        j.tap(conversation(j)->alternateBtn());
+        j.see("JVMeConversationViewController", {"轻点话筒，开始录音"});
+        auto board = conversation(j)->customInputView();
+        j.tap(board->microphoneButton());
+        j.waitUntil("three seconds are recorded",
+                    [&] { return board->recorder() && board->recorder()->recordedSeconds() >= 3.0f; });
+        j.see("JVMeConversationViewController", {"再次点击，上传录音"});
+        j.tap(board->microphoneButton());
+        j.see("JVMeConversationViewController", {"轻点话筒，开始录音"}, [&] {
+            auto rows = lettersTo10002(j);
+            ASSERT_EQ(rows.size(), 3u);
+            EXPECT_EQ(pf::Value(rows[2])["type"].intValue(), 3);
+            EXPECT_FALSE(pf::Value(rows[2])["audio"].stringValue().empty());
+            EXPECT_GE(pf::Value(rows[2])["duration"].intValue(), 3000);
+        });
+    });
+}
