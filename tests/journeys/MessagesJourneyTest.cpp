@@ -12,6 +12,7 @@
 #include "media/AQRecorder.h"
 #include "model/JVUser.h"
 #include "people/messages/JVDB_PrivateMessage.h"
+#include "people/messages/JVMeMsgPopoViewController.h"
 #include "people/messages/JVMeViewController.h"
 #include "people/messages/conversation/JVMeConversationViewController.h"
 #include "pf/graphics/Image.h"
@@ -24,6 +25,27 @@ constexpr const char* kText = "今晚八点开黑，等你上线";
 
 std::vector<pf::Dictionary> lettersTo10002(journey::Journey& j) {
     return j.query("SELECT * FROM letters WHERE from_user='10001' AND to_user='10002' AND is_read=0 ORDER BY letter_id");
+}
+
+// The count on the me tab's bubble page title, as the home's me button last left it.
+int32_t unreadOnMeTab(journey::Journey& j) {
+    auto me = j.top<JVMeViewController>();
+    return me ? me->unreadViewPopo()->getCount() : RunInfo::sharedInstance().unreadMessageCount();
+}
+
+int32_t letterBubble(journey::Journey& j) {
+    auto me = j.top<JVMeViewController>();
+    return me && me->msgViewC() ? me->msgViewC()->count(JVMePopoView::Message) : -1;
+}
+
+size_t unreadLettersOf10002(journey::Journey& j) {
+    return j.query("SELECT * FROM letters WHERE to_user='10002' AND is_read=0").size();
+}
+
+// The count the portal answers the unread poll with.
+int32_t letterCountOf10002(journey::Journey& j) {
+    auto rows = j.query("SELECT count FROM unread_counts WHERE user_id='10002' AND name='letterCount'");
+    return rows.empty() ? -1 : pf::Value(rows[0])["count"].intValue();
 }
 
 pf::Ref<JVMeConversationViewController> conversation(journey::Journey& j) {
@@ -96,6 +118,52 @@ TEST(Journey, Messages) {
             EXPECT_EQ(pf::Value(rows[2])["type"].intValue(), 3);
             EXPECT_FALSE(pf::Value(rows[2])["audio"].stringValue().empty());
             EXPECT_GE(pf::Value(rows[2])["duration"].intValue(), 3000);
+        });
+
+        // Signed out through the settings' account list.
+        j.back();
+        j.back();
+        j.see("JVMeViewController");
+        j.tap("设置");
+        j.see("JVSettingsViewController", {"云中漫步"});
+        j.tap("云中漫步");
+        j.see("JVAccountsViewController", {"退出当前帐号"});
+        j.tap("退出当前帐号");
+        j.see("JVAccountsViewController", {"确定退出当前帐号吗？"});
+        j.tap("确定");
+        j.wait(2);
+        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
+
+        // 小梅同学 signs in on the same device: the me tab counts the three new letters.
+        j.tapAt({302, 42});
+        j.see("JVLoginViewController");
+        j.tap("星港通行证登录");
+        journey::signInWithPassport(j, "xiaomei", "k5demo456");
+        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "10002"); });
+        const int32_t unreadBefore = unreadOnMeTab(j);
+        j.tapAt({302, 42});
+        j.see("JVMeViewController", {"私信", std::to_string(unreadBefore)}, [&] {
+            EXPECT_EQ(unreadLettersOf10002(j), 3u);
+            EXPECT_EQ(unreadBefore, letterCountOf10002(j));
+            EXPECT_EQ(letterBubble(j), unreadBefore);
+        });
+        j.tap("私信");
+        // Only her own conversations: none of 云中漫步's stored ones shows or is in her store.
+        j.see("JVMeMsgListViewController", {"云中漫步"}, [&] {
+            EXPECT_FALSE(j.visible("闪电卡牌手"));
+            EXPECT_TRUE(JVDB_PrivateMessage::instance()->getMessages("10003").empty());
+            EXPECT_TRUE(JVDB_PrivateMessage::instance()->getMessages("10002").empty());
+        });
+        j.tap("云中漫步");
+        j.see("JVMeConversationViewController", {kText}, [&] { EXPECT_TRUE(lettersTo10002(j).empty()); });
+        j.back();
+        j.back();
+        // Read, the letters no longer count.
+        j.see("JVMeViewController", {}, [&] {
+            EXPECT_EQ(letterBubble(j), unreadBefore - 3);
+            EXPECT_EQ(unreadOnMeTab(j), unreadBefore - 3);
+            EXPECT_EQ(letterCountOf10002(j), unreadBefore - 3);
+            EXPECT_EQ(unreadLettersOf10002(j), 0u);
         });
     });
 }
