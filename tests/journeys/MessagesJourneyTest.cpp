@@ -70,6 +70,9 @@ TEST(Journey, Messages) {
         j.tap("闪电卡牌手");
         j.see("JVMeConversationViewController", {"可以，等我整理一下"});
         j.back();
+        // "写私信": the friends picker, 小梅同学 chosen.
+        j.tap("写私信");
+        j.see("JVMeFriendsListViewController", {"小梅同学"});
         j.tap("小梅同学");
         j.see("JVMeConversationViewController", {"晚上一起开黑吗？"});
 
