@@ -27,10 +27,10 @@ std::vector<pf::Dictionary> lettersTo10002(journey::Journey& j) {
     return j.query("SELECT * FROM letters WHERE from_user='10001' AND to_user='10002' AND is_read=0 ORDER BY letter_id");
 }
 
-// The count on the me tab's bubble page title, as the home's me button last left it.
+// The badge on the me tab's bubble page title.
 int32_t unreadOnMeTab(journey::Journey& j) {
     auto me = j.top<JVMeViewController>();
-    return me ? me->unreadViewPopo()->getCount() : RunInfo::sharedInstance().unreadMessageCount();
+    return me ? me->unreadViewPopo()->getCount() : -1;
 }
 
 int32_t letterBubble(journey::Journey& j) {
@@ -143,12 +143,15 @@ TEST(Journey, Messages) {
         j.tap("星港通行证登录");
         journey::signInWithPassport(j, "xiaomei", "k5demo456");
         j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "10002"); });
-        const int32_t unreadBefore = unreadOnMeTab(j);
+        int32_t unreadBefore = -1;
         j.tapAt({302, 42});
-        j.see("JVMeViewController", {"私信", std::to_string(unreadBefore)}, [&] {
+        j.see("JVMeViewController", {"私信"}, [&] {
+            unreadBefore = unreadOnMeTab(j);
             EXPECT_EQ(unreadLettersOf10002(j), 3u);
+            EXPECT_GE(unreadBefore, 3);
             EXPECT_EQ(unreadBefore, letterCountOf10002(j));
             EXPECT_EQ(letterBubble(j), unreadBefore);
+            EXPECT_TRUE(j.visible(std::to_string(unreadBefore)));
         });
         j.tap("私信");
         // Only her own conversations: none of 云中漫步's stored ones shows or is in her store.
