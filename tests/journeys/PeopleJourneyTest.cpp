@@ -53,6 +53,10 @@ TEST(Journey, People) {
         j.see("JVUserViewController", {"卡组研究员", "加关注"});
         j.tap("加关注");
         j.see("JVUserViewController", {"互相关注"}, [&] { EXPECT_TRUE(follows10009(j)); });
+        // The header opens the whole profile.
+        j.tapAt({48, 110});
+        j.see("JVUserDetailViewController", {"卡组研究员", "每天研究一套新卡组，欢迎交流"});
+        j.back();
         j.back();
         j.see("JVGlobalSearchViewController", {"卡组研究员"});
         j.tap("取消");
