@@ -68,6 +68,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
 
     auto host = pf::make<Host>();
     ui.window().setRootViewController(host);
+    auto& app = pf::Application::sharedApplication();
+    app.setStatusBarStyle(pf::StatusBar::Style::LightContent);
     auto picker = pf::make<pf::ImagePickerController>();
     EXPECT_FALSE(picker->setSourceType(pf::ImagePickerController::SourceType::Camera));
     EXPECT_EQ(picker->sourceType(), pf::ImagePickerController::SourceType::PhotoLibrary);
@@ -76,6 +78,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
     ASSERT_TRUE(host->presentViewController(picker, false));
     ASSERT_EQ(picker->imagePaths().size(), 2u);
     EXPECT_NE(picker->imagePaths()[0].find("a.png"), std::string::npos);
+    // Dark status bar text over the library's light bar, the application's own style after it.
+    EXPECT_EQ(app.statusBarStyle(), pf::StatusBar::Style::Default);
 
     // A tap on the second thumbnail picks b.png.
     ASSERT_TRUE(ui.tap(picker->thumbnailAtIndex(1)));
@@ -88,6 +92,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
     EXPECT_EQ(edited->size(), pf::Size(20, 20));
     EXPECT_EQ(host->info[pf::ImagePickerControllerMediaType].stringValue(), "public.image");
     EXPECT_EQ(host->presentedViewController(), nullptr);
+    EXPECT_EQ(app.statusBarStyle(), pf::StatusBar::Style::LightContent);
+    app.setStatusBarStyle(pf::StatusBar::Style::Default);
 
     // The cancel button in the bar.
     auto again = pf::make<pf::ImagePickerController>();

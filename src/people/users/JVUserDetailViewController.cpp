@@ -74,7 +74,10 @@ void JVUserDetailViewController::loadView() {
         scrollView_->addSubview(title);
     }
     genderLabel_ = PeopleViews::clearLabel(pf::Rect(62, 107, 96, 18));
-    birthLabel_ = PeopleViews::clearLabel(pf::Rect(62, 129, 98, 18));
+    // A full date fills the column: it shrinks a little rather than run into "所在地".
+    birthLabel_ = PeopleViews::clearLabel(pf::Rect(62, 129, 94, 18));
+    birthLabel_->setAdjustsFontSizeToFitWidth(true);
+    birthLabel_->setMinimumScaleFactor(0.8f);
     xingzuoLabel_ = PeopleViews::clearLabel(pf::Rect(216, 107, 88, 18));
     cityLabel_ = PeopleViews::clearLabel(pf::Rect(216, 129, 88, 18));
     for (const auto& l : {genderLabel_, birthLabel_, xingzuoLabel_, cityLabel_}) scrollView_->addSubview(l);

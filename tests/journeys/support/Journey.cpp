@@ -32,6 +32,7 @@
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "ui/JVMeTextView.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/RichAttributedLabel.h"
@@ -92,6 +93,9 @@ std::string textOf(const pf::View& view) {
     std::string text = pftest::UiDriver::textOf(view);
     if (text.empty())
         if (auto rich = dynamic_cast<const RichAttributedLabel*>(&view)) text = rich->attributedText().string();
+    // The message bubbles' and notices' own text views.
+    if (text.empty())
+        if (auto me = dynamic_cast<const JVMeTextView*>(&view)) text = me->theText();
     // Trailing blanks (the rich texts' attachment room) are not read.
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
     return text;
@@ -341,7 +345,11 @@ pf::Ref<pf::ViewController> Journey::topScreen() const {
 std::string Journey::screenName(const pf::Ref<pf::ViewController>& screen) {
     if (!screen) return "(none)";
     if (auto page = std::dynamic_pointer_cast<JVNotAvailableViewController>(screen)) return page->className();
-    return pf::ClassRegistry::nameOf(typeid(*screen)).value_or(demangled(typeid(*screen)));
+    if (auto name = pf::ClassRegistry::nameOf(typeid(*screen))) return *name;
+    // A platform screen of no registered class (the image picker's library) goes by its own name.
+    std::string name = demangled(typeid(*screen));
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
 std::string Journey::viewTree() const {
