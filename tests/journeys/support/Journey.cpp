@@ -438,3 +438,26 @@ std::vector<pf::Dictionary> Journey::query(const std::string& sql, const std::ve
 }
 
 }  // namespace journey
+
+namespace journey {
+
+// ---- While a request is on its way --------------------------------------------------------------
+
+namespace {
+const pftest::IdleOptions kRequestsKeepGoing{.waitForTasks = false, .waitForTransfers = false};
+}  // namespace
+
+void tapWithoutSettling(Journey& j, const std::string& text) {
+    auto view = j.findText(text);
+    if (!view) j.check("a visible view shows \"" + text + "\"", false);
+    pftest::layoutAllWindows();
+    const pf::Point p = screenCenterOf(*view);
+    pf::Window::screenTouchDown(1, p);
+    pftest::fastForwardBy(kTouchHold, kRequestsKeepGoing);
+    pf::Window::screenTouchUp(1, p);
+    // Half a second of clock time for the tip's slide and the screen's animations.
+    pftest::fastForwardBy(0.5, kRequestsKeepGoing);
+    pftest::layoutAllWindows();
+}
+
+}  // namespace journey
