@@ -27,22 +27,6 @@ constexpr pf::Point kJoinBar{160, 545};
 constexpr pf::Point kPictureButton{234, 329};
 constexpr pf::Point kVoiceButton{286, 329};
 
-// Taps the link `link` inside the rich text that shows it, where it is drawn.
-void tapLink(journey::Journey& j, const std::string& link) {
-    for (const auto& label : j.findAll<RichAttributedLabel>()) {
-        const pf::Range at = pf::text::rangeOf(label->attributedText().string(), link);
-        if (!at.found()) continue;
-        for (const auto& l : label->customLinks()) {
-            if (l.range.location > at.location || l.range.location + l.range.length < at.location + at.length) continue;
-            auto rects = label->highlightRectsForLink(l);
-            if (rects.empty()) continue;
-            j.tapAt(label->convertPoint({rects.front().midX(), rects.front().midY()}, nullptr));
-            return;
-        }
-    }
-    j.check("the link " + link + " shows", false);
-}
-
 // A photo on the device: a sunset drawn into the album folder the picker lists.
 void putPhotoInAlbum() {
     auto ctx = pf::GraphicsContext::imageContext({480, 360}, 1);
@@ -76,13 +60,6 @@ std::string firstRowText(journey::Journey& j) {
     return text;
 }
 
-void openOwnHomePage(journey::Journey& j) {
-    j.tapAt({302, 42});
-    j.see("JVMeViewController", {"消息泡", "我的主页"});
-    j.tap("我的主页");
-    j.see("JVMeViewController", {"发表", "草稿", "我的第一条讨论，大家多多指教 #卡组分享#"});
-}
-
 }  // namespace
 
 TEST(Journey, Compose) {
@@ -90,9 +67,9 @@ TEST(Journey, Compose) {
     device.start([](journey::Journey& j) {
         putPhotoInAlbum();
         journey::signInFromFirstStart(j);
-        openOwnHomePage(j);
+        journey::openOwnHomePage(j);
         // The topic of the first post, and its bar: the write screen with the topic typed in.
-        tapLink(j, "#卡组分享#");
+        journey::tapLink(j, "#卡组分享#");
         j.see("JVSquareHotTopic_InfoListViewController", {"#卡组分享#", "34人参与"});
         j.tapAt(kJoinBar);
         j.see("JVWriteViewController", {"发讨论", "#卡组分享#"});
@@ -164,7 +141,7 @@ TEST(Journey, Compose) {
         j.see("JVCoverViewController");
         j.drag({290, 300}, {20, 300});
         j.see("K6HomeViewController");
-        openOwnHomePage(j);
+        journey::openOwnHomePage(j);
         j.tap("草稿");
         j.see("JVMeViewController", {std::string("#卡组分享# ") + kDraft, "发讨论", "保存于刚刚"});
         j.tap(std::string("#卡组分享# ") + kDraft);
