@@ -117,7 +117,12 @@ TEST(Journey, Compose) {
         j.waitUntil("the post is sent", [&] { return j.visible("讨论发布成功"); });
         j.see("JVSquareHotTopic_InfoListViewController", {"讨论发布成功", "3\""}, [&] {
             EXPECT_EQ(firstRowText(j), std::string("#卡组分享# ") + kPost);
+            // The clip and the picture went up first, each as an upload of its own kind.
             EXPECT_EQ(j.portalRequests("/info/upload.json").size(), 2u);
+            auto uploads = j.query("SELECT type FROM uploads WHERE user_id='10001' ORDER BY type");
+            ASSERT_EQ(uploads.size(), 2u);
+            EXPECT_EQ(pf::Value(uploads[0])["type"].intValue(), 1);   // the picture
+            EXPECT_EQ(pf::Value(uploads[1])["type"].intValue(), 3);   // the clip
             auto posts = postsWith(j, kPost);
             ASSERT_EQ(posts.size(), 1u);
             EXPECT_EQ(posts[0]["digest"].stringValue(), std::string("#卡组分享# ") + kPost);
