@@ -136,7 +136,11 @@ void Device::writeContactSheet() const {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
         if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
-        pf::AttributedString caption(pictures[i].stem().string(), {.font = pf::Font::systemFont(11), .color = pf::Color::white(1)});
+        // One line, shortened in its middle: a long screen name keeps its step number and its end.
+        pf::ParagraphStyle oneLine;
+        oneLine.lineBreakMode = pf::LineBreakMode::TruncateMiddle;
+        pf::AttributedString caption(pictures[i].stem().string(),
+                                     {.font = pf::Font::systemFont(11), .color = pf::Color::white(1), .paragraphStyle = oneLine});
         pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
     }
     auto png = ctx->makeImage()->pngData();
