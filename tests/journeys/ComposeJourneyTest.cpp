@@ -16,6 +16,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "ui/RichAttributedLabel.h"
 
@@ -119,10 +120,20 @@ TEST(Journey, Compose) {
             EXPECT_EQ(firstRowText(j), std::string("#卡组分享# ") + kPost);
             // The clip and the picture went up first, each as an upload of its own kind.
             EXPECT_EQ(j.portalRequests("/info/upload.json").size(), 2u);
-            auto uploads = j.query("SELECT type FROM uploads WHERE user_id='10001' ORDER BY type");
+            auto uploads = j.query("SELECT type, data FROM uploads WHERE user_id='10001' ORDER BY type");
             ASSERT_EQ(uploads.size(), 2u);
             EXPECT_EQ(pf::Value(uploads[0])["type"].intValue(), 1);   // the picture
             EXPECT_EQ(pf::Value(uploads[1])["type"].intValue(), 3);   // the clip
+            // The picture that went up is the filtered one: lomo darkens the photo's bright corners.
+            const pf::Value picture(uploads[0]);
+            const pf::Data* blob = picture["data"].asData();
+            const std::string bytes = blob ? std::string(reinterpret_cast<const char*>(blob->bytes()), blob->length())
+                                           : picture["data"].stringValue();
+            auto sent = pf::Image::fromData(pf::Data(bytes.data(), bytes.size()));
+            ASSERT_TRUE(sent);
+            auto pixels = sent->rgbaPixels();
+            ASSERT_GE(pixels.size(), 4u);
+            EXPECT_LT(int(pixels[0]) + pixels[1] + pixels[2], (250 + 170 + 60) / 2);
             auto posts = postsWith(j, kPost);
             ASSERT_EQ(posts.size(), 1u);
             EXPECT_EQ(posts[0]["digest"].stringValue(), std::string("#卡组分享# ") + kPost);
