@@ -110,7 +110,7 @@ TEST(Journey, Compose) {
         // Sent: the queue's tip while the portal takes its time, then its success.
         portal::Fault slow;
         slow.path = "/info/postDiscuss.json";
-        slow.delayMs = 1500;
+        slow.delayMs = 3000;   // real time: long enough for the glance on a busy machine
         j.portal().addFault(slow);
         j.clearPortalLog();
         journey::tapWithoutSettling(j, "发送");
