@@ -40,11 +40,12 @@ constexpr int kMaxPage = 100;
 
 pf::Value textOrNull(const pf::Value& v) { return v.isNull() ? pf::Value() : pf::Value(v.stringValue()); }
 
-// Picture and clip addresses of the seed are paths of the portal's own "/static/" folder.
+// Picture and clip addresses of the seed are paths of the portal's own "/static/" folder; those
+// of posts are paths of its uploads ("/u/"), so they outlive the port of one portal run.
 void absolutize(pf::Value& v, const std::string& origin) {
     if (v.isString()) {
         std::string s = v.stringValue();
-        if (s.rfind("/static/", 0) == 0) v = pf::Value(origin + s);
+        if (s.rfind("/static/", 0) == 0 || s.rfind("/u/", 0) == 0) v = pf::Value(origin + s);
     } else if (auto* a = v.asArray()) {
         for (size_t i = 0; i < a->size(); ++i) absolutize(a->at(i), origin);
     } else if (auto* d = v.asDictionary()) {
@@ -984,18 +985,23 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         for (auto& word : db.query("SELECT word FROM forbidden_words"))
             if (!word["word"].stringValue().empty() && text.find(word["word"].stringValue()) != std::string::npos)
                 return Answer{1002, {}};
+        // An upload's address as this run of the portal gave it, kept as its path.
+        auto uploadPath = [&](const std::string& url) {
+            const std::string own = r.origin + "/u/";
+            return url.rfind(own, 0) == 0 ? url.substr(r.origin.size()) : url;
+        };
         auto newInfo = [&](const std::string& digest, const std::string& quoteId) {
             pf::Value body;
             body.set("isRich", true);
             body.set("digest", digest);
             if (!r.param("imageUrl").empty())
                 body.set("images", pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "up" + std::to_string(r.nowMs)},
-                                                                                {"url", r.param("imageUrl")},
-                                                                                {"bImageUrl", r.param("imageUrl")}})}));
+                                                                                {"url", uploadPath(r.param("imageUrl"))},
+                                                                                {"bImageUrl", uploadPath(r.param("imageUrl"))}})}));
             if (!r.param("audioUrl").empty())
                 body.set("audios", pf::Value(pf::Array{pf::Value(pf::Dictionary{
                                        {"resId", "ua" + std::to_string(r.nowMs)},
-                                       {"url", r.param("audioUrl")},
+                                       {"url", uploadPath(r.param("audioUrl"))},
                                        {"duration", number(r.param("duration"), 0)}})}));
             const std::string id = "p" + std::to_string(r.nowMs) + std::to_string(db.queryOne("SELECT COUNT(*) AS n FROM infos")["n"].longLongValue());
             db.run("INSERT INTO infos(info_id, info_type, user_id, time, topic, quote_id, body) VALUES(?,10,?,?,?,?,?)",

@@ -140,7 +140,11 @@ void Device::writeContactSheet() const {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
         if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
-        pf::AttributedString caption(pictures[i].stem().string(), {.font = pf::Font::systemFont(11), .color = pf::Color::white(1)});
+        // One line, shortened in its middle: a long screen name keeps its step number and its end.
+        pf::ParagraphStyle oneLine;
+        oneLine.lineBreakMode = pf::LineBreakMode::TruncateMiddle;
+        pf::AttributedString caption(pictures[i].stem().string(),
+                                     {.font = pf::Font::systemFont(11), .color = pf::Color::white(1), .paragraphStyle = oneLine});
         pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
     }
     auto png = ctx->makeImage()->pngData();
@@ -443,6 +447,29 @@ void Journey::clearPortalLog() { portal_.clearRequestLog(); }
 
 std::vector<pf::Dictionary> Journey::query(const std::string& sql, const std::vector<pf::Value>& params) const {
     return portal_.query(sql, params);
+}
+
+}  // namespace journey
+
+namespace journey {
+
+// ---- While a request is on its way --------------------------------------------------------------
+
+namespace {
+const pftest::IdleOptions kRequestsKeepGoing{.waitForTasks = false, .waitForTransfers = false};
+}  // namespace
+
+void tapWithoutSettling(Journey& j, const std::string& text) {
+    auto view = j.findText(text);
+    if (!view) j.check("a visible view shows \"" + text + "\"", false);
+    pftest::layoutAllWindows();
+    const pf::Point p = screenCenterOf(*view);
+    pf::Window::screenTouchDown(1, p);
+    pftest::fastForwardBy(kTouchHold, kRequestsKeepGoing);
+    pf::Window::screenTouchUp(1, p);
+    // Half a second of clock time for the tip's slide and the screen's animations.
+    pftest::fastForwardBy(0.5, kRequestsKeepGoing);
+    pftest::layoutAllWindows();
 }
 
 }  // namespace journey

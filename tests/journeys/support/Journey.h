@@ -162,3 +162,14 @@ private:
 };
 
 }  // namespace journey
+
+namespace journey {
+
+// ---- While a request is on its way --------------------------------------------------------------
+// A tap whose outcome is not waited for: the touch goes down and up, the application handles it
+// and half a second of clock time passes, but the requests it starts are not waited for, so
+// `glance` sees what shows in the meantime (a progress tip) and `waitUntil` then waits for the
+// outcome. Pair it with a portal fault that delays the reply, so the meantime lasts.
+void tapWithoutSettling(Journey& j, const std::string& text);
+
+}  // namespace journey

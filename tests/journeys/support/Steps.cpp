@@ -2,6 +2,8 @@
 
 #include "app/screens/K6HomeViewController.h"
 #include "tools/grid/K6ToolView.h"
+#include "pf/foundation/Text.h"
+#include "ui/RichAttributedLabel.h"
 
 namespace journey {
 
@@ -41,6 +43,34 @@ pf::Ref<pf::View> toolIcon(Journey& j, size_t index) {
         if (icon->tool() == tools[index]) return icon;
     j.check("the icon of tool " + tools[index]->nameK6Tool() + " shows", false);
     return nullptr;
+}
+
+}  // namespace journey
+
+namespace journey {
+
+// ---- Rich texts and the own home page ------------------------------------------------------------
+
+void tapLink(Journey& j, const std::string& link) {
+    for (const auto& label : j.findAll<RichAttributedLabel>()) {
+        const pf::Range at = pf::text::rangeOf(label->attributedText().string(), link);
+        if (!at.found()) continue;
+        for (const auto& l : label->customLinks()) {
+            if (l.range.location > at.location || l.range.location + l.range.length < at.location + at.length) continue;
+            auto rects = label->highlightRectsForLink(l);
+            if (rects.empty()) continue;
+            j.tapAt(label->convertPoint({rects.front().midX(), rects.front().midY()}, nullptr));
+            return;
+        }
+    }
+    j.check("the link " + link + " shows", false);
+}
+
+void openOwnHomePage(Journey& j) {
+    j.tapAt({302, 42});
+    j.see("JVMeViewController", {"消息泡", "我的主页"});
+    j.tap("我的主页");
+    j.see("JVMeViewController", {"发表", "草稿", "我的第一条讨论，大家多多指教 #卡组分享#"});
 }
 
 }  // namespace journey

@@ -20,3 +20,14 @@ void signInFromFirstStart(Journey& j);
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index);
 
 }  // namespace journey
+
+namespace journey {
+
+// ---- Rich texts and the own home page ------------------------------------------------------------
+// Taps a link (a #topic#, an @name) where it is drawn inside the rich text that shows it.
+void tapLink(Journey& j, const std::string& link);
+// From the home as a signed-in user yunzhong: the me button, then the "我的主页" page with its
+// tabs and first post.
+void openOwnHomePage(Journey& j);
+
+}  // namespace journey
