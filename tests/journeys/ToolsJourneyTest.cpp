@@ -5,9 +5,6 @@
 // the update, and the book opens as the new version.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "app/screens/K6HomeViewController.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
 #include "model/JVTool.h"
@@ -18,35 +15,11 @@
 #include "support/tools/ToolPageEngine.h"
 #include "support/ui/UiDriver.h"
 #include "tools/JVToolManager.h"
-#include "tools/grid/K6ToolListView.h"
 #include "tools/grid/K6ToolView.h"
 
 namespace {
 
 constexpr const char* kCardBook = "t06";
-
-// The icon of a tool on the home grid, the grid turned to its page with a finger first.
-pf::Ref<K6ToolView> iconOf(journey::Journey& j, const std::string& toolId) {
-    auto home = j.top<K6HomeViewController>();
-    j.check("the home screen is on top", home != nullptr);
-    auto grid = std::dynamic_pointer_cast<K6ToolListView>(home->toolListView());
-    j.check("the home shows its tool grid", grid != nullptr);
-    for (const auto& icon : grid->toolViews()) {
-        if (icon->tool()->toolId() != toolId) continue;
-        const float width = grid->scrollView()->bounds().size.width;
-        const int page = int(std::floor(icon->frame().origin.x / width));
-        const pf::Point centre = grid->convertPoint({grid->bounds().size.width / 2, grid->bounds().size.height / 2}, nullptr);
-        for (int turns = 0; turns < 4; ++turns) {
-            const int shown = int(std::lround(grid->scrollView()->contentOffset().x / width));
-            if (shown == page) break;
-            const float dx = shown < page ? -200 : 200;
-            j.drag({centre.x - dx / 2, centre.y}, {centre.x + dx / 2, centre.y}, 0.3);
-        }
-        return icon;
-    }
-    j.check("the grid has the icon of tool " + toolId, false);
-    return nullptr;
-}
 
 // A tap on the view showing `text` that does not wait for the transfers it starts (the harness's
 // taps do), so that what shows while they run can be seen.
@@ -74,7 +47,7 @@ bool installed(const pf::Ref<JVTool>& tool) {
 
 // Opens the installed book from its icon; its page runs in `page` and greets the signed-in user.
 void openCardBook(journey::Journey& j, std::unique_ptr<pftest::ToolPageEngine>& page) {
-    auto icon = iconOf(j, kCardBook);
+    auto icon = journey::toolIconWithId(j, kCardBook);
     const std::string folder = installedFolder(icon->tool());
     page = std::make_unique<pftest::ToolPageEngine>(folder);
     page->define(pf::Url::fileUrl(folder + "/index.html").absoluteString());
@@ -90,7 +63,7 @@ TEST(Journey, Tools) {
     device.start([](journey::Journey& j) {
         journey::signInFromFirstStart(j);
         // The card book's package is not here yet: the tap asks first.
-        j.tap(iconOf(j, kCardBook));
+        j.tap(journey::toolIconWithId(j, kCardBook));
         j.see("K6HomeViewController", {"下载数据包", "取消", "下载"});
 
         // Over a slow link the ring fills piece by piece.
@@ -100,7 +73,7 @@ TEST(Journey, Tools) {
         slowLink.count = 8;   // the download's probe and each of its sections
         j.portal().addFault(slowLink);
         tapLeavingTransfersRunning(j, "下载");
-        auto icon = iconOf(j, kCardBook);
+        auto icon = journey::toolIconWithId(j, kCardBook);
         j.waitUntil("part of the package has arrived", [&] { return icon->ringProgress() > 0 && icon->ringProgress() < 0.9f; });
         const float part = icon->ringProgress();
         j.glance("K6HomeViewController", {}, [&] {
@@ -146,7 +119,7 @@ TEST(Journey, Tools) {
         j.drag({290, 300}, {20, 300});
         j.see("K6HomeViewController");
         // The next home carries the update badge; the tap offers the update.
-        auto icon = iconOf(j, kCardBook);
+        auto icon = journey::toolIconWithId(j, kCardBook);
         j.see("K6HomeViewController", {}, [&] {
             EXPECT_TRUE(icon->tool()->hasNewVersion());
             EXPECT_TRUE(icon->viewWithTag(K6ToolView::kUpdateBadgeTag));
@@ -155,11 +128,11 @@ TEST(Journey, Tools) {
         j.see("K6HomeViewController", {"更新数据包", "使用旧版本", "更新"});
         j.tap("更新");
         j.waitUntil("the new package is installed", [&] {
-            auto tool = iconOf(j, kCardBook)->tool();
+            auto tool = journey::toolIconWithId(j, kCardBook)->tool();
             return installed(tool) && !tool->hasNewVersion();
         });
         j.see("K6HomeViewController", {}, [&] {
-            EXPECT_FALSE(iconOf(j, kCardBook)->viewWithTag(K6ToolView::kUpdateBadgeTag));
+            EXPECT_FALSE(journey::toolIconWithId(j, kCardBook)->viewWithTag(K6ToolView::kUpdateBadgeTag));
             EXPECT_FALSE(j.portalRequests("/tools/packages/cards-1.4.tkset").empty());
         });
         std::unique_ptr<pftest::ToolPageEngine> page;
