@@ -10,6 +10,7 @@
 #include "journeys/support/Steps.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Url.h"
+#include "pf/ui/MailComposeViewController.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "portal/SnsPeers.h"
 #include "tools/grid/K6ToolView.h"
@@ -84,6 +85,39 @@ TEST(Journey, Sharing) {
         tapShareTarget(j, "腾讯微博");
         j.see("JVAuthorizeWebViewController");
         followTheBindingPage(j);
-        j.see("JVShareToSNSViewController", {"分享到腾讯微博", "发送"});
+        j.see("JVShareToSNSViewController", {"分享到腾讯微博", "发送", "推荐：现场·决赛场馆外景图集"});
+        j.tap("发送");
+        j.glance("JVAlbumViewController", {"分享成功"}, [&] {
+            auto posts = j.portal().snsPosts();
+            ASSERT_EQ(posts.size(), 1u);
+            EXPECT_EQ(posts[0].service, "tencent");
+            const std::string text = pf::Value(posts[0].params)["content"].stringValue();
+            EXPECT_NE(text.find("推荐：现场·决赛场馆外景图集"), std::string::npos) << text;
+            EXPECT_NE(text.find("https://t.k5community.example/"), std::string::npos) << text;
+            EXPECT_EQ(pf::Value(posts[0].params)["access_token"].stringValue(), "tencent-token-1");
+        });
+        j.wait(3);
+
+        // Bound now: the next share goes straight to the compose screen; cancelled there.
+        j.tapAt({218, 547});
+        j.see("JVAlbumViewController", {"腾讯微博"});
+        tapShareTarget(j, "腾讯微博");
+        j.see("JVShareToSNSViewController", {"分享到腾讯微博"});
+        j.tap("取消");
+        j.see("JVAlbumViewController", {}, [&] { EXPECT_EQ(j.portal().snsPosts().size(), 1u); });
+
+        // By mail: the composer holds the album's name, text and link; sent from there.
+        j.tapAt({218, 547});
+        tapShareTarget(j, "邮件");
+        j.see("pf::(anonymous namespace)::MailScreen", {"推荐：现场·决赛场馆外景图集"});
+        j.tap("发送");
+        j.see("JVAlbumViewController", {}, [&] {
+            const auto& sent = pf::MailComposeViewController::sentMessages();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].subject, "推荐：现场·决赛场馆外景图集");
+            EXPECT_TRUE(sent[0].bodyIsHTML);
+            EXPECT_NE(sent[0].body.find("现场·决赛场馆外景图集。星港图库"), std::string::npos);
+            EXPECT_NE(sent[0].body.find("/information/k5community/"), std::string::npos);
+        });
     });
 }
