@@ -2,7 +2,8 @@
 // tool bar's share board. Tencent Weibo first asks to bind an account (the portal's stand-in of
 // the service hands the token back); the compose screen then posts the album's title with its
 // short link to the stand-in, which keeps the post. A second share goes straight to the compose
-// screen with the bound account; the mail share opens the mail composer with the album's text.
+// screen with the bound account, also after a restart; the mail share opens the mail composer
+// with the album's name, text and link.
 #include <gtest/gtest.h>
 
 #include "account/sns/JVAuthorizeWebViewController.h"
@@ -95,6 +96,8 @@ TEST(Journey, Sharing) {
             EXPECT_NE(text.find("推荐：现场·决赛场馆外景图集"), std::string::npos) << text;
             EXPECT_NE(text.find("https://t.k5community.example/"), std::string::npos) << text;
             EXPECT_EQ(pf::Value(posts[0].params)["access_token"].stringValue(), "tencent-token-1");
+            // The binding went to the portal with the user's accounts.
+            EXPECT_EQ(j.query("SELECT * FROM sns_bindings WHERE user_id='10001'").size(), 1u);
         });
         j.wait(3);
 
@@ -119,5 +122,15 @@ TEST(Journey, Sharing) {
             EXPECT_NE(sent[0].body.find("现场·决赛场馆外景图集。星港图库"), std::string::npos);
             EXPECT_NE(sent[0].body.find("/information/k5community/"), std::string::npos);
         });
+    });
+    // The binding outlives the start: the next share goes straight to the compose screen.
+    device.start([](journey::Journey& j) {
+        j.see("JVCoverViewController");
+        j.drag({290, 300}, {20, 300});
+        j.tap(journey::toolIconWithId(j, kAlbumTool));
+        j.tapAt({160, 200});
+        j.tapAt({218, 547});
+        tapShareTarget(j, "腾讯微博");
+        j.see("JVShareToSNSViewController", {"分享到腾讯微博", "推荐：现场·决赛场馆外景图集"});
     });
 }
