@@ -231,6 +231,17 @@ void Journey::tapAt(pf::Point p) {
 void Journey::tap(const pf::Ref<pf::View>& view) {
     pftest::layoutAllWindows();
     if (!showing(view)) fail("tap a view that is not on screen", view ? demangled(typeid(*view)) : "(none)");
+    // A finger meets what lies on top: a view under another layer of its window (a kept overlay
+    // under the screens, a screen under an overlay) cannot be tapped.
+    auto window = view->window();
+    auto layerOf = [&](pf::Ref<pf::View> v) {
+        while (v && v->superview() && v->superview() != window) v = v->superview();
+        return v;
+    };
+    auto hit = window->hitTest(pftest::UiDriver::centerOf(*view), nullptr);
+    if (hit && hit != window && layerOf(hit) != layerOf(view))
+        fail("tap a view that another covers", demangled(typeid(*view)) + " on top, but " + demangled(typeid(*hit)) +
+                                                 " is there");
     tapAt(screenCenterOf(*view));
 }
 

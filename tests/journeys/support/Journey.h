@@ -74,7 +74,7 @@ public:
 
     // ---- Acting as a user ------------------------------------------------------------------
     // Taps the first visible view showing the text, in the topmost window that shows it; the
-    // step fails when nothing shows it.
+    // step fails when nothing shows it, or when another layer of the window covers the view.
     void tap(const std::string& text);
     void tap(const pf::Ref<pf::View>& view);
     void tapAt(pf::Point screenPoint);

@@ -1,6 +1,9 @@
 #include "journeys/support/Steps.h"
 
+#include <cmath>
+
 #include "app/screens/K6HomeViewController.h"
+#include "tools/grid/K6ToolListView.h"
 #include "tools/grid/K6ToolView.h"
 #include "pf/foundation/Text.h"
 #include "ui/RichAttributedLabel.h"
@@ -42,6 +45,30 @@ pf::Ref<pf::View> toolIcon(Journey& j, size_t index) {
     for (const auto& icon : j.findAll<K6ToolView>())
         if (icon->tool() == tools[index]) return icon;
     j.check("the icon of tool " + tools[index]->nameK6Tool() + " shows", false);
+    return nullptr;
+}
+
+// ---- Tools by id ----------------------------------------------------------------------------
+
+pf::Ref<K6ToolView> toolIconWithId(Journey& j, const std::string& toolId) {
+    auto home = j.top<K6HomeViewController>();
+    j.check("the home screen is on top", home != nullptr);
+    auto grid = std::dynamic_pointer_cast<K6ToolListView>(home->toolListView());
+    j.check("the home shows its tool grid", grid != nullptr);
+    for (const auto& icon : grid->toolViews()) {
+        if (icon->tool()->toolId() != toolId) continue;
+        const float width = grid->scrollView()->bounds().size.width;
+        const int page = int(std::floor(icon->frame().origin.x / width));
+        const pf::Point centre = grid->convertPoint({grid->bounds().size.width / 2, grid->bounds().size.height / 2}, nullptr);
+        for (int turns = 0; turns < 4; ++turns) {
+            const int shown = int(std::lround(grid->scrollView()->contentOffset().x / width));
+            if (shown == page) break;
+            const float dx = shown < page ? -200 : 200;
+            j.drag({centre.x - dx / 2, centre.y}, {centre.x + dx / 2, centre.y}, 0.3);
+        }
+        return icon;
+    }
+    j.check("the grid has the icon of tool " + toolId, false);
     return nullptr;
 }
 

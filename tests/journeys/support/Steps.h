@@ -5,6 +5,8 @@
 #include "journeys/support/Journey.h"
 #include "pf/ui/View.h"
 
+class K6ToolView;
+
 namespace journey {
 
 // From the first start's loading screen to the home: the guides swiped through and tapped away.
@@ -18,6 +20,11 @@ void signInWithPassport(Journey& j, const std::string& name, const std::string& 
 void signInFromFirstStart(Journey& j);
 // The icon of the home grid's tool at `index` (grid order).
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index);
+
+// ---- Tools by id ----------------------------------------------------------------------------
+// The home grid's icon of the tool with `toolId`, the grid first turned to the icon's page with a
+// finger as a user turns it. The step fails when the grid has no such tool.
+pf::Ref<K6ToolView> toolIconWithId(Journey& j, const std::string& toolId);
 
 }  // namespace journey
 
