@@ -284,6 +284,7 @@ void Journey::back() {
 }
 
 void Journey::wait(double seconds) {
+    if (streaming_) return settleStreaming(seconds);
     pftest::fastForwardBy(seconds);
     pftest::layoutAllWindows();
 }
@@ -294,6 +295,7 @@ void Journey::waitUntil(const std::string& what, const std::function<bool()>& do
 }
 
 void Journey::settle(double seconds) {
+    if (streaming_) return settleStreaming(seconds);
     pftest::runUntilIdle();
     pftest::fastForwardBy(seconds);
     pftest::layoutAllWindows();
@@ -435,6 +437,27 @@ void Journey::clearPortalLog() { portal_.clearRequestLog(); }
 
 std::vector<pf::Dictionary> Journey::query(const std::string& sql, const std::vector<pf::Value>& params) const {
     return portal_.query(sql, params);
+}
+
+}  // namespace journey
+
+// ---- Streams ---------------------------------------------------------------------------------
+
+namespace journey {
+
+void Journey::setStreaming(bool streaming) { streaming_ = streaming; }
+
+void Journey::settleStreaming(double seconds) {
+    // The stream's threads are never idle while it plays: what is queued now is run, and the
+    // clock moves in steps, with the decoder given real time to follow each step.
+    auto* manual = dynamic_cast<pf::ManualClock*>(&pf::Clock::current());
+    for (double done = 0; done < seconds; done += 0.1) {
+        pftest::drainRunLoop();
+        if (manual) manual->advance(std::min(0.1, seconds - done));
+        pftest::runUntil([] { return false; }, 0.02);
+    }
+    pftest::drainRunLoop();
+    pftest::layoutAllWindows();
 }
 
 }  // namespace journey
