@@ -38,46 +38,13 @@ int32_t rowsOf(journey::Journey& j) {
     return handler ? int32_t(handler->dataSource().size()) : -1;
 }
 
-pf::Point onScreen(const pf::View& view, pf::Point local) {
-    const pf::Point p = view.convertPoint(local, nullptr);
-    const pf::Rect window = view.window()->frame();
-    return {p.x + window.origin.x, p.y + window.origin.y};
-}
-
-// The row of a timeline showing an info of `type` (that info, when `infoId` is given) with its
-// head in sight, the list dragged up slowly (no fling) until one shows.
-pf::Ref<InfoSummaryBaseCell> rowOfKind(journey::Journey& j, int32_t type, const std::string& infoId = "") {
-    for (int drag = 0; drag < 24; ++drag) {
-        for (const auto& cell : j.findAll<InfoSummaryBaseCell>()) {
-            if (!cell->infoSummary() || cell->infoSummary()->infoType() != type) continue;
-            if (!infoId.empty() && cell->infoSummary()->infoId() != infoId) continue;
-            const float top = cell->convertRect(cell->bounds(), nullptr).origin.y;
-            if (top >= 64 && top <= 300) return cell;
-        }
-        j.drag({160, 440}, {160, 320}, 0.8, 16);
-    }
-    j.check("a row of info type " + std::to_string(type) + " comes into sight", false);
-    return nullptr;
-}
-
-// A point of the row where a tap meets the row itself (not a picture, a vote, a button on it).
-pf::Point blankOf(journey::Journey& j, InfoSummaryBaseCell& row) {
-    for (float y = 44; y < row.bounds().size.height - 10; y += 6)
-        for (float x : {240.0f, 160.0f, 290.0f}) {
-            const pf::Point screen = onScreen(row, {x, y});
-            if (screen.y > 80 && screen.y < 560 && row.hitTest({x, y}, nullptr) == row.bgBtn()) return screen;
-        }
-    j.check("a blank part of the row is in sight", false);
-    return {};
-}
-
 // Where a rich text's link to `url` is, found by probing the label as a finger would.
 std::optional<pf::Point> linkOf(journey::Journey& j, const std::string& url) {
     for (const auto& label : j.findAll<RichAttributedLabel>()) {
         const pf::Rect b = label->bounds();
         for (float y = 2; y < b.size.height; y += 4)
             for (float x = 2; x < b.size.width; x += 4)
-                if (auto link = label->linkAtPoint({x, y}); link && link->url == url) return onScreen(*label, {x, y});
+                if (auto link = label->linkAtPoint({x, y}); link && link->url == url) return journey::onScreen(*label, {x, y});
     }
     return std::nullopt;
 }
@@ -158,10 +125,10 @@ TEST(Journey, BrowsingEveryKind) {
         });
         // Each kind in list order, opened by a tap on its row's head and seen in the detail.
         for (int32_t type : {29, 20, 21, 22, 23, 24, 25, 26, 27, 28}) {
-            auto row = rowOfKind(j, type);
+            auto row = journey::rowOfKind(j, type);
             const std::string infoId = row->infoSummary()->infoId();
             j.see("JVSourceViewController");
-            j.tapAt(blankOf(j, *row));
+            j.tapAt(journey::blankOf(j, *row));
             j.see("JVInfoViewController", {}, [&] {
                 auto detail = j.top<JVInfoViewController>();
                 ASSERT_TRUE(detail && detail->info());
@@ -214,8 +181,8 @@ TEST(Journey, BrowsingEveryKind) {
               [&] { EXPECT_EQ(j.portalRequests("/square/person_list.json").size(), 1u); });
         j.tap("小梅同学");
         j.see("JVUserViewController", {"小梅同学"});
-        auto discussion = rowOfKind(j, 10, "1001");
-        j.tapAt(blankOf(j, *discussion));
+        auto discussion = journey::rowOfKind(j, 10, "1001");
+        j.tapAt(journey::blankOf(j, *discussion));
         j.see("JVInfoViewController", {}, [&] {
             auto detail = j.top<JVInfoViewController>();
             ASSERT_TRUE(detail && detail->info());

@@ -103,6 +103,22 @@ TEST(Tour, Me) {
         j.tapAt({280, 546});
         j.tap("反馈");
         j.see("JVInfoFeedbackViewController");
+        j.tap("取消");
+        j.back();
+        // A player's discussion, found through the search, reported from the same button.
+        j.tapAt({258, 42});
+        j.tap("用户");
+        j.tap("搜索资讯/人");
+        j.type("小梅");
+        j.pressReturn();
+        j.tap("小梅同学");
+        j.see("JVUserViewController", {"小梅同学"});
+        auto discussion = journey::rowOfKind(j, 10, "1001");
+        j.tapAt(journey::blankOf(j, *discussion));
+        j.see("JVInfoViewController");
+        j.tapAt({280, 546});
+        j.tap("举报");
+        j.see("JVInfoReportViewController");
     });
 }
 

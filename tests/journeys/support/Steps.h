@@ -4,6 +4,7 @@
 
 #include "journeys/support/Journey.h"
 #include "pf/ui/View.h"
+#include "timeline/InfoSummaryBaseCell.h"
 
 namespace journey {
 
@@ -18,5 +19,14 @@ void signInWithPassport(Journey& j, const std::string& name, const std::string& 
 void signInFromFirstStart(Journey& j);
 // The icon of the home grid's tool at `index` (grid order).
 pf::Ref<pf::View> toolIcon(Journey& j, size_t index);
+
+// ---- Timelines ------------------------------------------------------------------------------
+// The screen point of a point inside a view.
+pf::Point onScreen(const pf::View& view, pf::Point local);
+// The row of the timeline on screen showing an info of `type` (that info, when `infoId` is
+// given) with its head in sight, the list dragged up slowly (no fling) until one shows.
+pf::Ref<InfoSummaryBaseCell> rowOfKind(Journey& j, int32_t type, const std::string& infoId = "");
+// A point of a timeline row where a tap meets the row itself (not a picture, a vote, a button).
+pf::Point blankOf(Journey& j, InfoSummaryBaseCell& row);
 
 }  // namespace journey
