@@ -136,7 +136,11 @@ void Device::writeContactSheet() const {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
         if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
-        pf::AttributedString caption(pictures[i].stem().string(), {.font = pf::Font::systemFont(11), .color = pf::Color::white(1)});
+        // A long class name is set smaller rather than broken after its step number.
+        const std::string name = pictures[i].stem().string();
+        float points = 11;
+        while (points > 6 && pf::TextLayout::sizeOfString(name, pf::Font::systemFont(points)).width > kCell) points -= 0.5f;
+        pf::AttributedString caption(name, {.font = pf::Font::systemFont(points), .color = pf::Color::white(1)});
         pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
     }
     auto png = ctx->makeImage()->pngData();
