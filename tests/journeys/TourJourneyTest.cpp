@@ -2,7 +2,7 @@
 //   Tour.Tools     the guide, video and calendar tools of the home grid and what they open;
 //   Tour.Me        the me tab signed in: its bubbles' lists, the settings behind it (bubble
 //                  and push settings, feedback and its file log, more apps), an info's feedback
-//                  and a discussion's report;
+//                  and a discussion's report, a player's details and a game's subject page;
 //   Tour.Accounts  the guest's ways in: registration by phone and by passport, the terms, the
 //                  verify code, a password reset, the passport's forgotten-password page, and a
 //                  nickname asked of an account whose name is taken.
@@ -13,6 +13,7 @@
 #include "people/messages/JVMeMsgPopoViewController.h"
 #include "people/messages/JVMePopoView.h"
 #include "people/messages/JVMeViewController.h"
+#include "people/users/JVUserDetailViewController.h"
 #include "tools/calendar/K6CalendarTableCell.h"
 
 namespace {
@@ -105,7 +106,8 @@ TEST(Tour, Me) {
         j.see("JVInfoFeedbackViewController");
         j.tap("取消");
         j.back();
-        // A player's discussion, found through the search, reported from the same button.
+        // A player found through the search: her details, a game's subject page, and her
+        // discussion reported from the detail's "more" button.
         j.tapAt({258, 42});
         j.tap("用户");
         j.tap("搜索资讯/人");
@@ -113,6 +115,14 @@ TEST(Tour, Me) {
         j.pressReturn();
         j.tap("小梅同学");
         j.see("JVUserViewController", {"小梅同学"});
+        // Her details, and the first game she follows: its subject page.
+        j.tapAt({48, 64 + 48});
+        j.see("JVUserDetailViewController", {"小梅同学"});
+        auto details = j.top<JVUserDetailViewController>();
+        j.tap(details->gameButton(0));
+        j.see("JVSubjectViewController", {"幻晶奇谭"});
+        j.back();
+        j.back();
         auto discussion = journey::rowOfKind(j, 10, "1001");
         j.tapAt(journey::blankOf(j, *discussion));
         j.see("JVInfoViewController");
