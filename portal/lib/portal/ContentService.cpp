@@ -572,6 +572,35 @@ std::optional<ContentService::Answer> callPeople(const std::string& path, const 
 
 }  // namespace
 
+// The detail blocks of an info seeded as a list item alone: its digest as text, then each medium the
+// item carries in the block of its kind. A gallery or a special is its one block.
+static pf::Value blocksOfSummary(const pf::Value& info) {
+    pf::Array blocks;
+    const std::string id = info["infoId"].stringValue();
+    auto add = [&](int type, const char* key, pf::Value content) {
+        pf::Value block;
+        block.set("resType", type);
+        block.set("resId", id + "-" + std::to_string(blocks.size()));
+        block.set(key, std::move(content));
+        blocks.push_back(std::move(block));
+    };
+    const int64_t type = info["infoType"].intValue();
+    if (type == 26 || type == 27) {
+        add(int(type), type == 26 ? "gallery" : "special", info[type == 26 ? "gallery" : "special"]);
+        return pf::Value(std::move(blocks));
+    }
+    if (!info["digest"].stringValue().empty()) add(20, "text", info["digest"]);
+    const struct { const char* list; const char* key; int type; } each[] = {
+        {"images", "image", 21}, {"audios", "audio", 22}, {"radios", "radio", 23},
+        {"videos", "video", 24}, {"lives", "live", 25},
+    };
+    for (const auto& kind : each)
+        for (const auto& item : seedList(info[kind.list])) add(kind.type, kind.key, item);
+    if (info.has("vote")) add(28, "vote", info["vote"]);
+    if (info.has("pk")) add(29, "pk", info["pk"]);
+    return pf::Value(std::move(blocks));
+}
+
 // ---- calls ------------------------------------------------------------------------------------------
 
 bool ContentService::handles(const std::string& path) const {
@@ -899,6 +928,8 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         if (info.isNull()) return missing();
         // A discussion's detail carries its text as "discuss".
         if (info["infoType"].intValue() == 10 && !info.has("discuss")) info.set("discuss", info["digest"]);
+        // An info seeded without blocks reads as its digest and its media, one block each.
+        if (info["infoType"].intValue() != 10 && !info.has("bList")) info.set("bList", blocksOfSummary(info));
         pf::Value data;
         data.set("info", std::move(info));
         return {0, data};

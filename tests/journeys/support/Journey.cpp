@@ -140,11 +140,11 @@ void Device::writeContactSheet() const {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
         if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
-        // One line, shortened in its middle: a long screen name keeps its step number and its end.
-        pf::ParagraphStyle oneLine;
-        oneLine.lineBreakMode = pf::LineBreakMode::TruncateMiddle;
-        pf::AttributedString caption(pictures[i].stem().string(),
-                                     {.font = pf::Font::systemFont(11), .color = pf::Color::white(1), .paragraphStyle = oneLine});
+        // A long class name is set smaller rather than broken after its step number.
+        const std::string name = pictures[i].stem().string();
+        float points = 11;
+        while (points > 6 && pf::TextLayout::sizeOfString(name, pf::Font::systemFont(points)).width > kCell) points -= 0.5f;
+        pf::AttributedString caption(name, {.font = pf::Font::systemFont(points), .color = pf::Color::white(1)});
         pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
     }
     auto png = ctx->makeImage()->pngData();
@@ -303,6 +303,7 @@ void Journey::back() {
 }
 
 void Journey::wait(double seconds) {
+    if (streaming_) return settleStreaming(seconds);
     pftest::fastForwardBy(seconds);
     pftest::layoutAllWindows();
 }
@@ -313,6 +314,7 @@ void Journey::waitUntil(const std::string& what, const std::function<bool()>& do
 }
 
 void Journey::settle(double seconds) {
+    if (streaming_) return settleStreaming(seconds);
     pftest::runUntilIdle();
     pftest::fastForwardBy(seconds);
     pftest::layoutAllWindows();
@@ -480,6 +482,27 @@ void tapWithoutSettling(Journey& j, const std::string& text) {
     pf::Window::screenTouchUp(1, p);
     // Half a second of clock time for the tip's slide and the screen's animations.
     pftest::fastForwardBy(0.5, kRequestsKeepGoing);
+    pftest::layoutAllWindows();
+}
+
+}  // namespace journey
+
+// ---- Streams ---------------------------------------------------------------------------------
+
+namespace journey {
+
+void Journey::setStreaming(bool streaming) { streaming_ = streaming; }
+
+void Journey::settleStreaming(double seconds) {
+    // The stream's threads are never idle while it plays: what is queued now is run, and the
+    // clock moves in steps, with the decoder given real time to follow each step.
+    auto* manual = dynamic_cast<pf::ManualClock*>(&pf::Clock::current());
+    for (double done = 0; done < seconds; done += 0.1) {
+        pftest::drainRunLoop();
+        if (manual) manual->advance(std::min(0.1, seconds - done));
+        pftest::runUntil([] { return false; }, 0.02);
+    }
+    pftest::drainRunLoop();
     pftest::layoutAllWindows();
 }
 

@@ -144,6 +144,12 @@ public:
     std::vector<pf::Dictionary> query(const std::string& sql, const std::vector<pf::Value>& params = {}) const;
     const std::string& lastPicture() const { return lastPicture_; }
 
+    // ---- Streams ---------------------------------------------------------------------------
+    // A stream that plays (a voice, a radio) keeps its threads busy for as long as it plays:
+    // while `streaming`, settling and waiting run what is queued and move the clock without
+    // waiting for the program to come to rest.
+    void setStreaming(bool streaming);
+
 private:
     void look(const std::string& screen, const std::vector<std::string>& texts, const std::function<void()>& more);
     void eachVisibleView(const std::function<void(const pf::Ref<pf::View>&)>& f) const;
@@ -159,6 +165,8 @@ private:
     int stepNumber_ = 0;
     std::string stepLabel_ = "start";
     std::string lastPicture_;
+    bool streaming_ = false;
+    void settleStreaming(double seconds);
 };
 
 }  // namespace journey

@@ -7,6 +7,7 @@
 #include "tools/grid/K6ToolView.h"
 #include "pf/foundation/Text.h"
 #include "ui/RichAttributedLabel.h"
+#include "model/InfoSummary.h"
 
 namespace journey {
 
@@ -98,6 +99,42 @@ void openOwnHomePage(Journey& j) {
     j.see("JVMeViewController", {"消息泡", "我的主页"});
     j.tap("我的主页");
     j.see("JVMeViewController", {"发表", "草稿", "我的第一条讨论，大家多多指教 #卡组分享#"});
+}
+
+}  // namespace journey
+
+namespace journey {
+
+// ---- Timelines ------------------------------------------------------------------------------
+
+pf::Point onScreen(const pf::View& view, pf::Point local) {
+    const pf::Point p = view.convertPoint(local, nullptr);
+    const pf::Rect window = view.window()->frame();
+    return {p.x + window.origin.x, p.y + window.origin.y};
+}
+
+pf::Ref<InfoSummaryBaseCell> rowOfKind(Journey& j, int32_t type, const std::string& infoId) {
+    for (int drag = 0; drag < 24; ++drag) {
+        for (const auto& cell : j.findAll<InfoSummaryBaseCell>()) {
+            if (!cell->infoSummary() || cell->infoSummary()->infoType() != type) continue;
+            if (!infoId.empty() && cell->infoSummary()->infoId() != infoId) continue;
+            const float top = cell->convertRect(cell->bounds(), nullptr).origin.y;
+            if (top >= 64 && top <= 300) return cell;
+        }
+        j.drag({160, 440}, {160, 320}, 0.8, 16);
+    }
+    j.check("a row of info type " + std::to_string(type) + " comes into sight", false);
+    return nullptr;
+}
+
+pf::Point blankOf(Journey& j, InfoSummaryBaseCell& row) {
+    for (float y = 44; y < row.bounds().size.height - 10; y += 6)
+        for (float x : {240.0f, 160.0f, 290.0f}) {
+            const pf::Point screen = onScreen(row, {x, y});
+            if (screen.y > 80 && screen.y < 560 && row.hitTest({x, y}, nullptr) == row.bgBtn()) return screen;
+        }
+    j.check("a blank part of the row is in sight", false);
+    return {};
 }
 
 }  // namespace journey

@@ -4,6 +4,7 @@
 
 #include "journeys/support/Journey.h"
 #include "pf/ui/View.h"
+#include "timeline/InfoSummaryBaseCell.h"
 
 class K6ToolView;
 
@@ -36,5 +37,14 @@ void tapLink(Journey& j, const std::string& link);
 // From the home as a signed-in user yunzhong: the me button, then the "我的主页" page with its
 // tabs and first post.
 void openOwnHomePage(Journey& j);
+
+// ---- Timelines ------------------------------------------------------------------------------
+// The screen point of a point inside a view.
+pf::Point onScreen(const pf::View& view, pf::Point local);
+// The row of the timeline on screen showing an info of `type` (that info, when `infoId` is
+// given) with its head in sight, the list dragged up slowly (no fling) until one shows.
+pf::Ref<InfoSummaryBaseCell> rowOfKind(Journey& j, int32_t type, const std::string& infoId = "");
+// A point of a timeline row where a tap meets the row itself (not a picture, a vote, a button).
+pf::Point blankOf(Journey& j, InfoSummaryBaseCell& row);
 
 }  // namespace journey
