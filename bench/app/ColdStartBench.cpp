@@ -71,24 +71,49 @@ double inChild(const std::function<double()>& body) {
     return inChildValues(1, [&] { return std::vector<double>{body()}; })[0];
 }
 
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// What one start cost: its wall time, the main thread's processor time and the whole process's
+// (every thread), each from the start callback to the screen drawn; negative when it never got there.
+struct StartCost {
+    double wall = -1, mainThread = -1, process = -1;
+};
+
 // The host with its start callback; `done` is asked every millisecond once started.
-double hostRun(const std::function<void()>& start, const std::function<bool()>& done) {
-    double began = 0, ended = -1;
+StartCost hostRun(const std::function<void()>& start, const std::function<bool()>& done) {
+    double began = 0, mainBegan = 0, processBegan = 0;
+    StartCost cost;
     pf::Ref<pf::Timer> poll;
     char name[] = "k5bench", headless[] = "--headless";
     char* argv[] = {name, headless, nullptr};
     pf::Host::run(2, argv, [&] {
         began = now();
+        mainBegan = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        processBegan = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         start();
         poll = pf::Timer::scheduled(0.001, true, [&](pf::Timer& timer) {
             if (!done()) return;
             pf::Window::renderScreenImage();
-            ended = now();
+            cost = {now() - began, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBegan,
+                    cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBegan};
             timer.invalidate();
             pf::Host::quit(0);
         });
     });
-    return ended < 0 ? -1 : ended - began;
+    return cost;
+}
+
+// A start run in a forked child, its cost handed back.
+StartCost startInChild(const std::function<StartCost()>& body) {
+    auto v = inChildValues(3, [&] {
+        StartCost c = body();
+        return std::vector<double>{c.wall, c.mainThread, c.process};
+    });
+    return {v[0], v[1], v[2]};
 }
 
 pf::Ref<AppDelegate> launchApplication() {
@@ -175,9 +200,9 @@ void BM_ColdStartToHome(benchmark::State& state) {
         state.SkipWithError("the first start against the portal failed");
         return;
     }
-    double appTotal = 0, bareTotal = 0;
+    StartCost appTotal{0, 0, 0}, bareTotal{0, 0, 0};
     for (auto _ : state) {
-        double bare = inChild([] {
+        StartCost bare = startInChild([] {
             return hostRun(
                 [] {
                     static pf::Ref<pf::Window> window = pf::make<pf::Window>(pf::Screen::main().bounds());
@@ -187,19 +212,28 @@ void BM_ColdStartToHome(benchmark::State& state) {
                 [] { return true; });
         });
         pf::Ref<AppDelegate> delegate;
-        double app = inChild([&] {
+        StartCost app = startInChild([&] {
             return hostRun([&] { delegate = launchApplication(); }, [&] { return homeDrawnWithContent(delegate); });
         });
-        if (app < 0 || bare < 0) {
+        if (app.wall < 0 || bare.wall < 0) {
             state.SkipWithError("a start did not reach its screen");
             return;
         }
-        state.SetIterationTime(app);
-        appTotal += app;
-        bareTotal += bare;
+        state.SetIterationTime(app.wall);
+        for (auto [total, one] : {std::pair{&appTotal, app}, std::pair{&bareTotal, bare}}) {
+            total->wall += one.wall;
+            total->mainThread += one.mainThread;
+            total->process += one.process;
+        }
     }
-    state.counters["bare_host_ms"] = 1000 * bareTotal / double(state.iterations());
-    state.counters["ratio"] = appTotal / bareTotal;
+    const double n = double(state.iterations());
+    // Wall time waits on the portal and on a shared machine's other work; the processor times
+    // are the start's own cost (main thread: what the person waits on; process: all threads).
+    state.counters["main_thread_cpu_ms"] = 1000 * appTotal.mainThread / n;
+    state.counters["process_cpu_ms"] = 1000 * appTotal.process / n;
+    state.counters["bare_host_ms"] = 1000 * bareTotal.wall / n;
+    state.counters["bare_host_cpu_ms"] = 1000 * bareTotal.mainThread / n;
+    state.counters["ratio"] = appTotal.wall / bareTotal.wall;
 }
 BENCHMARK(BM_ColdStartToHome)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The detail screen's opening: an info of 40 blocks (text and pictures) whose comment tab holds
 // 200 comments, from the parsed reply's delivery to the first rendered frame (target: under
 // 16 ms of main-thread work). The screen is on a window, its view loaded; each iteration hands
-// it a fresh info and its comment list as the hub would, lays it out and draws it at scale 2.
+// it a fresh info and its comment list as the hub would, lays it out and draws it at scale 2. The
+// CPU column is the main thread's processor time (the figure the target is about).
 #include <benchmark/benchmark.h>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <numeric>
 #include <vector>
@@ -27,6 +28,12 @@
 #include "ui/RichInfoTextMeasurer.h"
 
 namespace {
+
+double mainThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 const std::string kPost =
     "今晚的总决赛真是太精彩了，@阿杰 你看到最后那一波团战了吗？#世界赛# 冠军实至名归，明年再战！"
@@ -165,24 +172,33 @@ BENCHMARK(BM_TimelineScroll120Frames)->Unit(benchmark::kMillisecond);
 // The news list of 2,000 mixed infos scrolled from top to bottom at 60 frames a second of clock
 // time (2,400 points a second, a quick fling), its pictures arriving as they load. Each frame's
 // main-thread work (what arrived since the last frame, layout and drawing) is timed on its own;
-// the counters are the median and the 99th percentile frame (targets: under 4 ms and 8 ms).
+// the counters are the median and the 99th percentile frame (targets: under 4 ms and 8 ms), in
+// wall time and in the main thread's processor time.
 void BM_NewsListTwoThousandInfosTopToBottom(benchmark::State& state) {
     ScrollScene scene(int(state.range(0)));
     constexpr float kStep = 40;
-    std::vector<double> frames;
+    std::vector<double> frames, work;
     for (auto _ : state) {
         frames.clear();
+        work.clear();
         for (float y = 0, end = scene.end(); y <= end; y += kStep) {
             const auto began = std::chrono::steady_clock::now();
+            const double cpuBegan = mainThreadMilliseconds();
             pf::RunLoop::main().runPending();
             scene.frame(y);
             frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+            work.push_back(mainThreadMilliseconds() - cpuBegan);
         }
         state.PauseTiming();
         scene.frame(0);
         state.ResumeTiming();
     }
     std::sort(frames.begin(), frames.end());
+    std::sort(work.begin(), work.end());
+    // The main thread's own processor time a frame: what the frame costs, without the time a
+    // busy machine keeps the thread waiting.
+    state.counters["median_cpu_ms"] = work[work.size() / 2];
+    state.counters["p99_cpu_ms"] = work[std::min(work.size() - 1, work.size() * 99 / 100)];
     state.counters["frames"] = double(frames.size());
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];

@@ -516,6 +516,8 @@ Ref<Image> GraphicsContext::makeImage() const {
     if (!data || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
         return nullptr;
+    // Rows without padding copy in one pass (a zeroed buffer first would touch every page twice).
+    if (stride == w * 4) return make<Image>(w, h, impl_->scale, std::vector<uint8_t>(data, data + size_t(w) * h * 4));
     std::vector<uint8_t> px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) std::memcpy(&px[size_t(y) * w * 4], data + size_t(y) * stride, size_t(w) * 4);
     return make<Image>(w, h, impl_->scale, std::move(px));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -289,6 +290,15 @@ void blurPixel(const uint8_t* src, uint8_t* dst, int x, int count, size_t step, 
 // Tap-major accumulation over a run of `n` pixels whose taps all lie inside: for each tap in
 // order, every accumulator takes one truncating step. Same arithmetic as blurPixel, but the
 // inner loop runs over contiguous bytes and vectorises. `acc` holds 4 ints a pixel.
+// Built twice, for wide (AVX2) vectors and for any x86-64; the same float operations in the same
+// order either way, so both give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PF_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define PF_WIDE_VECTORS
+#endif
+
+PF_WIDE_VECTORS
 void accumulate(const uint8_t* first, size_t tapStep, int n, int r, const float* c, int* acc) {
     std::fill(acc, acc + static_cast<size_t>(n) * 4, 0);
     for (int k = -r; k <= r; ++k) {
@@ -298,6 +308,12 @@ void accumulate(const uint8_t* first, size_t tapStep, int n, int r, const float*
         for (int i = 0; i < m; ++i)
             acc[i] = static_cast<int>(static_cast<float>(acc[i]) + ck * static_cast<float>(src[i]));
     }
+}
+
+// One tap of the vertical pass over a whole row: each accumulator takes one truncating step.
+PF_WIDE_VECTORS
+void accumulateRow(const uint8_t* src, int m, float ck, int* a) {
+    for (int i = 0; i < m; ++i) a[i] = static_cast<int>(static_cast<float>(a[i]) + ck * static_cast<float>(src[i]));
 }
 
 }  // namespace
@@ -353,29 +369,70 @@ void MCImageProcesser::gaussianBlurWithData(uint8_t* data, int width, int height
         const double scale = edgeScale(y, height, r, w.data());
         std::fill(acc.begin(), acc.end(), 0);
         const int m = width * 4;
-        for (int k = kmin; k <= kmax; ++k) {
-            const float ck = static_cast<float>(scale * w[k + r]);
-            const uint8_t* src = tmp.data() + static_cast<size_t>(y + k) * rowBytes;
-            int* a = acc.data();
-            for (int i = 0; i < m; ++i) a[i] = static_cast<int>(static_cast<float>(a[i]) + ck * static_cast<float>(src[i]));
-        }
+        for (int k = kmin; k <= kmax; ++k)
+            accumulateRow(tmp.data() + static_cast<size_t>(y + k) * rowBytes, m,
+                          static_cast<float>(scale * w[k + r]), acc.data());
         store(acc.data(), tmp.data() + y * rowBytes, data + y * rowBytes, width);
     }
 }
+
+namespace {
+
+// A float strength as m / 2^k with a whole m, when 0 <= k <= 40: then every value of the
+// sharpen step, centre + strength * L with |L| <= 2040, is a whole number over 2^k below 2^53,
+// so the double arithmetic is exact and whole-number arithmetic gives the same bytes.
+bool exactFraction(float strength, int64_t* m, int* k) {
+    if (!std::isfinite(strength)) return false;
+    int e = 0;
+    const double f = std::frexp(static_cast<double>(strength), &e);   // strength = f * 2^e, 0.5 <= |f| < 1
+    const int64_t whole = static_cast<int64_t>(std::ldexp(f, 24));     // a float has 24 significant bits
+    const int shift = 24 - e;
+    if (shift < 0 || shift > 40) return false;
+    *m = whole;
+    *k = shift;
+    return true;
+}
+
+}  // namespace
 
 void MCImageProcesser::sharpenWithData(uint8_t* data, int width, int height, float sharpness) {
     if (empty(data, width, height) || width < 3 || height < 3) return;
     const size_t row = static_cast<size_t>(width) * 4;
     const double s = sharpness;
+    int64_t m = 0;
+    int k = 0;
+    if (!exactFraction(sharpness, &m, &k)) {
+        for (int y = 1; y <= height - 2; ++y) {
+            for (int x = 1; x <= width - 2; ++x) {
+                uint8_t* c = data + y * row + static_cast<size_t>(x) * 4;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int centre = c[ch];
+                    const int around = c[ch - row - 4] + c[ch - row] + c[ch - row + 4] + c[ch - 4] +
+                                       c[ch + 4] + c[ch + row - 4] + c[ch + row] + c[ch + row + 4];
+                    const int L = 8 * centre - around;
+                    c[ch] = truncByte(std::trunc(centre + s * L));
+                }
+            }
+        }
+        return;
+    }
+    // The pixels are changed in place from the top left, so each one sees its upper and left
+    // neighbours already sharpened. All but the left neighbour are known before a row starts:
+    // their part of L is summed for the whole row at once, and only the left one is taken in
+    // pixel by pixel.
+    std::vector<int32_t> partial(row);
     for (int y = 1; y <= height - 2; ++y) {
-        for (int x = 1; x <= width - 2; ++x) {
-            uint8_t* c = data + y * row + static_cast<size_t>(x) * 4;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int centre = c[ch];
-                const int around = c[ch - row - 4] + c[ch - row] + c[ch - row + 4] + c[ch - 4] +
-                                   c[ch + 4] + c[ch + row - 4] + c[ch + row] + c[ch + row + 4];
-                const int L = 8 * centre - around;
-                c[ch] = truncByte(std::trunc(centre + s * L));
+        uint8_t* cur = data + y * row;
+        const uint8_t* above = cur - row;
+        const uint8_t* below = cur + row;
+        for (size_t i = 4; i < row - 4; ++i)
+            partial[i] = 8 * cur[i] - (above[i - 4] + above[i] + above[i + 4] + below[i - 4] + below[i] +
+                                       below[i + 4] + cur[i + 4]);
+        for (size_t i = 4; i < row - 4; i += 4) {
+            for (size_t ch = 0; ch < 3; ++ch) {
+                const int64_t L = partial[i + ch] - cur[i + ch - 4];
+                const int64_t v = (static_cast<int64_t>(cur[i + ch]) << k) + m * L;
+                cur[i + ch] = v <= 0 ? 0 : static_cast<uint8_t>(std::min<int64_t>(v >> k, 255));
             }
         }
     }

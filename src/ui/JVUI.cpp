@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/DateFormat.h"
@@ -190,8 +193,9 @@ pf::Ref<pf::Image> JVUI::userAvatarButtonHighlightImage() {
     return CustomDir::imageWithFileName("avatar_highlight", pf::EdgeInsets{3, 3, 3, 3});
 }
 
-pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
-    if (size.width <= 0 || size.height <= 0) return nullptr;
+namespace {
+
+pf::Ref<pf::Image> drawDefaultImageOfSize(pf::Size size) {
     auto ctx = pf::GraphicsContext::imageContext(size, ScreenMetrics::scale());
     ctx->drawImage(CustomDir::imageWithFileName("photo_default_bg"), {0, 0, size.width, size.height});
     if (auto icon = CustomDir::imageWithFileName("photo_default_icon"); icon && icon->size().height > 0) {
@@ -202,6 +206,26 @@ pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
         }
     }
     return ctx->makeImage();
+}
+
+}  // namespace
+
+pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
+    if (size.width <= 0 || size.height <= 0) return nullptr;
+    // Rows, banners and blocks ask for the same few sizes over and over; a drawn placeholder
+    // never changes for one theme and scale, so each is drawn once.
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, float, float, float>, pf::Ref<pf::Image>> drawn;
+    const ThemeManager& theme = ThemeManager::sharedInstance();
+    auto key = std::make_tuple(theme.theme() + '\n' + theme.resourcePath(), size.width, size.height, ScreenMetrics::scale());
+    {
+        std::lock_guard guard(lock);
+        if (auto at = drawn.find(key); at != drawn.end()) return at->second;
+    }
+    auto image = drawDefaultImageOfSize(size);
+    std::lock_guard guard(lock);
+    if (drawn.size() >= 64) drawn.clear();   // a bound for screens that size pictures freely
+    return drawn.emplace(std::move(key), image).first->second;
 }
 
 // ---- Zodiac ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Tone, colour and neighbourhood operations on small known pixel grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -203,6 +204,31 @@ TEST(NeighbourhoodOperations, SharpenInteriorOnlyAndInPlace) {
     const Pixels before = thin;
     P::sharpenWithData(thin.data(), 2, 5, 5.0f);
     EXPECT_EQ(thin, before);
+}
+
+// The straightforward form of the sharpen step: every value in double precision.
+void sharpenReference(Pixels& p, int w, int h, float sharpness) {
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 1; y <= h - 2; ++y)
+        for (int x = 1; x <= w - 2; ++x)
+            for (size_t ch = 0; ch < 3; ++ch) {
+                uint8_t* c = p.data() + y * row + static_cast<size_t>(x) * 4 + ch;
+                const int around = c[-row - 4] + c[-row] + c[-row + 4] + c[-4] + c[4] + c[row - 4] + c[row] + c[row + 4];
+                const double v = std::trunc(*c + static_cast<double>(sharpness) * (8 * *c - around));
+                *c = v > 0 ? static_cast<uint8_t>(std::min(v, 255.0)) : 0;
+            }
+}
+
+TEST(NeighbourhoodOperations, SharpenGivesTheBytesOfDoublePrecisionForAnyStrength) {
+    Pixels noise(37 * 23 * 4);
+    uint32_t seed = 7;
+    for (auto& byte : noise) byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (float strength : {0.2f, 0.5f, 1.0f, -0.3f, 5.0f, 1e-3f, 3e-13f, 1e9f, 0.0f}) {
+        Pixels fast = noise, slow = noise;
+        P::sharpenWithData(fast.data(), 37, 23, strength);
+        sharpenReference(slow, 37, 23, strength);
+        EXPECT_EQ(fast, slow) << strength;
+    }
 }
 
 TEST(NeighbourhoodOperations, DarkenCorners) {
