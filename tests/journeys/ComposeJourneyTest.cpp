@@ -80,7 +80,7 @@ TEST(Journey, Compose) {
         j.tapAt(kPictureButton);
         j.see("JVWriteViewController", {"选择图片来源", "本地相册"});
         j.tap("本地相册");
-        j.see("pf::(anonymous namespace)::LibraryScreen", {"照片", "取消"});
+        j.see("LibraryScreen", {"照片", "取消"});
         j.tapAt({41, 105});
         j.see("JVPhotoFilterController", {"原图", "lomo", "完成"});
         j.tap("lomo");

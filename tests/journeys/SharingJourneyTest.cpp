@@ -112,7 +112,7 @@ TEST(Journey, Sharing) {
         // By mail: the composer holds the album's name, text and link; sent from there.
         j.tapAt({218, 547});
         tapShareTarget(j, "邮件");
-        j.see("pf::(anonymous namespace)::MailScreen", {"推荐：现场·决赛场馆外景图集"});
+        j.see("MailScreen", {"推荐：现场·决赛场馆外景图集"});
         j.tap("发送");
         j.see("JVAlbumViewController", {}, [&] {
             const auto& sent = pf::MailComposeViewController::sentMessages();

@@ -189,7 +189,7 @@ TEST_F(HotTopicScreenTest, EndToEndThroughSeveralLists) {
     auto pk = pf::cast<PKInfoSummary>(pf::cast<DiscussInfoSummary>(rowWithId(*reloaded->list, "1109"))->originInfo());
     EXPECT_TRUE((*pk->pkItems())[0]->selected());
     EXPECT_TRUE(rowWithId(*reloaded->list, "2502")->isSubscribed());
-    EXPECT_EQ(rowWithId(*reloaded->list, "2001")->commentCount(), 3);   // the deleted comment no longer counts
+    EXPECT_EQ(rowWithId(*reloaded->list, "2001")->commentCount(), 0);   // its one comment, deleted, no longer counts
 }
 
 }  // namespace
