@@ -18,6 +18,7 @@
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
+#include "pf/ui/Pasteboard.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/Window.h"
 
@@ -34,6 +35,20 @@ std::unique_ptr<HostWindow> hostWindow;
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The general pasteboard is the desktop's clipboard: what the program copies goes there, and
+// text copied in another program can be pasted here.
+void connectClipboard() {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    Pasteboard::generalPasteboard().setChangeHandler([clipboard](const std::string& text) {
+        gtk_clipboard_set_text(clipboard, text.c_str(), int(text.size()));
+    });
+    g_signal_connect(clipboard, "owner-change", G_CALLBACK(+[](GtkClipboard* board, GdkEvent*, gpointer) {
+                         gtk_clipboard_request_text(board, +[](GtkClipboard*, const gchar* text, gpointer) {
+                             if (text) Pasteboard::generalPasteboard().adoptString(text);
+                         }, nullptr);
+                     }), nullptr);
 }
 
 void afterTurn() {
@@ -83,6 +98,7 @@ bool Host::isInteractive() {
 bool Host::initializeGtk() {
     if (gtkReady) return true;
     if (!gtk_init_check(nullptr, nullptr)) return false;
+    connectClipboard();
     GLibRunLoopSource::install();
     GLibRunLoopSource::setAfterTurn(afterTurn);
     WebKitWebViewBackend::install();

@@ -17,7 +17,6 @@ std::vector<Ref<AlertView>>& shownAlerts() {
     return *alerts;
 }
 
-const Color kButtonInk = Color::rgb(0, 122, 255);
 const Color kSeparator = Color::white(0, 0.2f);
 
 }  // namespace
@@ -122,7 +121,6 @@ void AlertView::build() {
     for (int64_t i = 0; i < numberOfButtons(); ++i) {
         auto b = Button::buttonWithType(Button::Type::System);
         b->setTitle(titles_[size_t(i)], Control::StateNormal);
-        b->setTitleColor(kButtonInk, Control::StateNormal);
         b->setTitleColor(Color::white(0.6f), Control::StateDisabled);
         b->titleLabel()->setFont(i == cancelIndex_ ? Font::boldSystemFont(17) : Font::systemFont(17));
         b->setBorderColor(kSeparator);

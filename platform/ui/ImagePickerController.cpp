@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pf/foundation/Url.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "pf/ui/Screen.h"
 
@@ -84,6 +85,19 @@ void ImagePickerController::loadView() {
         grid->addSubview(b);
         thumbnails_.push_back(b);
     }
+}
+
+void ImagePickerController::viewWillAppear(bool animated) {
+    NavigationController::viewWillAppear(animated);
+    auto& app = Application::sharedApplication();
+    if (!styleBefore_) styleBefore_ = app.statusBarStyle();
+    app.setStatusBarStyle(StatusBar::Style::Default, animated);
+}
+
+void ImagePickerController::viewWillDisappear(bool animated) {
+    NavigationController::viewWillDisappear(animated);
+    if (styleBefore_) Application::sharedApplication().setStatusBarStyle(*styleBefore_, animated);
+    styleBefore_.reset();
 }
 
 Ref<Button> ImagePickerController::thumbnailAtIndex(size_t index) const {

@@ -11,10 +11,12 @@
 //   }
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pf/ui/NavigationController.h"
+#include "pf/ui/StatusBar.h"
 
 namespace pf {
 
@@ -60,6 +62,10 @@ public:
     Ref<Button> thumbnailAtIndex(size_t index) const;
 
     void loadView() override;
+    // The library's light bar wants dark status bar text while it shows; the style before it
+    // comes back when it goes.
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     SourceType sourceType_ = SourceType::PhotoLibrary;
@@ -67,6 +73,7 @@ private:
     Weak<ImagePickerControllerDelegate> pickerDelegate_;
     std::vector<std::string> paths_;
     std::vector<Ref<Button>> thumbnails_;
+    std::optional<StatusBar::Style> styleBefore_;
 };
 
 }  // namespace pf

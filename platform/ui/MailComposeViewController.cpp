@@ -1,6 +1,8 @@
 #include "pf/ui/MailComposeViewController.h"
 
 #include <atomic>
+#include <cctype>
+#include <string>
 
 #include "pf/ui/Label.h"
 #include "pf/ui/Outbox.h"
@@ -37,6 +39,49 @@ bool writeToOutbox(const MailComposeViewController::Message& m, Error* error) {
     return !Outbox::write("mail", record, error).empty();
 }
 
+// An HTML body as a mail program shows it: tags gone, line breaks and block boundaries as new
+// lines (two at most in a row), the common entities read.
+std::string readableHTML(const std::string& html) {
+    auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::string out;
+    for (size_t i = 0; i < html.size();) {
+        if (html[i] == '<') {
+            const size_t end = html.find('>', i);
+            if (end == std::string::npos) break;
+            std::string tag = lower(html.substr(i + 1, end - i - 1));
+            const size_t nameEnd = tag.find_first_of(" \t/\n", tag[0] == '/' ? 1 : 0);
+            const std::string name = tag.substr(0, nameEnd);
+            if (name == "br" || name == "div" || name == "/div" || name == "p" || name == "/p") out += '\n';
+            i = end + 1;
+        } else if (html[i] == '&') {
+            static const std::pair<const char*, const char*> entities[] = {
+                {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
+            bool matched = false;
+            for (const auto& [entity, text] : entities)
+                if (html.compare(i, std::char_traits<char>::length(entity), entity) == 0) {
+                    out += text;
+                    i += std::char_traits<char>::length(entity);
+                    matched = true;
+                    break;
+                }
+            if (!matched) out += html[i++];
+        } else {
+            out += html[i++];
+        }
+    }
+    std::string folded;
+    int newlines = 0;
+    for (char c : out) {
+        newlines = c == '\n' ? newlines + 1 : 0;
+        if (newlines <= 2) folded += c;
+    }
+    const size_t first = folded.find_first_not_of('\n'), last = folded.find_last_not_of('\n');
+    return first == std::string::npos ? std::string() : folded.substr(first, last - first + 1);
+}
+
 class MailScreen : public ViewController {
 public:
     explicit MailScreen(Weak<MailComposeViewController> owner) : owner_(std::move(owner)) {}
@@ -61,7 +106,7 @@ public:
         line(44, "主题: " + m.subject);
         auto body = make<TextView>(Rect(10, 88, v->bounds().size.width - 20, v->bounds().size.height - 88));
         body->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-        body->setText(m.body);
+        body->setText(m.bodyIsHTML ? readableHTML(m.body) : m.body);
         v->addSubview(body);
     }
     void onSend() {

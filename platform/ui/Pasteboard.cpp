@@ -13,4 +13,10 @@ void Pasteboard::setString(const std::string& text) {
     if (handler_) handler_(text);
 }
 
+void Pasteboard::adoptString(const std::string& text) {
+    if (string_ == text) return;
+    string_ = text;
+    ++changeCount_;
+}
+
 }  // namespace pf

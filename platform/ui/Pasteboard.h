@@ -1,5 +1,6 @@
 // The general pasteboard: the text the user copied, shared by every screen of the process. The
-// interactive host may mirror it to the desktop's clipboard through a change handler.
+// interactive host mirrors it to the desktop's clipboard through the change handler, and brings
+// text copied in other programs in with adoptString.
 //
 //   pf::Pasteboard::generalPasteboard().setString(link);
 //   auto text = pf::Pasteboard::generalPasteboard().string();
@@ -22,6 +23,9 @@ public:
     // Told after every change (the host copies to the desktop); nullptr removes it.
     void setChangeHandler(std::function<void(const std::string&)> handler) { handler_ = std::move(handler); }
     int64_t changeCount() const { return changeCount_; }
+    // Text that arrived from outside the process: stored without telling the change handler, so
+    // it is not sent back where it came from. The same text again changes nothing.
+    void adoptString(const std::string& text);
 
 private:
     std::optional<std::string> string_;

@@ -10,6 +10,9 @@ namespace pf {
 
 class View;
 
+// The commands of the shared edit menu (MenuController).
+enum class EditAction { Cut, Copy, Paste, Select, SelectAll, Delete };
+
 class Responder : public Object {
 public:
     virtual Ref<Responder> nextResponder() const { return nullptr; }
@@ -22,6 +25,11 @@ public:
     // Told by the window after the change, whoever asked for it.
     virtual void didBecomeFirstResponder() {}
     virtual void didResignFirstResponder() {}
+
+    // The edit menu offers only the commands its first responder accepts here, and runs the one
+    // chosen through performEditAction.
+    virtual bool canPerformAction(EditAction, const Ref<Object>& sender) const { return false; }
+    virtual void performEditAction(EditAction) {}
 
     // What shows in the keyboard's place while this is first responder (a picker, a custom
     // board); nullptr for the system keyboard. The accessory sits on top of either.

@@ -903,6 +903,15 @@ float JVInfoViewController::cachedHeight(const pf::Ref<pf::Object>& item, float 
     return h;
 }
 
+// The last block that has a row to show: a block of a kind with no cell class (a module the
+// program is built without) takes no room, so the closing padding and footer go to the one above.
+static int32_t lastShownBlock(const pf::Ref<Info>& info) {
+    const auto& blocks = info ? info->blocks() : nullptr;
+    for (int32_t i = blocks ? int32_t(blocks->size()) - 1 : -1; i >= 0; --i)
+        if (JVInfoBlockCellFactory::cellHeightWithBlock((*blocks)[size_t(i)]) > 0) return i;
+    return -1;
+}
+
 float JVInfoViewController::heightForRowAtIndexPath(pf::TableView&, pf::IndexPath path) {
     if (!info_ || info_->isDeleted()) return 0;
     if (path.section == 0) {
@@ -923,7 +932,7 @@ float JVInfoViewController::heightForRowAtIndexPath(pf::TableView&, pf::IndexPat
             const int32_t index = path.row - (hasHead_ ? 2 : 1);
             if (index >= 0 && index < blockCount) {
                 h = JVInfoBlockCellFactory::cellHeightWithBlock((*info_->blocks())[size_t(index)]);
-                if (index == blockCount - 1) h += 5;
+                if (index == lastShownBlock(info_)) h += 5;
             } else {
                 h = 0;
             }
@@ -952,8 +961,9 @@ pf::Ref<pf::TableViewCell> JVInfoViewController::cellForRowAtIndexPath(pf::Table
             if (index < 0 || index >= blockCount) return nullptr;
             const auto& block = (*info_->blocks())[size_t(index)];
             if (auto live = pf::cast<LiveInfoBlock>(block)) live->setIsSubscibed(info_->isSubscribed());
-            auto c = JVInfoBlockCellFactory::cellWithBlock(block, table, uint32_t(path.row) + 1 == firstSectionRowCount_,
-                                                           info_->infoId());
+            const bool last = hasResource_ ? uint32_t(path.row) + 1 == firstSectionRowCount_
+                                           : index == lastShownBlock(info_);
+            auto c = JVInfoBlockCellFactory::cellWithBlock(block, table, last, info_->infoId());
             if (!c) return plainCell();
             c->setCurrentInfoId(info_->infoId());
             c->setDelegate(me);

@@ -6,9 +6,11 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/DataEngine.h"
+#include "config/BuildInfo.h"
 #include "model/ImageItem.h"
 #include "model/JVUser.h"
 #include "model/Praise.h"
+#include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/graphics/Image.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -455,7 +457,13 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
                                                                          : "推荐：" + info_->title()},
                                   {"shareContent", info_->text()},
                                   {"shareType", 1},
+                                  {"newsName", info_->title()},
+                                  {"newsFullUrl", fullUrlToShare()},
                                   {"imageUrl", imageUrlToShare().value_or("")}};
+            if (const auto& author = info_->user()) {
+                params.set("sourceId", author->userId());
+                params.set("sourceName", author->nickname());
+            }
             if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareBoard_)) {
                 board->applyRouteParameters(params);
                 board->showOver(me);
@@ -522,6 +530,11 @@ std::optional<std::string> JVAlbumViewController::imageUrlToShare() const {
     if (url.empty()) return std::nullopt;
     auto sized = Escaped::imageURLWithUnescapedString(url, {300, 0});
     return sized ? std::optional<std::string>(sized->absoluteString()) : std::nullopt;
+}
+
+std::string JVAlbumViewController::fullUrlToShare() const {
+    const std::string app = pf::Bundle::main().objectForInfoDictionaryKey("ShareAppIdentifier").stringValue();
+    return BuildInfo::getWebURLString() + "/information/" + app + "/" + (info_ ? info_->infoId() : std::string());
 }
 
 void JVAlbumViewController::onPraiseResult(pf::Ref<ZVTaskResult> result) {

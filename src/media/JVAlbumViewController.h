@@ -122,6 +122,8 @@ public:
     void updateHotnessCount();
     void updatePageIndex();
     std::optional<std::string> imageUrlToShare() const;
+    // The album's page on the web site: "<site>/information/<app>/<album id>".
+    std::string fullUrlToShare() const;
     void onPraiseResult(pf::Ref<ZVTaskResult> result);
     void onUnpraiseResult(pf::Ref<ZVTaskResult> result);
     void updatePraiseButton();

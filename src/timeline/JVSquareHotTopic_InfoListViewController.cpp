@@ -148,16 +148,20 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         auto intro = label(pf::Rect(70, 38, 240, ih), topic->introduction(), introFont, "kSquareTopicDetailsContentsTextColor");
         intro->setNumberOfLines(0);
         header->addSubview(intro);
-        float w = widthIn(participants, system("kSquareTopicDetailsContentsTextSize"), 240);
-        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, 14), participants, system("kSquareTopicsParticipateTextSize"),
+        // Each label is measured in the font it is drawn in, so a larger themed size is not cut.
+        auto participantsFont = system("kSquareTopicsParticipateTextSize");
+        float w = widthIn(participants, participantsFont, 240);
+        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, 14), participants, participantsFont,
                                  "kSquareTopicsParticipateTextColor"));
         header->addSubview(userIcon(290 - w, ih + 48));
     } else if (topic->type() == 1 && topic->introduction().empty()) {
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, 35));
-        float tw = widthIn(title, pf::Font::systemFont(14), 240);
-        header->addSubview(label(pf::Rect(10, 10, tw, 14), title, system("kSquareTopicsTitleTextSize"), "kSquareTopicsTitleTextColor"));
-        float w = widthIn(participants, system("kSquareTopicDetailsContentsTextSize"), 240);
-        header->addSubview(label(pf::Rect(310 - w, 10, w, 14), participants, system("kSquareTopicsParticipateTextSize"),
+        auto titleFont = system("kSquareTopicsTitleTextSize");
+        float tw = widthIn(title, titleFont, 240);
+        header->addSubview(label(pf::Rect(10, 10, tw, 16), title, titleFont, "kSquareTopicsTitleTextColor"));
+        auto participantsFont = system("kSquareTopicsParticipateTextSize");
+        float w = widthIn(participants, participantsFont, 240);
+        header->addSubview(label(pf::Rect(310 - w, 10, w, 14), participants, participantsFont,
                                  "kSquareTopicsParticipateTextColor"));
         header->addSubview(userIcon(290 - w, 9));
     } else if (topic->type() == 1) {

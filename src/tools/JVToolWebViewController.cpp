@@ -77,6 +77,8 @@ std::optional<JVToolWebViewController::NativeScreen> JVToolWebViewController::na
         case 8:
             // The album tool's columns are those of code 8.
             return NativeScreen{"JVToolAlbumViewController", {{"subjectId", refId}}};
+        case 9:
+            return NativeScreen{"K6ToolLotteryViewController", {}};
         default:
             ZVLogEmergency("native tool code 错误");
             return std::nullopt;

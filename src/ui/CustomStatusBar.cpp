@@ -73,16 +73,20 @@ void CustomStatusBar::showWithText(const std::optional<std::string>& text) {
         setTipText(*text);
         return;
     }
-    label_->setText(*text);
-    float textWidth = pf::TextLayout::sizeOfString(*text, pf::Font::systemFont(kFontSize), 320).width;
-    iconImageView_->setFrame({(bounds().size.width - textWidth) / 2 - 16, 3.5f, 12, 13});
+    setTipText(*text);
     // Shown from the moment the fade starts: a second text replaces the words only.
     isRealHidden_ = false;
     isAnimating_ = true;
     fadeTo(1, 0, [this] { isAnimating_ = false; });
 }
 
-void CustomStatusBar::setTipText(const std::string& text) { label_->setText(text); }
+// The icon stands just left of the centred text, of whichever text shows: a longer text that
+// replaces a short one would otherwise run under it.
+void CustomStatusBar::setTipText(const std::string& text) {
+    label_->setText(text);
+    float textWidth = pf::TextLayout::sizeOfString(text, pf::Font::systemFont(kFontSize), 320).width;
+    iconImageView_->setFrame({(bounds().size.width - textWidth) / 2 - 16, 3.5f, 12, 13});
+}
 
 void CustomStatusBar::hide() {
     if (isRealHidden_) return;

@@ -97,7 +97,7 @@ TEST_F(ApplicationEndToEnd, NewDeviceStartsAsGuestPassesTheGuidesAndShowsTheHome
         ASSERT_EQ(home->bannerItems().size(), 4u);
         EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
         EXPECT_EQ(home->news().size(), 2u);
-        EXPECT_EQ(home->tools().size(), 11u);
+        EXPECT_EQ(home->tools().size(), 12u);
         EXPECT_TRUE(home->toolListView());
         EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
     }));

@@ -88,7 +88,7 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     ASSERT_EQ(home->bannerItems().size(), 4u);
     EXPECT_EQ(home->bannerItems()[0]->infoId(), "5001");
     EXPECT_EQ(home->news().size(), 2u);
-    EXPECT_EQ(home->tools().size(), 11u);
+    EXPECT_EQ(home->tools().size(), 12u);
     EXPECT_FALSE(home->aTableView()->isHidden());
     ASSERT_TRUE(home->bannerView());
     EXPECT_EQ(home->bannerView()->bannerItems().size(), 6u);
@@ -125,7 +125,7 @@ TEST_F(HomeScreenTest, FailureWithNothingShownUsesThePlaceholder) {
     // Its retry link asks again, and the home fills.
     ASSERT_TRUE(ui.tapText("点这里再让我试试"));
     ASSERT_TRUE(waitForHome());
-    EXPECT_EQ(home->tools().size(), 11u);
+    EXPECT_EQ(home->tools().size(), 12u);
     EXPECT_EQ(calls("/gameAssistant/index.json"), 2);
 }
 
@@ -147,7 +147,7 @@ TEST_F(HomeScreenTest, FailureWithToolsShownUsesTheResultBar) {
         ASSERT_TRUE(waitForHome());
         ASSERT_TRUE(home->resultBar());
         EXPECT_EQ(home->resultBar()->resultLabel()->text(), c.text);
-        EXPECT_EQ(home->tools().size(), 11u) << "the shown content stays";
+        EXPECT_EQ(home->tools().size(), 12u) << "the shown content stays";
         ui.advance(5);
     }
 }

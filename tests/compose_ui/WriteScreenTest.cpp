@@ -11,9 +11,12 @@
 #include "compose/screens/JVWriteViewController.h"
 #include "media/AQRecorder.h"
 #include "media/ManualSampleSource.h"
+#include "model/ImageModel.h"
 #include "model/JVUser.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
 #include "pf/foundation/Text.h"
+#include "pf/graphics/Image.h"
 #include "pf/ui/ActionSheet.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -386,6 +389,25 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     EXPECT_TRUE(presented());
     fastForwardBy(1.5);
     EXPECT_FALSE(presented());
+}
+
+TEST_F(WriteScreenTest, AnAttachedPictureShowsAsAThumbnailInItsButton) {
+    present({{"controllerType", 0}});
+    // A 480 x 360 picture as the filter screen leaves it: the button shows it in its own 25 points.
+    std::vector<uint8_t> rgba(size_t(480 * 360 * 4), 200);
+    const std::string path = pf::Sandbox::tmpPath() + "/write-thumbnail.jpg";
+    ASSERT_TRUE(pf::FileManager::writeFile(path, *pf::Image::fromRGBA(480, 360, rgba.data())->jpegData(0.9f)));
+    auto model = pf::make<ImageModel>();
+    model->setOriginalImage(path);
+    model->setEditeImage(path);
+    model->setEditeFilterImage(path);
+    screen->originPhotoChanged(model);
+    runUntilIdle();
+    const auto& button = screen->smallImage();
+    ASSERT_FALSE(button->isHidden());
+    button->layoutIfNeeded();
+    EXPECT_TRUE(button->bounds().contains(button->imageView()->frame())) << button->imageView()->frame().size.width;
+    writeScreenshot("JVWriteViewController-picture");
 }
 
 }  // namespace

@@ -478,6 +478,12 @@ TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
     ASSERT_GE(posts.posts.size(), 1u);
     EXPECT_EQ(posts.posts.back().first, SendInfosManager::kMyCommentChange);
     EXPECT_EQ(posts.posts.back().second[kKeyOfOriginalInfoId].stringValue(), "8024");
+    // The bets block has no cell in this program (betting is not linked): it takes no room, and
+    // the PK row above it closes the section with the padding.
+    const auto& blocks = *screen->info()->blocks();
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(height(screen, 0, voteRow + 2), 0);
+    EXPECT_EQ(height(screen, 0, voteRow + 1), JVInfoBlockCellFactory::cellHeightWithBlock(blocks[1]) + 5);
     writeScreenshot("JVInfoViewController-voted");
 }
 

@@ -1,9 +1,26 @@
 // Browsing as the guest: the news tool's list pulled to refresh and paged further, an info of it
 // opened by a tap on its text; the home's banners opened (an article with a picture, a video),
-// the video played in the player and closed.
+// the video played in the player and closed. Then every kind of info: the news source's page
+// lists ten kinds, each opened in the detail screen (the voice item played with its play bar, the
+// gallery opened and paged), and the eleventh, a discussion on a player's page, whose topic lists
+// more.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include "app/screens/K6HomeViewController.h"
+#include "detail/JVInfoViewController.h"
+#include "detail/rows/JVInfoGalleryCell.h"
+#include "detail/blocks/JVMediaInfoBlockCells.h"
+#include "model/Info.h"
+#include "model/InfoSummary.h"
+#include "people/sources/JVSourceViewController.h"
+#include "timeline/InfoSummaryBaseCell.h"
+#include "ui/CreateRichAttributeLabelFrowString.h"
+#include "ui/JVPlayBarView.h"
+#include "ui/JVSoundPlayer.h"
+#include "ui/RichAttributedLabel.h"
 #include "media/JVPlayerViewController.h"
 #include "pf/media/MoviePlayerController.h"
 #include "journeys/support/Journey.h"
@@ -19,6 +36,17 @@ int32_t rowsOf(journey::Journey& j) {
     auto list = j.top<JVToolInfoViewController>();
     auto handler = list ? list->getHandlerWithTag(list->currentTag()) : nullptr;
     return handler ? int32_t(handler->dataSource().size()) : -1;
+}
+
+// Where a rich text's link to `url` is, found by probing the label as a finger would.
+std::optional<pf::Point> linkOf(journey::Journey& j, const std::string& url) {
+    for (const auto& label : j.findAll<RichAttributedLabel>()) {
+        const pf::Rect b = label->bounds();
+        for (float y = 2; y < b.size.height; y += 4)
+            for (float x = 2; x < b.size.width; x += 4)
+                if (auto link = label->linkAtPoint({x, y}); link && link->url == url) return journey::onScreen(*label, {x, y});
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -76,5 +104,98 @@ TEST(Journey, Browsing) {
         j.see("JVPlayerViewController");
         j.tap("完成");
         j.see("JVInfoViewController", {"总决赛决胜局"});
+    });
+}
+
+TEST(Journey, BrowsingEveryKind) {
+    journey::Device device("browsing-kinds");
+    device.start([](journey::Journey& j) {
+        journey::passFirstStart(j);
+        // The first banner's info is the news source's; its name opens the source's page.
+        j.tapAt({160, 64 + 60});
+        j.see("JVInfoViewController", {"新版本「星海远征」今日上线", "星港资讯"});
+        j.tap("星港资讯");
+        j.see("JVSourceViewController", {"星港资讯"}, [&] {
+            auto page = j.top<JVSourceViewController>();
+            ASSERT_TRUE(page && page->table());
+            std::set<int32_t> kinds;
+            for (const auto& row : page->table()->dataSource())
+                if (auto info = pf::cast<InfoSummary>(row.asObject())) kinds.insert(info->infoType());
+            EXPECT_EQ(kinds, (std::set<int32_t>{20, 21, 22, 23, 24, 25, 26, 27, 28, 29}));
+        });
+        // Each kind in list order, opened by a tap on its row's head and seen in the detail.
+        for (int32_t type : {29, 20, 21, 22, 23, 24, 25, 26, 27, 28}) {
+            auto row = journey::rowOfKind(j, type);
+            const std::string infoId = row->infoSummary()->infoId();
+            j.see("JVSourceViewController");
+            j.tapAt(journey::blankOf(j, *row));
+            j.see("JVInfoViewController", {}, [&] {
+                auto detail = j.top<JVInfoViewController>();
+                ASSERT_TRUE(detail && detail->info());
+                EXPECT_EQ(detail->info()->infoId(), infoId);
+                EXPECT_EQ(detail->info()->type(), type);
+            });
+            if (type == 22) {
+                // The voice clip, played on the null sink, and the play bar over the screen.
+                auto clip = j.find<JVAudioInfoBlockCell>();
+                j.check("the voice block shows", clip != nullptr);
+                j.setStreaming(true);
+                j.tap(clip->recordButton());
+                auto detail = j.top<JVInfoViewController>();
+                auto state = [] { return JVSoundPlayer::shared()->getPlayerState(); };
+                j.waitUntil("the voice plays", [&] { return state() == JVSoundPlayer::Playing; });
+                // The navigation bar's play icon slides the play bar in.
+                j.check("the play icon shows while it plays", detail->playButton() != nullptr);
+                j.tap(detail->playButton());
+                j.see("JVInfoViewController", {"正在播放来自 星港资讯 的语音"});
+                j.tap(detail->playBar()->stopButton());
+                j.waitUntil("the voice stops", [&] { return state() == JVSoundPlayer::Stopped; });
+                j.setStreaming(false);
+                j.see("JVInfoViewController", {}, [&] { EXPECT_FALSE(detail->playButton()); });
+            }
+            if (type == 26) {
+                // The gallery, full screen, turned to its second picture and closed.
+                auto pictures = j.find<JVInfoGalleryCell>();
+                j.check("the gallery's pictures show", pictures != nullptr);
+                j.tap(pictures);
+                j.see("ZVGalleryViewController", {"1/4", "外景 1"});
+                j.drag({280, 300}, {40, 300}, 0.3);
+                j.see("ZVGalleryViewController", {"2/4", "外景 2"});
+                j.tap("关闭");
+                j.see("JVInfoViewController");
+            }
+            j.back();
+        }
+        j.see("JVSourceViewController");
+        j.back();
+        j.back();
+        // The eleventh kind, a discussion: a player found by the search, one of her page's.
+        j.see("K6HomeViewController");
+        j.tapAt({258, 42});
+        j.see("JVGlobalSearchViewController", {"资讯", "用户"});
+        j.tap("用户");
+        j.tap("搜索资讯/人");
+        j.type("小梅");
+        j.pressReturn();
+        j.see("JVGlobalSearchViewController", {"小梅同学"},
+              [&] { EXPECT_EQ(j.portalRequests("/square/person_list.json").size(), 1u); });
+        j.tap("小梅同学");
+        j.see("JVUserViewController", {"小梅同学"});
+        auto discussion = journey::rowOfKind(j, 10, "1001");
+        j.tapAt(journey::blankOf(j, *discussion));
+        j.see("JVInfoViewController", {}, [&] {
+            auto detail = j.top<JVInfoViewController>();
+            ASSERT_TRUE(detail && detail->info());
+            EXPECT_EQ(detail->info()->infoId(), "1001");
+            EXPECT_EQ(detail->info()->type(), 10);
+        });
+        // Its topic link: the topic's list of discussions.
+        auto topic = linkOf(j, TopicLinkURL);
+        j.check("the discussion links its topic", topic.has_value());
+        j.tapAt(*topic);
+        j.see("JVSquareHotTopic_InfoListViewController", {"#周末开黑#"}, [&] {
+            EXPECT_FALSE(j.findAll<InfoSummaryBaseCell>().empty());
+            for (const auto& row : j.findAll<InfoSummaryBaseCell>()) EXPECT_EQ(row->infoSummary()->infoType(), 10);
+        });
     });
 }

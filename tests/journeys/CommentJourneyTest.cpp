@@ -1,6 +1,7 @@
 // Signing in with a passport account from the home's me button, writing a comment on an info
 // (it shows in the comment tab and is in the portal's store), praising and unpraising the info;
-// after a restart the user is still signed in and the comment is still there.
+// after a restart the user is still signed in and the comment is still there; signed out, the
+// guest still finds the comment.
 #include <gtest/gtest.h>
 
 #include "api/RunInfo.h"
@@ -64,5 +65,24 @@ TEST(Journey, SignInCommentPraise) {
         j.tapAt({160, 64 + 60});
         j.drag({160, 450}, {160, 200}, 0.5);
         j.see("JVInfoViewController", {kComment});
+        j.back();
+
+        // Signing out: the me screen's settings, the account row, the accounts screen's exit.
+        j.tapAt({302, 42});
+        j.see("JVMeViewController");
+        j.tap("设置");
+        j.see("JVSettingsViewController", {"云中漫步"});
+        j.tap("云中漫步");
+        j.see("JVAccountsViewController", {"退出当前帐号"});
+        j.tap("退出当前帐号");
+        j.see("JVAccountsViewController", {"确定退出当前帐号吗？", "退出后, 你将以游客身份浏览"});
+        j.tap("确定");
+        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
+        // The guest still finds the comment on the info, and the portal still has it.
+        j.tapAt({160, 64 + 60});
+        j.drag({160, 450}, {160, 200}, 0.5);
+        j.see("JVInfoViewController", {kComment}, [&] {
+            EXPECT_EQ(j.query("SELECT * FROM comments WHERE info_id='5001' AND user_id='10001'").size(), 1u);
+        });
     });
 }

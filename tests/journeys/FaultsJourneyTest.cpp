@@ -2,7 +2,9 @@
 // in), an expired session (the next praise signs in again silently and counts), a reply that is
 // not JSON (the comment tab's failure row, whose retry loads the tab), the portal dropping the
 // connection in the middle of a list's next page (the list keeps its rows; pulling again loads
-// the page). The application never hangs and keeps what it showed.
+// the page), the portal gone while a post is sent (kept as a draft, sent from the drafts box when
+// the portal is back). The application never hangs, keeps what it showed and loses nothing the
+// user wrote.
 #include <gtest/gtest.h>
 
 #include "api/RunInfo.h"
@@ -77,5 +79,36 @@ TEST(Journey, Faults) {
             EXPECT_EQ(pf::Value(pages.back().params)["currentPage"].stringValue(), "2");
             EXPECT_EQ(pages.back().resCode, 0);
         });
+
+        // The portal goes away while a post is sent: the post is kept in the drafts box, and once
+        // the portal is back it goes out from there; nothing the user wrote is lost.
+        constexpr const char* kKept = "#卡组分享# 断网也不会丢";
+        auto keptPosts = [&] {
+            return j.query("SELECT info_id FROM infos WHERE user_id='10001' AND body LIKE ?", {pf::Value("%断网也不会丢%")}).size();
+        };
+        j.back();
+        j.see("K6HomeViewController");
+        journey::openOwnHomePage(j);
+        journey::tapLink(j, "#卡组分享#");
+        j.see("JVSquareHotTopic_InfoListViewController");
+        j.tapAt({160, 545});   // the topic's bar
+        j.see("JVWriteViewController", {"#卡组分享#"});
+        j.type("断网也不会丢");
+        portal::Fault down;
+        down.cutConnection = true;
+        down.count = 1000;
+        j.portal().addFault(down);
+        j.tap("发送");
+        j.see("JVSquareHotTopic_InfoListViewController", {"网络不给力，讨论已保存到草稿箱"}, [&] { EXPECT_EQ(keptPosts(), 0u); });
+        j.portal().clearFaults();
+        j.back();
+        j.tap("草稿");
+        j.see("JVMeViewController", {kKept, "发讨论"});
+        j.tap(kKept);
+        j.see("JVWriteViewController", {kKept});
+        j.tap("发送");
+        j.see("JVMeViewController", {"讨论发布成功"}, [&] { EXPECT_EQ(keptPosts(), 1u); });
+        j.tap("草稿");
+        j.see("JVMeViewController", {"你没有草稿"});
     });
 }

@@ -186,9 +186,14 @@ TEST(StatusBarTip, FadesInReplacesItsTextAndFadesOut) {
     EXPECT_FALSE(tip->isAnimating()) << "the fade-in was not restarted";
     EXPECT_FALSE(tip->isRealHidden());
     EXPECT_EQ(tip->alpha(), 1);
-    // The icon stands just left of the first text, centred.
-    float width = pf::TextLayout::sizeOfString("发送成功", pf::Font::systemFont(14), 320).width;
-    EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (320 - width) / 2 - 16);
+    // The icon stands just left of the centred text it shows, also after a longer text replaced
+    // a short one, so the two never overlap.
+    for (const char* text : {"草稿已保存", "网络不给力，讨论已保存到草稿箱"}) {
+        tip->showWithText(std::string(text));
+        float width = pf::TextLayout::sizeOfString(text, pf::Font::systemFont(14), 320).width;
+        EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (320 - width) / 2 - 16) << text;
+        EXPECT_LE(tip->iconImageView()->frame().maxX(), (320 - width) / 2) << text;
+    }
 
     tip->hide();
     ui.advance(0.5 + 0.01);

@@ -10,6 +10,7 @@
 #include "media/JVAlbumViewController.h"
 #include "media/JVTable_Album.h"
 #include "model/JVUser.h"
+#include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/graphics/Image.h"
 #include "pf/net/HttpConfiguration.h"
@@ -22,8 +23,17 @@
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "support/runtime/Idle.h"
+#include "ui/JVRouter.h"
 
 namespace {
+
+// Stands in for the share board: keeps what the album hands it.
+struct RecordingBoard : pf::Object, JVRoutableOverlay {
+    static inline pf::Dictionary last;
+    static inline int shows = 0;
+    void applyRouteParameters(const pf::Dictionary& parameters) override { last = parameters; }
+    void showOver(const pf::Ref<pf::ViewController>&) override { ++shows; }
+};
 
 std::string screenPNG(const std::string& cls, const std::string& state) {
     return pftest::UiDriver::artifactsDir() + "/screens/" + cls + "-" + state + ".png";
@@ -275,6 +285,34 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->startPageIndex(), 0);
     EXPECT_EQ(viewer->info()->infoId(), "1");
+}
+
+// The share button hands the board the album as an info: its title for the share title and the
+// mail, its page on the web site, its text, its author and the current picture.
+TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
+    if (!pf::ClassRegistry::isRegistered("JVShareListView"))
+        pf::ClassRegistry::registerClass("JVShareListView", std::nullopt, typeid(RecordingBoard),
+                                         [] { return pf::make<RecordingBoard>(); });
+    setenv("K5_WEB_URL", "https://web.example", 1);
+    auto info = album(2, "77");
+    auto author = pf::make<JVUser>();
+    author->setUserId("10007");
+    author->setNickname("星港资讯官");
+    info->setUser(author);
+    auto viewer = open(info);
+    viewer->bottomButtonWithTag(JVAlbumViewController::kShare);
+    unsetenv("K5_WEB_URL");
+    ASSERT_EQ(RecordingBoard::shows, 1);
+    const pf::Value p(RecordingBoard::last);
+    EXPECT_EQ(p["newsId"].stringValue(), "77");
+    EXPECT_EQ(p["shareTitle"].stringValue(), "推荐：新卡包原画");
+    EXPECT_EQ(p["newsName"].stringValue(), "新卡包原画");
+    EXPECT_EQ(p["newsFullUrl"].stringValue(), "https://web.example/information/k5community/77");
+    EXPECT_EQ(p["shareContent"].stringValue(), "十张原画，一起来看看。");
+    EXPECT_EQ(p["shareType"].intValue(), 1);
+    EXPECT_EQ(p["sourceId"].stringValue(), "10007");
+    EXPECT_EQ(p["sourceName"].stringValue(), "星港资讯官");
+    EXPECT_NE(p["imageUrl"].stringValue(), "");
 }
 
 }  // namespace

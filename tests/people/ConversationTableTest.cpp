@@ -171,6 +171,27 @@ TEST_F(ConversationCellTest, CellStates) {
     DataEngine::setPrivateMessageSender(nullptr);
 }
 
+TEST_F(ConversationCellTest, APictureLoadingForAnotherCellStillShowsInThisOne) {
+    auto picture = fromServer("7", 1700000000000, "");
+    picture->setType(2);
+    picture->setImageUrl(portal().get().origin() + "/static/pictures/p2.png");
+    // The row is made twice while the picture loads: the first cell starts the download and
+    // goes to another message; the second one is the one on the screen.
+    auto first = pf::make<JVTable_Conversation_Cell>();
+    first->cellInit();
+    first->writePrivateMessage(picture);
+    ASSERT_EQ(picture->state(), PrivateMessageLocal::kStateImageLoading);
+    auto shown = pf::make<JVTable_Conversation_Cell>();
+    shown->cellInit();
+    shown->writePrivateMessage(picture);
+    first->writePrivateMessage(fromServer("8", 1700000001000));
+    runUntilIdle();
+    ASSERT_EQ(picture->state(), PrivateMessageLocal::kStateImageLoaded);
+    EXPECT_FALSE(shown->indicator()->isAnimating());
+    EXPECT_EQ(shown->contentImageView()->image(), picture->thumbImage());
+    EXPECT_GT(shown->contentImageView()->frame().size.width, 0);
+}
+
 // A player that only keeps its state, for the voice bubbles.
 class NullPlayer : public JVSoundPlayer {
 public:

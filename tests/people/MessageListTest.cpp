@@ -9,6 +9,10 @@
 #include "model/Conversation.h"
 #include "people/messages/JVMeMsgListViewController.h"
 #include "people/messages/MessageNotifications.h"
+#include "people/messages/conversation/JVMeConversationViewController.h"
+#include "people/users/JVMeFriendsListViewController.h"
+#include "pf/ui/NavigationController.h"
+#include "ui/JVRouter.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 
@@ -118,6 +122,38 @@ TEST_F(MessageListTest, AnEmptyListSaysSoAndAFailureOffersRetry) {
     auto screen = show(pf::make<JVMeMsgListViewController>(JVMeMsgListViewController::PrivateMessages));
     EXPECT_EQ(screen->table()->loadMoreState(), 2);
     writeScreenshot("JVMeMsgListViewController-failed");
+}
+
+// Keeps what a screen asks the router to open.
+struct RecordingRouter : JVRouter {
+    std::string className;
+    pf::Dictionary parameters;
+    void openScreen(const std::string& name, const pf::Dictionary& params, const pf::Ref<pf::ViewController>&,
+                    Presentation) override {
+        className = name;
+        parameters = params;
+    }
+};
+
+TEST_F(MessageListTest, AFriendPickedForANewLetterOpensTheConversation) {
+    auto screen = show(pf::make<JVMeMsgListViewController>(JVMeMsgListViewController::PrivateMessages));
+    auto router = std::make_shared<RecordingRouter>();
+    JVRouter::setShared(router);
+    screen->writeMessage();
+    JVRouter::setShared(nullptr);
+    ASSERT_EQ(router->className, "JVMeFriendsListViewController");
+    // The picker takes the list as its delegate, and its choice opens the conversation.
+    auto picker = pf::make<JVMeFriendsListViewController>();
+    picker->applyRouteParameters(router->parameters);
+    ASSERT_TRUE(picker->delegate());
+    auto friendUser = pf::make<JVUser>();
+    friendUser->setUserId("10002");
+    friendUser->setNickname("小梅同学");
+    picker->delegate()->viewDidSelectAUser(friendUser);
+    fastForwardBy(1);
+    auto conversation = std::dynamic_pointer_cast<JVMeConversationViewController>(screen->navigationController()->topViewController());
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->user()->userId(), "10002");
 }
 
 TEST_F(MessageListTest, FriendNewsWalksItsIds) {

@@ -64,6 +64,12 @@ TEST_F(UserDetailScreenTest, SubjectsEnableTheirIconsAndOpenTheSubject) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(screen->gameButton(i)->isEnabled(), i < 2) << i;
     EXPECT_TRUE(screen->verifyIcon()->image());
     EXPECT_EQ(screen->birthLabel()->text(), "1990年01月01日");
+    // The birthday ends before the right column's "所在地" begins.
+    auto place = screen->view()->viewWithTag(JVUserDetailViewController::kFirstTitleTag + 3);
+    ASSERT_TRUE(place);
+    const float birthdayEnd =
+        screen->birthLabel()->frame().origin.x + screen->birthLabel()->sizeThatFits({1000, 18}).width;
+    EXPECT_LT(birthdayEnd, place->frame().origin.x - 2);
     writeScreenshot("JVUserDetailViewController-loaded");
     ui().tap(screen->gameButton(1));
     ASSERT_TRUE(routed.router->last());

@@ -39,4 +39,21 @@ TEST(PortalImages, ResizeFormAndCdnForm) {
     }
 }
 
+// A post's picture is one of the portal's uploads: it is kept as its path and answered with the
+// origin of the run that serves it, so it still loads when the portal comes back on another port.
+TEST(PortalImages, APostKeepsItsUploadAsAPath) {
+    RunningPortal portal;
+    PortalTestClient client(portal.get());
+    ASSERT_TRUE(client.fetchDeviceKey());
+    ASSERT_EQ(client.login("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123")).resCode(), 0);
+    const std::string upload = "/u/0123456789abcdef.jpg";
+    auto reply = client.api("/info/postDiscuss.json", {{"text", "看图"}, {"imageUrl", portal->origin() + upload}});
+    ASSERT_EQ(reply.resCode(), 0) << reply.body;
+    auto rows = portal->query("SELECT body FROM infos WHERE user_id='10001' AND body LIKE '%看图%'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(pf::Value(rows[0])["body"].stringValue().find(portal->origin()), std::string::npos);
+    EXPECT_NE(pf::Value(rows[0])["body"].stringValue().find(upload), std::string::npos);
+    EXPECT_NE(reply.body.find(portal->origin() + upload), std::string::npos) << reply.body;
+}
+
 }  // namespace pftest

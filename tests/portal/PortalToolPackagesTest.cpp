@@ -65,5 +65,35 @@ TEST_F(PortalToolPackages, WithdrawnAndTooNewToolsAndUnknownFiles) {
         EXPECT_EQ(client.getRaw(path).status, 404) << path;
 }
 
+// A fault naming a package's path slows it (the body in pieces) and changes nothing else: the
+// same bytes arrive, ranges included, and the request log names the fault.
+TEST_F(PortalToolPackages, ASlowLinkDeliversThePackageWhole) {
+    const std::string path = "/tools/packages/cards-1.3.tkset";
+    const std::string whole = client.getRaw(path).body;
+    ASSERT_GT(whole.size(), 100u);
+    const pftest::PortalReply plainPart = client.getRaw(path, {{"Range", "bytes=10-59"}});
+    portal::Fault slow;
+    slow.path = path;
+    slow.delayMs = 20;
+    slow.count = 2;
+    portal->addFault(slow);
+    auto slowed = client.getRaw(path);
+    EXPECT_EQ(slowed.status, 200);
+    EXPECT_EQ(slowed.body, whole);
+    auto part = client.getRaw(path, {{"Range", "bytes=10-59"}});
+    EXPECT_EQ(part.status, plainPart.status);
+    EXPECT_EQ(part.body, whole.substr(10, 50));
+    EXPECT_EQ(portal->pendingFaultCount(), 0u);
+    auto log = portal->requestLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back().fault, slow.describe());
+    // Faults for every API path leave the portal's other routes alone.
+    portal::Fault everywhere;
+    everywhere.malformed = true;
+    portal->addFault(everywhere);
+    EXPECT_EQ(client.getRaw(path).body, whole);
+    EXPECT_EQ(portal->pendingFaultCount(), 1u);
+}
+
 }  // namespace
 }  // namespace pftest

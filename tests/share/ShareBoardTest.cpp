@@ -107,6 +107,17 @@ TEST_F(ShareBoardTest, OpensOverTheScreenWithItsShortUrlAndSlidesUp) {
     fastForwardBy(0.5);
     EXPECT_TRUE(board->isHidden());
     EXPECT_EQ(board->superview(), host->view()->window());   // it stays for the next show
+
+    // Something covered the window since (a presented screen's view came back on top): the next
+    // show brings the board to the front, where a finger meets it.
+    auto window = host->view()->window();
+    auto cover = pf::make<pf::View>(window->bounds());
+    window->addSubview(cover);
+    board->showOver(host);
+    fastForwardBy(0.5);
+    EXPECT_FALSE(board->isHidden());
+    EXPECT_EQ(window->subviews().back(), board);
+    cover->removeFromSuperview();
 }
 
 TEST_F(ShareBoardTest, ShortUrlCycleRetriesEmptyAndFailedRepliesAndTellsTheComposeScreenToGiveUp) {

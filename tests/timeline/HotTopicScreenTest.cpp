@@ -13,6 +13,8 @@
 #include "model/VoteItem.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
+#include "pf/graphics/TextLayout.h"
+#include "pf/ui/Label.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "timeline/JVSquareHotTopic_InfoListViewController.h"
 #include "timeline/TimelineNotifications.h"
@@ -106,6 +108,11 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
         ASSERT_TRUE(header) << c.json;
         if (c.height) EXPECT_EQ(header->frame().size.height, c.height) << c.json;
         else EXPECT_GT(header->frame().size.height, 62) << c.json;
+        // Every one-line label is as wide as its text in the font it is drawn in: nothing is cut.
+        for (const auto& v : header->subviews())
+            if (auto l = std::dynamic_pointer_cast<pf::Label>(v); l && l->numberOfLines() == 1)
+                EXPECT_GE(l->frame().size.width + 0.5f, pf::TextLayout::singleLineWidth(l->text(), l->font()))
+                    << c.json << " " << l->text();
     }
     auto before = screen->infoListTable()->tableView()->tableHeaderView();
     screen->addHeadViewToTableWithTopicData(topic(R"({"topicName":"戊","type":7})"));
@@ -182,7 +189,7 @@ TEST_F(HotTopicScreenTest, EndToEndThroughSeveralLists) {
     auto pk = pf::cast<PKInfoSummary>(pf::cast<DiscussInfoSummary>(rowWithId(*reloaded->list, "1109"))->originInfo());
     EXPECT_TRUE((*pk->pkItems())[0]->selected());
     EXPECT_TRUE(rowWithId(*reloaded->list, "2502")->isSubscribed());
-    EXPECT_EQ(rowWithId(*reloaded->list, "2001")->commentCount(), 3);   // the deleted comment no longer counts
+    EXPECT_EQ(rowWithId(*reloaded->list, "2001")->commentCount(), 0);   // its one comment, deleted, no longer counts
 }
 
 }  // namespace

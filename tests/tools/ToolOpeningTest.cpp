@@ -48,6 +48,7 @@ TEST(ToolOpening, NativeCodesOpenTheirScreens) {
         {6, "41", "4.2.0", "K6ToolVideoColumnsViewController"},
         {7, "41", "4.2.0", "K6ToolCalendarViewController"},
         {8, "41", "4.2.0", "JVToolAlbumViewController"},
+        {9, "41", "4.2.0", "K6ToolLotteryViewController"},
         {10, "41", "4.2.0", ""},
     };
     for (const auto& c : cases) {

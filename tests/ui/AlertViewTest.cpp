@@ -103,6 +103,16 @@ TEST(AlertView, ProgrammaticDismissSkipsClicked) {
     EXPECT_FALSE(alert->isVisible());
 }
 
+TEST(AlertView, ButtonTitlesFollowTheAlertsTint) {
+    pftest::UiDriver ui;
+    auto alert = pf::make<pf::AlertView>("", "提示", pf::Weak<pf::AlertViewDelegate>(), "好");
+    alert->show();
+    EXPECT_EQ(alert->buttonAtIndex(0)->currentTitleColor(), pf::Color::rgb(0, 122, 255));
+    alert->setTintColor(pf::Color::rgb(255, 0, 0));
+    EXPECT_EQ(alert->buttonAtIndex(0)->currentTitleColor(), pf::Color::rgb(255, 0, 0));
+    alert->dismissWithClickedButtonIndex(0, false);
+}
+
 TEST(AlertView, NewerAlertCoversOlderUntilItGoes) {
     pftest::UiDriver ui;
     auto delegate = std::make_shared<AlertLog>();

@@ -12,6 +12,7 @@
 #include "pf/ui/MessageComposeViewController.h"
 #include "pf/ui/Outbox.h"
 #include "pf/ui/PhotoAlbum.h"
+#include "pf/ui/TextView.h"
 #include "pf/ui/StoreProductViewController.h"
 
 namespace {
@@ -68,6 +69,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
 
     auto host = pf::make<Host>();
     ui.window().setRootViewController(host);
+    auto& app = pf::Application::sharedApplication();
+    app.setStatusBarStyle(pf::StatusBar::Style::LightContent);
     auto picker = pf::make<pf::ImagePickerController>();
     EXPECT_FALSE(picker->setSourceType(pf::ImagePickerController::SourceType::Camera));
     EXPECT_EQ(picker->sourceType(), pf::ImagePickerController::SourceType::PhotoLibrary);
@@ -76,6 +79,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
     ASSERT_TRUE(host->presentViewController(picker, false));
     ASSERT_EQ(picker->imagePaths().size(), 2u);
     EXPECT_NE(picker->imagePaths()[0].find("a.png"), std::string::npos);
+    // Dark status bar text over the library's light bar, the application's own style after it.
+    EXPECT_EQ(app.statusBarStyle(), pf::StatusBar::Style::Default);
 
     // A tap on the second thumbnail picks b.png.
     ASSERT_TRUE(ui.tap(picker->thumbnailAtIndex(1)));
@@ -88,6 +93,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
     EXPECT_EQ(edited->size(), pf::Size(20, 20));
     EXPECT_EQ(host->info[pf::ImagePickerControllerMediaType].stringValue(), "public.image");
     EXPECT_EQ(host->presentedViewController(), nullptr);
+    EXPECT_EQ(app.statusBarStyle(), pf::StatusBar::Style::LightContent);
+    app.setStatusBarStyle(pf::StatusBar::Style::Default);
 
     // The cancel button in the bar.
     auto again = pf::make<pf::ImagePickerController>();
@@ -127,6 +134,37 @@ TEST(MailComposer, SendWritesTheOutboxAndReportsSent) {
     EXPECT_EQ((*json)["to"][0].stringValue(), "feedback@example.org");
     EXPECT_EQ((*json)["attachments"][0]["fileName"].stringValue(), "log.txt");
     EXPECT_TRUE((*json)["isHTML"].boolValue());
+}
+
+// An HTML body shows as a mail program shows it, not as its source; the message keeps the HTML.
+TEST(MailComposer, AnHtmlBodyShowsAsText) {
+    pftest::UiDriver ui;
+    auto host = pf::make<Host>();
+    ui.window().setRootViewController(host);
+    const struct {
+        const char* body;
+        bool isHTML;
+        const char* shown;
+    } cases[] = {
+        {"<div style='x'>推荐你看看：</div><strong>标题</strong><div>a &amp; b &lt;c&gt;</div><br><br><br>全文：<br>"
+         "<a href='https://w.example/1'>https://w.example/1</a>",
+         true, "推荐你看看：\n标题\na & b <c>\n\n全文：\nhttps://w.example/1"},
+        {"<b>plain</b>", false, "<b>plain</b>"},
+    };
+    for (const auto& c : cases) {
+        auto mail = pf::make<pf::MailComposeViewController>();
+        mail->setMessageBody(c.body, c.isHTML);
+        host->presentViewController(mail, false);
+        ui.layout();
+        pf::Ref<pf::TextView> text;
+        for (const auto& v : mail->topViewController()->view()->subviews())
+            if (auto t = std::dynamic_pointer_cast<pf::TextView>(v)) text = t;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), c.shown);
+        EXPECT_EQ(mail->message().body, c.body);
+        host->dismissViewController(false);
+        ui.layout();
+    }
 }
 
 TEST(MailComposer, HostSenderFailureAndCancel) {

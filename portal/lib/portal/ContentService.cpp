@@ -40,11 +40,12 @@ constexpr int kMaxPage = 100;
 
 pf::Value textOrNull(const pf::Value& v) { return v.isNull() ? pf::Value() : pf::Value(v.stringValue()); }
 
-// Picture and clip addresses of the seed are paths of the portal's own "/static/" folder.
+// Picture and clip addresses of the seed are paths of the portal's own "/static/" folder; those
+// of posts are paths of its uploads ("/u/"), so they outlive the port of one portal run.
 void absolutize(pf::Value& v, const std::string& origin) {
     if (v.isString()) {
         std::string s = v.stringValue();
-        if (s.rfind("/static/", 0) == 0) v = pf::Value(origin + s);
+        if (s.rfind("/static/", 0) == 0 || s.rfind("/u/", 0) == 0) v = pf::Value(origin + s);
     } else if (auto* a = v.asArray()) {
         for (size_t i = 0; i < a->size(); ++i) absolutize(a->at(i), origin);
     } else if (auto* d = v.asDictionary()) {
@@ -571,6 +572,35 @@ std::optional<ContentService::Answer> callPeople(const std::string& path, const 
 
 }  // namespace
 
+// The detail blocks of an info seeded as a list item alone: its digest as text, then each medium the
+// item carries in the block of its kind. A gallery or a special is its one block.
+static pf::Value blocksOfSummary(const pf::Value& info) {
+    pf::Array blocks;
+    const std::string id = info["infoId"].stringValue();
+    auto add = [&](int type, const char* key, pf::Value content) {
+        pf::Value block;
+        block.set("resType", type);
+        block.set("resId", id + "-" + std::to_string(blocks.size()));
+        block.set(key, std::move(content));
+        blocks.push_back(std::move(block));
+    };
+    const int64_t type = info["infoType"].intValue();
+    if (type == 26 || type == 27) {
+        add(int(type), type == 26 ? "gallery" : "special", info[type == 26 ? "gallery" : "special"]);
+        return pf::Value(std::move(blocks));
+    }
+    if (!info["digest"].stringValue().empty()) add(20, "text", info["digest"]);
+    const struct { const char* list; const char* key; int type; } each[] = {
+        {"images", "image", 21}, {"audios", "audio", 22}, {"radios", "radio", 23},
+        {"videos", "video", 24}, {"lives", "live", 25},
+    };
+    for (const auto& kind : each)
+        for (const auto& item : seedList(info[kind.list])) add(kind.type, kind.key, item);
+    if (info.has("vote")) add(28, "vote", info["vote"]);
+    if (info.has("pk")) add(29, "pk", info["pk"]);
+    return pf::Value(std::move(blocks));
+}
+
 // ---- calls ------------------------------------------------------------------------------------------
 
 bool ContentService::handles(const std::string& path) const {
@@ -898,6 +928,8 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         if (info.isNull()) return missing();
         // A discussion's detail carries its text as "discuss".
         if (info["infoType"].intValue() == 10 && !info.has("discuss")) info.set("discuss", info["digest"]);
+        // An info seeded without blocks reads as its digest and its media, one block each.
+        if (info["infoType"].intValue() != 10 && !info.has("bList")) info.set("bList", blocksOfSummary(info));
         pf::Value data;
         data.set("info", std::move(info));
         return {0, data};
@@ -984,18 +1016,23 @@ ContentService::Answer ContentService::call(const std::string& path, const Reque
         for (auto& word : db.query("SELECT word FROM forbidden_words"))
             if (!word["word"].stringValue().empty() && text.find(word["word"].stringValue()) != std::string::npos)
                 return Answer{1002, {}};
+        // An upload's address as this run of the portal gave it, kept as its path.
+        auto uploadPath = [&](const std::string& url) {
+            const std::string own = r.origin + "/u/";
+            return url.rfind(own, 0) == 0 ? url.substr(r.origin.size()) : url;
+        };
         auto newInfo = [&](const std::string& digest, const std::string& quoteId) {
             pf::Value body;
             body.set("isRich", true);
             body.set("digest", digest);
             if (!r.param("imageUrl").empty())
                 body.set("images", pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "up" + std::to_string(r.nowMs)},
-                                                                                {"url", r.param("imageUrl")},
-                                                                                {"bImageUrl", r.param("imageUrl")}})}));
+                                                                                {"url", uploadPath(r.param("imageUrl"))},
+                                                                                {"bImageUrl", uploadPath(r.param("imageUrl"))}})}));
             if (!r.param("audioUrl").empty())
                 body.set("audios", pf::Value(pf::Array{pf::Value(pf::Dictionary{
                                        {"resId", "ua" + std::to_string(r.nowMs)},
-                                       {"url", r.param("audioUrl")},
+                                       {"url", uploadPath(r.param("audioUrl"))},
                                        {"duration", number(r.param("duration"), 0)}})}));
             const std::string id = "p" + std::to_string(r.nowMs) + std::to_string(db.queryOne("SELECT COUNT(*) AS n FROM infos")["n"].longLongValue());
             db.run("INSERT INTO infos(info_id, info_type, user_id, time, topic, quote_id, body) VALUES(?,10,?,?,?,?,?)",

@@ -5,9 +5,9 @@
 // "audio" with "duration" in the form; answers the stored letter as "letter"). The receiver's
 // unread letter count ("letterCount" of "/message/unread_count.json") follows both.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
@@ -73,7 +73,9 @@ Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
     const std::string text = ex.param("msg"), picture = ex.param("picture"), audio = ex.param("audio");
     if ((type == 1 && text.empty()) || (type == 2 && picture.empty()) || (type == 3 && audio.empty()))
         return ex.reply(ResultCode::BadRequest);
-    const int64_t now = int64_t(std::time(nullptr)) * 1000;
+    // To the millisecond, as letters sent in one breath keep their order in the peer's list.
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
     ex.db().run("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
                 "VALUES(?,?,?,?,0,?,?,?,?)",
                 {me, peer, type, text, now, picture, audio, number(ex, "duration", 0)});

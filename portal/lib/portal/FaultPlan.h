@@ -1,6 +1,8 @@
 // Faults the portal is told to inject, for tests and demos: the next N replies to one API path
 // (or to any, with path "*") come back with a given result code, HTTP status, delay, malformed
-// JSON, or a connection cut in the middle of the body.
+// JSON, or a connection cut in the middle of the body. A fault naming the path of one of the
+// portal's other routes (a tool package, say) only slows that route's body: it goes out in four
+// pieces, the fault's delay between them.
 #pragma once
 
 #include <deque>

@@ -480,6 +480,24 @@ struct Portal::Impl {
                                  });
     }
 
+    void dribble(httplib::Response& res, int delayMs) {
+        constexpr size_t kPieces = 4;
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        const std::string type = res.get_header_value("Content-Type");
+        res.headers.erase("Content-Type");
+        const size_t piece = std::max<size_t>(1, (body->size() + kPieces - 1) / kPieces);
+        res.set_content_provider(body->size(), type, [this, body, piece, delayMs](size_t offset, size_t length,
+                                                                                  httplib::DataSink& sink) {
+            if (offset > 0) {
+                std::unique_lock lock(runMutex);
+                if (stopping.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopRequested; }))
+                    return false;
+            }
+            return sink.write(body->data() + offset, std::min(piece, length));
+        });
+    }
+
     // ---- calls and routes registered by the endpoint files ----
 
     struct Call : ApiExchange {
@@ -527,6 +545,12 @@ struct Portal::Impl {
         res.status = 200;
         RouteCall call(*this, req, res);
         route.handler(call);
+        // A fault named by a route's own path (never by "*") makes a slow link: the body goes
+        // out in pieces, its delay between them, so that a download's progress can be watched.
+        if (auto fault = faults.take(req.path, false)) {
+            record.fault = fault->describe();
+            dribble(res, fault->delayMs);
+        }
         record.httpStatus = res.status;
         if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
         log.append(std::move(record));

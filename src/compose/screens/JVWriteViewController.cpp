@@ -335,8 +335,11 @@ void JVWriteViewController::adjustResourceViewFrame() {
     smallImage_->setHidden(!picture);
     imageDeleteBtn_->setHidden(!picture);
     if (picture) {
-        smallImage_->setImage(pf::Image::fromFile(aImageModel_->editeFilterImage()), pf::Control::StateNormal);
+        // The button draws its image at the image's own size: the picture goes in as a thumbnail
+        // of the button's size, or it would spill over the text and the toolbar.
+        auto picture = pf::Image::fromFile(aImageModel_->editeFilterImage());
         smallImage_->setFrame(pf::Rect(10, 8, 25, 25));
+        smallImage_->setImage(picture ? picture->aspectFill(smallImage_->bounds().size) : nullptr, pf::Control::StateNormal);
         imageDeleteBtn_->setFrame(pf::Rect(smallImage_->frame().maxX() - 7, 0, 22, 22));
     }
     playButton_->setFrame(pf::Rect(picture ? 55 : 10, 8, 25, 25));

@@ -9,11 +9,15 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "model/JVUser.h"
+#include "people/users/JVMeFriendsListViewController.h"
 #include "timeline/lists/JVTable_GeneralList.h"
 #include "ui/JVRouter.h"
 #include "ui/JovaBaseViewController.h"
 
-class JVMeMsgListViewController : public JovaBaseViewController, public JVTableAction, public JVRoutable {
+class JVMeMsgListViewController : public JovaBaseViewController,
+                                  public JVTableAction,
+                                  public JVRoutable,
+                                  public JVMeFriendsListVCDelegate {
 public:
     enum Type : int32_t { FriendNews = 1, PrivateMessages = 2, Notices = 3 };
     static constexpr int32_t kCountPerPage = 25;
@@ -41,7 +45,7 @@ public:
     void unreadMsgHasPolled(pf::Ref<pf::Notification> notification);
     void writeMessage();
     // The friends picker's choice (route parameter "delegate" of "JVMeFriendsListViewController").
-    void viewDidSelectAUser(const pf::Ref<JVUser>& user);
+    void viewDidSelectAUser(const pf::Ref<JVUser>& user) override;
     void showConversationWithUser(const pf::Ref<JVUser>& user);
     void backButtonPressed();
 

@@ -100,10 +100,12 @@ void JVMeViewController::loadView() {
     tabSegmentControl_->setDelegate(std::static_pointer_cast<ZVSegmentedControlDelegate>(me));
     navigationItem()->setTitleView(tabSegmentControl_);
 
+    // Each badge straddles its segment's top right corner, clear of the segment's centred title
+    // ("我的主页" runs to within a few points of its segment's edge).
     auto badgeOn = [this](const pf::Ref<pf::Button>& button) {
         pf::Rect b = button->frame();
         auto badge = pf::make<JVUnreadCountView>(
-            pf::Rect(b.origin.x + b.size.width - JVUnreadCountView::kMinWidth, -8, JVUnreadCountView::kMinWidth,
+            pf::Rect(b.origin.x + b.size.width - JVUnreadCountView::kMinWidth / 2, -8, JVUnreadCountView::kMinWidth,
                      JVUnreadCountView::kHeight));
         tabSegmentControl_->addSubview(badge);
         return badge;

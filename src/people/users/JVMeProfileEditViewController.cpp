@@ -325,6 +325,8 @@ void JVMeProfileEditViewController::actionSheetClickedButtonAtIndex(pf::ActionSh
         const auto bounds = host->bounds();
         imagePicker_->view()->setFrame(pf::Rect(0, bounds.size.height, bounds.size.width, bounds.size.height));
         host->addSubview(imagePicker_->view());
+        // Shown without being presented: it hears of its appearing from here (its status bar).
+        imagePicker_->viewWillAppear(true);
         pf::View::animate(0.3, [this, bounds] { imagePicker_->view()->setFrame(bounds); });
         return;
     }
@@ -364,6 +366,7 @@ void JVMeProfileEditViewController::imagePickerControllerDidFinishPickingMedia(p
 
 void JVMeProfileEditViewController::imagePickerControllerDidCancel(pf::ImagePickerController&) {
     if (!imagePicker_) return;
+    imagePicker_->viewWillDisappear(true);
     auto pickerView = imagePicker_->view();
     const auto f = pickerView->frame();
     pf::View::animate(0.3, [pickerView, f] { pickerView->setFrame(pf::Rect(0, f.size.height, f.size.width, f.size.height)); },

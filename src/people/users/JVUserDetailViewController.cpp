@@ -63,20 +63,24 @@ void JVUserDetailViewController::loadView() {
                                    pf::Control::TouchUpInside);
         scrollView_->addSubview(gameButtons_[i]);
     }
-    // Field titles by tag, then their values.
+    // Field titles by tag, then their values. The right column starts clear of the longest left
+    // value, a birthday such as "1990年01月01日".
     const struct { const char* title; pf::Rect frame; } titles[] = {
-        {"性别", pf::Rect(22, 106, 38, 20)},  {"生日", pf::Rect(22, 128, 38, 20)},  {"星座", pf::Rect(160, 106, 56, 20)},
-        {"所在地", pf::Rect(160, 128, 56, 20)}, {"签名", pf::Rect(22, 150, 38, 20)},
+        {"性别", pf::Rect(22, 106, 38, 20)},  {"生日", pf::Rect(22, 128, 38, 20)},  {"星座", pf::Rect(172, 106, 50, 20)},
+        {"所在地", pf::Rect(172, 128, 50, 20)}, {"签名", pf::Rect(22, 150, 38, 20)},
     };
     for (int i = 0; i < 5; ++i) {
         auto title = PeopleViews::clearLabel(titles[i].frame, titles[i].title);
         title->setTag(kFirstTitleTag + i);
         scrollView_->addSubview(title);
     }
-    genderLabel_ = PeopleViews::clearLabel(pf::Rect(62, 107, 96, 18));
-    birthLabel_ = PeopleViews::clearLabel(pf::Rect(62, 129, 98, 18));
-    xingzuoLabel_ = PeopleViews::clearLabel(pf::Rect(216, 107, 88, 18));
-    cityLabel_ = PeopleViews::clearLabel(pf::Rect(216, 129, 88, 18));
+    genderLabel_ = PeopleViews::clearLabel(pf::Rect(62, 107, 104, 18));
+    birthLabel_ = PeopleViews::clearLabel(pf::Rect(62, 129, 104, 18));
+    // A full date fills the column: it shrinks a little rather than run into "所在地".
+    birthLabel_->setAdjustsFontSizeToFitWidth(true);
+    birthLabel_->setMinimumScaleFactor(0.8f);
+    xingzuoLabel_ = PeopleViews::clearLabel(pf::Rect(228, 107, 76, 18));
+    cityLabel_ = PeopleViews::clearLabel(pf::Rect(228, 129, 76, 18));
     for (const auto& l : {genderLabel_, birthLabel_, xingzuoLabel_, cityLabel_}) scrollView_->addSubview(l);
     statementTextView_ = pf::make<pf::TextView>(pf::Rect(kSignatureX, kSignatureY + 6, kSignatureWidth, 20));
     statementTextView_->setEditable(false);

@@ -181,6 +181,10 @@ void JVShareListView::showOver(const pf::Ref<pf::ViewController>& from) {
     if (superview().get() != window.get()) {
         setFrame(window->bounds());
         window->addSubview(self<JVShareListView>());
+    } else {
+        // A kept board may have been covered since its last show (a screen presented and
+        // dismissed puts its view back on top): it comes to the front again.
+        window->bringSubviewToFront(self<JVShareListView>());
     }
     // The short URL is fetched once per board, for an info or a discussion.
     if (!shortUrlStarted_ && shareType != DiyCard && !newsId.empty()) {

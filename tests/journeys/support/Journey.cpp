@@ -32,6 +32,7 @@
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "ui/JVMeTextView.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/RichAttributedLabel.h"
@@ -92,6 +93,9 @@ std::string textOf(const pf::View& view) {
     std::string text = pftest::UiDriver::textOf(view);
     if (text.empty())
         if (auto rich = dynamic_cast<const RichAttributedLabel*>(&view)) text = rich->attributedText().string();
+    // The message bubbles' and notices' own text views.
+    if (text.empty())
+        if (auto me = dynamic_cast<const JVMeTextView*>(&view)) text = me->theText();
     // Trailing blanks (the rich texts' attachment room) are not read.
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
     return text;
@@ -136,7 +140,11 @@ void Device::writeContactSheet() const {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
         if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
-        pf::AttributedString caption(pictures[i].stem().string(), {.font = pf::Font::systemFont(11), .color = pf::Color::white(1)});
+        // A long class name is set smaller rather than broken after its step number.
+        const std::string name = pictures[i].stem().string();
+        float points = 11;
+        while (points > 6 && pf::TextLayout::sizeOfString(name, pf::Font::systemFont(points)).width > kCell) points -= 0.5f;
+        pf::AttributedString caption(name, {.font = pf::Font::systemFont(points), .color = pf::Color::white(1)});
         pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
     }
     auto png = ctx->makeImage()->pngData();
@@ -223,6 +231,17 @@ void Journey::tapAt(pf::Point p) {
 void Journey::tap(const pf::Ref<pf::View>& view) {
     pftest::layoutAllWindows();
     if (!showing(view)) fail("tap a view that is not on screen", view ? demangled(typeid(*view)) : "(none)");
+    // A finger meets what lies on top: a view under another layer of its window (a kept overlay
+    // under the screens, a screen under an overlay) cannot be tapped.
+    auto window = view->window();
+    auto layerOf = [&](pf::Ref<pf::View> v) {
+        while (v && v->superview() && v->superview() != window) v = v->superview();
+        return v;
+    };
+    auto hit = window->hitTest(pftest::UiDriver::centerOf(*view), nullptr);
+    if (hit && hit != window && layerOf(hit) != layerOf(view))
+        fail("tap a view that another covers", demangled(typeid(*view)) + " on top, but " + demangled(typeid(*hit)) +
+                                                 " is there");
     tapAt(screenCenterOf(*view));
 }
 
@@ -284,6 +303,7 @@ void Journey::back() {
 }
 
 void Journey::wait(double seconds) {
+    if (streaming_) return settleStreaming(seconds);
     pftest::fastForwardBy(seconds);
     pftest::layoutAllWindows();
 }
@@ -294,6 +314,7 @@ void Journey::waitUntil(const std::string& what, const std::function<bool()>& do
 }
 
 void Journey::settle(double seconds) {
+    if (streaming_) return settleStreaming(seconds);
     pftest::runUntilIdle();
     pftest::fastForwardBy(seconds);
     pftest::layoutAllWindows();
@@ -341,7 +362,11 @@ pf::Ref<pf::ViewController> Journey::topScreen() const {
 std::string Journey::screenName(const pf::Ref<pf::ViewController>& screen) {
     if (!screen) return "(none)";
     if (auto page = std::dynamic_pointer_cast<JVNotAvailableViewController>(screen)) return page->className();
-    return pf::ClassRegistry::nameOf(typeid(*screen)).value_or(demangled(typeid(*screen)));
+    if (auto name = pf::ClassRegistry::nameOf(typeid(*screen))) return *name;
+    // A platform screen of no registered class (the image picker's library) goes by its own name.
+    std::string name = demangled(typeid(*screen));
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
 std::string Journey::viewTree() const {
@@ -435,6 +460,50 @@ void Journey::clearPortalLog() { portal_.clearRequestLog(); }
 
 std::vector<pf::Dictionary> Journey::query(const std::string& sql, const std::vector<pf::Value>& params) const {
     return portal_.query(sql, params);
+}
+
+}  // namespace journey
+
+namespace journey {
+
+// ---- While a request is on its way --------------------------------------------------------------
+
+namespace {
+const pftest::IdleOptions kRequestsKeepGoing{.waitForTasks = false, .waitForTransfers = false};
+}  // namespace
+
+void tapWithoutSettling(Journey& j, const std::string& text) {
+    auto view = j.findText(text);
+    if (!view) j.check("a visible view shows \"" + text + "\"", false);
+    pftest::layoutAllWindows();
+    const pf::Point p = screenCenterOf(*view);
+    pf::Window::screenTouchDown(1, p);
+    pftest::fastForwardBy(kTouchHold, kRequestsKeepGoing);
+    pf::Window::screenTouchUp(1, p);
+    // Half a second of clock time for the tip's slide and the screen's animations.
+    pftest::fastForwardBy(0.5, kRequestsKeepGoing);
+    pftest::layoutAllWindows();
+}
+
+}  // namespace journey
+
+// ---- Streams ---------------------------------------------------------------------------------
+
+namespace journey {
+
+void Journey::setStreaming(bool streaming) { streaming_ = streaming; }
+
+void Journey::settleStreaming(double seconds) {
+    // The stream's threads are never idle while it plays: what is queued now is run, and the
+    // clock moves in steps, with the decoder given real time to follow each step.
+    auto* manual = dynamic_cast<pf::ManualClock*>(&pf::Clock::current());
+    for (double done = 0; done < seconds; done += 0.1) {
+        pftest::drainRunLoop();
+        if (manual) manual->advance(std::min(0.1, seconds - done));
+        pftest::runUntil([] { return false; }, 0.02);
+    }
+    pftest::drainRunLoop();
+    pftest::layoutAllWindows();
 }
 
 }  // namespace journey

@@ -74,7 +74,7 @@ public:
 
     // ---- Acting as a user ------------------------------------------------------------------
     // Taps the first visible view showing the text, in the topmost window that shows it; the
-    // step fails when nothing shows it.
+    // step fails when nothing shows it, or when another layer of the window covers the view.
     void tap(const std::string& text);
     void tap(const pf::Ref<pf::View>& view);
     void tapAt(pf::Point screenPoint);
@@ -144,6 +144,12 @@ public:
     std::vector<pf::Dictionary> query(const std::string& sql, const std::vector<pf::Value>& params = {}) const;
     const std::string& lastPicture() const { return lastPicture_; }
 
+    // ---- Streams ---------------------------------------------------------------------------
+    // A stream that plays (a voice, a radio) keeps its threads busy for as long as it plays:
+    // while `streaming`, settling and waiting run what is queued and move the clock without
+    // waiting for the program to come to rest.
+    void setStreaming(bool streaming);
+
 private:
     void look(const std::string& screen, const std::vector<std::string>& texts, const std::function<void()>& more);
     void eachVisibleView(const std::function<void(const pf::Ref<pf::View>&)>& f) const;
@@ -159,6 +165,19 @@ private:
     int stepNumber_ = 0;
     std::string stepLabel_ = "start";
     std::string lastPicture_;
+    bool streaming_ = false;
+    void settleStreaming(double seconds);
 };
+
+}  // namespace journey
+
+namespace journey {
+
+// ---- While a request is on its way --------------------------------------------------------------
+// A tap whose outcome is not waited for: the touch goes down and up, the application handles it
+// and half a second of clock time passes, but the requests it starts are not waited for, so
+// `glance` sees what shows in the meantime (a progress tip) and `waitUntil` then waits for the
+// outcome. Pair it with a portal fault that delays the reply, so the meantime lasts.
+void tapWithoutSettling(Journey& j, const std::string& text);
 
 }  // namespace journey

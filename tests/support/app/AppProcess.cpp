@@ -27,6 +27,12 @@ void pointApplicationAt(portal::Portal& portal) {
         {"QUANTAFLOW_RECEIVER_URL", portal.receiverUrl()}, {"PF_EXTRA_CA_FILE", portal.caPath()},
     };
     for (const auto& v : values) setenv(v.name, v.value.c_str(), 1);
+    // Shares to Tencent Weibo go to the portal's stand-in of it, as scripts/run points them, with
+    // an application key and callback of this installation (the stand-in takes any).
+    setenv("K5_SHARE_TENCENTAPIBASE", (origin + "/sns/tencent").c_str(), 1);
+    setenv("K5_SNS_2_APPKEY", "k5-tencent-key", 1);
+    setenv("K5_SNS_2_APPSECRET", "k5-tencent-secret", 1);
+    setenv("K5_SNS_2_REDIRECTURI", "https://k5community.example/callback", 1);
 }
 
 StartedApplication::StartedApplication(const pf::Dictionary& launchOptions) {

@@ -199,7 +199,16 @@ void JVTable_Conversation_Cell::writePrivateMessage(const pf::Ref<PrivateMessage
         break;
     case PrivateMessageLocal::kStateImageLoading:
         spin();
-        if (!m.imgDownTask()) m.downloadImageObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn));
+        if (!m.imgDownTask()) {
+            m.downloadImageObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn));
+        } else {
+            // Another cell started the download (the row was made again meanwhile): this one
+            // hears its end too, or it would spin over an empty picture for good.
+            auto& centre = pf::NotificationCenter::defaultCenter();
+            centre.removeObserver(static_cast<const void*>(this), PrivateMessageLocal::kNotificationImageLoadReturn);
+            centre.addObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn),
+                               PrivateMessageLocal::kNotificationImageLoadReturn);
+        }
         break;
     case PrivateMessageLocal::kStateSending:
         observeSendReturn();

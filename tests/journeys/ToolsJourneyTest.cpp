@@ -1,0 +1,142 @@
+// A package tool from the home grid: the card book asks to download its package, the ring on its
+// icon fills as the package arrives over a slow link, the book opens and its page (run in a script
+// engine) asks the application through the bridge who is signed in and greets the user. Then the
+// portal offers a newer book: after a restart the icon carries the update badge, the tap offers
+// the update, and the book opens as the new version.
+#include <gtest/gtest.h>
+
+#include "journeys/support/Journey.h"
+#include "journeys/support/Steps.h"
+#include "model/JVTool.h"
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Url.h"
+#include "pf/ui/Window.h"
+#include "support/runtime/Idle.h"
+#include "support/tools/ToolPageEngine.h"
+#include "support/ui/UiDriver.h"
+#include "tools/JVToolManager.h"
+#include "tools/grid/K6ToolView.h"
+
+namespace {
+
+constexpr const char* kCardBook = "t06";
+
+// A tap on the view showing `text` that does not wait for the transfers it starts (the harness's
+// taps do), so that what shows while they run can be seen.
+void tapLeavingTransfersRunning(journey::Journey& j, const std::string& text) {
+    auto view = j.findText(text);
+    j.check("a visible view shows \"" + text + "\"", view != nullptr);
+    pf::Point p = pftest::UiDriver::centerOf(*view);
+    const pf::Rect window = view->window()->frame();
+    p = {p.x + window.origin.x, p.y + window.origin.y};
+    const pftest::IdleOptions leaveTransfers{.waitForTransfers = false};
+    pf::Window::screenTouchDown(1, p);
+    pftest::fastForwardBy(0.1, leaveTransfers);
+    pf::Window::screenTouchUp(1, p);
+    pftest::fastForwardBy(0.5, leaveTransfers);
+}
+
+std::string installedFolder(const pf::Ref<JVTool>& tool) {
+    return JVToolManager::instance()->fullPathOfUrl(tool->actUrl(), tool->toolId()).value_or("");
+}
+
+bool installed(const pf::Ref<JVTool>& tool) {
+    const std::string folder = installedFolder(tool);
+    return tool->localToolState() == 0 && !folder.empty() && pf::FileManager::isFile(folder + "/index.html");
+}
+
+// Opens the installed book from its icon; its page runs in `page` and greets the signed-in user.
+void openCardBook(journey::Journey& j, std::unique_ptr<pftest::ToolPageEngine>& page) {
+    auto icon = journey::toolIconWithId(j, kCardBook);
+    const std::string folder = installedFolder(icon->tool());
+    page = std::make_unique<pftest::ToolPageEngine>(folder);
+    page->define(pf::Url::fileUrl(folder + "/index.html").absoluteString());
+    j.tap(icon);
+    j.waitUntil("the book's page greets the user by the name the bridge gave it",
+                [&] { return page->text("greeting").find("云中漫步") != std::string::npos; });
+}
+
+}  // namespace
+
+TEST(Journey, Tools) {
+    journey::Device device("tools");
+    device.start([](journey::Journey& j) {
+        journey::signInFromFirstStart(j);
+        // The card book's package is not here yet: the tap asks first.
+        j.tap(journey::toolIconWithId(j, kCardBook));
+        j.see("K6HomeViewController", {"下载数据包", "取消", "下载"});
+
+        // Over a slow link the ring fills piece by piece.
+        portal::Fault slowLink;
+        slowLink.path = "/tools/packages/cards-1.3.tkset";
+        slowLink.delayMs = 600;
+        slowLink.count = 8;   // the download's probe and each of its sections
+        j.portal().addFault(slowLink);
+        tapLeavingTransfersRunning(j, "下载");
+        auto icon = journey::toolIconWithId(j, kCardBook);
+        j.waitUntil("part of the package has arrived", [&] { return icon->ringProgress() > 0 && icon->ringProgress() < 0.9f; });
+        const float part = icon->ringProgress();
+        j.glance("K6HomeViewController", {}, [&] {
+            EXPECT_EQ(icon->tool()->localToolState(), 2);
+            auto mask = icon->viewWithTag(K6ToolView::kStateViewTag);
+            ASSERT_TRUE(mask);
+            EXPECT_FALSE(mask->isHidden());
+        });
+        j.waitUntil("more of the package has arrived", [&] { return icon->ringProgress() > part; });
+        j.waitUntil("the package is installed", [&] { return installed(icon->tool()); });
+        j.see("K6HomeViewController", {}, [&] {
+            auto mask = icon->viewWithTag(K6ToolView::kStateViewTag);
+            EXPECT_TRUE(!mask || mask->isHidden());
+            auto downloads = j.portalRequests("/tools/packages/cards-1.3.tkset");
+            ASSERT_FALSE(downloads.empty());
+            EXPECT_FALSE(downloads.back().fault.empty());
+            EXPECT_TRUE(pf::FileManager::isFile(installedFolder(icon->tool()) + "/k5bridge.js"));
+        });
+
+        // Opened: the page asked the bridge who is signed in and shows the package's version.
+        std::unique_ptr<pftest::ToolPageEngine> page;
+        openCardBook(j, page);
+        // The book fills the screen with its own page (drawn by no browser here: its texts are
+        // read from the script engine).
+        j.see("JVToolWebViewController", {}, [&] {
+            EXPECT_EQ(page->text("version"), "1.3");
+            EXPECT_EQ(page->errors(), std::vector<std::string>{});
+        });
+        // The page has no close button: the swipe from the screen's left edge goes back.
+        j.drag({4, 300}, {300, 300}, 0.4);
+        j.see("K6HomeViewController");
+    });
+
+    // The portal now offers the book's next version.
+    ASSERT_TRUE(device.preparePortal([](portal::Portal& portal) {
+        portal.query("UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', "
+                     "'/tools/packages/cards-1.4.tkset') WHERE tool_id=?",
+                     {pf::Value(std::string(kCardBook))});
+    }));
+
+    device.start([](journey::Journey& j) {
+        j.see("JVCoverViewController");
+        j.drag({290, 300}, {20, 300});
+        j.see("K6HomeViewController");
+        // The next home carries the update badge; the tap offers the update.
+        auto icon = journey::toolIconWithId(j, kCardBook);
+        j.see("K6HomeViewController", {}, [&] {
+            EXPECT_TRUE(icon->tool()->hasNewVersion());
+            EXPECT_TRUE(icon->viewWithTag(K6ToolView::kUpdateBadgeTag));
+        });
+        j.tap(icon);
+        j.see("K6HomeViewController", {"更新数据包", "使用旧版本", "更新"});
+        j.tap("更新");
+        j.waitUntil("the new package is installed", [&] {
+            auto tool = journey::toolIconWithId(j, kCardBook)->tool();
+            return installed(tool) && !tool->hasNewVersion();
+        });
+        j.see("K6HomeViewController", {}, [&] {
+            EXPECT_FALSE(journey::toolIconWithId(j, kCardBook)->viewWithTag(K6ToolView::kUpdateBadgeTag));
+            EXPECT_FALSE(j.portalRequests("/tools/packages/cards-1.4.tkset").empty());
+        });
+        std::unique_ptr<pftest::ToolPageEngine> page;
+        openCardBook(j, page);
+        j.see("JVToolWebViewController", {}, [&] { EXPECT_EQ(page->text("version"), "1.4"); });
+    });
+}

@@ -1,0 +1,334 @@
+// The lottery's result screen against the in-process portal: what comes after the prize for each
+// state of the counts, the countdown, handing the counts back to the lottery screen, sending the
+// winner's details (and its failures), and receiving a prize opened from the records.
+#include <gtest/gtest.h>
+
+#include "pf/foundation/Json.h"
+#include "share/ShareInstall.h"
+#include "share/screens/JVShareListView.h"
+#include "support/api/Recorders.h"
+#include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
+#include "tools/lottery/K6AddressPrizeView.h"
+#include "tools/lottery/K6NothingPrizeView.h"
+#include "tools/lottery/K6TextPrizeView.h"
+#include "tools/lottery/K6ToolLotteryResultViewController.h"
+#include "tools/lottery/LotteryNotifications.h"
+#include "ui/ZVSimpleHUD.h"
+
+namespace {
+
+pf::Ref<K6LotteryResult> resultFrom(const std::string& json) {
+    auto value = pf::Json::parse(json);
+    EXPECT_TRUE(value) << json;
+    return K6LotteryResult::resultWithDictionary(value.value_or(pf::Value()));
+}
+
+// The seed's prize "r2" of the demo user: a cushion sent by post, three entries.
+const char* kPostedPrize = R"({"hit": true, "index": 2, "remainCount": 1, "count": 2,
+    "meed": {"lotteryId": "r2", "lotteryName": "星港抱枕", "description": "官方周边，包邮到家"},
+    "addressList": [{"type": 0, "addressName": "收件人", "minLength": 1, "maxLength": 8},
+                    {"type": 1, "addressName": "手机号码"},
+                    {"type": 3, "addressName": "收件地址"}]})";
+
+std::string hudText() {
+    auto hud = ZVSimpleHUD::currentHUD();
+    return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
+}
+
+std::vector<portal::RequestRecord> requestsTo(pftest::RunningPortal& portal, const std::string& apiPath) {
+    std::vector<portal::RequestRecord> out;
+    for (auto& r : portal.get().requestLog())
+        if (r.apiPath == apiPath) out.push_back(r);
+    return out;
+}
+
+struct CountsTaken : K6ToolLotteryResultViewControllerDelegate {
+    std::vector<pf::Ref<K6LotteryResult>> taken;
+    void setLotteryInfo(const pf::Ref<K6LotteryResult>& result) override { taken.push_back(result); }
+};
+
+class LotteryResultScreenTest : public pftest::ScreenTest {
+protected:
+    void SetUp() override {
+        pftest::ScreenTest::SetUp();
+        ASSERT_TRUE(pftest::signInAsDemoUser());
+    }
+
+    pf::Ref<K6ToolLotteryResultViewController> open(const std::string& json, bool fromRecords = false) {
+        auto screen = pf::make<K6ToolLotteryResultViewController>();
+        screen->setLotteryResult(resultFrom(json));
+        screen->setIsFromRecordViewController(fromRecords);
+        screen->setDelegate(delegate_);
+        return show(screen);
+    }
+
+    void fill(const pf::Ref<K6ToolLotteryResultViewController>& screen, const std::vector<std::string>& texts) {
+        auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
+        ASSERT_TRUE(form);
+        for (size_t i = 0; i < texts.size(); ++i) form->entries()[i]->setText(texts[i]);
+    }
+
+    std::shared_ptr<CountsTaken> delegate_ = std::make_shared<CountsTaken>();
+};
+
+TEST_F(LotteryResultScreenTest, WhatFollowsThePrizeDependsOnTheCounts) {
+    const struct {
+        int remain;
+        bool shared;
+        int nextTime;
+        const char* prompt;   // nullptr: none
+        float promptY;
+        const char* button;   // nullptr: none
+        bool enabled;
+    } cases[] = {
+        {2, false, 0, nullptr, 0, "再摇一次", true},
+        {0, false, 0, "分享摇奖活动，还可额外多获1次摇奖机会", 116, "分享活动，再摇一次", true},
+        {0, true, 65, "今日摇奖机会已用完，请明天再来", 118, "", false},
+        {0, true, 0, nullptr, 0, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const std::string json = R"({"hit": false, "remainCount": )" + std::to_string(c.remain) + R"(, "isShare": )" +
+                                 (c.shared ? "true" : "false") + R"(, "nextTime": )" + std::to_string(c.nextTime) + "}";
+        auto screen = open(json);
+        ASSERT_TRUE(std::dynamic_pointer_cast<K6NothingPrizeView>(screen->prizeView())) << json;
+        EXPECT_EQ(bool(screen->promptLabel()), c.prompt != nullptr) << json;
+        if (c.prompt && screen->promptLabel()) {
+            EXPECT_EQ(screen->promptLabel()->text(), c.prompt);
+            EXPECT_EQ(screen->promptLabel()->frame(), pf::Rect(0, c.promptY, 320, 30));
+        }
+        EXPECT_EQ(bool(screen->bottomButton()), c.button != nullptr) << json;
+        if (c.button && screen->bottomButton()) {
+            const auto& button = screen->bottomButton();
+            EXPECT_EQ(button->titleForState(pf::Control::StateNormal), c.button) << json;
+            EXPECT_EQ(button->isEnabled(), c.enabled) << json;
+            EXPECT_EQ(button->frame(), pf::Rect(40, c.remain >= 1 ? 120 : 157, 240, 45)) << json;
+        }
+        if (c.remain >= 1) writeScreenshot("K6ToolLotteryResultViewController-nothing");
+        if (c.nextTime > 0) writeScreenshot("K6ToolLotteryResultViewController-wait");
+    }
+}
+
+TEST_F(LotteryResultScreenTest, TheCountdownEndsInAnotherDraw) {
+    pftest::NotificationCounter again(kNotificationLotteryAgain);
+    auto screen = open(R"({"hit": false, "remainCount": 0, "isShare": true, "nextTime": 65})");
+    ASSERT_TRUE(screen->timeLabel());
+    EXPECT_EQ(screen->timeLabel()->text(), "00时01分04秒");
+    fastForwardBy(1);
+    EXPECT_EQ(screen->timeLabel()->text(), "00时01分03秒");
+    fastForwardBy(63);
+    EXPECT_FALSE(screen->timeLabel());
+    EXPECT_FALSE(ui().findByText("后可再次摇奖"));
+    ASSERT_TRUE(screen->bottomButton());
+    EXPECT_TRUE(screen->bottomButton()->isEnabled());
+    EXPECT_EQ(screen->bottomButton()->titleForState(pf::Control::StateNormal), "再摇一次");
+
+    ASSERT_TRUE(ui().tap(screen->bottomButton()));
+    fastForwardBy(1);
+    EXPECT_EQ(again.count, 1);
+    ASSERT_EQ(delegate_->taken.size(), 1u);
+    EXPECT_NE(top(), screen);
+}
+
+TEST_F(LotteryResultScreenTest, AgainAndBackHandTheCountsToTheLotteryScreen) {
+    pftest::NotificationCounter again(kNotificationLotteryAgain);
+    const char* json = R"({"hit": false, "count": 3, "remainCount": 2, "isShare": true, "nextTime": 40})";
+    auto screen = open(json);
+    ASSERT_TRUE(ui().tapText("再摇一次"));
+    fastForwardBy(1);
+    ASSERT_EQ(delegate_->taken.size(), 1u);
+    EXPECT_EQ(delegate_->taken[0], screen->lotteryResult());
+    EXPECT_EQ(delegate_->taken[0]->remainCount(), 1);
+    EXPECT_EQ(again.count, 1);
+    EXPECT_NE(top(), screen);
+
+    auto back = open(json);
+    back->backButtonPressed();
+    fastForwardBy(1);
+    ASSERT_EQ(delegate_->taken.size(), 2u);
+    const auto& handed = delegate_->taken[1];
+    EXPECT_EQ(handed->count(), 3);
+    EXPECT_EQ(handed->remainCount(), 2);
+    EXPECT_TRUE(handed->isShared());
+    EXPECT_EQ(handed->nextTime(), 40);
+    EXPECT_EQ(again.count, 1);
+    EXPECT_NE(top(), back);
+}
+
+TEST_F(LotteryResultScreenTest, ASharedLotteryTurnsTheShareButtonIntoAnotherDraw) {
+    auto screen = open(R"({"hit": true, "meed": {"lotteryName": "积分礼包", "description": "100积分已存入账户"},
+                          "remainCount": 0, "isShare": false})");
+    ASSERT_TRUE(std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView()));
+    writeScreenshot("K6ToolLotteryResultViewController-share");
+    ShareInstall::install();
+    ASSERT_TRUE(ui().tap(screen->bottomButton()));
+    fastForwardBy(0.5);
+    auto board = std::dynamic_pointer_cast<JVShareListView>(screen->shareListView());
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->shareType, JVShareListView::DiyCard);
+    EXPECT_TRUE(board->window());
+    board->shareFinishWithIsSuccess(false, 9);
+    fastForwardBy(2);
+    EXPECT_EQ(screen->lotteryResult()->remainCount(), 0);
+    EXPECT_EQ(screen->bottomButton()->titleForState(pf::Control::StateNormal), "分享活动，再摇一次");
+
+    ASSERT_TRUE(ui().tap(screen->bottomButton()));
+    fastForwardBy(0.5);
+    EXPECT_EQ(screen->shareListView(), board);   // made once, shown again
+    board->shareFinishWithIsSuccess(true, 9);
+    fastForwardBy(2);
+    EXPECT_EQ(screen->lotteryResult()->remainCount(), 1);
+    EXPECT_EQ(screen->bottomButton()->titleForState(pf::Control::StateNormal), "再摇一次");
+    pftest::NotificationCounter again(kNotificationLotteryAgain);
+    ASSERT_TRUE(ui().tap(screen->bottomButton()));
+    fastForwardBy(1);
+    EXPECT_EQ(again.count, 1);
+}
+
+TEST_F(LotteryResultScreenTest, TheTextPrizeShowsItsLines) {
+    auto screen = open(R"({"hit": true, "remainCount": 1, "meed": {"lotteryId": "r1", "lotteryName": "十元话费卡",
+        "description": "全国通用充值卡一张", "contentTitle": ["卡号", "密码"], "content": ["HF2026-0815", "731904"]}})");
+    auto text = std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(screen->bottomButton()->frame().origin.y, 153 + 30);
+    EXPECT_TRUE(ui().isVisible(ui().findByText("HF2026-0815")));
+    writeScreenshot("K6ToolLotteryResultViewController-text");
+
+    // A tap anywhere clears a highlighted value.
+    text->copyLabels()[0]->setBackgroundColor(K6CopyLabel::highlightColor());
+    ui().tapAt({160, 400});
+    EXPECT_FALSE(text->copyLabels()[0]->isHighlightedForCopy());
+}
+
+TEST_F(LotteryResultScreenTest, TheDetailsReachThePortalAsTheirOwnList) {
+    auto screen = open(kPostedPrize);
+    EXPECT_FALSE(screen->bottomButton());   // nothing below the form until it is sent
+    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    writeScreenshot("K6ToolLotteryResultViewController-form");
+    ASSERT_TRUE(ui().tapText("提交"));
+    EXPECT_EQ(hudText(), "提交中...");
+    runUntilIdle();
+
+    auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(pf::Value(sent[0].params)["addressId"].stringValue(), "r2");
+    EXPECT_EQ(pf::Value(sent[0].params)["addresses"].stringValue(),
+              R"([{"type":0,"addressName":"收件人","content":"张三"},)"
+              R"({"type":1,"addressName":"手机号码","content":"13800138000"},)"
+              R"({"type":3,"addressName":"收件地址","content":"浦东新区张江路"}])");
+    auto stored = portal()->query("SELECT awarded FROM lottery_awards WHERE lottery_id='r2'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(pf::Value(stored[0])["awarded"].intValue(), 1);
+
+    EXPECT_EQ(hudText(), "提交成功");
+    EXPECT_FALSE(screen->prizeView());
+    ASSERT_TRUE(screen->successView());
+    EXPECT_TRUE(ui().isVisible(ui().findByText("已成功提交")));
+    ASSERT_TRUE(screen->bottomButton());
+    EXPECT_EQ(screen->bottomButton()->frame(), pf::Rect(40, 120, 240, 45));
+    fastForwardBy(2);
+    writeScreenshot("K6ToolLotteryResultViewController-submitted");
+}
+
+TEST_F(LotteryResultScreenTest, ARefusedSubmissionKeepsTheFormForAnotherTry) {
+    auto screen = open(kPostedPrize);
+    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    portal::Fault fault;
+    fault.path = "/guessing/inputInfo.json";
+    fault.resCode = 1;
+    portal()->addFault(fault);
+    ASSERT_TRUE(ui().tapText("提交"));
+    runUntilIdle();
+    EXPECT_EQ(hudText(), "提交失败，请重试");
+    EXPECT_TRUE(std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView()));
+    EXPECT_FALSE(screen->successView());
+    EXPECT_FALSE(screen->bottomButton());
+
+    fastForwardBy(2);
+    ASSERT_TRUE(ui().tapText("提交"));
+    runUntilIdle();
+    EXPECT_EQ(hudText(), "提交成功");
+    EXPECT_TRUE(screen->successView());
+    fastForwardBy(2);
+}
+
+TEST_F(LotteryResultScreenTest, ARejectedEntrySendsNothing) {
+    auto screen = open(kPostedPrize);
+    fill(screen, {"张三", "1380013800", "浦东新区张江路"});
+    ASSERT_TRUE(ui().tapText("提交"));
+    runUntilIdle();
+    EXPECT_EQ(hudText(), "手机号码格式错误");
+    EXPECT_TRUE(requestsTo(portal(), "/guessing/inputInfo.json").empty());
+    fastForwardBy(2);
+}
+
+TEST_F(LotteryResultScreenTest, ClosingTheSpinnerDropsTheSubmission) {
+    auto screen = open(kPostedPrize);
+    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    portal::Fault slow;
+    slow.path = "/guessing/inputInfo.json";
+    slow.delayMs = 300;
+    portal()->addFault(slow);
+    ASSERT_TRUE(ui().tapText("提交"));
+    auto hud = ZVSimpleHUD::currentHUD();
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(hud->button());
+    ASSERT_TRUE(ui().tap(hud->button()));
+    runUntilIdle();
+    fastForwardBy(2);
+    EXPECT_EQ(hudText(), "");
+    EXPECT_FALSE(screen->successView());
+    EXPECT_TRUE(std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView()));
+}
+
+TEST_F(LotteryResultScreenTest, AClaimWithoutAPrizeIdentifierFailsAtOnce) {
+    std::string json = kPostedPrize;
+    json.replace(json.find(R"("lotteryId": "r2")"), 17, R"("lotteryId": "")");
+    auto screen = open(json);
+    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    ASSERT_TRUE(ui().tapText("提交"));
+    EXPECT_NE(hudText(), "提交中...");
+    runUntilIdle();
+    EXPECT_EQ(hudText(), "提交失败，请重试");
+    EXPECT_TRUE(requestsTo(portal(), "/guessing/inputInfo.json").empty());
+    fastForwardBy(2);
+}
+
+TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
+    const char* fromRecords = R"({"hit": true, "meed": {"lotteryId": "r2", "lotteryName": "星港抱枕"}})";
+    portal::Fault cut;
+    cut.path = "/guessing/recieve.json";
+    cut.cutConnection = true;
+    portal()->addFault(cut);
+    auto screen = open(fromRecords, true);
+    ASSERT_TRUE(screen->loadingView());
+    EXPECT_TRUE(ui().isVisible(screen->loadingView()));
+    EXPECT_FALSE(screen->loadingView()->indicatorView()->isAnimating());
+    EXPECT_NE(screen->loadingView()->tipsLabel()->text(), JVLoadingView::kLoadingText);
+    ASSERT_TRUE(ui().isVisible(screen->loadingView()->retryBtn()));
+    // Over the prize and its buttons.
+    const auto& layers = screen->view()->subviews();
+    auto place = [&layers](const pf::Ref<pf::View>& v) { return std::find(layers.begin(), layers.end(), v) - layers.begin(); };
+    EXPECT_GT(place(screen->loadingView()), place(screen->bottomButton()));
+    EXPECT_GT(place(screen->loadingView()), place(screen->prizeView()));
+    writeScreenshot("K6ToolLotteryResultViewController-receiveFailed");
+
+    ASSERT_TRUE(ui().tap(screen->loadingView()->retryBtn()));
+    runUntilIdle();
+    EXPECT_FALSE(screen->loadingView()->superview());
+    auto received = requestsTo(portal(), "/guessing/recieve.json");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(pf::Value(received[1].params)["lotteryId"].stringValue(), "r2");
+    // A record carries no entries and no counts: the prize with the share offer.
+    EXPECT_TRUE(std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView()));
+    EXPECT_TRUE(ui().isVisible(ui().findByText("分享活动，再摇一次")));
+
+    // Without an identifier nothing is sent and the placeholder says so.
+    auto unnamed = open(R"({"hit": true, "meed": {"lotteryName": "星港抱枕"}})", true);
+    EXPECT_TRUE(ui().isVisible(unnamed->loadingView()));
+    EXPECT_FALSE(unnamed->loadingView()->indicatorView()->isAnimating());
+    EXPECT_NE(unnamed->loadingView()->tipsLabel()->text(), JVLoadingView::kLoadingText);
+    EXPECT_EQ(requestsTo(portal(), "/guessing/recieve.json").size(), 2u);
+}
+
+}  // namespace
