@@ -3,7 +3,7 @@
 //   Tour.Me        the me tab signed in: its bubbles' lists, the settings behind it (bubble
 //                  and push settings, feedback and its file log, more apps), an info's feedback
 //                  and a discussion's report, a player's details and a game's subject page;
-//   Tour.Accounts  the guest's ways in: registration by phone and by passport, the terms, the
+//   Tour.Accounts  the guest's ways in: a social network's authorization, registration by phone and by passport, the terms, the
 //                  verify code, a password reset, the passport's forgotten-password page, and a
 //                  nickname asked of an account whose name is taken.
 #include <gtest/gtest.h>
@@ -138,6 +138,12 @@ TEST(Tour, Accounts) {
         journey::passFirstStart(j);
         j.tapAt({302, 42});
         j.see("JVLoginViewController", {"注册新帐号"});
+        // A social network's sign-in: its authorization page.
+        auto sina = j.findText("新浪微博");
+        j.check("the Sina Weibo button shows", sina != nullptr);
+        j.tapAt(journey::onScreen(*sina, {sina->bounds().size.width / 2, -18}));   // its icon, above the name
+        j.see("JVAuthorizeViewController");
+        j.back();
         // Registration: the passport's page, then by phone with the terms and a verify code.
         j.tap("注册新帐号");
         j.see("JVRegisterViewController", {"手机号注册", "注册星港通行证"});
