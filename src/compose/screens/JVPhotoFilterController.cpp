@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "compose/JVImageProcess.h"
 #include "compose/MCFilter.h"
@@ -459,4 +460,28 @@ void JVPhotoFilterController::close() {
     ++generation_;
     hideTiltLines();
     dismissViewController(true);
+}
+
+JVPhotoFilterController::PickedPhoto JVPhotoFilterController::presentForPickedImage(pf::ViewController& presenter,
+                                                                                    const pf::Ref<pf::Object>& delegate,
+                                                                                    const pf::Ref<pf::Image>& picked) {
+    auto& process = JVImageProcess::sharedInstance();
+    PickedPhoto out{pf::make<ImageModel>()};
+    if (auto original = picked->jpegData(0.8f)) out.model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
+    auto preview = process.getPreviewImageWithOldImage(picked);
+    std::optional<pf::Data> previewData = preview ? preview->jpegData(1.0f) : std::nullopt;
+    if (previewData) out.model->setEditeImage(process.saveImageWithIndex(1, 0, *previewData));
+    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
+    if (auto routable = std::dynamic_pointer_cast<JVRoutable>(filter); routable && previewData) {
+        routable->applyRouteParameters({{"delegate", pf::Value(delegate)},
+                                        {"originImagePath", out.model->editeImage()},
+                                        {"previewImage", pf::Value(*previewData)},
+                                        {"aImageModel", pf::Value(pf::Ref<pf::Object>(out.model))},
+                                        {"curIndex", 0}});
+        if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter)) {
+            presenter.presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
+            out.filtering = true;
+        }
+    }
+    return out;
 }

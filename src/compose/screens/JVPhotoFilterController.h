@@ -56,6 +56,15 @@ public:
     void showActiveView();
     void hideActiveView();
 
+    // A picture just picked, saved as the original and as its preview, handed to the filter
+    // screen presented over `presenter`, which reports to `delegate`. `filtering` is false when
+    // the filter screen could not be shown: the caller then uses the picture as it is.
+    struct PickedPhoto {
+        pf::Ref<ImageModel> model;
+        bool filtering = false;
+    };
+    static PickedPhoto presentForPickedImage(pf::ViewController& presenter, const pf::Ref<pf::Object>& delegate,
+                                             const pf::Ref<pf::Image>& picked);
     static const std::vector<std::string>& filterNameAry();
     // The guide lines' y and height for a zoomed picture height (upper band edge, lower band
     // edge, upper fall-off edge, lower fall-off edge).

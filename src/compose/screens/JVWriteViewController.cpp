@@ -9,6 +9,7 @@
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
 #include "compose/screens/JVATViewController.h"
+#include "compose/screens/JVPhotoFilterController.h"
 #include "compose/JVImageProcess.h"
 #include "compose/SendInfosManager.h"
 #include "compose/input/RequestTipDataManager.h"
@@ -931,28 +932,12 @@ void JVWriteViewController::imagePickerControllerDidFinishPickingMedia(pf::Image
 }
 
 void JVWriteViewController::handleFilterImage(const pf::Ref<pf::Image>& picked) {
-    auto& process = JVImageProcess::sharedInstance();
-    auto model = pf::make<ImageModel>();
-    if (auto original = picked->jpegData(0.8f)) model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
-    auto preview = process.getPreviewImageWithOldImage(picked);
-    std::optional<pf::Data> previewData = preview ? preview->jpegData(1.0f) : std::nullopt;
-    if (previewData) model->setEditeImage(process.saveImageWithIndex(1, 0, *previewData));
-    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
-    if (auto routable = std::dynamic_pointer_cast<JVRoutable>(filter); routable && previewData) {
-        routable->applyRouteParameters({{"delegate", pf::Value(pf::Ref<pf::Object>(self<JVWriteViewController>()))},
-                                        {"originImagePath", model->editeImage()},
-                                        {"previewImage", pf::Value(*previewData)},
-                                        {"aImageModel", pf::Value(pf::Ref<pf::Object>(model))},
-                                        {"curIndex", 0}});
-        if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter)) {
-            presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
-            return;
-        }
-    }
+    auto photo = JVPhotoFilterController::presentForPickedImage(*this, self<JVWriteViewController>(), picked);
+    if (photo.filtering) return;
     // Without the filter screen the picture goes as it is: unfiltered, the preview as its look.
-    model->setEditeFilterImage(model->editeImage());
-    model->setFiltertype(0);
-    originPhotoChanged(model);
+    photo.model->setEditeFilterImage(photo.model->editeImage());
+    photo.model->setFiltertype(0);
+    originPhotoChanged(photo.model);
 }
 
 void JVWriteViewController::originPhotoChanged(const pf::Ref<ImageModel>& model) {

@@ -3,16 +3,15 @@
 #include <algorithm>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "app/AppNotifications.h"
 #include "compose/JVImageProcess.h"
+#include "compose/screens/JVPhotoFilterController.h"
 #include "compose/input/JVTextView.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "model/ImageModel.h"
 #include "model/PrivateMessage.h"
-#include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"
@@ -468,26 +467,10 @@ void JVMeConversationViewController::imagePickerControllerDidCancel(pf::ImagePic
 }
 
 void JVMeConversationViewController::handleFilterImage(const pf::Ref<pf::Image>& picked) {
-    auto& process = JVImageProcess::sharedInstance();
-    auto model = pf::make<ImageModel>();
-    if (auto original = picked->jpegData(0.8f)) model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
-    auto preview = process.getPreviewImageWithOldImage(picked);
-    std::optional<pf::Data> previewData = preview ? preview->jpegData(1.0f) : std::nullopt;
-    if (previewData) model->setEditeImage(process.saveImageWithIndex(1, 0, *previewData));
-    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
-    if (auto routable = std::dynamic_pointer_cast<JVRoutable>(filter); routable && previewData) {
-        routable->applyRouteParameters({{"delegate", pf::Value(pf::Ref<pf::Object>(self<JVMeConversationViewController>()))},
-                                        {"originImagePath", model->editeImage()},
-                                        {"previewImage", pf::Value(*previewData)},
-                                        {"aImageModel", pf::Value(pf::Ref<pf::Object>(model))},
-                                        {"curIndex", 0}});
-        if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter)) {
-            presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
-            return;
-        }
-    }
-    model->setEditeFilterImage(model->editeImage());
-    originPhotoChanged(model);
+    auto photo = JVPhotoFilterController::presentForPickedImage(*this, self<JVMeConversationViewController>(), picked);
+    if (photo.filtering) return;
+    photo.model->setEditeFilterImage(photo.model->editeImage());
+    originPhotoChanged(photo.model);
 }
 
 void JVMeConversationViewController::originPhotoChanged(const pf::Ref<ImageModel>& model) {
