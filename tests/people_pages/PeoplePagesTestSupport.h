@@ -11,6 +11,7 @@
 #include "pf/runtime/Lifetime.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/portal/RunningPortal.h"
+#include "support/runtime/NotificationLog.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVRouter.h"
@@ -39,24 +40,7 @@ struct InstalledRouter {
     ~InstalledRouter() { JVRouter::setShared(nullptr); }
 };
 
-struct NotificationLog {
-    struct Post {
-        std::string name;
-        pf::Value object;
-        pf::Dictionary userInfo;
-    };
-    std::vector<Post> posts;
-    pf::Lifetime lifetime;
-    explicit NotificationLog(std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.push_back({n.name(), n.object(), n.userInfo()}); });
-    }
-    size_t count(const std::string& name) const {
-        size_t n = 0;
-        for (const auto& p : posts) n += p.name == name;
-        return n;
-    }
-};
+using pftest::NotificationLog;
 
 inline std::string hudText() {
     auto hud = ZVSimpleHUD::currentHUD();

@@ -12,6 +12,7 @@
 #include "api/DataEngine.h"
 #include "model/InfoSummary.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/runtime/NotificationLog.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "timeline/lists/JVTable_InfoList.h"
@@ -53,25 +54,7 @@ struct InstalledRouter {
     ~InstalledRouter() { JVRouter::setShared(nullptr); }
 };
 
-// Every post of the named notifications, as "name status object-is-poster".
-struct NotificationLog : pf::Object {
-    struct Post {
-        std::string name;
-        pf::Value object;
-        pf::Dictionary userInfo;
-    };
-    std::vector<Post> posts;
-    pf::Lifetime lifetime;
-    explicit NotificationLog(std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.push_back({n.name(), n.object(), n.userInfo()}); });
-    }
-    size_t count(const std::string& name) const {
-        size_t n = 0;
-        for (const auto& p : posts) n += p.name == name;
-        return n;
-    }
-};
+using pftest::NotificationLog;
 
 // A screen owning one info list, filled with the infos of the ids (in that order).
 class InfoListScreen : public JVRichViewController, public JVTableAction, public JVTableCounts {
