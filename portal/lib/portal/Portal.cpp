@@ -894,6 +894,9 @@ struct Portal::Impl {
             std::string own = origin().substr(origin().find("://") + 3);
             answer(req, res, images->cdn(req.matches[1], own));
         });
+        // Replies go out as a head and a body; on a kept-alive connection Nagle's algorithm holds the
+        // body back until the client acknowledges the head, which it delays by up to 40 ms.
+        server->set_tcp_nodelay(true);
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
             server->set_keep_alive_max_count(100);
