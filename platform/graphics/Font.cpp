@@ -6,7 +6,8 @@ namespace pf {
 
 namespace {
 detail::TextEngine::VerticalMetrics metricsOf(const Font& font) {
-    return detail::TextEngine::current().metrics(font);
+    detail::TextEngine::Use engine;
+    return engine->metrics(font);
 }
 }  // namespace
 

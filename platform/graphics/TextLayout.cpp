@@ -246,7 +246,8 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
     const AttributedString& str = impl->string;
     if (text.empty()) return make<TextLayout>(std::move(impl));
 
-    auto& engine = detail::TextEngine::current();
+    detail::TextEngine::Use use;
+    auto& engine = *use;
     text::Utf16Index index(text);
     const bool bounded = width > 0 && std::isfinite(width);
     const bool boundedHeight = height > 0 && std::isfinite(height);

@@ -1,8 +1,8 @@
 // The text engine: an attributed string laid out in a width (and optionally a height), on pango
 // with the system font. Measuring and drawing share this one layout, so a measured height is
-// exactly the drawn height. Layouts are built on any thread at once (each thread shapes with its
-// own pango font map), give the same result run to run, and once built are read-only and safe to
-// share; drawing uses no pango state at all.
+// exactly the drawn height. Layouts are built on any thread (the main thread shapes with pango state
+// of its own, other threads take turns on a few shared ones), give the same result run to run, and
+// once built are read-only and safe to share; drawing uses no pango state at all.
 //
 // The first paragraph's line-break mode and justification hold for the whole layout; alignment,
 // spacing and line heights are each paragraph's own.

@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
+
+#include "pf/graphics/detail/TextEngine.h"
 
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/graphics/LinkDetector.h"
@@ -264,6 +268,29 @@ TEST(TextLayout, MeasuringOnManyThreadsMatchesOneThread) {
     auto ctx = GraphicsContext::imageContext({290, made->suggestedSize().height}, 2);
     made->draw(*ctx, {0, 0});
     EXPECT_GE(lastInkRow(*ctx->makeImage()), 0);
+}
+
+// Workers take turns on a few shared engines instead of each loading the fonts into a font map of
+// its own; a nested use (a font's metrics asked while laying out) keeps the engine it holds.
+TEST(TextLayout, WorkersShareAFewEngines) {
+    std::mutex lock;
+    std::set<detail::TextEngine*> seen;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 10; ++round) {
+                detail::TextEngine::Use outer;
+                detail::TextEngine::Use inner;
+                EXPECT_EQ(&*outer, &*inner);
+                EXPECT_NE(TextLayout::create(AttributedString("共用的排版引擎"), 100), nullptr);
+                std::lock_guard guard(lock);
+                seen.insert(&*outer);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_LE(seen.size(), 2u);
+    detail::TextEngine::Use mainEngine;
+    EXPECT_EQ(seen.count(&*mainEngine), 0u);
 }
 
 TEST(TextLayout, RendersASampleScreenWidthParagraph) {

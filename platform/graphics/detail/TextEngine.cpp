@@ -1,6 +1,12 @@
 #include "pf/graphics/detail/TextEngine.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -12,9 +18,67 @@ struct TextEngine::Cache {
     std::unordered_map<const PangoFontDescription*, VerticalMetrics> fontMetrics;
 };
 
-TextEngine& TextEngine::current() {
-    thread_local TextEngine engine;
-    return engine;
+namespace {
+
+// Two are enough for the lists parsed in the background at once; a third worker waits its turn.
+constexpr size_t kSharedEngines = 2;
+
+struct SharedEngines {
+    std::mutex lock;
+    std::condition_variable freed;
+    std::array<TextEngine*, kSharedEngines> engines{};   // made on first use, never destroyed
+    std::array<bool, kSharedEngines> held{};
+};
+
+SharedEngines& sharedEngines() {
+    static auto* shared = new SharedEngines;   // workers may outlive static destruction
+    return *shared;
+}
+
+thread_local TextEngine* tlsHeld = nullptr;   // the engine this thread is using, for nested uses
+
+bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+}  // namespace
+
+TextEngine::Use::Use() {
+    if (tlsHeld) {
+        engine_ = tlsHeld;
+        return;
+    }
+    outermost_ = true;
+    if (onMainThread()) {
+        static TextEngine mainEngine;
+        engine_ = tlsHeld = &mainEngine;
+        return;
+    }
+    SharedEngines& shared = sharedEngines();
+    size_t slot = 0;
+    {
+        std::unique_lock guard(shared.lock);
+        shared.freed.wait(guard, [&] {
+            for (slot = 0; slot < kSharedEngines; ++slot)
+                if (!shared.held[slot]) return true;
+            return false;
+        });
+        shared.held[slot] = true;
+    }
+    // The slot is this thread's now, so the engine is made outside the lock.
+    if (!shared.engines[slot]) shared.engines[slot] = new TextEngine;
+    engine_ = tlsHeld = shared.engines[slot];
+}
+
+TextEngine::Use::~Use() {
+    if (!outermost_) return;
+    tlsHeld = nullptr;
+    if (onMainThread()) return;
+    SharedEngines& shared = sharedEngines();
+    {
+        std::lock_guard guard(shared.lock);
+        for (size_t slot = 0; slot < kSharedEngines; ++slot)
+            if (shared.engines[slot] == engine_) shared.held[slot] = false;
+    }
+    shared.freed.notify_one();
 }
 
 TextEngine::TextEngine() : cache_(new Cache) {

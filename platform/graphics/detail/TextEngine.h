@@ -1,7 +1,12 @@
-// Internal to pf_graphics: each thread's pango state. Pango's font maps are not safe to share
-// between threads, so every thread that lays out text gets its own font map and context, set up
-// the same way: no hinting and unrounded glyph positions (layout independent of the screen's
-// scale), 72 dots an inch (a point is a unit), Simplified Chinese as the language.
+// Internal to pf_graphics: pango state for laying out text. Pango's font maps are not safe to share
+// between threads, and each one opens and parses its own copy of the system fonts' tables (megabytes
+// for the Chinese font), so the main thread keeps one engine of its own and every other thread
+// borrows one of a few shared engines for as long as it lays out. Each is set up the same way: no
+// hinting and unrounded glyph positions (layout independent of the screen's scale), 72 dots an
+// inch (a point is a unit), Simplified Chinese as the language.
+//
+//   detail::TextEngine::Use engine;    // held until the end of the scope; nested uses share it
+//   pango_layout_new(engine->context());
 #pragma once
 
 #include <pango/pangocairo.h>
@@ -12,7 +17,19 @@ namespace pf::detail {
 
 class TextEngine {
 public:
-    static TextEngine& current();   // this thread's
+    class Use {
+    public:
+        Use();
+        ~Use();
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        TextEngine& operator*() const { return *engine_; }
+        TextEngine* operator->() const { return engine_; }
+
+    private:
+        TextEngine* engine_ = nullptr;
+        bool outermost_ = false;
+    };
 
     PangoContext* context() const { return context_; }
     PangoLanguage* language() const { return language_; }
