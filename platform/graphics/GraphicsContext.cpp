@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 
+#include "pf/graphics/detail/ImageCodecs.h"
+
 namespace pf {
 
 namespace {
@@ -113,6 +115,8 @@ struct State {
 struct GraphicsContext::Impl {
     cairo_t* cr = nullptr;
     cairo_surface_t* surface = nullptr;   // owned for image contexts
+    std::vector<uint8_t> pixels;          // an image context's bitmap, rows without padding
+    int width = 0, height = 0;
     bool owns = false;
     Size size;
     float scale = 1;
@@ -196,7 +200,16 @@ std::unique_ptr<GraphicsContext> GraphicsContext::imageContext(Size size, float 
     int w = std::max(1, int(std::ceil(size.width * scale - 0.001f)));
     int h = std::max(1, int(std::ceil(size.height * scale - 0.001f)));
     auto impl = std::make_unique<Impl>();
-    impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Drawn into a buffer of our own (cairo's ARGB32 rows need no padding), so that the last
+    // image taken from it can keep the pixels; too big a bitmap is left to cairo to refuse.
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) == w * 4 && int64_t(w) * h <= detail::kMaxImagePixels) {
+        impl->pixels.resize(size_t(w) * h * 4);
+        impl->width = w;
+        impl->height = h;
+        impl->surface = cairo_image_surface_create_for_data(impl->pixels.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    } else {
+        impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
     cairo_surface_set_device_scale(impl->surface, scale, scale);
     impl->cr = cairo_create(impl->surface);
     impl->owns = true;
@@ -503,6 +516,18 @@ void GraphicsContext::drawImageAt(const Image& image, Point p, BlendMode mode, f
 
 void GraphicsContext::performDrawing(const std::function<void(void*)>& draw) {
     impl_->perform([&](cairo_t* cr) { draw(cr); });
+}
+
+Ref<Image> GraphicsContext::takeImage(std::unique_ptr<GraphicsContext> context) {
+    if (!context) return nullptr;
+    Impl& impl = *context->impl_;
+    if (!impl.owns || impl.pixels.empty() || cairo_surface_status(impl.surface) != CAIRO_STATUS_SUCCESS)
+        return context->makeImage();
+    cairo_surface_flush(impl.surface);
+    cairo_destroy(impl.cr);
+    cairo_surface_destroy(impl.surface);
+    impl.owns = false;
+    return make<Image>(impl.width, impl.height, impl.scale, std::move(impl.pixels));
 }
 
 Ref<Image> GraphicsContext::makeImage() const {

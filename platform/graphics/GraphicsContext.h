@@ -111,6 +111,9 @@ public:
 
     // What has been drawn so far, at the context's scale (image contexts only).
     Ref<Image> makeImage() const;
+    // The same for a context drawn for the last time: an image context's pixels become the image's
+    // without a copy (a screen's worth is megabytes of fresh pages), and the context is spent.
+    static Ref<Image> takeImage(std::unique_ptr<GraphicsContext> context);
 
     struct Impl;
 

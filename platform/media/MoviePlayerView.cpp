@@ -32,7 +32,7 @@ Ref<const Image> icon(bool pause) {
         ctx->closePath();
         ctx->fillPath();
     }
-    return ctx->makeImage();
+    return GraphicsContext::takeImage(std::move(ctx));
 }
 
 std::string clockText(double seconds) {

@@ -19,7 +19,7 @@ Ref<const Image> chevronImage(const Color& tint) {
     ctx->lineTo({2, 10.5f});
     ctx->lineTo({10, 19.5f});
     ctx->strokePath();
-    return ctx->makeImage();
+    return GraphicsContext::takeImage(std::move(ctx));
 }
 
 }  // namespace

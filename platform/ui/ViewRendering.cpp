@@ -103,7 +103,7 @@ Ref<Image> View::snapshot(float scale) {
     auto ctx = GraphicsContext::imageContext(b.size, scale > 0 ? scale : Screen::main().scale());
     ctx->translate(-b.origin.x, -b.origin.y);
     render(*ctx);
-    return ctx->makeImage();
+    return GraphicsContext::takeImage(std::move(ctx));
 }
 
 }  // namespace pf

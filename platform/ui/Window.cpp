@@ -317,7 +317,7 @@ void Window::render(GraphicsContext& ctx, const Rect& area) {
 Ref<Image> Window::renderImage(float scale) {
     auto ctx = GraphicsContext::imageContext(bounds().size, scale > 0 ? scale : Screen::main().scale(), true);
     render(*ctx);
-    return ctx->makeImage();
+    return GraphicsContext::takeImage(std::move(ctx));
 }
 
 }  // namespace pf
@@ -483,7 +483,7 @@ Ref<Image> Window::renderScreenImage(float scale) {
     Screen& screen = Screen::main();
     auto ctx = GraphicsContext::imageContext(screen.orientedBounds().size, scale > 0 ? scale : screen.scale(), true);
     renderScreen(*ctx);
-    return ctx->makeImage();
+    return GraphicsContext::takeImage(std::move(ctx));
 }
 
 }  // namespace pf

@@ -25,7 +25,7 @@ pf::Ref<pf::Image> imageWithBlendColor(const pf::Ref<const pf::Image>& image, co
     ctx->setFillColor(color);
     ctx->fillRect({0, 0, size.width, size.height});
     ctx->drawImage(*image, {0, 0, size.width, size.height}, pf::BlendMode::Luminosity, 1.0f);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> imageWithBlendImage(const pf::Ref<const pf::Image>& image,
@@ -35,7 +35,7 @@ pf::Ref<pf::Image> imageWithBlendImage(const pf::Ref<const pf::Image>& image,
     auto ctx = pf::GraphicsContext::imageContext(size, ScreenMetrics::scale());
     ctx->drawImage(*background, {0, 0, size.width, size.height});
     ctx->drawImage(*image, {0, 0, size.width, size.height}, pf::BlendMode::Luminosity, 1.0f);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 }  // namespace Tint
 

@@ -205,7 +205,7 @@ pf::Ref<pf::Image> drawDefaultImageOfSize(pf::Size size) {
             ctx->drawImage(*icon, {(size.width - dw) / 2, (size.height - dh) / 2, dw, dh});
         }
     }
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ pf::Ref<pf::Image> WebImageDownloader::circleImage(const pf::Ref<const pf::Image
     ctx->addEllipse({0, 0, side, side});
     ctx->clip();
     ctx->drawImage(*square, {0, 0, side, side});
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> WebImageDownloader::roundCornerImage(const pf::Ref<const pf::Image>& source, int radius,
@@ -64,7 +64,7 @@ pf::Ref<pf::Image> WebImageDownloader::roundCornerImage(const pf::Ref<const pf::
     ctx->closePath();
     ctx->clip();
     ctx->drawImage(*img, {0, 0, w, h});
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> WebImageDownloader::image(const pf::Ref<const pf::Image>& img, pf::Size fillSize) {
@@ -75,7 +75,7 @@ pf::Ref<pf::Image> WebImageDownloader::image(const pf::Ref<const pf::Image>& img
     float w = size.width * factor, h = size.height * factor;
     auto ctx = pf::GraphicsContext::imageContext(fillSize, 1);
     ctx->drawImage(*img, {(fillSize.width - w) / 2, (fillSize.height - h) / 2, w, h});
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image>& img,
@@ -92,7 +92,7 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
     auto ctx = pf::GraphicsContext::imageContext({W, top + bottom}, 1);
     ctx->drawImage(*img, {0, 0, W, top});
     if (bottom > 0) ctx->drawImage(*qr, {0, top, W, bottom});
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 std::optional<pf::Size> WebImageDownloader::announcedPixelSize(const pf::Data& data) {

@@ -51,6 +51,24 @@ TEST(GraphicsContext, ImageContextAtScaleTwo) {
     EXPECT_TRUE(pixelIs(*image, 10, 0, {0, 0, 0, 0}));
 }
 
+// The last image of a context takes its pixels; an image made before stays as it was drawn.
+TEST(GraphicsContext, TakenImageHasTheLastDrawingAndEarlierImagesKeepTheirs) {
+    auto ctx = GraphicsContext::imageContext({10, 5}, 2);
+    ctx->setFillColor(Color::rgb(255, 0, 0));
+    ctx->fillRect({0, 0, 5, 5});
+    auto before = ctx->makeImage();
+    ctx->setFillColor(Color::rgb(0, 0, 255));
+    ctx->fillRect({5, 0, 5, 5});
+    auto taken = GraphicsContext::takeImage(std::move(ctx));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->size(), Size(10, 5));
+    EXPECT_EQ(taken->scale(), 2);
+    EXPECT_TRUE(pixelIs(*taken, 9, 9, {255, 0, 0, 255}));
+    EXPECT_TRUE(pixelIs(*taken, 19, 9, {0, 0, 255, 255}));
+    EXPECT_TRUE(pixelIs(*before, 19, 9, {0, 0, 0, 0}));
+    EXPECT_EQ(GraphicsContext::takeImage(nullptr), nullptr);
+}
+
 TEST(GraphicsContext, NineSliceKeepsCornersAndStretchesTheRestAtScaleTwo) {
     auto cells = nineCells();
     for (auto mode : {Image::ResizingMode::Stretch, Image::ResizingMode::Tile}) {

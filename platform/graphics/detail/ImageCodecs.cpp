@@ -57,17 +57,24 @@ std::optional<Bitmap> decodePNG(const Data& data, std::string* why) {
         fail(why, "image too large");
         return std::nullopt;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    // Decoded straight into the bitmap in the byte order of a native 32-bit ARGB pixel, then
+    // premultiplied in place: one buffer of fresh pages rather than two.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    image.format = PNG_FORMAT_BGRA;
+#else
+    image.format = PNG_FORMAT_ARGB;
+#endif
+    Bitmap b{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+    if (!png_image_finish_read(&image, nullptr, b.pixels.data(), 0, nullptr)) {
         fail(why, image.message);
         png_image_free(&image);
         return std::nullopt;
     }
-    Bitmap b{int(image.width), int(image.height), std::vector<uint8_t>(size_t(image.width) * image.height * 4)};
-    uint32_t* out = px32(b);
-    for (size_t i = 0, n = size_t(b.width) * b.height; i < n; ++i)
-        out[i] = premultiply(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
+    uint32_t* px = px32(b);
+    for (size_t i = 0, n = size_t(b.width) * b.height; i < n; ++i) {
+        const uint32_t p = px[i], a = p >> 24;
+        if (a != 255) px[i] = premultiply(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(a));
+    }
     return b;
 }
 

@@ -110,7 +110,7 @@ pf::Ref<pf::Image> JVBetShareView::betShareImage(const BetPictureParts& parts, c
     pf::Rect stakeRect = host ? pf::Rect(5, 88, S - 20, 20) : pf::Rect(B - S + 15, 88, S - 20, 20);
     pf::TextLayout::drawString(*ctx, stake, pf::Font::boldSystemFont(12), red, stakeRect, pf::LineBreakMode::TruncateTail,
                                pf::TextAlignment::Center);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> JVBetShareView::rankImage(const RankPictureParts& parts, int32_t rank, float scale) {
@@ -138,7 +138,7 @@ pf::Ref<pf::Image> JVBetShareView::rankImage(const RankPictureParts& parts, int3
     ctx->restore();
     pf::TextLayout::drawString(*ctx, parts.nickname, pf::Font::boldSystemFont(10), pf::Color::white(),
                                pf::Rect((B - 200) / 2, 8, 200, 20), pf::LineBreakMode::TruncateTail, pf::TextAlignment::Center);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> JVBetShareView::imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr,
@@ -149,7 +149,7 @@ pf::Ref<pf::Image> JVBetShareView::imageWithQR(const pf::Ref<const pf::Image>& i
     auto ctx = pf::GraphicsContext::imageContext({W, h1 + h2}, scale, false);
     ctx->drawImage(image, pf::Rect(0, 0, W, h1));
     if (qr) ctx->drawImage(qr, pf::Rect(0, h1, W, h2));
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> JVBetShareView::imageFillSize(const pf::Ref<const pf::Image>& image, pf::Size fill) {
@@ -160,7 +160,7 @@ pf::Ref<pf::Image> JVBetShareView::imageFillSize(const pf::Ref<const pf::Image>&
     auto ctx = pf::GraphicsContext::imageContext(fill, 1, false);
     float w = s.width * f, h = s.height * f;
     ctx->drawImage(image, pf::Rect((fill.width - w) / 2, (fill.height - h) / 2, w, h));
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 pf::Ref<pf::Image> JVBetShareView::roundCornerImage(const pf::Ref<const pf::Image>& source, float radius,
@@ -183,7 +183,7 @@ pf::Ref<pf::Image> JVBetShareView::roundCornerImage(const pf::Ref<const pf::Imag
     ctx->closePath();
     ctx->clip();
     ctx->drawImage(image, pf::Rect(0, 0, s.width, s.height));
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 // ---- Loading ---------------------------------------------------------------------------------------------

@@ -97,7 +97,7 @@ pf::Ref<pf::Image> JVMePopoView::createImageWithColor(const pf::Color& color, pf
     auto ctx = pf::GraphicsContext::imageContext(size, 2);
     ctx->setFillColor(color);
     ctx->fillEllipse(pf::Rect(0, 0, size.width, size.height));
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 void JVMeView::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {

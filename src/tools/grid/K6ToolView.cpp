@@ -167,7 +167,7 @@ pf::Ref<pf::Image> K6ToolView::toolDefaultImageWithToolName(const std::string& n
                                pf::Rect(box.origin.x, box.origin.y + (box.size.height - textHeight) / 2,
                                         box.size.width, textHeight),
                                pf::LineBreakMode::WordWrap, pf::TextAlignment::Center);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 void K6ToolView::addNotification() {

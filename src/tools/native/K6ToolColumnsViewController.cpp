@@ -94,7 +94,7 @@ pf::Ref<pf::Image> K6ToolColumnsViewController::customImage(const std::string& f
     pf::TextLayout::drawString(*ctx, text, font, theme.getColorDicWithKey(grid_.nameColor),
                                pf::Rect(strip.origin.x, y, strip.size.width, height), pf::LineBreakMode::WordWrap,
                                pf::TextAlignment::Center);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 // ---- Results --------------------------------------------------------------------------------------

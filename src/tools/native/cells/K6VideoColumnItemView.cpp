@@ -30,7 +30,7 @@ pf::Ref<pf::Image> K6VideoColumnItemView::blended(const pf::Ref<const pf::Image>
     auto ctx = pf::GraphicsContext::imageContext(size, pf::Screen::main().scale());
     ctx->drawImage(*icon, pf::Rect(0, 0, size.width, size.height));
     if (blend) ctx->drawImage(*blend, pf::Rect(0, 0, size.width, size.height), pf::BlendMode::DestinationIn);
-    return ctx->makeImage();
+    return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
 void K6VideoColumnItemView::setSelected(bool selected) {
