@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,6 +18,17 @@ namespace pf::dispatch_detail {
 namespace {
 
 thread_local bool tlsIsWorker = false;
+
+// Memory a thread frees stays with that thread's heap until the thread allocates again, and a
+// block freed by another thread (a decoded picture dropped by the main thread) waits for its owner
+// to collect it. A worker at rest would hold all of that for good, so after a while of rest it
+// hands it back. The allocator's collect is there when the program links mimalloc.
+constexpr auto kRestBeforeReleasing = std::chrono::seconds(1);
+extern "C" void mi_collect(bool force) __attribute__((weak));
+
+void releaseFreedMemory() {
+    if (mi_collect) mi_collect(false);
+}
 
 // Blocks waiting for or running on a worker (a serial queue's drain counts as one block).
 Activity& jobsActivity() {
@@ -91,6 +103,7 @@ private:
         Thread::setCurrentName("pf.pool." + std::to_string(index));
         Thread::installSignalStack();
         std::unique_lock lock(m_);
+        bool holdsFreedMemory = false;
         for (;;) {
             std::function<void()> job;
             for (auto& q : closed_ ? empty_ : jobs_) {
@@ -102,11 +115,21 @@ private:
             }
             if (!job) {
                 ++idle_;
-                cv_.wait(lock);
+                bool rested = false;
+                if (holdsFreedMemory) rested = cv_.wait_for(lock, kRestBeforeReleasing) == std::cv_status::timeout;
+                else cv_.wait(lock);
                 --idle_;
+                if (rested && signalled_ == 0) {
+                    holdsFreedMemory = false;
+                    lock.unlock();
+                    releaseFreedMemory();
+                    lock.lock();
+                    continue;
+                }
                 if (signalled_ > 0) --signalled_;
                 continue;
             }
+            holdsFreedMemory = true;
             ++running_;
             lock.unlock();
             job();
