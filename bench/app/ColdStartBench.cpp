@@ -1,6 +1,6 @@
 // Cold start of the application: a repeat start (a stored passport user, the guides seen, no
 // cover due) from the host's start callback to the home drawn with the portal's content, headless,
-// against a portal in this process. Each start is a process forked after loading, as a real start
+// against the portal library run by this program (in a process of its own). Each start is a process forked after loading, as a real start
 // begins with nothing made; the time is measured in the child and handed back through a pipe.
 // Beside it, the same measure of a bare pf::Host showing one empty screen; the counter "ratio" is
 // the start's time over that one (target: the start under 150 ms). Then the resident size after
@@ -131,30 +131,63 @@ bool homeDrawnWithContent(const pf::Ref<AppDelegate>& delegate) {
            !home->tools().empty() && home->bannerView();
 }
 
-struct Portal {
-    std::string folder;
-    std::unique_ptr<portal::Portal> server;
+// The news tool's first column made 500 galleries of three pictures each, every picture its own
+// address (so each is fetched, decoded and cached as a new one).
+void seedFiveHundredGalleries(portal::Portal& server) {
+    server.query("DELETE FROM tool_infos WHERE column_id='n1'");
+    const int64_t now = int64_t(std::time(nullptr)) * 1000;
+    for (int i = 0; i < 500; ++i) {
+        pf::Array gallery;
+        for (int k = 1; k <= 3; ++k)
+            gallery.push_back(pf::Value(pf::Dictionary{
+                {"url", "/static/pictures/g" + std::to_string(k) + ".png?n=" + std::to_string(i)}, {"title", "图集"}}));
+        pf::Value info(pf::Dictionary{{"infoId", "m" + std::to_string(i)},
+                                      {"infoType", 26},
+                                      {"user", pf::Value(pf::Dictionary{{"userId", "10007"}, {"nickname", "星港资讯官"}})},
+                                      {"title", "图集 " + std::to_string(i)},
+                                      {"digest", "四十张新卡原画"},
+                                      {"time", now - i * 60000},
+                                      {"gallery", pf::Value(std::move(gallery))}});
+        server.query("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
+                     {pf::Value("m" + std::to_string(i)), pf::Value("n1"), pf::Value(now - i * 60000), pf::Value(i),
+                      pf::Value(pf::Json::write(info))});
+    }
+}
+
+// The portal serves from a process of its own, as a server does, with kept-alive connections: the
+// starts measured are forked from this process, and a server living in it would pay for each fork
+// (its memory made copy-on-write) in the time it takes to answer. Commands reach it as lines on a
+// pipe, each answered by a line; it stops when the pipe closes.
+class Portal {
+public:
     bool prepared = false;
 
     Portal() {
         char dir[] = "/tmp/k5benchXXXXXX";
-        folder = mkdtemp(dir);
-        server = std::make_unique<portal::Portal>(portal::Options{.dataFolder = folder + "/portal"});
-        std::string error;
-        if (!server->start(&error)) {
-            std::fprintf(stderr, "portal: %s\n", error.c_str());
-            return;
+        folder_ = mkdtemp(dir);
+        int toServer[2], fromServer[2];
+        if (pipe(toServer) != 0 || pipe(fromServer) != 0) return;
+        std::fflush(nullptr);
+        server_ = fork();
+        if (server_ == 0) {
+            close(toServer[1]);
+            close(fromServer[0]);
+            serve(toServer[0], fromServer[1]);
+            _exit(0);
         }
-        const std::string origin = server->origin();
-        setenv("PF_APP_HOME", (folder + "/home").c_str(), 1);
-        setenv("PF_EXTRA_CA_FILE", server->caPath().c_str(), 1);
-        setenv("K5_API_BASE_URL", server->baseUrl().c_str(), 1);
+        close(toServer[0]);
+        close(fromServer[1]);
+        commands_ = fdopen(toServer[1], "w");
+        answers_ = fdopen(fromServer[0], "r");
+        const std::string origin = readLine(), baseUrl = readLine(), caPath = readLine(), receiverUrl = readLine();
+        if (origin.empty()) return;
+        setenv("PF_APP_HOME", (folder_ + "/home").c_str(), 1);
+        setenv("PF_EXTRA_CA_FILE", caPath.c_str(), 1);
+        setenv("K5_API_BASE_URL", baseUrl.c_str(), 1);
         for (const char* name : {"K5_PUSH_URL", "K5_FEEDBACK_URL", "K5_MORE_APPS_URL", "K5_WEB_URL"})
             setenv(name, origin.c_str(), 1);
         setenv("K5_IMAGE_HOST", (origin + "/").c_str(), 1);
-        setenv("QUANTAFLOW_RECEIVER_URL", server->receiverUrl().c_str(), 1);
-        // No cover is due: the portal has no head infos.
-        server->query("DELETE FROM head_infos");
+        setenv("QUANTAFLOW_RECEIVER_URL", receiverUrl.c_str(), 1);
         // A first start signs a passport user in and sees the guides.
         prepared = inChild([] {
             auto delegate = launchApplication();
@@ -183,9 +216,58 @@ struct Portal {
         }) == 0.0;
     }
     ~Portal() {
-        server.reset();
+        if (commands_) std::fclose(commands_);
+        if (answers_) std::fclose(answers_);
+        if (server_ > 0) waitpid(server_, nullptr, 0);
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    bool seedGalleries() { return ask("galleries") == "ok"; }
+
+private:
+    std::string folder_;
+    pid_t server_ = -1;
+    FILE* commands_ = nullptr;
+    FILE* answers_ = nullptr;
+
+    std::string readLine() {
+        char line[4096];
+        if (!answers_ || !std::fgets(line, sizeof line, answers_)) return {};
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    std::string ask(const std::string& command) {
+        if (!commands_) return {};
+        std::fprintf(commands_, "%s\n", command.c_str());
+        std::fflush(commands_);
+        return readLine();
+    }
+
+    void serve(int commandFd, int answerFd) {
+        FILE* out = fdopen(answerFd, "w");
+        portal::Portal server(portal::Options{.dataFolder = folder_ + "/portal", .keepAlive = true});
+        std::string error;
+        if (!server.start(&error)) {
+            std::fprintf(stderr, "portal: %s\n", error.c_str());
+            return;
+        }
+        // No cover is due: the portal has no head infos.
+        server.query("DELETE FROM head_infos");
+        std::fprintf(out, "%s\n%s\n%s\n%s\n", server.origin().c_str(), server.baseUrl().c_str(),
+                     server.caPath().c_str(), server.receiverUrl().c_str());
+        std::fflush(out);
+        FILE* in = fdopen(commandFd, "r");
+        char line[256];
+        while (std::fgets(line, sizeof line, in)) {
+            const std::string command = line;
+            if (command == "galleries\n") seedFiveHundredGalleries(server);
+            std::fputs(command == "galleries\n" ? "ok\n" : "unknown\n", out);
+            std::fflush(out);
+        }
+        server.stop();
     }
 };
 
@@ -244,33 +326,10 @@ double residentMegabytes() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The news tool's first column made 500 galleries of three pictures each, every picture its own
-// address (so each is fetched, decoded and cached as a new one).
-void seedFiveHundredGalleries(portal::Portal& server) {
-    server.query("DELETE FROM tool_infos WHERE column_id='n1'");
-    const int64_t now = int64_t(std::time(nullptr)) * 1000;
-    for (int i = 0; i < 500; ++i) {
-        pf::Array gallery;
-        for (int k = 1; k <= 3; ++k)
-            gallery.push_back(pf::Value(pf::Dictionary{
-                {"url", "/static/pictures/g" + std::to_string(k) + ".png?n=" + std::to_string(i)}, {"title", "图集"}}));
-        pf::Value info(pf::Dictionary{{"infoId", "m" + std::to_string(i)},
-                                      {"infoType", 26},
-                                      {"user", pf::Value(pf::Dictionary{{"userId", "10007"}, {"nickname", "星港资讯官"}})},
-                                      {"title", "图集 " + std::to_string(i)},
-                                      {"digest", "四十张新卡原画"},
-                                      {"time", now - i * 60000},
-                                      {"gallery", pf::Value(std::move(gallery))}});
-        server.query("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
-                     {pf::Value("m" + std::to_string(i)), pf::Value("n1"), pf::Value(now - i * 60000), pf::Value(i),
-                      pf::Value(pf::Json::write(info))});
-    }
-}
-
 // Resident size of the assembled application after its start (the home drawn with the portal's
 // content) and after browsing 500 infos with pictures in the news tool (a finger flinging the
 // list, each page loaded, every picture fetched and drawn). The image caches stay at their
-// limits: decoded pictures 24 MB (WebImageCache), the URL cache 10 MB in memory. Target: the
+// limits: decoded pictures 16 MB (WebImageCache), the URL cache 10 MB in memory. Target: the
 // second figure under 1.5 times the first.
 void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
     Portal& portal = sharedPortal();
@@ -278,17 +337,27 @@ void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
         state.SkipWithError("the first start against the portal failed");
         return;
     }
-    seedFiveHundredGalleries(*portal.server);
+    if (!portal.seedGalleries()) {
+        state.SkipWithError("the portal did not take the galleries");
+        return;
+    }
     std::vector<double> figures;
     for (auto _ : state) {
         figures = inChildValues(3, [] {
             auto delegate = launchApplication();
             auto& loop = pf::RunLoop::main();
             auto idle = [] { return pf::Activity::isIdle(); };
+            // Each figure is taken at rest, a moment after the last work, when the workers have
+            // handed back what they freed (see the dispatch pool).
+            auto atRest = [&] {
+                loop.runUntil(idle, 10);
+                loop.runUntil([] { return false; }, 1.5);
+                return residentMegabytes();
+            };
             if (!loop.runUntil([&] { return homeDrawnWithContent(delegate); }, 30)) return std::vector<double>{};
             loop.runUntil(idle, 10);
             pf::Window::renderScreenImage();
-            const double started = residentMegabytes();
+            const double started = atRest();
             auto nav = delegate->rootNavigationController();
             JVRouter::shared()->openScreen("JVToolInfoViewController", {{"toolCode", 3}, {"subjectId", "41"}},
                                            nav->topViewController(), JVRouter::Presentation::Push);
@@ -313,7 +382,7 @@ void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
                 list->getHandlerWithTag(list->currentTag())->loadMore();
                 loop.runUntil(idle, 10);
             }
-            return std::vector<double>{started, residentMegabytes(), double(rows())};
+            return std::vector<double>{started, atRest(), double(rows())};
         });
         if (figures[0] < 0 || figures[2] < 500) {
             std::fprintf(stderr, "started %.1f MB, browsed %.1f MB, rows %.0f\n", figures[0], figures[1], figures[2]);
