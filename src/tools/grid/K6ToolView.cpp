@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
@@ -154,6 +155,22 @@ pf::Ref<pf::Image> K6ToolView::toolDefaultImageWithToolName(const std::string& n
     auto image = themed("main_tool_icon_default");
     if (!image || image->size().width <= 0) return nullptr;
     if (name.empty()) return image;
+    // The grid is built again with each answer of the home screen; a tool's named picture is drawn
+    // once a theme and size.
+    static std::map<std::tuple<std::string, float, float>, pf::Ref<pf::Image>> drawn;
+    static std::string drawnTheme;
+    auto theme = ScreenServices::currentThemeManager().currentTheme();
+    const std::string themeId = theme ? theme->themeId() : "";
+    if (themeId != drawnTheme) {
+        drawn.clear();
+        drawnTheme = themeId;
+    }
+    auto& named = drawn[std::make_tuple(name, size.width, size.height)];
+    if (!named) named = drawToolName(image, name, size);
+    return named;
+}
+
+pf::Ref<pf::Image> K6ToolView::drawToolName(const pf::Ref<pf::Image>& image, const std::string& name, pf::Size size) {
     auto ctx = pf::GraphicsContext::imageContext(size, pf::Screen::main().scale());
     ctx->drawImage(*image, pf::Rect(0, 0, size.width, size.height));
     auto& theme = currentThemeManager();

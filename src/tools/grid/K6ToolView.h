@@ -105,6 +105,7 @@ public:
     TapInput currentTapInput() const;
 
 private:
+    static pf::Ref<pf::Image> drawToolName(const pf::Ref<pf::Image>& image, const std::string& name, pf::Size size);
     void build();
     void perform(Tap tap);
     void showPrompt(int64_t tag, const std::string& title, const std::string& message, const std::string& cancel,
