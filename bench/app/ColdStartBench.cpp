@@ -329,7 +329,7 @@ double residentMegabytes() {
 // Resident size of the assembled application after its start (the home drawn with the portal's
 // content) and after browsing 500 infos with pictures in the news tool (a finger flinging the
 // list, each page loaded, every picture fetched and drawn). The image caches stay at their
-// limits: decoded pictures 16 MB (WebImageCache), the URL cache 10 MB in memory. Target: the
+// limits: decoded pictures 12 MB (WebImageCache), the URL cache 10 MB in memory. Target: the
 // second figure under 1.5 times the first.
 void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
     Portal& portal = sharedPortal();

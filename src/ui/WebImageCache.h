@@ -39,9 +39,9 @@ public:
 
 class WebImageCache : public pf::Object {
 public:
-    // Decoded bytes: some five screens of the lists' pictures at double scale, so that a long browse
+    // Decoded bytes: some four screens of the lists' pictures at double scale, so that a long browse
     // holds no more than half again what the program takes to start.
-    static constexpr int64_t kDefaultMemoryCapacity = 16 * 1024 * 1024;
+    static constexpr int64_t kDefaultMemoryCapacity = 12 * 1024 * 1024;
     static constexpr double kMaxDiskAge = 7 * 24 * 3600.0;
     static constexpr uint64_t kMaxDiskSize = 100 * 1024 * 1024;
 
