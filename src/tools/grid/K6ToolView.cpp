@@ -31,16 +31,23 @@
 
 namespace {
 
-// A grid draws the same few themed pictures for every icon; each is read once per theme.
-pf::Ref<pf::Image> themed(const std::string& name) {
-    static std::map<std::string, pf::Ref<pf::Image>> cache;
-    static std::string cachedTheme;
+// A cache of pictures for the theme in use: emptied when the theme has changed since it was filled.
+template <class Cache>
+Cache& forCurrentTheme(Cache& cache, std::string& cacheTheme) {
     auto theme = ScreenServices::currentThemeManager().currentTheme();
     const std::string themeId = theme ? theme->themeId() : "";
-    if (themeId != cachedTheme) {
+    if (themeId != cacheTheme) {
         cache.clear();
-        cachedTheme = themeId;
+        cacheTheme = themeId;
     }
+    return cache;
+}
+
+// A grid draws the same few themed pictures for every icon; each is read once per theme.
+pf::Ref<pf::Image> themed(const std::string& name) {
+    static std::map<std::string, pf::Ref<pf::Image>> pictures;
+    static std::string picturesTheme;
+    auto& cache = forCurrentTheme(pictures, picturesTheme);
     auto it = cache.find(name);
     if (it == cache.end()) it = cache.emplace(name, CustomDir::imageWithFileName(name)).first;
     return it->second;
@@ -159,13 +166,7 @@ pf::Ref<pf::Image> K6ToolView::toolDefaultImageWithToolName(const std::string& n
     // once a theme and size.
     static std::map<std::tuple<std::string, float, float>, pf::Ref<pf::Image>> drawn;
     static std::string drawnTheme;
-    auto theme = ScreenServices::currentThemeManager().currentTheme();
-    const std::string themeId = theme ? theme->themeId() : "";
-    if (themeId != drawnTheme) {
-        drawn.clear();
-        drawnTheme = themeId;
-    }
-    auto& named = drawn[std::make_tuple(name, size.width, size.height)];
+    auto& named = forCurrentTheme(drawn, drawnTheme)[std::make_tuple(name, size.width, size.height)];
     if (!named) named = drawToolName(image, name, size);
     return named;
 }
