@@ -66,17 +66,17 @@ TextEngine::Use::Use() {
     // The slot is this thread's now, so the engine is made outside the lock.
     if (!shared.engines[slot]) shared.engines[slot] = new TextEngine;
     engine_ = tlsHeld = shared.engines[slot];
+    shared_ = int(slot);
 }
 
 TextEngine::Use::~Use() {
     if (!outermost_) return;
     tlsHeld = nullptr;
-    if (onMainThread()) return;
+    if (shared_ < 0) return;
     SharedEngines& shared = sharedEngines();
     {
         std::lock_guard guard(shared.lock);
-        for (size_t slot = 0; slot < kSharedEngines; ++slot)
-            if (shared.engines[slot] == engine_) shared.held[slot] = false;
+        shared.held[size_t(shared_)] = false;
     }
     shared.freed.notify_one();
 }

@@ -29,6 +29,7 @@ public:
     private:
         TextEngine* engine_ = nullptr;
         bool outermost_ = false;
+        int shared_ = -1;   // the shared engine's slot this use took, if any
     };
 
     PangoContext* context() const { return context_; }
