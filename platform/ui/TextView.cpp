@@ -16,6 +16,8 @@ TextView::TextView() : TextView(Rect()) {}
 
 TextView::TextView(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::white());
+    // Text taller than the view stays inside it, as in a scroll view.
+    setClipsToBounds(true);
     core_.shouldChange = [this](Range r, const std::string& s) {
         auto d = delegate_.lock();
         return !d || d->textViewShouldChangeText(*this, r, s);
@@ -167,18 +169,20 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
     float w = b.size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding;
     auto layout = TextLayout::create(displayString(), std::max(1.f, w));
     Point origin{x, b.minY() + inset_.top};
+    float cx = 0, top = 0, h = std::ceil(font_.lineHeight());
+    if (editing_ && !core_.text().empty()) {
+        int64_t caret = core_.selectedRange().end();
+        if (auto li = layout->lineIndexForIndex(caret)) {
+            const TextLine& line = layout->lines()[*li];
+            cx = line.origin.x + layout->offsetForIndex(caret, *li);
+            top = line.top();
+            h = line.ascent + line.descent;
+        }
+    }
+    // While typing, the text moves up so that the caret's line stays in sight.
+    if (editing_) origin.y -= std::max(0.f, origin.y + top + h - (b.maxY() - inset_.bottom));
     layout->draw(ctx, origin);
     if (editing_) {
-        float cx = 0, top = 0, h = std::ceil(font_.lineHeight());
-        if (!core_.text().empty()) {
-            int64_t caret = core_.selectedRange().end();
-            if (auto li = layout->lineIndexForIndex(caret)) {
-                const TextLine& line = layout->lines()[*li];
-                cx = line.origin.x + layout->offsetForIndex(caret, *li);
-                top = line.top();
-                h = line.ascent + line.descent;
-            }
-        }
         ctx.setFillColor(Color::rgb(0, 122, 255));
         ctx.fillRect({origin.x + cx, origin.y + top, 2, h});
     }

@@ -349,3 +349,38 @@ TEST(Keyboard, RemovingTheEditingFieldEndsEditingAndHides) {
     EXPECT_EQ(log.names().back(), Keyboard::WillHideNotification);
     EXPECT_FALSE(f.ui.typeText("1"));
 }
+
+// A field one line high with a longer text: what does not fit stays inside the view, and while
+// typing the text moves up so the caret's line is the one in sight.
+TEST(TextView, TextTallerThanTheViewStaysInsideAndTheCaretStaysInSight) {
+    pftest::UiDriver ui;
+    auto box = make<pf::View>(Rect(0, 100, 160, 80));
+    box->setBackgroundColor(pf::Color::white());
+    auto field = make<pf::TextView>(Rect(10, 10, 120, 24));
+    field->setFont(pf::Font::systemFont(14));
+    field->setTextContainerInset(pf::EdgeInsets{2, 0, 1, 0});
+    box->addSubview(field);
+    ui.window().addSubview(box);
+    auto inkBelowTheField = [&] {
+        auto image = box->snapshot(1);
+        for (int y = 35; y < 80; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (image->pixelAt(x, y).r < 200) return true;
+        return false;
+    };
+    auto caretInTheField = [&] {
+        auto image = box->snapshot(1);
+        for (int y = 10; y < 34; ++y)
+            for (int x = 10; x < 130; ++x)
+                if (image->pixelAt(x, y) == pf::Image::Pixel{0, 122, 255, 255}) return true;
+        return false;
+    };
+    ui.tap(field);
+    ASSERT_TRUE(field->isFirstResponder());
+    ui.typeText("player.one@xinggang.com");
+    ASSERT_GT(field->contentSize().height, 30);   // two lines
+    EXPECT_FALSE(inkBelowTheField());
+    EXPECT_TRUE(caretInTheField());
+    field->resignFirstResponder();
+    EXPECT_FALSE(inkBelowTheField());
+}
