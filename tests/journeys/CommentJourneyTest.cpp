@@ -71,12 +71,7 @@ TEST(Journey, SignInCommentPraise) {
         j.tapAt({302, 42});
         j.see("JVMeViewController");
         j.tap("设置");
-        j.see("JVSettingsViewController", {"云中漫步"});
-        j.tap("云中漫步");
-        j.see("JVAccountsViewController", {"退出当前帐号"});
-        j.tap("退出当前帐号");
-        j.see("JVAccountsViewController", {"确定退出当前帐号吗？", "退出后, 你将以游客身份浏览"});
-        j.tap("确定");
+        journey::signOutFromSettings(j);
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
         // The guest still finds the comment on the info, and the portal still has it.
         j.tapAt({160, 64 + 60});

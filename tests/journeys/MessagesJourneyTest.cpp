@@ -128,12 +128,7 @@ TEST(Journey, Messages) {
         j.back();
         j.see("JVMeViewController");
         j.tap("设置");
-        j.see("JVSettingsViewController", {"云中漫步"});
-        j.tap("云中漫步");
-        j.see("JVAccountsViewController", {"退出当前帐号"});
-        j.tap("退出当前帐号");
-        j.see("JVAccountsViewController", {"确定退出当前帐号吗？"});
-        j.tap("确定");
+        journey::signOutFromSettings(j);
         j.wait(2);
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
 

@@ -100,12 +100,7 @@ TEST(Journey, Settings) {
         j.back();
 
         // Logging out: the account row, the accounts screen's exit, confirmed; the guest browses on.
-        j.see("JVSettingsViewController", {"云中漫步"});
-        j.tap("云中漫步");
-        j.see("JVAccountsViewController", {"云中漫步", "退出当前帐号"});
-        j.tap("退出当前帐号");
-        j.see("JVAccountsViewController", {"确定退出当前帐号吗？"});
-        j.tap("确定");
+        journey::signOutFromSettings(j);
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
         j.tapAt({302, 42});
         j.see("JVLoginViewController", {"星港通行证登录"});

@@ -94,6 +94,15 @@ void tapLink(Journey& j, const std::string& link) {
     j.check("the link " + link + " shows", false);
 }
 
+void signOutFromSettings(Journey& j) {
+    j.see("JVSettingsViewController", {"云中漫步"});
+    j.tap("云中漫步");
+    j.see("JVAccountsViewController", {"云中漫步", "退出当前帐号"});
+    j.tap("退出当前帐号");
+    j.see("JVAccountsViewController", {"确定退出当前帐号吗？", "退出后, 你将以游客身份浏览"});
+    j.tap("确定");
+}
+
 void openOwnHomePage(Journey& j) {
     j.tapAt({302, 42});
     j.see("JVMeViewController", {"消息泡", "我的主页"});

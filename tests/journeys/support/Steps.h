@@ -37,6 +37,9 @@ void tapLink(Journey& j, const std::string& link);
 // From the home as a signed-in user yunzhong: the me button, then the "我的主页" page with its
 // tabs and first post.
 void openOwnHomePage(Journey& j);
+// From the settings screen of the signed-in yunzhong: the account row, the accounts screen's
+// exit, and its confirmation tapped.
+void signOutFromSettings(Journey& j);
 
 // ---- Timelines ------------------------------------------------------------------------------
 // The screen point of a point inside a view.
