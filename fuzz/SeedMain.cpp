@@ -11,6 +11,8 @@
 
 #include "media/AmrClip.h"
 #include "model/JVResponseObject.h"
+#include "model/ModelRegistration.h"
+#include "people/PeopleRegistration.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Coding.h"
 #include "pf/foundation/Crypto.h"
@@ -18,6 +20,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/graphics/Image.h"
+#include "share/ShareRegistration.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     gCorpus = argv[1];
+    registerModelClasses();
+    registerPeopleClasses();
+    registerShareClasses();
     auto users = pf::Json::parse(*pf::FileManager::readFile(std::string(argv[2]) + "/users.json"));
 
     // Keyed archives.

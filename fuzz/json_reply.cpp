@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "api/ApiRegistration.h"
 #include "api/JovaResponseParser.h"
 #include "model/JVResponseObject.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -17,6 +18,7 @@ const char* const kKeys[] = {"", "list", "data", "info", "user", "items", "infos
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::home();
+    registerApiClasses();
     for (const auto& name : pf::ClassRegistry::allNames()) {
         if (pf::ClassRegistry::isSubclass(name, "JovaResponseParser") && JovaResponseParser::parserWithName(name))
             gParsers.push_back(name);

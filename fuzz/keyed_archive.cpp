@@ -2,13 +2,19 @@
 // including the model objects they revive by class name. What reads must archive again and read
 // back.
 #include "FuzzSupport.h"
+#include "model/ModelRegistration.h"
+#include "people/PeopleRegistration.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
+#include "share/ShareRegistration.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::home();
-    // The model modules must be loaded, or no archived model could be revived.
+    // The archived classes of every module that writes archives, or no model could be revived.
+    registerModelClasses();
+    registerPeopleClasses();
+    registerShareClasses();
     for (const char* name : {"JVUser", "JVTool", "PrivateMessage", "PrivateMessageLocal", "OPF_User", "InfoBanner"})
         FUZZ_CHECK(pf::ClassRegistry::isRegistered(name));
     return 0;

@@ -3,7 +3,10 @@
 // ClassRegistry then creates an object from a name and answers "is this object of that class or
 // a subclass of it", as the phone's runtime did.
 //
-//   PF_REGISTER_CLASS(JVUser, pf::Object)          // in JVUser.cpp, at namespace scope
+// Registration is explicit: each module has one function that registers its classes, and the
+// program calls every one at start (nothing registers itself while a library loads).
+//
+//   pf::ClassRegistry::add<JVUser, pf::Object>();   // in the model's registration function
 //   auto obj = pf::ClassRegistry::create("JVUser");
 #pragma once
 
@@ -18,6 +21,9 @@
 
 namespace pf {
 
+// The demangled C++ name of a type ("JVUser", "pf::View").
+std::string demangledName(std::type_index type);
+
 class ClassRegistry {
 public:
     using Factory = std::function<Ref<Object>()>;
@@ -27,6 +33,17 @@ public:
     // factory registers a class that cannot be created by name (an abstract base).
     static void registerClass(const std::string& name, std::optional<std::type_index> parent,
                               std::type_index type, Factory factory);
+    // Registers the class `Cls` under its own C++ name with parent `Parent` (a registered class,
+    // or pf::Object for a root), made by its default constructor, or by `factory` when given (a
+    // class whose constructor takes arguments). An abstract class, or one without a default
+    // constructor and no factory, is registered but cannot be created by name.
+    template <class Cls, class Parent>
+    static void add(Factory factory = nullptr) {
+        addAs<Cls, Parent>(demangledName(typeid(Cls)), std::move(factory));
+    }
+    // The same under another name (a test's stand-in for a class of a module it does not link).
+    template <class Cls, class Parent>
+    static void addAs(const std::string& name, Factory factory = nullptr);
 
     static bool isRegistered(const std::string& name);
     // Every registered name, sorted (tools that try each class of a kind, such as the fuzzers).
@@ -40,9 +57,6 @@ public:
     static bool isKindOf(const Object& object, const std::string& name);
     static bool isMemberOf(const Object& object, const std::string& name);
 };
-
-// The demangled C++ name of a type ("JVUser", "pf::View").
-std::string demangledName(std::type_index type);
 
 namespace detail {
 template <class P>
@@ -62,21 +76,15 @@ Ref<Object> createAs() {
         return nullptr;
     }
 }
-struct ClassRegistrar {
-    ClassRegistrar(const char* name, std::optional<std::type_index> parent, std::type_index type,
-                   ClassRegistry::Factory f) {
-        ClassRegistry::registerClass(name, parent, type, std::move(f));
-    }
-};
 }  // namespace detail
 
-}  // namespace pf
+template <class Cls, class Parent>
+void ClassRegistry::addAs(const std::string& name, Factory factory) {
+    static_assert(std::is_base_of_v<Object, Cls>, "a registered class is a pf::Object");
+    static_assert(std::is_base_of_v<Parent, Cls>, "the parent must be a base of the class");
+    registerClass(name, detail::parentType<Parent>(), typeid(Cls),
+                  factory ? std::move(factory) : Factory(&detail::createAs<Cls>));
+}
 
-#define PF_REGISTRY_CAT2(a, b) a##b
-#define PF_REGISTRY_CAT(a, b) PF_REGISTRY_CAT2(a, b)
-// Registers class `Cls` under its own name with parent `Parent` (a C++ class already declared,
-// registered itself under its own name, or pf::Object).
-#define PF_REGISTER_CLASS(Cls, Parent)                                                          \
-    static ::pf::detail::ClassRegistrar PF_REGISTRY_CAT(pf_registrar_, __LINE__)(                \
-        #Cls, ::pf::detail::parentType<Parent>(), typeid(Cls), &::pf::detail::createAs<Cls>)
+}  // namespace pf
 

@@ -2,9 +2,9 @@
 // phone's model classes adopted its coding protocol: encodeWithCoder() writes the fields by key,
 // initWithCoder() reads them into a freshly created object (a missing key reads as zero).
 //
-// A coding class registers with PF_REGISTER_CODING_CLASS instead of PF_REGISTER_CLASS. The
-// unarchiver only ever creates classes registered that way, so an archive cannot make it build
-// an arbitrary registered object (a screen, a parser) by naming it.
+// A coding class registers with Coding::add instead of ClassRegistry::add. The unarchiver only
+// ever creates classes registered that way, so an archive cannot make it build an arbitrary
+// registered object (a screen, a parser) by naming it.
 //
 //   class JVUser : public pf::Object, public pf::Coding {
 //       void encodeWithCoder(pf::KeyedArchiver& coder) const override {
@@ -16,7 +16,7 @@
 //           uid_ = coder.decodeInt64("uid");
 //       }
 //   };
-//   PF_REGISTER_CODING_CLASS(JVUser, pf::Object)   // in JVUser.cpp
+//   pf::Coding::add<JVUser, pf::Object>();   // in the model's registration function
 #pragma once
 
 #include <string>
@@ -39,17 +39,19 @@ public:
 
     static void registerCodingClass(const std::string& name);
     static bool isCodingClass(const std::string& name);
-};
 
-namespace detail {
-struct CodingRegistrar {
-    explicit CodingRegistrar(const char* name) { Coding::registerCodingClass(name); }
+    // Registers `Cls` with the class registry (as ClassRegistry::add does) and as a class archives
+    // may name.
+    template <class Cls, class Parent>
+    static void add() {
+        addAs<Cls, Parent>(demangledName(typeid(Cls)));
+    }
+    template <class Cls, class Parent>
+    static void addAs(const std::string& name) {
+        static_assert(std::is_base_of_v<Coding, Cls>, "a coding class implements pf::Coding");
+        ClassRegistry::addAs<Cls, Parent>(name);
+        registerCodingClass(name);
+    }
 };
-}  // namespace detail
 
 }  // namespace pf
-
-#define PF_REGISTER_CODING_CLASS(Cls, Parent)                                                    \
-    static_assert(std::is_base_of_v<::pf::Coding, Cls>, #Cls " must implement pf::Coding");      \
-    PF_REGISTER_CLASS(Cls, Parent);                                                               \
-    static ::pf::detail::CodingRegistrar PF_REGISTRY_CAT(pf_coding_registrar_, __LINE__)(#Cls)

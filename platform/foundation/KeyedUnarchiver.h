@@ -1,7 +1,7 @@
 // Reads a keyed archive written by KeyedArchiver back into a Value, re-creating each Coding
 // object from its registered class name and handing it its fields in initWithCoder(). Archives
 // come from disk and may be damaged: a truncated, altered or unknown-version archive, or one
-// naming a class not registered with PF_REGISTER_CODING_CLASS, gives nothing, never a crash,
+// naming a class not registered with pf::Coding::add, gives nothing, never a crash,
 // and memory is bounded by the archive's size.
 #pragma once
 

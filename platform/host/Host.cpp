@@ -13,8 +13,11 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/host/GLibRunLoopSource.h"
 #include "pf/host/HostWindow.h"
+#include "pf/host/ScreenReport.h"
 #include "pf/host/WebKitWebViewBackend.h"
 #include "pf/media/MediaDevices.h"
+#include "pf/runtime/Activity.h"
+#include "pf/runtime/Clock.h"
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
@@ -124,16 +127,38 @@ bool Host::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     return ok;
 }
 
+bool Host::isSettled() {
+    if (!Activity::isIdle()) return false;
+    if (gtkReady && WebKitWebViewBackend::anyLoading()) return false;
+    // A timer about to fire is work on its way: an animation's next frame, a deferred step of
+    // start-up. One due later (a banner's turn, a periodic refresh) is not waited for.
+    auto next = RunLoop::nextFireMonotonicOfAllLoops();
+    return !next || *next - Clock::current().monotonic() > 0.25;
+}
+
 void Host::settle(double limitSeconds) {
-    const double start = steadySeconds();
-    double lastBusy = start;
-    runUntil(
+    // Settled once nothing has been in hand for a short while in a row, so work that one answer
+    // starts (the next request, a fade) counts as busy before the picture is taken.
+    double quietSince = -1;
+    const bool settled = runUntil(
         [&] {
             const double now = steadySeconds();
-            if (RunLoop::main().pendingPerformCount() > 0 || WebKitWebViewBackend::anyLoading()) lastBusy = now;
-            return now - start >= 0.5 && now - lastBusy >= 0.3;
+            if (!isSettled()) {
+                quietSince = -1;
+                return false;
+            }
+            if (quietSince < 0) quietSince = now;
+            return now - quietSince >= 0.2;
         },
         limitSeconds);
+    if (settled) return;
+    // Said once, so a picture of a screen still at work is not taken for a settled one.
+    std::string busy;
+    for (const auto& b : Activity::busy()) busy += " " + b.name + (b.count ? " " + std::to_string(b.count) : "");
+    if (auto next = RunLoop::nextFireMonotonicOfAllLoops())
+        busy += " timer due in " + std::to_string(*next - Clock::current().monotonic()) + " s";
+    if (gtkReady && WebKitWebViewBackend::anyLoading()) busy += " web page loading";
+    std::fprintf(stderr, "host: not settled after %.0f s:%s\n", limitSeconds, busy.c_str());
 }
 
 bool Host::writeScreenshot(const std::string& path) {
@@ -192,6 +217,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     if (!currentOptions.screenshotPath.empty()) {
         settle();
         if (hostWindow) hostWindow->update();
+        ScreenReport::writeIfAsked();
         const bool ok = !quitRequested ? writeScreenshot(currentOptions.screenshotPath) : false;
         if (!ok && !quitRequested) std::fprintf(stderr, "could not write %s\n", currentOptions.screenshotPath.c_str());
         hostWindow.reset();
@@ -209,6 +235,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     } else {
         while (!quitRequested) RunLoop::main().runOnce(Date::distantFuture());
     }
+    ScreenReport::writeIfAsked();
     auto& app = Application::sharedApplication();
     if (app.isLaunched()) app.terminate();
     // The program's background work ends before main returns and its statics go.

@@ -7,7 +7,8 @@
 //       return pf::Host::run(argc, argv, [] { AppDelegate::start(); });
 //   }
 //
-// Options: --screenshot FILE  render the screen to a PNG once start-up has settled, then exit
+// Options: --screenshot FILE  render the screen to a PNG once start-up has settled (see settle),
+//                             then exit
 //          --home DIR         the application home (pf::Sandbox)
 //          --headless         no window even when a display is there
 #pragma once
@@ -42,9 +43,13 @@ public:
     // Turns the GLib main loop (and with it the main run loop) until `done` or `timeoutSeconds`
     // of real time; true when done.
     static bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
-    // Runs the main loop until start-up has settled: nothing loading, nothing queued, and quiet
-    // for a moment (at most `limitSeconds`).
-    static void settle(double limitSeconds = 10);
+    // Runs the main loop until start-up has settled, as the tests' idle waits: no function queued,
+    // dispatch block, HTTP transfer or task of the system in hand, no timer due within a quarter
+    // second, no web page loading, and so for a moment in a row. `limitSeconds` (real time) only
+    // guards against a program that never rests.
+    static void settle(double limitSeconds = 60);
+    // Whether the program has nothing in hand at this instant (as settle means it).
+    static bool isSettled();
     // Writes the current screen (every visible window, and the pages of web views shown) as a PNG.
     static bool writeScreenshot(const std::string& path);
 };

@@ -35,22 +35,40 @@ void ActivityIndicatorView::setHidesWhenStopped(bool on) {
 }
 
 void ActivityIndicatorView::startAnimating() {
-    if (timer_) return;
+    if (animating_) return;
+    animating_ = true;
     setHidden(false);
-    Weak<ActivityIndicatorView> weak = self<ActivityIndicatorView>();
-    timer_ = Timer::scheduled(1.0 / 12, true, [weak](Timer&) {
-        if (auto v = weak.lock()) {
-            v->step_ = (v->step_ + 1) % 12;
-            v->setNeedsDisplay();
-        }
-    });
+    updateTimer();
 }
 
 void ActivityIndicatorView::stopAnimating() {
-    if (!timer_) return;
-    timer_->invalidate();
-    timer_ = nullptr;
+    if (!animating_) return;
+    animating_ = false;
+    updateTimer();
     if (hidesWhenStopped_) setHidden(true);
+}
+
+void ActivityIndicatorView::didMoveToWindow() {
+    View::didMoveToWindow();
+    updateTimer();
+}
+
+void ActivityIndicatorView::updateTimer() {
+    // The wheel turns only where it can be seen: a spinner left animating in a screen that is
+    // covered or gone would otherwise keep a timer firing twelve times a second for nothing.
+    const bool turning = animating_ && window() != nullptr;
+    if (!turning && timer_) {
+        timer_->invalidate();
+        timer_ = nullptr;
+    } else if (turning && !timer_) {
+        Weak<ActivityIndicatorView> weak = self<ActivityIndicatorView>();
+        timer_ = Timer::scheduled(1.0 / 12, true, [weak](Timer&) {
+            if (auto v = weak.lock()) {
+                v->step_ = (v->step_ + 1) % 12;
+                v->setNeedsDisplay();
+            }
+        });
+    }
 }
 
 Size ActivityIndicatorView::sizeThatFits(Size) const {

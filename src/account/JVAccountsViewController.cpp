@@ -19,8 +19,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVAccountsViewController, pf::Object);
-
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVAccountsViewController::loadView() {

@@ -22,8 +22,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(JVLoginViewController, pf::Object);
-
 namespace {
 
 struct PlatformRow {

@@ -13,8 +13,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVPGVLoginViewController, pf::Object);
-
 // ---- Rules -----------------------------------------------------------------------------------------
 
 bool JVPGVLoginViewController::isUsernameLegal(const std::string& raw) {

@@ -8,9 +8,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVPGVRegisterViewController, pf::Object);
-PF_REGISTER_CLASS(JVRegisterPolicyViewController, pf::Object);
-
 JVPassportPageViewController::~JVPassportPageViewController() {
     if (webview_) {
         webview_->stopLoading();

@@ -13,8 +13,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(JVPhoneNumInputViewController, pf::Object);
-
 void JVPhoneNumInputViewController::applyRouteParameters(const pf::Dictionary& parameters) {
     pf::Value p(parameters);
     setIsFetchingPassword(p["isFetchingPassword"].boolValue());

@@ -9,8 +9,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVPhoneNumLoginViewController, pf::Object);
-
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVPhoneNumLoginViewController::loadView() {

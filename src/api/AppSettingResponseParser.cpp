@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "model/AppSetting.h"
 
-PF_REGISTER_CLASS(AppSettingResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> AppSettingResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -2,8 +2,6 @@
 
 #include "api/JSON.h"
 
-PF_REGISTER_CLASS(CommResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> CommResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -2,8 +2,6 @@
 
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(FriendsTipResponseParser, UserListResponseParser);
-
 pf::Ref<ZVTaskResult> FriendsTipResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> result = UserListResponseParser::parseData(data);
     if (!result || !result->isSuccess()) return result;

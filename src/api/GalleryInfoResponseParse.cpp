@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(GalleryInfoResponseParse, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> GalleryInfoResponseParse::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

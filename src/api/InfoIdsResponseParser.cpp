@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(InfoIdsResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> InfoIdsResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(InfoSummaryDataResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> InfoSummaryDataResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     if (!envelope(data, failure)) return failure;

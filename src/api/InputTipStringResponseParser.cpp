@@ -4,8 +4,6 @@
 #include "api/ResponseBuilding.h"
 #include "model/HanziAndPinYinModel.h"
 
-PF_REGISTER_CLASS(InputTipStringResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> InputTipStringResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -6,8 +6,6 @@
 #include "api/Jova.h"
 #include "model/JVResponseObject.h"
 
-PF_REGISTER_CLASS(JovaResponseParser, pf::Object);
-
 pf::Ref<JovaResponseParser> JovaResponseParser::parserWithName(const std::string& className) {
     if (className.empty() || !pf::ClassRegistry::isSubclass(className, "JovaResponseParser")) return nullptr;
     return pf::cast<JovaResponseParser>(pf::ClassRegistry::create(className));

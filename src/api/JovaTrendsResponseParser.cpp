@@ -4,8 +4,6 @@
 #include "api/ErrorUtil.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(JovaTrendsResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> JovaTrendsResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

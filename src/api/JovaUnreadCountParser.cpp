@@ -1,7 +1,5 @@
 #include "api/JovaUnreadCountParser.h"
 
-PF_REGISTER_CLASS(JovaUnreadCountParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> JovaUnreadCountParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

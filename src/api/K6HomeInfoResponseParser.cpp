@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(K6HomeInfoResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> K6HomeInfoResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -1,7 +1,5 @@
 #include "api/KeyResponseParser.h"
 
-PF_REGISTER_CLASS(KeyResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> KeyResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -6,31 +6,6 @@
 #include "api/JSON.h"
 #include "model/JVResponseObject.h"
 
-PF_REGISTER_CLASS(ListResponseParser, JovaResponseParser);
-PF_REGISTER_CLASS(List_User_Discuss_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_User_Subject_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_User_Info_Praised_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_User_Info_Commented_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_User_Fan_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_User_Follow_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Message_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Discuss_BePraised_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Discuss_BeCommented_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Discuss_BeMentioned_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Comment_BeMentioned_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Friend_Message_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Me_Conversation_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Info_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Info_Comment_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Info_Repost_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Info_Praise_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Info_Recommend_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Topic_Name_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Subs_Latest_Subjects_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Subs_Hot_Subject_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Subs_Latest_Source_Parser, ListResponseParser);
-PF_REGISTER_CLASS(List_Subs_Game_Subject_Parser, ListResponseParser);
-
 const char* ListResponseParser::modelClassForListType(int32_t listType) {
     switch (listType) {
         case 1: case 12: case 14: case 21: return "InfoSummary";

@@ -2,8 +2,6 @@
 
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(LoginResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> LoginResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(PopUserListResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> PopUserListResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

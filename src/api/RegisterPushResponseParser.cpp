@@ -5,8 +5,6 @@
 #include "api/ErrorUtil.h"
 #include "api/JSON.h"
 
-PF_REGISTER_CLASS(RegisterPushResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> RegisterPushResponseParser::parseData(const pf::Data& data) {
     std::optional<pf::Value> decoded = JSON::objectFromJSONData(data);
     pf::Value reply = decoded ? *decoded : pf::Value();

@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(SearchSAndCResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> SearchSAndCResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

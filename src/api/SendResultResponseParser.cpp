@@ -4,8 +4,6 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(SendResultResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> SendResultResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -4,8 +4,6 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "api/JSON.h"
 
-PF_REGISTER_CLASS(SnycUpSNSAccountParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> SnycUpSNSAccountParser::parseData(const pf::Data& data) {
     if (!JSON::objectFromJSONData(data)) ZVConsole::write("格式-----------错误？？？？？？？");
     pf::Ref<ZVTaskResult> failure;

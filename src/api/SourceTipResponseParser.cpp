@@ -5,8 +5,6 @@
 #include "api/ResponseBuilding.h"
 #include "model/Source.h"
 
-PF_REGISTER_CLASS(SourceTipResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> SourceTipResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

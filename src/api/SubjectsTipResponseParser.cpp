@@ -5,8 +5,6 @@
 #include "model/HanziAndPinYinModel.h"
 #include "model/SubjectTip.h"
 
-PF_REGISTER_CLASS(SubjectsTipResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> SubjectsTipResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

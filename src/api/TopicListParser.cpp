@@ -6,8 +6,6 @@
 #include "api/JSON.h"
 #include "api/ResponseBuilding.h"
 
-PF_REGISTER_CLASS(TopicListParser, ListResponseParser);
-
 pf::Ref<ZVTaskResult> TopicListParser::parseData(const pf::Data& data) {
     if (!JSON::objectFromJSONData(data)) ZVConsole::write("格式-----------错误？？？？？？？");
     pf::Ref<ZVTaskResult> failure;

@@ -3,8 +3,6 @@
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 
-PF_REGISTER_CLASS(UploadResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> UploadResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

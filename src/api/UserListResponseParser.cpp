@@ -5,8 +5,6 @@
 #include "api/ResponseBuilding.h"
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(UserListResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> UserListResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -2,8 +2,6 @@
 
 #include "ZVKits/ZVFoundation/JsonAddition.h"
 
-PF_REGISTER_CLASS(VerifyCodeResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> VerifyCodeResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -3,8 +3,6 @@
 #include "api/ErrorUtil.h"
 #include "pf/foundation/Text.h"
 
-PF_REGISTER_CLASS(FeedbackResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> FeedbackResponseParser::parseData(const pf::Data& data) {
     auto text = pf::text::gb18030ToUtf8(data.toString());
     if (text && *text == "true")

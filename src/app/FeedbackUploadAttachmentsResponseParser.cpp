@@ -4,8 +4,6 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 
-PF_REGISTER_CLASS(FeedbackUploadAttachmentsResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> FeedbackUploadAttachmentsResponseParser::parseData(const pf::Data& data) {
     auto text = pf::text::gb18030ToUtf8(data.toString());
     std::optional<pf::Value> reply = text ? pf::Json::parse(*text) : std::nullopt;

@@ -8,8 +8,6 @@
 #include "pf/ui/Label.h"
 #include "ui/ThemeManager.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVBetsInfoBlockCell, 41);
-
 float JVBetsInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     auto bets = pf::cast<BetsInfoBlock>(block);
     if (!bets || block->blockType() != kBlockType) return 0;

@@ -39,8 +39,6 @@
 #include "ui/JVUI.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVInfoViewController, pf::Object);
-
 namespace {
 
 constexpr int64_t kMoreSheetTag = 0;

@@ -4,8 +4,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVPlayBar, JVPlayBarView);
-
 JVPlayBar::JVPlayBar() : JVPlayBarView(pf::Rect(0, 0, kWidth, kHeight)) {
     Outlets o;
     o.contentBar = pf::make<pf::View>(pf::Rect(0, 0, kWidth, kHeight));

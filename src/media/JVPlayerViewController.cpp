@@ -16,8 +16,6 @@
 #include "ui/JVSoundPlayer.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVPlayerViewController, pf::ViewController);
-
 // ---- Loading overlay ---------------------------------------------------------------------------------
 
 JVPlayerLoadingView::JVPlayerLoadingView() {

@@ -14,8 +14,6 @@
 #include "ui/StringAdditions.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(ZVGalleryViewController, pf::ViewController);
-
 namespace {
 
 constexpr float kBarHeight = 64;

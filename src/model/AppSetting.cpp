@@ -6,8 +6,6 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
 
-PF_REGISTER_CLASS(AppSetting, pf::Object);
-
 
 std::string AppSetting::appInfoPath() {
     const std::string path = pf::joinPath(ZVSandbox::appSupportPath(), "appInfo");

@@ -1,7 +1,5 @@
 #include "model/AudioInfoBlock.h"
 
-PF_REGISTER_CLASS(AudioInfoBlock, InfoBlock);
-
 void AudioInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "audio");

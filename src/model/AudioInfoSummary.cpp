@@ -2,8 +2,6 @@
 
 #include "model/AudioItem.h"
 
-PF_REGISTER_CLASS(AudioInfoSummary, InfoSummary);
-
 void AudioInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     audioItems_ = JVRead::listOrNone<AudioItem>(d, "audios");

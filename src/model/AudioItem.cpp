@@ -1,7 +1,5 @@
 #include "model/AudioItem.h"
 
-PF_REGISTER_CLASS(AudioItem, pf::Object);
-
 void AudioItem::initWithDictionary(const pf::Dictionary& d) {
     resId_ = JVRead::text(d, "resId");
     title_ = JVRead::text(d, "title");

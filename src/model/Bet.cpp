@@ -1,7 +1,5 @@
 #include "model/Bet.h"
 
-PF_REGISTER_CLASS(Bet, pf::Object);
-
 void Bet::initWithDictionary(const pf::Dictionary& d) {
     betMatchId_ = JVRead::text(d, "guessingId");
     betId_ = JVRead::text(d, "betId");

@@ -1,7 +1,5 @@
 #include "model/BetBanner.h"
 
-PF_REGISTER_CLASS(BetBanner, pf::Object);
-
 void BetBanner::initWithDictionary(const pf::Dictionary& d) {
     text_ = JVRead::text(d, "text");
     imageUrl_ = JVRead::text(d, "imageUrl");

@@ -1,7 +1,5 @@
 #include "model/BetCategory.h"
 
-PF_REGISTER_CLASS(BetCategory, pf::Object);
-
 void BetCategory::initWithDictionary(const pf::Dictionary& d) {
     title_ = JVRead::text(d, "title");
     type_ = JVRead::int32(d, "type");

@@ -1,7 +1,5 @@
 #include "model/BetGame.h"
 
-PF_REGISTER_CLASS(BetGame, pf::Object);
-
 void BetGame::initWithDictionary(const pf::Dictionary& d) {
     gameId_ = JVRead::text(d, "gameId");
     name_ = JVRead::text(d, "name");

@@ -1,7 +1,5 @@
 #include "model/BetItem.h"
 
-PF_REGISTER_CLASS(BetItem, pf::Object);
-
 void BetItem::initWithDictionary(const pf::Dictionary& d) {
     itemId_ = JVRead::text(d, "itemId");
     rate_ = JVRead::text(d, "rate");

@@ -5,8 +5,6 @@
 #include "model/BetRecord.h"
 #include "model/InfoSummary.h"
 
-PF_REGISTER_CLASS(BetMatch, pf::Object);
-
 namespace {
 
 // "a,b" gives both ids; an empty text one empty id, two commas in a row an empty id between.

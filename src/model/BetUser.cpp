@@ -1,7 +1,5 @@
 #include "model/BetUser.h"
 
-PF_REGISTER_CLASS(BetUser, pf::Object);
-
 void BetUser::initWithDictionary(const pf::Dictionary& d) {
     userType_ = JVRead::int32(d, "userType");
     userAttr_ = JVRead::int32(d, "userAttr");

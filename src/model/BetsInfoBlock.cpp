@@ -2,8 +2,6 @@
 
 #include "model/InfoBetMatch.h"
 
-PF_REGISTER_CLASS(BetsInfoBlock, InfoBlock);
-
 void BetsInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     betMatches_ = JVRead::listOrEmpty<InfoBetMatch>(d, "guessSet");

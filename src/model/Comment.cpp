@@ -3,8 +3,6 @@
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(Comment, pf::Object);
-
 void Comment::initWithDictionary(const pf::Dictionary& d) {
     user_ = build<JVUser>(JVRead::value(d, "user"));
     commentId_ = JVRead::text(d, "commentId");

@@ -3,8 +3,6 @@
 #include "model/JVUser.h"
 #include "model/PrivateMessage.h"
 
-PF_REGISTER_CLASS(Conversation, pf::Object);
-
 void Conversation::initWithDictionary(const pf::Dictionary& d) {
     user_ = JVUser::userWithDictionary(JVRead::value(d, "user"));
     message_ = PrivateMessage::messageWithDictionary(JVRead::value(d, "letter"));

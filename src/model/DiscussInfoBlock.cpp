@@ -3,8 +3,6 @@
 #include "model/AudioItem.h"
 #include "model/ImageItem.h"
 
-PF_REGISTER_CLASS(DiscussInfoBlock, InfoBlock);
-
 void DiscussInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     // The text shown is the discussion's, so it is the one measured.

@@ -5,8 +5,6 @@
 #include "model/ImageItem.h"
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(DiscussInfoSummary, InfoSummary);
-
 void DiscussInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     imageItems_ = JVRead::listOrEmpty<ImageItem>(d, "images");

@@ -1,7 +1,5 @@
 #include "model/FriendStatus.h"
 
-PF_REGISTER_CLASS(FriendStatus, pf::Object);
-
 void FriendStatus::initWithDictionary(const pf::Dictionary& d) {
     type_ = JVRead::int32(d, "type");
     userId_ = JVRead::text(d, "userId");

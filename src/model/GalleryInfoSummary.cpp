@@ -2,8 +2,6 @@
 
 #include "model/ImageItem.h"
 
-PF_REGISTER_CLASS(GalleryInfoSummary, InfoSummary);
-
 void GalleryInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     imageItems_ = JVRead::listOrNone<ImageItem>(d, "gallery");

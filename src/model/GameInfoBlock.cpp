@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-PF_REGISTER_CLASS(GameInfoBlock, InfoBlock);
-
 void GameInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "mobileGame");

@@ -4,8 +4,6 @@
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "model/JVResponseObject.h"
 
-PF_REGISTER_CODING_CLASS(HanziAndPinYinModel, pf::Object);
-
 pf::Ref<HanziAndPinYinModel> HanziAndPinYinModel::initWith(std::string hanzi, std::string pinyin, std::string jianPin) {
     auto model = pf::make<HanziAndPinYinModel>();
     model->originHanzi_ = std::move(hanzi);

@@ -3,8 +3,6 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 
-PF_REGISTER_CODING_CLASS(HeadInfo, pf::Object);
-
 void HeadInfo::initWithDictionary(const pf::Dictionary& d) {
     infoId_ = JVRead::text(d, "infoId");
     imageUrl_ = JVRead::text(d, "imageUrl");

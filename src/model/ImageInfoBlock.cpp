@@ -1,7 +1,5 @@
 #include "model/ImageInfoBlock.h"
 
-PF_REGISTER_CLASS(ImageInfoBlock, InfoBlock);
-
 void ImageInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "image");

@@ -1,7 +1,5 @@
 #include "model/ImageItem.h"
 
-PF_REGISTER_CLASS(ImageItem, pf::Object);
-
 void ImageItem::initWithDictionary(const pf::Dictionary& d) {
     resId_ = JVRead::text(d, "resId");
     title_ = JVRead::text(d, "title");

@@ -1,7 +1,5 @@
 #include "model/ImageModel.h"
 
-PF_REGISTER_CLASS(ImageModel, pf::Object);
-
 void ImageModel::initWithDictionary(const pf::Dictionary& d) {
     editeImage_ = JVRead::text(d, "editeImage");
     editeFilterImage_ = JVRead::text(d, "editeFilterImage");

@@ -8,8 +8,6 @@
 #include "model/Resource.h"
 #include "model/ToolInfoBlock.h"
 
-PF_REGISTER_CLASS(Info, pf::Object);
-
 void Info::initWithDictionary(const pf::Dictionary& d) {
     type_ = JVRead::int32(d, "infoType");
     user_ = build<JVUser>(JVRead::value(d, "user"));

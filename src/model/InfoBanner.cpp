@@ -3,8 +3,6 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 
-PF_REGISTER_CODING_CLASS(InfoBanner, pf::Object);
-
 void InfoBanner::initWithDictionary(const pf::Dictionary& d) {
     infoId_ = JVRead::text(d, "infoId");
     infoType_ = JVRead::int32(d, "infoType");

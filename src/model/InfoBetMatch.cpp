@@ -1,7 +1,5 @@
 #include "model/InfoBetMatch.h"
 
-PF_REGISTER_CLASS(InfoBetMatch, pf::Object);
-
 void InfoBetMatch::initWithDictionary(const pf::Dictionary& d) {
     matchId_ = JVRead::text(d, "guessingId");
     title_ = JVRead::text(d, "title");

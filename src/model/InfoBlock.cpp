@@ -2,8 +2,6 @@
 
 #include "model/InfoTextMeasurer.h"
 
-PF_REGISTER_CLASS(InfoBlock, pf::Object);
-
 std::string InfoBlock::classWithType(int32_t blockType) {
     switch (blockType) {
         case 10: return "DiscussInfoBlock";

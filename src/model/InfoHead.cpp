@@ -1,7 +1,5 @@
 #include "model/InfoHead.h"
 
-PF_REGISTER_CLASS(InfoHead, pf::Object);
-
 void InfoHead::initWithDictionary(const pf::Dictionary& d) {
     title_ = JVRead::text(d, "title");
     imageTitle_ = JVRead::text(d, "imageTitle");

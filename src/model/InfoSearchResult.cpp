@@ -2,8 +2,6 @@
 
 #include "model/InfoSummary.h"
 
-PF_REGISTER_CLASS(InfoSearchResult, pf::Object);
-
 void InfoSearchResult::initWithDictionary(const pf::Dictionary& d) {
     totalCount_ = JVRead::int32(d, "total");
     infos_ = JVRead::listWith<InfoSummary>(d, "list", JVRead::ListWhenEmpty::None, [](const pf::Value& v) { return InfoSummary::infoSummaryWithDictionary(v); });

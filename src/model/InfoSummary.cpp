@@ -3,17 +3,7 @@
 #include "model/InfoTextMeasurer.h"
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(InfoSummary, pf::Object);
-
 namespace {
-
-// Info lists name "InfoSummary" as their element class; the kind comes from each element.
-const bool registered = [] {
-    JVResponseObject::registerTypeFactory("InfoSummary", [](const pf::Value& d) -> pf::Ref<pf::Object> {
-        return InfoSummary::infoSummaryWithDictionary(d);
-    });
-    return true;
-}();
 
 constexpr float kTimelineWidth = 290.0f;
 constexpr float kRelayWidth = 280.0f;

@@ -1,7 +1,5 @@
 #include "model/JVInviteUser.h"
 
-PF_REGISTER_CLASS(JVInviteUser, FriendStatus);
-
 void JVInviteUser::initWithDictionary(const pf::Dictionary& d) {
     FriendStatus::initWithDictionary(d);
     headUrl_ = JVRead::text(d, "headUrl");

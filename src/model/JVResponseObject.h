@@ -1,7 +1,7 @@
 // The protocol of every model class built from reply JSON. A class fills itself from one
 // decoded JSON object in initWithDictionary(); build<T>() and objectOfClass() make a new object
 // and yield nothing for a missing dictionary (or a value that is not a JSON object). Classes
-// register by name (PF_REGISTER_CLASS) so that a request can name the class of its reply.
+// are registered by name (pf::ClassRegistry::add) so that a request can name the class of its reply.
 #pragma once
 
 #include <functional>

@@ -8,8 +8,6 @@
 #include "model/JVToolServices.h"
 #include "pf/runtime/NotificationCenter.h"
 
-PF_REGISTER_CODING_CLASS(JVTool, pf::Object);
-
 JVTool::~JVTool() { pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this)); }
 
 void JVTool::initWithDictionary(const pf::Dictionary& d) {

@@ -4,8 +4,6 @@
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "model/Subject.h"
 
-PF_REGISTER_CODING_CLASS(JVUser, pf::Object);
-
 namespace {
 
 // An absent text is archived as nil, as the phone's archive of a nil string.

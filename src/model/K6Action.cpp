@@ -2,8 +2,6 @@
 
 #include "model/K6ActionTime.h"
 
-PF_REGISTER_CLASS(K6Action, pf::Object);
-
 void K6Action::initWithDictionary(const pf::Dictionary& d) {
     actionId_ = JVRead::text(d, "actionId");
     actionType_ = JVRead::int32(d, "actionType");

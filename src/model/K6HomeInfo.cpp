@@ -4,8 +4,6 @@
 #include "model/InfoSummary.h"
 #include "model/JVTool.h"
 
-PF_REGISTER_CLASS(K6HomeInfo, pf::Object);
-
 void K6HomeInfo::initWithDictionary(const pf::Dictionary& d) {
     bannerItems_ = JVRead::listOrEmpty<InfoBanner>(d, "banner");
     news_ = JVRead::listOrEmpty<InfoSummary>(d, "news");

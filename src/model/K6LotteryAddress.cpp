@@ -1,7 +1,5 @@
 #include "model/K6LotteryAddress.h"
 
-PF_REGISTER_CLASS(K6LotteryAddress, pf::Object);
-
 void K6LotteryAddress::initWithDictionary(const pf::Dictionary& d) {
     addressId_ = JVRead::text(d, "addressId");
     type_ = JVRead::int32(d, "type");

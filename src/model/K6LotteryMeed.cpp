@@ -1,7 +1,5 @@
 #include "model/K6LotteryMeed.h"
 
-PF_REGISTER_CLASS(K6LotteryMeed, pf::Object);
-
 void K6LotteryMeed::initWithDictionary(const pf::Dictionary& d) {
     lotteryId_ = JVRead::text(d, "lotteryId");
     name_ = JVRead::text(d, "lotteryName");

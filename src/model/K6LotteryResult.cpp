@@ -3,8 +3,6 @@
 #include "model/K6LotteryAddress.h"
 #include "model/K6LotteryMeed.h"
 
-PF_REGISTER_CLASS(K6LotteryResult, pf::Object);
-
 void K6LotteryResult::initWithDictionary(const pf::Dictionary& d) {
     isHit_ = JVRead::boolean(d, "hit");
     index_ = JVRead::int32(d, "index");

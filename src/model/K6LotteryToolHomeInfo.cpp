@@ -1,7 +1,5 @@
 #include "model/K6LotteryToolHomeInfo.h"
 
-PF_REGISTER_CLASS(K6LotteryToolHomeInfo, pf::Object);
-
 void K6LotteryToolHomeInfo::initWithDictionary(const pf::Dictionary& d) {
     imageUrls_ = JVRead::array(d, "imageList");
     ruleUrl_ = JVRead::text(d, "ruleUrl");

@@ -2,8 +2,6 @@
 
 #include "model/LiveItem.h"
 
-PF_REGISTER_CLASS(LiveInfoBlock, InfoBlock);
-
 void LiveInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "live");

@@ -2,8 +2,6 @@
 
 #include "pf/runtime/Clock.h"
 
-PF_REGISTER_CLASS(LiveItem, pf::Object);
-
 void LiveItem::initWithDictionary(const pf::Dictionary& d) {
     resId_ = JVRead::text(d, "resId");
     mediaTitle_ = JVRead::text(d, "mediaTitle");

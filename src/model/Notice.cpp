@@ -2,8 +2,6 @@
 
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(Notice, pf::Object);
-
 void Notice::initWithDictionary(const pf::Dictionary& d) {
     user_ = JVUser::userWithDictionary(JVRead::value(d, "user"));
     createTime_ = JVRead::int64(d, "createTime");

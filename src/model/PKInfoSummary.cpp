@@ -2,8 +2,6 @@
 
 #include "model/VoteItem.h"
 
-PF_REGISTER_CLASS(PKInfoSummary, InfoSummary);
-
 void PKInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "pk");

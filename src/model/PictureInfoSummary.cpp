@@ -2,8 +2,6 @@
 
 #include "model/ImageItem.h"
 
-PF_REGISTER_CLASS(PictureInfoSummary, InfoSummary);
-
 void PictureInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     imageItems_ = JVRead::listOrEmpty<ImageItem>(d, "images");

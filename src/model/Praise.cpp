@@ -3,8 +3,6 @@
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(Praise, pf::Object);
-
 void Praise::initWithDictionary(const pf::Dictionary& d) {
     praiseId_ = JVRead::text(d, "praiseId");
     user_ = build<JVUser>(JVRead::value(d, "user"));

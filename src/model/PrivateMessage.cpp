@@ -3,8 +3,6 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 
-PF_REGISTER_CODING_CLASS(PrivateMessage, pf::Object);
-
 namespace {
 pf::Value textOrNull(const std::string& s) { return s.empty() ? pf::Value() : pf::Value(s); }
 }  // namespace

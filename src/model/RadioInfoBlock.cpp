@@ -1,7 +1,5 @@
 #include "model/RadioInfoBlock.h"
 
-PF_REGISTER_CLASS(RadioInfoBlock, InfoBlock);
-
 void RadioInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "radio");

@@ -2,8 +2,6 @@
 
 #include "model/RadioItem.h"
 
-PF_REGISTER_CLASS(RadioInfoSummary, InfoSummary);
-
 void RadioInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     radioItems_ = JVRead::listOrNone<RadioItem>(d, "radios");

@@ -3,8 +3,6 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 
-PF_REGISTER_CODING_CLASS(RecommendInfoSummary, pf::Object);
-
 void RecommendInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     infoId_ = JVRead::text(d, "infoId");
     subtitle_ = JVRead::text(d, "slug");

@@ -2,8 +2,6 @@
 
 #include "model/VoteItem.h"
 
-PF_REGISTER_CLASS(Resource, pf::Object);
-
 void Resource::initWithDictionary(const pf::Dictionary& d) {
     resId_ = JVRead::text(d, "resId");
     title_ = JVRead::text(d, "title");

@@ -4,8 +4,6 @@
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "model/JVUser.h"
 
-PF_REGISTER_CODING_CLASS(Source, pf::Object);
-
 namespace {
 pf::Value textOrNull(const std::string& s) { return s.empty() ? pf::Value() : pf::Value(s); }
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "model/SpecialItem.h"
 
-PF_REGISTER_CLASS(SpecialInfoBlock, InfoBlock);
-
 void SpecialInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "special");

@@ -2,8 +2,6 @@
 
 #include "model/SpecialItem.h"
 
-PF_REGISTER_CLASS(SpecialInfoSummary, InfoSummary);
-
 void SpecialInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "special");

@@ -1,7 +1,5 @@
 #include "model/SpecialItem.h"
 
-PF_REGISTER_CLASS(SpecialItem, pf::Object);
-
 void SpecialItem::initWithDictionary(const pf::Dictionary& d) {
     infoId_ = JVRead::text(d, "refInfoId");
     title_ = JVRead::text(d, "title");

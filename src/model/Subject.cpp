@@ -2,8 +2,6 @@
 
 #include "model/Source.h"
 
-PF_REGISTER_CLASS(Subject, pf::Object);
-
 void Subject::initWithDictionary(const pf::Dictionary& d) {
     subjectId_ = JVRead::text(d, "subjectId");
     subjectName_ = JVRead::text(d, "subjectName");

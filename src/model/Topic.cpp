@@ -2,8 +2,6 @@
 
 #include "model/InfoSummary.h"
 
-PF_REGISTER_CLASS(Topic, pf::Object);
-
 void Topic::initWithDictionary(const pf::Dictionary& d) {
     topicId_ = JVRead::text(d, "topicId");
     name_ = JVRead::text(d, "topicName");

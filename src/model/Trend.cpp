@@ -2,8 +2,6 @@
 
 #include "model/JVUser.h"
 
-PF_REGISTER_CLASS(Trend, pf::Object);
-
 void Trend::initWithDictionary(const pf::Dictionary& d) {
     user_ = JVUser::userWithDictionary(JVRead::value(d, "userVO"));
     createTime_ = JVRead::int64(d, "createTime");

@@ -1,7 +1,5 @@
 #include "model/VideoInfoBlock.h"
 
-PF_REGISTER_CLASS(VideoInfoBlock, InfoBlock);
-
 void VideoInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "video");

@@ -2,8 +2,6 @@
 
 #include "model/VideoItem.h"
 
-PF_REGISTER_CLASS(VideoInfoSummary, InfoSummary);
-
 void VideoInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     videoItems_ = JVRead::listOrNone<VideoItem>(d, "videos");

@@ -1,7 +1,5 @@
 #include "model/VideoItem.h"
 
-PF_REGISTER_CLASS(VideoItem, pf::Object);
-
 void VideoItem::initWithDictionary(const pf::Dictionary& d) {
     resId_ = JVRead::text(d, "resId");
     mediaTitle_ = JVRead::text(d, "mediaTitle");

@@ -2,8 +2,6 @@
 
 #include "model/VoteItem.h"
 
-PF_REGISTER_CLASS(Vote, pf::Object);
-
 void Vote::initWithDictionary(const pf::Dictionary& d) {
     resId_ = JVRead::text(d, "resId");
     count_ = JVRead::int32(d, "count");

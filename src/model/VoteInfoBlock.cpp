@@ -2,8 +2,6 @@
 
 #include "model/VoteItem.h"
 
-PF_REGISTER_CLASS(VoteInfoBlock, InfoBlock);
-
 void VoteInfoBlock::initWithDictionary(const pf::Dictionary& d) {
     InfoBlock::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "vote");

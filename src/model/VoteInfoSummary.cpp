@@ -2,8 +2,6 @@
 
 #include "model/VoteItem.h"
 
-PF_REGISTER_CLASS(VoteInfoSummary, InfoSummary);
-
 void VoteInfoSummary::initWithDictionary(const pf::Dictionary& d) {
     InfoSummary::initWithDictionary(d);
     const pf::Dictionary& n = JVRead::object(d, "vote");

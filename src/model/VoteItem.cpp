@@ -1,7 +1,5 @@
 #include "model/VoteItem.h"
 
-PF_REGISTER_CLASS(VoteItem, pf::Object);
-
 void VoteItem::initWithDictionary(const pf::Dictionary& d) {
     itemId_ = JVRead::text(d, "itemId");
     title_ = JVRead::text(d, "title");

@@ -1,20 +1,15 @@
 #include "share/ShareInstall.h"
 
-#include "pf/foundation/ClassRegistry.h"
 #include "share/Messenger/OpenApiServices.h"
 #include "share/OpenPlatform/OpenPlatformBridge.h"
-#include "share/screens/JVShareListView.h"
-#include "share/screens/JVShareToSNSViewController.h"
+#include "share/ShareRegistration.h"
 
 namespace ShareInstall {
 
 void install() {
     OpenPlatformBridge::install();
     OpenApiServices::sharedInstance();
-    // Naming the classes links their registrations into the program.
-    static const bool linked = pf::ClassRegistry::isRegistered(pf::demangledName(typeid(JVShareListView))) &&
-                               pf::ClassRegistry::isRegistered(pf::demangledName(typeid(JVShareToSNSViewController)));
-    (void)linked;
+    registerShareClasses();
 }
 
 }  // namespace ShareInstall

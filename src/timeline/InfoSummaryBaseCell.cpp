@@ -31,8 +31,6 @@
 #include "ui/StringAdditions.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(InfoSummaryBaseCell, pf::Object);
-
 namespace {
 
 template <class T>

@@ -15,8 +15,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVMeAtMeInfoListViewController, pf::Object);
-
 namespace {
 constexpr float kTitleViewWidth = 160;
 }  // namespace

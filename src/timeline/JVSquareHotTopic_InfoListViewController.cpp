@@ -20,8 +20,6 @@
 #include "ui/ThemedText.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVSquareHotTopic_InfoListViewController, pf::Object);
-
 namespace {
 constexpr int32_t kGuestLoginType = 5;
 }  // namespace

@@ -16,21 +16,9 @@
 #include "pf/ui/Application.h"
 #include "Quantaflow/JovaStatManager.h"
 #include "tools/JVToolManager.h"
-#include "ui/JVToolOpening.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVToolWebViewController, pf::Object);
-
 namespace {
-
-// Rich-text tool links of the content screens open here.
-const bool kOpenerInstalled = [] {
-    JVToolOpening::setOpener([](const pf::Ref<JVTool>& tool, const std::string& page, const pf::Dictionary& params,
-                                const pf::Ref<pf::NavigationController>& nav) {
-        JVToolWebViewController::openTool(tool, page, params, nav);
-    });
-    return true;
-}();
 
 std::string canonical(const std::string& path) {
     std::error_code ec;

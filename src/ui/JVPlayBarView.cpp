@@ -2,8 +2,6 @@
 
 #include "pf/foundation/ClassRegistry.h"
 
-PF_REGISTER_CLASS(JVPlayBarView, pf::View);
-
 pf::Ref<JVPlayBarView> JVPlayBarView::make() {
     auto bar = std::dynamic_pointer_cast<JVPlayBarView>(pf::ClassRegistry::create(kClassName));
     // A half-built bar would be driven through missing parts.

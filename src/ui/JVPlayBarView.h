@@ -3,7 +3,8 @@
 // first play-state update and drives what is visible. Without a registered class a screen shows
 // no bar.
 //
-//   class JVPlayBar : public JVPlayBarView { ... };   PF_REGISTER_CLASS(JVPlayBar, JVPlayBarView)
+//   class JVPlayBar : public JVPlayBarView { ... };
+//   pf::ClassRegistry::add<JVPlayBar, JVPlayBarView>();   // in the media registration
 //
 // The subclass builds its parts in its constructor and hands them over with setOutlets; its
 // three buttons call the delegate's operations with the bar.

@@ -3,7 +3,8 @@
 // UI kit's source list makes it by that name. Without a registered class the list shows plain
 // cells with the source's name.
 //
-//   class JVSubscribeCell : public JVSubscribeCellView { ... };   PF_REGISTER_CLASS(JVSubscribeCell, JVSubscribeCellView)
+//   class JVSubscribeCell : public JVSubscribeCellView { ... };
+//   pf::ClassRegistry::add<JVSubscribeCell, JVSubscribeCellView>();   // in the timeline's registration
 #pragma once
 
 #include <cstdint>

@@ -16,8 +16,6 @@
 #include "ui/UiNotifications.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JovaBaseViewController, ZVViewController);
-
 namespace {
 
 // The screens that follow a push payload to its screen while they are on screen.

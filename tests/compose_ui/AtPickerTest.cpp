@@ -64,7 +64,7 @@ private:
     pf::Ref<pf::Label> name_, news_;
     pf::Ref<pf::Button> check_;
 };
-PF_REGISTER_CLASS(JVTableCell_GL, pf::Object);
+const bool kRowRegistered = (pf::ClassRegistry::add<JVTableCell_GL, pf::Object>(), true);
 
 namespace {
 

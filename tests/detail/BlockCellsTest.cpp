@@ -24,7 +24,11 @@ public:
         return b && b->blockType() == 77 ? dequeue<OutsideBlockCell>(t, "OutsideBlockCell") : nullptr;
     }
 };
-JV_REGISTER_INFO_BLOCK_CELL(OutsideBlockCell, 77);
+const bool kOutsideRegistered = [] {
+    pf::ClassRegistry::addAs<OutsideBlockCell, JVInfoBlockCell>("OutsideBlockCell");
+    JVInfoBlockCellFactory::registerCellClass<OutsideBlockCell>("OutsideBlockCell", 77);
+    return true;
+}();
 
 }  // namespace
 

@@ -34,8 +34,6 @@ public:
         vip = coder.decodeBool("vip");
     }
 };
-PF_REGISTER_CODING_CLASS(ArchiveTestAuthor, pf::Object);
-
 class ArchiveTestItem : public pf::Object, public pf::Coding {
 public:
     int32_t infoId = 0;
@@ -83,8 +81,6 @@ public:
         next = coder.decodeObjectOfClass<pf::Object>("next");
     }
 };
-PF_REGISTER_CODING_CLASS(ArchiveTestItem, pf::Object);
-
 // Reads whatever it is given, recording what the coder answered for keys it never wrote.
 class ArchiveTestProbe : public pf::Object, public pf::Coding {
 public:
@@ -117,23 +113,26 @@ public:
         if (coder.decodeBool("refuse")) coder.failWithError(pf::Error("test", 1));
     }
 };
-PF_REGISTER_CODING_CLASS(ArchiveTestProbe, pf::Object);
-
 // Registered by name but not for coding: an archive naming it must not even create one.
 int plainConstructed = 0;
 class ArchiveTestPlain : public pf::Object {
 public:
     ArchiveTestPlain() { ++plainConstructed; }
 };
-PF_REGISTER_CLASS(ArchiveTestPlain, pf::Object);
-
 // Implements Coding but was registered without the coding macro.
 class ArchiveTestUnregistered : public pf::Object, public pf::Coding {
 public:
     void encodeWithCoder(KeyedArchiver&) const override {}
     void initWithCoder(const KeyedUnarchiver&) override {}
 };
-PF_REGISTER_CLASS(ArchiveTestUnregistered, pf::Object);
+const bool registered = [] {
+    pf::Coding::addAs<ArchiveTestAuthor, pf::Object>("ArchiveTestAuthor");
+    pf::Coding::addAs<ArchiveTestItem, pf::Object>("ArchiveTestItem");
+    pf::Coding::addAs<ArchiveTestProbe, pf::Object>("ArchiveTestProbe");
+    pf::ClassRegistry::addAs<ArchiveTestPlain, pf::Object>("ArchiveTestPlain");
+    pf::ClassRegistry::addAs<ArchiveTestUnregistered, pf::Object>("ArchiveTestUnregistered");
+    return true;
+}();
 
 Ref<ArchiveTestItem> sampleItem() {
     auto author = pf::make<ArchiveTestAuthor>();

@@ -96,11 +96,18 @@ public:
     explicit Stone(int) {}
 };
 }  // namespace
-PF_REGISTER_CLASS(Animal, pf::Object);
-PF_REGISTER_CLASS(Dog, Animal);
-PF_REGISTER_CLASS(Stone, pf::Object);
+
+// Outside any namespace, so that its C++ name is the name it registers under.
+class RegistryTestBadge : public pf::Object {
+public:
+    explicit RegistryTestBadge(int n) : number(n) {}
+    int number;
+};
 
 TEST(ClassRegistry, CreatesByNameAndAnswersKindOf) {
+    pf::ClassRegistry::addAs<Animal, pf::Object>("Animal");
+    pf::ClassRegistry::addAs<Dog, Animal>("Dog");
+    pf::ClassRegistry::addAs<Stone, pf::Object>("Stone");
     auto dog = pf::ClassRegistry::create("Dog");
     ASSERT_TRUE(dog);
     EXPECT_EQ(dog->className(), "Dog");
@@ -110,4 +117,16 @@ TEST(ClassRegistry, CreatesByNameAndAnswersKindOf) {
     EXPECT_FALSE(pf::ClassRegistry::isKindOf(*dog, "Stone"));
     EXPECT_EQ(pf::ClassRegistry::create("Stone"), nullptr);   // no default constructor
     EXPECT_EQ(pf::ClassRegistry::create("NoSuchClass"), nullptr);
+}
+
+TEST(ClassRegistry, AddTakesTheClassesOwnNameAndAFactoryForArguments) {
+    EXPECT_FALSE(pf::ClassRegistry::isRegistered("RegistryTestBadge"));   // nothing registers by itself
+    pf::ClassRegistry::add<RegistryTestBadge, pf::Object>();
+    EXPECT_TRUE(pf::ClassRegistry::isRegistered("RegistryTestBadge"));
+    EXPECT_EQ(pf::ClassRegistry::create("RegistryTestBadge"), nullptr);   // no default constructor
+    pf::ClassRegistry::add<RegistryTestBadge, pf::Object>([] { return pf::make<RegistryTestBadge>(7); });
+    auto badge = std::dynamic_pointer_cast<RegistryTestBadge>(pf::ClassRegistry::create("RegistryTestBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->number, 7);
+    EXPECT_EQ(badge->className(), "RegistryTestBadge");
 }

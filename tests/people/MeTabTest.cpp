@@ -33,7 +33,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> fans;
     std::vector<int32_t> follows;
 };
-PF_REGISTER_CLASS(MeTabHomePageDouble, pf::Object);
+const bool kHomePageRegistered = (pf::ClassRegistry::add<MeTabHomePageDouble, pf::Object>(), true);
 
 namespace {
 

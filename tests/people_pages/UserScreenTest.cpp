@@ -1,7 +1,8 @@
 // The user home page against the portal: own and another's page (tabs, widths, labels), the
 // follow button's label and its change, a guest's login, a nickname naming a source, an unknown
 // user, the refetch after 300 s, account changes, the coupled scrolling of header and list, the
-// tabs' lazy loading, paging keys and counters, and the drafts from disk.
+// tabs' lazy loading, paging keys and counters, the drafts from disk, and the own page's badge of
+// new fans.
 #include <gtest/gtest.h>
 
 #include "PeoplePagesTestSupport.h"
@@ -10,6 +11,7 @@
 #include "compose/DraftManager.h"
 #include "model/Draft.h"
 #include "model/InfoSummary.h"
+#include "people/messages/JVUnreadCountView.h"
 #include "people/sources/JVSourceViewController.h"
 #include "people/users/JVUserViewController.h"
 #include "people/users/PeopleNotifications.h"
@@ -299,6 +301,20 @@ TEST_F(UserScreenTest, TheMeTabFeedsItsCounters) {
     EXPECT_EQ(screen->followCountLabel()->text(), "13");
     page->setNewFansCount(0, -1);
     EXPECT_EQ(screen->fansCountLabel()->text(), "40") << "an unknown total leaves the count";
+}
+
+TEST_F(UserScreenTest, TheOwnPageBadgesItsNewFans) {
+    auto screen = open({{"userId", "10001"}});
+    auto badge = std::dynamic_pointer_cast<JVUnreadCountView>(screen->unreadViewMe());
+    ASSERT_TRUE(badge) << "the own page's badge is made by name";
+    EXPECT_EQ(badge->superview(), screen->bgTableView());
+    screen->setNewFansCount(12, 40);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->getCount(), 12);
+    EXPECT_TRUE(ui().findByText("12"));
+    writeScreenshot("JVUserViewController-newFans");
+    screen->setNewFansCount(0, -1);
+    EXPECT_TRUE(badge->isHidden());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ private:
     pf::Weak<JVGoupViewDelegate> delegate_;
     int32_t selected_ = 0;
 };
-PF_REGISTER_CLASS(JVGroupSelectView, pf::Object);
+const bool kSelectViewRegistered = (pf::ClassRegistry::add<JVGroupSelectView, pf::Object>(), true);
 
 namespace {
 

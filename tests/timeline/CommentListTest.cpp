@@ -48,7 +48,7 @@ private:
     pf::Ref<pf::Label> name_, text_;
     pf::Ref<InfoSummaryOriginalInfoView> box_;
 };
-PF_REGISTER_CLASS(JVCommentMeTableCell, pf::Object);
+const bool kCommentRowRegistered = (pf::ClassRegistry::add<JVCommentMeTableCell, pf::Object>(), true);
 
 namespace {
 

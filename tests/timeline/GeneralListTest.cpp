@@ -15,7 +15,7 @@
 #include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTable_GeneralList.h"
 
-PF_REGISTER_CLASS(JVTableCell_GL, pf::Object);
+const bool kRowRegistered = (pf::ClassRegistry::add<JVTableCell_GL, pf::Object>(), true);
 
 using namespace tltest;
 

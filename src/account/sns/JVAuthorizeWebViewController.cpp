@@ -13,8 +13,6 @@
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVAuthorizeWebViewController, pf::Object);
-
 JVAuthorizeWebViewController::~JVAuthorizeWebViewController() {
     if (auto platform = platform_.lock()) platform->setObserver({});
     if (authorizeWebView_) {

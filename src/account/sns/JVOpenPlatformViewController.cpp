@@ -11,8 +11,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVOpenPlatformViewController, pf::Object);
-
 namespace {
 
 struct Row {

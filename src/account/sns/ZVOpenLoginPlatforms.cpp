@@ -11,11 +11,6 @@
 #include "pf/runtime/Clock.h"
 #include "pf/ui/Application.h"
 
-PF_REGISTER_CLASS(ZVQQLogin, pf::Object);
-PF_REGISTER_CLASS(ZVSinaWeiboLogin, pf::Object);
-PF_REGISTER_CLASS(ZVTencentWeiboLogin, pf::Object);
-PF_REGISTER_CLASS(ZVRerenLogin, pf::Object);
-
 namespace {
 
 using Config = OpenLoginConfiguration;

@@ -16,6 +16,7 @@
 #include "app/JovaCacheManager.h"
 #include "app/JovaCrashManager.h"
 #include "app/JovaSettingManager.h"
+#include "app/delegate/AppRegistration.h"
 #include "app/delegate/AppSeams.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "config/BuildInfo.h"
@@ -64,7 +65,9 @@ const char* stateName(pf::Application::State state) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(std::function<void(int)> exitProcess) : exitProcess_(std::move(exitProcess)) {}
+AppDelegate::AppDelegate(std::function<void(int)> exitProcess) : exitProcess_(std::move(exitProcess)) {
+    registerApplicationClasses();
+}
 
 AppDelegate::~AppDelegate() { pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this)); }
 

@@ -1,4 +1,5 @@
-// The application delegate and the one composition root of the program. At launch it installs
+// The application delegate and the one composition root of the program. Made, it registers every
+// module's classes made by name (registerApplicationClasses); at launch it installs
 // the real implementation behind every seam the lower layers left open (AppSeams), runs the
 // global set-up (logger, session state, request hub, the per-account URL cache, statistics,
 // actions on login, crash manager), shows the loading screen and, once loading has finished,

@@ -13,8 +13,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVAboutViewController, pf::Object);
-
 JVAboutViewController::~JVAboutViewController() {
     if (appInfoManager_) appInfoManager_->setDelegate({});
 }

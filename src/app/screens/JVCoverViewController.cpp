@@ -12,8 +12,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVCoverViewController, pf::ViewController);
-
 JVCoverViewController::JVCoverViewController() {
     setWantsFullScreenLayout(true);
     auto infos = JVLoadingViewController::storedHeadInfos();

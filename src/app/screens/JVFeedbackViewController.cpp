@@ -12,8 +12,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVFeedbackViewController, pf::Object);
-
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void JVFeedbackViewController::loadView() {

@@ -9,8 +9,6 @@
 #include "pf/ui/TapGestureRecognizer.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVGuidesViewController, pf::ViewController);
-
 JVGuidesViewController::JVGuidesViewController() { setWantsFullScreenLayout(true); }
 
 std::string JVGuidesViewController::properFileName(const std::string& name, float scale, float screenHeight) {

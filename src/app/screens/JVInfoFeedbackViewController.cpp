@@ -4,8 +4,6 @@
 #include "model/JVUser.h"
 #include "pf/foundation/ClassRegistry.h"
 
-PF_REGISTER_CLASS(JVInfoFeedbackViewController, pf::Object);
-
 void JVInfoFeedbackViewController::applyRouteParameters(const pf::Dictionary& parameters) {
     if (auto info = pf::Value(parameters)["info"].as<Info>()) setInfo(info);
 }

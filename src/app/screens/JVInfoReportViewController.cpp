@@ -4,8 +4,6 @@
 #include "model/Info.h"
 #include "pf/foundation/ClassRegistry.h"
 
-PF_REGISTER_CLASS(JVInfoReportViewController, pf::Object);
-
 void JVInfoReportViewController::applyRouteParameters(const pf::Dictionary& parameters) {
     pf::Value p(parameters);
     if (p["infoId"].isString() || p["infoId"].isNumber()) setInfoId(p["infoId"].stringValue());

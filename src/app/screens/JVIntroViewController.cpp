@@ -10,8 +10,6 @@
 #include "pf/ui/Screen.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVIntroViewController, pf::Object);
-
 void JVIntroViewController::loadView() {
     auto root = pf::make<pf::View>(pf::Rect(0, 0, 320, pf::Screen::main().bounds().size.height - 64));
     mainWebview_ = pf::make<pf::View>(root->bounds());

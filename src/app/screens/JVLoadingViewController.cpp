@@ -19,8 +19,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVLoadingViewController, pf::ViewController);
-
 namespace {
 
 constexpr int32_t kGuestLogin = 5;

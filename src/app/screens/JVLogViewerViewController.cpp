@@ -11,8 +11,6 @@
 #include "pf/ui/Screen.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVLogViewerViewController, pf::Object);
-
 std::optional<std::string> JVLogViewerViewController::readLog() {
     const std::string path = pf::joinPath(ZVLogDirectory(), "log.txt");
     std::ifstream in(path, std::ios::binary);

@@ -19,8 +19,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVMoreAppsViewController, pf::Object);
-
 namespace {
 
 pf::Value parse(const pf::Data& data) {

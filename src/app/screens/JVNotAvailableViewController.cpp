@@ -8,7 +8,6 @@
 #include "ui/UINavigationItemJV.h"
 
 // Made by name where a screen builds a page it embeds rather than routes to (the me tab's pages).
-PF_REGISTER_CLASS(JVNotAvailableViewController, pf::Object);
 
 JVNotAvailableViewController::JVNotAvailableViewController(std::string className) : className_(std::move(className)) {}
 

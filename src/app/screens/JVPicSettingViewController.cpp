@@ -9,8 +9,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVPicSettingViewController, pf::Object);
-
 namespace {
 
 const char* const kQualityTitles[] = {"高清（建议WiFi或3G使用）", "普通", "低画质（上传速度最快）"};

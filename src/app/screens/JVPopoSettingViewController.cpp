@@ -7,8 +7,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVPopoSettingViewController, pf::Object);
-
 namespace {
 
 const char* const kHeaderTitles[] = {"可以收到哪些人的私信", "可以收到哪些人的评论"};

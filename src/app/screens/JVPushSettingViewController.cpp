@@ -4,8 +4,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVPushSettingViewController, pf::Object);
-
 const JVPushSettingViewController::Field* JVPushSettingViewController::fieldAt(pf::IndexPath indexPath) {
     static const Field events[] = {
         {"新赞我", &AppSetting::praise, &AppSetting::setPraise},

@@ -22,8 +22,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(JVSettingsViewController, pf::Object);
-
 namespace {
 
 const char* const kSectionTitles[] = {"当前帐号", "阅读设置", "通知设置", "其它"};

@@ -29,8 +29,6 @@
 #include "ui/ZVBarButtonItem.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(K6HomeViewController, JovaBaseViewController);
-
 namespace {
 
 constexpr const char* kBannerCell = "bannerCell";

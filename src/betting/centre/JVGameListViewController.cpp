@@ -21,8 +21,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVGameListViewController, JVBetShareViewController);
-
 namespace {
 constexpr float kTabBarHeight = 50;
 constexpr float kBoardStripHeight = 35;

@@ -9,8 +9,6 @@
 #include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVDropdownSelectView, pf::View);
-
 pf::Ref<JVDropdownSelectView> JVDropdownSelectView::dropdownWithFrame(const pf::Rect& frame, const std::string& title,
                                                                       const std::vector<std::string>& options,
                                                                       pf::Weak<JVDropdwonSelectViewDelegate> delegate) {

@@ -6,8 +6,6 @@
 #include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVGroupSelectView, pf::View);
-
 JVGroupSelectView::JVGroupSelectView() = default;
 
 void JVGroupSelectView::initWithTitleArray(const std::vector<std::string>& titles) {

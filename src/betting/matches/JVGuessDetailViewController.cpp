@@ -18,8 +18,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVGuessDetailViewController, JVBetShareViewController);
-
 JVGuessDetailViewController::JVGuessDetailViewController() = default;
 JVGuessDetailViewController::~JVGuessDetailViewController() = default;
 

@@ -20,8 +20,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVGuessListViewController, JVBetShareViewController);
-
 namespace {
 constexpr float kTitleViewWidth = 160;
 constexpr float kStripHeight = 41, kListTop = 35;

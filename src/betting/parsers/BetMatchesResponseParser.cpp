@@ -5,8 +5,6 @@
 #include "model/BetCompetition.h"
 #include "model/BetMatch.h"
 
-PF_REGISTER_CLASS(BetMatchesResponseParser, JovaResponseParser);
-
 std::string BetMatchesResponseParser::dayTimeStampWithTimestamp(int64_t seconds) {
     return BetDayKey::dayKeyWithTimestamp(seconds);
 }

@@ -4,8 +4,6 @@
 #include "model/BetCategory.h"
 #include "model/BetUser.h"
 
-PF_REGISTER_CLASS(BetTopListResponseParser, JovaResponseParser);
-
 pf::Ref<ZVTaskResult> BetTopListResponseParser::parseData(const pf::Data& data) {
     pf::Ref<ZVTaskResult> failure;
     auto env = envelope(data, failure);

@@ -4,8 +4,6 @@
 #include "betting/parsers/BetDayKey.h"
 #include "model/Bet.h"
 
-PF_REGISTER_CLASS(MyBetsResponseParser, JovaResponseParser);
-
 std::string MyBetsResponseParser::dayTimeStampWithTimestamp(int64_t seconds) {
     return BetDayKey::dayKeyWithTimestamp(seconds);
 }

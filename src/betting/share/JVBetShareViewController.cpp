@@ -10,8 +10,6 @@
 #include "pf/ui/TabBarController.h"
 #include "ui/JVRouter.h"
 
-PF_REGISTER_CLASS(JVBetShareViewController, JVRichViewController);
-
 JVBetShareViewController::JVBetShareViewController() = default;
 JVBetShareViewController::~JVBetShareViewController() = default;
 

@@ -18,8 +18,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(JVATViewController, pf::Object);
-
 namespace {
 
 constexpr float kTabHeight = 35;

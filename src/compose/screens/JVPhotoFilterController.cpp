@@ -17,8 +17,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(JVPhotoFilterController, pf::Object);
-
 namespace {
 
 constexpr int kLineTag = 7700;   // the four guide lines: 7700-7703

@@ -12,8 +12,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(JVSpecialStrFilterViewController, pf::Object);
-
 namespace {
 
 std::string hanziOf(const pf::Value& v) {

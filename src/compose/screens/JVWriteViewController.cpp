@@ -34,8 +34,6 @@
 #include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVWriteViewController, pf::Object);
-
 namespace {
 
 constexpr const char* kPlayStateChange = "kKeyOfPlayStateChangeNotification";

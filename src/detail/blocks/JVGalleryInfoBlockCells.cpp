@@ -12,9 +12,6 @@
 #include "timeline/TimelineTheme.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVGalleryInfoBlockCell, 26);
-JV_REGISTER_INFO_BLOCK_CELL(JVSpecialInfoBlockCell, 27);
-
 namespace {
 std::vector<pf::Ref<ImageItem>> itemsOf(const GalleryInfoBlock& block) {
     return block.imageItems() ? *block.imageItems() : std::vector<pf::Ref<ImageItem>>();

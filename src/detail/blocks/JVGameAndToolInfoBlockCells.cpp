@@ -11,9 +11,6 @@
 #include "timeline/TimelineTheme.h"
 #include "ui/ImageHelpers.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVGameInfoBlockCell, 101);
-JV_REGISTER_INFO_BLOCK_CELL(JVToolInfoBlockCell, 100);
-
 namespace {
 
 std::string yuan(int32_t hundredths) {

@@ -4,8 +4,6 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(JVInfoBlockCell, pf::Object);
-
 JVInfoBlockCell::JVInfoBlockCell(std::string reuseIdentifier)
     : JVRichTableViewCell(pf::TableViewCell::Style::Default, std::move(reuseIdentifier)) {
     setSelectionStyle(SelectionStyle::None);

@@ -52,6 +52,10 @@ void JVInfoBlockCellFactory::registerCellClass(const std::string& className, Hei
     if (blockType) r.classByType[*blockType] = className;
 }
 
+bool JVInfoBlockCellFactory::isCellClassRegistered(const std::string& className) {
+    return registeredClass(className).has_value();
+}
+
 std::string JVInfoBlockCellFactory::cellClassForBlockType(int32_t blockType) {
     auto& r = registry();
     std::lock_guard lock(r.lock);

@@ -1,15 +1,16 @@
 // Picks the cell class of an info block by its type, asks it for the row height and builds the
-// cell with the background of an inner or of the last content row. Cell classes register
-// themselves here by class name (and, for a type the table does not list, by block type), so a
-// subsystem that owns a block kind adds its cell without touching this table:
+// cell with the background of an inner or of the last content row. Cell classes are registered
+// here by class name (and, for a type the table does not list, by block type) from their module's
+// registration function, so a subsystem that owns a block kind adds its cell without touching
+// this table:
 //
-//   // in JVBetsInfoBlockCell.cpp
-//   JV_REGISTER_INFO_BLOCK_CELL(JVBetsInfoBlockCell, 41)
+//   // in the betting module's registration
+//   JVInfoBlockCellFactory::add<JVBetsInfoBlockCell>(41);
 //
 // where the class answers
 //   static float heightWithBlock(const pf::Ref<InfoBlock>&);
 //   static pf::Ref<JVBetsInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>&, pf::TableView&);
-// Main thread (registration happens while modules load).
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,15 @@ public:
             blockType);
     }
 
+    // Registers the cell class with pf::ClassRegistry under its name (parent JVInfoBlockCell) and
+    // here, for the block type when one is given.
+    template <class Cell>
+    static void add(std::optional<int32_t> blockType = std::nullopt) {
+        pf::ClassRegistry::add<Cell, JVInfoBlockCell>();
+        registerCellClass<Cell>(pf::demangledName(typeid(Cell)), blockType);
+    }
+    static bool isCellClassRegistered(const std::string& className);
+
     // The class name for the block's type; "" for a type without a cell class.
     static std::string cellClassForBlock(const pf::Ref<InfoBlock>& block);
     static std::string cellClassForBlockType(int32_t blockType);
@@ -56,20 +66,3 @@ public:
     // its one-point top line.
     static pf::Ref<const pf::Image> footerImage(const std::string& name);
 };
-
-namespace jvdetail {
-struct InfoBlockCellRegistrar {
-    template <class Cell>
-    InfoBlockCellRegistrar(Cell*, const char* className, std::optional<int32_t> blockType) {
-        JVInfoBlockCellFactory::registerCellClass<Cell>(className, blockType);
-    }
-};
-}  // namespace jvdetail
-
-#define JV_INFO_BLOCK_CAT2(a, b) a##b
-#define JV_INFO_BLOCK_CAT(a, b) JV_INFO_BLOCK_CAT2(a, b)
-// Registers the cell class with the factory (and with pf::ClassRegistry under its name).
-#define JV_REGISTER_INFO_BLOCK_CELL(Cls, BlockType)                                                     \
-    PF_REGISTER_CLASS(Cls, JVInfoBlockCell);                                                           \
-    static ::jvdetail::InfoBlockCellRegistrar JV_INFO_BLOCK_CAT(jv_block_cell_, __LINE__)(              \
-        static_cast<Cls*>(nullptr), #Cls, std::optional<int32_t>(BlockType))

@@ -10,11 +10,6 @@
 #include "ui/JVSoundPlayer.h"
 #include "ui/UiNotifications.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVAudioInfoBlockCell, 22);
-JV_REGISTER_INFO_BLOCK_CELL(JVRadioInfoBlockCell, 23);
-JV_REGISTER_INFO_BLOCK_CELL(JVVideoInfoBlockCell, 24);
-JV_REGISTER_INFO_BLOCK_CELL(JVLiveInfoBlockCell, 25);
-
 // ---- Audio ------------------------------------------------------------------------------------------------
 
 JVAudioInfoBlockCell::JVAudioInfoBlockCell() : JVInfoBlockCell(kReuseIdentifier) {

@@ -8,8 +8,6 @@
 #include "ui/Escaped.h"
 #include "ui/JVUI.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVPictureInfoBlockCell, 21);
-
 namespace {
 // The picture is asked of the image service 300 points wide, whatever its height.
 const pf::Size kRequestSize{300, 0};

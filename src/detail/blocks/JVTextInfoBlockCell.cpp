@@ -5,8 +5,6 @@
 #include "model/TextInfoBlock.h"
 #include "timeline/TimelineTheme.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVTextInfoBlockCell, 20);
-
 float JVTextInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     if (!block) return 0;
     auto text = pf::cast<TextInfoBlock>(block);

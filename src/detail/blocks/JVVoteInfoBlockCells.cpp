@@ -9,9 +9,6 @@
 #include "model/VoteItem.h"
 #include "timeline/TimelineTheme.h"
 
-JV_REGISTER_INFO_BLOCK_CELL(JVVoteInfoBlockCell, 28);
-JV_REGISTER_INFO_BLOCK_CELL(JVPKInfoBlockCell, 29);
-
 namespace {
 
 constexpr float kStatusHeight = 16;

@@ -7,8 +7,6 @@
 #include "ui/JVUI.h"
 #include "ui/StringAdditions.h"
 
-PF_REGISTER_CLASS(JVInfoPraiseCell, pf::Object);
-
 JVInfoPraiseCell::JVInfoPraiseCell() : pf::TableViewCell(Style::Default, kReuseIdentifier) {
     setFrame(pf::Rect(0, 0, 320, kHeight));
     setSelectionStyle(SelectionStyle::None);

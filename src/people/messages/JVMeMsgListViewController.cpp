@@ -21,8 +21,6 @@
 #include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVMeMsgListViewController, pf::Object);
-
 namespace {
 
 struct Kind {

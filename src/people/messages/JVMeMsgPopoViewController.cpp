@@ -16,8 +16,6 @@
 #include "people/messages/MessageNotifications.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVMeMsgPopoViewController, pf::Object);
-
 namespace {
 
 // The start frame and velocity of each kind (velocities in physics coordinates, y up).

@@ -12,8 +12,6 @@
 #include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVMeNewsFeedListViewController, pf::Object);
-
 JVMeNewsFeedListViewController::JVMeNewsFeedListViewController() = default;
 
 // ---- Layout -------------------------------------------------------------------------------------------

@@ -16,8 +16,6 @@
 #include "ui/JVUI.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVMePraiseAndCommentInfoListViewController, pf::Object);
-
 JVMePraiseAndCommentInfoListViewController::JVMePraiseAndCommentInfoListViewController() = default;
 
 void JVMePraiseAndCommentInfoListViewController::applyRouteParameters(const pf::Dictionary& parameters) {

@@ -15,8 +15,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVMeViewController, pf::Object);
-
 namespace {
 
 // The live me tab; not retained, cleared when it goes.

@@ -39,3 +39,7 @@ int32_t JVUnreadCountView::getCount() const {
     const std::string& text = countLabel_->text();
     return text.empty() ? 0 : pf::Value(text).intValue();
 }
+
+void JVUnreadCountView::applyRouteParameters(const pf::Dictionary& parameters) {
+    setCount(pf::Value(parameters)["count"].intValue());
+}

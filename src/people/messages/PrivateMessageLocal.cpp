@@ -16,8 +16,6 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Thread.h"
 
-PF_REGISTER_CODING_CLASS(PrivateMessageLocal, PrivateMessage);
-
 namespace {
 
 std::function<bool(const std::string&)>& objectStorageTest() {

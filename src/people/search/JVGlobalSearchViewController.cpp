@@ -24,8 +24,6 @@
 #include "ui/JVRouter.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVGlobalSearchViewController, pf::Object);
-
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }

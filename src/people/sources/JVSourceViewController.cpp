@@ -20,8 +20,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVSourceViewController, pf::Object);
-
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }

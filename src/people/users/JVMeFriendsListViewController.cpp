@@ -13,8 +13,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVBarButtonItem.h"
 
-PF_REGISTER_CLASS(JVMeFriendsListViewController, pf::Object);
-
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }

@@ -25,8 +25,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVMeProfileEditViewController, pf::Object);
-
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }

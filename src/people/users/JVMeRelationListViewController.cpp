@@ -10,8 +10,6 @@
 #include "ui/LoadMoreCell.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVMeRelationListViewController, pf::Object);
-
 namespace {
 
 struct Kind {

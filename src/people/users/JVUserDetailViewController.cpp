@@ -14,8 +14,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVUserDetailViewController, pf::Object);
-
 namespace {
 
 constexpr float kCardX = 10, kCardY = 10, kCardWidth = 300;

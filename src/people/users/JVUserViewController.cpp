@@ -29,8 +29,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVUserViewController, pf::Object);
-
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }

@@ -18,5 +18,3 @@ void OPF_User::initWithCoder(const pf::KeyedUnarchiver& coder) {
     profileUrl = coder.decodeString("profileUrl");
     atName = coder.decodeString("atName");
 }
-
-PF_REGISTER_CODING_CLASS(OPF_User, pf::Object);

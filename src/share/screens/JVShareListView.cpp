@@ -24,8 +24,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
-PF_REGISTER_CLASS(JVShareListView, pf::View);
-
 namespace {
 
 // Positions of the targets: three rows of three, tag and caption; captions are tagged by position.

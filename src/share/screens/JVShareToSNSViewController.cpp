@@ -19,8 +19,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVShareToSNSViewController, pf::ViewController);
-
 namespace {
 
 std::string outAppName() { return pf::Bundle::main().objectForInfoDictionaryKey("OutAppName").stringValue(); }

@@ -4,8 +4,6 @@
 #include "model/AudioItem.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryAudioCell, InfoSummaryBaseCell);
-
 void InfoSummaryAudioCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     titleLabel_ = makeLabel(pf::Rect(15, 60, 290, 25));

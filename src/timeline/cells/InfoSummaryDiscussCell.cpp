@@ -7,8 +7,6 @@
 #include "model/ImageItem.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryDiscussCell, InfoSummaryBaseCell);
-
 void InfoSummaryDiscussCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     contentLabel_ = makeContentLabel(pf::Rect(15, 55, 290, 0));

@@ -6,8 +6,6 @@
 #include "model/JVUser.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryGalleryCell, InfoSummaryBaseCell);
-
 namespace {
 constexpr float kThumbWidth = 92, kThumbHeight = 73, kThumbStep = 99;
 }

@@ -5,8 +5,6 @@
 #include "model/LiveInfoSummary.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryLiveCell, InfoSummaryBaseCell);
-
 void InfoSummaryLiveCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     headImageView_ = pf::make<LiveHeadView>(pf::Rect(15, 50, 290, 145));

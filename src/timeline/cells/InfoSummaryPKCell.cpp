@@ -4,8 +4,6 @@
 #include "timeline/TimelineTheme.h"
 #include "timeline/widgets/VoteFinishView.h"
 
-PF_REGISTER_CLASS(InfoSummaryPKCell, InfoSummaryBaseCell);
-
 void InfoSummaryPKCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     titleLabel_ = makeLabel(pf::Rect(15, 60, 290, 25));

@@ -5,8 +5,6 @@
 #include "timeline/TimelineTheme.h"
 #include "ui/UIColorAdditions.h"
 
-PF_REGISTER_CLASS(InfoSummaryRadioCell, InfoSummaryBaseCell);
-
 namespace {
 const pf::Rect kStationLine(0, 0, 210, 25);
 }

@@ -7,8 +7,6 @@
 #include "model/SpecialItem.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummarySpecialCell, InfoSummaryBaseCell);
-
 namespace {
 std::optional<std::string> urlOrNone(const std::string& url) {
     return url.empty() ? std::nullopt : std::optional<std::string>(url);

@@ -4,8 +4,6 @@
 #include "model/PictureInfoSummary.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryTextOrPictureCell, InfoSummaryBaseCell);
-
 namespace {
 
 pf::Ref<ImageItem> firstPicture(const pf::Ref<InfoSummary>& info) {

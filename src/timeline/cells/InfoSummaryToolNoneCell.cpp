@@ -3,8 +3,6 @@
 #include "model/InfoSummary.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryToolNoneCell, InfoSummaryBaseCell);
-
 void InfoSummaryToolNoneCell::loadLayout() {
     setFrame(pf::Rect(0, 0, kCellWidth, layoutHeight()));
     layoutIfNeeded();

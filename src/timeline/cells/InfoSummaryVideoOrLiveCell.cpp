@@ -6,8 +6,6 @@
 #include "model/VideoItem.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryVideoOrLiveCell, InfoSummaryBaseCell);
-
 void InfoSummaryVideoOrLiveCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     headImageView_ = pf::make<pf::ImageView>(pf::Rect(15, 50, 290, 98));

@@ -3,8 +3,6 @@
 #include "model/VoteInfoSummary.h"
 #include "timeline/TimelineTheme.h"
 
-PF_REGISTER_CLASS(InfoSummaryVoteCell, InfoSummaryBaseCell);
-
 void InfoSummaryVoteCell::loadLayout() {
     InfoSummaryBaseCell::loadLayout();
     titleLabel_ = makeLabel(pf::Rect(15, 60, 290, 25));

@@ -11,8 +11,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 
-PF_REGISTER_CLASS(JVSubscribeCell, pf::Object);
-
 namespace {
 
 pf::Ref<pf::Label> makeLabel(const pf::Rect& frame) {

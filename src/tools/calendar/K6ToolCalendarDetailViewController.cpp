@@ -9,8 +9,6 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(K6ToolCalendarDetailViewController, pf::Object);
-
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void K6ToolCalendarDetailViewController::viewDidLoad() {

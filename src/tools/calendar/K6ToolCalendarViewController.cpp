@@ -19,8 +19,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVBarButtonItem.h"
 
-PF_REGISTER_CLASS(K6ToolCalendarViewController, pf::Object);
-
 K6ToolCalendarViewController::K6ToolCalendarViewController() : currentDate_(pf::Clock::current().now()) {}
 
 K6ToolCalendarViewController::~K6ToolCalendarViewController() {

@@ -11,8 +11,6 @@
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
 
-PF_REGISTER_CLASS(K6ToolListView, pf::Object);
-
 K6ToolListView::K6ToolListView() : pf::View(pf::Rect(0, 0, 320, 371)) {}
 
 float K6ToolListView::distance(const char* key) { return themeManager().getDistanceWithIdentifier(key); }

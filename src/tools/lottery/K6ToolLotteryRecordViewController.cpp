@@ -21,8 +21,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(K6ToolLotteryRecordViewController, pf::Object);
-
 namespace {
 
 bool hasLines(const K6LotteryMeed& meed) { return !meed.content().empty() && !meed.contentTitle().empty(); }

@@ -22,8 +22,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(K6ToolLotteryResultViewController, pf::Object);
-
 K6ToolLotteryResultViewController::~K6ToolLotteryResultViewController() {
     if (countDownTimer_) countDownTimer_->invalidate();
     if (submitAddressInfo_) dataEngine().cancelTask(submitAddressInfo_);

@@ -11,8 +11,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(K6ToolLotteryRuleViewController, pf::Object);
-
 // ---- Layout ---------------------------------------------------------------------------------------
 
 void K6ToolLotteryRuleViewController::viewDidLoad() {

@@ -21,8 +21,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(K6ToolLotteryViewController, pf::Object);
-
 namespace {
 
 pf::Ref<pf::Image> image(const std::string& name) { return CustomDir::imageWithFileName(name); }

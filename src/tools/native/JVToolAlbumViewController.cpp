@@ -11,8 +11,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(JVToolAlbumViewController, pf::Object);
-
 namespace {
 constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
 }

@@ -18,8 +18,6 @@
 #include "ui/ZVNavigationBarDecorator.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVToolInfoViewController, pf::Object);
-
 namespace {
 constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
 constexpr double kRefreshEndDelay = 0.3;

@@ -3,8 +3,6 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "tools/native/K6ToolGuideInfoListViewController.h"
 
-PF_REGISTER_CLASS(K6ToolGuideColumnsViewController, pf::Object);
-
 const K6ToolColumnsViewController::Grid K6ToolGuideColumnsViewController::kGrid{
     .toolCode = 5, .perRow = 4, .x0 = 10, .dx = 78, .y0 = 145, .dy = 86, .tileWidth = 66, .tileHeight = 66,
     .bannerHeight = 127, .banner = "banner_strategy.jpg", .tileDefault = "tool_strategy_default",

@@ -2,8 +2,6 @@
 
 #include "pf/foundation/ClassRegistry.h"
 
-PF_REGISTER_CLASS(K6ToolVideoColumnsViewController, pf::Object);
-
 const K6ToolColumnsViewController::Grid K6ToolVideoColumnsViewController::kGrid{
     .toolCode = 6, .perRow = 2, .x0 = 24, .dx = 152, .y0 = 188, .dy = 100, .tileWidth = 120, .tileHeight = 85,
     .bannerHeight = 185, .banner = "tool_video_bg.jpg", .tileDefault = "tool_video_default",

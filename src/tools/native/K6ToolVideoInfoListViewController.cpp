@@ -16,8 +16,6 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-PF_REGISTER_CLASS(K6ToolVideoInfoListViewController, pf::Object);
-
 namespace {
 constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
 }

@@ -12,8 +12,6 @@
 #include "ui/StringAdditions.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVCommentMeTableCell, pf::Object);
-
 JVCommentMeTableCell::JVCommentMeTableCell() : pf::TableViewCell(Style::Default, kClassName) {
     bgButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     bgButton_->setFrame(pf::Rect(5, 3, 310, 60));

@@ -27,8 +27,6 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVSimpleHUD.h"
 
-PF_REGISTER_CLASS(JVMeConversationViewController, pf::Object);
-
 namespace {
 
 using Messages = std::vector<pf::Ref<PrivateMessageLocal>>;

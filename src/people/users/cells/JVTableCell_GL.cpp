@@ -18,9 +18,6 @@
 #include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
 
-PF_REGISTER_CLASS(JVTableCell_GL, JVCellBase);
-PF_REGISTER_CLASS(JVInviteUser, FriendStatus);
-
 namespace {
 
 float screenWidth() { return pf::Screen::main().bounds().size.width; }

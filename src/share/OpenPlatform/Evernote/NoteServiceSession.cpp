@@ -9,9 +9,6 @@
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
 
-PF_REGISTER_CODING_CLASS(NoteServiceCredentials, pf::Object);
-PF_REGISTER_CODING_CLASS(NoteServiceCredentialStore, pf::Object);
-
 namespace {
 
 std::string encoded(const std::string& s) { return OAuth::stringUrlEncoded(s); }

@@ -7,8 +7,6 @@
 #include "ui/Escaped.h"
 #include "ui/RemoteImage.h"
 
-PF_REGISTER_CLASS(InfoSummaryToolVideoCell, InfoSummaryBaseCell);
-
 std::string InfoSummaryToolVideoCell::heatText(const InfoSummary& info) {
     return pf::format("%d热度", int(info.commentCount() + info.forwardCount() + info.praiseCount()));
 }

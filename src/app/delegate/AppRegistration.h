@@ -1,0 +1,7 @@
+// Every class of the application that is made or looked up by name, registered by calling each
+// module's registration function: the composition root's first step, so a module left out of the
+// program is a link error here rather than a "not available yet" page at run time. Calling it
+// again does nothing.
+#pragma once
+
+void registerApplicationClasses();

@@ -1,0 +1,174 @@
+#include "model/ModelRegistration.h"
+
+#include <mutex>
+
+#include "model/AppSetting.h"
+#include "model/AudioInfoBlock.h"
+#include "model/AudioInfoSummary.h"
+#include "model/AudioItem.h"
+#include "model/Bet.h"
+#include "model/BetBanner.h"
+#include "model/BetCategory.h"
+#include "model/BetCompetition.h"
+#include "model/BetGame.h"
+#include "model/BetItem.h"
+#include "model/BetMatch.h"
+#include "model/BetRecord.h"
+#include "model/BetUser.h"
+#include "model/BetsInfoBlock.h"
+#include "model/Comment.h"
+#include "model/Conversation.h"
+#include "model/DiscussInfoBlock.h"
+#include "model/DiscussInfoSummary.h"
+#include "model/FriendStatus.h"
+#include "model/GalleryInfoBlock.h"
+#include "model/GalleryInfoSummary.h"
+#include "model/GameInfoBlock.h"
+#include "model/HanziAndPinYinModel.h"
+#include "model/HeadInfo.h"
+#include "model/ImageInfoBlock.h"
+#include "model/ImageItem.h"
+#include "model/ImageModel.h"
+#include "model/Info.h"
+#include "model/InfoBanner.h"
+#include "model/InfoBetMatch.h"
+#include "model/InfoBlock.h"
+#include "model/InfoHead.h"
+#include "model/InfoSearchResult.h"
+#include "model/InfoSummary.h"
+#include "model/JVResponseObject.h"
+#include "model/JVInviteUser.h"
+#include "model/JVTool.h"
+#include "model/JVUser.h"
+#include "model/K6Action.h"
+#include "model/K6ActionTime.h"
+#include "model/K6HomeInfo.h"
+#include "model/K6LotteryAddress.h"
+#include "model/K6LotteryMeed.h"
+#include "model/K6LotteryRecord.h"
+#include "model/K6LotteryResult.h"
+#include "model/K6LotteryToolHomeInfo.h"
+#include "model/K6ToolColumnItem.h"
+#include "model/LiveInfoBlock.h"
+#include "model/LiveInfoSummary.h"
+#include "model/LiveItem.h"
+#include "model/Notice.h"
+#include "model/PKInfoBlock.h"
+#include "model/PKInfoSummary.h"
+#include "model/PictureInfoSummary.h"
+#include "model/Praise.h"
+#include "model/PrivateMessage.h"
+#include "model/RadioInfoBlock.h"
+#include "model/RadioInfoSummary.h"
+#include "model/RadioItem.h"
+#include "model/RecommendInfoSummary.h"
+#include "model/Resource.h"
+#include "model/Source.h"
+#include "model/SpecialInfoBlock.h"
+#include "model/SpecialInfoSummary.h"
+#include "model/SpecialItem.h"
+#include "model/Subject.h"
+#include "model/SubjectTip.h"
+#include "model/TextInfoBlock.h"
+#include "model/TextInfoSummary.h"
+#include "model/ToolInfoBlock.h"
+#include "model/Topic.h"
+#include "model/Trend.h"
+#include "model/UserSearchResult.h"
+#include "model/VideoInfoBlock.h"
+#include "model/VideoInfoSummary.h"
+#include "model/VideoItem.h"
+#include "model/Vote.h"
+#include "model/VoteInfoBlock.h"
+#include "model/VoteInfoSummary.h"
+#include "model/VoteItem.h"
+#include "pf/foundation/Coding.h"
+
+void registerModelClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Info lists name "InfoSummary" as their element class; the kind comes from each element.
+        JVResponseObject::registerTypeFactory("InfoSummary", [](const pf::Value& d) -> pf::Ref<pf::Object> {
+            return InfoSummary::infoSummaryWithDictionary(d);
+        });
+        pf::ClassRegistry::add<AppSetting, pf::Object>();
+        pf::ClassRegistry::add<AudioInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<AudioInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<AudioItem, pf::Object>();
+        pf::ClassRegistry::add<Bet, pf::Object>();
+        pf::ClassRegistry::add<BetBanner, pf::Object>();
+        pf::ClassRegistry::add<BetCategory, pf::Object>();
+        pf::ClassRegistry::add<BetCompetition, pf::Object>();
+        pf::ClassRegistry::add<BetGame, pf::Object>();
+        pf::ClassRegistry::add<BetItem, pf::Object>();
+        pf::ClassRegistry::add<BetMatch, pf::Object>();
+        pf::ClassRegistry::add<BetRecord, pf::Object>();
+        pf::ClassRegistry::add<BetUser, pf::Object>();
+        pf::ClassRegistry::add<BetsInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<Comment, pf::Object>();
+        pf::ClassRegistry::add<Conversation, pf::Object>();
+        pf::ClassRegistry::add<DiscussInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<DiscussInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<FriendStatus, pf::Object>();
+        pf::ClassRegistry::add<GalleryInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<GalleryInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<GameInfoBlock, InfoBlock>();
+        pf::Coding::add<HanziAndPinYinModel, pf::Object>();
+        pf::Coding::add<HeadInfo, pf::Object>();
+        pf::ClassRegistry::add<ImageInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<ImageItem, pf::Object>();
+        pf::ClassRegistry::add<ImageModel, pf::Object>();
+        pf::ClassRegistry::add<Info, pf::Object>();
+        pf::Coding::add<InfoBanner, pf::Object>();
+        pf::ClassRegistry::add<InfoBetMatch, pf::Object>();
+        pf::ClassRegistry::add<InfoBlock, pf::Object>();
+        pf::ClassRegistry::add<InfoHead, pf::Object>();
+        pf::ClassRegistry::add<InfoSearchResult, pf::Object>();
+        pf::ClassRegistry::add<InfoSummary, pf::Object>();
+        pf::ClassRegistry::add<JVInviteUser, FriendStatus>();
+        pf::Coding::add<JVTool, pf::Object>();
+        pf::Coding::add<JVUser, pf::Object>();
+        pf::ClassRegistry::add<K6Action, pf::Object>();
+        pf::ClassRegistry::add<K6ActionTime, pf::Object>();
+        pf::ClassRegistry::add<K6HomeInfo, pf::Object>();
+        pf::ClassRegistry::add<K6LotteryAddress, pf::Object>();
+        pf::ClassRegistry::add<K6LotteryMeed, pf::Object>();
+        pf::ClassRegistry::add<K6LotteryRecord, pf::Object>();
+        pf::ClassRegistry::add<K6LotteryResult, pf::Object>();
+        pf::ClassRegistry::add<K6LotteryToolHomeInfo, pf::Object>();
+        pf::ClassRegistry::add<K6ToolColumnItem, pf::Object>();
+        pf::ClassRegistry::add<LiveInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<LiveInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<LiveItem, pf::Object>();
+        pf::ClassRegistry::add<Notice, pf::Object>();
+        pf::ClassRegistry::add<PKInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<PKInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<PictureInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<Praise, pf::Object>();
+        pf::Coding::add<PrivateMessage, pf::Object>();
+        pf::ClassRegistry::add<RadioInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<RadioInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<RadioItem, pf::Object>();
+        pf::Coding::add<RecommendInfoSummary, pf::Object>();
+        pf::ClassRegistry::add<Resource, pf::Object>();
+        pf::Coding::add<Source, pf::Object>();
+        pf::ClassRegistry::add<SpecialInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<SpecialInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<SpecialItem, pf::Object>();
+        pf::ClassRegistry::add<Subject, pf::Object>();
+        pf::ClassRegistry::add<SubjectTip, pf::Object>();
+        pf::ClassRegistry::add<TextInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<TextInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<ToolInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<Topic, pf::Object>();
+        pf::ClassRegistry::add<Trend, pf::Object>();
+        pf::ClassRegistry::add<UserSearchResult, pf::Object>();
+        pf::ClassRegistry::add<VideoInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<VideoInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<VideoItem, pf::Object>();
+        pf::ClassRegistry::add<Vote, pf::Object>();
+        pf::ClassRegistry::add<VoteInfoBlock, InfoBlock>();
+        pf::ClassRegistry::add<VoteInfoSummary, InfoSummary>();
+        pf::ClassRegistry::add<VoteItem, pf::Object>();
+    });
+}

@@ -1,0 +1,6 @@
+// The compose screens and what they build on are found by name, as in the application after its
+// start.
+#include "compose/screens/ComposeScreensRegistration.h"
+#include "support/base/BeforeAllTests.h"
+
+const pftest::BeforeAllTests registered(registerComposeScreenClasses);

@@ -1,0 +1,5 @@
+// The reply parsers and model classes are found by name, as in the application after its start.
+#include "api/ApiRegistration.h"
+#include "support/base/BeforeAllTests.h"
+
+const pftest::BeforeAllTests registered(registerApiClasses);
