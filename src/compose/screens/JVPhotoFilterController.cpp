@@ -465,23 +465,12 @@ void JVPhotoFilterController::close() {
 JVPhotoFilterController::PickedPhoto JVPhotoFilterController::presentForPickedImage(pf::ViewController& presenter,
                                                                                     const pf::Ref<pf::Object>& delegate,
                                                                                     const pf::Ref<pf::Image>& picked) {
-    auto& process = JVImageProcess::sharedInstance();
-    PickedPhoto out{pf::make<ImageModel>()};
-    if (auto original = picked->jpegData(0.8f)) out.model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
-    auto preview = process.getPreviewImageWithOldImage(picked);
-    std::optional<pf::Data> previewData = preview ? preview->jpegData(1.0f) : std::nullopt;
-    if (previewData) out.model->setEditeImage(process.saveImageWithIndex(1, 0, *previewData));
-    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
-    if (auto routable = std::dynamic_pointer_cast<JVRoutable>(filter); routable && previewData) {
-        routable->applyRouteParameters({{"delegate", pf::Value(delegate)},
-                                        {"originImagePath", out.model->editeImage()},
-                                        {"previewImage", pf::Value(*previewData)},
-                                        {"aImageModel", pf::Value(pf::Ref<pf::Object>(out.model))},
-                                        {"curIndex", 0}});
-        if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter)) {
-            presenter.presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
-            out.filtering = true;
-        }
-    }
+    auto saved = PhotoFilterHandOver::savePickedImage(picked);
+    PickedPhoto out{saved.model};
+    if (!saved.preview) return out;
+    auto screen = pf::make<JVPhotoFilterController>();
+    screen->applyRouteParameters(PhotoFilterHandOver::routeParameters(saved, delegate));
+    presenter.presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
+    out.filtering = true;
     return out;
 }

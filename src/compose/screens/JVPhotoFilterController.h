@@ -14,7 +14,14 @@
 #include <atomic>
 #include <optional>
 
-#include "compose/screens/JVWriteViewController.h"
+#include "ZVKits/ZVViewController/ZVViewController.h"
+#include "compose/PhotoFilterHandOver.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "pf/runtime/Timer.h"
+#include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/GestureRecognizer.h"
@@ -58,7 +65,8 @@ public:
 
     // A picture just picked, saved as the original and as its preview, handed to the filter
     // screen presented over `presenter`, which reports to `delegate`. `filtering` is false when
-    // the filter screen could not be shown: the caller then uses the picture as it is.
+    // the filter screen could not be shown: the caller then uses the picture as it is. Screens of
+    // other subsystems open the filter screen through the router with PhotoFilterHandOver.
     struct PickedPhoto {
         pf::Ref<ImageModel> model;
         bool filtering = false;

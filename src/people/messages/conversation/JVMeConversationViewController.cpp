@@ -7,7 +7,6 @@
 #include "api/RunInfo.h"
 #include "app/AppNotifications.h"
 #include "compose/JVImageProcess.h"
-#include "compose/screens/JVPhotoFilterController.h"
 #include "compose/input/JVTextView.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "model/ImageModel.h"
@@ -467,8 +466,13 @@ void JVMeConversationViewController::imagePickerControllerDidCancel(pf::ImagePic
 }
 
 void JVMeConversationViewController::handleFilterImage(const pf::Ref<pf::Image>& picked) {
-    auto photo = JVPhotoFilterController::presentForPickedImage(*this, self<JVMeConversationViewController>(), picked);
-    if (photo.filtering) return;
+    auto photo = PhotoFilterHandOver::savePickedImage(picked);
+    if (photo.preview) {
+        auto me = self<JVMeConversationViewController>();
+        JVRouter::shared()->openScreen(PhotoFilterHandOver::kScreenClassName, PhotoFilterHandOver::routeParameters(photo, me),
+                                       me, JVRouter::Presentation::Modal);
+        return;
+    }
     photo.model->setEditeFilterImage(photo.model->editeImage());
     originPhotoChanged(photo.model);
 }
