@@ -174,6 +174,9 @@ void JVWriteViewController::viewDidLoad() {
     checkButton_->setSelected(flag_);
     hasHideKeyBoard_ = true;
     adjustPostViewLocation();
+    // Once for the screen's life: it appears again after every picker and the filter screen.
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow), pf::Keyboard::WillChangeFrameNotification);
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
 }
 
 void JVWriteViewController::buildToolbar() {
@@ -285,9 +288,6 @@ void JVWriteViewController::adjustPostViewLocation() {
 
 void JVWriteViewController::viewDidAppear(bool animated) {
     ZVViewController::viewDidAppear(animated);
-    auto me = self<JVWriteViewController>();
-    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow), pf::Keyboard::WillChangeFrameNotification);
-    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
     if (!hasEmojiBoard_ && !hasRecordBord_ && hasHideKeyBoard_) {
         hasHideKeyBoard_ = false;
         inputTextView_->becomeFirstResponder();
@@ -557,8 +557,10 @@ void JVWriteViewController::wordNumTip() {
     const int remaining = wordsLimit_ - int(pf::text::utf16Length(text));
     wordsLabel_->setTextColor(themeManager().getColorDicWithKey(remaining < 0 ? "kDiscussInputNegativeNumWordColor"
                                                                                : "kDiscussInputNumWordColor"));
+    // An input squeezed to the label's own row height has no room to show it under the text.
     auto shown = remainingShown(wordsLimit_, text);
-    wordsLabel_->setHidden(!shown);
+    const bool room = inputTextView_->frame().size.height > kCountRowHeight;
+    wordsLabel_->setHidden(!shown || !room);
     if (shown) wordsLabel_->setText(std::to_string(*shown));
 }
 

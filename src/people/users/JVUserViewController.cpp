@@ -490,8 +490,9 @@ void JVUserViewController::changeRelationShip() {
         lastActionName_ = "添加关注";
         startTask(dataEngine().addFollowWithUid(user_->userId(), action, pf::Value(kChangeRelation)), kChangeRelation);
     }
-    // This HUD carries no context: closing it only hides it, and the change runs to its end.
-    ZVSimpleHUD::showProgressWithMessage("正在" + lastActionName_,
+    // Closing the box gives the change up: its request is cancelled and the button stays as it was,
+    // rather than a change going on that the user was shown to have stopped.
+    ZVSimpleHUD::showProgressWithMessage("正在" + lastActionName_, pf::Value(kChangeRelation),
                                          std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVUserViewController>()));
 }
 
@@ -513,7 +514,8 @@ void JVUserViewController::userInfoRefresh(const pf::Notification&) {
 }
 
 void JVUserViewController::userDidChanged(const pf::Notification&) {
-    setNewFansCount(0, user_ ? 0 : -1);
+    // The badge clears; the fans total stays what the records say until the new one arrives.
+    setNewFansCount(0, -1);
     for (auto& t : tasks_) dataEngine().cancelTask(t.facade);
     tasks_.clear();
     tabs_.emptyLists();
