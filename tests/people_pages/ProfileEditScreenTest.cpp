@@ -192,10 +192,10 @@ TEST_F(ProfileEditScreenTest, ProvincePicker) {
     auto picker = screen->cityPickerView();
     for (int32_t column : {0, 1}) {
         EXPECT_EQ(picker->rowSizeForComponent(column), pf::Size(125, 45)) << column;
-        EXPECT_FLOAT_EQ(picker->wheel(column)->frame().width(), 125) << column;
+        EXPECT_FLOAT_EQ(picker->wheel(column)->pf::View::frame().width(), 125) << column;
     }
-    EXPECT_FLOAT_EQ(picker->wheel(0)->frame().minX(), (picker->bounds().width() - 250) / 2);
-    EXPECT_FLOAT_EQ(picker->wheel(1)->frame().minX(), picker->wheel(0)->frame().maxX());
+    EXPECT_FLOAT_EQ(picker->wheel(0)->pf::View::frame().minX(), (picker->bounds().width() - 250) / 2);
+    EXPECT_FLOAT_EQ(picker->wheel(1)->pf::View::frame().minX(), picker->wheel(0)->pf::View::frame().maxX());
     writeScreenshot("JVMeProfileEditViewController-cityPicker");
     screen->pickerViewDissmissClicked(screen->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kConfirmTag));
     fastForwardBy(1);
