@@ -8,6 +8,7 @@
 #include "api/RunInfo.h"
 #include "compose/JVImageProcess.h"
 #include "compose/MCFilter.h"
+#include "compose/MCFilterWorker.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/ui/Application.h"
@@ -163,7 +164,7 @@ void JVPhotoFilterController::viewDidLoad() {
     activityView_ = pf::make<pf::ActivityIndicatorView>();
     activityView_->setFrame(pf::Rect(0, 0, W, H - 80));
 
-    worker_ = pf::DispatchQueue::serial("photo-filter");
+    worker_ = pf::make<MCFilterWorker>();
     if (pending_) {
         const pf::Value p(*pending_);
         if (auto data = p["previewImage"].asData()) setPreviewImage(*data);
@@ -310,11 +311,8 @@ void JVPhotoFilterController::startRun(int index, bool showLines) {
     const float top = tiltShifCenter_ - tiltShifRadius_ / 2, bottom = tiltShifCenter_ + tiltShifRadius_ / 2;
     pf::Weak<JVPhotoFilterController> weak = self<JVPhotoFilterController>();
     pf::Ref<pf::Image> source = originImage_;
-    worker_->async([weak, source, index, generation, top, bottom, showLines] {
-        pf::Ref<pf::Image> result = index == 0 ? source : MCFilter::filterWithIndex(source, index, top, bottom);
-        pf::DispatchQueue::main().async([weak, index, generation, result, showLines] {
-            if (auto screen = weak.lock()) screen->runFinished(index, generation, result, showLines);
-        });
+    worker_->run(source, index, top, bottom, [weak, index, generation, showLines](pf::Ref<pf::Image> result) {
+        if (auto screen = weak.lock()) screen->runFinished(index, generation, result, showLines);
     });
 }
 

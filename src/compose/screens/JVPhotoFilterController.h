@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
+#include "compose/MCFilterWorker.h"
 #include "compose/PhotoFilterHandOver.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
@@ -141,7 +142,7 @@ private:
     bool busy_ = false;
     int runsStarted_ = 0;
     uint64_t generation_ = 0;
-    pf::Ref<pf::DispatchQueue> worker_;
+    pf::Ref<MCFilterWorker> worker_;
     pf::Ref<pf::ScrollView> photoBrower_, filterBrower_;
     pf::Ref<pf::ImageView> previewImage_;
     pf::Ref<pf::View> buttonsView_;
