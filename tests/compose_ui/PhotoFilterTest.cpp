@@ -71,6 +71,22 @@ protected:
     pf::Ref<ImageModel> model;
 };
 
+TEST_F(PhotoFilterTest, EveryCaptionFitsItsButtonOnOneLine) {
+    auto screen = present();
+    // What each caption shows: the whole name, or its head and "…" when wider than the button.
+    const struct { int index; int64_t shown; } cases[] = {{0, 2}, {1, 4}, {6, 2}, {8, 2}, {9, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(JVPhotoFilterController::filterNameAry()[size_t(c.index)]);
+        auto caption = screen->filterButton(c.index)->filterCaption();
+        auto layout = caption->currentLayout();
+        ASSERT_EQ(layout->lines().size(), 1u);
+        EXPECT_LE(layout->lines()[0].width, caption->bounds().width());
+        EXPECT_LE(layout->suggestedSize().height, caption->bounds().height());
+        EXPECT_EQ(layout->visibleRange().length, c.shown);
+    }
+    writeScreenshot("JVPhotoFilterController-captions");
+}
+
 TEST_F(PhotoFilterTest, ACachedFilterShowsAtOnceWithoutARun) {
     auto screen = present();
     writeScreenshot("JVPhotoFilterController-loaded");

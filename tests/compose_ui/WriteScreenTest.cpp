@@ -417,6 +417,9 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     EXPECT_EQ(ui().textOf(*screen->duraLabel()), "90\"");
     EXPECT_FALSE(screen->resourcesView()->isHidden());
     EXPECT_FLOAT_EQ(screen->resourcesView()->frame().maxY(), screen->contentView()->frame().height());
+    const pf::Rect duration = screen->duraLabel()->convertRect(screen->duraLabel()->bounds(), nullptr);
+    const pf::Rect toolbar = screen->recordButton()->superview()->convertRect(screen->recordButton()->superview()->bounds(), nullptr);
+    EXPECT_LE(duration.maxY(), toolbar.minY()) << "the clip's length shows above the toolbar";
     writeScreenshot("JVWriteViewController-attachments");
 
     // The voice button with a clip offers to record again.

@@ -1,6 +1,7 @@
 #include "compose/screens/JVPhotoFilterController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -34,12 +35,16 @@ FilterButton::FilterButton(const pf::Rect& frame) : pf::Button(Type::Custom) {
     filterImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, frame.size.width, 49));
     filterImageView_->setUserInteractionEnabled(false);
     addSubview(filterImageView_);
-    // One line of the caption's font, ending above the toolbar that covers the strip's foot.
-    filterCaption_ = pf::make<pf::Label>(pf::Rect(0, 50, frame.size.width, std::max(frame.size.height - 49 - 16, 17.0f)));
+    // One whole line of the caption's font under the thumbnail: a caption wider than the button
+    // ends in "…" rather than spilling onto its neighbours.
+    const pf::Font captionFont = theme.getFontWithIdentifier("kPublicCameraEffectSize");
+    filterCaption_ = pf::make<pf::Label>(
+        pf::Rect(0, 50, frame.size.width, std::max(frame.size.height - 49 - 16, std::ceil(captionFont.lineHeight()))));
     filterCaption_->setBackgroundColor(pf::Color::clear());
     filterCaption_->setTextAlignment(pf::TextAlignment::Center);
     filterCaption_->setTextColor(theme.getColorDicWithKey("kPublicCameraEffectColor"));
-    filterCaption_->setFont(theme.getFontWithIdentifier("kPublicCameraEffectSize"));
+    filterCaption_->setFont(captionFont);
+    filterCaption_->setLineBreakMode(pf::LineBreakMode::TruncateTail);
     filterCaption_->setUserInteractionEnabled(false);
     addSubview(filterCaption_);
     selectedBg_ = pf::make<pf::ImageView>(filterImageView_->frame());

@@ -36,6 +36,7 @@ public:
     void setFilterCaption(const std::string& caption) { filterCaption_->setText(caption); }
     void setSelected(bool selected) override;
     const pf::Ref<pf::ImageView>& selectedBg() const { return selectedBg_; }
+    const pf::Ref<pf::Label>& filterCaption() const { return filterCaption_; }
 
 private:
     pf::Ref<pf::ImageView> filterImageView_, selectedBg_;

@@ -261,7 +261,9 @@ void JVWriteViewController::adjustResourceViewFrame() {
     }
     playButton_->setFrame(pf::Rect(picture ? 55 : 10, 8, 25, 25));
     recordDeleteBtn_->setFrame(pf::Rect(playButton_->frame().maxX() - 7, 0, 22, 22));
-    duraLabel_->setFrame(pf::Rect(playButton_->frame().maxX() + 5, playButton_->frame().origin.y + 9, 30, 21));
+    // Beside the play button and level with it: the row's foot lies under the toolbar's top edge.
+    const pf::Rect play = playButton_->frame();
+    duraLabel_->setFrame(pf::Rect(play.maxX() + 5, play.origin.y + (play.size.height - 21) / 2, 30, 21));
     duraLabel_->setText(clip_->durationText());
 }
 
