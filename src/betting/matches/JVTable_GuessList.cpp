@@ -278,7 +278,10 @@ void JVTable_GuessList::openBetRow(const pf::Ref<JVCell_Guess>& target, pf::Inde
         table->endUpdates([weak, target] {
             if (auto s2 = weak.lock()) s2->finishAnimation(target);
         });
-        table->scrollToRowAtIndexPath(at, pf::TableView::ScrollPosition::Top, true);
+        // To the top of the list, below its day's header, which stays pinned there.
+        const float header = s->heightForHeaderInSection(*table, at.section);
+        const float maxY = std::max(0.f, table->contentSize().height - table->bounds().height());
+        table->setContentOffset({0, std::clamp(table->rectForRowAtIndexPath(at).minY() - header, 0.f, maxY)}, true);
         if (target) {
             target->setIsDropListAppear(true);
             target->setButton(target->actionTag(), true, true);
