@@ -1,6 +1,7 @@
 #include "people/sources/JVSubjectViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -15,6 +16,7 @@
 #include "pf/ui/Screen.h"
 #include "timeline/TimelineNotifications.h"
 #include "ui/Escaped.h"
+#include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
@@ -89,11 +91,19 @@ void JVSubjectViewController::reloadHeader() {
     auto heat = PeopleViews::clearLabel(pf::Rect(110, 30, 150, 20), pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
     heat->setTextColor(theme.getColorDicWithKey("kSubThemePicHeatColor"));
     heat->setFont(theme.getFontWithIdentifier("kSubThemePicHeatSize"));
-    auto desc = PeopleViews::clearLabel(pf::Rect(110, 48, 200, 56), subject_ ? subject_->subjectDesc() : std::string());
+    // Three whole lines under the heat, ending inside the picture.
+    const pf::Font summaryFont = theme.getFontWithIdentifier("kSubThemePicSummarySize");
+    const float descTop = 48;
+    const float descHeight = std::min(3 * std::ceil(summaryFont.lineHeight()), kHeaderHeight - descTop);
+    auto desc = PeopleViews::clearLabel(pf::Rect(110, descTop, 200, descHeight), subject_ ? subject_->subjectDesc() : std::string());
     desc->setNumberOfLines(3);
     desc->setLineBreakMode(pf::LineBreakMode::WordWrap);
     desc->setTextColor(theme.getColorDicWithKey("kSubThemePicSummaryColor"));
-    desc->setFont(theme.getFontWithIdentifier("kSubThemePicSummarySize"));
+    desc->setFont(summaryFont);
+    // The texts are dark: a light plate under them keeps them readable over any picture.
+    auto plate = pf::make<pf::ImageView>(pf::Rect(104, 6, W - 110, kHeaderHeight - 10));
+    plate->setImage(Resizable::resizableImageNamed("subject_textBg", {4, 4, 4, 4}));
+    picture->addSubview(plate);
     for (const pf::Ref<pf::Label>& l : {title, heat, desc}) picture->addSubview(l);
     if (adScrollView_) adScrollView_->removeFromSuperview();
     adScrollView_ = AdScrollView::initWithFrame(pf::Rect(0, 0, W, kHeaderHeight), {picture}, false, false);
