@@ -4,6 +4,8 @@
 // unknown source, and an editor's page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PeoplePagesTestSupport.h"
 #include "model/InfoSummary.h"
 #include "people/sources/JVSourceViewController.h"
@@ -41,7 +43,15 @@ TEST_F(SourceScreenTest, HeaderByTheNumberOfEditors) {
     for (const auto& c : cases) {
         auto screen = open(c.id);
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(screen->headerView()->frame().size.height, c.height);
+        // The editors stand below the description; a taller description makes the header taller.
+        const float descBottom = screen->descLabel()->frame().maxY();
+        const float shift = std::max(0.f, descBottom + JVSourceViewController::kEditorsGap - JVSourceViewController::kEditorsTop);
+        EXPECT_EQ(screen->headerView()->frame().size.height, c.height + shift);
+        for (int i = 0; i < c.buttons; ++i) {
+            EXPECT_GE(screen->author(i)->frame().minY(), descBottom) << i;
+            EXPECT_LE(screen->author(i)->frame().maxY(), screen->headerView()->frame().size.height) << i;
+        }
+        if (c.caption) EXPECT_GE(screen->authorStaticLabel()->frame().minY(), descBottom);
         int shown = 0;
         for (int i = 0; i < 4; ++i) shown += bool(screen->author(i)->superview());
         EXPECT_EQ(shown, c.buttons);

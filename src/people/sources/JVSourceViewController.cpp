@@ -82,13 +82,13 @@ void JVSourceViewController::awakeFromNibCustom() {
     descLabel_->setTextColor(theme.getColorDicWithKey("kSourceIntroColor"));
     descLabel_->setNumberOfLines(0);
     descLabel_->setLineBreakMode(pf::LineBreakMode::WordWrap);
-    authorStaticLabel_ = PeopleViews::clearLabel(pf::Rect(10, 120, 40, 20));
+    authorStaticLabel_ = PeopleViews::clearLabel(pf::Rect(10, kEditorsTop + 2, 40, 20));
     authorStaticLabel_->setText("编辑:");
     authorStaticLabel_->setTextColor(theme.getColorDicWithKey("kSubSourceEditorColor"));
     authorStaticLabel_->setFont(theme.getFontWithIdentifier("kSubSourceEditorSize"));
     for (int i = 0; i < kEditorButtons; ++i) {
         auto b = pf::Button::buttonWithType(pf::Button::Type::Custom);
-        b->setFrame(pf::Rect(52, i < 2 ? 118 : 141, 60, 22));
+        b->setFrame(pf::Rect(52, i < 2 ? kEditorsTop : kEditorsTop + 23, 60, 22));
         b->setTag(i + 1);
         b->setBackgroundImage(Resizable::resizableImageNamed("button_editor", {5, 5, 5, 5}), pf::Control::StateNormal);
         b->setBackgroundImage(Resizable::resizableImageNamed("button_editor_highlighted", {5, 5, 5, 5}),
@@ -177,8 +177,18 @@ void JVSourceViewController::reloadUI() {
     if (count == 0) authorStaticLabel_->removeFromSuperview();
     else headerView_->addSubview(authorStaticLabel_);
 
+    // A description taller than its one line pushes the editors down rather than running into
+    // them, and the header grows by as much.
+    const float shift = std::max(0.f, descLabel_->frame().maxY() + kEditorsGap - kEditorsTop);
+    auto moveTo = [](const pf::Ref<pf::View>& v, float y) {
+        auto f = v->frame();
+        f.origin.y = y;
+        v->setFrame(f);
+    };
+    moveTo(authorStaticLabel_, kEditorsTop + 2 + shift);
+    for (int i = 0; i < kEditorButtons; ++i) moveTo(authors_[i], (i < 2 ? kEditorsTop : kEditorsTop + 23) + shift);
     auto h = headerView_->frame();
-    h.size.height = count > 2 ? kHeaderHeightTwoRows : kHeaderHeight;
+    h.size.height = (count > 2 ? kHeaderHeightTwoRows : kHeaderHeight) + shift;
     headerView_->setFrame(h);
 
     if (!table_) {
