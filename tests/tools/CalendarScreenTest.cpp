@@ -404,7 +404,15 @@ TEST_F(CalendarScreenTest, AFailedListShowsTheFailureAndRetries) {
     ASSERT_TRUE(ui().tap(screen->loadingView()->retryBtn()));
     runUntilIdle();
     EXPECT_FALSE(screen->loadingView()->superview());
-    EXPECT_EQ(screen->tablePage(0)->numberOfRowsInSection(*screen->tablePage(0), 0), 5);
+    ASSERT_TRUE(screen->eventPager());
+    // The retry asks for the weeks shown now, around Monday 23 June.
+    const auto log = portal().get().requestLog();
+    const portal::RequestRecord* last = nullptr;
+    for (const auto& r : log)
+        if (r.apiPath == "/tool/getCalendarListInfo.json") last = &r;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(pf::Value(last->params)["startTime"].longLongValue(), int64_t(at(2014, 6, 16).timeIntervalSince1970()) * 1000);
+    EXPECT_EQ(pf::Value(last->params)["endTime"].longLongValue(), int64_t(at(2014, 7, 7).timeIntervalSince1970()) * 1000);
 }
 
 }  // namespace
