@@ -62,10 +62,10 @@ pf::Ref<Draft> JVWriteDraftKeeper::reopen(const pf::Ref<Draft>& stored) {
     return lastDraft_;
 }
 
-void JVWriteDraftKeeper::startTimer() {
+const pf::Ref<pf::Timer>& JVWriteDraftKeeper::startTimer() {
     stopTimer();
     timer_ = pf::Timer::scheduled(kAutosaveInterval, true, pf::Action(self<JVWriteDraftKeeper>(), &JVWriteDraftKeeper::autoSaveDraft));
-    lifetime_.add(timer_);
+    return lifetime_.add(timer_);
 }
 
 void JVWriteDraftKeeper::stopTimer() {

@@ -5,7 +5,7 @@
 // the signed-in user.
 //
 //   drafts_ = pf::make<JVWriteDraftKeeper>([this] { return tempDraft(); });
-//   drafts_->startTimer();        // autosave
+//   lifetime().add(drafts_->startTimer());   // autosave
 //   drafts_->saveDraft();         // "保存"
 #pragma once
 
@@ -45,7 +45,8 @@ public:
     // Reopens a stored draft: it leaves the drafts box (its media move to the send cache) and an
     // autosaved copy is written at once, so it is never only in memory. The reopened draft.
     pf::Ref<Draft> reopen(const pf::Ref<Draft>& stored);
-    void startTimer();
+    // Starts the 30 s autosave again; the screen also keeps the timer in its own lifetime.
+    const pf::Ref<pf::Timer>& startTimer();
     void stopTimer();
     bool autosaveRunning() const { return timer_ != nullptr; }
     void autoSaveDraft();

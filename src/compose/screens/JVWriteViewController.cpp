@@ -305,7 +305,7 @@ void JVWriteViewController::viewDidAppear(bool animated) {
         adjustPostViewLocation();
         firstIn_ = true;
     }
-    if (!drafts_->autosaveRunning()) drafts_->startTimer();
+    if (!drafts_->autosaveRunning()) lifetime().add(drafts_->startTimer());
 }
 
 void JVWriteViewController::viewWillDisappear(bool animated) {
@@ -694,7 +694,10 @@ void JVWriteViewController::alertViewClickedButtonAtIndex(pf::AlertView& alert, 
 
 void JVWriteViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) {
     if (sheet.tag() == kCancelSheetTag) {
-        if (index == sheet.cancelButtonIndex()) return drafts_->startTimer();
+        if (index == sheet.cancelButtonIndex()) {
+            lifetime().add(drafts_->startTimer());
+            return;
+        }
         stopMyClip();
         if (sheet.buttonTitleAtIndex(index) == "不保存") {
             noSaveDraft();
