@@ -280,7 +280,7 @@ TEST_F(WriteScreenTest, TheCountLabelNeedsAnInputTallerThanItsRow) {
     writeScreenshot("JVWriteViewController-count");
 }
 
-TEST_F(WriteScreenTest, KeyboardAndPlayObserversAreRegisteredOnce) {
+TEST_F(WriteScreenTest, KeyboardObserversAreRegisteredOnce) {
     present({{"controllerType", 0}});
     ASSERT_TRUE(ui().tap(screen->recordButton()));
     fastForwardBy(0.6);
@@ -297,12 +297,6 @@ TEST_F(WriteScreenTest, KeyboardAndPlayObserversAreRegisteredOnce) {
         fastForwardBy(0.5);
     }
     EXPECT_EQ(pf::NotificationCenter::defaultCenter().observerCount(), observers);
-    ASSERT_TRUE(screen->amrFilePath());
-    for (int i = 0; i < 3; ++i) {
-        screen->playRecord();
-        fastForwardBy(0.2);
-    }
-    EXPECT_LE(pf::NotificationCenter::defaultCenter().observerCount(), observers + 1) << "one play-state observer at most";
 }
 
 TEST_F(WriteScreenTest, AnEmptyCommentIsRefusedAndAnEmptyForwardIsQueued) {

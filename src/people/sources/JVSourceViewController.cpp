@@ -1,5 +1,7 @@
 #include "people/sources/JVSourceViewController.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "Quantaflow/JovaStatManager.h"
@@ -180,15 +182,21 @@ void JVSourceViewController::reloadUI() {
     // A description taller than its one line pushes the editors down rather than running into
     // them, and the header grows by as much.
     const float shift = std::max(0.f, descLabel_->frame().maxY() + kEditorsGap - kEditorsTop);
-    auto moveTo = [](const pf::Ref<pf::View>& v, float y) {
+    // Each editor's button a whole line of its font high, the rows apart, the caption level with
+    // the first row, and room under the last row before the list.
+    const float buttonHeight = std::max(22.f, std::ceil(authors_[0]->titleLabel()->font().lineHeight()) + 4);
+    const float firstRow = kEditorsTop + shift, secondRow = firstRow + buttonHeight + kEditorsGap;
+    auto place = [](const pf::Ref<pf::View>& v, float y, float height) {
         auto f = v->frame();
         f.origin.y = y;
+        f.size.height = height;
         v->setFrame(f);
     };
-    moveTo(authorStaticLabel_, kEditorsTop + 2 + shift);
-    for (int i = 0; i < kEditorButtons; ++i) moveTo(authors_[i], (i < 2 ? kEditorsTop : kEditorsTop + 23) + shift);
+    place(authorStaticLabel_, firstRow, buttonHeight);
+    for (int i = 0; i < kEditorButtons; ++i) place(authors_[i], i < 2 ? firstRow : secondRow, buttonHeight);
+    const float lastRowBottom = count == 0 ? descLabel_->frame().maxY() : (count > 2 ? secondRow : firstRow) + buttonHeight;
     auto h = headerView_->frame();
-    h.size.height = (count > 2 ? kHeaderHeightTwoRows : kHeaderHeight) + shift;
+    h.size.height = std::max((count > 2 ? kHeaderHeightTwoRows : kHeaderHeight) + shift, lastRowBottom + kHeaderBottomGap);
     headerView_->setFrame(h);
 
     if (!table_) {
