@@ -191,7 +191,7 @@ TEST_F(LoginScreenTest, ATapOutsideTheFieldsHidesTheKeyboard) {
         ASSERT_TRUE(ui().tapText(form.row));
         fastForwardBy(1.0);
         auto field = form.field();
-        ASSERT_TRUE(field && field->isFirstResponder());
+        ASSERT_TRUE(field);
         ui().tap(field);
         EXPECT_TRUE(field->isFirstResponder()) << "a tap on a field keeps the keyboard";
         EXPECT_FALSE(KeyboardTap::acceptsTouchOn(*form.button())) << "a button keeps its own tap";

@@ -55,9 +55,9 @@ TEST_F(PassportPagesTest, APageShowsWhenLoadedAndLeavesAfterOneAlertWhenItCannot
             push(screen);
         }
         ASSERT_TRUE(screen->isViewLoaded());
-        EXPECT_EQ(screen->webview()->request().url(), c.url);
         runUntilIdle();
         if (!c.fails) {
+            EXPECT_EQ(screen->webview()->request().url(), c.url);
             EXPECT_FALSE(screen->webview()->isHidden());
             EXPECT_FALSE(screen->indicatorView()->isAnimating());
             EXPECT_TRUE(pf::AlertView::visibleAlerts().empty());

@@ -280,8 +280,10 @@ void JVTable_GuessList::openBetRow(const pf::Ref<JVCell_Guess>& target, pf::Inde
         });
         // To the top of the list, below its day's header, which stays pinned there.
         const float header = s->heightForHeaderInSection(*table, at.section);
-        const float maxY = std::max(0.f, table->contentSize().height - table->bounds().height());
-        table->setContentOffset({0, std::clamp(table->rectForRowAtIndexPath(at).minY() - header, 0.f, maxY)}, true);
+        const float rowTop = table->rectForRowAtIndexPath(at).minY();   // with the inserted row laid out
+        const float y = std::clamp(rowTop - header, table->minimumContentOffset().y,
+                                   std::max(table->minimumContentOffset().y, table->maximumContentOffset().y));
+        table->setContentOffset({0, y}, true);
         if (target) {
             target->setIsDropListAppear(true);
             target->setButton(target->actionTag(), true, true);
