@@ -327,7 +327,7 @@ TEST_F(CalendarScreenTest, EachDayPageListsOnlyItsActionsInTimeOrderAndEventDays
         auto table = screen->tablePage(page);
         for (int32_t r = 0; r < table->numberOfRowsInSection(*table, 0); ++r) {
             auto cell = std::dynamic_pointer_cast<K6CalendarTableCell>(
-                static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(r, 0)));
+                static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, r)));
             out.push_back(cell->timeLabel()->text() + " " + cell->descriptionLabel()->text());
         }
         return out;
@@ -370,7 +370,7 @@ TEST_F(CalendarScreenTest, ListsTheActionsAndOpensADetail) {
     auto table = screen->tablePage(1);
     ASSERT_TRUE(table);
     ASSERT_EQ(table->numberOfRowsInSection(*table, 0), 3);
-    auto first = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(2, 0)));
+    auto first = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->descriptionLabel()->text(), "[直播]职业联赛八强战今晚开打，锁定直播间");
     EXPECT_EQ(first->timeLabel()->text(), "20:00");
