@@ -196,7 +196,8 @@ TEST_F(LoginScreenTest, ATapOutsideTheFieldsHidesTheKeyboard) {
         EXPECT_TRUE(field->isFirstResponder()) << "a tap on a field keeps the keyboard";
         EXPECT_FALSE(KeyboardTap::acceptsTouchOn(*form.button())) << "a button keeps its own tap";
         auto root = nav->topViewController()->view();
-        ui().tapAt(root->convertPoint(pf::Point(160, 330), nullptr));
+        // Between the form and the keyboard.
+        ui().tapAt(root->convertPoint(pf::Point(160, 260), nullptr));
         EXPECT_FALSE(field->isFirstResponder()) << "a tap on the background hides the keyboard";
         nav->popViewControllerAnimated(false);
         fastForwardBy(1.0);
