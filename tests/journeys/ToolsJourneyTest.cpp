@@ -19,6 +19,7 @@
 #include "tools/JVToolManager.h"
 #include "tools/NSDateCalendar.h"
 #include "tools/calendar/K6ToolCalendarViewController.h"
+#include "ui/UINavigationItemJV.h"
 #include "tools/grid/K6ToolView.h"
 
 namespace {
@@ -181,9 +182,15 @@ TEST(Journey, CalendarDays) {
                     EXPECT_EQ(!item->eventMarker()->isHidden(), eventDay) << calendar::dateStringFromType(item->date(), "M-d");
                 }
         });
-        // The next day: the list is swiped from right to left.
-        auto pager = screen->eventPager();
-        j.drag(journey::onScreen(*pager, {290, 120}), journey::onScreen(*pager, {30, 120}), 0.15, 6);
+        // The next day: the month from the bar's calendar button, then tomorrow's day in it.
+        j.tap(JV::rightButton(*screen->navigationItem()));
+        j.see("K6ToolCalendarViewController", {"周一"}, [&] { EXPECT_EQ(screen->calendarType(), K6CalendarView::Month); });
+        const pf::Date next = calendar::offsetDay(screen->currentDate(), 1);
+        pf::Ref<K6CalendarItem> tomorrow;
+        for (int tag = K6CalendarView::kFirstTag; tag < K6CalendarView::kFirstTag + K6CalendarView::kItemCount; ++tag)
+            if (auto item = screen->calendarPage(1)->itemWithTag(tag); item && calendar::isEqualDayWithDate(item->date(), next)) tomorrow = item;
+        j.check("the month shows tomorrow", tomorrow != nullptr);
+        j.tap(tomorrow);
         j.see("K6ToolCalendarViewController", {tomorrowsLive, "[活动]周末天梯双倍积分活动"}, [&] {
             EXPECT_FALSE(j.visible("服务器停机维护，预计两小时"));
             EXPECT_FALSE(j.visible("[直播]职业联赛八强战今晚开打，锁定直播间"));
