@@ -45,7 +45,8 @@ public:
     void reload();
 
 private:
-    void storeLocked(HttpCookie cookie);
+    // `overPlainHttp`: received in a reply to an http URL, which may not touch a Secure cookie.
+    void storeLocked(HttpCookie cookie, bool overPlainHttp = false);
     void purgeExpiredLocked();
     void saveLocked();
 
