@@ -107,22 +107,6 @@ bool FileManager::createPrivateFile(const std::string& path, Error* error) {
     return fail(error, errno, "create", path);
 }
 
-int FileManager::openNewPrivateFile(const std::string& path) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR;
-            return -1;
-        }
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
-    }
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
-
 bool FileManager::remove(const std::string& path, Error* error) {
     if (path.empty() || !pathExistsNoFollow(path)) return fail(error, ENOENT, "remove", path);
     std::error_code ec;

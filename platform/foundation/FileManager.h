@@ -32,11 +32,6 @@ public:
     // Creates an empty file private to the user (0600) unless the file exists: how a store whose
     // library opens files with the process's umask (SQLite) gets a private file.
     static bool createPrivateFile(const std::string& path, Error* error = nullptr);
-    // Opens a new file of ours for writing (0600) in place of whatever is at the path: what was
-    // there goes (a link itself, never what it points at), then the file is created with
-    // O_CREAT|O_EXCL|O_NOFOLLOW, so nothing made meanwhile by someone else is written through.
-    // A file descriptor, or -1 (errno set). How spools and archives are written.
-    static int openNewPrivateFile(const std::string& path);
     // Removes a file or a whole folder; a missing path is a failure (ENOENT), as on the phone.
     static bool remove(const std::string& path, Error* error = nullptr);
     // Fails when the destination exists.

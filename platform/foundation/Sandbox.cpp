@@ -1,15 +1,13 @@
 #include "pf/foundation/Sandbox.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/PrivateFiles.h"
 
 namespace pf {
 namespace {
@@ -45,13 +43,15 @@ std::string homeLocked(State& s) {
     return defaultHome();
 }
 
-// A folder of the desktop layout that does not lie under the data folder.
+// A folder of the desktop layout that does not lie under the data folder. The temporary folder
+// is a private one made once per process (PrivateFiles), never a fixed name in /tmp.
 std::string desktopFolderLocked(State& s, const char* relative) {
     if (!s.overridePath.empty() || s.desktopName.empty() || !relative) return {};
     if (std::strcmp(relative, "Library/Caches") == 0)
         return joinPath(xdgFolder("XDG_CACHE_HOME", ".cache"), s.desktopName);
     if (std::strcmp(relative, "tmp") == 0) {
-        if (s.privateTmp.empty() || !Sandbox::isPrivateFolder(s.privateTmp)) s.privateTmp = Sandbox::makePrivateTmp(s.desktopName);
+        if (s.privateTmp.empty() || !PrivateFiles::isPrivateFolder(s.privateTmp))
+            s.privateTmp = PrivateFiles::makeTemporaryFolder(s.desktopName);
         return s.privateTmp;   // "" (none could be made): the home's own "tmp" instead
     }
     return {};
@@ -85,32 +85,6 @@ void Sandbox::useDesktopFolders(const std::string& name) {
     s.overridePath.clear();
     s.desktopName = name;
     s.privateTmp.clear();
-}
-
-bool Sandbox::isPrivateFolder(const std::string& path) {
-    struct stat st;
-    // lstat: a link is refused whatever it points at; the folder itself must be ours and closed
-    // to everyone else.
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-std::string Sandbox::makePrivateTmp(const std::string& name) {
-    // The session's runtime folder is private to the user by design; a folder made there, or
-    // the one made before, is ours once checked.
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && isPrivateFolder(runtime)) {
-        const std::string path = joinPath(runtime, name);
-        ::mkdir(path.c_str(), 0700);
-        if (isPrivateFolder(path)) return path;
-    }
-    // Otherwise a fresh folder of a name nobody can guess beforehand: whatever another user
-    // planted under the shared temporary folder is never taken for ours.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = joinPath(tmp && *tmp ? tmp : "/tmp", name + "-" + std::to_string(::getuid()) + "-XXXXXX");
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) && isPrivateFolder(buffer.data())) return buffer.data();
-    return {};
 }
 
 std::string Sandbox::documentsPath() { return folder("Documents"); }

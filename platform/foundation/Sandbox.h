@@ -19,16 +19,9 @@ public:
     static void setHomePath(std::string path);
     // The phone's folders on the desktop's: documents, the Library and application support under
     // $XDG_DATA_HOME/<name> (~/.local/share/<name>), caches under $XDG_CACHE_HOME/<name>
-    // (~/.cache/<name>), temporary files in a private folder: $XDG_RUNTIME_DIR/<name>, or a new
-    // folder "<name>-<uid>-XXXXXX" made by mkdtemp under $TMPDIR (/tmp). A fixed name in a shared
-    // folder is never trusted, since another local user could have made it first or linked it
-    // elsewhere. setHomePath() (and an empty name) go back to the one-folder layout.
+    // (~/.cache/<name>), temporary files in a folder of this user under the system's temporary
+    // folder. setHomePath() (and an empty name) go back to the one-folder layout.
     static void useDesktopFolders(const std::string& name);
-
-    // Whether the path is a real folder (not a link) of this user that no one else may enter.
-    static bool isPrivateFolder(const std::string& path);
-    // Makes the desktop layout's temporary folder as above; "" when none could be made.
-    static std::string makePrivateTmp(const std::string& name);
 
     static std::string documentsPath();
     static std::string libraryPath();

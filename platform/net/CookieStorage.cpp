@@ -102,10 +102,15 @@ void CookieStorage::setCookiesFromHeaders(const HttpHeaders& responseHeaders, co
     std::lock_guard lock(mutex_);
     bool lasting = false;
     for (const auto& line : lines) {
-        if (auto c = HttpCookie::parse(line, url, now)) {
-            lasting = true;   // a new session cookie may replace a lasting one on disk
-            storeLocked(std::move(*c), overPlainHttp);
-        }
+        auto c = HttpCookie::parse(line, url, now);
+        if (!c) continue;
+        // A plain-HTTP reply can be forged by anyone on the path: it neither replaces, deletes
+        // nor shadows a cookie that was set to travel over TLS only.
+        if (overPlainHttp && std::any_of(cookies_.begin(), cookies_.end(),
+                                         [&](const HttpCookie& old) { return old.isShadowedOverPlainHttpBy(*c); }))
+            continue;
+        lasting = true;   // a new session cookie may replace a lasting one on disk
+        storeLocked(std::move(*c));
     }
     if (lasting) saveLocked();
 }
@@ -116,13 +121,8 @@ void CookieStorage::setCookie(const HttpCookie& cookie) {
     saveLocked();
 }
 
-void CookieStorage::storeLocked(HttpCookie cookie, bool overPlainHttp) {
+void CookieStorage::storeLocked(HttpCookie cookie) {
     Date now = Clock::current().now();
-    // A plain-HTTP reply can be forged by anyone on the path: it neither replaces, deletes nor
-    // shadows a cookie that was set to travel over TLS only.
-    if (overPlainHttp && std::any_of(cookies_.begin(), cookies_.end(),
-                                     [&](const HttpCookie& c) { return c.isShadowedOverPlainHttpBy(cookie); }))
-        return;
     auto it = std::find_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return sameIdentity(c, cookie); });
     if (cookie.isExpired(now)) {
         if (it != cookies_.end()) cookies_.erase(it);

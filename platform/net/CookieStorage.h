@@ -45,8 +45,7 @@ public:
     void reload();
 
 private:
-    // `overPlainHttp`: received in a reply to an http URL, which may not touch a Secure cookie.
-    void storeLocked(HttpCookie cookie, bool overPlainHttp = false);
+    void storeLocked(HttpCookie cookie);
     void purgeExpiredLocked();
     void saveLocked();
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/PrivateFiles.h"
 #include "pf/foundation/Sandbox.h"
 #include "support/base/TempDir.h"
 
@@ -288,7 +289,7 @@ TEST(Sandbox, TheDesktopTemporaryFolderIsNeverOneSomeoneElsePlanted) {
         pf::Sandbox::setHomePath("");
         EXPECT_NE(path, fixedName);
         EXPECT_EQ(path.rfind(fixedName + "-", 0), 0u) << path;   // a fresh mkdtemp folder beside it
-        EXPECT_TRUE(pf::Sandbox::isPrivateFolder(path));
+        EXPECT_TRUE(pf::PrivateFiles::isPrivateFolder(path));
         EXPECT_EQ(modeOf(path), 0700u);
         EXPECT_TRUE(FileManager::writeFile(path + "/crashlog.zip", std::string_view("log")));
         EXPECT_TRUE(std::filesystem::is_empty(victim.path())) << "nothing reached the planted link's target";
@@ -335,7 +336,7 @@ TEST(FileManager, ANewPrivateFileReplacesWhatWasThereWithoutWritingThroughIt) {
         const std::string path = dir.file("spool");
         std::filesystem::remove_all(path);
         c.plant(path);
-        const int fd = FileManager::openNewPrivateFile(path);
+        const int fd = pf::PrivateFiles::openNew(path);
         EXPECT_EQ(fd >= 0, c.opens);
         if (fd < 0) continue;
         ASSERT_EQ(::write(fd, "new", 3), 3);
