@@ -188,7 +188,7 @@ std::string MediaFiles::folder() { return dir().path(); }
 namespace pftest {
 
 std::string MediaFiles::asOwnClip(const std::string& path) {
-    const std::string folder = pf::joinPath(pf::Sandbox::applicationSupportPath(), "TestClips");
+    const std::string folder = pf::joinPath(pf::Sandbox::cachesPath(), "TestClips");
     pf::FileManager::createDirectory(folder);
     const std::string copy = pf::joinPath(folder, path.substr(path.find_last_of('/') + 1));
     if (!pf::FileManager::isFile(copy)) pf::FileManager::writeFile(copy, read(path));

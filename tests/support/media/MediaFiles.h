@@ -33,8 +33,8 @@ public:
 
     static pf::Data read(const std::string& path);
     static std::string folder();
-    // A copy of the file where the application keeps its own voice clips (application support
-    // of the test's home), the only local files the application's players open.
+    // A copy of the file among the application's own files (its caches in the test's home), the
+    // only local files the application's players open.
     static std::string asOwnClip(const std::string& path);
 };
 
