@@ -98,7 +98,7 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     auto shown = [&](const pf::Ref<pf::View>& v) { return ui.isVisible(v); };
 
     player->setPlayerSource("云中漫步");
-    auto clip = SoundIdentifier::identifierWithInfoId("info-7", pftest::MediaFiles::mp3(3.0));
+    auto clip = SoundIdentifier::identifierWithInfoId("info-7", pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     clip->setIsLoacalFile(true);
     player->startPlaySoundWithIdentifier(clip, SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
