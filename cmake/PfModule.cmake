@@ -48,3 +48,41 @@ function(pf_add_tests label)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()
+
+# ---------------------------------------------------------------------------------------------
+# Build speed, applied once to every target of the tree (pf_tune_targets(), called at the end of
+# the top CMakeLists.txt), so that new targets get it without a line of their own.
+#
+#   - Test, benchmark and fuzz code carries line tables only (-g1): a failing test's stack and a
+#     sanitizer report still name files and lines, and the objects compile about a third faster.
+
+function(_pf_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _pf_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(pf_tune_targets)
+  _pf_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH where ${CMAKE_SOURCE_DIR} ${dir})
+    set(test_code OFF)
+    if(where MATCHES "^(tests|bench|fuzz)(/|$)")
+      set(test_code ON)
+    endif()
+
+    if(test_code AND NOT PF_SANITIZE AND NOT PF_FUZZ)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    endif()
+  endforeach()
+endfunction()
+
