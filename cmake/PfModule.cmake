@@ -55,6 +55,13 @@ endfunction()
 #
 #   - Test, benchmark and fuzz code carries line tables only (-g1): a failing test's stack and a
 #     sanitizer report still name files and lines, and the objects compile about a third faster.
+#   - Targets of four sources or more compile as unity (jumbo) units of a few sources each: the
+#     headers are read and their inline functions and templates compiled once a unit instead of
+#     once a source. A source whose file-local names clash with another's is kept out with
+#     SKIP_UNITY_BUILD_INCLUSION in its module's CMakeLists.txt.
+option(PF_UNITY "Compile each target's sources in unity units" ON)
+set(PF_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity unit holds")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PF_UNITY_BATCH_SIZE})
 
 function(_pf_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -83,6 +90,20 @@ function(pf_tune_targets)
     if(test_code AND NOT PF_SANITIZE AND NOT PF_FUZZ)
       target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
     endif()
+
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    list(LENGTH sources count)
+    # A module may set UNITY_BUILD OFF, or its own UNITY_BUILD_BATCH_SIZE, on a target.
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(PF_UNITY AND unity STREQUAL "unity-NOTFOUND" AND count GREATER_EQUAL 4)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    endif()
   endforeach()
 endfunction()
 
+# pf_compile_alone(<sources>...): these sources of the calling folder's targets stay out of the
+# unity units, each compiled on its own.
+function(pf_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
