@@ -98,6 +98,10 @@ function(pf_tune_targets)
     get_target_property(unity ${target} UNITY_BUILD)
     if(PF_UNITY AND unity STREQUAL "unity-NOTFOUND" AND count GREATER_EQUAL 4)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+      # GCC takes a source included into a unity unit for a header, and warns that a class of
+      # ours (an Impl) holds a type of the source's anonymous namespace; inside a .cpp that is
+      # the point of the anonymous namespace.
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
   endforeach()
 endfunction()
