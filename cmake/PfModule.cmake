@@ -53,8 +53,6 @@ endfunction()
 # Build speed, applied once to every target of the tree (pf_tune_targets(), called at the end of
 # the top CMakeLists.txt), so that new targets get it without a line of their own.
 #
-#   - Test, benchmark and fuzz code carries line tables only (-g1): a failing test's stack and a
-#     sanitizer report still name files and lines, and the objects compile about a third faster.
 #   - Targets of four sources or more compile as unity (jumbo) units of a few sources each: the
 #     headers are read and their inline functions and templates compiled once a unit instead of
 #     once a source. A source whose file-local names clash with another's is kept out with
@@ -80,17 +78,6 @@ function(pf_tune_targets)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    get_target_property(dir ${target} SOURCE_DIR)
-    file(RELATIVE_PATH where ${CMAKE_SOURCE_DIR} ${dir})
-    set(test_code OFF)
-    if(where MATCHES "^(tests|bench|fuzz)(/|$)")
-      set(test_code ON)
-    endif()
-
-    if(test_code AND NOT PF_SANITIZE AND NOT PF_FUZZ)
-      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-    endif()
-
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
     list(LENGTH sources count)
