@@ -104,6 +104,12 @@ TEST_F(GeneralListRowTest, KindsKeepTheirViews) {
         EXPECT_EQ(cell->multiSelectBtn() && cell->multiSelectBtn()->superview(), c.checkBox);
         EXPECT_EQ(cell->timeLabel() && cell->timeLabel()->superview(), c.time);
     }
+    // Every row's avatar wears its frame, over the same square.
+    for (int32_t kind : {0, 1, 3}) {
+        auto row = makeRow(kind, user, 0);
+        EXPECT_TRUE(row->borderImageView()->image()) << kind;
+        EXPECT_EQ(row->borderImageView()->frame(), row->headImageView()->frame()) << kind;
+    }
     auto mention = makeRow(7, user, 0);
     EXPECT_EQ(mention->headImageView()->frame().origin.x, 39) << "check rows move right by 29";
     auto recommended = makeRow(5, user, 0);
