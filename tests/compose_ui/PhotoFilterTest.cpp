@@ -88,7 +88,7 @@ TEST_F(PhotoFilterTest, EveryCaptionFitsItsButtonOnOneLine) {
         EXPECT_LE(layout->suggestedSize().height, caption->bounds().height());
         const float whole = pf::TextLayout::singleLineWidth(name, caption->font());
         EXPECT_EQ(whole > caption->bounds().width(), c.wider);
-        if (c.wider) EXPECT_LT(layout->lines()[0].width, whole);
+        if (c.wider) { EXPECT_LT(layout->lines()[0].width, whole); }
     }
     // The strip's end, where the long caption is.
     if (auto strip = std::dynamic_pointer_cast<pf::ScrollView>(screen->filterButton(9)->superview())) {

@@ -91,7 +91,7 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     auto showBar = [&] {
         auto icon = screen->playButton();
         ASSERT_TRUE(icon);
-        if (screen->playBar()->contentBar()->frame().origin.y < 0) ASSERT_TRUE(ui.tap(icon));
+        if (screen->playBar()->contentBar()->frame().origin.y < 0) { ASSERT_TRUE(ui.tap(icon)); }
         ui.advance(0.2);
         ASSERT_EQ(screen->playBar()->contentBar()->frame().origin.y, 0);
     };

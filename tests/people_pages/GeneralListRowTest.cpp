@@ -81,7 +81,7 @@ TEST_F(GeneralListRowTest, ButtonPictureByKindStateAndFlags) {
         EXPECT_EQ(cell->actionImageName(), c.image ? c.image : "");
         EXPECT_EQ(bool(cell->actionButton()->backgroundImageForState(pf::Control::StateNormal)), c.image != nullptr);
         EXPECT_EQ(cell->actionButton()->isEnabled(), c.enabled);
-        if (c.kind == 3 || c.kind == 5 || c.kind == 9) EXPECT_EQ(pf::cast<JVUser>(entity)->follow(), c.state == 1);
+        if (c.kind == 3 || c.kind == 5 || c.kind == 9) { EXPECT_EQ(pf::cast<JVUser>(entity)->follow(), c.state == 1); }
     }
 }
 

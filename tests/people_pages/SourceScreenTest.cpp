@@ -61,8 +61,9 @@ TEST_F(SourceScreenTest, HeaderByTheNumberOfEditors) {
         EXPECT_EQ(shown, c.buttons);
         EXPECT_EQ(bool(screen->authorStaticLabel()->superview()), c.caption);
         EXPECT_FALSE(screen->subscribeButton()->superview());
-        if (c.buttons >= 2)
+        if (c.buttons >= 2) {
             EXPECT_EQ(screen->author(1)->frame().origin.x, screen->author(0)->frame().maxX() + 5);
+        }
         if (c.buttons == 4) {
             EXPECT_EQ(screen->author(3)->frame().origin.x, screen->author(2)->frame().maxX() + 5);
             writeScreenshot("JVSourceViewController-loaded");

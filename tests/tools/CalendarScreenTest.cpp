@@ -85,9 +85,9 @@ TEST_F(CalendarTest, GridDatesMonthsAndWeeks) {
         EXPECT_EQ(selected, 1);
         for (int tag = c.firstTag; tag <= c.lastTag; ++tag) {
             auto item = view->itemWithTag(tag);
-            if (tag == c.firstTag) EXPECT_EQ(day(item), c.firstDay);
-            if (tag == c.lastTag) EXPECT_EQ(day(item), c.lastDay);
-            if (look(*item) != 3) EXPECT_EQ(look(*item), c.look) << tag;
+            if (tag == c.firstTag) { EXPECT_EQ(day(item), c.firstDay); }
+            if (tag == c.lastTag) { EXPECT_EQ(day(item), c.lastDay); }
+            if (look(*item) != 3) { EXPECT_EQ(look(*item), c.look) << tag; }
             EXPECT_EQ(ymd(item->date()).substr(11), "00:00");
         }
         // Items stand seven a row, Monday first.

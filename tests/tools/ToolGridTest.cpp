@@ -202,7 +202,7 @@ TEST_F(ToolGridTest, LayoutByToolAndNewsCount) {
         EXPECT_EQ(headlines, c.headlines) << c.tools;
         EXPECT_EQ(bool(ui().findByText("还没有工具")), c.emptyLabel) << c.tools;
         EXPECT_EQ(bool(g->pageControl()), c.pages >= 2) << c.tools;
-        if (g->pageControl()) EXPECT_EQ(g->pageControl()->numberOfPages(), c.pages);
+        if (g->pageControl()) { EXPECT_EQ(g->pageControl()->numberOfPages(), c.pages); }
         EXPECT_EQ(g->scrollView()->contentSize().width, 320.0f * c.pages);
         if (c.tools >= 10) {
             // The tenth tool opens the second page at the first position.

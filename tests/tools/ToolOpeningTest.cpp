@@ -352,7 +352,7 @@ TEST_F(ToolScreenTest, OnlineToolWithdrawnOrDetailFailed) {
         auto alert = pftest::visibleAlert();
         ASSERT_TRUE(alert) << c.name;
         EXPECT_EQ(alert->message(), c.message) << c.name;
-        if (std::string(c.name) == "withdrawn") EXPECT_EQ(alert->title(), "该工具已暂停服务");
+        if (std::string(c.name) == "withdrawn") { EXPECT_EQ(alert->title(), "该工具已暂停服务"); }
         else pftest::writeScreenPNG(screensDir() + "/JVToolWebViewController-failed.png");
         ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
         fastForwardBy(1);
