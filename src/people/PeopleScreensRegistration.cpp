@@ -9,7 +9,6 @@
 #include "people/messages/JVMeNewsFeedListViewController.h"
 #include "people/messages/JVMePraiseAndCommentInfoListViewController.h"
 #include "people/messages/JVMeViewController.h"
-#include "people/messages/JVUnreadCountView.h"
 #include "people/messages/cells/JVCommentMeTableCell.h"
 #include "people/messages/conversation/JVMeConversationViewController.h"
 #include "people/search/JVGlobalSearchViewController.h"
@@ -44,8 +43,5 @@ void registerPeopleScreenClasses() {
         pf::ClassRegistry::add<JVUserDetailViewController, pf::Object>();
         pf::ClassRegistry::add<JVUserViewController, pf::Object>();
         pf::ClassRegistry::add<JVTableCell_GL, JVCellBase>();
-        pf::ClassRegistry::add<JVUnreadCountView, pf::View>([] {
-            return pf::make<JVUnreadCountView>(pf::Rect(0, 0, JVUnreadCountView::kMinWidth, JVUnreadCountView::kHeight));
-        });
     });
 }

@@ -94,7 +94,7 @@ TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
     // the look-ups of other modules.
     for (const char* name : {"JVInfoViewController", "JVSquareHotTopic_InfoListViewController", "K6ToolLotteryViewController",
                              "List_Info_Parser", "BetMatchesResponseParser", "JVBetsInfoBlockCell", "K6ToolListView",
-                             "JVUnreadCountView", "JVGameListViewController"})
+                             "JVPhotoFilterController", "JVGameListViewController"})
         EXPECT_TRUE(seen.count(name)) << name << " was not found in the sources";
     for (const auto& [name, why] : kNotAskedFor) EXPECT_TRUE(seen.count(name)) << name << " is no longer spelled out: " << why;
 }

@@ -6,7 +6,9 @@
 #include "pf/foundation/Sandbox.h"
 #include "pf/graphics/Image.h"
 #include "pf/host/Host.h"
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 #include "support/base/TempDir.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/Window.h"
@@ -66,6 +68,36 @@ TEST(HostRun, HeadlessScreenshotOfTheSettledScreenInTheGivenHome) {
     EXPECT_EQ(image->pixelWidth(), 640);
     EXPECT_EQ(image->pixelHeight(), 1136);
     EXPECT_EQ(image->pixelAt(20, 400), (pf::Image::Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(image->pixelAt(20, 700), (pf::Image::Pixel{0, 255, 0, 255}));
+}
+
+TEST(HostRun, TheScreenshotWaitsForWorkInHandHoweverLongItTakes) {
+    // A start whose answer comes after more than a second (a sign-in on a slow link): a picture
+    // taken after a fixed moment would show the screen before it.
+    pftest::TempDir dir("hostrun");
+    const std::string png = dir.path() + "/screen.png";
+    std::vector<std::string> args = {"k5demo", "--headless", "--screenshot", png, "--home", dir.path() + "/home"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+
+    pf::Ref<pf::Window> window;
+    pf::Ref<pf::Timer> answer;
+    const int status = pf::Host::run(int(argv.size()), argv.data(), [&] {
+        window = pf::make<pf::Window>(pf::Screen::main().bounds());
+        window->setBackgroundColor(pf::Color::rgb(0, 0, 255));
+        window->makeKeyAndVisible();
+        auto request = std::make_shared<pf::Activity::Token>(pf::Activity::named("slow sign-in"));
+        answer = pf::Timer::scheduled(1.5, false, [w = window, request](pf::Timer&) {
+            auto box = pf::make<pf::View>(pf::Rect(0, 300, 320, 100));
+            box->setBackgroundColor(pf::Color::rgb(0, 255, 0));
+            w->addSubview(box);
+            request->reset();
+        });
+    });
+    pf::Sandbox::setHomePath("");
+    EXPECT_EQ(status, 0);
+    auto image = pf::Image::fromFile(png, 2);
+    ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelAt(20, 700), (pf::Image::Pixel{0, 255, 0, 255}));
 }
 
