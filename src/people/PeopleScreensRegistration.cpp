@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/AppCoreRegistration.h"
-#include "compose/screens/ComposeScreensRegistration.h"
+#include "media/MediaRegistration.h"
 #include "people/messages/JVMeMsgListViewController.h"
 #include "people/messages/JVMeMsgPopoViewController.h"
 #include "people/messages/JVMeNewsFeedListViewController.h"
@@ -20,10 +20,12 @@
 #include "people/users/JVUserDetailViewController.h"
 #include "people/users/JVUserViewController.h"
 #include "people/users/cells/JVTableCell_GL.h"
+#include "timeline/TimelineRegistration.h"
 #include "pf/foundation/ClassRegistry.h"
 
 void registerPeopleScreenClasses() {
-    registerComposeScreenClasses();
+    registerTimelineClasses();
+    registerMediaClasses();
     registerAppCoreClasses();
     static std::once_flag once;
     std::call_once(once, [] {

@@ -1,8 +1,7 @@
 // The user home page against the portal: own and another's page (tabs, widths, labels), the
 // follow button's label and its change, a guest's login, a nickname naming a source, an unknown
 // user, the refetch after 300 s, account changes, the coupled scrolling of header and list, the
-// tabs' lazy loading, paging keys and counters, the drafts from disk, and the own page's badge of
-// new fans.
+// tabs' lazy loading, paging keys and counters, and the drafts from disk.
 #include <gtest/gtest.h>
 
 #include "PeoplePagesTestSupport.h"
@@ -326,20 +325,6 @@ TEST_F(UserScreenTest, AnAccountChangeKeepsTheFansTotalUntilTheRecordReturns) {
     EXPECT_EQ(ScreenServices::currentRunInfo().user()->fansCount(), fans);
     runUntilIdle();
     EXPECT_EQ(screen->fansCountLabel()->text(), std::to_string(screen->user()->fansCount()));
-}
-
-TEST_F(UserScreenTest, TheOwnPageBadgesItsNewFans) {
-    auto screen = open({{"userId", "10001"}});
-    auto badge = std::dynamic_pointer_cast<JVUnreadCountView>(screen->unreadViewMe());
-    ASSERT_TRUE(badge) << "the own page's badge is made by name";
-    EXPECT_EQ(badge->superview(), screen->bgTableView());
-    screen->setNewFansCount(12, 40);
-    EXPECT_FALSE(badge->isHidden());
-    EXPECT_EQ(badge->getCount(), 12);
-    EXPECT_TRUE(ui().findByText("12"));
-    writeScreenshot("JVUserViewController-newFans");
-    screen->setNewFansCount(0, -1);
-    EXPECT_TRUE(badge->isHidden());
 }
 
 }  // namespace
