@@ -20,6 +20,7 @@
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/runtime/Timer.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Pasteboard.h"
 #include "pf/ui/Screen.h"
@@ -130,10 +131,13 @@ bool Host::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
 bool Host::isSettled() {
     if (!Activity::isIdle()) return false;
     if (gtkReady && WebKitWebViewBackend::anyLoading()) return false;
-    // A timer about to fire is work on its way: an animation's next frame, a deferred step of
-    // start-up. One due later (a banner's turn, a periodic refresh) is not waited for.
-    auto next = RunLoop::nextFireMonotonicOfAllLoops();
-    return !next || *next - Clock::current().monotonic() > 0.25;
+    // A one-shot timer about to fire is work on its way: a deferred step of start-up, the end of
+    // a fade. A repeating one is motion that never ends (a marquee, a spinner), and one due later
+    // (a banner's turn, a periodic refresh) is not waited for either.
+    const Date now = Clock::current().now();
+    for (const auto& timer : RunLoop::main().timers())
+        if (!timer->repeats() && timer->isValid() && timer->fireDate().timeIntervalSince(now) <= 0.25) return false;
+    return true;
 }
 
 void Host::settle(double limitSeconds) {
@@ -155,8 +159,9 @@ void Host::settle(double limitSeconds) {
     // Said once, so a picture of a screen still at work is not taken for a settled one.
     std::string busy;
     for (const auto& b : Activity::busy()) busy += " " + b.name + (b.count ? " " + std::to_string(b.count) : "");
-    if (auto next = RunLoop::nextFireMonotonicOfAllLoops())
-        busy += " timer due in " + std::to_string(*next - Clock::current().monotonic()) + " s";
+    for (const auto& timer : RunLoop::main().timers())
+        if (!timer->repeats() && timer->isValid())
+            busy += " timer due in " + std::to_string(timer->fireDate().timeIntervalSince(Clock::current().now())) + " s";
     if (gtkReady && WebKitWebViewBackend::anyLoading()) busy += " web page loading";
     std::fprintf(stderr, "host: not settled after %.0f s:%s\n", limitSeconds, busy.c_str());
 }

@@ -44,8 +44,8 @@ public:
     // of real time; true when done.
     static bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
     // Runs the main loop until start-up has settled, as the tests' idle waits: no function queued,
-    // dispatch block, HTTP transfer or task of the system in hand, no timer due within a quarter
-    // second, no web page loading, and so for a moment in a row. `limitSeconds` (real time) only
+    // dispatch block, HTTP transfer or task of the system in hand, no one-shot timer due within a
+    // quarter second, no web page loading, and so for a moment in a row. `limitSeconds` (real time) only
     // guards against a program that never rests.
     static void settle(double limitSeconds = 60);
     // Whether the program has nothing in hand at this instant (as settle means it).

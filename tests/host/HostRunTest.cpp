@@ -1,6 +1,7 @@
 // The host's options and its headless run: no display needed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "pf/foundation/Sandbox.h"
@@ -81,8 +82,11 @@ TEST(HostRun, TheScreenshotWaitsForWorkInHandHoweverLongItTakes) {
     for (auto& a : args) argv.push_back(a.data());
 
     pf::Ref<pf::Window> window;
-    pf::Ref<pf::Timer> answer;
+    pf::Ref<pf::Timer> answer, marquee;
+    const auto started = std::chrono::steady_clock::now();
     const int status = pf::Host::run(int(argv.size()), argv.data(), [&] {
+        // Motion that never ends (a scrolling headline) is not work to wait for.
+        marquee = pf::Timer::scheduled(1.0 / 30, true, [w = window](pf::Timer&) {});
         window = pf::make<pf::Window>(pf::Screen::main().bounds());
         window->setBackgroundColor(pf::Color::rgb(0, 0, 255));
         window->makeKeyAndVisible();
@@ -94,8 +98,10 @@ TEST(HostRun, TheScreenshotWaitsForWorkInHandHoweverLongItTakes) {
             request->reset();
         });
     });
+    marquee->invalidate();
     pf::Sandbox::setHomePath("");
     EXPECT_EQ(status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "waited on the marquee";
     auto image = pf::Image::fromFile(png, 2);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelAt(20, 700), (pf::Image::Pixel{0, 255, 0, 255}));
