@@ -255,9 +255,10 @@ ShareLibraryBridge::PlatformAccountInfo SyncSNSAccountTask::opBaseAccountFromSNS
     info.tokenSecret = d["token_secret"].stringValue();
     int32_t platform = platTypeOfSNSAccount(account);
     if (platform >= 0) {
-        const auto& row = DataEngine::openPlatformParamsTable()[size_t(platform)];
-        info.consumerKey = row.appKey;
-        info.consumerSecret = row.appSecret;
+        // The table is built afresh for each call: keep the row itself, not a reference into it.
+        ShareLibraryBridge::OpenPlatformParams row = DataEngine::openPlatformParamsTable()[size_t(platform)];
+        info.consumerKey = std::move(row.appKey);
+        info.consumerSecret = std::move(row.appSecret);
     }
     return info;
 }
