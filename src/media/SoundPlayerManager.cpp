@@ -8,6 +8,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/media/MoviePlayerController.h"
@@ -67,7 +68,7 @@ void SoundPlayerManager::startPlaySoundWithIdentifier(const pf::Ref<SoundIdentif
 }
 
 void SoundPlayerManager::checkPlay() {
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     if (!info.inCellularNetwork()) {
         doPlay();
         return;

@@ -9,7 +9,7 @@
 #include "account/JVLoginViewController.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
-#include "app/delegate/AppSeams.h"
+#include "app/delegate/AppServices.h"
 #include "app/screens/JVNotAvailableViewController.h"
 #include "media/JVPlayerViewController.h"
 #include "model/InfoSummary.h"
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(ApplicationEndToEnd, CompositionRootFillsEverySeam) {
     EXPECT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
-        EXPECT_EQ(AppSeams::unset(), std::vector<std::string>{});
+        EXPECT_EQ(AppServices::unset(), std::vector<std::string>{});
         ASSERT_TRUE(app.waitFor([&] { return app.home() != nullptr; }));
     }));
 }

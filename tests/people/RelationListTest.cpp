@@ -5,7 +5,7 @@
 #include "../timeline/ListTestSupport.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
-#include "timeline/TimelineNotifications.h"
+#include "model/ModelNotifications.h"
 #include "people/users/JVMeRelationListViewController.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"

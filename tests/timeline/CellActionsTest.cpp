@@ -10,13 +10,13 @@
 #include "media/SoundPlayerManager.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "model/PKInfoSummary.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/runtime/Reachability.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/ui/UiDriverAlerts.h"
-#include "timeline/TimelineNotifications.h"
 
 using namespace tltest;
 

@@ -8,11 +8,11 @@
 #include "ListTestSupport.h"
 #include "PeopleRowStandIn.h"
 #include "model/Conversation.h"
+#include "model/ModelNotifications.h"
 #include "model/PrivateMessage.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/runtime/Clock.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTable_GeneralList.h"
 
 PF_REGISTER_CLASS(JVTableCell_GL, pf::Object);

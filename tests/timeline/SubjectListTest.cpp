@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ListTestSupport.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "model/Subject.h"
 #include "pf/foundation/Json.h"
 #include "pf/runtime/RunLoop.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/cells/JVSubscribeCell.h"
 #include "timeline/lists/JVTable_Subject.h"
 #include "ui/JVSourceListView.h"

@@ -23,9 +23,7 @@ PF_REGISTER_CLASS(K6ToolCalendarViewController, pf::Object);
 
 K6ToolCalendarViewController::K6ToolCalendarViewController() : currentDate_(pf::Clock::current().now()) {}
 
-K6ToolCalendarViewController::~K6ToolCalendarViewController() {
-    if (requestCalendarInfo_) dataEngine().cancelTask(requestCalendarInfo_);
-}
+K6ToolCalendarViewController::~K6ToolCalendarViewController() = default;
 
 float K6ToolCalendarViewController::pagerHeight(int type) const {
     return pf::Screen::main().bounds().size.height - 64 - (stripHeight(type) + kHeadHeight);
