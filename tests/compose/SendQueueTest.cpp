@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "api/ApiServerFixture.h"
 #include "api/DataEngine.h"
 #include "compose/DraftManager.h"
 #include "compose/SendInfosManager.h"
 #include "pf/foundation/FileManager.h"
+#include "support/api/ApiServerFixture.h"
 
 namespace {
 

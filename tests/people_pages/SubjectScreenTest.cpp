@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "PeoplePagesTestSupport.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "people/sources/JVSubjectViewController.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/JVSubscribeCellView.h"
 
 using namespace pptest;

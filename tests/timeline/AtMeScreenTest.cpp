@@ -8,11 +8,11 @@
 #include "ListTestSupport.h"
 #include "api/RunInfo.h"
 #include "model/Comment.h"
+#include "model/ModelNotifications.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/Label.h"
 #include "timeline/JVMeAtMeInfoListViewController.h"
-#include "timeline/TimelineNotifications.h"
 
 using namespace tltest;
 

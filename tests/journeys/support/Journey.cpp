@@ -77,10 +77,7 @@ bool showing(const pf::Ref<pf::View>& view) {
     return !r.isEmpty();
 }
 
-void walk(const pf::Ref<pf::View>& v, const std::function<void(const pf::Ref<pf::View>&)>& f) {
-    f(v);
-    for (auto& s : std::vector<pf::Ref<pf::View>>(v->subviews())) walk(s, f);
-}
+const auto walk = pftest::UiDriver::walk;
 
 pf::Point screenCenterOf(const pf::View& view) {
     pf::Point p = pftest::UiDriver::centerOf(view);
@@ -226,6 +223,14 @@ void Journey::tapAt(pf::Point p) {
     clock_->fixture.advance(kTouchHold);
     touch(2, p);
     settle();
+}
+
+void Journey::tapIn(const pf::View& view, pf::Point local) {
+    pftest::layoutAllWindows();
+    if (!view.window()) fail("tap inside a view that is not on screen", demangled(typeid(view)));
+    const pf::Point p = view.convertPoint(local, nullptr);
+    const pf::Rect f = view.window()->frame();
+    tapAt({p.x + f.origin.x, p.y + f.origin.y});
 }
 
 void Journey::tap(const pf::Ref<pf::View>& view) {
