@@ -17,6 +17,7 @@
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
+#include "portal/ElasticQueue.h"
 #include "portal/Endpoints.h"
 #include "portal/FaultReplies.h"
 #include "portal/FormString.h"
@@ -621,6 +622,9 @@ struct Portal::Impl {
         // Replies go out as a head and a body; on a kept-alive connection Nagle's algorithm holds the
         // body back until the client acknowledges the head, which it delays by up to 40 ms.
         server->set_tcp_nodelay(true);
+        // Each connection holds its thread while it idles; idle ones must not leave a new client
+        // waiting for one.
+        server->new_task_queue = [] { return new ElasticQueue; };
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
             server->set_keep_alive_max_count(100);

@@ -84,8 +84,12 @@ void installPassportPages(httplib::Server& server) {
              {"/getpasswd/RetakePassword.jsp", "找回密码"},
              {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
         server.Get(path, [title](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-                                "</title></head><body><h1>" + title + "</h1><p>星港通行证</p></body></html>",
+            // A page of its own colours, as the passport system's are: the web view over it is clear.
+            res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                            "content=\"width=device-width\"><title>" + title +
+                                "</title><style>html{background:#fff;color:#222}body{margin:16px;font-size:15px}"
+                                "h1{font-size:20px}</style></head><body><h1>" + title +
+                                "</h1><p>星港通行证</p></body></html>",
                             "text/html; charset=utf-8");
         });
     }
