@@ -4,7 +4,7 @@
 // cleared) and the friend news by ids.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Conversation.h"
 #include "people/messages/JVMeMsgListViewController.h"

@@ -2,7 +2,7 @@
 // reply size and the next page's maxTime, the empty texts, the fans counter cleared, a failure.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "model/ModelNotifications.h"

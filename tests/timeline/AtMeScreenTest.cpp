@@ -5,7 +5,7 @@
 
 #include "model/DiscussInfoSummary.h"
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Comment.h"
 #include "model/ModelNotifications.h"

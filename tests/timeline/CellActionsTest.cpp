@@ -4,7 +4,7 @@
 // changes when the list was refreshed or grew while the request ran.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/RunInfo.h"
 #include "media/SoundPlayerManager.h"

@@ -4,7 +4,7 @@
 // new comments reaching only the own-comments list.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "compose/SendInfosManager.h"
 #include "model/Comment.h"
 #include "model/JVUser.h"

@@ -5,7 +5,7 @@
 // the follows and fans of 云中漫步.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "PeopleRowStandIn.h"
 #include "model/Conversation.h"
 #include "model/ModelNotifications.h"

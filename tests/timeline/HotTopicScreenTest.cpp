@@ -3,7 +3,7 @@
 // the bar for guests and users; and the end-to-end road through several lists.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "compose/SendInfosManager.h"
 #include "model/Comment.h"

@@ -4,7 +4,7 @@
 // and the pull delegate it leaves behind.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "compose/SendInfosManager.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/ModelNotifications.h"

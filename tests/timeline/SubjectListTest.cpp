@@ -4,7 +4,7 @@
 // the portal, the notification and a cell destroyed while its request runs.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "model/Subject.h"

@@ -1,12 +1,12 @@
-// What the list tests share: a router that records what it is asked to open, a screen that owns
-// one list and fills it with infos of the portal, a recorder of the info-change notifications,
-// and reading the rows back by id.
+// What the tests of the info lists share, the timeline's and the people's: a router that records
+// what it is asked to open, a screen that owns one list and fills it with infos of the portal, a
+// recorder of the info-change notifications, and reading the rows back by id.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "FakeSoundPlayer.h"
+#include "support/timeline/FakeSoundPlayer.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
