@@ -123,8 +123,8 @@ class LayerCheck(unittest.TestCase):
                     self.assertIn(expected, problems[0])
 
     def test_known_files_are_reported_apart(self):
-        problem = ("src/people/users/JVUserViewController.h", 3, "a screen of compose")
-        other = ("src/people/users/JVUserCell.h", 3, "a screen of compose")
+        problem = ("src/detail/JVInfoViewController.h", 3, "a screen of compose")
+        other = ("src/detail/JVInfoCell.h", 3, "a screen of compose")
         failing, known = layers.split_known([problem, other])
         self.assertEqual(failing, [other])
         self.assertEqual(known, [problem])
