@@ -364,6 +364,8 @@ pf::Ref<pf::ViewController> Journey::topScreen() const {
     return nullptr;
 }
 
+std::string Journey::textOf(const pf::View& view) { return ::journey::textOf(view); }
+
 std::string Journey::screenName(const pf::Ref<pf::ViewController>& screen) {
     if (!screen) return "(none)";
     if (auto page = std::dynamic_pointer_cast<JVNotAvailableViewController>(screen)) return page->className();

@@ -130,6 +130,8 @@ public:
     // screens and containers to the one on top.
     pf::Ref<pf::ViewController> topScreen() const;
     static std::string screenName(const pf::Ref<pf::ViewController>& screen);
+    // The text a person reads on the view (a label, a button, a field, a rich text), "" for none.
+    static std::string textOf(const pf::View& view);
     template <class T>
     pf::Ref<T> top() const {
         return std::dynamic_pointer_cast<T>(topScreen());

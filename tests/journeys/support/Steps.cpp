@@ -159,11 +159,16 @@ void tapToolbar(Journey& j, const std::string& name) {
     const auto& names = bar->second;
     const auto at = std::find(names.begin(), names.end(), name);
     if (at == names.end()) j.check(screenName + "'s bottom bar has \"" + name + "\"", false);
-    // The bar's buttons: those whose middle lies in the screen's last 50 points, left to right.
+    // The bar's buttons: those whose middle lies in the screen's last 50 points and that a finger
+    // there would reach (not a row's button scrolled under the bar), left to right.
     const float bottom = screen->view()->convertRect(screen->view()->bounds(), nullptr).maxY();
     std::vector<pf::Ref<pf::Button>> buttons;
-    for (const auto& b : visibleBelow<pf::Button>(screen->view()))
-        if (b->convertRect(b->bounds(), nullptr).midY() > bottom - 50) buttons.push_back(b);
+    for (const auto& b : visibleBelow<pf::Button>(screen->view())) {
+        const pf::Rect frame = b->convertRect(b->bounds(), nullptr);
+        if (frame.midY() <= bottom - 50) continue;
+        const auto hit = b->window()->hitTest({frame.midX(), frame.midY()}, nullptr);
+        if (hit && (hit == b || hit->isDescendantOf(b.get()))) buttons.push_back(b);
+    }
     std::sort(buttons.begin(), buttons.end(), [](const pf::Ref<pf::Button>& a, const pf::Ref<pf::Button>& b) {
         return a->convertPoint({0, 0}, nullptr).x < b->convertPoint({0, 0}, nullptr).x;
     });
@@ -198,7 +203,7 @@ void tapRowShowing(Journey& j, const std::string& text) {
     for (const auto& cell : j.findAll<pf::TableViewCell>()) {
         bool shows = false;
         pftest::UiDriver::walk(cell, [&](const pf::Ref<pf::View>& v) {
-            if (!v->isHidden() && pftest::UiDriver::textOf(*v) == text) shows = true;
+            if (!v->isHidden() && Journey::textOf(*v) == text) shows = true;
         });
         if (shows) return j.tap(pf::Ref<pf::View>(cell));
     }
@@ -225,9 +230,16 @@ void playVideoBlock(Journey& j) {
 }
 
 void openProfile(Journey& j, const std::string& nickname) {
-    for (const auto& v : j.findAll<pf::View>())
-        if (pftest::UiDriver::textOf(*v) == nickname && v->convertPoint({0, 0}, nullptr).y >= 64) return j.tap(v);
-    j.check("the page's header shows " + nickname, false);
+    // The highest place below the bar that shows the name: the header, above the rows that name
+    // their author too.
+    pf::Ref<pf::View> header;
+    for (const auto& v : j.findAll<pf::View>()) {
+        const float y = v->convertPoint({0, 0}, nullptr).y;
+        if (Journey::textOf(*v) == nickname && y >= 64 && (!header || y < header->convertPoint({0, 0}, nullptr).y))
+            header = v;
+    }
+    if (!header) j.check("the page's header shows " + nickname, false);
+    j.tap(header);
 }
 
 void tapLoginPlatform(Journey& j, const std::string& name) {
