@@ -41,7 +41,7 @@ public:
     // for tests of the WebKit backend. False when there is no display.
     static bool initializeGtk();
     // Turns the GLib main loop (and with it the main run loop) until `done` or `timeoutSeconds`
-    // of real time; true when done.
+    // of real time (times RunLoop::timeoutFactor(), as RunLoop::runUntil); true when done.
     static bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
     // Runs the main loop until start-up has settled, as the tests' idle waits: no function queued,
     // dispatch block, HTTP transfer or task of the system in hand, no one-shot timer due within a

@@ -1,13 +1,13 @@
 #include "share/ShareInstall.h"
 
 #include "share/Messenger/OpenApiServices.h"
-#include "share/OpenPlatform/OpenPlatformBridge.h"
+#include "share/OpenPlatform/OpenPlatformServices.h"
 #include "share/ShareRegistration.h"
 
 namespace ShareInstall {
 
 void install() {
-    OpenPlatformBridge::install();
+    OpenPlatformServices::install();
     OpenApiServices::sharedInstance();
     registerShareClasses();
 }

@@ -22,11 +22,7 @@
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
-K6ToolLotteryResultViewController::~K6ToolLotteryResultViewController() {
-    if (countDownTimer_) countDownTimer_->invalidate();
-    if (submitAddressInfo_) dataEngine().cancelTask(submitAddressInfo_);
-    if (requestAwardInfo_) dataEngine().cancelTask(requestAwardInfo_);
-}
+K6ToolLotteryResultViewController::~K6ToolLotteryResultViewController() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------------
 
