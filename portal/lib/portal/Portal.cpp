@@ -18,6 +18,8 @@
 #include "pf/foundation/Json.h"
 
 #include "portal/AccountService.h"
+#include "portal/ByteRanges.h"
+#include "portal/MediaFiles.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
 #include "portal/Endpoints.h"
@@ -801,6 +803,27 @@ struct Portal::Impl {
         });
     }
 
+    // The pre-routing handler runs before the body is read. It is handed the request as const,
+    // but the request is the server's own mutable object for this exchange.
+    static httplib::Server::HandlerResponse preRouting(const httplib::Request& req, httplib::Response&) {
+        if (req.path == kReceiverPath || req.path == std::string(kReceiverPath) + "/") {
+            auto& headers = const_cast<httplib::Request&>(req).headers;
+            auto range = headers.equal_range("Content-Encoding");
+            std::vector<std::string> values;
+            for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+            headers.erase(range.first, range.second);
+            for (auto& v : values) headers.emplace(kMovedContentEncoding, std::move(v));
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+
+    // A media file by the request's path, its ranges answered by us: the library's own reading of
+    // the Range field is dropped so that it applies none of its own.
+    static void serveMedia(const std::string& folder, const httplib::Request& req, httplib::Response& res) {
+        const_cast<httplib::Request&>(req).ranges.clear();
+        MediaFiles::serve(folder, req.path.substr(std::string_view("/static/media/").size()), req, res);
+    }
+
     bool start(std::string* error) {
         auto fail = [&](const std::string& why) {
             if (error) *error = why;
@@ -830,24 +853,21 @@ struct Portal::Impl {
             res.set_content(a.body, a.contentType);
             if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
         };
-        // Sound and video are played while they load and seeked in: served in ranges as asked
-        // (the status is left to the server, which answers 206 with the range's bytes).
+        // Sound and video are played while they load and seeked in: served in ranges as RFC 9110
+        // gives them (see ByteRanges), answered before the routes so that the library applies
+        // no ranges of its own. A live stream's playlist and segments lie in a folder of their own.
         const std::string media = options.seedFolder + "/static/media/";
-        server->Get("/static/media/([^/]+)", [media](const httplib::Request& req, httplib::Response& res) {
-            const std::string name = req.matches[1];
-            auto bytes = pf::isSafePathComponent(name) && pf::FileManager::isFile(media + name)
-                             ? pf::FileManager::readFile(media + name)
-                             : std::nullopt;
-            if (!bytes) {
-                res.status = 404;
-                return;
+        server->set_pre_routing_handler([this, media](const httplib::Request& req, httplib::Response& res) {
+            if (req.method == "GET" && req.path.rfind("/static/media/", 0) == 0) {
+                if (options.console) options.console(req.method + " " + req.path);
+                serveMedia(media, req, res);
+                return httplib::Server::HandlerResponse::Handled;
             }
-            static const std::map<std::string, std::string> types = {
-                {"mp3", "audio/mpeg"}, {"amr", "audio/amr"}, {"m4a", "audio/mp4"}, {"wav", "audio/wav"},
-                {"3gp", "video/3gpp"}, {"mp4", "video/mp4"}};
-            const auto dot = name.rfind('.');
-            const auto type = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
-            res.set_content(bytes->toString(), type == types.end() ? "application/octet-stream" : type->second);
+            return preRouting(req, res);
+        });
+        // Every reply carries its date.
+        server->set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Date", ByteRanges::httpDate(std::time(nullptr)));
         });
         server->Get(R"(/static/([\s\S]*))", [this, answer](const httplib::Request& req, httplib::Response& res) {
             // A NUL or another control character never names a file of ours.
@@ -911,7 +931,14 @@ struct Portal::Impl {
         server->set_payload_max_length(options.maxBodyBytes);
         log.setLimit(options.requestLogLimit);
         // Every reply on an API path is the envelope, the server's own refusals included.
-        server->set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+        server->set_error_handler(httplib::Server::HandlerWithResponse([this, media](const httplib::Request& req, httplib::Response& res) {
+            // The library refuses a Range field it cannot read with 416 before any route sees it;
+            // a media file answers it as RFC 9110 has it (another unit: the whole file).
+            if (req.method == "GET" && res.status == 416 && !res.has_header("Content-Range") &&
+                req.path.rfind("/static/media/", 0) == 0) {
+                serveMedia(media, req, res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (!isApiPath(req.path) || !res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             const int code = res.status == 404 ? ResultCode::NotFound : res.status >= 500 ? ResultCode::ServerError
                                                                                            : ResultCode::BadRequest;
@@ -924,19 +951,6 @@ struct Portal::Impl {
         }));
         server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             res.status = 500;
-        });
-        // The pre-routing handler runs before the body is read. It is handed the request as const,
-        // but the request is the server's own mutable object for this exchange.
-        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-            if (req.path == kReceiverPath || req.path == std::string(kReceiverPath) + "/") {
-                auto& headers = const_cast<httplib::Request&>(req).headers;
-                auto range = headers.equal_range("Content-Encoding");
-                std::vector<std::string> values;
-                for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
-                headers.erase(range.first, range.second);
-                for (auto& v : values) headers.emplace(kMovedContentEncoding, std::move(v));
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
         });
         auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
         server->Get("/receiver/?", receiver);
