@@ -7,14 +7,17 @@
 #include "pf/ui/NavigationBar.h"
 #include "pf/ui/ScrollView.h"
 #include "pf/ui/StoreProductViewController.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
+#include "ui/UINavigationItemJV.h"
+#include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
 
 constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 constexpr int64_t kPlugInWillHandleLoad = 204;
 
-pf::Ref<pf::Image> themed(const std::string& name) { return ThemeManager::sharedInstance().themedImageNamed(name); }
+pf::Ref<pf::Image> themed(const std::string& name) { return ScreenServices::currentThemeManager().themedImageNamed(name); }
 
 pf::Ref<pf::Button> toolbarButton(const std::string& image, bool hasDisabledLook, float x, float y) {
     auto b = pf::make<pf::Button>(pf::Rect(x, y, 44, 44));
@@ -124,8 +127,10 @@ void JVWebViewController::loadView() {
 }
 
 void JVWebViewController::viewDidLoad() {
-    navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle(
-        "关闭", pf::BarButtonItem::Style::Plain, pf::Action(self<JVWebViewController>(), &JVWebViewController::close)));
+    // The browser's bar looks like every other bar of the application: the themed background,
+    // the standard close button and the themed title.
+    ZVNavigationBarDecorator::decorateNavigationController(navigationController());
+    JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(self<JVWebViewController>(), &JVWebViewController::close));
     failedView_->setBackgroundColor(pf::Color::patternWithImage(themed("home_mainBg")));
     failedView_->setHidden(true);
     configView();
@@ -150,7 +155,7 @@ void JVWebViewController::viewWillDisappear(bool) {
 }
 
 void JVWebViewController::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     view()->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
     if (auto image = pf::cast<pf::ImageView>(failedView_->viewWithTag(kFailedImageTag)))
         image->setImage(themed("msg_smile"));
@@ -189,7 +194,7 @@ void JVWebViewController::updateHistoryButtons() {
     forwardButton_->setEnabled(webView_->canGoForward());
 }
 
-void JVWebViewController::setNavigationTitle(const std::string& title) { navigationItem()->setTitle(title); }
+void JVWebViewController::setNavigationTitle(const std::string& title) { JV::setCustomTitle(*navigationItem(), title); }
 
 // ---- Web view -----------------------------------------------------------------------------------
 
