@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "model/VoteItem.h"
+#include "support/ui/UiDriver.h"
 #include "timeline/widgets/CommentInfoView.h"
 #include "timeline/widgets/PKView.h"
 #include "timeline/widgets/PraiseButton.h"
+#include "timeline/widgets/RadioButton.h"
 #include "timeline/widgets/RecordButton.h"
 #include "timeline/widgets/VoteFinishView.h"
 #include "timeline/widgets/VotingView.h"
@@ -157,4 +159,25 @@ TEST(RecordButton, WidthGrowsWithTheClipAndRateIsClamped) {
         button->setRate(r.rate);
         EXPECT_FLOAT_EQ(button->frame().size.width, r.width) << r.rate;
     }
+}
+
+// The radio bar is as wide as its row: its background stretches only in its plain middle, so the
+// wave mark stays one small mark on the left and the title's strip lies on the plain fill.
+TEST(RadioButton, BackgroundStretchesOnlyItsPlainMiddle) {
+    pftest::UiDriver ui;
+    auto bar = pf::make<RadioButton>(pf::Rect(10, 100, 280, 35));
+    ui.window().addSubview(bar);
+    ui.layout();
+    ASSERT_TRUE(bar->bgView()->image());
+    EXPECT_TRUE(bar->bgView()->image()->isResizable());
+    auto screen = ui.renderScreen();
+    ASSERT_TRUE(screen);
+    const float scale = float(screen->pixelWidth()) / ui.window().bounds().size.width;
+    auto at = [&](float x, float y) { return screen->pixelAt(int((10 + x) * scale), int((100 + y) * scale)); };
+    auto isMark = [](pf::Image::Pixel p) { return p.b > 200 && p.r < 120; };   // the mark's blue stroke
+    int markColumns = 0;
+    for (float x = 2; x < 278; x += 1) markColumns += isMark(at(x, 17.5f));
+    EXPECT_GT(markColumns, 0) << "the mark shows";
+    EXPECT_LE(markColumns, 8) << "the mark is not smeared across the bar";
+    for (float x : {40.f, 100.f, 160.f, 220.f}) EXPECT_FALSE(isMark(at(x, 17.5f))) << x;
 }
