@@ -66,8 +66,8 @@ TEST(ImageUrlRules, ParameterLookup) {
     };
     for (const auto& c : cases) {
         auto v = Escaped::paramValueFromUrl(c.url, c.name);
-        if (c.value) EXPECT_EQ(v, std::string(c.value)) << c.url;
-        else EXPECT_FALSE(v) << c.url;
+        if (c.value) { EXPECT_EQ(v, std::string(c.value)) << c.url; }
+        else { EXPECT_FALSE(v) << c.url; }
     }
     EXPECT_EQ(Escaped::paramterWithName(pf::Url("http://a/p?id=7"), "id"), "7");
     EXPECT_EQ(Escaped::paramterWithName(pf::Url("https://k5.example/open?type=1&uid=9&id=7&name=x"), "id"), "7");
