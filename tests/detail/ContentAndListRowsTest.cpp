@@ -145,7 +145,7 @@ TEST(DetailContentRows, AuthorMarksByUserAttribute) {
         EXPECT_EQ(view->nickName()->text(), "小鱼");
         EXPECT_EQ(!view->vImage()->isHidden(), c.verified) << c.attr;
         EXPECT_EQ(!view->userTypeView()->isHidden(), c.typeMark != nullptr) << c.attr;
-        if (c.typeMark) EXPECT_EQ(view->userTypeView()->image(), TimelineTheme::image(c.typeMark)) << c.attr;
+        if (c.typeMark) { EXPECT_EQ(view->userTypeView()->image(), TimelineTheme::image(c.typeMark)) << c.attr; }
         // Never both marks.
         EXPECT_FALSE(!view->vImage()->isHidden() && !view->userTypeView()->isHidden()) << c.attr;
     }

@@ -95,7 +95,7 @@ TEST(PortalMediaRanges, ServedAsAsked) {
         EXPECT_EQ(reply.body.size(), c.bodySize) << c.range;
         EXPECT_EQ(header(reply, "Content-Range"), c.contentRange) << c.range;
         EXPECT_FALSE(header(reply, "Date").empty()) << c.range;
-        if (c.status == 206) EXPECT_EQ(reply.body, whole.body.substr(c.range == "bytes=0-15" ? 0 : size - 10, c.bodySize));
+        if (c.status == 206) { EXPECT_EQ(reply.body, whole.body.substr(c.range == "bytes=0-15" ? 0 : size - 10, c.bodySize)); }
     }
     // Every reply has its date: an API answer, a picture, a missing file.
     for (const char* path : {"/static/media/nothing.mp3", "/static/media/../seed.json", "/static/avatars/a1.png"})

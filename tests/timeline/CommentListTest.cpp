@@ -181,7 +181,7 @@ TEST_F(CommentListTest, ADeletionPostedElsewhereRemovesTheRowWithThatId) {
             {{kKeyOfStatus, 0}, {kKeyOfCommentId, c.commentId}, {kKeyOfOriginalInfoId, c.infoId}});
         auto after = commentIds(*screen->list);
         EXPECT_EQ(after.size(), before.size() - (c.gone ? 1 : 0));
-        if (c.gone && *c.gone) EXPECT_EQ(std::find(after.begin(), after.end(), c.gone), after.end());
+        if (c.gone && *c.gone) { EXPECT_EQ(std::find(after.begin(), after.end(), c.gone), after.end()); }
         EXPECT_EQ(screen->counts, c.counts);
         leaveScreens();
     }
