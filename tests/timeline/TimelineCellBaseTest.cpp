@@ -260,6 +260,18 @@ TEST(TimelineCellBase, PinnedTimeStandsClearOfThePinMark) {
     header->setIsTop(true);
     header->setIsTop(false);
     EXPECT_FLOAT_EQ(header->publishTime()->frame().maxX(), 305);
+
+    // A pinned row as a list draws it: the time ends before the mark begins.
+    pftest::UiDriver ui;
+    auto t = TimelineTable::in(ui);
+    auto pinned = ofType(20);
+    pinned->setIsTop(true);
+    t->show({pinned});
+    auto row = t->cell(0);
+    ASSERT_TRUE(row && row->commonView()->topMark());
+    EXPECT_FALSE(row->commonView()->topMark()->isHidden());
+    EXPECT_LE(row->commonView()->publishTime()->frame().maxX(), row->commonView()->topMark()->frame().origin.x);
+    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-pinned.png");
 }
 
 TEST(TimelineCellBase, PraiseUsersRowKeepsItsPositionsForLater) {
