@@ -48,3 +48,53 @@ function(pf_add_tests label)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()
+
+# ---------------------------------------------------------------------------------------------
+# Build speed, applied once to every target of the tree (pf_tune_targets(), called at the end of
+# the top CMakeLists.txt), so that new targets get it without a line of their own.
+#
+#   - Targets of four sources or more compile as unity (jumbo) units of a few sources each: the
+#     headers are read and their inline functions and templates compiled once a unit instead of
+#     once a source. A source whose file-local names clash with another's is kept out with
+#     SKIP_UNITY_BUILD_INCLUSION in its module's CMakeLists.txt.
+option(PF_UNITY "Compile each target's sources in unity units" ON)
+set(PF_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity unit holds")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PF_UNITY_BATCH_SIZE})
+
+function(_pf_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _pf_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(pf_tune_targets)
+  _pf_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    list(LENGTH sources count)
+    # A module may set UNITY_BUILD OFF, or its own UNITY_BUILD_BATCH_SIZE, on a target.
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(PF_UNITY AND unity STREQUAL "unity-NOTFOUND" AND count GREATER_EQUAL 4)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+      # GCC takes a source included into a unity unit for a header, and warns that a class of
+      # ours (an Impl) holds a type of the source's anonymous namespace; inside a .cpp that is
+      # the point of the anonymous namespace.
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+  endforeach()
+endfunction()
+
+# pf_compile_alone(<sources>...): these sources of the calling folder's targets stay out of the
+# unity units, each compiled on its own.
+function(pf_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

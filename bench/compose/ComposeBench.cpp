@@ -1,12 +1,12 @@
-// The write screen's hot paths: a photo filter run from its start to its result on the main
-// thread (the filter screen's wait), and one keystroke at the end of a long post (edit, count,
+// The write screen's hot paths: a photo filter run on the filter screen's worker from its start to
+// its result on the main thread (the filter screen's wait), and one keystroke at the end of a long post (edit, count,
 // layout, redraw of the text view).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "compose/MCFilterRun.h"
+#include "compose/MCFilterWorker.h"
 #include "compose/input/JVTextView.h"
 #include "compose/screens/JVWriteViewController.h"
 #include "pf/foundation/Text.h"
@@ -24,13 +24,15 @@ pf::Ref<pf::Image> photo(int w, int h) {
     return pf::Image::fromRGBA(w, h, rgba.data(), 1);
 }
 
-// Filters 1-9 on an 800 x 600 picture, from the run's start to its result on the main thread.
+// Filters 1-9 on an 800 x 600 picture on the filter screen's serial worker, from the run's start
+// to its result on the main thread.
 void BM_FilterRunToMainThread(benchmark::State& state) {
     const int index = int(state.range(0));
     auto picture = photo(800, 600);
+    auto worker = pf::make<MCFilterWorker>();
     for (auto _ : state) {
         bool done = false;
-        MCFilterRun::start(picture, index, 0.45f, 0.55f, [&done](pf::Ref<pf::Image> result) {
+        worker->run(picture, index, 0.45f, 0.55f, [&done](pf::Ref<pf::Image> result) {
             benchmark::DoNotOptimize(result);
             done = true;
         });

@@ -75,8 +75,9 @@ struct ClassRegistrar {
 #define PF_REGISTRY_CAT2(a, b) a##b
 #define PF_REGISTRY_CAT(a, b) PF_REGISTRY_CAT2(a, b)
 // Registers class `Cls` under its own name with parent `Parent` (a C++ class already declared,
-// registered itself under its own name, or pf::Object).
+// registered itself under its own name, or pf::Object). The registrar is named by a counter, not
+// a line, so that sources compiled together as one unit never give two the same name.
 #define PF_REGISTER_CLASS(Cls, Parent)                                                          \
-    static ::pf::detail::ClassRegistrar PF_REGISTRY_CAT(pf_registrar_, __LINE__)(                \
+    static ::pf::detail::ClassRegistrar PF_REGISTRY_CAT(pf_registrar_, __COUNTER__)(                \
         #Cls, ::pf::detail::parentType<Parent>(), typeid(Cls), &::pf::detail::createAs<Cls>)
 

@@ -52,4 +52,4 @@ struct CodingRegistrar {
 #define PF_REGISTER_CODING_CLASS(Cls, Parent)                                                    \
     static_assert(std::is_base_of_v<::pf::Coding, Cls>, #Cls " must implement pf::Coding");      \
     PF_REGISTER_CLASS(Cls, Parent);                                                               \
-    static ::pf::detail::CodingRegistrar PF_REGISTRY_CAT(pf_coding_registrar_, __LINE__)(#Cls)
+    static ::pf::detail::CodingRegistrar PF_REGISTRY_CAT(pf_coding_registrar_, __COUNTER__)(#Cls)

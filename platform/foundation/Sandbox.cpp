@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/PrivateFiles.h"
 
 namespace pf {
 namespace {
@@ -15,6 +16,7 @@ struct State {
     std::mutex mutex;
     std::string overridePath;
     std::string desktopName;   // non-empty: the desktop layout
+    std::string privateTmp;    // the desktop layout's temporary folder, once made and checked
 };
 
 State& state() {
@@ -41,14 +43,16 @@ std::string homeLocked(State& s) {
     return defaultHome();
 }
 
-// A folder of the desktop layout that does not lie under the data folder.
+// A folder of the desktop layout that does not lie under the data folder. The temporary folder
+// is a private one made once per process (PrivateFiles), never a fixed name in /tmp.
 std::string desktopFolderLocked(State& s, const char* relative) {
     if (!s.overridePath.empty() || s.desktopName.empty() || !relative) return {};
     if (std::strcmp(relative, "Library/Caches") == 0)
         return joinPath(xdgFolder("XDG_CACHE_HOME", ".cache"), s.desktopName);
     if (std::strcmp(relative, "tmp") == 0) {
-        const char* tmp = std::getenv("TMPDIR");
-        return joinPath(tmp && *tmp ? tmp : "/tmp", s.desktopName + "-" + std::to_string(getuid()));
+        if (s.privateTmp.empty() || !PrivateFiles::isPrivateFolder(s.privateTmp))
+            s.privateTmp = PrivateFiles::makeTemporaryFolder(s.desktopName);
+        return s.privateTmp;   // "" (none could be made): the home's own "tmp" instead
     }
     return {};
 }
@@ -57,6 +61,7 @@ std::string folder(const char* relative) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     std::string path = desktopFolderLocked(s, relative);
+    if (!path.empty() && std::strcmp(relative, "tmp") == 0) return path;   // made and checked there
     if (path.empty()) path = relative ? joinPath(homeLocked(s), relative) : homeLocked(s);
     // Checked on every call: clearing caches may remove a folder while the program runs.
     if (!FileManager::isDirectory(path)) FileManager::createDirectory(path, true);
@@ -79,6 +84,7 @@ void Sandbox::useDesktopFolders(const std::string& name) {
     std::lock_guard lock(s.mutex);
     s.overridePath.clear();
     s.desktopName = name;
+    s.privateTmp.clear();
 }
 
 std::string Sandbox::documentsPath() { return folder("Documents"); }

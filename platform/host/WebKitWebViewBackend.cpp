@@ -211,14 +211,19 @@ bool isWebUrl(const std::string& url) {
 }
 
 // Puts one navigation to the delegate on the main run loop and acts on the answer there.
+// The isolated script world of the host's own questions to a page.
+constexpr const char* kHostWorld = "k5-host";
+
 // Whether the page shown holds frames, asked of its main frame (a frame cannot hide itself).
 bool pageHasFrames(WebKitWebViewBackend::Impl* impl) {
     auto waiter = std::make_shared<Waiter<bool>>();
     waiter->result = true;   // no answer: assume frames
     auto* ref = new std::shared_ptr<Waiter<bool>>(waiter);
+    // Asked in a script world of our own: the page's scripts share the document but not its
+    // JavaScript objects, so nothing the page redefines ("frames", "length") answers here.
     const char* script = "window.frames.length > 0";
     webkit_web_view_evaluate_javascript(
-        impl->view, script, -1, nullptr, nullptr, nullptr,
+        impl->view, script, -1, kHostWorld, nullptr, nullptr,
         [](GObject* source, GAsyncResult* res, gpointer p) {
             std::unique_ptr<std::shared_ptr<Waiter<bool>>> w(static_cast<std::shared_ptr<Waiter<bool>>*>(p));
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, nullptr);
@@ -337,11 +342,12 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
             webkit_policy_decision_use(decision);
             return TRUE;
         }
-        // A new window opens here, in the page; a history move is the main frame's. Otherwise
+        // A history move is the main frame's. A new window is never: any frame may open one
+        // (an iframe's window.open after a click), and it must not pass for the page. Otherwise
         // the frames are looked at when the question is put (not inside WebKit's signal).
-        navigation.mainFrame = newWindow || historyMove;
+        navigation.mainFrame = !newWindow && historyMove;
         navigation.initiatorUrl = navigation.mainFrame ? impl->committed : referrer;
-        checkFrames = !navigation.mainFrame;
+        checkFrames = !newWindow && !historyMove;
     }
     ask(impl, decision, request, navigation, !newWindow, checkFrames, [impl, request, newWindow](bool allowed, bool mainFrame) {
         if (!allowed) return;
@@ -642,6 +648,12 @@ void WebKitWebViewBackend::reload() {
 void WebKitWebViewBackend::stopLoading() { webkit_web_view_stop_loading(impl_->view); }
 bool WebKitWebViewBackend::canGoBack() const { return webkit_web_view_can_go_back(impl_->view); }
 bool WebKitWebViewBackend::canGoForward() const { return webkit_web_view_can_go_forward(impl_->view); }
+
+std::string WebKitWebViewBackend::activeUrl() const {
+    // WebKit's active URI follows a load from its start and through its redirects.
+    const char* uri = impl_->view ? webkit_web_view_get_uri(impl_->view) : nullptr;
+    return uri ? uri : "";
+}
 
 std::string WebKitWebViewBackend::evaluateJavaScript(const std::string& script) {
     auto waiter = std::make_shared<Waiter<std::string>>();

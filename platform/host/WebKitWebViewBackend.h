@@ -47,6 +47,7 @@ public:
     bool canGoBack() const override;
     bool canGoForward() const override;
     std::string evaluateJavaScript(const std::string& script) override;
+    std::string activeUrl() const override;
     void setScalesPageToFit(bool on) override;
     void setAppearance(bool opaque, const Color& background) override;
 

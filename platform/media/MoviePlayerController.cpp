@@ -216,6 +216,10 @@ struct MoviePlayerController::Impl {
             t.sink = GST_ELEMENT(gst_object_ref(video));
             t.video = true;
             tracks.push_back(std::move(t));
+        } else {
+            // Without a sink of ours playbin may still plug a display sink for a video stream it
+            // will not show; some of those (DirectFB, KMS) take the console or crash without one.
+            g_object_set(playbin, "video-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
         }
         if (systemDevices) {
             g_object_set(playbin, "audio-sink", gst_element_factory_make("autoaudiosink", nullptr), nullptr);

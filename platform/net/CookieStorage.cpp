@@ -97,13 +97,20 @@ void CookieStorage::setCookiesFromHeaders(const HttpHeaders& responseHeaders, co
     auto lines = responseHeaders.values("Set-Cookie");
     if (lines.empty()) return;
     Date now = Clock::current().now();
+    auto parts = net::UrlParts::parse(url);
+    const bool overPlainHttp = !parts || !parts->isSecure();
     std::lock_guard lock(mutex_);
     bool lasting = false;
     for (const auto& line : lines) {
-        if (auto c = HttpCookie::parse(line, url, now)) {
-            lasting = true;   // a new session cookie may replace a lasting one on disk
-            storeLocked(std::move(*c));
-        }
+        auto c = HttpCookie::parse(line, url, now);
+        if (!c) continue;
+        // A plain-HTTP reply can be forged by anyone on the path: it neither replaces, deletes
+        // nor shadows a cookie that was set to travel over TLS only.
+        if (overPlainHttp && std::any_of(cookies_.begin(), cookies_.end(),
+                                         [&](const HttpCookie& old) { return old.isShadowedOverPlainHttpBy(*c); }))
+            continue;
+        lasting = true;   // a new session cookie may replace a lasting one on disk
+        storeLocked(std::move(*c));
     }
     if (lasting) saveLocked();
 }

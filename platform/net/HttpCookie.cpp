@@ -1,6 +1,7 @@
 #include "pf/net/HttpCookie.h"
 
 #include <arpa/inet.h>
+#include <libpsl.h>
 #include <cctype>
 #include <cstdlib>
 
@@ -40,7 +41,29 @@ bool hasControl(std::string_view s) {
     return false;
 }
 
+const psl_ctx_t* publicSuffixes() {
+    // The newest of the library's built-in list and the system's list file.
+    static const psl_ctx_t* list = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    return list;
+}
+
 }  // namespace
+
+bool HttpCookie::isPublicSuffix(const std::string& domain) {
+    if (domain.empty()) return true;
+    if (isIpAddress(domain)) return false;
+    if (const psl_ctx_t* list = publicSuffixes()) return psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
+    return domain.find('.') == std::string::npos;   // no list: at least a bare top-level name
+}
+
+bool HttpCookie::isShadowedOverPlainHttpBy(const HttpCookie& newer) const {
+    if (!secure || newer.name != name) return false;
+    if (!domainMatches(domain, newer.domain) && !domainMatches(newer.domain, domain)) return false;
+    return pathMatches(newer.path, path);
+}
 
 std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const std::string& url, Date now) {
     auto parts = net::UrlParts::parse(url);
@@ -87,11 +110,11 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
     }
     c.expires = maxAgeExpiry ? maxAgeExpiry : expiresAttr;
 
+    if (!domainAttr.empty() && domainAttr == parts->host && isPublicSuffix(domainAttr))
+        domainAttr.clear();   // a public suffix may set a cookie for itself alone
     if (!domainAttr.empty()) {
-        // A bare top-level name ("com") would reach every site under it.
-        if (!domainMatches(parts->host, domainAttr) ||
-            (domainAttr.find('.') == std::string::npos && domainAttr != parts->host))
-            return std::nullopt;
+        // A public suffix ("com", "com.cn") would reach every site under it.
+        if (!domainMatches(parts->host, domainAttr) || isPublicSuffix(domainAttr)) return std::nullopt;
         c.domain = domainAttr;
         c.hostOnly = domainAttr == parts->host && isIpAddress(parts->host);
     } else {

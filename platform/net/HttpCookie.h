@@ -25,8 +25,15 @@ struct HttpCookie {
     bool isExpired(Date now) const { return expires && *expires <= now; }
 
     // Reads one Set-Cookie field value received from `url` at `now`, applying the browser rules
-    // (a Domain the host does not belong to, or a Secure cookie over plain HTTP, is refused).
+    // (a Domain the host does not belong to or that is a public suffix, or a Secure cookie over
+    // plain HTTP, is refused; a Domain equal to a public-suffix host makes a host-only cookie).
     static std::optional<HttpCookie> parse(const std::string& setCookie, const std::string& url, Date now);
+    // Whether a domain is a public suffix ("com", "com.cn", "github.io"...), from the system's
+    // public suffix list; an unknown top-level name counts as one.
+    static bool isPublicSuffix(const std::string& domain);
+    // Whether `newer`, received over plain HTTP, would shadow this Secure cookie: same name, one
+    // domain within the other, and its path inside this one's. Such a cookie is not taken.
+    bool isShadowedOverPlainHttpBy(const HttpCookie& newer) const;
     // True when the cookie is to be sent with a request to `url` (expiry aside).
     bool appliesTo(const std::string& url) const;
     // The same for a URL already split by the host, path and scheme.

@@ -69,8 +69,17 @@ std::string encodeEntry(const CachedResponse& c) {
 }
 
 std::optional<CachedResponse> decodeEntry(const std::string& path, const std::string& expectedUrl) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
+    // Every count in the file is checked against the bytes the file really has: a damaged or
+    // planted entry never decides how much is read or held.
+    const std::streamoff fileSize = in.tellg();
+    in.seekg(0);
+    if (fileSize <= 0) return std::nullopt;
+    auto remaining = [&]() -> uint64_t {
+        const std::streamoff at = in.tellg();
+        return at < 0 || at > fileSize ? 0 : uint64_t(fileSize - at);
+    };
     std::string magic, url, line;
     if (!std::getline(in, magic) || magic != kMagic || !std::getline(in, url) || url != expectedUrl) return std::nullopt;
     int status = 0;
@@ -78,6 +87,7 @@ std::optional<CachedResponse> decodeEntry(const std::string& path, const std::st
     size_t count = 0, size = 0;
     if (!(in >> status >> stored >> count)) return std::nullopt;
     std::getline(in, line);
+    if (count > remaining() / 2) return std::nullopt;   // each header line is at least "\t\n"
     HttpHeaders headers;
     for (size_t i = 0; i < count; ++i) {
         if (!std::getline(in, line)) return std::nullopt;
@@ -85,8 +95,12 @@ std::optional<CachedResponse> decodeEntry(const std::string& path, const std::st
         if (tab == std::string::npos) return std::nullopt;
         headers.add(line.substr(0, tab), line.substr(tab + 1));
     }
-    if (!(in >> size)) return std::nullopt;
-    std::getline(in, line);
+    std::string sizeText;
+    if (!std::getline(in, sizeText) || sizeText.empty() || sizeText.size() > 19 ||
+        sizeText.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    size = size_t(std::stoull(sizeText));
+    if (size != remaining()) return std::nullopt;   // the body is exactly the rest of the file
     std::vector<uint8_t> body(size);
     if (size && !in.read(reinterpret_cast<char*>(body.data()), std::streamsize(size))) return std::nullopt;
     return CachedResponse{HttpResponse(status, std::move(headers), url), Data(std::move(body)), Date(stored)};

@@ -110,4 +110,10 @@ void WebView::backendDidFailLoad(const Error& error) {
     if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }
 
+
+std::string WebView::activeUrl() const {
+    std::string url = backend_ ? backend_->activeUrl() : std::string();
+    return url.empty() ? request_.url() : url;
+}
+
 }  // namespace pf

@@ -84,6 +84,9 @@ public:
 
     // The request of the page shown (or being loaded).
     const HttpRequest& request() const { return request_; }
+    // The address of the document a script would run in now: the engine's own, redirects and
+    // loads under way included; the committed request's when the engine does not tell.
+    std::string activeUrl() const;
     bool isLoading() const { return loading_; }
 
     bool scalesPageToFit() const { return scalesPageToFit_; }

@@ -40,6 +40,10 @@ public:
     // Runs the script in the page's main frame and waits for it: its result as a string, "" when
     // it threw or gave undefined or null.
     virtual std::string evaluateJavaScript(const std::string& script) = 0;
+    // The address of the document the engine shows or is loading now, redirects included, as
+    // the engine knows it this moment; "" when it cannot tell (then the last committed request
+    // counts). What a script evaluated now would run in.
+    virtual std::string activeUrl() const { return {}; }
 
     virtual void setScalesPageToFit(bool on) {}
     virtual void setAppearance(bool opaque, const Color& background) {}

@@ -95,10 +95,11 @@ void JovaStatManager::logSubjectView(const Arg& subjectId, const Arg& subjectNam
     record("查看主题", 0, {id, name});
 }
 
+// Their first two values are a user's id and nickname (the source or the author of the item).
 #define FOUR_VALUE_OPERATION(operation, logName, eventName, suffix)                                           \
     void JovaStatManager::operation(const Arg& a, const Arg& b, const Arg& c, const Arg& d) {                 \
         std::string v1 = norm(a), v2 = norm(b), v3 = norm(c), v4 = norm(d);                                   \
-        info(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + suffix);                       \
+        aboutUser(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + suffix);                  \
         record(eventName, 0, {v1, v2, v3, v4});                                                               \
     }
 

@@ -8,6 +8,7 @@
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -148,7 +149,7 @@ void JVAccountsViewController::doDeleteAccount() {
     if (!wasCurrent) pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
     announceChange();
     if (wasCurrent) lifetime().performAfterDelay(kCloseDelay, [this] { closeButtonPressed(); });
-    if (auto cache = JovaCacheManager::sharedInstance()) cache->removeUserAccountsRelatedPath(userId);
+    JovaActionOnLoginManager::services()->removeAccountData(userId);
 }
 
 void JVAccountsViewController::logoutAndRemoveCookies() {

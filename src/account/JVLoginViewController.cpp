@@ -312,12 +312,15 @@ void JVLoginViewController::pushNickname(const pf::Ref<LoginModel>& model) {
     navigationController()->pushViewController(screen, true);
 }
 
+bool JVLoginViewController::asksProfileWhenNeedsAccount(int32_t loginType) {
+    return loginType == int32_t(LoginType::TencentWeibo) || loginType == int32_t(LoginType::SinaWeibo);
+}
+
 void JVLoginViewController::handleNeedsAccount(bool registering) {
     ZVSimpleHUD::hideAnimated(true);
     if (loginType_ == int32_t(LoginType::Renren)) {
         pushNickname(modelFromOpenLogin(registering));
-    } else if (loginType_ == int32_t(LoginType::TencentWeibo) || loginType_ == int32_t(LoginType::SinaWeibo) ||
-               loginType_ == int32_t(LoginType::QQ)) {
+    } else if (asksProfileWhenNeedsAccount(loginType_)) {
         if (login_) login_->requestUserInfo();
     }
 }

@@ -53,6 +53,9 @@ public:
     void setDelegate(std::weak_ptr<JVLoginViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     bool userChanged() const { return userChanged_; }
     int32_t loginType() const { return loginType_; }
+    // After the server's 101 or 102, an SNS account's profile is fetched (for the nickname screen)
+    // only for these types; Renren's is known already, and no other type has one.
+    static bool asksProfileWhenNeedsAccount(int32_t loginType);
     const pf::Ref<ZVOpenLogin>& login() const { return login_; }
 
     // ---- Parts, for tests ------------------------------------------------------------------------

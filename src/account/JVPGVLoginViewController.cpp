@@ -94,6 +94,10 @@ void JVPGVLoginViewController::viewDidLoad() {
     passwordTextField_->setDelegate(me);
     tipTableView_->setDataSource(me);
     tipTableView_->setDelegate(me);
+    // A touch on the completion list while it shows picks a suffix; it does not hide the keyboard.
+    keyboardTap_ = KeyboardTap::install(*view(), pf::Action(me, &JVPGVLoginViewController::hidesKeyboard), [this](const pf::View& touched) {
+        return tipView_ && !tipView_->isHidden() && touched.isDescendantOf(tipTableView_.get());
+    });
     usernameTextField_->becomeFirstResponder();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "account/JVLoginBaseViewController.h"
+#include "account/KeyboardTap.h"
 #include "pf/runtime/Lifetime.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/TableView.h"
@@ -61,6 +62,7 @@ public:
     const pf::Ref<pf::TextField>& usernameTextField() const { return usernameTextField_; }
     const pf::Ref<pf::TextField>& passwordTextField() const { return passwordTextField_; }
     const pf::Ref<pf::Button>& loginButton() const { return loginButton_; }
+    const pf::Ref<KeyboardTap>& keyboardTap() const { return keyboardTap_; }
     const pf::Ref<pf::View>& tipView() const { return tipView_; }
     const pf::Ref<pf::TableView>& tipTableView() const { return tipTableView_; }
 
@@ -71,6 +73,7 @@ private:
     pf::Ref<pf::View> loginView_;
     pf::Ref<pf::TextField> usernameTextField_, passwordTextField_;
     pf::Ref<pf::Button> loginButton_;
+    pf::Ref<KeyboardTap> keyboardTap_;
     pf::Ref<pf::View> tipView_;
     pf::Ref<pf::TableView> tipTableView_;
     pf::Lifetime whileVisible_;   // the text-change observer, from will-appear to will-disappear

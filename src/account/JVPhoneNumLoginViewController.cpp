@@ -43,6 +43,7 @@ void JVPhoneNumLoginViewController::viewDidLoad() {
                                 pf::Action(self<JVPhoneNumLoginViewController>(), &JVPhoneNumLoginViewController::backButtonPressed));
     phoneNumTextField_->setDelegate(self<JVPhoneNumLoginViewController>());
     passwordTextField_->setDelegate(self<JVPhoneNumLoginViewController>());
+    keyboardTap_ = KeyboardTap::install(*view(), pf::Action(self<JVPhoneNumLoginViewController>(), &JVPhoneNumLoginViewController::hidesKeyboard));
     phoneNumTextField_->becomeFirstResponder();
 }
 

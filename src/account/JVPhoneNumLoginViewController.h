@@ -4,6 +4,7 @@
 #pragma once
 
 #include "account/JVLoginBaseViewController.h"
+#include "account/KeyboardTap.h"
 #include "pf/ui/TextField.h"
 
 class JVPhoneNumLoginViewController : public JVLoginBaseViewController, public pf::TextFieldDelegate {
@@ -24,8 +25,10 @@ public:
     const pf::Ref<pf::TextField>& phoneNumTextField() const { return phoneNumTextField_; }
     const pf::Ref<pf::TextField>& passwordTextField() const { return passwordTextField_; }
     const pf::Ref<pf::Button>& loginButton() const { return loginButton_; }
+    const pf::Ref<KeyboardTap>& keyboardTap() const { return keyboardTap_; }
 
 private:
     pf::Ref<pf::TextField> phoneNumTextField_, passwordTextField_;
     pf::Ref<pf::Button> loginButton_;
+    pf::Ref<KeyboardTap> keyboardTap_;
 };

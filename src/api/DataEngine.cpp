@@ -35,9 +35,10 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-// The table speaks the hub's method numbers.
-static_assert(Endpoint::GET == DataEngine::GET && Endpoint::FormPOST == DataEngine::FormPOST &&
-              Endpoint::MultipartPOST == DataEngine::MultipartPOST);
+// The table speaks the hub's method numbers (two enum types, so compared as their numbers).
+static_assert(uint32_t(Endpoint::GET) == uint32_t(DataEngine::GET) &&
+              uint32_t(Endpoint::FormPOST) == uint32_t(DataEngine::FormPOST) &&
+              uint32_t(Endpoint::MultipartPOST) == uint32_t(DataEngine::MultipartPOST));
 
 namespace {
 

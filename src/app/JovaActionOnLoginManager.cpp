@@ -9,12 +9,14 @@
 #include "api/RunInfo.h"
 #include "api/ShareLibraryBridge.h"
 #include "app/AppServiceConfiguration.h"
+#include "app/JovaCacheManager.h"
 #include "app/RegisterPushDeviceTask.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
 #include "model/JVUser.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/WebViewBackend.h"
 
 namespace {
 
@@ -25,6 +27,10 @@ std::shared_ptr<AccountChangeServices> installedServices;
 
 void AccountChangeServices::scopeShareLibraryToUser(const std::optional<std::string>& userId) {
     ShareLibraryBridge::shared()->setUid(userId);
+}
+
+void AccountChangeServices::removeAccountData(const std::string& userId) {
+    if (auto cache = JovaCacheManager::sharedInstance()) cache->removeUserAccountsRelatedPath(userId);
 }
 
 void AccountChangeServices::startSNSAccountSync() { DataEngine::sharedInstance().startSNSAccountSync({}, {}, {}); }
@@ -85,6 +91,8 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
     std::optional<std::string> userId;
     if (user) userId = user->userId();
     if (userId == lastUserId_) return;
+    // No page or tool may see the session of the account before: the web views' jar empties.
+    pf::WebViewCookieJar::shared().deleteAll();
 
     if (lastUserId_) unregisterLastUser();
     RegisterPushDeviceTask::registerPushService(userId, token, false, {}, {});

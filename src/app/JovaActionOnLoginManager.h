@@ -25,6 +25,10 @@ public:
     virtual void startSNSAccountSync();
     virtual void refreshUnreadCounts(bool inBetsCenter);
     virtual void resetPrivateMessageStore() {}
+    // Everything the device keeps of an account being removed from it: its settings, URL-cache
+    // and share-account folders here; the assembled application adds the stores of the layers
+    // above (private messages, drafts, per-user settings, note-service credentials).
+    virtual void removeAccountData(const std::string& userId);
 };
 
 class JovaActionOnLoginManager : public pf::Object {

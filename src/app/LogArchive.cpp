@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
+#include <unistd.h>
 #include <zip.h>
 
 #include "ZVKits/ZVFoundation/Extension.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/PrivateFiles.h"
 
 std::vector<std::string> LogArchive::filesOfFolder(const std::string& folder) {
     std::vector<std::string> files;
@@ -16,9 +20,24 @@ std::vector<std::string> LogArchive::filesOfFolder(const std::string& folder) {
     return files;
 }
 
+namespace {
+
+// The archive is a new file of ours, never one found (or linked) at its path beforehand.
+voidpf openNewArchive(voidpf, const void* filename, int) {
+    const int fd = pf::PrivateFiles::openNew(static_cast<const char*>(filename));
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
+
 bool LogArchive::zipFiles(const std::vector<std::string>& files, const std::string& zipPath) {
-    if (pf::FileManager::exists(zipPath)) pf::FileManager::remove(zipPath);
-    zipFile zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = openNewArchive;
+    zipFile zip = zipOpen2_64(zipPath.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
     if (!zip) return false;
     int added = 0;
     bool failed = false;

@@ -1,9 +1,11 @@
 #include "compose/SendInfosManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/ErrorUtil.h"
 #include "compose/DraftManager.h"
@@ -109,8 +111,26 @@ void ensureDraftId(const Ref<Draft>& item, const std::string& userId) {
 
 }  // namespace
 
+void SendInfosManager::observeAccountChanges() {
+    if (observingAccounts_) return;
+    observingAccounts_ = true;
+    lifetime_.observe(kNotificationOfAccountDidChange, {}, [this](const pf::Notification&) { accountDidChange(); });
+}
+
+void SendInfosManager::accountDidChange() {
+    // What is in flight was sent under its writer's session already; what waits is looked at again.
+    if (!facade_) sendNextInfo();
+}
+
+std::deque<SendInfosManager::Item>::iterator SendInfosManager::nextSendable() {
+    const std::string current = DraftManager::currentUserId();
+    if (current.empty()) return queue_.end();
+    return std::find_if(queue_.begin(), queue_.end(), [&](const Item& item) { return item.userId == current; });
+}
+
 void SendInfosManager::addSendInfo(const Ref<Draft>& draft, const std::string& userId) {
     if (!draft) return;
+    observeAccountChanges();
     // Until the server has taken it, the item lives on disk as a draft of its writer, its voice
     // clip and picture moved in with it: a crash or a kill leaves it in the drafts box.
     ensureDraftId(draft, userId);
@@ -125,9 +145,14 @@ void SendInfosManager::addSendInfo(const Ref<Draft>& draft, const std::string& u
 }
 
 void SendInfosManager::sendNextInfo() {
-    if (!queue_.empty() && !facade_) {
-        sendingInfo_ = queue_.front().draft;
-        sendingUser_ = queue_.front().userId;
+    auto next = facade_ ? queue_.end() : nextSendable();
+    if (next != queue_.end()) {
+        // The item being sent stays first in the list until it is done.
+        Item item = *next;
+        queue_.erase(next);
+        queue_.push_front(item);
+        sendingInfo_ = item.draft;
+        sendingUser_ = item.userId;
         ++hideGeneration_;   // a hide scheduled when the list ran empty must not hide this item
         const auto attachments = attachmentsOf(sendingInfo_);
         pf::Action done(self<SendInfosManager>(), &SendInfosManager::uploadDiscussResult);
@@ -145,7 +170,9 @@ void SendInfosManager::sendNextInfo() {
             break;
         }
         showStatusBar();
-    } else if (queue_.empty()) {
+    } else if (!facade_) {
+        if (!queue_.empty())
+            ZVLogInfo("send queue: %d item(s) wait for their writer to sign in", static_cast<int>(queue_.size()));
         scheduleHide(3.0);
     }
 }
@@ -263,6 +290,14 @@ bool SendInfosManager::isQueued(const std::string& draftId) const {
     for (const Item& item : queue_)
         if (item.draft->draftId() == draftId) return true;
     return false;
+}
+
+std::vector<Ref<Draft>> SendInfosManager::heldInfos() const {
+    const std::string current = DraftManager::currentUserId();
+    std::vector<Ref<Draft>> out;
+    for (const Item& item : queue_)
+        if (item.draft != sendingInfo_ && (current.empty() || item.userId != current)) out.push_back(item.draft);
+    return out;
 }
 
 std::vector<Ref<Draft>> SendInfosManager::sendInfosQueue() const {

@@ -4,6 +4,10 @@
 // "Notification_MyDiscussChange" / "Notification_MyCommentChange" (object nil, "status" 1), and
 // turns a failed item into a draft of the user who wrote it. Nothing is retried. Main thread.
 //
+// An item goes out only while the account that wrote it is signed in: after a switch to another
+// account its items wait (the new account's go meanwhile, in their order) and leave when their
+// writer is back, so no post is ever published under someone else's name.
+//
 // An item is never only in memory: from the moment it is queued until the server accepted it,
 // it is a draft on disk of the user who wrote it, with its voice clip and picture moved into the
 // draft's folder. A crash, a kill or an emptied list leaves it in the drafts box; a success
@@ -55,7 +59,12 @@ public:
     void showStatusBar();
     void hidStatusBar();
 
+    // Sends the next item of the account signed in now, if any; called on every account change.
+    void accountDidChange();
+
     std::vector<pf::Ref<Draft>> sendInfosQueue() const;
+    // The items waiting for their writer to sign in again.
+    std::vector<pf::Ref<Draft>> heldInfos() const;
     // Whether the draft of that id waits in the list or is being sent (a drafts list leaves it out).
     bool isQueued(const std::string& draftId) const;
     pf::Ref<Draft> sendingInfo() const { return sendingInfo_; }
@@ -75,6 +84,9 @@ private:
     };
     DataEngine& engine();
     void scheduleHide(double seconds);
+    void observeAccountChanges();
+    // The first queued item written by the account signed in now; end() when none.
+    std::deque<Item>::iterator nextSendable();
 
     std::deque<Item> queue_;
     pf::Ref<Draft> sendingInfo_;
@@ -83,5 +95,6 @@ private:
     std::shared_ptr<SendStatusBanner> banner_;
     DataEngine* engine_ = nullptr;
     uint64_t hideGeneration_ = 0;
+    bool observingAccounts_ = false;
     pf::Lifetime lifetime_;   // the status bar's delayed show and hide; last, so it stops them first
 };

@@ -40,8 +40,7 @@ bool walk(const pf::Data& clip, pf::Error* error, Fn frame) {
 int AmrClip::payloadLength(int frameType) { return frameType >= 0 && frameType < 16 ? kPayload[frameType] : 0; }
 
 pf::Data AmrClip::encode(const std::vector<int16_t>& pcm) {
-    pf::Data out;
-    out.append(kMagic, kMagicLength);
+    pf::Data out(kMagic, kMagicLength);
     AmrEncoder encoder;
     for (size_t i = 0; i < pcm.size(); i += kSamplesPerFrame) {
         int16_t block[kSamplesPerFrame] = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "media/MediaAddress.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -58,7 +59,12 @@ void AudioPlayerAdaptor::start() {
     auto& center = pf::NotificationCenter::defaultCenter();
     auto me = self<AudioPlayerAdaptor>();
     if (extension == "mp4" || extension == "3gp") {
-        moviePlayer_ = pf::MoviePlayerController::create(*url);
+        // A film's sound plays over http(s), or from one of the application's own files.
+        std::optional<pf::Url> movieUrl = MediaAddress::networkUrl(playingUrl_);
+        if (const pf::Url file(playingUrl_); !movieUrl && file.isFileUrl() && MediaAddress::isOwnClip(file.path()))
+            movieUrl = file;
+        if (!movieUrl) return;
+        moviePlayer_ = pf::MoviePlayerController::create(*movieUrl);
         moviePlayer_->setAudioOnly(true);
         const pf::Value object(moviePlayer_);
         center.addObserver(me, &AudioPlayerAdaptor::loadStateDidChange, pf::MoviePlayerLoadStateDidChangeNotification, object);

@@ -464,6 +464,14 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
                 params.set("sourceId", author->userId());
                 params.set("sourceName", author->nickname());
             }
+            // The picture on screen, once loaded: the compose screen's preview and the mail's
+            // attachment ("aImage"), the messengers' thumbnail ("oImage").
+            if (auto page = getImageViewAtIndex(currentPage_); page && page->image()) {
+                const pf::Value picture(pf::Ref<pf::Object>(page->image()));
+                params.set("image", picture);
+                params.set("aImage", picture);
+                params.set("oImage", picture);
+            }
             if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareBoard_)) {
                 board->applyRouteParameters(params);
                 board->showOver(me);

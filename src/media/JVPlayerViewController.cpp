@@ -5,6 +5,7 @@
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/RunInfo.h"
+#include "media/MediaAddress.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/runtime/ApplicationNotifications.h"
@@ -96,7 +97,9 @@ void JVPlayerViewController::viewDidLoad() {
     loadingView_->setFrame(screen);
     view()->addSubview(loadingView_);
 
-    if (videoUrl_) moviePlayer_->setContentURL(*videoUrl_);
+    // Video and live addresses come with posts: only http(s) ones reach the player.
+    if (videoUrl_ && MediaAddress::isNetworkUrl(*videoUrl_)) moviePlayer_->setContentURL(*videoUrl_);
+    else if (videoUrl_) ZVLogWarning("video address refused: not an http(s) address");
     moviePlayer_->prepareToPlay();
     auto playerView = moviePlayer_->view();
     playerView->setFrame(screen);

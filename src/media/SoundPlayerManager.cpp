@@ -9,6 +9,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/RunInfo.h"
+#include "media/MediaAddress.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/runtime/Clock.h"
@@ -89,6 +90,15 @@ void SoundPlayerManager::alertViewClickedButtonAtIndex(pf::AlertView& alert, int
 
 void SoundPlayerManager::doPlay() {
     const std::string url = identifier_ && identifier_->url() ? *identifier_->url() : std::string();
+    // Only the write screen's recording and a clip this player wrote itself play from a file;
+    // an address that came with a post or a message plays over the network or not at all.
+    const bool ownClip = identifier_ && (identifier_->isLoacalFile() || identifier_->soundData());
+    if (type_ == Audio && !ownClip && !MediaAddress::networkUrl(url)) {
+        ZVLogWarning("audio address refused: not an http(s) address");
+        stopPlayAudio();
+        postStateChange();
+        return;
+    }
     if (type_ == Audio) {
         stopPlayRadio();
         playAudioWithUrl(url);
@@ -177,8 +187,18 @@ void SoundPlayerManager::setAudioTitle(bool playing) {
 
 void SoundPlayerManager::playRadioWithUrl(const std::string& url) {
     type_ = Radio;
+    auto network = MediaAddress::networkUrl(url);
+    if (!network) {
+        // A radio address from content that is no http(s) address is never handed to the player.
+        ZVLogWarning("radio address refused: not an http(s) address");
+        stopPlayRadio();
+        playingUrl_.reset();
+        customState_ = Stopped;
+        postStateChange();
+        return;
+    }
     playingUrl_ = url;
-    const pf::Url contentUrl = Escaped::URLWithUnescapedString(url).value_or(pf::Url());
+    const pf::Url contentUrl = *network;
     if (radioPlayer_) {
         radioPlayer_->stop();
         radioPlayer_->setContentURL(contentUrl);

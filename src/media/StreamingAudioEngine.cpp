@@ -1,5 +1,9 @@
 #include "media/StreamingAudioEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,18 +19,25 @@
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Thread.h"
-#include "ui/Escaped.h"
+#include "media/MediaAddress.h"
 
 namespace {
 
 // The bit rate field holds all ones once packets arrive and nothing better is known.
 constexpr uint32_t kUnknownBitRate = 0xFFFFFFFFu;
 
-bool containsHttp(const std::string& s) { return s.find("http") != std::string::npos; }
-
+// An address plays from the network when it is http(s), from a file only when it is one of the
+// application's own clips; anything else is no URL at all, and so plays nothing.
 pf::Url urlFor(const std::string& s) {
-    if (containsHttp(s)) return Escaped::URLWithUnescapedString(s).value_or(pf::Url());
-    return pf::Url::fileUrl(s);
+    if (auto url = MediaAddress::networkUrl(s)) return *url;
+    if (MediaAddress::isOwnClip(s)) return pf::Url::fileUrl(s);
+    return pf::Url();
+}
+
+pf::Url checked(const pf::Url& url) {
+    if (MediaAddress::isNetworkUrl(url)) return url;
+    if (url.isFileUrl() && MediaAddress::isOwnClip(url.path())) return url;
+    return pf::Url();
 }
 
 }  // namespace
@@ -88,7 +99,7 @@ pf::Ref<StreamingAudioEngine> StreamingAudioEngine::initWithURLString(const std:
 
 pf::Ref<StreamingAudioEngine> StreamingAudioEngine::initWithURL(const pf::Url& url) {
     auto engine = pf::make<StreamingAudioEngine>();
-    engine->url_ = url;
+    engine->url_ = checked(url);
     engine->urlString_ = url.absoluteString();
     return engine;
 }
@@ -503,7 +514,14 @@ bool StreamingAudioEngine::openReadStream() {
     headersKnown_ = false;
     if (url_.isFileUrl()) {
         isReadFromFile_ = true;
-        file_ = std::fopen(url_.path().c_str(), "rb");
+        // Opened without following a link and without waiting on a FIFO, and read only when it
+        // is a regular file of ours, whatever was swapped in since the address was checked.
+        const int fd = MediaAddress::isOwnClip(url_.path())
+                           ? ::open(url_.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                           : -1;
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file_ = ::fdopen(fd, "rb");
+        if (!file_ && fd >= 0) ::close(fd);
         if (!file_) {
             presentAlertWithTitle("File Error", "Unable to configure network read stream.");
             return false;

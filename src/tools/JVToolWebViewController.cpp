@@ -52,6 +52,13 @@ bool JVToolWebViewController::isSafeStartPage(const std::string& page) {
     return !page.empty() && page.size() <= kMaxStartPageLength && pattern.firstMatch(page).has_value();
 }
 
+bool JVToolWebViewController::isWebStartAddress(const std::string& url) {
+    pf::Url address(url);
+    if (!address.isValid() || address.host().empty()) return false;
+    const std::string scheme = pf::text::toLower(address.scheme());
+    return scheme == "https" || scheme == "http";
+}
+
 std::optional<JVToolWebViewController::NativeScreen> JVToolWebViewController::nativeScreenFor(
     const pf::Ref<JVTool>& tool, const std::string& appVersion) {
     const std::string& refId = tool->refId();
@@ -207,6 +214,12 @@ void JVToolWebViewController::makeWebView(bool addToView) {
     commandDelegate_ = pf::make<JVToolCommandDelegate>();
     bridgeObj_->setWebView(webView_);
     bridgeObj_->setCommandDelegate(commandDelegate_);
+    pf::Weak<JVToolWebViewController> weak = self<JVToolWebViewController>();
+    bridgeObj_->setPageGuard([weak] {
+        auto screen = weak.lock();
+        return screen && screen->tool_ && screen->webView_ &&
+               isOwnDocument(*screen->tool_, screen->packageFolder_, screen->webView_->activeUrl());
+    });
     commandDelegate_->setNavC(navigationController());
     commandDelegate_->setBridgeObj(bridgeObj_);
     if (addToView) view()->addSubview(webView_);
@@ -224,6 +237,12 @@ void JVToolWebViewController::detailReturn(pf::Ref<ZVTaskResult> result, pf::Val
     if (task_) dataEngine().cancelTask(task_);
     task_ = nullptr;
     auto detail = result && result->isSuccess() ? result->data().as<JVTool>() : nullptr;
+    if (detail && !detail->offline() && !isWebStartAddress(tool_->actUrl())) {
+        ZVLogWarning("tool %s: start address refused, not an http(s) address", tool_->toolId().c_str());
+        if (loadingView_) loadingView_->removeFromSuperview();
+        failOpen();
+        return;
+    }
     if (detail && !detail->offline()) {
         makeWebView(false);
         // The page is the one this screen was opened with, not the one the detail names.

@@ -65,6 +65,9 @@ public:
     // A start page name a tool may be opened at: [A-Za-z0-9_-] names joined by "/", an optional
     // ".htm"/".html", at most 128 characters.
     static bool isSafeStartPage(const std::string& page);
+    // Whether an online tool's address may be loaded: http or https with a host, never a file,
+    // data or script address (the address comes from a tool record anyone may have written).
+    static bool isWebStartAddress(const std::string& url);
     // Whether a document address is one of the tool's own (see the opening comment).
     static bool isOwnDocument(const JVTool& tool, const std::string& packageFolder, const std::string& url);
 

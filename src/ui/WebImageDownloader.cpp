@@ -5,6 +5,7 @@
 #include "api/ImageRedirect.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/net/HttpError.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "ui/Escaped.h"
@@ -210,6 +211,7 @@ pf::Ref<WebImageDownloader> WebImageDownloader::downloaderWithURL(const pf::Url&
 void WebImageDownloader::start() {
     if (connection_ || cancelled_) return;
     pf::HttpRequest request(url_.absoluteString(), kTimeout);
+    request.setMaximumBodyLength(kMaxBytes);
     auto weak = weakSelf<WebImageDownloader>();
     request.setRedirectHook([weak](const std::string& next, const pf::HttpResponse&) -> std::optional<std::string> {
         auto self = weak.lock();
@@ -242,7 +244,17 @@ void WebImageDownloader::connectionDidReceiveResponse(pf::HttpConnection&, const
 }
 
 void WebImageDownloader::connectionDidReceiveData(pf::HttpConnection&, const pf::Data& data) {
+    if (cancelled_ || !connection_) return;
+    if (int64_t(imageData_.size() + data.size()) > kMaxBytes) return failTooLarge();
     imageData_.append(data);
+}
+
+void WebImageDownloader::failTooLarge() {
+    if (connection_) connection_->cancel();
+    connection_ = nullptr;
+    imageData_ = pf::Data();
+    pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
+    fail(pf::Error(kErrorDomain, TooLarge, pf::Dictionary{{pf::Error::kLocalizedDescriptionKey, "picture too large"}}));
 }
 
 void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
@@ -265,8 +277,10 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
 }
 
 void WebImageDownloader::connectionDidFailWithError(pf::HttpConnection&, const pf::Error& error) {
-    connection_ = nullptr;
     if (cancelled_) return;
+    if (error.domain() == pf::HttpError::kDomain && error.code() == pf::HttpError::DataLengthExceedsMaximum)
+        return failTooLarge();
+    connection_ = nullptr;
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
     fail(error);
 }

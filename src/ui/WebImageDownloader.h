@@ -9,6 +9,8 @@
 //
 // A download runs on the main run loop; decoding and drawing run on a global queue. Bytes that
 // are no image, or a picture of more than kMaxPixels, fail the download; so does an HTTP error.
+// At most kMaxBytes (8 MiB, as an API reply) of a picture are kept: a body announced or sent
+// longer fails that picture alone (TooLarge), so an endless address costs no one their memory.
 #pragma once
 
 #include <functional>
@@ -44,6 +46,8 @@ public:
     enum ErrorCode : int64_t { NotAnImage = 1, TooLarge = 2, HttpStatus = 3 };
     // Larger pictures are refused before they are decoded.
     static constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
+    // The most bytes of one picture held in memory.
+    static constexpr int64_t kMaxBytes = int64_t(8) << 20;
     static constexpr double kTimeout = 15.0;
 
     // A started download; it keeps itself alive until it has reported.
@@ -103,6 +107,7 @@ public:
 
 private:
     void fail(const pf::Error& error);
+    void failTooLarge();
     void finished();
 
     pf::Url url_;

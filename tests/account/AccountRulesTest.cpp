@@ -5,6 +5,7 @@
 
 #include "account/AccountInput.h"
 #include "account/AccountTypes.h"
+#include "account/JVLoginViewController.h"
 #include "account/JVPGVLoginViewController.h"
 #include "account/sns/JVAuthorizeViewController.h"
 #include "account/sns/ZVOAuthRequest.h"
@@ -160,4 +161,14 @@ TEST(SnsNumbering, TencentClientAddress) {
         EXPECT_EQ(ZVTencentWeiboLogin::clientIP(), c.ip);
     }
     pf::NetworkInterfaces::setProvider(nullptr);
+}
+
+TEST(AccountRules, OnlyTencentAndSinaAccountsAskForTheirProfileAfterANeedForAnAccount) {
+    const struct { LoginType type; bool asks; } cases[] = {
+        {LoginType::Passport, false}, {LoginType::TencentWeibo, true}, {LoginType::SinaWeibo, true},
+        {LoginType::Renren, false},   {LoginType::PhoneNumber, false}, {LoginType::Guest, false},
+        {LoginType::QQ, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JVLoginViewController::asksProfileWhenNeedsAccount(int32_t(c.type)), c.asks) << int(c.type);
 }

@@ -3,9 +3,12 @@
 // pictures of the screen and of the passport login with its completion list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AccountTestSupport.h"
 #include "account/JVPGVLoginViewController.h"
 #include "account/JVPhoneNumLoginViewController.h"
+#include "account/KeyboardTap.h"
 #include "account/JVUpdateNicknameViewController.h"
 #include "api/ApiNotifications.h"
 #include "support/api/Recorders.h"
@@ -164,6 +167,55 @@ TEST_F(LoginScreenTest, RowsOpenThePassportAndPhoneLogins) {
     fastForwardBy(1.0);
     EXPECT_TRUE(pf::cast<JVPhoneNumLoginViewController>(nav->topViewController()));
     writeScreenshot("JVPhoneNumLoginViewController-loaded");
+    screen->close();
+    fastForwardBy(1.0);
+}
+
+TEST_F(LoginScreenTest, ATapOutsideTheFieldsHidesTheKeyboard) {
+    info().setUser(user("1001", "云中漫步"));
+    auto screen = present();
+    auto nav = screen->navigationController();
+    struct Form {
+        const char* row;
+        std::function<pf::Ref<pf::TextField>()> field;
+        std::function<pf::Ref<pf::Button>()> button;
+    };
+    const Form forms[] = {
+        {"星港通行证登录", [&] { return pf::cast<JVPGVLoginViewController>(nav->topViewController())->usernameTextField(); },
+         [&] { return pf::cast<JVPGVLoginViewController>(nav->topViewController())->loginButton(); }},
+        {"手机号登录", [&] { return pf::cast<JVPhoneNumLoginViewController>(nav->topViewController())->phoneNumTextField(); },
+         [&] { return pf::cast<JVPhoneNumLoginViewController>(nav->topViewController())->loginButton(); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.row);
+        ASSERT_TRUE(ui().tapText(form.row));
+        fastForwardBy(1.0);
+        auto field = form.field();
+        ASSERT_TRUE(field);
+        ui().tap(field);
+        EXPECT_TRUE(field->isFirstResponder()) << "a tap on a field keeps the keyboard";
+        EXPECT_FALSE(KeyboardTap::acceptsTouchOn(*form.button())) << "a button keeps its own tap";
+        auto root = nav->topViewController()->view();
+        // Between the form and the keyboard.
+        ui().tapAt(root->convertPoint(pf::Point(160, 260), nullptr));
+        EXPECT_FALSE(field->isFirstResponder()) << "a tap on the background hides the keyboard";
+        nav->popViewControllerAnimated(false);
+        fastForwardBy(1.0);
+    }
+
+    // The passport's completion list: a tap on a suffix picks it and does not hide the keyboard.
+    ASSERT_TRUE(ui().tapText("星港通行证登录"));
+    fastForwardBy(1.0);
+    auto passport = pf::cast<JVPGVLoginViewController>(nav->topViewController());
+    passport->usernameTextField()->becomeFirstResponder();
+    passport->usernameTextField()->setText("yun");
+    passport->textDidChange();
+    ui().layout();
+    ASSERT_FALSE(passport->tipView()->isHidden());
+    const std::string first = passport->tips().front();
+    ASSERT_TRUE(ui().tapText(first));
+    EXPECT_EQ(passport->usernameTextField()->text(), first);
+    EXPECT_TRUE(passport->usernameTextField()->isFirstResponder());
     screen->close();
     fastForwardBy(1.0);
 }

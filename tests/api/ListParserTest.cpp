@@ -69,8 +69,8 @@ TEST(ListParser, BuildsTheClassOfItsListType) {
         ASSERT_TRUE(items);
         ASSERT_EQ(items->size(), c.count);
         for (const pf::Value& item : *items) {
-            if (*c.cls) EXPECT_EQ(className(item), c.cls);
-            else EXPECT_FALSE(item.asObject());
+            if (*c.cls) { EXPECT_EQ(className(item), c.cls); }
+            else { EXPECT_FALSE(item.asObject()); }
         }
     }
     EXPECT_EQ(nicknames(parse("List_User_Fan_Parser", users)->data()), (std::vector<std::string>{"a", "b"}));

@@ -38,7 +38,7 @@ TEST_F(TransferTaskTest, DownloadWithoutDestinationGoesToTheImageCache) {
                                         pf::text::toUpper(pf::Crypto::md5Hex(url)));
     ASSERT_EQ(count(ZVTaskResult::Success), 2);
     for (const auto& r : observer->results)
-        if (r->isSuccess()) EXPECT_EQ(r->data().stringValue(), expected);
+        if (r->isSuccess()) { EXPECT_EQ(r->data().stringValue(), expected); }
     EXPECT_EQ(HTTPDownloadTask::uniqueFileNameWithUrl(url).size(), 32u);
     EXPECT_EQ(pf::FileManager::readFile(expected)->toString(), body);
     ASSERT_GE(count(ZVTaskResult::Progress), 1);
@@ -112,14 +112,15 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
         task->setResponseParserName(parser);
         ZVTaskEngine::sharedInstance().runTask(task);
         ASSERT_TRUE(server.waitForRequests(std::string(parser) == "NoSuchParser" ? 2 : 1));
-        if (std::string(parser) == "UploadResponseParser")
+        if (std::string(parser) == "UploadResponseParser") {
             ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Success) == 1; }));
+        }
     }
     settle();
     EXPECT_EQ(count(ZVTaskResult::Success), 1);   // an unknown parser delivers nothing
     EXPECT_EQ(count(ZVTaskResult::Fail), 0);
     for (const auto& r : observer->results)
-        if (r->isSuccess()) EXPECT_EQ(r->data().stringValue(), "https://files/1");
-        else if (r->isProgress()) EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0);
+        if (r->isSuccess()) { EXPECT_EQ(r->data().stringValue(), "https://files/1"); }
+        else if (r->isProgress()) { EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0); }
     EXPECT_EQ(server.requests()[0].part("data")->content, "CONTENT");
 }

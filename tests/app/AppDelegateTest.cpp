@@ -14,6 +14,7 @@
 #include "app/JovaCacheManager.h"
 #include "app/delegate/AppDelegate.h"
 #include "model/AppSetting.h"
+#include "pf/foundation/Configuration.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
@@ -240,4 +241,22 @@ TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
     // The removed folders' trash is emptied on its own thread.
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return emptied.load() >= 1; }, 10));
     JovaCacheManager::setTrashEmptiedHandler(nullptr);
+}
+
+TEST(AppDelegateLog, DebugLinesOnlyWhenAskedFor) {
+    const struct {
+        const char* setting;
+        uint32_t level;
+    } cases[] = {{"", 6}, {"7", 7}, {"3", 3}, {"debug", 6}, {"9", 6}};
+    for (const auto& c : cases) {
+        pf::Configuration::setOverride("LogLevel", std::string(c.setting));
+        EXPECT_EQ(AppDelegate::shippedLogLevel(), c.level) << c.setting;
+    }
+    pf::Configuration::setOverride("LogLevel", std::nullopt);
+}
+
+TEST(AppDelegateLog, APushIsLoggedByTypeAndKeysOnly) {
+    EXPECT_EQ(AppDelegate::pushSummary(pf::Dictionary{{"atype", 3}, {"apid", "u42"}, {"nickname", "小梅"}}),
+              "type 3, keys atype apid nickname");
+    EXPECT_EQ(AppDelegate::pushSummary(pf::Dictionary{{"aps", pf::Dictionary{{"alert", "你好"}}}}), "type -, keys aps");
 }

@@ -4,9 +4,12 @@
 // user signs in silently and registers the device with the push service; a banner tap opens its
 // info through the router; launch pushes and deep links become the launch action the home plays;
 // the guest's me button presents the login screen, and a topic's live item plays in the player.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "account/JVLoginViewController.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "app/delegate/AppSeams.h"
@@ -16,6 +19,7 @@
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/media/MoviePlayerController.h"
@@ -247,4 +251,47 @@ TEST_F(ApplicationEndToEnd, ATopicsLiveItemPlaysInThePlayer) {
         }));
         pftest::writeAppScreenshot("JVPlayerViewController-live");
     }));
+}
+
+// The log file at the level the program ships at: a start, a passport and a phone login and a
+// push leave no user id, account name, phone number or nickname in "log.txt", which feedback and
+// crash reports carry away whole.
+TEST_F(ApplicationEndToEnd, TheShippedLogNamesNoOne) {
+    EXPECT_EQ(AppDelegate::shippedLogLevel(), 6u);
+    auto logText = [] {
+        auto bytes = pf::FileManager::readFile(pf::joinPath(ZVLogDirectory(), "log.txt"));
+        return bytes ? bytes->toString() : std::string();
+    };
+    const size_t before = logText().size();
+    const pf::Dictionary launchPush{{"atype", 1}, {"apid", "5003"}, {"nickname", "云中漫步"}};
+    const pf::Dictionary push{{"atype", 2}, {"apid", "10001"}, {"nickname", "云中漫步"}, {"alert", "云中漫步 给你发了私信"}};
+    ASSERT_TRUE(pftest::runApplication(
+        [&](pftest::StartedApplication& app) {
+            ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+            passGuides(app);
+            const std::tuple<uint32_t, const char*, const char*> accounts[] = {{0, "yunzhong", "k5demo123"},
+                                                                              {4, "13800138000", "k5phone1"}};
+            for (const auto& [type, name, password] : accounts) {
+                auto waiter = pf::make<LoginWaiter>();
+                LoginEngine& engine = LoginEngine::sharedInstance();
+                engine.reset();
+                engine.setDelegate(waiter);
+                auto model = LoginModel::modelWithType(type);
+                model->setUsername(name);
+                model->setPassword(password);
+                engine.setLoginModel(model);
+                engine.asyncLogin();
+                ASSERT_TRUE(app.waitFor([&] { return !waiter->outcome.empty(); }));
+                ASSERT_EQ(waiter->outcome, "success") << name;
+            }
+            app.delegate().applicationDidReceiveRemoteNotification(pf::Application::sharedApplication(), push);
+        },
+        pf::Dictionary{{pf::ApplicationLaunchOptionsRemoteNotificationKey, launchPush}}));
+    const std::string all = logText();
+    const std::string written = all.substr(std::min(before, all.size()));
+    ASSERT_FALSE(written.empty());
+    EXPECT_NE(written.find("type 1, keys atype apid nickname"), std::string::npos) << "the launch push, by type and keys";
+    EXPECT_NE(written.find("type 2, keys atype apid nickname alert"), std::string::npos) << "a push while running";
+    for (const char* identity : {"10001", "10003", "yunzhong", "13800138000", "云中漫步", "闪电卡牌手"})
+        EXPECT_EQ(written.find(identity), std::string::npos) << identity << " in:\n" << written;
 }

@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include <filesystem>
+
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ErrorUtil.h"
@@ -68,6 +70,26 @@ TEST_F(FeedbackTaskTest, UploadsTheZippedLogsThenPostsTheForm) {
     EXPECT_TRUE(form.body.find("contact=") != std::string::npos) << "an empty contact is still sent";
     EXPECT_NE(form.param("resolution").find("640 * 1136; iPhone/"), std::string::npos);
     EXPECT_NE(form.param("resolution").find("; Jova/"), std::string::npos);
+}
+
+TEST_F(FeedbackTaskTest, TheArchiveIsANewFileOfOursWhateverWasPlantedAtItsName) {
+    pf::FileManager::createDirectory(dir.file("logs"));
+    pf::FileManager::writeFile(dir.file("logs/log.txt"), std::string_view("line one"));
+    pftest::TempDir elsewhere("victim");
+    const std::string victim = elsewhere.file("victim.txt");
+    pf::FileManager::writeFile(victim, std::string_view("not yours"), 0644);
+    const std::string zip = dir.file("crashlog.zip");
+    for (const std::string& target : {victim, elsewhere.file("dangling")}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(zip);
+        std::filesystem::create_symlink(target, zip);
+        ASSERT_TRUE(LogArchive::zipFiles(LogArchive::filesOfFolder(dir.file("logs")), zip));
+        EXPECT_FALSE(std::filesystem::is_symlink(zip));
+        EXPECT_EQ(std::filesystem::status(zip).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(pf::FileManager::readFile(victim)->toString(), "not yours");
+        EXPECT_FALSE(pf::FileManager::exists(elsewhere.file("dangling")));
+    }
 }
 
 TEST_F(FeedbackTaskTest, OnlyTheExactTextTrueIsSuccess) {

@@ -170,7 +170,7 @@ TEST_F(FormScreensTest, SendButtonFollowsReasonAndText) {
         if (c.report) screen = pf::make<JVInfoReportViewController>();
         else screen = pf::make<JVInfoFeedbackViewController>();
         show(screen);
-        if (c.reason) ASSERT_TRUE(ui().tap(screen->contentView()->viewWithTag(c.reason)));
+        if (c.reason) { ASSERT_TRUE(ui().tap(screen->contentView()->viewWithTag(c.reason))); }
         if (*c.text) typeInto(screen->messageView(), c.text);
         EXPECT_EQ(screen->sendButton()->isEnabled(), c.enabled);
         settle();

@@ -92,7 +92,7 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     EXPECT_FALSE(home->aTableView()->isHidden());
     ASSERT_TRUE(home->bannerView());
     EXPECT_EQ(home->bannerView()->bannerItems().size(), 6u);
-    if (gridRegistered) EXPECT_TRUE(home->toolListView());
+    if (gridRegistered) { EXPECT_TRUE(home->toolListView()); }
     EXPECT_TRUE(ui.findByText(K6HomeViewController::kTitle));
     pftest::writeAppScreenshot("K6HomeViewController-loaded");
 

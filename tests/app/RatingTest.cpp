@@ -100,7 +100,7 @@ TEST_F(RatingTest, FinalAnswersEndItUntilANewerVersion) {
         ASSERT_FALSE(presenter->alerts.empty());
         presenter->alerts.back().clicked(answer);
         EXPECT_EQ(invitor.status(), answer == 0 ? AppStoreScoreInvitor::Refused : AppStoreScoreInvitor::Rated);
-        if (answer == 1) EXPECT_EQ(presenter->opened.back(), ApiConfiguration::appStoreURL());
+        if (answer == 1) { EXPECT_EQ(presenter->opened.back(), ApiConfiguration::appStoreURL()); }
         size_t before = prompts();
         clock.advance(30 * 86400);
         auto& later = newRun();

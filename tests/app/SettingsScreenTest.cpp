@@ -218,7 +218,7 @@ TEST_F(SettingsTest, PushOutcomeByRecordKind) {
         auto after = AppSetting::loadFromLocalData();
         EXPECT_EQ(after->isUploaded(), c.uploaded);
         EXPECT_EQ(after->timestamp().isNumber(), c.stamped);
-        if (c.stamped) EXPECT_EQ(after->timestamp().longLongValue(), JovaSettingManager::nowSeconds());
+        if (c.stamped) { EXPECT_EQ(after->timestamp().longLongValue(), JovaSettingManager::nowSeconds()); }
         EXPECT_FALSE(after->sound());
         portal()->clearFaults();
     }

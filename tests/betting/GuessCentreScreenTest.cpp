@@ -3,9 +3,13 @@
 // friends board, the user's bets by day, and the guest kept off the my-bets page.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <set>
+
 #include "BettingTestSupport.h"
 #include "betting/centre/JVGameListViewController.h"
 #include "betting/centre/MyGuessItemTableViewCell.h"
+#include "model/Bet.h"
 #include "model/BetUser.h"
 #include "pf/foundation/UserDefaults.h"
 
@@ -128,6 +132,97 @@ TEST_F(GuessCentreScreenTest, MyBetsShowTheUserRowAndTheBetsByDay) {
     ASSERT_TRUE(ui().tapText("全部投注"));
     runUntilIdle();
     EXPECT_EQ(requests("/guessing/myGuess.json"), before + 1);
+}
+
+TEST_F(GuessCentreScreenTest, MyBetsPageBackByTheOldestBetsTimeWithoutRepeatingOne) {
+    signInYunzhong();
+    // Thirty more bets, an hour apart, so the list has a second page.
+    const int64_t now = int64_t(std::time(nullptr)) * 1000;
+    for (int i = 0; i < 30; ++i)
+        portal()->query("INSERT INTO bets VALUES(?,?,?,?,?,?,?,?)",
+                        {pf::Value("p" + std::to_string(i)), pf::Value("10001"), pf::Value("m101"), pf::Value(int64_t(1)),
+                         pf::Value(int64_t(5)), pf::Value(now - int64_t(i + 1) * 3600 * 1000 - 7), pf::Value(int64_t(1)),
+                         pf::Value(int64_t(0))});
+    auto screen = open();
+    ASSERT_TRUE(ui().tap(screen->tabButton(2)));
+    fastForwardBy(0.5);
+    auto& mine = *screen->tableMyGuess();
+    auto shown = [&] {
+        std::vector<std::string> ids;
+        const pf::Value days(mine.betsDic());
+        for (const auto& key : mine.betsDicKeys())
+            if (const pf::Array* day = days[key].asArray())
+                for (const auto& b : *day) ids.push_back(b.as<Bet>()->betId());
+        return ids;
+    };
+    ASSERT_EQ(shown().size(), 25u);
+    ASSERT_TRUE(mine.showsLoadMoreRow());
+    auto oldest = mine.oldestShownBet().as<Bet>();
+    ASSERT_TRUE(oldest);
+    portal().get().clearRequestLog();
+    screen->tableLoadMoreTriggered(*mine.tableView(), {});
+    runUntilIdle();
+    std::vector<portal::RequestRecord> asked;
+    for (const auto& r : portal().get().requestLog())
+        if (r.apiPath == "/guessing/myGuess.json") asked.push_back(r);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(pf::Value(asked[0].params)["maxTime"].longLongValue(), oldest->voteTimeMilliseconds())
+        << "the page before the oldest bet shown, by its time in milliseconds";
+    // The server's page starts with that bet again; it is shown once.
+    auto ids = shown();
+    std::set<std::string> unique(ids.begin(), ids.end());
+    EXPECT_EQ(unique.size(), ids.size()) << "no bet shown twice";
+    EXPECT_EQ(ids.size(), 30u + 8u);
+    EXPECT_FALSE(mine.showsLoadMoreRow());
+}
+
+TEST_F(GuessCentreScreenTest, APullOnTheTotalBoardLeavesTheFriendsBoardsPagesAlone) {
+    signInYunzhong();
+    auto friends = [](int from, int n) {
+        pf::Array list;
+        for (int i = from; i < from + n; ++i)
+            list.push_back(pf::Value(pf::Dictionary{{"userId", std::to_string(20000 + i)}, {"nickname", "好友" + std::to_string(i)},
+                                                    {"integration", int64_t(5000 - i)}}));
+        return pf::Value(pf::Dictionary{{"dataList", pf::Value(std::move(list))}, {"myRank", 1}});
+    };
+    auto screen = open();
+    ASSERT_TRUE(ui().tap(screen->tabButton(1)));
+    fastForwardBy(0.5);
+    auto& board = *screen->tableBoard();
+    portal::Fault firstPage;
+    firstPage.path = "/guessing/getTop.json";
+    firstPage.resCode = 0;
+    firstPage.data = friends(0, 50);
+    portal().get().addFault(firstPage);
+    ASSERT_TRUE(ui().tapText("好友榜"));
+    runUntilIdle();
+    ASSERT_EQ(board.friendRankData().size(), 50u);
+    EXPECT_EQ(screen->curPageBoard(), 2);
+
+    // Back on the total board, a pull fetches that board again.
+    ASSERT_TRUE(ui().tapText("总积分榜"));
+    runUntilIdle();
+    screen->tableRefreshTriggered(*board.tableView());
+    runUntilIdle();
+    EXPECT_EQ(screen->curPageBoard(), 2);
+
+    // The friends board goes on from its second page.
+    ASSERT_TRUE(ui().tapText("好友榜"));
+    runUntilIdle();
+    portal().get().clearRequestLog();
+    portal::Fault secondPage = firstPage;
+    secondPage.data = friends(50, 10);
+    portal().get().addFault(secondPage);
+    screen->tableLoadMoreTriggered(*board.tableView(), {});
+    runUntilIdle();
+    std::vector<portal::RequestRecord> asked;
+    for (const auto& r : portal().get().requestLog())
+        if (r.apiPath == "/guessing/getTop.json") asked.push_back(r);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(pf::Value(asked[0].params)["currentPage"].longLongValue(), 2);
+    EXPECT_EQ(pf::Value(asked[0].params)["type"].longLongValue(), 4);
+    EXPECT_EQ(board.friendRankData().size(), 60u);
+    EXPECT_EQ(screen->curPageBoard(), 3);
 }
 
 TEST_F(GuessCentreScreenTest, TheGuestIsAskedToLogInForMyBets) {

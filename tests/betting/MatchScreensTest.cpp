@@ -78,6 +78,21 @@ TEST_F(MatchScreensTest, TheBetEntryRowOpensSwitchesAndClosesOnTheClock) {
     EXPECT_EQ(first->match()->activeBetItemIndex(), 0);
 }
 
+TEST_F(MatchScreensTest, AnOpenedMatchScrollsBelowItsPinnedDayHeader) {
+    signInYunzhong();
+    auto screen = openList("g1", "幻晶奇谭");
+    auto& list = *screen->tableGuessOpen();
+    const pf::IndexPath second{0, 2};   // a match row and its bottom row per match
+    auto cell = pf::cast<JVCell_Guess>(list.tableView()->cellForRowAtIndexPath(second));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui().tap(cell->leftButton()));
+    fastForwardBy(1.0);
+    auto table = list.tableView();
+    const float top = table->rectForRowAtIndexPath(second).minY() - table->contentOffset().y;
+    EXPECT_FLOAT_EQ(top, list.heightForHeaderInSection(*table, 0)) << "the match row starts where its day header ends";
+    writeScreenshot("JVGuessListViewController-entry-scrolled");
+}
+
 TEST_F(MatchScreensTest, TheFinishedPageIsAskedWhenFirstShown) {
     signInYunzhong();
     auto screen = openList("g1", "幻晶奇谭");

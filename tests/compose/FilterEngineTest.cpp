@@ -162,23 +162,33 @@ TEST(ImageScaling, SizesAndPlacement) {
 
 }  // namespace
 
-#include "compose/MCFilterRun.h"
+#include "compose/MCFilterWorker.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
 
 namespace {
 
-TEST(FilterEngine, BackgroundRunHandsTheResultToTheMainThread) {
+TEST(FilterEngine, TheWorkerRunsInOrderAndHandsEachResultToTheMainThread) {
     auto input = picture(24, 24);
-    pf::Ref<pf::Image> got;
-    bool onMain = false;
-    MCFilterRun::start(input, 7, -12.0f, -12.0f, [&](pf::Ref<pf::Image> result) {
-        got = result;
-        onMain = pf::Thread::isMainThread();
-    });
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return got != nullptr; }, 10.0));
-    EXPECT_TRUE(onMain);
-    EXPECT_EQ(got->rgbaPixels(), MCFilter::sketchWithImage(input)->rgbaPixels());
+    auto worker = pf::make<MCFilterWorker>();
+    struct Got {
+        int index;
+        pf::Ref<pf::Image> image;
+        bool onMain;
+    };
+    std::vector<Got> got;
+    for (int index : {7, 0, 6})
+        worker->run(input, index, -12.0f, -12.0f, [&got, index](pf::Ref<pf::Image> result) {
+            got.push_back({index, result, pf::Thread::isMainThread()});
+        });
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return got.size() == 3; }, 10.0));
+    ASSERT_EQ(got[0].index, 7);
+    ASSERT_EQ(got[1].index, 0);
+    ASSERT_EQ(got[2].index, 6);
+    for (const auto& g : got) EXPECT_TRUE(g.onMain) << g.index;
+    EXPECT_EQ(got[0].image->rgbaPixels(), MCFilter::sketchWithImage(input)->rgbaPixels());
+    EXPECT_EQ(got[1].image, input) << "no filter gives the picture back";
+    EXPECT_EQ(got[2].image->rgbaPixels(), MCFilter::filterWithIndex(input, 6, -12.0f, -12.0f)->rgbaPixels());
 }
 
 TEST(FilterEngine, SepiaUsesTheNoiseTexture) {

@@ -76,8 +76,8 @@ TEST(ImagePreparation, UploadBytesFromFileAndImage) {
         EXPECT_EQ(decoded->pixelWidth(), 800);
         EXPECT_EQ(decoded->pixelHeight(), 960);
         const auto p = decoded->pixelAt(400, 480);
-        if (filter == 6) EXPECT_NEAR(p.r, p.b, 2);   // black and white
-        else EXPECT_NEAR(p.b, 200, 4);
+        if (filter == 6) { EXPECT_NEAR(p.r, p.b, 2); }   // black and white
+        else { EXPECT_NEAR(p.b, 200, 4); }
     }
     EXPECT_FALSE(process.uploadImageDataWithUrl(pf::joinPath(ZVSandbox::tmpPath(), "missing.jpg"), 0, 0));
     EXPECT_FALSE(process.uploadImageDataWithUrl(pf::Ref<pf::Image>(), 0, 0));

@@ -1,15 +1,21 @@
 // The send queue against the test HTTPS server under the manual clock: order, banner texts,
 // notifications, failures kept as drafts, clean-up after success.
 #include <future>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/ApiServerFixture.h"
+#include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
+#include "api/RunInfo.h"
 #include "compose/DraftManager.h"
 #include "compose/SendInfosManager.h"
+#include "model/JVUser.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/runtime/NotificationCenter.h"
 
 namespace {
 
@@ -42,13 +48,29 @@ protected:
                                      R"("info":{"infoId":"i1","infoType":10,"text":"t"}}})"));
         server.respond("/info/forwardInfo.json",
                        apitest::json(R"({"resCode":0,"data":{"info":{"infoId":"i2","infoType":10,"text":"t"}}})"));
+        signIn("u1");
         queue = pf::make<SendInfosManager>();
         queue->setBanner(banner);
         queue->setDataEngine(hub.get());
     }
     void TearDown() override {
         queue = nullptr;
+        RunInfo::sharedInstance().setUser(nullptr);
+        pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
         ApiServerTest::TearDown();
+    }
+    // The account signed in from now on, announced as the application announces a switch.
+    // Its session is the cookie "K5SESSION" naming it.
+    void signIn(const std::string& userId) {
+        auto user = pf::make<JVUser>();
+        user->setUserId(userId);
+        RunInfo::sharedInstance().setUser(user);
+        pf::HttpCookie session;
+        session.name = "K5SESSION";
+        session.value = userId;
+        session.domain = "127.0.0.1";
+        pf::CookieStorage::shared().setCookie(session);
+        pf::NotificationCenter::defaultCenter().post(kNotificationOfAccountDidChange);
     }
 
     Ref<Draft> item(int type, const std::string& text, const std::string& id = "") {
@@ -130,6 +152,51 @@ TEST_F(SendQueueTest, ItemsGoOneAfterAnotherInOrder) {
     EXPECT_EQ(banner->hides, 1);
 }
 
+TEST_F(SendQueueTest, AnItemGoesOutOnlyWhileItsWriterIsSignedIn) {
+    // The server knows the writer by the session cookie each request came with; A's first post
+    // is answered only once the switch to B has happened.
+    std::promise<void> switched;
+    std::shared_future<void> afterSwitch = switched.get_future().share();
+    std::vector<std::string> posted;
+    std::mutex postedLock;
+    server.respond("/info/postDiscuss.json", [&, afterSwitch](const pftest::RecordedRequest& r) {
+        const std::string cookie = r.header("Cookie");
+        const size_t at = cookie.find("K5SESSION=");
+        const std::string writer = at == std::string::npos ? "?" : cookie.substr(at + 10, 2);
+        const std::string text = r.part("text") ? r.part("text")->content : "";
+        if (text == "A's first") afterSwitch.wait();
+        std::lock_guard lock(postedLock);
+        posted.push_back(writer + ":" + text);
+        return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
+    });
+    auto sent = [&] {
+        std::lock_guard lock(postedLock);
+        return posted;
+    };
+    // A writes two posts; the first is on its way when the device switches to B.
+    queue->addSendInfo(item(0, "A's first"), "u1");
+    queue->addSendInfo(item(0, "A's second"), "u1");
+    ASSERT_TRUE(server.waitForRequests(1));
+    signIn("u2");
+    queue->addSendInfo(item(0, "B's post"), "u2");
+    switched.set_value();
+    ASSERT_TRUE(pump([&] { return !queue->isBusy() && sent().size() == 2; }));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"u1:A's first", "u2:B's post"}));
+    ASSERT_EQ(queue->heldInfos().size(), 1u);
+    EXPECT_EQ(queue->heldInfos()[0]->text(), "A's second");
+    // Held, it stays A's draft on disk, and B's drafts do not list it.
+    EXPECT_TRUE(DraftManager::draftWithDraftId(queue->heldInfos()[0]->draftId(), "u1"));
+    EXPECT_TRUE(DraftManager::draftsWithUserId("u2").empty());
+    clock.advance(60);
+    EXPECT_EQ(sent().size(), 2u) << "nothing goes while its writer is away";
+
+    // A signs in again: the held post goes, under A.
+    signIn("u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"u1:A's first", "u2:B's post", "u1:A's second"}));
+    EXPECT_TRUE(DraftManager::draftsWithUserId("u1").empty()) << "a post that went out is no draft";
+}
+
 TEST_F(SendQueueTest, CommentWithFlagAnnouncesCommentThenDiscussion) {
     std::vector<std::string> order;
     apitest::NotificationCounter comments(SendInfosManager::kMyCommentChange);
@@ -180,6 +247,7 @@ TEST_F(SendQueueTest, SuccessDeletesMediaAndAnyDraft) {
 
 TEST_F(SendQueueTest, RefusedDiscussionBecomesADraftOfItsWriter) {
     auto post = withMedia(item(0, "refuse me", "1700000002"), "no");
+    signIn("writer");
     queue->addSendInfo(post, "writer");
     ASSERT_TRUE(pump([&] { return idle(); }));
     EXPECT_EQ(banner->texts.back(), "内容不够河蟹，讨论已保存到草稿箱");
@@ -193,6 +261,7 @@ TEST_F(SendQueueTest, RefusedDiscussionBecomesADraftOfItsWriter) {
 
 TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
     auto noId = item(3, "broken help");   // no draft id: still kept
+    signIn("u7");
     queue->addSendInfo(noId, "u7");
     queue->addSendInfo(item(2, "after"), "u7");
     ASSERT_TRUE(pump([&] { return idle(); }));
@@ -206,6 +275,7 @@ TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
 
 TEST_F(SendQueueTest, TransportFailureOfARepost) {
     setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1);   // nothing listens there
+    signIn("u8");
     queue->addSendInfo(item(1, "no network", "1700000003"), "u8");
     ASSERT_TRUE(pump([&] { return idle(); }));
     EXPECT_EQ(banner->texts.back(), "网络不给力，转发已保存到草稿箱");
@@ -245,6 +315,7 @@ TEST_F(SendQueueTest, AKillDuringASendKeepsThePostWithItsMedia) {
         return slow;
     });
     auto post = withMedia(item(0, "还没发出去", "1700000010"), "kill");
+    signIn("u9");
     queue->addSendInfo(post, "u9");
     EXPECT_TRUE(queue->isBusy());
     EXPECT_TRUE(queue->isQueued("1700000010"));

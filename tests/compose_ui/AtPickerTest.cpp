@@ -167,6 +167,14 @@ TEST_F(AtPickerTest, SectionsPutRecentNamesFirstAndTheHashLast) {
     EXPECT_EQ(picker->sectionForSectionIndexTitle(*picker->friendsTableView(), "🔍", 0), -1);
     EXPECT_TRUE(ui().findByText("最近@好友"));
     EXPECT_TRUE(picker->tipView()->isHidden());
+    // Each avatar stands inside its frame.
+    for (int32_t row : {0, 1}) {
+        auto cell = std::dynamic_pointer_cast<JVTableCell_GL>(picker->friendsTableView()->cellForRowAtIndexPath(pf::IndexPath(0, row)));
+        ASSERT_TRUE(cell);
+        const pf::Rect avatar = cell->headImageView()->frame(), frame = cell->borderImageView()->frame();
+        EXPECT_EQ(avatar, frame) << row;
+        EXPECT_EQ(frame.size, pf::Size(32, 32)) << row;
+    }
     writeScreenshot("JVATViewController-friends");
 
     // No recent list: no recent section.

@@ -128,7 +128,7 @@ TEST_F(InputBoardTest, ClipsOfTwoSecondsOrLessAreDroppedWithTheirFile) {
         EXPECT_NEAR(delegate->stops[0].second, c.seconds, 0.01);
         EXPECT_EQ(delegate->stops[0].first.has_value(), c.kept) << c.seconds;
         EXPECT_EQ(pf::FileManager::exists(file), c.kept) << c.seconds;
-        if (!c.kept) EXPECT_EQ(hudTitle(), "录音失败");
+        if (!c.kept) { EXPECT_EQ(hudTitle(), "录音失败"); }
         if (c.kept) {
             EXPECT_EQ(file.rfind(DraftManager::getSendingDraftFileDir(), 0), 0u);
             pf::FileManager::remove(file);

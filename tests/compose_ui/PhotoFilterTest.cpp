@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "pf/graphics/TextLayout.h"
+#include "pf/ui/ScrollView.h"
+
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "compose/JVImageProcess.h"
 #include "compose/MCFilter.h"
@@ -70,6 +73,30 @@ protected:
     pf::Ref<pf::Object> holder = pf::make<pf::Object>();
     pf::Ref<ImageModel> model;
 };
+
+TEST_F(PhotoFilterTest, EveryCaptionFitsItsButtonOnOneLine) {
+    auto screen = present();
+    // Each caption on one line inside its button; one wider than the button is cut short (with "…").
+    const struct { int index; bool wider; } cases[] = {{0, false}, {1, false}, {6, false}, {8, true}, {9, false}};
+    for (const auto& c : cases) {
+        const std::string& name = JVPhotoFilterController::filterNameAry()[size_t(c.index)];
+        SCOPED_TRACE(name);
+        auto caption = screen->filterButton(c.index)->filterCaption();
+        auto layout = caption->currentLayout();
+        ASSERT_EQ(layout->lines().size(), 1u);
+        EXPECT_LE(layout->lines()[0].width, caption->bounds().width());
+        EXPECT_LE(layout->suggestedSize().height, caption->bounds().height());
+        const float whole = pf::TextLayout::singleLineWidth(name, caption->font());
+        EXPECT_EQ(whole > caption->bounds().width(), c.wider);
+        if (c.wider) { EXPECT_LT(layout->lines()[0].width, whole); }
+    }
+    // The strip's end, where the long caption is.
+    if (auto strip = std::dynamic_pointer_cast<pf::ScrollView>(screen->filterButton(9)->superview())) {
+        strip->setContentOffset({strip->contentSize().width - strip->bounds().width(), 0});
+        ui().layout();
+    }
+    writeScreenshot("JVPhotoFilterController-captions");
+}
 
 TEST_F(PhotoFilterTest, ACachedFilterShowsAtOnceWithoutARun) {
     auto screen = present();

@@ -17,7 +17,9 @@
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/Image.h"
+#include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/ActionSheet.h"
+#include "pf/ui/Keyboard.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -256,6 +258,47 @@ TEST_F(WriteScreenTest, TheCountLabelFollowsTheText) {
     EXPECT_TRUE(presented());
 }
 
+TEST_F(WriteScreenTest, TheCountLabelNeedsAnInputTallerThanItsRow) {
+    present({{"controllerType", 0}});
+    screen->insertSpecialStr(std::string(1950, 'a'));
+    ASSERT_FALSE(screen->wordsLabel()->isHidden());
+    const float H = screen->view()->bounds().size.height;
+    auto keyboard = [&](float height) {
+        pf::NotificationCenter::defaultCenter().post(
+            pf::Keyboard::WillChangeFrameNotification, {},
+            pf::Dictionary{{pf::Keyboard::FrameEndUserInfoKey, pf::Keyboard::valueFromFrame(pf::Rect(0, 568 - height, 320, height))}});
+    };
+    // Keyboards that leave the input taller than the label's 21-point row, and one that does not.
+    const struct { float keyboard; bool shown; } cases[] = {{216, true}, {H - 60, false}, {252, true}};
+    for (const auto& c : cases) {
+        keyboard(c.keyboard);
+        screen->insertSpecialStr("b");
+        SCOPED_TRACE(c.keyboard);
+        EXPECT_EQ(screen->inputTextView()->frame().size.height > JVWriteViewController::kCountRowHeight, c.shown);
+        EXPECT_EQ(!screen->wordsLabel()->isHidden(), c.shown);
+    }
+    writeScreenshot("JVWriteViewController-count");
+}
+
+TEST_F(WriteScreenTest, KeyboardObserversAreRegisteredOnce) {
+    present({{"controllerType", 0}});
+    ASSERT_TRUE(ui().tap(screen->recordButton()));
+    fastForwardBy(0.6);
+    ASSERT_TRUE(ui().tap(screen->customBoard()->microphoneButton()));
+    record(3.0);
+    ASSERT_TRUE(ui().tap(screen->customBoard()->microphoneButton()));
+    runUntilIdle();
+    const size_t observers = pf::NotificationCenter::defaultCenter().observerCount();
+    // Back from a picker: the screen appears again.
+    for (int i = 0; i < 2; ++i) {
+        screen->presentViewController(pf::make<pf::ViewController>(), false);
+        fastForwardBy(0.5);
+        screen->dismissViewController(false);
+        fastForwardBy(0.5);
+    }
+    EXPECT_EQ(pf::NotificationCenter::defaultCenter().observerCount(), observers);
+}
+
 TEST_F(WriteScreenTest, AnEmptyCommentIsRefusedAndAnEmptyForwardIsQueued) {
     present({{"controllerType", 1}, {"originalInfoId", "1004"}});
     ASSERT_TRUE(ui().tapText("发送"));
@@ -368,6 +411,9 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     EXPECT_EQ(ui().textOf(*screen->duraLabel()), "90\"");
     EXPECT_FALSE(screen->resourcesView()->isHidden());
     EXPECT_FLOAT_EQ(screen->resourcesView()->frame().maxY(), screen->contentView()->frame().height());
+    const pf::Rect duration = screen->duraLabel()->convertRect(screen->duraLabel()->bounds(), nullptr);
+    const pf::Rect toolbar = screen->recordButton()->superview()->convertRect(screen->recordButton()->superview()->bounds(), nullptr);
+    EXPECT_LE(duration.maxY(), toolbar.minY()) << "the clip's length shows above the toolbar";
     writeScreenshot("JVWriteViewController-attachments");
 
     // The voice button with a clip offers to record again.

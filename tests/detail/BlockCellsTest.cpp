@@ -49,11 +49,11 @@ TEST_F(BlockTableTest, FactoryClassesAndHeights) {
         ASSERT_TRUE(b);
         EXPECT_EQ(JVInfoBlockCellFactory::cellClassForBlock(b), c.cellClass);
         const float h = JVInfoBlockCellFactory::cellHeightWithBlock(b);
-        if (c.height >= 0) EXPECT_FLOAT_EQ(h, c.height);
-        else if (c.height == -1) EXPECT_GT(h, 5);
+        if (c.height >= 0) { EXPECT_FLOAT_EQ(h, c.height); }
+        else if (c.height == -1) { EXPECT_GT(h, 5); }
         auto cell = JVInfoBlockCellFactory::cellWithBlock(b, *table->table);
-        if (std::string(c.cellClass).empty()) EXPECT_FALSE(cell);
-        else if (c.height != -2) EXPECT_EQ(cell ? cell->className() : "", c.cellClass);
+        if (std::string(c.cellClass).empty()) { EXPECT_FALSE(cell); }
+        else if (c.height != -2) { EXPECT_EQ(cell ? cell->className() : "", c.cellClass); }
     }
     EXPECT_EQ(JVInfoBlockCellFactory::cellClassForBlock(nullptr), "");
 }
@@ -115,7 +115,7 @@ TEST_F(BlockTableTest, PictureTapHandsBothUrlsInEveryImageMode) {
         EXPECT_EQ(owner->last(), "image " + cell->previerImageUrl() + " http://img.example/a.jpg 15,5,290,217");
         EXPECT_NE(cell->previerImageUrl(), "");
         EXPECT_NE(cell->previerImageUrl(), "http://img.example/a.jpg");
-        if (textOnly) EXPECT_TRUE(cell->contentImageView()->image());   // the placeholder
+        if (textOnly) { EXPECT_TRUE(cell->contentImageView()->image()); }   // the placeholder
     }
     ScreenServices::currentRunInfo().setInTextOnlyMode(false);
 }

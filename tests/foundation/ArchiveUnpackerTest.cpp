@@ -63,7 +63,7 @@ TEST(ArchiveUnpacker, RefusesTheWholeArchiveAndLeavesNothing) {
         SCOPED_TRACE(c.label);
         pftest::TempDir dir;
         ASSERT_TRUE(pftest::writeZip(dir.file("bad.zip"), c.entries));
-        if (c.bigEntry) ASSERT_TRUE(pftest::declareEntrySize(dir.file("bad.zip"), c.bigEntry, c.declared));
+        if (c.bigEntry) { ASSERT_TRUE(pftest::declareEntrySize(dir.file("bad.zip"), c.bigEntry, c.declared)); }
         ASSERT_TRUE(pf::FileManager::createDirectory(dir.file("inside")));
         pf::Error error;
         EXPECT_FALSE(ArchiveUnpacker::unpack(dir.file("bad.zip"), dir.file("inside/out"), &error));

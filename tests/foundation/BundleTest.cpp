@@ -52,10 +52,11 @@ TEST(Bundle, ResourcesPreferDoubleScale) {
     };
     for (const auto& c : cases) {
         auto path = bundle.pathForResource(c.name, c.type, c.subdirectory);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(path, dir.file(c.found)) << c.name;
-        else
+        } else {
             EXPECT_FALSE(path) << c.name << " " << path.value_or("");
+        }
     }
     EXPECT_TRUE(bundle.infoDictionary().empty());
     EXPECT_EQ(bundle.bundleIdentifier(), "");

@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/PrivateFiles.h"
 #include "pf/foundation/Sandbox.h"
 #include "support/base/TempDir.h"
 
@@ -233,4 +236,117 @@ TEST(Sandbox, OverriddenHome) {
     EXPECT_TRUE(FileManager::isDirectory(dir.path() + "/tmp"));
     pf::Sandbox::setHomePath("");
     EXPECT_EQ(pf::Sandbox::homePath(), pf::joinPath(std::getenv("PF_APP_HOME"), ""));
+}
+
+namespace {
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(Sandbox, TheDesktopTemporaryFolderIsNeverOneSomeoneElsePlanted) {
+    pftest::TempDir base("pfsandbox-tmp"), victim("pfsandbox-victim"), other("pfsandbox-other");
+    const std::string fixedName = base.file("k5-" + std::to_string(::getuid()));
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"nothing there", [] {}},
+        {"a link to another folder", [&] { ASSERT_EQ(::symlink(victim.path().c_str(), fixedName.c_str()), 0); }},
+        {"a folder open to everyone", [&] {
+             ASSERT_EQ(::mkdir(fixedName.c_str(), 0777), 0);
+             ASSERT_EQ(::chmod(fixedName.c_str(), 0777), 0);
+         }},
+        {"a folder of another user", [&] {
+             ASSERT_EQ(::mkdir(fixedName.c_str(), 0700), 0);
+             (void)!::chown(fixedName.c_str(), 65534, 65534);   // as root; otherwise the case is ours
+         }},
+    };
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmp("TMPDIR", base.path().c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(fixedName);
+        c.plant();
+        pf::Sandbox::useDesktopFolders("k5");
+        const std::string path = pf::Sandbox::tmpPath();
+        pf::Sandbox::setHomePath("");
+        EXPECT_NE(path, fixedName);
+        EXPECT_EQ(path.rfind(fixedName + "-", 0), 0u) << path;   // a fresh mkdtemp folder beside it
+        EXPECT_TRUE(pf::PrivateFiles::isPrivateFolder(path));
+        EXPECT_EQ(modeOf(path), 0700u);
+        EXPECT_TRUE(FileManager::writeFile(path + "/crashlog.zip", std::string_view("log")));
+        EXPECT_TRUE(std::filesystem::is_empty(victim.path())) << "nothing reached the planted link's target";
+        std::filesystem::remove_all(path);
+    }
+
+    // A private runtime folder of the session is used; one open to others is not.
+    ASSERT_EQ(::chmod(other.path().c_str(), 0700), 0);
+    {
+        ScopedEnv privateRuntime("XDG_RUNTIME_DIR", other.path().c_str());
+        pf::Sandbox::useDesktopFolders("k5");
+        EXPECT_EQ(pf::Sandbox::tmpPath(), other.file("k5"));
+        EXPECT_EQ(modeOf(other.file("k5")), 0700u);
+        pf::Sandbox::setHomePath("");
+    }
+    ASSERT_EQ(::chmod(other.path().c_str(), 0755), 0);
+    {
+        ScopedEnv openRuntime("XDG_RUNTIME_DIR", other.path().c_str());
+        pf::Sandbox::useDesktopFolders("k5");
+        const std::string path = pf::Sandbox::tmpPath();
+        EXPECT_EQ(path.rfind(fixedName + "-", 0), 0u) << path;
+        pf::Sandbox::setHomePath("");
+        std::filesystem::remove_all(path);
+    }
+}
+
+TEST(FileManager, ANewPrivateFileReplacesWhatWasThereWithoutWritingThroughIt) {
+    pftest::TempDir dir, victim("pfvictim");
+    const std::string target = victim.file("secret");
+    ASSERT_TRUE(FileManager::writeFile(target, std::string_view("keep")));
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        bool opens;
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, true},
+        {"an old file", [](const std::string& p) { FileManager::writeFile(p, std::string_view("old"), 0644); }, true},
+        {"a link to another file", [&](const std::string& p) { ::symlink(target.c_str(), p.c_str()); }, true},
+        {"a dangling link", [&](const std::string& p) { ::symlink(victim.file("none").c_str(), p.c_str()); }, true},
+        {"a folder", [](const std::string& p) { FileManager::createDirectory(p); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("spool");
+        std::filesystem::remove_all(path);
+        c.plant(path);
+        const int fd = pf::PrivateFiles::openNew(path);
+        EXPECT_EQ(fd >= 0, c.opens);
+        if (fd < 0) continue;
+        ASSERT_EQ(::write(fd, "new", 3), 3);
+        ::close(fd);
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(FileManager::readFile(path)->toString(), "new");
+        EXPECT_EQ(FileManager::readFile(target)->toString(), "keep");
+        EXPECT_FALSE(FileManager::exists(victim.file("none")));
+    }
 }

@@ -166,6 +166,36 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     EXPECT_NE(callers->find("k5bridge://frame")->initiator, "https://tools.k5.test/index.html");
 }
 
+TEST_F(WebKitWebViewTest, ANewWindowIsNeverTheMainFramesNorArePagesAskedAboutTheirFrames) {
+    auto callers = pf::make<CallerRecorder>();
+    web->setDelegate(callers);
+    web->loadHTMLString(R"(<!doctype html><p>工具</p>)", "https://tools.k5.test/index.html");
+    ASSERT_TRUE(pf::Host::runUntil([&] { return callers->finished > 0; }, 60));
+
+    // A link aimed at a new window, followed from inside a frame.
+    web->stringByEvaluatingJavaScriptFromString(R"(
+        var f = document.createElement('iframe');
+        f.srcdoc = "<a id='a' href='k5bridge://newwin/exec' target='_blank'>go</a>" +
+                   "<script>document.getElementById('a').click();</script>";
+        document.body.appendChild(f); 1)");
+    // The engine may block the window outright; if it asks, it is never as the page's own.
+    pf::Host::runUntil([&] { return callers->find("k5bridge://newwin") != nullptr; }, 5);
+    for (const auto& a : callers->asked)
+        if (a.url.rfind("k5bridge://newwin", 0) == 0) EXPECT_FALSE(a.mainFrame);
+    web->stringByEvaluatingJavaScriptFromString("document.body.removeChild(f); 1");
+
+    // The page says it has no frames; whether it has any is not its own script's to say.
+    callers->asked.clear();
+    web->stringByEvaluatingJavaScriptFromString(R"(
+        window.frames = { length: 0 };
+        var g = document.createElement('iframe');
+        g.srcdoc = "<script>location.href = 'k5bridge://lying/exec';</script>";
+        document.body.appendChild(g); 1)");
+    ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find("k5bridge://lying") != nullptr; }, 30));
+    EXPECT_FALSE(callers->find("k5bridge://lying")->mainFrame);
+    EXPECT_EQ(web->request().url(), "https://tools.k5.test/index.html");
+}
+
 TEST_F(WebKitWebViewTest, UntrustedCertificateFailsTheLoad) {
     pftest::TestHttpServer server;   // its CA is not given to WebKit
     server.respond("/page", {.status = 200, .body = "<p>secret</p>", .contentType = "text/html"});

@@ -2,12 +2,14 @@
 // icon fills as the package arrives over a slow link, the book opens and its page (run in a script
 // engine) asks the application through the bridge who is signed in and greets the user. Then the
 // portal offers a newer book: after a restart the icon carries the update badge, the tap offers
-// the update, and the book opens as the new version.
+// the update, and the book opens as the new version. The activity calendar lists each day's
+// actions on that day's page and marks the days that have some.
 #include <gtest/gtest.h>
 
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
 #include "model/JVTool.h"
+#include "pf/foundation/DateFormat.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Url.h"
 #include "pf/ui/Window.h"
@@ -15,6 +17,9 @@
 #include "support/tools/ToolPageEngine.h"
 #include "support/ui/UiDriver.h"
 #include "tools/JVToolManager.h"
+#include "tools/NSDateCalendar.h"
+#include "tools/calendar/K6ToolCalendarViewController.h"
+#include "ui/UINavigationItemJV.h"
 #include "tools/grid/K6ToolView.h"
 
 namespace {
@@ -138,5 +143,57 @@ TEST(Journey, Tools) {
         std::unique_ptr<pftest::ToolPageEngine> page;
         openCardBook(j, page);
         j.see("JVToolWebViewController", {}, [&] { EXPECT_EQ(page->text("version"), "1.4"); });
+    });
+}
+
+// The activity calendar from the home grid: the day page under the calendar lists that day's
+// actions only, in time order, and the days with actions carry a dot; the next day's page lists
+// the next day's. The sample calendar is a Chinese one, read in China's time.
+TEST(Journey, CalendarDays) {
+    struct ChinaTime {
+        ChinaTime() { pf::DateFormat::setDefaultTimeZone("Asia/Shanghai"); }
+        ~ChinaTime() { pf::DateFormat::setDefaultTimeZone(""); }
+    } chinaTime;
+    journey::Device device("calendar-days");
+    device.start([](journey::Journey& j) {
+        journey::signInFromFirstStart(j);
+        j.tap(journey::toolIconWithId(j, "t11"));
+        j.settle();
+        const std::vector<std::string> today{"服务器停机维护，预计两小时", "[活动]周末天梯双倍积分活动",
+                                             "[直播]职业联赛八强战今晚开打，锁定直播间"};
+        const std::string tomorrowsLive = "[直播]主播带你从零组一套快攻卡组";
+        auto screen = j.top<K6ToolCalendarViewController>();
+        j.see("K6ToolCalendarViewController", today, [&] {
+            ASSERT_TRUE(screen);
+            EXPECT_FALSE(j.visible(tomorrowsLive)) << "another day's action is not on today's page";
+            // The rows in time order: the first row above the second, and so on.
+            float above = -1;
+            for (const auto& text : today) {
+                const float y = journey::onScreen(*j.findText(text), {0, 0}).y;
+                EXPECT_GT(y, above) << text;
+                above = y;
+            }
+            // The dots: today and tomorrow carry one, the rest of the week none.
+            const pf::Date now = screen->currentDate(), next = calendar::offsetDay(now, 1);
+            for (int page = 0; page < 3; ++page)
+                for (int tag = 1101; tag <= 1107; ++tag) {
+                    auto item = screen->calendarPage(page)->itemWithTag(tag);
+                    const bool eventDay = calendar::isEqualDayWithDate(item->date(), now) || calendar::isEqualDayWithDate(item->date(), next);
+                    EXPECT_EQ(!item->eventMarker()->isHidden(), eventDay) << calendar::dateStringFromType(item->date(), "M-d");
+                }
+        });
+        // The next day: the month from the bar's calendar button, then tomorrow's day in it.
+        j.tap(JV::rightButton(*screen->navigationItem()));
+        j.see("K6ToolCalendarViewController", {"周一"}, [&] { EXPECT_EQ(screen->calendarType(), K6CalendarView::Month); });
+        const pf::Date next = calendar::offsetDay(screen->currentDate(), 1);
+        pf::Ref<K6CalendarItem> tomorrow;
+        for (int tag = K6CalendarView::kFirstTag; tag < K6CalendarView::kFirstTag + K6CalendarView::kItemCount; ++tag)
+            if (auto item = screen->calendarPage(1)->itemWithTag(tag); item && calendar::isEqualDayWithDate(item->date(), next)) tomorrow = item;
+        j.check("the month shows tomorrow", tomorrow != nullptr);
+        j.tap(tomorrow);
+        j.see("K6ToolCalendarViewController", {tomorrowsLive, "[活动]周末天梯双倍积分活动"}, [&] {
+            EXPECT_FALSE(j.visible("服务器停机维护，预计两小时"));
+            EXPECT_FALSE(j.visible("[直播]职业联赛八强战今晚开打，锁定直播间"));
+        });
     });
 }

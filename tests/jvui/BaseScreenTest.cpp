@@ -101,7 +101,7 @@ TEST_F(BaseScreen, PushPayloadsReachTheRouterOnlyForTheTenClassesOnScreen) {
         pf::NotificationCenter::defaultCenter().post(kNotificationPushToOtherController,
                                                      pf::Value(), payload);
         ASSERT_EQ(router().payloads.size(), c.payloads) << c.name;
-        if (c.payloads) EXPECT_EQ(pf::Value(router().payloads[0])["apid"], pf::Value("88"));
+        if (c.payloads) { EXPECT_EQ(pf::Value(router().payloads[0])["apid"], pf::Value("88")); }
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(BaseScreen, PlayBarAndIconFollowThePlayer) {
         ASSERT_TRUE(bar);
         auto icon = screen->playButton();
         EXPECT_EQ(icon != nullptr, c.icon) << c.state;
-        if (icon) EXPECT_EQ(icon->imageView()->isAnimating(), c.animating) << c.state;
+        if (icon) { EXPECT_EQ(icon->imageView()->isAnimating(), c.animating) << c.state; }
         EXPECT_EQ(!bar->playButton()->isHidden(), c.play) << c.state;
         EXPECT_EQ(!bar->pauseButton()->isHidden(), c.pause) << c.state;
         EXPECT_EQ(!bar->stopButton()->isHidden(), c.stop) << c.state;

@@ -200,6 +200,29 @@ TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
     EXPECT_EQ(stranger.requestCount(), 0u);
 }
 
+TEST(ImageLoading, ABodyPastTheLimitFailsThatPictureAlone) {
+    Fixture f;
+    const std::string start = pngOf(twoTone(40));
+    // Sent without a length, as an endless body is: the download stops at the limit.
+    f.server.respond("/unending.png", {.status = 200, .body = start + std::string(3 * WebImageDownloader::kMaxBytes, '\0'),
+                                       .contentType = "image/png", .chunked = true});
+    f.server.respond("/announced.png", {.status = 200, .body = start, .contentType = "image/png",
+                                        .contentLength = WebImageDownloader::kMaxBytes + 1, .cutAfter = int64_t(start.size())});
+    f.server.respond("/fine.png", picture(twoTone(20)));
+    for (const char* path : {"/unending.png", "/announced.png"}) {
+        SCOPED_TRACE(path);
+        auto loaded = f.load(f.url(path));
+        EXPECT_FALSE(loaded->image);
+        ASSERT_TRUE(loaded->error);
+        EXPECT_EQ(loaded->error->domain(), WebImageDownloader::kErrorDomain);
+        EXPECT_EQ(loaded->error->code(), WebImageDownloader::TooLarge);
+        EXPECT_TRUE(f.manager->isFailedURL(f.url(path).absoluteString())) << "not fetched again on the next scroll";
+    }
+    EXPECT_EQ(f.manager->runningDownloads(), 0u);
+    auto fine = f.load(f.url("/fine.png"));
+    EXPECT_TRUE(fine->image) << "the next picture loads as usual";
+}
+
 TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
     Fixture f;
     f.server.respond("/slow.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.4});

@@ -64,8 +64,8 @@ TEST(ImageUrlRules, ParameterLookup) {
     };
     for (const auto& c : cases) {
         auto v = Escaped::paramValueFromUrl(c.url, c.name);
-        if (c.value) EXPECT_EQ(v, std::string(c.value)) << c.url;
-        else EXPECT_FALSE(v) << c.url;
+        if (c.value) { EXPECT_EQ(v, std::string(c.value)) << c.url; }
+        else { EXPECT_FALSE(v) << c.url; }
     }
     EXPECT_EQ(Escaped::paramterWithName(pf::Url("http://a/p?id=7"), "id"), "7");
 }

@@ -206,7 +206,7 @@ TEST(ThemeManager, AHostilePackageChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(writeZip(dir + "/evil.zip", c.entries));
-        if (c.bigEntry) ASSERT_TRUE(pftest::declareEntrySize(dir + "/evil.zip", c.bigEntry, 0x80000000u));
+        if (c.bigEntry) { ASSERT_TRUE(pftest::declareEntrySize(dir + "/evil.zip", c.bigEntry, 0x80000000u)); }
         EXPECT_FALSE(m.extractingArchive("evil.zip"));
         EXPECT_EQ(pf::FileManager::readFile(dir + "/theme.plist")->toString(), settingsBefore);
         EXPECT_EQ(pf::FileManager::readFile(dir + "/blue/a.png")->toString(), "blue image");

@@ -139,7 +139,7 @@ TEST(AudioPlayerAdaptor, StopWithoutABackEndChangesNothing) {
 
 TEST(AudioPlayerAdaptor, FollowsItsEngineAndPostsAsItself) {
     pftest::ManualClockFixture clock;
-    auto adaptor = AudioPlayerAdaptor::initWithURLString(pftest::MediaFiles::mp3(3.0));
+    auto adaptor = AudioPlayerAdaptor::initWithURLString(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     std::vector<int64_t> states;
     auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
         kStreamStatusChangedNotification, pf::Value(adaptor),
@@ -159,7 +159,7 @@ TEST(AudioPlayerAdaptor, FollowsItsEngineAndPostsAsItself) {
 
 TEST(AudioPlayerAdaptor, AMovieThatEndsStopsTheAdaptor) {
     pftest::ManualClockFixture clock;
-    auto adaptor = AudioPlayerAdaptor::initWithURLString(pf::Url::fileUrl(pftest::MediaFiles::video(0.5)).absoluteString());
+    auto adaptor = AudioPlayerAdaptor::initWithURLString(pf::Url::fileUrl(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::video(0.5))).absoluteString());
     adaptor->start();
     ASSERT_TRUE(adaptor->moviePlayer());
     auto movie = adaptor->moviePlayer();

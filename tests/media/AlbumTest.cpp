@@ -300,6 +300,7 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     author->setNickname("星港资讯官");
     info->setUser(author);
     auto viewer = open(info);
+    ASSERT_TRUE(picturesLoaded(viewer));
     viewer->bottomButtonWithTag(JVAlbumViewController::kShare);
     unsetenv("K5_WEB_URL");
     ASSERT_EQ(RecordingBoard::shows, 1);
@@ -313,6 +314,10 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     EXPECT_EQ(p["sourceId"].stringValue(), "10007");
     EXPECT_EQ(p["sourceName"].stringValue(), "星港资讯官");
     EXPECT_NE(p["imageUrl"].stringValue(), "");
+    // The picture on screen, for the compose screen's preview, the mail and the messengers.
+    auto shown = viewer->getImageViewAtIndex(viewer->currentPageIndex())->image();
+    ASSERT_TRUE(shown);
+    for (const char* key : {"image", "aImage", "oImage"}) EXPECT_EQ(p[key].as<pf::Image>(), shown) << key;
 }
 
 }  // namespace

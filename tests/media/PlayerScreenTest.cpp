@@ -125,10 +125,28 @@ TEST_F(PlayerScreenTest, LoadsPlaysToTheEndAndRecordsItsStatistics) {
     EXPECT_EQ(statLines()[1].rfind("VideoPlayCostTime: " + kValues + url + "; 1", 0), 0u) << statLines()[1];
 }
 
+TEST_F(PlayerScreenTest, OnlyNetworkAddressesReachTheMoviePlayer) {
+    const std::string own = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::video(0.5));
+    for (const std::string& address : {std::string("file:///etc/passwd"), pf::Url::fileUrl(own).absoluteString(),
+                                       std::string("data:video/3gpp;base64,AAAA"), std::string("javascript:alert(1)"),
+                                       std::string("rtsp://live.example/stream")}) {
+        SCOPED_TRACE(address);
+        auto screen = std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
+        ASSERT_TRUE(screen);
+        screen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(address)}, {"resId", pf::Value("res-9")}});
+        nav->presentViewController(screen, false);
+        ui.advance(0.5);
+        EXPECT_TRUE(screen->moviePlayer()->contentURL().absoluteString().empty());
+        EXPECT_NE(screen->moviePlayer()->playbackState(), pf::MoviePlayerController::PlaybackStatePlaying);
+        nav->dismissViewController(false);
+        ui.advance(0.5);
+    }
+}
+
 TEST_F(PlayerScreenTest, OpeningPausesTheAudioPlayer) {
     SoundPlayerManager::install();
     auto player = SoundPlayerManager::sharedInstance();
-    auto id = SoundIdentifier::identifierWithInfoId("i", pftest::MediaFiles::mp3(3.0));
+    auto id = SoundIdentifier::identifierWithInfoId("i", pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     id->setIsLoacalFile(true);
     player->startPlaySoundWithIdentifier(id, SoundPlayerManager::Audio);
     ASSERT_TRUE(pftest::runUntil([&] { return player->getPlayerState() == SoundPlayerManager::Playing; }));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -58,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(PlayerTest, EngineStatesBecomePlayerStatesIdleTimerAndNotices) {
-    const std::string mp3 = pftest::MediaFiles::mp3(3.0);
+    const std::string mp3 = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0));
     player->setPlayerSource("小梅");
     player->startPlaySoundWithIdentifier(local(mp3), SoundPlayerManager::Audio);
     EXPECT_EQ(player->getPlayingUrl(), mp3);
@@ -88,7 +90,7 @@ TEST_F(PlayerTest, EngineStatesBecomePlayerStatesIdleTimerAndNotices) {
 }
 
 TEST_F(PlayerTest, TitlesFollowTheSourceAndTheState) {
-    const std::string mp3 = pftest::MediaFiles::mp3(3.0);
+    const std::string mp3 = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0));
     player->startPlaySoundWithIdentifier(local(mp3), SoundPlayerManager::Audio);
     EXPECT_EQ(player->playerTitle(), "正在播放语音");
     waitFor(SoundPlayerManager::Playing);
@@ -112,7 +114,7 @@ TEST_F(PlayerTest, TitlesFollowTheSourceAndTheState) {
 }
 
 TEST_F(PlayerTest, PlayingThePausedUrlAgainResumesIt) {
-    const std::string mp3 = pftest::MediaFiles::mp3(3.0);
+    const std::string mp3 = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0));
     player->startPlaySoundWithIdentifier(local(mp3), SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
     auto engine = player->audioPlayer();
@@ -121,13 +123,13 @@ TEST_F(PlayerTest, PlayingThePausedUrlAgainResumesIt) {
     player->playAudioWithUrl(mp3);
     waitFor(SoundPlayerManager::Playing);
     EXPECT_EQ(player->audioPlayer(), engine);
-    player->playAudioWithUrl(pftest::MediaFiles::mp3(2.0));
+    player->playAudioWithUrl(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(2.0)));
     EXPECT_NE(player->audioPlayer(), engine);
     EXPECT_TRUE(engine->isIdle());
 }
 
 TEST_F(PlayerTest, MobileNetworkPrompts) {
-    const std::string mp3 = pftest::MediaFiles::mp3(1.0);
+    const std::string mp3 = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(1.0));
     server.respond("/tone.mp3", {.status = 200, .body = pftest::MediaFiles::read(mp3).toString()});
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
     const struct {
@@ -156,7 +158,7 @@ TEST_F(PlayerTest, MobileNetworkPrompts) {
         player->stopPlay();
     }
     // Local files and chat clips never ask.
-    auto chat = SoundIdentifier::identifierWithInfoId(std::nullopt, mp3);
+    auto chat = SoundIdentifier::identifierWithInfoId(std::nullopt, server.url("/tone.mp3"));
     chat->setIsChat(true);
     for (const auto& id : {local(mp3), chat}) {
         player->startPlaySoundWithIdentifier(id, SoundPlayerManager::Audio);
@@ -196,7 +198,7 @@ TEST_F(PlayerTest, SameSoundByUrlAndInfoOrElseByClipBytes) {
 
 TEST_F(PlayerTest, AudioAndRadioReplaceEachOther) {
     server.respond("/radio.mp3", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
-    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::mp3(3.0)), SoundPlayerManager::Audio);
+    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0))), SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
     auto engine = player->audioPlayer();
 
@@ -225,9 +227,37 @@ TEST_F(PlayerTest, AudioAndRadioReplaceEachOther) {
                                          SoundPlayerManager::Radio);
     EXPECT_EQ(player->playerTitle(), "旧标题");
     waitFor(SoundPlayerManager::Playing);
-    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::mp3(2.0)), SoundPlayerManager::Audio);
+    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(2.0))), SoundPlayerManager::Audio);
     EXPECT_FALSE(player->radioPlayer());
     EXPECT_EQ(player->getPlayType(), SoundPlayerManager::Audio);
+    waitFor(SoundPlayerManager::Playing);
+}
+
+TEST_F(PlayerTest, PostMediaPlaysOnlyFromTheNetwork) {
+    const std::string own = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(1.0));
+    const std::string fifo = ZVSandbox::appSupportPath() + "/post-fifo.mp3";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Addresses that come with a post or a message: as audio and as radio, none of them plays,
+    // not even the application's own clip named by a post.
+    for (const std::string& address : {std::string("file:///etc/passwd"), std::string("/etc/passwd"), std::string("/dev/zero"),
+                                       fifo, own, std::string("data:audio/mpeg;base64,SUQz"),
+                                       std::string("javascript:alert(1)")}) {
+        SCOPED_TRACE(address);
+        for (int32_t type : {int32_t(SoundPlayerManager::Audio), int32_t(SoundPlayerManager::Radio)}) {
+            player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId("post", address), type);
+            EXPECT_FALSE(player->audioPlayer());
+            EXPECT_FALSE(player->radioPlayer());
+            EXPECT_EQ(player->getPlayerState(), SoundPlayerManager::Stopped);
+        }
+        auto chat = SoundIdentifier::identifierWithInfoId(std::nullopt, address);
+        chat->setIsChat(true);
+        player->startPlaySoundWithIdentifier(chat, SoundPlayerManager::Audio);
+        EXPECT_FALSE(player->audioPlayer());
+    }
+    std::filesystem::remove(fifo);
+    // The write screen's own recording, by path, still plays.
+    player->startPlaySoundWithIdentifier(local(own), SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
 }
 

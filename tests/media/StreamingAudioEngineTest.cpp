@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -106,7 +108,7 @@ TEST_F(EngineTest, PlaysAnMp3WithExactStatesBuffersAndProgress) {
     const size_t packets = packetsIn(mp3);
     // Three frames of 417 or 418 bytes fill a buffer bounded by the largest MP3 frame.
     const uint64_t buffers = (packets + 2) / 3;
-    for (const std::string& url : {mp3, serve("/tone.mp3", mp3)}) {
+    for (const std::string& url : {pftest::MediaFiles::asOwnClip(mp3), serve("/tone.mp3", mp3)}) {
         SCOPED_TRACE(url);
         EngineRun run(url);
         run.engine->start();
@@ -137,7 +139,7 @@ TEST_F(EngineTest, PlaysAnMp3WithExactStatesBuffersAndProgress) {
 }
 
 TEST_F(EngineTest, ASoundShorterThanTheStartThresholdStartsAtItsEnd) {
-    EngineRun run(pftest::MediaFiles::mp3(0.5));
+    EngineRun run(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(0.5)));
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Stopping);
     EXPECT_LT(run.engine->buffersEnqueued(), 15u);
@@ -146,8 +148,7 @@ TEST_F(EngineTest, ASoundShorterThanTheStartThresholdStartsAtItsEnd) {
 }
 
 TEST_F(EngineTest, NoAudioIsCode7AndTheDelegateHearsMinusOne) {
-    pftest::TempDir dir;
-    const std::string empty = dir.file("empty.mp3");
+    const std::string empty = ZVSandbox::appSupportPath() + "/empty.mp3";
     std::FILE* f = std::fopen(empty.c_str(), "wb");
     std::fclose(f);
     server.respond("/empty.mp3", {.status = 200, .body = ""});
@@ -184,7 +185,7 @@ TEST_F(EngineTest, StopRightAfterStartEndsIdle) {
     // Usually before the engine's thread has run (state 1 goes straight to 0), sometimes just
     // after: either way stop returns with the engine idle and nothing reported as a failure.
     for (int i = 0; i < 20; ++i) {
-        EngineRun run(pftest::MediaFiles::mp3(2.0));
+        EngineRun run(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(2.0)));
         run.engine->start();
         run.engine->stop();
         EXPECT_TRUE(run.engine->isIdle());
@@ -199,7 +200,7 @@ TEST_F(EngineTest, StopRightAfterStartEndsIdle) {
 }
 
 TEST_F(EngineTest, PauseHoldsTimeAndStartResumes) {
-    EngineRun run(pftest::MediaFiles::mp3(3.0));
+    EngineRun run(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Playing);
     run.step(clock, 0.5);
@@ -224,7 +225,7 @@ TEST_F(EngineTest, PauseHoldsTimeAndStartResumes) {
 
 TEST_F(EngineTest, InterruptionAndUnpluggedHeadphonesPause) {
     auto& session = pf::AudioSession::shared();
-    EngineRun run(pftest::MediaFiles::mp3(3.0));
+    EngineRun run(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Playing);
     EXPECT_EQ(session.category(), uint32_t(pf::AudioSession::MediaPlayback));
@@ -341,7 +342,7 @@ TEST_F(EngineTest, FollowsARedirect) {
 }
 
 TEST_F(EngineTest, StopReturnsInTimeWhenTheDeviceKeepsItsBuffers) {
-    EngineRun run(pftest::MediaFiles::mp3(5.0));
+    EngineRun run(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(5.0)));
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Playing);
     run.engine->audioQueue()->setWithholdsBuffers(true);
@@ -360,7 +361,56 @@ TEST(StreamingAudioEngine, HintsAndTexts) {
     EXPECT_EQ(StreamingAudioEngine::stringForErrorCode(7), "No audio data found.");
     EXPECT_EQ(StreamingAudioEngine::stringForErrorCode(19), "Audio playback failed");
     EXPECT_EQ(StreamingAudioEngine::stringForErrorCode(99), "Audio playback failed");
-    // "http" anywhere means a stream; anything else is a file path.
     EXPECT_EQ(StreamingAudioEngine::initWithURLString("https://a.b/c d.mp3")->url().scheme(), "https");
-    EXPECT_TRUE(StreamingAudioEngine::initWithURLString("/tmp/clip.amr")->url().isFileUrl());
+}
+
+TEST_F(EngineTest, OnlyNetworkAddressesAndTheApplicationsOwnClipsPlay) {
+    const std::string own = pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(0.5));
+    const std::string folder = ZVSandbox::appSupportPath();
+    const std::string fifo = folder + "/clip-fifo.mp3";
+    const std::string link = folder + "/clip-link.mp3";
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(link);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/etc/passwd", link);
+    const std::string outside = pftest::MediaFiles::mp3(0.5);   // a real sound, but not the application's
+    const struct {
+        const char* what;
+        std::string address;
+        bool network;
+        bool file;
+    } cases[] = {
+        {"https", "https://a.b/c.mp3", true, false},
+        {"http", "http://a.b/c.mp3", true, false},
+        {"own clip by path", own, false, true},
+        {"own clip as a file URL", pf::Url::fileUrl(own).absoluteString(), false, false},
+        {"a file URL", "file:///etc/passwd", false, false},
+        {"a path outside the application", "/etc/passwd", false, false},
+        {"a sound outside the application", outside, false, false},
+        {"a device", "/dev/zero", false, false},
+        {"a FIFO in the application's folder", fifo, false, false},
+        {"a link out of the application's folder", link, false, false},
+        {"a path naming http", "/tmp/http/clip.mp3", false, false},
+        {"data", "data:audio/mpeg;base64,SUQz", false, false},
+        {"javascript", "javascript:alert(1)", false, false},
+        {"ftp", "ftp://a.b/c.mp3", false, false},
+        {"no host", "https:///c.mp3", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto engine = StreamingAudioEngine::initWithURLString(c.address);
+        const pf::Url url = engine->url();
+        EXPECT_EQ(url.isValid() && !url.isFileUrl(), c.network) << url.absoluteString();
+        EXPECT_EQ(url.isFileUrl(), c.file) << url.absoluteString();
+    }
+    // What is refused fails at once, without opening anything (a FIFO would block the reader).
+    for (const std::string& address : {std::string("/dev/zero"), fifo, link, std::string("file:///etc/passwd")}) {
+        SCOPED_TRACE(address);
+        EngineRun run(address);
+        run.engine->start();
+        ASSERT_TRUE(pftest::runUntil([&] { return run.engine->isIdle() && run.engine->settled(); }));
+        EXPECT_EQ(run.engine->buffersEnqueued(), 0u);
+    }
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(link);
 }

@@ -40,6 +40,15 @@ TEST(HttpCookie, BrowserRules) {
         {"a=1; Max-Age=0", "https://h.com/", "https://h.com/", true, false},  // already ended
         {"noequals", "https://h.com/", "https://h.com/", false, false},
         {"a=1; Domain=127.0.0.1", "https://127.0.0.1:8443/", "https://127.0.0.1:9000/", true, true},
+        // Public suffixes, from the list: never a Domain, but a host that is one keeps a host-only cookie.
+        {"a=1; Domain=com.cn", "https://www.example.com.cn/", "https://other.com.cn/", false, false},
+        {"a=1; Domain=github.io", "https://me.github.io/", "https://you.github.io/", false, false},
+        {"a=1; Domain=co.uk", "https://shop.co.uk/", "https://bank.co.uk/", false, false},
+        {"a=1; Domain=example.com.cn", "https://www.example.com.cn/", "https://api.example.com.cn/", true, true},
+        {"a=1; Domain=me.github.io", "https://me.github.io/", "https://x.me.github.io/", true, true},
+        {"a=1; Domain=github.io", "https://github.io/", "https://github.io/", true, true},
+        {"a=1; Domain=github.io", "https://github.io/", "https://me.github.io/", true, false},   // host-only
+        {"a=1; Domain=test", "https://portal.test/", "https://other.test/", false, false},        // unknown TLD
     };
     for (const auto& c : cases) {
         auto cookie = HttpCookie::parse(c.setCookie, c.from, now);
@@ -75,6 +84,30 @@ TEST(CookieStorage, StoredOrderReplacementAndHeader) {
 
     jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "c=; Max-Age=0; Path=/"}}, "https://h.com/");
     EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "b=9");
+}
+
+TEST(CookieStorage, APlainHttpReplyNeverTouchesASecureCookie) {
+    const struct {
+        const char* what;
+        const char* setCookie;
+        const char* from;
+        const char* afterwards;   // the header sent to https://h.com/app/ then
+    } cases[] = {
+        {"same name over http", "sid=evil; Path=/", "http://h.com/", "sid=good"},
+        {"same name, deeper path over http", "sid=evil; Path=/app", "http://h.com/app/", "sid=good"},
+        {"same name from a subdomain over http", "sid=evil; Domain=h.com", "http://x.h.com/", "sid=good"},
+        {"deleted over http", "sid=; Max-Age=0", "http://h.com/", "sid=good"},
+        {"another name over http", "theme=dark; Path=/", "http://h.com/", "sid=good; theme=dark"},
+        {"same name over https", "sid=new; Path=/", "https://h.com/", "sid=new"},
+        {"deleted over https", "sid=; Max-Age=0; Path=/", "https://h.com/", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CookieStorage jar;
+        jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "sid=good; Path=/; Secure"}}, "https://h.com/");
+        jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", c.setCookie}}, c.from);
+        EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/app/"), c.afterwards);
+    }
 }
 
 TEST(CookieStorage, ExpiresOnTheClock) {

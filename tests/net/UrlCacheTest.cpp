@@ -2,7 +2,9 @@
 
 #include "pf/net/HttpConnection.h"
 #include "NetFixture.h"
+#include "pf/foundation/FileManager.h"
 #include "pf/net/UrlCache.h"
+#include "support/base/TempDir.h"
 
 using namespace pf;
 using pftest::ConnectionRecorder;
@@ -110,6 +112,52 @@ TEST(UrlCache, DiskEntriesSurviveAndFollowTheFolder) {
     HttpRequest post(req.url());
     post.setMethod("POST");
     EXPECT_FALSE(reopened.storeCachedResponse(entry, post));
+}
+
+TEST(UrlCache, ADamagedEntrySizesNothingFromItsOwnText) {
+    pftest::TempDir dir("pfcache-damaged");
+    HttpRequest req("https://h.example/item?id=2");
+    const std::string body(3000, 'z');
+    {
+        UrlCache cache(0, 1 << 22, dir.path());
+        ASSERT_TRUE(cache.storeCachedResponse({HttpResponse(200, HttpHeaders{{"Cache-Control", "max-age=600"}}, req.url()),
+                                               Data::fromString(body), Clock::current().now()},
+                                              req));
+    }
+    auto names = FileManager::contentsOfDirectory(dir.path());
+    ASSERT_TRUE(names);
+    std::string entryPath;
+    for (const auto& n : *names)
+        if (n.size() == 32) entryPath = dir.path() + "/" + n;
+    ASSERT_FALSE(entryPath.empty());
+    const std::string good = FileManager::readFile(entryPath)->toString();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a body length far past the file", replaced("\n3000\n", "\n999999999999999\n")},
+        {"a negative body length", replaced("\n3000\n", "\n-1\n")},
+        {"a body length short of the file", replaced("\n3000\n", "\n10\n")},
+        {"a header count far past the file", replaced("\n1\nCache-Control", "\n4000000000\nCache-Control")},
+        {"a body cut short", good.substr(0, good.size() - 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(FileManager::writeFile(entryPath, Data::fromString(c.text)));
+        UrlCache reopened(0, 1 << 22, dir.path());
+        EXPECT_FALSE(reopened.cachedResponseForRequest(req));
+    }
+    ASSERT_TRUE(FileManager::writeFile(entryPath, Data::fromString(good)));
+    UrlCache reopened(0, 1 << 22, dir.path());
+    auto found = reopened.cachedResponseForRequest(req);
+    ASSERT_TRUE(found) << "the untouched entry still reads";
+    EXPECT_EQ(found->data.toString(), body);
 }
 
 TEST(UrlCache, DiskCapacityDropsTheLeastRecentlyUsed) {

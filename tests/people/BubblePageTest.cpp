@@ -4,6 +4,8 @@
 // world.
 #include <gtest/gtest.h>
 
+#include "pf/ui/KeyframeAnimation.h"
+
 #include "../timeline/ListTestSupport.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -109,6 +111,12 @@ TEST_F(BubblePageTest, AContactDapsTheBubblesInvolved) {
     EXPECT_TRUE(p->bubble(JVMePopoView::Praise)->animationForKey("dap"));
     EXPECT_TRUE(p->bubble(JVMePopoView::AtMe)->animationForKey("dap"));
     EXPECT_FALSE(p->bubble(JVMePopoView::Message)->animationForKey("dap"));
+    // The wobble's seven values at their own times: quick swings first, slower ones to rest.
+    auto dap = p->bubble(JVMePopoView::Praise)->animationForKey("dap");
+    const std::vector<double> times{0, 0.12, 0.26, 0.46, 0.7, 0.85, 1.0};
+    EXPECT_EQ(dap->keyTimes(), times);
+    EXPECT_EQ(dap->valueCount(), times.size());
+    EXPECT_DOUBLE_EQ(dap->duration(), 0.6);
     // After the dap the bubble breathes.
     fastForwardBy(0.7);
     EXPECT_TRUE(p->bubble(JVMePopoView::Praise)->animationForKey("breathe"));

@@ -10,9 +10,11 @@
 #include "../timeline/ListTestSupport.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "media/SoundPlayerManager.h"
 #include "model/JVUser.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
+#include "pf/ui/ImagePickerController.h"
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "people/messages/MessageNotifications.h"
 #include "people/messages/SendPrivateMsgTask.h"
@@ -199,11 +201,50 @@ TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
     writeScreenshot("JVMeConversationViewController-sent");
 }
 
-TEST_F(ConversationScreenTest, LeavingStopsThePolls) {
+TEST_F(ConversationScreenTest, LeavingStopsThePollsAndDeletesTheTemporaryClips) {
     auto screen = show(pf::make<JVMeConversationViewController>(peer));
     ASSERT_TRUE(screen->timer());
+    const std::string clip = SoundPlayerManager::getTempAudioDir() + "/fetched.amr";
+    ASSERT_TRUE(pf::FileManager::writeFile(clip, std::string_view("#!AMR\n")));
     leaveScreens();
     EXPECT_FALSE(screen->timer());
+    EXPECT_FALSE(pf::FileManager::exists(clip));
+}
+
+TEST_F(ConversationScreenTest, APickedPictureGoesToTheFilterScreenOrAsItIs) {
+    InstalledRouter routed;
+    const struct {
+        const char* what;
+        const char* key;      // the picker's answer holds the picture under this key, or none
+        bool filter;          // the filter screen is opened by class name
+        size_t sent;          // messages sent at once
+    } cases[] = {
+        {"an original picture", pf::ImagePickerControllerOriginalImage, true, 0},
+        {"only an edited picture", pf::ImagePickerControllerEditedImage, false, 1},
+        {"no picture", nullptr, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        routed.router->opened.clear();
+        auto screen = show(pf::make<JVMeConversationViewController>(peer));
+        auto picker = pf::make<pf::ImagePickerController>();
+        screen->presentViewController(picker, false);
+        runUntilIdle();
+        pf::Dictionary info;
+        if (c.key) info.set(c.key, pf::Value(pf::Ref<pf::Object>(pf::Image::filled({200, 150}, 1, 40, 120, 200))));
+        screen->imagePickerControllerDidFinishPickingMedia(*picker, info);
+        fastForwardBy(1.0);
+        EXPECT_FALSE(screen->presentedViewController()) << "the picker is dismissed";
+        ASSERT_EQ(routed.router->opened.size(), c.filter ? 1u : 0u);
+        if (c.filter) {
+            EXPECT_EQ(routed.router->opened[0].className, "JVPhotoFilterController");
+            const pf::Value p(routed.router->opened[0].parameters);
+            EXPECT_TRUE(p["previewImage"].asData());
+            EXPECT_EQ(p["delegate"].asObject(), pf::Ref<pf::Object>(screen));
+        }
+        EXPECT_EQ(screen->sendingQueue().size(), c.sent);
+        leaveScreens(false);
+    }
 }
 
 }  // namespace

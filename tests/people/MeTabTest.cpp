@@ -69,8 +69,8 @@ TEST(UnreadCountViewTest, CountsShowAtTheirWidthAndZeroHides) {
         EXPECT_EQ(badge->countLabel()->text(), c.text) << c.count;
         EXPECT_EQ(badge->imgView()->isHidden(), !c.shown) << c.count;
         EXPECT_EQ(badge->getCount(), c.shown ? c.count : 0) << c.count;
-        if (c.width > 0) EXPECT_FLOAT_EQ(badge->countLabel()->frame().size.width, c.width) << c.count;
-        else EXPECT_GT(badge->countLabel()->frame().size.width, 20.f) << c.count;
+        if (c.width > 0) { EXPECT_FLOAT_EQ(badge->countLabel()->frame().size.width, c.width) << c.count; }
+        else { EXPECT_GT(badge->countLabel()->frame().size.width, 20.f) << c.count; }
         EXPECT_FLOAT_EQ(badge->imgView()->frame().size.width, badge->countLabel()->frame().size.width) << c.count;
     }
 }

@@ -81,7 +81,7 @@ TEST_F(GeneralListRowTest, ButtonPictureByKindStateAndFlags) {
         EXPECT_EQ(cell->actionImageName(), c.image ? c.image : "");
         EXPECT_EQ(bool(cell->actionButton()->backgroundImageForState(pf::Control::StateNormal)), c.image != nullptr);
         EXPECT_EQ(cell->actionButton()->isEnabled(), c.enabled);
-        if (c.kind == 3 || c.kind == 5 || c.kind == 9) EXPECT_EQ(pf::cast<JVUser>(entity)->follow(), c.state == 1);
+        if (c.kind == 3 || c.kind == 5 || c.kind == 9) { EXPECT_EQ(pf::cast<JVUser>(entity)->follow(), c.state == 1); }
     }
 }
 
@@ -103,6 +103,12 @@ TEST_F(GeneralListRowTest, KindsKeepTheirViews) {
         EXPECT_EQ(bool(cell->cellButton()->superview()), c.cellButton);
         EXPECT_EQ(cell->multiSelectBtn() && cell->multiSelectBtn()->superview(), c.checkBox);
         EXPECT_EQ(cell->timeLabel() && cell->timeLabel()->superview(), c.time);
+    }
+    // Every row's avatar wears its frame, over the same square.
+    for (int32_t kind : {0, 1, 3}) {
+        auto row = makeRow(kind, user, 0);
+        EXPECT_TRUE(row->borderImageView()->image()) << kind;
+        EXPECT_EQ(row->borderImageView()->frame(), row->headImageView()->frame()) << kind;
     }
     auto mention = makeRow(7, user, 0);
     EXPECT_EQ(mention->headImageView()->frame().origin.x, 39) << "check rows move right by 29";

@@ -60,7 +60,7 @@ TEST_F(GlobalSearchScreenTest, SuggestionsHistoryTipsAndTheClearingRow) {
     auto screen = open();
     auto& records = *screen->recordsTableView(true);
     EXPECT_EQ(rows(records), 0) << "an empty history shows no rows";
-    for (const std::string word : {std::string("版本更新"), std::string("卡组推荐"), std::string("总决赛"), std::string(20, 'k')}) screen->recordsManager(true).addSearchRecord(word);
+    for (const std::string& word : {std::string("版本更新"), std::string("卡组推荐"), std::string("总决赛"), std::string(20, 'k')}) screen->recordsManager(true).addSearchRecord(word);
     screen->requestHotWordsWithKey("");
     EXPECT_EQ(screen->historyCount(true), 4u);
     EXPECT_EQ(rows(records), 5) << "four words and the clearing row";

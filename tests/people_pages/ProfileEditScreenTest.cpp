@@ -4,6 +4,8 @@
 // user without a birthday) with the location mode on the stand-in.
 #include <gtest/gtest.h>
 
+#include "pf/foundation/DateFormat.h"
+
 #include "PeoplePagesTestSupport.h"
 #include "api/RunInfo.h"
 #include "people/users/JVMeProfileEditViewController.h"
@@ -186,6 +188,14 @@ TEST_F(ProfileEditScreenTest, ProvincePicker) {
     EXPECT_EQ(screen->numberOfRowsInComponent(*screen->cityPickerView(), 1), 1);
     EXPECT_EQ(screen->titleForRow(*screen->cityPickerView(), 0, 1).value_or("?"), "");
     EXPECT_FALSE(JV::rightButton(*screen->navigationItem())->isEnabled()) << "no save while a picker is open";
+    // Two columns of 125 points, centred, with rows 45 points high.
+    auto picker = screen->cityPickerView();
+    for (int32_t column : {0, 1}) {
+        EXPECT_EQ(picker->rowSizeForComponent(column), pf::Size(125, 45)) << column;
+        EXPECT_FLOAT_EQ(picker->wheel(column)->pf::View::frame().width(), 125) << column;
+    }
+    EXPECT_FLOAT_EQ(picker->wheel(0)->pf::View::frame().minX(), (picker->bounds().width() - 250) / 2);
+    EXPECT_FLOAT_EQ(picker->wheel(1)->pf::View::frame().minX(), picker->wheel(0)->pf::View::frame().maxX());
     writeScreenshot("JVMeProfileEditViewController-cityPicker");
     screen->pickerViewDissmissClicked(screen->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kConfirmTag));
     fastForwardBy(1);
@@ -234,13 +244,25 @@ TEST_F(ProfileEditScreenTest, BirthdayWheel) {
     EXPECT_EQ(withBirthday->currentBirthday(), stored);
     leaveScreens(false);
 
-    auto screen = open(userFromJson(R"({"userId":"10001","nickname":"云中漫步"})"));
-    ASSERT_TRUE(ui().tap(screen->birthDateLabel()));
-    EXPECT_EQ(screen->datePicker()->date().timeIntervalSince1970(), JVMeProfileEditViewController::kDefaultWheelDate);
-    screen->pickerViewDissmissClicked(screen->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kConfirmTag));
-    fastForwardBy(1);
-    EXPECT_EQ(screen->currentBirthday(), 0) << "an untouched wheel keeps no birthday";
-    EXPECT_EQ(screen->birthDateLabel()->text(), "");
+    // Without a birthday the wheel starts on 1990-01-01 where the user is, east or west of UTC.
+    const std::string zone = pf::DateFormat::defaultTimeZone();
+    for (const char* here : {"America/Los_Angeles", "UTC", "Asia/Shanghai"}) {
+        SCOPED_TRACE(here);
+        pf::DateFormat::setDefaultTimeZone(here);
+        auto screen = open(userFromJson(R"({"userId":"10001","nickname":"云中漫步"})"));
+        ASSERT_TRUE(ui().tap(screen->birthDateLabel()));
+        const auto shown = pf::DateFormat::components(screen->datePicker()->date());
+        EXPECT_EQ(shown.year, 1990);
+        EXPECT_EQ(shown.month, 1);
+        EXPECT_EQ(shown.day, 1);
+        EXPECT_EQ(shown.hour, 0);
+        screen->pickerViewDissmissClicked(screen->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kConfirmTag));
+        fastForwardBy(1);
+        EXPECT_EQ(screen->currentBirthday(), 0) << "an untouched wheel keeps no birthday";
+        EXPECT_EQ(screen->birthDateLabel()->text(), "");
+        leaveScreens(false);
+    }
+    pf::DateFormat::setDefaultTimeZone(zone);
     EXPECT_EQ(JVMeProfileEditViewController::formatDateForProfile(pf::Date(0)).timeIntervalSince1970(), 1);
 }
 

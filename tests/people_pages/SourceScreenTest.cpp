@@ -4,6 +4,8 @@
 // unknown source, and an editor's page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PeoplePagesTestSupport.h"
 #include "model/InfoSummary.h"
 #include "people/sources/JVSourceViewController.h"
@@ -36,19 +38,32 @@ protected:
 
 TEST_F(SourceScreenTest, HeaderByTheNumberOfEditors) {
     const struct { const char* id; float height; int buttons; bool caption; } cases[] = {
-        {"s1", 165, 3, true}, {"s2", 140, 2, true}, {"s3", 140, 0, false}, {"s4", 165, 4, true},
+        {"s1", 165, 3, true}, {"s2", 140, 2, true}, {"s3", 140, 0, false}, {"s4", 165, 4, true},   // at least
     };
     for (const auto& c : cases) {
         auto screen = open(c.id);
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(screen->headerView()->frame().size.height, c.height);
+        // The editors stand below the description; a taller description makes the header taller.
+        const float descBottom = screen->descLabel()->frame().maxY();
+        const float headerHeight = screen->headerView()->frame().size.height;
+        EXPECT_GE(headerHeight, c.height);
+        for (int i = 0; i < c.buttons; ++i) {
+            auto button = screen->author(i);
+            EXPECT_GE(button->frame().minY(), descBottom) << i;
+            EXPECT_LT(button->frame().maxY(), headerHeight) << i << ": room under the last row";
+            // Its title whole inside it, and the second row clear of the first.
+            EXPECT_LE(std::ceil(button->titleLabel()->font().lineHeight()), button->frame().height()) << i;
+            if (i >= 2) EXPECT_GT(button->frame().minY(), screen->author(i - 2)->frame().maxY()) << i;
+        }
+        if (c.caption) EXPECT_GE(screen->authorStaticLabel()->frame().minY(), descBottom);
         int shown = 0;
         for (int i = 0; i < 4; ++i) shown += bool(screen->author(i)->superview());
         EXPECT_EQ(shown, c.buttons);
         EXPECT_EQ(bool(screen->authorStaticLabel()->superview()), c.caption);
         EXPECT_FALSE(screen->subscribeButton()->superview());
-        if (c.buttons >= 2)
+        if (c.buttons >= 2) {
             EXPECT_EQ(screen->author(1)->frame().origin.x, screen->author(0)->frame().maxX() + 5);
+        }
         if (c.buttons == 4) {
             EXPECT_EQ(screen->author(3)->frame().origin.x, screen->author(2)->frame().maxX() + 5);
             writeScreenshot("JVSourceViewController-loaded");

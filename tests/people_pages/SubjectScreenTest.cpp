@@ -8,6 +8,9 @@
 #include "model/Source.h"
 #include "people/sources/JVSubjectViewController.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/Text.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
 #include "timeline/TimelineNotifications.h"
 #include "ui/JVSubscribeCellView.h"
 
@@ -61,6 +64,30 @@ TEST_F(SubjectScreenTest, SectionsByTheSubjectsSources) {
         EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem());
         leaveScreens(false);
     }
+}
+
+TEST_F(SubjectScreenTest, TheHeadersDescriptionShowsWholeLinesOnItsPlate) {
+    auto screen = open({{"subjectId", "j1"}});
+    const std::string text = "幻晶奇谭是一款以卡牌对战为核心的策略游戏，每个赛季都有新卡加入。";
+    auto desc = pf::cast<pf::Label>(ui().findByText(text));
+    ASSERT_TRUE(desc);
+    // Whole lines only, all inside the picture.
+    auto layout = desc->currentLayout();
+    EXPECT_GE(layout->lines().size(), 2u);
+    EXPECT_LE(layout->lines().size(), 3u);
+    EXPECT_LE(layout->suggestedSize().height, desc->bounds().height());
+    EXPECT_LE(desc->frame().maxY(), JVSubjectViewController::kHeaderHeight);
+    // A light plate lies under the texts, between them and the picture.
+    auto picture = desc->superview();
+    bool plated = false;
+    for (const auto& v : picture->subviews()) {
+        if (v == desc) break;
+        if (auto plate = pf::cast<pf::ImageView>(v); plate && plate->image() && plate->frame() != picture->bounds() &&
+            plate->frame().contains(desc->frame()))
+            plated = true;
+    }
+    EXPECT_TRUE(plated);
+    writeScreenshot("JVSubjectViewController-header");
 }
 
 TEST_F(SubjectScreenTest, AnUnknownSubjectSaysSo) {

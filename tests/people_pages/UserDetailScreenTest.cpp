@@ -2,6 +2,8 @@
 // the signature, the gallery for an avatar and the subject page for an icon.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PeoplePagesTestSupport.h"
 #include "people/users/JVUserDetailViewController.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -46,6 +48,30 @@ TEST_F(UserDetailScreenTest, ShowsTheFieldsAsGiven) {
         EXPECT_EQ(!screen->xingzuoLabel()->text().empty(), c.birthday);
         leaveScreens(false);
     }
+}
+
+TEST_F(UserDetailScreenTest, CaptionsAndValuesShareTheirLines) {
+    auto screen = open(R"({"gender":1,"province":"广东","city":"深圳","birthday":631152000000,"signature":"周末开黑，缺一个辅助"})");
+    auto caption = [&](int i) { return screen->scrollView()->viewWithTag(JVUserDetailViewController::kFirstTitleTag + i)->frame(); };
+    auto signature = screen->statementTextView();
+    const float signatureTop = signature->frame().minY() + signature->textContainerInset().top;
+    const float signatureLine = std::ceil(signature->font().lineHeight());
+    const struct { int caption; float valueMidY; float valueX; const char* what; } cases[] = {
+        {0, screen->genderLabel()->frame().midY(), screen->genderLabel()->frame().minX(), "性别"},
+        {1, screen->birthLabel()->frame().midY(), screen->birthLabel()->frame().minX(), "生日"},
+        {2, screen->xingzuoLabel()->frame().midY(), screen->xingzuoLabel()->frame().minX(), "星座"},
+        {3, screen->cityLabel()->frame().midY(), screen->cityLabel()->frame().minX(), "所在地"},
+        {4, signatureTop + signatureLine / 2,
+         signature->frame().minX() + signature->textContainerInset().left + pf::TextView::kLineFragmentPadding, "签名"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(caption(c.caption).midY(), c.valueMidY, 1.0) << c.what;
+        EXPECT_GE(c.valueX, caption(c.caption).maxX()) << c.what << ": the value starts after its caption";
+    }
+    // The left column's values start at one x, the signature's text among them.
+    EXPECT_FLOAT_EQ(cases[4].valueX, cases[0].valueX);
+    EXPECT_FLOAT_EQ(cases[1].valueX, cases[0].valueX);
+    writeScreenshot("JVUserDetailViewController-aligned");
 }
 
 TEST_F(UserDetailScreenTest, HeightsFollowTheSignature) {

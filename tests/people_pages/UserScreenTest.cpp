@@ -10,6 +10,7 @@
 #include "compose/DraftManager.h"
 #include "model/Draft.h"
 #include "model/InfoSummary.h"
+#include "people/messages/JVUnreadCountView.h"
 #include "people/sources/JVSourceViewController.h"
 #include "people/users/JVUserViewController.h"
 #include "people/users/PeopleNotifications.h"
@@ -110,18 +111,22 @@ TEST_F(UserScreenTest, FollowLabelsAndTheFollowChange) {
     fastForwardBy(2);
 }
 
-TEST_F(UserScreenTest, ClosingTheFollowHudOnlyHidesIt) {
+TEST_F(UserScreenTest, ClosingTheFollowHudGivesTheChangeUp) {
     portal::Fault slow;
     slow.path = "/user/follow.json";
     slow.delayMs = 300;
     portal().get().addFault(slow);
     auto screen = open({{"userId", "10009"}});
+    NotificationLog log{kNotificationFollowChange};
     ui().tap(screen->followButton());
     auto hud = ZVSimpleHUD::currentHUD();
     ASSERT_TRUE(hud && hud->button());
+    EXPECT_EQ(screen->runningTasks(), 1u);
     ui().tap(hud->button());
+    EXPECT_EQ(screen->runningTasks(), 0u) << "the follow request is cancelled";
     runUntilIdle();
-    EXPECT_EQ(followTitle(*screen), "互相关注") << "the change ran to its result";
+    EXPECT_EQ(followTitle(*screen), "加关注");
+    EXPECT_EQ(log.count(kNotificationFollowChange), 0u);
 }
 
 TEST_F(UserScreenTest, AGuestGetsTheLoginAndNoRequest) {
@@ -297,8 +302,29 @@ TEST_F(UserScreenTest, TheMeTabFeedsItsCounters) {
     page->setFollowsTotalCount(13);
     EXPECT_EQ(screen->fansCountLabel()->text(), "40");
     EXPECT_EQ(screen->followCountLabel()->text(), "13");
+    auto badge = std::dynamic_pointer_cast<JVUnreadCountView>(screen->unreadViewMe());
+    ASSERT_TRUE(badge) << "the new-fans badge is on the page";
+    EXPECT_EQ(badge->countLabel()->text(), "2");
+    EXPECT_FALSE(badge->imgView()->isHidden());
+    EXPECT_TRUE(badge->frame().intersects(screen->fansCountLabel()->convertRect(screen->fansCountLabel()->bounds(), badge->superview().get())))
+        << "the badge sits on the fans count";
+    writeScreenshot("JVUserViewController-newFans");
     page->setNewFansCount(0, -1);
     EXPECT_EQ(screen->fansCountLabel()->text(), "40") << "an unknown total leaves the count";
+    EXPECT_EQ(badge->getCount(), 0);
+}
+
+TEST_F(UserScreenTest, AnAccountChangeKeepsTheFansTotalUntilTheRecordReturns) {
+    auto screen = pf::cast<JVUserViewController>(pf::ClassRegistry::create("JVUserViewController"));
+    screen->applyRouteParameters({{"userId", "10001"}, {"isInMeVC", true}, {"isMyself", true}});
+    show(screen);
+    const int32_t fans = ScreenServices::currentRunInfo().user()->fansCount();
+    ASSERT_GT(fans, 0);
+    pf::NotificationCenter::defaultCenter().post(kNotificationOfAccountDidChange);
+    EXPECT_EQ(screen->fansCountLabel()->text(), std::to_string(fans)) << "not 0 while the record is asked for";
+    EXPECT_EQ(ScreenServices::currentRunInfo().user()->fansCount(), fans);
+    runUntilIdle();
+    EXPECT_EQ(screen->fansCountLabel()->text(), std::to_string(screen->user()->fansCount()));
 }
 
 }  // namespace

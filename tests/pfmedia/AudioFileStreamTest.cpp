@@ -75,8 +75,8 @@ TEST(AudioFileStream, EachFormatGivesItsFormatAndPackets) {
         EXPECT_EQ(f.sampleRate, c.rate);
         EXPECT_EQ(f.channelsPerFrame, c.channels);
         EXPECT_EQ(f.framesPerPacket, c.framesPerPacket);
-        if (c.packets) EXPECT_EQ(p.packets, c.packets);
-        else EXPECT_GT(p.packets, 30u);
+        if (c.packets) { EXPECT_EQ(p.packets, c.packets); }
+        else { EXPECT_GT(p.packets, 30u); }
         EXPECT_EQ(p.descriptionsMissing, c.pcm);
         EXPECT_FALSE(p.packetsBeforeReady);
         ASSERT_FALSE(p.properties.empty());
@@ -118,7 +118,7 @@ TEST(AudioFileStream, DataOffsetAndLengthWhereTheFileSaysThem) {
             ASSERT_EQ(p.stream->dataOffset(&offset), 0);
             EXPECT_EQ(offset, c.offset);
         }
-        if (c.byteCount < 0) EXPECT_EQ(p.stream->audioDataByteCount(&count), pf::AudioError::UnsupportedProperty);
+        if (c.byteCount < 0) { EXPECT_EQ(p.stream->audioDataByteCount(&count), pf::AudioError::UnsupportedProperty); }
         else {
             ASSERT_EQ(p.stream->audioDataByteCount(&count), 0);
             EXPECT_EQ(int64_t(count), c.byteCount);

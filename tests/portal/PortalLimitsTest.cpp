@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <openssl/ssl.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -158,6 +159,61 @@ TEST(PortalLimits, AClientThatNeverFinishesItsHandshakeIsDroppedAndDelaysNobody)
     }
 }
 
+// A TLS client that makes one request on a kept-alive connection, reads the answer's head, then
+// stays connected and silent.
+struct IdleKeptAliveClient {
+    SSL_CTX* ctx = nullptr;
+    SSL* ssl = nullptr;
+    int fd = -1;
+    bool answered = false;
+
+    IdleKeptAliveClient(int port, const std::string& caPath) {
+        ctx = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_load_verify_locations(ctx, caPath.c_str(), nullptr);
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+        fd = silentConnection(port);
+        if (fd < 0) return;
+        ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        if (SSL_connect(ssl) != 1) return;
+        const std::string request = "GET /api/login/id_key_get.json?deviceId=idle HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Connection: keep-alive\r\n\r\n";
+        if (SSL_write(ssl, request.data(), int(request.size())) <= 0) return;
+        char buffer[512];
+        int n = SSL_read(ssl, buffer, sizeof buffer);
+        answered = n > 12 && std::string(buffer, 12) == "HTTP/1.1 200";
+    }
+    ~IdleKeptAliveClient() {
+        if (ssl) SSL_free(ssl);
+        if (fd >= 0) ::close(fd);
+        if (ctx) SSL_CTX_free(ctx);
+    }
+};
+
+TEST(PortalLimits, IdleConnectionsDoNotStallANewClient) {
+    auto options = limited();
+    options.keepAlive = true;
+    options.idleTimeoutSeconds = 3;   // long past the second a new client may wait
+    RunningPortal portal(options);
+    std::vector<std::unique_ptr<IdleKeptAliveClient>> keptAlive;
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i) {
+        keptAlive.push_back(std::make_unique<IdleKeptAliveClient>(portal->port(), portal->caPath()));
+        ASSERT_TRUE(keptAlive.back()->answered) << "kept-alive client " << i;
+        silent.push_back(silentConnection(portal->port()));
+        ASSERT_GE(silent.back(), 0);
+    }
+
+    // Sixteen connections idle, each within its idle time: a new client is answered at once.
+    PortalTestClient client(portal.get());
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.fetchDeviceKey());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    for (int fd : silent) ::close(fd);
+    keptAlive.clear();
+}
+
 TEST(StatisticsRecords, AreReadAsTheWriterFormsThem) {
     using portal::StatisticsReceiver;
     const struct {
@@ -196,7 +252,11 @@ TEST(StatisticsRecords, AreReadAsTheWriterFormsThem) {
     // What the writer never writes is refused.
     for (const char* bad : {R"({"dataType":"e","eventId":"a\qb"})", R"({"dataType":"e","eventId":"open)",
                             R"({"dataType":"e"} trailing)", R"({"dataType":"e","dataType":"s"})",
-                            R"({"dataType":"e","count":1e5})", R"({"dataType":"e","other":{"a":"b"}})", R"([1,2])"})
+                            R"({"dataType":"e","count":1e5})", R"({"dataType":"e","other":{"a":"b"}})", R"([1,2])",
+                            // bytes that are not UTF-8, in a raw value, an escaped one and an attribute
+                            "{\"dataType\":\"h\",\"appChannel\":\"a\xC3\x28\"}",
+                            "{\"dataType\":\"e\",\"eventId\":\"\xFF\"}",
+                            "{\"dataType\":\"e\",\"attributes\":{\"k\":\"\xED\xA0\x80\"}}"})
         EXPECT_FALSE(StatisticsReceiver::parseRecord(bad)) << bad;
 }
 

@@ -7,6 +7,7 @@
 
 #include "PortalTestClient.h"
 #include "pf/net/HttpConfiguration.h"
+#include "portal/AccountService.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {
@@ -209,6 +210,41 @@ TEST_F(PortalLogin, PasswordResetNeedsTheRecoveryCode) {
     EXPECT_EQ(reset(verifyCode), 0);
     EXPECT_EQ(client.login("type=4&username=13800138000&password=" + PortalTestClient::md5("new-pass")).resCode(), 0);
     EXPECT_EQ(client.login("type=4&username=13800138000&password=" + PortalTestClient::md5("k5phone1")).resCode(), 104);
+}
+
+TEST_F(PortalLogin, AVerifyCodeExpiresAndIsGoneAfterAFewWrongTries) {
+    const std::string phone = "13800138000";
+    auto issue = [&] {
+        auto reply = client.enciphered("/login/getMobilePasswordCode.json", "phoneNumber=" + phone);
+        EXPECT_EQ(reply.resCode(), 0) << reply.body;
+        return reply.data()["mobileCode"].stringValue();
+    };
+    auto check = [&](const std::string& c) {
+        return client.api("/login/validateCode.json", {{"phoneNumber", phone}, {"type", "2"}, {"verifyCode", c}}).resCode();
+    };
+    auto wrongFor = [](const std::string& c) { return c == "000000" ? std::string("111111") : std::string("000000"); };
+
+    // Wrong guesses up to the limit leave the code usable until the last one takes it away.
+    std::string code = issue();
+    for (int i = 1; i < portal::AccountService::kMaxWrongTries; ++i) EXPECT_EQ(check(wrongFor(code)), 106) << i;
+    EXPECT_EQ(check(code), 0);
+    EXPECT_EQ(check(wrongFor(code)), 106);
+    EXPECT_EQ(check(code), 106) << "the code is gone after the last wrong try";
+
+    // A fresh code starts a fresh count; it is good until its lifetime ends, and not after.
+    code = issue();
+    EXPECT_EQ(check(wrongFor(code)), 106);
+    EXPECT_EQ(check(code), 0);
+    // Codes issued earlier: their time of issue moved back.
+    auto age = [&](int64_t seconds) { portal->query("UPDATE verify_codes SET created = created - ?", {pf::Value(seconds)}); };
+    age(portal::AccountService::kVerifyCodeLifetime - 5);
+    EXPECT_EQ(check(code), 0);
+    age(10);
+    EXPECT_EQ(check(code), 106);
+    EXPECT_EQ(client.enciphered("/login/updateMobilePassword.json", "phoneNumber=" + phone + "&verifyCode=" + code +
+                                                                        "&password=" + PortalTestClient::md5("new-pass"))
+                  .resCode(),
+              106);
 }
 
 TEST_F(PortalLogin, SnsRegistrationBindsTheAccount) {

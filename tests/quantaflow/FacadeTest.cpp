@@ -185,6 +185,8 @@ TEST_F(FacadeTest, LinesNamingAUserAreDebugOnly) {
     stat->logRecommendUserFollow("u8", 1);
     stat->logFriendInvite("u9", "小红", 4, true);
     stat->logUserLogout("u7", "小明");
+    stat->logVideoPlay("u6", "小刚", "v1", "https://v.example/1.mp4");
+    stat->logSourceView("u5", "卡牌资讯", "", "");
     stat->logSubjectView("s1", "炉石");
     tracker->waitUntilIdle();
     ZVSetLogLevel(7);

@@ -154,7 +154,7 @@ TEST(DAJsonFormatter, NumbersIgnoreTheProcessLocale) {
         set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
         unsetenv("LOCPATH");
     }
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma available";
+    if (!set) { GTEST_SKIP() << "no locale with a decimal comma available"; }
     ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     std::string r = DAJsonFormatter::formatOpenEventOf(std::string("U"), 1, 1, 0, 31.5, 121.25);
     std::setlocale(LC_NUMERIC, saved.c_str());

@@ -99,6 +99,13 @@ TEST_F(NoteService, TheSessionHandsOutThePageThenSavesTheExchangedCredentials) {
     EXPECT_EQ(auth.find("oauth_token="), std::string::npos);
 
     EXPECT_FALSE(s->handleOpenURL("en-other://response?oauth_token=RT&oauth_verifier=V"));
+    EXPECT_FALSE(s->handleOpenURL("en-ek://responsex?oauth_token=RT&oauth_verifier=V"));
+    EXPECT_FALSE(s->handleOpenURL("en-ek://response.evil/?oauth_token=RT&oauth_verifier=V"));
+    EXPECT_EQ(server.requestsTo("/oauth").size(), 1u);
+    // A callback for a token this session was not issued is refused, and exchanges nothing.
+    Stage forged = openCallback("en-ek://response?oauth_token=FORGED&oauth_verifier=V");
+    EXPECT_EQ(forged.error, NoteServiceSession::kUnknownRequestToken);
+    EXPECT_EQ(forged.stage, 0);
     EXPECT_EQ(server.requestsTo("/oauth").size(), 1u);
 
     Stage done = openCallback("en-ek://response?oauth_token=RT&oauth_verifier=V");

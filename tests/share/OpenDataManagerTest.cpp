@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include "api/ApiConfiguration.h"
+#include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Keychain.h"
+#include "pf/foundation/Text.h"
 #include "pf/foundation/Sandbox.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 
@@ -154,7 +158,7 @@ TEST(OpenDataManager, TokensAndSecretsAreEncipheredAtRest) {
     for (const char* secret : {"ACCESS-TOKEN-1", "TOKEN-SECRET-1", "REFRESH-1"})
         EXPECT_EQ(file.find(secret), std::string::npos) << secret;
     for (const char* column : {"consumer_secret", "token", "token_secret", "refresh_token"})
-        EXPECT_EQ(rawColumn(path, column, 5).value_or("").rfind("k5e1:", 0), 0u) << column;
+        EXPECT_EQ(rawColumn(path, column, 5).value_or("").rfind("k5e2:", 0), 0u) << column;
     EXPECT_EQ(rawColumn(path, "nick_name", 5), std::optional<std::string>("nick"));   // not a secret
 
     auto back = m->getAccountInfo(5);
@@ -186,7 +190,7 @@ TEST(OpenDataManager, APlainStoreIsRewrittenEncipheredWhenOpened) {
 
     auto m = OpenDataManager::instance(std::string("plain-store"));
     ASSERT_TRUE(m);
-    EXPECT_EQ(rawColumn(path, "token", 2).value_or("").rfind("k5e1:", 0), 0u);
+    EXPECT_EQ(rawColumn(path, "token", 2).value_or("").rfind("k5e2:", 0), 0u);
     EXPECT_EQ(rawColumn(path, "token_secret", 2), std::optional<std::string>(""));   // empty stays empty
     const std::string file = pf::FileManager::readFile(path)->toString();
     for (const char* secret : {"PLAIN-CS", "PLAIN-TOKEN", "PLAIN-RT"}) EXPECT_EQ(file.find(secret), std::string::npos) << secret;
@@ -195,6 +199,68 @@ TEST(OpenDataManager, APlainStoreIsRewrittenEncipheredWhenOpened) {
     EXPECT_EQ(a->accessToken, "PLAIN-TOKEN");
     EXPECT_EQ(a->consumerSecret, "PLAIN-CS");
     EXPECT_EQ(a->refreshToken, "PLAIN-RT");
+}
+
+// What an earlier version stored: AES-256-CBC under the configured key every copy shares.
+std::string underTheSharedKey(const std::string& plain) {
+    const pf::Data key = pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize);
+    pf::Data iv = pf::Crypto::randomBytes(pf::Crypto::kAESBlockSize);
+    iv.append(*pf::Crypto::aes256CbcEncrypt(pf::Data::fromString(plain), key, iv));
+    return "k5e1:" + pf::text::base64Encode(iv.view());
+}
+
+// What a stored value opens to under the shared key (what anyone with the program could do).
+std::string underTheSharedKeyOpens(const std::string& stored) {
+    auto bytes = pf::text::base64Decode(std::string_view(stored).substr(5));
+    if (!bytes || bytes->size() <= pf::Crypto::kAESBlockSize) return "";
+    const pf::Data key = pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize);
+    pf::Data iv(bytes->bytes(), pf::Crypto::kAESBlockSize);
+    pf::Data cipher(bytes->bytes() + pf::Crypto::kAESBlockSize, bytes->size() - pf::Crypto::kAESBlockSize);
+    auto plain = pf::Crypto::aes256CbcDecrypt(cipher, key, iv);
+    return plain ? plain->toString() : "";
+}
+
+TEST(OpenDataManager, TokensUnderTheSharedKeyAreReadOnceAndRewrittenUnderTheInstallationsKey) {
+    std::string path = OpenDataManager::DBFilePath("shared-key-store");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string insert = "insert into share_platform (platform, consumer_secret, token, token_secret, refresh_token, "
+                               "nick_name) values (4, '" + underTheSharedKey("OLD-CS") + "', '" +
+                               underTheSharedKey("OLD-TOKEN") + "', '" + underTheSharedKey("OLD-TS") + "', '', 'n');";
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("create table share_platform (platform integer, consumer_key text, consumer_secret text, "
+                            "token text, token_secret text, refresh_token text, nick_name text, image_url text, "
+                            "user_url text, uid text, share_times integer, share_enable integer, oAuth_ver integer, "
+                            "PRIMARY KEY(platform));" + insert).c_str(),
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(underTheSharedKeyOpens(*rawColumn(path, "token", 4)), "OLD-TOKEN");
+
+    auto m = OpenDataManager::instance(std::string("shared-key-store"));
+    ASSERT_TRUE(m);
+    const struct {
+        const char* column;
+        const char* plain;
+    } columns[] = {{"consumer_secret", "OLD-CS"}, {"token", "OLD-TOKEN"}, {"token_secret", "OLD-TS"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.column);
+        const std::string stored = rawColumn(path, c.column, 4).value_or("");
+        EXPECT_EQ(stored.rfind("k5e2:", 0), 0u);
+        EXPECT_NE(underTheSharedKeyOpens(stored), c.plain) << "the shipped key no longer opens it";
+    }
+    auto a = m->getAccountInfo(4);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->accessToken, "OLD-TOKEN");
+    EXPECT_EQ(a->tokenSecret, "OLD-TS");
+    EXPECT_EQ(a->consumerSecret, "OLD-CS");
+    // The installation's key is the keychain's, and a new value is stored under it too.
+    auto key = pf::Keychain::password("K5ShareTokens", "storeKey");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), pf::Crypto::kAES256KeySize);
+    EXPECT_NE(key->toString(), pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize).toString());
+    ASSERT_TRUE(m->update(4, account("NEW-TOKEN")));
+    EXPECT_NE(underTheSharedKeyOpens(rawColumn(path, "token", 4).value_or("")), "NEW-TOKEN");
+    EXPECT_EQ(m->getAccountInfo(4)->accessToken, "NEW-TOKEN");
 }
 
 }  // namespace

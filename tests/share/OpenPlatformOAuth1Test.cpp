@@ -105,6 +105,43 @@ TEST_F(OAuth1Platform, CallbackWithoutTokenOrVerifierIsRefused) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(OAuth1Platform, OnlyTheIssuedRequestTokenIsExchangedAndOnlyOnce) {
+    // Before any request token was issued, no callback is taken.
+    auto p = platform();
+    p->OnAuthoriztionRet("app://sohu-callback?oauth_token=RT&oauth_verifier=V");
+    EXPECT_EQ(events.list, std::vector<std::string>{"error:3:1:-3:参数错误"});
+    events.list.clear();
+
+    p->authLogin();
+    ASSERT_TRUE(events.waitFor(1));
+    events.list.clear();
+    const struct {
+        const char* callback;
+        bool exchanged;
+    } cases[] = {
+        {"app://sohu-callback?oauth_token=OTHER&oauth_verifier=V", false},
+        {"app://sohu-callback?oauth_token=&oauth_verifier=V", false},
+        {"app://sohu-callback?oauth_token=RTX&oauth_verifier=V", false},
+        {"app://sohu-callback?oauth_verifier=V&oauth_token=R", false},
+        {"app://sohu-callback?oauth_token=%52T&oauth_verifier=V", true},   // the issued token, escaped
+        {"app://sohu-callback?oauth_token=RT&oauth_verifier=V", false},    // already exchanged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callback);
+        const size_t before = server.requestsTo("/oauth/access_token").size();
+        p->OnAuthoriztionRet(c.callback);
+        if (c.exchanged) {
+            ASSERT_TRUE(events.waitFor(2));
+            EXPECT_EQ(server.requestsTo("/oauth/access_token").size(), before + 1);
+            events.list.clear();
+        } else {
+            EXPECT_EQ(events.list, std::vector<std::string>{"error:3:1:-3:参数错误"});
+            EXPECT_EQ(server.requestsTo("/oauth/access_token").size(), before);
+            events.list.clear();
+        }
+    }
+}
+
 TEST_F(OAuth1Platform, SignerFailuresReachTheObserverAsAuthorisation) {
     server.respond("/oauth/request_token", {.body = "oauth_token=only"});
     auto p = platform();

@@ -27,6 +27,35 @@ TEST(OpenPlatformUtils, FieldValueOfFormReplies) {
     EXPECT_EQ(OpenPlatformUtils::getFieldValue("cb#access_token=T&x=1", "access_token"), "T");
 }
 
+TEST(OpenPlatformUtils, ACallbackIsTheWholeRegisteredAddress) {
+    const struct {
+        const char* url;
+        const char* registered;
+        bool callback;
+    } cases[] = {
+        {"app://sohu-callback", "app://sohu-callback", true},
+        {"app://sohu-callback?oauth_token=RT&oauth_verifier=V", "app://sohu-callback", true},
+        {"https://cb.example/two#access_token=t", "https://cb.example/two", true},
+        {"https://cb.example/two?code=1", "https://cb.example/two", true},
+        {"https://cb.example/two?x=1&code=1", "https://cb.example/two?x=1", true},
+        {"https://cb.example/two?x=12", "https://cb.example/two?x=1", false},
+        {"app://sohu-callback.evil.example/?oauth_token=RT", "app://sohu-callback", false},
+        {"app://sohu-callbackx?oauth_token=RT", "app://sohu-callback", false},
+        {"https://cb.example/two/more?code=1", "https://cb.example/two", false},
+        {"https://cb.example/twofold", "https://cb.example/two", false},
+        {"https://cb.example.evil/two", "https://cb.example", false},
+        {"https://evil.example/?https://cb.example/two", "https://cb.example/two", false},
+        {"https://www.site.test/#access_token=t", "https://www.site.test", true},
+        {"https://www.site.test/", "https://www.site.test", true},
+        {"https://www.site.test/page#access_token=t", "https://www.site.test", false},
+        {"https://www.site.test.evil/#access_token=t", "https://www.site.test", false},
+        {"app://sohu-callback", "", false},
+        {"", "app://sohu-callback", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenPlatformUtils::isCallbackAddress(c.url, c.registered), c.callback) << c.url << " of " << c.registered;
+}
+
 TEST(OpenPlatformUtils, Md5StopsAtTheFirstNul) {
     EXPECT_EQ(OpenPlatformUtils::md5HexDigest("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(OpenPlatformUtils::md5HexDigest(std::string("abc\0def", 7)), "900150983cd24fb0d6963f7d28e17f72");

@@ -4,6 +4,8 @@
 // only the board that sent, mail escaping and its fallback, copy link, teardown, and pictures.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ShareScreenSupport.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -201,6 +203,78 @@ TEST_F(ShareBoardTest, SmsWaitsForTheShortUrlOrForgetsItWhenTheHudIsClosed) {
     EXPECT_TRUE(other->shortUrl());
     EXPECT_FALSE(presented());
     EXPECT_EQ(other->pendingSms(), 0);
+}
+
+TEST_F(ShareBoardTest, TheComposeScreenGetsTheTextOfItsKindAndPlatform) {
+    const std::string card = JVShareListView::cardPageUrl();
+    const std::string discussion = "推荐：今晚开黑吗";
+    const struct {
+        const char* what;
+        int32_t kind;
+        const char* cardTitle;
+        const char* cardDes;
+        int32_t platform;   // 1 Sina Weibo, 2 Tencent Weibo, 5 Renren, 9 QQ zone
+        bool cut;           // the text is the board's cut content
+        std::string text;   // otherwise this
+    } cases[] = {
+        {"a card without a title", 4, " ", "", 1, false, "这是我在《幻晶奇谭助手》中自制的幻晶卡牌,你也来体验一下吧" + card},
+        {"a card whose description is blank", 4, " 烈焰龙 ", "  \n", 1, false,
+         "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙”, 你也来体验一下吧" + card},
+        {"a card with both", 4, "烈焰龙", " 攻击七点 ", 2, false, "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙” “攻击七点”,你也来体验一下吧" + card},
+        {"a card to Renren keeps its text", 4, "烈焰龙", "", 5, false, "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙”, 你也来体验一下吧" + card},
+        {"a card to QQ zone", 4, "烈焰龙", "", 9, true, ""},
+        {"a discussion to Sina Weibo", 2, "", "", 1, false, ""},
+        {"a discussion to Renren", 2, "", "", 5, true, ""},
+        {"a discussion to QQ zone", 2, "", "", 9, true, ""},
+        {"an info to Tencent Weibo", 1, "", "", 2, false, "推荐：新版本前瞻"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::Dictionary params = infoParams();
+        params.set("shareType", c.kind);
+        if (c.kind == 2) params.set("shareTitle", discussion);
+        auto board = open(params);
+        if (c.kind == 4) board->customDiyCards(c.cardTitle, c.cardDes);
+        board->shareContent = "周末一起打天梯，缺一个辅助，有人来吗？";
+        tapTarget(board, 0);   // the content cut as for an SNS target
+        board->showSnsWriter(c.platform, false);
+        runUntilIdle();
+        ASSERT_TRUE(board->composeScreen());
+        std::string expected = c.cut ? board->shortedContent() : c.text;
+        if (c.kind == 2 && c.platform == 1) expected = discussion + " " + board->shortedContent();
+        EXPECT_EQ(board->composeScreen()->postContent(), expected);
+        if (auto shown = presented()) shown->dismissViewController(false);
+        runUntilIdle();
+        board->removeFromSuperview();
+    }
+}
+
+TEST_F(ShareBoardTest, TheSmsBodyFollowsTheKind) {
+    const std::string app = JVShareListView::outAppName();
+    const struct {
+        int32_t kind;
+        std::function<std::string(JVShareListView&)> body;
+    } cases[] = {
+        {1, [&](JVShareListView& b) { return "推荐：新版本前瞻 " + *b.shortUrl() + " (分享自应用：" + app + ")"; }},
+        {2, [&](JVShareListView& b) { return "推荐新版本前瞻:" + b.shortedContent() + " " + *b.shortUrl() + " (分享自应用：" + app + ")"; }},
+        {4, [&](JVShareListView& b) { return "推荐:" + b.shortedContent() + " (分享自应用：" + app + ")"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        pf::Dictionary params = infoParams();
+        params.set("shareType", c.kind);
+        auto board = open(params);
+        // A card's board has no SMS button of its own; the target is asked for directly.
+        tapTarget(board, 0);
+        board->showMessageWriter();
+        runUntilIdle();
+        auto sms = std::dynamic_pointer_cast<pf::MessageComposeViewController>(presented());
+        ASSERT_TRUE(sms);
+        EXPECT_EQ(sms->message().body, c.body(*board));
+        sms->dismissViewController(false);
+        runUntilIdle();
+        board->removeFromSuperview();
+    }
 }
 
 TEST_F(ShareBoardTest, ResultsAreRecordedWithTheirStatisticsTypeAndReportedOnSuccess) {

@@ -92,7 +92,7 @@ TEST_F(CellActionsTest, PraiseOutcomes) {
         EXPECT_EQ(row->praised(), c.praised);
         EXPECT_EQ(log.count(kNotificationMyPraiseChange), c.outcome == Success ? 1u : 0u);
         EXPECT_FALSE(screen->list->actions()->praiseInfoTask());
-        if (c.outcome == ServerFailure) EXPECT_NE(hudText(), "");
+        if (c.outcome == ServerFailure) { EXPECT_NE(hudText(), ""); }
         if (c.outcome != Success) continue;
         // The portal holds what the list shows.
         auto stored = fromPortal(c.infoId);

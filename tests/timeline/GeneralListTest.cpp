@@ -177,7 +177,7 @@ TEST_F(GeneralListTest, UserRowsByType) {
         EXPECT_EQ(cell->buttonState, std::string(c.extra).find("follow") != std::string::npos ? 1 : 0);
         EXPECT_LE(cell->nameLabel()->frame().maxX(), 320 - 10 - 60 - 5 - (c.type == 9 ? 18 : 0));
         EXPECT_EQ(list.heightForRowAtIndexPath(*list.tableView(), pf::IndexPath(0, 0)), c.height);
-        if (c.type == 9) EXPECT_TRUE(cell->typeImageView()->image()) << "the Sina Weibo mark";
+        if (c.type == 9) { EXPECT_TRUE(cell->typeImageView()->image()) << "the Sina Weibo mark"; }
         leaveScreens();
     }
 }
@@ -224,7 +224,7 @@ TEST_F(GeneralListTest, FollowChangesMadeElsewhere) {
         for (const auto& r : list.dataSource()) ids.push_back(pf::cast<JVUser>(r.asObject())->userId());
         EXPECT_EQ(ids, c.ids) << c.name;
         EXPECT_EQ(pf::cast<JVUser>(list.dataSource()[0].asObject())->follow(), c.firstFollows) << c.name;
-        if (std::string(c.name) == "a known row is marked") EXPECT_TRUE(pf::cast<JVUser>(list.dataSource()[1].asObject())->follow());
+        if (std::string(c.name) == "a known row is marked") { EXPECT_TRUE(pf::cast<JVUser>(list.dataSource()[1].asObject())->follow()); }
         EXPECT_EQ(screen->modified, c.fromOwnRow ? 0 : 1) << c.name;
         leaveScreens();
     }

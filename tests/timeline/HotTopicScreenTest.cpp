@@ -106,13 +106,14 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
         screen->addHeadViewToTableWithTopicData(t);
         auto header = screen->infoListTable()->tableView()->tableHeaderView();
         ASSERT_TRUE(header) << c.json;
-        if (c.height) EXPECT_EQ(header->frame().size.height, c.height) << c.json;
-        else EXPECT_GT(header->frame().size.height, 62) << c.json;
+        if (c.height) { EXPECT_EQ(header->frame().size.height, c.height) << c.json; }
+        else { EXPECT_GT(header->frame().size.height, 62) << c.json; }
         // Every one-line label is as wide as its text in the font it is drawn in: nothing is cut.
         for (const auto& v : header->subviews())
-            if (auto l = std::dynamic_pointer_cast<pf::Label>(v); l && l->numberOfLines() == 1)
+            if (auto l = std::dynamic_pointer_cast<pf::Label>(v); l && l->numberOfLines() == 1) {
                 EXPECT_GE(l->frame().size.width + 0.5f, pf::TextLayout::singleLineWidth(l->text(), l->font()))
                     << c.json << " " << l->text();
+            }
     }
     auto before = screen->infoListTable()->tableView()->tableHeaderView();
     screen->addHeadViewToTableWithTopicData(topic(R"({"topicName":"戊","type":7})"));

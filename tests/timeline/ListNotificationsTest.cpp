@@ -97,10 +97,10 @@ TEST_F(ListNotifications, PraiseByListKindAndPoster) {
             auto r = rowWithId(*list, "i1");
             ASSERT_TRUE(r);
             EXPECT_EQ(r->praiseCount(), c.count);
-            if (c.rowsBefore) EXPECT_EQ(r->praised(), c.praised);
+            if (c.rowsBefore) { EXPECT_EQ(r->praised(), c.praised); }
         }
         EXPECT_EQ(owner->heard, c.heard);
-        if (c.mine && c.rowsBefore == 0) EXPECT_EQ(list->loadMoreState(), 3);
+        if (c.mine && c.rowsBefore == 0) { EXPECT_EQ(list->loadMoreState(), 3); }
     }
 }
 

@@ -98,7 +98,7 @@ TEST(PKView, VotedAndFinishedLooks) {
             const pf::Rect b = (c.winner == 0 ? pk->buttonA() : pk->buttonB())->frame();
             EXPECT_EQ(pk->winImage()->frame(), pf::Rect(b.origin.x - 5, b.origin.y - 9, 35, 35));
         }
-        if (c.finished) EXPECT_FLOAT_EQ(pk->buttonB()->supportLabel()->frame().origin.y, 2);
+        if (c.finished) { EXPECT_FLOAT_EQ(pk->buttonB()->supportLabel()->frame().origin.y, 2); }
     }
 }
 

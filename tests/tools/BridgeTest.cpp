@@ -117,10 +117,11 @@ TEST(JVCommand, DecodesEntries) {
         EXPECT_EQ(command->callbackIdText(), c.callbackId) << c.entry;
         EXPECT_EQ(command->className(), "") << c.entry;
         EXPECT_EQ(command->methodName().has_value(), c.name != nullptr) << c.entry;
-        if (c.name && command->methodName()) EXPECT_EQ(*command->methodName(), c.name) << c.entry;
+        if (c.name && command->methodName()) { EXPECT_EQ(*command->methodName(), c.name) << c.entry; }
         EXPECT_EQ(command->arguments().has_value(), c.arguments != nullptr) << c.entry;
-        if (c.arguments && command->arguments())
+        if (c.arguments && command->arguments()) {
             EXPECT_EQ(pf::Json::write(pf::Value(*command->arguments())), c.arguments) << c.entry;
+        }
     }
     EXPECT_FALSE(JVCommand::commandFromJson(pf::Value("text")));
     EXPECT_FALSE(JVCommand::commandFromJson(pf::Value(pf::Dictionary{})));

@@ -3,6 +3,8 @@
 // the in-process portal.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "model/K6Action.h"
 #include "model/K6ActionTime.h"
 #include "pf/foundation/DateFormat.h"
@@ -83,9 +85,9 @@ TEST_F(CalendarTest, GridDatesMonthsAndWeeks) {
         EXPECT_EQ(selected, 1);
         for (int tag = c.firstTag; tag <= c.lastTag; ++tag) {
             auto item = view->itemWithTag(tag);
-            if (tag == c.firstTag) EXPECT_EQ(day(item), c.firstDay);
-            if (tag == c.lastTag) EXPECT_EQ(day(item), c.lastDay);
-            if (look(*item) != 3) EXPECT_EQ(look(*item), c.look) << tag;
+            if (tag == c.firstTag) { EXPECT_EQ(day(item), c.firstDay); }
+            if (tag == c.lastTag) { EXPECT_EQ(day(item), c.lastDay); }
+            if (look(*item) != 3) { EXPECT_EQ(look(*item), c.look) << tag; }
             EXPECT_EQ(ymd(item->date()).substr(11), "00:00");
         }
         // Items stand seven a row, Monday first.
@@ -230,7 +232,15 @@ TEST_F(CalendarScreenTest, OpensOnTodaysWeekAndPagesByWeek) {
     EXPECT_EQ(day(screen->calendarPage(0)->itemWithTag(1101)), "6-9");
     EXPECT_EQ(day(screen->calendarPage(2)->itemWithTag(1101)), "6-23");
     ASSERT_TRUE(screen->eventPager());
-    EXPECT_EQ(screen->eventArray()->size(), 5u);
+    // Asked for the three weeks it shows, from Monday 9 June to Sunday 29 June; the sample's
+    // actions lie around the real today, so none are in that span.
+    std::vector<portal::RequestRecord> asked;
+    for (const auto& r : portal().get().requestLog())
+        if (r.apiPath == "/tool/getCalendarListInfo.json") asked.push_back(r);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(pf::Value(asked.back().params)["startTime"].longLongValue(), int64_t(at(2014, 6, 9).timeIntervalSince1970()) * 1000);
+    EXPECT_EQ(pf::Value(asked.back().params)["endTime"].longLongValue(), int64_t(at(2014, 6, 30).timeIntervalSince1970()) * 1000);
+    EXPECT_TRUE(screen->eventArray()->empty());
     writeScreenshot("K6ToolCalendarViewController-week");
 
     const struct { const char* date; const char* title; } steps[] = {
@@ -308,11 +318,59 @@ TEST_F(CalendarScreenTest, TheEventPagerStepsByDay) {
     EXPECT_EQ(screen->eventPager()->contentOffset().x, 320);
 }
 
+TEST_F(CalendarScreenTest, EachDayPageListsOnlyItsActionsInTimeOrderAndEventDaysAreMarked) {
+    // The sample calendar lies around the real today (in China, as this calendar is).
+    auto screen = open(pf::Date(double(std::time(nullptr))));
+    const pf::Date today = screen->currentDate(), tomorrow = calendar::offsetDay(today, 1);
+    auto rows = [&](int page) {
+        std::vector<std::string> out;
+        auto table = screen->tablePage(page);
+        for (int32_t r = 0; r < table->numberOfRowsInSection(*table, 0); ++r) {
+            auto cell = std::dynamic_pointer_cast<K6CalendarTableCell>(
+                static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, r)));
+            out.push_back(cell->timeLabel()->text() + " " + cell->descriptionLabel()->text());
+        }
+        return out;
+    };
+    const std::vector<std::string> todays{"07:07 服务器停机维护，预计两小时", "10:00 [活动]周末天梯双倍积分活动",
+                                          "20:00 [直播]职业联赛八强战今晚开打，锁定直播间"};
+    const std::vector<std::string> tomorrows{"10:00 [活动]周末天梯双倍积分活动", "14:30 [直播]主播带你从零组一套快攻卡组"};
+    EXPECT_EQ(rows(1), todays);
+    EXPECT_EQ(rows(2), tomorrows);
+    EXPECT_TRUE(rows(0).empty()) << "nothing yesterday";
+    // The dots: today and tomorrow, wherever the strip shows them, and no other day.
+    int marked = 0;
+    for (int page = 0; page < 3; ++page)
+        for (int tag = 1101; tag <= 1107; ++tag) {
+            auto item = screen->calendarPage(page)->itemWithTag(tag);
+            const bool eventDay = calendar::isEqualDayWithDate(item->date(), today) || calendar::isEqualDayWithDate(item->date(), tomorrow);
+            EXPECT_EQ(!item->eventMarker()->isHidden(), eventDay) << day(item);
+            marked += eventDay;
+        }
+    EXPECT_EQ(marked, 2);
+    writeScreenshot("K6ToolCalendarViewController-day");
+
+    // Picking tomorrow lists tomorrow's.
+    pf::Ref<K6CalendarItem> next;
+    for (int page = 1; page < 3 && !next; ++page)
+        for (int tag = 1101; tag <= 1107; ++tag)
+            if (calendar::isEqualDayWithDate(screen->calendarPage(page)->itemWithTag(tag)->date(), tomorrow))
+                next = screen->calendarPage(page)->itemWithTag(tag);
+    ASSERT_TRUE(next);
+    if (next->superview() == screen->calendarPage(1)) {
+        ASSERT_TRUE(ui().tap(next));
+        fastForwardBy(1);
+        EXPECT_EQ(rows(1), tomorrows);
+        EXPECT_EQ(rows(0), todays);
+    }
+}
+
 TEST_F(CalendarScreenTest, ListsTheActionsAndOpensADetail) {
-    auto screen = open(at(2014, 6, 18, 10));
+    auto screen = open(pf::Date(double(std::time(nullptr))));
     auto table = screen->tablePage(1);
     ASSERT_TRUE(table);
-    auto first = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, 0)));
+    ASSERT_EQ(table->numberOfRowsInSection(*table, 0), 3);
+    auto first = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->descriptionLabel()->text(), "[直播]职业联赛八强战今晚开打，锁定直播间");
     EXPECT_EQ(first->timeLabel()->text(), "20:00");
@@ -346,7 +404,15 @@ TEST_F(CalendarScreenTest, AFailedListShowsTheFailureAndRetries) {
     ASSERT_TRUE(ui().tap(screen->loadingView()->retryBtn()));
     runUntilIdle();
     EXPECT_FALSE(screen->loadingView()->superview());
-    EXPECT_EQ(screen->tablePage(0)->numberOfRowsInSection(*screen->tablePage(0), 0), 5);
+    ASSERT_TRUE(screen->eventPager());
+    // The retry asks for the weeks shown now, around Monday 23 June.
+    const auto log = portal().get().requestLog();
+    const portal::RequestRecord* last = nullptr;
+    for (const auto& r : log)
+        if (r.apiPath == "/tool/getCalendarListInfo.json") last = &r;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(pf::Value(last->params)["startTime"].longLongValue(), int64_t(at(2014, 6, 16).timeIntervalSince1970()) * 1000);
+    EXPECT_EQ(pf::Value(last->params)["endTime"].longLongValue(), int64_t(at(2014, 7, 7).timeIntervalSince1970()) * 1000);
 }
 
 }  // namespace

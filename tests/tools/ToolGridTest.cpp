@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "jvui/ScreenDoubles.h"
 #include "api/RunInfo.h"
@@ -15,6 +18,7 @@
 #include "pf/runtime/Reachability.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/ThemeManager.h"
 #include "tools/JVToolManager.h"
 #include "tools/grid/K6ToolListView.h"
 #include "ui/ZVSimpleHUD.h"
@@ -198,7 +202,7 @@ TEST_F(ToolGridTest, LayoutByToolAndNewsCount) {
         EXPECT_EQ(headlines, c.headlines) << c.tools;
         EXPECT_EQ(bool(ui().findByText("还没有工具")), c.emptyLabel) << c.tools;
         EXPECT_EQ(bool(g->pageControl()), c.pages >= 2) << c.tools;
-        if (g->pageControl()) EXPECT_EQ(g->pageControl()->numberOfPages(), c.pages);
+        if (g->pageControl()) { EXPECT_EQ(g->pageControl()->numberOfPages(), c.pages); }
         EXPECT_EQ(g->scrollView()->contentSize().width, 320.0f * c.pages);
         if (c.tools >= 10) {
             // The tenth tool opens the second page at the first position.
@@ -222,6 +226,39 @@ TEST_F(ToolGridTest, HeadlineTapAndPageSettle) {
     g->scrollView()->setContentOffset({320, 0});
     g->scrollViewDidEndDecelerating(*g->scrollView());
     EXPECT_EQ(g->pageControl()->currentPage(), 1);
+}
+
+TEST_F(ToolGridTest, TheDownloadRingDrawsItsProgressInItsOwnColour) {
+    auto package = tool(0, 2, 1);
+    auto g = grid({package, tool(1, 2, 2)}, 0);
+    auto icon = g->toolViews()[0];
+    announce(package, 2, 0.4f);
+    auto ring = icon->viewWithTag(K6ToolView::kRingTag);
+    ASSERT_TRUE(ring);
+    auto picture = ring->snapshot(1);
+    ASSERT_TRUE(picture);
+    const auto rgba = picture->rgbaPixels();
+    auto pixel = [&](int x, int y) {
+        const size_t i = (size_t(y) * size_t(picture->pixelWidth()) + size_t(x)) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    auto colour = [](const pf::Color& c) {
+        return std::array<int, 3>{int(std::lround(c.red * 255)), int(std::lround(c.green * 255)), int(std::lround(c.blue * 255))};
+    };
+    auto& theme = ScreenServices::currentThemeManager();
+    const auto progress = colour(theme.getColorDicWithKey("kToolsDownloadProcessLightColor"));
+    const auto track = colour(theme.getColorDicWithKey("kToolsDownloadProcessDarkColor"));
+    // Drawn clockwise from the top: at 0.4 the right-hand point (a quarter) is on the arc, the
+    // left-hand point (three quarters) still on the track.
+    const int c = picture->pixelWidth() / 2;
+    const auto onArc = pixel(2 * c - 2, c), onTrack = pixel(1, c);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(onArc[size_t(k)], progress[size_t(k)], 2) << k;
+        EXPECT_NEAR(onTrack[size_t(k)], track[size_t(k)], 2) << k;
+    }
+    EXPECT_GT(std::abs(onArc[0] - onTrack[0]) + std::abs(onArc[1] - onTrack[1]) + std::abs(onArc[2] - onTrack[2]), 150)
+        << "the progress stands out from the track";
+    writeScreenshot("K6ToolListView-ring");
 }
 
 TEST_F(ToolGridTest, IconRedrawsForEachAnnouncedState) {

@@ -285,6 +285,45 @@ TEST_F(ToolScreenTest, NonHttpsOnlineToolRunsWithoutTheBridge) {
     EXPECT_EQ(count(scripts(screen), "nativeFetchMessages"), 0u);
 }
 
+TEST_F(ToolScreenTest, AnOnlineToolLoadsOnlyAWebStartAddress) {
+    const struct {
+        const char* address;
+        bool loads;
+    } cases[] = {
+        {"https://tool.example/app/index.html", true},
+        {"http://tool.example/app/index.html", true},
+        {"file:///etc/passwd", false},
+        {"/etc/passwd", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"javascript:alert(document.cookie)", false},
+        {"k5bridge://x/exec", false},
+        {"https:///no-host", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(JVToolWebViewController::isWebStartAddress(c.address), c.loads);
+        pf::ScriptedWebViewBackend::clearPages();
+        pf::ScriptedWebViewBackend::definePage(c.address, pf::ScriptedPage{});
+        auto screen = openTool(makeTool(3, 0, "", c.address));
+        ASSERT_TRUE(screen);
+        if (c.loads) {
+            ASSERT_TRUE(screen->webView());
+            EXPECT_EQ(screen->webView()->request().url(), c.address);
+            EXPECT_FALSE(pftest::visibleAlert());
+            nav()->popViewControllerAnimated(false);
+            runUntilIdle();
+            continue;
+        }
+        EXPECT_FALSE(screen->webView()) << "nothing was loaded";
+        auto alert = pftest::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), "工具打开失败");
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
+        fastForwardBy(1);
+        EXPECT_FALSE(top<JVToolWebViewController>());
+    }
+}
+
 TEST_F(ToolScreenTest, OnlineToolWithdrawnOrDetailFailed) {
     const struct {
         const char* name;
@@ -313,7 +352,7 @@ TEST_F(ToolScreenTest, OnlineToolWithdrawnOrDetailFailed) {
         auto alert = pftest::visibleAlert();
         ASSERT_TRUE(alert) << c.name;
         EXPECT_EQ(alert->message(), c.message) << c.name;
-        if (std::string(c.name) == "withdrawn") EXPECT_EQ(alert->title(), "该工具已暂停服务");
+        if (std::string(c.name) == "withdrawn") { EXPECT_EQ(alert->title(), "该工具已暂停服务"); }
         else pftest::writeScreenPNG(screensDir() + "/JVToolWebViewController-failed.png");
         ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
         fastForwardBy(1);

@@ -12,7 +12,10 @@
 #include "pf/host/Host.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/WebViewBackend.h"
+#include "pf/net/HttpConfiguration.h"
+#include "support/base/TempDir.h"
 #include "support/host/XvfbDisplay.h"
+#include "support/net/TestHttpServer.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriver.h"
@@ -115,6 +118,71 @@ TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {
         fastForwardBy(0.5);
         return navigation().topViewController() != screen;
     }, 10));
+}
+
+// The bridge's half of a page: commands queued for the application, answers recorded.
+const char* const kBridgeShim = R"(<script>
+window.queue = []; window.fetches = 0; window.answers = [];
+window.k5bridge = { require: function () { return {
+  nativeFetchMessages: function () { window.fetches++; var q = JSON.stringify(window.queue); window.queue = []; return q; },
+  nativeCallback: function (id) { window.answers.push(id); document.title = 'answered ' + id; } }; } };
+</script>)";
+
+TEST_F(ToolProbeWebKitTest, AnOnlineToolsAnswersNeverReachAnotherPage) {
+    // The tool's pages on a host of their own, trusted beside the portal.
+    pftest::TestHttpServer server;
+    pftest::TempDir cas("cas");
+    const std::string both = cas.file("both.pem");
+    ASSERT_TRUE(pf::FileManager::writeFile(
+        both, std::string_view(pf::FileManager::readFile(pf::HttpConfiguration::extraCaFile())->toString() +
+                               pf::FileManager::readFile(server.caFile())->toString())));
+    const std::string portalCa = pf::HttpConfiguration::extraCaFile();
+    pf::HttpConfiguration::setExtraCaFile(both);
+    const std::string elsewhere = "https://localhost:" + std::to_string(server.port());
+    server.respond("/tool.html", {.status = 200, .body = std::string("<!doctype html><title>tool</title>") + kBridgeShim +
+                                                         "<p>工具</p>", .contentType = "text/html; charset=utf-8"});
+    server.redirect("/away", elsewhere + "/evil.html");
+    server.respond("/evil.html", {.status = 200, .body = std::string("<!doctype html><title>evil</title>") + kBridgeShim,
+                                  .contentType = "text/html; charset=utf-8"});
+
+    auto tool = pf::make<JVTool>();
+    tool->setToolId("t05");
+    tool->setName("卡组查询");
+    tool->setType(3);
+    tool->setActUrl(server.url("/tool.html"));
+    show(pf::make<pf::ViewController>());
+    JVToolWebViewController::openTool(tool, navigation().self<pf::NavigationController>());
+    auto screen = std::dynamic_pointer_cast<JVToolWebViewController>(navigation().topViewController());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(until([&] { return screen->webView() && inPage(screen, "document.title") == "tool"; }));
+
+    // A page cannot make a frame's signal pass for its own by redefining what tells frames apart.
+    inPage(screen, R"(
+        window.frames = { length: 0 };
+        window.queue.push(['f1', 'getAppInfo']);
+        var frame = document.createElement('iframe');
+        frame.src = 'k5bridge://frame/exec';
+        document.body.appendChild(frame); 1)");
+    until([] { return false; }, 1.0);
+    EXPECT_EQ(inPage(screen, "String(window.fetches)"), "0") << "a frame's signal was taken for the page's";
+    inPage(screen, "document.body.removeChild(frame); window.queue = []; 1");
+
+    // startLogin waits on the portal's sign-in check while the page is sent to another host.
+    portal::Fault slow;
+    slow.path = "/info/getUnReadInfoCount.json";
+    slow.delayMs = 3000;
+    portal()->addFault(slow);
+    inPage(screen, "window.queue.push(['c1', 'startLogin']); location.href = 'k5bridge://page/exec'; 1");
+    ASSERT_TRUE(until([&] { return inPage(screen, "String(window.fetches)") == "1"; }, 10));
+    inPage(screen, "location.href = '/away'; 1");
+    ASSERT_TRUE(until([&] { return inPage(screen, "document.title") == "evil"; }, 20));
+    EXPECT_EQ(screen->webView()->activeUrl(), elsewhere + "/evil.html");
+    // The check answers; the answer goes nowhere.
+    ASSERT_TRUE(until([&] { return portal()->pendingFaultCount() == 0; }, 20));
+    until([] { return false; }, 4.0);
+    EXPECT_EQ(inPage(screen, "JSON.stringify(window.answers)"), "[]");
+    EXPECT_EQ(inPage(screen, "document.title"), "evil");
+    pf::HttpConfiguration::setExtraCaFile(portalCa);
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ TEST(ToolStoreKill, EveryReturnedWriteSurvivesTheKill) {
                 const std::string& v = tools["t" + std::to_string(i)]->version();
                 if (v[0] == 'r' && replaced.empty()) replaced = v;
             }
-            if (!replaced.empty())
+            if (!replaced.empty()) {
                 for (int64_t i = 0; i <= std::stoll(replaced.substr(1)); ++i)
                     EXPECT_EQ(tools["t" + std::to_string(i)]->version(), replaced) << i;
+            }
         });
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
 #include "model/JVTool.h"
@@ -95,6 +97,8 @@ protected:
 };
 
 TEST_F(ToolsFromGridTest, TheCalendarListsTheActionsAndOpensADetail) {
+    // The sample calendar lies around the real today.
+    clock().set(pf::Date(double(std::time(nullptr))));
     openFromGrid("活动日历");
     auto calendar = top<K6ToolCalendarViewController>();
     ASSERT_TRUE(calendar);
@@ -102,11 +106,12 @@ TEST_F(ToolsFromGridTest, TheCalendarListsTheActionsAndOpensADetail) {
     auto table = calendar->tablePage(1);
     ASSERT_TRUE(table);
     auto cells = table->visibleCells();
-    ASSERT_EQ(cells.size(), 5u);
+    // Today's page: today's actions only, in time order.
+    ASSERT_EQ(cells.size(), 3u);
     std::vector<std::string> times;
     for (const auto& c : cells) times.push_back(std::dynamic_pointer_cast<K6CalendarTableCell>(c)->timeLabel()->text());
-    EXPECT_EQ(times, (std::vector<std::string>{"20:00", "10:00", "07:07", "14:30", ""}));
-    ASSERT_TRUE(ui().tap(cells[2]));
+    EXPECT_EQ(times, (std::vector<std::string>{"07:07", "10:00", "20:00"}));
+    ASSERT_TRUE(ui().tap(cells[0]));
     fastForwardBy(1);
     auto detail = top<K6ToolCalendarDetailViewController>();
     ASSERT_TRUE(detail);

@@ -332,8 +332,9 @@ std::string readFile(const std::string& path) {
 
 TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
     // The child needs an engine thread of its own; a parent with threads cannot give it one.
-    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()) > 1)
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()) > 1) {
         GTEST_SKIP() << "run alone (ctest does): the engine already runs in this process";
+    }
     std::string consoleFile = ZVSandbox::tmpPath() + "console.txt";
     pid_t pid = fork();
     if (pid == 0) {

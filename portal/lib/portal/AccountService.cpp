@@ -133,8 +133,7 @@ AccountService::Outcome AccountService::registerPhone(const FormString& body) {
     std::lock_guard lock(store_.db().mutex());
     const std::string phone = body.value("phoneNumber"), nickname = body.value("nickname");
     const std::string password = body.value("password");
-    auto code = store_.db().queryOne("SELECT code FROM verify_codes WHERE phone_number=?", {phone});
-    if (code.empty() || code["code"].stringValue() != body.value("verifyCode")) return fail(ResultCode::WrongVerifyCode);
+    if (checkVerifyCode(phone, body.value("verifyCode")) != ResultCode::Success) return fail(ResultCode::WrongVerifyCode);
     auto account = store_.db().queryOne("SELECT * FROM phones WHERE phone_number=?", {phone});
     if (account.has("user_id")) return fail(ResultCode::PhoneRegistered);
     if (password.size() != 32 || !PortalCipher::fromHex(password)) return fail(ResultCode::BadRequest);
@@ -174,16 +173,25 @@ AccountService::Outcome AccountService::registerSns(const FormString& body) {
     return signIn(store_.userRow(userId), type, foreignNickname);
 }
 
+namespace {
+
+int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 std::string AccountService::issueVerifyCode(const std::string& phoneNumber) {
     auto hex = PortalCipher::randomHex(4);
     char code[8];
     std::snprintf(code, sizeof code, "%06u", unsigned(std::stoul(hex, nullptr, 16) % 1000000));
-    int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch()).count();
+    std::lock_guard lock(store_.db().mutex());
     store_.db().run("INSERT OR REPLACE INTO verify_codes(phone_number, code, created) VALUES(?,?,?)",
-                    {phoneNumber, std::string(code), now});
+                    {phoneNumber, std::string(code), secondsNow()});
+    wrongTries_.erase(phoneNumber);
     return code;
 }
+
 
 int AccountService::verifyCodeRefusal(const std::string& phoneNumber, bool fetchingPassword) {
     std::lock_guard lock(store_.db().mutex());
@@ -196,9 +204,20 @@ int AccountService::verifyCodeRefusal(const std::string& phoneNumber, bool fetch
 }
 
 int AccountService::checkVerifyCode(const std::string& phoneNumber, const std::string& code) {
-    auto row = store_.db().queryOne("SELECT code FROM verify_codes WHERE phone_number=?", {phoneNumber});
-    return !code.empty() && !row.empty() && row["code"].stringValue() == code ? ResultCode::Success
-                                                                             : ResultCode::WrongVerifyCode;
+    std::lock_guard lock(store_.db().mutex());
+    auto row = store_.db().queryOne("SELECT code, created FROM verify_codes WHERE phone_number=?", {phoneNumber});
+    if (row.empty()) return ResultCode::WrongVerifyCode;
+    auto forget = [&] {
+        store_.db().run("DELETE FROM verify_codes WHERE phone_number=?", {phoneNumber});
+        wrongTries_.erase(phoneNumber);
+    };
+    if (secondsNow() - row["created"].longLongValue() > kVerifyCodeLifetime) {
+        forget();
+        return ResultCode::WrongVerifyCode;
+    }
+    if (!code.empty() && row["code"].stringValue() == code) return ResultCode::Success;
+    if (++wrongTries_[phoneNumber] >= kMaxWrongTries) forget();
+    return ResultCode::WrongVerifyCode;
 }
 
 int AccountService::updatePhonePassword(const FormString& body) {

@@ -43,12 +43,17 @@ public:
     // Why a code is not sent: 103 for a registered number (registration), 101 for an unknown one
     // (recovery), 109 after too many requests for the number; 0 when it may be sent.
     int verifyCodeRefusal(const std::string& phoneNumber, bool fetchingPassword);
+    // 0 when the code is the one issued for the number and still fresh, 106 otherwise. A code
+    // lives kVerifyCodeLifetime seconds and takes kMaxWrongTries wrong guesses; after either it
+    // is gone, so six digits cannot be tried through one by one.
     int checkVerifyCode(const std::string& phoneNumber, const std::string& code);
     // "phoneNumber=%@&verifyCode=%@&password=%@" (MD5 hex): the code's number gets the password.
     int updatePhonePassword(const FormString& body);
     std::string lastVerifyCode(const std::string& phoneNumber);
 
     static constexpr int kMaxCodeRequests = 5;
+    static constexpr int64_t kVerifyCodeLifetime = 10 * 60;
+    static constexpr int kMaxWrongTries = 5;
 
 private:
     Outcome signIn(const pf::Dictionary& user, int loginType, const std::string& foreignNickname);
@@ -56,6 +61,7 @@ private:
 
     PortalStore& store_;
     std::map<std::string, int> codeRequests_;   // per number, since the portal started
+    std::map<std::string, int> wrongTries_;     // per number, for the code issued last
 };
 
 }  // namespace portal

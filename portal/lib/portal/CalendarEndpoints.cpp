@@ -1,7 +1,11 @@
 // The calendar tool's list of actions (events and live broadcasts) with their time spans and
 // reminder states. Seeded from "calendar.json": a span is given in minutes from the start of the
-// day the list is asked for, so the sample calendar always lies around today.
+// day the list is asked for, so the sample calendar always lies around today. Asked for a span
+// (startTime and endTime in milliseconds, both above 0), the list holds the actions with a time
+// span in it; 0 and 0 ask for every action.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +56,8 @@ int64_t startOfTodayMs() {
 Endpoints::Api list("/tool/getCalendarListInfo.json", false, [](ApiExchange& ex) {
     if (!ex.hasParam("startTime") || !ex.hasParam("endTime")) return ex.reply(ResultCode::BadRequest);
     const int64_t day = startOfTodayMs();
+    const int64_t from = std::atoll(ex.param("startTime").c_str()), to = std::atoll(ex.param("endTime").c_str());
+    const bool bounded = from > 0 && to > 0;
     pf::Array out;
     for (const auto& row : ex.db().query("SELECT body FROM calendar_actions ORDER BY position", {})) {
         pf::Value a = pf::Json::parse(pf::Value(row)["body"].stringValue()).value_or(pf::Value());
@@ -60,6 +66,11 @@ Endpoints::Api list("/tool/getCalendarListInfo.json", false, [](ApiExchange& ex)
             for (const pf::Value& s : *given)
                 spans.push_back(pf::Value(pf::Dictionary{{"startTime", day + s["startMinutes"].longLongValue() * kMinuteMs},
                                                          {"endTime", day + s["endMinutes"].longLongValue() * kMinuteMs}}));
+        bool inSpan = !bounded;
+        for (const pf::Value& span : spans)
+            if (span["startTime"].longLongValue() < to && std::max(span["endTime"].longLongValue(), span["startTime"].longLongValue() + 1) > from)
+                inSpan = true;
+        if (!inSpan) continue;
         pf::Value action;
         for (const char* key : {"actionId", "actionType", "title", "description", "detail", "hasRemind", "setRemind"})
             action.set(key, a[key]);

@@ -30,8 +30,23 @@
 #include "portal/SnsPeers.h"
 #include "portal/StatisticsReceiver.h"
 #include "portal/ToolCatalog.h"
+#include "portal/WorkerPool.h"
 
 namespace portal {
+
+namespace {
+
+// The library's task queue over a pool that grows with the connections being served.
+class ElasticQueue : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    WorkerPool pool_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -885,8 +900,12 @@ struct Portal::Impl {
                  {"/getpasswd/RetakePassword.jsp", "找回密码"},
                  {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
             server->Get(path, [title](const httplib::Request&, httplib::Response& res) {
-                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-                                    "</title></head><body><h1>" + title + "</h1><p>星港通行证</p></body></html>",
+                // A page of its own colours, as the passport system's are: the web view over it is clear.
+                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                                "content=\"width=device-width\"><title>" + title +
+                                    "</title><style>html{background:#fff;color:#222}body{margin:16px;font-size:15px}"
+                                    "h1{font-size:20px}</style></head><body><h1>" + title +
+                                    "</h1><p>星港通行证</p></body></html>",
                                 "text/html; charset=utf-8");
             });
         }
@@ -897,6 +916,9 @@ struct Portal::Impl {
         // Replies go out as a head and a body; on a kept-alive connection Nagle's algorithm holds the
         // body back until the client acknowledges the head, which it delays by up to 40 ms.
         server->set_tcp_nodelay(true);
+        // Each connection holds its thread while it idles; idle ones must not leave a new client
+        // waiting for one.
+        server->new_task_queue = [] { return new ElasticQueue; };
         // An idle kept-alive connection holds stop() until it times out.
         if (options.keepAlive) {
             server->set_keep_alive_max_count(100);

@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "pf/foundation/Text.h"
 #include "portal/PortalCipher.h"
 
 namespace portal {
@@ -183,7 +184,11 @@ private:
 
 }  // namespace
 
-std::optional<pf::Value> StatisticsReceiver::parseRecord(std::string_view line) { return RecordReader(line).record(); }
+std::optional<pf::Value> StatisticsReceiver::parseRecord(std::string_view line) {
+    // The writer writes UTF-8 only; other bytes would reach the store and every reader of it.
+    if (!pf::text::isValidUtf8(line)) return std::nullopt;
+    return RecordReader(line).record();
+}
 
 std::optional<std::string> StatisticsReceiver::gunzip(std::string_view stream) {
     z_stream z{};

@@ -12,6 +12,7 @@
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/Crypto.h"
+#include "pf/foundation/PrivateFiles.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/RunLoop.h"
 
@@ -67,7 +68,7 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
     collision = false;
     int in = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return kCannotOpenFile;
-    int out = ::open(spoolPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int out = pf::PrivateFiles::openNew(spoolPath_);
     if (out < 0) {
         ::close(in);
         return kUploadFailed;

@@ -22,6 +22,7 @@
 #include "model/AppSetting.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -86,7 +87,7 @@ bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::
 
     pf::Value payload = pf::Value(options)[pf::ApplicationLaunchOptionsRemoteNotificationKey];
     if (const pf::Dictionary* push = payload.asDictionary()) {
-        ZVLogInfo("点击PUSH启动应用, PUSH内容: %s", pf::Json::write(payload).c_str());
+        ZVLogInfo("点击PUSH启动应用, PUSH内容: %s", pushSummary(*push).c_str());
         if (auto action = externActionWithPayload(*push)) externAction_ = action;
     }
 
@@ -99,8 +100,24 @@ bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::
     return true;
 }
 
+std::string AppDelegate::pushSummary(const pf::Dictionary& payload) {
+    // A push names users, senders and texts: the log keeps its type and the names of its keys.
+    const pf::Value type = pf::Value(payload)["atype"];
+    std::string summary = "type " + (type.isNull() ? std::string("-") : type.stringValue()) + ", keys";
+    for (const auto& [key, value] : payload) summary += " " + key;
+    return summary;
+}
+
+uint32_t AppDelegate::shippedLogLevel() {
+    // Information and above; debug lines (identities, whole replies) only when asked for by the
+    // environment or the settings store.
+    const std::string asked = pf::Configuration::value("K5_LOG_LEVEL", "LogLevel", "");
+    if (asked.size() == 1 && asked[0] >= '0' && asked[0] <= '7') return uint32_t(asked[0] - '0');
+    return kShippedLogLevel;
+}
+
 void AppDelegate::globalInit() {
-    ZVSetLogLevel(7);
+    ZVSetLogLevel(shippedLogLevel());
     AppSeams::install(exitProcess_);
     RunInfo::sharedInstance();
     DeviceInitIdRefetcher::sharedInstance();
@@ -198,7 +215,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, 
                                 std::string("确定"))
             ->show();
     }
-    ZVLogInfo("应用运行中收到push通知, 内容: %s state:%s", pf::Json::write(push).c_str(), stateName(state));
+    ZVLogInfo("应用运行中收到push通知, 内容: %s state:%s", pushSummary(payload).c_str(), stateName(state));
 }
 
 void AppDelegate::fakePush() {

@@ -82,6 +82,12 @@ public:
     static pf::Ref<ExternAction> externActionWithPayload(const pf::Dictionary& payload);
     // The application's own URL schemes (its Info values "CFBundleURLTypes").
     static std::vector<std::string> registeredURLSchemes();
+    // What the log keeps of a push: its type and the names of its keys, no values.
+    static std::string pushSummary(const pf::Dictionary& payload);
+    // The log level the program runs at: information (6), or the level asked for by
+    // $K5_LOG_LEVEL or the setting "LogLevel" (a digit 0-7; 7 writes debug lines).
+    static constexpr uint32_t kShippedLogLevel = 6;
+    static uint32_t shippedLogLevel();
 
     const pf::Ref<pf::Window>& window() const { return window_; }
     const pf::Ref<ZVPortraitNavigationController>& rootNavigationController() const { return rootNavigationController_; }

@@ -9,6 +9,8 @@
 #include "app/JovaCacheManager.h"
 #include "app/JovaCacheStatusBar.h"
 #include "app/screens/JVViewControllerSwitch.h"
+#include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "compose/DraftManager.h"
 #include "compose/JVImageProcess.h"
 #include "compose/SendInfosManager.h"
 #include "compose/SendStatusBanner.h"
@@ -22,6 +24,8 @@
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
+#include "share/OpenPlatform/Evernote/NoteServiceSession.h"
+#include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformBridge.h"
 #include "share/ShareInstall.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
@@ -47,6 +51,16 @@ void AppAccountChangeServices::handAccessTokenToSharePlatform(int32_t platformId
 void AppAccountChangeServices::resetPrivateMessageStore() {
     JVDB_PrivateMessage::instance();
     JVDB_PrivateMessage::reset();
+}
+
+void AppAccountChangeServices::removeAccountData(const std::string& userId) {
+    if (userId.empty()) return;
+    AccountChangeServices::removeAccountData(userId);
+    JVDB_PrivateMessage::removeStoreOfUser(userId);
+    DraftManager::removeAllDraftsForUserId(userId);
+    ZVUserDefaults::sharedInstance().clearDataWithUser(userId);
+    NoteServiceSession::removeCredentialsOfUser(userId);
+    OpenDataManager::forgetUser(userId);
 }
 
 namespace {

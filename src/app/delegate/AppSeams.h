@@ -27,4 +27,5 @@ public:
     bool isSharePlatformAuthorized(int32_t platformId) override;
     void handAccessTokenToSharePlatform(int32_t platformId, const std::string& tokenText) override;
     void resetPrivateMessageStore() override;
+    void removeAccountData(const std::string& userId) override;
 };

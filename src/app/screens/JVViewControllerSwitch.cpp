@@ -107,7 +107,9 @@ pf::Ref<pf::ViewController> JVViewControllerSwitch::switchToVCWithType(int32_t t
                                                                        const std::optional<std::string>& entryId,
                                                                        const std::optional<std::string>& name,
                                                                        const pf::Ref<pf::NavigationController>& context) {
-    ZVLogInfo("type:%d id:%s name:%s", type, entryId ? entryId->c_str() : "(null)", name ? name->c_str() : "(null)");
+    // The id and name may be a user's: only a debug log names them.
+    ZVLogInfo("type:%d", type);
+    ZVLogDebug("type:%d id:%s name:%s", type, entryId ? entryId->c_str() : "(null)", name ? name->c_str() : "(null)");
     auto target = targetFor(type, nonEmpty(entryId), nonEmpty(name));
     if (!target || !context) return nullptr;
     auto screen = makeScreen(target->className, target->parameters);

@@ -278,7 +278,12 @@ void JVTable_GuessList::openBetRow(const pf::Ref<JVCell_Guess>& target, pf::Inde
         table->endUpdates([weak, target] {
             if (auto s2 = weak.lock()) s2->finishAnimation(target);
         });
-        table->scrollToRowAtIndexPath(at, pf::TableView::ScrollPosition::Top, true);
+        // To the top of the list, below its day's header, which stays pinned there.
+        const float header = s->heightForHeaderInSection(*table, at.section);
+        const float rowTop = table->rectForRowAtIndexPath(at).minY();   // with the inserted row laid out
+        const float y = std::clamp(rowTop - header, table->minimumContentOffset().y,
+                                   std::max(table->minimumContentOffset().y, table->maximumContentOffset().y));
+        table->setContentOffset({0, y}, true);
         if (target) {
             target->setIsDropListAppear(true);
             target->setButton(target->actionTag(), true, true);

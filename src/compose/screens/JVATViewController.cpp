@@ -456,9 +456,12 @@ pf::Ref<pf::TableViewCell> JVATViewController::cellForRowAtIndexPath(pf::TableVi
         if (auto row = std::dynamic_pointer_cast<JVTableCell_GLContract>(made)) {
             row->loadNib(JVTableCell_GLContract::kGeneralListNib, kCellIdentifier);
             made->setSelectionStyle(pf::TableViewCell::SelectionStyle::None);
+            // The picker's rows have a smaller frame than the general list's: the avatar takes the
+            // frame's size, or it would stand out of it.
             if (auto border = row->borderImageView()) {
                 border->setImage(themeManager().themedImageNamed("user_border"));
                 border->setFrame(pf::Rect(10, 10, 32, 32));
+                if (auto head = row->headImageView()) head->setFrame(border->frame());
             }
             row->setCellType(7);
             made->setDelegate(std::static_pointer_cast<JVTableCellDelegate>(self<JVATViewController>()));

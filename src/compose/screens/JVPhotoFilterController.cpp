@@ -1,6 +1,7 @@
 #include "compose/screens/JVPhotoFilterController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "api/RunInfo.h"
 #include "compose/JVImageProcess.h"
 #include "compose/MCFilter.h"
+#include "compose/MCFilterWorker.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/ui/Application.h"
@@ -33,12 +35,16 @@ FilterButton::FilterButton(const pf::Rect& frame) : pf::Button(Type::Custom) {
     filterImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, frame.size.width, 49));
     filterImageView_->setUserInteractionEnabled(false);
     addSubview(filterImageView_);
-    // One line of the caption's font, ending above the toolbar that covers the strip's foot.
-    filterCaption_ = pf::make<pf::Label>(pf::Rect(0, 50, frame.size.width, std::max(frame.size.height - 49 - 16, 17.0f)));
+    // One whole line of the caption's font under the thumbnail: a caption wider than the button
+    // ends in "…" rather than spilling onto its neighbours.
+    const pf::Font captionFont = theme.getFontWithIdentifier("kPublicCameraEffectSize");
+    filterCaption_ = pf::make<pf::Label>(
+        pf::Rect(0, 50, frame.size.width, std::max(frame.size.height - 49 - 16, std::ceil(captionFont.lineHeight()))));
     filterCaption_->setBackgroundColor(pf::Color::clear());
     filterCaption_->setTextAlignment(pf::TextAlignment::Center);
     filterCaption_->setTextColor(theme.getColorDicWithKey("kPublicCameraEffectColor"));
-    filterCaption_->setFont(theme.getFontWithIdentifier("kPublicCameraEffectSize"));
+    filterCaption_->setFont(captionFont);
+    filterCaption_->setLineBreakMode(pf::LineBreakMode::TruncateTail);
     filterCaption_->setUserInteractionEnabled(false);
     addSubview(filterCaption_);
     selectedBg_ = pf::make<pf::ImageView>(filterImageView_->frame());
@@ -163,7 +169,7 @@ void JVPhotoFilterController::viewDidLoad() {
     activityView_ = pf::make<pf::ActivityIndicatorView>();
     activityView_->setFrame(pf::Rect(0, 0, W, H - 80));
 
-    worker_ = pf::DispatchQueue::serial("photo-filter");
+    worker_ = pf::make<MCFilterWorker>();
     if (pending_) {
         const pf::Value p(*pending_);
         if (auto data = p["previewImage"].asData()) setPreviewImage(*data);
@@ -310,11 +316,8 @@ void JVPhotoFilterController::startRun(int index, bool showLines) {
     const float top = tiltShifCenter_ - tiltShifRadius_ / 2, bottom = tiltShifCenter_ + tiltShifRadius_ / 2;
     pf::Weak<JVPhotoFilterController> weak = self<JVPhotoFilterController>();
     pf::Ref<pf::Image> source = originImage_;
-    worker_->async([weak, source, index, generation, top, bottom, showLines] {
-        pf::Ref<pf::Image> result = index == 0 ? source : MCFilter::filterWithIndex(source, index, top, bottom);
-        pf::DispatchQueue::main().async([weak, index, generation, result, showLines] {
-            if (auto screen = weak.lock()) screen->runFinished(index, generation, result, showLines);
-        });
+    worker_->run(source, index, top, bottom, [weak, index, generation, showLines](pf::Ref<pf::Image> result) {
+        if (auto screen = weak.lock()) screen->runFinished(index, generation, result, showLines);
     });
 }
 
@@ -465,23 +468,12 @@ void JVPhotoFilterController::close() {
 JVPhotoFilterController::PickedPhoto JVPhotoFilterController::presentForPickedImage(pf::ViewController& presenter,
                                                                                     const pf::Ref<pf::Object>& delegate,
                                                                                     const pf::Ref<pf::Image>& picked) {
-    auto& process = JVImageProcess::sharedInstance();
-    PickedPhoto out{pf::make<ImageModel>()};
-    if (auto original = picked->jpegData(0.8f)) out.model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
-    auto preview = process.getPreviewImageWithOldImage(picked);
-    std::optional<pf::Data> previewData = preview ? preview->jpegData(1.0f) : std::nullopt;
-    if (previewData) out.model->setEditeImage(process.saveImageWithIndex(1, 0, *previewData));
-    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
-    if (auto routable = std::dynamic_pointer_cast<JVRoutable>(filter); routable && previewData) {
-        routable->applyRouteParameters({{"delegate", pf::Value(delegate)},
-                                        {"originImagePath", out.model->editeImage()},
-                                        {"previewImage", pf::Value(*previewData)},
-                                        {"aImageModel", pf::Value(pf::Ref<pf::Object>(out.model))},
-                                        {"curIndex", 0}});
-        if (auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter)) {
-            presenter.presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
-            out.filtering = true;
-        }
-    }
+    auto saved = PhotoFilterHandOver::savePickedImage(picked);
+    PickedPhoto out{saved.model};
+    if (!saved.preview) return out;
+    auto screen = pf::make<JVPhotoFilterController>();
+    screen->applyRouteParameters(PhotoFilterHandOver::routeParameters(saved, delegate));
+    presenter.presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
+    out.filtering = true;
     return out;
 }

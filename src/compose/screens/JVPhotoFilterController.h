@@ -14,7 +14,15 @@
 #include <atomic>
 #include <optional>
 
-#include "compose/screens/JVWriteViewController.h"
+#include "ZVKits/ZVViewController/ZVViewController.h"
+#include "compose/MCFilterWorker.h"
+#include "compose/PhotoFilterHandOver.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/ImageView.h"
+#include "pf/ui/Label.h"
+#include "pf/runtime/Timer.h"
+#include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/GestureRecognizer.h"
@@ -28,6 +36,7 @@ public:
     void setFilterCaption(const std::string& caption) { filterCaption_->setText(caption); }
     void setSelected(bool selected) override;
     const pf::Ref<pf::ImageView>& selectedBg() const { return selectedBg_; }
+    const pf::Ref<pf::Label>& filterCaption() const { return filterCaption_; }
 
 private:
     pf::Ref<pf::ImageView> filterImageView_, selectedBg_;
@@ -58,7 +67,8 @@ public:
 
     // A picture just picked, saved as the original and as its preview, handed to the filter
     // screen presented over `presenter`, which reports to `delegate`. `filtering` is false when
-    // the filter screen could not be shown: the caller then uses the picture as it is.
+    // the filter screen could not be shown: the caller then uses the picture as it is. Screens of
+    // other subsystems open the filter screen through the router with PhotoFilterHandOver.
     struct PickedPhoto {
         pf::Ref<ImageModel> model;
         bool filtering = false;
@@ -133,7 +143,7 @@ private:
     bool busy_ = false;
     int runsStarted_ = 0;
     uint64_t generation_ = 0;
-    pf::Ref<pf::DispatchQueue> worker_;
+    pf::Ref<MCFilterWorker> worker_;
     pf::Ref<pf::ScrollView> photoBrower_, filterBrower_;
     pf::Ref<pf::ImageView> previewImage_;
     pf::Ref<pf::View> buttonsView_;

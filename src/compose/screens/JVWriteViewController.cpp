@@ -38,8 +38,6 @@ PF_REGISTER_CLASS(JVWriteViewController, pf::Object);
 
 namespace {
 
-constexpr const char* kPlayStateChange = "kKeyOfPlayStateChangeNotification";
-
 enum ToolbarTag { kAtTag = 1, kSubjectTag, kTopicTag, kEmojiTag, kImageTag, kVoiceTag };
 
 void removeIfThere(const std::string& path, const char* failureLog) {
@@ -49,8 +47,12 @@ void removeIfThere(const std::string& path, const char* failureLog) {
 
 }  // namespace
 
+JVWriteViewController::JVWriteViewController()
+    : clip_(pf::make<JVWriteVoiceClip>()),
+      // The keeper lives and dies with this screen, its autosave timer with it.
+      drafts_(pf::make<JVWriteDraftKeeper>([this] { return tempDraft(); })) {}
+
 JVWriteViewController::~JVWriteViewController() {
-    if (timer_) timer_->invalidate();
     if (aCustomBoard_) aCustomBoard_->reset();
 }
 
@@ -66,96 +68,6 @@ void JVWriteViewController::applyRouteParameters(const pf::Dictionary& parameter
     oldText_ = p["oldText"].stringValue();
     notDeletePrestr_ = p["notDeletePrestr"].boolValue();
     topicName_ = p["topicName"].stringValue();
-}
-
-// ---- Rules ----------------------------------------------------------------------------------------------
-
-std::string JVWriteViewController::titleForType(int type) {
-    switch (type) {
-        case 1: return "评论";
-        case 2: return "转发";
-        case 3: return "求助";
-        default: return "发讨论";
-    }
-}
-
-int JVWriteViewController::wordsLimitForType(int type) { return type == 1 || type == 2 ? 163 : 2000; }
-
-int JVWriteViewController::draftTypeForControllerType(int type) {
-    switch (type) {
-        case 1: return 2;
-        case 2: return 1;
-        case 3: return 3;
-        default: return 0;
-    }
-}
-
-int JVWriteViewController::controllerTypeForDraftType(int type) {
-    switch (type) {
-        case 1: return 2;
-        case 2: return 1;
-        case 3: return 3;
-        default: return 0;
-    }
-}
-
-std::pair<std::string, std::string> JVWriteViewController::sendRefusal(int type, const std::string& text,
-                                                                        bool hasAttachment) {
-    if (type != 2 && pf::text::trimWhitespaceAndNewlines(text).empty() && !hasAttachment) {
-        if (type == 3) return {"你什么都不说", "问问也帮不了你呀"};
-        return {"内容不能为空", ""};
-    }
-    if (pf::text::utf16Length(text) > wordsLimitForType(type)) return {"字数过多", "请改过再发"};
-    return {};
-}
-
-std::optional<int> JVWriteViewController::remainingShown(int limit, const std::string& text) {
-    const int remaining = limit - int(pf::text::utf16Length(text));
-    if (remaining > 99) return std::nullopt;
-    return remaining;
-}
-
-bool JVWriteViewController::editAllowed(const std::string& text, const std::string& preString, pf::Range range) {
-    if (preString.empty()) return true;
-    const pf::Range at = pf::text::rangeOf(text, preString);
-    if (!at.found()) return true;
-    return range.location >= at.location + at.length;
-}
-
-bool JVWriteViewController::insertionAllowed(const std::string& preString, int64_t caret) {
-    return preString.empty() || caret >= pf::text::utf16Length(preString);
-}
-
-int64_t JVWriteViewController::pictureUnits(int64_t width, int64_t height, int bitsPerPixel, int bitsPerComponent) {
-    const int64_t components = bitsPerComponent > 0 ? bitsPerPixel / bitsPerComponent : 4;
-    const int64_t perUnit = components > 0 ? 1048576 / components : 1048576;
-    return perUnit > 0 ? width * height / perUnit : 0;
-}
-
-pf::Array JVWriteViewController::recordRecentName(pf::Array list, const std::string& name, size_t limit) {
-    if (name.empty()) return list;
-    if (limit < 1) return {};
-    if (!list.empty() && list[0].stringValue() == name) return list;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].stringValue() == name) {
-            list.erase(i);
-            break;
-        }
-    list.insert(0, pf::Value(name));
-    while (list.size() > limit) list.erase(list.size() - 1);
-    return list;
-}
-
-JVWriteViewController::Layout JVWriteViewController::layoutFor(float postHeight, float viewWidth, bool optionRow,
-                                                               bool attachmentRow, bool countShown) {
-    Layout l;
-    float content = postHeight - kToolbarHeight + 5 - (optionRow ? kOptionRowHeight : 0);
-    l.content = pf::Rect(0, 0, viewWidth, content);
-    const float rows = attachmentRow ? kAttachmentRowHeight : (countShown ? kCountRowHeight : 0);
-    const float input = std::max(0.0f, content - rows);
-    l.input = pf::Rect(0, 0, viewWidth, input);
-    l.attachments = pf::Rect(0, input, viewWidth, kAttachmentRowHeight);
-    return l;
 }
 
 // ---- Layout -------------------------------------------------------------------------------------------
@@ -258,10 +170,13 @@ void JVWriteViewController::viewDidLoad() {
     keyBordArea_->addSubview(aCustomBoard_);
     view()->addSubview(keyBordArea_);
 
-    if (lastDraft_) inputTextView_->setText(lastDraft_->text());
+    if (lastDraft()) inputTextView_->setText(lastDraft()->text());
     checkButton_->setSelected(flag_);
     hasHideKeyBoard_ = true;
     adjustPostViewLocation();
+    // Once for the screen's life: it appears again after every picker and the filter screen.
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow), pf::Keyboard::WillChangeFrameNotification);
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
 }
 
 void JVWriteViewController::buildToolbar() {
@@ -303,6 +218,7 @@ void JVWriteViewController::buildAttachmentRow() {
     smallImage_->addTarget(pf::Action(me, &JVWriteViewController::previewImagePressed), pf::Control::TouchUpInside);
     resourcesView_->addSubview(smallImage_);
     playButton_ = pf::make<RecordButton>(pf::Rect(10, 8, 25, 25));
+    clip_->setPlayButton(playButton_);
     playButton_->setImagesName("icon_attach_audio");
     playButton_->stopAnimation();
     playButton_->addTarget(pf::Action(me, &JVWriteViewController::playRecord), pf::Control::TouchUpInside);
@@ -327,7 +243,7 @@ void JVWriteViewController::buildAttachmentRow() {
 
 void JVWriteViewController::adjustResourceViewFrame() {
     const bool picture = aImageModel_ && !aImageModel_->editeFilterImage().empty();
-    const bool clip = amrFilePath_.has_value();
+    const bool clip = clip_->hasClip();
     resourcesView_->setHidden(!picture && !clip);
     if (!picture && !clip) return;
     playButton_->setHidden(!clip);
@@ -345,9 +261,10 @@ void JVWriteViewController::adjustResourceViewFrame() {
     }
     playButton_->setFrame(pf::Rect(picture ? 55 : 10, 8, 25, 25));
     recordDeleteBtn_->setFrame(pf::Rect(playButton_->frame().maxX() - 7, 0, 22, 22));
-    if (duration_ > kMaxClipSeconds) duration_ = kMaxClipSeconds;
-    duraLabel_->setFrame(pf::Rect(playButton_->frame().maxX() + 5, playButton_->frame().origin.y + 9, 30, 21));
-    duraLabel_->setText(pf::format("%.f\"", duration_));
+    // Beside the play button and level with it: the row's foot lies under the toolbar's top edge.
+    const pf::Rect play = playButton_->frame();
+    duraLabel_->setFrame(pf::Rect(play.maxX() + 5, play.origin.y + (play.size.height - 21) / 2, 30, 21));
+    duraLabel_->setText(clip_->durationText());
 }
 
 void JVWriteViewController::adjustPostViewLocation() {
@@ -373,14 +290,11 @@ void JVWriteViewController::adjustPostViewLocation() {
 
 void JVWriteViewController::viewDidAppear(bool animated) {
     ZVViewController::viewDidAppear(animated);
-    auto me = self<JVWriteViewController>();
-    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow), pf::Keyboard::WillChangeFrameNotification);
-    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
     if (!hasEmojiBoard_ && !hasRecordBord_ && hasHideKeyBoard_) {
         hasHideKeyBoard_ = false;
         inputTextView_->becomeFirstResponder();
     }
-    if (!lastDraft_ && !firstIn_) {
+    if (!lastDraft() && !firstIn_) {
         inputTextView_->setText(preString_);
         inputTextView_->setSelectedRange(pf::Range(controllerType_ == 2 ? 0 : pf::text::utf16Length(preString_), 0));
     }
@@ -391,7 +305,7 @@ void JVWriteViewController::viewDidAppear(bool animated) {
         adjustPostViewLocation();
         firstIn_ = true;
     }
-    if (!timer_) startTimer();
+    if (!drafts_->autosaveRunning()) lifetime().add(drafts_->startTimer());
 }
 
 void JVWriteViewController::viewWillDisappear(bool animated) {
@@ -404,87 +318,42 @@ void JVWriteViewController::hidesKeyboard() { inputTextView_->resignFirstRespond
 
 // ---- Drafts and autosave ------------------------------------------------------------------------------
 
-std::string JVWriteViewController::currentUserId() {
-    auto user = runInfo().user();
-    return user ? user->userId() : std::string();
-}
-
-void JVWriteViewController::startTimer() {
-    stopTimer();
-    timer_ = pf::Timer::scheduled(kAutosaveInterval, true, pf::Action(self<JVWriteViewController>(), &JVWriteViewController::autoSaveDraft));
-    lifetime().add(timer_);
-}
-
-void JVWriteViewController::stopTimer() {
-    if (timer_) timer_->invalidate();
-    timer_ = nullptr;
-}
-
 void JVWriteViewController::setDraft(const pf::Ref<Draft>& draft) {
-    if (lastDraft_) {
+    if (lastDraft()) {
         ZVLogInfo("此时草稿不为空，不能重设草稿");
         return;
     }
     if (!draft) return;
     const std::string oldText = draft->oldText();
-    lastDraft_ = DraftManager::getSendingDraftWithDraft(draft, currentUserId());
-    // Taken off the disk, the draft would live only in this screen until the first autosave;
-    // writing its copy now keeps it safe from a crash or a kill in those 30 seconds.
-    DraftManager::autoDraft(lastDraft_, currentUserId());
-    if (!lastDraft_->audioFilePath().empty()) amrFilePath_ = lastDraft_->audioFilePath();
-    aImageModel_ = lastDraft_->aImageModel();
-    duration_ = lastDraft_->duration();
-    flag_ = lastDraft_->flag();
-    controllerType_ = controllerTypeForDraftType(lastDraft_->type());
+    auto reopened = drafts_->reopen(draft);
+    clip_->restore(reopened->audioFilePath(), reopened->duration());
+    aImageModel_ = reopened->aImageModel();
+    flag_ = reopened->flag();
+    controllerType_ = controllerTypeForDraftType(reopened->type());
     if (controllerType_ == 1 || controllerType_ == 2) {
-        originalInfoId_ = lastDraft_->originalArticleId();
-        if (!lastDraft_->originalData().empty()) originalInfo_ = lastDraft_->originalData();
+        originalInfoId_ = reopened->originalArticleId();
+        if (!reopened->originalData().empty()) originalInfo_ = reopened->originalData();
         if (controllerType_ == 1 && !oldText.empty()) oldText_ = oldText;
     }
 }
 
 pf::Ref<Draft> JVWriteViewController::tempDraft() {
-    const std::string text = inputTextView_ ? inputTextView_->text() : std::string();
-    if (controllerType_ != 2 && text.empty() && !hasAttachment()) return nullptr;
-    auto draft = pf::make<Draft>();
-    draft->setText(pf::text::trimWhitespaceAndNewlines(text));
-    draft->setTopicName(topicName_);
-    const double now = pf::Clock::current().now().timeIntervalSince1970();
-    draft->setDraftId(pf::format("%.f", now));
-    draft->setSaveTime(now);
-    if (amrFilePath_) {
-        draft->setAudioFilePath(*amrFilePath_);
-        draft->setDuration(duration_);
-    }
-    if (aImageModel_ && !aImageModel_->originalImage().empty()) draft->setAImageModel(aImageModel_);
-    draft->setType(draftTypeForControllerType(controllerType_));
-    if (controllerType_ == 1 || controllerType_ == 2) {
-        draft->setOriginalArticleId(originalInfoId_);
-        if (originalInfo_) draft->setOriginalData(*originalInfo_);
-        draft->setFlag(flag_);
-        if (controllerType_ == 1) draft->setOldText(oldText_);
-    }
-    return draft;
-}
-
-void JVWriteViewController::autoSaveDraft() {
-    auto draft = tempDraft();
-    if (!draft) return;
-    DraftManager::autoDraft(draft, currentUserId());
-    if (lastDraft_ && lastDraft_->draftId() != draft->draftId()) noSaveDraft();
-    lastDraft_ = draft;
-}
-
-void JVWriteViewController::noSaveDraft() {
-    if (lastDraft_) DraftManager::removeDraft(lastDraft_, currentUserId());
+    JVWriteDraftKeeper::Content c;
+    c.controllerType = controllerType_;
+    c.text = inputTextView_ ? inputTextView_->text() : std::string();
+    c.topicName = topicName_;
+    c.clipPath = clip_->path();
+    c.clipDuration = clip_->duration();
+    c.picture = aImageModel_;
+    c.originalInfoId = originalInfoId_;
+    c.originalInfo = originalInfo_;
+    c.flag = flag_;
+    c.oldText = oldText_;
+    return JVWriteDraftKeeper::draftOf(c, pf::Clock::current().now().timeIntervalSince1970());
 }
 
 void JVWriteViewController::saveDraft() {
-    auto draft = tempDraft();
-    if (!draft) return;
-    DraftManager::saveDraft(draft, currentUserId());
-    if (lastDraft_ && lastDraft_->draftId() != draft->draftId()) noSaveDraft();
-    lastDraft_ = draft;
+    if (!drafts_->saveDraft()) return;
     auto bar = CustomStatusBar::statusBar();
     bar->showWithText(std::string("成功保存到草稿箱"));
     pf::Weak<CustomStatusBar> weak = bar;
@@ -494,7 +363,7 @@ void JVWriteViewController::saveDraft() {
 }
 
 void JVWriteViewController::clearFileCach() {
-    if (amrFilePath_) removeIfThere(*amrFilePath_, "发讨论清理录音临时文件失败");
+    if (clip_->path()) removeIfThere(*clip_->path(), "发讨论清理录音临时文件失败");
     if (aImageModel_) {
         removeIfThere(aImageModel_->originalImage(), "发讨论清理原始图片临时文件失败");
         removeIfThere(aImageModel_->editeFilterImage(), "发讨论清理滤镜图片临时文件失败");
@@ -507,7 +376,7 @@ void JVWriteViewController::clearFileCach() {
 std::string JVWriteViewController::trimmedText() const { return pf::text::trimWhitespaceAndNewlines(inputTextView_->text()); }
 
 bool JVWriteViewController::hasAttachment() const {
-    return amrFilePath_.has_value() || (aImageModel_ && !aImageModel_->originalImage().empty());
+    return clip_->hasClip() || (aImageModel_ && !aImageModel_->originalImage().empty());
 }
 
 void JVWriteViewController::sendMessage() {
@@ -530,24 +399,19 @@ void JVWriteViewController::sendMessage() {
         if (controllerType_ == 2 || (controllerType_ == 1 && flag_)) stat.logNewsForward(userId, nickname, infoId, infoTitle);
     }
 
-    stopTimer();
-    noSaveDraft();
-    lastDraft_ = tempDraft();
-    if (lastDraft_) SendInfosManager::sharedInstance()->addSendInfo(lastDraft_, currentUserId());
+    if (auto draft = drafts_->takeForSending()) {
+        auto user = runInfo().user();
+        SendInfosManager::sharedInstance()->addSendInfo(draft, user ? user->userId() : std::string());
+    }
     stopMyClip();
     inputTextView_->resignFirstResponder();
     finish();
 }
 
-void JVWriteViewController::stopMyClip() {
-    auto player = SoundPlayerManager::sharedInstance();
-    if (amrFilePath_ && player->getPlayingUrl() == *amrFilePath_) player->stopPlay();
-}
-
 void JVWriteViewController::finish() {
     if (closing_) return;
     closing_ = true;
-    stopTimer();
+    drafts_->stopTimer();
     auto done = onClose_;
     dismissViewController(true, [done] {
         if (done) done();
@@ -561,13 +425,11 @@ void JVWriteViewController::dismiss() {
 }
 
 void JVWriteViewController::backPressed() {
-    stopTimer();
+    drafts_->stopTimer();
     bool discarded = false;
     if (isRecording_) {
         aCustomBoard_->reset();
-        if (amrFilePath_) removeIfThere(*amrFilePath_, "发讨论清理录音临时文件失败");
-        amrFilePath_.reset();
-        duration_ = 0;
+        clip_->discard("发讨论清理录音临时文件失败");
         isRecording_ = false;
         setControlsEnabled(true);
         discarded = true;
@@ -640,7 +502,7 @@ void JVWriteViewController::buttonPressed(pf::Ref<pf::Object> sender) {
                 hasRecordBord_ = false;
                 return;
             }
-            if (amrFilePath_) {
+            if (clip_->hasClip()) {
                 auto sheet = pf::make<pf::ActionSheet>(
                     "请选择要进行的操作", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
                     std::string("取消"), std::nullopt, std::vector<std::string>{"重新录音"});
@@ -697,8 +559,10 @@ void JVWriteViewController::wordNumTip() {
     const int remaining = wordsLimit_ - int(pf::text::utf16Length(text));
     wordsLabel_->setTextColor(themeManager().getColorDicWithKey(remaining < 0 ? "kDiscussInputNegativeNumWordColor"
                                                                                : "kDiscussInputNumWordColor"));
+    // An input squeezed to the label's own row height has no room to show it under the text.
     auto shown = remainingShown(wordsLimit_, text);
-    wordsLabel_->setHidden(!shown);
+    const bool room = inputTextView_->frame().size.height > kCountRowHeight;
+    wordsLabel_->setHidden(!shown || !room);
     if (shown) wordsLabel_->setText(std::to_string(*shown));
 }
 
@@ -774,7 +638,7 @@ void JVWriteViewController::setControlsEnabled(bool enabled) {
 
 void JVWriteViewController::startCustomRecord() {
     SoundPlayerManager::sharedInstance()->pausePlay();
-    duration_ = 0;
+    clip_->resetDuration();
     setControlsEnabled(false);
     isRecording_ = true;
 }
@@ -786,42 +650,10 @@ void JVWriteViewController::stopCustomRecord(const std::optional<std::string>& p
     hasRecordBord_ = false;
     showVoiceImages();
     inputTextView_->becomeFirstResponder();
-    amrFilePath_.reset();
-    // One rule with the board: only a clip longer than the minimum is kept; the board has
-    // already deleted a shorter one.
-    if (path && duration > CustomBoard::kMinimumClipSeconds) {
-        amrFilePath_ = path;
-        duration_ = std::min(duration, kMaxClipSeconds);
-    } else if (path) {
-        pf::FileManager::remove(*path);
-    }
+    clip_->recorded(path, duration);
     adjustResourceViewFrame();
     adjustPostViewLocation();
     aCustomBoard_->reset();
-}
-
-void JVWriteViewController::playRecord() {
-    if (!amrFilePath_) return;
-    auto player = SoundPlayerManager::sharedInstance();
-    if (playButton_->imageView() && playButton_->imageView()->isAnimating()) {
-        playButton_->stopAnimation();
-        player->pausePlay();
-        return;
-    }
-    auto identifier = pf::make<SoundIdentifier>();
-    identifier->setUrl(*amrFilePath_);
-    identifier->setIsLoacalFile(true);
-    player->setPlayerSource("");
-    player->startPlaySoundWithIdentifier(identifier, 0);
-    playButton_->startAnimation();
-    lifetime().observe(pf::Action(self<JVWriteViewController>(), &JVWriteViewController::audioStreamStateChange),
-                       kPlayStateChange);
-}
-
-void JVWriteViewController::audioStreamStateChange(const pf::Notification&) {
-    auto player = SoundPlayerManager::sharedInstance();
-    if (amrFilePath_ && player->getPlayerState() == 1 && player->getPlayingUrl() == *amrFilePath_) return;
-    playButton_->stopAnimation();
 }
 
 void JVWriteViewController::deleteRecordFile() {
@@ -849,16 +681,8 @@ void JVWriteViewController::alertViewClickedButtonAtIndex(pf::AlertView& alert, 
             aImageModel_ = nullptr;
         }
     } else {
-        playButton_->stopAnimation();
-        stopMyClip();
-        if (amrFilePath_) {
-            pf::Error error;
-            if (pf::FileManager::exists(*amrFilePath_) && !pf::FileManager::remove(*amrFilePath_, &error))
-                ZVLogInfo("delete audio file error: %s", error.localizedDescription().c_str());
-            amrFilePath_.reset();
-            recordDeleteBtn_->setHidden(true);
-            duration_ = 0;
-        }
+        if (clip_->hasClip()) recordDeleteBtn_->setHidden(true);
+        clip_->discard();
         aCustomBoard_->reset();
         showVoiceImages();
     }
@@ -870,7 +694,10 @@ void JVWriteViewController::alertViewClickedButtonAtIndex(pf::AlertView& alert, 
 
 void JVWriteViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) {
     if (sheet.tag() == kCancelSheetTag) {
-        if (index == sheet.cancelButtonIndex()) return startTimer();
+        if (index == sheet.cancelButtonIndex()) {
+            lifetime().add(drafts_->startTimer());
+            return;
+        }
         stopMyClip();
         if (sheet.buttonTitleAtIndex(index) == "不保存") {
             noSaveDraft();
@@ -885,15 +712,13 @@ void JVWriteViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& she
     if (sheet.tag() == kRerecordSheetTag) {
         stopMyClip();
         if (index == sheet.cancelButtonIndex()) return;
-        duration_ = 0;
         inputTextView_->resignFirstResponder();
         aCustomBoard_->displayRecordView();
         showKeyboardImages(recordButton_);
         showFaceImages();
         hasRecordBord_ = true;
         hasEmojiBoard_ = false;
-        if (amrFilePath_) pf::FileManager::remove(*amrFilePath_);
-        amrFilePath_.reset();
+        clip_->discard();
         recordDeleteBtn_->setHidden(true);
         adjustResourceViewFrame();
         adjustPostViewLocation();

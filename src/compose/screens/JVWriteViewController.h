@@ -13,7 +13,10 @@
 #include <string>
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
+#include "compose/PhotoFilterHandOver.h"
 #include "compose/input/CustomBoard.h"
+#include "compose/screens/JVWriteDraftKeeper.h"
+#include "compose/screens/JVWriteVoiceClip.h"
 #include "compose/input/JVTextView.h"
 #include "model/Draft.h"
 #include "model/ImageModel.h"
@@ -46,13 +49,6 @@ public:
     virtual void insertSpecialStr(const std::string& text) = 0;
 };
 
-// The photo filter screen's "完成".
-class PhotoFilterDelegate {
-public:
-    virtual ~PhotoFilterDelegate() = default;
-    virtual void originPhotoChanged(const pf::Ref<ImageModel>& model) {}
-};
-
 class JVWriteViewController : public ZVViewController,
                               protected ScreenServices,
                               public JVRoutable,
@@ -65,7 +61,7 @@ class JVWriteViewController : public ZVViewController,
                               public SpecialStrFilterDelegate,
                               public PhotoFilterDelegate {
 public:
-    static constexpr double kAutosaveInterval = 30.0;
+    static constexpr double kAutosaveInterval = JVWriteDraftKeeper::kAutosaveInterval;
     static constexpr float kToolbarHeight = 45;
     static constexpr float kOptionRowHeight = 30;
     static constexpr float kBoardHeight = 216;
@@ -75,9 +71,9 @@ public:
     static constexpr int kPictureSheetTag = 110;
     static constexpr int kRerecordSheetTag = 112;
     static constexpr int kMaxPictureUnits = 51;
-    static constexpr double kMaxClipSeconds = 90.0;
+    static constexpr double kMaxClipSeconds = JVWriteVoiceClip::kMaxClipSeconds;
 
-    JVWriteViewController() = default;
+    JVWriteViewController();
     ~JVWriteViewController() override;
     void applyRouteParameters(const pf::Dictionary& parameters) override;
 
@@ -101,8 +97,8 @@ public:
     // ---- Rules, as pure functions ---------------------------------------------------------------
     static std::string titleForType(int type);
     static int wordsLimitForType(int type);
-    static int draftTypeForControllerType(int type);
-    static int controllerTypeForDraftType(int type);
+    static int draftTypeForControllerType(int type) { return JVWriteDraftKeeper::draftTypeForControllerType(type); }
+    static int controllerTypeForDraftType(int type) { return JVWriteDraftKeeper::controllerTypeForDraftType(type); }
     // "" when the text may be sent; else the HUD title (and message) of the refusal.
     static std::pair<std::string, std::string> sendRefusal(int type, const std::string& text, bool hasAttachment);
     // The count label: nullopt when hidden (more than 99 left), else the number shown.
@@ -135,13 +131,13 @@ public:
     void sendMessage();
     void checkButtonPressed();
     void buttonPressed(pf::Ref<pf::Object> sender);
-    void playRecord();
+    void playRecord() { clip_->togglePlay(); }
     void deleteRecordFile();
     void deleteImage();
     void previewImagePressed();
-    void autoSaveDraft();
+    void autoSaveDraft() { drafts_->autoSaveDraft(); }
     void saveDraft();
-    void noSaveDraft();
+    void noSaveDraft() { drafts_->noSaveDraft(); }
     void clearFileCach();
     pf::Ref<Draft> tempDraft();
     void wordNumTip();
@@ -149,7 +145,6 @@ public:
     void adjustResourceViewFrame();
     void keyboardWillShow(const pf::Notification& n);
     void keyboardWillHide(const pf::Notification& n);
-    void audioStreamStateChange(const pf::Notification& n);
 
     // Board, pickers, text view, sheets, alerts, image picker.
     void startCustomRecord() override;
@@ -187,16 +182,16 @@ public:
     const pf::Ref<RecordButton>& playButton() const { return playButton_; }
     const pf::Ref<pf::Label>& duraLabel() const { return duraLabel_; }
     const pf::Ref<pf::Button>& smallImage() const { return smallImage_; }
-    const pf::Ref<Draft>& lastDraft() const { return lastDraft_; }
-    const std::optional<std::string>& amrFilePath() const { return amrFilePath_; }
-    double duration() const { return duration_; }
+    const pf::Ref<Draft>& lastDraft() const { return drafts_->lastDraft(); }
+    const std::optional<std::string>& amrFilePath() const { return clip_->path(); }
+    double duration() const { return clip_->duration(); }
     const pf::Ref<ImageModel>& imageModel() const { return aImageModel_; }
     bool flag() const { return flag_; }
     int wordsLimit() const { return wordsLimit_; }
     bool hasEmojiBoard() const { return hasEmojiBoard_; }
     bool hasRecordBord() const { return hasRecordBord_; }
     bool isRecording() const { return isRecording_; }
-    bool autosaveRunning() const { return timer_ != nullptr; }
+    bool autosaveRunning() const { return drafts_->autosaveRunning(); }
 
 private:
     void buildToolbar();
@@ -207,12 +202,9 @@ private:
     void showKeyboardImages(const pf::Ref<pf::Button>& button);
     void showBoardArea();
     void setControlsEnabled(bool enabled);
-    void startTimer();
-    void stopTimer();
     void dismiss();
     void finish();
-    void stopMyClip();
-    std::string currentUserId();
+    void stopMyClip() { clip_->stopIfPlaying(); }
     void insertAtCaret(const std::string& text);
     std::string trimmedText() const;
     bool hasAttachment() const;
@@ -228,11 +220,9 @@ private:
 
     bool hasHideKeyBoard_ = false, hasEmojiBoard_ = false, hasRecordBord_ = false, isGestureHide_ = false,
          isRecording_ = false;
-    std::optional<std::string> amrFilePath_;
-    double duration_ = 0;
+    pf::Ref<JVWriteVoiceClip> clip_;
     pf::Ref<ImageModel> aImageModel_;
-    pf::Ref<Draft> lastDraft_;
-    pf::Ref<pf::Timer> timer_;
+    pf::Ref<JVWriteDraftKeeper> drafts_;
     bool flag_ = false;
     int wordsLimit_ = 2000;
     bool firstIn_ = false;

@@ -71,5 +71,5 @@ struct InfoBlockCellRegistrar {
 // Registers the cell class with the factory (and with pf::ClassRegistry under its name).
 #define JV_REGISTER_INFO_BLOCK_CELL(Cls, BlockType)                                                     \
     PF_REGISTER_CLASS(Cls, JVInfoBlockCell);                                                           \
-    static ::jvdetail::InfoBlockCellRegistrar JV_INFO_BLOCK_CAT(jv_block_cell_, __LINE__)(              \
+    static ::jvdetail::InfoBlockCellRegistrar JV_INFO_BLOCK_CAT(jv_block_cell_, __COUNTER__)(              \
         static_cast<Cls*>(nullptr), #Cls, std::optional<int32_t>(BlockType))

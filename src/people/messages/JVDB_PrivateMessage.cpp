@@ -94,6 +94,17 @@ pf::Ref<JVDB_PrivateMessage> JVDB_PrivateMessage::instance() {
     return sharedStore;
 }
 
+void JVDB_PrivateMessage::removeStoreOfUser(const std::string& userId) {
+    if (userId.empty()) return;
+    {
+        std::lock_guard lock(sharedLock);
+        if (sharedStore && sharedStore->userId() == userId) sharedStore = nullptr;
+    }
+    const std::string path = databasePathForUser(userId);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (pf::FileManager::exists(folder)) pf::FileManager::remove(folder);
+}
+
 void JVDB_PrivateMessage::reset() {
     auto store = pf::make<JVDB_PrivateMessage>(currentUserId());
     store->create();

@@ -28,6 +28,9 @@ public:
     // Replaces the shared store with one opened for the current user. A task still holding the
     // previous store writes into it, the store of the user it worked for.
     static void reset();
+    // Removes a user's whole store (the account left the device). The shared store, when it is
+    // that user's, is closed and let go first.
+    static void removeStoreOfUser(const std::string& userId);
 
     // A store of `userId`'s file (none or empty is "Anonymous"), not yet opened.
     explicit JVDB_PrivateMessage(std::string userId);

@@ -380,6 +380,12 @@ void JVMeMsgPopoViewController::contactBegan(const void* fixtureA, const void* f
     }
 }
 
+const std::vector<double>& JVMeMsgPopoViewController::dapKeyTimes() {
+    // Seven values need seven times; the wobble's last swing gets its own, between 0.7 and the end.
+    static const std::vector<double> times{0, 0.12, 0.26, 0.46, 0.7, 0.85, 1.0};
+    return times;
+}
+
 void JVMeMsgPopoViewController::startDapping(const pf::Ref<pf::View>& view) {
     if (!view) return;
     auto dap = pf::make<pf::KeyframeAnimation>(pf::KeyframeAnimation::Transform);
@@ -387,6 +393,7 @@ void JVMeMsgPopoViewController::startDapping(const pf::Ref<pf::View>& view) {
     dap->setTransformValues({view->presentation().transform, T::scale(1.06f, 0.92f), T::scale(0.96f, 1.04f),
                              T::scale(1.03f, 0.95f), T::scale(0.99f, 1.02f), T::scale(1.01f, 0.97f),
                              T::scale(1.0f, 1.01f)});
+    dap->setKeyTimes(dapKeyTimes());
     dap->setDuration(0.6);
     pf::Weak<pf::View> weakView = view;
     pf::Weak<JVMeMsgPopoViewController> page = self<JVMeMsgPopoViewController>();

@@ -54,6 +54,8 @@ public:
     void setBodyState(int32_t type, pf::Point viewCenter, pf::Point velocity);
 
     // ---- Animations ----------------------------------------------------------------------------
+    // The dap's key times, one per value of its wobble.
+    static const std::vector<double>& dapKeyTimes();
     void startDapping(const pf::Ref<pf::View>& view);
     void startBreathe(const pf::Ref<pf::View>& view, int32_t type);
     void startGleaming(const pf::Ref<pf::View>& view, std::function<void()> completion);

@@ -1,5 +1,7 @@
 #include "people/sources/JVSourceViewController.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "Quantaflow/JovaStatManager.h"
@@ -82,13 +84,13 @@ void JVSourceViewController::awakeFromNibCustom() {
     descLabel_->setTextColor(theme.getColorDicWithKey("kSourceIntroColor"));
     descLabel_->setNumberOfLines(0);
     descLabel_->setLineBreakMode(pf::LineBreakMode::WordWrap);
-    authorStaticLabel_ = PeopleViews::clearLabel(pf::Rect(10, 120, 40, 20));
+    authorStaticLabel_ = PeopleViews::clearLabel(pf::Rect(10, kEditorsTop + 2, 40, 20));
     authorStaticLabel_->setText("编辑:");
     authorStaticLabel_->setTextColor(theme.getColorDicWithKey("kSubSourceEditorColor"));
     authorStaticLabel_->setFont(theme.getFontWithIdentifier("kSubSourceEditorSize"));
     for (int i = 0; i < kEditorButtons; ++i) {
         auto b = pf::Button::buttonWithType(pf::Button::Type::Custom);
-        b->setFrame(pf::Rect(52, i < 2 ? 118 : 141, 60, 22));
+        b->setFrame(pf::Rect(52, i < 2 ? kEditorsTop : kEditorsTop + 23, 60, 22));
         b->setTag(i + 1);
         b->setBackgroundImage(Resizable::resizableImageNamed("button_editor", {5, 5, 5, 5}), pf::Control::StateNormal);
         b->setBackgroundImage(Resizable::resizableImageNamed("button_editor_highlighted", {5, 5, 5, 5}),
@@ -177,8 +179,24 @@ void JVSourceViewController::reloadUI() {
     if (count == 0) authorStaticLabel_->removeFromSuperview();
     else headerView_->addSubview(authorStaticLabel_);
 
+    // A description taller than its one line pushes the editors down rather than running into
+    // them, and the header grows by as much.
+    const float shift = std::max(0.f, descLabel_->frame().maxY() + kEditorsGap - kEditorsTop);
+    // Each editor's button a whole line of its font high, the rows apart, the caption level with
+    // the first row, and room under the last row before the list.
+    const float buttonHeight = std::max(22.f, std::ceil(authors_[0]->titleLabel()->font().lineHeight()) + 4);
+    const float firstRow = kEditorsTop + shift, secondRow = firstRow + buttonHeight + kEditorsGap;
+    auto place = [](const pf::Ref<pf::View>& v, float y, float height) {
+        auto f = v->frame();
+        f.origin.y = y;
+        f.size.height = height;
+        v->setFrame(f);
+    };
+    place(authorStaticLabel_, firstRow, buttonHeight);
+    for (int i = 0; i < kEditorButtons; ++i) place(authors_[i], i < 2 ? firstRow : secondRow, buttonHeight);
+    const float lastRowBottom = count == 0 ? descLabel_->frame().maxY() : (count > 2 ? secondRow : firstRow) + buttonHeight;
     auto h = headerView_->frame();
-    h.size.height = count > 2 ? kHeaderHeightTwoRows : kHeaderHeight;
+    h.size.height = std::max((count > 2 ? kHeaderHeightTwoRows : kHeaderHeight) + shift, lastRowBottom + kHeaderBottomGap);
     headerView_->setFrame(h);
 
     if (!table_) {

@@ -29,6 +29,8 @@ class JVSourceViewController : public JVRichViewController,
 public:
     static constexpr int32_t kPageSize = 25;
     static constexpr float kHeaderHeight = 140, kHeaderHeightTwoRows = 165;
+    // The editors' first row, under a description of one line; kept this far below the description.
+    static constexpr float kEditorsTop = 118, kEditorsGap = 4, kHeaderBottomGap = 8;
     static constexpr int kEditorButtons = 4;
 
     JVSourceViewController();

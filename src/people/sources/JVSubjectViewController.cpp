@@ -1,6 +1,7 @@
 #include "people/sources/JVSubjectViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -15,6 +16,7 @@
 #include "pf/ui/Screen.h"
 #include "timeline/TimelineNotifications.h"
 #include "ui/Escaped.h"
+#include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
@@ -89,11 +91,21 @@ void JVSubjectViewController::reloadHeader() {
     auto heat = PeopleViews::clearLabel(pf::Rect(110, 30, 150, 20), pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
     heat->setTextColor(theme.getColorDicWithKey("kSubThemePicHeatColor"));
     heat->setFont(theme.getFontWithIdentifier("kSubThemePicHeatSize"));
-    auto desc = PeopleViews::clearLabel(pf::Rect(110, 48, 200, 56), subject_ ? subject_->subjectDesc() : std::string());
-    desc->setNumberOfLines(3);
-    desc->setLineBreakMode(pf::LineBreakMode::WordWrap);
+    // Under the heat, up to three whole lines, as many as the picture holds; a longer text ends
+    // in "…" rather than a line cut through.
+    const pf::Font summaryFont = theme.getFontWithIdentifier("kSubThemePicSummarySize");
+    const float descTop = 48, line = std::ceil(summaryFont.lineHeight());
+    const int lines = std::clamp(int((kHeaderHeight - 2 - descTop) / line), 1, 3);
+    auto desc = PeopleViews::clearLabel(pf::Rect(110, descTop, 200, float(lines) * line),
+                                        subject_ ? subject_->subjectDesc() : std::string());
+    desc->setNumberOfLines(lines);
+    desc->setLineBreakMode(pf::LineBreakMode::TruncateTail);
     desc->setTextColor(theme.getColorDicWithKey("kSubThemePicSummaryColor"));
-    desc->setFont(theme.getFontWithIdentifier("kSubThemePicSummarySize"));
+    desc->setFont(summaryFont);
+    // The texts are dark: a light plate under them keeps them readable over any picture.
+    auto plate = pf::make<pf::ImageView>(pf::Rect(104, 4, W - 110, kHeaderHeight - 4));
+    plate->setImage(Resizable::resizableImageNamed("source_titleBg", {4, 4, 4, 4}));
+    picture->addSubview(plate);
     for (const pf::Ref<pf::Label>& l : {title, heat, desc}) picture->addSubview(l);
     if (adScrollView_) adScrollView_->removeFromSuperview();
     adScrollView_ = AdScrollView::initWithFrame(pf::Rect(0, 0, W, kHeaderHeight), {picture}, false, false);

@@ -27,6 +27,14 @@
 
 PF_REGISTER_CLASS(JVMeProfileEditViewController, pf::Object);
 
+pf::Date JVMeProfileEditViewController::defaultWheelDate() {
+    pf::DateComponents day;
+    day.year = 1990;
+    day.month = 1;
+    day.day = 1;
+    return pf::DateFormat::dateFromComponents(day);
+}
+
 namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
@@ -540,7 +548,7 @@ void JVMeProfileEditViewController::openDatePicker() {
     showBgCoverView();
     // Without a birthday the wheel starts at a plausible date; left untouched it stores none.
     wheelTouched_ = false;
-    datePicker_->setDate(pf::Date(currentBirthday_ != 0 ? currentBirthday_ : kDefaultWheelDate));
+    datePicker_->setDate(currentBirthday_ != 0 ? pf::Date(currentBirthday_) : defaultWheelDate());
     datePickerOpen_ = true;
     const float W = screenSize().width, H = viewHeight();
     pickDoneView_->setHidden(false);

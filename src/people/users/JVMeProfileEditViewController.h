@@ -46,7 +46,8 @@ public:
     static constexpr int64_t kConfirmTag = 103, kCancelTag = 104;
     static constexpr float kPickerHeight = 216, kDoneBarHeight = 44;
     // A user without a birthday finds the wheel here.
-    static constexpr double kDefaultWheelDate = 631152000;   // 1990-01-01 00:00 UTC
+    // Where the birthday wheel starts for a user without one: 1990-01-01 00:00 in the local zone.
+    static pf::Date defaultWheelDate();
     static constexpr const char* kLocatingContext = "定位";
 
     JVMeProfileEditViewController();

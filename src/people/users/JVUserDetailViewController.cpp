@@ -102,7 +102,18 @@ void JVUserDetailViewController::configView() {
         l->setFont(theme.getFontWithIdentifier("kMeUserInfoSize"));
     }
     statementTextView_->setTextColor(theme.getColorDicWithKey("kMeUserInfoColor"));
-    statementTextView_->setFont(theme.getFontWithIdentifier("kMeUserInfoSize"));
+    const pf::Font valueFont = theme.getFontWithIdentifier("kMeUserInfoSize");
+    statementTextView_->setFont(valueFont);
+    // The signature's first line on the line of its caption, its text where the other values
+    // start: the text view lays its text out inside its insets.
+    if (auto caption = scrollView_->viewWithTag(kFirstTitleTag + 4)) {
+        const pf::Rect c = caption->frame();
+        const float textX = genderLabel_->frame().minX();
+        const float kTextViewPadding = statementTextView_->textContainerInset().left + pf::TextView::kLineFragmentPadding;
+        const float y = c.midY() - statementTextView_->textContainerInset().top - std::ceil(valueFont.lineHeight()) / 2;
+        const pf::Rect f = statementTextView_->frame();
+        statementTextView_->setFrame(pf::Rect(textX - kTextViewPadding, y, f.maxX() - (textX - kTextViewPadding), f.size.height));
+    }
     bgImageView_->setImage(Resizable::resizableImageNamed("me_user_detail_bg", {8, 8, 8, 8}));
 }
 

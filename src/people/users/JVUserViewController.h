@@ -16,10 +16,12 @@
 
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
-#include "compose/screens/JVTable_Draft.h"
 #include "model/JVUser.h"
 #include "model/Source.h"
 #include "people/messages/JVMeHomePage.h"
+#include "people/users/JVUserHeaderView.h"
+#include "people/users/JVUserTabBar.h"
+#include "people/users/JVUserTabs.h"
 #include "pf/runtime/Notification.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
@@ -27,10 +29,6 @@
 #include "pf/ui/ScrollView.h"
 #include "pf/ui/TableView.h"
 #include "timeline/lists/JVTableCounts.h"
-#include "timeline/lists/JVTable_Comment.h"
-#include "timeline/lists/JVTable_GeneralList.h"
-#include "timeline/lists/JVTable_InfoList.h"
-#include "timeline/lists/JVTable_Subject.h"
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"
 #include "ui/PullRefreshHeaderView.h"
@@ -46,11 +44,13 @@ class JVUserViewController : public JVRichViewController,
                              public ZVSimpleHUDDelegate,
                              public PullRefreshHeaderDelegate,
                              public JVRoutable,
-                             public JVMeHomePage {
+                             public JVMeHomePage,
+                             public JVUserHeaderDelegate,
+                             public JVUserTabBarDelegate {
 public:
-    static constexpr int32_t kPageSize = 25;
-    static constexpr float kHeaderHeight = 115, kHeaderHeightInMeTab = 96, kTabBarHeight = 50;
-    static constexpr float kMenuTabWidthOwn = 64, kMenuTabWidthOther = 80;
+    static constexpr int32_t kPageSize = JVUserTabs::kPageSize;
+    static constexpr float kHeaderHeight = JVUserHeaderView::kHeight, kHeaderHeightInMeTab = JVUserHeaderView::kHeightInMeTab;
+    static constexpr float kTabBarHeight = JVUserTabBar::kHeight;
     static constexpr float kPullOpen = -65, kSpringBack = -146;
     static constexpr double kRefreshEndDelay = 0.5;
     static constexpr const char* kLastRefreshKey = "PullRefreshListView_LastRefresh";
@@ -73,10 +73,7 @@ public:
 
     // ---- Layout --------------------------------------------------------------------------------
     void viewDidLoad() override;
-    void configView();
     void displayUserLayout();
-    void initializeMenuTabs();
-    void setButtonHighlight();
     void reloadUIData();
     void reloadFollowState();
 
@@ -93,9 +90,9 @@ public:
     // ---- Actions -------------------------------------------------------------------------------
     void backButtonPressed();
     void retryLoading() override;
-    void headImageClicked();
-    void followCountClickd();
-    void fansCountClicked();
+    void headImageClicked() override;
+    void followCountClickd() override;
+    void fansCountClicked() override;
     void changeRelationShip();
     void hudWasCanceled(const pf::Value& context) override;
     void writeADiscuss();
@@ -105,15 +102,15 @@ public:
     size_t runningTasks() const { return tasks_.size(); }
 
     // ---- Tabs ----------------------------------------------------------------------------------
-    static int32_t tabOfIndex(int32_t index);
-    static int32_t indexOfTab(int32_t tab);
-    void clickMenuBtn(pf::Ref<pf::Object> sender);
+    static int32_t tabOfIndex(int32_t index) { return JVUserTabs::tabOfIndex(index); }
+    static int32_t indexOfTab(int32_t tab) { return JVUserTabs::indexOfTab(tab); }
+    void tabBarPositionTapped(int32_t position) override;
     void adjustMenuLabel(int32_t index);
     void clickMenuTab(int32_t tab);
     int32_t currentTabSelected() const;
     void reloadDataTab(int32_t tab);
     void reloadDraftStatus();
-    float menuTabWidth() const { return widthMenuTab_; }
+    float menuTabWidth() const { return menuView_ ? menuView_->tabWidth() : JVUserTabBar::kTabWidthOther; }
     int32_t menuTabCount() const { return isMyself_ ? 5 : 4; }
 
     // ---- Coupled scrolling and pull-to-refresh -------------------------------------------------
@@ -153,20 +150,20 @@ public:
     const pf::Ref<Source>& source() const { return source_; }
     const pf::Ref<JVSourceViewController>& sourceVC() const { return sourceVC_; }
     const pf::Ref<pf::TableView>& bgTableView() const { return bgTableView_; }
-    const pf::Ref<pf::View>& userProfileView() const { return userProfileView_; }
-    const pf::Ref<pf::View>& relationArea() const { return relationArea_; }
-    const pf::Ref<pf::View>& introArea() const { return introArea_; }
-    const pf::Ref<pf::Label>& nameLabel() const { return nameLabel_; }
-    const pf::Ref<pf::Label>& statementLabel() const { return statementLabel_; }
-    const pf::Ref<pf::Label>& followCountLabel() const { return followCountLabel_; }
-    const pf::Ref<pf::Label>& fansCountLabel() const { return fansCountLabel_; }
-    const pf::Ref<pf::ImageView>& verifyIcon() const { return verifyIcon_; }
-    const pf::Ref<pf::ScrollView>& menuView() const { return menuView_; }
-    const pf::Ref<pf::ImageView>& menuSelectBgView() const { return menuSelectBgView_; }
+    const pf::Ref<JVUserHeaderView>& userProfileView() const { return userProfileView_; }
+    const pf::Ref<pf::View>& relationArea() const { return userProfileView_->relationArea(); }
+    const pf::Ref<pf::View>& introArea() const { return userProfileView_->introArea(); }
+    const pf::Ref<pf::Label>& nameLabel() const { return userProfileView_->nameLabel(); }
+    const pf::Ref<pf::Label>& statementLabel() const { return userProfileView_->statementLabel(); }
+    const pf::Ref<pf::Label>& followCountLabel() const { return userProfileView_->followCountLabel(); }
+    const pf::Ref<pf::Label>& fansCountLabel() const { return userProfileView_->fansCountLabel(); }
+    const pf::Ref<pf::ImageView>& verifyIcon() const { return userProfileView_->verifyIcon(); }
+    const pf::Ref<JVUserTabBar>& menuView() const { return menuView_; }
+    pf::Ref<pf::ImageView> menuSelectBgView() const { return menuView_ ? menuView_->selectionView() : nullptr; }
     const pf::Ref<pf::ScrollView>& detailView() const { return detailView_; }
-    const pf::Ref<pf::View>& unreadViewMe() const { return unreadViewMe_; }
-    pf::Ref<pf::Label> numberLabel(int32_t index) const;
-    pf::Ref<pf::Label> nameLabelOfTab(int32_t index) const;
+    pf::Ref<pf::View> unreadViewMe() const { return userProfileView_ ? userProfileView_->newFansBadge() : nullptr; }
+    pf::Ref<pf::Label> numberLabel(int32_t index) const { return menuView_ ? menuView_->numberLabel(index) : nullptr; }
+    pf::Ref<pf::Label> nameLabelOfTab(int32_t index) const { return menuView_ ? menuView_->nameLabel(index) : nullptr; }
     pf::Ref<JVTable_Base> listOfTab(int32_t tab) const;
     pf::Ref<JVLoadingView> placeholderOfTab(int32_t tab) const;
     bool needsRefresh(int32_t tab) const;
@@ -175,29 +172,16 @@ public:
     pf::Ref<pf::Button> followButton() const;
 
 private:
-    struct Tab {
-        int32_t tab = 0;
-        pf::Ref<JVTable_Base> list;
-        pf::Ref<JVLoadingView> loading;
-        bool needRefresh = false;
-        int32_t listType = 0;
-        const char* context = "";
-        const char* failText = "";
-        const char* emptyText = "";
-    };
-    Tab* tabFor(int32_t tab);
-    const Tab* tabFor(int32_t tab) const;
-    Tab* tabOfList(const JVTable_Base& list);
+    using Tab = JVUserTabs::Tab;
     void makeTabLists();
     void showListTab(Tab& tab);
-    void addToTable(Tab& tab, const pf::Array* page);
+    void showDraftsTab();
+    void requestPage(Tab& tab, int64_t maxTime);
     void countMinus(int32_t tab, int32_t n, const int32_t& (JVUser::*get)() const, void (JVUser::*set)(int32_t), int32_t index);
-    void setAllTabFlags();
     void setTabCounters();
+    void clearDetailView();
     void startTask(const pf::Ref<ZVTaskFacade>& facade, const std::string& context);
     pf::Ref<pf::NavigationController> listNavigationController();
-    void layoutForOwner();
-    static int64_t pagingKey(const pf::Value& row);
 
     std::string userId_, userNickName_;
     pf::Ref<JVUser> user_;
@@ -215,17 +199,11 @@ private:
     pf::Point prePoint_;
     float dragDirection_ = 0;
     bool isDragging_ = false, isPullReloading_ = false;
-    int32_t newFans_ = 0;
-    std::vector<Tab> tabs_;
+    JVUserTabs tabs_;
 
     pf::Ref<pf::TableView> bgTableView_;
     pf::Ref<PullRefreshHeaderView> refreshHeaderView_;
-    pf::Ref<pf::View> userProfileView_, relationArea_, introArea_, unreadViewMe_;
-    pf::Ref<pf::ImageView> headImageView_, headBorder_, verifyIcon_, rightArrow_, followCountBg_;
-    pf::Ref<pf::Button> userProfileButton_;
-    pf::Ref<pf::Label> nameLabel_, followCountLabel_, fansCountLabel_, followLabel_, fansLabel_, statementLabel_;
-    pf::Ref<pf::ImageView> imgV_[5];
-    pf::Ref<pf::ScrollView> menuView_, detailView_;
-    pf::Ref<pf::ImageView> menuSelectBgView_;
-    float widthMenuTab_ = kMenuTabWidthOther;
+    pf::Ref<JVUserHeaderView> userProfileView_;
+    pf::Ref<JVUserTabBar> menuView_;
+    pf::Ref<pf::ScrollView> detailView_;
 };

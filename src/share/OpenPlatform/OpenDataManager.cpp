@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/ApiConfiguration.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/Keychain.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/Text.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
@@ -57,34 +59,67 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Tokens and secrets are kept enciphered, as the stored user records are: AES-256-CBC under the
-// user-records key string (zero-padded to 32 bytes), here with a random IV in front of each value,
-// written as the marker and the Base64 of IV and cipher text. The empty text stays empty (it
-// means "none" to the readers).
-constexpr std::string_view kCipherMarker = "k5e1:";
+// Tokens and secrets are kept enciphered, as the stored user records are: AES-256-CBC under a
+// key drawn once per installation and kept in the keychain, with a random IV in front of each
+// value, written as the marker and the Base64 of IV and cipher text. Values of an earlier version
+// were enciphered the same way under the configured user-records key (marker "k5e1:"), which
+// every copy of the program shares; they are read under it once and rewritten. The empty text
+// stays empty (it means "none" to the readers).
+constexpr std::string_view kCipherMarker = "k5e2:";
+constexpr std::string_view kSharedKeyMarker = "k5e1:";
 const char* const kSecretColumns[] = {"consumer_secret", "token", "token_secret", "refresh_token"};
+constexpr const char* kKeychainService = "K5ShareTokens";
+constexpr const char* kKeychainAccount = "storeKey";
 
-bool isEnciphered(const std::string& value) { return value.compare(0, kCipherMarker.size(), kCipherMarker) == 0; }
+bool hasMarker(const std::string& value, std::string_view marker) { return value.compare(0, marker.size(), marker) == 0; }
+bool isEnciphered(const std::string& value) { return hasMarker(value, kCipherMarker); }
 
-pf::Data storeKey() { return pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize); }
+pf::Data sharedKey() { return pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize); }
+
+// The installation's key; made and kept on first use. Nothing when the keychain cannot keep one:
+// a key that would be lost at the next start must not encipher anything.
+std::optional<pf::Data> installationKey() {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto stored = pf::Keychain::password(kKeychainService, kKeychainAccount);
+        stored && stored->size() == pf::Crypto::kAES256KeySize)
+        return stored;
+    pf::Data key = pf::Crypto::randomBytes(pf::Crypto::kAES256KeySize);
+    if (!pf::Keychain::setPassword(kKeychainService, kKeychainAccount, key)) return std::nullopt;
+    return key;
+}
 
 std::optional<std::string> encipher(const std::optional<std::string>& plain) {
     if (!plain || plain->empty()) return plain;
+    auto key = installationKey();
+    if (!key) return std::nullopt;   // never the plain text
     pf::Data iv = pf::Crypto::randomBytes(pf::Crypto::kAESBlockSize);
-    auto cipher = pf::Crypto::aes256CbcEncrypt(pf::Data::fromString(*plain), storeKey(), iv);
-    if (!cipher) return std::nullopt;   // never the plain text
+    auto cipher = pf::Crypto::aes256CbcEncrypt(pf::Data::fromString(*plain), *key, iv);
+    if (!cipher) return std::nullopt;
     iv.append(*cipher);
     return std::string(kCipherMarker) + pf::text::base64Encode(iv.view());
 }
 
 // A stored value that does not decipher (another key, a damaged row) reads as none.
 std::optional<std::string> decipher(const std::optional<std::string>& stored) {
-    if (!stored || !isEnciphered(*stored)) return stored;
-    auto bytes = pf::text::base64Decode(std::string_view(*stored).substr(kCipherMarker.size()));
+    if (!stored) return stored;
+    std::optional<pf::Data> key;
+    std::string_view marker;
+    if (isEnciphered(*stored)) {
+        key = installationKey();
+        marker = kCipherMarker;
+    } else if (hasMarker(*stored, kSharedKeyMarker)) {
+        key = sharedKey();
+        marker = kSharedKeyMarker;
+    } else {
+        return stored;
+    }
+    if (!key) return std::nullopt;
+    auto bytes = pf::text::base64Decode(std::string_view(*stored).substr(marker.size()));
     if (!bytes || bytes->size() <= pf::Crypto::kAESBlockSize) return std::nullopt;
     pf::Data iv(bytes->bytes(), pf::Crypto::kAESBlockSize);
     pf::Data cipher(bytes->bytes() + pf::Crypto::kAESBlockSize, bytes->size() - pf::Crypto::kAESBlockSize);
-    auto plain = pf::Crypto::aes256CbcDecrypt(cipher, storeKey(), iv);
+    auto plain = pf::Crypto::aes256CbcDecrypt(cipher, *key, iv);
     if (!plain) return std::nullopt;
     return plain->toString();
 }
@@ -126,6 +161,12 @@ pf::Ref<OpenDataManager> OpenDataManager::instance(const std::optional<std::stri
     return manager;
 }
 
+void OpenDataManager::forgetUser(const std::string& uid) {
+    std::lock_guard<std::mutex> lock(gRegistryLock);
+    const std::string folder = pf::Sandbox::libraryPath() + "/ShareDockData/" + ZVUserDefaults::folderNameForUser(uid);
+    registry().erase(folder + "/shareDock.db");
+}
+
 std::string OpenDataManager::DBFilePath(const std::string& uid) {
     // The user id becomes a folder only as a safe component, otherwise as its stable encoding.
     std::string folder = pf::Sandbox::libraryPath() + "/ShareDockData/" + ZVUserDefaults::folderNameForUser(uid);
@@ -160,7 +201,8 @@ bool OpenDataManager::create() {
 }
 
 void OpenDataManager::encipherPlainSecrets() {
-    // A store written before secrets were enciphered is rewritten once, in one transaction.
+    // A store written before secrets were enciphered, or enciphered under the key every copy
+    // shares, is rewritten under the installation's key once, in one transaction.
     struct Plain {
         int64_t platform;
         std::string column;
@@ -169,8 +211,13 @@ void OpenDataManager::encipherPlainSecrets() {
     std::vector<Plain> found;
     for (const char* column : kSecretColumns) {
         Statement s(database_, (std::string("select platform, ") + column + " from share_platform;").c_str());
-        while (s.ok() && s.step() == SQLITE_ROW)
-            if (auto v = s.text(1); v && !v->empty() && !isEnciphered(*v)) found.push_back({s.integer(0), column, *v});
+        while (s.ok() && s.step() == SQLITE_ROW) {
+            auto v = s.text(1);
+            if (!v || v->empty() || isEnciphered(*v)) continue;
+            // An old value that no longer deciphers reads as none: it is rewritten empty.
+            auto plain = hasMarker(*v, kSharedKeyMarker) ? decipher(v) : v;
+            found.push_back({s.integer(0), column, plain.value_or("")});
+        }
     }
     if (found.empty()) return;
     sqlite3_exec(database_, "BEGIN;", nullptr, nullptr, nullptr);

@@ -25,6 +25,9 @@ public:
     static pf::Ref<OpenDataManager> instance(const std::optional<std::string>& uid);
     // The database path of a uid (its folder is made when missing).
     static std::string DBFilePath(const std::string& uid);
+    // Drops the manager of a uid whose store was removed (its account left the device), so a
+    // later sign-in of that uid opens a new store instead of writing into the removed file.
+    static void forgetUser(const std::string& uid);
 
     void deleteAccount(int32_t platform);   // "delete:" of the store
     bool update(int32_t platform, const pf::Ref<PlatformAccountInfo>& accountInfo);

@@ -60,7 +60,7 @@ void OpenPlatformBase::notifyObserver(int32_t operation, int32_t code, const std
 
 bool OpenPlatformBase::isCallbackUrl(const std::string& url) const {
     auto item = getPlatformItem(platform_);
-    return item && !item->callbackUrl.empty() && pf::text::hasPrefix(url, item->callbackUrl);
+    return item && OpenPlatformUtils::isCallbackAddress(url, item->callbackUrl);
 }
 
 bool OpenPlatformBase::picShare() const {

@@ -46,6 +46,18 @@ std::optional<std::string> OpenPlatformUtils::getFieldValue(const std::string& t
     return std::nullopt;
 }
 
+bool OpenPlatformUtils::isCallbackAddress(const std::string& url, const std::string& registered) {
+    if (registered.empty() || !pf::text::hasPrefix(url, registered)) return false;
+    std::string_view rest = std::string_view(url).substr(registered.size());
+    // An address registered as an origin alone ("https://host") comes back with its root path.
+    const size_t scheme = registered.find("://");
+    const bool registeredHasPath = scheme != std::string::npos && registered.find('/', scheme + 3) != std::string::npos;
+    if (!registeredHasPath && !rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    if (rest.empty()) return true;
+    const bool registeredHasQuery = registered.find('?') != std::string::npos;
+    return rest.front() == '#' || (registeredHasQuery ? rest.front() == '&' : rest.front() == '?');
+}
+
 std::string OpenPlatformUtils::stringUrlEncoded(const std::string& text) {
     static const pf::text::AllowedCharacters unreserved =
         pf::text::AllowedCharacters::alphanumerics().adding("-._~");

@@ -23,6 +23,10 @@ public:
     static std::optional<std::string> getFieldValue(const std::string& text, const std::string& fieldName);
     // Every byte outside the RFC 3986 unreserved set as %XX (upper-case hex).
     static std::string stringUrlEncoded(const std::string& text);
+    // Whether a URL is the registered callback address itself, with nothing but a query or a
+    // fragment after it: "app://cb?x" is the callback "app://cb", "app://cb.evil/" and
+    // "app://cbx" are not.
+    static bool isCallbackAddress(const std::string& url, const std::string& registered);
     // MD5 of the UTF-8 bytes up to the first NUL, 32 lower-case hex digits.
     static std::string md5HexDigest(const std::string& text);
 

@@ -21,15 +21,9 @@
 #include "share/OpenPlatform/JVAuthorizeWebViewControllerDelegate.h"
 #include "share/OpenPlatform/OpenPlatformBase.h"
 #include "share/OpenPlatform/OpenPlatformObserver.h"
+#include "share/screens/JVShareToSNSDelegate.h"
 #include "ui/ScreenServices.h"
 #include "ui/ZVSimpleHUD.h"
-
-class JVShareToSNSDelegate {
-public:
-    virtual ~JVShareToSNSDelegate() = default;
-    virtual void JVShareToSNSViewClose() {}
-    virtual void shareFinishWithIsSuccess(bool success, int32_t platformType) {}
-};
 
 class JVShareToSNSViewController : public ZVViewController,
                                    public OpenPlatformObserver,

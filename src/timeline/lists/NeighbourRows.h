@@ -19,6 +19,7 @@
 #include "pf/ui/Label.h"
 #include "pf/ui/TableView.h"
 #include "pf/ui/View.h"
+#include "share/screens/JVShareToSNSDelegate.h"
 
 class Comment;
 class InfoSummaryOriginalInfoView;
@@ -151,15 +152,4 @@ public:
     // Row heights (class operations of the row; asked of one made for measuring).
     virtual float cellHeightOfFriendNews(const pf::Ref<Trend>& trend) const = 0;
     virtual float cellHeightOfNotice(const pf::Ref<Notice>& notice) const = 0;
-};
-
-// ---- The SNS compose screen ------------------------------------------------------------------------
-
-// What the share subsystem's "JVShareToSNSViewController" tells the object handed to it as its
-// "delegate" parameter: the outcome of a post (platform id) and its closing.
-class JVShareToSNSDelegate {
-public:
-    virtual ~JVShareToSNSDelegate() = default;
-    virtual void JVShareToSNSViewClose() {}
-    virtual void shareFinishWithIsSuccess(bool success, int32_t platformType) = 0;
 };

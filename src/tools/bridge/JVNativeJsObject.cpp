@@ -144,6 +144,10 @@ void JVNativeJsObject::evalJsHelper(const std::string& script, uint64_t document
 void JVNativeJsObject::evalJsHelper2(const std::string& script) {
     auto web = webView();
     if (!web) return;
+    if (pageGuard_ && !pageGuard_()) {
+        ZVLogWarning("bridge answer dropped: the page shown is not the tool's own");
+        return;
+    }
     const std::string chained = web->stringByEvaluatingJavaScriptFromString(script);
     if (!chained.empty()) {
         ZVLogDebug("Exec: Retrieved new exec messages by chaining.");

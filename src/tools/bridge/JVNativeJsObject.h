@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ public:
     void setWebView(const pf::Ref<pf::WebView>& webView) { webView_ = webView; }
     pf::Ref<JVToolCommandDelegate> commandDelegate() const { return commandDelegate_.lock(); }
     void setCommandDelegate(const pf::Ref<JVToolCommandDelegate>& delegate) { commandDelegate_ = delegate; }
+    // Asked right before any script goes into the page: false drops it. The tool screen answers
+    // whether the document the engine shows this moment (after a redirect, say) is the tool's own,
+    // which the count of documents alone cannot know when the engine moved on by itself.
+    void setPageGuard(std::function<bool()> guard) { pageGuard_ = std::move(guard); }
 
 private:
     void evalJsHelper(const std::string& script, uint64_t document);
@@ -72,4 +77,5 @@ private:
     std::vector<std::string> queue_;
     bool executing_ = false;
     uint64_t document_ = 0;
+    std::function<bool()> pageGuard_;
 };

@@ -30,8 +30,13 @@ void K6CalendarItem::setDate(pf::Date date) {
     setTitle(pf::format("%d", calendar::day(date_)), StateNormal);
 }
 
+void K6CalendarItem::setHasEvent(bool on) {
+    hasEvent_ = on;
+    eventMarker_->setHidden(!on);
+}
+
 void K6CalendarItem::markItemWithState(int state) {
-    eventMarker_->setHidden(true);
+    eventMarker_->setHidden(!hasEvent_);
     selectionMarker_->setHidden(true);
     setAlpha(1.0f);
     ThemeManager& theme = themeManager();
@@ -57,10 +62,10 @@ void K6CalendarItem::markItemWithState(int state) {
             }
             break;
         case EventDay:
-            eventMarker_->setHidden(false);
+            setHasEvent(true);
             break;
         case NoEvent:
-            eventMarker_->setHidden(true);
+            setHasEvent(false);
             break;
         case Today:
             setTitleColor(theme.getColorDicWithKey("kToolCalTodayColor"), StateNormal);

@@ -30,6 +30,9 @@ public:
     void setDelegate(std::weak_ptr<K6CalendarItemDelegate> delegate) { delegate_ = std::move(delegate); }
 
     void markItemWithState(int state);
+    // Whether the day has events: its dot shows under every other look.
+    bool hasEvent() const { return hasEvent_; }
+    void setHasEvent(bool on);
     void calendarDayPressed();
 
     const pf::Ref<pf::ImageView>& eventMarker() const { return eventMarker_; }
@@ -37,6 +40,7 @@ public:
 
 private:
     pf::Date date_{0};
+    bool hasEvent_ = false;
     std::weak_ptr<K6CalendarItemDelegate> delegate_;
     pf::Ref<pf::ImageView> eventMarker_;
     pf::Ref<pf::ImageView> selectionMarker_;

@@ -1,6 +1,6 @@
 // The calendar's event list: one 63-point row per action (K6CalendarTableCell) with its time,
 // type tag, live mark and reminder bell; a tap pushes the action's detail screen on navC. The
-// table is its own data source and delegate. The calendar screen shows three over one list.
+// table is its own data source and delegate. The calendar screen shows three, one day each.
 #pragma once
 
 #include <memory>
@@ -20,7 +20,7 @@ public:
     static pf::Ref<K6CalendarTable> create(const pf::Rect& frame);
     explicit K6CalendarTable(const pf::Rect& frame);
 
-    // Shared with the calendar screen, so all pages show the same list.
+    // The rows, in order; the calendar screen hands each page the actions of its day.
     const std::shared_ptr<EventArray>& eventArray() const { return eventArray_; }
     void setEventArray(std::shared_ptr<EventArray> events) { eventArray_ = std::move(events); }
     void setNavC(pf::Weak<pf::NavigationController> nav) { navC_ = std::move(nav); }

@@ -79,6 +79,26 @@ void K6CalendarView::updateCalendarToDate(pf::Date d) {
             if (i - w + 1 == 0) item->markItemWithState(K6CalendarItem::Selected);
         }
     }
+    applyEventDays();
+}
+
+namespace {
+
+int dayKey(pf::Date d) { return calendar::year(d) * 10000 + calendar::month(d) * 100 + calendar::day(d); }
+
+}  // namespace
+
+void K6CalendarView::markEventDays(const std::vector<pf::Date>& days) {
+    eventDays_.clear();
+    for (const auto& d : days) eventDays_.insert(dayKey(d));
+    applyEventDays();
+}
+
+bool K6CalendarView::isEventDay(pf::Date date) const { return eventDays_.count(dayKey(date)) > 0; }
+
+void K6CalendarView::applyEventDays() {
+    for (int i = 0; i < kItemCount; ++i)
+        if (auto item = itemWithTag(kFirstTag + i)) item->setHasEvent(isEventDay(item->date()));
 }
 
 int K6CalendarView::getTagOfItemWithDate(pf::Date date) const {

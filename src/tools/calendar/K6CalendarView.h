@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "pf/foundation/Date.h"
@@ -44,8 +45,10 @@ public:
     void showPreviousMonthWithDay(int day);
     void showNextWeek();
     void showPreviousWeek();
-    // Event days are not marked: nothing asks for them.
-    void markEventDays(const std::vector<int>&) {}
+    // The days that have events (any time of each): their items show a dot, now and whenever
+    // the grid is dated again.
+    void markEventDays(const std::vector<pf::Date>& days);
+    bool isEventDay(pf::Date date) const;
 
     void setDelegate(std::weak_ptr<K6CalendarViewDelegate> delegate) { delegate_ = std::move(delegate); }
     int calendarType() const { return calendarType_; }
@@ -56,10 +59,12 @@ public:
 
 private:
     void moveTo(pf::Date date);
+    void applyEventDays();
 
     std::weak_ptr<K6CalendarViewDelegate> delegate_;
     int calendarType_ = Week;
     std::optional<pf::Date> currentDate_;
+    std::set<int> eventDays_;   // year * 10000 + month * 100 + day
 };
 
 // The row of weekday names above the grid.

@@ -1,9 +1,11 @@
 #include "tools/calendar/K6ToolCalendarViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "model/K6ActionTime.h"
 #include "api/DataEngine.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/NavigationController.h"
@@ -23,9 +25,8 @@ PF_REGISTER_CLASS(K6ToolCalendarViewController, pf::Object);
 
 K6ToolCalendarViewController::K6ToolCalendarViewController() : currentDate_(pf::Clock::current().now()) {}
 
-K6ToolCalendarViewController::~K6ToolCalendarViewController() {
-    if (requestCalendarInfo_) dataEngine().cancelTask(requestCalendarInfo_);
-}
+// The running request is in the screen's lifetime, which ends it with the screen.
+K6ToolCalendarViewController::~K6ToolCalendarViewController() = default;
 
 float K6ToolCalendarViewController::pagerHeight(int type) const {
     return pf::Screen::main().bounds().size.height - 64 - (stripHeight(type) + kHeadHeight);
@@ -33,6 +34,57 @@ float K6ToolCalendarViewController::pagerHeight(int type) const {
 
 pf::Date K6ToolCalendarViewController::pageDate(pf::Date d, int i, int type) const {
     return type == K6CalendarView::Month ? calendar::offsetMonth(d, i - 1) : calendar::offsetDay(d, 7 * i - 7);
+}
+
+namespace {
+
+int64_t ms(pf::Date d) { return int64_t(std::llround(d.timeIntervalSince1970() * 1000)); }
+pf::Date startOfDay(pf::Date d) { return calendar::dateWithYear(calendar::year(d), calendar::month(d), calendar::day(d)); }
+
+}  // namespace
+
+std::pair<int64_t, int64_t> K6ToolCalendarViewController::shownSpan() const {
+    auto first = calendarPage(0), last = calendarPage(2);
+    if (!first || !last) return {0, 0};
+    // A week page shows its first row only.
+    const int lastItem = calendarType_ == K6CalendarView::Week ? K6CalendarView::kFirstTag + 6
+                                                                : K6CalendarView::kFirstTag + K6CalendarView::kItemCount - 1;
+    auto from = first->itemWithTag(K6CalendarView::kFirstTag), to = last->itemWithTag(lastItem);
+    if (!from || !to) return {0, 0};
+    return {ms(from->date()), ms(calendar::offsetDay(to->date(), 1))};
+}
+
+K6CalendarTable::EventArray K6ToolCalendarViewController::actionsOnDay(pf::Date day) const {
+    const int64_t from = ms(startOfDay(day)), to = ms(calendar::offsetDay(startOfDay(day), 1));
+    std::vector<std::pair<int64_t, pf::Ref<K6Action>>> found;
+    for (const auto& action : *eventArray_) {
+        if (!action->timeList()) continue;
+        for (const auto& span : *action->timeList()) {
+            const int64_t start = int64_t(span->startTime()), end = int64_t(span->endTime());
+            if (start < to && std::max(end, start + 1) > from) {
+                found.push_back({start, action});
+                break;
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    K6CalendarTable::EventArray out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+std::vector<pf::Date> K6ToolCalendarViewController::eventDays() const {
+    std::vector<pf::Date> days;
+    for (const auto& action : *eventArray_) {
+        if (!action->timeList()) continue;
+        for (const auto& span : *action->timeList()) {
+            const pf::Date start(span->startTime() / 1000), end(std::max(span->endTime(), span->startTime()) / 1000);
+            // Every day the span touches; a span ending at midnight does not reach the next day.
+            for (pf::Date d = startOfDay(start); ms(d) < std::max(ms(end), ms(start) + 1); d = calendar::offsetDay(d, 1))
+                days.push_back(d);
+        }
+    }
+    return days;
 }
 
 pf::Ref<K6CalendarView> K6ToolCalendarViewController::calendarPage(int i) const {
@@ -144,7 +196,7 @@ void K6ToolCalendarViewController::initTableScrollView() {
         if (auto old = tablePage(i)) old->removeFromSuperview();
         auto table = K6CalendarTable::create({kPageWidth * float(i), 0, kPageWidth, h});
         table->setTag(kFirstTableTag + i);
-        table->setEventArray(eventArray_);
+        table->setEventArray(std::make_shared<K6CalendarTable::EventArray>(actionsOnDay(calendar::offsetDay(currentDate_, i - 1))));
         table->setNavC(navigationController());
         tableScrollView_->addSubview(table);
         table->reloadData();
@@ -164,9 +216,10 @@ void K6ToolCalendarViewController::setNavTitleViewWithDate(std::optional<pf::Dat
 
 void K6ToolCalendarViewController::loadCalendarInfo() {
     if (requestCalendarInfo_) dataEngine().cancelTask(requestCalendarInfo_);
-    // The whole list: the server's calendar is small and every page shows all of it.
+    askedSpan_ = shownSpan();
     requestCalendarInfo_ = dataEngine().requestActionsWithStartTime(
-        0, 0, pf::Action(self<K6ToolCalendarViewController>(), &K6ToolCalendarViewController::canlendarInfoReturn), {});
+        askedSpan_->first, askedSpan_->second,
+        pf::Action(self<K6ToolCalendarViewController>(), &K6ToolCalendarViewController::canlendarInfoReturn), {});
     if (requestCalendarInfo_) lifetime().add(requestCalendarInfo_);
 }
 
@@ -178,12 +231,18 @@ void K6ToolCalendarViewController::canlendarInfoReturn(pf::Ref<ZVTaskResult> res
         if (const pf::Array* list = result->data().asArray())
             for (const auto& item : *list)
                 if (auto action = item.as<K6Action>()) eventArray_->push_back(action);
+        loadedSpan_ = askedSpan_;
+        const auto days = eventDays();
+        for (int i = 0; i < 3; ++i)
+            if (auto page = calendarPage(i)) page->markEventDays(days);
         initTableScrollView();
     } else {
         loadingView_->failLoading(result ? result->error() : std::nullopt, "获取日历信息");
     }
     if (requestCalendarInfo_) dataEngine().cancelTask(requestCalendarInfo_);
     requestCalendarInfo_ = nullptr;
+    // The calendar may have paged on while the list was asked for.
+    if (result && result->isSuccess()) calendarRedated();
 }
 
 // ---- Actions --------------------------------------------------------------------------------------
@@ -202,17 +261,29 @@ void K6ToolCalendarViewController::reloadCalendarScrollViewWithDate(pf::Date d) 
         if (i != 1) page->markSelectedItemToNoSelected();
     }
     if (calendarScrollView_) calendarScrollView_->setContentOffset({kPageWidth, 0}, false);
+    calendarRedated();
 }
 
-void K6ToolCalendarViewController::reloadTableViewWithDate(pf::Date) {
+void K6ToolCalendarViewController::calendarRedated() {
+    if (requestCalendarInfo_ || !loadedSpan_) return;
+    const auto shown = shownSpan();
+    if (shown.first < loadedSpan_->first || shown.second > loadedSpan_->second) loadCalendarInfo();
+}
+
+void K6ToolCalendarViewController::reloadTableViewWithDate(pf::Date d) {
+    // Page i shows the day before, the day itself and the day after.
     for (int i = 0; i < 3; ++i)
-        if (auto table = tablePage(i)) table->reloadData();
+        if (auto table = tablePage(i)) {
+            table->setEventArray(std::make_shared<K6CalendarTable::EventArray>(actionsOnDay(calendar::offsetDay(d, i - 1))));
+            table->reloadData();
+        }
     if (tableScrollView_) tableScrollView_->setContentOffset({kPageWidth, 0}, false);
 }
 
 void K6ToolCalendarViewController::revertToToday() {
     currentDate_ = pf::Clock::current().now();
     reloadCalendarScrollViewWithDate(currentDate_);
+    reloadTableViewWithDate(currentDate_);
     setNavTitleViewWithDate(currentDate_);
 }
 
@@ -263,6 +334,7 @@ void K6ToolCalendarViewController::switchCalendarTypeAnimationWithType(int t) {
             }
             if (me->calendarScrollView_) me->calendarScrollView_->setContentOffset({kPageWidth, 0}, false);
             me->calendarType_ = t;
+            me->calendarRedated();
         });
 }
 
@@ -278,6 +350,7 @@ void K6ToolCalendarViewController::calendarViewSwitchToDate(K6CalendarView&, pf:
             lifetime().performAfterDelay(kScrollDuration, [this, d] { reloadCalendarScrollViewWithDate(d); });
         }
     }
+    reloadTableViewWithDate(d);
     setNavTitleViewWithDate(d);
 }
 

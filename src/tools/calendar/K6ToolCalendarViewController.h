@@ -1,11 +1,16 @@
 // The calendar tool: weekday names, a calendar of one week or one month that pages sideways, and
-// under it a pager of the calendar's actions (events and live broadcasts). Starts in week view on
-// today; the right button and vertical swipes switch the view, the title returns to today.
+// under it a pager of the calendar's actions (events and live broadcasts), one day a page: the
+// selected day in the middle, its neighbours at the sides, each day's actions in time order. The
+// list is asked for the span the calendar shows (again when paging leaves it), and the days that
+// have actions carry a dot. Starts in week view on today; the right button and vertical swipes
+// switch the view, the title returns to today.
 // Opened by the tool opener for native code 7 through the router. Hub: requestActionsWithStartTime.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "pf/foundation/Date.h"
 #include "pf/ui/ScrollView.h"
@@ -60,17 +65,26 @@ public:
     const pf::Ref<JVLoadingView>& loadingView() const { return loadingView_; }
     const pf::Ref<pf::View>& titleView() const { return titleView_; }
     const std::shared_ptr<K6CalendarTable::EventArray>& eventArray() const { return eventArray_; }
+    // The span of the three calendar pages in server milliseconds, [start, end).
+    std::pair<int64_t, int64_t> shownSpan() const;
+    // The actions with a time span on the day, by the start of that span.
+    K6CalendarTable::EventArray actionsOnDay(pf::Date day) const;
+    // Every day on which an action has a time span.
+    std::vector<pf::Date> eventDays() const;
 
 private:
     float stripHeight(int type) const { return type == K6CalendarView::Month ? kMonthHeight : kWeekHeight; }
     float pagerHeight(int type) const;
     // The date page i (0, 1, 2) shows around d in a type.
     pf::Date pageDate(pf::Date d, int i, int type) const;
+    // After the calendar was dated again: a span outside the list asks for the list again.
+    void calendarRedated();
 
     pf::Date currentDate_;
     int calendarType_ = K6CalendarView::Week;
     std::shared_ptr<K6CalendarTable::EventArray> eventArray_ = std::make_shared<K6CalendarTable::EventArray>();
     pf::Ref<ZVTaskFacade> requestCalendarInfo_;
+    std::optional<std::pair<int64_t, int64_t>> loadedSpan_, askedSpan_;
     pf::Ref<JVLoadingView> loadingView_;
     pf::Ref<pf::ScrollView> calendarScrollView_;
     pf::Ref<pf::ScrollView> tableScrollView_;

@@ -1,5 +1,8 @@
 #include "support/media/MediaFiles.h"
 
+#include "pf/foundation/FileManager.h"
+#include "pf/foundation/Sandbox.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,5 +182,17 @@ pf::Data MediaFiles::read(const std::string& path) {
 }
 
 std::string MediaFiles::folder() { return dir().path(); }
+
+}  // namespace pftest
+
+namespace pftest {
+
+std::string MediaFiles::asOwnClip(const std::string& path) {
+    const std::string folder = pf::joinPath(pf::Sandbox::cachesPath(), "TestClips");
+    pf::FileManager::createDirectory(folder);
+    const std::string copy = pf::joinPath(folder, path.substr(path.find_last_of('/') + 1));
+    if (!pf::FileManager::isFile(copy)) pf::FileManager::writeFile(copy, read(path));
+    return copy;
+}
 
 }  // namespace pftest

@@ -33,6 +33,9 @@ public:
 
     static pf::Data read(const std::string& path);
     static std::string folder();
+    // A copy of the file among the application's own files (its caches in the test's home), the
+    // only local files the application's players open.
+    static std::string asOwnClip(const std::string& path);
 };
 
 }  // namespace pftest

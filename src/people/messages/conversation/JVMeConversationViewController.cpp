@@ -7,9 +7,9 @@
 #include "api/RunInfo.h"
 #include "app/AppNotifications.h"
 #include "compose/JVImageProcess.h"
-#include "compose/screens/JVPhotoFilterController.h"
 #include "compose/input/JVTextView.h"
 #include "compose/input/RequestTipDataManager.h"
+#include "media/SoundPlayerManager.h"
 #include "model/ImageModel.h"
 #include "model/PrivateMessage.h"
 #include "pf/foundation/FileManager.h"
@@ -161,6 +161,8 @@ void JVMeConversationViewController::willPopToPrevious() {
     if (timer_) timer_->invalidate();
     timer_ = nullptr;
     table_->stopPlayer();
+    // The clips the player fetched for this conversation are not needed once it is left.
+    SoundPlayerManager::clearTempAudioFile();
     JovaBaseViewController::willPopToPrevious();
 }
 
@@ -453,8 +455,20 @@ void JVMeConversationViewController::actionSheetClickedButtonAtIndex(pf::ActionS
 
 void JVMeConversationViewController::imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
                                                                                const pf::Dictionary& info) {
-    auto image = pf::Value(info)[pf::ImagePickerControllerOriginalImage].as<pf::Image>();
-    if (!image) return imagePickerControllerDidCancel(picker);
+    const pf::Value picked(info);
+    auto image = picked[pf::ImagePickerControllerOriginalImage].as<pf::Image>();
+    if (!image) {
+        // An edited picture alone is sent as it is, without the filter screen.
+        auto edited = picked[pf::ImagePickerControllerEditedImage].as<pf::Image>();
+        if (!edited) return imagePickerControllerDidCancel(picker);
+        picker.dismissViewController(true);
+        imagePickController_ = nullptr;
+        auto message = pf::make<PrivateMessageLocal>();
+        message->setType(2);
+        message->setOrigSizeImage(edited);
+        sendMessage(message);
+        return;
+    }
     JVImageProcess::sharedInstance().clearCachedFilterImage();
     picker.dismissViewController(false);
     imagePickController_ = nullptr;
@@ -467,8 +481,13 @@ void JVMeConversationViewController::imagePickerControllerDidCancel(pf::ImagePic
 }
 
 void JVMeConversationViewController::handleFilterImage(const pf::Ref<pf::Image>& picked) {
-    auto photo = JVPhotoFilterController::presentForPickedImage(*this, self<JVMeConversationViewController>(), picked);
-    if (photo.filtering) return;
+    auto photo = PhotoFilterHandOver::savePickedImage(picked);
+    if (photo.preview) {
+        auto me = self<JVMeConversationViewController>();
+        JVRouter::shared()->openScreen(PhotoFilterHandOver::kScreenClassName, PhotoFilterHandOver::routeParameters(photo, me),
+                                       me, JVRouter::Presentation::Modal);
+        return;
+    }
     photo.model->setEditeFilterImage(photo.model->editeImage());
     originPhotoChanged(photo.model);
 }

@@ -11,8 +11,8 @@
 
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "compose/PhotoFilterHandOver.h"
 #include "compose/input/CustomBoard.h"
-#include "compose/screens/JVWriteViewController.h"
 #include "model/JVUser.h"
 #include "people/messages/conversation/JVTable_Conversation.h"
 #include "pf/runtime/Timer.h"

@@ -113,6 +113,9 @@ void JVTableCell_GL::configView() {
     setBackgroundColor(pf::Color::clear());
     if (auto line = pf::cast<pf::ImageView>(contentView()->viewWithTag(kTimelineLineTag)))
         line->setImage(themeManager().themedImageNamed("timeline_line"));
+    // The avatar's frame: round on the friend-news rows, rounded corners on the others.
+    borderImageView_->setImage(themeManager().themedImageNamed(
+        headImageView_->frame().size.width < 32 ? "user_borderTimeline" : "user_border"));
     nameLabel_->setTextColor(themeManager().getColorDicWithKey("kPublicContactsNameTextColor"));
     nameLabel_->setFont(themeManager().getFontWithIdentifier("kPublicContactsNameTextSize"));
     subLabel_->setTextColor(themeManager().getColorDicWithKey("kPublicContactsTelTextColor"));

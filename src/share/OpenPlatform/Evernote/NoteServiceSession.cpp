@@ -8,6 +8,7 @@
 #include "share/OpenPlatform/OAuth1/OAuth.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
+#include "share/OpenPlatform/OpenPlatformUtils.h"
 
 PF_REGISTER_CODING_CLASS(NoteServiceCredentials, pf::Object);
 PF_REGISTER_CODING_CLASS(NoteServiceCredentialStore, pf::Object);
@@ -155,6 +156,21 @@ std::map<std::string, std::string> NoteServiceSession::parametersFromQueryString
     return result;
 }
 
+void NoteServiceSession::removeCredentialsOfUser(const std::string& uid) {
+    if (uid.empty()) return;
+    auto& defaults = pf::UserDefaults::standard();
+    const std::string key = "EvernoteCredentials" + uid;
+    if (auto data = defaults.dataForKey(key)) {
+        if (auto stored = pf::KeyedUnarchiver::unarchiveObjectOfClass<NoteServiceCredentialStore>(*data))
+            for (const auto& [host, credentials] : stored->store)
+                pf::Keychain::removePassword(host + uid, credentials->edamUserId);
+    }
+    defaults.removeObjectForKey(key);
+    defaults.synchronize();
+    auto session = sharedSession();
+    if (session && session->storeUid_ == uid) session->credentialStore_ = nullptr;
+}
+
 NoteServiceSession::NoteServiceSession() { commonInit(); }
 
 NoteServiceSession::NoteServiceSession(std::string h, std::string key, std::string secret)
@@ -233,9 +249,15 @@ void NoteServiceSession::authenticateWithCompletionHandler(CompletionHandler han
 }
 
 bool NoteServiceSession::handleOpenURL(const std::string& url) {
-    if (!pf::text::hasPrefix(url, oauthCallback())) return false;
+    if (!OpenPlatformUtils::isCallbackAddress(url, oauthCallback())) return false;
     const size_t q = url.find('?');
     auto query = parametersFromQueryString(q == std::string::npos ? std::string() : url.substr(q + 1));
+    // Only the request token this session was issued is exchanged, and only once.
+    if (requestToken.empty() || query["oauth_token"] != requestToken) {
+        finish(sessionError(kUnknownRequestToken), 0, "");
+        return true;
+    }
+    requestToken.clear();
     if (!startExchange({"oauth_verifier", query["oauth_verifier"]}, query["oauth_token"], tokenSecret))
         finish(sessionError(kNoConnection), 0, "");
     return true;
@@ -320,6 +342,7 @@ void NoteServiceSession::connectionDidFinishLoading(pf::HttpConnection&) {
     auto answer = parametersFromQueryString(body);
     if (answer.count("oauth_callback_confirmed")) {
         tokenSecret = answer["oauth_token_secret"];
+        requestToken = answer["oauth_token"];
         return finish(std::nullopt, 1, userAuthorizationURLStringWithParameters(answer));
     }
     for (const char* field : {"oauth_token", "edam_noteStoreUrl", "edam_userId", "edam_webApiUrlPrefix"})

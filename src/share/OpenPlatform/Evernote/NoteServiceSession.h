@@ -80,6 +80,7 @@ public:
     static constexpr int64_t kIncompleteAnswer = 4;     // the access-token answer lacks a field
     static constexpr int64_t kInvalidSetup = -3001;     // no consumer key or secret configured
     static constexpr int64_t kKeychainFailure = -3002;  // the token could not be stored
+    static constexpr int64_t kUnknownRequestToken = -3003;   // a callback for a token not issued
 
     using CompletionHandler = std::function<void(const std::optional<pf::Error>& error, int32_t stage,
                                                  const std::string& text)>;
@@ -89,6 +90,9 @@ public:
     static void setSharedSessionHost(const std::string& host, const std::string& consumerKey,
                                      const std::string& consumerSecret);
     static std::string queryStringFromParameters(const Parameters& parameters);
+    // Removes the stored credentials of a share-library user (its account left the device):
+    // the tokens from the keychain and the store from the settings.
+    static void removeCredentialsOfUser(const std::string& uid);
     static std::map<std::string, std::string> parametersFromQueryString(const std::string& query);
 
     NoteServiceSession();
@@ -120,6 +124,7 @@ public:
     std::string consumerKey;
     std::string consumerSecret;
     std::string tokenSecret;
+    std::string requestToken;   // issued with tokenSecret; the callback must name it
 
     // pf::HttpConnectionDelegate
     void connectionDidReceiveResponse(pf::HttpConnection&, const pf::HttpResponse& response) override;

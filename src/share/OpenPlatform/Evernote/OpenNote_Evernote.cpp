@@ -2,6 +2,7 @@
 
 #include "pf/foundation/Text.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
+#include "share/OpenPlatform/OpenPlatformUtils.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformLog.h"
@@ -69,7 +70,7 @@ void OpenNote_Evernote::authLogin() {
 std::string OpenNote_Evernote::getAuthorizeUrl(const std::string&, const std::string&) { return authorizeUrl_; }
 
 bool OpenNote_Evernote::isCallbackUrl(const std::string& url) const {
-    return pf::text::hasPrefix(url, NoteServiceSession::sharedSession()->oauthCallback());
+    return OpenPlatformUtils::isCallbackAddress(url, NoteServiceSession::sharedSession()->oauthCallback());
 }
 
 void OpenNote_Evernote::OnAuthoriztionRet(const std::string& url) {

@@ -45,15 +45,27 @@ std::string OpenPlatform_OAuth1::getAuthorizeUrl(const std::string& requestToken
 }
 
 void OpenPlatform_OAuth1::onOAuthRequestToken(OAuth&, const std::string& requestToken) {
+    issuedRequestToken_ = requestToken;
     if (auto observer = observer_.lock()) observer->onOPAuthorizeUrl(*this, getAuthorizeUrl(requestToken, callbackUrl()));
 }
 
 void OpenPlatform_OAuth1::OnAuthoriztionRet(const std::string& url) {
     if (url.empty() || !pf::text::contains(url, "oauth_token")) return notifyObserver(1, -3, "参数错误");
+    // The callback must name the request token this binding was issued; any other (a callback
+    // a page made up, or one of an earlier attempt) would bind an account the user never chose.
+    if (!isIssuedRequestToken(OpenPlatformUtils::getFieldValue(url, "oauth_token"))) return notifyObserver(1, -3, "参数错误");
     bool ok = false;
     auto verifier = parseVerifier(url, ok);
     if (!ok) return notifyObserver(1, -3, "参数错误");
+    issuedRequestToken_.clear();   // a request token is exchanged once
     oAuth_->asyncRequestAccessTokenWithVerifier(verifier);
+}
+
+bool OpenPlatform_OAuth1::isIssuedRequestToken(const std::optional<std::string>& token) const {
+    if (!token || token->empty() || issuedRequestToken_.empty()) return false;
+    if (*token == issuedRequestToken_) return true;
+    auto decoded = pf::text::percentDecode(*token);
+    return decoded && *decoded == issuedRequestToken_;
 }
 
 std::optional<std::string> OpenPlatform_OAuth1::parseVerifier(const std::string& url, bool& isSuccess) {

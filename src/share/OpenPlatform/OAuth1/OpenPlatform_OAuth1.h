@@ -27,6 +27,8 @@ public:
     void prepareRequestWithUrl(const std::string& url, const pf::Dictionary& params,
                                const std::optional<pf::Data>& fileData, bool authHeader);
     virtual std::optional<std::string> parseVerifier(const std::string& url, bool& isSuccess);
+    // Whether a callback's token is the request token issued for the binding under way.
+    bool isIssuedRequestToken(const std::optional<std::string>& token) const;
     void doClearAuthInfo() override;
     virtual void initializeURL() = 0;
     void initialize(int32_t platformId) override;
@@ -38,4 +40,5 @@ protected:
     void startPreparedRequest(int32_t operation);
 
     pf::Ref<OAuth> oAuth_;
+    std::string issuedRequestToken_;   // from the request-token answer until its callback came
 };
