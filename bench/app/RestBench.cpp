@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -316,7 +317,38 @@ std::vector<Sample> watch(double seconds) {
     return samples;
 }
 
-void report(benchmark::State& state, const std::vector<Sample>& s) {
+// Each thread's share of a period, busiest first, in build/artifacts/rest/<name>-threads.txt: which
+// thread keeps waking when a figure is over its target.
+void writeThreads(const std::string& name, const std::vector<Sample>& s) {
+    const double seconds = s.back().at - s.front().at;
+    struct Row {
+        std::string tid, comm;
+        long switches;
+        long long ns;
+    };
+    std::vector<Row> rows;
+    for (const auto& [tid, counts] : s.back().threads) {
+        auto before = s.front().threads.find(tid);
+        const long switches = counts.first - (before == s.front().threads.end() ? 0 : before->second.first);
+        const long long ns = counts.second - (before == s.front().threads.end() ? 0 : before->second.second);
+        if (switches == 0 && ns == 0) continue;
+        std::ifstream commFile("/proc/" + std::to_string(rig().app) + "/task/" + tid + "/comm");
+        std::string comm;
+        std::getline(commFile, comm);
+        rows.push_back({tid, comm, switches, ns});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ns > b.ns; });
+    std::error_code ec;
+    std::filesystem::create_directories(K5_REST_ARTIFACTS, ec);
+    std::ofstream out(std::string(K5_REST_ARTIFACTS) + "/" + name + "-threads.txt");
+    out << "thread\twake-ups/s\tcpu %\n";
+    for (const auto& r : rows)
+        out << r.comm << (r.tid == std::to_string(rig().app) ? " (main)" : "") << '\t' << double(r.switches) / seconds
+            << '\t' << 100 * double(r.ns) / 1e9 / seconds << '\n';
+}
+
+void report(benchmark::State& state, const std::vector<Sample>& s, const std::string& name) {
+    writeThreads(name, s);
     const double seconds = s.back().at - s.front().at;
     state.counters["wakeups_per_s"] = double(s.back().mainSwitches - s.front().mainSwitches) / seconds;
     state.counters["other_wakeups_per_s"] = double(otherSwitchesBetween(s.front(), s.back())) / seconds;
@@ -360,7 +392,7 @@ void BM_RestOnHome(benchmark::State& state) {
     rig().picture("home");
     std::vector<Sample> s;
     for (auto _ : state) s = watch(kRestSeconds);
-    report(state, s);
+    report(state, s, "home");
     long turning = 0;
     for (const auto& b : bursts(s))
         if (b.wakeups >= kTurnWakeups) turning += b.wakeups;
@@ -396,7 +428,7 @@ void BM_RestOnDetail(benchmark::State& state) {
     rig().picture("detail");
     std::vector<Sample> s;
     for (auto _ : state) s = watch(kRestSeconds);
-    report(state, s);
+    report(state, s, "detail");
 }
 BENCHMARK(BM_RestOnDetail)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -411,7 +443,7 @@ void BM_RestOnConversation(benchmark::State& state) {
     rig().picture("conversation");
     std::vector<Sample> s;
     for (auto _ : state) s = watch(kRestSeconds);
-    report(state, s);
+    report(state, s, "conversation");
 }
 BENCHMARK(BM_RestOnConversation)->Iterations(1)->Unit(benchmark::kSecond);
 
