@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -47,6 +48,7 @@ namespace {
 
 constexpr double kRestSeconds = 15;
 constexpr double kSettleSeconds = 2;
+constexpr double kAnswerSeconds = 60;
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -188,6 +190,9 @@ class Rig {
 public:
     std::string failure;
     pid_t app = -1;
+    // From the program's start to its cover shown and nothing left in hand (windowed, so a rough
+    // figure beside bench_app's headless start).
+    double startSeconds = 0;
 
     Rig() {
         char dir[] = "/tmp/k5restXXXXXX";
@@ -238,6 +243,7 @@ public:
         int control[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) return;
         const int log = ::open((folder_ + "/k5.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const double spawned = steadyNow();
         app = spawn({K5_EXECUTABLE, "--home", home}, log, control[1]);
         close(control[1]);
         close(log);
@@ -246,6 +252,7 @@ public:
             failure = "k5 did not settle on its cover";
             return;
         }
+        startSeconds = steadyNow() - spawned;
         // The cover swiped away to the left, then the update offer declined when there is one.
         if (ask("drag 280 300 40 300 0.2") != "ok" || ask("idle") != "idle") {
             failure = "the cover did not go";
@@ -263,8 +270,11 @@ public:
             std::fputs("quit\n", control_);
             std::fflush(control_);
             std::fclose(control_);
+            if (app > 0) waitpid(app, nullptr, 0);
+        } else {
+            // It stopped answering: it is told to end.
+            stop(app);
         }
-        if (app > 0) waitpid(app, nullptr, 0);
         stop(portal_);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
@@ -274,6 +284,15 @@ public:
         if (!control_) return {};
         std::fprintf(control_, "%s\n", command.c_str());
         std::fflush(control_);
+        // One answer a question, so nothing waits in the stream's buffer: a program that never
+        // answers (never idle, say) fails the run instead of holding it for ever.
+        pollfd answer{fileno(control_), POLLIN, 0};
+        if (poll(&answer, 1, int(kAnswerSeconds * 1000)) <= 0) {
+            std::fprintf(stderr, "k5 gave no answer to \"%s\" in %d s\n", command.c_str(), int(kAnswerSeconds));
+            std::fclose(control_);
+            control_ = nullptr;
+            return {};
+        }
         char line[1024];
         if (!std::fgets(line, sizeof line, control_)) return {};
         std::string text(line);
@@ -390,6 +409,7 @@ bool ready(benchmark::State& state) {
 void BM_RestOnHome(benchmark::State& state) {
     if (!ready(state)) return;
     rig().picture("home");
+    state.counters["start_to_cover_ms"] = 1000 * rig().startSeconds;
     std::vector<Sample> s;
     for (auto _ : state) s = watch(kRestSeconds);
     report(state, s, "home");
