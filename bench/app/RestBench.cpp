@@ -289,6 +289,15 @@ public:
         pollfd answer{fileno(control_), POLLIN, 0};
         if (poll(&answer, 1, int(kAnswerSeconds * 1000)) <= 0) {
             std::fprintf(stderr, "k5 gave no answer to \"%s\" in %d s\n", command.c_str(), int(kAnswerSeconds));
+            // What kept it: its answers to "busy", asked a few times as what interrupts its quiet
+            // may come and go.
+            for (int i = 0; i < 20; ++i) {
+                std::fputs("busy\n", control_);
+                std::fflush(control_);
+                char busy[1024];
+                if (poll(&answer, 1, 5000) > 0 && std::fgets(busy, sizeof busy, control_)) std::fprintf(stderr, "busy: %s", busy);
+                pause(0.05);
+            }
             std::fclose(control_);
             control_ = nullptr;
             return {};
