@@ -10,7 +10,7 @@
 #
 #   pf_add_tests(<label> [DEPS <deps>...])
 #     One GoogleTest program from every .cpp below tests/<label>/, each test registered with
-#     CTest under the label <label>.
+#     CTest under the label <label>, its time-out stretched by PF_TEST_TIME_FACTOR (tests/).
 
 # The platform's include root is a folder of the build holding one link, "pf", to platform/.
 set(PF_PLATFORM_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
@@ -43,10 +43,25 @@ function(pf_add_tests label)
   set(exe test_${label})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${T_DEPS} pf_testmain GTest::gtest GTest::gmock)
+  pf_test_timeout(timeout 120)
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${discovery_timeout}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${label} TIMEOUT 120)
+    PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+endfunction()
+
+# <var> = <seconds> times PF_TEST_TIME_FACTOR; also sets discovery_timeout, the time a test
+# program has to list its tests.
+function(pf_test_timeout var seconds)
+  set(factor 1)
+  if(PF_TEST_TIME_FACTOR)
+    set(factor ${PF_TEST_TIME_FACTOR})
+  endif()
+  math(EXPR scaled "${seconds} * ${factor}")
+  math(EXPR discovery "10 * ${factor}")
+  set(${var} ${scaled} PARENT_SCOPE)
+  set(discovery_timeout ${discovery} PARENT_SCOPE)
 endfunction()
 
 # ---------------------------------------------------------------------------------------------

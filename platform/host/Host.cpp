@@ -109,7 +109,7 @@ bool Host::initializeGtk() {
 
 bool Host::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     if (!gtkReady) return RunLoop::main().runUntil(done, timeoutSeconds);
-    const double deadline = steadySeconds() + timeoutSeconds;
+    const double deadline = steadySeconds() + timeoutSeconds * RunLoop::timeoutFactor();
     // A light pulse, so `done` is looked at even when nothing else happens.
     guint pulse = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool ok = false;

@@ -40,7 +40,7 @@ public:
     // for tests of the WebKit backend. False when there is no display.
     static bool initializeGtk();
     // Turns the GLib main loop (and with it the main run loop) until `done` or `timeoutSeconds`
-    // of real time; true when done.
+    // of real time (times RunLoop::timeoutFactor(), as RunLoop::runUntil); true when done.
     static bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
     // Runs the main loop until start-up has settled: nothing loading, nothing queued, and quiet
     // for a moment (at most `limitSeconds`).

@@ -274,8 +274,15 @@ void RunLoop::run() {
     }
 }
 
+namespace {
+std::atomic<double> gTimeoutFactor{1.0};
+}  // namespace
+
+void RunLoop::setTimeoutFactor(double factor) { gTimeoutFactor = factor > 0 ? factor : 1.0; }
+double RunLoop::timeoutFactor() { return gTimeoutFactor; }
+
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
-    const double deadline = steadyNow() + std::max(0.0, timeoutSeconds);
+    const double deadline = steadyNow() + std::max(0.0, timeoutSeconds) * timeoutFactor();
     for (;;) {
         if (done()) return true;
         if (steadyNow() >= deadline) return false;

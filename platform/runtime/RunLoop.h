@@ -61,8 +61,12 @@ public:
     bool runOnce(Date until);
     void run();   // until stop()
     // For tests: turns the loop until `done` (checked after each turn and every 10 ms, as it
-    // may become true on another thread) or the time-out; true when done.
+    // may become true on another thread) or the time-out times timeoutFactor(); true when done.
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
+    // The factor on every runUntil time-out: 1, or more in a build that runs several times
+    // slower (the sanitizers), which the test main sets once for the whole process.
+    static void setTimeoutFactor(double factor);
+    static double timeoutFactor();
     // Runs what is ready now, without waiting; answers whether anything was handled.
     bool runPending() { return runOnce(Date::distantPast()); }
     // Makes the innermost run()/runOnce() in progress (or the next one) return. From any thread.

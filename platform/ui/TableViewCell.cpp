@@ -184,10 +184,13 @@ void TableViewCell::updateSelectionLook(bool animated) {
         }
     } else if (!show && bg->superview().get() == this) {
         if (animated) {
-            // Fades out, as a deselected row does on the phone.
+            // Fades out, as a deselected row does on the phone. The fade may end after the cell
+            // is gone (a reload or a popped screen drops it), so the cell is held weakly.
             Ref<View> keep = bg;
-            animate(0.3, [&] { bg->setAlpha(0); }, [keep, this](bool) {
-                if (!(selected_ || highlighted_)) keep->removeFromSuperview();
+            Weak<TableViewCell> cell = std::static_pointer_cast<TableViewCell>(weak_from_this().lock());
+            animate(0.3, [&] { bg->setAlpha(0); }, [keep, cell](bool) {
+                auto me = cell.lock();
+                if (!me || !(me->selected_ || me->highlighted_)) keep->removeFromSuperview();
                 keep->setAlpha(1);
             });
         } else {

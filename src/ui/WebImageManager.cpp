@@ -1,13 +1,16 @@
 #include "ui/WebImageManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/Escaped.h"
 
 namespace {
 pf::Ref<WebImageManager>& shared() {
-    static pf::Ref<WebImageManager> manager;
-    return manager;
+    // Never destroyed: at the process's end pictures may still be loading, and their transfers
+    // can no longer be ended once the thread's HTTP engine is gone.
+    static auto* manager = new pf::Ref<WebImageManager>;
+    return *manager;
 }
 constexpr const char* kRequestKey = "WebImageManagerRequest";
 }  // namespace
@@ -20,6 +23,11 @@ pf::Ref<WebImageManager> WebImageManager::sharedManager() {
 void WebImageManager::setSharedManager(pf::Ref<WebImageManager> manager) { shared() = std::move(manager); }
 
 WebImageManager::WebImageManager(pf::Ref<WebImageCache> cache) : cache_(std::move(cache)) {}
+
+WebImageManager::~WebImageManager() {
+    for (const auto& download : std::exchange(downloads_, {}))
+        if (download.downloader) download.downloader->cancel();
+}
 
 std::string WebImageManager::urlStringForDownload(const std::string& url, pf::Size size) {
     return Escaped::resizingCdnUrl(url, size);

@@ -7,7 +7,8 @@
 //   ... webImageManagerDidFinishWithImage(manager, image, userInfo) on the main thread
 //
 // A URL whose bytes were no usable image (or that the server says does not exist) goes on the
-// failed list and is not asked again; a transport failure is not listed. Main thread.
+// failed list and is not asked again; a transport failure is not listed. The shared manager
+// lives as long as the process. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     static void setSharedManager(pf::Ref<WebImageManager> manager);
 
     explicit WebImageManager(pf::Ref<WebImageCache> cache);
+    // Ends the downloads it started: each keeps itself alive while it runs, so one left behind
+    // by a manager that is gone (replaced) would run on for nobody.
+    ~WebImageManager() override;
 
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
                          uint32_t options = 0, const pf::Dictionary& userInfo = {});

@@ -7,6 +7,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/Activity.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
 #include "support/base/TempDir.h"
@@ -246,6 +247,23 @@ TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
     RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
     pftest::runUntilIdle();
     EXPECT_EQ(view->image(), placeholder);
+}
+
+// A download keeps itself alive while it runs: a manager that goes (replaced, as at a change of
+// account) ends its own, or they would run on, and be kept, for nobody.
+TEST(ImageLoading, AManagerThatIsGoneEndsItsDownloads) {
+    Fixture f;
+    f.server.respond("/held.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 2});
+    auto loader = pf::make<Loader>();
+    f.manager->downloadWithURL(f.url("/held.png"), loader);
+    ASSERT_TRUE(pftest::runUntil([&] { return f.manager->runningDownloads() == 1; }));
+    const pf::Activity& transfers = pf::Activity::named("http transfers");
+    ASSERT_EQ(transfers.count(), 1);
+    f.manager = pf::make<WebImageManager>(f.cache);
+    WebImageManager::setSharedManager(f.manager);
+    EXPECT_EQ(transfers.count(), 0) << "the old manager's download ended with it";
+    pftest::runUntilIdle();
+    EXPECT_EQ(loader->calls, 0) << "and reported nothing";
 }
 
 TEST(ImageLoading, CacheStaysWithinItsBytesAndEmptiesOnMemoryWarning) {

@@ -8,9 +8,9 @@
 
 #include "PeoplePagesTestSupport.h"
 #include "model/InfoSummary.h"
+#include "model/ModelNotifications.h"
 #include "people/sources/JVSourceViewController.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "timeline/TimelineNotifications.h"
 
 using namespace pptest;
 

@@ -140,6 +140,28 @@ TEST(TableViewTest, TapSelectsThroughTheDelegateAndDragDoesNot) {
     EXPECT_EQ(f.table->indexPathForSelectedRow(), IndexPath(0, 7));
 }
 
+// A deselected row's background fades out; the screen may drop the cell meanwhile (a reload, a
+// pop), and the fade's end must then touch nothing of it.
+TEST(TableViewTest, ASelectionFadeEndsQuietlyAfterItsCellIsGone) {
+    pftest::UiDriver ui;
+    auto cell = make<TableViewCell>(TableViewCell::Style::Default, "row");
+    cell->setFrame(Rect(0, 0, 320, 44));
+    ui.window().addSubview(cell);
+    cell->setSelected(true, false);
+    pf::Ref<pf::View> background = cell->selectedBackgroundView();
+    ASSERT_EQ(background->superview(), cell);
+    cell->setSelected(false, true);
+    ui.advance(0.1);   // mid-fade
+    EXPECT_LT(background->presentation().alpha, 1.0f);
+    pf::Weak<TableViewCell> gone = cell;
+    cell->removeFromSuperview();
+    cell.reset();
+    ASSERT_TRUE(gone.expired());
+    ui.advance(0.5);
+    EXPECT_FALSE(background->superview());
+    EXPECT_EQ(background->alpha(), 1.0f);
+}
+
 TEST(TableViewTest, InsertAndDeleteRowsAnimateAndComplete) {
     Fixture f(Model::rows(20));
     auto cell3 = f.table->cellForRowAtIndexPath({0, 3});

@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <thread>
 
+#include "pf/runtime/RunLoop.h"
+
 namespace pftest {
 namespace {
 
@@ -296,7 +298,7 @@ size_t TestHttpServer::requestCount() const {
 
 bool TestHttpServer::waitForRequests(size_t count, double timeoutSeconds) const {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds * pf::RunLoop::timeoutFactor()),
                                    [&] { return impl_->recorded.size() >= count; });
 }
 

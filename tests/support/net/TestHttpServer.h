@@ -84,7 +84,8 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     size_t requestCount() const;
-    // Waits (real time) until at least `count` requests have arrived; false on time-out.
+    // Waits (real time, times RunLoop::timeoutFactor()) until at least `count` requests have
+    // arrived; false on time-out.
     bool waitForRequests(size_t count, double timeoutSeconds = 10) const;
     void clearRequests();
     // Recording is on by default; a benchmark turns it off.

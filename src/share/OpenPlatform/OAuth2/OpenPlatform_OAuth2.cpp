@@ -20,9 +20,7 @@ void OpenPlatform_OAuth2::authLogin() {
     auto observer = observer_.lock();
     if (!observer) return;
     // A fresh random value per page, echoed by the service on the callback.
-    std::string hex;
-    for (uint8_t b : pf::Crypto::randomBytes(16).view()) hex += pf::format("%02x", unsigned(b));
-    state_ = hex;
+    state_ = pf::text::hexEncode(pf::Crypto::randomBytes(16).view());
     std::string url = getAuthorizeUrl();
     url += (url.find('?') == std::string::npos ? "?state=" : "&state=") + state_;
     observer->onOPAuthorizeUrl(*this, url);
