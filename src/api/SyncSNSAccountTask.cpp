@@ -13,6 +13,7 @@
 #include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
+#include "api/ShareLibraryServices.h"
 #include "pf/foundation/Text.h"
 #include "model/JVUser.h"
 
@@ -256,7 +257,7 @@ ShareLibraryServices::PlatformAccountInfo SyncSNSAccountTask::opBaseAccountFromS
     int32_t platform = platTypeOfSNSAccount(account);
     if (platform >= 0) {
         // The table is built afresh for each call: keep the row itself, not a reference into it.
-        ShareLibraryBridge::OpenPlatformParams row = DataEngine::openPlatformParamsTable()[size_t(platform)];
+        ShareLibraryServices::OpenPlatformParams row = DataEngine::openPlatformParamsTable()[size_t(platform)];
         info.consumerKey = std::move(row.appKey);
         info.consumerSecret = std::move(row.appSecret);
     }
