@@ -13,7 +13,6 @@
 #include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
-#include "api/ShareLibraryServices.h"
 #include "pf/foundation/Text.h"
 #include "model/JVUser.h"
 
