@@ -9,8 +9,10 @@
 //
 // --open-url hands a URL over at launch, as the desktop's URL handler does for a deep link.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "RemoteCommands.h"
 #include "app/delegate/AppDelegate.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
@@ -38,6 +40,7 @@ void start() {
             pf::HttpConfiguration::setExtraCaFile(*ca);
 
     delegate = pf::make<AppDelegate>([](int status) { pf::Host::quit(status); });
+    if (std::getenv("PF_HOST_CONTROL_FD")) RemoteCommands::install(delegate);
     auto& app = pf::Application::sharedApplication();
     app.setDelegate(delegate);
     std::string url = openUrlArgument();

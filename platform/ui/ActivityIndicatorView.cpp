@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/ShownWatch.h"
 
 namespace pf {
 
@@ -15,6 +16,7 @@ ActivityIndicatorView::ActivityIndicatorView(Style style) : style_(style) {
 }
 
 ActivityIndicatorView::~ActivityIndicatorView() {
+    shown::unwatch(this);
     if (timer_) timer_->invalidate();
 }
 
@@ -34,20 +36,23 @@ void ActivityIndicatorView::setHidesWhenStopped(bool on) {
     if (!isAnimating()) setHidden(on);
 }
 
+// The steps wait while the wheel cannot be seen, and go on when it shows again.
 void ActivityIndicatorView::startAnimating() {
     if (timer_) return;
     setHidden(false);
     Weak<ActivityIndicatorView> weak = self<ActivityIndicatorView>();
-    timer_ = Timer::scheduled(1.0 / 12, true, [weak](Timer&) {
-        if (auto v = weak.lock()) {
-            v->step_ = (v->step_ + 1) % 12;
-            v->setNeedsDisplay();
-        }
+    timer_ = Timer::scheduled(1.0 / 12, true, [weak](Timer& timer) {
+        auto v = weak.lock();
+        if (!v || !shown::stepOrWait(*v, timer)) return;
+        v->step_ = (v->step_ + 1) % 12;
+        v->setNeedsDisplay();
     });
+    shown::runTimerWhileShown(*this, timer_);
 }
 
 void ActivityIndicatorView::stopAnimating() {
     if (!timer_) return;
+    shown::unwatch(this);
     timer_->invalidate();
     timer_ = nullptr;
     if (hidesWhenStopped_) setHidden(true);
