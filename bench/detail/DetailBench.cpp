@@ -56,7 +56,7 @@ void BM_OpenFortyBlockInfoWithTwoHundredComments(benchmark::State& state) {
         screen->view()->setFrame(pf::Screen::main().bounds());
         window->addSubview(screen->view());
         // The comments came first, so drawing the tab asks nothing.
-        screen->onRequestCommentsResult(ZVTaskResult::successResultWithData(comments()), {});
+        screen->lists()->onRequestCommentsResult(ZVTaskResult::successResultWithData(comments()), {});
         auto reply = ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(Info::infoWithDictionary(*infoJson))));
         state.ResumeTiming();
         screen->onRequestInfoResult(reply, {});

@@ -12,6 +12,7 @@
 #include "pf/foundation/Sandbox.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/host/GLibRunLoopSource.h"
+#include "pf/host/HostCommands.h"
 #include "pf/host/HostWindow.h"
 #include "pf/host/ScreenReport.h"
 #include "pf/host/WebKitWebViewBackend.h"
@@ -186,6 +187,10 @@ bool Host::writeScreenshot(const std::string& path) {
     return !ec;
 }
 
+void Host::setCommandHandler(std::function<std::string(const std::string& line)> handler) {
+    hostcommands::setHandler(std::move(handler));
+}
+
 void Host::quit(int status) {
     exitStatus = status;
     quitRequested = true;
@@ -214,6 +219,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     // With a window there is a person listening: sound goes to the desktop's devices.
     MediaDevices::setUseSystemDevices(windowed && currentOptions.screenshotPath.empty());
     startApplication();
+    hostcommands::start();
     if (hostWindow) {
         hostWindow->update();
         hostWindow->show();

@@ -52,6 +52,15 @@ public:
     static bool isSettled();
     // Writes the current screen (every visible window, and the pages of web views shown) as a PNG.
     static bool writeScreenshot(const std::string& path);
+
+    // A program driven by a tool instead of a person (the at-rest benchmark) reads commands, one
+    // a line, from the socket whose descriptor number is in $PF_HOST_CONTROL_FD, and answers each
+    // with one line. Without that variable none of this exists. The host answers itself "idle"
+    // (once nothing is loading, queued or due and it has stayed so for a moment), "busy" (what is
+    // in hand now), "tap X Y" and "drag X1 Y1 X2 Y2 SECONDS" (a finger on the screen, in points),
+    // "windows" (how many are shown), "screenshot PATH" and "quit"; other lines go to the program's handler, whose
+    // return is the answer.
+    static void setCommandHandler(std::function<std::string(const std::string& line)> handler);
 };
 
 }  // namespace pf

@@ -76,8 +76,17 @@ void answerScheme(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(empty);
 }
 
+// Made when a page, a scheme or a cookie first needs it: making it starts WebKit's own processes
+// and their timers, which a program showing no page does without.
+WebKitWebContext*& contextSlot() {
+    static WebKitWebContext* context = nullptr;
+    return context;
+}
+
 WebKitWebContext* sharedContext() {
-    static WebKitWebContext* context = [] {
+    WebKitWebContext*& context = contextSlot();
+    if (context) return context;
+    context = [] {
         // Ephemeral: pages keep no cookies or caches on disk between runs.
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
         webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
@@ -525,6 +534,8 @@ private:
     }
 
     static GList* fetch() {
+        // The jar is ephemeral: before the context exists nothing can have been put in it.
+        if (!contextSlot()) return nullptr;
         auto w = std::make_shared<Waiter<GList*>>();
         auto* ref = new std::shared_ptr<Waiter<GList*>>(w);
         webkit_cookie_manager_get_all_cookies(

@@ -1,7 +1,13 @@
 #include "pf/runtime/Reachability.h"
 
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "pf/runtime/NotificationCenter.h"
 
@@ -67,11 +73,63 @@ Reachability::Status Reachability::refresh() {
     return s;
 }
 
+namespace {
+
+// A socket that hears the kernel announce route and link changes; -1 where that is refused.
+int openRouteNotices() {
+    int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The kernel's notices being listened to (the monitor is the one shared Reachability's).
+struct Notices {
+    std::mutex mutex;
+    int fd = -1;
+    RunLoop::SourceId source = 0;
+    std::shared_ptr<RunLoop> loop;
+};
+
+Notices& notices() {
+    static auto* n = new Notices();
+    return *n;
+}
+
+}  // namespace
+
+// Monitoring listens to the kernel's route and link notices on the calling thread's run loop, so
+// a program at rest is never woken to re-read an unchanged table; only where that socket is
+// refused does it fall back to reading the table every `interval` seconds.
 void Reachability::startMonitoring(double interval) {
     stopMonitoring();
-    auto timer = Timer::scheduled(interval, true, Action(self<Reachability>(), &Reachability::refresh));
-    std::lock_guard lock(mutex_);
-    monitor_ = std::move(timer);
+    const int fd = openRouteNotices();
+    if (fd < 0) {
+        auto timer = Timer::scheduled(interval, true, Action(self<Reachability>(), &Reachability::refresh));
+        std::lock_guard lock(mutex_);
+        monitor_ = std::move(timer);
+        return;
+    }
+    auto loop = RunLoop::currentShared();
+    Weak<Reachability> weak = self<Reachability>();
+    const auto id = loop->addFdSource(fd, true, false, [weak, fd](bool, bool) {
+        // One change comes as several messages; they are read to the end and the table read once.
+        char buffer[8192];
+        while (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+        }
+        if (auto r = weak.lock()) r->refresh();
+    });
+    Notices& n = notices();
+    std::lock_guard lock(n.mutex);
+    n.fd = fd;
+    n.source = id;
+    n.loop = std::move(loop);
 }
 
 void Reachability::stopMonitoring() {
@@ -81,6 +139,18 @@ void Reachability::stopMonitoring() {
         timer = std::move(monitor_);
     }
     if (timer) timer->invalidate();
+    int fd = -1;
+    RunLoop::SourceId source = 0;
+    std::shared_ptr<RunLoop> loop;
+    {
+        Notices& n = notices();
+        std::lock_guard lock(n.mutex);
+        fd = std::exchange(n.fd, -1);
+        source = std::exchange(n.source, 0);
+        loop = std::move(n.loop);
+    }
+    if (loop && source) loop->removeFdSource(source);
+    if (fd >= 0) close(fd);
 }
 
 }  // namespace pf

@@ -27,7 +27,7 @@ public:
     void setStatus(Status status);
     // Re-reads /proc/net/route and sets the status from it.
     Status refresh();
-    // Refreshes every `interval` seconds on the calling thread's run loop; stopMonitoring ends it.
+    // Refreshes on the calling thread's loop when the kernel reports a change; stopMonitoring ends it.
     void startMonitoring(double interval = 5.0);
     void stopMonitoring();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/ShownWatch.h"
 
 namespace pf {
 
@@ -15,6 +16,7 @@ ActivityIndicatorView::ActivityIndicatorView(Style style) : style_(style) {
 }
 
 ActivityIndicatorView::~ActivityIndicatorView() {
+    shown::unwatch(this);
     if (timer_) timer_->invalidate();
 }
 
@@ -34,41 +36,26 @@ void ActivityIndicatorView::setHidesWhenStopped(bool on) {
     if (!isAnimating()) setHidden(on);
 }
 
+// The steps wait while the wheel cannot be seen, and go on when it shows again.
 void ActivityIndicatorView::startAnimating() {
-    if (animating_) return;
-    animating_ = true;
+    if (timer_) return;
     setHidden(false);
-    updateTimer();
+    Weak<ActivityIndicatorView> weak = self<ActivityIndicatorView>();
+    timer_ = Timer::scheduled(1.0 / 12, true, [weak](Timer& timer) {
+        auto v = weak.lock();
+        if (!v || !shown::stepOrWait(*v, timer)) return;
+        v->step_ = (v->step_ + 1) % 12;
+        v->setNeedsDisplay();
+    });
+    shown::runTimerWhileShown(*this, timer_);
 }
 
 void ActivityIndicatorView::stopAnimating() {
-    if (!animating_) return;
-    animating_ = false;
-    updateTimer();
+    if (!timer_) return;
+    shown::unwatch(this);
+    timer_->invalidate();
+    timer_ = nullptr;
     if (hidesWhenStopped_) setHidden(true);
-}
-
-void ActivityIndicatorView::didMoveToWindow() {
-    View::didMoveToWindow();
-    updateTimer();
-}
-
-void ActivityIndicatorView::updateTimer() {
-    // The wheel turns only where it can be seen: a spinner left animating in a screen that is
-    // covered or gone would otherwise keep a timer firing twelve times a second for nothing.
-    const bool turning = animating_ && window() != nullptr;
-    if (!turning && timer_) {
-        timer_->invalidate();
-        timer_ = nullptr;
-    } else if (turning && !timer_) {
-        Weak<ActivityIndicatorView> weak = self<ActivityIndicatorView>();
-        timer_ = Timer::scheduled(1.0 / 12, true, [weak](Timer&) {
-            if (auto v = weak.lock()) {
-                v->step_ = (v->step_ + 1) % 12;
-                v->setNeedsDisplay();
-            }
-        });
-    }
 }
 
 Size ActivityIndicatorView::sizeThatFits(Size) const {

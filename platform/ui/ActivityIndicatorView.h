@@ -1,5 +1,5 @@
 // The spinning wheel shown while something loads: twelve spokes turning a step every 1/12 s on
-// pf::Clock while animating and in a window, hidden when stopped (unless told to stay).
+// pf::Clock while animating, hidden when stopped (unless told to stay).
 #pragma once
 
 #include "pf/runtime/Timer.h"
@@ -23,21 +23,17 @@ public:
 
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return animating_; }
+    bool isAnimating() const { return timer_ != nullptr; }
     int currentStep() const { return step_; }
 
     Size sizeThatFits(Size) const override;
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
-    void didMoveToWindow() override;
 
 private:
-    void updateTimer();
-
     Style style_;
     Color color_;
     bool hidesWhenStopped_ = true;
-    bool animating_ = false;
-    Ref<Timer> timer_;   // only while animating in a window
+    Ref<Timer> timer_;
     int step_ = 0;
 };
 

@@ -3,6 +3,9 @@
 // custom tracks of transitions, and the named key-frame animations. Every display-link frame
 // it works out each animated view's presentation state and hands it to the view; when a view's
 // last animation ends it shows its model again, and the completions are called.
+// Frames run only while an animation still moving is on a view that is shown: one held at its
+// end needs none, and one on a hidden view or a view out of every window waits for its view to
+// show again, or is woken once at its end so its completion comes on time.
 // Views talk to it through View::animate and friends; tests may ask it what is running.
 #pragma once
 
@@ -11,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pf/runtime/Timer.h"
 #include "pf/ui/DisplayLink.h"
 #include "pf/ui/KeyframeAnimation.h"
 #include "pf/ui/View.h"
@@ -48,6 +52,12 @@ public:
     size_t trackCount(const View& view) const;
     // Works out presentations for the frame at `time` (the display link calls this).
     void step(double time);
+    // Some view may have been shown: frames again if an animation moves on a view now shown.
+    void showingMayHaveChanged();
+    // Whether frames are being asked for now; for tests.
+    bool isRunning() const { return link_ && link_->isValid(); }
+    // The classes of the views whose animations still move; for tests that look for motion.
+    std::vector<std::string> movingViewNames() const;
 
 private:
     Animator() = default;
@@ -92,6 +102,10 @@ private:
     Entry* find(const View& view);
     const Entry* find(const View& view) const;
     void ensureRunning();
+    // After a step: frames while something moves on a shown view, else a wake-up at the next end.
+    void scheduleFrames();
+    static bool moving(const Entry& e);
+    static double nextEnd(const Entry& e);
     void evaluate(View& view, Entry& e, double time, std::vector<std::function<void()>>& done);
     void finishTrack(Track& t, bool finished, std::vector<std::function<void()>>& done);
     void release(View& view);
@@ -99,6 +113,7 @@ private:
     std::unordered_map<const View*, Entry> entries_;
     std::vector<Block> blocks_;
     Ref<DisplayLink> link_;
+    Ref<Timer> wake_;
     double lastFrame_ = 0;
 };
 

@@ -10,14 +10,16 @@
 
 namespace pf {
 
-// The one frame source of the main thread. Frames sit on a grid of 1/60 s counted from the
-// time the first link joined; the timer fires a hair before each grid point so floating point
-// never pushes a frame past the end of a manual clock's advance, and the frame is reported at
-// its grid time.
+// The one frame source of the main thread. A frame is scheduled only while some link runs
+// unpaused, so at rest the main thread is not woken for frames. Frames sit on a grid of 1/60 s
+// counted from the time the first link joined; the timer fires a hair before each grid point so
+// floating point never pushes a frame past the end of a manual clock's advance, and the frame is
+// reported at its grid time.
 struct FrameClock {
+    // Never destroyed: links held by other statics may end after it at exit.
     static FrameClock& shared() {
-        static FrameClock c;
-        return c;
+        static auto* c = new FrameClock;
+        return *c;
     }
 
     void add(const Ref<DisplayLink>& link) {
@@ -26,12 +28,21 @@ struct FrameClock {
     }
 
     // Starts the frames again when none is scheduled (or a test's clock fixture dropped it).
+    // Inside a frame the next one is scheduled when the frame ends.
     void resume() {
+        if (inFrame) return;
         if (!timer || !timer->isValid()) {
             origin = Clock::current().monotonic();
             frameNumber = 0;
             schedule();
         }
+    }
+
+    // No frame stays scheduled once no link wants one.
+    void quietIfIdle() {
+        if (inFrame || !timer || active() > 0) return;
+        timer->invalidate();
+        timer.reset();
     }
 
     void schedule() {
@@ -57,7 +68,8 @@ struct FrameClock {
             auto l = w.lock();
             return !l || !l->isValid();
         });
-        if (!links.empty()) schedule();
+        // Paused links wait without frames; the next one to run starts them again.
+        if (active() > 0) schedule();
     }
 
     size_t active() const {
@@ -85,7 +97,7 @@ Ref<DisplayLink> DisplayLink::create(Action action) { return make<DisplayLink>(n
 DisplayLink::DisplayLink(std::function<void(DisplayLink&)> callback, Action action)
     : callback_(std::move(callback)), action_(std::move(action)) {}
 
-DisplayLink::~DisplayLink() = default;
+DisplayLink::~DisplayLink() { FrameClock::shared().quietIfIdle(); }
 
 void DisplayLink::start() {
     if (invalidated_) return;
@@ -101,9 +113,14 @@ void DisplayLink::invalidate() {
     invalidated_ = true;
     callback_ = nullptr;
     action_ = Action();
+    FrameClock::shared().quietIfIdle();
 }
 
-void DisplayLink::setPaused(bool paused) { paused_ = paused; }
+void DisplayLink::setPaused(bool paused) {
+    paused_ = paused;
+    if (!paused && isValid()) FrameClock::shared().resume();
+    else FrameClock::shared().quietIfIdle();
+}
 
 void DisplayLink::frame(double timestamp, uint64_t frameNumber) {
     if (!isValid() || paused_ || frameNumber % uint64_t(frameInterval_) != 0) return;
@@ -123,5 +140,6 @@ double DisplayLink::frameTime() {
 }
 
 size_t DisplayLink::activeCount() { return FrameClock::shared().active(); }
+
 
 }  // namespace pf

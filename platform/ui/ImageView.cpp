@@ -1,6 +1,7 @@
 #include "pf/ui/ImageView.h"
 
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/ui/ShownWatch.h"
 
 namespace pf {
 
@@ -17,6 +18,7 @@ ImageView::ImageView(Ref<const Image> image)
 }
 
 ImageView::~ImageView() {
+    shown::unwatch(this);
     if (timer_) timer_->invalidate();
 }
 
@@ -50,6 +52,7 @@ void ImageView::setAnimationImages(std::vector<Ref<const Image>> images) {
     if (was) startAnimating();
 }
 
+// The frames wait while the view cannot be seen, and go on when it shows again.
 void ImageView::startAnimating() {
     if (animationImages_.empty() || timer_) return;
     frame_ = 0;
@@ -57,14 +60,16 @@ void ImageView::startAnimating() {
     double duration = animationDuration_ > 0 ? animationDuration_ : animationImages_.size() / 30.0;
     double step = duration / double(animationImages_.size());
     Weak<ImageView> weak = self<ImageView>();
-    timer_ = Timer::scheduled(step, true, [weak](Timer&) {
-        if (auto v = weak.lock()) v->nextFrame();
+    timer_ = Timer::scheduled(step, true, [weak](Timer& timer) {
+        if (auto v = weak.lock(); v && shown::stepOrWait(*v, timer)) v->nextFrame();
     });
+    shown::runTimerWhileShown(*this, timer_);
     setNeedsDisplay();
 }
 
 void ImageView::stopAnimating() {
     if (!timer_) return;
+    shown::unwatch(this);
     timer_->invalidate();
     timer_ = nullptr;
     frame_ = 0;

@@ -106,7 +106,15 @@ Ref<PinchGestureRecognizer> ScrollView::pinchGestureRecognizer() {
 
 void ScrollView::didMoveToWindow() {
     View::didMoveToWindow();
-    if (window()) ensureRecognizers();
+    if (window()) {
+        ensureRecognizers();
+    } else if (motion_ != Motion::None) {
+        // Out of every window nobody sees it move: it arrives where it was going at once, and
+        // its frames end with it.
+        if (motion_ == Motion::Zoom) applyZoom(zoomTo_);
+        setContentOffset(target_);
+        finishMotion();
+    }
 }
 
 bool ScrollView::gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer& a, GestureRecognizer& b) {

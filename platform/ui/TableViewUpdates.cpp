@@ -112,6 +112,12 @@ struct Batch {
         Moves moves;
         for (auto& [os, ns] : sectionMap) {
             int32_t newRows = newRowsIn(ns);
+            if (reloadedSections.count(os)) {
+                // A reloaded section is made anew: its row count may change, and all its rows
+                // leave and arrive again, while the rows of the other sections stay as they are.
+                for (int32_t r = 0; r < newRows; ++r) moves.remade.insert({ns, r});
+                continue;
+            }
             int32_t deleted = 0, inserted = 0;
             for (auto& [p, a] : deletedRows) deleted += p.section == os;
             for (auto& [p, a] : insertedRows) inserted += p.section == ns;
@@ -120,12 +126,11 @@ struct Batch {
                                        " after the update (" + std::to_string(newRows) +
                                        ") does not match the rows before, minus deleted, plus inserted");
             int32_t nr = 0;
-            bool wholeSection = reloadedSections.count(os) > 0;
             for (int32_t r = 0; r < oldRows[size_t(os)]; ++r) {
                 if (deletedRows.count({os, r})) continue;
                 while (insertedRows.count({ns, nr})) ++nr;
                 moves.rows[{os, r}] = {ns, nr};
-                if (wholeSection || reloadedRows.count({os, r})) moves.remade.insert({ns, nr});
+                if (reloadedRows.count({os, r})) moves.remade.insert({ns, nr});
                 ++nr;
             }
         }

@@ -7,6 +7,7 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/graphics/Image.h"
 #include "pf/ui/Screen.h"
+#include "pf/ui/ShownWatch.h"
 #include "pf/ui/Window.h"
 
 namespace pf {
@@ -130,6 +131,7 @@ void View::setHidden(bool h) {
     if (h == hidden_) return;
     hidden_ = h;
     invalidateArea();
+    shown::noteChange(*this);
 }
 
 void View::setBackgroundColor(const Color& c) {
@@ -333,7 +335,10 @@ void View::insertAt(const Ref<View>& view, size_t index) {
     setNeedsLayout();
     view->didMoveToSuperview();
     if (!view->tint_) notifyTintChange(*view);
-    if (oldWindow != newWindow) notifyDidMoveToWindow(*view);
+    if (oldWindow != newWindow) {
+        notifyDidMoveToWindow(*view);
+        shown::noteChange(*view);
+    }
     didAddSubview(view);
 }
 
@@ -383,7 +388,10 @@ void View::removeFromSuperview() {
     sup->setNeedsLayout();
     didMoveToSuperview();
     if (!tint_) notifyTintChange(*this);
-    if (oldWindow) notifyDidMoveToWindow(*this);
+    if (oldWindow) {
+        notifyDidMoveToWindow(*this);
+        shown::noteChange(*this);
+    }
 }
 
 // ---- Layout ---------------------------------------------------------------------------------

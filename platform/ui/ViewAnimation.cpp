@@ -2,11 +2,13 @@
 // the Animator and stepped on the display link.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Animator.h"
 #include "pf/ui/ImageView.h"
+#include "pf/ui/ShownWatch.h"
 
 namespace pf {
 
@@ -108,6 +110,10 @@ Animator::Entry& Animator::entryFor(View& view) {
 }
 
 void Animator::ensureRunning() {
+    if (wake_) {
+        wake_->invalidate();
+        wake_.reset();
+    }
     if (link_ && link_->isValid()) {
         link_->start();   // keeps the frames coming
         return;
@@ -115,6 +121,67 @@ void Animator::ensureRunning() {
     lastFrame_ = Clock::current().monotonic();
     link_ = DisplayLink::create([](DisplayLink& l) { Animator::shared().step(l.timestamp()); });
     link_->start();
+}
+
+bool Animator::moving(const Entry& e) {
+    if (!e.tracks.empty()) return true;
+    return std::any_of(e.keyframes.begin(), e.keyframes.end(), [](const Named& k) { return !k.done; });
+}
+
+double Animator::nextEnd(const Entry& e) {
+    double end = std::numeric_limits<double>::infinity();
+    for (const auto& t : e.tracks) {
+        if (t.options & View::AnimationRepeat) continue;
+        const double cycle = (t.options & View::AnimationAutoreverse) ? 2 * t.duration : t.duration;
+        end = std::min(end, t.begin + std::max(0.0, cycle));
+    }
+    for (const auto& k : e.keyframes)
+        if (!k.done) end = std::min(end, k.begin + k.animation->beginOffset() + k.animation->activeDuration());
+    return end;
+}
+
+void Animator::scheduleFrames() {
+    double end = std::numeric_limits<double>::infinity();
+    for (const auto& [key, e] : entries_) {
+        if (!moving(e)) continue;
+        auto view = e.view.lock();
+        if (!view || shown::isShownInWindow(*view)) {
+            ensureRunning();
+            return;
+        }
+        end = std::min(end, nextEnd(e));
+    }
+    if (link_) {
+        link_->invalidate();
+        link_.reset();
+    }
+    if (wake_) {
+        wake_->invalidate();
+        wake_.reset();
+    }
+    const double now = Clock::current().monotonic();
+    if (std::isfinite(end))
+        wake_ = Timer::scheduled(std::max(0.0, end - now) + 1e-6, false,
+                                 [](Timer&) { Animator::shared().step(Clock::current().monotonic()); }, RunLoop::main());
+}
+
+std::vector<std::string> Animator::movingViewNames() const {
+    std::vector<std::string> out;
+    for (const auto& [key, e] : entries_)
+        if (auto view = e.view.lock(); view && moving(e)) out.push_back(view->className());
+    return out;
+}
+
+void Animator::showingMayHaveChanged() {
+    if (isRunning()) return;
+    for (const auto& [key, e] : entries_) {
+        if (!moving(e)) continue;
+        auto view = e.view.lock();
+        if (!view || shown::isShownInWindow(*view)) {
+            ensureRunning();
+            return;
+        }
+    }
 }
 
 void Animator::willChange(View& view) {
@@ -308,10 +375,7 @@ void Animator::step(double time) {
         evaluate(*view, it->second, time, done);
         if (!view->animated_) entries_.erase(k);
     }
-    if (entries_.empty() && link_) {
-        link_->invalidate();
-        link_.reset();
-    }
+    scheduleFrames();
     for (auto& d : done) d();
 }
 

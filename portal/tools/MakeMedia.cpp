@@ -1,16 +1,22 @@
 // Makes the portal's sample media in portal/seed/static/media/ from GStreamer's test sources and
-// our own AMR encoder: an MP3 song, an AMR voice clip, an M4A radio piece, a WAV sound and a
-// short 3GP video (also as clip.mp4). Run through scripts/make-portal-media; the files are kept
+// our own AMR encoder: an MP3 song, an AMR voice clip, an M4A radio piece, a WAV sound, a
+// short 3GP video (also as clip.mp4) and a live broadcast as an HTTP live stream ("live/"). Run through scripts/make-portal-media; the files are kept
 // in the repository.
 //
 //   make_portal_media <folder>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "media/AmrClip.h"
+#include "pf/graphics/Font.h"
+#include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/Image.h"
+#include "pf/graphics/TextLayout.h"
 #include "support/media/MediaFiles.h"
 
 namespace {
@@ -35,6 +41,40 @@ bool make(const std::string& what, const std::string& pipeline, const std::strin
     const bool ok = pftest::MediaFiles::launch(pipeline, path);
     std::printf("%s %s\n", ok ? "made" : "FAILED", path.c_str());
     return ok;
+}
+
+// A tile of the video tool's grid (120 x 85 points at scale 2), as the server draws them: the
+// column's picture over the top, its name on a white strip below, a thin frame round it.
+bool makeTile(const std::string& picture, const std::string& name, const std::string& path) {
+    auto image = pf::Image::fromFile(picture, 1);
+    if (!image) return false;
+    auto ctx = pf::GraphicsContext::imageContext({120, 85}, 2);
+    ctx->beginPath();
+    ctx->addRoundedRect({0, 0, 120, 85}, 6);
+    ctx->clip();
+    ctx->setFillColor(pf::Color::white());
+    ctx->fillRect({0, 0, 120, 85});
+    // The picture fills the top, cut to its width.
+    const pf::Size size = image->size();
+    const float scale = std::max(120 / size.width, 54 / size.height);
+    const pf::Size drawn{size.width * scale, size.height * scale};
+    ctx->save();
+    ctx->clipToRect({0, 0, 120, 54});
+    ctx->drawImage(*image, {(120 - drawn.width) / 2, (54 - drawn.height) / 2, drawn.width, drawn.height});
+    ctx->restore();
+    const pf::Font font = pf::Font::systemFont(13);
+    const float h = pf::TextLayout::sizeOfString(name, font, 112).height;
+    pf::TextLayout::drawString(*ctx, name, font, pf::Color::rgb(34, 34, 34), {4, 54 + (31 - h) / 2, 112, h},
+                               pf::LineBreakMode::TruncateTail, pf::TextAlignment::Center);
+    ctx->setStrokeColor(pf::Color::rgb(213, 219, 225));
+    ctx->setLineWidth(1);
+    ctx->beginPath();
+    ctx->addRoundedRect({0.5f, 0.5f, 119, 84}, 6);
+    ctx->strokePath();
+    auto png = pf::GraphicsContext::takeImage(std::move(ctx))->pngData();
+    if (!png) return false;
+    std::ofstream(path, std::ios::binary) << png->toString();
+    return true;
 }
 
 }  // namespace
@@ -68,6 +108,29 @@ int main(int argc, char** argv) {
         std::ifstream in(dir + "/clip.3gp", std::ios::binary);
         std::ofstream(dir + "/clip.mp4", std::ios::binary) << in.rdbuf();
         std::printf("made %s/clip.mp4\n", dir.c_str());
+    }
+    // A live broadcast as an HTTP live stream: a playlist and its segments in "live/".
+    std::filesystem::create_directories(dir + "/live");
+    const bool live = pftest::MediaFiles::makeLiveStream(dir + "/live/live.m3u8", 12.0, 2.0);
+    std::printf("%s %s/live/live.m3u8\n", live ? "made" : "FAILED", dir.c_str());
+    ok &= live;
+    // The video tool's column tiles, each with its own picture and its name.
+    const std::string stat = dir + "/..";
+    std::filesystem::create_directories(stat + "/tools/columns");
+    const struct {
+        const char* column;
+        const char* picture;
+        const char* name;
+    } tiles[] = {
+        {"v1", "p5", "比赛集锦"}, {"v2", "p6", "教学视频"}, {"v3", "p7", "娱乐时刻"}, {"v1-1", "p1", "全部"},
+        {"v1-2", "p2", "八强赛"}, {"v1-3", "p3", "半决赛"},   {"v1-4", "p4", "决赛"},   {"v1-5", "p8", "表演赛"},
+        {"v1-6", "p6", "城市赛"}, {"v2-1", "p7", "基础"},     {"v2-2", "p5", "进阶"},   {"v3-1", "p8", "趣味"},
+    };
+    for (const auto& t : tiles) {
+        const std::string path = stat + "/tools/columns/" + t.column + ".png";
+        const bool made = makeTile(stat + "/pictures/" + t.picture + ".png", t.name, path);
+        std::printf("%s %s\n", made ? "made" : "FAILED", path.c_str());
+        ok &= made;
     }
     const pf::Data clip = AmrClip::encode(tune());
     std::ofstream(dir + "/voice.amr", std::ios::binary) << clip.toString();

@@ -66,7 +66,8 @@ pf::Ref<JVLoginViewController> JVLoginViewController::presentInContext(
     return screen;
 }
 
-JVLoginViewController::JVLoginViewController() = default;
+// However it is opened (presentInContext or the router by class name), the login screen flips in.
+JVLoginViewController::JVLoginViewController() { setModalTransitionStyle(ModalTransitionStyle::FlipHorizontal); }
 
 JVLoginViewController::~JVLoginViewController() {
     if (auto d = delegate_.lock()) d->loginDidFinish(userChanged_);

@@ -118,10 +118,11 @@ void SyncSNSAccountTask::onServerAccountReturn(pf::Ref<ZVTaskResult> result, pf:
         running_.reset();
     }
     if (!result || !result->isSuccess()) {
+        // What failed is the download of the server's bindings; nothing was uploaded.
+        ZVConsole::write("download fail");
         auto failure = pf::make<ZVTaskResult>();
         failure->setType(ZVTaskResult::Fail);
         finish(failure);
-        ZVConsole::write("upload fail");
         return;
     }
     // The share library's platform objects and factory live on the main thread: what changes

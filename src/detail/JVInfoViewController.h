@@ -1,30 +1,30 @@
 // The detail screen of one info or discussion: author, head, content blocks (one cell class per
-// block type), the quoted original of a discussion, the comment, repost and praise tabs with
-// their paged lists, and the toolbar (comment, repost, praise, more: delete, report, feedback).
+// block type) and the quoted original of a discussion in section 0; the tab header and the
+// comment, repost and praise lists below come from its list handler (JVInfoListHandler), the
+// bottom bar (comment, repost, praise, more: delete, report, feedback) is a JVInfoToolbar.
 // Opened by class name with "infoId" (and "fromCover", "usedInAlbum", "imageUrl") from the home
 // screen, the info lists, the album viewer and itself.
-// Hub: requestInfoWithId, requestInfoSummaryDataWithId, requestComments/Reposts/PraisesWithInfoId,
-// praiseInfoWithId, deleteCommentWithId, deleteDiscussWithId, joinWithInfoId (votes, PK and the
-// resource choice), subscribeLiveWithInfoId, unsubscribeLiveWithInfoId, requestGalleryWithInfoId. Posts and observes
-// "Notification_MyCommentChange", "Notification_MyDiscussChange", "Notification_MyPraiseChange"
-// (ignoring its own posts and other infos).
+// Hub: requestInfoWithId, requestInfoSummaryDataWithId, praiseInfoWithId, deleteDiscussWithId,
+// joinWithInfoId (votes, PK and the resource choice), subscribeLiveWithInfoId,
+// unsubscribeLiveWithInfoId, requestGalleryWithInfoId. Posts "Notification_MyPraiseChange",
+// "Notification_MyDiscussChange" (a deleted discussion), "Notification_MyCommentChange" and
+// "Notification_VoteChange" (votes); observes "Notification_VoteChange" and
+// "Notification_LiveSettingChange" (ignoring its own posts).
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "detail/JVInfoToolbar.h"
 #include "detail/blocks/JVInfoBlockCell.h"
+#include "detail/lists/JVInfoListHandler.h"
 #include "detail/rows/JVInfoDiscussCell.h"
 #include "detail/rows/JVInfoGalleryCell.h"
 #include "detail/rows/JVInfoHeadCell.h"
-#include "detail/rows/JVInfoListRowDelegate.h"
 #include "detail/rows/JVInfoResourceCell.h"
-#include "detail/rows/JVInfoSectionCell.h"
 #include "pf/runtime/Notification.h"
 #include "pf/ui/ActionSheet.h"
 #include "pf/ui/Button.h"
@@ -33,7 +33,6 @@
 #include "timeline/widgets/UserInfoView.h"
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"
-#include "ui/LoadMoreCell.h"
 #include "ui/PullListView.h"
 #include "ui/ZVGalleryViewControllerDelegate.h"
 #include "ui/ZVSimpleHUD.h"
@@ -53,22 +52,17 @@ class JVInfoViewController : public JVRichViewController,
                              public pf::TableViewDelegate,
                              public PullListViewDelegate,
                              public pf::ActionSheetDelegate,
-                             public JVInfoSectionCellDelegate,
                              public JVInfoBlockCellDelegate,
                              public JVInfoDiscussCellDelegate,
                              public JVInfoGalleryCellDelegate,
                              public JVInfoResourceCellDelegate,
                              public JVInfoHeadCellDelegate,
-                             public JVInfoListRowDelegate,
                              public InfoSummaryOriginalInfoViewDelegate,
                              public UserInfoViewDelegate,
                              public ZVGalleryViewControllerDataSource,
-                             public ZVSimpleHUDDelegate {
+                             public ZVSimpleHUDDelegate,
+                             public JVInfoListOwner {
 public:
-    static constexpr int32_t kPageSize = 25;
-    static constexpr float kToolbarHeight = 44;
-    enum Tab : uint32_t { Comments = 0, Reposts = 1, Praises = 2 };
-
     JVInfoViewController();
     ~JVInfoViewController() override;
 
@@ -89,11 +83,6 @@ public:
     // ---- Results -------------------------------------------------------------------------------
     void onRequestInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onRequestInfoSummaryDataResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onRequestCommentsResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onRequestRepostsResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onRequestPraisesResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onDeleteRepostResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onPraiseResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onUnpraiseResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onDeleteInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
@@ -103,31 +92,17 @@ public:
     void reloadButtonPressed();
     void setToolbarHidden(bool hidden);
     void updatePraiseButton();
-    void showUser(const pf::Ref<JVUser>& user);
+    void showUser(const pf::Ref<JVUser>& user) override;
     void commentPressed();
     void repostsPressed();
     void praisePressed();
     void moreBtnPressed();
-    void loadMore(Tab tab);
-    void loadMoreComments() { loadMore(Comments); }
-    void loadMoreReposts() { loadMore(Reposts); }
-    void loadMorePraises() { loadMore(Praises); }
-    void retryLoadingCFP() override;
-    void replyToComment(const pf::Ref<pf::Object>& comment);
-    void repostToRepost(const pf::Ref<pf::Object>& repost);
-    void commentDidChange(const pf::Notification& notification);
-    void repostDidChange(const pf::Notification& notification);
-    void praiseDidChange(const pf::Notification& notification);
     void hudWasCanceled(const pf::Value& context) override;
     void actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) override;
     void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;
     void alertViewDidDismissWithButtonIndex(pf::AlertView& alert, int64_t index) override;
 
     // Rows and cells.
-    void commentListButtonPressed() override;
-    void repostListButtonPressed() override;
-    void praiseListButtonPressed() override;
-    void avatarButtonPressedAtCell(pf::TableViewCell& cell) override;
     void userHeadPressed() override;
     void headImageDidClickWithUrl(const std::string& url) override;
     void imageDidClickWithPreviewImageUrl(const std::string& previewUrl, const std::string& originalUrl,
@@ -186,58 +161,46 @@ public:
     void pullListViewDidTriggerRefresh(PullListView&) override {}
     void pullListViewDidTriggerLoadMore(PullListView&) override;
 
+    // ---- What the list handler asks ---------------------------------------------------------------
+    const std::string& shownInfoId() const override { return infoId_; }
+    pf::Ref<pf::Object> screenObject() override { return self(); }
+    pf::Ref<Info> shownInfo() const override { return info_; }
+    bool passesLoginCheck() override { return checkLoginState(); }
+    void openWriteScreen(int32_t controllerType, const std::string& preString,
+                         const std::optional<std::string>& oldText) override;
+    void praiseStateChanged() override { updatePraiseButton(); }
+
     // ---- State (tests read it) -------------------------------------------------------------------
     const pf::Ref<Info>& info() const { return info_; }
-    uint32_t currentIndex() const { return currentIndex_; }
     uint32_t firstSectionRowCount() const { return firstSectionRowCount_; }
     bool hasHead() const { return hasHead_; }
     bool hasResource() const { return hasResource_; }
-    // The items of a tab, or nothing while its first page has not come.
-    const std::optional<std::vector<pf::Ref<pf::Object>>>& list(Tab tab) const { return tabs_[tab].list; }
-    bool more(Tab tab) const { return tabs_[tab].more; }
-    bool failed(Tab tab) const { return tabs_[tab].failed; }
-    bool isRunning(Tab tab) const { return tabs_[tab].task != nullptr; }
+    // The tab header and the lists below the content.
+    const pf::Ref<JVInfoListHandler>& lists() const { return lists_; }
     bool praiseRunning() const { return praiseTask_ != nullptr; }
     bool voteRunning() const { return voteTask_ != nullptr || pkTask_ != nullptr; }
     bool chooseResourceRunning() const { return chooseResourceTask_ != nullptr; }
     const std::vector<pf::Ref<ImageItem>>& currentGallery() const { return currentGallery_; }
     const pf::Ref<PullListView>& infoTableView() const { return infoTableView_; }
-    const pf::Ref<pf::View>& toolbarView() const { return toolbarView_; }
-    const pf::Ref<pf::Button>& commentButton() const { return commentButton_; }
-    const pf::Ref<pf::Button>& repostButton() const { return repostButton_; }
-    const pf::Ref<pf::Button>& praiseButton() const { return praiseButton_; }
-    const pf::Ref<pf::Button>& moreButton() const { return moreButton_; }
+    const pf::Ref<JVInfoToolbar>& toolbarView() const { return toolbarView_; }
     const pf::Ref<pf::View>& loadingView() const { return loadingView_; }
     const pf::Ref<pf::View>& loadFailedView() const { return loadFailedView_; }
     const pf::Ref<pf::Label>& failedLabel() const { return failedLabel_; }
     const pf::Ref<pf::Button>& reloadButton() const { return reloadButton_; }
-    const pf::Ref<LoadMoreCell>& loadMoreCell() const { return loadMoreCell_; }
 
 private:
-    struct TabState {
-        std::optional<std::vector<pf::Ref<pf::Object>>> list;
-        bool more = true;
-        bool failed = false;
-        pf::Ref<ZVTaskFacade> task;
-    };
-
+    void buildPlaceholders(float width, float height);
     void startInfoRequests();
     void setLoadingViewHidden(bool hidden);
     void layoutFirstSection();
-    void onPage(Tab tab, const pf::Ref<ZVTaskResult>& result);
-    // Section 2 again (no-op while no info is shown).
-    void reloadListSection();
-    // The tab header on screen, if any.
-    pf::Ref<JVInfoSectionCell> sectionCell() const;
-    void updateHeaderCounts();
-    void openWriteScreen(int32_t controllerType, const std::string& preString, const std::optional<std::string>& oldText);
+    pf::Ref<pf::TableViewCell> firstSectionCell(pf::TableView& table, int32_t row);
+    float firstSectionHeight(int32_t row);
     void finish(pf::Ref<ZVTaskFacade>& task);
-    void changeCount(int32_t delta, const int32_t& (Info::*get)() const, void (Info::*set)(int32_t));
-    void showSheet(const std::string& first, bool canDelete, int64_t tag);
-    void confirm(const std::string& message, int64_t tag);
-    std::optional<size_t> indexOfId(Tab tab, const std::string& id) const;
-    pf::Ref<pf::Object> selectedItem(Tab tab) const;
-    std::optional<size_t> indexOfMyPraise() const;
+    void showMoreSheet(bool canDelete);
+    // The full-screen viewer of one picture.
+    void showViewer(const std::string& previewUrl, const std::string& originalUrl);
+    // The picture-view statistic of a picture of this info (a block's, by its resource id, or the head's).
+    void logPictureView(const std::optional<std::string>& pictureId, const std::string& url);
     std::string currentUserId() const;
     void logError(const pf::Ref<ZVTaskResult>& result, const char* format);
     // The block behind a content row (of the class asked), or nothing.
@@ -254,7 +217,6 @@ private:
     void openGalleryBlock(const pf::Ref<GalleryInfoBlock>& block, const std::vector<pf::Ref<ImageItem>>& gallery, int32_t index);
     // The picture of the first block a gallery info was opened at (0 when none matches).
     int32_t galleryStartIndex() const;
-    float cachedHeight(const pf::Ref<pf::Object>& item, float (*measure)(const pf::Ref<pf::Object>&));
 
     // Opener's properties.
     std::string infoId_, originInfoId_, imageUrl_;
@@ -264,36 +226,25 @@ private:
     // Loaded state.
     pf::Ref<Info> info_;
     pf::Value infoSummaryData_;
-    std::array<TabState, 3> tabs_;
-    uint32_t currentIndex_ = 0;
-    int32_t currentRow_ = -1;
+    pf::Ref<JVInfoListHandler> lists_;
     uint32_t firstSectionRowCount_ = 0;
     bool hasHead_ = false;
     bool hasResource_ = false;
     double createDate_ = 0;
-    // The item a running delete concerns, by id, so that list changes meanwhile do not matter.
-    std::string deletingCommentId_, deletingRepostId_;
-    pf::Ref<pf::Object> selectedItem_;   // the list item last tapped
     // Section 0's row heights, measured once per info.
     std::vector<float> firstSectionHeights_;
-    std::unordered_map<const pf::Object*, float> itemHeights_;
 
     // Requests.
-    pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteCommentTask_,
-        deleteRepostsTask_, deleteInfoTask_, voteTask_, pkTask_, chooseResourceTask_, remindTask_,
-        requestGalleryTask_;
+    pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteInfoTask_, voteTask_,
+        pkTask_, chooseResourceTask_, remindTask_, requestGalleryTask_;
     std::optional<pf::IndexPath> currentIndexPath_;
     std::vector<pf::Ref<ImageItem>> currentGallery_;
     std::string currentImageUrlInGallery_;
 
     // Views.
     pf::Ref<PullListView> infoTableView_;
-    pf::Ref<pf::View> toolbarView_;
-    pf::Ref<pf::ImageView> toolBarBg_, aLine_, bLine_, cLine_;
-    pf::Ref<pf::Button> commentButton_, repostButton_, praiseButton_, moreButton_;
+    pf::Ref<JVInfoToolbar> toolbarView_;
     pf::Ref<pf::View> loadingView_, loadFailedView_;
     pf::Ref<pf::Label> failedLabel_;
     pf::Ref<pf::Button> reloadButton_;
-    pf::Ref<LoadMoreCell> loadMoreCell_;
-    pf::Weak<JVInfoSectionCell> sectionCell_;
 };

@@ -17,6 +17,7 @@
 #include "model/GalleryInfoBlock.h"
 #include "model/GalleryInfoSummary.h"
 #include "model/GameInfoBlock.h"
+#include "model/ImageInfoBlock.h"
 #include "model/ImageItem.h"
 #include "model/Info.h"
 #include "model/InfoBetMatch.h"
@@ -100,14 +101,51 @@ void JVInfoViewController::reloadRow(pf::IndexPath path, bool animated) {
 
 // ---- Pictures and galleries -------------------------------------------------------------------------------
 
-void JVInfoViewController::showImage(const pf::Ref<ImageItem>& item) {
-    if (!item) return;
-    auto viewer = pf::make<JVFullscreenImageViewer>();
+void JVInfoViewController::showViewer(const std::string& previewUrl, const std::string& originalUrl) {
+    // The viewer as its layout makes it: its own window over everything.
+    auto viewer = JVFullscreenImageViewer::loadFromNib();
     viewer->setDelegate(self<JVInfoViewController>());
-    auto preview = Escaped::imageURLWithUnescapedString(item->url(), {320, 0});
-    viewer->setPreviewImageUrl(preview ? preview->absoluteString() : item->url());
-    viewer->setOriginalImageUrl(item->url());
+    viewer->setPreviewImageUrl(previewUrl);
+    viewer->setOriginalImageUrl(originalUrl);
     viewer->show();
+}
+
+// A picture address sized to 320 points wide, as the viewer's preview.
+static std::string previewOf(const std::string& url) {
+    auto preview = Escaped::imageURLWithUnescapedString(url, {320, 0});
+    return preview ? preview->absoluteString() : url;
+}
+
+void JVInfoViewController::showImage(const pf::Ref<ImageItem>& item) {
+    if (item) showViewer(previewOf(item->url()), item->url());
+}
+
+void JVInfoViewController::logPictureView(const std::optional<std::string>& pictureId, const std::string& url) {
+    const auto& user = info_ ? info_->user() : nullptr;
+    JovaStatManager::sharedInstance().logPictureView(user ? user->userId() : std::string(),
+                                                     user ? user->nickname() : std::string(), pictureId, url, 1, infoId_);
+}
+
+void JVInfoViewController::headImageDidClickWithUrl(const std::string& url) {
+    if (url.empty()) return;
+    logPictureView(std::nullopt, url);
+    showViewer(previewOf(url), url);
+}
+
+void JVInfoViewController::imageDidClickWithPreviewImageUrl(const std::string& previewUrl, const std::string& originalUrl,
+                                                            JVInfoBlockCell& cell, pf::Rect) {
+    // Only a picture block's own row opens its picture (a cell reused for another row does not).
+    auto row = rowOfCell(cell);
+    auto block = row ? blockAtRow<ImageInfoBlock>(*row) : nullptr;
+    if (!block) return;
+    logPictureView(block->resId(), originalUrl);
+    showViewer(previewUrl, originalUrl);
+}
+
+void JVInfoViewController::discussImageDidSelect(const pf::Ref<const pf::Image>&, pf::Rect) {
+    const auto& d = info_ ? info_->discuss() : nullptr;
+    if (!d || !d->imageItems() || d->imageItems()->empty()) return;
+    showImage(d->imageItems()->front());
 }
 
 void JVInfoViewController::previewImageItem(const pf::Ref<ImageItem>& item) { showImage(item); }
@@ -411,9 +449,7 @@ void JVInfoViewController::onJoin(bool pk, const pf::Ref<ZVTaskResult>& result) 
                 }
             }
             info_->setCommentCount(info_->commentCount() + 1);
-            auto& comments = tabs_[Comments].list;
-            if (comments && comment) comments->insert(comments->begin(), comment);
-            updateHeaderCounts();
+            lists_->commentAdded(comment);
             // The block changed, so its row is measured again.
             firstSectionHeights_.assign(firstSectionRowCount_, -1.f);
             infoTableView_->reloadData();

@@ -308,6 +308,8 @@ void ZVGalleryViewController::cancelSave() {
     saveDownload_ = nullptr;
 }
 
+void ZVGalleryViewController::hudWasCanceled(const pf::Value&) { cancelSave(); }
+
 void ZVGalleryViewController::download() {
     auto me = std::static_pointer_cast<ZVSimpleHUDDelegate>(self<ZVGalleryViewController>());
     ZVSimpleHUD::showProgressWithMessage("图片保存中...", me);

@@ -53,6 +53,8 @@ public:
 
     void close();
     void download();
+    // The save HUD's close button: the save stops, unseen saves never happen.
+    void hudWasCanceled(const pf::Value& context) override;
 
     // ---- Parts, for the tests -------------------------------------------------------------------
     uint32_t numberOfPhotos() const { return numberOfPhotos_; }

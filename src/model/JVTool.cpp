@@ -117,8 +117,15 @@ void JVTool::toolDownloadObserver(const pf::Ref<pf::Notification>& notification)
         pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this),
                                                                kDownloadToolItemNotification);
     } else if (phase == "keyOfDownload_Pause") {
-        // States 1 to 4 are a download; everything else (0 included) pauses as an upgrade.
-        setLocalToolState(uint32_t(localToolState_ - 1) < 4 ? kToolDownloadPaused : kToolUpgradePaused);
+        // A pause stops what runs: a download (states 1 to 4, an interrupted one, or unpacking a
+        // first download) pauses as one, an upgrade as an upgrade. An installed tool with no
+        // upgrade pending has nothing to pause; an upgrade state stored for it would make the next
+        // start fetch it again.
+        const bool download = (localToolState_ >= kToolDownloadWaiting && localToolState_ <= kToolDownloadFailed) ||
+                              localToolState_ == kToolInterrupted ||
+                              (localToolState_ == kToolUnzipping && !hasNewVersion_);
+        if (download) setLocalToolState(kToolDownloadPaused);
+        else if (localToolState_ != kToolReady || hasNewVersion_) setLocalToolState(kToolUpgradePaused);
     } else if (phase == "keyOfUpgrade_Fail") {
         setLocalToolState(kToolUpgradeFailed);
     } else if (phase == "keyOfUpgrade_Start") {

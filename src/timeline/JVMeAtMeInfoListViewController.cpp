@@ -200,8 +200,9 @@ void JVMeAtMeInfoListViewController::retryLoadingComment() {
     loadMoreComment(pf::Value());
 }
 
-void JVMeAtMeInfoListViewController::postNotification() {
-    bool discussPage = selectedIndex() == 0;
+void JVMeAtMeInfoListViewController::postNotification() { postNotification(selectedIndex() == 0); }
+
+void JVMeAtMeInfoListViewController::postNotification(bool discussPage) {
     if (discussPage) runInfo().setUnreadMentionDiscussCount(0);
     else runInfo().setUnreadMentionCommentCount(0);
     pf::NotificationCenter::defaultCenter().post(kNotificationPopoUnreadCount, {},
@@ -222,7 +223,9 @@ void JVMeAtMeInfoListViewController::dataReturn(Page& page, const pf::Ref<ZVTask
     if (!result || result->isProgress()) return;
     page.task = nullptr;
     if (result->isSuccess()) {
-        postNotification();
+        // The counter cleared is that of the page that replied, whichever page shows: the
+        // discussions load behind an opened comment page and must not clear its counter.
+        postNotification(&page == &discuss_);
         const pf::Array* rows = result->data().asArray();
         bool empty = !rows || rows->empty();
         if (empty && (page.table->dataSource().empty() || page.isPullRefresh)) {

@@ -39,6 +39,8 @@ public:
     void retryLoadingDiscuss();
     void retryLoadingComment();
     void postNotification();
+    // Clears the unread counter of the discussion page (or the comment page) and tells the me tab.
+    void postNotification(bool discussPage);
 
     // ---- Results -------------------------------------------------------------------------------
     void dataReturnAtDiscuss(pf::Ref<ZVTaskResult> result, pf::Value context);

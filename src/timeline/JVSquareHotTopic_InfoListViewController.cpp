@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "timeline/JVSquareHotTopic_InfoListViewController.h"
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -114,13 +117,16 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         return icon;
     };
     const std::string participants = std::to_string(topic->num()) + "人参与";
+    // A one-line label is as tall as its font's line, so a themed size larger than its 14 points
+    // stays inside it; the header below an introduction grows to hold it, clear of the first row.
+    auto lineHeight = [](const pf::Font& font) { return std::max(14.0f, std::ceil(font.lineHeight())); };
     const std::string title = "#" + topic->name() + "#";
     pf::Ref<pf::View> header;
     if (topic->type() == 0) {
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, 35));
         auto font = system("kSquareTopicParticipateTextSize");
         float w = widthIn(participants, font, 320);
-        header->addSubview(label(pf::Rect(310 - w, 10, w, 14), participants, font, "kSquareTopicParticipateTextColor"));
+        header->addSubview(label(pf::Rect(310 - w, 10, w, lineHeight(font)), participants, font, "kSquareTopicParticipateTextColor"));
         header->addSubview(userIcon(290 - w, 9));
         if (!topic->name().empty()) {
             auto titleFont = system("kSquareTopicsTitleTextSize");
@@ -134,7 +140,9 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
                        ? 0.0f
                        : std::max(heightIn(topic->introduction(), 240),
                                   pf::TextLayout::sizeOfString(topic->introduction(), introFont, 240).height);
-        header = pf::make<pf::View>(pf::Rect(0, 0, 320, ih + 62));
+        auto participantsFont = system("kSquareTopicsParticipateTextSize");
+        const float ph = lineHeight(participantsFont);
+        header = pf::make<pf::View>(pf::Rect(0, 0, 320, std::max(ih + 62, ih + 48 + ph + 6)));
         auto picture = pf::make<pf::ImageView>(pf::Rect(10, 10, 50, 50));
         picture->setContentMode(pf::ContentMode::ScaleAspectFill);
         picture->setClipsToBounds(true);
@@ -147,11 +155,10 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         intro->setNumberOfLines(0);
         header->addSubview(intro);
         // Each label is measured in the font it is drawn in, so a larger themed size is not cut.
-        auto participantsFont = system("kSquareTopicsParticipateTextSize");
         float w = widthIn(participants, participantsFont, 240);
-        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, 14), participants, participantsFont,
+        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, ph), participants, participantsFont,
                                  "kSquareTopicsParticipateTextColor"));
-        header->addSubview(userIcon(290 - w, ih + 48));
+        header->addSubview(userIcon(290 - w, ih + 48 + (ph - 15) / 2));
     } else if (topic->type() == 1 && topic->introduction().empty()) {
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, 35));
         auto titleFont = system("kSquareTopicsTitleTextSize");
@@ -159,21 +166,22 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         header->addSubview(label(pf::Rect(10, 10, tw, 16), title, titleFont, "kSquareTopicsTitleTextColor"));
         auto participantsFont = system("kSquareTopicsParticipateTextSize");
         float w = widthIn(participants, participantsFont, 240);
-        header->addSubview(label(pf::Rect(310 - w, 10, w, 14), participants, participantsFont,
+        header->addSubview(label(pf::Rect(310 - w, 10, w, lineHeight(participantsFont)), participants, participantsFont,
                                  "kSquareTopicsParticipateTextColor"));
         header->addSubview(userIcon(290 - w, 9));
     } else if (topic->type() == 1) {
         float ih = heightIn(topic->introduction(), 300);
-        header = pf::make<pf::View>(pf::Rect(0, 0, 320, ih + 72));
+        auto font = system("kSquareTopicsParticipateTextSize");
+        const float ph = lineHeight(font);
+        header = pf::make<pf::View>(pf::Rect(0, 0, 320, std::max(ih + 72, ih + 48 + ph + 6)));
         header->addSubview(label(pf::Rect(10, 10, 300, 18), title, system("kSquareTopicsTitleTextSize"), "kSquareTopicsTitleTextColor"));
         // Measured in the 14-point system font, so drawn in it, in the title's colour.
         auto intro = label(pf::Rect(10, 28, 300, ih), topic->introduction(), pf::Font::systemFont(14), "kSquareTopicsTitleTextColor");
         intro->setNumberOfLines(0);
         header->addSubview(intro);
-        auto font = system("kSquareTopicsParticipateTextSize");
         float w = widthIn(participants, font, 240);
-        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, 14), participants, font, "kSquareTopicsParticipateTextColor"));
-        header->addSubview(userIcon(290 - w, ih + 48));
+        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, ph), participants, font, "kSquareTopicsParticipateTextColor"));
+        header->addSubview(userIcon(290 - w, ih + 48 + (ph - 15) / 2));
     } else {
         ZVLogError("UnKnow Topic Type");
         return;

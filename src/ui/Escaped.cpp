@@ -48,12 +48,15 @@ std::optional<pf::Url> imageURLWithUnescapedString(const std::string& text, pf::
 
 std::optional<std::string> paramValueFromUrl(const std::string& urlText, const std::string& name) {
     std::string key = pf::text::hasSuffix(name, "=") ? name : name + "=";
+    // Only a whole parameter name counts: "id=" inside "uid=" is passed over for a later "id=",
+    // so a link that carries "uid" before "id" still opens its entry.
     size_t at = urlText.find(key);
-    if (at == std::string::npos) return std::nullopt;
-    if (at > 0) {
-        char before = urlText[at - 1];
-        if (before != '?' && before != '&' && before != '#') return std::nullopt;   // later ones are not tried
+    while (at != std::string::npos && at > 0) {
+        const char before = urlText[at - 1];
+        if (before == '?' || before == '&' || before == '#') break;
+        at = urlText.find(key, at + 1);
     }
+    if (at == std::string::npos) return std::nullopt;
     size_t start = at + key.size();
     size_t end = urlText.find('&', start);
     std::string value = urlText.substr(start, end == std::string::npos ? std::string::npos : end - start);

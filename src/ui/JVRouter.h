@@ -1,7 +1,7 @@
 // The way screens open other screens by class name, so a screen never needs the class of a
 // neighbour subsystem: it names the class and hands the screen's parameters as a dictionary.
 // A pushed screen hides the bottom bar; a modal one is wrapped in its own portrait navigation
-// controller (bar decorated) and presented, animated. Push payloads go through
+// controller (bar decorated) and presented, animated, with the screen's own transition style. Push payloads go through
 // switchToVCWithUserInfo.
 //
 //   JVRouter::shared()->openScreen("JVInfoViewController", pf::Dictionary{{"infoId", "12"}},

@@ -1,5 +1,11 @@
 #include "ui/JVTable_Base.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/DispatchQueue.h"
@@ -68,11 +74,20 @@ void JVTable_Base::refreshDataSource() {
 }
 
 void JVTable_Base::doneRefreshTableViewData() {
-    tableView_->updateLocalRereshStateWithKey(kRefreshStateKey, true);
+    tableView_->updateLocalRereshStateWithKey(refreshStateKey(), true);
     std::weak_ptr<JVTable_Base> weak = self<JVTable_Base>();
     pf::DispatchQueue::main().after(kRefreshEndDelay, [weak] {
         if (auto me = weak.lock()) me->updateState();
     });
+}
+
+std::string JVTable_Base::refreshStateKey() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string key = std::string(kRefreshStateKey) + "." + (status == 0 && name ? name.get() : mangled);
+    if (tag_ != 0) key += "." + std::to_string(tag_);
+    return key;
 }
 
 void JVTable_Base::updateState() { tableView_->setPullListIsRefreshing(false); }

@@ -38,7 +38,7 @@ class JVTable_Base : public pf::Object,
                      public PullListViewDelegate,
                      protected ScreenServices {
 public:
-    // The settings key under which every list records its last successful refresh.
+    // The prefix of the settings keys under which lists record their last successful refresh.
     static constexpr const char* kRefreshStateKey = "tempKey";
     static constexpr double kRefreshEndDelay = 0.3;
 
@@ -75,6 +75,10 @@ public:
     void setIsCurrentUserData(bool on) { isCurrentUserData_ = on; }
     bool canPullRefresh() const { return canPullRefresh_; }
     void setCanPullRefresh(bool on);
+
+    // This list's own refresh key: the prefix, the list's class and, when set, its tag, so one
+    // list's refresh never shows as another's.
+    std::string refreshStateKey() const;
 
     void loadMoreData(const pf::Value& lastObject);
     void refreshDataSource();

@@ -9,6 +9,8 @@
 #include "pf/ui/StoreProductViewController.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
+#include "ui/UINavigationItemJV.h"
+#include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
 
@@ -125,8 +127,10 @@ void JVWebViewController::loadView() {
 }
 
 void JVWebViewController::viewDidLoad() {
-    navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle(
-        "关闭", pf::BarButtonItem::Style::Plain, pf::Action(self<JVWebViewController>(), &JVWebViewController::close)));
+    // The browser's bar looks like every other bar of the application: the themed background,
+    // the standard close button and the themed title.
+    ZVNavigationBarDecorator::decorateNavigationController(navigationController());
+    JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(self<JVWebViewController>(), &JVWebViewController::close));
     failedView_->setBackgroundColor(pf::Color::patternWithImage(themed("home_mainBg")));
     failedView_->setHidden(true);
     configView();
@@ -190,7 +194,7 @@ void JVWebViewController::updateHistoryButtons() {
     forwardButton_->setEnabled(webView_->canGoForward());
 }
 
-void JVWebViewController::setNavigationTitle(const std::string& title) { navigationItem()->setTitle(title); }
+void JVWebViewController::setNavigationTitle(const std::string& title) { JV::setCustomTitle(*navigationItem(), title); }
 
 // ---- Web view -----------------------------------------------------------------------------------
 

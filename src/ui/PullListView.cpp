@@ -136,7 +136,7 @@ void PullListView::setLoadMoreStateAndNOMoreStr(bool loading, const std::optiona
 }
 
 void PullListView::configDisplayProperties() {
-    if (refreshView_) refreshView_->setBackgroundColor(bgColor_, textColor_);
+    if (refreshView_) refreshView_->setBackgroundColor(bgColor_, textColor_, arrowImage_);
     loadMoreView_->setBackgroundColor(bgColor_.value_or(pf::Color::clear()));
 }
 
@@ -153,7 +153,9 @@ void PullListView::setPullTextColor(const std::optional<pf::Color>& c) {
 }
 
 void PullListView::setPullArrowImage(const pf::Ref<const pf::Image>& image) {
-    if (refreshView_) refreshView_->setArrowImage(image);
+    if (image == arrowImage_) return;
+    arrowImage_ = image;
+    configDisplayProperties();
 }
 
 void PullListView::setPullLastRefreshDate(pf::Date d) {

@@ -46,6 +46,7 @@ public:
     void setPullBackgroundColor(const std::optional<pf::Color>& c);
     void setPullTextColor(const std::optional<pf::Color>& c);
     void setPullArrowImage(const pf::Ref<const pf::Image>& image);
+    const pf::Ref<const pf::Image>& pullArrowImage() const { return arrowImage_; }
     const std::optional<pf::Date>& pullLastRefreshDate() const { return lastRefreshDate_; }
     void setPullLastRefreshDate(pf::Date d);
     bool hasRefreshView() const { return hasRefreshView_; }
@@ -79,6 +80,7 @@ private:
     pf::Ref<LoadMoreListFooterView> loadMoreView_;
     pf::Ref<Interceptor> interceptor_;
     std::optional<pf::Color> bgColor_, textColor_;
+    pf::Ref<const pf::Image> arrowImage_;
     std::optional<pf::Date> lastRefreshDate_;
     std::optional<std::string> noMore_;
     std::string lastRefreshStateKey_;

@@ -7,6 +7,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/DispatchQueue.h"
+#include "pf/ui/KeyframeAnimation.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
@@ -22,12 +23,14 @@ PullRefreshHeaderView::PullRefreshHeaderView(const pf::Rect& frame) : pf::View(f
         l->setBackgroundColor(pf::Color::clear());
         l->setFont(font);
         l->setAutoresizingMask(pf::View::FlexibleWidth);
+        l->setShadowOffset({0, 1});
         addSubview(l);
         return l;
     };
     lastUpdatedLabel_ = makeLabel(h - 30);
     statusLabel_ = makeLabel(h - 48);
-    arrow_ = pf::make<pf::View>(pf::Rect(35, h - 48, 23, 40));
+    arrow_ = pf::make<pf::ImageView>(pf::Rect(35, h - 48, 23, 40));
+    arrow_->setContentMode(pf::ContentMode::ScaleAspectFit);
     addSubview(arrow_);
     activity_ = pf::make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::Gray);
     activity_->setFrame(pf::Rect(25, h - 38, 20, 20));
@@ -36,24 +39,16 @@ PullRefreshHeaderView::PullRefreshHeaderView(const pf::Rect& frame) : pf::View(f
     setState(Normal);
 }
 
-void PullRefreshHeaderView::setBackgroundColor(const std::optional<pf::Color>& bg,
-                                               const std::optional<pf::Color>& text) {
+void PullRefreshHeaderView::setBackgroundColor(const std::optional<pf::Color>& bg, const std::optional<pf::Color>& text,
+                                               const pf::Ref<const pf::Image>& arrow) {
     pf::View::setBackgroundColor(bg.value_or(pf::Color::clear()));
-    auto color = text ? *text : ScreenServices::currentThemeManager().getColorDicWithKey("kPublicRefreshTextColor");
-    statusLabel_->setTextColor(color);
-    lastUpdatedLabel_->setTextColor(color);
-    if (!arrowImage_) arrow_->setBackgroundColor(color);   // stands in for the themed arrow image
-}
-
-void PullRefreshHeaderView::setArrowImage(const pf::Ref<const pf::Image>& image) {
-    if (!image) return;
-    if (!arrowImage_) {
-        arrowImage_ = pf::make<pf::ImageView>(arrow_->bounds());
-        arrowImage_->setContentMode(pf::ContentMode::ScaleAspectFit);
-        arrow_->addSubview(arrowImage_);
+    auto& theme = ScreenServices::currentThemeManager();
+    auto color = text ? *text : theme.getColorDicWithKey("kPublicRefreshTextColor");
+    for (const auto& label : {statusLabel_, lastUpdatedLabel_}) {
+        label->setTextColor(color);
+        label->setShadowColor(color.withAlpha(0.1f));
     }
-    arrow_->setBackgroundColor(pf::Color::clear());
-    arrowImage_->setImage(image);
+    arrow_->setImage(arrow ? arrow : pf::Ref<const pf::Image>(theme.themedImageNamed("blueArrow")));
 }
 
 std::string PullRefreshHeaderView::lastUpdatedText(pf::Date then, pf::Date now) {
@@ -80,15 +75,32 @@ void PullRefreshHeaderView::refreshLastUpdatedDate() {
 }
 
 void PullRefreshHeaderView::setState(int state) {
+    // Half a turn points the arrow up once a release would refresh; it turns back when the pull
+    // shrinks again, and stands upright at once otherwise.
+    auto turn = [this](float radians, bool animated) {
+        if (animated && radians != arrowAngle_) {
+            // The model takes the new angle at once; the turn is drawn as an offset from it.
+            auto spin = pf::make<pf::KeyframeAnimation>(pf::KeyframeAnimation::Rotation);
+            spin->setNumberValues({arrowAngle_ - radians, 0});
+            spin->setDuration(kArrowTurnDuration);
+            arrow_->addAnimation(spin, "turn");
+        } else if (!animated) {
+            arrow_->removeAnimation("turn");
+        }
+        arrowAngle_ = radians;
+        arrow_->setTransform(pf::AffineTransform::rotation(radians));
+    };
     switch (state) {
     case Pulling:
         statusLabel_->setText("松开即可刷新");
         arrow_->setHidden(false);
+        turn(float(M_PI), true);
         activity_->stopAnimating();
         break;
     case Normal:
         statusLabel_->setText("下拉刷新");
         arrow_->setHidden(false);
+        turn(0, state_ == Pulling);
         activity_->stopAnimating();
         refreshLastUpdatedDate();
         break;
@@ -137,28 +149,25 @@ void PullRefreshHeaderView::startAnimatingWithScrollView(pf::ScrollView& sv) {
     setState(Loading);
     auto inset = sv.contentInset();
     inset.top = kLoadingInset;
-    sv.setContentInset(inset);
+    pf::View::animate(kInsetShowDuration, [&] { sv.setContentInset(inset); });
     if (sv.contentOffset().y == 0) sv.setContentOffset({sv.contentOffset().x, -kTriggerDistance}, true);
 }
 
 void PullRefreshHeaderView::pullRefreshScrollViewDataSourceDidFinishedLoading(pf::ScrollView& sv) {
     isLoading_ = false;
     setState(Normal);
-    // The inset slides back over 0.3 s; the stored refresh time is shown once it has.
+    // The content slides back over the header in 0.3 s (a list held by a finger stays where the
+    // finger has it); the stored refresh time shows when that time is up.
+    auto inset = sv.contentInset();
+    inset.top = 0;
+    const bool slides = !sv.isTracking() && sv.contentOffset().y < 0;
+    pf::View::animate(kInsetHideDuration, [&] {
+        sv.setContentInset(inset);
+        if (slides) sv.setContentOffset({sv.contentOffset().x, 0}, false);
+    });
     std::weak_ptr<PullRefreshHeaderView> weak = self<PullRefreshHeaderView>();
-    std::weak_ptr<pf::ScrollView> weakScroll = sv.self<pf::ScrollView>();
-    pf::DispatchQueue::main().after(0.3, [weak, weakScroll] {
+    pf::DispatchQueue::main().after(kInsetHideDuration, [weak] {
         auto me = weak.lock();
-        auto scroll = weakScroll.lock();
-        if (!me || !scroll) return;
-        if (!me->isLoading_) {
-            auto inset = scroll->contentInset();
-            inset.top = 0;
-            scroll->setContentInset(inset);
-            // A list left showing the header (a refresh started by code) scrolls back to its top.
-            if (!scroll->isTracking() && scroll->contentOffset().y < 0)
-                scroll->setContentOffset({scroll->contentOffset().x, 0}, true);
-        }
-        if (me->delegate_) me->delegate_->pullSaveTableHeaderDataSourceLastUpdated(*me);
+        if (me && me->delegate_) me->delegate_->pullSaveTableHeaderDataSourceLastUpdated(*me);
     });
 }

@@ -73,7 +73,10 @@ void RichAttributedLabel::applyLabelText(const CreateRichAttributeLabelFrowStrin
 void RichAttributedLabel::setText(const std::string& text) {
     std::string s = pf::text::trimWhitespaceAndNewlines(pf::text::replaceOccurrences(text, "\r\n", "\n"));
     images_.clear();
-    setAttributedText(pf::AttributedString(s, {.font = font_, .color = textColor_}));
+    // The new text keeps the label's alignment and line-break mode, as its font and colour.
+    pf::AttributedString styled(s, {.font = font_, .color = textColor_});
+    RichCommodityStyleModifiers::setTextAlignment(styled, alignment_, lineBreakMode_);
+    setAttributedText(styled);
 }
 
 void RichAttributedLabel::setFont(const pf::Font& font) {

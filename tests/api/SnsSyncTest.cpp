@@ -1,5 +1,7 @@
 // The SNS account sync against the test server, with a stand-in share library.
+#include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
@@ -8,6 +10,7 @@
 #include "api/RunInfo.h"
 #include "api/ShareLibraryServices.h"
 #include "api/SyncSNSAccountTask.h"
+#include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "pf/runtime/Thread.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 
@@ -220,13 +223,23 @@ TEST_F(SnsSyncTest, UnbindingUploadsThatPlatformOnly) {
 }
 
 TEST_F(SnsSyncTest, FailedDownloadChangesNothing) {
+    std::mutex lock;
+    std::vector<std::string> console;
+    ZVConsole::setSink([&](std::string_view line) {
+        std::lock_guard guard(lock);
+        console.emplace_back(line);
+    });
     server.respond("/set/get_bindingInfo.json", json(R"({"resCode":3})"));
     library->records[2] = {.accessToken = "tk"};
     sync();
+    ZVConsole::setSink(nullptr);
     ASSERT_TRUE(observer->results[0]);
     EXPECT_TRUE(observer->results[0]->isFail());
     EXPECT_FALSE(observer->results[0]->error());
     EXPECT_EQ(server.requestCount(), 1u);
+    // The console names the step that failed: the download, not an upload.
+    EXPECT_NE(std::find(console.begin(), console.end(), "download fail"), console.end());
+    EXPECT_EQ(std::find(console.begin(), console.end(), "upload fail"), console.end());
 }
 
 // At the process's end the main thread stops turning while the engine's thread is told to end;

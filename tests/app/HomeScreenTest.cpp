@@ -12,6 +12,7 @@
 #include "api/RunInfo.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "app/screens/K6HomeViewController.h"
+#include "compose/input/RequestTipDataManager.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/ui/Application.h"
@@ -23,6 +24,7 @@
 #include "support/runtime/Idle.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/UIImageCustomDir.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
@@ -94,7 +96,7 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     ASSERT_EQ(home->bannerItems().size(), 4u);
     EXPECT_EQ(home->bannerItems()[0]->infoId(), "5001");
     EXPECT_EQ(home->news().size(), 2u);
-    EXPECT_EQ(home->tools().size(), 12u);
+    EXPECT_EQ(home->tools().size(), 13u);
     EXPECT_FALSE(home->aTableView()->isHidden());
     ASSERT_TRUE(home->bannerView());
     EXPECT_EQ(home->bannerView()->bannerItems().size(), 6u);
@@ -131,7 +133,7 @@ TEST_F(HomeScreenTest, FailureWithNothingShownUsesThePlaceholder) {
     // Its retry link asks again, and the home fills.
     ASSERT_TRUE(ui.tapText("点这里再让我试试"));
     ASSERT_TRUE(waitForHome());
-    EXPECT_EQ(home->tools().size(), 12u);
+    EXPECT_EQ(home->tools().size(), 13u);
     EXPECT_EQ(calls("/gameAssistant/index.json"), 2);
 }
 
@@ -153,7 +155,7 @@ TEST_F(HomeScreenTest, FailureWithToolsShownUsesTheResultBar) {
         ASSERT_TRUE(waitForHome());
         ASSERT_TRUE(home->resultBar());
         EXPECT_EQ(home->resultBar()->resultLabel()->text(), c.text);
-        EXPECT_EQ(home->tools().size(), 12u) << "the shown content stays";
+        EXPECT_EQ(home->tools().size(), 13u) << "the shown content stays";
         ui.advance(5);
     }
 }
@@ -311,4 +313,54 @@ TEST(HomeRules, ToolAlertTexts) {
     EXPECT_EQ(K6HomeViewController::toolsMessage({tool(""), tool("A")}, "、", "已暂停服务。"), "《A》已暂停服务。");
     EXPECT_EQ(K6HomeViewController::toolsMessage({tool("卡组"), tool("图鉴")}, ",", "已更新了版本，请重新下载。"),
               "《卡组》,《图鉴》已更新了版本，请重新下载。");
+}
+
+// The write screen's "*" picker and friend lists are filled from tables the home has fetched:
+// at load, and again for the new user after an account change; a guest has no friends to ask.
+TEST_F(HomeScreenTest, SuggestionTablesAreAskedAtLoadAndAfterAnAccountChange) {
+    const std::string friends = "/info/getUserInputTipList.json", subjects = "/info/getSubjectInputTipList.json";
+    const struct {
+        int32_t loginType;
+        int friendCalls, subjectCalls;   // at load; an account change asks the same again
+    } cases[] = {{0, 1, 1}, {5, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loginType);
+        const int friendsBefore = calls(friends), subjectsBefore = calls(subjects);
+        RunInfo::sharedInstance().user()->setLoginType(c.loginType);
+        show();
+        ASSERT_TRUE(waitForHome());
+        // Asked, and the answers back: a request still on its way is not asked a second time.
+        auto asked = [&](int times) {
+            auto tips = RequestTipDataManager::sharedInstance();
+            return pf::RunLoop::main().runUntil([&] {
+                return calls(friends) - friendsBefore >= c.friendCalls * times &&
+                       calls(subjects) - subjectsBefore >= c.subjectCalls * times && !tips->isRunning(3) &&
+                       !tips->isRunning(4);
+            }, 20.0);
+        };
+        ASSERT_TRUE(asked(1));
+        ui.advance(1.0);
+        EXPECT_EQ(calls(friends) - friendsBefore, c.friendCalls);
+        EXPECT_EQ(calls(subjects) - subjectsBefore, c.subjectCalls);
+
+        home->setUserChanged(true);
+        home->viewWillAppear(false);
+        ASSERT_TRUE(asked(2));
+        ui.advance(1.0);
+        EXPECT_EQ(calls(friends) - friendsBefore, 2 * c.friendCalls);
+        EXPECT_EQ(calls(subjects) - subjectsBefore, 2 * c.subjectCalls);
+        home.reset();
+        nav.reset();
+    }
+}
+
+TEST_F(HomeScreenTest, PullArrowIsTheHomesOwn) {
+    show();
+    auto own = CustomDir::imageWithFileName("main_icon_refresh");
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(home->aTableView()->pullArrowImage());
+    EXPECT_EQ(home->aTableView()->pullArrowImage()->size(), own->size());
+    ASSERT_TRUE(home->aTableView()->refreshView());
+    EXPECT_EQ(home->aTableView()->refreshView()->arrowView()->image(), home->aTableView()->pullArrowImage());
+    ASSERT_TRUE(waitForHome());
 }

@@ -137,8 +137,12 @@ TEST_F(RouterTest, LaunchActionsAndDeepLinkUrlsTakeTheSameEntry) {
     settle();
     router->switchToVCWithExternUrl(pf::Url("https://www.example.org/s?type=2&id=10002&name=x"), nav);
     settle();
+    // A "uid" parameter before "id" does not hide the entry's id.
+    router->switchToVCWithExternUrl(pf::Url("https://www.example.org/s?type=1&uid=10001&id=8001"), nav);
+    settle();
     EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVSubjectViewController subjectName=炉石传说",
-                                                          "JVUserViewController userId=10002"}));
+                                                          "JVUserViewController userId=10002",
+                                                          "JVInfoViewController infoId=8001"}));
 }
 
 TEST_F(RouterTest, UnknownClassOpensTheNotAvailablePage) {
@@ -241,4 +245,26 @@ TEST_F(RouterTest, WriteScreenOpensModallyWithTheText) {
     auto presented = std::dynamic_pointer_cast<pf::NavigationController>(nav->presentedViewController());
     ASSERT_TRUE(presented);
     EXPECT_EQ(presented->topViewController(), screens.screens()[0]);
+}
+
+// A screen opened modally by class name arrives with its own transition: the login screen flips
+// in however it is asked for (the me button, a guest's action, the forced login, settings), as
+// presentInContext has it; other screens slide up.
+TEST_F(RouterTest, ModalScreensArriveWithTheirOwnTransition) {
+    const struct {
+        const char* className;
+        pf::ViewController::ModalTransitionStyle style;
+    } cases[] = {
+        {"JVLoginViewController", pf::ViewController::ModalTransitionStyle::FlipHorizontal},
+        {"JVNoSuchScreenViewController", pf::ViewController::ModalTransitionStyle::CoverVertical},
+    };
+    for (const auto& c : cases) {
+        router->openScreen(c.className, {}, nav, JVRouter::Presentation::Modal);
+        auto presented = nav->presentedViewController();
+        ASSERT_TRUE(presented) << c.className;
+        EXPECT_EQ(presented->modalTransitionStyle(), c.style) << c.className;
+        settle();
+        nav->dismissViewController(false);
+        settle();
+    }
 }

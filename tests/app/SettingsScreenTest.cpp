@@ -5,6 +5,8 @@
 // and the end-to-end round trip of a switched-off push through the portal.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "account/StoredAccounts.h"
 #include "api/AlertPresenter.h"
@@ -119,6 +121,35 @@ TEST_F(SettingsTest, RowsFollowTheSessionState) {
         if (c.newVersion) writeScreenshot("JVSettingsViewController-signedIn");
         leaveScreens();
     }
+}
+
+// A section's header reads as a header, not as one more row: its band and its words are of
+// other colours than a row's background and title.
+TEST_F(SettingsTest, SectionHeadersStandApartFromTheirRows) {
+    RunInfo::sharedInstance().setUser(userOf("10001", 0, "云中漫步"));
+    auto screen = show(pf::make<JVSettingsViewController>());
+    auto& table = *screen->settingsTableView();
+    auto row = cellAt(table, 1, 0);
+    ASSERT_TRUE(row);
+    auto header = table.headerViewForSection(1);
+    ASSERT_TRUE(header);
+    pf::Ref<pf::Label> title;
+    for (const auto& v : header->subviews())
+        if (auto l = pf::cast<pf::Label>(v)) title = l;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "阅读设置");
+    auto luminance = [](float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; };
+    auto rowBg = pf::cast<pf::ImageView>(row->backgroundView());
+    ASSERT_TRUE(rowBg && rowBg->image());
+    const auto p = rowBg->image()->pixelAt(rowBg->image()->pixelWidth() / 2, rowBg->image()->pixelHeight() / 2);
+    const pf::Color band = header->backgroundColor();
+    EXPECT_GT(std::fabs(luminance(band.red, band.green, band.blue) - luminance(p.r / 255.f, p.g / 255.f, p.b / 255.f)), 0.03f)
+        << "the header's band is not the rows' white";
+    const pf::Color words = title->textColor(), rowWords = row->titleLabel()->textColor();
+    EXPECT_GT(std::fabs(luminance(words.red, words.green, words.blue) - luminance(rowWords.red, rowWords.green, rowWords.blue)),
+              0.1f)
+        << "the header's words are not the rows' words";
+    writeScreenshot("JVSettingsViewController-sections");
 }
 
 TEST_F(SettingsTest, ShowLoginGoesToAccountsLoginOrBack) {

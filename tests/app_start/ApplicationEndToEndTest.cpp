@@ -101,7 +101,7 @@ TEST_F(ApplicationEndToEnd, NewDeviceStartsAsGuestPassesTheGuidesAndShowsTheHome
         ASSERT_EQ(home->bannerItems().size(), 4u);
         EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
         EXPECT_EQ(home->news().size(), 2u);
-        EXPECT_EQ(home->tools().size(), 12u);
+        EXPECT_EQ(home->tools().size(), 13u);
         EXPECT_TRUE(home->toolListView());
         EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
     }));
@@ -244,7 +244,8 @@ TEST_F(ApplicationEndToEnd, ATopicsLiveItemPlaysInThePlayer) {
         auto player = std::dynamic_pointer_cast<JVPlayerViewController>(topic->presentedViewController());
         ASSERT_TRUE(player) << screenName(topic->presentedViewController());
         ASSERT_TRUE(player->videoUrl());
-        EXPECT_EQ(player->videoUrl()->absoluteString(), portal->origin() + "/static/media/clip.mp4");
+        // The live stream of the seed: a playlist of segments.
+        EXPECT_EQ(player->videoUrl()->absoluteString(), portal->origin() + "/static/media/live/live.m3u8");
         ASSERT_TRUE(app.waitFor([&] {
             return player->moviePlayer() &&
                    player->moviePlayer()->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying;

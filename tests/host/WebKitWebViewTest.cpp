@@ -1,7 +1,11 @@
 // The WebKitGTK backend with a real page, under a private Xvfb.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "pf/host/Host.h"
 #include "pf/host/WebKitWebViewBackend.h"
@@ -276,6 +280,45 @@ TEST_F(WebKitWebViewTest, PageCookiesAreInWebKitsJarAndGoByDomainText) {
     EXPECT_EQ(cookieNames(), (std::vector<std::string>{"sid"}));
     EXPECT_EQ(jar.deleteCookiesWithDomainContaining("127.0.0"), 1u);
     EXPECT_TRUE(cookieNames().empty());
+}
+
+// WebKit's helper processes this process has started (each keeps threads and timers of its own).
+int webKitChildren() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, comm, state;
+        long parent = 0;
+        if (!(stat >> pid >> comm >> state >> parent) || parent != long(getpid())) continue;
+        if (comm.find("WebKit") != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// A program that shows no page still empties the jar when the user changes: that must not start
+// WebKit's processes (a start waiting on them, and their timers waking the program at rest).
+TEST(WebKitCookieJarTest, AJarNoPageHasUsedIsEmptyWithoutStartingWebKit) {
+    auto display = pftest::XvfbDisplay::shared();
+    ASSERT_TRUE(display->ok()) << display->failure();
+    ASSERT_TRUE(pf::Host::initializeGtk());
+    if (webKitChildren() > 0) GTEST_SKIP() << "a page of this process already started WebKit";
+    auto& jar = pf::WebViewCookieJar::shared();
+    jar.deleteAll();
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("qq.com"), 0u);
+    EXPECT_TRUE(jar.allCookies().empty());
+    pf::Host::runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(webKitChildren(), 0);
+
+    // The first cookie put in makes the jar, and it is there to read.
+    pf::HttpCookie qq;
+    qq.name = "uin";
+    qq.value = "o123";
+    qq.domain = "graph.qq.com";
+    qq.hostOnly = false;
+    jar.setCookie(qq);
+    ASSERT_EQ(jar.allCookies().size(), 1u);
+    EXPECT_EQ(jar.deleteCookiesWithDomainContaining("qq.com"), 1u);
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ TEST(Journey, BrowsingEveryKind) {
         });
         // Each kind in list order, opened by a tap on its row's head and seen in the detail.
         for (int32_t type : {29, 20, 21, 22, 23, 24, 25, 26, 27, 28}) {
-            auto row = journey::rowOfKind(j, type);
+            // The vote opened is the one whose blocks end with a match's bets.
+            auto row = journey::rowOfKind(j, type, type == 28 ? "8024" : "");
             const std::string infoId = row->infoSummary()->infoId();
             j.see("JVSourceViewController");
             journey::tapRowItself(j, *row);
@@ -163,6 +164,14 @@ TEST(Journey, BrowsingEveryKind) {
                 j.see("ZVGalleryViewController", {"2/4", "外景 2"});
                 j.tap("关闭");
                 j.see("JVInfoViewController");
+            }
+            if (type == 28) {
+                // The bets block's match opens in the guess detail.
+                for (int i = 0; i < 8 && !j.visible("星辰之翼 VS 苍穹之刃"); ++i) j.drag({160, 440}, {160, 240}, 0.5, 10);
+                j.tap("星辰之翼 VS 苍穹之刃");
+                j.see("JVGuessDetailViewController", {"星辰之翼", "苍穹之刃"});
+                j.back();
+                j.see("JVInfoViewController", {"相关竞猜"});
             }
             j.back();
         }

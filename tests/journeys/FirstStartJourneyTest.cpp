@@ -26,7 +26,7 @@ TEST(Journey, FirstStart) {
             EXPECT_FALSE(home->guideswindow());
             ASSERT_EQ(home->bannerItems().size(), 4u);
             EXPECT_EQ(home->bannerItems()[0]->bannerText(), "新版本「星海远征」今日上线");
-            EXPECT_EQ(home->tools().size(), 12u);
+            EXPECT_EQ(home->tools().size(), 13u);
             EXPECT_EQ(home->news().size(), 2u);
             EXPECT_TRUE(j.portalCalled("/info/getHeadRecommend.json"));
             EXPECT_TRUE(j.portalCalled("/gameAssistant/index.json"));

@@ -8,10 +8,12 @@
 
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
+#include "media/JVAlbumViewController.h"
 #include "model/JVTool.h"
 #include "pf/foundation/DateFormat.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Url.h"
+#include "pf/ui/Button.h"
 #include "pf/ui/Window.h"
 #include "support/runtime/Idle.h"
 #include "support/tools/ToolPageEngine.h"
@@ -143,6 +145,29 @@ TEST(Journey, Tools) {
         std::unique_ptr<pftest::ToolPageEngine> page;
         openCardBook(j, page);
         j.see("JVToolWebViewController", {}, [&] { EXPECT_EQ(page->text("version"), "1.4"); });
+    });
+}
+
+// The album tool, a native tool of the grid: its columns over the albums of the first, an album
+// opened in the viewer and turned to its next picture.
+TEST(Journey, AlbumTool) {
+    journey::Device device("album-tool");
+    device.start([](journey::Journey& j) {
+        journey::passFirstStart(j);
+        j.tap(journey::toolIconWithId(j, "t13"));
+        j.see("JVToolAlbumViewController", {"现场", "原画", "同人", "现场·决赛场馆外景图集。星港图库"});
+        j.tap("现场·决赛场馆外景图集。星港图库");
+        j.see("JVAlbumViewController", {"现场·决赛场馆外景图集"});
+        j.drag({280, 300}, {40, 300}, 0.3);
+        j.see("JVAlbumViewController", {"现场·决赛场馆外景图集"});
+        // The viewer's own bar has the way back, at its left.
+        pf::Ref<pf::Button> back;
+        if (auto album = j.top<JVAlbumViewController>())
+            for (const auto& v : album->navBar()->subviews())
+                if (auto b = pf::cast<pf::Button>(v); b && b->frame().origin.x < 60) back = b;
+        j.check("the viewer's bar has a back button", back != nullptr);
+        j.tap(back);
+        j.see("JVToolAlbumViewController", {"现场"});
     });
 }
 

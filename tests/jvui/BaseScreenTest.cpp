@@ -134,6 +134,8 @@ TEST_F(BaseScreen, ShowLoadingTwiceKeepsOnePlaceholderAndRetryReachesTheScreen) 
     EXPECT_EQ(ui().findAll<JVLoadingView>().size(), 1u);
     EXPECT_TRUE(placeholder->isLoading());
     EXPECT_EQ(placeholder->tipsLabel()->text(), "努力加载中...");
+    // The load it shows is the screen's to end; here nothing answers, so the test ends it.
+    placeholder->stopLoading();
 }
 
 TEST_F(BaseScreen, InfoDetailsArePushedOnceAndOnlyFromTheScreenOnScreen) {

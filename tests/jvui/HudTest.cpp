@@ -212,3 +212,20 @@ TEST(StatusBarTip, FadesInReplacesItsTextAndFadesOut) {
     ui.advance(0.51);
     EXPECT_TRUE(tip->isRealHidden());
 }
+
+// The tip tells of successes and failures alike ("网络不给力，讨论已保存到草稿箱"), so its icon
+// is a neutral mark (an "i"), never a success check: the check's low left stroke is empty
+// while the mark's upright stroke is drawn.
+TEST(StatusBarTip, IconIsANeutralMark) {
+    pftest::UiDriver ui;
+    auto icon = CustomStatusBar::statusBar()->iconImageView()->image();
+    ASSERT_TRUE(icon);
+    const float s = float(icon->pixelWidth()) / 12.f;
+    auto blue = [&](float x, float y) {
+        auto p = icon->pixelAt(int(x * s), int(y * s));
+        return p.a > 128 && p.b > p.r + 60;
+    };
+    EXPECT_TRUE(blue(6, 8)) << "the upright stroke of the mark";
+    EXPECT_FALSE(blue(4.3f, 7.8f)) << "where a check's short stroke would run";
+    EXPECT_FALSE(blue(7.9f, 5.6f)) << "where a check's long stroke would run";
+}

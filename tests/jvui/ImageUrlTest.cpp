@@ -55,7 +55,9 @@ TEST(ImageUrlRules, ParameterLookup) {
         const char* value;   // nullptr: none
     } cases[] = {
         {"http://a/p?id=5", "id", "5"},
-        {"http://a/p?uid=1&id=2", "id", nullptr},   // the first "id=" follows a letter
+        {"http://a/p?uid=1&id=2", "id", "2"},        // "id=" inside "uid=" is not the parameter
+        {"http://a/p?uid=1", "id", nullptr},
+        {"http://a/p?xk5_crop=1#k5_crop=0", "k5_crop", "0"},
         {"http://a/p?a=1&k5_qr=%E4%B8%AD&b=2", "k5_qr", "中"},
         {"http://a/p#k5_circle=1", "k5_circle=", "1"},
         {"k5_crop=0", "k5_crop", "0"},
@@ -68,6 +70,7 @@ TEST(ImageUrlRules, ParameterLookup) {
         else { EXPECT_FALSE(v) << c.url; }
     }
     EXPECT_EQ(Escaped::paramterWithName(pf::Url("http://a/p?id=7"), "id"), "7");
+    EXPECT_EQ(Escaped::paramterWithName(pf::Url("https://k5.example/open?type=1&uid=9&id=7&name=x"), "id"), "7");
 }
 
 TEST(ImageUrlRules, RedirectsKeepTheEffectQuery) {

@@ -9,6 +9,8 @@
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JVWebViewController.h"
+#include "ui/ScreenServices.h"
+#include "ui/ThemeManager.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ struct BrowserFixture : ::testing::Test {
         settle();
         return pf::cast<JVWebViewController>(nav->viewControllers().front());
     }
+    // The title the bar shows: the themed title label.
+    static std::string shownTitle(const pf::Ref<JVWebViewController>& browser) {
+        auto label = pf::cast<pf::Label>(browser->navigationItem()->titleView());
+        return label ? label->text() : std::string();
+    }
 };
 
 TEST(JVWebViewControllerRules, StoreHostMatchesOnlyOnALabelBoundary) {
@@ -74,7 +81,7 @@ TEST_F(BrowserFixture, OnlyWebPagesOpen) {
     auto browser = open("https://news.example/a.html");
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->webView()->request().url(), "https://news.example/a.html");
-    EXPECT_EQ(browser->navigationItem()->title(), "新闻");
+    EXPECT_EQ(shownTitle(browser), "新闻");
     EXPECT_EQ(pf::cast<ZVPortraitNavigationController>(homeNav->presentedViewController())->navigationBar()->barStyle(),
               pf::NavigationBar::BarStyle::Black);
     EXPECT_FALSE(browser->failedView()->isHidden() && browser->webView()->isHidden());
@@ -113,7 +120,7 @@ TEST_F(BrowserFixture, FailedFirstLoadThenRefreshLoadsTheFirstPage) {
     EXPECT_TRUE(browser->failedView()->isHidden());
     EXPECT_FALSE(browser->webView()->isHidden());
     EXPECT_EQ(browser->webView()->request().url(), "https://down.example/");
-    EXPECT_EQ(browser->navigationItem()->title(), "恢复了");
+    EXPECT_EQ(shownTitle(browser), "恢复了");
 }
 
 TEST_F(BrowserFixture, BackAndForwardFollowTheHistory) {
@@ -142,6 +149,29 @@ TEST_F(BrowserFixture, APlugInTakingTheLoadShowsNeitherPageNorFailure) {
     EXPECT_TRUE(browser->failedView()->isHidden());
     EXPECT_TRUE(browser->webView()->isHidden());
     EXPECT_FALSE(browser->refreshButton()->isHidden());
+}
+
+// The browser's bar is dressed as the application's others: the themed background, the
+// standard close button (a picture behind its title), the themed title; the failure panel
+// takes the theme's text colours and fonts.
+TEST_F(BrowserFixture, BarAndFailurePanelFollowTheTheme) {
+    pf::ScriptedPage broken;
+    broken.failure = pf::Error(pf::WebView::kErrorDomain, pf::WebView::kErrorCannotConnectToHost);
+    pf::ScriptedWebViewBackend::definePage("https://down.example/", broken);
+    auto browser = open("https://down.example/");
+    ASSERT_TRUE(browser);
+    auto nav = browser->navigationController();
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(nav->navigationBar()->backgroundImageForBarMetrics(pf::NavigationBar::BarMetrics::Default));
+    auto close = browser->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(close.empty());
+    auto closeButton = pf::cast<pf::Button>(close.back()->customView());
+    ASSERT_TRUE(closeButton);
+    EXPECT_EQ(closeButton->titleForState(pf::Control::StateNormal).value_or(""), "关闭");
+    EXPECT_TRUE(closeButton->backgroundImageForState(pf::Control::StateNormal));
+    auto& theme = ScreenServices::currentThemeManager();
+    EXPECT_EQ(browser->failedLabel()->textColor(), theme.getColorDicWithKey("kPublicNotificationTextColor"));
+    EXPECT_EQ(browser->failedLabel()->font().pointSize, theme.getFontWithIdentifier("kPublicNotificationTextSize").pointSize);
 }
 
 TEST_F(BrowserFixture, CloseDismissesTheBrowser) {

@@ -3,6 +3,8 @@
 // refreshes that nobody handles, and the owner-driven handler.
 #include <gtest/gtest.h>
 
+#include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/Clock.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JVCellBase.h"
 #include "ui/JVTable_Base.h"
@@ -242,4 +244,27 @@ TEST(ListFramework, CellBaseHighlightsWithTheTheme) {
     cell->awakeFromNib();
     EXPECT_EQ(cell->selectionStyle(), pf::TableViewCell::SelectionStyle::Blue);
     EXPECT_TRUE(cell->selectedBackgroundView());
+}
+
+// Lists record their refreshes apart: two lists refreshed at different times keep their own
+// times under keys of their own kind and tag.
+TEST(ListFramework, EachListRecordsItsOwnRefreshTime) {
+    Fixture f;
+    auto other = JVTable_Base::create<TextList>(pf::Rect(0, 0, 320, 480));
+    other->setTag(7);
+    auto plain = JVTable_Base::create<JVTable_Base>(pf::Rect(0, 0, 320, 480));
+    EXPECT_NE(f.list->refreshStateKey(), other->refreshStateKey());
+    EXPECT_NE(f.list->refreshStateKey(), plain->refreshStateKey());
+    EXPECT_EQ(plain->refreshStateKey(), "tempKey.JVTable_Base");
+
+    auto& defaults = pf::UserDefaults::standard();
+    f.list->doneRefreshTableViewData();
+    const double first = pf::Clock::current().now().timeIntervalSince1970();
+    f.ui.advance(100);
+    other->doneRefreshTableViewData();
+    f.ui.advance(1);
+    ASSERT_TRUE(defaults.dateForKey(f.list->refreshStateKey()));
+    ASSERT_TRUE(defaults.dateForKey(other->refreshStateKey()));
+    EXPECT_DOUBLE_EQ(defaults.dateForKey(f.list->refreshStateKey())->timeIntervalSince1970(), first);
+    EXPECT_DOUBLE_EQ(defaults.dateForKey(other->refreshStateKey())->timeIntervalSince1970(), first + 100);
 }

@@ -2,6 +2,8 @@
 // texts, the refresh and load-more thresholds, the footer's no-more state and the refresh time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/Clock.h"
 #include "support/ui/UiDriver.h"
@@ -63,9 +65,12 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     f.ui.advance(0.03);
     f.ui.touchMove({160, 180});   // back under the threshold, and down again
     EXPECT_EQ(header.statusLabel()->text(), "下拉刷新");
+    f.ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/PullRefreshHeaderView-normal.png");
     f.ui.advance(0.03);
     f.ui.touchMove({160, 300});
     EXPECT_EQ(header.statusLabel()->text(), "松开即可刷新");
+    f.ui.advance(0.3);   // the arrow has turned
+    f.ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/PullRefreshHeaderView-pulling.png");
     f.ui.touchUp({160, 300});
     EXPECT_EQ(f.pulls.refreshes, 1);
     EXPECT_TRUE(f.list->pullListIsRefreshing());
@@ -78,24 +83,75 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     EXPECT_GT(f.rows->scrolls, 0) << "the table delegate still hears the scroll events";
     EXPECT_EQ(f.rows->endDrags, 1);
     EXPECT_TRUE(f.ui.isVisible(f.ui.findByText("刷新中...")));
-    f.ui.writePNG("PullListViewRefreshing.png");
+    f.ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/PullRefreshHeaderView-refreshing.png");
 
     // A second release while the refresh runs triggers nothing more.
     f.ui.drag({160, 100}, {160, 350});
     EXPECT_EQ(f.pulls.refreshes, 1);
 
+    f.ui.advance(1.0);   // the list rests with the header showing again
     f.list->updateLocalRereshStateWithKey("tempKey", true);
     f.list->setPullListIsRefreshing(false);
     EXPECT_EQ(header.statusLabel()->text(), "下拉刷新");
     EXPECT_FALSE(header.activityView()->isAnimating());
-    f.ui.advance(0.29);
-    EXPECT_EQ(f.list->contentInset().top, 60);
-    f.ui.advance(0.02);
+    // The content slides back up over 0.3 s; the stored time shows when it has.
     EXPECT_EQ(f.list->contentInset().top, 0);
+    f.ui.advance(0.15);
+    const float halfway = f.list->presentation().bounds.origin.y;
+    EXPECT_LT(halfway, -5);
+    EXPECT_GT(halfway, -55);
+    f.ui.advance(0.14);
+    EXPECT_EQ(header.lastUpdatedLabel()->text(), "上次刷新时间: 2小时前");
+    f.ui.advance(0.02);
+    EXPECT_NEAR(f.list->presentation().bounds.origin.y, 0, 1e-3);
     EXPECT_EQ(header.lastUpdatedLabel()->text(), "上次刷新时间: 刚刚");
     ASSERT_TRUE(f.list->pullLastRefreshDate());
     EXPECT_EQ(pf::UserDefaults::standard().dateForKey("tempKey")->timeIntervalSince1970(),
               f.list->pullLastRefreshDate()->timeIntervalSince1970());
+}
+
+// The header's look: our own arrow picture, turning half a turn in 0.18 s when a release would
+// refresh and back when the pull shrinks; labels with a faint shadow of their own colour.
+TEST(PullListView, ArrowTurnsAndLabelsCastTheirShadow) {
+    Fixture f;
+    auto& header = *f.list->refreshView();
+    ASSERT_TRUE(header.arrowView()->image());
+    EXPECT_EQ(header.arrowView()->image()->size(), pf::Size(23, 40));
+    for (const auto& label : {header.statusLabel(), header.lastUpdatedLabel()}) {
+        EXPECT_EQ(label->shadowColor(), label->textColor().withAlpha(0.1f));
+        EXPECT_EQ(label->shadowOffset(), pf::Size(0, 1));
+    }
+    auto angle = [&] {
+        const auto& t = header.arrowView()->presentation().transform;
+        return std::atan2(t.b, t.a);
+    };
+    const struct {
+        int state;
+        double after;
+        float from, to;   // the drawn angle in the range, exclusive, while turning
+        float model;
+    } steps[] = {
+        {PullRefreshHeaderView::Pulling, 0.09, 0.3f, 2.8f, float(M_PI)},
+        {PullRefreshHeaderView::Normal, 0.09, 0.3f, 2.8f, 0},
+    };
+    for (const auto& s : steps) {
+        header.setState(s.state);
+        EXPECT_NEAR(std::fabs(std::atan2(header.arrowView()->transform().b, header.arrowView()->transform().a)), s.model, 1e-4);
+        f.ui.advance(s.after);
+        EXPECT_GT(std::fabs(angle()), s.from) << s.state;
+        EXPECT_LT(std::fabs(angle()), s.to) << s.state;
+        f.ui.advance(0.1);
+        EXPECT_NEAR(std::fabs(angle()), s.model, 1e-4) << s.state;
+    }
+    // Coming to the normal state from loading, the arrow stands upright at once.
+    header.setState(PullRefreshHeaderView::Pulling);
+    header.setState(PullRefreshHeaderView::Loading);
+    header.setState(PullRefreshHeaderView::Normal);
+    EXPECT_NEAR(angle(), 0, 1e-4);
+    // An owner's picture replaces the themed one.
+    auto own = pf::Image::filled(pf::Size(10, 10), 1, 255, 0, 0);
+    f.list->setPullArrowImage(own);
+    EXPECT_EQ(header.arrowView()->image(), own);
 }
 
 TEST(PullListView, ShortPullDoesNotRefresh) {

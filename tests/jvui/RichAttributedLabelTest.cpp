@@ -196,3 +196,41 @@ TEST_F(RichLabel, CustomLinkBeyondTheTextIsColouredNotUnderlined) {
     EXPECT_EQ(s.colorAt(1), label->linkColor());
     EXPECT_EQ(s.underlineAt(1), pf::UnderlineStyle::None);
 }
+
+// A new plain text keeps what the label was set to: the alignment and line-break mode, in the
+// paragraph style of the whole new text and in where its lines are drawn.
+TEST_F(RichLabel, NewTextKeepsAlignmentAndLineBreakMode) {
+    const struct {
+        pf::TextAlignment alignment;
+        pf::LineBreakMode mode;
+    } cases[] = {
+        {pf::TextAlignment::Center, pf::LineBreakMode::CharWrap},
+        {pf::TextAlignment::Right, pf::LineBreakMode::WordWrap},
+        {pf::TextAlignment::Left, pf::LineBreakMode::Clip},
+    };
+    for (const auto& c : cases) {
+        label = pf::make<RichAttributedLabel>(pf::Rect(15, 20, 290, 60));
+        ui.window().addSubview(label);
+        label->setTextAlignment(c.alignment);
+        label->setLineBreakMode(c.mode);
+        label->setText("  第一行\r\n短  ");
+        const auto& text = label->attributedText();
+        EXPECT_EQ(text.string(), "第一行\n短");
+        for (int64_t i : {int64_t(0), text.length() - 1}) {
+            const auto style = text.paragraphStyleAt(i);
+            EXPECT_EQ(style.alignment, c.alignment) << int(c.alignment) << " at " << i;
+            EXPECT_EQ(style.lineBreakMode, c.mode) << int(c.mode) << " at " << i;
+        }
+        EXPECT_EQ(label->textAlignment(), c.alignment);
+        label->removeFromSuperview();
+    }
+    // Drawn centred: the short line's glyphs lie around the middle of the label.
+    label = pf::make<RichAttributedLabel>(pf::Rect(15, 20, 290, 60));
+    ui.window().addSubview(label);
+    label->setTextAlignment(pf::TextAlignment::Center);
+    label->setText("短");
+    ui.layout();
+    auto rects = label->highlightRectsForLink({pf::Range(0, 1), ""});
+    ASSERT_FALSE(rects.empty());
+    EXPECT_NEAR(rects.front().origin.x + rects.front().size.width / 2, 145, 10);
+}

@@ -3,6 +3,8 @@
 // a file kept under its final name only when complete, closing while a save runs).
 #include <gtest/gtest.h>
 
+#include "ui/ProgressOverlay.h"
+
 #include <cstdlib>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
@@ -275,6 +277,31 @@ TEST_F(GalleryTest, OnlyACompleteFileCountsAsDownloaded) {
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload(); }, 10.0));
     EXPECT_EQ(server.requestsTo("/f/4.png").size(), 0u);
     EXPECT_EQ(saved->urls.size(), 2u);
+}
+
+// Closing the save HUD stops the save: no picture reaches the album, nobody is told of one,
+// and no later HUD announces it.
+TEST_F(GalleryTest, ClosingTheSaveHudCancelsTheSave) {
+    auto gallery = open(2);
+    ASSERT_TRUE(loaded(gallery));
+    const auto before = pf::PhotoAlbum::imagePaths().size();
+    pf::FileManager::remove(ZVSandbox::tmpPath() + *Additions::MD5(pictures->items[2].full));
+    server.respond("/f/2.png", {.body = png(600, 400), .contentType = "image/png", .delay = 0.5});
+    gallery->download();
+    ui.advance(ProgressOverlay::kFadeDuration);
+    auto hud = ZVSimpleHUD::currentHUD();
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(gallery->saveDownload());
+    ASSERT_TRUE(ui.tap(hud->button()));
+    EXPECT_FALSE(gallery->saveDownload());
+    pftest::runUntilIdle();   // nothing is in flight any more: the answer goes nowhere
+    EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before);
+    EXPECT_TRUE(saved->urls.empty());
+    EXPECT_FALSE(hudShows("图片保存成功"));
+    // Saving again works.
+    gallery->download();
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0));
+    EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before + 1);
 }
 
 TEST_F(GalleryTest, ClosingDuringASaveCallsNothing) {

@@ -78,10 +78,11 @@ protected:
         ASSERT_TRUE(pftest::runUntil([&] { return playing(s) && s->moviePlayer()->currentFrame(); }));
         pftest::runUntil([&] { return pftest::readyForStep(*s->moviePlayer(), 0.1); });
     }
-    // Plays on the clock, the decoder keeping ahead of each step.
-    void play(const pf::Ref<JVPlayerViewController>& s, double seconds) {
+    // Plays on the clock, the decoder keeping ahead of each step (a live stream, with no length
+    // to tell its end by, waits `patience` seconds at most a step).
+    void play(const pf::Ref<JVPlayerViewController>& s, double seconds, double patience = 10.0) {
         for (int step = 0; step < int(seconds * 10 + 0.5); ++step) {
-            pftest::runUntil([&] { return !playing(s) || pftest::readyForStep(*s->moviePlayer(), 0.1); });
+            pftest::runUntil([&] { return !playing(s) || pftest::readyForStep(*s->moviePlayer(), 0.1); }, patience);
             ui.advance(0.1);
         }
     }
@@ -298,4 +299,29 @@ TEST_F(PlayerScreenTest, TurnsWithTheDeviceAndThePicturesFillTheScreen) {
     EXPECT_EQ(screen->moviePlayer()->view()->frame().size, pf::Size(320, 568));
     screen->dismiss();
     ui.advance(0.5);
+}
+
+// A live broadcast's stream is an HTTP live stream: the player reads its playlist, plays its
+// segments one after another and closes at the end of an ended list.
+TEST_F(PlayerScreenTest, PlaysALiveBroadcastsStream) {
+    const std::string playlist = pftest::MediaFiles::liveStream(2.0, 1.0);
+    ASSERT_FALSE(playlist.empty());
+    const std::string folder = playlist.substr(0, playlist.rfind('/'));
+    const std::string text = pftest::MediaFiles::read(playlist).toString();
+    server.respond("/live/live.m3u8", {.status = 200, .body = text, .contentType = "application/vnd.apple.mpegurl"});
+    for (size_t at = 0; (at = text.find("segment", at)) != std::string::npos;) {
+        const std::string name = text.substr(at, text.find('\n', at) - at);
+        server.respond("/live/" + name, {.status = 200, .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
+                                         .contentType = "video/mp2t"});
+        at += name.size();
+    }
+    auto screen = open("/live/live.m3u8");
+    waitUntilPlaying(screen);
+    EXPECT_EQ(screen->moviePlayer()->currentFrame()->pixelWidth(), 176);
+    play(screen, 0.5, 2.0);
+    ui.writePNG(screenPNG("live"));
+    play(screen, 2.0, 0.5);
+    ASSERT_TRUE(pftest::runUntil([&] { ui.advance(0.05); return dismissed(screen); }));
+    ASSERT_FALSE(statLines().empty());
+    EXPECT_EQ(statLines()[0], "VideoLoaded: " + kValues + server.url("/live/live.m3u8"));
 }

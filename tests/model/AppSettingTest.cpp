@@ -98,9 +98,10 @@ TEST_F(AppSettingTest, UnreadableFileGivesNoSettingsAndAFileInTheWayIsReplaced) 
     EXPECT_FALSE(pf::make<AppSetting>()->saveToLocalData());
 }
 
-TEST(LocalModels, ImageModelFilterIsATruthFlag) {
+TEST(LocalModels, ImageModelKeepsItsFilterNumber) {
     const struct { const char* reply; int32_t filter; } cases[] = {
-        {R"({"filtertype":5})", 1}, {R"({"filtertype":0})", 0}, {R"({"filtertype":"yes"})", 1}, {R"({})", 0},
+        {R"({"filtertype":5})", 5}, {R"({"filtertype":1})", 1}, {R"({"filtertype":0})", 0},
+        {R"({"filtertype":"3"})", 3}, {R"({"filtertype":"yes"})", 0}, {R"({})", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ImageModel::imageModelWithDictionary(json(c.reply))->filtertype(), c.filter) << c.reply;
     auto m = ImageModel::imageModelWithDictionary(json(R"({"editeImage":"e","editeFilterImage":"f","originalImage":"o"})"));

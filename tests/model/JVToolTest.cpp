@@ -128,8 +128,13 @@ TEST_F(JVToolTest, PhasesMoveTheState) {
         {2, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
         {4, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
         {21, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
-        {0, false, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
-        {30, false, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
+        {1, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
+        {0, false, "keyOfDownload_Pause", 0, false, 0, 0.3f, kNotStored},   // nothing runs
+        {0, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
+        {30, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},            // a first download's unpacking
+        {30, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
+        {20, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
+        {31, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
         {21, true, "keyOfUpgrade_Fail", 0, false, 23, 0.3f, 23},
         {30, false, "keyOfSomethingNew", 0, false, 30, 0.3f, kNotStored},
     };

@@ -24,6 +24,8 @@ class BubblePageTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // The bubbles drift, bounce and breathe for as long as their page is shown.
+        allowFramesAtRest();
         ASSERT_TRUE(pftest::signInAsDemoUser());
     }
     // A bubble page inside a me tab, as the application shows it.

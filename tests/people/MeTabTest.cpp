@@ -41,6 +41,8 @@ class MeTabTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // The bubbles drift, bounce and breathe for as long as their page is shown.
+        allowFramesAtRest();
         JVMeViewController::setHomePageClassName("MeTabHomePageDouble");
         ASSERT_TRUE(pftest::signInAsDemoUser());
     }

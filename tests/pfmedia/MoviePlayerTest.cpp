@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,12 @@ bool playable(const pf::Ref<MoviePlayerController>& p) {
     return p->loadState() & MoviePlayerController::LoadStatePlayable;
 }
 
-// Plays on the manual clock in steps, letting the decoder keep ahead of each step.
-void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r, double seconds) {
+// Plays on the manual clock in steps, letting the decoder keep ahead of each step. A live stream
+// has no length to tell its end or its pauses by, so it waits `patience` seconds at most a step.
+void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r, double seconds,
+             double patience = 10.0) {
     for (int step = 0; step < int(seconds * 10 + 0.5) && !r.finished(); ++step) {
-        pftest::runUntil([&] { return r.finished() || pftest::readyForStep(*player, 0.1); });
+        pftest::runUntil([&] { return r.finished() || pftest::readyForStep(*player, 0.1); }, patience);
         clock.advance(0.1);
     }
 }
@@ -184,4 +187,81 @@ TEST(MoviePlayer, ChangingTheUrlStopsAndForgetsTheOldOne) {
     ASSERT_TRUE(pftest::runUntil([&] { return playable(player); }));
     EXPECT_NEAR(player->currentPlaybackTime(), 0.3, 1e-6);
     EXPECT_NEAR(player->duration(), 0.5, 0.05);
+}
+
+namespace {
+
+// Serves a live stream made by MediaFiles: the playlist (as given, or as made) and every segment
+// file beside it.
+std::vector<std::string> serveLiveStream(pftest::TestHttpServer& server, const std::string& playlistPath,
+                                         std::optional<std::string> playlist = std::nullopt) {
+    const std::string folder = playlistPath.substr(0, playlistPath.rfind('/'));
+    const std::string text = pftest::MediaFiles::read(playlistPath).toString();
+    server.respond("/live/live.m3u8", {.status = 200, .body = playlist.value_or(text),
+                                       .contentType = "application/vnd.apple.mpegurl"});
+    std::vector<std::string> segments;
+    for (size_t at = 0; (at = text.find("segment", at)) != std::string::npos;) {
+        const size_t end = text.find('\n', at);
+        const std::string name = text.substr(at, end - at);
+        server.respond("/live/" + name, {.status = 200, .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
+                                         .contentType = "video/mp2t"});
+        segments.push_back(name);
+        at = end;
+    }
+    return segments;
+}
+
+}  // namespace
+
+// An HTTP live stream: the playlist is read, its segments are fetched in order over https with the
+// configured CA and played as one stream to the playlist's end.
+TEST(MoviePlayer, PlaysAnHttpLiveStreamSegmentBySegment) {
+    pftest::ManualClockFixture clock;
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const std::string playlist = pftest::MediaFiles::liveStream(3.0, 1.0);
+    ASSERT_FALSE(playlist.empty());
+    const auto segments = serveLiveStream(server, playlist);
+    ASSERT_GE(segments.size(), 2u);
+    auto player = MoviePlayerController::create(pf::Url(server.url("/live/live.m3u8")));
+    Recorder r(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player) || r.finished(); }));
+    ASSERT_TRUE(player->currentFrame()) << ::testing::PrintToString(r.events) << r.error;
+    EXPECT_EQ(player->currentFrame()->pixelWidth(), 176);
+    const uint64_t first = checksum(player->currentFrame());
+    playFor(clock, player, r, 1.5, 2.0);
+    EXPECT_NE(checksum(player->currentFrame()), first) << "the ball moves";
+    playFor(clock, player, r, 3.0, 0.5);
+    ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+    EXPECT_EQ(r.events.back(), "finish:0") << r.error;
+    for (const auto& name : segments) EXPECT_EQ(server.requestsTo("/live/" + name).size(), 1u) << name;
+}
+
+// A playlist that has not ended is read again after its target duration and the new segments
+// follow.
+TEST(MoviePlayer, ALivePlaylistIsReadAgainForItsNewSegments) {
+    pftest::ManualClockFixture clock;
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const std::string path = pftest::MediaFiles::liveStream(3.0, 1.0);
+    ASSERT_FALSE(path.empty());
+    const std::string whole = pftest::MediaFiles::read(path).toString();
+    // The first reading knows only the first segment and has no end.
+    const size_t second = whole.find("#EXTINF", whole.find("segment00000.ts"));
+    ASSERT_NE(second, std::string::npos);
+    const auto segments = serveLiveStream(server, path, whole.substr(0, second));
+    auto player = MoviePlayerController::create(pf::Url(server.url("/live/live.m3u8")));
+    Recorder r(player);
+    player->prepareToPlay();
+    ASSERT_TRUE(pftest::runUntil([&] { return playable(player) || r.finished(); }));
+    ASSERT_TRUE(pftest::runUntil([&] { return server.requestsTo("/live/segment00000.ts").size() == 1; }));
+    EXPECT_EQ(server.requestsTo("/live/live.m3u8").size(), 1u);
+    // Later the whole list is there.
+    server.respond("/live/live.m3u8", {.status = 200, .body = whole, .contentType = "application/vnd.apple.mpegurl"});
+    playFor(clock, player, r, 5.0, 0.5);
+    ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+    EXPECT_EQ(r.events.back(), "finish:0") << r.error;
+    EXPECT_GE(server.requestsTo("/live/live.m3u8").size(), 2u);
+    for (const auto& name : segments) EXPECT_EQ(server.requestsTo("/live/" + name).size(), 1u) << name;
 }

@@ -54,7 +54,11 @@ TEST_F(PortalLogin, PassportLoginReturnsTheSeededUserAndOpensASession) {
     EXPECT_EQ(user["loginType"].intValue(), 0);
     EXPECT_EQ(user["integration"].longLongValue(), 1200);
     EXPECT_EQ(user["birthday"].longLongValue(), 631152000000);
-    EXPECT_EQ(user["fansCount"].intValue(), 34);
+    // The follow and fan counts are those of the follow lists.
+    auto count = [&](const char* sql) { return pf::Value(portal->query(sql, {"10001"})[0])["n"].intValue(); };
+    EXPECT_EQ(user["fansCount"].intValue(), count("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?"));
+    EXPECT_EQ(user["focusCount"].intValue(), count("SELECT COUNT(*) AS n FROM follows WHERE user_id=?"));
+    EXPECT_GT(user["fansCount"].intValue(), 0);
     EXPECT_FALSE(user.has("password"));
     EXPECT_FALSE(user.has("username"));
     const std::string avatar = user["avatar"].stringValue();

@@ -2,6 +2,7 @@
 
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
+#include "pf/runtime/RunLoop.h"
 
 using pf::Reachability;
 
@@ -46,4 +47,19 @@ TEST(Reachability, SettingTheStatusPostsOnlyOnAChange) {
 
 TEST(Reachability, RefreshReadsTheMachinesRoutesAndIsNeverCellular) {
     EXPECT_NE(Reachability::shared().refresh(), Reachability::ReachableViaWWAN);
+}
+
+// A program at rest is not woken to re-read an unchanged routing table: monitoring listens to
+// the kernel's notices on a descriptor and schedules no timer.
+TEST(Reachability, MonitoringWaitsForTheKernelsNoticesWithoutATimer) {
+    auto& r = Reachability::shared();
+    auto& loop = pf::RunLoop::current();
+    const size_t timersBefore = loop.timers().size(), descriptorsBefore = loop.waitDescriptors().size();
+    r.startMonitoring(0.5);
+    EXPECT_EQ(loop.timers().size(), timersBefore);
+    EXPECT_EQ(loop.waitDescriptors().size(), descriptorsBefore + 1);
+    r.startMonitoring(0.5);   // again: the first listener is replaced, not doubled
+    EXPECT_EQ(loop.waitDescriptors().size(), descriptorsBefore + 1);
+    r.stopMonitoring();
+    EXPECT_EQ(loop.waitDescriptors().size(), descriptorsBefore);
 }

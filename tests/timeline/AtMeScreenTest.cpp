@@ -120,6 +120,37 @@ TEST_F(AtMeScreenTest, OnlyUnreadCommentsOpenTheCommentPageFirst) {
     EXPECT_EQ(types, (std::vector<std::string>{"1", "2"}));   // the discussions still load behind
 }
 
+// A reply clears the counter of its own page, whichever page is selected when it comes.
+TEST_F(AtMeScreenTest, AReplyClearsTheCounterOfItsOwnPage) {
+    auto screen = show(pf::make<JVMeAtMeInfoListViewController>());
+    const struct {
+        int32_t selected;   // the drop-down row selected when the reply comes
+        bool discussReply;
+        int32_t discussAfter, commentAfter;
+        const char* key;
+    } cases[] = {
+        {1, true, 0, 7, kKeyOfAtmeDiscussCount},
+        {0, false, 5, 0, kKeyOfAtmeCommentCount},
+        {0, true, 0, 7, kKeyOfAtmeDiscussCount},
+        {1, false, 5, 0, kKeyOfAtmeCommentCount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selected) + (c.discussReply ? " discussions" : " comments"));
+        dynamic_cast<JVGroupSelectViewContract&>(*screen->groupSelectView()).clickButtonAtIndex(c.selected);
+        runUntilIdle();
+        ASSERT_EQ(screen->selectedIndex(), c.selected);
+        RunInfo::sharedInstance().setUnreadMentionDiscussCount(5);
+        RunInfo::sharedInstance().setUnreadMentionCommentCount(7);
+        log.posts.clear();
+        if (c.discussReply) screen->dataReturnAtDiscuss(pageOf(3), {});
+        else screen->dataReturnAtComment(ZVTaskResult::successResultWithData(pf::Value(pf::Array{})), {});
+        EXPECT_EQ(RunInfo::sharedInstance().unreadMentionDiscussCount(), c.discussAfter);
+        EXPECT_EQ(RunInfo::sharedInstance().unreadMentionCommentCount(), c.commentAfter);
+        ASSERT_EQ(log.posts.size(), 1u);
+        EXPECT_TRUE(pf::Value(log.posts[0].userInfo).has(c.key));
+    }
+}
+
 TEST_F(AtMeScreenTest, TouchingThePageClosesTheDropDown) {
     auto screen = show(pf::make<JVMeAtMeInfoListViewController>());
     ui().tap(screen->groupSelectBtn());

@@ -71,10 +71,11 @@ TEST_F(CellActionsTest, PraiseOutcomes) {
         int count;     // the row's count afterwards
         bool praised;
     } cases[] = {
+        // Counts are the praises listed: the seed's one praise by this user, then none.
         {"2002", true, Success, 1, true},
-        {"2101", false, Success, 40, false},
+        {"2101", false, Success, 0, false},
         {"2201", true, ServerFailure, 0, false},
-        {"2001", false, HudClosed, 13, true},
+        {"2001", false, HudClosed, 1, true},
     };
     auto screen = open({"2002", "2101", "2201", "2001"});
     for (const auto& c : cases) {
@@ -361,7 +362,7 @@ TEST_F(CellActionsTest, RepliesFindTheirInfoAfterTheRowsChanged) {
     list.setDataSource(refreshed);
     runUntilIdle();
     if (pftest::visibleAlert()) pftest::pressAlertButton(ui(), "确定");
-    EXPECT_EQ(rowWithId(list, "2001")->praiseCount(), 13);
+    EXPECT_EQ(rowWithId(list, "2001")->praiseCount(), 1);
     EXPECT_TRUE(rowWithId(list, "2001")->praised());
     EXPECT_EQ(rowWithId(list, "2002")->praiseCount(), 1);
     EXPECT_TRUE(rowWithId(list, "2002")->praised());

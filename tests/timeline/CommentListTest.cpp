@@ -154,23 +154,37 @@ TEST_F(CommentListTest, AConfirmedDeletionRemovesExactlyThatRow) {
     EXPECT_EQ(commentIds(*again->list), std::vector<std::string>{"5003"});
 }
 
+// A deletion posted elsewhere removes the row with that id (or, without an id, the first row
+// on that info); the owner's counter moves only when a row really went.
 TEST_F(CommentListTest, ADeletionPostedElsewhereRemovesTheRowWithThatId) {
-    // The comments on the user's infos: two on the same discussion.
-    auto screen = show(pf::make<CommentListScreen>(13, false, false));
-    auto ids = commentIds(*screen->list);
-    ASSERT_NE(std::find(ids.begin(), ids.end(), "5002"), ids.end());
-    ASSERT_NE(std::find(ids.begin(), ids.end(), "5001"), ids.end());
-    pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyCommentChange, {},
-                                                 {{kKeyOfStatus, 0}, {kKeyOfCommentId, "5002"}, {kKeyOfOriginalInfoId, "1004"}});
-    ids = commentIds(*screen->list);
-    EXPECT_EQ(std::find(ids.begin(), ids.end(), "5002"), ids.end());
-    EXPECT_NE(std::find(ids.begin(), ids.end(), "5001"), ids.end());
-    // One the list does not hold: nothing goes, the owner still hears of it.
-    size_t before = ids.size();
-    pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyCommentChange, {},
-                                                 {{kKeyOfStatus, 0}, {kKeyOfCommentId, "9999"}, {kKeyOfOriginalInfoId, "1004"}});
-    EXPECT_EQ(commentIds(*screen->list).size(), before);
-    EXPECT_EQ(screen->counts, (std::vector<int32_t>{1, 1}));
+    const struct {
+        const char* name;
+        const char* commentId;
+        const char* infoId;
+        const char* gone;   // the row that goes, or nullptr
+        std::vector<int32_t> counts;
+    } cases[] = {
+        {"a listed comment", "5002", "1004", "5002", {1}},
+        {"a comment the list does not hold", "9999", "1004", nullptr, {}},
+        {"no id: the first row on that info", "", "1004", "", {1}},
+        {"no id, an info the list does not show", "", "77777", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The comments on the user's infos: two on the same discussion.
+        auto screen = show(pf::make<CommentListScreen>(13, false, false));
+        auto before = commentIds(*screen->list);
+        ASSERT_NE(std::find(before.begin(), before.end(), "5002"), before.end());
+        ASSERT_NE(std::find(before.begin(), before.end(), "5001"), before.end());
+        pf::NotificationCenter::defaultCenter().post(
+            SendInfosManager::kMyCommentChange, {},
+            {{kKeyOfStatus, 0}, {kKeyOfCommentId, c.commentId}, {kKeyOfOriginalInfoId, c.infoId}});
+        auto after = commentIds(*screen->list);
+        EXPECT_EQ(after.size(), before.size() - (c.gone ? 1 : 0));
+        if (c.gone && *c.gone) { EXPECT_EQ(std::find(after.begin(), after.end(), c.gone), after.end()); }
+        EXPECT_EQ(screen->counts, c.counts);
+        leaveScreens();
+    }
 }
 
 TEST_F(CommentListTest, AReplyPrefillsTheWriteScreen) {

@@ -108,11 +108,19 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
         ASSERT_TRUE(header) << c.json;
         if (c.height) { EXPECT_EQ(header->frame().size.height, c.height) << c.json; }
         else { EXPECT_GT(header->frame().size.height, 62) << c.json; }
-        // Every one-line label is as wide as its text in the font it is drawn in: nothing is cut.
+        // Every one-line label is as wide as its text in the font it is drawn in (nothing is cut),
+        // the participant count's label as tall as its line, and every label inside the header,
+        // clear of the first row below it.
         for (const auto& v : header->subviews())
-            if (auto l = std::dynamic_pointer_cast<pf::Label>(v); l && l->numberOfLines() == 1) {
-                EXPECT_GE(l->frame().size.width + 0.5f, pf::TextLayout::singleLineWidth(l->text(), l->font()))
-                    << c.json << " " << l->text();
+            if (auto l = std::dynamic_pointer_cast<pf::Label>(v)) {
+                if (l->numberOfLines() == 1) {
+                    EXPECT_GE(l->frame().size.width + 0.5f, pf::TextLayout::singleLineWidth(l->text(), l->font()))
+                        << c.json << " " << l->text();
+                }
+                if (l->text().find("人参与") != std::string::npos) {
+                    EXPECT_GE(l->frame().size.height + 0.5f, l->font().lineHeight()) << c.json;
+                }
+                EXPECT_LE(l->frame().maxY(), header->frame().size.height) << c.json << " " << l->text();
             }
     }
     auto before = screen->infoListTable()->tableView()->tableHeaderView();

@@ -126,24 +126,44 @@ TEST_F(ListNotifications, VotesAreMergedAlsoWhenTheListPostedThem) {
     EXPECT_EQ(owner->modified, before + 1);
 }
 
+// The reminder list adds and removes rows as reminders are set and cleared anywhere; its owner's
+// counter moves only for a row really added or removed, never for one moved or not held.
 TEST_F(ListNotifications, LiveRemindersReachTheReminderList) {
-    auto list = make(false, true, true);
-    list->setDataSource({row(info("a", 0, 25))});
-    auto fresh = info("b", 0, 25);
-    post(kNotificationLiveSettingChange, {}, {{kKeyOfStatus, 1}, {kKeyOfInfoSummary, row(fresh)}, {kKeyOfOriginalInfoId, "b"}});
-    ASSERT_EQ(list->dataSource().size(), 2u);
-    EXPECT_EQ(rowIndexOf(*list, "b"), 0);
-    post(kNotificationLiveSettingChange, {}, {{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, "a"}});
-    EXPECT_EQ(rowIndexOf(*list, "a"), -1);
-    // Cleared for an info the list does not hold: the counter moves all the same.
-    post(kNotificationLiveSettingChange, {}, {{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, "zz"}});
-    EXPECT_EQ(owner->heard, (std::vector<std::string>{"live -1", "live 1", "live 1"}));
-    EXPECT_EQ(list->dataSource().size(), 1u);
+    const struct {
+        const char* name;
+        int status;
+        const char* id;
+        bool summary;   // the notification carries the live's summary
+        std::vector<std::string> rowsAfter;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"set for a new live", 1, "b", true, {"b", "a", "c"}, {"live -1"}},
+        {"set again for a listed live: moved to the top", 1, "c", true, {"c", "a"}, {}},
+        {"set without its summary", 1, "b", false, {"a", "c"}, {}},
+        {"cleared for a listed live", 0, "a", false, {"c"}, {"live 1"}},
+        {"cleared for a live not listed", 0, "zz", false, {"a", "c"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner->heard.clear();
+        auto list = make(false, true, true);
+        list->setDataSource({row(info("a", 0, 25)), row(info("c", 0, 25))});
+        pf::Dictionary userInfo{{kKeyOfStatus, c.status}, {kKeyOfOriginalInfoId, c.id}};
+        if (c.summary) userInfo.set(kKeyOfInfoSummary, row(info(c.id, 0, 25)));
+        post(kNotificationLiveSettingChange, {}, userInfo);
+        std::vector<std::string> ids;
+        for (const auto& r : list->dataSource())
+            if (auto s = pf::cast<InfoSummary>(r.asObject())) ids.push_back(s->infoId());
+        EXPECT_EQ(ids, c.rowsAfter);
+        EXPECT_EQ(owner->heard, c.heard);
+    }
     // An ordinary list only marks its rows.
+    owner->heard.clear();
     auto ordinary = make(false, false);
     ordinary->setDataSource({row(info("c", 0, 25))});
     post(kNotificationLiveSettingChange, {}, {{kKeyOfStatus, 1}, {kKeyOfOriginalInfoId, "c"}});
     EXPECT_TRUE(rowWithId(*ordinary, "c")->isSubscribed());
+    EXPECT_TRUE(owner->heard.empty());
 }
 
 TEST_F(ListNotifications, TheUsersOwnDiscussions) {

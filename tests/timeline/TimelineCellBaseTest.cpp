@@ -234,6 +234,46 @@ TEST(TimelineCellBase, PinMarkIsMadeOnlyOnceItIsNeeded) {
     EXPECT_TRUE(mark->isHidden());
 }
 
+// A pinned info's time and clock stand left of the pin mark, whether the mark came before or
+// after the time was placed; unpinned, they go back to the edge.
+TEST(TimelineCellBase, PinnedTimeStandsClearOfThePinMark) {
+    const struct {
+        bool topFirst;
+        bool top;
+        float timeRight;   // the time label's right edge
+    } cases[] = {{false, true, 278}, {true, true, 278}, {false, false, 305}};
+    for (const auto& c : cases) {
+        auto header = pf::make<UserInfoView>(pf::Rect(5, 5, 310, 40));
+        if (c.topFirst) header->setIsTop(c.top);
+        header->adjustTimeLocation(50);
+        if (!c.topFirst) header->setIsTop(c.top);
+        const pf::Rect time = header->publishTime()->frame();
+        EXPECT_FLOAT_EQ(time.maxX(), c.timeRight) << c.topFirst << c.top;
+        EXPECT_FLOAT_EQ(header->iconClock()->frame().origin.x, time.origin.x - 16);
+        if (c.top) {
+            EXPECT_LE(time.maxX(), header->topMark()->frame().origin.x) << "clear of the mark";
+        }
+    }
+    // Unpinned again, the time returns to the edge.
+    auto header = pf::make<UserInfoView>(pf::Rect(5, 5, 310, 40));
+    header->adjustTimeLocation(50);
+    header->setIsTop(true);
+    header->setIsTop(false);
+    EXPECT_FLOAT_EQ(header->publishTime()->frame().maxX(), 305);
+
+    // A pinned row as a list draws it: the time ends before the mark begins.
+    pftest::UiDriver ui;
+    auto t = TimelineTable::in(ui);
+    auto pinned = ofType(20);
+    pinned->setIsTop(true);
+    t->show({pinned});
+    auto row = t->cell(0);
+    ASSERT_TRUE(row && row->commonView()->topMark());
+    EXPECT_FALSE(row->commonView()->topMark()->isHidden());
+    EXPECT_LE(row->commonView()->publishTime()->frame().maxX(), row->commonView()->topMark()->frame().origin.x);
+    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-pinned.png");
+}
+
 TEST(TimelineCellBase, PraiseUsersRowKeepsItsPositionsForLater) {
     auto row = pf::make<PraiseUsersView>(pf::Rect(5, 0, 310, 50));
     auto owner = pf::make<RecordingOwner>();

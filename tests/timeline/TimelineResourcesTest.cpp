@@ -2,6 +2,9 @@
 // every image they name is one of our drawings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "timeline/TimelineTheme.h"
 #include "ui/ThemeManager.h"
 
@@ -46,4 +49,38 @@ TEST(TimelineResources, EveryImageIsOneOfOurDrawings) {
         "square_horisonSeperator", "tool_video_arrow", "user_avatar_default_60", "user_borderTimeline",
     };
     for (const char* name : names) EXPECT_TRUE(TimelineTheme::image(name)) << name;
+}
+
+namespace {
+
+double luminance(double r, double g, double b) {
+    auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+}  // namespace
+
+// The PK buttons' words and counts stand out from the blue and red they are drawn on, before the
+// vote (strong colours) and after it (pale ones): a contrast of at least 3 to 1, as for large text.
+TEST(TimelineResources, PkButtonTextsAreReadableOnTheirButtons) {
+    const struct {
+        const char* image;
+        const char* textKey;
+    } cases[] = {
+        {"home_btn_blue", "kNewsPkButtonTextColor"},      {"home_btn_blue", "kNewsPkAButtonNumberColor"},
+        {"home_btn_red", "kNewsPkButtonTextColor"},       {"home_btn_red", "kNewsPkBButtonNumberColor"},
+        {"home_btn_blue_voted", "kNewsPkAVotedButtonTextColor"}, {"home_btn_blue_voted", "kNewsPkVotedButtonNumberColor"},
+        {"home_btn_red_voted", "kNewsPkBVotedButtonTextColor"},  {"home_btn_red_voted", "kNewsPkVotedButtonNumberColor"},
+    };
+    auto& theme = ThemeManager::sharedInstance();
+    for (const auto& c : cases) {
+        auto image = TimelineTheme::image(c.image);
+        ASSERT_TRUE(image) << c.image;
+        const auto fill = image->pixelAt(image->pixelWidth() / 2, image->pixelHeight() / 2);
+        const pf::Color text = theme.getColorDicWithKey(c.textKey);
+        const double a = luminance(fill.r / 255.0, fill.g / 255.0, fill.b / 255.0);
+        const double b = luminance(text.red, text.green, text.blue);
+        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        EXPECT_GE(contrast, 3.0) << c.textKey << " on " << c.image;
+    }
 }

@@ -2,10 +2,16 @@
 // open vote's rows reused and its height, clip-button widths and the PK view's three looks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "TimelineTestSupport.h"
 #include "model/VoteItem.h"
+#include "support/ui/UiDriver.h"
+#include "timeline/cells/InfoSummaryRadioCell.h"
 #include "timeline/widgets/CommentInfoView.h"
 #include "timeline/widgets/PKView.h"
 #include "timeline/widgets/PraiseButton.h"
+#include "timeline/widgets/RadioButton.h"
 #include "timeline/widgets/RecordButton.h"
 #include "timeline/widgets/VoteFinishView.h"
 #include "timeline/widgets/VotingView.h"
@@ -157,4 +163,57 @@ TEST(RecordButton, WidthGrowsWithTheClipAndRateIsClamped) {
         button->setRate(r.rate);
         EXPECT_FLOAT_EQ(button->frame().size.width, r.width) << r.rate;
     }
+}
+
+// The radio bar is as wide as its row: its background stretches only in its plain middle, so the
+// wave mark stays one small mark on the left and the title's strip lies on the plain fill. Both
+// places that draw the bar: the bar of a quoted info or a detail block, and the timeline's row.
+TEST(RadioButton, BackgroundStretchesOnlyItsPlainMiddle) {
+    RichInfoTextMeasurer::install();
+    const struct {
+        const char* place;
+        std::function<pf::Ref<pf::ImageView>(pftest::UiDriver&, pf::Ref<pf::Object>&)> show;
+    } cases[] = {
+        {"radio bar",
+         [](pftest::UiDriver& ui, pf::Ref<pf::Object>&) {
+             auto bar = pf::make<RadioButton>(pf::Rect(10, 100, 280, 35));
+             ui.window().addSubview(bar);
+             return bar->bgView();
+         }},
+        {"timeline row",
+         [](pftest::UiDriver& ui, pf::Ref<pf::Object>& keep) {
+             auto table = tltest::TimelineTable::in(ui);
+             keep = table;
+             table->show({tltest::summary(R"({"infoType":23,"infoId":"r1","title":"电台","radios":[{"title":"赛事电台","url":"http://r.example/1"}]})")});
+             auto cell = table->cell<InfoSummaryRadioCell>(0);
+             return cell ? cell->radioBG() : nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        pftest::UiDriver ui;
+        pf::Ref<pf::Object> keep;
+        auto bg = c.show(ui, keep);
+        ui.layout();
+        ASSERT_TRUE(bg && bg->image());
+        EXPECT_TRUE(bg->image()->isResizable());
+        // The station's title is drawn in a blue like the mark's: hidden, only the mark is blue.
+        for (const auto& v : bg->superview()->subviews())
+            if (v != bg) v->setHidden(true);
+        auto screen = ui.renderScreen();
+        ASSERT_TRUE(screen);
+        const float scale = float(screen->pixelWidth()) / ui.window().bounds().size.width;
+        const pf::Rect r = bg->convertRect(bg->bounds(), &ui.window());
+        auto at = [&](float x, float y) {
+            return screen->pixelAt(int((r.origin.x + x) * scale), int((r.origin.y + y) * scale));
+        };
+        auto isMark = [](pf::Image::Pixel p) { return p.b > 200 && p.r < 120; };   // the mark's blue stroke
+        const float mid = r.size.height / 2;
+        int markColumns = 0;
+        for (float x = 2; x < r.size.width - 2; x += 1) markColumns += isMark(at(x, mid));
+        EXPECT_GT(markColumns, 0) << "the mark shows";
+        EXPECT_LE(markColumns, 8) << "the mark is not smeared across the bar";
+        for (float x : {40.f, 100.f, 160.f, 220.f}) EXPECT_FALSE(isMark(at(x, mid))) << x;
+    }
+    InfoTextMeasurer::install(nullptr);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "support/ui/UiDriver.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Animator.h"
 #include "pf/ui/DisplayLink.h"
 #include "pf/ui/KeyframeAnimation.h"
@@ -164,6 +166,69 @@ TEST(KeyframeAnimationTest, HoldsLastValueAndRemovesByName) {
     EXPECT_EQ(box->presentation().transform.a, 1);
 }
 
+// An animation held at its end moves nothing: it keeps its look without asking for frames.
+TEST(KeyframeAnimationTest, AHeldEndAsksForNoFrames) {
+    pftest::UiDriver ui;
+    auto box = make<View>(Rect(0, 0, 20, 20));
+    ui.window().addSubview(box);
+    auto grow = make<pf::KeyframeAnimation>(pf::KeyframeAnimation::Scale);
+    grow->setNumberValues({1, 3});
+    grow->setDuration(0.2);
+    grow->setRemovedOnCompletion(false);
+    box->addAnimation(grow, "grow");
+    ui.advance(0.3);
+    EXPECT_TRUE(box->isAnimating());
+    EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+    box->setCenter({50, 50});   // the model moves under the held look
+    EXPECT_NEAR(box->presentation().transform.a, 3, 0.001);
+    EXPECT_EQ(box->presentation().center, Point(50, 50));
+}
+
+// Animations on a view nobody can see ask for no frames: a hidden view's, or one out of every
+// window. One that ends still completes on time (a single wake-up at its end); one that never
+// ends waits, and moves on from the right place once its view shows again.
+TEST(Animation, NoFramesForViewsThatCannotBeSeen) {
+    const struct {
+        const char* name;
+        std::function<void(View& box, pf::Window& window)> hide, show;
+    } ways[] = {
+        {"hidden", [](View& b, pf::Window&) { b.setHidden(true); }, [](View& b, pf::Window&) { b.setHidden(false); }},
+        {"out of the window", [](View& b, pf::Window&) { b.removeFromSuperview(); },
+         [](View& b, pf::Window& w) { w.addSubview(b.self<View>()); }},
+        {"window hidden", [](View&, pf::Window& w) { w.setHidden(true); }, [](View&, pf::Window& w) { w.setHidden(false); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        pftest::UiDriver ui;
+        auto box = make<View>(Rect(0, 0, 10, 10));
+        ui.window().addSubview(box);
+        int completions = 0;
+        View::animate(1.0, 0, View::AnimationCurveLinear, [&] { box->setAlpha(0); }, [&](bool f) { completions += f; });
+        auto spin = make<View>(Rect(0, 0, 10, 10));
+        box->addSubview(spin);
+        View::animate(1.0, 0, View::AnimationRepeat | View::AnimationCurveLinear,
+                      [&] { spin->setCenter({105, 5}); });
+        ui.advance(0.25);
+        EXPECT_GT(pf::DisplayLink::activeCount(), 0u);
+        way.hide(*box, ui.window());
+        ui.advance(1.0 / 60);   // the frame that finds nothing shown
+        EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+        EXPECT_EQ(completions, 0);
+        ui.advance(0.8);
+        EXPECT_EQ(completions, 1);   // at its end, without frames
+        EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+        EXPECT_TRUE(spin->isAnimating());
+        ui.advance(0.45);           // 2.5 passes since it began
+        way.show(*box, ui.window());
+        EXPECT_GT(pf::DisplayLink::activeCount(), 0u);
+        ui.advance(1.0 / 60);
+        EXPECT_NEAR(spin->presentation().center.x, 5 + 100 * (0.5 + 2.0 / 60), 1);
+        spin->removeAllAnimations();
+        ui.advance(0.1);
+        EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+    }
+}
+
 TEST(Animation, AnchorPointMovesTheFrameAndIsTheTurningPoint) {
     auto v = make<View>(Rect(0, 0, 100, 50));
     v->setAnchorPoint({0, 0});
@@ -234,6 +299,33 @@ TEST(DisplayLinkTest, FramesOnTheClockGrid) {
     ui.advance(0.1);
     EXPECT_EQ(stamps.size(), 9u);
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+}
+
+// Frames wake the main thread only while a link wants them: a paused or ended link leaves no
+// frame scheduled at once, and the frames come back on the grid when it runs again.
+TEST(DisplayLinkTest, NoFrameScheduledWhileEveryLinkIsPausedOrGone) {
+    pftest::UiDriver ui;
+    int frames = 0;
+    auto link = pf::DisplayLink::create([&](pf::DisplayLink&) { ++frames; });
+    link->start();
+    ui.advance(0.05);
+    EXPECT_EQ(frames, 3);
+    link->setPaused(true);
+    EXPECT_FALSE(pf::RunLoop::main().nextFireDate());
+    ui.advance(1.0);
+    EXPECT_EQ(frames, 3);
+    link->setPaused(false);
+    EXPECT_TRUE(pf::RunLoop::main().nextFireDate());
+    ui.advance(0.05);
+    EXPECT_EQ(frames, 6);
+    auto other = pf::DisplayLink::create([](pf::DisplayLink&) {});
+    other->start();
+    link->invalidate();
+    EXPECT_TRUE(pf::RunLoop::main().nextFireDate());   // the other still runs
+    other.reset();                                      // dropped without invalidating
+    EXPECT_FALSE(pf::RunLoop::main().nextFireDate());
+    ui.advance(0.1);
+    EXPECT_EQ(frames, 6);
 }
 
 TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "support/ui/UiDriver.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Button.h"
+#include "pf/ui/DisplayLink.h"
 #include "pf/ui/PanGestureRecognizer.h"
 #include "pf/ui/PinchGestureRecognizer.h"
 #include "pf/ui/ScrollView.h"
@@ -82,6 +84,22 @@ TEST(ScrollViewTest, DragThenDecelerateWithDelegateEventsInOrder) {
               (std::vector<std::string>{"willBeginDragging", "scroll", "willEndDragging", "didEndDragging(decelerate)",
                                         "willBeginDecelerating", "scroll", "didEndDecelerating"}));
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+}
+
+// A list taken off the screen mid-glide (a screen pushed over it) arrives where the glide was
+// going, its delegate hears the end, and no frame is left asking for the list.
+TEST(ScrollViewTest, AGlideEndsAtItsRestWhenTheViewLeavesTheWindow) {
+    Fixture f;
+    f.ui.drag({160, 400}, {160, 200}, 0.2, 4);
+    f.ui.advance(0.1);
+    ASSERT_TRUE(f.scroll->isDecelerating());
+    f.scroll->removeFromSuperview();
+    EXPECT_FALSE(f.scroll->isDecelerating());
+    EXPECT_NEAR(f.scroll->contentOffset().y, 200 + 1000 / 2.002, 1);
+    EXPECT_EQ(f.log->events.back(), "didEndDecelerating");
+    f.ui.advance(1);   // the indicators' fade, out of the window, ends on time without frames
+    EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
+    EXPECT_FALSE(pf::RunLoop::main().nextFireDate());
 }
 
 TEST(ScrollViewTest, SlowReleaseDoesNotDecelerateAndTouchStopsDeceleration) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "support/ui/UiDriver.h"
 #include "pf/ui/ActivityIndicatorView.h"
+#include "pf/ui/ImageView.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/PageControl.h"
 #include "pf/ui/ProgressView.h"
 #include "pf/ui/SegmentedControl.h"
@@ -128,6 +131,77 @@ TEST(ActivityIndicator, SpinsOnTheClockAndHidesWhenStopped) {
     EXPECT_TRUE(spinner->isHidden());
     ui.advance(1);
     EXPECT_EQ(spinner->currentStep(), 6);
+}
+
+// A spinner that nobody can see wakes nobody: its steps wait while it, a view above it or its
+// window is hidden, or it is out of every window, and go on from where they were when it shows
+// again. Each way of hiding it is undone the way a screen would.
+TEST(ActivityIndicator, StepsOnlyWhileItCanBeSeen) {
+    struct Way {
+        const char* name;
+        std::function<void(pf::View& spinner, pf::View& holder, pf::Window& window)> hide, show;
+    };
+    const Way ways[] = {
+        {"holder hidden", [](pf::View&, pf::View& h, pf::Window&) { h.setHidden(true); },
+         [](pf::View&, pf::View& h, pf::Window&) { h.setHidden(false); }},
+        {"holder taken out of the window", [](pf::View&, pf::View& h, pf::Window&) { h.removeFromSuperview(); },
+         [](pf::View&, pf::View& h, pf::Window& w) { w.addSubview(h.self<pf::View>()); }},
+        {"spinner moved under a view out of the window",
+         [](pf::View& s, pf::View&, pf::Window&) { make<pf::View>(Rect(0, 0, 50, 50))->addSubview(s.self<pf::View>()); },
+         [](pf::View& s, pf::View& h, pf::Window&) { h.addSubview(s.self<pf::View>()); }},
+        {"window hidden", [](pf::View&, pf::View&, pf::Window& w) { w.setHidden(true); },
+         [](pf::View&, pf::View&, pf::Window& w) { w.setHidden(false); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        pftest::UiDriver ui;
+        auto holder = make<pf::View>(Rect(0, 0, 100, 100));
+        ui.window().addSubview(holder);
+        auto spinner = make<pf::ActivityIndicatorView>();
+        holder->addSubview(spinner);
+        spinner->startAnimating();
+        ui.advance(0.25);
+        EXPECT_EQ(spinner->currentStep(), 3);
+        way.hide(*spinner, *holder, ui.window());
+        EXPECT_TRUE(spinner->isAnimating());
+        EXPECT_FALSE(pf::RunLoop::main().nextFireDate());   // nothing will wake the program
+        ui.advance(1);
+        EXPECT_EQ(spinner->currentStep(), 3);
+        way.show(*spinner, *holder, ui.window());
+        EXPECT_TRUE(pf::RunLoop::main().nextFireDate());
+        ui.advance(0.25);
+        EXPECT_EQ(spinner->currentStep(), 6);
+        spinner->stopAnimating();
+        EXPECT_TRUE(pf::RunLoop::main().timers().empty());
+    }
+}
+
+// An animated image waits the same way, and its passes are counted only while it is shown.
+TEST(ImageView, AnimationWaitsWhileTheViewIsHidden) {
+    pftest::UiDriver ui;
+    std::vector<pf::Ref<const pf::Image>> frames;
+    for (int i = 0; i < 4; ++i) frames.push_back(pf::Image::filled({10, 10}, 1, uint8_t(i * 60), 0, 0));
+    auto holder = make<pf::View>(Rect(0, 0, 100, 100));
+    ui.window().addSubview(holder);
+    auto view = make<pf::ImageView>(Rect(0, 0, 10, 10));
+    view->setAnimationImages(frames);
+    view->setAnimationDuration(1.0);
+    view->setAnimationRepeatCount(1);
+    holder->addSubview(view);
+    view->startAnimating();
+    ui.advance(0.5);
+    EXPECT_EQ(view->currentFrameIndex(), 2u);
+    holder->setHidden(true);
+    EXPECT_FALSE(pf::RunLoop::main().nextFireDate());
+    ui.advance(5);
+    EXPECT_TRUE(view->isAnimating());
+    EXPECT_EQ(view->currentFrameIndex(), 2u);
+    holder->setHidden(false);
+    ui.advance(0.25);
+    EXPECT_EQ(view->currentFrameIndex(), 3u);
+    ui.advance(0.25);
+    EXPECT_FALSE(view->isAnimating());   // the one pass done
+    EXPECT_TRUE(pf::RunLoop::main().timers().empty());
 }
 
 TEST(ProgressView, ClampsAndDrawsTheDonePart) {

@@ -237,6 +237,28 @@ TEST(TableViewTest, ReloadOneRow) {
     EXPECT_EQ(f.table->visibleCells().size(), 10u);
 }
 
+// A reloaded section is asked again whole, and its row count may change; the rows of the other
+// sections stay the very cells they were (a carousel above a list keeps its page).
+TEST(TableViewTest, ReloadASectionWhoseRowCountChanges) {
+    const struct {
+        int rowsAfter;
+    } cases[] = {{1}, {3}, {6}, {0}};
+    for (const auto& c : cases) {
+        auto m = Model::rows(3, 2);
+        Fixture f(m);
+        auto above = f.table->cellForRowAtIndexPath({0, 1});
+        ASSERT_TRUE(above);
+        m->sections[1].clear();
+        for (int r = 0; r < c.rowsAfter; ++r) m->sections[1].push_back("new " + std::to_string(r));
+        f.table->reloadSections({1}, TableView::RowAnimation::Automatic);
+        EXPECT_EQ(f.table->numberOfRowsInSection(1), c.rowsAfter);
+        EXPECT_EQ(f.table->cellForRowAtIndexPath({0, 1}), above) << c.rowsAfter;
+        for (int r = 0; r < c.rowsAfter; ++r) EXPECT_EQ(f.textAt({1, r}), "new " + std::to_string(r));
+        f.ui.advance(0.5);
+        EXPECT_EQ(f.table->visibleCells().size(), size_t(3 + c.rowsAfter));
+    }
+}
+
 TEST(TableViewTest, SwipeToDeleteWithConfirmation) {
     Fixture f(Model::rows(20));
     f.ui.drag({250, 44 * 2 + 20}, {120, 44 * 2 + 22}, 0.15, 3);

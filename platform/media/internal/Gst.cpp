@@ -21,9 +21,29 @@ bool MediaDevices::usesSystemDevices() { return systemDevices; }
 
 namespace pf::media {
 
+namespace {
+
+// Pictures always reach the app through its own sinks, so the system's video sinks are never
+// wanted; some of them (frame buffer, DirectFB, KMS, Wayland) start device threads as soon as
+// automatic plugging looks at them and crash without such a device.
+void keepSystemVideoSinksOut() {
+    GList* factories = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_SINK |
+                                                             GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO,
+                                                             GST_RANK_NONE);
+    for (GList* f = factories; f; f = f->next) {
+        gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(f->data), GST_RANK_NONE);
+    }
+    gst_plugin_feature_list_free(factories);
+}
+
+}  // namespace
+
 void ensureGstreamer() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        keepSystemVideoSinksOut();
+    });
 }
 
 // ---- BusWatch ---------------------------------------------------------------------------------

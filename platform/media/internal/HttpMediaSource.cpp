@@ -2,19 +2,25 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include "pf/media/internal/HlsPlaylist.h"
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/Thread.h"
+#include "pf/runtime/Timer.h"
 
 namespace pf::media {
 
 namespace {
 // How much the appsrc may hold before the transfer waits for the player to catch up.
 constexpr guint64 kMaxQueuedBytes = 2 * 1024 * 1024;
+// A live playlist is asked again after its target duration, never more often than this.
+constexpr double kMinPlaylistPoll = 1.0;
 }
 
 struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::State> {
@@ -32,6 +38,16 @@ struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::St
     Ref<HttpConnection> connection;
     Ref<HttpConnectionDelegate> delegate;
 
+    // An HTTP live stream: its playlist is read and its segments are fed one after another as
+    // one stream (MPEG-TS segments join end to end); a playlist that has not ended is read again.
+    bool hls = false;
+    std::string playlistUrl;
+    std::deque<HlsPlaylist::Segment> segments;
+    int64_t nextSequence = -1;   // the first segment not taken yet (-1: none taken)
+    bool playlistEnded = false;
+    double targetDuration = 0;
+    Ref<Timer> pollTimer;
+
     ~State() { gst_object_unref(appsrc); }
 
     bool current(uint64_t g) {
@@ -46,14 +62,20 @@ struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::St
     }
 
     void open(uint64_t g, int64_t offset);
+    void fetchPlaylist(uint64_t g);
+    void takePlaylist(uint64_t g, const Data& body);
+    void nextSegment(uint64_t g);
 };
 
 namespace {
 
 class Delegate : public Object, public HttpConnectionDelegate {
 public:
-    Delegate(std::weak_ptr<HttpMediaSource::State> state, uint64_t generation, int64_t offset)
-        : state_(std::move(state)), generation_(generation), offset_(offset) {}
+    // `finished`, when given, runs at the end of the transfer instead of ending the stream (one
+    // segment of a live stream); such a transfer announces no size.
+    Delegate(std::weak_ptr<HttpMediaSource::State> state, uint64_t generation, int64_t offset,
+             std::function<void()> finished = {})
+        : state_(std::move(state)), generation_(generation), offset_(offset), finished_(std::move(finished)) {}
 
     void connectionDidReceiveResponse(HttpConnection& c, const HttpResponse& response) override {
         auto s = state_.lock();
@@ -65,6 +87,7 @@ public:
         }
         // A server that ignores the range sends the whole file; skip to where we wanted to be.
         if (offset_ > 0 && response.statusCode() == 200) skip_ = offset_;
+        if (finished_) return;
         const int64_t length = response.expectedContentLength();
         bool setSize = false;
         {
@@ -98,7 +121,9 @@ public:
 
     void connectionDidFinishLoading(HttpConnection&) override {
         auto s = state_.lock();
-        if (s && s->current(generation_)) gst_app_src_end_of_stream(GST_APP_SRC(s->appsrc));
+        if (!s || !s->current(generation_)) return;
+        if (finished_) finished_();
+        else gst_app_src_end_of_stream(GST_APP_SRC(s->appsrc));
     }
 
     void connectionDidFailWithError(HttpConnection&, const Error& error) override {
@@ -110,19 +135,111 @@ private:
     std::weak_ptr<HttpMediaSource::State> state_;
     uint64_t generation_;
     int64_t offset_;
+    std::function<void()> finished_;
     int64_t skip_ = 0;
 };
 
+// A whole small reply (a playlist), handed over at its end.
+class BodyDelegate : public Object, public HttpConnectionDelegate {
+public:
+    BodyDelegate(std::weak_ptr<HttpMediaSource::State> state, uint64_t generation,
+                 std::function<void(const Data&)> done)
+        : state_(std::move(state)), generation_(generation), done_(std::move(done)) {}
+
+    void connectionDidReceiveResponse(HttpConnection& c, const HttpResponse& response) override {
+        if (response.statusCode() < 400) return;
+        c.cancel();
+        if (auto s = state_.lock(); s && s->current(generation_)) s->fail("HTTP " + std::to_string(response.statusCode()));
+    }
+    void connectionDidReceiveData(HttpConnection&, const Data& data) override { body_.append(data); }
+    void connectionDidFinishLoading(HttpConnection&) override {
+        if (auto s = state_.lock(); s && s->current(generation_)) done_(body_);
+    }
+    void connectionDidFailWithError(HttpConnection&, const Error& error) override {
+        if (auto s = state_.lock(); s && s->current(generation_)) s->fail(error.localizedDescription());
+    }
+
+private:
+    std::weak_ptr<HttpMediaSource::State> state_;
+    uint64_t generation_;
+    std::function<void(const Data&)> done_;
+    Data body_;
+};
+
+HttpRequest streamRequest(const std::string& url) {
+    HttpRequest request(url, 0);
+    request.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalCacheData);
+    // A stream is played, not kept: no copy goes into the URL cache.
+    request.setHeader("Cache-Control", "no-store");
+    return request;
+}
+
 }  // namespace
+
+void HttpMediaSource::State::fetchPlaylist(uint64_t g) {
+    if (connection) connection->cancel();
+    connection = nullptr;
+    if (!current(g)) return;
+    std::weak_ptr<State> weak = weak_from_this();
+    delegate = std::make_shared<BodyDelegate>(weak, g, [weak, g](const Data& body) {
+        if (auto s = weak.lock()) s->takePlaylist(g, body);
+    });
+    connection = HttpConnection::start(streamRequest(playlistUrl), std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate),
+                                       thread->runLoop());
+}
+
+void HttpMediaSource::State::takePlaylist(uint64_t g, const Data& body) {
+    auto list = HlsPlaylist::parse(std::string_view(reinterpret_cast<const char*>(body.bytes()), body.length()),
+                                   Url(playlistUrl));
+    if (!list) {
+        fail("not a playlist");
+        return;
+    }
+    if (list->segments.empty() && list->variantUrl) {
+        playlistUrl = *list->variantUrl;
+        fetchPlaylist(g);
+        return;
+    }
+    for (const auto& segment : list->segments)
+        if (segment.sequence >= nextSequence) {
+            segments.push_back(segment);
+            nextSequence = segment.sequence + 1;
+        }
+    playlistEnded = list->ended;
+    targetDuration = list->targetDuration;
+    nextSegment(g);
+}
+
+void HttpMediaSource::State::nextSegment(uint64_t g) {
+    connection = nullptr;
+    if (!current(g)) return;
+    if (segments.empty()) {
+        if (playlistEnded) {
+            gst_app_src_end_of_stream(GST_APP_SRC(appsrc));
+            return;
+        }
+        // Live: the next segments come with a later reading of the playlist.
+        std::weak_ptr<State> weak = weak_from_this();
+        pollTimer = Timer::scheduled(std::max(kMinPlaylistPoll, targetDuration), false, [weak, g](Timer&) {
+            if (auto s = weak.lock()) s->fetchPlaylist(g);
+        }, thread->runLoop());
+        return;
+    }
+    const auto segment = segments.front();
+    segments.pop_front();
+    std::weak_ptr<State> weak = weak_from_this();
+    delegate = std::make_shared<Delegate>(weak, g, 0, [weak, g] {
+        if (auto s = weak.lock()) s->nextSegment(g);
+    });
+    connection = HttpConnection::start(streamRequest(segment.url), std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate),
+                                       thread->runLoop());
+}
 
 void HttpMediaSource::State::open(uint64_t g, int64_t offset) {
     if (connection) connection->cancel();
     connection = nullptr;
     if (!current(g)) return;
-    HttpRequest request(url, 0);
-    request.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    // A stream is played, not kept: no copy goes into the URL cache.
-    request.setHeader("Cache-Control", "no-store");
+    HttpRequest request = streamRequest(url);
     if (offset > 0) request.setHeader("Range", "bytes=" + std::to_string(offset) + "-");
     delegate = std::make_shared<Delegate>(weak_from_this(), g, offset);
     connection = HttpConnection::start(request, std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate), thread->runLoop());
@@ -131,8 +248,11 @@ void HttpMediaSource::State::open(uint64_t g, int64_t offset) {
 HttpMediaSource::HttpMediaSource(_GstElement* appsrc, std::string url) : state_(std::make_shared<State>()) {
     state_->appsrc = GST_ELEMENT(gst_object_ref(appsrc));
     state_->url = std::move(url);
+    state_->hls = HlsPlaylist::isPlaylistUrl(Url(state_->url));
+    state_->playlistUrl = state_->url;
     GstAppSrc* src = GST_APP_SRC(appsrc);
-    gst_app_src_set_stream_type(src, GST_APP_STREAM_TYPE_SEEKABLE);
+    // A live stream is one stream of joined segments: it cannot be sought by bytes.
+    gst_app_src_set_stream_type(src, state_->hls ? GST_APP_STREAM_TYPE_STREAM : GST_APP_STREAM_TYPE_SEEKABLE);
     g_object_set(appsrc, "format", GST_FORMAT_BYTES, "block", FALSE, nullptr);
     gst_app_src_set_max_bytes(src, kMaxQueuedBytes * 2);
 
@@ -163,7 +283,10 @@ HttpMediaSource::HttpMediaSource(_GstElement* appsrc, std::string url) : state_(
     state_->thread = Thread::start("MovieStream");
     std::weak_ptr<State> weak = state_;
     state_->thread->perform([weak] {
-        if (auto s = weak.lock()) s->open(0, 0);
+        auto s = weak.lock();
+        if (!s) return;
+        if (s->hls) s->fetchPlaylist(0);
+        else s->open(0, 0);
     });
 }
 
@@ -181,6 +304,8 @@ void HttpMediaSource::stop() {
         if (state->connection) state->connection->cancel();
         state->connection = nullptr;
         state->delegate = nullptr;
+        if (state->pollTimer) state->pollTimer->invalidate();
+        state->pollTimer = nullptr;
     });
     state_->thread->cancel();
     state_->thread->join();

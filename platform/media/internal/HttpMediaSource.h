@@ -2,7 +2,9 @@
 // so a movie's stream is fetched with the same TLS verification, trusted CAs and redirects as
 // every other request. It runs on a thread of its own, answers the demuxer's byte seeks with
 // ranged requests, holds back while the appsrc is full, and reports a failed transfer as an error
-// of the appsrc (which the pipeline's bus carries to the player).
+// of the appsrc (which the pipeline's bus carries to the player). An HTTP live stream (an address
+// of a ".m3u8" playlist) is fed as the playlist's segments one after another, the playlist read
+// again while it has not ended.
 #pragma once
 
 #include <memory>

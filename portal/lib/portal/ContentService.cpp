@@ -57,8 +57,9 @@ void seedDetailContent(Database& db, pf::Value& seed, int64_t now) {
         if (i % 4 == 3) {
             pf::Value image;
             image.set("url", "/static/pictures/p" + std::to_string(1 + i % 3) + ".png");
-            image.set("width", 640);
-            image.set("height", 360);
+            // The size of the picture file itself, so that the client keeps its proportions.
+            image.set("width", 240);
+            image.set("height", 160);
             b.set("image", std::move(image));
         }
         blocks.push_back(std::move(b));

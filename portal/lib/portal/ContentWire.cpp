@@ -106,20 +106,28 @@ pf::Value ContentWriter::toolInfo(const std::string& infoId) {
     auto row = db.queryOne("SELECT body FROM tool_infos WHERE info_id=?", {infoId});
     return row.empty() ? pf::Value() : pf::Json::parse(row["body"].stringValue()).value_or(pf::Value());
 }
+// The counts an info shows are those of its lists: the comments, reposts and praises the
+// detail's tabs page through.
+void ContentWriter::setCounts(pf::Value& v, const std::string& infoId) {
+    auto n = [&](const char* sql) { return db.queryOne(sql, {infoId})["n"].longLongValue(); };
+    v.set("praiseCount", n("SELECT COUNT(*) AS n FROM praises WHERE info_id=?"));
+    v.set("commentCount", n("SELECT COUNT(*) AS n FROM comments WHERE info_id=?"));
+    v.set("forwardCount", n("SELECT COUNT(*) AS n FROM infos WHERE quote_id=?"));
+}
 pf::Value ContentWriter::info(const std::string& infoId, bool quoted) {
     auto row = db.queryOne("SELECT * FROM infos WHERE info_id=?", {infoId});
-    if (row.empty()) return toolInfo(infoId);
+    if (row.empty()) {
+        pf::Value v = toolInfo(infoId);
+        if (!v.isNull()) setCounts(v, infoId);
+        return v;
+    }
     pf::Value v = pf::Json::parse(row["body"].stringValue()).value_or(pf::Value(pf::Dictionary()));
     v.set("infoId", infoId);
     v.set("infoType", row["info_type"].intValue());
     v.set("user", user(row["user_id"].stringValue()));
     v.set("time", row["time"].longLongValue());
     v.set("pageTime", row["time"].longLongValue());
-    int64_t praises = db.queryOne("SELECT COUNT(*) AS n FROM praises WHERE info_id=?", {infoId})["n"].longLongValue();
-    int64_t comments = db.queryOne("SELECT COUNT(*) AS n FROM comments WHERE info_id=?", {infoId})["n"].longLongValue();
-    v.set("praiseCount", row["base_praises"].longLongValue() + praises);
-    v.set("commentCount", row["base_comments"].longLongValue() + comments);
-    v.set("forwardCount", row["base_forwards"].longLongValue());
+    setCounts(v, infoId);
     v.set("praiseFlag",
           !db.queryOne("SELECT 1 FROM praises WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
     pf::Array praiseUsers;

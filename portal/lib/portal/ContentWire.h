@@ -72,6 +72,7 @@ struct ContentWriter {
 
 private:
     pf::Value toolInfo(const std::string& infoId);
+    void setCounts(pf::Value& v, const std::string& infoId);
 };
 
 class ContentApi {

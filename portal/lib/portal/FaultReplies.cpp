@@ -5,6 +5,9 @@
 
 #include <httplib.h>
 
+#include "pf/foundation/Json.h"
+#include "portal/FaultPlan.h"
+
 namespace portal {
 
 void cutReply(httplib::Response& res, int httpStatus, std::string text) {
@@ -29,6 +32,22 @@ void dribbleReply(httplib::Response& res, int delayMs, std::function<bool(int de
         if (offset > 0 && pause(delayMs)) return false;
         return sink.write(body->data() + offset, std::min(piece, length));
     });
+}
+
+void receiverFaultReply(httplib::Response& res, const Fault& fault, const pf::Value& answer) {
+    if (fault.cutConnection) {
+        cutReply(res, fault.httpStatus, pf::Json::write(answer));
+    } else if (fault.malformed) {
+        res.set_content(R"({"code":)", "application/json; charset=utf-8");
+    } else if (!fault.data.isNull()) {
+        res.set_content(pf::Json::write(fault.data), "application/json; charset=utf-8");
+    } else if (fault.resCode) {
+        pf::Value faulted;
+        faulted.set("code", *fault.resCode);
+        if (!fault.resReason.empty()) faulted.set("msg", fault.resReason);
+        res.set_content(pf::Json::write(faulted), "application/json; charset=utf-8");
+    }
+    if (fault.httpStatus) res.status = fault.httpStatus;
 }
 
 }  // namespace portal

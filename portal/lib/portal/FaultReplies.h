@@ -10,7 +10,13 @@ namespace httplib {
 struct Response;
 }
 
+namespace pf {
+class Value;
+}
+
 namespace portal {
+
+struct Fault;
 
 // Sends half of `text` as the body, then drops the connection.
 void cutReply(httplib::Response& res, int httpStatus, std::string text);
@@ -18,5 +24,9 @@ void cutReply(httplib::Response& res, int httpStatus, std::string text);
 // Sends the response's body in pieces; `pause(delayMs)` waits between them and answers true when
 // the portal is stopping, which ends the reply.
 void dribbleReply(httplib::Response& res, int delayMs, std::function<bool(int delayMs)> pause);
+
+// The statistics receiver's reply as a planned fault spoils it: cut, malformed, replaced by the
+// fault's data, or given the fault's "code" and "msg" instead of `answer`'s.
+void receiverFaultReply(httplib::Response& res, const Fault& fault, const pf::Value& answer);
 
 }  // namespace portal

@@ -97,7 +97,7 @@ Endpoints::Api homeIndex("/gameAssistant/index.json", false, [](ApiExchange& ex)
         news.push_back(item);
     }
     for (const auto& row : ex.db().query("SELECT json FROM tools ORDER BY position"))
-        tools.push_back(ToolCatalog::fromSeed(pf::Value(row)["json"].stringValue(), ex.origin()));
+        tools.push_back(ToolCatalog::fromSeed(ex.db(), pf::Value(row)["json"].stringValue(), ex.origin()));
     pf::Value data;
     data.set("bannerList", pf::Value(std::move(banners)));
     data.set("recommendInfoList", pf::Value(std::move(news)));

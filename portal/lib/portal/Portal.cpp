@@ -15,6 +15,7 @@
 #include "pf/foundation/Json.h"
 
 #include "portal/AccountService.h"
+#include "portal/ByteRanges.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
 #include "portal/ElasticQueue.h"
@@ -22,6 +23,7 @@
 #include "portal/FaultReplies.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
+#include "portal/MediaFiles.h"
 #include "portal/OAuthPeers.h"
 #include "portal/PortalControl.h"
 #include "portal/PortalOrigins.h"
@@ -41,9 +43,6 @@ constexpr const char* kSessionCookie = "K5SESSION";
 constexpr const char* kAntiCsrfCookie = "X-AntiCsrf";
 constexpr int kGuestLogin = ApiExchange::kGuestLoginType;
 constexpr const char* kReceiverPath = "/receiver";
-// Where a statistics request's "Content-Encoding" waits for its handler: the body is gzip under
-// AES, which the server would try (and fail) to inflate if it saw the header.
-constexpr const char* kMovedContentEncoding = "X-Portal-Content-Encoding";
 
 }  // namespace
 
@@ -431,7 +430,7 @@ struct Portal::Impl {
         upload.method = req.method;
         upload.target = req.target;
         for (const auto& [name, value] : req.headers) {
-            std::string shown = name == kMovedContentEncoding ? "Content-Encoding" : name;
+            std::string shown = name == StatisticsReceiver::kMovedContentEncoding ? "Content-Encoding" : name;
             if (!isServerHeader(name) && !upload.headers.has(shown)) upload.headers.set(shown, value);
         }
         upload.bodyLength = int64_t(req.body.size());
@@ -448,7 +447,7 @@ struct Portal::Impl {
         } else {
             upload.kind = "upload";
             auto header = [&](const std::string& name) { return req.get_header_value(name.c_str()); };
-            std::string encoding = req.get_header_value(kMovedContentEncoding);
+            std::string encoding = req.get_header_value(StatisticsReceiver::kMovedContentEncoding);
             outcome = StatisticsReceiver::readUpload(header, encoding, req.body, keys);
         }
         upload.records = std::move(outcome.records);
@@ -463,19 +462,7 @@ struct Portal::Impl {
         if (fault) {
             upload.fault = fault->describe();
             delay(*fault);
-            if (fault->cutConnection) {
-                cutReply(res, fault->httpStatus, pf::Json::write(answer));
-            } else if (fault->malformed) {
-                res.set_content(R"({"code":)", "application/json; charset=utf-8");
-            } else if (!fault->data.isNull()) {
-                res.set_content(pf::Json::write(fault->data), "application/json; charset=utf-8");
-            } else if (fault->resCode) {
-                pf::Value faulted;
-                faulted.set("code", *fault->resCode);
-                if (!fault->resReason.empty()) faulted.set("msg", fault->resReason);
-                res.set_content(pf::Json::write(faulted), "application/json; charset=utf-8");
-            }
-            if (fault->httpStatus) res.status = fault->httpStatus;
+            receiverFaultReply(res, *fault, answer);
         }
         upload.httpStatus = res.status;
         upload.reply = res.body;
@@ -566,6 +553,15 @@ struct Portal::Impl {
         add("DELETE", "/control/stat/uploads", [this](const pf::Value&) { return store.clearStatUploads(), pf::Value(); });
     }
 
+    // The pre-routing handler runs before the body is read. It is handed the request as const,
+    // but the request is the server's own mutable object for this exchange.
+    static httplib::Server::HandlerResponse preRouting(const httplib::Request& req, httplib::Response&) {
+        if (req.path == kReceiverPath || req.path == std::string(kReceiverPath) + "/")
+            StatisticsReceiver::moveContentEncoding(const_cast<httplib::Request&>(req).headers);
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
+
+
     // ---- start, one origin at a time ----
 
     bool start(std::string* error) {
@@ -619,6 +615,7 @@ struct Portal::Impl {
 
     // How connections are held and limited, and the envelope of the server's own refusals.
     void configureConnections() {
+        const std::string media = options.seedFolder + "/static/media/";
         // Replies go out as a head and a body; on a kept-alive connection Nagle's algorithm holds the
         // body back until the client acknowledges the head, which it delays by up to 40 ms.
         server->set_tcp_nodelay(true);
@@ -639,7 +636,14 @@ struct Portal::Impl {
         server->set_payload_max_length(options.maxBodyBytes);
         log.setLimit(options.requestLogLimit);
         // Every reply on an API path is the envelope, the server's own refusals included.
-        server->set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+        server->set_error_handler(httplib::Server::HandlerWithResponse([this, media](const httplib::Request& req, httplib::Response& res) {
+            // The library refuses a Range field it cannot read with 416 before any route sees it;
+            // a media file answers it as RFC 9110 has it (another unit: the whole file).
+            if (req.method == "GET" && res.status == 416 && !res.has_header("Content-Range") &&
+                req.path.rfind("/static/media/", 0) == 0) {
+                MediaFiles::serveRequest(media, req, res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (!isApiPath(req.path) || !res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             const int code = res.status == 404 ? ResultCode::NotFound : res.status >= 500 ? ResultCode::ServerError
                                                                                            : ResultCode::BadRequest;
@@ -655,19 +659,22 @@ struct Portal::Impl {
         });
     }
 
+    // Sound and video are played while they load and seeked in: served in ranges as RFC 9110 gives
+    // them (see ByteRanges), answered before the routes so that the library applies no ranges of
+    // its own. A live stream's playlist and segments lie in a folder of their own. Then the
+    // receiver's own handling, and the date every reply carries.
     void addReceiverRoutes() {
-        // The pre-routing handler runs before the body is read. It is handed the request as const,
-        // but the request is the server's own mutable object for this exchange.
-        server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-            if (req.path == kReceiverPath || req.path == std::string(kReceiverPath) + "/") {
-                auto& headers = const_cast<httplib::Request&>(req).headers;
-                auto range = headers.equal_range("Content-Encoding");
-                std::vector<std::string> values;
-                for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
-                headers.erase(range.first, range.second);
-                for (auto& v : values) headers.emplace(kMovedContentEncoding, std::move(v));
+        const std::string media = options.seedFolder + "/static/media/";
+        server->set_pre_routing_handler([this, media](const httplib::Request& req, httplib::Response& res) {
+            if (req.method == "GET" && req.path.rfind("/static/media/", 0) == 0) {
+                if (options.console) options.console(req.method + " " + req.path);
+                MediaFiles::serveRequest(media, req, res);
+                return httplib::Server::HandlerResponse::Handled;
             }
-            return httplib::Server::HandlerResponse::Unhandled;
+            return preRouting(req, res);
+        });
+        server->set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Date", ByteRanges::httpDate(std::time(nullptr)));
         });
         auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
         server->Get("/receiver/?", receiver);

@@ -22,25 +22,6 @@ void installImageHost(httplib::Server& server, std::shared_ptr<ImageService> ima
         res.set_content(a.body, a.contentType);
         if (console) console(req.method + " " + req.path + " -> " + std::to_string(res.status));
     };
-    // Sound and video are played while they load and seeked in: served in ranges as asked
-    // (the status is left to the server, which answers 206 with the range's bytes).
-    const std::string media = seedFolder + "/static/media/";
-    server.Get("/static/media/([^/]+)", [media](const httplib::Request& req, httplib::Response& res) {
-        const std::string name = req.matches[1];
-        auto bytes = pf::isSafePathComponent(name) && pf::FileManager::isFile(media + name)
-                         ? pf::FileManager::readFile(media + name)
-                         : std::nullopt;
-        if (!bytes) {
-            res.status = 404;
-            return;
-        }
-        static const std::map<std::string, std::string> types = {
-            {"mp3", "audio/mpeg"}, {"amr", "audio/amr"}, {"m4a", "audio/mp4"}, {"wav", "audio/wav"},
-            {"3gp", "video/3gpp"}, {"mp4", "video/mp4"}};
-        const auto dot = name.rfind('.');
-        const auto type = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
-        res.set_content(bytes->toString(), type == types.end() ? "application/octet-stream" : type->second);
-    });
     server.Get(R"(/static/([\s\S]*))", [images, answer](const httplib::Request& req, httplib::Response& res) {
         // A NUL or another control character never names a file of ours.
         const std::string& path = req.matches[1];

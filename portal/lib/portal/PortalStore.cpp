@@ -177,8 +177,14 @@ pf::Value PortalStore::userJson(const std::string& userId, int loginType, const 
     user.set("city", row["city"].stringValue());
     user.set("loginType", loginType);
     user.set("subjectList", pf::Array());
-    user.set("focusCount", row["focus_count"].intValue());
-    user.set("fansCount", row["fans_count"].intValue());
+    // The follow and fan counts are those of the follow lists the user's pages show; the stored
+    // columns stand only where there are no such lists.
+    auto listed = [&](const char* sql, int32_t stored) {
+        auto n = db_.queryOne(sql, {userId});
+        return n.has("n") ? int32_t(pf::Value(n)["n"].intValue()) : stored;
+    };
+    user.set("focusCount", listed("SELECT COUNT(*) AS n FROM follows WHERE user_id=?", row["focus_count"].intValue()));
+    user.set("fansCount", listed("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?", row["fans_count"].intValue()));
     user.set("infoCount", row["info_count"].intValue());
     user.set("subscribeCount", row["subscribe_count"].intValue());
     user.set("praiseCount", row["praise_count"].intValue());

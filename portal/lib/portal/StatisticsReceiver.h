@@ -17,6 +17,18 @@ namespace portal {
 
 class StatisticsReceiver {
 public:
+    // Where a statistics request's "Content-Encoding" waits for its handler: the body is gzip
+    // under AES, which the server would try (and fail) to inflate if it saw the header.
+    static constexpr const char* kMovedContentEncoding = "X-Portal-Content-Encoding";
+    // Moves a request's "Content-Encoding" fields to kMovedContentEncoding, before its body is read.
+    template <class Headers>
+    static void moveContentEncoding(Headers& headers) {
+        auto range = headers.equal_range("Content-Encoding");
+        std::vector<std::string> values;
+        for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+        headers.erase(range.first, range.second);
+        for (auto& v : values) headers.emplace(kMovedContentEncoding, std::move(v));
+    }
     struct Keys {
         std::string appKey;          // the one app the receiver takes uploads for
         std::string uploadKey;       // 16 characters

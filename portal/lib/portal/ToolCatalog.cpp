@@ -46,8 +46,10 @@ pf::Value ToolCatalog::detail(const std::string& toolId, const std::string& orig
     return {};
 }
 
-pf::Value ToolCatalog::fromSeed(const std::string& json, const std::string& origin) {
+pf::Value ToolCatalog::fromSeed(Database& db, const std::string& json, const std::string& origin) {
     pf::Value tool = pf::Json::parse(json).value_or(pf::Value());
+    // The size the tool list shows is what the download will bring.
+    if (auto size = packageSize(db, tool["linkUrl"].stringValue())) tool.set("size", std::to_string(*size));
     for (const char* key : {"imageUrl", "gameAssistantImageUrl", "linkUrl"})
         if (tool.has(key) && !tool[key].stringValue().empty()) tool.set(key, absoluteUrl(origin, tool[key].stringValue()));
     return tool;
@@ -58,7 +60,7 @@ pf::Value ToolCatalog::detail(Database& db, const std::string& toolId, const std
     if (!known.isNull()) return known;
     auto row = db.queryOne("SELECT json FROM tools WHERE tool_id=?", {toolId});
     if (row.empty()) return {};
-    return fromSeed(pf::Value(row)["json"].stringValue(), origin);
+    return fromSeed(db, pf::Value(row)["json"].stringValue(), origin);
 }
 
 }  // namespace portal

@@ -64,7 +64,8 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
                                        {"mediaTitle", title},
                                        {"mediaUrl", "/static/media/clip.mp4"},
                                        {"imageTitle", ""},
-                                       {"imageUrl", c["imageUrl"].stringValue()},
+                                       // Each video its own still.
+                                       {"imageUrl", "/static/pictures/p" + std::to_string(i % 8 + 1) + ".png"},
                                        {"duration", 5000}})}));
             if (type == 26) {
                 pf::Array gallery;

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "pf/foundation/FileManager.h"
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
+#include "portal/ToolCatalog.h"
 
 namespace portal {
 
@@ -137,14 +139,15 @@ std::string contentType(const std::string& file) {
     return "application/octet-stream";
 }
 
-Endpoints::Get packages(R"(/tools/packages/[A-Za-z0-9_]+-[0-9]+(\.[0-9]+)*\.tkset)", [](RouteExchange& ex) {
+// The package a path of the form above names, or nothing.
+std::optional<std::string> packageAt(Database& db, const std::string& path) {
     static const std::regex form(R"(/tools/packages/([A-Za-z0-9_]+)-([0-9]+(\.[0-9]+)*)\.tkset)");
     std::smatch m;
-    if (!std::regex_match(ex.path(), m, form)) return ex.respond(404, "no such package", "text/plain");
+    if (!std::regex_match(path, m, form)) return std::nullopt;
     const std::string tool = m[1], version = m[2];
-    auto files = ex.db().query("SELECT file, content FROM tool_files WHERE tool=? ORDER BY file", {tool});
-    auto shared = ex.db().queryOne("SELECT content FROM tool_files WHERE tool='' AND file=?", {kSharedBridge});
-    if (files.empty()) return ex.respond(404, "no such package", "text/plain");
+    auto files = db.query("SELECT file, content FROM tool_files WHERE tool=? ORDER BY file", {tool});
+    auto shared = db.queryOne("SELECT content FROM tool_files WHERE tool='' AND file=?", {kSharedBridge});
+    if (files.empty()) return std::nullopt;
     std::vector<std::pair<std::string, std::string>> entries = {
         {"k5toolpackage", tool + " " + version + "\n"},
         {"version.js", "var k5ToolVersion = '" + version + "';\n"},
@@ -153,7 +156,13 @@ Endpoints::Get packages(R"(/tools/packages/[A-Za-z0-9_]+-[0-9]+(\.[0-9]+)*\.tkse
         pf::Value f(row);
         entries.emplace_back(f["file"].stringValue(), f["content"].stringValue());
     }
-    ex.respond(200, zip(entries), "application/zip");
+    return zip(entries);
+}
+
+Endpoints::Get packages(R"(/tools/packages/[A-Za-z0-9_]+-[0-9]+(\.[0-9]+)*\.tkset)", [](RouteExchange& ex) {
+    auto package = packageAt(ex.db(), ex.path());
+    if (!package) return ex.respond(404, "no such package", "text/plain");
+    ex.respond(200, *package, "application/zip");
 });
 
 Endpoints::Get online(R"(/tools/online/[A-Za-z0-9_]+/[A-Za-z0-9_.-]+)", [](RouteExchange& ex) {
@@ -168,5 +177,11 @@ Endpoints::Get online(R"(/tools/online/[A-Za-z0-9_]+/[A-Za-z0-9_.-]+)", [](Route
 });
 
 }  // namespace
+
+std::optional<size_t> ToolCatalog::packageSize(Database& db, const std::string& linkPath) {
+    auto package = packageAt(db, linkPath);
+    if (!package) return std::nullopt;
+    return package->size();
+}
 
 }  // namespace portal

@@ -1,8 +1,10 @@
 #include "app/delegate/K5Program.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "app/delegate/AppDelegate.h"
+#include "app/delegate/RemoteCommands.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/host/Host.h"
@@ -31,6 +33,7 @@ void start() {
             pf::HttpConfiguration::setExtraCaFile(*ca);
 
     delegate = pf::make<AppDelegate>([](int status) { pf::Host::quit(status); });
+    if (std::getenv("PF_HOST_CONTROL_FD")) RemoteCommands::install(delegate);
     auto& app = pf::Application::sharedApplication();
     app.setDelegate(delegate);
     std::string url = openUrlArgument();

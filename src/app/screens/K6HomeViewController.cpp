@@ -6,6 +6,7 @@
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "app/AppStoreScoreInvitor.h"
+#include "compose/input/RequestTipDataManager.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -124,6 +125,7 @@ void K6HomeViewController::viewDidLoad() {
         setLoadingViewBgImage(CustomDir::imageWithFileName("main_loadingView_bg"));
     }
     aTableView_->setPullTextColor(theme.getColorDicWithKey("kMainRefreshColor"));
+    aTableView_->setPullArrowImage(CustomDir::imageWithFileName("main_icon_refresh"));
     aTableView_->setBackgroundColor(pf::Color::clear());
     aTableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
     aTableView_->setloadFootViewState(1);
@@ -156,7 +158,17 @@ void K6HomeViewController::viewDidLoad() {
         if (!guideswindow_) aTableView_->setContentOffset({0, kHeaderOffset});
         if (!coverWindow_ && !guideswindow_) loadInfo();
     }
+    refreshSuggestions();
     resetDataSource();
+}
+
+void K6HomeViewController::refreshSuggestions() {
+    // The write screen's pickers read these tables: the friends and sources of a signed-in user
+    // and, for everyone, the game subjects behind "*".
+    auto tips = RequestTipDataManager::sharedInstance();
+    auto user = runInfo().user();
+    if (user && user->loginType() != 5) tips->startRequestForUser();
+    tips->startRequestForSuject();
 }
 
 void K6HomeViewController::showTableWithStoredTools() {
@@ -185,6 +197,7 @@ void K6HomeViewController::viewWillAppear(bool animated) {
         aTableView_->setHidden(false);
         JVSoundPlayer::shared()->stopPlay();
         cancelRequestInfoListTask();
+        refreshSuggestions();
         resetDataSource();
         setUserChanged(false);
     }

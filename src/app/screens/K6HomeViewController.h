@@ -4,7 +4,8 @@
 // cover in a window above the status bar, starts the version check, plays the pending launch
 // action through the router once, and forces the login when nobody is signed in. The me and
 // search buttons, banners and news open their screens through the router.
-// Hub: requestK6HomeInfoWithObserver. Keeps "banners", "news", "PullRefreshListView_LastHomeRefresh"
+// Hub: requestK6HomeInfoWithObserver; at load and after an account change it has the write
+// screen's suggestion tables fetched (RequestTipDataManager). Keeps "banners", "news", "PullRefreshListView_LastHomeRefresh"
 // and "kKeyOfAppVersion".
 #pragma once
 
@@ -124,6 +125,8 @@ private:
     // What the phone did when the screen was made: the guides or the cover come up over it.
     void showStartWindows();
     void showTableWithStoredTools();
+    // Has the write screen's suggestion tables fetched afresh for the current user.
+    void refreshSuggestions();
     void dropCoverWindow();
     pf::Ref<pf::Window> makeStartWindow(const pf::Ref<pf::ViewController>& root);
 

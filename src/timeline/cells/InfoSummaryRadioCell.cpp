@@ -3,6 +3,7 @@
 #include "model/RadioInfoSummary.h"
 #include "model/RadioItem.h"
 #include "timeline/TimelineTheme.h"
+#include "timeline/widgets/RadioButton.h"
 #include "ui/UIColorAdditions.h"
 
 namespace {
@@ -18,7 +19,8 @@ void InfoSummaryRadioCell::loadLayout() {
     radioArea_->setBackgroundColor(pf::Color::clear());
     contentView()->addSubview(radioArea_);
     radioBG_ = pf::make<pf::ImageView>(radioArea_->bounds());
-    radioBG_->setImage(TimelineTheme::image("home_radioBg"));
+    // Stretched like the radio bar of a quoted info: the wave mark keeps its place on the left.
+    radioBG_->setImage(TimelineTheme::stretchable("home_radioBg", RadioButton::kBackgroundCaps));
     radioArea_->addSubview(radioBG_);
     // The station line drifts inside a clipped strip.
     auto strip = pf::make<pf::View>(pf::Rect(30, 2.5f, 210, 25));

@@ -408,6 +408,7 @@ void JVTable_Comment::commentStateChange(const pf::Notification& n) {
     std::string commentId = mine && currentComment_ ? currentComment_->commentId() : info[kKeyOfCommentId].stringValue();
     std::string infoId = info[kKeyOfOriginalInfoId].stringValue();
     auto& rows = mutableDataSource();
+    bool removed = false;
     for (size_t i = 0; i < rows.size(); ++i) {
         auto c = pf::cast<Comment>(rows[i].asObject());
         if (!c) continue;
@@ -416,9 +417,11 @@ void JVTable_Comment::commentStateChange(const pf::Notification& n) {
         rows.erase(i);
         if (rows.empty()) tableView()->reloadData();
         else tableView()->deleteRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))}, pf::TableView::RowAnimation::Automatic);
+        removed = true;
         break;
     }
-    tellCount(1);
+    // The owner's counter follows the rows: a comment the list does not hold counts nothing.
+    if (removed) tellCount(1);
     tableDataSourceModified();
 }
 

@@ -270,18 +270,24 @@ void JVTable_InfoList::liveSettingChange(const pf::Notification& n) {
             at = i;
             break;
         }
-    tellCounts(&JVTableCounts::liveCountMinus, status == 1 ? -1 : 1);
     bool changed = false;
     auto live = pf::cast<InfoSummary>(info[kKeyOfInfoSummary].asObject());
+    // The owner's counter moves only for a row really added or removed: a reminder set again for
+    // a listed live only moves its row to the top, and one cleared for a live not listed changes
+    // nothing here.
+    int32_t added = 0;
     if (status == 1 && live) {
         // Once in the list, even when it was already there.
         if (at) rows.erase(*at);
+        else added = 1;
         rows.insert(0, pf::Value(pf::Ref<pf::Object>(live)));
         changed = true;
     } else if (status != 1 && at) {
         rows.erase(*at);
+        added = -1;
         changed = true;
     }
+    if (added) tellCounts(&JVTableCounts::liveCountMinus, -added);
     if (changed || at) {
         tableView()->reloadData();
         tableDataSourceModified();

@@ -9,7 +9,9 @@ RadioButton::RadioButton(const pf::Rect& frame) : pf::View(frame) { customInit()
 
 void RadioButton::customInit() {
     bgView_ = pf::make<pf::ImageView>(bounds());
-    bgView_->setImage(TimelineTheme::image("home_radioBg"));
+    // The bar is as wide as its row: only the plain middle stretches, the wave mark on the left
+    // and the rounded ends keep their shape.
+    bgView_->setImage(TimelineTheme::stretchable("home_radioBg", kBackgroundCaps));
     addSubview(bgView_);
     titleView_ = pf::make<pf::View>();
     titleView_->setClipsToBounds(true);

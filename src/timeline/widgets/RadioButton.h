@@ -14,6 +14,8 @@ class RadioButton : public pf::View {
 public:
     static constexpr double kScrollInterval = 0.5;
     static constexpr float kScrollStep = 5;
+    // The background's caps (top, left, bottom, right): the left one holds the wave mark.
+    static constexpr pf::EdgeInsets kBackgroundCaps{8, 24, 8, 8};
 
     RadioButton();
     explicit RadioButton(const pf::Rect& frame);

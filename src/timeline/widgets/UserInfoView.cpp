@@ -75,19 +75,24 @@ void UserInfoView::layoutSubviews() {
 }
 
 void UserInfoView::adjustTimeLocation(float width) {
+    timeWidth_ = width;
     const pf::Rect nick = nickName_->frame();
-    publishTime_->setFrame(pf::Rect(bounds().size.width - width - 5, nick.origin.y, width, 21));
+    // The pin mark takes the top right corner: a pinned info's time stands left of it.
+    const float right = isTop_ ? kTopMarkSize + 2 : 5;
+    publishTime_->setFrame(pf::Rect(bounds().size.width - width - right, nick.origin.y, width, 21));
     iconClock_->setFrame(pf::Rect(publishTime_->frame().origin.x - 16, nick.origin.y + 5, 11, 11));
 }
 
 void UserInfoView::setIsTop(bool isTop) {
+    const bool changed = isTop != isTop_;
     isTop_ = isTop;
     if (isTop && !topMark_) {
-        topMark_ = pf::make<pf::ImageView>(pf::Rect(bounds().size.width - 30, 0, 30, 30));
+        topMark_ = pf::make<pf::ImageView>(pf::Rect(bounds().size.width - kTopMarkSize, 0, kTopMarkSize, kTopMarkSize));
         topMark_->setImage(TimelineTheme::image("icon_top"));
         addSubview(topMark_);
     }
     if (topMark_) topMark_->setHidden(!isTop);
+    if (changed && timeWidth_) adjustTimeLocation(*timeWidth_);
 }
 
 void UserInfoView::userButtonPressed() {

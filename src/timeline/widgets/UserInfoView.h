@@ -5,6 +5,8 @@
 // follows "NotificationOfUpdateUserInfo", so one's own headers show a changed nickname at once.
 #pragma once
 
+#include <optional>
+
 #include "pf/runtime/Lifetime.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
@@ -21,6 +23,8 @@ public:
 
 class UserInfoView : public pf::View {
 public:
+    static constexpr float kTopMarkSize = 30;   // the pin mark in the top right corner
+
     UserInfoView();
     explicit UserInfoView(const pf::Rect& frame);
 
@@ -44,7 +48,8 @@ public:
 
     void configView();
     void updateUserInfo();
-    // The time text's width w: the label right-aligned in the header, the clock just before it.
+    // The time text's width w: the label right-aligned in the header (left of the pin mark of a
+    // pinned info), the clock just before it.
     void adjustTimeLocation(float width);
     void userButtonPressed();
 
@@ -58,6 +63,7 @@ private:
     pf::Weak<UserInfoViewDelegate> delegate_;
     bool isTop_ = false;
     bool wired_ = false;
+    std::optional<float> timeWidth_;   // the time text's width last placed
     pf::Ref<pf::ImageView> topMark_;
     pf::Ref<pf::ImageView> uImageView_;
     pf::Ref<pf::Label> nickName_;

@@ -3,9 +3,11 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Sandbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -173,6 +175,38 @@ std::string MediaFiles::video(double seconds) {
                           " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
                       path);
     });
+}
+
+bool MediaFiles::makeLiveStream(const std::string& playlistPath, double seconds, double segmentSeconds) {
+    const auto slash = playlistPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : playlistPath.substr(0, slash);
+    const int frames = int(std::lround(seconds * 10));
+    const int gop = std::max(1, int(std::lround(segmentSeconds * 10)));
+    // A key frame starts every segment, so each one plays on its own after the one before.
+    return launch("videotestsrc num-buffers=" + std::to_string(frames) +
+                      " pattern=ball ! video/x-raw,width=176,height=144,framerate=10/1"
+                      " ! openh264enc gop-size=" + std::to_string(gop) + " ! h264parse ! hls.video "
+                      "audiotestsrc " + buffers(seconds, 1024, 44100) +
+                      " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! aacparse ! hls.audio "
+                      "hlssink2 name=hls playlist-length=0 max-files=0 target-duration=" +
+                      std::to_string(int(std::ceil(segmentSeconds))) + " location=" + folder +
+                      "/segment%%05d.ts playlist-location=%s",
+                  playlistPath);
+}
+
+std::string MediaFiles::liveStream(double seconds, double segmentSeconds) {
+    std::lock_guard lock(mutex);
+    const std::string name = key("live", seconds, int(std::lround(segmentSeconds * 1000)));
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    const std::string folder = dir().file(name);
+    std::filesystem::create_directories(folder);
+    const std::string playlist = folder + "/live.m3u8";
+    if (!makeLiveStream(playlist, seconds, segmentSeconds)) {
+        std::fprintf(stderr, "could not make %s\n", playlist.c_str());
+        return {};
+    }
+    made[name] = playlist;
+    return playlist;
 }
 
 pf::Data MediaFiles::read(const std::string& path) {

@@ -28,6 +28,12 @@ public:
     // 3GP video (H.263, 176 x 144, 10 frames a second, colour bars moving sideways) with an AAC
     // sound track.
     static std::string video(double seconds);
+    // An HTTP live stream in a folder of its own: the playlist "live.m3u8" (ended) and its
+    // MPEG-TS segments "segment00000.ts"..., each about `segmentSeconds` long (H.264 176 x 144 at
+    // 10 frames a second, a moving ball, with an AAC sound track). Answers the playlist's path.
+    static std::string liveStream(double seconds, double segmentSeconds = 1.0);
+    // Makes such a stream at `playlistPath` (its segments beside it); false on failure.
+    static bool makeLiveStream(const std::string& playlistPath, double seconds, double segmentSeconds);
     // Writes the result of a GStreamer launch line ending in "filesink location=%s"; false on failure.
     static bool launch(const std::string& pipelineWithLocation, const std::string& path);
 

@@ -12,6 +12,8 @@
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Timer.h"
+#include "pf/ui/Animator.h"
+#include "pf/ui/DisplayLink.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/View.h"
 #include "ui/ZVNavigationBarDecorator.h"
@@ -21,6 +23,33 @@ namespace pftest {
 namespace {
 
 constexpr const char* kApiBaseUrlKey = "APIBaseURL";
+
+// Long enough for every animation a screen runs by itself (slides, fades, a scroll's glide) to end.
+constexpr double kSettleSeconds = 2.0;
+// A repeating timer faster than this steps something on screen frame by frame (a spinner, an
+// animated image, a hand-made animation); slower ones are a screen's own clocks (countdowns,
+// polls, a banner's paging).
+constexpr double kFrameRateInterval = 0.25;
+
+// What still moves by itself once a screen has settled: frames asked for, or a timer ticking at a
+// frame rate. At rest nothing may: a shown screen that keeps the program waking for nothing
+// spends a battery.
+std::vector<std::string> motionAtRest(bool framesAllowed) {
+    std::vector<std::string> out;
+    if (size_t links = framesAllowed ? 0 : pf::DisplayLink::activeCount()) {
+        std::string what;
+        for (const auto& name : pf::Animator::shared().movingViewNames()) what += (what.empty() ? "" : ", ") + name;
+        out.push_back(std::to_string(links) + " display link(s) still ask for frames " +
+                      pf::format("%.1f", kSettleSeconds) + " s after the screen settled" +
+                      (what.empty() ? std::string() : " (animating: " + what + ")"));
+    }
+    for (const auto& t : pf::RunLoop::main().timers()) {
+        if (!t->repeats() || t->timeInterval() >= kFrameRateInterval || t->fireDate() == pf::Date::distantFuture()) continue;
+        out.push_back("a timer repeating every " + pf::format("%.3f", t->timeInterval()) +
+                      " s still ticks after the screen settled (a spinner or animation nobody stopped?)");
+    }
+    return out;
+}
 
 // The screen under the one being tested: blank, as the screen the user came from.
 class BlankScreen : public ZVViewController {
@@ -67,6 +96,8 @@ void ScreenTest::SetUp() {
 
 void ScreenTest::TearDown() {
     if (shown_) {
+        fastForwardBy(kSettleSeconds);
+        for (const auto& problem : motionAtRest(framesAtRest_)) ADD_FAILURE() << problem;
         leaveScreens();
         for (const auto& problem : leftovers()) ADD_FAILURE() << problem;
     }

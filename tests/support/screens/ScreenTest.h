@@ -4,9 +4,11 @@
 // server, or none) that a fresh request hub talks to, runUntilIdle/fastForwardBy, and pictures
 // in build/artifacts/screens/.
 //
-// After each test it pops the screen the way a user does (the slide-out, willPopToPrevious, the
-// lifetime cleared), runs until idle and fails the test if a task is still running or a timer
-// started while the screen was shown is still scheduled: what a screen starts must stop with it.
+// After each test it lets the screen settle (the clock moved on a little) and fails the test if
+// something still moves by itself: frames asked for, or a timer ticking at a frame rate. Then it
+// pops the screen the way a user does (the slide-out, willPopToPrevious, the lifetime cleared),
+// runs until idle and fails the test if a task is still running or a timer started while the
+// screen was shown is still scheduled: what a screen starts must stop with it.
 //
 //   class AtMeScreenTest : public pftest::ScreenTest {};              // the portal
 //   class HubFailureTest : public pftest::ScreenTest {
@@ -93,6 +95,11 @@ protected:
     void leaveScreens(bool animated = true);
     std::vector<std::string> leftovers() const;
 
+    // A screen whose design keeps something moving while it is shown (the me tab's bubbles drift
+    // and breathe without end) says so: frames are then allowed once it has settled, a timer
+    // ticking at a frame rate still is not.
+    void allowFramesAtRest() { framesAtRest_ = true; }
+
 private:
     void showScreen(const pf::Ref<pf::ViewController>& screen, bool settle);
 
@@ -105,6 +112,7 @@ private:
     pf::Ref<ZVNavigationController> navigation_;
     std::vector<pf::Ref<pf::Timer>> timersBeforeShow_;
     bool shown_ = false;
+    bool framesAtRest_ = false;
 };
 
 }  // namespace pftest
