@@ -105,7 +105,11 @@ TEST(Journey, Compose) {
         });
         j.glance("JVWriteViewController", {}, [&] { EXPECT_TRUE(write->isRecording()); });
         j.tap(write->customBoard()->microphoneButton());
-        j.see("JVWriteViewController", {"3\""}, [&] { EXPECT_TRUE(write->amrFilePath()); });
+        // The input runs in real time until the tap stops it, a little after the three seconds
+        // (more on a slow build): the label shows the length the clip has, in whole seconds.
+        j.waitUntil("the clip is kept", [&] { return !write->isRecording() && write->amrFilePath(); });
+        EXPECT_GE(write->duration(), 3.0);
+        j.see("JVWriteViewController", {pf::format("%.f\"", write->duration())});
 
         // Sent: the queue's tip while the portal takes its time, then its success.
         portal::Fault slow;
