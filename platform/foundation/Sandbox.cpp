@@ -43,6 +43,28 @@ std::string homeLocked(State& s) {
     return defaultHome();
 }
 
+// A fresh mkdtemp folder (no private runtime folder) is this process's alone: it goes at exit, so
+// starts do not pile folders up in the shared temporary folder. The runtime folder's fixed one
+// stays for the next start.
+void removeAtExit(const std::string& path) {
+    static std::string* made = nullptr;
+    if (!made) {
+        made = new std::string;
+        std::atexit([] {
+            if (!made->empty() && PrivateFiles::isPrivateFolder(*made)) FileManager::remove(*made);
+        });
+    }
+    *made = path;
+}
+
+bool underRuntimeFolder(const std::string& path) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    std::string prefix = runtime;
+    if (prefix.back() != '/') prefix += '/';
+    return path.rfind(prefix, 0) == 0;
+}
+
 // A folder of the desktop layout that does not lie under the data folder. The temporary folder
 // is a private one made once per process (PrivateFiles), never a fixed name in /tmp.
 std::string desktopFolderLocked(State& s, const char* relative) {
@@ -50,8 +72,10 @@ std::string desktopFolderLocked(State& s, const char* relative) {
     if (std::strcmp(relative, "Library/Caches") == 0)
         return joinPath(xdgFolder("XDG_CACHE_HOME", ".cache"), s.desktopName);
     if (std::strcmp(relative, "tmp") == 0) {
-        if (s.privateTmp.empty() || !PrivateFiles::isPrivateFolder(s.privateTmp))
+        if (s.privateTmp.empty() || !PrivateFiles::isPrivateFolder(s.privateTmp)) {
             s.privateTmp = PrivateFiles::makeTemporaryFolder(s.desktopName);
+            if (!s.privateTmp.empty() && !underRuntimeFolder(s.privateTmp)) removeAtExit(s.privateTmp);
+        }
         return s.privateTmp;   // "" (none could be made): the home's own "tmp" instead
     }
     return {};

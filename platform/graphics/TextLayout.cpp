@@ -238,21 +238,14 @@ struct Unit {
 
 }  // namespace
 
-Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, float height, int maximumLines) {
-    auto impl = std::make_unique<Impl>();
-    impl->string = string;
-    impl->width = width;
-    const std::string& text = impl->string.string();
-    const AttributedString& str = impl->string;
-    if (text.empty()) return make<TextLayout>(std::move(impl));
+namespace {
 
-    detail::TextEngine::Use use;
-    auto& engine = *use;
-    text::Utf16Index index(text);
-    const bool bounded = width > 0 && std::isfinite(width);
-    const bool boundedHeight = height > 0 && std::isfinite(height);
-    const ParagraphStyle first = str.paragraphStyleAt(0);
+// ---- the three phases of a layout ---------------------------------------------------------------
 
+// Shaping: the whole text in one pango layout, with the fonts of its runs and the boxes of its
+// placeholders.
+PangoLayout* shapedLayout(detail::TextEngine& engine, const AttributedString& str, const text::Utf16Index& index) {
+    const std::string& text = str.string();
     PangoLayout* layout = pango_layout_new(engine.context());
     pango_layout_set_text(layout, text.data(), int(text.size()));
     pango_layout_set_font_description(layout, engine.description(AttributedString::defaultFont()));
@@ -274,137 +267,152 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
     }
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
+    return layout;
+}
 
-    LineBuilder builder(engine, str, index);
-    auto pangoLines = [&] {
-        std::vector<PangoLayoutLine*> out;
-        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
-            out.push_back(static_cast<PangoLayoutLine*>(l->data));
-        // A final paragraph break does not open another line.
-        if (out.size() > 1 && out.back()->length == 0 && out.back()->start_index == int(text.size())) out.pop_back();
-        return out;
-    };
+// The layout's lines, a paragraph's break at its end not opening another.
+std::vector<PangoLayoutLine*> pangoLines(PangoLayout* layout, const std::string& text) {
+    std::vector<PangoLayoutLine*> out;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+        out.push_back(static_cast<PangoLayoutLine*>(l->data));
+    // A final paragraph break does not open another line.
+    if (out.size() > 1 && out.back()->length == 0 && out.back()->start_index == int(text.size())) out.pop_back();
+    return out;
+}
 
-    // The common case (left-to-right text wrapped at words or characters, or not at all) is
-    // shaped once, a paragraph a line, and broken here: pango would shape each line's rest again.
+// Breaking, the common case (left-to-right text wrapped at words or characters, or not at all):
+// shaped once, a paragraph a line, and broken here, since pango would shape each line's rest
+// again. False, having added nothing, when the text needs pango's own wrapping.
+bool breakOwnLines(PangoLayout* layout, LineBuilder& builder, const std::string& text, const ParagraphStyle& first,
+                   float width, bool bounded) {
     const LineBreakMode mode = first.lineBreakMode;
     bool fast = first.alignment != TextAlignment::Justified &&
                 (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap || mode == LineBreakMode::Clip);
-    std::vector<PangoLayoutLine*> paragraphs = pangoLines();
+    std::vector<PangoLayoutLine*> paragraphs = pangoLines(layout, text);
     if (fast)
         for (PangoLayoutLine* pl : paragraphs)
             for (GSList* r = pl->runs; r && fast; r = r->next)
                 if (static_cast<PangoGlyphItem*>(r->data)->item->analysis.level % 2) fast = false;
-
-    if (fast) {
-        const bool wrap = bounded && mode != LineBreakMode::Clip;
-        int attrCount = 0;
-        const PangoLogAttr* logAttrs = wrap ? pango_layout_get_log_attrs_readonly(layout, &attrCount) : nullptr;
-        // Character (code point) numbers of byte offsets, for the break attributes.
-        std::vector<int> charAt(wrap ? text.size() + 1 : 0, 0);
-        if (wrap) {
-            int c = 0;
-            for (size_t i = 0; i < text.size();) {
-                size_t at = i;
-                text::nextCodePoint(text, i);
-                for (size_t k = at; k < i; ++k) charAt[k] = c;
-                ++c;
-            }
-            charAt[text.size()] = c;
+    if (!fast) return false;
+    const bool wrap = bounded && mode != LineBreakMode::Clip;
+    int attrCount = 0;
+    const PangoLogAttr* logAttrs = wrap ? pango_layout_get_log_attrs_readonly(layout, &attrCount) : nullptr;
+    // Character (code point) numbers of byte offsets, for the break attributes.
+    std::vector<int> charAt(wrap ? text.size() + 1 : 0, 0);
+    if (wrap) {
+        int c = 0;
+        for (size_t i = 0; i < text.size();) {
+            size_t at = i;
+            text::nextCodePoint(text, i);
+            for (size_t k = at; k < i; ++k) charAt[k] = c;
+            ++c;
         }
-        for (size_t p = 0; p < paragraphs.size(); ++p) {
-            PangoLayoutLine* pl = paragraphs[p];
-            size_t paraStart = size_t(pl->start_index), paraEnd = size_t(pl->start_index + pl->length);
-            size_t rangeEnd = p + 1 < paragraphs.size() ? size_t(paragraphs[p + 1]->start_index) : text.size();
-            if (!wrap) {
-                builder.addLine(pl, paraStart, paraEnd, 0, rangeEnd, true);
-                builder.lines.back().nextStartsParagraph = true;
-                continue;
+        charAt[text.size()] = c;
+    }
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        PangoLayoutLine* pl = paragraphs[p];
+        size_t paraStart = size_t(pl->start_index), paraEnd = size_t(pl->start_index + pl->length);
+        size_t rangeEnd = p + 1 < paragraphs.size() ? size_t(paragraphs[p + 1]->start_index) : text.size();
+        if (!wrap) {
+            builder.addLine(pl, paraStart, paraEnd, 0, rangeEnd, true);
+            builder.lines.back().nextStartsParagraph = true;
+            continue;
+        }
+        // Clusters in logical order with their break opportunities.
+        std::vector<Unit> units;
+        float cursor = 0;
+        for (GSList* r = pl->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            PangoGlyphString* gs = run->glyphs;
+            size_t itemStart = size_t(run->item->offset);
+            for (int i = 0; i < gs->num_glyphs; ++i) {
+                size_t byte = itemStart + size_t(gs->log_clusters[i]);
+                float adv = gs->glyphs[i].geometry.width / kScale;
+                if (!units.empty() && units.back().byte == byte) units.back().advance += adv;
+                else {
+                    int ch = charAt[byte];
+                    const PangoLogAttr& la = logAttrs[std::min(ch, attrCount - 1)];
+                    units.push_back({byte, 0, cursor, adv, bool(la.is_white),
+                                     mode == LineBreakMode::CharWrap ? bool(la.is_char_break) : bool(la.is_line_break),
+                                     bool(la.is_char_break)});
+                }
+                cursor += adv;
             }
-            // Clusters in logical order with their break opportunities.
-            std::vector<Unit> units;
-            float cursor = 0;
-            for (GSList* r = pl->runs; r; r = r->next) {
-                auto* run = static_cast<PangoGlyphItem*>(r->data);
-                PangoGlyphString* gs = run->glyphs;
-                size_t itemStart = size_t(run->item->offset);
-                for (int i = 0; i < gs->num_glyphs; ++i) {
-                    size_t byte = itemStart + size_t(gs->log_clusters[i]);
-                    float adv = gs->glyphs[i].geometry.width / kScale;
-                    if (!units.empty() && units.back().byte == byte) units.back().advance += adv;
-                    else {
-                        int ch = charAt[byte];
-                        const PangoLogAttr& la = logAttrs[std::min(ch, attrCount - 1)];
-                        units.push_back({byte, 0, cursor, adv, bool(la.is_white),
-                                         mode == LineBreakMode::CharWrap ? bool(la.is_char_break) : bool(la.is_line_break),
-                                         bool(la.is_char_break)});
-                    }
-                    cursor += adv;
+        }
+        for (size_t u = 0; u < units.size(); ++u) units[u].end = u + 1 < units.size() ? units[u + 1].byte : paraEnd;
+        if (units.empty()) {
+            builder.addLine(pl, paraStart, paraEnd, 0, rangeEnd, true);
+            builder.lines.back().nextStartsParagraph = true;
+            continue;
+        }
+        size_t lineStart = 0;
+        while (lineStart < units.size()) {
+            float used = 0;
+            size_t i = lineStart, lastBreak = 0;
+            for (; i < units.size(); ++i) {
+                if (i > lineStart && units[i].breakBefore) lastBreak = i;
+                // Spaces may hang past the edge; anything else starts the next line.
+                if (i > lineStart && !units[i].white && used + units[i].advance > width + 0.001f) break;
+                used += units[i].advance;
+            }
+            size_t end = i;
+            if (i < units.size()) {
+                if (lastBreak > lineStart) end = lastBreak;
+                else {
+                    // A word longer than the line breaks between characters.
+                    while (end > lineStart + 1 && !units[end].charBreakBefore) --end;
                 }
             }
-            for (size_t u = 0; u < units.size(); ++u) units[u].end = u + 1 < units.size() ? units[u + 1].byte : paraEnd;
-            if (units.empty()) {
-                builder.addLine(pl, paraStart, paraEnd, 0, rangeEnd, true);
-                builder.lines.back().nextStartsParagraph = true;
-                continue;
-            }
-            size_t lineStart = 0;
-            while (lineStart < units.size()) {
-                float used = 0;
-                size_t i = lineStart, lastBreak = 0;
-                for (; i < units.size(); ++i) {
-                    if (i > lineStart && units[i].breakBefore) lastBreak = i;
-                    // Spaces may hang past the edge; anything else starts the next line.
-                    if (i > lineStart && !units[i].white && used + units[i].advance > width + 0.001f) break;
-                    used += units[i].advance;
-                }
-                size_t end = i;
-                if (i < units.size()) {
-                    if (lastBreak > lineStart) end = lastBreak;
-                    else {
-                        // A word longer than the line breaks between characters.
-                        while (end > lineStart + 1 && !units[end].charBreakBefore) --end;
-                    }
-                }
-                size_t lo = units[lineStart].byte, hi = end < units.size() ? units[end].byte : paraEnd;
-                builder.addLine(pl, lo, hi, units[lineStart].x, end < units.size() ? hi : rangeEnd, true);
-                builder.lines.back().nextStartsParagraph = end >= units.size();
-                lineStart = end;
-            }
-        }
-    } else {
-        // Pango wraps: truncation, justification and right-to-left text.
-        PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
-        switch (mode) {
-            case LineBreakMode::WordWrap: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
-            case LineBreakMode::CharWrap: pango_layout_set_wrap(layout, PANGO_WRAP_CHAR); break;
-            case LineBreakMode::Clip: break;
-            case LineBreakMode::TruncateHead: ellipsize = PANGO_ELLIPSIZE_START; break;
-            case LineBreakMode::TruncateTail: ellipsize = PANGO_ELLIPSIZE_END; break;
-            case LineBreakMode::TruncateMiddle: ellipsize = PANGO_ELLIPSIZE_MIDDLE; break;
-        }
-        if (bounded && mode != LineBreakMode::Clip) {
-            pango_layout_set_width(layout, int(std::lround(width * kScale)));
-            if (ellipsize != PANGO_ELLIPSIZE_NONE) {
-                pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-                pango_layout_set_ellipsize(layout, ellipsize);
-                if (boundedHeight) pango_layout_set_height(layout, int(std::lround(height * kScale)));
-                else pango_layout_set_height(layout, maximumLines > 0 ? -maximumLines : -1);
-            }
-        }
-        pango_layout_set_justify(layout, first.alignment == TextAlignment::Justified);
-        auto plines = pangoLines();
-        for (size_t k = 0; k < plines.size(); ++k) {
-            PangoLayoutLine* pl = plines[k];
-            size_t next = k + 1 < plines.size() ? size_t(plines[k + 1]->start_index) : text.size();
-            builder.addLine(pl, size_t(pl->start_index), size_t(pl->start_index + pl->length), 0, next, false);
-            builder.lines.back().nextStartsParagraph = k + 1 < plines.size() && plines[k + 1]->is_paragraph_start;
+            size_t lo = units[lineStart].byte, hi = end < units.size() ? units[end].byte : paraEnd;
+            builder.addLine(pl, lo, hi, units[lineStart].x, end < units.size() ? hi : rangeEnd, true);
+            builder.lines.back().nextStartsParagraph = end >= units.size();
+            lineStart = end;
         }
     }
-    g_object_unref(layout);
+    return true;
+}
 
-    // Stack the lines: paragraph spacing, line spacing and line-height limits of each line's own
-    // paragraph; lines beyond the height or the line limit are left out.
+// Breaking by pango: truncation, justification and right-to-left text.
+void breakWithPango(PangoLayout* layout, LineBuilder& builder, const std::string& text, const ParagraphStyle& first,
+                    float width, float height, int maximumLines) {
+    const LineBreakMode mode = first.lineBreakMode;
+    const bool bounded = width > 0 && std::isfinite(width);
+    const bool boundedHeight = height > 0 && std::isfinite(height);
+    PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+    switch (mode) {
+        case LineBreakMode::WordWrap: pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR); break;
+        case LineBreakMode::CharWrap: pango_layout_set_wrap(layout, PANGO_WRAP_CHAR); break;
+        case LineBreakMode::Clip: break;
+        case LineBreakMode::TruncateHead: ellipsize = PANGO_ELLIPSIZE_START; break;
+        case LineBreakMode::TruncateTail: ellipsize = PANGO_ELLIPSIZE_END; break;
+        case LineBreakMode::TruncateMiddle: ellipsize = PANGO_ELLIPSIZE_MIDDLE; break;
+    }
+    if (bounded && mode != LineBreakMode::Clip) {
+        pango_layout_set_width(layout, int(std::lround(width * kScale)));
+        if (ellipsize != PANGO_ELLIPSIZE_NONE) {
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_ellipsize(layout, ellipsize);
+            if (boundedHeight) pango_layout_set_height(layout, int(std::lround(height * kScale)));
+            else pango_layout_set_height(layout, maximumLines > 0 ? -maximumLines : -1);
+        }
+    }
+    pango_layout_set_justify(layout, first.alignment == TextAlignment::Justified);
+    auto plines = pangoLines(layout, text);
+    for (size_t k = 0; k < plines.size(); ++k) {
+        PangoLayoutLine* pl = plines[k];
+        size_t next = k + 1 < plines.size() ? size_t(plines[k + 1]->start_index) : text.size();
+        builder.addLine(pl, size_t(pl->start_index), size_t(pl->start_index + pl->length), 0, next, false);
+        builder.lines.back().nextStartsParagraph = k + 1 < plines.size() && plines[k + 1]->is_paragraph_start;
+    }
+}
+
+// Stacking: paragraph spacing, line spacing and line-height limits of each line's own paragraph
+// (lines beyond the height or the line limit are left out), then each line placed across by its
+// paragraph's alignment.
+void stackLines(TextLayout::Impl& impl, LineBuilder& builder, float width, float height, int maximumLines) {
+    const AttributedString& str = impl.string;
+    const bool bounded = width > 0 && std::isfinite(width);
+    const bool boundedHeight = height > 0 && std::isfinite(height);
     float y = 0, widest = 0;
     for (size_t k = 0; k < builder.lines.size(); ++k) {
         if (maximumLines > 0 && int(k) >= maximumLines) break;
@@ -420,27 +428,49 @@ Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, 
         y = baseline + line.descent;
         if (k + 1 < builder.lines.size()) y += ps.lineSpacing + (b.nextStartsParagraph ? ps.paragraphSpacing : 0);
         widest = std::max(widest, line.width);
-        impl->lines.push_back(std::move(line));
-        impl->paint.push_back(std::move(b.paint));
-        impl->boxes.push_back(std::move(b.boxes));
-        impl->contentEnds.push_back(b.contentEnd);
-        impl->rtl.push_back(b.rtl);
+        impl.lines.push_back(std::move(line));
+        impl.paint.push_back(std::move(b.paint));
+        impl.boxes.push_back(std::move(b.boxes));
+        impl.contentEnds.push_back(b.contentEnd);
+        impl.rtl.push_back(b.rtl);
     }
 
     // Horizontal placement, by each line's own paragraph alignment.
     float box = bounded ? width : widest;
-    for (size_t k = 0; k < impl->lines.size(); ++k) {
-        TextLine& line = impl->lines[k];
+    for (size_t k = 0; k < impl.lines.size(); ++k) {
+        TextLine& line = impl.lines[k];
         TextAlignment a = str.paragraphStyleAt(line.range.location).alignment;
-        if (a == TextAlignment::Natural) a = impl->rtl[k] ? TextAlignment::Right : TextAlignment::Left;
+        if (a == TextAlignment::Natural) a = impl.rtl[k] ? TextAlignment::Right : TextAlignment::Left;
         float x = a == TextAlignment::Right ? box - line.width : a == TextAlignment::Center ? (box - line.width) / 2 : 0;
         line.origin.x = std::max(0.f, x);
     }
-    if (!impl->lines.empty()) {
-        const TextLine& last = impl->lines.back();
-        impl->suggested = {widest, last.bottom()};
-        impl->visible = Range(0, last.range.end());
+    if (!impl.lines.empty()) {
+        const TextLine& last = impl.lines.back();
+        impl.suggested = {widest, last.bottom()};
+        impl.visible = Range(0, last.range.end());
     }
+}
+
+}  // namespace
+
+Ref<TextLayout> TextLayout::create(const AttributedString& string, float width, float height, int maximumLines) {
+    auto impl = std::make_unique<Impl>();
+    impl->string = string;
+    impl->width = width;
+    const std::string& text = impl->string.string();
+    const AttributedString& str = impl->string;
+    if (text.empty()) return make<TextLayout>(std::move(impl));
+
+    detail::TextEngine::Use use;
+    auto& engine = *use;
+    text::Utf16Index index(text);
+    const ParagraphStyle first = str.paragraphStyleAt(0);
+    PangoLayout* layout = shapedLayout(engine, str, index);
+    LineBuilder builder(engine, str, index);
+    if (!breakOwnLines(layout, builder, text, first, width, width > 0 && std::isfinite(width)))
+        breakWithPango(layout, builder, text, first, width, height, maximumLines);
+    g_object_unref(layout);
+    stackLines(*impl, builder, width, height, maximumLines);
     return make<TextLayout>(std::move(impl));
 }
 

@@ -1,5 +1,6 @@
 #include "account/AccountViews.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -19,7 +20,7 @@ void styleWith(pf::Button& button, const std::string& image, const std::string& 
                                   pf::Control::StateDisabled);
     TitleLabelInit::customInitTitleLabelWithColorId(button, colorKey, pf::Control::StateNormal);
     TitleLabelInit::customInitTitleLabelWithColorId(button, colorKey, pf::Control::StateHighlighted);
-    button.titleLabel()->setFont(ThemeManager::sharedInstance().getBoldFontWithIdentifier("kPublicBigButtonTextSize"));
+    button.titleLabel()->setFont(ScreenServices::currentThemeManager().getBoldFontWithIdentifier("kPublicBigButtonTextSize"));
 }
 }  // namespace
 
@@ -57,7 +58,7 @@ pf::Ref<pf::Label> promptLabel(const pf::Rect& frame, const std::string& text, i
     label->setNumberOfLines(0);
     label->setBackgroundColor(pf::Color::clear());
     ColorIdentifier::customInitLabelWithColorId(*label, "kRegisterPromptTextColor");
-    label->setFont(ThemeManager::sharedInstance().getFontWithIdentifier("kRegisterPromptTextSize"));
+    label->setFont(ScreenServices::currentThemeManager().getFontWithIdentifier("kRegisterPromptTextSize"));
     return label;
 }
 
@@ -74,7 +75,7 @@ void setPasswordVisible(pf::TextField& field, pf::Button& switchButton, bool vis
 }
 
 pf::Ref<pf::Button> textButton(const pf::Rect& frame, const std::string& title, int64_t tag) {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     auto button = pf::make<pf::Button>(frame);
     button->setTag(tag);
     button->setTitle(title, pf::Control::StateNormal);
@@ -87,7 +88,7 @@ pf::Ref<pf::Button> textButton(const pf::Rect& frame, const std::string& title, 
 pf::Ref<pf::View> lineView(const pf::Rect& frame, int64_t tag) {
     auto line = pf::make<pf::View>(frame);
     line->setTag(tag);
-    line->setBackgroundColor(ThemeManager::sharedInstance().getColorDicWithKey("kLoginOtherChoicesTextColor"));
+    line->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("kLoginOtherChoicesTextColor"));
     return line;
 }
 

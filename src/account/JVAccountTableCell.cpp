@@ -1,5 +1,6 @@
 #include "account/JVAccountTableCell.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -31,7 +32,7 @@ JVAccountTableCell::JVAccountTableCell() : pf::TableViewCell(Style::Default, kRe
 }
 
 void JVAccountTableCell::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     if (auto bg = pf::cast<pf::ImageView>(backgroundView()))
         bg->setImage(CustomDir::imageWithFileName("option_tablecellBg_88px"));
     if (auto selected = selectedBackgroundView()) selected->setBackgroundColor(theme.getColorDicWithKey("kPublicCellHightlightColor"));

@@ -1,5 +1,6 @@
 #include "account/JVLoginPlatformTableCell.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 JVLoginPlatformTableCell::JVLoginPlatformTableCell() : pf::TableViewCell(Style::Default, kReuseIdentifier) {
@@ -15,7 +16,7 @@ JVLoginPlatformTableCell::JVLoginPlatformTableCell() : pf::TableViewCell(Style::
 }
 
 void JVLoginPlatformTableCell::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     nameLabel_->setTextColor(theme.getColorDicWithKey("kLoginMediaTextColor"));
     nameLabel_->setFont(theme.getFontWithIdentifier("kLoginMediaTextSize"));
 }

@@ -17,14 +17,8 @@
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/TableView.h"
+#include "ui/JVLoginViewControllerDelegate.h"
 #include "ui/JVRouter.h"
-
-// Told once, when the login screen goes away, whether the current account changed meanwhile.
-class JVLoginViewControllerDelegate {
-public:
-    virtual ~JVLoginViewControllerDelegate() = default;
-    virtual void loginDidFinish(bool userChanged) = 0;
-};
 
 class JVLoginViewController : public JVLoginBaseViewController,
                               public ZVOpenLoginDelegate,

@@ -8,9 +8,7 @@
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
-JVResetPasswordViewController::~JVResetPasswordViewController() {
-    if (resetPasswordTask_) resetPasswordTask_->cancel();
-}
+JVResetPasswordViewController::~JVResetPasswordViewController() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------------
 

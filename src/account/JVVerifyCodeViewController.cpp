@@ -15,11 +15,7 @@
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVSimpleHUD.h"
 
-JVVerifyCodeViewController::~JVVerifyCodeViewController() {
-    if (countdownTimer_) countdownTimer_->invalidate();
-    if (requestCodeTask_) requestCodeTask_->cancel();
-    if (checkCodeTask_) checkCodeTask_->cancel();
-}
+JVVerifyCodeViewController::~JVVerifyCodeViewController() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------------
 

@@ -21,7 +21,7 @@
 #include "api/RequestDeviceKeyTask.h"
 #include "api/RunInfo.h"
 #include "api/SendInfoTask.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "api/SyncSNSAccountTask.h"
 #include "config/BuildInfo.h"
 #include "model/AppSetting.h"
@@ -68,8 +68,8 @@ DataEngine::DataEngine() = default;
 
 DataEngine::~DataEngine() = default;
 
-std::vector<ShareLibraryBridge::OpenPlatformParams> DataEngine::openPlatformParamsTable() {
-    std::vector<ShareLibraryBridge::OpenPlatformParams> table(10);
+std::vector<ShareLibraryServices::OpenPlatformParams> DataEngine::openPlatformParamsTable() {
+    std::vector<ShareLibraryServices::OpenPlatformParams> table(10);
     const std::pair<int32_t, const char*> filled[] = {
         {0, "星港微博"}, {1, "新浪微博"}, {2, "腾讯微博"}, {5, "人人网"}, {9, "腾讯开放社区"},
     };
@@ -82,8 +82,8 @@ std::vector<ShareLibraryBridge::OpenPlatformParams> DataEngine::openPlatformPara
 }
 
 void DataEngine::setUp() {
-    std::vector<ShareLibraryBridge::OpenPlatformParams> table = openPlatformParamsTable();
-    ShareLibraryBridge::shared()->loadWithOpenPlatformParams(table);
+    std::vector<ShareLibraryServices::OpenPlatformParams> table = openPlatformParamsTable();
+    ShareLibraryServices::shared()->loadWithOpenPlatformParams(table);
 
     lifetime_.observe(kNotificationOptUnbindOk, pf::Value(),
                       [this](const pf::Notification& n) { OpenplatformDidUnbindOk(n); });
@@ -200,9 +200,9 @@ void DataEngine::onShowMoreAppsInfoResult(pf::Ref<ZVTaskResult> result, pf::Valu
 
 void DataEngine::OpenplatformDidUnbindOk(const pf::Notification& notification) {
     if (!RunInfo::sharedInstance().user()) return;
-    auto bridge = ShareLibraryBridge::shared();
+    auto services = ShareLibraryServices::shared();
     pf::Array platforms;
-    if (auto platform = bridge->getOpenPlatformInstance(notification.object().intValue()))
+    if (auto platform = services->getOpenPlatformInstance(notification.object().intValue()))
         platforms.push_back(pf::Value(platform));
     startSNSAccountSync(platforms, pf::Action(), pf::Value());
 }

@@ -29,7 +29,7 @@
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Object.h"
 #include "pf/foundation/Value.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "pf/runtime/Action.h"
 #include "pf/runtime/Lifetime.h"
 
@@ -60,7 +60,7 @@ public:
     void cancelTask(const pf::Ref<ZVTaskFacade>& facade);
 
     // The share platform table handed to the share library: rows 0 to 9 by platform id.
-    static std::vector<ShareLibraryBridge::OpenPlatformParams> openPlatformParamsTable();
+    static std::vector<ShareLibraryServices::OpenPlatformParams> openPlatformParamsTable();
 
     void onRequestUnreadMessageCountResult(pf::Ref<ZVTaskResult> result, pf::Value context);
     void onRequestUnreadInfoCountResult(pf::Ref<ZVTaskResult> result, pf::Value context);

@@ -22,7 +22,7 @@
 #include "api/RequestDeviceKeyTask.h"
 #include "api/RunInfo.h"
 #include "api/SendInfoTask.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "api/SyncSNSAccountTask.h"
 #include "config/BuildInfo.h"
 #include "model/AppSetting.h"

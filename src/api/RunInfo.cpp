@@ -10,7 +10,7 @@
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
 #include "api/ApiConfiguration.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/Clock.h"
@@ -78,7 +78,7 @@ RunInfo::RunInfo() {
 
     user_ = storedUserRecord(kKeyOfCurrentUser).as<JVUser>();
     ZVUserDefaults::sharedInstance().prepareWithUser(idOf(user_));
-    ShareLibraryBridge::shared()->setUid(idOf(user_));
+    ShareLibraryServices::shared()->setUid(idOf(user_));
     users_ = usersFromValue(storedUserRecord(kKeyOfUserList));
 
     // The newest system's status-bar style.

@@ -142,29 +142,29 @@ void SyncSNSAccountTask::onServerAccountReturn(pf::Ref<ZVTaskResult> result, pf:
 
 pf::Array SyncSNSAccountTask::takeOverServerAccounts(const pf::Value& entries) {
     pf::Array uploads;
-    auto bridge = ShareLibraryBridge::shared();
+    auto services = ShareLibraryServices::shared();
     pf::Array candidates = getLocalModifiedBaseArray();
     for (const auto& account : SnsAccountFrom(entries)) {
         int32_t p = platTypeOfSNSAccount(*account);
         if (p < 0) continue;
         // The server knows this platform: it is no longer a candidate of its own.
         for (size_t i = candidates.size(); i-- > 0;)
-            if (bridge->platformIdOf(candidates[i].asObject()) == p) candidates.erase(i);
+            if (services->platformIdOf(candidates[i].asObject()) == p) candidates.erase(i);
         double server = double(account->ts() / 1000);
         std::optional<double> local = lastSyncTime(p);
         if (local && server < *local) {
-            if (auto platform = bridge->getOpenPlatformInstance(p)) uploads.push_back(pf::Value(platform));
+            if (auto platform = services->getOpenPlatformInstance(p)) uploads.push_back(pf::Value(platform));
         } else if (!local || server > *local) {
             setSNSAccSyncTime(server, p);
             if (account->infoDic().empty()) {
                 auto user = RunInfo::sharedInstance().user();
-                bridge->deleteAuthInfo(p, user ? user->userId() : std::string());
+                services->deleteAuthInfo(p, user ? user->userId() : std::string());
             } else {
-                pf::Ref<pf::Object> platform = bridge->getOpenPlatformInstance(p);
-                int32_t flavour = platform && bridge->isOAuth1Platform(platform) ? 1 : 2;
+                pf::Ref<pf::Object> platform = services->getOpenPlatformInstance(p);
+                int32_t flavour = platform && services->isOAuth1Platform(platform) ? 1 : 2;
                 if (platform && account->ver() == flavour) {
-                    bridge->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), bridge->getUid(), p);
-                    bridge->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
+                    services->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), services->getUid(), p);
+                    services->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
                 }
             }
         }
@@ -202,11 +202,11 @@ std::vector<pf::Ref<SNSAccount>> SyncSNSAccountTask::SnsAccountFrom(const pf::Va
 }
 
 pf::Array SyncSNSAccountTask::getLocalModifiedBaseArray() {
-    auto bridge = ShareLibraryBridge::shared();
-    pf::Array out = bridge->getOpenPlatforms(1);
+    auto services = ShareLibraryServices::shared();
+    pf::Array out = services->getOpenPlatforms(1);
     // Unbound since an earlier sync: the server must hear of the unbinding.
-    for (const pf::Value& platform : bridge->getOpenPlatforms(2))
-        if (lastSyncTime(bridge->platformIdOf(platform.asObject()))) out.push_back(platform);
+    for (const pf::Value& platform : services->getOpenPlatforms(2))
+        if (lastSyncTime(services->platformIdOf(platform.asObject()))) out.push_back(platform);
     return out;
 }
 
@@ -224,15 +224,15 @@ int32_t SyncSNSAccountTask::platTypeOfSNSAccount(const SNSAccount& account) {
 }
 
 pf::Ref<SNSAccount> SyncSNSAccountTask::snsAccountFromBase(const pf::Ref<pf::Object>& platform) {
-    auto bridge = ShareLibraryBridge::shared();
-    int32_t id = bridge->platformIdOf(platform);
+    auto services = ShareLibraryServices::shared();
+    int32_t id = services->platformIdOf(platform);
     int32_t code = codeOfPlatform(id);
     if (!platform || code < 0) return nullptr;
     auto account = pf::make<SNSAccount>();
     account->setType(pf::format("%d", code));
-    account->setVer(bridge->getOAuthVersionOfPlatform(id));
+    account->setVer(services->getOAuthVersionOfPlatform(id));
     pf::Dictionary info;
-    if (auto record = bridge->getUserAcountInfo(bridge->getUid(), id)) {
+    if (auto record = services->getUserAcountInfo(services->getUid(), id)) {
         const std::pair<const char*, const std::string*> fields[] = {
             {"token", &record->accessToken}, {"token_secret", &record->tokenSecret}, {"nickname", &record->nickname},
             {"profile_url", &record->userUrl}, {"image_url", &record->imageUrl}, {"uid", &record->uid},
@@ -244,9 +244,9 @@ pf::Ref<SNSAccount> SyncSNSAccountTask::snsAccountFromBase(const pf::Ref<pf::Obj
     return account;
 }
 
-ShareLibraryBridge::PlatformAccountInfo SyncSNSAccountTask::opBaseAccountFromSNSAccount(const SNSAccount& account) {
+ShareLibraryServices::PlatformAccountInfo SyncSNSAccountTask::opBaseAccountFromSNSAccount(const SNSAccount& account) {
     const pf::Dictionary& d = account.infoDic();
-    ShareLibraryBridge::PlatformAccountInfo info;
+    ShareLibraryServices::PlatformAccountInfo info;
     info.accessToken = d["token"].stringValue();
     info.nickname = d["nickname"].stringValue();
     info.userUrl = d["profile_url"].stringValue();
@@ -256,7 +256,7 @@ ShareLibraryBridge::PlatformAccountInfo SyncSNSAccountTask::opBaseAccountFromSNS
     int32_t platform = platTypeOfSNSAccount(account);
     if (platform >= 0) {
         // The table is built afresh for each call: keep the row itself, not a reference into it.
-        ShareLibraryBridge::OpenPlatformParams row = DataEngine::openPlatformParamsTable()[size_t(platform)];
+        ShareLibraryServices::OpenPlatformParams row = DataEngine::openPlatformParamsTable()[size_t(platform)];
         info.consumerKey = std::move(row.appKey);
         info.consumerSecret = std::move(row.appSecret);
     }

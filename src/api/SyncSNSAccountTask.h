@@ -11,7 +11,7 @@
 
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "api/SNSAccount.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 
 struct Endpoint;
 
@@ -33,7 +33,7 @@ public:
     static std::optional<double> lastSyncTime(int32_t platformId);   // seconds since 1970
     static int32_t platTypeOfSNSAccount(const SNSAccount& account);
     static pf::Ref<SNSAccount> snsAccountFromBase(const pf::Ref<pf::Object>& platform);
-    static ShareLibraryBridge::PlatformAccountInfo opBaseAccountFromSNSAccount(const SNSAccount& account);
+    static ShareLibraryServices::PlatformAccountInfo opBaseAccountFromSNSAccount(const SNSAccount& account);
     static void setSNSAccSyncTime(double seconds, int32_t platformId);
     static pf::Dictionary getSNSAccSyncTime();
 

@@ -6,8 +6,6 @@
 
 // A push of a new private message arrived while the application ran. No object, no user info.
 inline constexpr char kNotificationOfPrivateMessageReceived[] = "NotificationOfPrivateMessageReceived";
-// A live-broadcast reminder push arrived (the live starts in five minutes). No object, no user info.
-inline constexpr char kNotificationLiveRemind[] = "Notification_LiveRemind";
 // The cache-cleaning tip has finished its animation (the settings screen stops its spinner).
 // No object, no user info.
 inline constexpr char kCleanCacheAnimateFinish[] = "CleanCacheAnimateFinish";

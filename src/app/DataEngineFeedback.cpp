@@ -4,6 +4,7 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/FeedbackTask.h"
 #include "app/JovaCrashManager.h"
@@ -34,7 +35,7 @@ pf::Ref<ZVTaskFacade> feedbackWithUserSuggest(const std::string& suggest, const 
     std::string zipPath = pf::joinPath(ZVSandbox::tmpPath(), "log.zip");
     std::optional<std::string> attachment;
     if (LogArchive::zipFiles(LogArchive::filesOfFolder(ZVLogDirectory()), zipPath)) attachment = zipPath;
-    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    pf::Ref<JVUser> user = ApiServices::currentRunInfo().user();
     std::optional<std::string> nickname;
     if (user) nickname = user->nickname();
     std::string content = pf::format("UserName = %s ; UserId = %s\r\n反馈意见:\r\n%s", nickname.value_or("").c_str(),
@@ -46,7 +47,7 @@ pf::Ref<ZVTaskFacade> feedbackWithUserSuggest(const std::string& suggest, const 
 
 pf::Ref<ZVTaskFacade> feedbackInfoWithUserSuggest(const std::string& suggest, const std::string& content,
                                                   pf::Action observer, pf::Value context) {
-    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    pf::Ref<JVUser> user = ApiServices::currentRunInfo().user();
     std::optional<std::string> nickname;
     if (user) nickname = user->nickname();
     std::string body = pf::format("UserName = %s ; UserId = %s\r\n%s", nickname.value_or("").c_str(),

@@ -5,9 +5,10 @@
 
 #include "ZVKits/ZVFoundation/Security.h"
 #include "Quantaflow/JovaStatManager.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "app/AppServiceConfiguration.h"
 #include "app/JovaCacheManager.h"
 #include "app/RegisterPushDeviceTask.h"
@@ -26,17 +27,17 @@ std::shared_ptr<AccountChangeServices> installedServices;
 }  // namespace
 
 void AccountChangeServices::scopeShareLibraryToUser(const std::optional<std::string>& userId) {
-    ShareLibraryBridge::shared()->setUid(userId);
+    ShareLibraryServices::shared()->setUid(userId);
 }
 
 void AccountChangeServices::removeAccountData(const std::string& userId) {
     if (auto cache = JovaCacheManager::sharedInstance()) cache->removeUserAccountsRelatedPath(userId);
 }
 
-void AccountChangeServices::startSNSAccountSync() { DataEngine::sharedInstance().startSNSAccountSync({}, {}, {}); }
+void AccountChangeServices::startSNSAccountSync() { ApiServices::currentDataEngine().startSNSAccountSync({}, {}, {}); }
 
 void AccountChangeServices::refreshUnreadCounts(bool inBetsCenter) {
-    DataEngine& engine = DataEngine::sharedInstance();
+    DataEngine& engine = ApiServices::currentDataEngine();
     engine.refreshUnreadMessageCount();
     engine.refreshUnreadInfoCount();
     if (inBetsCenter) engine.requireBetPoints();
@@ -86,7 +87,7 @@ void JovaActionOnLoginManager::unregisterLastUser() {
 
 void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
     std::string token = pushDeviceToken();
-    RunInfo& runInfo = RunInfo::sharedInstance();
+    RunInfo& runInfo = ApiServices::currentRunInfo();
     pf::Ref<JVUser> user = runInfo.user();
     std::optional<std::string> userId;
     if (user) userId = user->userId();

@@ -12,7 +12,7 @@
 #include "pf/runtime/Notification.h"
 
 // What the manager asks of the share library, the private-message store and the request hub.
-// The default forwards the user id to the share-library bridge and the requests to the request
+// The default forwards the user id to the share library's services and the requests to the request
 // hub; the share and message subsystems install a fuller one.
 class AccountChangeServices {
 public:

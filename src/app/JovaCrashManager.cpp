@@ -8,6 +8,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/AppServiceConfiguration.h"
 #include "app/FeedbackTask.h"
@@ -71,7 +72,7 @@ bool JovaCrashManager::checkAndReport() {
     std::string title = family.empty()
                             ? std::string()
                             : pf::format("%s%s错误日志", family.c_str(), pf::Bundle::main().bundleVersion().c_str());
-    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    pf::Ref<JVUser> user = ApiServices::currentRunInfo().user();
     std::string nickname = user ? user->nickname() : std::string();
     std::string userId = user ? user->userId() : std::string();
     std::string content = pf::format("UserName = %s ; UserId = %s\r\n%s", nickname.c_str(), userId.c_str(),

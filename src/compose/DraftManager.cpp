@@ -9,6 +9,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/ApiServices.h"
 #include "api/InfoSummaryDataResponseParser.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/FileManager.h"
@@ -331,7 +332,7 @@ bool DraftManager::addSkipBackupAttributeToFileAtPath(const std::string& path) {
 }
 
 std::string DraftManager::currentUserId() {
-    Ref<JVUser> user = RunInfo::sharedInstance().user();
+    Ref<JVUser> user = ApiServices::currentRunInfo().user();
     return user ? user->userId() : "";
 }
 

@@ -8,6 +8,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "compose/MCFilter.h"
 #include "pf/foundation/Crypto.h"
@@ -64,7 +65,7 @@ float JVImageProcess::zipRate(int status, bool highQualityOnWifi, int imageQuali
 }
 
 float JVImageProcess::getZipRate() {
-    const RunInfo& info = RunInfo::sharedInstance();
+    const RunInfo& info = ApiServices::currentRunInfo();
     return zipRate(networkStatus(), info.isHighQualityOnWifi(), info.imageQuality());
 }
 

@@ -6,6 +6,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "api/ApiNotifications.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/ErrorUtil.h"
 #include "compose/DraftManager.h"
@@ -46,7 +47,7 @@ SendInfosManager::~SendInfosManager() {
     if (facade_) facade_->cancel();
 }
 
-DataEngine& SendInfosManager::engine() { return engine_ ? *engine_ : DataEngine::sharedInstance(); }
+DataEngine& SendInfosManager::engine() { return engine_ ? *engine_ : ApiServices::currentDataEngine(); }
 
 std::string SendInfosManager::sendingText(int type) {
     switch (type) {

@@ -26,6 +26,7 @@
 #include "model/LiveInfoBlock.h"
 #include "model/LiveInfoSummary.h"
 #include "model/LiveItem.h"
+#include "model/ModelNotifications.h"
 #include "model/PKInfoBlock.h"
 #include "model/PKInfoSummary.h"
 #include "model/Resource.h"
@@ -41,7 +42,6 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/Application.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/Escaped.h"
 #include "ui/JVSoundPlayer.h"
 

@@ -9,6 +9,7 @@
 #include "config/BuildInfo.h"
 #include "model/ImageItem.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "model/Praise.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -24,12 +25,12 @@
 #include "ui/Escaped.h"
 #include "ui/JVRouter.h"
 #include "ui/JVUI.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
 namespace {
 
-constexpr const char* kPraiseNotification = "Notification_MyPraiseChange";
 constexpr float kMaxZoom = 4.0f, kDoubleTapZoom = 2.0f;
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
@@ -42,8 +43,6 @@ AlbumImageView::AlbumImageView(const pf::Rect& frame)
     : pf::ScrollView(pf::Rect(frame.origin.x, 0, screenSize().width, screenSize().height)), originR_(frame) {
     additionInitialize();
 }
-
-AlbumImageView::~AlbumImageView() { cancelCurrentImageLoad(); }
 
 void AlbumImageView::additionInitialize() {
     setMinimumZoomScale(1.0f);
@@ -81,8 +80,8 @@ void AlbumImageView::loadImageWithUrl(const std::string& url) {
     cancelCurrentImageLoad();
     url_ = url;
     if (url.empty()) return;
-    load_ = DataEngine::sharedInstance().downloadImageWithUrl(
-        url, "", pf::Action(self<AlbumImageView>(), &AlbumImageView::onImageResult), {});
+    load_ = lifetime_.add(ScreenServices::currentDataEngine().downloadImageWithUrl(
+        url, "", pf::Action(self<AlbumImageView>(), &AlbumImageView::onImageResult), {}));
 }
 
 void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
@@ -100,7 +99,7 @@ void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
 
 void AlbumImageView::cancelCurrentImageLoad() {
     loadingFinish_ = false;
-    if (load_) DataEngine::sharedInstance().cancelTask(load_);
+    if (load_) ScreenServices::currentDataEngine().cancelTask(load_);
     load_ = nullptr;
 }
 
@@ -143,8 +142,6 @@ void AlbumImageView::scrollViewDidEndZooming(pf::ScrollView& scrollView, pf::Vie
 // ---- JVAlbumIntroView ---------------------------------------------------------------------------
 
 JVAlbumIntroView::JVAlbumIntroView() {
-    auto& theme = ThemeManager::sharedInstance();
-    (void)theme;
     labelIndex_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kPicbookDescribePresentNumSize");
     labelSlash_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kPicbookDescribeNumSize");
     labelTotal_ = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kPicbookDescribeNumSize");
@@ -185,7 +182,7 @@ pf::Ref<pf::Button> JVAlbumViewController::toolButton(int64_t tag) const {
 void JVAlbumViewController::loadView() {
     const pf::Size s = screenSize();
     const float W = s.width, H = s.height;
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = themeManager();
     auto root = pf::make<pf::View>(pf::Rect(0, 0, W, H));
     root->setBackgroundColor(pf::Color::black());
     setAutomaticallyAdjustsScrollViewInsets(false);
@@ -290,9 +287,7 @@ void JVAlbumViewController::viewDidLoad() {
         scrollView_->addSubview(page);
         reusedImageViewArray_.push_back(page);
     }
-    lifetime().observe(kPraiseNotification, {}, [weak = std::weak_ptr<JVAlbumViewController>(me)](const pf::Notification& n) {
-        if (auto self = weak.lock()) self->praiseDidChange(n);
-    });
+    lifetime().observe(kNotificationMyPraiseChange, {}, [this](const pf::Notification& n) { praiseDidChange(n); });
     currentPage_ = startPageIndex_;
     scrollView_->setContentOffset({W * float(startPageIndex_), 0});
     preparePage(startPageIndex_);
@@ -442,7 +437,7 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
             const bool undo = info_->praised();
             ZVSimpleHUD::showProgressWithMessage(undo ? "取消称赞中..." : "称赞中...", pf::Value("praise"),
                                                  std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-            praiseTask_ = lifetime().add(DataEngine::sharedInstance().praiseInfoWithId(
+            praiseTask_ = lifetime().add(dataEngine().praiseInfoWithId(
                 info_->infoId(), !undo,
                 undo ? pf::Action(me, &JVAlbumViewController::onUnpraiseResult)
                      : pf::Action(me, &JVAlbumViewController::onPraiseResult),
@@ -546,7 +541,7 @@ std::string JVAlbumViewController::fullUrlToShare() const {
 }
 
 void JVAlbumViewController::onPraiseResult(pf::Ref<ZVTaskResult> result) {
-    if (praiseTask_) DataEngine::sharedInstance().cancelTask(praiseTask_);
+    if (praiseTask_) dataEngine().cancelTask(praiseTask_);
     praiseTask_ = nullptr;
     if (!result || !result->isSuccess()) {
         ZVLogWarning(" 图库界面称赞失败, infoId:%s, error:%s", info_->infoId().c_str(),
@@ -560,14 +555,14 @@ void JVAlbumViewController::onPraiseResult(pf::Ref<ZVTaskResult> result) {
     pf::Dictionary userInfo{{"status", 1}};
     if (auto praise = result->data().as<Praise>()) userInfo.set("praise", pf::Value(pf::Ref<pf::Object>(praise)));
     userInfo.set("originalInfoId", info_->infoId());
-    pf::NotificationCenter::defaultCenter().post(kPraiseNotification, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
+    pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
                                                  userInfo);
     updatePraiseButton();
     updateHotnessCount();
 }
 
 void JVAlbumViewController::onUnpraiseResult(pf::Ref<ZVTaskResult> result) {
-    if (praiseTask_) DataEngine::sharedInstance().cancelTask(praiseTask_);
+    if (praiseTask_) dataEngine().cancelTask(praiseTask_);
     praiseTask_ = nullptr;
     if (!result || !result->isSuccess()) {
         ZVLogWarning(" 图库界面取消称赞失败, infoId:%s, error:%s", info_->infoId().c_str(),
@@ -578,7 +573,7 @@ void JVAlbumViewController::onUnpraiseResult(pf::Ref<ZVTaskResult> result) {
     ZVSimpleHUD::hideAnimated(true);
     info_->setPraised(false);
     info_->setPraiseCount(std::max(0, info_->praiseCount() - 1));
-    pf::NotificationCenter::defaultCenter().post(kPraiseNotification, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
+    pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
                                                  pf::Dictionary{{"status", 0}, {"originalInfoId", info_->infoId()}});
     updatePraiseButton();
     updateHotnessCount();
@@ -652,7 +647,7 @@ pf::Ref<AlbumImageView> JVAlbumViewController::getImageViewAtIndex(int32_t page)
 }
 
 pf::Ref<pf::Label> JVAlbumIntroView::themedLabel(const std::string& colorKey, const std::string& sizeKey) {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     auto l = pf::make<pf::Label>();
     l->setBackgroundColor(pf::Color::clear());
     l->setTextColor(theme.getColorDicWithKey(colorKey));

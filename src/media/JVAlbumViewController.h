@@ -16,6 +16,7 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "model/GalleryInfoSummary.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/runtime/Notification.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
@@ -36,7 +37,6 @@ public:
 class AlbumImageView : public pf::ScrollView, public pf::ScrollViewDelegate {
 public:
     explicit AlbumImageView(const pf::Rect& frame);
-    ~AlbumImageView() override;
 
     void loadImageWithUrl(const std::string& url);
     void cancelCurrentImageLoad();
@@ -72,6 +72,7 @@ private:
     std::string url_;
     pf::Ref<ZVTaskFacade> load_;
     std::weak_ptr<AlbumImageViewDelegate> aDelegate_;
+    pf::Lifetime lifetime_;   // the picture's download
 };
 
 // The compact caption bar: page number, "/", total, title, introduction.

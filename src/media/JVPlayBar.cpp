@@ -1,6 +1,7 @@
 #include "media/JVPlayBar.h"
 
 #include "pf/foundation/ClassRegistry.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 
@@ -54,7 +55,7 @@ void JVPlayBar::stopButtonPressed() {
 }
 
 void JVPlayBar::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     contentBar()->setBackgroundColor(theme.getColorDicWithKey("kPublicAudiobarBgColor"));
     titleLabel()->setTextColor(theme.getColorDicWithKey("kPublicAudiobarTextColor"));
     titleLabel()->setFont(theme.getFontWithIdentifier("kPublicAudiobarTextSize"));

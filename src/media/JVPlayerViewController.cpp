@@ -15,7 +15,9 @@
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
+#include "ui/UiNotifications.h"
 
 PF_REGISTER_CLASS(JVPlayerViewController, pf::ViewController);
 
@@ -28,7 +30,7 @@ JVPlayerLoadingView::JVPlayerLoadingView() {
     auto back = pf::Button::buttonWithType(pf::Button::Type::Custom);
     back->setTag(kBackButtonTag);
     back->setTitle("返回", pf::Control::StateNormal);
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     back->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextColor"), pf::Control::StateNormal);
     back->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextHightlightColor"), pf::Control::StateHighlighted);
     back->addTarget(pf::Action::withoutTarget([this] { backButtonPressed(); }), pf::Control::TouchUpInside);
@@ -65,7 +67,6 @@ JVPlayerViewController::JVPlayerViewController() {
 }
 
 JVPlayerViewController::~JVPlayerViewController() {
-    pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     if (moviePlayer_) {
         if (moviePlayer_->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying) {
             moviePlayer_->setInitialPlaybackTime(-1);
@@ -106,14 +107,14 @@ void JVPlayerViewController::viewDidLoad() {
     playerView->setHidden(true);
     view()->addSubview(playerView);
 
-    auto& center = pf::NotificationCenter::defaultCenter();
     auto me = self<JVPlayerViewController>();
-    center.addObserver(me, &JVPlayerViewController::moviePlayBackDidFinish, pf::MoviePlayerPlaybackDidFinishNotification);
-    center.addObserver(me, &JVPlayerViewController::moviePlayerLoadStateChanged, pf::MoviePlayerLoadStateDidChangeNotification);
-    center.addObserver(me, &JVPlayerViewController::moviePlayerPlayStatechanged, pf::MoviePlayerPlaybackStateDidChangeNotification);
-    center.addObserver(me, &JVPlayerViewController::applicationWillEnterForeground, pf::ApplicationWillEnterForegroundNotification);
-    center.addObserver(me, &JVPlayerViewController::liveRemindPush, Notification_LiveRemind);
-    center.addObserver(me, &JVPlayerViewController::reachabilityStatusDidChange, pf::NetworkStatusChangedNotification);
+    using Self = JVPlayerViewController;
+    lifetime_.observe(pf::Action(me, &Self::moviePlayBackDidFinish), pf::MoviePlayerPlaybackDidFinishNotification);
+    lifetime_.observe(pf::Action(me, &Self::moviePlayerLoadStateChanged), pf::MoviePlayerLoadStateDidChangeNotification);
+    lifetime_.observe(pf::Action(me, &Self::moviePlayerPlayStatechanged), pf::MoviePlayerPlaybackStateDidChangeNotification);
+    lifetime_.observe(pf::Action(me, &Self::applicationWillEnterForeground), pf::ApplicationWillEnterForegroundNotification);
+    lifetime_.observe(pf::Action(me, &Self::liveRemindPush), kNotificationLiveRemind);
+    lifetime_.observe(pf::Action(me, &Self::reachabilityStatusDidChange), pf::NetworkStatusChangedNotification);
 }
 
 void JVPlayerViewController::viewWillAppear(bool animated) {
@@ -139,16 +140,14 @@ void JVPlayerViewController::recordViewingTime() {
                                                           urlText(), std::max(0, seconds));
 }
 
-void JVPlayerViewController::stopObserving() {
-    pf::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
-}
+void JVPlayerViewController::stopObserving() { lifetime_.clear(); }
 
 void JVPlayerViewController::dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
     auto& app = pf::Application::sharedApplication();
     app.setStatusBarHidden(false);
-    app.setStatusBarStyle(RunInfo::sharedInstance().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
+    app.setStatusBarStyle(runInfo().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
                                                                           : pf::StatusBar::Style::Default);
     stopObserving();
     dismissViewController(true);
@@ -221,7 +220,7 @@ void JVPlayerViewController::reachabilityStatusDidChange(pf::Ref<pf::Notificatio
     if (playingWhenNotified_) moviePlayer_->pause();
     auto me = std::static_pointer_cast<pf::AlertViewDelegate>(self<JVPlayerViewController>());
     pf::Ref<pf::AlertView> alert;
-    if (RunInfo::sharedInstance().cellularNetworkPlayAllowed())
+    if (runInfo().cellularNetworkPlayAllowed())
         alert = pf::make<pf::AlertView>("", "已切换为2G/3G网络环境，继续播放视频？", me, "取消播放", std::vector<std::string>{"继续播放"});
     else
         alert = pf::make<pf::AlertView>("", "2G/3G网络会导致播放不流畅，请使用WiFi网络", me, "确定");

@@ -23,16 +23,16 @@
 #include "model/JVUser.h"
 #include "pf/foundation/Date.h"
 #include "pf/foundation/Url.h"
+#include "pf/runtime/Lifetime.h"
 #include "pf/runtime/Notification.h"
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ViewController.h"
 #include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 
 namespace pf { class MoviePlayerController; }
-
-inline constexpr const char* Notification_LiveRemind = "Notification_LiveRemind";
 
 class JVPlayerLoadingViewDelegate {
 public:
@@ -63,7 +63,8 @@ private:
 class JVPlayerViewController : public pf::ViewController,
                                public pf::AlertViewDelegate,
                                public JVPlayerLoadingViewDelegate,
-                               public JVRoutable {
+                               public JVRoutable,
+                               protected ScreenServices {
 public:
     static constexpr uint32_t kAllOrientations = 30;
 
@@ -114,4 +115,5 @@ private:
     bool dismissed_ = false;
     pf::Ref<JVUser> user_;
     std::string resId_;
+    pf::Lifetime lifetime_;   // the notification observers, ended at dismissal
 };

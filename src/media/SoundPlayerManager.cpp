@@ -8,6 +8,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "media/MediaAddress.h"
 #include "pf/foundation/FileManager.h"
@@ -68,7 +69,7 @@ void SoundPlayerManager::startPlaySoundWithIdentifier(const pf::Ref<SoundIdentif
 }
 
 void SoundPlayerManager::checkPlay() {
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     if (!info.inCellularNetwork()) {
         doPlay();
         return;

@@ -94,6 +94,8 @@ public:
     static constexpr double kStopWaitBound = 2.0;
     static constexpr int kAmrFrameSamples = 160;
     static constexpr uint32_t kAmrFrameBytes = 320;
+    // The bit rate field holds all ones once packets arrive and nothing better is known.
+    static constexpr uint32_t kUnknownBitRate = 0xFFFFFFFFu;
 
     static pf::Ref<StreamingAudioEngine> initWithURLString(const std::string& urlString);
     static pf::Ref<StreamingAudioEngine> initWithURL(const pf::Url& url);

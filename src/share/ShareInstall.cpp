@@ -2,14 +2,14 @@
 
 #include "pf/foundation/ClassRegistry.h"
 #include "share/Messenger/OpenApiServices.h"
-#include "share/OpenPlatform/OpenPlatformBridge.h"
+#include "share/OpenPlatform/OpenPlatformServices.h"
 #include "share/screens/JVShareListView.h"
 #include "share/screens/JVShareToSNSViewController.h"
 
 namespace ShareInstall {
 
 void install() {
-    OpenPlatformBridge::install();
+    OpenPlatformServices::install();
     OpenApiServices::sharedInstance();
     // Naming the classes links their registrations into the program.
     static const bool linked = pf::ClassRegistry::isRegistered(pf::demangledName(typeid(JVShareListView))) &&

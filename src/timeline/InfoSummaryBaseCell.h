@@ -60,7 +60,7 @@ public:
 
 class InfoSummaryBaseCell : public JVRichTableViewCell,
                             public UserInfoViewDelegate,
-                            public InfoSummaryOriginalInfoViewHost,
+                            public InfoSummaryOriginalInfoViewOwner,
                             protected ScreenServices {
 public:
     // The width of every cell's layout; rows are laid out for it and grow downwards.

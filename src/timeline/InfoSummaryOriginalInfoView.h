@@ -1,8 +1,8 @@
 // The box that shows a quoted info inside a row (a discussion, a repost, a comment, a draft): the
 // author's name with the quoted item's title, its text, and a compact form of its attachment
 // (voice clip, picture, video frame, gallery strip, radio bar, vote, PK, special entries or live
-// block). Each info type has a layout of its own. A tap on the box acts on the host row; taps on
-// the attachment go to the source delegate; votes and PK choices go to the host. Rows reserve the
+// block). Each info type has a layout of its own. A tap on the box acts on the row that owns it; taps on
+// the attachment go to the source delegate; votes and PK choices go to that owner. Rows reserve the
 // box's height beforehand through the class operations, which follow the same rules without
 // building a view (the box itself may draw a few points more for some types).
 //
@@ -51,10 +51,10 @@ public:
     virtual void moreSpecials(const pf::Ref<InfoSummary>& info) {}
 };
 
-// What the box tells its host row: a tap on the box acts as a tap on the row; all optional.
-class InfoSummaryOriginalInfoViewHost {
+// What the box tells the row that owns it: a tap on the box acts as a tap on the row; all optional.
+class InfoSummaryOriginalInfoViewOwner {
 public:
-    virtual ~InfoSummaryOriginalInfoViewHost() = default;
+    virtual ~InfoSummaryOriginalInfoViewOwner() = default;
     virtual void bgButtonHightlighted() {}
     virtual void bgButtonPressed() {}
     virtual void bgButtonNomal() {}
@@ -83,8 +83,8 @@ public:
     explicit InfoSummaryOriginalInfoView(const pf::Rect& frame = pf::Rect());
 
     const pf::Ref<InfoSummary>& originalInfo() const { return originalInfo_; }
-    pf::Ref<InfoSummaryOriginalInfoViewHost> delegate() const { return delegate_.lock(); }
-    void setDelegate(pf::Weak<InfoSummaryOriginalInfoViewHost> d) { delegate_ = std::move(d); }
+    pf::Ref<InfoSummaryOriginalInfoViewOwner> delegate() const { return delegate_.lock(); }
+    void setDelegate(pf::Weak<InfoSummaryOriginalInfoViewOwner> d) { delegate_ = std::move(d); }
     pf::Ref<InfoSummaryOriginalInfoViewDelegate> sourceDelegate() const { return sourceDelegate_.lock(); }
     void setSourceDelegate(pf::Weak<InfoSummaryOriginalInfoViewDelegate> d) { sourceDelegate_ = std::move(d); }
 
@@ -169,7 +169,7 @@ private:
     pf::Ref<PKView> pkView_;
     pf::Ref<LiveHeadView> liveView_;
     pf::Ref<InfoSummary> originalInfo_;
-    pf::Weak<InfoSummaryOriginalInfoViewHost> delegate_;
+    pf::Weak<InfoSummaryOriginalInfoViewOwner> delegate_;
     pf::Weak<InfoSummaryOriginalInfoViewDelegate> sourceDelegate_;
     pf::Ref<pf::Button> boxButton_;
     pf::Lifetime lifetime_;   // the play-state observer

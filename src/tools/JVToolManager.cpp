@@ -9,6 +9,7 @@
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/AlertPresenter.h"
 #include "api/ApiConfiguration.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/JVUtil.h"
 #include "pf/foundation/FileManager.h"
@@ -98,7 +99,7 @@ void JVToolManager::releaseInstance() {
 
 JVToolManager::JVToolManager() {
     detailRequester_ = [](const std::string& toolId, pf::Action observer, pf::Value context) {
-        DataEngine::sharedInstance().requestToolDetail(toolId, observer, context);
+        ApiServices::currentDataEngine().requestToolDetail(toolId, observer, context);
     };
     upgradeRecorder_ = [](const std::string& toolId, const std::string& toolName) {
         JovaStatManager::sharedInstance().logToolUpgrade(toolId, toolName);

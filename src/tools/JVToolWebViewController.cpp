@@ -135,7 +135,6 @@ void JVToolWebViewController::openTool(const pf::Ref<JVTool>& tool, const std::s
 JVToolWebViewController::JVToolWebViewController() = default;
 
 JVToolWebViewController::~JVToolWebViewController() {
-    if (task_) dataEngine().cancelTask(task_);
     if (webView_) {
         webView_->stopLoading();
         webView_->setDelegate({});

@@ -5,6 +5,7 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "ui/Escaped.h"
 #include "ui/RemoteImage.h"
+#include "ui/ScreenServices.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ScreenMetrics.h"
 #include "ui/ThemeManager.h"
@@ -12,7 +13,7 @@
 
 namespace Resizable {
 pf::Ref<pf::Image> resizableImageNamed(const std::string& name, pf::EdgeInsets insets) {
-    auto image = ThemeManager::sharedInstance().themedImageNamed(name);
+    auto image = ScreenServices::currentThemeManager().themedImageNamed(name);
     return image ? image->resizable(insets, pf::Image::ResizingMode::Stretch) : nullptr;
 }
 }  // namespace Resizable
@@ -60,7 +61,7 @@ AvatarRequest circle(const std::string& url, float side, const char* placeholder
 AvatarRequest rounded(const std::string& url, pf::Size size, float radius, const char* placeholder) {
     return {false, size, radius, placeholder, RemoteImage::roundCornerImageUrl(url, size, radius, false)};
 }
-bool round(const char* styleKey) { return ThemeManager::sharedInstance().isRoundImage(styleKey); }
+bool round(const char* styleKey) { return ScreenServices::currentThemeManager().isRoundImage(styleKey); }
 }  // namespace
 
 namespace JVAvatar {

@@ -1,5 +1,6 @@
 #include "ui/JVCellBase.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 JVCellBase::JVCellBase(Style style, std::string reuseIdentifier)
@@ -8,6 +9,6 @@ JVCellBase::JVCellBase(Style style, std::string reuseIdentifier)
 void JVCellBase::awakeFromNib() {
     setSelectionStyle(SelectionStyle::Blue);
     auto bg = pf::make<pf::View>(contentView()->frame());
-    bg->setBackgroundColor(ThemeManager::sharedInstance().getColorDicWithKey("kPublicCellHightlightColor"));
+    bg->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicCellHightlightColor"));
     setSelectedBackgroundView(bg);
 }

@@ -6,6 +6,7 @@
 #include "pf/ui/TapGestureRecognizer.h"
 #include "pf/ui/Touch.h"
 #include "ui/Escaped.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -60,7 +61,7 @@ void JVFullscreenImageViewer::awakeFromNib() {
 
     imageView_->setContentMode(pf::ContentMode::ScaleAspectFit);
     imageView_->setHidden(true);
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     zoomBg_->setBackgroundColor(theme.getColorDicWithKey("kImageZoomBgColor"));
     TitleLabelInit::customInitTitleLabelWithColorId(*bigButton_, "kPublicViceButtonTextColor");
     bigButton_->titleLabel()->setFont(pf::Font::boldSystemFont(15));
@@ -85,14 +86,14 @@ void JVFullscreenImageViewer::show() {
     indicator_->startAnimating();
     cancelDownload();
     // No destination: the image cache's file.
-    downloadImageTask_ = DataEngine::sharedInstance().downloadImageWithUrl(
+    downloadImageTask_ = ScreenServices::currentDataEngine().downloadImageWithUrl(
         previewImageUrl_, "", pf::Action(self<JVFullscreenImageViewer>(), &JVFullscreenImageViewer::onDownloadResult),
         {});
 }
 
 void JVFullscreenImageViewer::cancelDownload() {
     if (!downloadImageTask_) return;
-    DataEngine::sharedInstance().cancelTask(downloadImageTask_);
+    ScreenServices::currentDataEngine().cancelTask(downloadImageTask_);
     downloadImageTask_ = nullptr;
 }
 

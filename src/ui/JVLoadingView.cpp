@@ -1,6 +1,7 @@
 #include "ui/JVLoadingView.h"
 
 #include "pf/ui/Screen.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ZVSimpleHUD.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
@@ -10,7 +11,7 @@ constexpr const char* kTransportDomain = ZVHTTPConnection::kErrorDomain;
 }
 
 JVLoadingView::JVLoadingView(const pf::Rect& frame) : pf::View(frame) {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     if (auto bg = theme.themedImageNamed("home_mainBg")) setBackgroundColor(pf::Color::patternWithImage(bg));
     const float w = frame.size.width, h = frame.size.height;
     const float screenW = pf::Screen::main().bounds().size.width;
@@ -64,7 +65,7 @@ pf::Ref<JVLoadingView> JVLoadingView::loadingHardBgView(const pf::Rect& frame, c
 }
 
 void JVLoadingView::styleRetry() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     retryBtn_->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkTextColor"), pf::Control::StateNormal);
     retryBtn_->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkPrsColor"),
                              pf::Control::StateHighlighted);
@@ -79,7 +80,7 @@ void JVLoadingView::setTheFrame(const pf::Rect& frame, pf::Size margin) {
 }
 
 void JVLoadingView::setFace(const std::string& imageName) {
-    face_->setImage(ThemeManager::sharedInstance().themedImageNamed(imageName));
+    face_->setImage(ScreenServices::currentThemeManager().themedImageNamed(imageName));
 }
 
 void JVLoadingView::setText(const std::string& text, float extraX) {

@@ -13,6 +13,7 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/ui/Touch.h"
 #include "ui/RichCommodity.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::string numberOfToken(const pf::Dictionary& t, const std::string& token) {
 // ---- JVMeRichObject ---------------------------------------------------------------------------
 
 JVMeRichObject::JVMeRichObject()
-    : highlightColor(ThemeManager::sharedInstance().getColorDicWithKey("kPublicLinkHighlightBgColor")) {}
+    : highlightColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicLinkHighlightBgColor")) {}
 
 void JVMeRichObject::addResponseRect(const pf::Rect& rect, int line) { responseRectDict[line].push_back(rect); }
 
@@ -62,7 +63,7 @@ JVMeTextView::JVMeTextView(const pf::Rect& frame) : pf::View(frame) {
 }
 
 void JVMeTextView::defaultAttribute() {
-    theColorTouch_ = ThemeManager::sharedInstance().getColorDicWithKey("kMeFriendStateLinkColor");
+    theColorTouch_ = ScreenServices::currentThemeManager().getColorDicWithKey("kMeFriendStateLinkColor");
     setBackgroundColor(pf::Color::clear());
     isTouchable_ = false;
 }
@@ -272,7 +273,7 @@ void JVMeTextView::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
         }
     }
     layout->draw(ctx, {0, 0});
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     for (const auto& box : emoticonBoxes()) {
         auto image = theme.themedImageNamed(box.imageName);
         if (!image) {

@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/ui/Screen.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -49,7 +50,7 @@ void JVMenuHead::setItems(std::vector<pf::Ref<pf::Object>> items) {
         highlightView_->setImage(image);
         headView_->addSubview(highlightView_);
     }
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     auto self = this->self<JVMenuHead>();
     for (int i = 0; i < count; ++i) {
         auto column = std::dynamic_pointer_cast<JVTableHeadColumnDelegate>(items_[i]);

@@ -1,5 +1,6 @@
 #include "ui/JVRefreshResultBar.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 JVRefreshResultBar::JVRefreshResultBar(const pf::Rect& frame) : pf::View(frame) {
@@ -16,7 +17,7 @@ JVRefreshResultBar::JVRefreshResultBar(const pf::Rect& frame) : pf::View(frame) 
 }
 
 void JVRefreshResultBar::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     contentBar_->setBackgroundColor(theme.getColorDicWithKey("kPublicAudiobarBgColor"));
     resultLabel_->setTextColor(theme.getColorDicWithKey("kPublicAudiobarTextColor"));
     resultLabel_->setFont(theme.getFontWithIdentifier("kPublicAudiobarTextSize"));

@@ -1,7 +1,8 @@
 #include "ui/JVRichTableViewCell.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 std::optional<pf::Color> JVRichTableViewCell::colorForLink(const RichLink&, int&) {
-    return ThemeManager::sharedInstance().getColorDicWithKey("kPublicLinkColor");
+    return ScreenServices::currentThemeManager().getColorDicWithKey("kPublicLinkColor");
 }

@@ -1,5 +1,6 @@
 #include "ui/JVRichView.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 int JVRichView::idType() const { return !currentInfoId_.empty() ? 1 : !currentCommentId_.empty() ? 2 : 0; }
@@ -13,7 +14,7 @@ bool JVRichView::attributedLabelShouldFollowLink(RichAttributedLabel& label, con
 }
 
 std::optional<pf::Color> JVRichView::colorForLink(const RichLink&, int&) {
-    return ThemeManager::sharedInstance().getColorDicWithKey("kPublicLinkColor");
+    return ScreenServices::currentThemeManager().getColorDicWithKey("kPublicLinkColor");
 }
 
 void JVRichView::clickRichButton(RichButton& button) {

@@ -28,9 +28,7 @@ JovaStatManager::Arg orNone(const std::string& s) { return s.empty() ? std::null
 
 JVRichViewController::JVRichViewController() = default;
 
-JVRichViewController::~JVRichViewController() {
-    if (syncTask_) DataEngine::sharedInstance().cancelTask(syncTask_);
-}
+JVRichViewController::~JVRichViewController() = default;
 
 pf::Ref<pf::NavigationController> JVRichViewController::navigationTarget() const {
     if (auto nav = navigationController()) return nav;
@@ -58,7 +56,7 @@ void JVRichViewController::playVideoWithURL(const pf::Url& url, const std::strin
     currentVideoUser_ = user;
     currentVideoId_ = videoId;
     currentVideoType_ = videoType;
-    RunInfo& run = RunInfo::sharedInstance();
+    RunInfo& run = runInfo();
     if (run.inCellularNetwork()) {
         if (run.cellularNetworkPlayAllowed())
             showAlert("使用2G/3G网络会产生流量费，继续播放视频？", "取消播放", {"继续播放"}, kVideoNetworkAlertTag);
@@ -172,15 +170,15 @@ void JVRichViewController::toolLinkDidSelectWithURLString(const std::string& lin
         return;
     }
     isSyncMyTool_ = true;
-    if (syncTask_) DataEngine::sharedInstance().cancelTask(syncTask_);
-    syncTask_ = DataEngine::sharedInstance().requestToolDetail(
+    if (syncTask_) dataEngine().cancelTask(syncTask_);
+    syncTask_ = lifetime().add(dataEngine().requestToolDetail(
         matches.back().group(), pf::Action(self<JVRichViewController>(), &JVRichViewController::onToolDetailReturn),
-        pf::Value(link));
+        pf::Value(link)));
 }
 
 void JVRichViewController::onToolDetailReturn(pf::Ref<ZVTaskResult> result, pf::Value context) {
     isSyncMyTool_ = false;
-    if (syncTask_) DataEngine::sharedInstance().cancelTask(syncTask_);
+    if (syncTask_) dataEngine().cancelTask(syncTask_);
     syncTask_ = nullptr;
     auto tool = result && result->isSuccess() ? result->data().as<JVTool>() : nullptr;
     if (!tool) {
@@ -214,7 +212,7 @@ void JVRichViewController::goToToolDetail(const pf::Ref<JVTool>&) { ZVLogInfo("C
 void JVRichViewController::toolLinkDidSelectWithTool(const pf::Ref<JVTool>& tool, const std::string& page,
                                                      const pf::Dictionary& params, int32_t phase) {
     if (!tool) return;
-    if (phase == 0 && tool->loginType() == 1 && RunInfo::sharedInstance().isGuestUser()) {
+    if (phase == 0 && tool->loginType() == 1 && runInfo().isGuestUser()) {
         goToToolDetail(tool);
         return;
     }

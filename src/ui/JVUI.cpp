@@ -17,6 +17,7 @@
 #include "pf/ui/Screen.h"
 #include "pf/ui/TextView.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIColorAdditions.h"
@@ -70,7 +71,7 @@ pf::Ref<pf::View> JVUI::resultViewHeader(int count, const std::string& key, cons
                                          float height) {
     auto header = pf::make<pf::View>(pf::Rect(0, 0, screenWidth(), height));
     header->setBackgroundColor(pattern("index_cellBg"));
-    pf::Font font = ThemeManager::sharedInstance().getFontWithIdentifier("SortTextSize");
+    pf::Font font = ScreenServices::currentThemeManager().getFontWithIdentifier("SortTextSize");
     const float y = (height - 16) / 2;
     auto first = fittedLabel(pf::format("搜索到 %d 个包含", count), font, "SortTextColor", {20, y});
     pf::Rect f1 = first->frame();
@@ -100,7 +101,7 @@ pf::Ref<pf::View> JVUI::resultViewHeader(int count, const std::string& key, cons
     auto notFound = pf::make<pf::Label>(pf::Rect(214, 12, 0, 0));
     notFound->setBackgroundColor(pf::Color::clear());
     notFound->setFont(pf::Font::systemFont(12));
-    notFound->setTextColor(ThemeManager::sharedInstance().getColorDicWithKey("kSquareSearchNoresultTextColor"));
+    notFound->setTextColor(ScreenServices::currentThemeManager().getColorDicWithKey("kSquareSearchNoresultTextColor"));
     notFound->setShadowColor(pf::Color::black());
     notFound->setShadowOffset({0, -0.5f});
     notFound->setText("没有找到?");
@@ -138,7 +139,7 @@ pf::Ref<pf::View> JVUI::tableHeaderWithTitle(const std::string& title, const pf:
     label->setBackgroundColor(pf::Color::clear());
     label->setTextAlignment(pf::TextAlignment::Left);
     ColorIdentifier::customInitLabelWithColorId(*label, "SortTextColor");
-    label->setFont(ThemeManager::sharedInstance().getFontWithIdentifier("SortTextSize"));
+    label->setFont(ScreenServices::currentThemeManager().getFontWithIdentifier("SortTextSize"));
     label->setText(title);
     header->addSubview(label);
     return header;
@@ -150,7 +151,7 @@ pf::Ref<pf::View> JVUI::tableHeaderWithTitle(const std::string& title) {
 
 pf::Ref<pf::View> JVUI::tableHeaderOfSourceInfoWithTitle(const std::string& title) {
     auto header = tableHeaderWithTitle(title, nullptr, 25);
-    header->setBackgroundColor(ThemeManager::sharedInstance().getColorDicWithKey("SortTextBgColor"));
+    header->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("SortTextBgColor"));
     return header;
 }
 
@@ -189,7 +190,7 @@ pf::Ref<pf::Image> JVUI::buttonHighlightImageRoundRect() {
 }
 
 pf::Ref<pf::Image> JVUI::userAvatarButtonHighlightImage() {
-    if (ThemeManager::sharedInstance().isRoundImage("TimelineUserIcon")) return CustomDir::imageWithFileName("avatar_highlight");
+    if (ScreenServices::currentThemeManager().isRoundImage("TimelineUserIcon")) return CustomDir::imageWithFileName("avatar_highlight");
     return CustomDir::imageWithFileName("avatar_highlight", pf::EdgeInsets{3, 3, 3, 3});
 }
 
@@ -216,7 +217,7 @@ pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
     // never changes for one theme and scale, so each is drawn once.
     static std::mutex lock;
     static std::map<std::tuple<std::string, float, float, float>, pf::Ref<pf::Image>> drawn;
-    const ThemeManager& theme = ThemeManager::sharedInstance();
+    const ThemeManager& theme = ScreenServices::currentThemeManager();
     auto key = std::make_tuple(theme.theme() + '\n' + theme.resourcePath(), size.width, size.height, ScreenMetrics::scale());
     {
         std::lock_guard guard(lock);

@@ -7,6 +7,7 @@
 #include "pf/ui/NavigationBar.h"
 #include "pf/ui/ScrollView.h"
 #include "pf/ui/StoreProductViewController.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 constexpr int64_t kPlugInWillHandleLoad = 204;
 
-pf::Ref<pf::Image> themed(const std::string& name) { return ThemeManager::sharedInstance().themedImageNamed(name); }
+pf::Ref<pf::Image> themed(const std::string& name) { return ScreenServices::currentThemeManager().themedImageNamed(name); }
 
 pf::Ref<pf::Button> toolbarButton(const std::string& image, bool hasDisabledLook, float x, float y) {
     auto b = pf::make<pf::Button>(pf::Rect(x, y, 44, 44));
@@ -150,7 +151,7 @@ void JVWebViewController::viewWillDisappear(bool) {
 }
 
 void JVWebViewController::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     view()->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
     if (auto image = pf::cast<pf::ImageView>(failedView_->viewWithTag(kFailedImageTag)))
         image->setImage(themed("msg_smile"));

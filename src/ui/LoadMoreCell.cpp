@@ -1,5 +1,6 @@
 #include "ui/LoadMoreCell.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -29,7 +30,7 @@ pf::Ref<LoadMoreCell> LoadMoreCell::loadMoreCellInTableView(pf::TableView& table
         return reused;
     auto cell = pf::make<LoadMoreCell>();
     cell->setSelectionStyle(SelectionStyle::None);
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     cell->loadTextLabel_->setTextColor(theme.getColorDicWithKey("kPublicRefreshTextColor"));
     cell->loadTextLabel_->setFont(theme.getFontWithIdentifier("kPublicRefreshTextSize"));
     return cell;

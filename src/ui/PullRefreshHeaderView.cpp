@@ -7,11 +7,12 @@
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/DispatchQueue.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 PullRefreshHeaderView::PullRefreshHeaderView(const pf::Rect& frame) : pf::View(frame) {
     float h = frame.size.height, w = frame.size.width;
-    auto font = ThemeManager::sharedInstance().getFontWithIdentifier("kPublicRefreshTextSize");
+    auto font = ScreenServices::currentThemeManager().getFontWithIdentifier("kPublicRefreshTextSize");
     // Lines 20 points apart; a label grows downwards when the themed font needs more height,
     // since a line that does not fit is not drawn at all.
     const float labelH = std::max(20.f, std::ceil(font.lineHeight()));
@@ -38,7 +39,7 @@ PullRefreshHeaderView::PullRefreshHeaderView(const pf::Rect& frame) : pf::View(f
 void PullRefreshHeaderView::setBackgroundColor(const std::optional<pf::Color>& bg,
                                                const std::optional<pf::Color>& text) {
     pf::View::setBackgroundColor(bg.value_or(pf::Color::clear()));
-    auto color = text ? *text : ThemeManager::sharedInstance().getColorDicWithKey("kPublicRefreshTextColor");
+    auto color = text ? *text : ScreenServices::currentThemeManager().getColorDicWithKey("kPublicRefreshTextColor");
     statusLabel_->setTextColor(color);
     lastUpdatedLabel_->setTextColor(color);
     if (!arrowImage_) arrow_->setBackgroundColor(color);   // stands in for the themed arrow image

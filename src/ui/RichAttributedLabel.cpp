@@ -15,6 +15,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "ui/JVSoundPlayer.h"
 #include "ui/RemoteImage.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "pf/ui/Touch.h"
 
@@ -28,7 +29,7 @@ RichAttributedLabel::RichAttributedLabel() { commonInit(); }
 RichAttributedLabel::RichAttributedLabel(const pf::Rect& frame) : pf::View(frame) { commonInit(); }
 
 void RichAttributedLabel::commonInit() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     linkColor_ = theme.theme() == ThemeManager::kBuiltInThemeId ? pf::Color::rgb(0xC2, 0xCC, 0xCC)
                                                                  : theme.getColorDicWithKey("kPublicLinkColor");
     highlightedLinkColor_ = theme.getColorDicWithKey("kPublicLinkHighlightBgColor");
@@ -340,7 +341,7 @@ void RichAttributedLabel::installAttachmentViews() {
             icon->setBackgroundColor(pf::Color::clear());
             // The subject's own icon, circled, loads over the game placeholder.
             RemoteImage::setCircledImageWithUrl(icon, i.iconUrl, {kSubjectIconSide, kSubjectIconSide},
-                                                ThemeManager::sharedInstance().themedImageNamed("icon_game"));
+                                                ScreenServices::currentThemeManager().themedImageNamed("icon_game"));
             addSubview(icon);
             attachmentViews_.push_back(icon);
         }
@@ -417,7 +418,7 @@ void RichAttributedLabel::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
         if (!i.iconUrl.empty() && clearsIcons) ctx.clearRect(p.box);
         if (!i.audioUrl.empty() || !i.videoUrl.empty() || !i.picUrl.empty() || !i.link.empty() || !i.iconUrl.empty())
             continue;
-        ctx.drawImage(ThemeManager::sharedInstance().themedImageNamed(i.fileName), p.box);
+        ctx.drawImage(ScreenServices::currentThemeManager().themedImageNamed(i.fileName), p.box);
     }
 }
 

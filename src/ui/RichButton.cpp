@@ -1,5 +1,6 @@
 #include "ui/RichButton.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 pf::Ref<RichButton> RichButton::getRichButonWithType(int type, const std::string& url) {
@@ -9,14 +10,14 @@ pf::Ref<RichButton> RichButton::getRichButonWithType(int type, const std::string
     button->setBackgroundColor(pf::Color::clear());
     const char* name = type == kAudio ? "button_audio" : type == kPicture ? "button_image"
                        : type == kVideo ? "button_video" : "button_link";
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     button->setImage(theme.themedImageNamed(name), pf::Control::StateNormal);
     button->setImage(theme.themedImageNamed(std::string(name) + "_highlighted"), pf::Control::StateHighlighted);
     return button;
 }
 
 void RichButton::startAnimation() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     auto view = imageView();
     if (view->isAnimating()) return;
     std::vector<pf::Ref<const pf::Image>> frames;
@@ -32,7 +33,7 @@ void RichButton::stopAnimation() {
     auto view = imageView();
     view->stopAnimating();
     view->setAnimationImages({});
-    setImage(ThemeManager::sharedInstance().themedImageNamed("button_audio"), pf::Control::StateNormal);
+    setImage(ScreenServices::currentThemeManager().themedImageNamed("button_audio"), pf::Control::StateNormal);
 }
 
 bool RichButton::isAnimating() { return imageView()->isAnimating(); }

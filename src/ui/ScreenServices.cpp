@@ -1,41 +1,31 @@
 #include "ui/ScreenServices.h"
 
-#include "api/DataEngine.h"
-#include "api/RunInfo.h"
 #include "pf/runtime/MainThread.h"
 #include "ui/ThemeManager.h"
 
 namespace {
 
 // Replaced and read on the main thread only, as screens are.
-ScreenServices::Set& installed() {
-    static ScreenServices::Set set;
-    return set;
+ThemeManager*& installedTheme() {
+    static ThemeManager* theme = nullptr;
+    return theme;
 }
 
 }  // namespace
 
-ScreenServices::Replacement::Replacement(Set services) : previous_(installed()) {
+ScreenServices::Replacement::Replacement(Set services)
+    : api_({.dataEngine = std::move(services.dataEngine), .runInfo = services.runInfo}), previousTheme_(installedTheme()) {
     PF_CHECK_MAIN_THREAD();
-    Set& now = installed();
-    if (services.dataEngine) now.dataEngine = std::move(services.dataEngine);
-    if (services.runInfo) now.runInfo = services.runInfo;
-    if (services.themeManager) now.themeManager = services.themeManager;
+    if (services.themeManager) installedTheme() = services.themeManager;
 }
 
-ScreenServices::Replacement::~Replacement() { installed() = std::move(previous_); }
+ScreenServices::Replacement::~Replacement() { installedTheme() = previousTheme_; }
 
-DataEngine& ScreenServices::currentDataEngine() {
-    const auto& engine = installed().dataEngine;
-    return engine ? *engine : DataEngine::sharedInstance();
-}
+DataEngine& ScreenServices::currentDataEngine() { return ApiServices::currentDataEngine(); }
 
-RunInfo& ScreenServices::currentRunInfo() {
-    RunInfo* info = installed().runInfo;
-    return info ? *info : RunInfo::sharedInstance();
-}
+RunInfo& ScreenServices::currentRunInfo() { return ApiServices::currentRunInfo(); }
 
 ThemeManager& ScreenServices::currentThemeManager() {
-    ThemeManager* theme = installed().themeManager;
+    ThemeManager* theme = installedTheme();
     return theme ? *theme : ThemeManager::sharedInstance();
 }

@@ -2,7 +2,8 @@
 // the theme (ThemeManager). Screens, their list handlers and their cells reach these three only
 // through the accessors below, never through sharedInstance(), so a test replaces them for every
 // screen in one place. JovaBaseViewController inherits it; a screen that derives from
-// ZVViewController (or pf::ViewController) directly inherits it too:
+// ZVViewController (or pf::ViewController) directly inherits it too. The hub and the session are
+// ApiServices' (the same replacement reaches the stores and managers below the screens):
 //
 //   class JVFeedbackViewController : public ZVViewController, protected ScreenServices { ... };
 //   facade_ = dataEngine().requestUserWithUserId(runInfo().user()->userId(), ...);
@@ -10,6 +11,7 @@
 //   ScreenServices::Replacement services({.dataEngine = DataEngine::create()});   // in a test
 #pragma once
 
+#include "api/ApiServices.h"
 #include "pf/foundation/Object.h"
 
 class DataEngine;
@@ -35,7 +37,8 @@ public:
         Replacement& operator=(const Replacement&) = delete;
 
     private:
-        Set previous_;
+        ApiServices::Replacement api_;
+        ThemeManager* previousTheme_;
     };
 
     // The services in place now: the shared instances unless a test replaced them.

@@ -1,12 +1,13 @@
 #include "ui/ThemedText.h"
 
 #include "pf/foundation/Text.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIColorAdditions.h"
 
 namespace ThemedText {
 
-pf::Color textColor(const std::string& colorKey) { return ThemeManager::sharedInstance().getColorDicWithKey(colorKey); }
+pf::Color textColor(const std::string& colorKey) { return ScreenServices::currentThemeManager().getColorDicWithKey(colorKey); }
 
 std::optional<ThemedShadow> parseShadowString(const std::string& shadowString) {
     std::string s = pf::text::trimWhitespaceAndNewlines(shadowString);
@@ -21,7 +22,7 @@ std::optional<ThemedShadow> parseShadowString(const std::string& shadowString) {
 }
 
 std::optional<ThemedShadow> shadow(const std::string& colorKey) {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     theme.customInitConfigTable();
     std::string style = theme.colorTable()[colorKey]["shadow"].stringValue();
     std::string text = style.empty() ? std::string() : theme.shadowStyleTable()[style].stringValue();

@@ -7,11 +7,12 @@
 #include "pf/foundation/Text.h"
 #include "ui/ImageHelpers.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
 
-bool builtInTheme() { return ThemeManager::sharedInstance().theme() == ThemeManager::kBuiltInThemeId; }
+bool builtInTheme() { return ScreenServices::currentThemeManager().theme() == ThemeManager::kBuiltInThemeId; }
 
 std::string withoutSuffix(const std::string& text, const char* suffix) {
     return pf::text::hasSuffix(text, suffix) ? text.substr(0, text.size() - std::string_view(suffix).size()) : text;
@@ -25,7 +26,7 @@ pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string&
 // once (a missing one too), as the phone's named-image cache did; rows ask for their
 // placeholders and icons every time they are filled.
 pf::Ref<pf::Image> resourceImage(const std::string& name) {
-    const std::string& root = ThemeManager::sharedInstance().resourcePath();
+    const std::string& root = ScreenServices::currentThemeManager().resourcePath();
     static std::mutex lock;
     static std::unordered_map<std::string, pf::Ref<pf::Image>> cache;
     std::string key = root + '\n' + name + '\n' + std::to_string(ScreenMetrics::scale());
@@ -61,7 +62,7 @@ pf::Ref<pf::Image> imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     if (Retina4::appliesToMainScreen()) {
         std::string tall = Retina4::imageNamedH568(name, [](const std::string& png) {
-            const std::string& root = ThemeManager::sharedInstance().resourcePath();
+            const std::string& root = ScreenServices::currentThemeManager().resourcePath();
             return pf::pathStaysInside(root, png) && pf::FileManager::isFile(pf::joinPath(root, png + ".png"));
         });
         if (tall != name) return resourceImage(tall);
@@ -94,7 +95,7 @@ pf::Ref<pf::Image> imageWithCustomDir(const std::string& folder, const std::stri
         image = imageWithCustomDir(path, std::nullopt);
     }
     if (!image) {
-        auto theme = ThemeManager::sharedInstance().currentTheme();
+        auto theme = ScreenServices::currentThemeManager().currentTheme();
         std::string themeName = folder.empty() || !theme ? "默认主题" : theme->themeId();
         ZVLogError("error: %s %s 图片不存在", themeName.c_str(), fileName.c_str());
     }
@@ -106,7 +107,7 @@ pf::Ref<pf::Image> imageWithFileNameInFolder(const std::string& name, const std:
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     if (builtInTheme()) return imageNamed(dir + name);
-    auto theme = ThemeManager::sharedInstance().currentTheme();
+    auto theme = ScreenServices::currentThemeManager().currentTheme();
     if (!theme || theme->filePath().empty()) return nullptr;
     // A name from a theme package never reaches outside the theme's folder.
     if (!pf::pathStaysInside(theme->filePath(), dir + name)) return nullptr;

@@ -10,6 +10,9 @@ inline constexpr char kKeyOfShowInfoId[] = "InfoId";
 // A push payload arrived while the application was in the background. User info: the payload
 // ("atype", "apid", "apname").
 inline constexpr char kNotificationPushToOtherController[] = "Notification_PushToOtherController";
+// A live-broadcast reminder push arrived (the live starts in five minutes); the player on screen
+// leaves for the reminded live. No object, no user info.
+inline constexpr char kNotificationLiveRemind[] = "Notification_LiveRemind";
 // The theme changed. Object: the new theme's folder, or none for the built-in theme.
 inline constexpr char kThemeDidChangeNotification[] = "ThemeDidChangeNotification";
 // An image download started or stopped. No object.

@@ -11,12 +11,13 @@
 #include "ui/Escaped.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/ScreenMetrics.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
 
 pf::Ref<pf::Image> themedImage(const std::string& name) {
-    return ThemeManager::sharedInstance().themedImageNamed(name);
+    return ScreenServices::currentThemeManager().themedImageNamed(name);
 }
 
 std::optional<std::string> param(const std::string& url, const char* name) {

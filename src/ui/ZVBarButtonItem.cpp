@@ -4,6 +4,7 @@
 
 #include "pf/graphics/TextLayout.h"
 #include "pf/ui/Button.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 
@@ -38,7 +39,7 @@ pf::Ref<pf::BarButtonItem> ZVBarButtonItem::barButtonItemWithTitle(const std::op
     auto button = customButton();
     auto normal = stretched(normalImage, 20);
     auto highlighted = stretched(highlightedImage, 20);
-    pf::Font font = pf::Font::boldSystemFont(ThemeManager::sharedInstance().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
+    pf::Font font = pf::Font::boldSystemFont(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
     button->titleLabel()->setFont(font);
     TitleLabelInit::customInitTitleLabelWithColorId(*button, "kPublicNavbarButtonTextColor", pf::Control::StateNormal);
     TitleLabelInit::customInitTitleLabelWithColorId(*button, "kPublicNavbarButtonTextHightlightColor",
@@ -61,7 +62,7 @@ pf::Ref<pf::BarButtonItem> ZVBarButtonItem::barButtonItemWithTitle(const std::op
                                                                    const pf::Ref<const pf::Image>& normalImage,
                                                                    const pf::Ref<const pf::Image>& highlightedImage,
                                                                    pf::Action action) {
-    return barButtonItemWithTitle(title, ThemeManager::sharedInstance().getColorDicWithKey("kPublicNavbarButtonTextColor"),
+    return barButtonItemWithTitle(title, ScreenServices::currentThemeManager().getColorDicWithKey("kPublicNavbarButtonTextColor"),
                                   insets, normalImage, highlightedImage, std::move(action));
 }
 

@@ -72,8 +72,11 @@ TEST_F(PassportPagesTest, APageShowsWhenLoadedAndLeavesAfterOneAlertWhenItCannot
             ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
             fastForwardBy(1.0);
             EXPECT_TRUE(pf::AlertView::visibleAlerts().empty());
-            if (c.modal) EXPECT_FALSE(root()->presentedViewController()) << "the terms page closes";
-            else EXPECT_NE(navigation().topViewController(), screen) << "the registration page pops";
+            if (c.modal) {
+                EXPECT_FALSE(root()->presentedViewController()) << "the terms page closes";
+            } else {
+                EXPECT_NE(navigation().topViewController(), screen) << "the registration page pops";
+            }
         }
         if (root()->presentedViewController()) {
             root()->dismissViewController(false);

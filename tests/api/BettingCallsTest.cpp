@@ -1,10 +1,10 @@
 // The hub's three guessing calls whose replies need a parser of their own reach that parser by
 // name and come back as its dictionaries, not as the malformed-reply failure.
-#include "ApiServerFixture.h"
 #include "api/DataEngine.h"
 #include "model/Bet.h"
 #include "model/BetMatch.h"
 #include "model/BetUser.h"
+#include "support/api/ApiServerFixture.h"
 
 using namespace apitest;
 

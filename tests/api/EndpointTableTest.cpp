@@ -3,11 +3,11 @@
 #include <set>
 #include <string>
 
-#include "ApiServerFixture.h"
 #include "api/DataEngine.h"
 #include "api/Endpoints.h"
 #include "api/JovaResponseParser.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "support/api/ApiServerFixture.h"
 #include "support/runtime/Idle.h"
 
 using namespace apitest;

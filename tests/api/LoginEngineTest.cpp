@@ -1,6 +1,5 @@
 #include <regex>
 
-#include "ApiServerFixture.h"
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/Security.h"
 #include "api/DataEngine.h"
@@ -8,6 +7,7 @@
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
+#include "support/api/ApiServerFixture.h"
 
 using namespace apitest;
 

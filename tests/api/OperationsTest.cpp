@@ -2,7 +2,6 @@
 // representative set of operations, against the test server.
 #include <algorithm>
 
-#include "ApiServerFixture.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
@@ -12,6 +11,7 @@
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "model/PrivateMessage.h"
+#include "support/api/ApiServerFixture.h"
 
 using namespace apitest;
 

@@ -1,12 +1,12 @@
 // The guarantee every owner relies on: what it started and put into its lifetime (a request of
 // the hub, a timer, an observer, a delayed call) never calls it once it is gone or cleared.
-#include "ApiServerFixture.h"
 #include "ZVKits/ZVTask/ZVRunningTasks.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "pf/runtime/Lifetime.h"
 #include "pf/runtime/Timer.h"
+#include "support/api/ApiServerFixture.h"
 #include "support/runtime/Idle.h"
 
 using namespace apitest;

@@ -1,8 +1,8 @@
-#include "ApiServerFixture.h"
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
+#include "support/api/ApiServerFixture.h"
 
 using namespace apitest;
 

@@ -1,6 +1,5 @@
 #include <regex>
 
-#include "ApiServerFixture.h"
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
@@ -12,6 +11,7 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/Activity.h"
 #include "pf/runtime/Clock.h"
+#include "support/api/ApiServerFixture.h"
 #include "support/runtime/Idle.h"
 
 #include <chrono>

@@ -1,10 +1,10 @@
 // The send task against the test server: uploads in order, then the post with the returned URLs.
-#include "ApiServerFixture.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/DataEngine.h"
 #include "pf/foundation/FileManager.h"
 #include "model/ImageModel.h"
 #include "model/UploadDataModel.h"
+#include "support/api/ApiServerFixture.h"
 #include "support/base/TempDir.h"
 
 using namespace apitest;

@@ -1,13 +1,12 @@
 // The SNS account sync against the test server, with a stand-in share library.
 #include <map>
 
-#include "ApiServerFixture.h"
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/DataEngine.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "api/SyncSNSAccountTask.h"
 #include "pf/runtime/Thread.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
@@ -16,6 +15,7 @@
 #include <chrono>
 #include <thread>
 #include "model/JVUser.h"
+#include "support/api/ApiServerFixture.h"
 
 using namespace apitest;
 
@@ -27,7 +27,7 @@ public:
     int32_t id;
 };
 
-class FakeLibrary : public ShareLibraryBridge {
+class FakeLibrary : public ShareLibraryServices {
 public:
     FakeLibrary() {
         for (int32_t id : {0, 1, 2, 5, 9}) platforms[id] = pf::make<Platform>(id);
@@ -86,7 +86,7 @@ class SnsSyncTest : public ApiServerTest {
 protected:
     void SetUp() override {
         ApiServerTest::SetUp();
-        ShareLibraryBridge::setShared(library);
+        ShareLibraryServices::setShared(library);
         auto user = pf::make<JVUser>();
         user->setUserId("u1");
         RunInfo::sharedInstance().setUser(user);
@@ -97,7 +97,7 @@ protected:
             {"type":1,"timeDiff":7000999,"rawInfo":"{}"}]}})"));
     }
     void TearDown() override {
-        ShareLibraryBridge::setShared(nullptr);
+        ShareLibraryServices::setShared(nullptr);
         RunInfo::sharedInstance().setUser(nullptr);
         ApiServerTest::TearDown();
     }

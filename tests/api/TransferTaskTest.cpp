@@ -1,5 +1,4 @@
 // The download and upload tasks against the test server.
-#include "ApiServerFixture.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
@@ -8,6 +7,7 @@
 #include "api/HTTPUploadTask.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
+#include "support/api/ApiServerFixture.h"
 #include "support/base/TempDir.h"
 
 using namespace apitest;

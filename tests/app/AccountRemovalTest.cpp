@@ -11,7 +11,7 @@
 #include "api/RunInfo.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
-#include "app/delegate/AppSeams.h"
+#include "app/delegate/AppServices.h"
 #include "compose/DraftManager.h"
 #include "model/Draft.h"
 #include "model/JVUser.h"

@@ -23,6 +23,7 @@
 #include "pf/ui/Keyboard.h"
 #include "pf/ui/NavigationController.h"
 #include "support/api/Recorders.h"
+#include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ProgressOverlay.h"
@@ -43,10 +44,7 @@ protected:
         AlertPresenter::setShared(nullptr);
         JVRouter::setShared(nullptr);
     }
-    static std::string hudText() {
-        auto hud = ZVSimpleHUD::currentHUD();
-        return hud ? hud->labelText() + "|" + hud->detailsLabelText() : "";
-    }
+    static std::string hudText() { return pftest::hudText("|"); }
     void typeInto(const pf::Ref<pf::View>& input, const std::string& text) {
         ASSERT_TRUE(ui().tap(input));
         ASSERT_TRUE(ui().typeText(text));

@@ -7,18 +7,20 @@
 #include <cstdlib>
 
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/AlertPresenter.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "app/screens/K6HomeViewController.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/UserDefaults.h"
-#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
+#include "support/api/Recorders.h"
 #include "support/app/RecordedScreens.h"
 #include "support/app/Screenshots.h"
 #include "support/app/TestToolGrid.h"
 #include "support/portal/RunningPortal.h"
+#include "support/runtime/Idle.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ZVNavigationBarDecorator.h"
@@ -43,8 +45,10 @@ protected:
         for (const char* key : {K6HomeViewController::kKeyOfBanners, K6HomeViewController::kKeyOfNews})
             defaults.removeObjectForKey(key);
         defaults.setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
+        AlertPresenter::setShared(presenter);
     }
     void TearDown() override {
+        AlertPresenter::setShared(nullptr);
         home.reset();
         nav.reset();
         JVRouter::setShared(nullptr);
@@ -59,11 +63,11 @@ protected:
         ui.window().setRootViewController(nav);
         ui.layout();
     }
-    // Runs until the home request has ended (real time: the portal answers on its own thread).
+    // Runs until the home request has ended and its results are laid out.
     bool waitForHome() {
-        bool ok = pf::RunLoop::main().runUntil([&] { return !home->requestInfoListTask(); }, 20.0);
+        bool ok = pftest::runUntilIdle();
         ui.advance(1.0);
-        return ok;
+        return ok && !home->requestInfoListTask();
     }
     int calls(const std::string& path) {
         int n = 0;
@@ -73,6 +77,8 @@ protected:
 
     pftest::UiDriver ui;
     pftest::RunningPortal portal;
+    // The version check's alert, answered by the test.
+    std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     bool gridRegistered = false;
     pf::Ref<K6HomeViewController> home;
     pf::Ref<ZVPortraitNavigationController> nav;
@@ -173,7 +179,7 @@ TEST_F(HomeScreenTest, GuidesFirstThenTheRequestAfterTheFade) {
     show();
     ASSERT_TRUE(home->guideswindow());
     EXPECT_FALSE(home->coverWindow());
-    pf::RunLoop::main().runUntil([] { return false; }, 0.3);
+    pftest::runUntilIdle();
     EXPECT_EQ(calls("/gameAssistant/index.json"), 0);
     home->hideGuides();
     EXPECT_FALSE(home->coverWindow()) << "no cover after the guides";
@@ -201,7 +207,12 @@ TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
     home->hideCoverWithAnimation();
     ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
     ASSERT_TRUE(waitForHome());
-    pf::RunLoop::main().runUntil([&] { return calls("/app/getAppInfo.json") > 0 && !home->appInfoManager(); }, 10);
+    // The newer version is offered once; the check ends when its alert is answered.
+    pftest::runUntilIdle();
+    ASSERT_EQ(presenter->alerts.size(), 1u);
+    EXPECT_EQ(presenter->alerts[0].cancel, "取消");
+    presenter->alerts[0].clicked(0);
+    EXPECT_FALSE(home->appInfoManager()) << "the version check has ended";
     EXPECT_EQ(calls("/app/getAppInfo.json"), 1);
 }
 
@@ -226,7 +237,7 @@ TEST_F(HomeScreenTest, LaunchActionIsRoutedOnceAndTheRequestWaitsForTheReturn) {
     ui.advance(1.0);
     EXPECT_TRUE(action->hasShow());
     EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002"}));
-    pf::RunLoop::main().runUntil([] { return false; }, 0.3);
+    pftest::runUntilIdle();
     EXPECT_EQ(calls("/gameAssistant/index.json"), 0);
     nav->popViewControllerAnimated(false);
     ui.advance(1.0);

@@ -20,10 +20,10 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
-#include "pf/runtime/RunLoop.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "support/app/Screenshots.h"
 #include "support/portal/RunningPortal.h"
+#include "support/runtime/Idle.h"
 #include "support/screens/PortalSession.h"
 #include "support/tools/ToolPageEngine.h"
 #include "support/ui/UiDriver.h"
@@ -63,7 +63,7 @@ protected:
         unsetenv("K5_IMAGE_HOST");
     }
 
-    // The home with its grid, once the portal answered (real time: the portal runs on its threads).
+    // The home with its grid, once the portal answered.
     void showHome() {
         home_ = pf::make<K6HomeViewController>();
         nav_ = ZVPortraitNavigationController::withRootViewController(home_);
@@ -72,7 +72,7 @@ protected:
         ui.layout();
         ASSERT_TRUE(until([&] { return !home_->requestInfoListTask(); }));
         // The refresh header folds away and the icons arrive.
-        until([] { return false; }, 1.0);
+        pftest::fastForwardBy(1.0);
         ASSERT_TRUE(grid());
     }
     pf::Ref<K6ToolListView> grid() const { return std::dynamic_pointer_cast<K6ToolListView>(home_->toolListView()); }
@@ -90,15 +90,16 @@ protected:
         ui.layout();
         return ui.tap(v->button());
     }
-    // Turns the loop in real time (the portal and the download thread) and the manual clock
-    // (animations, delayed calls) together until `done`.
+    // Lets the program work until `done`: what is in hand settles (the portal's replies, the
+    // download thread, the page's answers), then the manual clock moves on from timer to timer
+    // (animations, delayed calls) a tenth of a second at a time, for at most `seconds` of it.
     bool until(const std::function<bool()>& done, double seconds = 20.0) {
-        for (double t = 0; t < seconds; t += 0.05) {
+        for (double t = 0;; t += 0.1) {
+            pftest::runUntilIdle();
             if (done()) return true;
-            ui.advance(0.05);
-            pf::RunLoop::main().runUntil(done, 0.05);
+            if (t >= seconds) return false;
+            pftest::fastForwardBy(0.1);
         }
-        return done();
     }
     pf::Ref<pf::ViewController> top() const { return nav_->topViewController(); }
     std::string installedFolder(const std::string& toolId) const {

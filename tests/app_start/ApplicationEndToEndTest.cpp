@@ -12,7 +12,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
-#include "app/delegate/AppSeams.h"
+#include "app/delegate/AppServices.h"
 #include "app/screens/JVNotAvailableViewController.h"
 #include "media/JVPlayerViewController.h"
 #include "model/InfoSummary.h"
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(ApplicationEndToEnd, CompositionRootFillsEverySeam) {
     EXPECT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
-        EXPECT_EQ(AppSeams::unset(), std::vector<std::string>{});
+        EXPECT_EQ(AppServices::unset(), std::vector<std::string>{});
         ASSERT_TRUE(app.waitFor([&] { return app.home() != nullptr; }));
     }));
 }

@@ -9,24 +9,16 @@
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/foundation/DateFormat.h"
+#include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVRouter.h"
-#include "ui/ZVSimpleHUD.h"
 
 namespace bettest {
 
-struct RecordingRouter : JVRouter {
-    struct Opened {
-        std::string className;
-        pf::Dictionary parameters;
-    };
-    std::vector<Opened> opened;
-    void openScreen(const std::string& className, const pf::Dictionary& parameters, const pf::Ref<pf::ViewController>&,
-                    Presentation) override {
-        opened.push_back({className, parameters});
-    }
-};
+using pftest::hudText;
+using pftest::RecordingRouter;
 
 // The portal fixture with the time zone pinned and a recording router installed.
 class BettingScreenTest : public pftest::ScreenTest {
@@ -50,10 +42,6 @@ protected:
         for (const auto& r : portal().get().requestLog())
             if (r.apiPath == apiPath) ++n;
         return n;
-    }
-    static std::string hudText() {
-        auto hud = ZVSimpleHUD::currentHUD();
-        return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
     }
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
 };

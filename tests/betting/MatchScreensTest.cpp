@@ -78,6 +78,20 @@ TEST_F(MatchScreensTest, TheBetEntryRowOpensSwitchesAndClosesOnTheClock) {
     EXPECT_EQ(first->match()->activeBetItemIndex(), 0);
 }
 
+TEST_F(MatchScreensTest, AGuestTappingAnOptionIsAskedToSignInThroughTheRouter) {
+    ASSERT_TRUE(pftest::signInAsGuest());
+    auto screen = openList("g1", "幻晶奇谭");
+    auto& list = *screen->tableGuessOpen();
+    auto first = pf::cast<JVCell_Guess>(list.tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(ui().tap(first->leftButton()));
+    ASSERT_EQ(router->opened.size(), 1u);
+    EXPECT_EQ(router->opened[0].className, "JVLoginViewController");
+    EXPECT_EQ(router->opened[0].parameters["forceLogin"], pf::Value(false));
+    EXPECT_FALSE(list.hasAnimatingCell());
+    EXPECT_EQ(first->actionTag(), 0);
+}
+
 TEST_F(MatchScreensTest, AnOpenedMatchScrollsBelowItsPinnedDayHeader) {
     signInYunzhong();
     auto screen = openList("g1", "幻晶奇谭");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "api/ApiServerFixture.h"
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
@@ -14,6 +13,7 @@
 #include "compose/SendInfosManager.h"
 #include "model/JVUser.h"
 #include "pf/foundation/FileManager.h"
+#include "support/api/ApiServerFixture.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/NotificationCenter.h"
 

@@ -10,6 +10,7 @@
 #include "pf/ui/Button.h"
 #include "pf/ui/Label.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "timeline/lists/NeighbourRows.h"
 
@@ -99,16 +100,6 @@ pf::Dictionary sourcesTable() {
 }
 
 using Keys = std::vector<std::string>;
-
-// Opens registered screens by name, as the application's router does.
-struct RegistryRouter : JVRouter {
-    void openScreen(const std::string& className, const pf::Dictionary& parameters,
-                    const pf::Ref<pf::ViewController>& from, Presentation presentation) override {
-        auto screen = pf::cast<pf::ViewController>(pf::ClassRegistry::create(className));
-        if (auto routable = std::dynamic_pointer_cast<JVRoutable>(screen)) routable->applyRouteParameters(parameters);
-        if (screen) show(screen, from, presentation);
-    }
-};
 
 struct Mentions : JVATViewControllerDelegate {
     std::vector<std::pair<std::string, bool>> names;
@@ -279,10 +270,7 @@ TEST_F(AtPickerTest, EmptyTabsExplainThemselvesAndASourceGoesBackAsASource) {
 TEST_F(AtPickerTest, TheWriteScreensAtButtonOpensItOverThePortalsFriends) {
     ASSERT_TRUE(pftest::signInAsDemoUser());
     ZVUserDefaults::sharedInstance().removeValueForKey(JVATViewController::kKeyOfLastAtFriends);
-    JVRouter::setShared(std::make_shared<RegistryRouter>());
-    struct Restore {
-        ~Restore() { JVRouter::setShared(nullptr); }
-    } restore;
+    pftest::InstalledRouter<pftest::RegistryRouter> routing;
     auto write = pf::make<JVWriteViewController>();
     write->applyRouteParameters({{"controllerType", 0}});
     root()->presentViewController(ZVPortraitNavigationController::withRootViewController(write), false);

@@ -4,11 +4,11 @@
 #include "compose/input/RequestTipDataManager.h"
 #include "model/HanziAndPinYinModel.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
-#include "timeline/TimelineNotifications.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "model/SpecialItem.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/TableView.h"
+#include "support/ui/RowTable.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/TimelineTheme.h"
 #include "ui/RichInfoTextMeasurer.h"
@@ -66,46 +67,23 @@ struct RecordingBlockDelegate : pf::Object, JVInfoBlockCellDelegate {
     std::string last() const { return calls.empty() ? std::string() : calls.back(); }
 };
 
-// Blocks shown as content rows in a table filling the driver's window below the bars.
-class BlockTable : public pf::Object, public pf::TableViewDataSource, public pf::TableViewDelegate {
+// Blocks shown as content rows, as the detail screen shows them.
+class BlockTable : public pftest::RowTable<BlockTable, InfoBlock, JVInfoBlockCell> {
 public:
-    std::vector<pf::Ref<InfoBlock>> rows;
     pf::Weak<JVInfoBlockCellDelegate> owner;
     std::string infoId = "9001";
-    pf::Ref<pf::TableView> table;
 
-    static pf::Ref<BlockTable> in(pftest::UiDriver& ui) {
-        auto t = pf::make<BlockTable>();
-        const pf::Rect screen = ui.window().bounds();
-        t->table = pf::make<pf::TableView>(pf::Rect(0, 64, screen.size.width, screen.size.height - 64));
-        t->table->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-        t->table->setBackgroundColor(TimelineTheme::color("kPublicMainBgColor"));
-        t->table->setDataSource(t);
-        t->table->setDelegate(t);
-        ui.window().addSubview(t->table);
-        return t;
-    }
-    void show(std::vector<pf::Ref<InfoBlock>> r) {
-        rows = std::move(r);
-        table->reloadData();
-        table->layoutIfNeeded();
-        table->layoutIfNeeded();
-    }
-    template <class Cell = JVInfoBlockCell>
-    pf::Ref<Cell> cell(int32_t row) {
-        return pf::cast<Cell>(table->cellForRowAtIndexPath(pf::IndexPath(0, row)));
-    }
-    int32_t numberOfRowsInSection(pf::TableView&, int32_t) override { return int32_t(rows.size()); }
-    pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& t, pf::IndexPath p) override {
-        auto cell = JVInfoBlockCellFactory::cellWithBlock(rows[size_t(p.row)], t, p.row + 1 == int32_t(rows.size()), infoId);
+    static pf::Ref<BlockTable> in(pftest::UiDriver& ui) { return RowTable::in(ui, TimelineTheme::color("kPublicMainBgColor")); }
+
+protected:
+    pf::Ref<pf::TableViewCell> cellForRow(pf::TableView& t, int32_t row) override {
+        auto cell = JVInfoBlockCellFactory::cellWithBlock(rows[size_t(row)], t, row + 1 == int32_t(rows.size()), infoId);
         if (!cell) return pf::make<pf::TableViewCell>();
         cell->setCurrentInfoId(infoId);
         cell->setDelegate(owner);
         return cell;
     }
-    float heightForRowAtIndexPath(pf::TableView&, pf::IndexPath p) override {
-        return JVInfoBlockCellFactory::cellHeightWithBlock(rows[size_t(p.row)]);
-    }
+    float heightOfRow(int32_t row) override { return JVInfoBlockCellFactory::cellHeightWithBlock(rows[size_t(row)]); }
 };
 
 struct BlockTableTest : ::testing::Test {

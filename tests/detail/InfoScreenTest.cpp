@@ -11,46 +11,35 @@
 #include "detail/JVInfoViewController.h"
 #include "detail/blocks/JVGalleryInfoBlockCells.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
+#include "detail/rows/JVInfoCFPCells.h"
 #include "detail/rows/JVInfoGalleryCell.h"
 #include "detail/rows/JVInfoResourceCell.h"
-#include "model/GalleryInfoBlock.h"
-#include "model/ImageItem.h"
-#include "model/Resource.h"
-#include "model/VoteItem.h"
-#include "ui/ScreenServices.h"
-#include "detail/rows/JVInfoCFPCells.h"
 #include "model/Comment.h"
+#include "model/GalleryInfoBlock.h"
 #include "model/GameInfoBlock.h"
-#include "pf/foundation/Configuration.h"
-#include "pf/foundation/Json.h"
-#include "pf/ui/Application.h"
+#include "model/ImageItem.h"
 #include "model/Info.h"
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "model/Praise.h"
+#include "model/Resource.h"
+#include "model/VoteItem.h"
+#include "pf/foundation/Configuration.h"
+#include "pf/foundation/Json.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/Lifetime.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/Application.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
-#include "timeline/TimelineNotifications.h"
-#include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
-struct RecordingRouter : JVRouter {
-    std::vector<std::pair<std::string, pf::Dictionary>> opened;
-    void openScreen(const std::string& className, const pf::Dictionary& parameters, const pf::Ref<pf::ViewController>&,
-                    Presentation) override {
-        opened.emplace_back(className, parameters);
-    }
-    std::vector<std::string> classes() const {
-        std::vector<std::string> out;
-        for (const auto& o : opened) out.push_back(o.first);
-        return out;
-    }
-};
+using pftest::RecordingRouter;
 
 struct Posts : pf::Object {
     std::vector<std::pair<std::string, pf::Value>> posts;   // name, user info
@@ -432,13 +421,13 @@ TEST_F(InfoScreenTest, ToolbarOpensTheWriteAndReportScreensByName) {
     ASSERT_TRUE(pftest::pressSheetButton(ui(), "举报"));
     ASSERT_EQ(router->classes(), (std::vector<std::string>{"JVWriteViewController", "JVWriteViewController",
                                                            "JVInfoReportViewController"}));
-    const pf::Value comment(router->opened[0].second), repost(router->opened[1].second);
+    const pf::Value comment(router->opened[0].parameters), repost(router->opened[1].parameters);
     EXPECT_EQ(comment["controllerType"].intValue(), 1);
     EXPECT_EQ(comment["originalInfoId"].stringValue(), "8004");
     EXPECT_FALSE(comment["originalInfo"].isNull());
     EXPECT_EQ(repost["controllerType"].intValue(), 2);
     EXPECT_EQ(repost["preString"].stringValue(), " //@小梅同学 : 快来投票，我选控制法师！");
-    EXPECT_EQ(pf::Value(router->opened[2].second)["infoId"].stringValue(), "8004");
+    EXPECT_EQ(pf::Value(router->opened[2].parameters)["infoId"].stringValue(), "8004");
 }
 
 TEST_F(InfoScreenTest, AccountChangeReloadsTheInfoAndKeepsTheLists) {
@@ -576,7 +565,7 @@ TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) 
     // A tap on the picture in the middle opens the full-screen gallery there.
     ASSERT_TRUE(ui().tap(row->flowCover()->itemViewAtIndex(0)));
     ASSERT_EQ(router->classes(), (std::vector<std::string>{"ZVGalleryViewController"}));
-    EXPECT_EQ(pf::Value(router->opened[0].second)["currentIndex"].intValue(), 0);
+    EXPECT_EQ(pf::Value(router->opened[0].parameters)["currentIndex"].intValue(), 0);
     EXPECT_EQ(gallery->currentGallery().size(), 4u);
     leaveScreens(false);
 
@@ -602,8 +591,8 @@ TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) 
     writeScreenshot("JVInfoViewController-special");
     ASSERT_TRUE(ui().tap(topic->itemButtons()[0]));
     ASSERT_EQ(router->opened.size(), 2u);
-    EXPECT_EQ(router->opened[1].first, "JVInfoViewController");
-    EXPECT_EQ(pf::Value(router->opened[1].second)["infoId"].stringValue(), "8001");
+    EXPECT_EQ(router->opened[1].className, "JVInfoViewController");
+    EXPECT_EQ(pf::Value(router->opened[1].parameters)["infoId"].stringValue(), "8001");
 }
 
 TEST_F(InfoScreenTest, AResourceRowTakesOneChoiceAtATime) {

@@ -316,6 +316,22 @@ TEST(Sandbox, TheDesktopTemporaryFolderIsNeverOneSomeoneElsePlanted) {
     }
 }
 
+TEST(SandboxDeathTest, AFreshTemporaryFolderGoesWhenTheProcessEnds) {
+    pftest::TempDir base("pfsandbox-exit");
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmp("TMPDIR", base.path().c_str());
+    GTEST_FLAG_SET(death_test_style, "fast");   // the child keeps this environment
+    EXPECT_EXIT(
+        {
+            pf::Sandbox::useDesktopFolders("k5");
+            const std::string path = pf::Sandbox::tmpPath();
+            FileManager::writeFile(path + "/upload.part", std::string_view("data"));
+            std::exit(path.rfind(base.path(), 0) == 0 && FileManager::isDirectory(path) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_empty(base.path())) << "the child's folder was left behind";
+}
+
 TEST(FileManager, ANewPrivateFileReplacesWhatWasThereWithoutWritingThroughIt) {
     pftest::TempDir dir, victim("pfvictim");
     const std::string target = victim.file("secret");

@@ -180,8 +180,9 @@ TEST_F(WebKitWebViewTest, ANewWindowIsNeverTheMainFramesNorArePagesAskedAboutThe
         document.body.appendChild(f); 1)");
     // The engine may block the window outright; if it asks, it is never as the page's own.
     pf::Host::runUntil([&] { return callers->find("k5bridge://newwin") != nullptr; }, 5);
-    for (const auto& a : callers->asked)
-        if (a.url.rfind("k5bridge://newwin", 0) == 0) EXPECT_FALSE(a.mainFrame);
+    for (const auto& a : callers->asked) {
+        if (a.url.rfind("k5bridge://newwin", 0) == 0) { EXPECT_FALSE(a.mainFrame); }
+    }
     web->stringByEvaluatingJavaScriptFromString("document.body.removeChild(f); 1");
 
     // The page says it has no frames; whether it has any is not its own script's to say.

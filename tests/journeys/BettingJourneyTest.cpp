@@ -32,9 +32,9 @@ TEST(Journey, Betting) {
         // My bets, then the ranking: the guess centre's tabs.
         j.back();
         j.see("JVGameListViewController");
-        j.tapAt({266, 543});
+        journey::tapToolbar(j, "我的竞猜");
         j.see("JVGameListViewController", {"1200积分", "[星港对决]", "星辰之翼 VS 银月联盟", "投注星辰之翼", "10 积分"});
-        j.tapAt({160, 543});
+        journey::tapToolbar(j, "排行榜");
         j.see("JVGameListViewController", {"小梅同学", "15积分"});
     });
 }

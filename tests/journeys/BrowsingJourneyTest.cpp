@@ -38,15 +38,15 @@ int32_t rowsOf(journey::Journey& j) {
     return handler ? int32_t(handler->dataSource().size()) : -1;
 }
 
-// Where a rich text's link to `url` is, found by probing the label as a finger would.
-std::optional<pf::Point> linkOf(journey::Journey& j, const std::string& url) {
+// Taps a rich text's link to `url`, found by probing the label as a finger would.
+void tapLinkTo(journey::Journey& j, const std::string& url) {
     for (const auto& label : j.findAll<RichAttributedLabel>()) {
         const pf::Rect b = label->bounds();
         for (float y = 2; y < b.size.height; y += 4)
             for (float x = 2; x < b.size.width; x += 4)
-                if (auto link = label->linkAtPoint({x, y}); link && link->url == url) return journey::onScreen(*label, {x, y});
+                if (auto link = label->linkAtPoint({x, y}); link && link->url == url) return j.tapIn(*label, {x, y});
     }
-    return std::nullopt;
+    j.check("the text links " + url, false);
 }
 
 }  // namespace
@@ -87,15 +87,15 @@ TEST(Journey, Browsing) {
         j.back();
         j.see("K6HomeViewController");
         // The first banner: an article with pictures.
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
         j.back();
         // The second banner, a video.
         j.drag({280, 64 + 60}, {40, 64 + 60});
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.see("JVInfoViewController", {"城市赛总决赛精彩回放", "总决赛决胜局"});
         // Its video block's play button: the player, playing on the null sink.
-        j.tapAt({160, 313});
+        journey::playVideoBlock(j);
         auto player = j.top<JVPlayerViewController>();
         j.check("the player is on top", player != nullptr);
         j.waitUntil("the video plays", [&] {
@@ -112,7 +112,7 @@ TEST(Journey, BrowsingEveryKind) {
     device.start([](journey::Journey& j) {
         journey::passFirstStart(j);
         // The first banner's info is the news source's; its name opens the source's page.
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.see("JVInfoViewController", {"新版本「星海远征」今日上线", "星港资讯"});
         j.tap("星港资讯");
         j.see("JVSourceViewController", {"星港资讯"}, [&] {
@@ -128,7 +128,7 @@ TEST(Journey, BrowsingEveryKind) {
             auto row = journey::rowOfKind(j, type);
             const std::string infoId = row->infoSummary()->infoId();
             j.see("JVSourceViewController");
-            j.tapAt(journey::blankOf(j, *row));
+            journey::tapRowItself(j, *row);
             j.see("JVInfoViewController", {}, [&] {
                 auto detail = j.top<JVInfoViewController>();
                 ASSERT_TRUE(detail && detail->info());
@@ -171,7 +171,7 @@ TEST(Journey, BrowsingEveryKind) {
         j.back();
         // The eleventh kind, a discussion: a player found by the search, one of her page's.
         j.see("K6HomeViewController");
-        j.tapAt({258, 42});
+        journey::openSearch(j);
         j.see("JVGlobalSearchViewController", {"资讯", "用户"});
         j.tap("用户");
         j.tap("搜索资讯/人");
@@ -182,7 +182,7 @@ TEST(Journey, BrowsingEveryKind) {
         j.tap("小梅同学");
         j.see("JVUserViewController", {"小梅同学"});
         auto discussion = journey::rowOfKind(j, 10, "1001");
-        j.tapAt(journey::blankOf(j, *discussion));
+        journey::tapRowItself(j, *discussion);
         j.see("JVInfoViewController", {}, [&] {
             auto detail = j.top<JVInfoViewController>();
             ASSERT_TRUE(detail && detail->info());
@@ -190,9 +190,7 @@ TEST(Journey, BrowsingEveryKind) {
             EXPECT_EQ(detail->info()->type(), 10);
         });
         // Its topic link: the topic's list of discussions.
-        auto topic = linkOf(j, TopicLinkURL);
-        j.check("the discussion links its topic", topic.has_value());
-        j.tapAt(*topic);
+        tapLinkTo(j, TopicLinkURL);
         j.see("JVSquareHotTopic_InfoListViewController", {"#周末开黑#"}, [&] {
             EXPECT_FALSE(j.findAll<InfoSummaryBaseCell>().empty());
             for (const auto& row : j.findAll<InfoSummaryBaseCell>()) EXPECT_EQ(row->infoSummary()->infoType(), 10);

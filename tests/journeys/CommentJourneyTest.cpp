@@ -31,9 +31,9 @@ TEST(Journey, SignInCommentPraise) {
             EXPECT_FALSE(RunInfo::sharedInstance().isGuestUser());
         });
         // The first banner's info; its comment button opens the comment writer.
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
-        j.tapAt({40, 546});
+        journey::tapToolbar(j, "评论");
         j.see("JVWriteViewController", {"评论"});
         j.type(kComment);
         j.see("JVWriteViewController", {kComment});
@@ -48,9 +48,9 @@ TEST(Journey, SignInCommentPraise) {
         });
         // Praise, then take it back: the toolbar's heart.
         const size_t before = praisesOf10001(j);
-        j.tapAt({200, 546});
+        journey::tapToolbar(j, "赞");
         j.see("JVInfoViewController", {}, [&] { EXPECT_EQ(praisesOf10001(j), before + 1); });
-        j.tapAt({200, 546});
+        journey::tapToolbar(j, "赞");
         j.see("JVInfoViewController", {}, [&] { EXPECT_EQ(praisesOf10001(j), before); });
     });
     // The next start: still the same user, and the comment is still on the info.
@@ -62,19 +62,19 @@ TEST(Journey, SignInCommentPraise) {
             ASSERT_TRUE(user);
             EXPECT_EQ(user->userId(), "10001");
         });
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.drag({160, 450}, {160, 200}, 0.5);
         j.see("JVInfoViewController", {kComment});
         j.back();
 
         // Signing out: the me screen's settings, the account row, the accounts screen's exit.
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVMeViewController");
         j.tap("设置");
         journey::signOutFromSettings(j);
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
         // The guest still finds the comment on the info, and the portal still has it.
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.drag({160, 450}, {160, 200}, 0.5);
         j.see("JVInfoViewController", {kComment}, [&] {
             EXPECT_EQ(j.query("SELECT * FROM comments WHERE info_id='5001' AND user_id='10001'").size(), 1u);

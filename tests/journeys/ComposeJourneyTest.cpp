@@ -24,9 +24,6 @@ namespace {
 
 constexpr const char* kPost = "周末一起练新卡组";
 constexpr const char* kDraft = "周六晚上八点见";
-constexpr pf::Point kJoinBar{160, 545};
-constexpr pf::Point kPictureButton{234, 329};
-constexpr pf::Point kVoiceButton{286, 329};
 
 // A photo on the device: a sunset drawn into the album folder the picker lists.
 void putPhotoInAlbum() {
@@ -72,16 +69,16 @@ TEST(Journey, Compose) {
         // The topic of the first post, and its bar: the write screen with the topic typed in.
         journey::tapLink(j, "#卡组分享#");
         j.see("JVSquareHotTopic_InfoListViewController", {"#卡组分享#", "34人参与"});
-        j.tapAt(kJoinBar);
+        journey::joinTopic(j);
         j.see("JVWriteViewController", {"发讨论", "#卡组分享#"});
         j.type(kPost);
 
         // A photo of the album, through the lomo filter.
-        j.tapAt(kPictureButton);
+        journey::tapWriteButton(j, "图片");
         j.see("JVWriteViewController", {"选择图片来源", "本地相册"});
         j.tap("本地相册");
         j.see("LibraryScreen", {"照片", "取消"});
-        j.tapAt({41, 105});
+        journey::pickFirstPhoto(j);
         j.see("JVPhotoFilterController", {"原图", "lomo", "完成"});
         j.tap("lomo");
         auto filter = j.top<JVPhotoFilterController>();
@@ -96,7 +93,7 @@ TEST(Journey, Compose) {
         });
 
         // A voice clip: the voice board, the microphone tapped, three seconds, tapped again.
-        j.tapAt(kVoiceButton);
+        journey::tapWriteButton(j, "语音");
         j.see("JVWriteViewController");
         j.tap(write->customBoard()->microphoneButton());
         j.waitUntil("three seconds are recorded", [&] {
@@ -148,7 +145,7 @@ TEST(Journey, Compose) {
         j.see("JVSquareHotTopic_InfoListViewController", {}, [&] { EXPECT_FALSE(j.visible("讨论发布成功")); });
 
         // A second text, kept as a draft on leaving.
-        j.tapAt(kJoinBar);
+        journey::joinTopic(j);
         j.see("JVWriteViewController", {"#卡组分享#"});
         j.type(kDraft);
         j.tap("取消");

@@ -16,7 +16,7 @@ TEST(Journey, Faults) {
     journey::Device device("faults");
     device.start([](journey::Journey& j) {
         journey::passFirstStart(j);
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVLoginViewController");
         j.tap("星港通行证登录");
         j.see("JVPGVLoginViewController");
@@ -37,9 +37,9 @@ TEST(Journey, Faults) {
         // The session runs out at the portal; the praise signs in again on its own and counts.
         j.portal().expireSessions("10001");
         j.clearPortalLog();
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
-        j.tapAt({200, 546});
+        journey::tapToolbar(j, "赞");
         j.see("JVInfoViewController", {}, [&] {
             // Refused once as expired, then answered: the session came back without a word.
             auto details = j.portalRequests("/info/getInfoDetail.json");
@@ -56,7 +56,7 @@ TEST(Journey, Faults) {
         garbled.malformed = true;
         garbled.count = 2;   // the tab's request and the list's next try at its end
         j.portal().addFault(garbled);
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.drag({160, 450}, {160, 200}, 0.5);
         j.see("JVInfoViewController", {"加载失败", "点击重试"}, [&] { EXPECT_EQ(j.portal().pendingFaultCount(), 0u); });
         j.tap("点击重试");
@@ -91,7 +91,7 @@ TEST(Journey, Faults) {
         journey::openOwnHomePage(j);
         journey::tapLink(j, "#卡组分享#");
         j.see("JVSquareHotTopic_InfoListViewController");
-        j.tapAt({160, 545});   // the topic's bar
+        journey::joinTopic(j);
         j.see("JVWriteViewController", {"#卡组分享#"});
         j.type("断网也不会丢");
         portal::Fault down;

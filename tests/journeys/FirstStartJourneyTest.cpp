@@ -6,6 +6,7 @@
 #include "api/RunInfo.h"
 #include "app/screens/K6HomeViewController.h"
 #include "journeys/support/Journey.h"
+#include "journeys/support/Steps.h"
 #include "model/JVUser.h"
 
 TEST(Journey, FirstStart) {
@@ -18,7 +19,7 @@ TEST(Journey, FirstStart) {
         });
         for (int page = 1; page < 4; ++page) j.drag({290, 300}, {30, 300});
         j.see("JVGuidesViewController");
-        j.tapAt({160, 300});
+        journey::tapGuides(j);
         j.see("K6HomeViewController", {"玩家百宝箱", "天梯上分心得"}, [&] {
             auto home = j.top<K6HomeViewController>();
             ASSERT_TRUE(home);

@@ -62,7 +62,7 @@ TEST(Journey, Messages) {
         journey::signInFromFirstStart(j);
         // A photo the user took earlier, in the album the picker shows.
         pf::PhotoAlbum::saveImage(*pf::Image::filled({240, 180}, 1, 230, 120, 40));
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVMeViewController", {"消息泡", "我的主页", "私信"});
         j.tap("私信");
         j.see("JVMeMsgListViewController", {"小梅同学", "闪电卡牌手"});
@@ -133,13 +133,13 @@ TEST(Journey, Messages) {
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
 
         // 小梅同学 signs in on the same device: the me tab counts the three new letters.
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVLoginViewController");
         j.tap("星港通行证登录");
         journey::signInWithPassport(j, "xiaomei", "k5demo456");
         j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "10002"); });
         int32_t unreadBefore = -1;
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVMeViewController", {"私信"}, [&] {
             unreadBefore = unreadOnMeTab(j);
             EXPECT_EQ(unreadLettersOf10002(j), 3u);

@@ -34,7 +34,7 @@ TEST(Journey, People) {
         journey::signInFromFirstStart(j);
         // A photo the user took earlier, in the album the avatar picker shows.
         pf::PhotoAlbum::saveImage(*pf::Image::filled({200, 200}, 1, 60, 170, 110));
-        j.tapAt({262, 42});
+        journey::openSearch(j);
         j.see("JVGlobalSearchViewController", {"搜索资讯/人", "资讯", "用户"});
         // The user tab: a suggestion while typing, then the results of the whole name.
         j.tap("用户");
@@ -49,12 +49,12 @@ TEST(Journey, People) {
             EXPECT_EQ(pf::Value(asked.back().params)["queryStr"].stringValue(), "卡组研究员");
         });
         // The result row (the field above shows the same name).
-        j.tapAt({180, 140});
+        journey::tapRowShowing(j, "卡组研究员");
         j.see("JVUserViewController", {"卡组研究员", "加关注"});
         j.tap("加关注");
         j.see("JVUserViewController", {"互相关注"}, [&] { EXPECT_TRUE(follows10009(j)); });
         // The header opens the whole profile.
-        j.tapAt({48, 110});
+        journey::openProfile(j, "卡组研究员");
         j.see("JVUserDetailViewController", {"卡组研究员", "每天研究一套新卡组，欢迎交流"});
         j.back();
         j.back();
@@ -63,7 +63,7 @@ TEST(Journey, People) {
         j.see("K6HomeViewController");
 
         // The own page's follow count: the new follow in the list.
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVMeViewController");
         j.tap("我的主页");
         j.see("JVMeViewController", {"云中漫步", "关注", "粉丝"});
@@ -79,10 +79,10 @@ TEST(Journey, People) {
         j.see("JVMeNewsFeedListViewController", {"卡组研究员", kNewestDiscussion});
         j.back();
 
-        // The own profile: the avatar opens the editor.
+        // The own profile: the header opens the editor.
         j.see("JVMeViewController");
         j.tap("我的主页");
-        j.tapAt({48, 110});
+        journey::openProfile(j, "云中漫步");
         j.see("JVMeProfileEditViewController", {"编辑资料", "云中漫步", kOldSignature, "保存"});
         auto editor = j.top<JVMeProfileEditViewController>();
         j.tap(editor->nameTextField());
@@ -100,7 +100,7 @@ TEST(Journey, People) {
         j.see("JVMeProfileEditViewController", {"从相册选择"});
         j.tap("从相册选择");
         j.see("JVMeProfileEditViewController", {"照片"});
-        j.tapAt({41, 105});
+        journey::pickFirstPhoto(j);
         j.see("JVMeProfileEditViewController", {kNewNickname, kNewSignature}, [&] { EXPECT_TRUE(editor->updatedHeadImg()); });
         j.tap("保存");
         j.wait(2);

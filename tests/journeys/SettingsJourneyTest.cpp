@@ -35,7 +35,7 @@ TEST(Journey, Settings) {
     journey::Device device("settings");
     device.start([](journey::Journey& j) {
         journey::passFirstStart(j);
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVLoginViewController");
         j.tap("设置");
         j.see("JVSettingsViewController", {"请登录", "上传图片质量", "普通", "通知推送", "清理缓存"});
@@ -60,7 +60,7 @@ TEST(Journey, Settings) {
         j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "10001"); });
 
         // The push switches, now open: the portal goes away before "新评论" is turned off.
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVMeViewController");
         j.tap("设置");
         j.tap("通知推送");
@@ -90,7 +90,7 @@ TEST(Journey, Settings) {
             EXPECT_FALSE(stored["newComment"].boolValue());
             EXPECT_TRUE(stored["praise"].boolValue());
         });
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.tap("设置");
         j.tap("通知推送");
         j.see("JVPushSettingViewController", {"新评论"}, [&] {
@@ -102,7 +102,7 @@ TEST(Journey, Settings) {
         // Logging out: the account row, the accounts screen's exit, confirmed; the guest browses on.
         journey::signOutFromSettings(j);
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVLoginViewController", {"星港通行证登录"});
     });
 }

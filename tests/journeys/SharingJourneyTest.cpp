@@ -47,8 +47,7 @@ void followTheBindingPage(journey::Journey& j) {
 void tapShareTarget(journey::Journey& j, const std::string& name) {
     auto label = j.findText(name);
     j.check("the board offers " + name, label != nullptr);
-    const pf::Point centre = label->convertPoint({label->bounds().size.width / 2, 0}, nullptr);
-    j.tapAt({centre.x, centre.y - 26});
+    j.tapIn(*label, {label->bounds().size.width / 2, -26});
 }
 
 }  // namespace
@@ -76,10 +75,10 @@ TEST(Journey, Sharing) {
         journey::signInFromFirstStart(j);
         j.tap(journey::toolIconWithId(j, kAlbumTool));
         j.see("JVToolAlbumViewController", {"现场"});
-        j.tapAt({160, 200});
+        journey::tapRow(j, 0);
         j.see("JVAlbumViewController");
         // The tool bar's share button: the share board.
-        j.tapAt({218, 547});
+        journey::tapToolbar(j, "分享");
         j.see("JVAlbumViewController", {"腾讯微博", "邮件", "复制链接"});
 
         // Tencent Weibo is not bound: its binding page first, then the compose screen.
@@ -102,7 +101,7 @@ TEST(Journey, Sharing) {
         j.wait(3);
 
         // Bound now: the next share goes straight to the compose screen; cancelled there.
-        j.tapAt({218, 547});
+        journey::tapToolbar(j, "分享");
         j.see("JVAlbumViewController", {"腾讯微博"});
         tapShareTarget(j, "腾讯微博");
         j.see("JVShareToSNSViewController", {"分享到腾讯微博"});
@@ -110,7 +109,7 @@ TEST(Journey, Sharing) {
         j.see("JVAlbumViewController", {}, [&] { EXPECT_EQ(j.portal().snsPosts().size(), 1u); });
 
         // By mail: the composer holds the album's name, text and link; sent from there.
-        j.tapAt({218, 547});
+        journey::tapToolbar(j, "分享");
         tapShareTarget(j, "邮件");
         j.see("MailScreen", {"推荐：现场·决赛场馆外景图集"});
         j.tap("发送");
@@ -128,8 +127,8 @@ TEST(Journey, Sharing) {
         j.see("JVCoverViewController");
         j.drag({290, 300}, {20, 300});
         j.tap(journey::toolIconWithId(j, kAlbumTool));
-        j.tapAt({160, 200});
-        j.tapAt({218, 547});
+        journey::tapRow(j, 0);
+        journey::tapToolbar(j, "分享");
         tapShareTarget(j, "腾讯微博");
         j.see("JVShareToSNSViewController", {"分享到腾讯微博", "推荐：现场·决赛场馆外景图集"});
     });

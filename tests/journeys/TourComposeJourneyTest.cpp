@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr pf::Point kJoinBar{160, 545};
-constexpr pf::Point kAtButton{26, 329};
-constexpr pf::Point kTopicButton{78, 329};
-
 // The write screen's text as it stands.
 std::string writtenText(journey::Journey& j) {
     auto write = j.top<JVWriteViewController>();
@@ -30,12 +26,12 @@ TEST(Tour, Compose) {
         journey::signInFromFirstStart(j);
         journey::openOwnHomePage(j);
         journey::tapLink(j, "#卡组分享#");
-        j.tapAt(kJoinBar);
+        journey::joinTopic(j);
         j.see("JVWriteViewController", {"发讨论", "#卡组分享#"});
 
         // The @ picker: the friends on its first tab; one checked joins the strip, "完成" takes
         // the name back into the text.
-        j.tapAt(kAtButton);
+        journey::tapWriteButton(j, "@");
         j.see("JVATViewController", {"小梅同学", "星港资讯", "完成"},
               [&] { EXPECT_TRUE(j.portalCalled("/info/getUserInputTipList.json")); });
         j.tap("小梅同学");
@@ -45,7 +41,7 @@ TEST(Tour, Compose) {
               [&] { EXPECT_NE(writtenText(j).find("@小梅同学"), std::string::npos); });
 
         // The # picker: every topic, narrowed to one by its pinyin initials, taken back wrapped.
-        j.tapAt(kTopicButton);
+        journey::tapWriteButton(j, "#");
         auto filter = j.top<JVSpecialStrFilterViewController>();
         j.check("the topic picker is on top", filter != nullptr);
         j.see("JVSpecialStrFilterViewController", {"周末开黑", "新版本前瞻", "卡组分享"});

@@ -40,14 +40,14 @@ TEST(Tour, Tools) {
         j.tap(journey::toolIcon(j, 2));
         // The column tiles carry their names in their pictures: the first, "入门".
         j.see("K6ToolGuideColumnsViewController", {"新手攻略"});
-        j.tapAt({43, 242});
+        journey::tapColumnTile(j, 0);
         j.see("K6ToolGuideInfoListViewController");
         j.back();
         j.back();
         // The video tool: its columns, one column's videos.
         j.tap(journey::toolIcon(j, 3));
         j.see("K6ToolVideoColumnsViewController", {"视频集锦"});
-        j.tapAt({84, 294});
+        journey::tapColumnTile(j, 0);
         j.see("K6ToolVideoInfoListViewController");
         j.back();
         j.back();
@@ -66,7 +66,7 @@ TEST(Tour, Me) {
     journey::Device device("tour-me");
     device.start([](journey::Journey& j) {
         journey::signInFromFirstStart(j);
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVMeViewController", {"消息泡", "我的主页", "@我", "评论我"});
         tapBubble(j, JVMePopoView::AtMe);
         j.see("JVMeAtMeInfoListViewController");
@@ -99,16 +99,16 @@ TEST(Tour, Me) {
         j.back();
         // An info's feedback form: the detail's "more" button.
         j.see("K6HomeViewController");
-        j.tapAt({160, 64 + 60});
+        journey::openBanner(j);
         j.see("JVInfoViewController", {"新版本「星海远征」今日上线"});
-        j.tapAt({280, 546});
+        journey::tapToolbar(j, "更多");
         j.tap("反馈");
         j.see("JVInfoFeedbackViewController");
         j.tap("取消");
         j.back();
         // A player found through the search: her details, a game's subject page, and her
         // discussion reported from the detail's "more" button.
-        j.tapAt({258, 42});
+        journey::openSearch(j);
         j.tap("用户");
         j.tap("搜索资讯/人");
         j.type("小梅");
@@ -116,7 +116,7 @@ TEST(Tour, Me) {
         j.tap("小梅同学");
         j.see("JVUserViewController", {"小梅同学"});
         // Her details, and the first game she follows: its subject page.
-        j.tapAt({48, 64 + 48});
+        journey::openProfile(j, "小梅同学");
         j.see("JVUserDetailViewController", {"小梅同学"});
         auto details = j.top<JVUserDetailViewController>();
         j.tap(details->gameButton(0));
@@ -124,9 +124,9 @@ TEST(Tour, Me) {
         j.back();
         j.back();
         auto discussion = journey::rowOfKind(j, 10, "1001");
-        j.tapAt(journey::blankOf(j, *discussion));
+        journey::tapRowItself(j, *discussion);
         j.see("JVInfoViewController");
-        j.tapAt({280, 546});
+        journey::tapToolbar(j, "更多");
         j.tap("举报");
         j.see("JVInfoReportViewController");
     });
@@ -136,12 +136,12 @@ TEST(Tour, Accounts) {
     journey::Device device("tour-accounts");
     device.start([](journey::Journey& j) {
         journey::passFirstStart(j);
-        j.tapAt({302, 42});
+        journey::openMe(j);
         j.see("JVLoginViewController", {"注册新帐号"});
         // A social network's sign-in: its authorization page.
         auto sina = j.findText("新浪微博");
         j.check("the Sina Weibo button shows", sina != nullptr);
-        j.tapAt(journey::onScreen(*sina, {sina->bounds().size.width / 2, -18}));   // its icon, above the name
+        journey::tapLoginPlatform(j, "新浪微博");
         j.see("JVAuthorizeViewController");
         j.back();
         // Registration: the passport's page, then by phone with the terms and a verify code.

@@ -61,7 +61,7 @@ TEST_F(BaseScreen, CheckLoginStatePromptsOnlyTheGuest) {
     auto& login = router().opened[0];
     EXPECT_EQ(login.className, "JVLoginViewController");
     EXPECT_EQ(login.presentation, JVRouter::Presentation::Modal);
-    EXPECT_EQ(login.from, navigation().self()) << "presented from the navigation controller when there is no tab bar";
+    EXPECT_EQ(login.from.lock(), navigation().self()) << "presented from the navigation controller when there is no tab bar";
     EXPECT_EQ(pf::Value(login.parameters)["toFirstPageWhenLogined"], pf::Value(false));
     EXPECT_EQ(pf::Value(login.parameters)["forceLogin"], pf::Value(false));
 

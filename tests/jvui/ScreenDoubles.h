@@ -1,6 +1,6 @@
-// Stand-ins for what the base screen reaches outside the UI kit: a router that records what it
-// is asked to open, an audio player whose state a test sets, and a play bar registered under the
-// name the media subsystem's bar takes.
+// Stand-ins for what the base screen reaches outside the UI kit: the recording router
+// (support/screens/Routers.h), an audio player whose state a test sets, and a play bar
+// registered under the name the media subsystem's bar takes.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "ui/JVPlayBarView.h"
 #include "ui/JVRouter.h"
 #include "ui/JVSoundPlayer.h"
+#include "support/screens/Routers.h"
 #include "support/ui/UiDriver.h"
 
 namespace jvuitest {
@@ -20,23 +21,7 @@ inline std::string screenPNG(const std::string& className, const std::string& st
     return pftest::UiDriver::artifactsDir() + "/screens/" + className + "-" + state + ".png";
 }
 
-struct RecordingRouter : JVRouter {
-    struct Opened {
-        std::string className;
-        pf::Dictionary parameters;
-        pf::Ref<pf::ViewController> from;
-        Presentation presentation;
-    };
-    std::vector<Opened> opened;
-    std::vector<pf::Dictionary> payloads;
-    void openScreen(const std::string& className, const pf::Dictionary& parameters,
-                    const pf::Ref<pf::ViewController>& from, Presentation presentation) override {
-        opened.push_back({className, parameters, from, presentation});
-    }
-    void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>&) override {
-        payloads.push_back(userInfo);
-    }
-};
+using pftest::RecordingRouter;
 
 struct ScriptedPlayer : JVSoundPlayer {
     int32_t state = Stopped, type = Audio;

@@ -143,7 +143,7 @@ TEST(JVSourceListView, RowsFromTheSubscribeCellAndTheSourcePageThroughTheRouter)
     const auto& opened = doubles.router->opened[0];
     EXPECT_EQ(opened.className, "JVSourceViewController");
     EXPECT_EQ(opened.presentation, JVRouter::Presentation::Push);
-    EXPECT_EQ(opened.from, nav);
+    EXPECT_EQ(opened.from.lock(), nav);
     auto chosen = std::dynamic_pointer_cast<Source>(pf::Value(opened.parameters)["source"].asObject());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->sourceId(), "s2");

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "media/JVAlbumViewController.h"
 #include "media/JVTable_Album.h"
@@ -13,16 +12,13 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/graphics/Image.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/NotificationCenter.h"
-#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/PhotoAlbum.h"
-#include "support/net/TestHttpServer.h"
-#include "support/ui/UiDriver.h"
-#include "support/ui/UiDriverAlerts.h"
 #include "support/runtime/Idle.h"
+#include "support/screens/ScreenTest.h"
+#include "support/ui/UiDriverAlerts.h"
 #include "ui/JVRouter.h"
 
 namespace {
@@ -39,29 +35,28 @@ std::string screenPNG(const std::string& cls, const std::string& state) {
     return pftest::UiDriver::artifactsDir() + "/screens/" + cls + "-" + state + ".png";
 }
 
-struct AlbumTest : ::testing::Test {
-    pftest::UiDriver ui;
-    pftest::TestHttpServer server;
-    pf::Ref<pf::ViewController> home = pf::make<pf::ViewController>();
-    pf::Ref<ZVPortraitNavigationController> nav = ZVPortraitNavigationController::withRootViewController(home);
+// The viewer pushed on the screen fixture's stack, its pictures and the praise call answered by
+// the scripted server.
+struct AlbumTest : pftest::ScreenTest {
+    AlbumTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
 
-    AlbumTest() {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+    void SetUp() override {
+        ScreenTest::SetUp();
+        setenv("K5_API_BASE_URL", server().baseUrl().c_str(), 1);
         for (int i = 0; i < 10; ++i)
-            server.respond("/p/" + std::to_string(i) + ".png",
-                           {.body = pf::Image::filled({300, 200}, 1, 30 + 20 * i, 90, 160)->pngData()->toString(),
-                            .contentType = "image/png"});
-        ui.window().setRootViewController(nav);
+            server().respond("/p/" + std::to_string(i) + ".png",
+                             {.body = pf::Image::filled({300, 200}, 1, 30 + 20 * i, 90, 160)->pngData()->toString(),
+                              .contentType = "image/png"});
         signIn(true);
     }
-    ~AlbumTest() override {
-        RunInfo::sharedInstance().setUser(nullptr);
-        pf::PhotoAlbum::setAccessAllowed(true);
+    void TearDown() override {
         for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
         ZVSimpleHUD::hideAnimated(false);
+        ScreenTest::TearDown();
+        RunInfo::sharedInstance().setUser(nullptr);
+        pf::PhotoAlbum::setAccessAllowed(true);
         pf::Application::sharedApplication().setStatusBarHidden(false);
-        pf::HttpConfiguration::setExtraCaFile("");
+        unsetenv("K5_API_BASE_URL");
     }
     void signIn(bool user) {
         auto u = pf::make<JVUser>();
@@ -72,18 +67,17 @@ struct AlbumTest : ::testing::Test {
     pf::Ref<GalleryInfoSummary> album(int pictures, const std::string& id = "88") {
         std::string items;
         for (int i = 0; i < pictures; ++i)
-            items += std::string(i ? "," : "") + R"({"url":")" + server.url("/p/" + std::to_string(i) + ".png") + "\"}";
+            items += std::string(i ? "," : "") + R"({"url":")" + server().url("/p/" + std::to_string(i) + ".png") + "\"}";
         auto json = R"({"infoId":")" + id + R"(","infoType":26,"title":"新卡包原画","digest":"十张原画，一起来看看。",)" +
                     R"("time":)" + std::to_string(pf::Clock::current().now().milliseconds() - 2 * 3600 * 1000) + R"(,"commentCount":3,"praiseCount":0,"forwardCount":2,"gallery":[)" + items + "]}";
         return GalleryInfoSummary::build<GalleryInfoSummary>(*pf::Json::parse(json));
     }
+    // Pushed, its pictures still on their way.
     pf::Ref<JVAlbumViewController> open(const pf::Ref<GalleryInfoSummary>& info, int32_t start = 0) {
         auto viewer = pf::make<JVAlbumViewController>();
         viewer->setInfo(info);
         viewer->setStartPageIndex(start);
-        nav->pushViewController(viewer, false);
-        ui.layout();
-        return viewer;
+        return push(viewer);
     }
     std::vector<int64_t> tags(const pf::Ref<JVAlbumViewController>& v) {
         std::vector<int64_t> out;
@@ -91,16 +85,13 @@ struct AlbumTest : ::testing::Test {
         std::sort(out.begin(), out.end());
         return out;
     }
+    // Every picture view of the viewer shows its picture, faded in.
     bool picturesLoaded(const pf::Ref<JVAlbumViewController>& v) {
-        bool ok = pf::RunLoop::main().runUntil(
-            [&] {
-                for (const auto& p : v->reusedImageViewArray())
-                    if (!p->image()) return false;
-                return true;
-            },
-            10.0);
-        ui.advance(0.2);
-        return ok;
+        runUntilIdle();
+        fastForwardBy(0.2);
+        for (const auto& p : v->reusedImageViewArray())
+            if (!p->image()) return false;
+        return true;
     }
 };
 
@@ -115,7 +106,7 @@ TEST_F(AlbumTest, PictureViewsAreRecycled) {
         EXPECT_EQ(tags(viewer), c.tags) << c.pictures << " from " << c.start;
         EXPECT_EQ(viewer->introBar()->labelIndex()->text(), std::to_string(c.pictures ? c.start + 1 : 0));
         EXPECT_EQ(viewer->introBar()->labelTotal()->text(), std::to_string(c.pictures));
-        nav->popViewControllerAnimated(false);
+        navigation().popViewControllerAnimated(false);
     }
 }
 
@@ -138,7 +129,7 @@ TEST_F(AlbumTest, ThePageFollowsTheScrollOffset) {
 }
 
 TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
-    server.respond("/info/praiseInfo.json",
+    server().respond("/info/praiseInfo.json",
                    {.body = R"({"resCode":0,"resReason":"","data":{"praise":{"id":"p1"}}})", .contentType = "application/json",
                     .delay = 0.2});
     auto info = album(3);
@@ -148,8 +139,9 @@ TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
         "Notification_MyPraiseChange", {}, [&](const pf::Notification&) { ++notices; });
     viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
     viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);   // a second tap while it runs
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->praiseTask(); }, 10.0));
-    EXPECT_EQ(server.requestsTo("/info/praiseInfo.json").size(), 1u);
+    runUntilIdle();
+    ASSERT_FALSE(viewer->praiseTask());
+    EXPECT_EQ(server().requestsTo("/info/praiseInfo.json").size(), 1u);
     EXPECT_TRUE(info->praised());
     EXPECT_EQ(info->praiseCount(), 1);
     EXPECT_EQ(notices, 1);
@@ -157,10 +149,11 @@ TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
     // Taking it back at zero stays at zero.
     info->setPraiseCount(0);
     viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->praiseTask(); }, 10.0));
+    runUntilIdle();
+    ASSERT_FALSE(viewer->praiseTask());
     EXPECT_FALSE(info->praised());
     EXPECT_EQ(info->praiseCount(), 0);
-    EXPECT_EQ(server.requestsTo("/info/praiseInfo.json").back().param("flag"), "false");
+    EXPECT_EQ(server().requestsTo("/info/praiseInfo.json").back().param("flag"), "false");
 
     // Another screen praised this album: the button follows; another album: nothing changes.
     auto other = pf::make<pf::Object>();
@@ -174,9 +167,9 @@ TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
 
     // A guest is asked to sign in and nothing is sent.
     signIn(false);
-    size_t before = server.requestsTo("/info/praiseInfo.json").size();
+    size_t before = server().requestsTo("/info/praiseInfo.json").size();
     viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
-    EXPECT_EQ(server.requestsTo("/info/praiseInfo.json").size(), before);
+    EXPECT_EQ(server().requestsTo("/info/praiseInfo.json").size(), before);
 }
 
 TEST_F(AlbumTest, SavingThePictureOnScreen) {
@@ -194,7 +187,7 @@ TEST_F(AlbumTest, SavingThePictureOnScreen) {
     pftest::drainRunLoop();
     ASSERT_TRUE(pftest::visibleAlert());
     EXPECT_EQ(pftest::visibleAlert()->message(), "图片保存失败, 你需要到设置>隐私>照片中去设置图片的访问权限");
-    pftest::pressAlertButton(ui, "确定");
+    pftest::pressAlertButton(ui(), "确定");
 
     viewer->imageDidFinishSaving(pf::Error("pf.PhotoAlbum", 2));
     EXPECT_FALSE(pftest::visibleAlert());
@@ -203,7 +196,7 @@ TEST_F(AlbumTest, SavingThePictureOnScreen) {
 
 TEST_F(AlbumTest, BackSwipeLeavesOnlyFromTheFirstPicture) {
     auto viewer = open(album(4));
-    ui.advance(0.1);
+    ui().advance(0.1);
     auto back = viewer->panGR();
     ASSERT_TRUE(back);
     viewer->scrollView()->setContentOffset({320, 0});
@@ -221,21 +214,21 @@ TEST_F(AlbumTest, BarsDetailAndHidden) {
     EXPECT_EQ(viewer->topRightButton()->subviews().size(), 2u);
     pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "bars"));
     viewer->introBarClicked();
-    ui.advance(0.3);
+    ui().advance(0.3);
     EXPECT_TRUE(viewer->detailBar()->superview());
     EXPECT_FALSE(viewer->introBar()->superview());
     pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "detail"));
     viewer->detailBarClicked();
-    ui.advance(0.3);
+    ui().advance(0.3);
     EXPECT_TRUE(viewer->introBar()->superview());
     viewer->touch();
-    ui.advance(0.3);
+    ui().advance(0.3);
     EXPECT_TRUE(pf::Application::sharedApplication().isStatusBarHidden());
     EXPECT_FALSE(viewer->navBar()->superview());
     EXPECT_FALSE(viewer->bottomBar()->superview());
     pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "hidden"));
     viewer->touch();
-    ui.advance(0.3);
+    ui().advance(0.3);
     EXPECT_TRUE(viewer->navBar()->superview());
     EXPECT_FALSE(pf::Application::sharedApplication().isStatusBarHidden());
 }
@@ -243,10 +236,10 @@ TEST_F(AlbumTest, BarsDetailAndHidden) {
 TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     auto list = JVTable_Album::create<JVTable_Album>(pf::Rect(0, 0, 0, 0));
     EXPECT_EQ(list->tableView()->pf::View::frame().size, pf::Size(320, 568 - 64));
-    list->setNavigationController(nav);
+    list->setNavigationController(navigation().self());
     list->setDataSource({pf::Value(pf::Ref<pf::Object>(album(3, "1"))), pf::Value(pf::Ref<pf::Object>(album(0, "2")))});
-    home->view()->addSubview(list->tableView());
-    ui.layout();
+    navigation().viewControllers().front()->view()->addSubview(list->tableView());
+    ui().layout();
     auto first = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
     auto second = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(first && second);
@@ -256,8 +249,8 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     EXPECT_EQ(first->labelCount()->text(), "3");
     EXPECT_FLOAT_EQ(first->labelCount()->frame().maxX(), 310);
     pftest::runUntilIdle();   // the thumbnails arrive
-    ui.advance(0.3);                                            // and fade in
-    ui.writePNG(screenPNG("JVTable_Album", "list"));
+    ui().advance(0.3);                                            // and fade in
+    ui().writePNG(screenPNG("JVTable_Album", "list"));
 
     // A refill drops the strip of the album shown before.
     first->addImgItems(album(1)->imageItems());
@@ -265,23 +258,23 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
 
     // The second thumbnail opens the viewer at the second picture.
     list->tableView()->reloadData();
-    ui.layout();
+    ui().layout();
     first = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
     pf::Ref<pf::Button> thumb;
     for (const auto& v : first->scrollViewAlbum()->subviews())
         if (auto b = pf::cast<pf::Button>(v); b && b->tag() == 1) thumb = b;
     ASSERT_TRUE(thumb);
     first->thumbClick(thumb);
-    ui.advance(0.5);
-    auto viewer = pf::cast<JVAlbumViewController>(nav->topViewController());
+    ui().advance(0.5);
+    auto viewer = pf::cast<JVAlbumViewController>(navigation().topViewController());
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->startPageIndex(), 1);
-    nav->popViewControllerAnimated(false);
+    navigation().popViewControllerAnimated(false);
 
     // A tap elsewhere on the row opens it at the first picture.
     list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
-    ui.advance(0.5);
-    viewer = pf::cast<JVAlbumViewController>(nav->topViewController());
+    ui().advance(0.5);
+    viewer = pf::cast<JVAlbumViewController>(navigation().topViewController());
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->startPageIndex(), 0);
     EXPECT_EQ(viewer->info()->infoId(), "1");

@@ -24,6 +24,7 @@
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/UiNotifications.h"
 
 namespace {
 
@@ -266,10 +267,10 @@ TEST_F(PlayerScreenTest, TheMobileNetworkPausesAndAsks) {
 TEST_F(PlayerScreenTest, ALiveReminderPausesWhatPlays) {
     auto screen = open("/clip.3gp");
     waitUntilPlaying(screen);
-    pf::NotificationCenter::defaultCenter().post(Notification_LiveRemind);
+    pf::NotificationCenter::defaultCenter().post(kNotificationLiveRemind);
     EXPECT_EQ(screen->moviePlayer()->playbackState(), pf::MoviePlayerController::PlaybackStatePaused);
     // Paused already: nothing changes.
-    pf::NotificationCenter::defaultCenter().post(Notification_LiveRemind);
+    pf::NotificationCenter::defaultCenter().post(kNotificationLiveRemind);
     EXPECT_EQ(screen->moviePlayer()->playbackState(), pf::MoviePlayerController::PlaybackStatePaused);
     EXPECT_FALSE(dismissed(screen));
     // Dragging the position is recorded.

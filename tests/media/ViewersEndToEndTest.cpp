@@ -30,6 +30,7 @@
 #include "pf/ui/PhotoAlbum.h"
 #include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
+#include "support/screens/Routers.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
@@ -42,20 +43,6 @@
 #include "ui/ZVSimpleHUD.h"
 
 namespace {
-
-// Opens screens the way the application's router does: made by class name, handed their
-// parameters, put on screen.
-struct RegistryRouter : JVRouter {
-    std::vector<std::string> opened;
-    void openScreen(const std::string& className, const pf::Dictionary& parameters,
-                    const pf::Ref<pf::ViewController>& from, Presentation presentation) override {
-        opened.push_back(className);
-        auto screen = std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create(className));
-        ASSERT_TRUE(screen) << className;
-        if (auto routable = std::dynamic_pointer_cast<JVRoutable>(screen)) routable->applyRouteParameters(parameters);
-        EXPECT_TRUE(show(screen, from, presentation)) << className;
-    }
-};
 
 // A content screen with one post in rich text.
 class PostScreen : public JVRichViewController {
@@ -120,6 +107,8 @@ protected:
         });
     }
     void TearDown() override {
+        // Every screen opened was made by name and shown.
+        EXPECT_TRUE(router->notShown.empty()) << router->notShown.front();
         ZVConsole::setSink(nullptr);
         ZVSimpleHUD::hideAnimated(false);
         JVRouter::setShared(nullptr);
@@ -171,7 +160,7 @@ protected:
     pftest::RunningPortal portal;
     pftest::TempDir cacheFolder{"viewers"};
     pftest::UiDriver ui;
-    std::shared_ptr<RegistryRouter> router = std::make_shared<RegistryRouter>();
+    std::shared_ptr<pftest::RegistryRouter> router = std::make_shared<pftest::RegistryRouter>();
     std::mutex linesMutex;
     std::vector<std::string> lines;
 };
@@ -205,7 +194,7 @@ TEST_F(ViewersEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {
     // The viewer is a window of its own, above the driver's.
     viewer->bigButton()->sendActionsForControlEvents(pf::Control::TouchUpInside);
     ui.advance(JVFullscreenImageViewer::kFadeDuration + 0.1);
-    EXPECT_EQ(router->opened, std::vector<std::string>{"ZVGalleryViewController"});
+    EXPECT_EQ(router->classes(), std::vector<std::string>{"ZVGalleryViewController"});
     auto presented = screen->presentedViewController() ? screen->presentedViewController() : nav->presentedViewController();
     auto gallery = std::dynamic_pointer_cast<ZVGalleryViewController>(presented);
     ASSERT_TRUE(gallery);
@@ -310,7 +299,7 @@ TEST_F(ViewersEndToEnd, APostsToolLinkAsksThePortalAndOpensTheToolAfterTheVersio
     EXPECT_TRUE(router->opened.empty());
     ASSERT_TRUE(pftest::pressAlertButton(ui, "继续使用"));
 
-    ASSERT_EQ(router->opened, std::vector<std::string>{"JVToolWebViewController"});
+    ASSERT_EQ(router->classes(), std::vector<std::string>{"JVToolWebViewController"});
     ui.advance(0.5);
     auto tool = std::dynamic_pointer_cast<ToolScreen>(nav->topViewController());
     ASSERT_TRUE(tool);

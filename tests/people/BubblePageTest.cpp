@@ -6,7 +6,7 @@
 
 #include "pf/ui/KeyframeAnimation.h"
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/DisplayLink.h"

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "media/SoundPlayerManager.h"

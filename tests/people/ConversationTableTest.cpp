@@ -3,7 +3,7 @@
 // the cell's states (send, re-attach, failures) and voice toggle.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"

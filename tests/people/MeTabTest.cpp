@@ -4,7 +4,7 @@
 // segments stopping and restarting the bubbles, and its push helpers.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/ApiNotifications.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"

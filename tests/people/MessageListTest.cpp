@@ -4,7 +4,7 @@
 // cleared) and the friend news by ids.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Conversation.h"
 #include "people/messages/JVMeMsgListViewController.h"
@@ -12,6 +12,7 @@
 #include "people/messages/conversation/JVMeConversationViewController.h"
 #include "people/users/JVMeFriendsListViewController.h"
 #include "pf/ui/NavigationController.h"
+#include "support/screens/Routers.h"
 #include "ui/JVRouter.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -124,27 +125,16 @@ TEST_F(MessageListTest, AnEmptyListSaysSoAndAFailureOffersRetry) {
     writeScreenshot("JVMeMsgListViewController-failed");
 }
 
-// Keeps what a screen asks the router to open.
-struct RecordingRouter : JVRouter {
-    std::string className;
-    pf::Dictionary parameters;
-    void openScreen(const std::string& name, const pf::Dictionary& params, const pf::Ref<pf::ViewController>&,
-                    Presentation) override {
-        className = name;
-        parameters = params;
-    }
-};
-
 TEST_F(MessageListTest, AFriendPickedForANewLetterOpensTheConversation) {
     auto screen = show(pf::make<JVMeMsgListViewController>(JVMeMsgListViewController::PrivateMessages));
-    auto router = std::make_shared<RecordingRouter>();
+    auto router = std::make_shared<pftest::RecordingRouter>();
     JVRouter::setShared(router);
     screen->writeMessage();
     JVRouter::setShared(nullptr);
-    ASSERT_EQ(router->className, "JVMeFriendsListViewController");
+    ASSERT_EQ(router->classes(), std::vector<std::string>{"JVMeFriendsListViewController"});
     // The picker takes the list as its delegate, and its choice opens the conversation.
     auto picker = pf::make<JVMeFriendsListViewController>();
-    picker->applyRouteParameters(router->parameters);
+    picker->applyRouteParameters(router->last()->parameters);
     ASSERT_TRUE(picker->delegate());
     auto friendUser = pf::make<JVUser>();
     friendUser->setUserId("10002");

@@ -3,7 +3,7 @@
 // page still moves on), no infos at all, and a failure.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "people/messages/JVMeNewsFeedListViewController.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"

@@ -3,7 +3,7 @@
 // until a refresh), an empty list's text.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Comment.h"
 #include "model/InfoSummary.h"

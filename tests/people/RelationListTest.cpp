@@ -2,10 +2,10 @@
 // reply size and the next page's maxTime, the empty texts, the fans counter cleared, a failure.
 #include <gtest/gtest.h>
 
-#include "../timeline/ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
-#include "timeline/TimelineNotifications.h"
+#include "model/ModelNotifications.h"
 #include "people/users/JVMeRelationListViewController.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"

@@ -6,12 +6,12 @@
 
 #include "PeoplePagesTestSupport.h"
 #include "api/RunInfo.h"
+#include "model/ModelNotifications.h"
 #include "model/Notice.h"
 #include "model/Trend.h"
 #include "people/users/PeopleNotifications.h"
 #include "people/users/cells/JVTableCell_GL.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ThemeManager.h"
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "PeoplePagesTestSupport.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/RunInfo.h"
+#include "model/ModelNotifications.h"
 #include "people/search/JVGlobalSearchViewController.h"
 #include "people/search/cells/JVGlobalSearchRecordCell.h"
 #include "people/search/cells/JVGlobalSearchUserCell.h"
@@ -15,9 +17,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/UINavigationItemJV.h"
-#include "ZVKits/ZVFoundation/ZVSandbox.h"
 
 using namespace pptest;
 

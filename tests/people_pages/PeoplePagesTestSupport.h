@@ -12,7 +12,9 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/NotificationLog.h"
+#include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVRouter.h"
 #include "ui/ZVNavigationBarDecorator.h"
@@ -20,32 +22,11 @@
 
 namespace pptest {
 
-struct RecordingRouter : JVRouter {
-    struct Opened {
-        std::string className;
-        pf::Dictionary parameters;
-        Presentation presentation;
-    };
-    std::vector<Opened> opened;
-    void openScreen(const std::string& className, const pf::Dictionary& parameters, const pf::Ref<pf::ViewController>&,
-                    Presentation presentation) override {
-        opened.push_back({className, parameters, presentation});
-    }
-    const Opened* last() const { return opened.empty() ? nullptr : &opened.back(); }
-};
-
-struct InstalledRouter {
-    std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
-    InstalledRouter() { JVRouter::setShared(router); }
-    ~InstalledRouter() { JVRouter::setShared(nullptr); }
-};
+using pftest::hudText;
+using pftest::RecordingRouter;
+using InstalledRouter = pftest::InstalledRouter<>;
 
 using pftest::NotificationLog;
-
-inline std::string hudText() {
-    auto hud = ZVSimpleHUD::currentHUD();
-    return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
-}
 
 inline pf::Ref<JVUser> userFromJson(const std::string& json) { return JVUser::userWithDictionary(*pf::Json::parse(json)); }
 

@@ -8,9 +8,9 @@
 
 #include "PeoplePagesTestSupport.h"
 #include "model/InfoSummary.h"
+#include "model/ModelNotifications.h"
 #include "people/sources/JVSourceViewController.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "timeline/TimelineNotifications.h"
 
 using namespace pptest;
 
@@ -53,9 +53,9 @@ TEST_F(SourceScreenTest, HeaderByTheNumberOfEditors) {
             EXPECT_LT(button->frame().maxY(), headerHeight) << i << ": room under the last row";
             // Its title whole inside it, and the second row clear of the first.
             EXPECT_LE(std::ceil(button->titleLabel()->font().lineHeight()), button->frame().height()) << i;
-            if (i >= 2) EXPECT_GT(button->frame().minY(), screen->author(i - 2)->frame().maxY()) << i;
+            if (i >= 2) { EXPECT_GT(button->frame().minY(), screen->author(i - 2)->frame().maxY()) << i; }
         }
-        if (c.caption) EXPECT_GE(screen->authorStaticLabel()->frame().minY(), descBottom);
+        if (c.caption) { EXPECT_GE(screen->authorStaticLabel()->frame().minY(), descBottom); }
         int shown = 0;
         for (int i = 0; i < 4; ++i) shown += bool(screen->author(i)->superview());
         EXPECT_EQ(shown, c.buttons);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "PeoplePagesTestSupport.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "people/sources/JVSubjectViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/JVSubscribeCellView.h"
 
 using namespace pptest;

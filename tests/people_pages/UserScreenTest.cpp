@@ -10,12 +10,12 @@
 #include "compose/DraftManager.h"
 #include "model/Draft.h"
 #include "model/InfoSummary.h"
+#include "model/ModelNotifications.h"
 #include "people/messages/JVUnreadCountView.h"
 #include "people/sources/JVSourceViewController.h"
 #include "people/users/JVUserViewController.h"
 #include "people/users/PeopleNotifications.h"
 #include "pf/foundation/ClassRegistry.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/UINavigationItemJV.h"
 
 using namespace pptest;

@@ -7,47 +7,22 @@
 #include "share/OpenPlatform/OAuth1/OpenSns_DouBan.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;
 
 namespace {
 
-class Douban : public ::testing::Test {
+class Douban : public PlatformTest<OpenSns_DouBan> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    Douban() : PlatformTest({4, "豆瓣", "dk", "ds", "app://douban", true}, BoundAccount{"AT", "AS", "", "豆友"}) {
+        notifications.reset();
+    }
+    void pointHostsAtServer() override {
         pf::Configuration::setOverride("ShareDoubanApiBase", server.baseUrl());
         pf::Configuration::setOverride("ShareDoubanWebBase", server.baseUrl());
-        std::vector<agentItemInfo> table(10);
-        table[4] = {4, "豆瓣", "dk", "ds", "app://douban", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override {
-        OpenDataManager::instance(std::string("me"))->deleteAccount(4);
-        OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
-    }
-    pf::Ref<OpenSns_DouBan> platform(bool bound) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "AT";
-            a->tokenSecret = "AS";
-            a->nickName = "豆友";
-            OpenDataManager::instance(std::string("me"))->update(4, a);
-            OpenPlatformFactory::instance().reset();
-        }
-        auto p = pf::cast<OpenSns_DouBan>(OpenPlatformFactory::instance().getOpenPlatformInstance(4));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
 };
 
 TEST_F(Douban, TheTokenReplysUserIdAddressesTheProfile) {

@@ -9,7 +9,7 @@
 #include "share/OpenPlatform/OAuth2/OpenSns_KaiXin.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;

@@ -8,53 +8,21 @@
 #include "share/OpenPlatform/Mojian/OpenNote_Mojian.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;
 
 namespace {
 
-class Mojian : public ::testing::Test {
+class Mojian : public PlatformTest<OpenNote_Mojian> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        pf::Configuration::setOverride("ShareMojianApiBase", server.baseUrl());
-        std::vector<agentItemInfo> table(10);
-        table[8] = {8, "墨笺", "mk", "ms", "app://mojian", false};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
-    }
-    void TearDown() override {
-        OpenDataManager::instance(std::string("me"))->deleteAccount(8);
-        OpenPlatformFactory::instance().reset();
-        pf::Configuration::removeAllOverrides();
-    }
-    pf::Ref<OpenNote_Mojian> platform(bool bound = true) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "AT";
-            a->tokenSecret = "AS";
-            a->nickName = "墨笺卡友";
-            OpenDataManager::instance(std::string("me"))->update(8, a);
-        } else {
-            OpenDataManager::instance(std::string("me"))->deleteAccount(8);
-        }
-        OpenPlatformFactory::instance().reset();
-        auto p = pf::cast<OpenNote_Mojian>(OpenPlatformFactory::instance().getOpenPlatformInstance(8));
-        p->setObserver(observer);
-        return p;
-    }
+    Mojian() : PlatformTest({8, "墨笺", "mk", "ms", "app://mojian", false}, BoundAccount{"AT", "AS", "", "墨笺卡友"}) {}
+    void pointHostsAtServer() override { pf::Configuration::setOverride("ShareMojianApiBase", server.baseUrl()); }
     static std::string part(const pftest::RecordedRequest& r, const std::string& name) {
         auto* p = r.part(name);
         return p ? p->content : "<none>";
     }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
 };
 
 TEST_F(Mojian, AnAttachmentIsUploadedFirstAndBecomesTheNotesImageReference) {
@@ -98,6 +66,7 @@ TEST_F(Mojian, TheFieldsEndAtTheFirstMissingOneAndRefusalsComeBeforeSending) {
 
     events.list.clear();
     p->PostContent(std::nullopt, std::optional<std::string>("标题"), std::nullopt, std::nullopt);
+    unbind();
     platform(false)->PostContent(std::optional<std::string>("正文"), std::nullopt, std::nullopt, std::nullopt);
     platform(false)->UploadAttachment(pf::Data::fromString("JPEG"));
     EXPECT_EQ(events.list, (std::vector<std::string>{"error:8:14:-3:参数错误", "error:8:14:-9:未登录",

@@ -8,7 +8,7 @@
 #include "share/OpenPlatform/Mojian/OpenNote_Mojian.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/portal/RunningPortal.h"
 
 using namespace sharetest;

@@ -12,7 +12,7 @@
 #include "share/OpenPlatform/OAuth1/OpenMB_Sohu.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;

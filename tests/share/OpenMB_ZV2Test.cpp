@@ -7,7 +7,7 @@
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;
@@ -30,36 +30,16 @@ public:
     }
 };
 
-class MakersMicroblog : public ::testing::Test {
+class MakersMicroblog : public PlatformTest<OpenMB_ZV2, FriendsObserver> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    MakersMicroblog()
+        : PlatformTest({0, "星港微博", "client0", "secret0", "https://web.site.test/oauth2callback", true}, "tok", "42") {
+        notifications.reset();
+    }
+    void pointHostsAtServer() override {
         setenv("K5_SHARE_ZVMICROBLOGAPIBASE", server.baseUrl().c_str(), 1);
         setenv("K5_SHARE_ZVMICROBLOGSITE", "https://t.site.test/", 1);
-        std::vector<agentItemInfo> table(10);
-        table[0] = {0, "星港微博", "client0", "secret0", "https://web.site.test/oauth2callback", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
-    pf::Ref<OpenMB_ZV2> platform(bool bound = true) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "tok";
-            a->uid = "42";
-            a->nickName = "n";
-            OpenDataManager::instance(std::string("me"))->update(0, a);
-            OpenPlatformFactory::instance().reset();
-        }
-        auto p = pf::cast<OpenMB_ZV2>(OpenPlatformFactory::instance().getOpenPlatformInstance(0));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<FriendsObserver> observer = std::make_shared<FriendsObserver>(events);
 };
 
 TEST_F(MakersMicroblog, AuthorisationPageAndProfile) {

@@ -5,7 +5,7 @@
 #include "pf/net/HttpConfiguration.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/runtime/Idle.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/Idle.h"

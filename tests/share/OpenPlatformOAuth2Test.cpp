@@ -4,7 +4,7 @@
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;

@@ -9,7 +9,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
-#include "share/PlatformTestSupport.h"
+#include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
 using namespace sharetest;
@@ -31,36 +31,15 @@ public:
     }
 };
 
-class Renren : public ::testing::Test {
+class Renren : public PlatformTest<OpenSns_Renren, FriendCounter> {
 protected:
-    void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    Renren() : PlatformTest({5, "人人网", "rk", "rs", "https://graph.site.test/oauth/login_success.html", true}, "rt", "99") {
+        notifications.reset();
+    }
+    void pointHostsAtServer() override {
         setenv("K5_SHARE_RENRENAPIBASE", server.baseUrl().c_str(), 1);
         setenv("K5_SHARE_RENRENAUTHBASE", "https://graph.site.test", 1);
-        std::vector<agentItemInfo> table(10);
-        table[5] = {5, "人人网", "rk", "rs", "https://graph.site.test/oauth/login_success.html", true};
-        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
-        OpenPlatformFactory::setUid(std::string("me"));
-        OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
-    pf::Ref<OpenSns_Renren> platform(bool bound = true) {
-        if (bound) {
-            auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = "rt";
-            a->uid = "99";
-            a->nickName = "n";
-            OpenDataManager::instance(std::string("me"))->update(5, a);
-            OpenPlatformFactory::instance().reset();
-        }
-        auto p = pf::cast<OpenSns_Renren>(OpenPlatformFactory::instance().getOpenPlatformInstance(5));
-        p->setObserver(observer);
-        return p;
-    }
-
-    pftest::TestHttpServer server;
-    Events events;
-    std::shared_ptr<FriendCounter> observer = std::make_shared<FriendCounter>(events);
 };
 
 TEST_F(Renren, LoginTokenTextBindsThroughTheProfile) {

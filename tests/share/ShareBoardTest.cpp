@@ -424,7 +424,7 @@ TEST_F(ShareBoardTest, UnboundPlatformOpensTheBindingScreenAndReturnsToTheCompos
     OpenPlatformFactory::instance().reset();
     auto board = open(infoParams());
     tapTarget(board, JVShareListView::Renren);
-    EXPECT_EQ(router->opened, (std::vector<std::string>{"JVAuthorizeWebViewController:5:modal"}));
+    EXPECT_EQ(bindingsOpened(*router), (std::vector<std::string>{"JVAuthorizeWebViewController:5:modal"}));
     EXPECT_FALSE(board->composeScreen());
 
     RecordingPlatform::bound = true;

@@ -151,7 +151,7 @@ TEST_F(ShareComposeTest, ErrorCodesShowTheirTextsOrReopenTheBinding) {
     EXPECT_EQ(delegate->results.size(), 4u);
     for (int32_t code : {-22, -21, -9, -6, -2}) vc->onOPError(*platform, 13, code, "x");
     EXPECT_EQ(router->opened.size(), 5u);
-    EXPECT_EQ(router->opened[0], "JVAuthorizeWebViewController:2:push");
+    EXPECT_EQ(bindingsOpened(*router)[0], "JVAuthorizeWebViewController:2:push");
     EXPECT_EQ(delegate->results.size(), 4u);
 
     vc->onOPSuccess(*platform, 15, {});   // not a post

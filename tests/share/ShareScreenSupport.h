@@ -12,6 +12,8 @@
 #include "share/Messenger/OpenApiServices.h"
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/screens/Hud.h"
+#include "support/screens/Routers.h"
 #include "ui/JVRouter.h"
 #include "ui/JVShareListViewDelegate.h"
 #include "ui/ZVSimpleHUD.h"
@@ -85,22 +87,18 @@ public:
     std::vector<std::string> finished;
 };
 
-// A router that records what it is asked to open.
-class RecordingRouter : public JVRouter {
-public:
-    void openScreen(const std::string& className, const pf::Dictionary& parameters,
-                    const pf::Ref<pf::ViewController>&, Presentation presentation) override {
-        opened.push_back(className + ":" + std::to_string(parameters["platformType"].longLongValue()) +
-                         (presentation == Presentation::Push ? ":push" : ":modal"));
-    }
-    std::vector<std::string> opened;
-};
+using pftest::RecordingRouter;
+
+// What the router opened, each as "class:platformType:push" (or ":modal").
+inline std::vector<std::string> bindingsOpened(const RecordingRouter& router) {
+    std::vector<std::string> out;
+    for (const auto& o : router.opened)
+        out.push_back(o.className + ":" + std::to_string(o.parameters["platformType"].longLongValue()) +
+                      (o.presentation == JVRouter::Presentation::Push ? ":push" : ":modal"));
+    return out;
+}
 
 // "title|message" of the HUD on screen, or "".
-inline std::string hudText() {
-    auto hud = ZVSimpleHUD::currentHUD();
-    if (!hud || hud->isHiding()) return "";
-    return hud->labelText() + "|" + hud->detailsLabelText();
-}
+inline std::string hudText() { return pftest::hudText("|"); }
 
 }  // namespace sharetest

@@ -5,14 +5,14 @@
 
 #include "model/DiscussInfoSummary.h"
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Comment.h"
+#include "model/ModelNotifications.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/Label.h"
 #include "timeline/JVMeAtMeInfoListViewController.h"
-#include "timeline/TimelineNotifications.h"
 
 using namespace tltest;
 

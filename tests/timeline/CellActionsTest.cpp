@@ -4,19 +4,19 @@
 // changes when the list was refreshed or grew while the request ran.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/RunInfo.h"
 #include "media/SoundPlayerManager.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "model/PKInfoSummary.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/runtime/Reachability.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/ui/UiDriverAlerts.h"
-#include "timeline/TimelineNotifications.h"
 
 using namespace tltest;
 

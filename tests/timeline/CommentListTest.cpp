@@ -4,15 +4,15 @@
 // new comments reaching only the own-comments list.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "compose/SendInfosManager.h"
 #include "model/Comment.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/Label.h"
 #include "support/ui/UiDriverAlerts.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTable_Comment.h"
 
 using namespace tltest;

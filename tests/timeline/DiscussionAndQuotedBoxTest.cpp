@@ -3,7 +3,7 @@
 // reaching the owner through the row (asked first, except votes and PK choices).
 #include "TimelineTestSupport.h"
 
-#include "FakeSoundPlayer.h"
+#include "support/timeline/FakeSoundPlayer.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "model/DiscussInfoSummary.h"

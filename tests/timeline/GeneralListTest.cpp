@@ -5,14 +5,14 @@
 // the follows and fans of 云中漫步.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "PeopleRowStandIn.h"
 #include "model/Conversation.h"
+#include "model/ModelNotifications.h"
 #include "model/PrivateMessage.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Json.h"
 #include "pf/runtime/Clock.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTable_GeneralList.h"
 
 PF_REGISTER_CLASS(JVTableCell_GL, pf::Object);

@@ -3,11 +3,12 @@
 // the bar for guests and users; and the end-to-end road through several lists.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "compose/SendInfosManager.h"
 #include "model/Comment.h"
 #include "model/DiscussInfoSummary.h"
+#include "model/ModelNotifications.h"
 #include "model/PKInfoSummary.h"
 #include "model/Topic.h"
 #include "model/VoteItem.h"
@@ -17,7 +18,6 @@
 #include "pf/ui/Label.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "timeline/JVSquareHotTopic_InfoListViewController.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTable_Comment.h"
 
 using namespace tltest;

@@ -4,7 +4,7 @@
 // with its results.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "PeopleRowStandIn.h"
 #include "model/FriendStatus.h"
 #include "model/JVInviteUser.h"

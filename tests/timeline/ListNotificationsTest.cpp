@@ -4,16 +4,16 @@
 // and the pull delegate it leaves behind.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
 #include "compose/SendInfosManager.h"
 #include "model/DiscussInfoSummary.h"
+#include "model/ModelNotifications.h"
 #include "model/Praise.h"
 #include "model/Vote.h"
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/foundation/Json.h"
 #include "support/ui/UiDriver.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTable_Praise.h"
 #include "timeline/lists/JVTimelineHandler.h"
 

@@ -3,7 +3,7 @@
 // the clock while its station plays; a row that is gone leaves no timer behind.
 #include "TimelineTestSupport.h"
 
-#include "FakeSoundPlayer.h"
+#include "support/timeline/FakeSoundPlayer.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "timeline/cells/InfoSummaryAudioCell.h"

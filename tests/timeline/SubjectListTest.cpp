@@ -4,12 +4,12 @@
 // the portal, the notification and a cell destroyed while its request runs.
 #include <gtest/gtest.h>
 
-#include "ListTestSupport.h"
+#include "support/timeline/InfoLists.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "model/Subject.h"
 #include "pf/foundation/Json.h"
 #include "pf/runtime/RunLoop.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/cells/JVSubscribeCell.h"
 #include "timeline/lists/JVTable_Subject.h"
 #include "ui/JVSourceListView.h"

@@ -12,6 +12,7 @@
 #include "model/SpecialItem.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/TableView.h"
+#include "support/ui/RowTable.h"
 #include "support/ui/UiDriver.h"
 #include "timeline/InfoSummaryBaseCell.h"
 #include "timeline/TimelineTheme.h"
@@ -68,53 +69,27 @@ struct RecordingOwner : pf::Object, InfoSummaryBaseCellDelegate, PraiseUserViewD
 // A delegate that answers nothing: the cells must not need any optional operation.
 struct SilentOwner : pf::Object, InfoSummaryBaseCellDelegate {};
 
-// Summaries shown as timeline rows in a table filling the driver's window, with the row heights
-// of the list handlers (width 290).
-class TimelineTable : public pf::Object, public pf::TableViewDataSource, public pf::TableViewDelegate {
+// Summaries shown as timeline rows, with the row heights of the list handlers (width 290).
+class TimelineTable : public pftest::RowTable<TimelineTable, InfoSummary, InfoSummaryBaseCell> {
 public:
-    std::vector<pf::Ref<InfoSummary>> rows;
     pf::Weak<InfoSummaryBaseCellDelegate> owner;
     bool toolCells = false;
-    pf::Ref<pf::TableView> table;
 
-    static pf::Ref<TimelineTable> in(pftest::UiDriver& ui) {
-        auto t = pf::make<TimelineTable>();
-        // Below the status and navigation bars, on the page colour, as a list screen shows it.
-        const pf::Rect screen = ui.window().bounds();
-        t->table = pf::make<pf::TableView>(pf::Rect(0, 64, screen.size.width, screen.size.height - 64));
-        t->table->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
-        t->table->setBackgroundColor(TimelineTheme::color("kPublicMainBgColor"));
-        t->table->setDataSource(t);
-        t->table->setDelegate(t);
-        ui.window().addSubview(t->table);
-        return t;
-    }
-    void show(std::vector<pf::Ref<InfoSummary>> r) {
-        rows = std::move(r);
-        table->reloadData();
-        // Rows made during a layout pass are laid out in the next, as on the next frame.
-        table->layoutIfNeeded();
-        table->layoutIfNeeded();
-    }
-    template <class Cell = InfoSummaryBaseCell>
-    pf::Ref<Cell> cell(int32_t row) {
-        return pf::cast<Cell>(table->cellForRowAtIndexPath(pf::IndexPath(0, row)));
-    }
+    // Below the status and navigation bars, on the page colour, as a list screen shows it.
+    static pf::Ref<TimelineTable> in(pftest::UiDriver& ui) { return RowTable::in(ui, TimelineTheme::color("kPublicMainBgColor")); }
 
-    int32_t numberOfRowsInSection(pf::TableView&, int32_t) override { return int32_t(rows.size()); }
-    pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& t, pf::IndexPath p) override {
-        auto cell = InfoSummaryBaseCell::initWithInfoSummary(rows[size_t(p.row)], t, toolCells);
+protected:
+    pf::Ref<pf::TableViewCell> cellForRow(pf::TableView& t, int32_t row) override {
+        auto cell = InfoSummaryBaseCell::initWithInfoSummary(rows[size_t(row)], t, toolCells);
         if (auto info = pf::cast<InfoSummaryBaseCell>(cell)) {
             info->setBackgroundColor(pf::Color::clear());
             info->setDelegate(owner);
-            info->setTag(p.row);
+            info->setTag(row);
             info->updateContent();
         }
         return cell;
     }
-    float heightForRowAtIndexPath(pf::TableView&, pf::IndexPath p) override {
-        return InfoSummaryBaseCell::heightForCell(rows[size_t(p.row)], 290, toolCells);
-    }
+    float heightOfRow(int32_t row) override { return InfoSummaryBaseCell::heightForCell(rows[size_t(row)], 290, toolCells); }
 };
 
 // Installs the real measurer for a test, as the application does at start.

@@ -13,7 +13,6 @@
 #include "api/ApiConfiguration.h"
 #include "api/IdentifierAddition.h"
 #include "api/RunInfo.h"
-#include "jvui/ScreenDoubles.h"
 #include "model/JVUser.h"
 #include "pf/foundation/Json.h"
 #include "pf/net/CookieStorage.h"
@@ -22,6 +21,7 @@
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "support/runtime/Idle.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/bridge/JVNativeJsObject.h"
 #include "tools/bridge/JVToolCommandDelegate.h"
@@ -87,7 +87,7 @@ protected:
         return u;
     }
 
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
     pf::Ref<pf::WebView> web;
     pf::Ref<JVNativeJsObject> bridge;
     pf::Ref<JVToolCommandDelegate> commands;

@@ -2,8 +2,9 @@
 // kept while the screen lives, paging by 25, empty columns and failures.
 #include <gtest/gtest.h>
 
-#include "jvui/ScreenDoubles.h"
+#include "media/JVTable_Album.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/native/JVToolAlbumViewController.h"
 #include "tools/native/JVToolInfoViewController.h"
@@ -33,7 +34,7 @@ protected:
         return n;
     }
     int listCalls() { return calls("/tool/getInfoListByToolSection.json"); }
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
 };
 
 TEST_F(InfoToolsTest, NewsColumnsKeepTheirRowsAndPages) {

@@ -7,6 +7,7 @@
 #include "share/ShareInstall.h"
 #include "share/screens/JVShareListView.h"
 #include "support/api/Recorders.h"
+#include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/lottery/K6AddressPrizeView.h"
@@ -31,10 +32,7 @@ const char* kPostedPrize = R"({"hit": true, "index": 2, "remainCount": 1, "count
                     {"type": 1, "addressName": "手机号码"},
                     {"type": 3, "addressName": "收件地址"}]})";
 
-std::string hudText() {
-    auto hud = ZVSimpleHUD::currentHUD();
-    return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
-}
+using pftest::hudText;
 
 std::vector<portal::RequestRecord> requestsTo(pftest::RunningPortal& portal, const std::string& apiPath) {
     std::vector<portal::RequestRecord> out;

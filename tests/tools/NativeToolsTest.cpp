@@ -2,9 +2,9 @@
 // the guide column's paged list, and failures that leave the placeholder.
 #include <gtest/gtest.h>
 
-#include "jvui/ScreenDoubles.h"
 #include "model/JVTool.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/native/K6ToolGuideColumnsViewController.h"
 #include "tools/native/K6ToolGuideInfoListViewController.h"
@@ -59,7 +59,7 @@ protected:
         for (const auto& v : screen->scrollView()->subviews()) n += std::dynamic_pointer_cast<pf::Button>(v) != nullptr;
         return n;
     }
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
 };
 
 TEST_F(NativeToolsTest, GuideColumnsAndAPagedColumn) {

@@ -9,13 +9,13 @@
 #include <cmath>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "jvui/ScreenDoubles.h"
 #include "api/RunInfo.h"
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
 #include "model/JVUser.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ThemeManager.h"
@@ -176,7 +176,7 @@ protected:
         return shows(hud);
     }
 
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
     pf::Ref<pf::ViewController> screen_;
     pf::Ref<K6ToolListView> grid_;
 };

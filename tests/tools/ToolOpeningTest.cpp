@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "api/RunInfo.h"
-#include "jvui/ScreenDoubles.h"
 #include "model/JVTool.h"
 #include "model/JVUser.h"
+#include "pf/foundation/Url.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "support/base/TempDir.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "tools/JVToolWebViewController.h"
@@ -148,7 +149,7 @@ protected:
         return root.file(folderName);
     }
 
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
     pftest::TempDir root{"tools"};
     bool started_ = false;
 };

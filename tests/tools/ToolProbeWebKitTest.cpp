@@ -4,7 +4,6 @@
 // its "closeWebView" pops the screen. A signal from a frame inside the page is not listened to.
 #include <gtest/gtest.h>
 
-#include "jvui/ScreenDoubles.h"
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
 #include "pf/foundation/FileManager.h"
@@ -17,6 +16,7 @@
 #include "support/host/XvfbDisplay.h"
 #include "support/net/TestHttpServer.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriver.h"
 #include "tools/JVDB_Tool.h"
@@ -56,7 +56,7 @@ protected:
     }
 
     std::shared_ptr<pftest::XvfbDisplay> display;
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
 };
 
 TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {

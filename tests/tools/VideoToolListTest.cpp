@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "betting/matches/JVDropdownSelectView.h"
-#include "jvui/ScreenDoubles.h"
 #include "model/VideoInfoSummary.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/native/K6ToolVideoInfoListViewController.h"
 #include "tools/native/cells/InfoSummaryToolVideoCell.h"
@@ -52,7 +52,7 @@ protected:
             if (auto b = std::dynamic_pointer_cast<pf::Button>(v); b && b->tag() == index) return b;
         return nullptr;
     }
-    std::shared_ptr<jvuitest::RecordingRouter> router = std::make_shared<jvuitest::RecordingRouter>();
+    std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
 };
 
 TEST_F(VideoToolListTest, ChildColumnsPagesAndOrders) {

@@ -29,6 +29,8 @@ public:
     // The signed-in user of a call that needs a session ("" otherwise) and how it signed in.
     virtual std::string userId() const = 0;
     virtual int loginType() const = 0;
+    static constexpr int kGuestLoginType = 5;
+    bool isGuest() const { return loginType() == kGuestLoginType; }
     // Answers in the envelope {"resCode", "resReason", "data"}.
     virtual void reply(int resCode, pf::Value data = {}) = 0;
     // "https://HOST:PORT": stored relative picture paths become absolute URLs of it.

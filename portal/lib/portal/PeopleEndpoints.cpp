@@ -3,13 +3,17 @@
 // banners, editors, pinned and timeline infos, some generated so the timeline pages), a user's
 // many discussions (so that list pages too), the words of the search screen's input tips, and
 // the profile save ("/user/updateUser.json": 102 for a nickname another user has, 1002 for a
-// refused word). Seeded from "people.json"; the calls that answer infos, users, sources and
-// tips are content calls.
+// refused word); and the pages themselves: a user's record with its counts, a name mentioned
+// (a source's before a user's), the search of infos and people, a source with its pinned and
+// timeline infos, a subject with its sources. Seeded from "people.json"; the pages are content
+// calls (ContentWire.h).
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "pf/foundation/Json.h"
+#include "portal/ContentWire.h"
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
 #include "portal/ResultCode.h"
@@ -115,7 +119,7 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
 Endpoints::Tables tables("people", kSchema, seedPeople);
 
 Endpoints::Api updateUser("/user/updateUser.json", true, [](ApiExchange& ex) {
-    if (ex.loginType() == 5) return ex.reply(ResultCode::LoginExpired);
+    if (ex.isGuest()) return ex.reply(ResultCode::LoginExpired);
     Database& db = ex.db();
     const std::string me = ex.userId();
     auto row = db.queryOne("SELECT * FROM users WHERE user_id=?", {me});
@@ -138,6 +142,180 @@ Endpoints::Api updateUser("/user/updateUser.json", true, [](ApiExchange& ex) {
             birthday == 0 ? pf::Value() : pf::Value(birthday), ex.param("shareLocation") == "true" ? 1 : 0, me});
     ex.reply(0);
 });
+
+
+// ---- the content calls of the pages ---------------------------------------------------------------
+
+int64_t count(Database& db, const char* sql, const std::string& id) { return db.queryOne(sql, {id})["n"].longLongValue(); }
+
+// The whole record of a user page: counts from the store, the subjects the user plays.
+pf::Value userDetail(ContentWriter& w, const std::string& userId) {
+    Database& db = w.db;
+    pf::Value u = w.user(userId);
+    if (u.isNull()) return u;
+    auto row = db.queryOne("SELECT * FROM users WHERE user_id=?", {userId});
+    u.set("gender", row["gender"].intValue());
+    if (row["birthday"].longLongValue() != 0) u.set("birthday", row["birthday"].longLongValue());
+    u.set("province", row["province"].stringValue());
+    u.set("city", row["city"].stringValue());
+    u.set("shareLocation", row["share_location"].intValue() != 0);
+    u.set("focusCount", count(db, "SELECT COUNT(*) AS n FROM follows WHERE user_id=?", userId));
+    u.set("fansCount", count(db, "SELECT COUNT(*) AS n FROM follows WHERE follow_id=?", userId));
+    u.set("infoCount", count(db, "SELECT COUNT(*) AS n FROM infos WHERE user_id=? AND info_type=10", userId));
+    u.set("praiseCount", count(db, "SELECT COUNT(*) AS n FROM praises WHERE user_id=?", userId));
+    u.set("commentCount", count(db, "SELECT COUNT(*) AS n FROM comments WHERE user_id=?", userId));
+    u.set("liveCount", count(db, "SELECT COUNT(*) AS n FROM live_reminders WHERE user_id=?", userId));
+    u.set("subscribeCount", count(db, "SELECT COUNT(DISTINCT s.subject_id) AS n FROM subscriptions u JOIN sources s "
+                                      "ON s.source_id=u.source_id WHERE u.user_id=?", userId));
+    pf::Array subjects;
+    for (auto& j : db.query("SELECT j.* FROM user_subjects us JOIN subjects j ON j.subject_id=us.subject_id "
+                            "WHERE us.user_id=? ORDER BY us.position", {userId})) {
+        pf::Value subject;
+        subject.set("subjectId", j["subject_id"].stringValue());
+        subject.set("subjectName", j["name"].stringValue());
+        subject.set("avatar", absoluteUrl(w.r.origin, j["avatar"].stringValue()));
+        subjects.push_back(std::move(subject));
+    }
+    u.set("subjectList", pf::Value(std::move(subjects)));
+    return u;
+}
+
+// A source with its page's details: banner, kind, editors, its subject's name.
+pf::Value sourceDetail(ContentWriter& w, const pf::Dictionary& row) {
+    Database& db = w.db;
+    pf::Value s = w.source(row);
+    const std::string id = s["sourceId"].stringValue();
+    auto detail = db.queryOne("SELECT * FROM source_details WHERE source_id=?", {id});
+    s.set("headImageUrl", absoluteUrl(w.r.origin, detail["head_image"].stringValue()));
+    s.set("userAttr", detail["user_attr"].intValue());
+    s.set("subjectName", db.queryOne("SELECT name FROM subjects WHERE subject_id=?", {s["subjectId"].stringValue()})["name"].stringValue());
+    pf::Array editors;
+    for (auto& e : db.query("SELECT user_id FROM source_editors WHERE source_id=? ORDER BY position", {id}))
+        if (auto u = w.user(e["user_id"].stringValue()); !u.isNull()) editors.push_back(std::move(u));
+    s.set("editorList", pf::Value(std::move(editors)));
+    return s;
+}
+
+pf::Value searchResult(int64_t total, pf::Array list) {
+    pf::Value result;
+    result.set("total", total);
+    result.set("list", pf::Value(std::move(list)));
+    pf::Value data;
+    data.set("searchResult", std::move(result));
+    return data;
+}
+
+ContentAnswer userPage(const ContentRequest& r, ContentWriter& w) {
+    pf::Value user = userDetail(w, r.param("userId").empty() ? r.userId : r.param("userId"));
+    if (user.isNull()) return ContentAnswer{kUnknown, {}};
+    pf::Value data;
+    data.set("user", std::move(user));
+    return ContentAnswer{0, data};
+}
+
+ContentAnswer mentionByName(const ContentRequest& r, ContentWriter& w) {
+    Database& db = w.db;
+    // A name is a source's before it is a user's.
+    const std::string name = r.param("name");
+    pf::Value data;
+    if (auto source = db.queryOne("SELECT * FROM sources WHERE name=?", {name}); !source.empty())
+        data.set("source", sourceDetail(w, source));
+    else if (auto user = db.queryOne("SELECT user_id FROM users WHERE nickname=?", {name}); !user.empty())
+        data.set("user", userDetail(w, user["user_id"].stringValue()));
+    else
+        return ContentAnswer{kUnknown, {}};
+    return ContentAnswer{0, data};
+}
+
+// The infos (or, with people, the users) whose text holds "queryStr", page by page.
+ContentAnswer search(const ContentRequest& r, ContentWriter& w, bool people) {
+    Database& db = w.db;
+    const std::string query = r.param("queryStr");
+    const int64_t page = std::max<int64_t>(1, number(r.param("currentPage"), 1));
+    const int64_t size = std::clamp<int64_t>(number(r.param("pageSize"), kDefaultPage), 1, kMaxPage);
+    if (query.empty()) return ContentAnswer{ResultCode::BadRequest, {}};
+    pf::Array list;
+    if (people) {
+        const std::string where = " FROM users WHERE nickname LIKE ? ESCAPE '\\' AND user_type<>3";
+        int64_t total = db.queryOne("SELECT COUNT(*) AS n" + where, {containing(query)})["n"].longLongValue();
+        for (auto& u : db.query("SELECT user_id" + where + " ORDER BY user_id LIMIT ? OFFSET ?",
+                                {containing(query), size, (page - 1) * size}))
+            list.push_back(userDetail(w, u["user_id"].stringValue()));
+        return ContentAnswer{0, searchResult(total, std::move(list))};
+    }
+    std::string where = " FROM infos WHERE body LIKE ? ESCAPE '\\'";
+    if (r.param("filterDiscuss") == "true") where += " AND info_type<>10";
+    int64_t total = db.queryOne("SELECT COUNT(*) AS n" + where, {containing(query)})["n"].longLongValue();
+    for (auto& i : db.query("SELECT info_id" + where + " ORDER BY time DESC LIMIT ? OFFSET ?",
+                            {containing(query), size, (page - 1) * size}))
+        list.push_back(w.info(i["info_id"].stringValue()));
+    return ContentAnswer{0, searchResult(total, std::move(list))};
+}
+
+ContentAnswer sourcePage(const ContentRequest& r, ContentWriter& w) {
+    Database& db = w.db;
+    auto row = db.queryOne("SELECT * FROM sources WHERE source_id=?", {r.param("sourceId")});
+    if (row.empty()) return ContentAnswer{kUnknown, {}};
+    pf::Value data;
+    data.set("source", sourceDetail(w, row));
+    return ContentAnswer{0, data};
+}
+
+ContentAnswer sourceInfos(const ContentRequest& r, ContentWriter& w) {
+    Database& db = w.db;
+    const std::string id = r.param("sourceId");
+    if (db.queryOne("SELECT 1 FROM sources WHERE source_id=?", {id}).empty()) return ContentAnswer{kUnknown, {}};
+    pf::Array list;
+    if (r.param("type") == "1") {
+        for (auto& i : db.query("SELECT i.info_id FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
+                                "WHERE s.source_id=? AND s.pinned=1 ORDER BY i.time DESC", {id}))
+            list.push_back(w.info(i["info_id"].stringValue()));
+    } else {
+        auto [sql, params] = timePage(r, "SELECT i.info_id, i.time FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
+                                         "WHERE s.source_id=? AND s.pinned=0", {id}, "i.time");
+        for (auto& i : db.query(sql, params)) list.push_back(w.info(i["info_id"].stringValue()));
+    }
+    return ContentAnswer{0, listOf(std::move(list))};
+}
+
+ContentAnswer subjectPage(const ContentRequest& r, ContentWriter& w) {
+    Database& db = w.db;
+    const std::string id = r.param("subjectId"), name = r.param("subjectName");
+    auto row = !id.empty() ? db.queryOne("SELECT * FROM subjects WHERE subject_id=?", {id})
+                           : db.queryOne("SELECT * FROM subjects WHERE name=?", {name});
+    if (row.empty()) return ContentAnswer{kUnknown, {}};
+    const std::string subjectId = row["subject_id"].stringValue();
+    auto detail = db.queryOne("SELECT * FROM subject_details WHERE subject_id=?", {subjectId});
+    pf::Value subject;
+    subject.set("subjectId", subjectId);
+    subject.set("subjectName", row["name"].stringValue());
+    subject.set("subjectDesc", detail["description"].stringValue());
+    subject.set("avatar", absoluteUrl(r.origin, row["avatar"].stringValue()));
+    subject.set("headImageUrl", absoluteUrl(r.origin, detail["head_image"].stringValue()));
+    pf::Array sources;
+    for (auto& s2 : db.query("SELECT * FROM sources WHERE subject_id=? ORDER BY source_id", {subjectId}))
+        sources.push_back(sourceDetail(w, s2));
+    int64_t subscribers = db.queryOne("SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
+                                      "ON s.source_id=u.source_id WHERE s.subject_id=?", {subjectId})["n"].longLongValue();
+    subject.set("subscribeCount", row["base_subscribers"].longLongValue() + subscribers);
+    subject.set("sourceNum", int64_t(sources.size()));
+    if (!sources.empty()) subject.set("sourceList", pf::Value(std::move(sources)));
+    pf::Value data;
+    data.set("subject", std::move(subject));
+    return ContentAnswer{0, data};
+}
+
+// ---- the calls ----------------------------------------------------------------------------------
+
+ContentApi userPageCall("/user/getUserDetail.json", ContentApi::Reads, userPage);
+ContentApi mentionByNameCall("/mention/at.json", ContentApi::Reads, mentionByName);
+ContentApi searchInfosCall("/square/info_list.json", ContentApi::Reads,
+                           [](const ContentRequest& r, ContentWriter& w) { return search(r, w, false); });
+ContentApi searchPeopleCall("/square/person_list.json", ContentApi::Reads,
+                            [](const ContentRequest& r, ContentWriter& w) { return search(r, w, true); });
+ContentApi sourcePageCall("/source/getSourceDetail.json", ContentApi::Reads, sourcePage);
+ContentApi sourceInfosCall("/source/getSourceInfoList.json", ContentApi::Reads, sourceInfos);
+ContentApi subjectPageCall("/source/getSubjectDetail.json", ContentApi::Reads, subjectPage);
 
 }  // namespace
 

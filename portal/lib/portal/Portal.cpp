@@ -1,12 +1,10 @@
 #include "portal/Portal.h"
 
-#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -14,162 +12,38 @@
 
 #include <httplib.h>
 
-#include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 
 #include "portal/AccountService.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
+#include "portal/ElasticQueue.h"
 #include "portal/Endpoints.h"
+#include "portal/FaultReplies.h"
 #include "portal/FormString.h"
 #include "portal/ImageService.h"
 #include "portal/OAuthPeers.h"
+#include "portal/PortalControl.h"
+#include "portal/PortalOrigins.h"
+#include "portal/PortalRequest.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/ShareService.h"
 #include "portal/SnsPeers.h"
 #include "portal/StatisticsReceiver.h"
 #include "portal/ToolCatalog.h"
-#include "portal/WorkerPool.h"
 
 namespace portal {
 
 namespace {
 
-// The library's task queue over a pool that grows with the connections being served.
-class ElasticQueue : public httplib::TaskQueue {
-public:
-    void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
-    void shutdown() override { pool_.shutdown(); }
-
-private:
-    WorkerPool pool_;
-};
-
-}  // namespace
-
-namespace {
-
 constexpr const char* kSessionCookie = "K5SESSION";
 constexpr const char* kAntiCsrfCookie = "X-AntiCsrf";
-constexpr int kGuestLogin = 5;
+constexpr int kGuestLogin = ApiExchange::kGuestLoginType;
 constexpr const char* kReceiverPath = "/receiver";
 // Where a statistics request's "Content-Encoding" waits for its handler: the body is gzip under
 // AES, which the server would try (and fail) to inflate if it saw the header.
 constexpr const char* kMovedContentEncoding = "X-Portal-Content-Encoding";
-
-// A query parameter percent-decoded from the target as sent. The server's own parameter parsing
-// splits at every "=", which cuts the Base64 padding of the activation data.
-std::string rawQueryValue(const std::string& target, const std::string& name) {
-    size_t query = target.find('?');
-    if (query == std::string::npos) return {};
-    size_t pos = query + 1;
-    while (pos <= target.size()) {
-        size_t end = target.find('&', pos);
-        if (end == std::string::npos) end = target.size();
-        std::string_view pair(target.data() + pos, end - pos);
-        if (pair.substr(0, name.size() + 1) == name + "=") {
-            auto hex = [](char c) {
-                if (c >= '0' && c <= '9') return c - '0';
-                if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-                if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-                return -1;
-            };
-            std::string out;
-            for (size_t i = name.size() + 1; i < pair.size(); ++i) {
-                if (pair[i] == '%' && i + 2 < pair.size() && hex(pair[i + 1]) >= 0 && hex(pair[i + 2]) >= 0) {
-                    out.push_back(char(hex(pair[i + 1]) << 4 | hex(pair[i + 2])));
-                    i += 2;
-                } else {
-                    out.push_back(pair[i]);
-                }
-            }
-            return out;
-        }
-        pos = end + 1;
-    }
-    return {};
-}
-
-// Headers that carry credentials are logged as present, never with their value.
-constexpr const char* kWithheld = "(withheld)";
-bool isCredentialHeader(const std::string& name) {
-    for (const char* credential : {"Cookie", "K5-Authorization", "X-AntiCsrf", "Authorization", "Proxy-Authorization"})
-        if (strcasecmp(name.c_str(), credential) == 0) return true;
-    return false;
-}
-
-bool isServerHeader(const std::string& name) {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
-}
-
-// One API exchange on its way through the portal.
-struct Exchange {
-    const httplib::Request& req;
-    httplib::Response& res;
-    std::string apiPath;
-    int resCode = -1;
-    std::optional<PortalStore::Session> session;
-
-    // Query and form parameters, then the fields of a multipart body (an upload's "data" is its bytes).
-    std::string param(const char* name) const {
-        if (req.has_param(name) || !req.has_file(name)) return req.get_param_value(name);
-        return req.get_file_value(name).content;
-    }
-};
-
-std::string cookieValue(const httplib::Request& req, const std::string& name) {
-    std::string header = req.get_header_value("Cookie");
-    size_t start = 0;
-    while (start < header.size()) {
-        size_t end = header.find(';', start);
-        if (end == std::string::npos) end = header.size();
-        std::string_view part(header.data() + start, end - start);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        size_t eq = part.find('=');
-        if (eq != std::string_view::npos && part.substr(0, eq) == name) return std::string(part.substr(eq + 1));
-        start = end + 1;
-    }
-    return {};
-}
-
-// Dotted numeric versions, compared field by field ("2.10" is after "2.9").
-int compareVersions(const std::string& a, const std::string& b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        auto field = [](const std::string& s, size_t& k) {
-            long v = 0;
-            for (; k < s.size() && s[k] != '.'; ++k)
-                if (std::isdigit(static_cast<unsigned char>(s[k])) && v < 100000000) v = v * 10 + (s[k] - '0');
-            ++k;
-            return v;
-        };
-        long x = field(a, i), y = field(b, j);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-}
-
-// The bundle version out of "Jova/%@ (...) %@"; "" when the header has another form.
-std::string clientVersion(const std::string& userAgent) {
-    if (userAgent.rfind("Jova/", 0) != 0) return {};
-    size_t end = userAgent.find(' ', 5);
-    return userAgent.substr(5, end == std::string::npos ? std::string::npos : end - 5);
-}
-
-std::string today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-}
-
-bool isLoopback(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address.rfind("::ffff:127.", 0) == 0 ||
-           address.rfind("127.", 0) == 0;
-}
 
 }  // namespace
 
@@ -454,7 +328,7 @@ struct Portal::Impl {
         if (fault) delay(*fault);
 
         if (fault && fault->cutConnection) {
-            cut(res, *fault, R"({"resCode":0,"resReason":"","data":{"padding":")" + std::string(256, 'x') + "\"}}");
+            cutReply(res, fault->httpStatus, R"({"resCode":0,"resReason":"","data":{"padding":")" + std::string(256, 'x') + "\"}}");
         } else if (fault && fault->malformed) {
             res.status = fault->httpStatus ? fault->httpStatus : 200;
             res.set_content(R"({"resCode":0,"resReason":"","data":{"count":)", "application/json; charset=utf-8");
@@ -480,37 +354,13 @@ struct Portal::Impl {
     }
 
     void delay(const Fault& fault) {
-        if (fault.delayMs <= 0) return;
+        if (fault.delayMs > 0) pause(fault.delayMs);
+    }
+
+    // Waits, cut short when the portal stops; true when it is stopping.
+    bool pause(int delayMs) {
         std::unique_lock lock(runMutex);
-        stopping.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopRequested; });
-    }
-
-    void cut(httplib::Response& res, const Fault& fault, std::string text) {
-        auto body = std::make_shared<std::string>(std::move(text));
-        res.status = fault.httpStatus ? fault.httpStatus : 200;
-        res.set_content_provider(body->size(), "application/json; charset=utf-8",
-                                 [body](size_t, size_t, httplib::DataSink& sink) {
-                                     sink.write(body->data(), body->size() / 2);
-                                     return false;   // the connection drops with half the body sent
-                                 });
-    }
-
-    void dribble(httplib::Response& res, int delayMs) {
-        constexpr size_t kPieces = 4;
-        auto body = std::make_shared<std::string>(std::move(res.body));
-        res.body.clear();
-        const std::string type = res.get_header_value("Content-Type");
-        res.headers.erase("Content-Type");
-        const size_t piece = std::max<size_t>(1, (body->size() + kPieces - 1) / kPieces);
-        res.set_content_provider(body->size(), type, [this, body, piece, delayMs](size_t offset, size_t length,
-                                                                                  httplib::DataSink& sink) {
-            if (offset > 0) {
-                std::unique_lock lock(runMutex);
-                if (stopping.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopRequested; }))
-                    return false;
-            }
-            return sink.write(body->data() + offset, std::min(piece, length));
-        });
+        return stopping.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return stopRequested; });
     }
 
     // ---- calls and routes registered by the endpoint files ----
@@ -564,7 +414,7 @@ struct Portal::Impl {
         // out in pieces, its delay between them, so that a download's progress can be watched.
         if (auto fault = faults.take(req.path, false)) {
             record.fault = fault->describe();
-            dribble(res, fault->delayMs);
+            dribbleReply(res, fault->delayMs, [this](int ms) { return pause(ms); });
         }
         record.httpStatus = res.status;
         if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
@@ -614,7 +464,7 @@ struct Portal::Impl {
             upload.fault = fault->describe();
             delay(*fault);
             if (fault->cutConnection) {
-                cut(res, *fault, pf::Json::write(answer));
+                cutReply(res, fault->httpStatus, pf::Json::write(answer));
             } else if (fault->malformed) {
                 res.set_content(R"({"code":)", "application/json; charset=utf-8");
             } else if (!fault->data.isNull()) {
@@ -651,7 +501,6 @@ struct Portal::Impl {
             return reply(ex, ResultCode::ForcedUpdate, data);
         }
         auto route = routes.find(ex.apiPath);
-        if (route == routes.end() && content.handles(ex.apiPath)) return callContent(ex);
         if (route == routes.end()) {
             if (const auto* endpoint = Endpoints::api(ex.apiPath)) {
                 if (endpoint->needsSession && !authenticate(ex)) return;
@@ -665,254 +514,111 @@ struct Portal::Impl {
         (this->*route->second.handler)(ex);
     }
 
-    // Infos, comments, lists and the other community content, for a signed-in user or the guest.
-    void callContent(Exchange& ex) {
-        if (!authenticate(ex)) return;
-        ContentService::Request request;
-        request.param = [&ex](const char* name) { return ex.param(name); };
-        request.userId = ex.session->userId;
-        request.guest = ex.session->loginType == kGuestLogin;
-        request.origin = origin();
-        request.nowMs = int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch()).count());
-        auto answer = content.call(ex.apiPath, request);
-        reply(ex, answer.code, answer.data);
-    }
-
-    // What a control body may hold: each key with its kind. Anything else is refused, so that a
-    // misspelt instruction fails instead of being half understood.
-    enum class Kind { String, Integer, Bool, Object, Any, IntegerOrNull };
-    using Schema = std::vector<std::pair<const char*, Kind>>;
-
-    static bool fits(const pf::Value& v, Kind kind) {
-        switch (kind) {
-        case Kind::String: return v.isString();
-        case Kind::Integer: return v.isInteger();
-        case Kind::Bool: return v.isBool();
-        case Kind::Object: return v.isDictionary();
-        case Kind::Any: return true;
-        case Kind::IntegerOrNull: return v.isInteger() || v.isNull();
-        }
-        return false;
-    }
-
-    // "" when the body (an object, or nothing for a schema without keys) follows the schema.
-    static std::string check(const pf::Value& body, const Schema& schema) {
-        if (body.isNull()) return {};
-        const pf::Dictionary* fields = body.asDictionary();
-        if (!fields) return "the body is not an object";
-        for (const auto& [key, value] : *fields) {
-            auto it = std::find_if(schema.begin(), schema.end(), [&](const auto& f) { return key == f.first; });
-            if (it == schema.end()) return "unknown key \"" + key + "\"";
-            if (!fits(value, it->second)) return "\"" + key + "\" has the wrong type";
-        }
-        return {};
-    }
-
-    static const Schema& faultSchema() {
-        static const Schema schema = {{"path", Kind::String},      {"count", Kind::Integer},   {"resCode", Kind::IntegerOrNull},
-                                      {"resReason", Kind::String}, {"data", Kind::Any},        {"httpStatus", Kind::Integer},
-                                      {"delayMs", Kind::Integer},  {"malformed", Kind::Bool},  {"cut", Kind::Bool}};
-        return schema;
-    }
-
-    void control(const httplib::Request& req, httplib::Response& res, const std::function<pf::Value(const pf::Value&)>& action,
-                 const Schema& schema = {}) {
-        if (!isLoopback(req.remote_addr)) {
-            res.status = 403;
-            return;
-        }
-        auto parsed = req.body.empty() ? std::optional<pf::Value>(pf::Value()) : pf::Json::parse(req.body);
-        std::string refused = !parsed ? "body is not JSON" : "";
-        if (parsed && parsed->isArray() && &schema == &faultSchema()) {
-            for (const auto& item : *parsed->asArray())
-                if (refused.empty()) refused = item.isDictionary() ? check(item, schema) : "a fault is not an object";
-        } else if (parsed) {
-            refused = check(*parsed, schema);
-        }
-        if (!refused.empty()) {
-            res.status = 400;
-            pf::Value answer;
-            answer.set("ok", false);
-            answer.set("error", refused);
-            res.set_content(pf::Json::write(answer), "application/json");
-            return;
-        }
-        pf::Value answer = action(*parsed);
-        if (answer.isNull()) answer.set("ok", true);
-        res.set_content(pf::Json::write(answer), "application/json; charset=utf-8");
-    }
-
     void addControlRoutes() {
-        auto& s = *server;
-        s.Post("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value& body) {
-                if (const auto* list = body.asArray())
-                    for (const auto& item : *list) faults.add(Fault::fromValue(item));
-                else
-                    faults.add(Fault::fromValue(body));
-                return pf::Value();
-            }, faultSchema());
-        });
-        s.Delete("/control/faults", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value&) { return faults.clear(), pf::Value(); });
-        });
+        using PortalControl::Kind;
+        auto add = [this](const char* method, const char* path, PortalControl::Action action,
+                          const PortalControl::Schema& schema = {}) {
+            PortalControl::add(*server, method, path, std::move(action), schema);
+        };
+        add("POST", "/control/faults", [this](const pf::Value& body) {
+            if (const auto* list = body.asArray())
+                for (const auto& item : *list) faults.add(Fault::fromValue(item));
+            else
+                faults.add(Fault::fromValue(body));
+            return pf::Value();
+        }, PortalControl::faultSchema());
+        add("DELETE", "/control/faults", [this](const pf::Value&) { return faults.clear(), pf::Value(); });
         // The last verification code texted to a number: {"phoneNumber": ...} → {"code": ...}.
-        s.Post("/control/verify-code", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value& body) {
-                pf::Value answer;
-                answer.set("code", accounts.lastVerifyCode(body["phoneNumber"].stringValue()));
-                return answer;
-            });
+        add("POST", "/control/verify-code", [this](const pf::Value& body) {
+            pf::Value answer;
+            answer.set("code", accounts.lastVerifyCode(body["phoneNumber"].stringValue()));
+            return answer;
         });
-        s.Get("/control/log", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value&) {
-                pf::Array list;
-                for (const auto& r : log.records()) list.push_back(r.toValue());
-                return pf::Value(list);
-            });
+        add("GET", "/control/log", [this](const pf::Value&) {
+            pf::Array list;
+            for (const auto& r : log.records()) list.push_back(r.toValue());
+            return pf::Value(list);
         });
-        s.Delete("/control/log", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value&) { return log.clear(), pf::Value(); });
+        add("DELETE", "/control/log", [this](const pf::Value&) { return log.clear(), pf::Value(); });
+        add("POST", "/control/sessions/expire", [this](const pf::Value& body) {
+            return store.expireSessions(body["userId"].stringValue()), pf::Value();
+        }, {{"userId", Kind::String}});
+        add("POST", "/control/device-keys/forget", [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
+        add("POST", "/control/unread", [this](const pf::Value& body) {
+            if (const auto* counts = body["counts"].asDictionary()) setUnreadCounts(body["userId"].stringValue(), *counts);
+            return pf::Value();
+        }, {{"userId", Kind::String}, {"counts", Kind::Object}});
+        add("POST", "/control/points", [this](const pf::Value& body) {
+            return setPoints(body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
+        }, {{"userId", Kind::String}, {"points", Kind::Integer}});
+        add("POST", "/control/settings", [this](const pf::Value& body) {
+            std::lock_guard lock(settingsMutex);
+            if (body.has("minClientVersion")) options.minimumClientVersion = body["minClientVersion"].stringValue();
+            if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
+            if (body.has("statAppKey")) options.statAppKey = body["statAppKey"].stringValue();
+            return pf::Value();
+        }, {{"minClientVersion", Kind::String}, {"updateUrl", Kind::String}, {"statAppKey", Kind::String}});
+        add("GET", "/control/stat/uploads", [this](const pf::Value&) {
+            pf::Array list;
+            for (const auto& u : store.statUploads()) list.push_back(u.toValue());
+            return pf::Value(list);
         });
-        s.Post("/control/sessions/expire", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value& body) {
-                return store.expireSessions(body["userId"].stringValue()), pf::Value();
-            }, {{"userId", Kind::String}});
-        });
-        s.Post("/control/device-keys/forget", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
-        });
-        s.Post("/control/unread", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value& body) {
-                if (const auto* counts = body["counts"].asDictionary())
-                    setUnreadCounts(body["userId"].stringValue(), *counts);
-                return pf::Value();
-            }, {{"userId", Kind::String}, {"counts", Kind::Object}});
-        });
-        s.Post("/control/points", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value& body) {
-                return setPoints(body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
-            }, {{"userId", Kind::String}, {"points", Kind::Integer}});
-        });
-        s.Post("/control/settings", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value& body) {
-                std::lock_guard lock(settingsMutex);
-                if (body.has("minClientVersion")) options.minimumClientVersion = body["minClientVersion"].stringValue();
-                if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
-                if (body.has("statAppKey")) options.statAppKey = body["statAppKey"].stringValue();
-                return pf::Value();
-            }, {{"minClientVersion", Kind::String}, {"updateUrl", Kind::String}, {"statAppKey", Kind::String}});
-        });
-        s.Get("/control/stat/uploads", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value&) {
-                pf::Array list;
-                for (const auto& u : store.statUploads()) list.push_back(u.toValue());
-                return pf::Value(list);
-            });
-        });
-        s.Delete("/control/stat/uploads", [this](const httplib::Request& req, httplib::Response& res) {
-            control(req, res, [this](const pf::Value&) { return store.clearStatUploads(), pf::Value(); });
-        });
+        add("DELETE", "/control/stat/uploads", [this](const pf::Value&) { return store.clearStatUploads(), pf::Value(); });
     }
+
+    // ---- start, one origin at a time ----
 
     bool start(std::string* error) {
         auto fail = [&](const std::string& why) {
             if (error) *error = why;
             return false;
         };
-        if (options.dataFolder.empty()) return fail("no data folder");
+        std::string why;
+        if (!openStore(&why)) return fail(why);
+        server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
+                                                      certificates.serverKey.c_str());
+        if (!server->is_valid()) return fail("TLS server could not load its certificate");
+        images = std::make_shared<ImageService>(options.seedFolder + "/static");
+        auto own = [this] { return origin(); };
+        PortalOrigins::installImageHost(*server, images, options.seedFolder, options.console, own);
+        PortalOrigins::installSnsServices(*server, snsPeers, peers, own);
+        PortalOrigins::installPassportPages(*server);
+        configureConnections();
+        addReceiverRoutes();
+        for (const auto& route : Endpoints::routes()) {
+            auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { handleRoute(route, req, res); };
+            if (route.post) server->Post(route.pattern, handler);
+            else server->Get(route.pattern, handler);
+        }
+        if (options.enableControl) addControlRoutes();
+        // The API last: at the origin root its pattern would take every other path.
+        std::string pattern = options.basePath + "/.*";
+        auto api = [this](const httplib::Request& req, httplib::Response& res) {
+            if (isApiPath(req.path)) return handleApi(req, res);
+            res.status = 404;
+        };
+        server->Get(pattern, api);
+        server->Post(pattern, api);
+        return listen(error);
+    }
+
+    // The options made whole, the certificates, the store and the seeded tables.
+    bool openStore(std::string* why) {
+        if (options.dataFolder.empty()) return *why = "no data folder", false;
         if (options.seedFolder.empty()) options.seedFolder = PORTAL_DEFAULT_SEED_DIR;
         // "/api/" and "api" are "/api"; "" and "/" put the API at the origin root.
         if (!options.basePath.empty() && options.basePath.front() != '/') options.basePath = "/" + options.basePath;
         while (!options.basePath.empty() && options.basePath.back() == '/') options.basePath.pop_back();
         std::error_code ec;
         std::filesystem::create_directories(options.dataFolder, ec);
-        std::string why;
-        if (!CertificateAuthority::ensure(options.dataFolder, certificates, &why)) return fail(why);
-        if (!store.open(options.dataFolder, options.seedFolder, &why)) return fail(why);
+        if (!CertificateAuthority::ensure(options.dataFolder, certificates, why)) return false;
+        if (!store.open(options.dataFolder, options.seedFolder, why)) return false;
         shares.load(options.seedFolder);
-        if (!content.open(options.seedFolder, &why)) return fail(why);
+        return content.open(options.seedFolder, why);
+    }
 
-        server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
-                                                      certificates.serverKey.c_str());
-        if (!server->is_valid()) return fail("TLS server could not load its certificate");
-        // The portal's own pictures, as the image host and the resizing CDN serve them.
-        images = std::make_shared<ImageService>(options.seedFolder + "/static");
-        auto answer = [this](const httplib::Request& req, httplib::Response& res, const ImageAnswer& a) {
-            images->record(req.target);
-            res.status = a.status;
-            res.set_content(a.body, a.contentType);
-            if (options.console) options.console(req.method + " " + req.path + " -> " + std::to_string(res.status));
-        };
-        // Sound and video are played while they load and seeked in: served in ranges as asked
-        // (the status is left to the server, which answers 206 with the range's bytes).
-        const std::string media = options.seedFolder + "/static/media/";
-        server->Get("/static/media/([^/]+)", [media](const httplib::Request& req, httplib::Response& res) {
-            const std::string name = req.matches[1];
-            auto bytes = pf::isSafePathComponent(name) && pf::FileManager::isFile(media + name)
-                             ? pf::FileManager::readFile(media + name)
-                             : std::nullopt;
-            if (!bytes) {
-                res.status = 404;
-                return;
-            }
-            static const std::map<std::string, std::string> types = {
-                {"mp3", "audio/mpeg"}, {"amr", "audio/amr"}, {"m4a", "audio/mp4"}, {"wav", "audio/wav"},
-                {"3gp", "video/3gpp"}, {"mp4", "video/mp4"}};
-            const auto dot = name.rfind('.');
-            const auto type = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
-            res.set_content(bytes->toString(), type == types.end() ? "application/octet-stream" : type->second);
-        });
-        server->Get(R"(/static/([\s\S]*))", [this, answer](const httplib::Request& req, httplib::Response& res) {
-            // A NUL or another control character never names a file of ours.
-            const std::string& path = req.matches[1];
-            if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
-                res.status = 400;
-                return;
-            }
-            std::optional<std::string> resize;
-            if (req.has_param("resize")) resize = req.get_param_value("resize");
-            answer(req, res, images->staticFile(req.matches[1], resize));
-        });
-        // The stand-ins of the SNS services the share library talks to.
-        auto sns = [this](const httplib::Request& req, httplib::Response& res) {
-            pf::Dictionary params;
-            for (const auto& [name, value] : req.params) params.set(name, value);
-            size_t picture = 0;
-            if (req.has_file("pic")) picture = req.get_file_value("pic").content.size();
-            else if (req.has_file("file")) picture = req.get_file_value("file").content.size();
-            for (const auto& [name, file] : req.files)
-                if (file.filename.empty()) params.set(name, file.content);
-            auto a = snsPeers.handle(req.matches[1], req.matches[2], params, picture, origin());
-            res.status = a.status;
-            if (!a.location.empty()) res.set_header("Location", a.location);
-            res.set_content(a.body, a.contentType);
-        };
-        server->Get(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
-        server->Post(R"(/sns/([a-z0-9]+)(/[^?]*))", sns);
-        // The SNS platforms' stand-ins, beside the API at the origin root.
-        peers.install(*server, [this] { return origin(); });
-        // The passport system's own pages the account screens show: registration, password
-        // recovery and terms.
-        for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
-                 {"/reg/reg_mob.jsp", "注册星港通行证"},
-                 {"/getpasswd/RetakePassword.jsp", "找回密码"},
-                 {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
-            server->Get(path, [title](const httplib::Request&, httplib::Response& res) {
-                // A page of its own colours, as the passport system's are: the web view over it is clear.
-                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                                "content=\"width=device-width\"><title>" + title +
-                                    "</title><style>html{background:#fff;color:#222}body{margin:16px;font-size:15px}"
-                                    "h1{font-size:20px}</style></head><body><h1>" + title +
-                                    "</h1><p>星港通行证</p></body></html>",
-                                "text/html; charset=utf-8");
-            });
-        }
-        server->Get("/i/(.*)", [this, answer](const httplib::Request& req, httplib::Response& res) {
-            std::string own = origin().substr(origin().find("://") + 3);
-            answer(req, res, images->cdn(req.matches[1], own));
-        });
+    // How connections are held and limited, and the envelope of the server's own refusals.
+    void configureConnections() {
         // Replies go out as a head and a body; on a kept-alive connection Nagle's algorithm holds the
         // body back until the client acknowledges the head, which it delays by up to 40 ms.
         server->set_tcp_nodelay(true);
@@ -947,6 +653,9 @@ struct Portal::Impl {
         server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             res.status = 500;
         });
+    }
+
+    void addReceiverRoutes() {
         // The pre-routing handler runs before the body is read. It is handed the request as const,
         // but the request is the server's own mutable object for this exchange.
         server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
@@ -963,21 +672,14 @@ struct Portal::Impl {
         auto receiver = [this](const httplib::Request& req, httplib::Response& res) { handleReceiver(req, res); };
         server->Get("/receiver/?", receiver);
         server->Post("/receiver/?", receiver);
-        for (const auto& route : Endpoints::routes()) {
-            auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { handleRoute(route, req, res); };
-            if (route.post) server->Post(route.pattern, handler);
-            else server->Get(route.pattern, handler);
-        }
-        if (options.enableControl) addControlRoutes();
-        // The API last: at the origin root its pattern would take every other path.
-        std::string pattern = options.basePath + "/.*";
-        auto api = [this](const httplib::Request& req, httplib::Response& res) {
-            if (isApiPath(req.path)) return handleApi(req, res);
-            res.status = 404;
-        };
-        server->Get(pattern, api);
-        server->Post(pattern, api);
+    }
 
+    // Binds and serves on the background thread; returns once connections are accepted.
+    bool listen(std::string* error) {
+        auto fail = [&](const std::string& why) {
+            if (error) *error = why;
+            return false;
+        };
         // The library listens with a backlog of five, so a client opening several connections at
         // once sees connection attempts dropped and retried a second later: listen longer.
         int listening = -1;

@@ -12,17 +12,11 @@
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/WebView.h"
+#include "share/OpenPlatform/JVAuthorizeWebViewControllerDelegate.h"
 #include "share/OpenPlatform/OpenPlatformBase.h"
 #include "share/OpenPlatform/OpenPlatformObserver.h"
 #include "ui/JVRouter.h"
 #include "ui/ScreenServices.h"
-
-class JVAuthorizeWebViewControllerDelegate {
-public:
-    virtual ~JVAuthorizeWebViewControllerDelegate() = default;
-    virtual void loginSuccessWithPtype(int32_t) {}
-    virtual void loginCanceledWithPtype(int32_t) {}
-};
 
 class JVAuthorizeWebViewController : public ZVViewController,
                                      public pf::WebViewDelegate,

@@ -7,6 +7,7 @@
 #include "pf/ui/Screen.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
@@ -48,7 +49,7 @@ JVOpenPlatformTableCell::JVOpenPlatformTableCell() : pf::TableViewCell(Style::De
 }
 
 void JVOpenPlatformTableCell::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     nameLabel_->setTextColor(theme.getColorDicWithKey("kMeSettingSharesetListTextColor"));
     nameLabel_->setFont(theme.getFontWithIdentifier("kMeSettingSharesetListTextSize"));
     unbindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_vice", kCaps), pf::Control::StateNormal);

@@ -16,7 +16,7 @@
 #include "app/JovaCacheManager.h"
 #include "app/JovaCrashManager.h"
 #include "app/JovaSettingManager.h"
-#include "app/delegate/AppSeams.h"
+#include "app/delegate/AppServices.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "config/BuildInfo.h"
 #include "model/AppSetting.h"
@@ -118,7 +118,7 @@ uint32_t AppDelegate::shippedLogLevel() {
 
 void AppDelegate::globalInit() {
     ZVSetLogLevel(shippedLogLevel());
-    AppSeams::install(exitProcess_);
+    AppServices::install(exitProcess_);
     RunInfo::sharedInstance();
     DeviceInitIdRefetcher::sharedInstance();
     DataEngine::sharedInstance();

@@ -1,5 +1,5 @@
 // The application delegate and the one composition root of the program. At launch it installs
-// the real implementation behind every seam the lower layers left open (AppSeams), runs the
+// the real implementation behind every seam the lower layers left open (AppServices), runs the
 // global set-up (logger, session state, request hub, the per-account URL cache, statistics,
 // actions on login, crash manager), shows the loading screen and, once loading has finished,
 // the home screen inside the root navigation controller. It turns a launch push or a deep link

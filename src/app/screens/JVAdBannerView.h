@@ -71,13 +71,14 @@ public:
     const pf::Ref<pf::Label>& labelInfo() const { return labelInfo_; }
 
     void willMoveToSuperview(pf::View* newSuperview) override;
+    // Ends the paging for good (the strip leaves the screen, or its home the stack).
+    void stopTimer();
 
 private:
     void initialAdBannerView();
     void initialSingleBanner();
     void addShadows();
     pf::Ref<pf::ImageView> pageImageView(const pf::Ref<InfoBanner>& banner, float x);
-    void stopTimer();
 
     std::vector<pf::Ref<InfoBanner>> bannerItems_;
     int32_t count_ = 0;   // N, the banners without the copies

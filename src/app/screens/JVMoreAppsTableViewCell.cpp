@@ -3,6 +3,7 @@
 #include "pf/ui/Application.h"
 #include "pf/ui/Screen.h"
 #include "ui/RemoteImage.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -36,7 +37,7 @@ JVMoreAppsTableViewCell::JVMoreAppsTableViewCell() : pf::TableViewCell(Style::De
 }
 
 void JVMoreAppsTableViewCell::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     if (auto bg = pf::cast<pf::ImageView>(backgroundView())) bg->setImage(CustomDir::imageWithFileName("list_bg"));
     if (auto selected = pf::cast<pf::ImageView>(selectedBackgroundView()))
         selected->setImage(CustomDir::imageWithFileName("list_bg_active"));

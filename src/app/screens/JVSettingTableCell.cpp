@@ -1,5 +1,6 @@
 #include "app/screens/JVSettingTableCell.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -41,7 +42,7 @@ JVSettingTableCell::JVSettingTableCell() : pf::TableViewCell(Style::Default, kRe
 }
 
 void JVSettingTableCell::configView() {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     if (auto bg = pf::cast<pf::ImageView>(backgroundView()))
         bg->setImage(CustomDir::imageWithFileName("option_tablecellBg_88px"));
     if (auto selected = selectedBackgroundView()) selected->setBackgroundColor(pf::Color(0, 0, 0, 0.2f));

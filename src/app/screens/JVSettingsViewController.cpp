@@ -17,6 +17,7 @@
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/Screen.h"
 #include "ui/ImageHelpers.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
@@ -151,7 +152,7 @@ pf::Ref<pf::View> JVSettingsViewController::newVersionBadge() {
     badge->setTag(kNewVersionBadgeTag);
     badge->setImage(CustomDir::imageWithFileName("newver", pf::EdgeInsets{0, 10, 0, 10}));
     auto label = pf::make<pf::Label>(badge->bounds());
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     label->setFont(pf::Font::systemFont(12));
     label->setTextColor(theme.getColorDicWithKey("kMeSettingListNotificationTextColor"));
     label->setBackgroundColor(pf::Color::clear());

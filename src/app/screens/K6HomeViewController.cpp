@@ -81,7 +81,6 @@ K6HomeViewController::~K6HomeViewController() {
     dropCoverWindow();
     if (guideswindow_) guideswindow_->setHidden(true);
     if (appInfoManager_) appInfoManager_->setDelegate({});
-    cancelRequestInfoListTask();
 }
 
 // ---- Layout -----------------------------------------------------------------------------------------
@@ -117,6 +116,10 @@ void K6HomeViewController::viewDidLoad() {
     aTableView_->setDataSource(std::static_pointer_cast<pf::TableViewDataSource>(me));
     aTableView_->setDelegate(std::static_pointer_cast<pf::TableViewDelegate>(me));
     aTableView_->setPullDelegate(this);
+    // The banner pages on its own timer, which ends with the home as everything it started.
+    lifetime().onClear([weak = std::weak_ptr<K6HomeViewController>(me)] {
+        if (auto home = weak.lock(); home && home->bannerView_) home->bannerView_->stopTimer();
+    });
     if (!everLoad_) {
         everLoad_ = true;
         showLoading();
@@ -324,9 +327,13 @@ pf::Ref<pf::TableViewCell> K6HomeViewController::cellForRowAtIndexPath(pf::Table
     auto me = self<K6HomeViewController>();
     if (indexPath.row == 0) {
         auto cell = plainCell(table, kBannerCell);
-        if (bannerView_) bannerView_->removeFromSuperview();
+        if (bannerView_) {
+            bannerView_->stopTimer();
+            bannerView_->removeFromSuperview();
+        }
         bannerView_ = JVAdBannerView::create({0, 0, JVAdBannerView::kPageWidth, kBannerRowHeight}, bannerItems_, true);
         bannerView_->setDelegate(std::static_pointer_cast<JVAdBannerViewDelegate>(me));
+
         cell->contentView()->addSubview(bannerView_);
         return cell;
     }
@@ -335,7 +342,7 @@ pf::Ref<pf::TableViewCell> K6HomeViewController::cellForRowAtIndexPath(pf::Table
     toolListView_ = nullptr;
     // The grid belongs to the tools subsystem, which registers it by name.
     auto grid = std::dynamic_pointer_cast<pf::View>(pf::ClassRegistry::create("K6ToolListView"));
-    if (auto setUp = std::dynamic_pointer_cast<K6ToolListViewSetUp>(grid)) {
+    if (auto setUp = std::dynamic_pointer_cast<K6ToolListViewContract>(grid)) {
         setUp->initWithFrame({0, 0, pf::Screen::main().bounds().size.width, toolListHeight()}, tools_, news_,
                              navigationController());
         setUp->setDelegate(std::static_pointer_cast<K6ToolListViewDelegate>(me));

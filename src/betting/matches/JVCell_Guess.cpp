@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "account/JVLoginViewController.h"
 #include "api/RunInfo.h"
 #include "betting/BettingAccess.h"
 #include "betting/matches/BetMatchState.h"
 #include "model/BetRecord.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/NavigationController.h"
+#include "ui/JVRouter.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -314,7 +314,10 @@ void JVCell_Guess::cellBtnClicked(const pf::Ref<pf::Object>& sender) {
         return;
     }
     if (!BettingAccess::isBettingMember(runInfo())) {
-        if (auto nav = pf::cast<pf::NavigationController>(navC().lock())) JVLoginViewController::presentInContext(nav, false, false);
+        if (auto nav = pf::cast<pf::NavigationController>(navC().lock()))
+            JVRouter::shared()->openScreen("JVLoginViewController",
+                                           pf::Dictionary{{"toFirstPageWhenLogined", false}, {"forceLogin", false}}, nav,
+                                           JVRouter::Presentation::Modal);
         return;
     }
     actionAnimating_ = true;

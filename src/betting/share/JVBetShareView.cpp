@@ -16,9 +16,8 @@
 #include "pf/ui/Keyboard.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/TapGestureRecognizer.h"
-#include "share/OpenPlatform/OAuth2/OpenSns_Renren.h"
-#include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "share/OpenPlatform/OpenPlatformTitledShare.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -653,7 +652,7 @@ void JVBetShareView::share() {
         if (object->platform() == 5) {
             object->PostNewFeed(std::string("推荐"), std::string("参与电竞竞猜，赢取丰厚好礼"), download, text, picture);
         } else if (object->platform() == 9) {
-            if (auto qq = pf::cast<OpenSns_Tencent>(object))
+            if (auto qq = std::dynamic_pointer_cast<OpenPlatformTitledShare>(object))
                 qq->PostShareTitle(std::string("竞猜"), download, std::string("分享得积分"), download, std::string("推荐"),
                                    textForQQSNS_.empty() ? text : textForQQSNS_, picture);
         } else if (picture) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "account/sns/JVAuthorizeWebViewController.h"
 #include "betting/share/JVBetShareView.h"
 #include "model/BetMatch.h"
+#include "share/OpenPlatform/JVAuthorizeWebViewControllerDelegate.h"
 #include "pf/graphics/Image.h"
 #include "ui/JVRichViewController.h"
 

@@ -7,12 +7,12 @@
 #include "api/ResponseBuilding.h"
 #include "model/HanziAndPinYinModel.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/runtime/MainThread.h"
 #include "pf/runtime/NotificationCenter.h"
-#include "timeline/TimelineNotifications.h"
 
 namespace {
 

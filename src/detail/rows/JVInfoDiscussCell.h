@@ -27,7 +27,7 @@ public:
 };
 
 class JVInfoDiscussCell : public JVRichTableViewCell,
-                          public InfoSummaryOriginalInfoViewHost,
+                          public InfoSummaryOriginalInfoViewOwner,
                           public VotingViewDelegate,
                           public PhotoBorderViewDelegate {
 public:

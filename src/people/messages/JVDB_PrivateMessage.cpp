@@ -8,6 +8,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/KeyedArchiver.h"
@@ -43,7 +44,7 @@ bool isDecimal(const std::string& text) {
 bool hasServerId(const std::string& id) { return !id.empty() && id != "0"; }
 
 std::string currentUserId() {
-    auto user = RunInfo::sharedInstance().user();
+    auto user = ApiServices::currentRunInfo().user();
     return user ? user->userId() : std::string();
 }
 

@@ -105,7 +105,6 @@ struct JVMeMsgPopoViewController::Physics {
 JVMeMsgPopoViewController::JVMeMsgPopoViewController() = default;
 
 JVMeMsgPopoViewController::~JVMeMsgPopoViewController() {
-    if (gameTimer_) gameTimer_->invalidate();
     if (currentPage == this) currentPage = nullptr;
 }
 

@@ -1,15 +1,14 @@
 // The notifications and keys of people and messages. The unread counts dictionary (the "counts"
 // of the unread poll and every "Notification_PopoUnreadCount" userInfo) uses the keys below;
-// "Notification_PopoUnreadCount" itself and the two mention keys live with the timeline.
+// "Notification_PopoUnreadCount" itself and the two mention keys live with the models' notifications.
 #pragma once
 
-#include "timeline/TimelineNotifications.h"
+#include "model/ModelNotifications.h"
+#include "people/users/PeopleNotifications.h"   // kNotificationRefreshSelfUserData
 
 // The conversation screen got a page or a poll of one peer: userInfo {"kKeyOfUserId": peer}.
 inline constexpr char kNotificationUnreadPrivateMessageGot[] = "Notification_UnreadPrivateMessageGot";
 inline constexpr char kKeyOfUserId[] = "kKeyOfUserId";
-// The signed-in user's own home page reloads that user.
-inline constexpr char kNotificationRefreshSelfUserData[] = "Notification_RefreshSelfUserData";
 
 inline constexpr char kKeyOfLetterCount[] = "letterCount";
 inline constexpr char kKeyOfPraiseCount[] = "praiseCount";

@@ -3,6 +3,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/KeyedArchiver.h"
@@ -44,7 +45,7 @@ pf::Ref<pf::Image> imageFrom(const pf::Value& value) {
 }
 
 void handOverHandle(const std::string& localId, const pf::Ref<ZVTaskFacade>& handle) {
-    RunInfo::sharedInstance().msgSendTaskDict().set(localId, pf::Value(handle));
+    ApiServices::currentRunInfo().msgSendTaskDict().set(localId, pf::Value(handle));
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ void PrivateMessageLocal::dropSendTask() {
 void PrivateMessageLocal::startSending() {
     state_ = kStateSending;
     dropSendTask();
-    sendTask_ = DataEngine::sharedInstance().sendMessageToUid(dstUserId(), msgIdLocal(), text(), imageUrl(), audioUrl(),
+    sendTask_ = ApiServices::currentDataEngine().sendMessageToUid(dstUserId(), msgIdLocal(), text(), imageUrl(), audioUrl(),
                                                               duration(), type(),
                                                      pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::actionReturn),
                                                      pf::Value());
@@ -214,7 +215,7 @@ void PrivateMessageLocal::downloadImageObserver(const pf::Action& observer) {
     state_ = kStateImageLoading;
     if (imgDownTask_) imgDownTask_->cancel();
     imgDownTask_.reset();
-    imgDownTask_ = DataEngine::sharedInstance().downloadImageWithUrl(
+    imgDownTask_ = ApiServices::currentDataEngine().downloadImageWithUrl(
         url, "", pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::onDownloadPhotoResult), pf::Value());
 }
 

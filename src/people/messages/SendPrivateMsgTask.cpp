@@ -1,5 +1,6 @@
 #include "people/messages/SendPrivateMsgTask.h"
 
+#include "api/ApiServices.h"
 #include "api/Endpoints.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
@@ -108,7 +109,7 @@ void SendPrivateMsgTask::updateState(const pf::Ref<PrivateMessageLocal>& message
             store_->updateState(localMsgId_, PrivateMessageLocal::kStateSendFailed);
         }
     }
-    pf::Dictionary& handles = RunInfo::sharedInstance().msgSendTaskDict();
+    pf::Dictionary& handles = ApiServices::currentRunInfo().msgSendTaskDict();
     if (handles.has(localMsgId_)) {
         handles.remove(localMsgId_);
         pf::NotificationCenter::defaultCenter().post(localMsgId_, pf::Value(),

@@ -6,6 +6,7 @@
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/InfoSearchResult.h"
+#include "model/ModelNotifications.h"
 #include "model/UserSearchResult.h"
 #include "people/search/cells/JVGlobalSearchInfoCell.h"
 #include "people/search/cells/JVGlobalSearchRecordCell.h"
@@ -19,7 +20,6 @@
 #include "pf/ui/Screen.h"
 #include "pf/ui/TapGestureRecognizer.h"
 #include "pf/ui/Touch.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVRouter.h"
 #include "ui/ThemeManager.h"
@@ -45,8 +45,6 @@ JVGlobalSearchViewController::JVGlobalSearchViewController() {
 
 JVGlobalSearchViewController::~JVGlobalSearchViewController() {
     pf::UserDefaults::standard().setInteger(isInfoButtonSelected_ ? 0 : 1, kLastSearchTabIndex);
-    for (auto* task : {&requestHotWordsTask_, &info_.searchTask, &user_.searchTask, &followTask_, &unfollowTask_})
-        if (*task) ScreenServices::currentDataEngine().cancelTask(*task);
 }
 
 void JVGlobalSearchViewController::loadView() {

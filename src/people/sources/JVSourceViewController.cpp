@@ -8,13 +8,13 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/DataEngine.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Screen.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
@@ -35,10 +35,7 @@ pf::Size screenSize() { return pf::Screen::main().bounds().size; }
 
 JVSourceViewController::JVSourceViewController() = default;
 
-JVSourceViewController::~JVSourceViewController() {
-    if (tLoad_) dataEngine().cancelTask(tLoad_);
-    if (tAction_) dataEngine().cancelTask(tAction_);
-}
+JVSourceViewController::~JVSourceViewController() = default;
 
 void JVSourceViewController::applyRouteParameters(const pf::Dictionary& parameters) {
     pf::Value p(parameters);

@@ -6,6 +6,7 @@
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/DataEngine.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "people/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -14,7 +15,6 @@
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/Screen.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
@@ -34,10 +34,7 @@ pf::Size screenSize() { return pf::Screen::main().bounds().size; }
 
 JVSubjectViewController::JVSubjectViewController() = default;
 
-JVSubjectViewController::~JVSubjectViewController() {
-    if (tLoad_) dataEngine().cancelTask(tLoad_);
-    if (tAction_) dataEngine().cancelTask(tAction_);
-}
+JVSubjectViewController::~JVSubjectViewController() = default;
 
 void JVSubjectViewController::applyRouteParameters(const pf::Dictionary& parameters) {
     pf::Value p(parameters);

@@ -54,7 +54,6 @@ constexpr float kSignatureX = 18, kSignatureY = 275, kSignatureWidth = 284, kMin
 JVMeProfileEditViewController::JVMeProfileEditViewController() = default;
 
 JVMeProfileEditViewController::~JVMeProfileEditViewController() {
-    if (t_) dataEngine().cancelTask(t_);
     if (locationManager_) locationManager_->stopUpdatingLocation();
 }
 

@@ -3,10 +3,10 @@
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
+#include "model/ModelNotifications.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/NavigationController.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/LoadMoreCell.h"
 #include "ui/UINavigationItemJV.h"
 

@@ -16,7 +16,7 @@
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Screen.h"
-#include "timeline/TimelineNotifications.h"
+#include "model/ModelNotifications.h"
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 

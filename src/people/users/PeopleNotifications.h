@@ -1,6 +1,6 @@
 // Notifications of the user pages, the profile editor and the search screen (names and user-info
 // keys); the follow and subscription changes they share with the lists are in
-// "timeline/TimelineNotifications.h".
+// "model/ModelNotifications.h".
 #pragma once
 
 // The signed-in user's own record changed (a follow made, a profile saved); no object, no

@@ -8,9 +8,11 @@
 #include "model/Comment.h"
 #include "model/DiscussInfoSummary.h"
 #include "model/ImageItem.h"
+#include "model/JVListAccess.h"
 #include "model/JVUser.h"
 #include "model/LiveInfoSummary.h"
 #include "model/LiveItem.h"
+#include "model/ModelNotifications.h"
 #include "model/PKInfoSummary.h"
 #include "model/SpecialInfoSummary.h"
 #include "model/SpecialItem.h"
@@ -21,7 +23,6 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/TabBarController.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTableCounts.h"
 #include "timeline/widgets/LiveHeadView.h"
 #include "ui/Escaped.h"
@@ -34,11 +35,6 @@ constexpr const char* kRemindContext = "remind";
 
 void post(const char* name, const pf::Value& object, const pf::Dictionary& userInfo) {
     pf::NotificationCenter::defaultCenter().post(name, object, userInfo);
-}
-
-template <class T>
-size_t countOf(const JVList<T>& list) {
-    return list ? list->size() : 0;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class JVTable_Comment : public JVTable_Base,
                         public pf::ActionSheetDelegate,
                         public pf::AlertViewDelegate,
                         public ZVSimpleHUDDelegate,
-                        public TimelineCellActionsHost {
+                        public TimelineCellActionsOwner {
 public:
     static constexpr float kLoadMoreHeight = 55.0f;
 
@@ -75,7 +75,7 @@ public:
     void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;
     void hudWasCanceled(const pf::Value& context) override;
 
-    // ---- TimelineCellActionsHost (the gallery of a quoted gallery) ------------------------------
+    // ---- TimelineCellActionsOwner (the gallery of a quoted gallery) ------------------------------
     pf::Ref<pf::TableView> actionTableView() override { return tableView(); }
     pf::Array& actionRows() override { return noInfoRows_; }
     pf::Ref<pf::NavigationController> actionNavigationController() override { return nav(); }

@@ -27,7 +27,7 @@ class JVRichViewController;
 class JVTable_InfoList : public JVTable_Base,
                          public InfoSummaryBaseCellDelegate,
                          public PraiseUserViewDelegate,
-                         public TimelineCellActionsHost {
+                         public TimelineCellActionsOwner {
 public:
     static constexpr float kCellWidth = 280.0f;
     static constexpr float kLoadMoreHeight = 55.0f;
@@ -84,7 +84,7 @@ public:
     void cancelPraiseInfoTask() { actions_->cancelPraiseInfoTask(); }
     void cancelJoinInfoTask() { actions_->cancelJoinInfoTask(); }
 
-    // ---- TimelineCellActionsHost ---------------------------------------------------------------
+    // ---- TimelineCellActionsOwner ---------------------------------------------------------------
     pf::Ref<pf::TableView> actionTableView() override { return tableView(); }
     pf::Array& actionRows() override { return mutableDataSource(); }
     pf::Ref<pf::NavigationController> actionNavigationController() override;

@@ -1,12 +1,12 @@
 #include "timeline/lists/JVTable_Subject.h"
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "model/ModelNotifications.h"
 #include "model/Source.h"
 #include "model/Subject.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Screen.h"
-#include "timeline/TimelineNotifications.h"
 #include "timeline/lists/JVTableCounts.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVSourceListView.h"

@@ -2,8 +2,8 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "model/InfoSummary.h"
+#include "model/ModelNotifications.h"
 #include "model/Vote.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/JVRichViewController.h"
 
 // ---- Layout -------------------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ class JVRichViewController;
 
 class JVTimelineHandler : public PullListViewHandler,
                           public InfoSummaryBaseCellDelegate,
-                          public TimelineCellActionsHost,
+                          public TimelineCellActionsOwner,
                           protected ScreenServices {
 public:
     static constexpr float kCellWidth = 290.0f;
@@ -72,7 +72,7 @@ public:
     void moreSpecialsPressed(const pf::Ref<InfoSummary>& info) override { actions_->moreSpecialsPressed(info); }
     void userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->userInfoPressed(cell); }
 
-    // ---- TimelineCellActionsHost ---------------------------------------------------------------
+    // ---- TimelineCellActionsOwner ---------------------------------------------------------------
     pf::Ref<pf::TableView> actionTableView() override { return getConnectTableview(); }
     pf::Array& actionRows() override { return mutableDataSource(); }
     pf::Ref<pf::NavigationController> actionNavigationController() override { return navC_.lock(); }

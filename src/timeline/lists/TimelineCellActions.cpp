@@ -13,9 +13,11 @@
 #include "model/DiscussInfoSummary.h"
 #include "model/GalleryInfoSummary.h"
 #include "model/ImageItem.h"
+#include "model/JVListAccess.h"
 #include "model/JVUser.h"
 #include "model/LiveInfoSummary.h"
 #include "model/LiveItem.h"
+#include "model/ModelNotifications.h"
 #include "model/PKInfoSummary.h"
 #include "model/PictureInfoSummary.h"
 #include "model/Praise.h"
@@ -32,7 +34,6 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/AlertView.h"
 #include "timeline/InfoSummaryBaseCell.h"
-#include "timeline/TimelineNotifications.h"
 #include "ui/Escaped.h"
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"
@@ -47,16 +48,6 @@ enum InfoType : int32_t {
 constexpr int32_t kGuestLoginType = 5;
 constexpr int32_t kPlaying = 1;
 
-template <class T>
-pf::Ref<T> first(const JVList<T>& list) {
-    return list && !list->empty() ? list->front() : nullptr;
-}
-
-template <class T>
-size_t countOf(const JVList<T>& list) {
-    return list ? list->size() : 0;
-}
-
 std::string nicknameOf(const pf::Ref<InfoSummary>& info) {
     return info && info->user() ? info->user()->nickname() : std::string();
 }
@@ -67,8 +58,8 @@ void post(const char* name, const pf::Value& object, pf::Dictionary userInfo) {
 
 }  // namespace
 
-TimelineCellActions::TimelineCellActions(TimelineCellActionsHost& host, Settings settings)
-    : host_(host), settings_(settings) {}
+TimelineCellActions::TimelineCellActions(TimelineCellActionsOwner& owner, Settings settings)
+    : owner_(owner), settings_(settings) {}
 
 TimelineCellActions::~TimelineCellActions() = default;
 
@@ -92,7 +83,7 @@ pf::Dictionary TimelineCellActions::statusInfo(int status) const { return pf::Di
 bool TimelineCellActions::guestSentToLogin(Login way) {
     auto user = runInfo().user();
     if (!user || user->loginType() != kGuestLoginType) return false;
-    auto vc = host_.actionViewController();
+    auto vc = owner_.actionViewController();
     bool viaScreen = (way == Login::VcElseInContext || way == Login::VcElseDirect) && vc && vc->tabBarController();
     if (viaScreen) {
         vc->login();
@@ -100,19 +91,19 @@ bool TimelineCellActions::guestSentToLogin(Login way) {
     }
     // Over the list's stack; the router wraps it in its own portrait stack with the standard bar.
     pf::Dictionary parameters{{"toFirstPageWhenLogined", false}, {"forceLogin", false}};
-    JVRouter::shared()->openScreen("JVLoginViewController", parameters, host_.actionNavigationController(),
+    JVRouter::shared()->openScreen("JVLoginViewController", parameters, owner_.actionNavigationController(),
                                    JVRouter::Presentation::Modal);
     return true;
 }
 
 void TimelineCellActions::recordOperationRow(const pf::Ref<InfoSummaryBaseCell>& cell) {
-    auto table = host_.actionTableView();
+    auto table = owner_.actionTableView();
     if (table && cell) operationCellIndex_ = table->indexPathForCell(*cell);
 }
 
 std::vector<pf::Ref<InfoSummaryBaseCell>> TimelineCellActions::cellsShowing(const std::string& infoId) {
     std::vector<pf::Ref<InfoSummaryBaseCell>> cells;
-    auto table = host_.actionTableView();
+    auto table = owner_.actionTableView();
     if (!table || infoId.empty()) return cells;
     for (const auto& c : table->visibleCells())
         if (auto cell = pf::cast<InfoSummaryBaseCell>(c); cell && cell->infoSummary() && cell->infoSummary()->infoId() == infoId)
@@ -126,7 +117,7 @@ void TimelineCellActions::pushScreen(const std::string& className, const pf::Dic
 }
 
 void TimelineCellActions::openInfo(const std::string& infoId) {
-    pushScreen("JVInfoViewController", {{"infoId", infoId}}, host_.actionNavigationController());
+    pushScreen("JVInfoViewController", {{"infoId", infoId}}, owner_.actionNavigationController());
 }
 
 void TimelineCellActions::logSpecialView(const pf::Ref<InfoSummary>& info) {
@@ -156,7 +147,7 @@ void TimelineCellActions::praiseInfo(const pf::Ref<InfoSummaryBaseCell>& cell, b
     lifetime_.add(praiseInfoTask_);
     ZVSimpleHUD::showProgressWithMessage(flag ? "称赞中..." : "取消称赞中...", pf::Value(kHUDContextOfPraise),
                                          self<TimelineCellActions>());
-    if (flag && settings_.recommendationStatistics && (host_.actionListTag() == 1 || host_.actionListTag() == 2))
+    if (flag && settings_.recommendationStatistics && (owner_.actionListTag() == 1 || owner_.actionListTag() == 2))
         JovaStatManager::sharedInstance().logRecommendInfoPraise(info->infoId(), info->recommendFlag());
 }
 
@@ -169,7 +160,7 @@ void TimelineCellActions::onPraiseInfoTaskResult(pf::Ref<ZVTaskResult> result, p
     }
     ZVSimpleHUD::hideAnimated(true);
     bool praiseRow = false, found = false;
-    for (const auto& row : host_.actionRows()) {
+    for (const auto& row : owner_.actionRows()) {
         auto info = rowInfo(row);
         if (!info || info->infoId() != praiseInfoId_) continue;
         found = true;
@@ -186,14 +177,14 @@ void TimelineCellActions::onPraiseInfoTaskResult(pf::Ref<ZVTaskResult> result, p
             userInfo.set(kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise)));
             if (praise->info()) userInfo.set(kKeyOfOriginalInfoId, praise->info()->infoId());
         }
-        post(kNotificationMyPraiseChange, host_.actionPoster(), std::move(userInfo));
+        post(kNotificationMyPraiseChange, owner_.actionPoster(), std::move(userInfo));
     } else {
         pf::Dictionary userInfo = statusInfo(0);
         userInfo.set(kKeyOfOriginalInfoId, praiseInfoId_);
-        post(kNotificationMyPraiseChange, host_.actionPoster(), std::move(userInfo));
+        post(kNotificationMyPraiseChange, owner_.actionPoster(), std::move(userInfo));
     }
     for (const auto& cell : cellsShowing(praiseInfoId_)) cell->adjustPrasieButton();
-    if (found) host_.praiseApplied(praiseInfoId_, praiseRow);
+    if (found) owner_.praiseApplied(praiseInfoId_, praiseRow);
 }
 
 void TimelineCellActions::cancelPraiseInfoTask() { drop(praiseInfoTask_); }
@@ -256,7 +247,7 @@ void TimelineCellActions::onJoinTaskResult(pf::Ref<ZVTaskResult> result, pf::Val
         vote.set(kKeyOfVote, pf::Value(v));
         vote.set(kKeyOfOriginalInfoId, joinRowInfoId_);
     }
-    post(kNotificationVoteChange, host_.actionPoster(), std::move(vote));
+    post(kNotificationVoteChange, owner_.actionPoster(), std::move(vote));
 }
 
 void TimelineCellActions::cancelJoinInfoTask() { drop(joinInfoTask_); }
@@ -312,7 +303,7 @@ void TimelineCellActions::audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bo
     auto player = JVSoundPlayer::shared();
     auto info = cell ? cell->infoSummary() : nullptr;
     if (!player || !info) return;
-    auto table = host_.actionTableView();
+    auto table = owner_.actionTableView();
     player->setPlayerSource(nicknameOf(info));
     if (flag) {
         if (player->getPlayerState() == kPlaying && table && operationCellIndex_)
@@ -321,7 +312,7 @@ void TimelineCellActions::audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bo
         JVList<AudioItem> items;
         if (auto audio = pf::cast<AudioInfoSummary>(info)) items = audio->audioItems();
         else if (auto discuss = pf::cast<DiscussInfoSummary>(info)) items = discuss->audioItems();
-        if (auto item = first(items))
+        if (auto item = firstOf(items))
             player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(info->infoId(), item->url()), 0);
     } else {
         auto here = table ? table->indexPathForCell(*cell) : std::nullopt;
@@ -340,12 +331,12 @@ void TimelineCellActions::radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bo
     if (flag) {
         auto radio = pf::cast<RadioInfoSummary>(info);
         if (!radio) return;
-        auto table = host_.actionTableView();
+        auto table = owner_.actionTableView();
         if (player->getPlayerState() == kPlaying && table && operationCellIndex_)
             if (auto old = pf::cast<InfoSummaryBaseCell>(table->cellForRowAtIndexPath(*operationCellIndex_)))
                 old->setPlaying(false);
         player->setPlayerSource(nicknameOf(info));
-        if (auto item = first(radio->radioItems()))
+        if (auto item = firstOf(radio->radioItems()))
             player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(info->infoId(), item->url()), 1);
     } else {
         player->stopPlay();
@@ -354,18 +345,18 @@ void TimelineCellActions::radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bo
 }
 
 void TimelineCellActions::videoPlay(const pf::Ref<InfoSummary>& info) {
-    auto vc = host_.actionViewController();
+    auto vc = owner_.actionViewController();
     if (!info || !vc) return;
     std::string address, resId;
     int32_t type = 0;
     if (auto video = pf::cast<VideoInfoSummary>(info)) {
-        auto item = first(video->videoItems());
+        auto item = firstOf(video->videoItems());
         if (!item) return;
         if (item->mediaUrl().empty()) return ZVLogAlert("视频url为空");
         address = item->mediaUrl();
         resId = item->resId();
     } else if (auto live = pf::cast<LiveInfoSummary>(info)) {
-        auto item = first(live->liveItems());
+        auto item = firstOf(live->liveItems());
         if (!item) return;
         resId = item->resId();
         if (item->getCurrentLiveState() == LiveItem::kLiveRecorded) {
@@ -397,7 +388,7 @@ void TimelineCellActions::clickImageView(const pf::Ref<InfoSummaryBaseCell>& cel
         else if (auto quoted = pf::cast<DiscussInfoSummary>(origin)) images = quoted->imageItems();
         shown = origin;
     }
-    auto image = first(images);
+    auto image = firstOf(images);
     if (!image) return;
     previewHeadImageWithUrl(image->url(), pf::Rect(), cell);
     auto user = shown->user();
@@ -418,8 +409,8 @@ void TimelineCellActions::previewHeadImageWithUrl(const std::string& url, pf::Re
 
 void TimelineCellActions::originalImageButtonPressedWithUrl(const pf::Url& url) {
     pf::Dictionary params{{"previewURL", url.absoluteString()}, {"originURL", url.absoluteString()}};
-    if (auto vc = host_.actionViewController()) params.set("delegate", pf::Value(pf::Ref<pf::Object>(vc)));
-    JVRouter::shared()->openScreen("ZVGalleryViewController", params, host_.actionNavigationController(),
+    if (auto vc = owner_.actionViewController()) params.set("delegate", pf::Value(pf::Ref<pf::Object>(vc)));
+    JVRouter::shared()->openScreen("ZVGalleryViewController", params, owner_.actionNavigationController(),
                                    JVRouter::Presentation::FullScreen);
 }
 
@@ -460,7 +451,7 @@ void TimelineCellActions::onRequestGalleryResult(pf::Ref<ZVTaskResult> result, p
     pf::Dictionary params{{"dataSource", pf::Value(pf::Ref<pf::Object>(self<TimelineCellActions>()))},
                           {"delegate", pf::Value(pf::Ref<pf::Object>(self<TimelineCellActions>()))},
                           {"currentIndex", index}};
-    JVRouter::shared()->openScreen("ZVGalleryViewController", params, host_.actionNavigationController(),
+    JVRouter::shared()->openScreen("ZVGalleryViewController", params, owner_.actionNavigationController(),
                                    JVRouter::Presentation::FullScreen);
 }
 
@@ -505,7 +496,7 @@ void TimelineCellActions::subscribeLive(const pf::Ref<InfoSummary>& info, bool f
     if (task) return;
     liveInfoId_ = info->infoId();
     liveObject_ = info;
-    auto item = first(live->liveItems());
+    auto item = firstOf(live->liveItems());
     std::string resId = item ? item->resId() : std::string();
     auto me = self<TimelineCellActions>();
     task = flag ? dataEngine().subscribeLiveWithInfoId(liveInfoId_, resId,
@@ -536,7 +527,7 @@ void TimelineCellActions::onSubscribeLiveResult(pf::Ref<ZVTaskResult> result, pf
             userInfo.set(kKeyOfInfoSummary, pf::Value(pf::Ref<pf::Object>(liveObject_)));
             userInfo.set(kKeyOfOriginalInfoId, liveInfoId_);
         }
-        post(kNotificationLiveSettingChange, host_.actionPoster(), std::move(userInfo));
+        post(kNotificationLiveSettingChange, owner_.actionPoster(), std::move(userInfo));
     }
     showLiveReminderExplanationOnce();
 }
@@ -549,7 +540,7 @@ void TimelineCellActions::onUnsubscribeLiveResult(pf::Ref<ZVTaskResult> result, 
     if (!liveInfoId_.empty()) {
         pf::Dictionary userInfo = statusInfo(0);
         userInfo.set(kKeyOfOriginalInfoId, liveInfoId_);
-        post(kNotificationLiveSettingChange, host_.actionPoster(), std::move(userInfo));
+        post(kNotificationLiveSettingChange, owner_.actionPoster(), std::move(userInfo));
     }
 }
 
@@ -586,8 +577,8 @@ void TimelineCellActions::onRequestLiveInfoSummariesResult(pf::Ref<ZVTaskResult>
     const pf::Array* items = result->data().asArray();
     auto fresh = items && !items->empty() ? pf::cast<InfoSummary>((*items)[0].asObject()) : nullptr;
     if (!fresh) return;
-    auto table = host_.actionTableView();
-    auto& rows = host_.actionRows();
+    auto table = owner_.actionTableView();
+    auto& rows = owner_.actionRows();
     std::vector<pf::IndexPath> changed;
     for (size_t i = 0; i < rows.size(); ++i) {
         auto info = rowInfo(rows[i]);
@@ -615,7 +606,7 @@ void TimelineCellActions::cellButtonPressed(const pf::Ref<InfoSummaryBaseCell>& 
         auto user = info->user();
         stats.logGalleryView(user ? user->userId() : "", nicknameOf(info), info->infoId(), info->title());
     }
-    if (settings_.recommendationStatistics && (host_.actionListTag() == 1 || host_.actionListTag() == 2))
+    if (settings_.recommendationStatistics && (owner_.actionListTag() == 1 || owner_.actionListTag() == 2))
         stats.logRecommendInfoView(info->infoId(), info->recommendFlag());
 }
 
@@ -634,8 +625,8 @@ void TimelineCellActions::moreSpecialsPressed(const pf::Ref<InfoSummary>& info) 
 void TimelineCellActions::userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) {
     auto user = cell && cell->infoSummary() ? cell->infoSummary()->user() : nullptr;
     if (!user) return;
-    if (user->isSource()) pushScreen("JVSourceViewController", {{"sourceId", user->userId()}}, host_.actionNavigationController());
-    else pushScreen("JVUserViewController", {{"userId", user->userId()}}, host_.actionNavigationController());
+    if (user->isSource()) pushScreen("JVSourceViewController", {{"sourceId", user->userId()}}, owner_.actionNavigationController());
+    else pushScreen("JVUserViewController", {{"userId", user->userId()}}, owner_.actionNavigationController());
 }
 
 // ---- HUD ----------------------------------------------------------------------------------------------

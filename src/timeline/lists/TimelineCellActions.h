@@ -39,9 +39,9 @@ class SpecialItem;
 class Vote;
 
 // The list that owns the rows and the cells.
-class TimelineCellActionsHost {
+class TimelineCellActionsOwner {
 public:
-    virtual ~TimelineCellActionsHost() = default;
+    virtual ~TimelineCellActionsOwner() = default;
     virtual pf::Ref<pf::TableView> actionTableView() = 0;
     virtual pf::Array& actionRows() = 0;
     virtual pf::Ref<pf::NavigationController> actionNavigationController() = 0;
@@ -80,7 +80,7 @@ public:
         bool liveRefresh = false;                // answers requestCurrentCellData
     };
 
-    TimelineCellActions(TimelineCellActionsHost& host, Settings settings);
+    TimelineCellActions(TimelineCellActionsOwner& owner, Settings settings);
     ~TimelineCellActions() override;
 
     // ---- The cell's operations -------------------------------------------------------------------
@@ -154,7 +154,7 @@ private:
     std::vector<pf::Ref<InfoSummaryBaseCell>> cellsShowing(const std::string& infoId);
     pf::Dictionary statusInfo(int status) const;
 
-    TimelineCellActionsHost& host_;
+    TimelineCellActionsOwner& owner_;
     Settings settings_;
     pf::Ref<ZVTaskFacade> praiseInfoTask_, joinInfoTask_, requestGalleryTask_;
     pf::Ref<ZVTaskFacade> subscribeLiveTask_, unSubScribeLiveTask_, requestLiveInfoTask_;

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "account/JVLoginViewController.h"
 #include "pf/foundation/Object.h"
 #include "pf/runtime/Lifetime.h"
 #include "pf/ui/NavigationController.h"
 #include "tools/bridge/JVCommand.h"
+#include "ui/JVLoginViewControllerDelegate.h"
 #include "ui/ScreenServices.h"
 
 class JVNativeJsObject;

@@ -29,9 +29,7 @@ bool hasLines(const K6LotteryMeed& meed) { return !meed.content().empty() && !me
 
 }  // namespace
 
-K6ToolLotteryRecordViewController::~K6ToolLotteryRecordViewController() {
-    if (requestLotteryRecord_) dataEngine().cancelTask(requestLotteryRecord_);
-}
+K6ToolLotteryRecordViewController::~K6ToolLotteryRecordViewController() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------------
 

@@ -24,11 +24,7 @@
 
 PF_REGISTER_CLASS(K6ToolLotteryResultViewController, pf::Object);
 
-K6ToolLotteryResultViewController::~K6ToolLotteryResultViewController() {
-    if (countDownTimer_) countDownTimer_->invalidate();
-    if (submitAddressInfo_) dataEngine().cancelTask(submitAddressInfo_);
-    if (requestAwardInfo_) dataEngine().cancelTask(requestAwardInfo_);
-}
+K6ToolLotteryResultViewController::~K6ToolLotteryResultViewController() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------------
 

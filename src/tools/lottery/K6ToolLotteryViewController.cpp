@@ -30,12 +30,8 @@ pf::Ref<pf::Image> image(const std::string& name) { return CustomDir::imageWithF
 }  // namespace
 
 K6ToolLotteryViewController::~K6ToolLotteryViewController() {
-    if (countDownTimer_) countDownTimer_->invalidate();
-    if (ligthTimer_) ligthTimer_->invalidate();
     if (lotteryToolView_) lotteryToolView_->setDelegate({});
     if (audioPlayer_) audioPlayer_->stop();
-    if (requestHomeInfo_) dataEngine().cancelTask(requestHomeInfo_);
-    if (requestLotteryResult_) dataEngine().cancelTask(requestLotteryResult_);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------

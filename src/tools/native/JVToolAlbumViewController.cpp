@@ -4,6 +4,7 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
+#include "media/JVTable_Album.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/Screen.h"
 #include "tools/native/K6ToolColumnTab.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "media/JVTable_Album.h"
 #include "model/K6ToolColumnItem.h"
 #include "ui/JVMenuHead.h"
 #include "ui/JVRouter.h"
 #include "ui/JVTable_Base.h"
 #include "ui/JovaBaseViewController.h"
 
+class JVTable_Album;
 class ZVTaskFacade;
 class ZVTaskResult;
 

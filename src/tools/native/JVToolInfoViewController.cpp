@@ -38,10 +38,7 @@ void JVToolInfoViewController::applyRouteParameters(const pf::Dictionary& parame
     setSubjectId(p["subjectId"].stringValue());
 }
 
-JVToolInfoViewController::~JVToolInfoViewController() {
-    if (columnTask_) dataEngine().cancelTask(columnTask_);
-    if (listTask_) dataEngine().cancelTask(listTask_);
-}
+JVToolInfoViewController::~JVToolInfoViewController() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------------
 

@@ -77,10 +77,7 @@ bool showing(const pf::Ref<pf::View>& view) {
     return !r.isEmpty();
 }
 
-void walk(const pf::Ref<pf::View>& v, const std::function<void(const pf::Ref<pf::View>&)>& f) {
-    f(v);
-    for (auto& s : std::vector<pf::Ref<pf::View>>(v->subviews())) walk(s, f);
-}
+const auto walk = pftest::UiDriver::walk;
 
 pf::Point screenCenterOf(const pf::View& view) {
     pf::Point p = pftest::UiDriver::centerOf(view);
@@ -228,6 +225,14 @@ void Journey::tapAt(pf::Point p) {
     settle();
 }
 
+void Journey::tapIn(const pf::View& view, pf::Point local) {
+    pftest::layoutAllWindows();
+    if (!view.window()) fail("tap inside a view that is not on screen", demangled(typeid(view)));
+    const pf::Point p = view.convertPoint(local, nullptr);
+    const pf::Rect f = view.window()->frame();
+    tapAt({p.x + f.origin.x, p.y + f.origin.y});
+}
+
 void Journey::tap(const pf::Ref<pf::View>& view) {
     pftest::layoutAllWindows();
     if (!showing(view)) fail("tap a view that is not on screen", view ? demangled(typeid(*view)) : "(none)");
@@ -358,6 +363,8 @@ pf::Ref<pf::ViewController> Journey::topScreen() const {
     }
     return nullptr;
 }
+
+std::string Journey::textOf(const pf::View& view) { return ::journey::textOf(view); }
 
 std::string Journey::screenName(const pf::Ref<pf::ViewController>& screen) {
     if (!screen) return "(none)";

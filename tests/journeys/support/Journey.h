@@ -12,7 +12,7 @@
 //   journey::Device device("first-start");
 //   device.start([](journey::Journey& j) {
 //       j.see("JVGuidesViewController");
-//       j.tapAt({160, 300});
+//       journey::leaveGuides(j);
 //       j.see("K6HomeViewController", {"玩家百宝箱"});
 //       j.check("the portal signed the guest in", j.portalCalled("/login/login.json"));
 //   });
@@ -77,7 +77,10 @@ public:
     // step fails when nothing shows it, or when another layer of the window covers the view.
     void tap(const std::string& text);
     void tap(const pf::Ref<pf::View>& view);
-    void tapAt(pf::Point screenPoint);
+    // A finger at a point of a view, in its own coordinates: a link drawn inside a label, the
+    // blank part of a row, an icon drawn above its name. Journeys name their places
+    // (journeys/support/Steps.h); they never tap bare screen coordinates.
+    void tapIn(const pf::View& view, pf::Point local);
     // A finger down at `from`, moved in steps over `seconds` of clock time, up at `to`.
     void drag(pf::Point from, pf::Point to, double seconds = 0.3, int steps = 8);
     void type(const std::string& text);
@@ -127,6 +130,8 @@ public:
     // screens and containers to the one on top.
     pf::Ref<pf::ViewController> topScreen() const;
     static std::string screenName(const pf::Ref<pf::ViewController>& screen);
+    // The text a person reads on the view (a label, a button, a field, a rich text), "" for none.
+    static std::string textOf(const pf::View& view);
     template <class T>
     pf::Ref<T> top() const {
         return std::dynamic_pointer_cast<T>(topScreen());
@@ -156,6 +161,7 @@ private:
     std::string lastAnswers() const;
     [[noreturn]] void fail(const std::string& what, const std::string& expected);
     void touch(int phase, pf::Point p);
+    void tapAt(pf::Point screenPoint);
 
     const Device& device_;
     portal::Portal& portal_;

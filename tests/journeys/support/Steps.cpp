@@ -2,20 +2,41 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "app/screens/JVAdBannerView.h"
+#include "app/screens/JVGuidesViewController.h"
 #include "app/screens/K6HomeViewController.h"
+#include "compose/screens/JVWriteViewController.h"
+#include "detail/blocks/JVMediaInfoBlockCells.h"
+#include "model/InfoSummary.h"
+#include "pf/foundation/Text.h"
+#include "pf/ui/BarButtonItem.h"
+#include "pf/ui/Button.h"
+#include "pf/ui/NavigationItem.h"
+#include "pf/ui/TableViewCell.h"
+#include "support/ui/UiDriver.h"
+#include "timeline/JVSquareHotTopic_InfoListViewController.h"
 #include "tools/grid/K6ToolListView.h"
 #include "tools/grid/K6ToolView.h"
-#include "pf/foundation/Text.h"
+#include "tools/native/K6ToolColumnsViewController.h"
 #include "ui/RichAttributedLabel.h"
-#include "model/InfoSummary.h"
 
 namespace journey {
 
 void passFirstStart(Journey& j) {
     j.see("JVGuidesViewController");
     for (int page = 1; page < 4; ++page) j.drag({290, 300}, {30, 300});
-    j.tapAt({160, 300});
+    tapGuides(j);
     j.see("K6HomeViewController", {"玩家百宝箱"});
+}
+
+void tapGuides(Journey& j) {
+    auto guides = j.top<JVGuidesViewController>();
+    j.check("the guides are on top", guides != nullptr);
+    j.tap(guides->guidesScrollView());
 }
 
 void signInWithPassport(Journey& j, const std::string& name, const std::string& password) {
@@ -30,7 +51,7 @@ void signInWithPassport(Journey& j, const std::string& name, const std::string& 
 
 void signInFromFirstStart(Journey& j) {
     passFirstStart(j);
-    j.tapAt({302, 42});
+    openMe(j);
     j.see("JVLoginViewController", {"星港通行证登录", "手机号登录"});
     j.tap("星港通行证登录");
     j.see("JVPGVLoginViewController");
@@ -73,6 +94,161 @@ pf::Ref<K6ToolView> toolIconWithId(Journey& j, const std::string& toolId) {
     return nullptr;
 }
 
+// ---- Places ------------------------------------------------------------------------------------
+
+namespace {
+
+template <class Screen>
+pf::Ref<Screen> screenOnTop(Journey& j, const char* what) {
+    auto screen = j.top<Screen>();
+    if (!screen) j.check(std::string("the ") + what + " is on top", false);
+    return screen;
+}
+
+// The icon of the home bar's right side, counted from the right edge.
+void tapHomeBarIcon(Journey& j, size_t fromRight, const char* what) {
+    auto home = screenOnTop<K6HomeViewController>(j, "home");
+    std::vector<pf::Ref<pf::View>> icons;
+    for (const auto& item : home->navigationItem()->rightBarButtonItems())
+        if (item->customView()) icons.push_back(item->customView());
+    if (fromRight >= icons.size()) j.check(std::string("the home bar shows its ") + what, false);
+    j.tap(icons[fromRight]);
+}
+
+// Every visible view of a kind below `root`, top to bottom and left to right.
+template <class T>
+std::vector<pf::Ref<T>> visibleBelow(const pf::Ref<pf::View>& root) {
+    std::vector<pf::Ref<T>> out;
+    pftest::UiDriver::walk(root, [&](const pf::Ref<pf::View>& v) {
+        auto t = std::dynamic_pointer_cast<T>(v);
+        if (!t || !v->window()) return;
+        for (pf::View* up = v.get(); up; up = up->superview().get())
+            if (up->isHidden() || up->alpha() <= 0.01f) return;
+        out.push_back(t);
+    });
+    auto top = [](const pf::Ref<T>& v) { return v->convertPoint({0, 0}, nullptr); };
+    std::stable_sort(out.begin(), out.end(), [&](const pf::Ref<T>& a, const pf::Ref<T>& b) {
+        const pf::Point pa = top(a), pb = top(b);
+        return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+    });
+    return out;
+}
+
+}  // namespace
+
+void openMe(Journey& j) { tapHomeBarIcon(j, 0, "me button"); }
+
+void openSearch(Journey& j) { tapHomeBarIcon(j, 1, "search button"); }
+
+void openBanner(Journey& j) {
+    auto home = screenOnTop<K6HomeViewController>(j, "home");
+    j.check("the home shows its banner", home->bannerView() != nullptr);
+    j.tap(home->bannerView()->bannerScrollView());
+}
+
+void tapToolbar(Journey& j, const std::string& name) {
+    static const std::map<std::string, std::vector<std::string>> bars = {
+        {"JVInfoViewController", {"评论", "转发", "赞", "更多"}},
+        {"JVAlbumViewController", {"评论", "转发", "赞", "分享", "保存"}},
+        {"JVGameListViewController", {"竞猜", "排行榜", "我的竞猜"}},
+    };
+    auto screen = j.topScreen();
+    const std::string screenName = Journey::screenName(screen);
+    auto bar = bars.find(screenName);
+    if (bar == bars.end()) j.check("the screen on top (" + screenName + ") has a known bottom bar", false);
+    const auto& names = bar->second;
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) j.check(screenName + "'s bottom bar has \"" + name + "\"", false);
+    // The bar's buttons: those whose middle lies in the screen's last 50 points and that a finger
+    // there would reach (not a row's button scrolled under the bar), left to right.
+    const float bottom = screen->view()->convertRect(screen->view()->bounds(), nullptr).maxY();
+    std::vector<pf::Ref<pf::Button>> buttons;
+    for (const auto& b : visibleBelow<pf::Button>(screen->view())) {
+        const pf::Rect frame = b->convertRect(b->bounds(), nullptr);
+        if (frame.midY() <= bottom - 50) continue;
+        const auto hit = b->window()->hitTest({frame.midX(), frame.midY()}, nullptr);
+        if (hit && (hit == b || hit->isDescendantOf(b.get()))) buttons.push_back(b);
+    }
+    std::sort(buttons.begin(), buttons.end(), [](const pf::Ref<pf::Button>& a, const pf::Ref<pf::Button>& b) {
+        return a->convertPoint({0, 0}, nullptr).x < b->convertPoint({0, 0}, nullptr).x;
+    });
+    if (buttons.size() != names.size())
+        j.check(screenName + "'s bottom bar shows its " + std::to_string(names.size()) + " buttons", false);
+    j.tap(buttons[size_t(at - names.begin())]);
+}
+
+void tapWriteButton(Journey& j, const std::string& name) {
+    auto write = screenOnTop<JVWriteViewController>(j, "write screen");
+    const pf::Ref<pf::Button>& button = name == "@"    ? write->atButton()
+                                        : name == "#"  ? write->topicButton()
+                                        : name == "图片" ? write->imageButton()
+                                        : name == "语音" ? write->recordButton()
+                                                         : nullptr;
+    if (!button) j.check("the write screen has a \"" + name + "\" button", false);
+    j.tap(button);
+}
+
+void joinTopic(Journey& j) {
+    auto topic = screenOnTop<JVSquareHotTopic_InfoListViewController>(j, "hot topic");
+    j.tap(topic->joinButton());
+}
+
+void pickFirstPhoto(Journey& j) {
+    auto photos = visibleBelow<pf::Button>(j.topScreen()->view());
+    if (photos.empty()) j.check("the album shows a picture", false);
+    j.tap(photos.front());
+}
+
+void tapRowShowing(Journey& j, const std::string& text) {
+    for (const auto& cell : j.findAll<pf::TableViewCell>()) {
+        bool shows = false;
+        pftest::UiDriver::walk(cell, [&](const pf::Ref<pf::View>& v) {
+            if (!v->isHidden() && Journey::textOf(*v) == text) shows = true;
+        });
+        if (shows) return j.tap(pf::Ref<pf::View>(cell));
+    }
+    j.check("a row shows \"" + text + "\"", false);
+}
+
+void tapRow(Journey& j, size_t index) {
+    auto rows = visibleBelow<pf::TableViewCell>(j.topScreen()->view());
+    if (index >= rows.size()) j.check("the list shows row " + std::to_string(index), false);
+    j.tap(pf::Ref<pf::View>(rows[index]));
+}
+
+void tapColumnTile(Journey& j, size_t index) {
+    auto columns = screenOnTop<K6ToolColumnsViewController>(j, "tool's columns");
+    auto tiles = visibleBelow<pf::Button>(columns->scrollView());
+    if (index >= tiles.size()) j.check("the tool shows column " + std::to_string(index), false);
+    j.tap(pf::Ref<pf::View>(tiles[index]));
+}
+
+void playVideoBlock(Journey& j) {
+    auto video = j.find<JVVideoInfoBlockCell>();
+    j.check("the detail shows a video block", video != nullptr);
+    j.tap(video->coverButton());
+}
+
+void openProfile(Journey& j, const std::string& nickname) {
+    // The highest place below the bar that shows the name: the header, above the rows that name
+    // their author too.
+    pf::Ref<pf::View> header;
+    for (const auto& v : j.findAll<pf::View>()) {
+        const float y = v->convertPoint({0, 0}, nullptr).y;
+        if (Journey::textOf(*v) == nickname && y >= 64 && (!header || y < header->convertPoint({0, 0}, nullptr).y))
+            header = v;
+    }
+    if (!header) j.check("the page's header shows " + nickname, false);
+    j.tap(header);
+}
+
+void tapLoginPlatform(Journey& j, const std::string& name) {
+    auto label = j.findText(name);
+    j.check("the login screen offers " + name, label != nullptr);
+    // The icon stands above the name.
+    j.tapIn(*label, {label->bounds().size.width / 2, -18});
+}
+
 }  // namespace journey
 
 namespace journey {
@@ -87,7 +263,7 @@ void tapLink(Journey& j, const std::string& link) {
             if (l.range.location > at.location || l.range.location + l.range.length < at.location + at.length) continue;
             auto rects = label->highlightRectsForLink(l);
             if (rects.empty()) continue;
-            j.tapAt(label->convertPoint({rects.front().midX(), rects.front().midY()}, nullptr));
+            j.tapIn(*label, {rects.front().midX(), rects.front().midY()});
             return;
         }
     }
@@ -104,7 +280,7 @@ void signOutFromSettings(Journey& j) {
 }
 
 void openOwnHomePage(Journey& j) {
-    j.tapAt({302, 42});
+    openMe(j);
     j.see("JVMeViewController", {"消息泡", "我的主页"});
     j.tap("我的主页");
     j.see("JVMeViewController", {"发表", "草稿", "我的第一条讨论，大家多多指教 #卡组分享#"});
@@ -136,14 +312,13 @@ pf::Ref<InfoSummaryBaseCell> rowOfKind(Journey& j, int32_t type, const std::stri
     return nullptr;
 }
 
-pf::Point blankOf(Journey& j, InfoSummaryBaseCell& row) {
+void tapRowItself(Journey& j, InfoSummaryBaseCell& row) {
     for (float y = 44; y < row.bounds().size.height - 10; y += 6)
         for (float x : {240.0f, 160.0f, 290.0f}) {
             const pf::Point screen = onScreen(row, {x, y});
-            if (screen.y > 80 && screen.y < 560 && row.hitTest({x, y}, nullptr) == row.bgBtn()) return screen;
+            if (screen.y > 80 && screen.y < 560 && row.hitTest({x, y}, nullptr) == row.bgBtn()) return j.tapIn(row, {x, y});
         }
     j.check("a blank part of the row is in sight", false);
-    return {};
 }
 
 }  // namespace journey

@@ -1,5 +1,6 @@
-// Steps that several journeys take on their way to what they are about: passing the first
-// start's guides, finding a tool's icon on the home grid.
+// Steps that several journeys take on their way to what they are about (passing the first
+// start's guides, finding a tool's icon on the home grid), and the places a user taps, named for
+// what they are: journeys tap these or a text, never bare coordinates.
 #pragma once
 
 #include "journeys/support/Journey.h"
@@ -13,6 +14,8 @@ namespace journey {
 // From the first start's loading screen to the home: the guides swiped through and tapped away.
 // Takes the pictures of the guides and of the home.
 void passFirstStart(Journey& j);
+// The first start's guides, tapped on their page.
+void tapGuides(Journey& j);
 // On the passport login screen: the name typed and its mail suggestion picked, the password
 // typed, the login button tapped.
 void signInWithPassport(Journey& j, const std::string& name, const std::string& password);
@@ -26,6 +29,36 @@ pf::Ref<pf::View> toolIcon(Journey& j, size_t index);
 // The home grid's icon of the tool with `toolId`, the grid first turned to the icon's page with a
 // finger as a user turns it. The step fails when the grid has no such tool.
 pf::Ref<K6ToolView> toolIconWithId(Journey& j, const std::string& toolId);
+
+// ---- Places ------------------------------------------------------------------------------------
+// The home's navigation bar: the me button (its rightmost icon) and the search button beside it.
+void openMe(Journey& j);
+void openSearch(Journey& j);
+// The home's banner in sight: the first, until the banner turns.
+void openBanner(Journey& j);
+// A button of the bar along the bottom of the screen on top, named for its icon or its tab:
+// the detail's "评论", "转发", "赞", "更多"; the album's "评论", "转发", "赞", "分享", "保存";
+// the guess centre's "竞猜", "排行榜", "我的竞猜".
+void tapToolbar(Journey& j, const std::string& name);
+// The write screen's buttons over the keyboard, by what they add: "@", "#", "图片", "语音".
+void tapWriteButton(Journey& j, const std::string& name);
+// The hot topic's join bar under its list: the write screen with the topic.
+void joinTopic(Journey& j);
+// The first picture of the photo picker's album.
+void pickFirstPhoto(Journey& j);
+// The row of the list on screen that shows the text (not the search field above it showing the
+// same), and the row at `index` of the list on screen, counted from the top.
+void tapRowShowing(Journey& j, const std::string& text);
+void tapRow(Journey& j, size_t index);
+// The column tile of the guide or video tool's first screen at `index` (grid order).
+void tapColumnTile(Journey& j, size_t index);
+// The play button of the detail's video block.
+void playVideoBlock(Journey& j);
+// A login platform's icon, drawn above its name on the login screen.
+void tapLoginPlatform(Journey& j, const std::string& name);
+// The header of a user's page, by its name there (below the bar, not the title): the profile,
+// or on the own page the profile editor.
+void openProfile(Journey& j, const std::string& nickname);
 
 }  // namespace journey
 
@@ -47,7 +80,7 @@ pf::Point onScreen(const pf::View& view, pf::Point local);
 // The row of the timeline on screen showing an info of `type` (that info, when `infoId` is
 // given) with its head in sight, the list dragged up slowly (no fling) until one shows.
 pf::Ref<InfoSummaryBaseCell> rowOfKind(Journey& j, int32_t type, const std::string& infoId = "");
-// A point of a timeline row where a tap meets the row itself (not a picture, a vote, a button).
-pf::Point blankOf(Journey& j, InfoSummaryBaseCell& row);
+// Taps a timeline row where a tap meets the row itself (not a picture, a vote, a button).
+void tapRowItself(Journey& j, InfoSummaryBaseCell& row);
 
 }  // namespace journey

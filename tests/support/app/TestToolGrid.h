@@ -11,7 +11,7 @@
 
 namespace pftest {
 
-class TestToolGrid : public pf::View, public K6ToolListViewSetUp {
+class TestToolGrid : public pf::View, public K6ToolListViewContract {
 public:
     TestToolGrid() : pf::View(pf::Rect(0, 0, 320, 100)) {}
     void initWithFrame(const pf::Rect& frame, const std::vector<pf::Ref<JVTool>>& tools,

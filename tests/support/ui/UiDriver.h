@@ -85,9 +85,10 @@ public:
     // returns the path written, empty on failure.
     std::string writePNG(const std::string& name);
     static std::string artifactsDir();
+    // Every view of the tree, the root first, hidden ones too.
+    static void walk(const pf::Ref<pf::View>& v, const std::function<void(const pf::Ref<pf::View>&)>& f);
 
 private:
-    static void walk(const pf::Ref<pf::View>& v, const std::function<void(const pf::Ref<pf::View>&)>& f);
 
     ManualClockFixture clock_;
     pf::Ref<pf::Window> window_;

@@ -9,6 +9,7 @@
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVRichTextHandler.h"
+#include "ui/ScreenServices.h"
 #include "ui/StringAdditions.h"
 #include "ui/ThemeManager.h"
 
@@ -33,7 +34,7 @@ JVCommentMeTableCell::JVCommentMeTableCell() : pf::TableViewCell(Style::Default,
 }
 
 int32_t JVCommentMeTableCell::contentFontSize() {
-    return int32_t(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize"));
+    return int32_t(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize"));
 }
 
 float JVCommentMeTableCell::heightForComment(const Comment& comment) {
@@ -90,7 +91,7 @@ void JVCommentMeTableCell::fillWithComment(const pf::Ref<Comment>& comment) {
         originalArea_->setHidden(false);
         originalInfoView_ = InfoSummaryOriginalInfoView::getOriginalInfoViewWithInfoSummary(comment_->info(), kQuoteWidth, 0);
         if (originalInfoView_) {
-            originalInfoView_->setDelegate(std::static_pointer_cast<InfoSummaryOriginalInfoViewHost>(self));
+            originalInfoView_->setDelegate(std::static_pointer_cast<InfoSummaryOriginalInfoViewOwner>(self));
             if (auto voting = originalInfoView_->votingView()) voting->setDelegate(std::static_pointer_cast<VotingViewDelegate>(self));
             originalArea_->addSubview(originalInfoView_);
             originalArea_->setFrame(pf::Rect(10, contentLabel_->frame().size.height + 55, kQuoteWidth,

@@ -18,7 +18,7 @@
 class JVCommentMeTableCell : public pf::TableViewCell,
                              public JVCommentMeTableCellContract,
                              public UserInfoViewDelegate,
-                             public InfoSummaryOriginalInfoViewHost,
+                             public InfoSummaryOriginalInfoViewOwner,
                              public VotingViewDelegate,
                              public RichAttributedLabelDelegate,
                              protected ScreenServices {

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
+#include "share/OpenPlatform/OpenPlatformTitledShare.h"
 
-class OpenSns_Tencent : public OpenPlatform_OAuth2 {
+class OpenSns_Tencent : public OpenPlatform_OAuth2, public OpenPlatformTitledShare {
 public:
     static constexpr const char* kDefaultApiBase = "https://graph.qq.com";
     static constexpr int32_t kOpenIdOperation = 102;
@@ -22,9 +23,9 @@ public:
     bool OnOpenIdRet(const std::string& text);
     std::string getGetUserInfoUrl() override;
     bool OnUserInfoRet(const std::string& reply) override;
-    using Text = std::optional<std::string>;
+    using Text = OpenPlatformTitledShare::Text;
     void PostShareTitle(const Text& title, const Text& tUrl, const Text& site, const Text& sUrl, const Text& comment,
-                        const Text& summary, const std::optional<pf::Data>& imageData);
+                        const Text& summary, const std::optional<pf::Data>& imageData) override;
     virtual void PostShareTitle(const Text& title, const Text& tUrl, const Text& site, const Text& sUrl,
                                 const Text& comment, const Text& summary, const Text& imageUri);
     void UploadPic(const std::optional<pf::Data>& imageData);

@@ -1,11 +1,11 @@
-// Puts the share library behind the API layer's narrow ShareLibraryBridge: the parameter table,
+// Puts the share library behind the API layer's narrow ShareLibraryServices: the parameter table,
 // the uid and platform objects come from OpenPlatformFactory. The application installs it once
-// at start (OpenPlatformBridge::install()); until then the API layer's quiet default answers.
+// at start (OpenPlatformServices::install()); until then the API layer's quiet default answers.
 #pragma once
 
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 
-class OpenPlatformBridge : public ShareLibraryBridge {
+class OpenPlatformServices : public ShareLibraryServices {
 public:
     static void install();
 

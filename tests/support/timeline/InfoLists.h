@@ -1,19 +1,21 @@
-// What the list tests share: a router that records what it is asked to open, a screen that owns
-// one list and fills it with infos of the portal, a recorder of the info-change notifications,
-// and reading the rows back by id.
+// What the tests of the info lists share, the timeline's and the people's: a router that records
+// what it is asked to open, a screen that owns one list and fills it with infos of the portal, a
+// recorder of the info-change notifications, and reading the rows back by id.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "FakeSoundPlayer.h"
+#include "support/timeline/FakeSoundPlayer.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
 #include "model/InfoSummary.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "support/runtime/NotificationLog.h"
+#include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "timeline/lists/JVTable_InfoList.h"
 #include "timeline/lists/JVTableCounts.h"
@@ -24,34 +26,14 @@
 
 namespace tltest {
 
-struct RecordingRouter : JVRouter {
-    struct Opened {
-        std::string className;
-        pf::Dictionary parameters;
-        Presentation presentation;
-    };
-    std::vector<Opened> opened;
-    void openScreen(const std::string& className, const pf::Dictionary& parameters, const pf::Ref<pf::ViewController>&,
-                    Presentation presentation) override {
-        opened.push_back({className, parameters, presentation});
-    }
-    std::vector<std::string> classes() const {
-        std::vector<std::string> out;
-        for (const auto& o : opened) out.push_back(o.className);
-        return out;
-    }
-};
+using pftest::hudText;
+using pftest::RecordingRouter;
+using InstalledRouter = pftest::InstalledRouter<>;
 
 // The text measurer the application installs at start, so rows are as high as their drawn text.
 struct AppTextMeasurer {
     AppTextMeasurer() { RichInfoTextMeasurer::install(); }
     ~AppTextMeasurer() { InfoTextMeasurer::install(nullptr); }
-};
-
-struct InstalledRouter {
-    std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
-    InstalledRouter() { JVRouter::setShared(router); }
-    ~InstalledRouter() { JVRouter::setShared(nullptr); }
 };
 
 using pftest::NotificationLog;
@@ -107,11 +89,6 @@ inline pf::Ref<InfoSummaryBaseCell> cellFor(JVTable_InfoList& list, const std::s
     list.tableView()->scrollToRowAtIndexPath(pf::IndexPath(0, row), pf::TableView::ScrollPosition::Top, false);
     list.tableView()->layoutIfNeeded();
     return pf::cast<InfoSummaryBaseCell>(list.tableView()->cellForRowAtIndexPath(pf::IndexPath(0, row)));
-}
-
-inline std::string hudText() {
-    auto hud = ZVSimpleHUD::currentHUD();
-    return hud && !hud->isHiding() && !hud->isHidden() ? hud->labelText() + hud->detailsLabelText() : std::string();
 }
 
 }  // namespace tltest

@@ -13,7 +13,7 @@
 
 #include "app/JovaActionOnLoginManager.h"
 
-class AppSeams {
+class AppServices {
 public:
     // `exitProcess` ends the process for the alert presenter (the host's quit in the program).
     static void install(std::function<void(int)> exitProcess);

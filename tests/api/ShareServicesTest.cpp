@@ -1,16 +1,16 @@
-#include "ApiServerFixture.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
-#include "api/ShareLibraryBridge.h"
+#include "api/ShareLibraryServices.h"
 #include "model/JVUser.h"
+#include "support/api/ApiServerFixture.h"
 
 using namespace apitest;
 
 namespace {
 
-class RecordingBridge : public ShareLibraryBridge {
+class RecordingShareServices : public ShareLibraryServices {
 public:
     void loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& r) override { rows = r; }
     void setUid(const std::optional<std::string>& uid) override { uids.push_back(uid); }
@@ -24,40 +24,40 @@ public:
     pf::Ref<pf::Object> platform = pf::make<pf::Object>();
 };
 
-class ShareBridgeTest : public ApiServerTest {
+class ShareServicesTest : public ApiServerTest {
 protected:
     void SetUp() override {
         ApiServerTest::SetUp();
-        ShareLibraryBridge::setShared(bridge);
+        ShareLibraryServices::setShared(services);
     }
     void TearDown() override {
-        ShareLibraryBridge::setShared(nullptr);
+        ShareLibraryServices::setShared(nullptr);
         ApiServerTest::TearDown();
     }
-    std::shared_ptr<RecordingBridge> bridge = std::make_shared<RecordingBridge>();
+    std::shared_ptr<RecordingShareServices> services = std::make_shared<RecordingShareServices>();
 };
 
 }  // namespace
 
-TEST_F(ShareBridgeTest, HubHandsOverThePlatformTable) {
+TEST_F(ShareServicesTest, HubHandsOverThePlatformTable) {
     setenv("K5_SNS_1_APPKEY", "sina-key", 1);
     auto hub = DataEngine::create();
-    ASSERT_EQ(bridge->rows.size(), 10u);
-    EXPECT_EQ(bridge->rows[1].displayName, "新浪微博");
-    EXPECT_EQ(bridge->rows[1].appKey, "sina-key");
-    EXPECT_EQ(bridge->rows[1].flag, 1);
-    EXPECT_EQ(bridge->rows[9].displayName, "腾讯开放社区");
-    EXPECT_EQ(bridge->rows[3].displayName, "");
-    EXPECT_EQ(bridge->rows[3].flag, 0);
+    ASSERT_EQ(services->rows.size(), 10u);
+    EXPECT_EQ(services->rows[1].displayName, "新浪微博");
+    EXPECT_EQ(services->rows[1].appKey, "sina-key");
+    EXPECT_EQ(services->rows[1].flag, 1);
+    EXPECT_EQ(services->rows[9].displayName, "腾讯开放社区");
+    EXPECT_EQ(services->rows[3].displayName, "");
+    EXPECT_EQ(services->rows[3].flag, 0);
 }
 
-TEST_F(ShareBridgeTest, SessionStateNamesTheStoredUser) {
+TEST_F(ShareServicesTest, SessionStateNamesTheStoredUser) {
     auto info = pf::make<RunInfo>();
-    ASSERT_EQ(bridge->uids.size(), 1u);
-    EXPECT_FALSE(bridge->uids[0].has_value());
+    ASSERT_EQ(services->uids.size(), 1u);
+    EXPECT_FALSE(services->uids[0].has_value());
 }
 
-TEST_F(ShareBridgeTest, RecommendedAppsDescriptor) {
+TEST_F(ShareServicesTest, RecommendedAppsDescriptor) {
     setenv("K5_MORE_APPS_URL", server.baseUrl().c_str(), 1);
     server.respond("/dma/iOS/phone/com.k5.community/cc_appstore/4.2.0/info.json", json(R"({"display":true})"));
     auto hub = DataEngine::create();

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -99,14 +101,22 @@ private:
     std::vector<pf::Ref<pf::Object>> tokens_;
 };
 
+// The account a bound platform holds.
+struct BoundAccount {
+    std::string token, secret, uid, nickname = "n";
+};
+
 // One configured platform against the test server, for user "me": its hosts point at the server
-// (pointHostsAtServer, per platform), its row of the parameter table is loaded, and platform()
-// hands out its object, bound to a stored account unless asked otherwise.
-template <class Platform>
+// (pointHostsAtServer, per platform: environment or configuration overrides), its row of the
+// parameter table is loaded, and platform() hands out its object, bound to a stored account
+// unless asked otherwise; unbind() forgets the account. The stored account and the configuration
+// overrides go at the end of each test.
+template <class Platform, class Observer = RecordingObserver>
 class PlatformTest : public ::testing::Test {
 protected:
+    PlatformTest(agentItemInfo row, BoundAccount account) : row_(std::move(row)), account_(std::move(account)) {}
     PlatformTest(agentItemInfo row, std::string token, std::string uid)
-        : row_(std::move(row)), token_(std::move(token)), uid_(std::move(uid)) {}
+        : PlatformTest(std::move(row), BoundAccount{std::move(token), "", std::move(uid)}) {}
     virtual void pointHostsAtServer() = 0;
 
     void SetUp() override {
@@ -118,14 +128,19 @@ protected:
         OpenPlatformFactory::setUid(std::string("me"));
         OpenPlatformFactory::instance().reset();
     }
-    void TearDown() override { OpenPlatformFactory::instance().reset(); }
+    void TearDown() override {
+        OpenDataManager::instance(std::string("me"))->deleteAccount(row_.id);
+        OpenPlatformFactory::instance().reset();
+        pf::Configuration::removeAllOverrides();
+    }
 
     pf::Ref<Platform> platform(bool bound = true) {
         if (bound) {
             auto a = pf::make<PlatformAccountInfo>();
-            a->accessToken = token_;
-            a->uid = uid_;
-            a->nickName = "n";
+            a->accessToken = account_.token;
+            a->tokenSecret = account_.secret;
+            a->uid = account_.uid;
+            a->nickName = account_.nickname;
             OpenDataManager::instance(std::string("me"))->update(row_.id, a);
             OpenPlatformFactory::instance().reset();
         }
@@ -133,16 +148,20 @@ protected:
         p->setObserver(observer);
         return p;
     }
+    void unbind() {
+        OpenDataManager::instance(std::string("me"))->deleteAccount(row_.id);
+        OpenPlatformFactory::instance().reset();
+    }
 
     pftest::TestHttpServer server;
     Events events;
-    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(events);
-    NotificationRecorder notifications{events};
+    std::shared_ptr<Observer> observer = std::make_shared<Observer>(events);
+    // The bind and unbind notifications join the events; reset() leaves them out.
+    std::optional<NotificationRecorder> notifications{std::in_place, events};
 
 private:
     agentItemInfo row_;
-    std::string token_;
-    std::string uid_;
+    BoundAccount account_;
 };
 
 }  // namespace sharetest

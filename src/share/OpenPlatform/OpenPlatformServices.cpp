@@ -1,12 +1,12 @@
-#include "share/OpenPlatform/OpenPlatformBridge.h"
+#include "share/OpenPlatform/OpenPlatformServices.h"
 
 #include "share/OpenPlatform/OAuth1/OpenPlatform_OAuth1.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
 
-void OpenPlatformBridge::install() { ShareLibraryBridge::setShared(std::make_shared<OpenPlatformBridge>()); }
+void OpenPlatformServices::install() { ShareLibraryServices::setShared(std::make_shared<OpenPlatformServices>()); }
 
-void OpenPlatformBridge::loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& rows) {
+void OpenPlatformServices::loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& rows) {
     std::vector<agentItemInfo> table(OpenPlatformFactory::kPlatformCount);
     for (size_t i = 0; i < rows.size() && i < table.size(); ++i) {
         const auto& r = rows[i];
@@ -21,37 +21,37 @@ void OpenPlatformBridge::loadWithOpenPlatformParams(const std::vector<OpenPlatfo
     }
 }
 
-void OpenPlatformBridge::setUid(const std::optional<std::string>& uid) {
+void OpenPlatformServices::setUid(const std::optional<std::string>& uid) {
     std::string before = OpenPlatformFactory::getUid();
     OpenPlatformFactory::setUid(uid);
     if (OpenPlatformFactory::getUid() != before) OpenPlatformFactory::instance().reset();
 }
 
-pf::Ref<pf::Object> OpenPlatformBridge::getOpenPlatformInstance(int32_t platformId) {
+pf::Ref<pf::Object> OpenPlatformServices::getOpenPlatformInstance(int32_t platformId) {
     return OpenPlatformFactory::instance().getOpenPlatformInstance(platformId);
 }
 
-pf::Array OpenPlatformBridge::getOpenPlatforms(int32_t which) {
+pf::Array OpenPlatformServices::getOpenPlatforms(int32_t which) {
     pf::Array out;
     if (auto platforms = OpenPlatformFactory::instance().getOpenPlatforms(which))
         for (auto& p : *platforms) out.push_back(pf::Value(p));
     return out;
 }
 
-int32_t OpenPlatformBridge::platformIdOf(const pf::Ref<pf::Object>& platform) {
+int32_t OpenPlatformServices::platformIdOf(const pf::Ref<pf::Object>& platform) {
     auto p = std::dynamic_pointer_cast<OpenPlatformBase>(platform);
     return p ? p->platform() : -1;
 }
 
-bool OpenPlatformBridge::isOAuth1Platform(const pf::Ref<pf::Object>& platform) {
+bool OpenPlatformServices::isOAuth1Platform(const pf::Ref<pf::Object>& platform) {
     return std::dynamic_pointer_cast<OpenPlatform_OAuth1>(platform) != nullptr;
 }
 
-int32_t OpenPlatformBridge::getOAuthVersionOfPlatform(int32_t platformId) {
+int32_t OpenPlatformServices::getOAuthVersionOfPlatform(int32_t platformId) {
     return OpenPlatformFactory::instance().getOAuthVersionOfPlatform(platformId);
 }
 
-std::optional<ShareLibraryBridge::PlatformAccountInfo> OpenPlatformBridge::getUserAcountInfo(const std::string& uid,
+std::optional<ShareLibraryServices::PlatformAccountInfo> OpenPlatformServices::getUserAcountInfo(const std::string& uid,
                                                                                               int32_t platformId) {
     auto stored = OpenPlatformFactory::instance().getUserAcountInfo(uid, platformId);
     if (!stored) return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<ShareLibraryBridge::PlatformAccountInfo> OpenPlatformBridge::getUs
     return info;
 }
 
-void OpenPlatformBridge::setUserAcountInfo(const PlatformAccountInfo& info, int32_t oauthVersion,
+void OpenPlatformServices::setUserAcountInfo(const PlatformAccountInfo& info, int32_t oauthVersion,
                                            const std::string& uid, int32_t platformId) {
     auto stored = pf::make<::PlatformAccountInfo>();
     auto text = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional<std::string>(s); };
@@ -82,13 +82,13 @@ void OpenPlatformBridge::setUserAcountInfo(const PlatformAccountInfo& info, int3
     OpenPlatformFactory::instance().setUserAcountInfo(stored, oauthVersion, uid, platformId);
 }
 
-void OpenPlatformBridge::deleteAuthInfo(int32_t platformId, const std::string& uid) {
+void OpenPlatformServices::deleteAuthInfo(int32_t platformId, const std::string& uid) {
     OpenPlatformFactory::instance().deleteAuthInfo(platformId, uid);
 }
 
-void OpenPlatformBridge::loadSinglePlatform(int32_t platformId, const OpenPlatformParams& r) {
+void OpenPlatformServices::loadSinglePlatform(int32_t platformId, const OpenPlatformParams& r) {
     OpenPlatformFactory::instance().LoadSinglePlatform(
         platformId, {r.platformId, r.displayName, r.appKey, r.appSecret, r.redirectUri, r.flag != 0});
 }
 
-std::string OpenPlatformBridge::getUid() { return OpenPlatformFactory::getUid(); }
+std::string OpenPlatformServices::getUid() { return OpenPlatformFactory::getUid(); }

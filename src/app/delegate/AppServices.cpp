@@ -1,4 +1,4 @@
-#include "app/delegate/AppSeams.h"
+#include "app/delegate/AppServices.h"
 
 #include "Quantaflow/DATracker.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
@@ -26,7 +26,7 @@
 #include "pf/ui/Screen.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
 #include "share/OpenPlatform/OpenDataManager.h"
-#include "share/OpenPlatform/OpenPlatformBridge.h"
+#include "share/OpenPlatform/OpenPlatformServices.h"
 #include "share/ShareInstall.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "tools/JVToolManager.h"
@@ -91,7 +91,7 @@ public:
 
 }  // namespace
 
-void AppSeams::install(std::function<void(int)> exitProcess) {
+void AppServices::install(std::function<void(int)> exitProcess) {
     UIAlertPresenter::install(std::move(exitProcess));
     JVViewControllerSwitch::install();
     // The share library behind the request hub, the messenger glue and the share screens.
@@ -118,14 +118,14 @@ void AppSeams::install(std::function<void(int)> exitProcess) {
     PrivateMessageLocal::setScreenScale(pf::Screen::main().scale());
 }
 
-std::vector<std::string> AppSeams::unset() {
+std::vector<std::string> AppServices::unset() {
     std::vector<std::string> out;
     auto check = [&out](bool installed, const char* name) {
         if (!installed) out.emplace_back(name);
     };
     check(bool(std::dynamic_pointer_cast<UIAlertPresenter>(AlertPresenter::shared())), "AlertPresenter");
     check(bool(std::dynamic_pointer_cast<JVViewControllerSwitch>(JVRouter::shared())), "JVRouter");
-    check(bool(std::dynamic_pointer_cast<OpenPlatformBridge>(ShareLibraryBridge::shared())), "ShareLibraryBridge");
+    check(bool(std::dynamic_pointer_cast<OpenPlatformServices>(ShareLibraryServices::shared())), "ShareLibraryServices");
     check(SendInfoTask::hasInstalledImagePreparer(), "SendInfoTask image preparer");
     check(DataEngine::hasPrivateMessageSender(), "DataEngine private-message sender");
     check(bool(std::dynamic_pointer_cast<StatusBarSendBanner>(SendInfosManager::sharedInstance()->banner())),

@@ -1,7 +1,7 @@
 // What the API layer asks of the share library (OpenPlatformFactory): the platform parameter
 // table at start, the current user's id, platform objects, and the per-user account records
 // that the SNS account sync reads and writes. The share library installs itself here; until
-// then the bridge knows no platform and stores nothing.
+// then the services know no platform and store nothing.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include "pf/foundation/Value.h"
 
 
-class ShareLibraryBridge {
+class ShareLibraryServices {
 public:
     // One row of the share platform table (indexed by platform id 0 to 9).
     struct OpenPlatformParams {
@@ -38,7 +38,7 @@ public:
         std::string consumerSecret;
     };
 
-    virtual ~ShareLibraryBridge() = default;
+    virtual ~ShareLibraryServices() = default;
 
     virtual void loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& rows) = 0;
     virtual void setUid(const std::optional<std::string>& uid) = 0;
@@ -62,6 +62,6 @@ public:
     virtual void loadSinglePlatform(int32_t platformId, const OpenPlatformParams& params) {}
     virtual std::string getUid() { return ""; }
 
-    static std::shared_ptr<ShareLibraryBridge> shared();
-    static void setShared(std::shared_ptr<ShareLibraryBridge> bridge);   // null restores the default
+    static std::shared_ptr<ShareLibraryServices> shared();
+    static void setShared(std::shared_ptr<ShareLibraryServices> services);   // null restores the default
 };

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The layer check on a small tree of its own: each case adds one file to a tree that passes and
+says whether the check must fail, and on what."""
+
+import importlib.machinery
+import importlib.util
+import os
+import sys
+import tempfile
+import textwrap
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "scripts", "check-layers")
+loader = importlib.machinery.SourceFileLoader("check_layers", SCRIPT)
+spec = importlib.util.spec_from_loader("check_layers", loader)
+layers = importlib.util.module_from_spec(spec)
+loader.exec_module(layers)
+
+# target, folder, kind, declared targets, sources
+MAP = [
+    ("pf_ui", "platform/ui", "SHARED_LIBRARY", "", "platform/ui/ViewController.cpp"),
+    ("api", "src/api", "SHARED_LIBRARY", "pf_ui", "src/api/DataEngine.cpp src/api/LoginEngine.cpp"),
+    ("jvui", "src/ui", "SHARED_LIBRARY", "api pf_ui",
+     "src/ui/ThemeManager.cpp src/ui/ScreenServices.cpp src/ui/JVBaseScreen.cpp src/ui/Widget.cpp"),
+    ("compose", "src/compose", "SHARED_LIBRARY", "jvui", "src/compose/DraftStore.cpp"),
+    ("compose_screens", "src/compose/screens", "SHARED_LIBRARY", "compose jvui",
+     "src/compose/screens/JVWriteScreen.cpp src/compose/screens/JVTable_Drafts.cpp"),
+    ("timeline", "src/timeline", "SHARED_LIBRARY", "jvui",
+     "src/timeline/JVTimelineCell.cpp src/timeline/JVTopicScreen.cpp"),
+    ("people", "src/people", "SHARED_LIBRARY", "timeline compose_screens jvui",
+     "src/people/JVUserScreen.cpp src/people/JVUserCell.cpp"),
+    ("app_delegate", "src/app/delegate", "SHARED_LIBRARY", "people compose_screens",
+     "src/app/delegate/AppDelegate.cpp"),
+]
+
+FILES = {
+    "platform/ui/ViewController.h": "namespace pf { class ViewController : public Responder {}; }",
+    "platform/ui/ViewController.cpp": '#include "pf/ui/ViewController.h"',
+    "src/api/DataEngine.h": "class DataEngine { public: static DataEngine& sharedInstance(); };",
+    "src/api/DataEngine.cpp": '#include "api/DataEngine.h"\nDataEngine& DataEngine::sharedInstance();',
+    "src/api/LoginEngine.cpp": '#include "api/DataEngine.h"\nvoid f() { DataEngine::sharedInstance(); }',
+    "src/ui/ThemeManager.h": "class ThemeManager {};",
+    "src/ui/ThemeManager.cpp": '#include "ui/ThemeManager.h"\nThemeManager& t() { return ThemeManager::sharedInstance(); }',
+    "src/ui/ScreenServices.cpp": 'ThemeManager& theme() { return ThemeManager::sharedInstance(); }',
+    "src/ui/JVBaseScreen.h": '#include "pf/ui/ViewController.h"\nclass JVBaseScreen : public pf::ViewController {\n};',
+    "src/ui/JVBaseScreen.cpp": '#include "ui/JVBaseScreen.h"',
+    "src/ui/Widget.cpp": "",
+    "src/compose/DraftStore.h": "class DraftStore {};",
+    "src/compose/DraftStore.cpp": '#include "compose/DraftStore.h"',
+    "src/compose/screens/JVWriteScreen.h":
+        '#include "ui/JVBaseScreen.h"\nclass JVWriteScreen final\n    : public JVBaseScreen, public Other<int, int> {\n};',
+    "src/compose/screens/JVWriteScreen.cpp": '#include "compose/screens/JVWriteScreen.h"',
+    "src/compose/screens/JVTable_Drafts.h": "class JVTable_Drafts {};",
+    "src/compose/screens/JVTable_Drafts.cpp": "",
+    "src/timeline/JVTimelineCell.h": "class JVTimelineCell {};",
+    "src/timeline/JVTimelineCell.cpp": '#include "timeline/JVTimelineCell.h"',
+    "src/timeline/JVTopicScreen.h": '#include "ui/JVBaseScreen.h"\nclass JVListScreen : protected JVBaseScreen {};\n'
+                                    'class JVTopicScreen\n    : public JVListScreen {\n};',
+    "src/timeline/JVTopicScreen.cpp": "",
+    "src/people/JVUserScreen.h": '#include "ui/JVBaseScreen.h"\nclass JVUserScreen : public JVBaseScreen {};',
+    "src/people/JVUserScreen.cpp": '#include "people/JVUserScreen.h"\n#include "timeline/JVTimelineCell.h"\n'
+                                   '#include "compose/DraftStore.h"',
+    "src/people/JVUserCell.cpp": "",
+    "src/app/delegate/AppDelegate.cpp": '#include "people/JVUserScreen.h"\n#include "compose/screens/JVWriteScreen.h"\n'
+                                        'void start() { DataEngine::sharedInstance(); }',
+}
+
+# (what is added or replaced, the target map's changes, the text the check must report or None)
+CASES = [
+    ("the tree as it is", {}, None, None),
+    ("an include of a target not declared",
+     {"src/timeline/JVTimelineCell.cpp": '#include "compose/DraftStore.h"'}, None,
+     "undeclared include of \"compose/DraftStore.h\": timeline does not declare compose"),
+    ("an include of a target that builds on the includer",
+     {"src/ui/Widget.cpp": '#include "people/JVUserScreen.h"'}, None,
+     "upward include of \"people/JVUserScreen.h\": jvui does not declare people"),
+    ("a declared include of another subsystem's screen",
+     {"src/people/JVUserCell.cpp": '#include "timeline/JVTopicScreen.h"'}, None,
+     "a screen of timeline"),
+    ("a header of another subsystem's screens target",
+     {"src/people/JVUserCell.cpp": '#include "compose/screens/JVTable_Drafts.h"'}, None,
+     "a screen of compose"),
+    ("the hub's shared instance in a screen",
+     {"src/people/JVUserScreen.cpp": "void f() { DataEngine::sharedInstance().requestUser(); }"}, None,
+     "DataEngine::sharedInstance() outside its owner"),
+    ("the theme's shared instance in a kit's widget",
+     {"src/ui/Widget.cpp": "auto& t = ThemeManager :: sharedInstance ();"}, None,
+     "ThemeManager::sharedInstance() outside its owner"),
+    ("the session's shared instance in a subsystem's store",
+     {"src/compose/DraftStore.cpp": "auto u = RunInfo::sharedInstance().user();"}, None,
+     "RunInfo::sharedInstance() outside its owner"),
+    ("a shared instance named only in comments",
+     {"src/people/JVUserScreen.cpp": "// not DataEngine::sharedInstance()\n/* RunInfo::sharedInstance() */"}, None,
+     None),
+    ("a kit that declares a subsystem",
+     {}, {"jvui": "api pf_ui timeline"}, "jvui declares timeline, a target of a higher layer"),
+]
+
+
+class LayerCheck(unittest.TestCase):
+    def run_case(self, replaced, deps):
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in {**FILES, **replaced}.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                    f.write(textwrap.dedent(text) + "\n")
+            map_path = os.path.join(root, "targets.tsv")
+            with open(map_path, "w", encoding="utf-8") as f:
+                for name, folder, kind, declared, sources in MAP:
+                    declared = (deps or {}).get(name, declared)
+                    f.write("\t".join([name, folder, kind, declared, sources]) + "\n")
+            return layers.check(root, map_path)
+
+    def test_cases(self):
+        for name, replaced, deps, expected in CASES:
+            with self.subTest(name):
+                problems = [p[2] for p in self.run_case(replaced, deps)]
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(expected, problems[0])
+
+    def test_known_files_are_reported_apart(self):
+        problem = ("src/detail/JVInfoViewController.h", 3, "a screen of compose")
+        other = ("src/detail/JVInfoCell.h", 3, "a screen of compose")
+        failing, known = layers.split_known([problem, other])
+        self.assertEqual(failing, [other])
+        self.assertEqual(known, [problem])
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main())

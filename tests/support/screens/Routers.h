@@ -1,0 +1,74 @@
+// Routers for screen tests, installed as the shared router (JVRouter::setShared) for one test:
+// a recording router that opens nothing and keeps what it was asked to open (class, parameters,
+// the screen it was opened from, how) and the push payloads it was handed; and a registry router
+// that also makes the screen of the class by name and shows it, as the application's router does.
+//
+//   pftest::InstalledRouter<> routing;
+//   ui().tap(...);
+//   EXPECT_EQ(routing.router->classes(), std::vector<std::string>{"JVInfoViewController"});
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pf/foundation/ClassRegistry.h"
+#include "pf/ui/NavigationController.h"
+#include "pf/ui/ViewController.h"
+#include "ui/JVRouter.h"
+
+namespace pftest {
+
+class RecordingRouter : public JVRouter {
+public:
+    struct Opened {
+        std::string className;
+        pf::Dictionary parameters;
+        pf::Weak<pf::ViewController> from;
+        Presentation presentation;
+    };
+    std::vector<Opened> opened;
+    std::vector<pf::Dictionary> payloads;
+
+    void openScreen(const std::string& className, const pf::Dictionary& parameters,
+                    const pf::Ref<pf::ViewController>& from, Presentation presentation) override {
+        opened.push_back({className, parameters, from, presentation});
+    }
+    void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>&) override {
+        payloads.push_back(userInfo);
+    }
+
+    std::vector<std::string> classes() const {
+        std::vector<std::string> out;
+        for (const auto& o : opened) out.push_back(o.className);
+        return out;
+    }
+    const Opened* last() const { return opened.empty() ? nullptr : &opened.back(); }
+};
+
+// Records like the recording router, then makes the screen of the class and shows it; a class it
+// cannot make or show is also kept in notShown.
+class RegistryRouter : public RecordingRouter {
+public:
+    std::vector<std::string> notShown;
+
+    void openScreen(const std::string& className, const pf::Dictionary& parameters,
+                    const pf::Ref<pf::ViewController>& from, Presentation presentation) override {
+        RecordingRouter::openScreen(className, parameters, from, presentation);
+        auto screen = std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create(className));
+        if (auto routable = std::dynamic_pointer_cast<JVRoutable>(screen)) routable->applyRouteParameters(parameters);
+        if (!screen || !show(screen, from, presentation)) notShown.push_back(className);
+    }
+};
+
+// The router of a test: shared while this lives, the logging stand-in again afterwards.
+template <class Router = RecordingRouter>
+struct InstalledRouter {
+    std::shared_ptr<Router> router = std::make_shared<Router>();
+    InstalledRouter() { JVRouter::setShared(router); }
+    ~InstalledRouter() { JVRouter::setShared(nullptr); }
+    InstalledRouter(const InstalledRouter&) = delete;
+    InstalledRouter& operator=(const InstalledRouter&) = delete;
+};
+
+}  // namespace pftest
