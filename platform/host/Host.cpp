@@ -114,8 +114,11 @@ bool Host::initializeGtk() {
 bool Host::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     if (!gtkReady) return RunLoop::main().runUntil(done, timeoutSeconds);
     const double deadline = steadySeconds() + timeoutSeconds * RunLoop::timeoutFactor();
-    // A light pulse, so `done` is looked at even when nothing else happens.
-    guint pulse = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    // A light pulse, so `done` is looked at even when nothing else happens. It runs below GTK's
+    // drawing: were a check slower than the pulse (a screen capture in a slow build), a pulse of
+    // default priority would always be due and the frame clock would never get to paint.
+    guint pulse = g_timeout_add_full(G_PRIORITY_LOW, 10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
+                                     nullptr, nullptr);
     bool ok = false;
     for (;;) {
         if (done()) {

@@ -102,7 +102,13 @@ TEST(Journey, Compose) {
         });
         j.glance("JVWriteViewController", {}, [&] { EXPECT_TRUE(write->isRecording()); });
         j.tap(write->customBoard()->microphoneButton());
-        j.see("JVWriteViewController", {"3\""}, [&] { EXPECT_TRUE(write->amrFilePath()); });
+        // The input runs in real time until the tap stops it, a little after the three seconds
+        // (more on a slow build): the label shows the length the clip has, in whole seconds.
+        j.waitUntil("the clip is kept", [&] { return !write->isRecording() && write->amrFilePath(); });
+        EXPECT_GE(write->duration(), 3.0);
+        j.see("JVWriteViewController", {pf::format("%.f\"", write->duration())});
+        // The posted item's clip shows its whole seconds.
+        const std::string postedLength = std::to_string(int(write->duration())) + "\"";
 
         // Sent: the queue's tip while the portal takes its time, then its success.
         portal::Fault slow;
@@ -113,7 +119,7 @@ TEST(Journey, Compose) {
         journey::tapWithoutSettling(j, "发送");
         j.glance("JVSquareHotTopic_InfoListViewController", {"讨论正在发布..."});
         j.waitUntil("the post is sent", [&] { return j.visible("讨论发布成功"); });
-        j.see("JVSquareHotTopic_InfoListViewController", {"讨论发布成功", "3\""}, [&] {
+        j.see("JVSquareHotTopic_InfoListViewController", {"讨论发布成功", postedLength}, [&] {
             EXPECT_EQ(firstRowText(j), std::string("#卡组分享# ") + kPost);
             // The clip and the picture went up first, each as an upload of its own kind.
             EXPECT_EQ(j.portalRequests("/info/upload.json").size(), 2u);
