@@ -30,7 +30,7 @@ MAP = [
      "src/timeline/JVTimelineCell.cpp src/timeline/JVTopicScreen.cpp"),
     ("people", "src/people", "SHARED_LIBRARY", "timeline compose_screens jvui",
      "src/people/JVUserScreen.cpp src/people/JVUserCell.cpp"),
-    ("app_delegate", "src/app/delegate", "SHARED_LIBRARY", "people compose_screens",
+    ("k5_app", "src/app/delegate", "SHARED_LIBRARY", "people compose_screens",
      "src/app/delegate/AppDelegate.cpp"),
 ]
 
