@@ -20,6 +20,7 @@
 
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
+#include "DemoSignIn.h"
 #include "app/delegate/AppDelegate.h"
 #include "app/screens/K6HomeViewController.h"
 #include "pf/foundation/Bundle.h"
@@ -193,26 +194,7 @@ public:
             auto delegate = launchApplication();
             auto& loop = pf::RunLoop::main();
             if (!loop.runUntil([&] { return delegate->rootNavigationController() != nullptr; }, 20)) return -1.0;
-            struct Waiter : pf::Object, LoginEngineDelegate {
-                std::string outcome;
-                void loginDidSuccess() override { outcome = "ok"; }
-                void loginDidFail(const pf::Error&) override { outcome = "fail"; }
-                void loginNeedsRegister() override { outcome = "fail"; }
-                void loginNeedsChangeNickname() override { outcome = "fail"; }
-            };
-            auto waiter = pf::make<Waiter>();
-            LoginEngine& engine = LoginEngine::sharedInstance();
-            engine.reset();
-            engine.setDelegate(waiter);
-            auto model = LoginModel::modelWithType(0);
-            model->setUsername("yunzhong");
-            model->setPassword("k5demo123");
-            engine.setLoginModel(model);
-            engine.asyncLogin();
-            loop.runUntil([&] { return !waiter->outcome.empty(); }, 20);
-            pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
-            pf::UserDefaults::standard().synchronize();
-            return waiter->outcome == "ok" ? 0.0 : -1.0;
+            return benchapp::signInDemoUser(20) ? 0.0 : -1.0;
         }) == 0.0;
     }
     ~Portal() {

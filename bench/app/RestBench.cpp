@@ -37,6 +37,7 @@
 
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
+#include "DemoSignIn.h"
 #include "app/delegate/AppDelegate.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/UserDefaults.h"
@@ -158,27 +159,9 @@ bool signIn() {
         pf::Application::sharedApplication().launch();
         auto& loop = pf::RunLoop::main();
         if (!loop.runUntil([&] { return delegate->rootNavigationController() != nullptr; }, 30)) _exit(1);
-        struct Waiter : pf::Object, LoginEngineDelegate {
-            std::string outcome;
-            void loginDidSuccess() override { outcome = "ok"; }
-            void loginDidFail(const pf::Error&) override { outcome = "fail"; }
-            void loginNeedsRegister() override { outcome = "fail"; }
-            void loginNeedsChangeNickname() override { outcome = "fail"; }
-        };
-        auto waiter = pf::make<Waiter>();
-        LoginEngine& engine = LoginEngine::sharedInstance();
-        engine.reset();
-        engine.setDelegate(waiter);
-        auto model = LoginModel::modelWithType(0);
-        model->setUsername("yunzhong");
-        model->setPassword("k5demo123");
-        engine.setLoginModel(model);
-        engine.asyncLogin();
-        loop.runUntil([&] { return !waiter->outcome.empty(); }, 30);
-        pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
-        pf::UserDefaults::standard().synchronize();
+        const bool signedIn = benchapp::signInDemoUser(30);
         std::fflush(nullptr);
-        _exit(waiter->outcome == "ok" ? 0 : 1);
+        _exit(signedIn ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
