@@ -104,6 +104,7 @@ private:
     void ensureRunning();
     // After a step: frames while something moves on a shown view, else a wake-up at the next end.
     void scheduleFrames();
+    bool wantsFrames() const;
     static bool moving(const Entry& e);
     static double nextEnd(const Entry& e);
     void evaluate(View& view, Entry& e, double time, std::vector<std::function<void()>>& done);

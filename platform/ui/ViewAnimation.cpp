@@ -140,17 +140,25 @@ double Animator::nextEnd(const Entry& e) {
     return end;
 }
 
-void Animator::scheduleFrames() {
-    double end = std::numeric_limits<double>::infinity();
+// Frames are wanted while something moves on screen (or a view went without ending its motion).
+bool Animator::wantsFrames() const {
     for (const auto& [key, e] : entries_) {
         if (!moving(e)) continue;
         auto view = e.view.lock();
-        if (!view || shown::isShownInWindow(*view)) {
-            ensureRunning();
-            return;
-        }
-        end = std::min(end, nextEnd(e));
+        if (!view || shown::isShownInWindow(*view)) return true;
     }
+    return false;
+}
+
+void Animator::scheduleFrames() {
+    if (wantsFrames()) {
+        ensureRunning();
+        return;
+    }
+    // Nothing moving is shown: no frames, only a wake-up when the first motion would end.
+    double end = std::numeric_limits<double>::infinity();
+    for (const auto& [key, e] : entries_)
+        if (moving(e)) end = std::min(end, nextEnd(e));
     if (link_) {
         link_->invalidate();
         link_.reset();
@@ -173,15 +181,7 @@ std::vector<std::string> Animator::movingViewNames() const {
 }
 
 void Animator::showingMayHaveChanged() {
-    if (isRunning()) return;
-    for (const auto& [key, e] : entries_) {
-        if (!moving(e)) continue;
-        auto view = e.view.lock();
-        if (!view || shown::isShownInWindow(*view)) {
-            ensureRunning();
-            return;
-        }
-    }
+    if (!isRunning() && wantsFrames()) ensureRunning();
 }
 
 void Animator::willChange(View& view) {
