@@ -1,6 +1,7 @@
 #include "pf/ui/LibraryWarmup.h"
 
 #include <string_view>
+#include <vector>
 
 #include "pf/foundation/Crypto.h"
 #include "pf/graphics/Font.h"
@@ -11,14 +12,22 @@
 namespace pf {
 
 void prepareLibrariesInBackground() {
-    DispatchQueue::global(DispatchQueue::Priority::High).async([] {
+    // In the order a start needs them, each a job of its own so that free workers share them.
+    auto& queue = DispatchQueue::global(DispatchQueue::Priority::High);
+    queue.async([] {
+        // OpenSSL loads its providers on the first digest or cipher (stored accounts use both).
+        Crypto::md5Hex(std::string_view("warm"));
+        Crypto::aes256CbcDecrypt(Data(std::vector<uint8_t>(16)), Data(std::vector<uint8_t>(32)));
+    });
+    queue.async([] {
         // Chinese and Latin text in the system font, regular and bold, as every screen draws.
         TextLayout::sizeOfString("中文 Aa 1", Font::systemFont(14));
         TextLayout::sizeOfString("中文 Aa 1", Font::boldSystemFont(14));
+    });
+    queue.async([] {
         constexpr std::string_view svg =
             "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>";
         Image::fromSVG(Data::fromString(svg), 1);
-        Crypto::md5Hex(std::string_view("warm"));
     });
 }
 
