@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "pf/foundation/Crypto.h"
-#include "pf/graphics/Font.h"
 #include "pf/graphics/Image.h"
 #include "pf/graphics/TextLayout.h"
 #include "pf/runtime/DispatchQueue.h"
@@ -19,11 +18,7 @@ void prepareLibrariesInBackground() {
         Crypto::md5Hex(std::string_view("warm"));
         Crypto::aes256CbcDecrypt(Data(std::vector<uint8_t>(16)), Data(std::vector<uint8_t>(32)));
     });
-    queue.async([] {
-        // Chinese and Latin text in the system font, regular and bold, as every screen draws.
-        TextLayout::sizeOfString("中文 Aa 1", Font::systemFont(14));
-        TextLayout::sizeOfString("中文 Aa 1", Font::boldSystemFont(14));
-    });
+    queue.async([] { TextLayout::prepareMainThreadFonts(); });
     queue.async([] {
         constexpr std::string_view svg =
             "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>";

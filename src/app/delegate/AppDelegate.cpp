@@ -124,6 +124,7 @@ uint32_t AppDelegate::shippedLogLevel() {
 void AppDelegate::globalInit() {
     ZVSetLogLevel(shippedLogLevel());
     AppServices::install(exitProcess_);
+    JVLoadingViewController::prepareInBackground();
     RunInfo::sharedInstance();
     DeviceInitIdRefetcher::sharedInstance();
     DataEngine::sharedInstance();
