@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "api/LoginEngine.h"
@@ -308,6 +309,16 @@ double residentMegabytes() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The anonymous part of the resident size (heap, stacks, decoded pictures; not the mapped
+// libraries and files), from /proc/self/smaps_rollup.
+double anonymousMegabytes() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("Anonymous:", 0) == 0) return std::strtod(line.c_str() + 10, nullptr) / 1024.0;
+    return -1;
+}
+
 // Resident size of the assembled application after its start (the home drawn with the portal's
 // content) and after browsing 500 infos with pictures in the news tool (a finger flinging the
 // list, each page loaded, every picture fetched and drawn). The image caches stay at their
@@ -325,21 +336,23 @@ void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
     }
     std::vector<double> figures;
     for (auto _ : state) {
-        figures = inChildValues(3, [] {
+        figures = inChildValues(5, [] {
             auto delegate = launchApplication();
             auto& loop = pf::RunLoop::main();
             auto idle = [] { return pf::Activity::isIdle(); };
             // Each figure is taken at rest, a moment after the last work, when the workers have
             // handed back what they freed (see the dispatch pool).
+            double anonymous = -1;
             auto atRest = [&] {
                 loop.runUntil(idle, 10);
                 loop.runUntil([] { return false; }, 1.5);
+                anonymous = anonymousMegabytes();
                 return residentMegabytes();
             };
             if (!loop.runUntil([&] { return homeDrawnWithContent(delegate); }, 30)) return std::vector<double>{};
             loop.runUntil(idle, 10);
             pf::Window::renderScreenImage();
-            const double started = atRest();
+            const double started = atRest(), startedAnonymous = anonymous;
             auto nav = delegate->rootNavigationController();
             JVRouter::shared()->openScreen("JVToolInfoViewController", {{"toolCode", 3}, {"subjectId", "41"}},
                                            nav->topViewController(), JVRouter::Presentation::Push);
@@ -364,7 +377,8 @@ void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
                 list->getHandlerWithTag(list->currentTag())->loadMore();
                 loop.runUntil(idle, 10);
             }
-            return std::vector<double>{started, atRest(), double(rows())};
+            const double browsed = atRest();
+            return std::vector<double>{started, browsed, double(rows()), startedAnonymous, anonymous};
         });
         if (figures[0] < 0 || figures[2] < 500) {
             std::fprintf(stderr, "started %.1f MB, browsed %.1f MB, rows %.0f\n", figures[0], figures[1], figures[2]);
@@ -374,6 +388,8 @@ void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
     }
     state.counters["started_MB"] = figures[0];
     state.counters["browsed_MB"] = figures[1];
+    state.counters["started_anon_MB"] = figures[3];
+    state.counters["browsed_anon_MB"] = figures[4];
     state.counters["ratio"] = figures[1] / figures[0];
 }
 BENCHMARK(BM_ResidentSizeAfterBrowsing)->Iterations(1)->Unit(benchmark::kMillisecond);

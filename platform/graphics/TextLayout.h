@@ -93,6 +93,10 @@ public:
     static Size sizeOfString(const std::string& text, const Font& font, float width = kUnbounded,
                              LineBreakMode mode = LineBreakMode::WordWrap);
     static float singleLineWidth(const std::string& text, const Font& font);
+    // Sets up the main thread's text engine and the system font on the calling thread, as the
+    // program starts, so that the main thread's first text does not wait for the font files.
+    // Call it from a worker; the main thread waits for it if it needs text meanwhile.
+    static void prepareMainThreadFonts();
     static void drawString(GraphicsContext& ctx, const std::string& text, const Font& font, const Color& color,
                            const Rect& rect, LineBreakMode mode = LineBreakMode::WordWrap,
                            TextAlignment alignment = TextAlignment::Natural);

@@ -168,22 +168,23 @@ void DATracker::startTrackerWithAppKey(const OptString& appKey, const OptString&
         DA_LOG("App key is invalid, abort");
         return;
     }
-    auto database = DADatabase::sharedDatabase();
-    if (!database || !database->isUsable()) {
-        DA_LOG("Failed to initialize database, abort");
-        return;
-    }
-    auto stored = database->appKey();
-    if (stored && *stored != *appKey && !database->resetDatabase()) {
-        DA_LOG("Failed to reset database, abort");
-        return;
-    }
-    database->setAppKey(*appKey);
-    // The fields belong to the queue; setting them there keeps a job queued before the start
-    // from reading them half-written.
-    dispatchQueue_->sync([&] {
+    // The store is opened and checked on the tracker's queue, not on the thread starting the
+    // program. The fields belong to the queue too; the session opened and the upload asked for
+    // below are queued after this job, so they find the store (or nothing, on failure).
+    queueJob("start", [this, appKey = *appKey, appVersion, appChannel, autoUpload, sendOnWifi, customUDID] {
+        auto database = DADatabase::sharedDatabase();
+        if (!database || !database->isUsable()) {
+            DAConsole::log(__FILE__, __LINE__, "startTrackerWithAppKey", "Failed to initialize database, abort");
+            return;
+        }
+        auto stored = database->appKey();
+        if (stored && *stored != appKey && !database->resetDatabase()) {
+            DAConsole::log(__FILE__, __LINE__, "startTrackerWithAppKey", "Failed to reset database, abort");
+            return;
+        }
+        database->setAppKey(appKey);
         database_ = database;
-        appKey_ = *appKey;
+        appKey_ = appKey;
         appVersion_ = appVersion.value_or("");
         appChannel_ = appChannel.value_or("");
         isAutoUpload_ = autoUpload;
@@ -192,7 +193,7 @@ void DATracker::startTrackerWithAppKey(const OptString& appKey, const OptString&
         userId_ = "";
     });
     open();
-    if (isAutoUpload_) upload();
+    if (autoUpload) upload();
 }
 
 void DATracker::setAutoUploadOn(bool on) { isAutoUpload_ = on; }

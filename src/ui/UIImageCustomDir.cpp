@@ -2,6 +2,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/FileManager.h"
+#include <future>
 #include <mutex>
 #include <unordered_map>
 #include "pf/foundation/Text.h"
@@ -24,19 +25,35 @@ pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string&
 // PNG, then our SVG drawing. Names from outside never leave the resources folder. The bundled
 // resources do not change while the application runs, so each name is looked up and decoded
 // once (a missing one too), as the phone's named-image cache did; rows ask for their
-// placeholders and icons every time they are filled.
+// placeholders and icons every time they are filled. A name another thread is decoding (the
+// start prepares some on a worker) is waited for rather than decoded a second time.
 pf::Ref<pf::Image> resourceImage(const std::string& name) {
     const std::string& root = ScreenServices::currentThemeManager().resourcePath();
+    using Pending = std::shared_future<pf::Ref<pf::Image>>;
     static std::mutex lock;
-    static std::unordered_map<std::string, pf::Ref<pf::Image>> cache;
+    static std::unordered_map<std::string, Pending> cache;
     std::string key = root + '\n' + name + '\n' + std::to_string(ScreenMetrics::scale());
+    std::promise<pf::Ref<pf::Image>> decoded;
+    Pending known;
     {
         std::lock_guard guard(lock);
-        if (auto at = cache.find(key); at != cache.end()) return at->second;
+        if (auto at = cache.find(key); at != cache.end()) known = at->second;
+        else cache.emplace(key, decoded.get_future().share());
     }
-    auto image = loadResourceImage(root, name);
-    std::lock_guard guard(lock);
-    return cache.emplace(std::move(key), image).first->second;
+    if (known.valid()) return known.get();
+    try {
+        auto image = loadResourceImage(root, name);
+        decoded.set_value(image);
+        return image;
+    } catch (...) {
+        // Nothing is kept for a lookup that failed; whoever waited on it hears the same failure.
+        {
+            std::lock_guard guard(lock);
+            cache.erase(key);
+        }
+        decoded.set_exception(std::current_exception());
+        throw;
+    }
 }
 
 pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,29 @@ thread_local TextEngine* tlsHeld = nullptr;   // the engine this thread is using
 
 bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
+// The main thread's engine, made by the main thread itself or by a worker beforehand. An engine
+// is used by one thread at a time: the worker hands it over once it is done with it.
+struct MainEngineHandover {
+    std::mutex lock;
+    std::condition_variable done;
+    bool preparing = false;
+    bool taken = false;   // the main thread has its engine: nothing more to prepare
+    TextEngine* prepared = nullptr;
+};
+
+MainEngineHandover& mainEngineHandover() {
+    static auto* handover = new MainEngineHandover;   // a worker may outlive static destruction
+    return *handover;
+}
+
+TextEngine* takeMainEngine(TextEngine* (*make)()) {
+    MainEngineHandover& h = mainEngineHandover();
+    std::unique_lock guard(h.lock);
+    h.done.wait(guard, [&] { return !h.preparing; });
+    h.taken = true;
+    return h.prepared ? h.prepared : make();
+}
+
 }  // namespace
 
 TextEngine::Use::Use() {
@@ -48,8 +72,8 @@ TextEngine::Use::Use() {
     }
     outermost_ = true;
     if (onMainThread()) {
-        static TextEngine mainEngine;
-        engine_ = tlsHeld = &mainEngine;
+        static const std::unique_ptr<TextEngine> mainEngine(takeMainEngine([] { return new TextEngine; }));
+        engine_ = tlsHeld = mainEngine.get();
         return;
     }
     SharedEngines& shared = sharedEngines();
@@ -79,6 +103,31 @@ TextEngine::Use::~Use() {
         shared.held[size_t(shared_)] = false;
     }
     shared.freed.notify_one();
+}
+
+void TextEngine::prepareMainEngine() {
+    MainEngineHandover& h = mainEngineHandover();
+    {
+        std::lock_guard guard(h.lock);
+        if (h.taken || h.preparing || h.prepared) return;
+        h.preparing = true;
+    }
+    auto* engine = new TextEngine;
+    for (const Font& font : {Font::systemFont(14), Font::boldSystemFont(14)}) {
+        engine->metrics(font);
+        PangoLayout* layout = pango_layout_new(engine->context());
+        pango_layout_set_font_description(layout, engine->description(font));
+        pango_layout_set_text(layout, "中文 Aa 1", -1);
+        int width = 0, height = 0;
+        pango_layout_get_size(layout, &width, &height);
+        g_object_unref(layout);
+    }
+    {
+        std::lock_guard guard(h.lock);
+        h.prepared = engine;
+        h.preparing = false;
+    }
+    h.done.notify_all();
 }
 
 TextEngine::TextEngine() : cache_(new Cache) {

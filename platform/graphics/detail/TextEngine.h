@@ -32,6 +32,12 @@ public:
         int shared_ = -1;   // the shared engine's slot this use took, if any
     };
 
+    // Makes the main thread's engine on the calling thread (a worker, as the program starts) and
+    // loads the system font into it, regular and bold: the first text the main thread lays out
+    // then finds the font set up. The main thread waits for it if it comes first while this
+    // runs; once the main thread has its engine, this does nothing.
+    static void prepareMainEngine();
+
     PangoContext* context() const { return context_; }
     PangoLanguage* language() const { return language_; }
     // A cached description of the font; owned by the engine.

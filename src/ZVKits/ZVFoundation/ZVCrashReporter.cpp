@@ -389,7 +389,9 @@ void ZVCrashReporter::install() {
     if (installed_) return;
     installed_ = true;
 
-    auto* p = new Prepared();
+    // Default-initialised: the record buffers are written before they are read, and clearing
+    // them would touch a hundred kilobytes of pages at every start for a crash that may not come.
+    auto* p = new Prepared;
     std::string file = logPath_ + kCrashLogFileName;
     std::string pending = ZVSandbox::appSupportPath() + "/.ZVCrashLog.pending";
     std::string header = headerPrefix();

@@ -27,6 +27,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/ui/LibraryWarmup.h"
 #include "pf/ui/Screen.h"
 #include "share/Messenger/OpenApiServices.h"
 #include "ui/Escaped.h"
@@ -67,6 +68,7 @@ const char* stateName(pf::Application::State state) {
 }  // namespace
 
 AppDelegate::AppDelegate(std::function<void(int)> exitProcess) : exitProcess_(std::move(exitProcess)) {
+    pf::prepareLibrariesInBackground();
     registerApplicationClasses();
 }
 
@@ -122,6 +124,7 @@ uint32_t AppDelegate::shippedLogLevel() {
 void AppDelegate::globalInit() {
     ZVSetLogLevel(shippedLogLevel());
     AppServices::install(exitProcess_);
+    JVLoadingViewController::prepareInBackground();
     RunInfo::sharedInstance();
     DeviceInitIdRefetcher::sharedInstance();
     DataEngine::sharedInstance();

@@ -49,7 +49,8 @@ void AppAccountChangeServices::handAccessTokenToSharePlatform(int32_t platformId
 }
 
 void AppAccountChangeServices::resetPrivateMessageStore() {
-    JVDB_PrivateMessage::instance();
+    // A fresh store of the current user; made once (asking for the shared one first would open
+    // and check the same file twice when none was open).
     JVDB_PrivateMessage::reset();
 }
 

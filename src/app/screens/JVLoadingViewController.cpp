@@ -14,6 +14,7 @@
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/net/CookieStorage.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/Screen.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int32_t kGuestLogin = 5;
+constexpr const char* kLaunchPicture = "Default";
 
 std::vector<pf::Ref<HeadInfo>> headInfosOf(const pf::Value& value) {
     std::vector<pf::Ref<HeadInfo>> out;
@@ -58,10 +60,19 @@ void JVLoadingViewController::loadView() {
     setView(view);
 }
 
+void JVLoadingViewController::prepareInBackground() {
+    // Decoding the full-screen picture is the largest piece of the first frame; the named-image
+    // cache hands the worker's result to the screen (or the screen decodes it, if it comes first).
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([] {
+        ScreenServices::currentThemeManager().customInitConfigTable();
+        CustomDir::imageWithFileName(kLaunchPicture);
+    });
+}
+
 void JVLoadingViewController::viewDidLoad() {
     indicatorView_->setColor(ScreenServices::currentThemeManager().getColorDicWithKey("kLoaderProcessColor"));
     indicatorView_->startAnimating();
-    bgImageView_->setImage(CustomDir::imageWithFileName("Default"));
+    bgImageView_->setImage(CustomDir::imageWithFileName(kLaunchPicture));
 
     // The server session starts afresh with this login.
     pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());

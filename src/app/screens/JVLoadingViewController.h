@@ -65,6 +65,9 @@ public:
     // the next stored account, or the guest, for the next start. Answers the dropped account's
     // id when it was in the list.
     static std::optional<std::string> deleteCurrentUser();
+    // The launch picture and the theme's tables, read on a worker so that the screen finds them
+    // ready; called as the program starts, before the screen is made.
+    static void prepareInBackground();
     // The cover infos stored by an earlier start.
     static std::vector<pf::Ref<HeadInfo>> storedHeadInfos();
 

@@ -158,11 +158,16 @@ void K6HomeViewController::viewDidLoad() {
         if (!guideswindow_) aTableView_->setContentOffset({0, kHeaderOffset});
         if (!coverWindow_ && !guideswindow_) loadInfo();
     }
-    refreshSuggestions();
+    // The suggestion tables (large lists, each name put into pinyin) are for the write screen,
+    // not for this one: while the home's own list is on its way they wait for it, so their
+    // parsing does not compete with it.
+    if (requestInfoListTask_) suggestionsAfterInfo_ = true;
+    else refreshSuggestions();
     resetDataSource();
 }
 
 void K6HomeViewController::refreshSuggestions() {
+    suggestionsAfterInfo_ = false;
     // The write screen's pickers read these tables: the friends and sources of a signed-in user
     // and, for everyone, the game subjects behind "*".
     auto tips = RequestTipDataManager::sharedInstance();
@@ -265,6 +270,7 @@ void K6HomeViewController::doneLoadingTableViewData() {
 void K6HomeViewController::cancelRequestInfoListTask() {
     if (requestInfoListTask_) requestInfoListTask_->cancel();
     requestInfoListTask_ = nullptr;
+    if (suggestionsAfterInfo_) refreshSuggestions();
 }
 
 std::string K6HomeViewController::toolsMessage(const std::vector<pf::Ref<JVTool>>& tools, const std::string& separator,

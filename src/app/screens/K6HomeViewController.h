@@ -137,6 +137,7 @@ private:
     std::vector<pf::Ref<RecommendInfoSummary>> news_;
     std::vector<pf::Ref<JVTool>> tools_;
     pf::Ref<ZVTaskFacade> requestInfoListTask_;
+    bool suggestionsAfterInfo_ = false;   // the suggestion tables are asked once the first list is in
     bool hasRequestInfoList_ = false;
     pf::Ref<pf::Window> guideswindow_;
     pf::Ref<pf::Window> coverWindow_;

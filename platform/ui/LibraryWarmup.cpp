@@ -1,0 +1,29 @@
+#include "pf/ui/LibraryWarmup.h"
+
+#include <string_view>
+#include <vector>
+
+#include "pf/foundation/Crypto.h"
+#include "pf/graphics/Image.h"
+#include "pf/graphics/TextLayout.h"
+#include "pf/runtime/DispatchQueue.h"
+
+namespace pf {
+
+void prepareLibrariesInBackground() {
+    // In the order a start needs them, each a job of its own so that free workers share them.
+    auto& queue = DispatchQueue::global(DispatchQueue::Priority::High);
+    queue.async([] {
+        // OpenSSL loads its providers on the first digest or cipher (stored accounts use both).
+        Crypto::md5Hex(std::string_view("warm"));
+        Crypto::aes256CbcDecrypt(Data(std::vector<uint8_t>(16)), Data(std::vector<uint8_t>(32)));
+    });
+    queue.async([] { TextLayout::prepareMainThreadFonts(); });
+    queue.async([] {
+        constexpr std::string_view svg =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>";
+        Image::fromSVG(Data::fromString(svg), 1);
+    });
+}
+
+}  // namespace pf
