@@ -39,6 +39,7 @@ bool runUntilIdle(const IdleOptions& options) {
     }
     const auto ignoring = ignored(options);
     auto idle = [&ignoring] { return pf::Activity::isIdle(ignoring); };
+    pf::Activity::IdleWaiter waiting;
     if (loop.runUntil(idle, options.timeoutSeconds)) return true;
     ADD_FAILURE() << "not idle after " << options.timeoutSeconds << " s: " << busyDescription();
     return false;
