@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/timerfd.h>
+
 #include <fstream>
 #include <random>
 #include <thread>
@@ -67,6 +70,27 @@ TEST_F(HttpConnectionTest, AFinishedConnectionLeavesNoTimeoutTimerOnItsLoop) {
     auto rec = ConnectionRecorder::run(HttpRequest(server.url("/done")));
     ASSERT_TRUE(rec->finished);
     EXPECT_EQ(RunLoop::current().timers().size(), before);
+}
+
+// Once its transfers have ended, the loop waits on nothing that can wake it by itself: a kept-alive
+// socket is not watched (the server closing it would wake a program at rest) and libcurl's timer
+// is not left armed.
+TEST_F(HttpConnectionTest, AtRestTheLoopWatchesNoSocketAndNoArmedTimer) {
+    server.respond("/rest", ScriptedResponse{.body = "r"});
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/rest")))->finished);
+    pftest::runUntilIdle();
+    const auto watched = RunLoop::current().waitDescriptors();
+    ASSERT_FALSE(watched.empty());
+    for (size_t i = 1; i < watched.size(); ++i) {   // the first is the loop's own wake-up
+        const int fd = watched[i].fd;
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        EXPECT_FALSE(S_ISSOCK(st.st_mode)) << "socket " << fd << " still watched";
+        itimerspec left{};
+        if (::timerfd_gettime(fd, &left) == 0) {
+            EXPECT_TRUE(left.it_value.tv_sec == 0 && left.it_value.tv_nsec == 0) << "timer " << fd << " still armed";
+        }
+    }
 }
 
 TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
@@ -367,7 +391,7 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
 
 TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
     // The server closes kept-alive connections idle for a second (real time on its side): the
-    // loop sees the idle socket end, and the next request goes out on a new connection.
+    // next request finds the connection dead and goes out on a new one.
     pftest::TestHttpServer quick;
     quick.setKeepAliveTimeout(1);
     quick.respond("/k", ScriptedResponse{.body = "k"});
