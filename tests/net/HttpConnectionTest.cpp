@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/timerfd.h>
-
 #include <fstream>
 #include <random>
 #include <thread>
@@ -79,18 +76,7 @@ TEST_F(HttpConnectionTest, AtRestTheLoopWatchesNoSocketAndNoArmedTimer) {
     server.respond("/rest", ScriptedResponse{.body = "r"});
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/rest")))->finished);
     pftest::runUntilIdle();
-    const auto watched = RunLoop::current().waitDescriptors();
-    ASSERT_FALSE(watched.empty());
-    for (size_t i = 1; i < watched.size(); ++i) {   // the first is the loop's own wake-up
-        const int fd = watched[i].fd;
-        struct stat st {};
-        ASSERT_EQ(::fstat(fd, &st), 0);
-        EXPECT_FALSE(S_ISSOCK(st.st_mode)) << "socket " << fd << " still watched";
-        itimerspec left{};
-        if (::timerfd_gettime(fd, &left) == 0) {
-            EXPECT_TRUE(left.it_value.tv_sec == 0 && left.it_value.tv_nsec == 0) << "timer " << fd << " still armed";
-        }
-    }
+    for (const auto& problem : pftest::wakeSourcesAtRest(RunLoop::current())) ADD_FAILURE() << problem;
 }
 
 TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
