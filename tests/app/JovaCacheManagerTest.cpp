@@ -211,6 +211,8 @@ TEST_F(JovaCacheManagerTest, RealUrlCacheEntriesAgeOutByTheirIndex) {
     auto next = pf::make<DiskURLCache>(1 << 20, 1 << 24, account);
     EXPECT_FALSE(next->cachedResponseForRequest(pf::HttpRequest("https://portal.example/old.json")));
     EXPECT_TRUE(next->cachedResponseForRequest(pf::HttpRequest("https://portal.example/kept.json")));
+    // The read recorded its use for a later index write; that write holds the cache until it runs.
+    next->diskQueue()->sync([] {});
 }
 
 TEST_F(JovaCacheManagerTest, TrashThatCannotBeEmptiedDoesNotSpinForever) {

@@ -448,8 +448,10 @@ public:
         std::lock_guard lock(lock_);
         ignoresIfRange_ = on;
     }
-    // Runs before a request is answered, with the lock free, so it may publish.
-    void setBeforeAnswer(std::function<void(const pftest::RecordedRequest&)> hook) {
+    // Runs before a request is answered, with the lock free, so it may publish. The hook runs
+    // only inside answer(), so it takes the file as its argument instead of holding it (which
+    // would be a cycle the file never leaves).
+    void setBeforeAnswer(std::function<void(ChangingFile&, const pftest::RecordedRequest&)> hook) {
         std::lock_guard lock(lock_);
         beforeAnswer_ = std::move(hook);
     }
@@ -463,12 +465,12 @@ public:
     }
 
     pftest::ScriptedResponse answer(const pftest::RecordedRequest& r) {
-        std::function<void(const pftest::RecordedRequest&)> hook;
+        std::function<void(ChangingFile&, const pftest::RecordedRequest&)> hook;
         {
             std::lock_guard lock(lock_);
             hook = beforeAnswer_;
         }
-        if (hook) hook(r);
+        if (hook) hook(*this, r);
         std::lock_guard lock(lock_);
         pftest::ScriptedResponse s{.status = 200, .body = *body_, .stallAfter = stallAfter_, .stallSeconds = 30};
         if (kind_ == StrongETag) s.headers.push_back({"ETag", validatorOf(version_)});
@@ -487,7 +489,7 @@ private:
     int version_ = 1;
     int64_t stallAfter_ = -1;
     bool ignoresIfRange_ = false;
-    std::function<void(const pftest::RecordedRequest&)> beforeAnswer_;
+    std::function<void(ChangingFile&, const pftest::RecordedRequest&)> beforeAnswer_;
 };
 
 std::string otherPattern(size_t n) {
@@ -606,8 +608,8 @@ TEST_F(ZVHTTPDownloadResumeTest, ACopyChangingUnderTheSectionsStartsAgainFromZer
         pauseHalfWay(file, dest);
         file->setIgnoresIfRange(serverIgnoresIfRange);
         auto published = std::make_shared<std::atomic<bool>>(false);
-        file->setBeforeAnswer([file, published, v2](const pftest::RecordedRequest& r) {
-            if (r.header("Range") != "bytes=0-" && !published->exchange(true)) file->publish(v2, 2);
+        file->setBeforeAnswer([published, v2](ChangingFile& f, const pftest::RecordedRequest& r) {
+            if (r.header("Range") != "bytes=0-" && !published->exchange(true)) f.publish(v2, 2);
         });
 
         download("/f", dest)->start();
@@ -628,8 +630,8 @@ TEST_F(ZVHTTPDownloadResumeTest, ACopyThatKeepsChangingEndsTheDownload) {
     file->publish(pattern(kThreeMiB), 1);
     server.respond("/f", [file](const pftest::RecordedRequest& r) { return file->answer(r); });
     auto version = std::make_shared<std::atomic<int>>(1);
-    file->setBeforeAnswer([file, version](const pftest::RecordedRequest& r) {
-        if (r.header("Range") != "bytes=0-") file->publish(pattern(kThreeMiB), ++*version % 10);
+    file->setBeforeAnswer([version](ChangingFile& f, const pftest::RecordedRequest& r) {
+        if (r.header("Range") != "bytes=0-") f.publish(pattern(kThreeMiB), ++*version % 10);
     });
     const std::string dest = dir.file("flapping");
     download("/f", dest)->start();
