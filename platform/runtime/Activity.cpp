@@ -101,6 +101,5 @@ uint64_t Activity::generation() { return generationCounter.load(); }
 
 Activity::IdleWaiter::IdleWaiter() { idleWaiters.fetch_add(1); }
 Activity::IdleWaiter::~IdleWaiter() { idleWaiters.fetch_sub(1); }
-bool Activity::hasIdleWaiter() { return idleWaiters.load() > 0; }
 
 }  // namespace pf

@@ -64,7 +64,6 @@ public:
         IdleWaiter(const IdleWaiter&) = delete;
         IdleWaiter& operator=(const IdleWaiter&) = delete;
     };
-    static bool hasIdleWaiter();
 
 private:
     explicit Activity(std::string name) : name_(std::move(name)) {}
