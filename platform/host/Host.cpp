@@ -148,6 +148,7 @@ void Host::settle(double limitSeconds) {
     // Settled once nothing has been in hand for a short while in a row, so work that one answer
     // starts (the next request, a fade) counts as busy before the picture is taken.
     double quietSince = -1;
+    Activity::IdleWaiter waiting;
     const bool settled = runUntil(
         [&] {
             const double now = steadySeconds();

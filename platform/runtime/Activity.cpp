@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<int64_t> total{0};
 std::atomic<uint64_t> generationCounter{0};
+std::atomic<int> idleWaiters{0};
 
 std::mutex& registryMutex() {
     static auto* m = new std::mutex;
@@ -48,7 +49,7 @@ void Activity::end() {
     const int64_t left = total.fetch_sub(1) - 1;
     generationCounter.fetch_add(1);
     // A test waiting on the main loop for idleness hears it at once.
-    if (left == 0) {
+    if (left == 0 && idleWaiters.load() > 0) {
         RunLoop& main = RunLoop::main();
         if (!main.isCurrent()) main.wakeUp();
     }
@@ -97,5 +98,8 @@ std::vector<Activity::Busy> Activity::busy() {
 }
 
 uint64_t Activity::generation() { return generationCounter.load(); }
+
+Activity::IdleWaiter::IdleWaiter() { idleWaiters.fetch_add(1); }
+Activity::IdleWaiter::~IdleWaiter() { idleWaiters.fetch_sub(1); }
 
 }  // namespace pf

@@ -53,6 +53,18 @@ public:
     // Moves whenever any kind begins or ends.
     static uint64_t generation();
 
+    // Held by whoever waits on the main loop for idleness: while one is held, the main loop is
+    // woken the moment the last piece of work anywhere ends, so the wait answers at once. At
+    // other times that moment wakes nobody (a worker going back to sleep must not wake the
+    // main thread of a program at rest).
+    class IdleWaiter {
+    public:
+        IdleWaiter();
+        ~IdleWaiter();
+        IdleWaiter(const IdleWaiter&) = delete;
+        IdleWaiter& operator=(const IdleWaiter&) = delete;
+    };
+
 private:
     explicit Activity(std::string name) : name_(std::move(name)) {}
     std::string name_;

@@ -222,6 +222,13 @@ void RunLoop::performAndWait(const std::function<void()>& fn) {
     wait->cv.wait(lock, [&] { return wait->done; });
 }
 
+// The loop gathers its descriptors afresh before every wait (and so does a host that drives it
+// from GLib), so a change made on the loop's own thread is seen without waking it; only another
+// thread's change has to interrupt a wait already begun.
+void RunLoop::wakeForSources() {
+    if (!isCurrent()) impl_->wake();
+}
+
 RunLoop::SourceId RunLoop::addFdSource(int fd, bool wantRead, bool wantWrite,
                                        std::function<void(bool readable, bool writable)> callback) {
     SourceId id;
@@ -232,7 +239,7 @@ RunLoop::SourceId RunLoop::addFdSource(int fd, bool wantRead, bool wantWrite,
         *s = Impl::FdSource{id, fd, wantRead, wantWrite, std::move(callback)};
         impl_->fds.emplace(id, std::move(s));
     }
-    impl_->wake();
+    wakeForSources();
     return id;
 }
 
@@ -244,7 +251,7 @@ void RunLoop::updateFdSource(SourceId id, bool wantRead, bool wantWrite) {
         it->second->wantRead = wantRead;
         it->second->wantWrite = wantWrite;
     }
-    impl_->wake();
+    wakeForSources();
 }
 
 void RunLoop::removeFdSource(SourceId id) {
@@ -257,7 +264,7 @@ void RunLoop::removeFdSource(SourceId id) {
         gone->removed = true;
         impl_->fds.erase(it);
     }
-    impl_->wake();
+    wakeForSources();
 }
 
 bool RunLoop::runOnce(Date until) {

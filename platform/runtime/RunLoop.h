@@ -106,6 +106,7 @@ private:
     void bindToCurrentThread(const std::shared_ptr<RunLoop>& self);
     // The thread has ended: what is pending is dropped and later performs are refused.
     void finish();
+    void wakeForSources();
     std::unique_ptr<Impl> impl_;
 };
 

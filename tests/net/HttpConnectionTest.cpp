@@ -69,6 +69,16 @@ TEST_F(HttpConnectionTest, AFinishedConnectionLeavesNoTimeoutTimerOnItsLoop) {
     EXPECT_EQ(RunLoop::current().timers().size(), before);
 }
 
+// Once its transfers have ended, the loop waits on nothing that can wake it by itself: a kept-alive
+// socket is not watched (the server closing it would wake a program at rest) and libcurl's timer
+// is not left armed.
+TEST_F(HttpConnectionTest, AtRestTheLoopWatchesNoSocketAndNoArmedTimer) {
+    server.respond("/rest", ScriptedResponse{.body = "r"});
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/rest")))->finished);
+    pftest::runUntilIdle();
+    for (const auto& problem : pftest::wakeSourcesAtRest(RunLoop::current())) ADD_FAILURE() << problem;
+}
+
 TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
     server.respond("/a", ScriptedResponse{.body = "a"});
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(server.url("/a")))->finished);
@@ -367,7 +377,7 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
 
 TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
     // The server closes kept-alive connections idle for a second (real time on its side): the
-    // loop sees the idle socket end, and the next request goes out on a new connection.
+    // next request finds the connection dead and goes out on a new one.
     pftest::TestHttpServer quick;
     quick.setKeepAliveTimeout(1);
     quick.respond("/k", ScriptedResponse{.body = "k"});

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "pf/runtime/Activity.h"
@@ -76,6 +80,40 @@ TEST(Idle, FastForwardStepsThroughTimersOfEveryLoopInOrder) {
     EXPECT_EQ(seen[1], (std::pair<std::string, double>{"main 2", 2.0}));
     EXPECT_EQ(seen[2], (std::pair<std::string, double>{"worker 3", 3.0}));
     EXPECT_DOUBLE_EQ(clock->monotonic() - start, 5.0);
+    worker->cancel();
+    worker->join();
+}
+
+// Times this thread went to sleep.
+long voluntarySwitches() {
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+TEST(Idle, WorkOnAnotherThreadDoesNotWakeTheMainLoop) {
+    // A worker taking jobs one at a time, each time going back to rest (its work count back at
+    // zero), while the main loop sleeps: nobody waits for idleness, so the main thread sleeps
+    // through it and wakes once, for what is handed to it at the end.
+    auto worker = pf::Thread::start("idle.quiet");
+    constexpr int kJobs = 30;
+    std::atomic<int> ran{0};
+    std::atomic<bool> handedBack{false};
+    std::thread feeder([&] {
+        for (int i = 0; i < kJobs; ++i) {
+            worker->performAndWait([&ran] { ++ran; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));   // the main loop falls asleep again
+        }
+        pf::RunLoop::main().perform([&handedBack] { handedBack = true; });
+    });
+    const long before = voluntarySwitches();
+    while (!handedBack) pf::RunLoop::main().runOnce(pf::Date::distantFuture());
+    const long slept = voluntarySwitches() - before;
+    feeder.join();
+    EXPECT_EQ(ran.load(), kJobs);
+    EXPECT_LT(slept, kJobs / 3);
     worker->cancel();
     worker->join();
 }

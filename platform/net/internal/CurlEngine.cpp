@@ -321,7 +321,6 @@ struct CurlEngine::Impl {
     struct SocketSource {
         RunLoop::SourceId id;
         bool in, out;
-        bool idle;
     };
     std::unordered_map<curl_socket_t, SocketSource> sockets;
     bool closing = false;
@@ -348,38 +347,28 @@ struct CurlEngine::Impl {
     }
 
     // A socket libcurl stops watching between two requests on a kept-alive connection stays
-    // registered with the loop (idle) instead of being removed and added again for every
-    // request: changing the loop's sources wakes it each time. An idle socket that becomes
-    // readable (the server closed it) is dropped then; a closed one when libcurl closes it.
+    // registered with the loop, asking for nothing, instead of being removed and added again for
+    // every request. It is not watched while idle: a server closing its end (as servers do a few
+    // seconds after the last request) must not wake a program at rest; libcurl finds the
+    // connection dead when it next wants it and opens another. A closed socket goes when libcurl
+    // closes it.
     static int onSocket(CURL*, curl_socket_t s, int what, void* userp, void*) {
         auto* impl = static_cast<Impl*>(userp);
         auto it = impl->sockets.find(s);
-        if (what == CURL_POLL_REMOVE) {
-            if (it != impl->sockets.end()) it->second.idle = true;
-            return 0;
-        }
-        bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-        bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
         if (it != impl->sockets.end()) {
             auto& src = it->second;
-            src.idle = false;
             if (src.in != in || src.out != out) {
                 src.in = in;
                 src.out = out;
                 impl->loop->updateFdSource(src.id, in, out);
             }
-        } else {
+        } else if (what != CURL_POLL_REMOVE) {
             auto id = impl->loop->addFdSource(s, in, out, [impl, s](bool readable, bool writable) {
-                auto found = impl->sockets.find(s);
-                if (found == impl->sockets.end()) return;
-                if (found->second.idle) {
-                    impl->loop->removeFdSource(found->second.id);
-                    impl->sockets.erase(found);
-                    return;
-                }
                 impl->drive(s, (readable ? CURL_CSELECT_IN : 0) | (writable ? CURL_CSELECT_OUT : 0));
             });
-            impl->sockets[s] = SocketSource{id, in, out, false};
+            impl->sockets[s] = SocketSource{id, in, out};
         }
         return 0;
     }
@@ -406,7 +395,10 @@ struct CurlEngine::Impl {
         auto* impl = static_cast<Impl*>(userp);
         auto now = std::chrono::steady_clock::now();
         if (timeoutMs < 0) {
+            // Nothing left to time: a timerfd still armed for an old deadline would wake the
+            // thread for nothing.
             impl->deadline.reset();
+            if (impl->armedFor) impl->disarm();
             return 0;
         }
         impl->deadline = now + std::chrono::milliseconds(timeoutMs);
@@ -433,6 +425,12 @@ struct CurlEngine::Impl {
         // steady_clock is CLOCK_MONOTONIC on Linux.
         timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &its, nullptr);
         armedFor = when;
+    }
+
+    void disarm() {
+        itimerspec its{};
+        timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &its, nullptr);
+        armedFor.reset();
     }
 
     void onTimerFd() {

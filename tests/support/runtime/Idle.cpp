@@ -1,5 +1,8 @@
 #include "support/runtime/Idle.h"
 
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -39,9 +42,30 @@ bool runUntilIdle(const IdleOptions& options) {
     }
     const auto ignoring = ignored(options);
     auto idle = [&ignoring] { return pf::Activity::isIdle(ignoring); };
+    pf::Activity::IdleWaiter waiting;
     if (loop.runUntil(idle, options.timeoutSeconds)) return true;
     ADD_FAILURE() << "not idle after " << options.timeoutSeconds << " s: " << busyDescription();
     return false;
+}
+
+std::vector<std::string> wakeSourcesAtRest(pf::RunLoop& loop) {
+    std::vector<std::string> out;
+    const auto watched = loop.waitDescriptors();
+    for (size_t i = 1; i < watched.size(); ++i) {   // the first is the loop's own wake-up
+        const int fd = watched[i].fd;
+        // Route notices and a control channel are input from outside; a network connection is not.
+        int domain = 0;
+        socklen_t size = sizeof domain;
+        if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0) {
+            if (domain == AF_INET || domain == AF_INET6)
+                out.push_back("network socket " + std::to_string(fd) + " is still watched at rest");
+            continue;
+        }
+        itimerspec left{};
+        if (::timerfd_gettime(fd, &left) == 0 && (left.it_value.tv_sec != 0 || left.it_value.tv_nsec != 0))
+            out.push_back("timer descriptor " + std::to_string(fd) + " is still armed at rest");
+    }
+    return out;
 }
 
 void fastForwardBy(double seconds, const IdleOptions& options) {

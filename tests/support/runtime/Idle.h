@@ -15,6 +15,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace pf {
+class RunLoop;
+}
 
 namespace pftest {
 
@@ -33,6 +38,11 @@ struct IdleOptions {
 bool runUntilIdle(const IdleOptions& options = {});
 // What is still in hand now ("run loop performs 2, http transfers 1"), "" when idle.
 std::string busyDescription();
+
+// What a loop at rest still watches that could wake it by itself: a network socket (a kept-alive
+// connection the server closes some seconds later) or an armed timer descriptor. Empty when the
+// loop would sleep until time moves, input arrives or another thread hands it work.
+std::vector<std::string> wakeSourcesAtRest(pf::RunLoop& loop);
 
 // Advances the manual clock by `seconds` as described above; fails the test without a manual clock.
 void fastForwardBy(double seconds, const IdleOptions& options = {});

@@ -31,8 +31,8 @@ constexpr double kSettleSeconds = 2.0;
 // polls, a banner's paging).
 constexpr double kFrameRateInterval = 0.25;
 
-// What still moves by itself once a screen has settled: frames asked for, or a timer ticking at a
-// frame rate. At rest nothing may: a shown screen that keeps the program waking for nothing
+// What still moves by itself once a screen has settled: frames asked for, a timer ticking at a
+// frame rate, or a descriptor that wakes the main loop by itself. At rest nothing may: a shown screen that keeps the program waking for nothing
 // spends a battery.
 std::vector<std::string> motionAtRest(bool framesAllowed) {
     std::vector<std::string> out;
@@ -48,6 +48,7 @@ std::vector<std::string> motionAtRest(bool framesAllowed) {
         out.push_back("a timer repeating every " + pf::format("%.3f", t->timeInterval()) +
                       " s still ticks after the screen settled (a spinner or animation nobody stopped?)");
     }
+    for (auto& source : wakeSourcesAtRest(pf::RunLoop::main())) out.push_back(source + " after the screen settled");
     return out;
 }
 
