@@ -107,8 +107,9 @@ TEST(Journey, Compose) {
         j.waitUntil("the clip is kept", [&] { return !write->isRecording() && write->amrFilePath(); });
         EXPECT_GE(write->duration(), 3.0);
         j.see("JVWriteViewController", {pf::format("%.f\"", write->duration())});
-        // The posted item's clip shows its whole seconds.
-        const std::string postedLength = std::to_string(int(write->duration())) + "\"";
+        // The posted item's clip shows its length rounded to whole seconds, as the write screen
+        // does (a clip of 3.6 s, recorded on a busy machine, is 4").
+        const std::string postedLength = pf::format("%.f\"", write->duration());
 
         // Sent: the queue's tip while the portal takes its time, then its success.
         portal::Fault slow;
