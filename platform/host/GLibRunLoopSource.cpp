@@ -21,6 +21,14 @@ struct RunLoopGSource {
 GSource* installed = nullptr;
 void (*afterTurn)() = nullptr;
 int paused = 0;
+// Inside a turn of the run loop, a nested GLib loop (waiting for JavaScript) must not turn it
+// again. GLib's own guard for a source that may not recurse takes its descriptors out of the
+// poll set before every dispatch and puts them back after, and each of those changes wakes the
+// context: eight system calls and one more empty pass of GLib's loop for every turn. So the
+// source may recurse as far as GLib is concerned, and a nested pass sees it as paused instead.
+int turning = 0;
+
+bool standingBy() { return paused > 0 || turning > 0; }
 
 GIOCondition toCondition(short events) {
     int c = 0;
@@ -55,7 +63,7 @@ gboolean prepare(GSource* source, gint* timeout) {
     // The run loop's descriptors come and go (transfers start and end): follow them. Paused,
     // none is watched, so a ready one cannot make GLib's poll return at once over and over.
     std::map<int, short> now;
-    if (!paused)
+    if (!standingBy())
         for (const auto& d : RunLoop::main().waitDescriptors()) now[d.fd] |= d.events;
     for (auto it = s->watched->begin(); it != s->watched->end();) {
         auto found = now.find(it->first);
@@ -75,7 +83,7 @@ gboolean prepare(GSource* source, gint* timeout) {
         gpointer tag = g_source_add_unix_fd(source, fd, toCondition(events));
         (*s->watched)[fd] = {tag, events};
     }
-    if (paused) {
+    if (standingBy()) {
         *timeout = -1;
         return FALSE;
     }
@@ -83,7 +91,7 @@ gboolean prepare(GSource* source, gint* timeout) {
 }
 
 gboolean check(GSource* source) {
-    if (paused) return FALSE;
+    if (standingBy()) return FALSE;
     auto* s = reinterpret_cast<RunLoopGSource*>(source);
     for (const auto& [fd, entry] : *s->watched)
         if (g_source_query_unix_fd(source, entry.first)) return TRUE;
@@ -91,8 +99,11 @@ gboolean check(GSource* source) {
 }
 
 gboolean dispatch(GSource*, GSourceFunc, gpointer) {
+    if (standingBy()) return G_SOURCE_CONTINUE;
+    ++turning;
     RunLoop::main().runPending();
     if (afterTurn) afterTurn();
+    --turning;
     return G_SOURCE_CONTINUE;
 }
 
@@ -111,8 +122,9 @@ void GLibRunLoopSource::install() {
     reinterpret_cast<RunLoopGSource*>(source)->watched = new std::map<int, std::pair<gpointer, short>>();
     g_source_set_name(source, "pf::RunLoop");
     // Not re-entered: a nested GLib loop (waiting for JavaScript) runs GTK and WebKit only, as
-    // the phone's synchronous calls did not run the application's own sources meanwhile.
-    g_source_set_can_recurse(source, FALSE);
+    // the phone's synchronous calls did not run the application's own sources meanwhile. The
+    // source guards itself (see turning), so GLib need not.
+    g_source_set_can_recurse(source, TRUE);
     g_source_attach(source, nullptr);
     installed = source;
 }

@@ -188,7 +188,11 @@ void RunLoop::perform(std::function<void()> fn) {
         performActivity().begin();
         impl_->performs.push_back({++impl_->performSeq, std::move(fn)});
     }
-    impl_->wake();
+    // Handed over on the loop's own thread, it cannot be asleep: a turn in progress looks at the
+    // queue again before it waits (whatever it ran counts as handled, so it waits for nothing),
+    // and a host driving the loop asks for pending performs before every wait. Only another
+    // thread has to interrupt a wait.
+    if (!isCurrent()) impl_->wake();
 }
 
 void RunLoop::performAndWait(const std::function<void()>& fn) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "HostFixture.h"
 #include "pf/runtime/Clock.h"
@@ -77,6 +79,50 @@ TEST_F(GLibRunLoop, DescriptorSourcesAreWatched) {
     for (const auto& d : pf::RunLoop::main().waitDescriptors()) EXPECT_NE(d.fd, fds[0]);
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+// A turn of the run loop leaves GLib nothing to do: GLib is not woken again by the turn itself
+// (taking the source's descriptors out of its poll and back, as it does around a source that may
+// not recurse, would wake it once more for nothing after every turn). So after a turn GLib's next
+// blocking iteration sleeps until its next source is due.
+TEST_F(GLibRunLoop, ATurnDoesNotWakeGLibAgain) {
+    bool ran = false;
+    std::thread([&] { pf::RunLoop::main().perform([&] { ran = true; }); }).join();
+    ASSERT_GE(iterateUntil([&] { return ran; }), 0);
+    bool due = false;
+    guint later = g_timeout_add(30, [](gpointer p) -> gboolean {
+        *static_cast<bool*>(p) = true;
+        return G_SOURCE_REMOVE;
+    }, &due);
+    g_main_context_iteration(nullptr, TRUE);
+    EXPECT_TRUE(due) << "GLib's iteration returned before anything was due";
+    if (!due) g_source_remove(later);
+}
+
+// A GLib loop turned inside a turn of the run loop (a synchronous wait on the web engine) runs
+// GTK's sources only: the run loop's performs wait for the outer turn to end, and its descriptors,
+// ready as they are, do not make the inner loop spin.
+TEST_F(GLibRunLoop, ANestedGLibLoopInsideATurnLeavesTheRunLoopAlone) {
+    std::vector<std::string> order;
+    int innerTurns = 0;
+    pf::RunLoop::main().perform([&] {
+        order.push_back("outer begins");
+        std::thread([&] { pf::RunLoop::main().perform([&] { order.push_back("handed over meanwhile"); }); }).join();
+        pf::RunLoop::main().perform([&] { order.push_back("queued by the turn"); });
+        bool due = false;
+        g_timeout_add(50, [](gpointer p) -> gboolean {
+            *static_cast<bool*>(p) = true;
+            return G_SOURCE_REMOVE;
+        }, &due);
+        while (!due) {
+            g_main_context_iteration(nullptr, TRUE);
+            ++innerTurns;
+        }
+        order.push_back("outer ends");
+    });
+    ASSERT_GE(iterateUntil([&] { return order.size() == 4; }), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"outer begins", "outer ends", "handed over meanwhile", "queued by the turn"}));
+    EXPECT_LE(innerTurns, 3);
 }
 
 }  // namespace

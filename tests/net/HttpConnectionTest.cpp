@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "pf/net/HttpConnection.h"
 #include "pf/net/HttpError.h"
+#include "pf/net/internal/HeaderText.h"
 #include "NetFixture.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/runtime/Idle.h"
@@ -86,6 +89,58 @@ TEST_F(HttpConnectionTest, KeptAliveConnectionServesTheNextRequests) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].clientPort, seen[0].clientPort);
     EXPECT_EQ(seen[2].clientPort, seen[0].clientPort);
+}
+
+// A reconnection to a server it has spoken with resumes the TLS session instead of a full
+// handshake (the server closing idle connections makes every poll of a screen at rest reconnect).
+TEST_F(HttpConnectionTest, AReconnectionResumesTheTlsSession) {
+    server.respond("/again", ScriptedResponse{.body = "a"});
+    for (int i = 0; i < 3; ++i) {
+        HttpRequest req(server.url("/again"));
+        req.setHeader("Connection", "close");   // each request on a connection of its own
+        ASSERT_TRUE(ConnectionRecorder::run(req)->finished);
+    }
+    auto seen = server.requestsTo("/again");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[1].clientPort, seen[0].clientPort);
+    EXPECT_NE(seen[2].clientPort, seen[1].clientPort);
+    EXPECT_FALSE(seen[0].resumedTls);
+    EXPECT_TRUE(seen[1].resumedTls);
+    EXPECT_TRUE(seen[2].resumedTls);
+}
+
+// A connection idle for about as long as its server says it keeps one ("Keep-Alive: timeout=N")
+// is not used again: the server may have closed it, and a request written on it would be lost
+// and sent again. Here the server announces a second but keeps connections open, so a reuse
+// would show. libcurl keeps connection ages in real time, hence the real wait.
+TEST_F(HttpConnectionTest, AConnectionIdleForTheServersAnnouncedKeepAliveIsNotReused) {
+    server.respond("/short", ScriptedResponse{.headers = {{"Keep-Alive", "timeout=1"}}, .body = "s"});
+    auto get = [&] {
+        auto rec = ConnectionRecorder::run(HttpRequest(server.url("/short")));
+        ASSERT_TRUE(rec->finished);
+        EXPECT_EQ(rec->response->header("Keep-Alive"), "timeout=1");
+    };
+    get();
+    get();   // at once: the same connection
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    get();   // a second later: a new one
+    auto seen = server.requestsTo("/short");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].clientPort, seen[0].clientPort);
+    EXPECT_NE(seen[2].clientPort, seen[1].clientPort);
+}
+
+// What a "Keep-Alive" value says of the server's idle time, as the engine reads it.
+TEST(KeepAliveHeader, TimeoutReadFromTheValue) {
+    const struct {
+        const char* value;
+        std::optional<int> seconds;
+    } cases[] = {
+        {"timeout=5, max=100", 5}, {"max=100, timeout=15", 15}, {" Timeout = 2 ", 2}, {"timeout=\"7\"", 7},
+        {"max=100", std::nullopt}, {"", std::nullopt}, {"timeout=", std::nullopt}, {"timeout=-1", std::nullopt},
+        {"timeout=5s", std::nullopt}, {"timeout=99999999999", std::nullopt}, {"timeouts=5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pf::net_internal::keepAliveTimeout(c.value), c.seconds) << c.value;
 }
 
 TEST_F(HttpConnectionTest, FormPostReportsUploadProgress) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -94,6 +95,19 @@ TEST(RunLoop, PerformQueuedDuringATurnRunsInTheNextTurn) {
     EXPECT_TRUE(loop.runPending());
     EXPECT_EQ(runs, 3);
     EXPECT_FALSE(loop.runPending());
+}
+
+// On the loop's own thread the loop is awake, so a perform handed over there costs no write to
+// its wake-up descriptor (nor a read and one more poll to clear it); the loop runs it all the same
+// before it next waits.
+TEST(RunLoop, APerformFromTheLoopsOwnThreadRunsWithoutAWakeUp) {
+    RunLoop& loop = RunLoop::current();
+    loop.runPending();
+    bool ran = false;
+    loop.perform([&] { ran = true; });
+    pollfd wake{loop.waitDescriptors().front().fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0);
+    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 5));
 }
 
 TEST(RunLoop, RunOnceAnswersWhetherASourceWasHandled) {

@@ -9,6 +9,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <chrono>
@@ -87,6 +88,47 @@ CURLSH* sharedHandle() {
     }();
     return share;
 }
+
+// How long each server keeps an idle connection, as its replies say ("Keep-Alive: timeout=5"),
+// by origin. libcurl takes a kept-alive connection the server has since closed for a live one
+// (the server's close_notify waiting in the socket reads as data): it writes the request on it,
+// finds it dead, and tries the next, for every such connection it holds, before opening a new
+// one. A connection idle for longer than its server keeps one is closed unused instead, so a
+// program polling every few seconds pays one reconnection (its TLS session resumed) a poll.
+class KeepAliveTimes {
+public:
+    std::optional<int> secondsFor(const std::string& origin) const {
+        std::lock_guard lock(mutex_);
+        auto it = seconds_.find(origin);
+        return it == seconds_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+    void remember(const std::string& origin, int seconds) {
+        std::lock_guard lock(mutex_);
+        seconds_[origin] = seconds;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, int> seconds_;
+};
+
+KeepAliveTimes& keepAliveTimes() {
+    static auto* times = new KeepAliveTimes;   // never destroyed: engines end with their threads
+    return *times;
+}
+
+// "scheme://authority" of a URL: the key of the connections libcurl may share between requests.
+std::string originOf(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
+
+// libcurl's limit on a connection's idle age, for a server that keeps one `keepAlive` seconds.
+// libcurl counts whole seconds and closes one whose age is over the limit, so a connection is
+// reused only while it is more than a second from the server's own limit: a request never
+// crosses the server closing it on the wire.
+long maxIdleAgeFor(int keepAlive) { return std::max(0L, long(keepAlive) - 2); }
 
 // The system's CAs and the configured extra CA, in one store made once per configuration.
 X509_STORE* trustStoreFor(const ConfigSnapshot& snapshot) {
@@ -207,6 +249,8 @@ struct Transfer {
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
         std::string url = effective ? effective : wire.url;
         if (wire.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
+        if (auto keepAlive = headers.find("Keep-Alive"))
+            if (auto seconds = net_internal::keepAliveTimeout(*keepAlive)) keepAliveTimes().remember(originOf(url), *seconds);
         std::string location;
         if (auto l = headers.find("Location"); l && !l->empty()) location = resolveUrl(url, *l);
         touch();
@@ -257,6 +301,8 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_PROXY, config->proxy.c_str());
+        if (auto keepAlive = keepAliveTimes().secondsFor(originOf(wire.url)))
+            curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, maxIdleAgeFor(*keepAlive));
         if (!config->extraCaPem.empty()) {
             // libcurl loads no CA file of its own and must not put its cached store (made for
             // another configuration) in place of ours; the callback hands over the shared store.

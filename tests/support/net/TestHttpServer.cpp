@@ -1,6 +1,7 @@
 #include "support/net/TestHttpServer.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,7 @@ struct TestHttpServer::Impl {
         for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
         r.body = req.body;
         r.clientPort = req.remote_port;
+        r.resumedTls = req.ssl && SSL_session_reused(const_cast<SSL*>(req.ssl)) == 1;
         for (const auto& [name, f] : req.files) r.parts.push_back({f.name, f.filename, f.content_type, f.content});
         return r;
     }

@@ -39,6 +39,7 @@ struct RecordedRequest {
     std::string body;      // empty for multipart bodies, whose content is in parts
     std::vector<RecordedPart> parts;
     int clientPort = 0;    // tells the client's connections apart (reuse shows as the same port)
+    bool resumedTls = false;   // its connection's TLS handshake resumed an earlier session
 
     std::string header(const std::string& name) const;   // case-insensitive; "" when absent
     bool hasHeader(const std::string& name) const;
