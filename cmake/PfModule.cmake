@@ -9,8 +9,9 @@
 #     include always says which layer it means.
 #
 #   pf_add_tests(<label> [DEPS <deps>...])
-#     One GoogleTest program from every .cpp below tests/<label>/, each test registered with
-#     CTest under the label <label>, its time-out stretched by PF_TEST_TIME_FACTOR (tests/).
+#     One GoogleTest program from every .cpp below tests/<label>/, its tests registered with
+#     CTest under the label <label> (pf_discover_tests), their time-out stretched by
+#     PF_TEST_TIME_FACTOR (tests/).
 
 # The platform's include root is a folder of the build holding one link, "pf", to platform/.
 set(PF_PLATFORM_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
@@ -44,11 +45,33 @@ function(pf_add_tests label)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${T_DEPS} pf_testmain GTest::gtest GTest::gmock)
   pf_test_timeout(timeout 120)
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT ${discovery_timeout}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${label} TIMEOUT ${timeout})
+  pf_discover_tests(${exe} ${label} ${timeout} 10)
+endfunction()
+
+# pf_discover_tests(<program> <label> <seconds a test> <tests a group>): registers the program's
+# tests with CTest when ctest runs (and the program is newer than its list): groups of at most
+# <tests a group> tests of one suite, each group one CTest test that runs its tests in a child
+# process each (tests/support/base/TestMain.cpp), a test stopped after <seconds a test>.
+function(pf_discover_tests exe label timeout group)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${exe}")
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${exe}>\")\n"
+    "  if(NOT EXISTS \"${base}_tests.cmake\" OR NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${exe}>\")\n"
+    "    execute_process(COMMAND \"$<TARGET_FILE:${exe}>\" \"--pf_list=${base}_tests.cmake\" --pf_group=${group}\n"
+    "                            --pf_label=${label} --pf_timeout=${timeout} \"--pf_workdir=${CMAKE_BINARY_DIR}\"\n"
+    "                    WORKING_DIRECTORY \"${CMAKE_BINARY_DIR}\" TIMEOUT ${discovery_timeout} RESULT_VARIABLE listed)\n"
+    "    if(NOT listed EQUAL 0)\n"
+    "      file(REMOVE \"${base}_tests.cmake\")\n"
+    "    endif()\n"
+    "  endif()\n"
+    "endif()\n"
+    "if(EXISTS \"${base}_tests.cmake\")\n"
+    "  include(\"${base}_tests.cmake\")\n"
+    "else()\n"
+    "  add_test(${exe}_NOT_LISTED ${exe}_NOT_LISTED)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # <var> = <seconds> times PF_TEST_TIME_FACTOR; also sets discovery_timeout, the time a test
