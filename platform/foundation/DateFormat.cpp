@@ -1,4 +1,5 @@
 #include "pf/foundation/DateFormat.h"
+#include "pf/foundation/IcuText.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -24,9 +25,7 @@ std::string& defaultZoneOverride() {
     return id;
 }
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
-}
+using icutext::toUnicode;
 
 std::string systemZone() {
     static const std::string id = [] {

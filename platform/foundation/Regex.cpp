@@ -1,4 +1,5 @@
 #include "pf/foundation/Regex.h"
+#include "pf/foundation/IcuText.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -17,15 +18,8 @@ struct Regex::Impl {
 
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
+using icutext::toUnicode;
+using icutext::toUtf8;
 
 }  // namespace
 
