@@ -1,5 +1,4 @@
 #include "pf/foundation/DateFormat.h"
-#include "pf/foundation/IcuText.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -11,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "pf/foundation/internal/IcuText.h"
 
 namespace pf {
 

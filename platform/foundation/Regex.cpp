@@ -1,11 +1,12 @@
 #include "pf/foundation/Regex.h"
-#include "pf/foundation/IcuText.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
+
+#include "pf/foundation/internal/IcuText.h"
 
 namespace pf {
 

@@ -1,5 +1,4 @@
 #include "pf/foundation/Text.h"
-#include "pf/foundation/IcuText.h"
 
 #include <locale.h>
 #include <unicode/uchar.h>
@@ -13,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include "pf/foundation/internal/IcuText.h"
 
 namespace pf {
 

@@ -1,6 +1,6 @@
 // Writes all of a buffer to a file descriptor, again after a short write or an interrupted one.
-// Safe in a signal handler (write(2) only, nothing allocated): the crash reporter uses it there,
-// the upload spool in ordinary code.
+// Safe in a signal handler (write(2) only, nothing allocated): the crash reporter uses it there;
+// the log file and the upload spool in ordinary code.
 #pragma once
 
 #include <cerrno>
