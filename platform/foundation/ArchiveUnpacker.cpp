@@ -90,7 +90,8 @@ public:
     // The directory check: every rule that the names and the declared sizes can break.
     bool survey(std::vector<ArchiveEntry>& entries, Error* error) {
         unz_global_info64 global{};
-        if (unzGetGlobalInfo64(zip_, &global) != UNZ_OK) return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
+        if (unzGetGlobalInfo64(zip_, &global) != UNZ_OK)
+            return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
         if (global.number_entry > ArchiveUnpacker::kMaxEntries)
             return unpackFailed(error, ArchiveUnpacker::TooLarge, "the archive has too many entries");
         uint64_t total = 0;
@@ -128,7 +129,8 @@ public:
     bool write(const std::vector<ArchiveEntry>& entries, Error* error) {
         size_t index = 0;
         for (int rc = unzGoToFirstFile(zip_); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(zip_), ++index) {
-            if (rc != UNZ_OK || index >= entries.size()) return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
+            if (rc != UNZ_OK || index >= entries.size())
+                return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
             const ArchiveEntry& e = entries[index];
             if (e.folder) {
                 if (!e.name.empty() && !makeFolders(staging_, e.name))
@@ -145,7 +147,8 @@ private:
         size_t slash = e.name.rfind('/');
         if (slash != std::string::npos && !makeFolders(staging_, e.name.substr(0, slash)))
             return unpackFailed(error, ArchiveUnpacker::CannotWrite, "cannot create the folder of \"" + e.name + "\"");
-        if (unzOpenCurrentFile(zip_) != UNZ_OK) return unpackFailed(error, ArchiveUnpacker::Damaged, "cannot read \"" + e.name + "\"");
+        if (unzOpenCurrentFile(zip_) != UNZ_OK)
+            return unpackFailed(error, ArchiveUnpacker::Damaged, "cannot read \"" + e.name + "\"");
         const std::string path = staging_ + "/" + e.name;
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {

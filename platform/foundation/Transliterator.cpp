@@ -20,7 +20,8 @@ struct CachedTransliterator {
 
 CachedTransliterator* entryFor(std::string_view id) {
     static std::mutex cacheLock;
-    static auto& cache = *new std::map<std::string, std::unique_ptr<CachedTransliterator>, std::less<>>();   // any thread, to the end
+    // Shared by every thread and kept to the process's end.
+    static auto& cache = *new std::map<std::string, std::unique_ptr<CachedTransliterator>, std::less<>>();
     std::lock_guard guard(cacheLock);
     if (auto it = cache.find(id); it != cache.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;

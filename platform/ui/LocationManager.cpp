@@ -60,7 +60,8 @@ size_t LocationManager::deliverLocation(const Location& location) {
     auto managers = locationState().updating;
     size_t heard = 0;
     for (auto* m : managers) {
-        if (std::find(locationState().updating.begin(), locationState().updating.end(), m) == locationState().updating.end()) continue;
+        const auto& updating = locationState().updating;
+        if (std::find(updating.begin(), updating.end(), m) == updating.end()) continue;
         if (m->location_ && m->distanceFilter_ > 0 && distance(*m->location_, location) < m->distanceFilter_) continue;
         m->location_ = location;
         ++heard;

@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS sns_bindings(user_id TEXT, type INTEGER, time_ms INTE
   PRIMARY KEY(user_id, type));
 )sql";
 
-Endpoints::Tables snsBindingTables("sns_bindings", kSnsBindingSchema, [](Database&, const std::string&, std::string*) { return true; });
+Endpoints::Tables snsBindingTables("sns_bindings", kSnsBindingSchema,
+                                   [](Database&, const std::string&, std::string*) { return true; });
 
 // The server's platform codes of the sync by the login types of SNS sign-ins.
 int serverCodeOfLoginType(int64_t loginType) {
