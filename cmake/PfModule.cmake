@@ -94,7 +94,9 @@ endfunction()
 #   - Targets of four sources or more compile as unity (jumbo) units of a few sources each: the
 #     headers are read and their inline functions and templates compiled once a unit instead of
 #     once a source. A source whose file-local names clash with another's is kept out with
-#     SKIP_UNITY_BUILD_INCLUSION in its module's CMakeLists.txt.
+#     SKIP_UNITY_BUILD_INCLUSION in its module's CMakeLists.txt. CI compiles units of 16
+#     (-DPF_UNITY_BATCH_SIZE=16), developers 8: a module's file-local names stay distinct so that
+#     either grouping compiles.
 option(PF_UNITY "Compile each target's sources in unity units" ON)
 set(PF_UNITY_BATCH_SIZE 8 CACHE STRING "Sources a unity unit holds")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${PF_UNITY_BATCH_SIZE})

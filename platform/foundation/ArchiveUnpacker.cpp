@@ -19,13 +19,13 @@ namespace pf {
 
 namespace {
 
-struct Entry {
+struct ArchiveEntry {
     std::string name;      // '/'-separated, without leading "./" pieces
     uint64_t size = 0;     // uncompressed, as declared
     bool folder = false;
 };
 
-bool fail(Error* error, ArchiveUnpacker::Code code, const std::string& reason) {
+bool unpackFailed(Error* error, ArchiveUnpacker::Code code, const std::string& reason) {
     if (error) *error = Error::withDescription(ArchiveUnpacker::kErrorDomain, code, reason);
     return false;
 }
@@ -88,51 +88,53 @@ public:
     Unpacking(unzFile zip, std::string staging) : zip_(zip), staging_(std::move(staging)) {}
 
     // The directory check: every rule that the names and the declared sizes can break.
-    bool survey(std::vector<Entry>& entries, Error* error) {
+    bool survey(std::vector<ArchiveEntry>& entries, Error* error) {
         unz_global_info64 global{};
-        if (unzGetGlobalInfo64(zip_, &global) != UNZ_OK) return fail(error, ArchiveUnpacker::Damaged, "damaged archive");
+        if (unzGetGlobalInfo64(zip_, &global) != UNZ_OK)
+            return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
         if (global.number_entry > ArchiveUnpacker::kMaxEntries)
-            return fail(error, ArchiveUnpacker::TooLarge, "the archive has too many entries");
+            return unpackFailed(error, ArchiveUnpacker::TooLarge, "the archive has too many entries");
         uint64_t total = 0;
         std::set<std::string> files;
         for (int rc = unzGoToFirstFile(zip_); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(zip_)) {
-            if (rc != UNZ_OK) return fail(error, ArchiveUnpacker::Damaged, "damaged archive");
+            if (rc != UNZ_OK) return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
             if (entries.size() >= ArchiveUnpacker::kMaxEntries)
-                return fail(error, ArchiveUnpacker::TooLarge, "the archive has too many entries");
+                return unpackFailed(error, ArchiveUnpacker::TooLarge, "the archive has too many entries");
             unz_file_info64 info{};
             char raw[4096];
             if (unzGetCurrentFileInfo64(zip_, &info, raw, sizeof raw, nullptr, 0, nullptr, 0) != UNZ_OK ||
                 info.size_filename >= sizeof raw)
-                return fail(error, ArchiveUnpacker::Damaged, "damaged archive");
+                return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
             std::string name(raw, info.size_filename);
-            Entry e;
+            ArchiveEntry e;
             e.folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
             e.name = placeOf(name);
             if (name.find('\0') != std::string::npos || name.empty() || name.front() == '/' || name.front() == '\\' ||
                 (name.size() > 1 && name[1] == ':') || (e.name.empty() && !e.folder) || isSymbolicLink(info))
-                return fail(error, ArchiveUnpacker::UnsafeEntry, "unsafe entry \"" + name + "\"");
+                return unpackFailed(error, ArchiveUnpacker::UnsafeEntry, "unsafe entry \"" + name + "\"");
             e.size = info.uncompressed_size;
             if (e.size > ArchiveUnpacker::kMaxEntryBytes)
-                return fail(error, ArchiveUnpacker::TooLarge, "entry \"" + name + "\" is too large");
+                return unpackFailed(error, ArchiveUnpacker::TooLarge, "entry \"" + name + "\" is too large");
             total += e.size;
             if (total > ArchiveUnpacker::kMaxTotalBytes)
-                return fail(error, ArchiveUnpacker::TooLarge, "the archive is too large");
+                return unpackFailed(error, ArchiveUnpacker::TooLarge, "the archive is too large");
             if (!e.folder && !files.insert(e.name).second)
-                return fail(error, ArchiveUnpacker::UnsafeEntry, "entry \"" + name + "\" appears twice");
+                return unpackFailed(error, ArchiveUnpacker::UnsafeEntry, "entry \"" + name + "\" appears twice");
             entries.push_back(std::move(e));
         }
         return true;
     }
 
     // Writes every entry below the staging folder, in the directory's order.
-    bool write(const std::vector<Entry>& entries, Error* error) {
+    bool write(const std::vector<ArchiveEntry>& entries, Error* error) {
         size_t index = 0;
         for (int rc = unzGoToFirstFile(zip_); rc != UNZ_END_OF_LIST_OF_FILE; rc = unzGoToNextFile(zip_), ++index) {
-            if (rc != UNZ_OK || index >= entries.size()) return fail(error, ArchiveUnpacker::Damaged, "damaged archive");
-            const Entry& e = entries[index];
+            if (rc != UNZ_OK || index >= entries.size())
+                return unpackFailed(error, ArchiveUnpacker::Damaged, "damaged archive");
+            const ArchiveEntry& e = entries[index];
             if (e.folder) {
                 if (!e.name.empty() && !makeFolders(staging_, e.name))
-                    return fail(error, ArchiveUnpacker::CannotWrite, "cannot create \"" + e.name + "\"");
+                    return unpackFailed(error, ArchiveUnpacker::CannotWrite, "cannot create \"" + e.name + "\"");
                 continue;
             }
             if (!writeFile(e, error)) return false;
@@ -141,16 +143,17 @@ public:
     }
 
 private:
-    bool writeFile(const Entry& e, Error* error) {
+    bool writeFile(const ArchiveEntry& e, Error* error) {
         size_t slash = e.name.rfind('/');
         if (slash != std::string::npos && !makeFolders(staging_, e.name.substr(0, slash)))
-            return fail(error, ArchiveUnpacker::CannotWrite, "cannot create the folder of \"" + e.name + "\"");
-        if (unzOpenCurrentFile(zip_) != UNZ_OK) return fail(error, ArchiveUnpacker::Damaged, "cannot read \"" + e.name + "\"");
+            return unpackFailed(error, ArchiveUnpacker::CannotWrite, "cannot create the folder of \"" + e.name + "\"");
+        if (unzOpenCurrentFile(zip_) != UNZ_OK)
+            return unpackFailed(error, ArchiveUnpacker::Damaged, "cannot read \"" + e.name + "\"");
         const std::string path = staging_ + "/" + e.name;
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             unzCloseCurrentFile(zip_);
-            return fail(error, ArchiveUnpacker::CannotWrite, "cannot write \"" + e.name + "\"");
+            return unpackFailed(error, ArchiveUnpacker::CannotWrite, "cannot write \"" + e.name + "\"");
         }
         // Never more than the directory declared: an entry that inflates further is damaged.
         uint64_t written = 0;
@@ -168,7 +171,7 @@ private:
         int closed = unzCloseCurrentFile(zip_);   // reports a CRC mismatch
         if (::close(fd) != 0) ok = false;
         if (!ok || n < 0 || closed != UNZ_OK || written != e.size)
-            return fail(error, ArchiveUnpacker::Damaged, "entry \"" + e.name + "\" is damaged");
+            return unpackFailed(error, ArchiveUnpacker::Damaged, "entry \"" + e.name + "\" is damaged");
         return true;
     }
 
@@ -181,20 +184,20 @@ private:
 
 bool ArchiveUnpacker::unpack(const std::string& archivePath, const std::string& folder, Error* error) {
     if (folder.empty() || FileManager::exists(folder) || fs::is_symlink(folder))
-        return fail(error, CannotWrite, "the target folder exists already");
+        return unpackFailed(error, CannotWrite, "the target folder exists already");
     unzFile zip = unzOpen64(archivePath.c_str());
-    if (!zip) return fail(error, CannotOpen, "cannot open the archive \"" + archivePath + "\"");
+    if (!zip) return unpackFailed(error, CannotOpen, "cannot open the archive \"" + archivePath + "\"");
 
     const fs::path target(folder);
     std::string staging = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     bool ok = ::mkdtemp(staging.data()) != nullptr;
-    if (!ok) fail(error, CannotWrite, "cannot create a staging folder beside \"" + folder + "\"");
-    std::vector<Entry> entries;
+    if (!ok) unpackFailed(error, CannotWrite, "cannot create a staging folder beside \"" + folder + "\"");
+    std::vector<ArchiveEntry> entries;
     Unpacking unpacking(zip, staging);
     ok = ok && unpacking.survey(entries, error) && unpacking.write(entries, error);
     unzClose(zip);
     if (ok && ::rename(staging.c_str(), folder.c_str()) != 0)
-        ok = fail(error, CannotWrite, "cannot move the unpacked archive into \"" + folder + "\"");
+        ok = unpackFailed(error, CannotWrite, "cannot move the unpacked archive into \"" + folder + "\"");
     if (!ok) {
         std::error_code ec;
         fs::remove_all(staging, ec);

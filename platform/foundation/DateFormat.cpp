@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include "pf/foundation/internal/IcuText.h"
+
 namespace pf {
 
 namespace {
@@ -24,9 +26,7 @@ std::string& defaultZoneOverride() {
     return id;
 }
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
-}
+using icutext::toUnicode;
 
 std::string systemZone() {
     static const std::string id = [] {

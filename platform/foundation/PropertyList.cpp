@@ -27,7 +27,7 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-bool fail(Error* error, int code, const std::string& text) {
+bool plistFailed(Error* error, int code, const std::string& text) {
     if (error) *error = Error::withDescription(PropertyList::kErrorDomain, code, text);
     return false;
 }
@@ -331,7 +331,7 @@ plist_t toNode(const Value& value, int depth) {
 
 std::optional<Value> PropertyList::read(const Data& bytes, Error* error) {
     if (bytes.empty() || bytes.size() > UINT32_MAX) {
-        fail(error, ReadFailed, "not a property list");
+        plistFailed(error, ReadFailed, "not a property list");
         return std::nullopt;
     }
     bool binary = bytes.view().starts_with("bplist00");
@@ -339,25 +339,25 @@ std::optional<Value> PropertyList::read(const Data& bytes, Error* error) {
     bool safe = binary ? binarySafeToParse(bytes)
                        : bytes.view().find('\0') == std::string_view::npos && xmlSafeToParse(bytes.view());
     if (!safe) {
-        fail(error, ReadFailed, "not a property list, or one nested too deeply");
+        plistFailed(error, ReadFailed, "not a property list, or one nested too deeply");
         return std::nullopt;
     }
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.bytes()), uint32_t(bytes.size()), &root);
     PlistPtr owner(root);
     if (!root) {
-        fail(error, ReadFailed, "not a property list");
+        plistFailed(error, ReadFailed, "not a property list");
         return std::nullopt;
     }
     auto value = fromNode(root, 0);
-    if (!value) fail(error, ReadFailed, "property list holds an unreadable value");
+    if (!value) plistFailed(error, ReadFailed, "property list holds an unreadable value");
     return value;
 }
 
 std::optional<Data> PropertyList::write(const Value& value, Format format, Error* error) {
     PlistPtr root(toNode(value, 0));
     if (!root) {
-        fail(error, WriteFailed, "a null or an object cannot be written to a property list");
+        plistFailed(error, WriteFailed, "a null or an object cannot be written to a property list");
         return std::nullopt;
     }
     char* out = nullptr;
@@ -367,7 +367,7 @@ std::optional<Data> PropertyList::write(const Value& value, Format format, Error
     else
         plist_to_bin(root.get(), &out, &length);
     if (!out) {
-        fail(error, WriteFailed, "property list could not be written");
+        plistFailed(error, WriteFailed, "property list could not be written");
         return std::nullopt;
     }
     Data data(out, length);

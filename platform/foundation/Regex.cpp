@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "pf/foundation/internal/IcuText.h"
+
 namespace pf {
 
 struct Regex::Impl {
@@ -17,15 +19,8 @@ struct Regex::Impl {
 
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
+using icutext::toUnicode;
+using icutext::toUtf8;
 
 }  // namespace
 

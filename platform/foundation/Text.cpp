@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "pf/foundation/internal/IcuText.h"
+
 namespace pf {
 
 namespace {
@@ -105,15 +107,8 @@ std::string trimIf(std::string_view s, Pred pred) {
     return start < end ? std::string(s.substr(start, end - start)) : std::string();
 }
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
+using icutext::toUnicode;
+using icutext::toUtf8;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -19,12 +19,12 @@ std::atomic<int64_t> total{0};
 std::atomic<uint64_t> generationCounter{0};
 std::atomic<int> idleWaiters{0};
 
-std::mutex& registryMutex() {
+std::mutex& activityRegistryMutex() {
     static auto* m = new std::mutex;
     return *m;
 }
 // Never destroyed: pool threads may still count work while the process exits.
-std::map<std::string, Activity*>& registry() {
+std::map<std::string, Activity*>& activityRegistry() {
     static auto* r = new std::map<std::string, Activity*>;
     return *r;
 }
@@ -32,8 +32,8 @@ std::map<std::string, Activity*>& registry() {
 }  // namespace
 
 Activity& Activity::named(const std::string& name) {
-    std::lock_guard lock(registryMutex());
-    auto& slot = registry()[name];
+    std::lock_guard lock(activityRegistryMutex());
+    auto& slot = activityRegistry()[name];
     if (!slot) slot = new Activity(name);
     return *slot;
 }
@@ -76,10 +76,10 @@ bool Activity::isIdle(const std::vector<std::string>& ignoring) {
     const uint64_t before = generationCounter.load();
     int64_t ignored = 0;
     if (!ignoring.empty()) {
-        std::lock_guard lock(registryMutex());
+        std::lock_guard lock(activityRegistryMutex());
         for (const auto& name : ignoring) {
-            auto it = registry().find(name);
-            if (it != registry().end()) ignored += it->second->count();
+            auto it = activityRegistry().find(name);
+            if (it != activityRegistry().end()) ignored += it->second->count();
         }
     }
     if (total.load() - ignored != 0) return false;
@@ -89,8 +89,8 @@ bool Activity::isIdle(const std::vector<std::string>& ignoring) {
 
 std::vector<Activity::Busy> Activity::busy() {
     std::vector<Busy> out;
-    std::lock_guard lock(registryMutex());
-    for (const auto& [name, kind] : registry())
+    std::lock_guard lock(activityRegistryMutex());
+    for (const auto& [name, kind] : activityRegistry())
         if (int64_t n = kind->count()) out.push_back({name, n});
     if (anyRunningLoopHasDueTimer()) out.push_back({"due timers", 1});
     for (auto& loop : describeLoopsWithWork()) out.push_back({loop, 0});

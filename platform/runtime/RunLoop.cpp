@@ -34,11 +34,11 @@ struct RunLoopAccess {
 namespace {
 
 // Every loop, so a clock change can wake them all.
-std::mutex& registryMutex() {
+std::mutex& loopRegistryMutex() {
     static auto* m = new std::mutex;
     return *m;
 }
-std::set<RunLoop::Impl*>& registry() {
+std::set<RunLoop::Impl*>& loopRegistry() {
     static auto* r = new std::set<RunLoop::Impl*>;
     return *r;
 }
@@ -55,14 +55,14 @@ thread_local LoopHolder tlsLoop;
 }  // namespace
 
 void wakeAllRunLoops() {
-    std::lock_guard lock(registryMutex());
-    for (auto* impl : registry()) impl->wake();
+    std::lock_guard lock(loopRegistryMutex());
+    for (auto* impl : loopRegistry()) impl->wake();
 }
 
 bool anyRunningLoopHasDueTimer() {
     const double now = Clock::current().monotonic();
-    std::lock_guard lock(registryMutex());
-    for (auto* impl : registry()) {
+    std::lock_guard lock(loopRegistryMutex());
+    for (auto* impl : loopRegistry()) {
         if (!impl->hasRun.load()) continue;
         std::lock_guard loopLock(impl->mutex);
         if (!impl->timers.empty() && impl->timers.begin()->first.first <= now) return true;
@@ -72,8 +72,8 @@ bool anyRunningLoopHasDueTimer() {
 
 std::vector<std::string> describeLoopsWithWork() {
     std::vector<std::string> out;
-    std::lock_guard lock(registryMutex());
-    for (auto* impl : registry()) {
+    std::lock_guard lock(loopRegistryMutex());
+    for (auto* impl : loopRegistry()) {
         std::lock_guard loopLock(impl->mutex);
         if (impl->performs.empty()) continue;
         std::string who = impl->isMainLoop ? "main" : "thread " + std::to_string(impl->tid.load());
@@ -85,8 +85,8 @@ std::vector<std::string> describeLoopsWithWork() {
 
 std::optional<double> nextFireMonotonicOfRunningLoops() {
     std::optional<double> next;
-    std::lock_guard lock(registryMutex());
-    for (auto* impl : registry()) {
+    std::lock_guard lock(loopRegistryMutex());
+    for (auto* impl : loopRegistry()) {
         if (!impl->hasRun.load()) continue;
         std::lock_guard loopLock(impl->mutex);
         if (impl->timers.empty()) continue;
@@ -99,14 +99,14 @@ std::optional<double> nextFireMonotonicOfRunningLoops() {
 RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {
     impl_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (impl_->wakeFd < 0) throw std::system_error(errno, std::generic_category(), "eventfd for a run loop");
-    std::lock_guard lock(registryMutex());
-    registry().insert(impl_.get());
+    std::lock_guard lock(loopRegistryMutex());
+    loopRegistry().insert(impl_.get());
 }
 
 RunLoop::~RunLoop() {
     {
-        std::lock_guard lock(registryMutex());
-        registry().erase(impl_.get());
+        std::lock_guard lock(loopRegistryMutex());
+        loopRegistry().erase(impl_.get());
     }
     finish();
     ::close(impl_->wakeFd);

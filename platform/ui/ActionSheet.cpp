@@ -15,8 +15,8 @@ std::vector<Ref<ActionSheet>>& shownSheets() {
     return *sheets;
 }
 
-constexpr float kMargin = 8;
-constexpr float kCancelGap = 8;
+constexpr float kSheetMargin = 8;
+constexpr float kSheetCancelGap = 8;
 
 }  // namespace
 
@@ -90,24 +90,24 @@ void ActionSheet::build() {
 }
 
 float ActionSheet::layoutContent(bool apply) {
-    const float w = bounds().size.width - 2 * kMargin;
+    const float w = bounds().size.width - 2 * kSheetMargin;
     float y = 0;
     if (titleLabel_) {
         float h = std::max(kButtonHeight, titleLabel_->sizeThatFits({w - 20, 1000}).height + 24);
-        if (apply) titleLabel_->setFrame({kMargin, y, w, h});
+        if (apply) titleLabel_->setFrame({kSheetMargin, y, w, h});
         y += h;
     }
     for (size_t i = 0; i < buttons_.size(); ++i) {
         if (int64_t(i) == cancelIndex_) continue;
-        if (apply) buttons_[i]->setFrame({kMargin, y, w, kButtonHeight});
+        if (apply) buttons_[i]->setFrame({kSheetMargin, y, w, kButtonHeight});
         y += kButtonHeight;
     }
     if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size()) {
-        y += kCancelGap;
-        if (apply) buttons_[size_t(cancelIndex_)]->setFrame({kMargin, y, w, kButtonHeight});
+        y += kSheetCancelGap;
+        if (apply) buttons_[size_t(cancelIndex_)]->setFrame({kSheetMargin, y, w, kButtonHeight});
         y += kButtonHeight;
     }
-    return y + kMargin;
+    return y + kSheetMargin;
 }
 
 void ActionSheet::layoutSubviews() { layoutContent(true); }

@@ -15,7 +15,7 @@ struct State {
     std::vector<LocationManager*> updating;
 };
 
-State& state() {
+State& locationState() {
     static State s;
     return s;
 }
@@ -33,34 +33,35 @@ double distance(const Location& a, const Location& b) {
 
 LocationManager::LocationManager() = default;
 
-LocationManager::~LocationManager() { std::erase(state().updating, this); }
+LocationManager::~LocationManager() { std::erase(locationState().updating, this); }
 
-LocationManager::AuthorizationStatus LocationManager::authorizationStatus() { return state().status; }
-bool LocationManager::locationServicesEnabled() { return state().enabled; }
+LocationManager::AuthorizationStatus LocationManager::authorizationStatus() { return locationState().status; }
+bool LocationManager::locationServicesEnabled() { return locationState().enabled; }
 
 void LocationManager::startUpdatingLocation() {
     PF_CHECK_MAIN_THREAD();
     if (updating_) return;
     updating_ = true;
-    state().updating.push_back(this);
+    locationState().updating.push_back(this);
 }
 
 void LocationManager::stopUpdatingLocation() {
     PF_CHECK_MAIN_THREAD();
     updating_ = false;
-    std::erase(state().updating, this);
+    std::erase(locationState().updating, this);
 }
 
-void LocationManager::setAuthorizationStatus(AuthorizationStatus status) { state().status = status; }
-void LocationManager::setLocationServicesEnabled(bool on) { state().enabled = on; }
+void LocationManager::setAuthorizationStatus(AuthorizationStatus status) { locationState().status = status; }
+void LocationManager::setLocationServicesEnabled(bool on) { locationState().enabled = on; }
 
 size_t LocationManager::deliverLocation(const Location& location) {
     // A denied or switched-off service hands out nothing.
-    if (!state().enabled || state().status == Denied || state().status == Restricted) return 0;
-    auto managers = state().updating;
+    if (!locationState().enabled || locationState().status == Denied || locationState().status == Restricted) return 0;
+    auto managers = locationState().updating;
     size_t heard = 0;
     for (auto* m : managers) {
-        if (std::find(state().updating.begin(), state().updating.end(), m) == state().updating.end()) continue;
+        const auto& updating = locationState().updating;
+        if (std::find(updating.begin(), updating.end(), m) == updating.end()) continue;
         if (m->location_ && m->distanceFilter_ > 0 && distance(*m->location_, location) < m->distanceFilter_) continue;
         m->location_ = location;
         ++heard;
@@ -70,17 +71,17 @@ size_t LocationManager::deliverLocation(const Location& location) {
 }
 
 size_t LocationManager::deliverFailure(const Error& error) {
-    auto managers = state().updating;
+    auto managers = locationState().updating;
     for (auto* m : managers)
         if (auto d = m->delegate()) d->locationManagerDidFail(*m, error);
     return managers.size();
 }
 
-size_t LocationManager::updatingCount() { return state().updating.size(); }
+size_t LocationManager::updatingCount() { return locationState().updating.size(); }
 
 void LocationManager::reset() {
-    for (auto* m : state().updating) m->updating_ = false;
-    state() = State{};
+    for (auto* m : locationState().updating) m->updating_ = false;
+    locationState() = State{};
 }
 
 }  // namespace pf

@@ -17,7 +17,7 @@ namespace pf {
 
 namespace {
 
-constexpr float kItemPadding = 14, kFontSize = 14, kMargin = 4;
+constexpr float kItemPadding = 14, kFontSize = 14, kMenuScreenMargin = 4;
 const EditAction kOrder[] = {EditAction::Cut, EditAction::Copy, EditAction::Paste, EditAction::Select,
                              EditAction::SelectAll, EditAction::Delete};
 
@@ -111,7 +111,8 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
     const Rect area = window->bounds();
     const bool above = target.origin.y - kItemHeight - kArrowHeight >= area.origin.y + 20;
     float x = target.origin.x + target.size.width / 2 - width / 2;
-    x = std::clamp(x, area.origin.x + kMargin, std::max(area.origin.x + kMargin, area.maxX() - kMargin - width));
+    x = std::clamp(x, area.origin.x + kMenuScreenMargin,
+                   std::max(area.origin.x + kMenuScreenMargin, area.maxX() - kMenuScreenMargin - width));
     const float y = above ? target.origin.y - kItemHeight - kArrowHeight : target.maxY();
     menu_ = make<View>(Rect(x, y, width, kItemHeight + kArrowHeight));
     menu_->setBackgroundColor(Color::clear());

@@ -12,7 +12,7 @@ struct ServiceState {
     std::optional<Error> failure;
 };
 
-ServiceState& state() {
+ServiceState& pushState() {
     static ServiceState s;
     return s;
 }
@@ -20,23 +20,23 @@ ServiceState& state() {
 }  // namespace
 
 void PushNotificationService::setDeviceToken(const Data& token) {
-    state().token = token;
-    state().failure.reset();
+    pushState().token = token;
+    pushState().failure.reset();
     if (Application::sharedApplication().hasRequestedRemoteNotifications()) answer();
 }
 
-std::optional<Data> PushNotificationService::deviceToken() { return state().token; }
+std::optional<Data> PushNotificationService::deviceToken() { return pushState().token; }
 
 void PushNotificationService::failRegistration(const Error& error) {
-    state().failure = error;
-    state().token.reset();
+    pushState().failure = error;
+    pushState().token.reset();
     if (Application::sharedApplication().hasRequestedRemoteNotifications()) answer();
 }
 
-void PushNotificationService::reset() { state() = ServiceState{}; }
+void PushNotificationService::reset() { pushState() = ServiceState{}; }
 
 void PushNotificationService::registrationRequested() {
-    if (state().token || state().failure) answer();
+    if (pushState().token || pushState().failure) answer();
 }
 
 void PushNotificationService::answer() {
@@ -45,10 +45,10 @@ void PushNotificationService::answer() {
         auto& app = Application::sharedApplication();
         auto d = app.delegate();
         if (!d || !app.hasRequestedRemoteNotifications()) return;
-        if (state().token)
-            d->applicationDidRegisterForRemoteNotifications(app, *state().token);
-        else if (state().failure)
-            d->applicationDidFailToRegisterForRemoteNotifications(app, *state().failure);
+        if (pushState().token)
+            d->applicationDidRegisterForRemoteNotifications(app, *pushState().token);
+        else if (pushState().failure)
+            d->applicationDidFailToRegisterForRemoteNotifications(app, *pushState().failure);
     });
 }
 

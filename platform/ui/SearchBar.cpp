@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kSideMargin = 8;
 constexpr float kFieldHeight = 28;
-constexpr float kCancelGap = 6;
+constexpr float kCancelButtonGap = 6;
 const Font& cancelFont() {
     static const Font font = Font::systemFont(16);
     return font;
@@ -212,7 +212,7 @@ Rect SearchBar::cancelButtonRectForBounds(const Rect& b) const {
 
 Rect SearchBar::searchFieldRectForBounds(const Rect& b) const {
     float right = b.maxX() - kSideMargin;
-    if (showsCancel_) right = cancelButtonRectForBounds(b).minX() - kCancelGap;
+    if (showsCancel_) right = cancelButtonRectForBounds(b).minX() - kCancelButtonGap;
     float x = b.minX() + kSideMargin;
     return {x, std::round(b.midY() - kFieldHeight / 2), std::max(0.f, right - x), kFieldHeight};
 }

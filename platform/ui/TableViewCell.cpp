@@ -6,7 +6,7 @@ namespace pf {
 
 namespace {
 
-constexpr float kMargin = 15;
+constexpr float kCellMargin = 15;
 constexpr float kAccessoryWidth = 33;
 constexpr float kDeleteButtonWidth = 74;
 constexpr float kEditingIndent = 38;
@@ -61,7 +61,7 @@ TableViewCell::TableViewCell(Style style, std::string reuseIdentifier)
     contentView_ = make<View>(bounds());
     contentView_->setBackgroundColor(Color::clear());
     addSubview(contentView_);
-    separator_ = make<View>(Rect(kMargin, kDefaultHeight - 0.5f, 320 - kMargin, 0.5f));
+    separator_ = make<View>(Rect(kCellMargin, kDefaultHeight - 0.5f, 320 - kCellMargin, 0.5f));
     separator_->setBackgroundColor(Color::rgb(200, 199, 204));
     separator_->setUserInteractionEnabled(false);
     separator_->setHidden(true);
@@ -288,21 +288,21 @@ void TableViewCell::layoutSubviews() {
         editingControl_->setFrame({8 - shift, (h - kEditingControlSize) / 2, kEditingControlSize, kEditingControlSize});
     if (accessory) {
         Size s = accessory->bounds().size;
-        accessory->setFrame({w - kMargin - s.width - shift, (h - s.height) / 2, s.width, s.height});
+        accessory->setFrame({w - kCellMargin - s.width - shift, (h - s.height) / 2, s.width, s.height});
     }
     if (deleteButton_) deleteButton_->setFrame({w - kDeleteButtonWidth, 0, kDeleteButtonWidth, h});
     // The default styles' image, text and detail.
-    float x = kMargin;
+    float x = kCellMargin;
     float cw = contentWidth;
     if (imageView_ && imageView_->image()) {
         Size is = imageView_->image()->size();
         float ih = std::min(is.height, h - 4), iw = is.height > 0 ? is.width * ih / is.height : 0;
         imageView_->setFrame({x, (h - ih) / 2, iw, ih});
-        x += iw + kMargin;
+        x += iw + kCellMargin;
     } else if (imageView_) {
         imageView_->setFrame({x, 0, 0, 0});
     }
-    float right = cw - kMargin;
+    float right = cw - kCellMargin;
     switch (style_) {
         case Style::Default:
             if (textLabel_) textLabel_->setFrame({x, 0, std::max(0.f, right - x), h});

@@ -20,7 +20,7 @@ public:
 };
 
 std::mutex presenterLock;
-std::shared_ptr<AlertPresenter>& current() {
+std::shared_ptr<AlertPresenter>& currentPresenter() {
     static auto& presenter = *new std::shared_ptr<AlertPresenter>(std::make_shared<ConsolePresenter>());
     return presenter;
 }
@@ -29,10 +29,10 @@ std::shared_ptr<AlertPresenter>& current() {
 
 std::shared_ptr<AlertPresenter> AlertPresenter::shared() {
     std::lock_guard lock(presenterLock);
-    return current();
+    return currentPresenter();
 }
 
 void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
     std::lock_guard lock(presenterLock);
-    current() = presenter ? std::move(presenter) : std::make_shared<ConsolePresenter>();
+    currentPresenter() = presenter ? std::move(presenter) : std::make_shared<ConsolePresenter>();
 }

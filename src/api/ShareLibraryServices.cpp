@@ -13,7 +13,7 @@ public:
 };
 
 std::mutex servicesLock;
-std::shared_ptr<ShareLibraryServices>& current() {
+std::shared_ptr<ShareLibraryServices>& currentServices() {
     static auto& installed = *new std::shared_ptr<ShareLibraryServices>(std::make_shared<QuietServices>());
     return installed;
 }
@@ -22,10 +22,10 @@ std::shared_ptr<ShareLibraryServices>& current() {
 
 std::shared_ptr<ShareLibraryServices> ShareLibraryServices::shared() {
     std::lock_guard lock(servicesLock);
-    return current();
+    return currentServices();
 }
 
 void ShareLibraryServices::setShared(std::shared_ptr<ShareLibraryServices> services) {
     std::lock_guard lock(servicesLock);
-    current() = services ? std::move(services) : std::make_shared<QuietServices>();
+    currentServices() = services ? std::move(services) : std::make_shared<QuietServices>();
 }

@@ -10,6 +10,7 @@
 #include "api/RunInfo.h"
 #include "app/AppStoreScoreInvitor.h"
 #include "compose/SendInfosManager.h"
+#include "detail/DetailText.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "detail/rows/JVInfoCFPCells.h"
 #include "detail/rows/JVInfoCommentOrRepostCell.h"
@@ -43,11 +44,6 @@ namespace {
 
 constexpr int64_t kMoreSheetTag = 0;
 constexpr int64_t kDeleteInfoAlertTag = 0;
-
-std::string errorText(const pf::Ref<ZVTaskResult>& result) {
-    if (!result || !result->error()) return "(none)";
-    return result->error()->domain() + " " + std::to_string(result->error()->code());
-}
 
 pf::Ref<pf::TableViewCell> plainCell() {
     auto cell = pf::make<pf::TableViewCell>();
@@ -242,7 +238,7 @@ void JVInfoViewController::onRequestInfoResult(pf::Ref<ZVTaskResult> result, pf:
             infoTableView_->reloadData();
         }
     } else {
-        ZVLogWarning("正文页面资讯详情获取失败, infoId:%s, error: %s", infoId_.c_str(), errorText(result).c_str());
+        ZVLogWarning("正文页面资讯详情获取失败, infoId:%s, error: %s", infoId_.c_str(), taskErrorText(result).c_str());
         setLoadingViewHidden(true);
         loadFailedView_->setHidden(false);
         if (!result->error() || result->error()->domain() != ZVHTTPConnection::kErrorDomain) {
@@ -258,7 +254,7 @@ void JVInfoViewController::onRequestInfoSummaryDataResult(pf::Ref<ZVTaskResult> 
         infoSummaryData_ = result->data();
         toolbarView_->setWriteEnabled(true);
     } else {
-        ZVLogWarning("正文页面摘要数据获取失败, infoId:%s, error: %s", infoId_.c_str(), errorText(result).c_str());
+        ZVLogWarning("正文页面摘要数据获取失败, infoId:%s, error: %s", infoId_.c_str(), taskErrorText(result).c_str());
     }
     finish(requestInfoSummaryDataTask_);
 }
@@ -294,7 +290,7 @@ void JVInfoViewController::onPraiseResult(pf::Ref<ZVTaskResult> result, pf::Valu
         lists_->praiseAdded(praise);
         updatePraiseButton();
     } else if (!result->isSuccess()) {
-        ZVLogWarning("正文界面称赞失败, infoId:%s, error:%s", infoId_.c_str(), errorText(result).c_str());
+        ZVLogWarning("正文界面称赞失败, infoId:%s, error:%s", infoId_.c_str(), taskErrorText(result).c_str());
         ZVSimpleHUD::showError(result->error(), "称赞失败, 请稍后再试");
     }
     finish(praiseTask_);
@@ -310,7 +306,7 @@ void JVInfoViewController::onUnpraiseResult(pf::Ref<ZVTaskResult> result, pf::Va
         updatePraiseButton();
         lists_->praiseWithdrawn();
     } else if (!result->isSuccess()) {
-        ZVLogWarning("正文界面取消称赞失败, infoId:%s, error:%s", infoId_.c_str(), errorText(result).c_str());
+        ZVLogWarning("正文界面取消称赞失败, infoId:%s, error:%s", infoId_.c_str(), taskErrorText(result).c_str());
         ZVSimpleHUD::showError(result->error(), "取消赞失败, 请稍后再试");
     }
     finish(praiseTask_);
@@ -328,7 +324,7 @@ void JVInfoViewController::onDeleteInfoResult(pf::Ref<ZVTaskResult> result, pf::
         ZVLogInfo("删除资讯成功, infoId: %s", infoId_.c_str());
     } else {
         ZVSimpleHUD::showError(result->error(), "删除失败, 请稍后再试");
-        ZVLogWarning("正文界面删除资讯失败, infoId:%s, error:%s", infoId_.c_str(), errorText(result).c_str());
+        ZVLogWarning("正文界面删除资讯失败, infoId:%s, error:%s", infoId_.c_str(), taskErrorText(result).c_str());
     }
     finish(deleteInfoTask_);
 }

@@ -4,13 +4,6 @@
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "model/Subject.h"
 
-namespace {
-
-// An absent text is archived as nil, as the phone's archive of a nil string.
-pf::Value textOrNull(const std::string& s) { return s.empty() ? pf::Value() : pf::Value(s); }
-
-}  // namespace
-
 pf::Ref<JVUser> JVUser::copy() const {
     auto u = pf::make<JVUser>();
     u->setUserId(userId());
@@ -86,15 +79,15 @@ void JVUser::initWithDictionary(const pf::Dictionary& d) {
 }
 
 void JVUser::encodeWithCoder(pf::KeyedArchiver& coder) const {
-    coder.encodeObject(textOrNull(userId_), "UserId");
-    coder.encodeObject(textOrNull(nickname_), "Nickname");
-    coder.encodeObject(textOrNull(avatar_), "Avatar");
+    coder.encodeObject(JVRead::textOrNull(userId_), "UserId");
+    coder.encodeObject(JVRead::textOrNull(nickname_), "Nickname");
+    coder.encodeObject(JVRead::textOrNull(avatar_), "Avatar");
     coder.encodeInteger(userType_, "UserType");
     coder.encodeInteger(userAttr_, "UserAttr");
-    coder.encodeObject(textOrNull(signature_), "Signature");
+    coder.encodeObject(JVRead::textOrNull(signature_), "Signature");
     coder.encodeInteger(loginType_, "LoginType");
-    coder.encodeObject(textOrNull(username_), "Username");
-    coder.encodeObject(textOrNull(password_), "Password");
+    coder.encodeObject(JVRead::textOrNull(username_), "Username");
+    coder.encodeObject(JVRead::textOrNull(password_), "Password");
 }
 
 void JVUser::initWithCoder(const pf::KeyedUnarchiver& coder) {

@@ -3,10 +3,6 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 
-namespace {
-pf::Value textOrNull(const std::string& s) { return s.empty() ? pf::Value() : pf::Value(s); }
-}  // namespace
-
 void PrivateMessage::initWithDictionary(const pf::Dictionary& d) {
     msgId_ = JVRead::text(d, "id");
     userId_ = JVRead::text(d, "userId");
@@ -33,11 +29,11 @@ void PrivateMessage::initWithCoder(const pf::KeyedUnarchiver& coder) {
 }
 
 void PrivateMessage::encodeWithCoder(pf::KeyedArchiver& coder) const {
-    coder.encodeObject(textOrNull(msgId_), "msgId");
-    coder.encodeObject(textOrNull(userId_), "userId");
-    coder.encodeObject(textOrNull(imageUrl_), "imageUrl");
-    coder.encodeObject(textOrNull(audioUrl_), "audioUrl");
-    coder.encodeObject(textOrNull(text_), "text");
+    coder.encodeObject(JVRead::textOrNull(msgId_), "msgId");
+    coder.encodeObject(JVRead::textOrNull(userId_), "userId");
+    coder.encodeObject(JVRead::textOrNull(imageUrl_), "imageUrl");
+    coder.encodeObject(JVRead::textOrNull(audioUrl_), "audioUrl");
+    coder.encodeObject(JVRead::textOrNull(text_), "text");
     coder.encodeInt64(duration_, "duration");
     coder.encodeInt32(type_, "type");
     coder.encodeBool(isRead_, "isRead");

@@ -24,6 +24,7 @@
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/foundation/Text.h"
+#include "timeline/InfoNickname.h"
 #include "timeline/TimelineTheme.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVSoundPlayer.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-std::string nicknameOf(const pf::Ref<InfoSummary>& info) { return info && info->user() ? info->user()->nickname() : ""; }
 
 JVList<AudioItem> audioItemsOf(const pf::Ref<InfoSummary>& info) {
     if (auto d = pf::cast<DiscussInfoSummary>(info)) return d->audioItems();
@@ -233,7 +233,7 @@ void InfoSummaryOriginalInfoView::updateContentView() {
     float y = 15;
     if (type != 10 && titleLabel_) {
         titleLabel_->setFrame(pf::Rect(10, 15, w - 20, 0));
-        TimelineTheme::creatAttributedLabel(*titleLabel_, "@" + nicknameOf(originalInfo_) + " :" + originalInfo_->subtitle(),
+        TimelineTheme::creatAttributedLabel(*titleLabel_, "@" + infoNickname(originalInfo_) + " :" + originalInfo_->subtitle(),
                                             true, int32_t(size), originalInfo_->originTitleHeight());
         y = titleLabel_->frame().origin.y + titleLabel_->frame().size.height + 5;
         contentLabel_->setFrame(pf::Rect(10, y, w - 20, 0));
@@ -261,7 +261,7 @@ void InfoSummaryOriginalInfoView::updateContentView() {
 
 float InfoSummaryOriginalInfoView::updateDisscussView() {
     const float w = bounds().size.width;
-    const std::string nickname = nicknameOf(originalInfo_);
+    const std::string nickname = infoNickname(originalInfo_);
     contentLabel_->setFrame(pf::Rect(10, 15, w - 20, 0));
     contentLabel_->setDelegate(this);
     // A tap on the name opens the author: the at sign, the nickname and the blank after it.
@@ -638,7 +638,7 @@ void InfoSummaryOriginalInfoView::audioPlayButton() {
     }
     if (clip->url().empty()) return;
     const auto& author = originalInfo_->user();
-    player->setPlayerSource(nicknameOf(originalInfo_));
+    player->setPlayerSource(infoNickname(originalInfo_));
     player->startPlaySoundWithIdentifier(identifier, JVSoundPlayer::Audio);
     JovaStatManager::sharedInstance().logAudioPlay(author ? JovaStatManager::Arg(author->userId()) : std::nullopt,
                                                    author ? JovaStatManager::Arg(author->nickname()) : std::nullopt,
@@ -655,7 +655,7 @@ void InfoSummaryOriginalInfoView::radioPlayButton() {
         return;
     }
     if (item->url().empty()) return;
-    player->setPlayerSource(nicknameOf(originalInfo_));
+    player->setPlayerSource(infoNickname(originalInfo_));
     player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(originalInfo_->infoId(), item->url()),
                                          JVSoundPlayer::Radio);
 }

@@ -23,10 +23,6 @@
 #include "ui/ThemedText.h"
 #include "ui/UINavigationItemJV.h"
 
-namespace {
-constexpr int32_t kGuestLoginType = 5;
-}  // namespace
-
 // ---- Layout -------------------------------------------------------------------------------------------
 
 pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopicId(const std::string& topicId) {
@@ -223,7 +219,7 @@ void JVSquareHotTopic_InfoListViewController::discussStateChange(const pf::Notif
 
 void JVSquareHotTopic_InfoListViewController::joinTopic() {
     auto user = runInfo().user();
-    if (!user || user->loginType() == kGuestLoginType) return login();
+    if (!user || user->loginType() == JVUser::kLoginTypeGuest) return login();
     pf::Dictionary params{{"notDeletePrestr", true}, {"controllerType", 0}};
     if (std::string name = topicName(); !name.empty()) {
         params.set("preString", "#" + name + "# ");

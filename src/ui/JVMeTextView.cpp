@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kHighlightCornerRadius = 5;
+constexpr float kTextHighlightCornerRadius = 5;
 constexpr float kTouchSlop = 2;   // a name answers touches this far around its glyphs
 // The emoticon placeholder's run: 18 wide, standing 5 above and 6 below the baseline.
 constexpr float kPlaceholderAscent = 5;
@@ -268,7 +268,7 @@ void JVMeTextView::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
             pf::Rect all = pf::Rect::null();
             for (const auto& r : rects) all = all.isNull() ? r.integral() : all.unionWith(r.integral());
             ctx.beginPath();
-            ctx.addRoundedRect(all, kHighlightCornerRadius);
+            ctx.addRoundedRect(all, kTextHighlightCornerRadius);
             ctx.fillPath();
         }
     }

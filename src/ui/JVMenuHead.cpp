@@ -10,12 +10,12 @@
 #include "ui/UIImageCustomDir.h"
 
 namespace {
-float screenWidth() { return pf::Screen::main().bounds().size.width; }
+float menuScreenWidth() { return pf::Screen::main().bounds().size.width; }
 }  // namespace
 
 JVMenuHead::JVMenuHead(size_t itemCount, std::weak_ptr<MenuDelegate> delegate) : menuDelegate_(std::move(delegate)) {
     // Two tabs get a strip as well: the width rule and the highlight image provide for them.
-    if (itemCount >= 2) headView_ = pf::make<pf::ScrollView>(pf::Rect(0, 0, screenWidth(), kHeight));
+    if (itemCount >= 2) headView_ = pf::make<pf::ScrollView>(pf::Rect(0, 0, menuScreenWidth(), kHeight));
 }
 
 pf::Ref<JVMenuHead> JVMenuHead::initWithItems(std::vector<pf::Ref<pf::Object>> items, std::weak_ptr<MenuDelegate> delegate) {
@@ -26,8 +26,8 @@ pf::Ref<JVMenuHead> JVMenuHead::initWithItems(std::vector<pf::Ref<pf::Object>> i
 
 float JVMenuHead::widthOfTab(int) const {
     const size_t count = items_.size();
-    if (count == 2 || count == 3) return screenWidth() / float(count);
-    return screenWidth() * 2 / 7;
+    if (count == 2 || count == 3) return menuScreenWidth() / float(count);
+    return menuScreenWidth() * 2 / 7;
 }
 
 float JVMenuHead::originXOfTab(int index) const {
@@ -88,7 +88,7 @@ void JVMenuHead::clickTab(const pf::Ref<pf::Object>& sender) {
     for (const auto& b : tabButtons())
         TitleLabelInit::customInitTitleLabelWithColorId(*b, b == tapped ? "kGuessCenterTagHoverTextColor"
                                                                         : "kGuessCenterTagTextColor");
-    const float w = widthOfTab(k), S = screenWidth();
+    const float w = widthOfTab(k), S = menuScreenWidth();
     float x = std::min(count * w - S, std::max(0.0f, k * w + w / 2 - S / 2));
     headView_->setContentOffset({std::max(0.0f, x), 0}, true);
     pf::Rect h = highlightView_->frame();

@@ -10,7 +10,7 @@
 namespace {
 
 std::mutex routerLock;
-std::shared_ptr<JVRouter>& current() {
+std::shared_ptr<JVRouter>& currentRouter() {
     static std::shared_ptr<JVRouter> router = std::make_shared<JVRouter>();
     return router;
 }
@@ -61,10 +61,10 @@ pf::Ref<pf::Object> JVRouter::openOverlay(const std::string& className, const pf
 
 std::shared_ptr<JVRouter> JVRouter::shared() {
     std::lock_guard lock(routerLock);
-    return current();
+    return currentRouter();
 }
 
 void JVRouter::setShared(std::shared_ptr<JVRouter> router) {
     std::lock_guard lock(routerLock);
-    current() = router ? std::move(router) : std::make_shared<JVRouter>();
+    currentRouter() = router ? std::move(router) : std::make_shared<JVRouter>();
 }

@@ -1,17 +1,17 @@
 #include "ui/JVToolOpening.h"
 
 namespace {
-JVToolOpening::Opener& current() {
+JVToolOpening::Opener& currentOpener() {
     static JVToolOpening::Opener opener;
     return opener;
 }
 }  // namespace
 
-void JVToolOpening::setOpener(Opener opener) { current() = std::move(opener); }
+void JVToolOpening::setOpener(Opener opener) { currentOpener() = std::move(opener); }
 
 bool JVToolOpening::open(const pf::Ref<JVTool>& tool, const std::string& page, const pf::Dictionary& params,
                          const pf::Ref<pf::NavigationController>& nav) {
-    if (!current() || !nav) return false;
-    current()(tool, page, params, nav);
+    if (!currentOpener() || !nav) return false;
+    currentOpener()(tool, page, params, nav);
     return true;
 }

@@ -20,7 +20,7 @@
 #include "pf/ui/Touch.h"
 
 namespace {
-constexpr float kHighlightCornerRadius = 5;
+constexpr float kLinkHighlightCornerRadius = 5;
 constexpr float kAttachmentDrop = 3;   // attachments stand 3 points below the baseline's box
 constexpr float kSubjectIconSide = 15;
 }
@@ -400,7 +400,7 @@ void RichAttributedLabel::drawRect(pf::GraphicsContext& ctx, const pf::Rect&) {
         ctx.setFillColor(highlightedLinkColor_);
         for (const auto& r : highlightRectsForLink(*activeLink_)) {
             ctx.beginPath();
-            ctx.addRoundedRect(r, kHighlightCornerRadius);
+            ctx.addRoundedRect(r, kLinkHighlightCornerRadius);
             ctx.fillPath();
         }
     }

@@ -5,7 +5,7 @@
 #include "ui/DiskURLCache.h"
 
 namespace {
-struct Source : DiskURLCacheDataSource, DiskURLCacheDelegate {
+struct CacheSource : DiskURLCacheDataSource, DiskURLCacheDelegate {
     std::optional<std::string> folder;
     pf::Ref<pf::DispatchQueue> queue;
     std::optional<std::string> pathForCacheStorage(DiskURLCache&) override { return folder; }
@@ -16,7 +16,7 @@ struct Source : DiskURLCacheDataSource, DiskURLCacheDelegate {
 TEST(DiskURLCache, FollowsTheAccountFolder) {
     pftest::TempDir dir("urlcache");
     auto cache = pf::make<DiskURLCache>(1 << 20, 1 << 22, DiskURLCache::defaultCachePath());
-    auto source = std::make_shared<Source>();
+    auto source = std::make_shared<CacheSource>();
     cache->setDataSource(source);
     cache->setDelegate(source.get());
     EXPECT_EQ(source->queue, cache->diskQueue());

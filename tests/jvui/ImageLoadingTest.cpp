@@ -59,17 +59,17 @@ struct Loader : pf::Object, WebImageManagerDelegate {
 };
 
 // A fresh manager over a fresh cache folder for each test, trusting the test server's CA.
-struct Fixture {
+struct ImageLoadingFixture {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
     pftest::TempDir folder{"imagecache"};
     pf::Ref<WebImageCache> cache = pf::make<WebImageCache>(folder.path());
     pf::Ref<WebImageManager> manager = pf::make<WebImageManager>(cache);
-    Fixture() {
+    ImageLoadingFixture() {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         WebImageManager::setSharedManager(manager);
     }
-    ~Fixture() { WebImageManager::setSharedManager(nullptr); }
+    ~ImageLoadingFixture() { WebImageManager::setSharedManager(nullptr); }
     pf::Url url(const std::string& pathAndQuery) { return pf::Url(server.url(pathAndQuery)); }
     // Loads through the manager and waits (real time) for the answer.
     pf::Ref<Loader> load(const pf::Url& u, uint32_t options = 0) {
@@ -90,7 +90,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ImageLoading, MemoryHitSendsNothingAndDiskHitSurvivesARestart) {
-    Fixture f;
+    ImageLoadingFixture f;
     f.server.respond("/a.png", picture(twoTone()));
     auto first = f.load(f.url("/a.png"));
     ASSERT_TRUE(first->image) << (first->error ? first->error->localizedDescription() : "");
@@ -118,7 +118,7 @@ TEST(ImageLoading, MemoryHitSendsNothingAndDiskHitSurvivesARestart) {
 }
 
 TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
-    Fixture f;
+    ImageLoadingFixture f;
     f.server.respond("/p.png", picture(twoTone(40)));
     auto circle = f.load(f.url("/p.png?k5_circle=1"));
     ASSERT_TRUE(circle->image);
@@ -136,7 +136,7 @@ TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
 }
 
 TEST(ImageLoading, RedirectsCarryOnlyTheImageParametersToAnotherOrigin) {
-    Fixture f;
+    ImageLoadingFixture f;
     pftest::TestHttpServer other;
     other.respond("/b.png", picture(twoTone()));
     f.server.respond("/b.png", picture(twoTone()));
@@ -161,7 +161,7 @@ TEST(ImageLoading, RedirectsCarryOnlyTheImageParametersToAnotherOrigin) {
 }
 
 TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
-    Fixture f;
+    ImageLoadingFixture f;
     // A PNG header announcing 5000 x 4000 pixels.
     std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x0f\xa0\x08\x06\0\0\0", 29);
     f.server.respond("/huge.png", {.status = 200, .body = huge + std::string(1000, '\0')});
@@ -202,7 +202,7 @@ TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
 }
 
 TEST(ImageLoading, ABodyPastTheLimitFailsThatPictureAlone) {
-    Fixture f;
+    ImageLoadingFixture f;
     const std::string start = pngOf(twoTone(40));
     // Sent without a length, as an endless body is: the download stops at the limit.
     f.server.respond("/unending.png", {.status = 200, .body = start + std::string(3 * WebImageDownloader::kMaxBytes, '\0'),
@@ -225,7 +225,7 @@ TEST(ImageLoading, ABodyPastTheLimitFailsThatPictureAlone) {
 }
 
 TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
-    Fixture f;
+    ImageLoadingFixture f;
     f.server.respond("/slow.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.4});
     f.server.respond("/fast.png", picture(twoTone(10)));
     auto view = pf::make<pf::ImageView>(pf::Rect(10, 80, 40, 40));
@@ -252,7 +252,7 @@ TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
 // A download keeps itself alive while it runs: a manager that goes (replaced, as at a change of
 // account) ends its own, or they would run on, and be kept, for nobody.
 TEST(ImageLoading, AManagerThatIsGoneEndsItsDownloads) {
-    Fixture f;
+    ImageLoadingFixture f;
     f.server.respond("/held.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 2});
     auto loader = pf::make<Loader>();
     f.manager->downloadWithURL(f.url("/held.png"), loader);
@@ -300,7 +300,7 @@ TEST(ImageLoading, CleanDiskRemovesOldFiles) {
 }
 
 TEST(ImageLoading, AvatarShowsItsPlaceholderThenThePicture) {
-    Fixture f;
+    ImageLoadingFixture f;
     auto seed = pf::FileManager::readFile(std::string(PF_SOURCE_DIR) + "/portal/seed/static/avatars/a1.png");
     ASSERT_TRUE(seed);
     f.server.respond("/static/avatars/a1.png",

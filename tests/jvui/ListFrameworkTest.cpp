@@ -50,11 +50,11 @@ pf::Array rowsOf(int n) {
     return a;
 }
 
-struct Fixture {
+struct ListFixture {
     pftest::UiDriver ui;
     pf::Ref<TextList> list = JVTable_Base::create<TextList>(pf::Rect(0, 0, 320, 480));
     pf::Ref<Owner> owner = std::make_shared<Owner>();
-    Fixture() {
+    ListFixture() {
         list->setDelegate(owner);
         ui.window().addSubview(list->tableView());
         ui.layout();
@@ -69,7 +69,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ListFramework, RowCountsWithTheLoadMoreRow) {
-    Fixture f;
+    ListFixture f;
     EXPECT_EQ(f.table().numberOfRowsInSection(0), 0) << "an empty list shows no load-more row";
     f.list->setDataSource(rowsOf(1));
     EXPECT_EQ(f.table().numberOfRowsInSection(0), 2);
@@ -88,7 +88,7 @@ TEST(ListFramework, RowCountsWithTheLoadMoreRow) {
 
 TEST(ListFramework, PagesAreAskedForOnlyWhenMoreMayFollow) {
     for (int state : {0, 1, 2, 3}) {
-        Fixture f;
+        ListFixture f;
         f.list->setDataSource(rowsOf(2));
         f.ui.layout();
         f.list->setLoadMoreState(state);
@@ -106,7 +106,7 @@ TEST(ListFramework, PagesAreAskedForOnlyWhenMoreMayFollow) {
 }
 
 TEST(ListFramework, NoLoadMoreRowMeansNoPageRequests) {
-    Fixture f;
+    ListFixture f;
     f.list->setDataSource(rowsOf(2));
     f.list->setNeedShowLoadMoreCell(false);
     f.table().reloadData();
@@ -117,7 +117,7 @@ TEST(ListFramework, NoLoadMoreRowMeansNoPageRequests) {
 }
 
 TEST(ListFramework, LoadMoreRowTextsAndSpinner) {
-    Fixture f;
+    ListFixture f;
     f.list->setDataSource(rowsOf(1));
     f.ui.layout();
     auto cell = f.loadMoreRow();
@@ -151,7 +151,7 @@ TEST(ListFramework, LoadMoreRowTextsAndSpinner) {
 }
 
 TEST(ListFramework, RowsAndTheLoadMoreRowAreReused) {
-    Fixture f;
+    ListFixture f;
     f.list->setDataSource(rowsOf(200));
     f.ui.layout();
     for (int i = 0; i < 20; ++i) f.table().setContentOffset({0, float(i * 200)});
@@ -170,7 +170,7 @@ TEST(ListFramework, RowsAndTheLoadMoreRowAreReused) {
 }
 
 TEST(ListFramework, RefreshOnlyWhenThePullHeaderIsShown) {
-    Fixture f;
+    ListFixture f;
     f.list->setDataSource(rowsOf(3));
     f.ui.drag({160, 100}, {160, 350});
     EXPECT_EQ(f.owner->refreshes, 0) << "a list that does not pull to refresh ignores the pull";
@@ -189,7 +189,7 @@ TEST(ListFramework, RefreshOnlyWhenThePullHeaderIsShown) {
 }
 
 TEST(ListFramework, UnhandledRefreshEndsByItself) {
-    Fixture f;
+    ListFixture f;
     f.owner->handlesRefresh = false;
     f.list->setCanPullRefresh(true);
     f.list->setDataSource(rowsOf(3));
@@ -249,7 +249,7 @@ TEST(ListFramework, CellBaseHighlightsWithTheTheme) {
 // Lists record their refreshes apart: two lists refreshed at different times keep their own
 // times under keys of their own kind and tag.
 TEST(ListFramework, EachListRecordsItsOwnRefreshTime) {
-    Fixture f;
+    ListFixture f;
     auto other = JVTable_Base::create<TextList>(pf::Rect(0, 0, 320, 480));
     other->setTag(7);
     auto plain = JVTable_Base::create<JVTable_Base>(pf::Rect(0, 0, 320, 480));

@@ -66,7 +66,7 @@ TEST(RichPlayState, AudioButtonAnimatesExactlyWhileItsClipPlays) {
     EXPECT_FALSE(buttons[1]->isAnimating());
 }
 
-struct Screen : JVInfoRichTextDelegate {
+struct PlayStateScreen : JVInfoRichTextDelegate {
     std::vector<std::string> images;
     void mentionDidSelectWithName(const std::string&) override {}
     void topicDidSelectWithName(const std::string&) override {}
@@ -85,7 +85,7 @@ TEST(RichPlayState, PictureTapsRecordTheViewWithTheContentsId) {
         std::lock_guard lock(m);
         if (s.find("[Stat] PictureView") != std::string_view::npos) lines.emplace_back(s.substr(s.find("[Stat]")));
     });
-    Screen screen;
+    PlayStateScreen screen;
     const struct {
         std::string info, comment, expected;
     } cases[] = {

@@ -13,7 +13,7 @@ using Builder = CreateRichAttributeLabelFrowString;
 
 namespace {
 
-struct Screen : JVInfoRichTextDelegate {
+struct TapScreen : JVInfoRichTextDelegate {
     std::vector<std::string> calls;
     void mentionDidSelectWithName(const std::string& n) override { calls.push_back("mention:" + n); }
     void topicDidSelectWithName(const std::string& n) override { calls.push_back("topic:" + n); }
@@ -26,7 +26,7 @@ struct Screen : JVInfoRichTextDelegate {
 
 // Routes every custom link of a filled label, as a tap on it would.
 std::vector<std::string> routeLinks(const std::string& post) {
-    Screen screen;
+    TapScreen screen;
     auto view = pf::make<JVRichView>(pf::Rect(0, 0, 320, 200));
     view->setRichTextDelegate(&screen);
     auto label = pf::make<RichAttributedLabel>(pf::Rect(0, 0, 300, 0));
@@ -48,7 +48,7 @@ TEST(RichTapRouting, LinksBecomeScreenCalls) {
 }
 
 TEST(RichTapRouting, MalformedStretchesAndWebLinksAreIgnored) {
-    Screen screen;
+    TapScreen screen;
     auto label = pf::make<RichAttributedLabel>(pf::Rect(0, 0, 300, 60));
     label->setText("小明 ## *a http://a.cn");
     const struct {
@@ -61,7 +61,7 @@ TEST(RichTapRouting, MalformedStretchesAndWebLinksAreIgnored) {
 }
 
 TEST(RichTapRouting, ButtonsByType) {
-    Screen screen;
+    TapScreen screen;
     auto view = pf::make<JVRichView>(pf::Rect(0, 0, 320, 200));
     view->setRichTextDelegate(&screen);
     view->setCurrentCommentId("c9");
@@ -77,7 +77,7 @@ TEST(RichTapRouting, ButtonsByType) {
 
 TEST(RichTapRouting, TappingAPictureInTheWindowReachesTheScreen) {
     pftest::UiDriver ui;
-    Screen screen;
+    TapScreen screen;
     auto view = pf::make<JVRichView>(pf::Rect(0, 0, 320, 200));
     view->setRichTextDelegate(&screen);
     ui.window().addSubview(view);
@@ -92,7 +92,7 @@ TEST(RichTapRouting, TappingAPictureInTheWindowReachesTheScreen) {
 }
 
 TEST(RichTapRouting, CellsRouteAsViewsDo) {
-    Screen screen;
+    TapScreen screen;
     auto cell = pf::make<JVRichTableViewCell>();
     cell->setRichTextDelegate(&screen);
     cell->setCurrentCommentId("c1");

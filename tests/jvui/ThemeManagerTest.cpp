@@ -15,11 +15,11 @@ namespace {
 pf::Dictionary colour(std::initializer_list<pf::Dictionary::Entry> e) { return pf::Dictionary(e); }
 
 // A resources folder with an Info.plist and a table file of the given content.
-struct Fixture {
+struct ThemeFixture {
     pftest::TempDir resources{"themeres"};
     pftest::TempDir library{"themelib"};
 
-    explicit Fixture(const pf::Dictionary& table) {
+    explicit ThemeFixture(const pf::Dictionary& table) {
         pf::PropertyList::writeFile(pf::Value(pf::Dictionary{{"CFBundleVersion", "9.9.1"}}),
                                     resources.file("Info.plist"), pf::PropertyList::Format::Xml);
         pf::PropertyList::writeFile(pf::Value(table), resources.file("ThemeConfig.plist"),
@@ -56,7 +56,7 @@ void expectColor(pf::Color c, float r, float g, float b, float a, const char* wh
 }  // namespace
 
 TEST(ThemeManager, LookupsAndTheirFallbacks) {
-    Fixture f(sampleTable());
+    ThemeFixture f(sampleTable());
     ThemeManager m(f.resources.path(), f.library.path());
 
     expectColor(m.getColorDicWithKey("missing"), 1, 1, 1, 1, "missing colour is white");
@@ -100,7 +100,7 @@ TEST(ThemeManager, MissingTableFileGivesEveryFallback) {
 }
 
 TEST(ThemeManager, FreshInstallWritesSettingFileAndCopiesPackageOnce) {
-    Fixture f(sampleTable());
+    ThemeFixture f(sampleTable());
     pf::FileManager::writeFile(f.resources.file("whiteblue.zip"), std::string_view("zipbytes"));
     {
         ThemeManager m(f.resources.path(), f.library.path());
@@ -140,7 +140,7 @@ std::string plistText(const pf::Dictionary& d) {
 }  // namespace
 
 TEST(ThemeManager, SwitchUnpacksInstalledPackageAndBack) {
-    Fixture f(sampleTable());
+    ThemeFixture f(sampleTable());
     ThemeManager m(f.resources.path(), f.library.path());
     pf::Dictionary blue{{"FontName", "system"},
                         {"ColorTable", pf::Dictionary{{"kPublicLinkColor", colour({{"rgb", 0x0000FF}, {"a", 1}})}}},
@@ -184,7 +184,7 @@ TEST(ThemeManager, SwitchUnpacksInstalledPackageAndBack) {
 }
 
 TEST(ThemeManager, AHostilePackageChangesNothing) {
-    Fixture f(sampleTable());
+    ThemeFixture f(sampleTable());
     ThemeManager m(f.resources.path(), f.library.path());
     const std::string dir = m.getThemeDir();
     writeZip(dir + "/blue.zip", {{"blue/ThemeConfig.plist", "<plist/>"}, {"blue/a.png", "blue image"}});
@@ -232,7 +232,7 @@ TEST(ThemeManager, AHostilePackageChangesNothing) {
 }
 
 TEST(ThemeManager, ANewVersionOfAPackageReplacesItsFolderWhole) {
-    Fixture f(sampleTable());
+    ThemeFixture f(sampleTable());
     ThemeManager m(f.resources.path(), f.library.path());
     const std::string dir = m.getThemeDir();
     writeZip(dir + "/blue.zip", {{"blue/ThemeConfig.plist", "1"}, {"blue/old.png", "old"}});
@@ -244,7 +244,7 @@ TEST(ThemeManager, ANewVersionOfAPackageReplacesItsFolderWhole) {
 }
 
 TEST(ThemeManager, ConcurrentFirstLookups) {
-    Fixture f(sampleTable());
+    ThemeFixture f(sampleTable());
     ThemeManager m(f.resources.path(), f.library.path());
     std::vector<std::thread> threads;
     std::atomic<int> wrong{0};

@@ -14,11 +14,11 @@ using namespace tltest;
 
 namespace {
 
-const std::string kUser = R"("user":{"userId":"u2","nickname":"路人甲"},"time":1699990000000)";
+const std::string kQuotingUser = R"("user":{"userId":"u2","nickname":"路人甲"},"time":1699990000000)";
 
 // A discussion quoting the given info.
 std::string quoting(const std::string& quoted, const std::string& own = R"("digest":"转发一下")") {
-    return R"({"infoType":10,"infoId":"d1",)" + kUser + "," + own + R"(,"info":)" + quoted + "}";
+    return R"({"infoType":10,"infoId":"d1",)" + kQuotingUser + "," + own + R"(,"info":)" + quoted + "}";
 }
 
 std::string quotedOf(int type, const std::string& rest) {
@@ -35,7 +35,7 @@ struct DiscussionTest : TimelineTableTest {
 }  // namespace
 
 TEST_F(DiscussionTest, PartsFollowEachOtherDownTheRow) {
-    auto cell = show(R"({"infoType":10,"infoId":"d1",)" + kUser +
+    auto cell = show(R"({"infoType":10,"infoId":"d1",)" + kQuotingUser +
                      R"(,"isRich":true,"digest":"刚打完一局，手感不错 @队友 #排位赛#","audios":[{"url":"http://a.example/c.amr","duration":5400,"resId":"r1"}],
                         "images":[{"url":"http://img.example/d.jpg"}],"info":)" +
                      quotedOf(24, R"("videos":[{"imageUrl":"http://img.example/v.jpg"}])") + "}");

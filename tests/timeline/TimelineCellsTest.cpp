@@ -22,7 +22,7 @@ using namespace tltest;
 
 namespace {
 
-const std::string kUser = R"("user":{"userId":"u1","nickname":"电竞小编","userAttr":6},"time":1699999000000)";
+const std::string kEditorUser = R"("user":{"userId":"u1","nickname":"电竞小编","userAttr":6},"time":1699999000000)";
 // A post written with mentions and a topic carries the rich flag, as the server sends it.
 const std::string kText = R"("isRich":true,"digest":"今晚的比赛你看了吗？@小明 #世界赛# 精彩得很")";
 const std::string kCounters = R"("commentCount":23,"forwardCount":5,"praiseCount":12800)";
@@ -51,7 +51,7 @@ struct CellTest : TimelineTableTest {
 
 TEST_F(CellTest, TextAndPictureRows) {
     auto cell = show<InfoSummaryTextOrPictureCell>(
-        R"({"infoType":21,"infoId":"p1","title":"总决赛","slug":"总决赛前瞻",)" + kUser + "," + kText + "," + kCounters +
+        R"({"infoType":21,"infoId":"p1","title":"总决赛","slug":"总决赛前瞻",)" + kEditorUser + "," + kText + "," + kCounters +
         R"(,"images":[{"url":"http://img.example/p.jpg","bImageUrl":""}]})");
     EXPECT_TRUE(ui.isVisible(cell->pictureView()));
     EXPECT_EQ(cell->pictureView()->frame(), pf::Rect(10, 50, 300, 95));
@@ -66,7 +66,7 @@ TEST_F(CellTest, TextAndPictureRows) {
     EXPECT_EQ(owner->last(), "previewHeadImageWithUrl http://img.example/p.jpg") << "an empty large URL previews the small";
 
     // The same cell for a text article: no picture, the title right under the header.
-    auto text = show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,"title":"公告",)" + kUser + "," + kText + "}");
+    auto text = show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,"title":"公告",)" + kEditorUser + "," + kText + "}");
     EXPECT_EQ(text, cell);
     EXPECT_FALSE(ui.isVisible(cell->pictureView()));
     EXPECT_FALSE(ui.isVisible(cell->coverButton()));
@@ -88,7 +88,7 @@ TEST_F(CellTest, MentionsAndTopicsAreLinksOnlyInARichPost) {
     const int64_t topic = pf::text::utf16Index(post, post.find("#世界赛#"));
     const pf::Color link = TimelineTheme::color("kPublicLinkColor");
     for (bool rich : {true, false}) {
-        auto cell = show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,)" + kUser + R"(,"isRich":)" +
+        auto cell = show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,)" + kEditorUser + R"(,"isRich":)" +
                                                        (rich ? "true" : "false") + R"(,"digest":")" + post + R"("})");
         const auto& label = *cell->contentLabel();
         const auto drawn = label.attributedTextWithLinks();
@@ -107,7 +107,7 @@ TEST_F(CellTest, MentionsAndTopicsAreLinksOnlyInARichPost) {
 
 TEST_F(CellTest, TextOnlyModeRowKeepsItsLayout) {
     RunInfo::sharedInstance().setInTextOnlyMode(true);
-    auto cell = show<InfoSummaryTextOrPictureCell>(R"({"infoType":21,"title":"图片",)" + kUser + "," + kText +
+    auto cell = show<InfoSummaryTextOrPictureCell>(R"({"infoType":21,"title":"图片",)" + kEditorUser + "," + kText +
                                                    R"(,"images":[{"url":"http://img.example/p.jpg"}]})");
     RunInfo::sharedInstance().setInTextOnlyMode(false);
     EXPECT_TRUE(ui.isVisible(cell->pictureView()));
@@ -117,7 +117,7 @@ TEST_F(CellTest, TextOnlyModeRowKeepsItsLayout) {
 
 TEST_F(CellTest, GalleryRowShowsUpToThreeThumbnails) {
     auto cell = show<InfoSummaryGalleryCell>(
-        R"({"infoType":26,"infoId":"g1","title":"赛场图集",)" + kUser + "," + kText +
+        R"({"infoType":26,"infoId":"g1","title":"赛场图集",)" + kEditorUser + "," + kText +
         R"(,"gallery":[{"url":"a"},{"url":"b"},{"url":"c"},{"url":"d"},{"url":"e"}]})");
     EXPECT_EQ(cell->titleLabel()->frame(), pf::Rect(15, 60, 290, 25));
     EXPECT_FLOAT_EQ(cell->contentLabel()->frame().origin.y, 97);
@@ -142,7 +142,7 @@ TEST_F(CellTest, GalleryRowShowsUpToThreeThumbnails) {
 TEST_F(CellTest, SpecialRowWithEntriesAndMore) {
     const std::string items = R"([{"title":"小组赛回顾","imageUrl":"http://img.example/1.jpg","refInfoId":"41"},
         {"title":"八强预测"},{"title":"选手专访","imageUrl":"http://img.example/3.jpg"},{"title":"赛程"},{"title":"门票"}])";
-    auto cell = show<InfoSummarySpecialCell>(R"({"infoType":27,"infoId":"s1","title":"世界赛专题",)" + kUser + "," +
+    auto cell = show<InfoSummarySpecialCell>(R"({"infoType":27,"infoId":"s1","title":"世界赛专题",)" + kEditorUser + "," +
                                              kText + R"(,"special":{"resId":"r9","imageUrl":"http://img.example/h.jpg","itemList":)" +
                                              items + "}}");
     EXPECT_EQ(cell->headImage()->frame(), pf::Rect(15, 50, 290, 94));
@@ -186,7 +186,7 @@ TEST_F(CellTest, SpecialRowWithEntriesAndMore) {
 
 TEST_F(CellTest, VoteRowOpenVotedAndFinished) {
     const std::string options = R"("itemList":[{"itemId":"a","title":"红队","count":1},{"itemId":"b","title":"蓝队","count":1},{"itemId":"c","title":"平局","count":1}])";
-    auto cell = show<InfoSummaryVoteCell>(R"({"infoType":28,"infoId":"v1","title":"谁会夺冠？",)" + kUser + "," + kText +
+    auto cell = show<InfoSummaryVoteCell>(R"({"infoType":28,"infoId":"v1","title":"谁会夺冠？",)" + kEditorUser + "," + kText +
                                           R"(,"vote":{"count":3,)" + options + "}}");
     EXPECT_EQ(cell->voteCount()->text(), "投票后即可查看结果");
     EXPECT_TRUE(ui.isVisible(cell->votingView()));
@@ -227,7 +227,7 @@ TEST_F(CellTest, VoteRowOpenVotedAndFinished) {
 
 TEST_F(CellTest, PkRowLendsItsButtonsWhileOpen) {
     const std::string sides = R"("itemList":[{"title":"甲队","desc":"老牌强队","count":10},{"title":"乙队","desc":"黑马","count":12}])";
-    auto cell = show<InfoSummaryPKCell>(R"({"infoType":29,"infoId":"k1","title":"甲乙之争",)" + kUser + "," + kText +
+    auto cell = show<InfoSummaryPKCell>(R"({"infoType":29,"infoId":"k1","title":"甲乙之争",)" + kEditorUser + "," + kText +
                                         R"(,"pk":{)" + sides + "}}");
     EXPECT_FALSE(ui.isVisible(cell->endTip()));
     auto a = cell->aPkView()->buttonA();
@@ -265,7 +265,7 @@ TEST_F(CellTest, PkRowLendsItsButtonsWhileOpen) {
 }
 
 TEST_F(CellTest, VideoRowPlaysItsSummary) {
-    auto cell = show<InfoSummaryVideoOrLiveCell>(R"({"infoType":24,"infoId":"vd","title":"精彩集锦",)" + kUser + "," +
+    auto cell = show<InfoSummaryVideoOrLiveCell>(R"({"infoType":24,"infoId":"vd","title":"精彩集锦",)" + kEditorUser + "," +
                                                  kText + R"(,"videos":[{"imageUrl":"http://img.example/v.jpg","mediaUrl":"m"}]})");
     EXPECT_TRUE(ui.isVisible(cell->headImageView()));
     EXPECT_FLOAT_EQ(cell->titleLabel()->frame().origin.y, 158);
@@ -291,7 +291,7 @@ TEST_F(CellTest, LiveRowInEachState) {
         {R"("startTime":1699990000000,"finished":true,"recordUrl":"http://v.example/r.mp4")", 4},
     };
     for (const auto& s : states) {
-        auto cell = show<InfoSummaryLiveCell>(R"({"infoType":25,"infoId":"lv","title":"总决赛直播",)" + kUser + "," +
+        auto cell = show<InfoSummaryLiveCell>(R"({"infoType":25,"infoId":"lv","title":"总决赛直播",)" + kEditorUser + "," +
                                               kText + R"(,"lives":[{"timeLabel":"11月18日 20:00",)" + s.item + "}]}");
         EXPECT_EQ(cell->headImageView()->liveState(), s.state);
         EXPECT_FLOAT_EQ(cell->titleLabel()->frame().origin.y, 210);

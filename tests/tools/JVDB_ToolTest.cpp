@@ -21,7 +21,7 @@ pf::Ref<JVTool> tool(const std::string& id, const std::string& version, int32_t 
     return t;
 }
 
-pf::Ref<JVLocalToolRecord> record(const std::string& id, const std::string& version, int32_t order,
+pf::Ref<JVLocalToolRecord> localRecord(const std::string& id, const std::string& version, int32_t order,
                                   const std::string& path = "", int32_t state = 0) {
     auto r = JVLocalToolRecord::initWithJVTool(tool(id, version, state));
     r->setOrder(order);
@@ -49,8 +49,8 @@ TEST(JVDB_ToolTest, FileLivesInLocalk6ToolAndEmptyStoreReadsEmpty) {
 
 TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     auto db = JVDB_Tool::instance();
-    ASSERT_TRUE(db->insertToolRecord({record("7", "1.0", 2, "ABC7", 0), record("8", "2.0", 0, "", 1),
-                                      record("x'y\"z", "3.0", 1, "", 4)}));
+    ASSERT_TRUE(db->insertToolRecord({localRecord("7", "1.0", 2, "ABC7", 0), localRecord("8", "2.0", 0, "", 1),
+                                      localRecord("x'y\"z", "3.0", 1, "", 4)}));
     EXPECT_EQ(ids(db->getOrderToolArray()), (std::vector<std::string>{"8", "x'y\"z", "7"}));
     EXPECT_EQ(db->getLocalToolListOfCurrentUser().size(), 3u);
     EXPECT_EQ(db->getLocalToolArrayOfUser("someone", true).size(), 3u);   // one store for every account
@@ -68,7 +68,7 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     EXPECT_EQ(db->referenceCountOfDir("nothing"), 0);
 
     // Same id again: the row is replaced whole.
-    ASSERT_TRUE(db->insertToolRecord({record("7", "1.5", 5, "", 3)}));
+    ASSERT_TRUE(db->insertToolRecord({localRecord("7", "1.5", 5, "", 3)}));
     seven = db->getLocalTool("7");
     EXPECT_EQ(seven->version(), "1.5");
     EXPECT_TRUE(seven->path().empty());
@@ -94,17 +94,17 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     db->deleteToolsWithToolArray({renamed});
     EXPECT_TRUE(db->getOrderToolArray().empty());
 
-    db->insertToolRecord({record("1", "1", 0), record("2", "1", 1)});
+    db->insertToolRecord({localRecord("1", "1", 0), localRecord("2", "1", 1)});
     db->deleteAllToolRecord();
     EXPECT_TRUE(db->getLocalToolListOfCurrentUser().empty());
 }
 
 TEST(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
     auto db = JVDB_Tool::instance();
-    ASSERT_TRUE(db->insertToolRecord({record("1", "1.0", 0)}));
+    ASSERT_TRUE(db->insertToolRecord({localRecord("1", "1.0", 0)}));
     auto broken = pf::make<JVLocalToolRecord>();   // no tool: nothing to archive
     broken->setToolId("2");
-    EXPECT_FALSE(db->insertToolRecord({record("1", "2.0", 0), broken}));
+    EXPECT_FALSE(db->insertToolRecord({localRecord("1", "2.0", 0), broken}));
     EXPECT_EQ(db->getLocalTool("1")->version(), "1.0");
     EXPECT_EQ(db->getLocalTool("2"), nullptr);
 }
@@ -130,7 +130,7 @@ TEST(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
     EXPECT_EQ(rows[0]->tool(), nullptr);   // the new toolEntity column starts empty
     EXPECT_TRUE(rows[0]->path().empty());
 
-    ASSERT_TRUE(db->insertToolRecord({record("6", "1.0", 0, "P6", 0)}));
+    ASSERT_TRUE(db->insertToolRecord({localRecord("6", "1.0", 0, "P6", 0)}));
     EXPECT_EQ(db->getLocalTool("6")->path(), "P6");
 
     // The column names match whatever their case; nothing is added twice.

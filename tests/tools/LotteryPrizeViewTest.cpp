@@ -3,6 +3,7 @@
 // a value with a long press.
 #include <gtest/gtest.h>
 
+#include "LotteryTestSupport.h"
 #include "pf/foundation/Json.h"
 #include "pf/ui/MenuController.h"
 #include "pf/ui/Pasteboard.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-pf::Ref<K6LotteryResult> resultFrom(const std::string& json) {
-    auto value = pf::Json::parse(json);
-    EXPECT_TRUE(value) << json;
-    return K6LotteryResult::resultWithDictionary(value.value_or(pf::Value()));
-}
+using lotterytest::resultFrom;
 
 std::vector<std::string> textsOf(const pf::Ref<pf::View>& root) {
     std::vector<std::string> out;

@@ -3,6 +3,7 @@
 // winner's details (and its failures), and receiving a prize opened from the records.
 #include <gtest/gtest.h>
 
+#include "LotteryTestSupport.h"
 #include "pf/foundation/Json.h"
 #include "share/ShareInstall.h"
 #include "share/screens/JVShareListView.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-pf::Ref<K6LotteryResult> resultFrom(const std::string& json) {
-    auto value = pf::Json::parse(json);
-    EXPECT_TRUE(value) << json;
-    return K6LotteryResult::resultWithDictionary(value.value_or(pf::Value()));
-}
+using lotterytest::resultFrom;
 
 // The seed's prize "r2" of the demo user: a cushion sent by post, three entries.
 const char* kPostedPrize = R"({"hit": true, "index": 2, "remainCount": 1, "count": 2,

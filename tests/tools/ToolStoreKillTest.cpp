@@ -7,7 +7,7 @@
 #include "tools/JVDB_Tool.h"
 
 namespace {
-pf::Ref<JVLocalToolRecord> record(int64_t i, const std::string& version) {
+pf::Ref<JVLocalToolRecord> numberedRecord(int64_t i, const std::string& version) {
     auto t = pf::make<JVTool>();
     t->setToolId("t" + std::to_string(i));
     t->setName("tool " + std::to_string(i));
@@ -35,10 +35,10 @@ TEST(ToolStoreKill, EveryReturnedWriteSurvivesTheKill) {
             // Every tenth write replaces the whole list with "r" versions of the tools so far.
             if (i % 10 == 9) {
                 JVDB_Tool::RecordArray all;
-                for (int64_t j = 0; j <= i; ++j) all.push_back(record(j, "r" + std::to_string(i)));
+                for (int64_t j = 0; j <= i; ++j) all.push_back(numberedRecord(j, "r" + std::to_string(i)));
                 return store->replaceAllToolRecord(all);
             }
-            return store->insertToolRecord({record(i, "v" + std::to_string(i))});
+            return store->insertToolRecord({numberedRecord(i, "v" + std::to_string(i))});
         },
         [&](int64_t last) {
             auto store = pf::make<JVDB_Tool>();

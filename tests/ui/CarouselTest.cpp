@@ -40,11 +40,11 @@ struct Items : pf::Object, pf::CarouselDataSource, CarouselDelegate {
     }
 };
 
-struct Fixture {
+struct CarouselFixture {
     pftest::UiDriver ui;
     pf::Ref<Carousel> carousel = make<Carousel>(Rect(0, 100, 320, 200));
     pf::Ref<Items> items = make<Items>();
-    explicit Fixture(Carousel::Type type = Carousel::Type::Linear) {
+    explicit CarouselFixture(Carousel::Type type = Carousel::Type::Linear) {
         carousel->setType(type);
         carousel->setDataSource(items);
         carousel->setDelegate(items);
@@ -59,7 +59,7 @@ struct Fixture {
 }  // namespace
 
 TEST(CarouselTest, ShowsOnlyItemsNearTheCentreAndReusesTheirViews) {
-    Fixture f;
+    CarouselFixture f;
     EXPECT_EQ(f.carousel->numberOfItems(), 20);
     EXPECT_EQ(f.carousel->currentItemIndex(), 0);
     EXPECT_NEAR(f.centerX(0), 160, 0.01);
@@ -83,7 +83,7 @@ TEST(CarouselTest, ShowsOnlyItemsNearTheCentreAndReusesTheirViews) {
 }
 
 TEST(CarouselTest, FlingGlidesAndStopsOnAnItem) {
-    Fixture f;
+    CarouselFixture f;
     f.carousel->setDecelerationRate(0.5f);
     f.ui.drag({300, 200}, {100, 200}, 0.2, 4);   // 1000 points a second to the left
     EXPECT_FALSE(f.carousel->isDragging());
@@ -99,7 +99,7 @@ TEST(CarouselTest, FlingGlidesAndStopsOnAnItem) {
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
 
     // A slow scroll speed carries the same fling less far; a fling never leaves the items.
-    Fixture slow;
+    CarouselFixture slow;
     slow.carousel->setDecelerationRate(0.5f);
     slow.carousel->setScrollSpeed(0.1f);
     slow.ui.drag({300, 200}, {100, 200}, 0.2, 4);
@@ -112,7 +112,7 @@ TEST(CarouselTest, FlingGlidesAndStopsOnAnItem) {
 }
 
 TEST(CarouselTest, SidewaysDragsOnlyAndASlowReleaseSettlesOnTheNearestItem) {
-    Fixture f;
+    CarouselFixture f;
     f.ui.drag({160, 300}, {160, 120}, 0.2, 4);
     EXPECT_EQ(f.carousel->scrollOffset(), 0);
     f.ui.touchDown({250, 200});
@@ -136,7 +136,7 @@ TEST(CarouselTest, SidewaysDragsOnlyAndASlowReleaseSettlesOnTheNearestItem) {
 }
 
 TEST(CarouselTest, CurrentItemAndSelectionCallbacks) {
-    Fixture f;
+    CarouselFixture f;
     EXPECT_EQ(f.items->currentChanges, (std::vector<int>{0}));
     f.carousel->scrollToItemAtIndex(3, true);
     EXPECT_TRUE(f.carousel->isScrolling());
@@ -160,7 +160,7 @@ TEST(CarouselTest, CurrentItemAndSelectionCallbacks) {
 }
 
 TEST(CarouselTest, FadeOptions) {
-    Fixture f;
+    CarouselFixture f;
     f.items->options = {{CarouselDelegate::Option::FadeMin, 0.f},
                         {CarouselDelegate::Option::FadeMax, 0.5f},
                         {CarouselDelegate::Option::FadeRange, 2.f}};
@@ -176,7 +176,7 @@ TEST(CarouselTest, FadeOptions) {
 }
 
 TEST(CarouselTest, CoverFlowKeepsTheCentreFlatAndSetsNeighboursBack) {
-    Fixture f(Carousel::Type::CoverFlow);
+    CarouselFixture f(Carousel::Type::CoverFlow);
     f.carousel->setScrollOffset(2);
     auto centre = f.carousel->itemViewAtIndex(2)->superview();
     auto right = f.carousel->itemViewAtIndex(3)->superview();

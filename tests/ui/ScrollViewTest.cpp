@@ -53,11 +53,11 @@ struct EventLog : pf::Object, pf::ScrollViewDelegate {
     void scrollViewDidScrollToTop(ScrollView&) override { note("didScrollToTop"); }
 };
 
-struct Fixture {
+struct ScrollFixture {
     pftest::UiDriver ui;
     pf::Ref<ScrollView> scroll = make<ScrollView>(Rect(0, 0, 320, 480));
     pf::Ref<EventLog> log = make<EventLog>();
-    Fixture(pf::Size content = {320, 3000}) {
+    ScrollFixture(pf::Size content = {320, 3000}) {
         scroll->setContentSize(content);
         scroll->setDelegate(log);
         ui.window().addSubview(scroll);
@@ -67,7 +67,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ScrollViewTest, DragThenDecelerateWithDelegateEventsInOrder) {
-    Fixture f;
+    ScrollFixture f;
     f.ui.drag({160, 400}, {160, 200}, 0.2, 4);   // 1000 points a second upwards
     EXPECT_FALSE(f.scroll->isDragging());
     EXPECT_TRUE(f.scroll->isDecelerating());
@@ -89,7 +89,7 @@ TEST(ScrollViewTest, DragThenDecelerateWithDelegateEventsInOrder) {
 // A list taken off the screen mid-glide (a screen pushed over it) arrives where the glide was
 // going, its delegate hears the end, and no frame is left asking for the list.
 TEST(ScrollViewTest, AGlideEndsAtItsRestWhenTheViewLeavesTheWindow) {
-    Fixture f;
+    ScrollFixture f;
     f.ui.drag({160, 400}, {160, 200}, 0.2, 4);
     f.ui.advance(0.1);
     ASSERT_TRUE(f.scroll->isDecelerating());
@@ -103,7 +103,7 @@ TEST(ScrollViewTest, AGlideEndsAtItsRestWhenTheViewLeavesTheWindow) {
 }
 
 TEST(ScrollViewTest, SlowReleaseDoesNotDecelerateAndTouchStopsDeceleration) {
-    Fixture f;
+    ScrollFixture f;
     f.ui.touchDown({160, 400});
     f.ui.advance(0.1);
     f.ui.touchMove({160, 300});
@@ -125,7 +125,7 @@ TEST(ScrollViewTest, SlowReleaseDoesNotDecelerateAndTouchStopsDeceleration) {
 }
 
 TEST(ScrollViewTest, RubberBandPastTheTopSpringsBack) {
-    Fixture f;
+    ScrollFixture f;
     f.ui.touchDown({160, 100});
     f.ui.advance(0.1);
     f.ui.touchMove({160, 300});
@@ -147,7 +147,7 @@ TEST(ScrollViewTest, RubberBandPastTheTopSpringsBack) {
 }
 
 TEST(ScrollViewTest, PagingSettlesOnAPage) {
-    Fixture f({320 * 5, 480});
+    ScrollFixture f({320 * 5, 480});
     f.scroll->setPagingEnabled(true);
     // A slow drag past half a page turns it; a short quick flick does too; a short slow one not.
     f.ui.touchDown({300, 200});
@@ -179,7 +179,7 @@ TEST(ScrollViewTest, PagingSettlesOnAPage) {
 }
 
 TEST(ScrollViewTest, AnimatedOffsetVisibleRectAndScrollToTop) {
-    Fixture f;
+    ScrollFixture f;
     f.scroll->setContentOffset({0, 600}, true);
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
     f.ui.advance(0.15);
@@ -214,7 +214,7 @@ TEST(ScrollViewTest, AnimatedOffsetVisibleRectAndScrollToTop) {
 }
 
 TEST(ScrollViewTest, InsetChangesAnimateWithTheOffset) {
-    Fixture f;
+    ScrollFixture f;
     View::animate(0.4, 0, View::AnimationCurveLinear, [&] {
         f.scroll->setContentInset({64, 0, 0, 0});
         f.scroll->setContentOffset({0, -64});
@@ -228,7 +228,7 @@ TEST(ScrollViewTest, InsetChangesAnimateWithTheOffset) {
 }
 
 TEST(ScrollViewTest, ForwardedDelegateReachesWrapperAndOwner) {
-    Fixture f;
+    ScrollFixture f;
     auto forwarder = make<pf::ScrollViewDelegateForwarder>();
     auto wrapper = make<EventLog>();
     forwarder->addDelegate(wrapper);
@@ -247,7 +247,7 @@ TEST(ScrollViewTest, ForwardedDelegateReachesWrapperAndOwner) {
 }
 
 TEST(ScrollViewTest, WillEndDraggingCanMoveTheTarget) {
-    Fixture f;
+    ScrollFixture f;
     f.log->forcedTarget = Point(0, 1000);
     f.ui.drag({160, 400}, {160, 200}, 0.2, 4);
     f.ui.advance(5);
@@ -255,7 +255,7 @@ TEST(ScrollViewTest, WillEndDraggingCanMoveTheTarget) {
 }
 
 TEST(ScrollViewTest, PinchAndDoubleTapZoom) {
-    Fixture f({320, 480});
+    ScrollFixture f({320, 480});
     auto photo = make<View>(Rect(0, 0, 320, 480));
     f.scroll->addSubview(photo);
     f.log->zoomView = photo;
@@ -330,7 +330,7 @@ TEST(ScrollViewTest, PinchAndDoubleTapZoom) {
 }
 
 TEST(ScrollViewTest, VerticalPanInsideAHorizontalScrollView) {
-    Fixture f({320 * 3, 480});
+    ScrollFixture f({320 * 3, 480});
     auto card = make<View>(Rect(0, 100, 960, 200));   // a strip across all pages
     f.scroll->addSubview(card);
     struct VerticalOnly : pf::Object, pf::GestureRecognizerDelegate {
@@ -360,7 +360,7 @@ TEST(ScrollViewTest, VerticalPanInsideAHorizontalScrollView) {
 }
 
 TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
-    Fixture f;
+    ScrollFixture f;
     auto button = make<pf::Button>(Rect(60, 100, 200, 60));
     int taps = 0;
     auto counter = make<pf::Object>();
@@ -388,7 +388,7 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
 }
 
 TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
-    Fixture f({1000, 3000});
+    ScrollFixture f({1000, 3000});
     f.scroll->setContentOffset({300, 300});
     f.ui.drag({160, 400}, {150, 200}, 0.3, 6);   // mostly upwards, a little sideways
     EXPECT_EQ(f.scroll->contentOffset().x, 310);
@@ -403,7 +403,7 @@ TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
 }
 
 TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
-    Fixture f({320 * 3, 480});
+    ScrollFixture f({320 * 3, 480});
     f.scroll->setPagingEnabled(true);
     auto list = make<ScrollView>(Rect(0, 0, 320, 480));
     list->setContentSize({320, 2000});
@@ -420,7 +420,7 @@ TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
 }
 
 TEST(ScrollViewTest, AFlingPastTheTopSwingsOutAndSpringsBack) {
-    Fixture f;
+    ScrollFixture f;
     f.scroll->setContentOffset({0, 300});
     float lowest = 0;
     struct Watch : pf::Object, pf::ScrollViewDelegate {

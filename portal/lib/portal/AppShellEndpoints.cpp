@@ -17,7 +17,7 @@ namespace portal {
 
 namespace {
 
-const char* kSchema = R"sql(
+const char* kAppShellSchema = R"sql(
 CREATE TABLE IF NOT EXISTS app_settings(user_id TEXT PRIMARY KEY, config TEXT NOT NULL, updated INTEGER);
 CREATE TABLE IF NOT EXISTS info_reports(id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT, info_id TEXT, type INTEGER,
   message TEXT, received INTEGER);
@@ -46,7 +46,7 @@ bool seedAppShell(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("appshell", kSchema, seedAppShell);
+Endpoints::Tables appShellTables("appshell", kAppShellSchema, seedAppShell);
 
 // A new user's settings: every notification on, friend activity off.
 pf::Value defaultConfig() {

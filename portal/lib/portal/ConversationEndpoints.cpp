@@ -17,7 +17,7 @@ namespace portal {
 
 namespace {
 
-int64_t number(const ApiExchange& ex, const char* name, int64_t fallback) {
+int64_t numberParam(const ApiExchange& ex, const char* name, int64_t fallback) {
     const std::string text = ex.param(name);
     if (text.empty()) return fallback;
     char* end = nullptr;
@@ -47,8 +47,8 @@ bool knownUser(ApiExchange& ex, const std::string& userId) {
 Endpoints::Api peerLetters("/message/peer_private_list.json", true, [](ApiExchange& ex) {
     const std::string me = ex.userId(), peer = ex.param("userId");
     if (!knownUser(ex, peer)) return ex.reply(ResultCode::BadRequest);
-    const int64_t since = number(ex, "sinceTime", -1), before = number(ex, "maxTime", INT64_MAX);
-    const int64_t count = std::clamp<int64_t>(number(ex, "count", 25), 1, 100);
+    const int64_t since = numberParam(ex, "sinceTime", -1), before = numberParam(ex, "maxTime", INT64_MAX);
+    const int64_t count = std::clamp<int64_t>(numberParam(ex, "count", 25), 1, 100);
     pf::Array list;
     for (const auto& row : ex.db().query(
              "SELECT * FROM letters WHERE ((from_user=? AND to_user=?) OR (from_user=? AND to_user=?)) "
@@ -68,7 +68,7 @@ Endpoints::Api peerLetters("/message/peer_private_list.json", true, [](ApiExchan
 
 Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
     const std::string me = ex.userId(), peer = ex.param("userId");
-    const int64_t type = number(ex, "type", 0);
+    const int64_t type = numberParam(ex, "type", 0);
     if (!knownUser(ex, peer) || peer == me || type < 1 || type > 3) return ex.reply(ResultCode::BadRequest);
     const std::string text = ex.param("msg"), picture = ex.param("picture"), audio = ex.param("audio");
     if ((type == 1 && text.empty()) || (type == 2 && picture.empty()) || (type == 3 && audio.empty()))
@@ -78,7 +78,7 @@ Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
                             std::chrono::system_clock::now().time_since_epoch()).count();
     ex.db().run("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
                 "VALUES(?,?,?,?,0,?,?,?,?)",
-                {me, peer, type, text, now, picture, audio, number(ex, "duration", 0)});
+                {me, peer, type, text, now, picture, audio, numberParam(ex, "duration", 0)});
     auto row = ex.db().queryOne("SELECT * FROM letters WHERE from_user=? AND to_user=? ORDER BY letter_id DESC LIMIT 1",
                                 {me, peer});
     ex.db().run("INSERT OR IGNORE INTO unread_counts(user_id, name, count) VALUES(?, 'letterCount', 0)", {peer});

@@ -20,7 +20,7 @@ namespace portal {
 
 namespace {
 
-const char* kSchema = R"sql(
+const char* kGuessingSchema = R"sql(
 CREATE TABLE IF NOT EXISTS bet_games(game_id TEXT PRIMARY KEY, position INTEGER, name TEXT, award INTEGER,
   subject_id TEXT);
 CREATE TABLE IF NOT EXISTS bet_leagues(league_id TEXT PRIMARY KEY, position INTEGER, game_id TEXT, name TEXT);
@@ -42,7 +42,7 @@ constexpr int kNoSuchMatch = 2002;
 constexpr int kFriendsFirstPage = 50;
 constexpr int kFriendsPage = 25;
 
-int64_t nowMs() {
+int64_t guessingNowMs() {
     return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count());
@@ -53,7 +53,7 @@ bool seedGuessing(Database& db, const std::string& folder, std::string* error) {
     pf::Value seed;
     if (!readSeedFile(folder, "guessing.json", seed, error)) return false;
     if (seed.isNull()) return true;
-    const int64_t now = nowMs();
+    const int64_t now = guessingNowMs();
     int position = 0;
     for (const auto& g : seedList(seed["games"]))
         db.run("INSERT OR REPLACE INTO bet_games VALUES(?,?,?,?,?)",
@@ -93,7 +93,7 @@ bool seedGuessing(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("guessing", kSchema, seedGuessing);
+Endpoints::Tables guessingTables("guessing", kGuessingSchema, seedGuessing);
 
 int64_t paramInt(const ApiExchange& ex, const char* name, int64_t fallback) {
     return ex.hasParam(name) ? pf::stringLongLongValue(ex.param(name)) : fallback;
@@ -213,7 +213,7 @@ Endpoints::Api gameList("/guessing/getGameList.json", true, [](ApiExchange& ex) 
         g.set("count", ex.db()
                            .queryOne("SELECT COUNT(*) AS n FROM bet_matches WHERE game_id=? AND status IN (1,2) "
                                      "AND end_time>?",
-                                     {row["game_id"].stringValue(), nowMs()})["n"]
+                                     {row["game_id"].stringValue(), guessingNowMs()})["n"]
                            .longLongValue());
         list.push_back(std::move(g));
     }
@@ -299,7 +299,7 @@ Endpoints::Api betting("/guessing/betting.json", true, [](ApiExchange& ex) {
     if (item.empty()) return ex.reply(kNoSuchMatch);
     auto match = db.queryOne("SELECT * FROM bet_matches WHERE match_id=?", {item["match_id"].stringValue()});
     if (match.empty()) return ex.reply(kNoSuchMatch);
-    const int64_t now = nowMs();
+    const int64_t now = guessingNowMs();
     if (match["status"].intValue() != 2 || match["end_time"].longLongValue() <= now) return ex.reply(kDeadlinePassed);
     // A betting account starts with the first daily grant.
     if (db.queryOne("SELECT 1 FROM point_grants WHERE user_id=? AND kind=0", {userId}).empty())

@@ -14,12 +14,13 @@ namespace portal {
 
 namespace {
 
-const char* kSchema = R"sql(
+const char* kSnsBindingSchema = R"sql(
 CREATE TABLE IF NOT EXISTS sns_bindings(user_id TEXT, type INTEGER, time_ms INTEGER, raw_info TEXT,
   PRIMARY KEY(user_id, type));
 )sql";
 
-Endpoints::Tables tables("sns_bindings", kSchema, [](Database&, const std::string&, std::string*) { return true; });
+Endpoints::Tables snsBindingTables("sns_bindings", kSnsBindingSchema,
+                                   [](Database&, const std::string&, std::string*) { return true; });
 
 // The server's platform codes of the sync by the login types of SNS sign-ins.
 int serverCodeOfLoginType(int64_t loginType) {
@@ -64,7 +65,7 @@ pf::Value bindingsOf(Database& db, const std::string& userId) {
     return data;
 }
 
-int64_t nowMs() {
+int64_t bindingNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
@@ -89,7 +90,7 @@ Endpoints::Api upload("/set/uploadBindingAccount.json", true, [](ApiExchange& ex
             ex.db().run("DELETE FROM sns_bindings WHERE user_id=? AND type=?", {ex.userId(), type});
         else
             ex.db().run("INSERT OR REPLACE INTO sns_bindings(user_id, type, time_ms, raw_info) VALUES(?,?,?,?)",
-                        {ex.userId(), type, nowMs(), pf::Json::write(raw)});
+                        {ex.userId(), type, bindingNowMs(), pf::Json::write(raw)});
     }
     ex.reply(ResultCode::Success, bindingsOf(ex.db(), ex.userId()));
 });

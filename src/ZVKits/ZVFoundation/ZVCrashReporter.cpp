@@ -27,6 +27,7 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVFoundation/ZVWriteAll.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Configuration.h"
@@ -124,17 +125,6 @@ void putLocalTime(time_t t) {
     putUnsigned((unsigned long long)(secs % 60), 2);
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // Collects the return addresses of the stack. libgcc's unwinder finds each object's unwind
 // tables through _dl_find_object, which takes no lock and allocates nothing; its one-time set-up
 // is done at install().
@@ -219,7 +209,7 @@ __attribute__((noinline)) void recordSignal(int sig) {
     if (::stat(p.filePath, &st) == 0 && st.st_size > off_t(ZVCrashReporter::kMaxLogFileSize)) ::unlink(p.filePath);
     int fd = ::open(p.filePath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        writeAll(fd, p.record, p.recordLen);
+        ZVWriteAll(fd, p.record, p.recordLen);
         ::close(fd);
     }
     // The note for the next start: the time and the record itself.
@@ -232,8 +222,8 @@ __attribute__((noinline)) void recordSignal(int sig) {
         head[h++] = ' ';
         h += formatUnsigned(head + h, (unsigned long long)p.recordLen);
         head[h++] = '\n';
-        writeAll(pfd, head, h);
-        writeAll(pfd, p.record, p.recordLen);
+        ZVWriteAll(pfd, head, h);
+        ZVWriteAll(pfd, p.record, p.recordLen);
         ::close(pfd);
     }
 }
@@ -489,7 +479,7 @@ void ZVCrashReporter::saveInfo(const pf::Dictionary& record) {
     auto size = fs::file_size(file, ec);
     if (!ec && size > kMaxLogFileSize) fs::remove(file, ec);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0 || !writeAll(fd, text.data(), text.size()))
+    if (fd < 0 || !ZVWriteAll(fd, text.data(), text.size()))
         ZVConsole::writef("ZVCrashReporter writedata exception %s %s", "NSFileHandleOperationException",
                           std::strerror(errno));
     if (fd >= 0) ::close(fd);

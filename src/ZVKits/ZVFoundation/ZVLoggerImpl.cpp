@@ -15,6 +15,7 @@
 #include "ZVKits/ZVFoundation/ZVLogRedaction.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVFoundation/ZVWriteAll.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/ApplicationNotifications.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -42,17 +43,6 @@ std::string threadLabel() {
     if (!name) return "null";
     if (name->size() >= 5) return name->substr(0, 4);
     return *name;
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -166,7 +156,7 @@ void ZVLoggerImpl::safeWrite(const std::string& text) {
     if (text.empty()) return;
     std::lock_guard lock(fileHandleLock_);
     if (fd_ < 0) return;
-    if (::lseek(fd_, 0, SEEK_END) < 0 || !writeAll(fd_, text.data(), text.size())) {
+    if (::lseek(fd_, 0, SEEK_END) < 0 || !ZVWriteAll(fd_, text.data(), text.size())) {
         ZVConsole::writef("Writedata exception %s %s", "NSFileHandleOperationException", std::strerror(errno));
         return;
     }
@@ -218,3 +208,4 @@ ZV_DEFINE_LOG(ZVLogError, 3)
 ZV_DEFINE_LOG(ZVLogWarning, 4)
 ZV_DEFINE_LOG(ZVLogInfo, 6)
 ZV_DEFINE_LOG(ZVLogDebug, 7)
+#undef ZV_DEFINE_LOG

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVFoundation/ZVWriteAll.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/PrivateFiles.h"
 #include "pf/foundation/Text.h"
@@ -19,18 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool writeAll(int fd, const void* p, size_t n) {
-    auto* c = static_cast<const char*>(p);
-    while (n > 0) {
-        ssize_t w = ::write(fd, c, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        c += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 
 std::atomic<uint64_t> gSpoolCounter{0};
 
@@ -86,7 +75,7 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
             collision = true;
     if (fileKeyName_.find(boundary) != std::string::npos || fileName_.find(boundary) != std::string::npos)
         collision = true;
-    int64_t result = writeAll(out, prefix.bytes(), prefix.length()) ? int64_t(0) : int64_t(kUploadFailed);
+    int64_t result = ZVWriteAll(out, prefix.bytes(), prefix.length()) ? int64_t(0) : int64_t(kUploadFailed);
     uint64_t length = prefix.length();
     // The boundary must not occur in the file: look across piece edges too.
     std::string carry;
@@ -101,11 +90,11 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
         std::string window = carry + std::string(buffer.get(), size_t(n));
         if (window.find(boundary) != std::string::npos) collision = true;
         carry = window.size() > boundary.size() ? window.substr(window.size() - boundary.size()) : window;
-        if (!writeAll(out, buffer.get(), size_t(n))) result = kUploadFailed;
+        if (!ZVWriteAll(out, buffer.get(), size_t(n))) result = kUploadFailed;
         length += uint64_t(n);
     }
     if (result == 0 && !collision) {
-        if (!writeAll(out, suffix.bytes(), suffix.length())) result = kUploadFailed;
+        if (!ZVWriteAll(out, suffix.bytes(), suffix.length())) result = kUploadFailed;
         length += suffix.length();
     }
     ::close(in);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "detail/DetailText.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "model/GalleryInfoBlock.h"
 #include "model/ImageItem.h"
@@ -15,9 +16,6 @@
 namespace {
 std::vector<pf::Ref<ImageItem>> itemsOf(const GalleryInfoBlock& block) {
     return block.imageItems() ? *block.imageItems() : std::vector<pf::Ref<ImageItem>>();
-}
-float titleHeight(const std::string& title) {
-    return title.empty() ? 0 : pf::TextLayout::sizeOfString(title, pf::Font::systemFont(21), 290).height;
 }
 float descHeight(const SpecialInfoBlock& block) {
     return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
@@ -122,7 +120,7 @@ float JVSpecialInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     auto special = pf::cast<SpecialInfoBlock>(block);
     if (!special) return 0;
     float h = special->imageUrl().empty() ? 5 : 110;
-    if (!special->specialTitle().empty()) h += titleHeight(special->specialTitle()) + 16;
+    if (!special->specialTitle().empty()) h += galleryTitleHeight(special->specialTitle()) + 16;
     if (!special->specialDesc().empty()) h += descHeight(*special) + 10;
     const size_t items = special->specialItems() ? special->specialItems()->size() : 0;
     return h + 5 + 45.f * float(items) + 5;
@@ -153,7 +151,7 @@ pf::Ref<JVSpecialInfoBlockCell> JVSpecialInfoBlockCell::cellWithBlock(const pf::
     if (!special->specialTitle().empty()) {
         cell->titleLabel_->setHidden(false);
         cell->titleLabel_->setText(special->specialTitle());
-        cell->titleLabel_->setFrame(pf::Rect(15, y + 8, 290, titleHeight(special->specialTitle())));
+        cell->titleLabel_->setFrame(pf::Rect(15, y + 8, 290, galleryTitleHeight(special->specialTitle())));
         y = cell->titleLabel_->frame().maxY() + 8;
     } else {
         cell->titleLabel_->setHidden(true);

@@ -6,6 +6,7 @@
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "compose/SendInfosManager.h"
+#include "detail/DetailText.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "detail/rows/JVInfoCFPCells.h"
 #include "detail/rows/JVInfoCommentOrRepostCell.h"
@@ -26,11 +27,6 @@ constexpr int64_t kRepostSheetTag = 2;
 constexpr int64_t kDeleteCommentAlertTag = 1;
 constexpr int64_t kDeleteRepostAlertTag = 2;
 const char* const kEmptyTexts[] = {"还没有人评论过", "还没有人转发过", "还没有人称赞过"};
-
-std::string errorText(const pf::Ref<ZVTaskResult>& result) {
-    if (!result || !result->error()) return "(none)";
-    return result->error()->domain() + " " + std::to_string(result->error()->code());
-}
 
 int64_t pagingKey(const pf::Ref<pf::Object>& item) {
     if (auto c = pf::cast<Comment>(item)) return c->createTime();
@@ -297,7 +293,7 @@ void JVInfoListHandler::onPage(Tab tab, const pf::Ref<ZVTaskResult>& result) {
         }
     } else {
         t.failed = true;
-        ZVLogWarning(failures[tab], owner ? owner->shownInfoId().c_str() : "", errorText(result).c_str());
+        ZVLogWarning(failures[tab], owner ? owner->shownInfoId().c_str() : "", taskErrorText(result).c_str());
         if (current && shown && table) {
             if (t.list && !t.list->empty()) {
                 table->setPullListIsLoadingMore(false);
@@ -418,7 +414,7 @@ void JVInfoListHandler::onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::
         reloadIfCurrent(Comments);
     } else {
         ZVLogWarning("正文界面删除评论失败, infoId:%s, commentId:%s, error:%s", infoId.c_str(), id.c_str(),
-                     errorText(result).c_str());
+                     taskErrorText(result).c_str());
         ZVSimpleHUD::showError(result->error(), "删除失败, 请稍后再试");
     }
     finish(deleteCommentTask_);
@@ -438,7 +434,7 @@ void JVInfoListHandler::onDeleteRepostResult(pf::Ref<ZVTaskResult> result, pf::V
         reloadIfCurrent(Reposts);
     } else {
         ZVLogWarning("正文界面删除转发失败, infoId:%s, repostId:%s, error:%s", infoId.c_str(), id.c_str(),
-                     errorText(result).c_str());
+                     taskErrorText(result).c_str());
         ZVSimpleHUD::showError(result->error(), "删除失败, 请稍后再试");
     }
     finish(deleteRepostsTask_);

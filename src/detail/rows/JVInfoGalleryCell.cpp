@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "detail/DetailText.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "media/JVInfoGalleryImageView.h"
 #include "model/GalleryInfoBlock.h"
@@ -24,10 +25,6 @@ pf::Ref<GalleryInfoBlock> galleryBlock(const pf::Ref<Info>& info) {
 }
 
 std::string titleOf(const pf::Ref<Info>& info) { return info->head() ? info->head()->title() : std::string(); }
-
-float titleHeight(const std::string& title) {
-    return title.empty() ? 0 : pf::TextLayout::sizeOfString(title, pf::Font::systemFont(21), 290).height;
-}
 
 }  // namespace
 
@@ -68,7 +65,7 @@ float JVInfoGalleryCell::heightWithInfo(const pf::Ref<Info>& info) {
     auto block = galleryBlock(info);
     if (!block) return 0;
     const std::string title = titleOf(info);
-    float h = title.empty() ? kCarouselHeight : titleHeight(title) + 10 + kCarouselHeight;
+    float h = title.empty() ? kCarouselHeight : galleryTitleHeight(title) + 10 + kCarouselHeight;
     if (!block->text().empty()) h += block->textHeight() + 10;
     h += 5;
     if (!info->resource()) h += 5;
@@ -107,7 +104,7 @@ pf::Ref<JVInfoGalleryCell> JVInfoGalleryCell::cellWithInfo(const pf::Ref<Info>& 
     const std::string title = info ? titleOf(info) : std::string();
     cell->titleLabel_->setHidden(title.empty());
     if (!title.empty()) {
-        const float h = titleHeight(title);
+        const float h = galleryTitleHeight(title);
         TimelineTheme::colorLabel(*cell->titleLabel_, "kTimelineTitleColor");
         cell->titleLabel_->setFont(TimelineTheme::font("kTimelineTitleSize"));
         cell->titleLabel_->setText(title);

@@ -23,14 +23,14 @@
 
 namespace {
 
-struct Kind {
+struct MessageListKind {
     const char* title;
     int32_t tableType;
     const char* emptyText;
     const char* operation;
 };
 
-Kind kindOf(int32_t type) {
+MessageListKind messageListKindOf(int32_t type) {
     switch (type) {
     case JVMeMsgListViewController::FriendNews:
         return {"好友动态", JVTable_GeneralList::FriendNews, "你的好友都好安静", "获取获取好友动态"};
@@ -59,7 +59,7 @@ void JVMeMsgListViewController::loadView() {
     table_->setNavigationController(navigationController());
     table_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
     table_->setCanPullRefresh(true);
-    const Kind kind = kindOf(type_);
+    const MessageListKind kind = messageListKindOf(type_);
     table_->setType(kind.tableType);
     if (type_ == PrivateMessages) {
         JV::setRightButtonWithTitle(*navigationItem(), "写私信", pf::Action(me, &JVMeMsgListViewController::writeMessage));
@@ -155,7 +155,7 @@ void JVMeMsgListViewController::dataReturnPrivateMsg(pf::Ref<ZVTaskResult> resul
         const pf::Array* rows = result->data().asArray();
         const size_t n = rows ? rows->size() : 0;
         if (n == 0 && (sortDataArray_.empty() || isPullRefresh_)) {
-            showEmpty(kindOf(type_).emptyText);
+            showEmpty(messageListKindOf(type_).emptyText);
         } else {
             if (loadingBgView()) {
                 loadingBgView()->stopLoading();
@@ -167,7 +167,7 @@ void JVMeMsgListViewController::dataReturnPrivateMsg(pf::Ref<ZVTaskResult> resul
             addToArrayAndReload(rows ? *rows : pf::Array());
         }
     } else {
-        if (loadingBgView()) loadingBgView()->failLoading(result->error(), kindOf(type_).operation);
+        if (loadingBgView()) loadingBgView()->failLoading(result->error(), messageListKindOf(type_).operation);
         table_->setLoadMoreState(LoadMoreCell::Failed);
         if (needRefreshing_) {
             needRefreshing_ = false;
@@ -184,7 +184,7 @@ void JVMeMsgListViewController::dataReturnNotice(pf::Ref<ZVTaskResult> result, p
         postNotification();
         const pf::Array* rows = result->data().asArray();
         if ((!rows || rows->empty()) && (sortDataArray_.empty() || isPullRefresh_)) {
-            showEmpty(kindOf(type_).emptyText);
+            showEmpty(messageListKindOf(type_).emptyText);
         } else {
             if (loadingBgView()) {
                 loadingBgView()->stopLoading();
@@ -194,7 +194,7 @@ void JVMeMsgListViewController::dataReturnNotice(pf::Ref<ZVTaskResult> result, p
             addToArrayAndReload(rows ? *rows : pf::Array());
         }
     } else {
-        if (loadingBgView()) loadingBgView()->failLoading(result->error(), kindOf(type_).operation);
+        if (loadingBgView()) loadingBgView()->failLoading(result->error(), messageListKindOf(type_).operation);
         table_->setLoadMoreState(LoadMoreCell::Failed);
     }
     endPullRefresh();
@@ -204,7 +204,7 @@ void JVMeMsgListViewController::dataReturnTrends(pf::Ref<ZVTaskResult> result, p
     if (!result || result->isProgress()) return;
     t_ = nullptr;
     if (!result->isSuccess()) {
-        if (loadingBgView()) loadingBgView()->failLoading(result->error(), kindOf(type_).operation);
+        if (loadingBgView()) loadingBgView()->failLoading(result->error(), messageListKindOf(type_).operation);
         table_->setLoadMoreState(LoadMoreCell::Failed);
         return endPullRefresh();
     }
@@ -213,7 +213,7 @@ void JVMeMsgListViewController::dataReturnTrends(pf::Ref<ZVTaskResult> result, p
     const bool idsKnown = !trendsIdArray_.empty() && !isPullRefresh_;
     if (data.asDictionary() && (!data["trendIds"].asArray() || data["trendIds"].asArray()->empty())) {
         if (loadingBgView()) {
-            loadingBgView()->emptyMessage(kindOf(type_).emptyText);
+            loadingBgView()->emptyMessage(messageListKindOf(type_).emptyText);
             view()->addSubview(loadingBgView());
         }
         return endPullRefresh();

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Kind {
+struct RelationListKind {
     const char* title;
     int32_t listType;        // of the general list
     int32_t requestType;     // of the hub's requestList
@@ -20,7 +20,7 @@ struct Kind {
     const char* operation;
 };
 
-Kind kindOf(int32_t type) {
+RelationListKind relationListKindOf(int32_t type) {
     if (type == JVMeRelationListViewController::Fans)
         return {"我的粉丝", JVTable_GeneralList::Fans, 5, "你还没有粉丝,是不是头像不够萌？", "获取粉丝"};
     return {"我的关注", JVTable_GeneralList::Follows, 6, "你还没有关注任何人", "获取关注"};
@@ -49,7 +49,7 @@ void JVMeRelationListViewController::loadView() {
 void JVMeRelationListViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
     hasMoreData_ = true;
-    const Kind kind = kindOf(type_);
+    const RelationListKind kind = relationListKindOf(type_);
     JV::setCustomTitle(*navigationItem(), kind.title);
     table_->setNavigationController(navigationController());
     table_->setType(kind.listType);
@@ -71,7 +71,7 @@ void JVMeRelationListViewController::loadMoreData() {
     if (t_) dataEngine().cancelTask(t_);
     auto user = runInfo().user();
     const int64_t maxTime = last && last->time() != 0 ? last->time() : -1;
-    t_ = lifetime().add(dataEngine().requestList(kindOf(type_).requestType, user ? user->userId() : std::string(), -1,
+    t_ = lifetime().add(dataEngine().requestList(relationListKindOf(type_).requestType, user ? user->userId() : std::string(), -1,
                                                  maxTime, kPageSize,
                                                  pf::Action(self<JVMeRelationListViewController>(),
                                                             &JVMeRelationListViewController::dataReturn),
@@ -94,7 +94,7 @@ void JVMeRelationListViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf
     if (!result || result->isProgress()) return;
     t_ = nullptr;
     if (!result->isSuccess()) {
-        if (loadingBgView()) loadingBgView()->failLoading(result->error(), kindOf(type_).operation);
+        if (loadingBgView()) loadingBgView()->failLoading(result->error(), relationListKindOf(type_).operation);
         table_->setLoadMoreState(LoadMoreCell::Failed);
         return;
     }
@@ -106,7 +106,7 @@ void JVMeRelationListViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf
     const size_t count = page ? page->size() : 0;
     if (sortDataArray_.empty()) {
         if (count == 0) {
-            if (loadingBgView()) loadingBgView()->emptyMessage(kindOf(type_).emptyText);
+            if (loadingBgView()) loadingBgView()->emptyMessage(relationListKindOf(type_).emptyText);
             return;
         }
         if (loadingBgView()) {

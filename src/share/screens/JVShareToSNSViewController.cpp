@@ -31,7 +31,7 @@ std::string toolPageUrl() {
     return pf::Configuration::url("K5_SHARE_TOOL_PAGE_URL", "ShareToolPageURL", "https://game.k5community.example/hs");
 }
 
-bool isWebAddress(const std::string& address) {
+bool hasWebScheme(const std::string& address) {
     const auto scheme = pf::Url(address).scheme();
     return scheme == "http" || scheme == "https";
 }
@@ -232,7 +232,7 @@ void JVShareToSNSViewController::postToPlatform(const std::string& text, const s
     }
     if (picture) return platform->PostContent(text, picture);
     if (!postImgURL_.empty()) {
-        if (isWebAddress(postImgURL_)) {
+        if (hasWebScheme(postImgURL_)) {
             // A server picture is fetched and posted as bytes, never read as a file.
             pendingText_ = text;
             if (pictureTask_) dataEngine().cancelTask(pictureTask_);

@@ -33,7 +33,7 @@ namespace {
 
 constexpr const char* kRemindContext = "remind";
 
-void post(const char* name, const pf::Value& object, const pf::Dictionary& userInfo) {
+void postCommentNotice(const char* name, const pf::Value& object, const pf::Dictionary& userInfo) {
     pf::NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
 
@@ -211,7 +211,7 @@ void JVTable_Comment::onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::Va
     ZVSimpleHUD::hideAnimated(true);
     pf::Dictionary userInfo{{kKeyOfStatus, 0}, {kKeyOfCommentId, currentComment_->commentId()}};
     if (currentComment_->info()) userInfo.set(kKeyOfOriginalInfoId, currentComment_->info()->infoId());
-    post(SendInfosManager::kMyCommentChange, actionPoster(), userInfo);
+    postCommentNotice(SendInfosManager::kMyCommentChange, actionPoster(), userInfo);
 }
 
 void JVTable_Comment::userInfoPressed(pf::TableViewCell& cell) {
@@ -266,12 +266,12 @@ void JVTable_Comment::onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value) {
         if (auto fresh = pf::cast<Comment>(result->data()["comment"].asObject())) {
             mutableDataSource().insert(0, pf::Value(pf::Ref<pf::Object>(fresh)));
             tellCount(-1);
-            post(SendInfosManager::kMyCommentChange, actionPoster(),
+            postCommentNotice(SendInfosManager::kMyCommentChange, actionPoster(),
                  {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(fresh))}, {kKeyOfOriginalInfoId, info->infoId()}});
         }
     }
     tableView()->reloadData();
-    post(kNotificationVoteChange, actionPoster(),
+    postCommentNotice(kNotificationVoteChange, actionPoster(),
          {{kKeyOfStatus, 1}, {kKeyOfVote, pf::Value(pf::Ref<pf::Object>(vote))}, {kKeyOfOriginalInfoId, info->infoId()}});
 }
 
@@ -325,7 +325,7 @@ void JVTable_Comment::onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value
     tableView()->reloadData();
     pf::Dictionary userInfo{{kKeyOfStatus, 1}, {kKeyOfOriginalInfoId, id}};
     if (matched) userInfo.set(kKeyOfInfoSummary, pf::Value(pf::Ref<pf::Object>(matched)));
-    post(kNotificationLiveSettingChange, actionPoster(), userInfo);
+    postCommentNotice(kNotificationLiveSettingChange, actionPoster(), userInfo);
     TimelineCellActions::showLiveReminderExplanationOnce();
 }
 
@@ -338,7 +338,7 @@ void JVTable_Comment::onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::Val
     for (const auto& row : dataSource())
         if (auto c = pf::cast<Comment>(row.asObject()); c && c->info() && c->info()->infoId() == id) c->info()->setIsSubscribed(false);
     tableView()->reloadData();
-    post(kNotificationLiveSettingChange, actionPoster(), {{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, id}});
+    postCommentNotice(kNotificationLiveSettingChange, actionPoster(), {{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, id}});
 }
 
 void JVTable_Comment::requestLiveInfo(const std::string& infoId) {

@@ -33,6 +33,7 @@
 #include "pf/runtime/MainThread.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/AlertView.h"
+#include "timeline/InfoNickname.h"
 #include "timeline/InfoSummaryBaseCell.h"
 #include "ui/Escaped.h"
 #include "ui/JVRichViewController.h"
@@ -45,14 +46,9 @@ enum InfoType : int32_t {
     kDiscuss = 10, kPicture = 21, kAudio = 22, kRadio = 23, kVideo = 24, kLive = 25, kGallery = 26,
     kSpecial = 27, kVote = 28, kPK = 29,
 };
-constexpr int32_t kGuestLoginType = 5;
 constexpr int32_t kPlaying = 1;
 
-std::string nicknameOf(const pf::Ref<InfoSummary>& info) {
-    return info && info->user() ? info->user()->nickname() : std::string();
-}
-
-void post(const char* name, const pf::Value& object, pf::Dictionary userInfo) {
+void postCellNotice(const char* name, const pf::Value& object, pf::Dictionary userInfo) {
     pf::NotificationCenter::defaultCenter().post(name, object, userInfo);
 }
 
@@ -82,7 +78,7 @@ pf::Dictionary TimelineCellActions::statusInfo(int status) const { return pf::Di
 
 bool TimelineCellActions::guestSentToLogin(Login way) {
     auto user = runInfo().user();
-    if (!user || user->loginType() != kGuestLoginType) return false;
+    if (!user || user->loginType() != JVUser::kLoginTypeGuest) return false;
     auto vc = owner_.actionViewController();
     bool viaScreen = (way == Login::VcElseInContext || way == Login::VcElseDirect) && vc && vc->tabBarController();
     if (viaScreen) {
@@ -123,7 +119,7 @@ void TimelineCellActions::openInfo(const std::string& infoId) {
 void TimelineCellActions::logSpecialView(const pf::Ref<InfoSummary>& info) {
     auto user = info->user();
     auto special = pf::cast<SpecialInfoSummary>(info);
-    JovaStatManager::sharedInstance().logSpecialView(user ? user->userId() : "", nicknameOf(info),
+    JovaStatManager::sharedInstance().logSpecialView(user ? user->userId() : "", infoNickname(info),
                                                      special ? special->resId() : "", info->title(), 1, info->infoId());
 }
 
@@ -177,11 +173,11 @@ void TimelineCellActions::onPraiseInfoTaskResult(pf::Ref<ZVTaskResult> result, p
             userInfo.set(kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise)));
             if (praise->info()) userInfo.set(kKeyOfOriginalInfoId, praise->info()->infoId());
         }
-        post(kNotificationMyPraiseChange, owner_.actionPoster(), std::move(userInfo));
+        postCellNotice(kNotificationMyPraiseChange, owner_.actionPoster(), std::move(userInfo));
     } else {
         pf::Dictionary userInfo = statusInfo(0);
         userInfo.set(kKeyOfOriginalInfoId, praiseInfoId_);
-        post(kNotificationMyPraiseChange, owner_.actionPoster(), std::move(userInfo));
+        postCellNotice(kNotificationMyPraiseChange, owner_.actionPoster(), std::move(userInfo));
     }
     for (const auto& cell : cellsShowing(praiseInfoId_)) cell->adjustPrasieButton();
     if (found) owner_.praiseApplied(praiseInfoId_, praiseRow);
@@ -241,13 +237,13 @@ void TimelineCellActions::onJoinTaskResult(pf::Ref<ZVTaskResult> result, pf::Val
         comment.set(kKeyOfComment, pf::Value(pf::Ref<pf::Object>(c)));
         if (c->info()) comment.set(kKeyOfOriginalInfoId, c->info()->infoId());
     }
-    post(SendInfosManager::kMyCommentChange, pf::Value(), std::move(comment));
+    postCellNotice(SendInfosManager::kMyCommentChange, pf::Value(), std::move(comment));
     pf::Dictionary vote = statusInfo(1);
     if (auto v = data["res"].asObject()) {
         vote.set(kKeyOfVote, pf::Value(v));
         vote.set(kKeyOfOriginalInfoId, joinRowInfoId_);
     }
-    post(kNotificationVoteChange, owner_.actionPoster(), std::move(vote));
+    postCellNotice(kNotificationVoteChange, owner_.actionPoster(), std::move(vote));
 }
 
 void TimelineCellActions::cancelJoinInfoTask() { drop(joinInfoTask_); }
@@ -304,7 +300,7 @@ void TimelineCellActions::audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bo
     auto info = cell ? cell->infoSummary() : nullptr;
     if (!player || !info) return;
     auto table = owner_.actionTableView();
-    player->setPlayerSource(nicknameOf(info));
+    player->setPlayerSource(infoNickname(info));
     if (flag) {
         if (player->getPlayerState() == kPlaying && table && operationCellIndex_)
             if (auto old = pf::cast<InfoSummaryBaseCell>(table->cellForRowAtIndexPath(*operationCellIndex_)))
@@ -335,7 +331,7 @@ void TimelineCellActions::radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bo
         if (player->getPlayerState() == kPlaying && table && operationCellIndex_)
             if (auto old = pf::cast<InfoSummaryBaseCell>(table->cellForRowAtIndexPath(*operationCellIndex_)))
                 old->setPlaying(false);
-        player->setPlayerSource(nicknameOf(info));
+        player->setPlayerSource(infoNickname(info));
         if (auto item = firstOf(radio->radioItems()))
             player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(info->infoId(), item->url()), 1);
     } else {
@@ -392,7 +388,7 @@ void TimelineCellActions::clickImageView(const pf::Ref<InfoSummaryBaseCell>& cel
     if (!image) return;
     previewHeadImageWithUrl(image->url(), pf::Rect(), cell);
     auto user = shown->user();
-    JovaStatManager::sharedInstance().logPictureView(user ? user->userId() : "", nicknameOf(shown), image->resId(),
+    JovaStatManager::sharedInstance().logPictureView(user ? user->userId() : "", infoNickname(shown), image->resId(),
                                                      image->url(), 1, shown->infoId());
 }
 
@@ -481,7 +477,7 @@ std::optional<std::string> TimelineCellActions::galleryCaptionForPhotoAtIndex(pf
 
 void TimelineCellActions::galleryUrlDidDownload(pf::ViewController&, const std::string& url) {
     auto user = galleryInfo_ ? galleryInfo_->user() : nullptr;
-    JovaStatManager::sharedInstance().logPictureSave(user ? user->userId() : "", nicknameOf(galleryInfo_),
+    JovaStatManager::sharedInstance().logPictureSave(user ? user->userId() : "", infoNickname(galleryInfo_),
                                                      std::nullopt, url);
 }
 
@@ -527,7 +523,7 @@ void TimelineCellActions::onSubscribeLiveResult(pf::Ref<ZVTaskResult> result, pf
             userInfo.set(kKeyOfInfoSummary, pf::Value(pf::Ref<pf::Object>(liveObject_)));
             userInfo.set(kKeyOfOriginalInfoId, liveInfoId_);
         }
-        post(kNotificationLiveSettingChange, owner_.actionPoster(), std::move(userInfo));
+        postCellNotice(kNotificationLiveSettingChange, owner_.actionPoster(), std::move(userInfo));
     }
     showLiveReminderExplanationOnce();
 }
@@ -540,7 +536,7 @@ void TimelineCellActions::onUnsubscribeLiveResult(pf::Ref<ZVTaskResult> result, 
     if (!liveInfoId_.empty()) {
         pf::Dictionary userInfo = statusInfo(0);
         userInfo.set(kKeyOfOriginalInfoId, liveInfoId_);
-        post(kNotificationLiveSettingChange, owner_.actionPoster(), std::move(userInfo));
+        postCellNotice(kNotificationLiveSettingChange, owner_.actionPoster(), std::move(userInfo));
     }
 }
 
@@ -604,7 +600,7 @@ void TimelineCellActions::cellButtonPressed(const pf::Ref<InfoSummaryBaseCell>& 
         logSpecialView(info);
     } else if (info->infoType() == kGallery) {
         auto user = info->user();
-        stats.logGalleryView(user ? user->userId() : "", nicknameOf(info), info->infoId(), info->title());
+        stats.logGalleryView(user ? user->userId() : "", infoNickname(info), info->infoId(), info->title());
     }
     if (settings_.recommendationStatistics && (owner_.actionListTag() == 1 || owner_.actionListTag() == 2))
         stats.logRecommendInfoView(info->infoId(), info->recommendFlag());

@@ -1,6 +1,7 @@
 #include "tools/native/JVToolAlbumViewController.h"
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
@@ -11,10 +12,6 @@
 #include "ui/PullListView.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
-
-namespace {
-constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
-}
 
 void JVToolAlbumViewController::applyRouteParameters(const pf::Dictionary& parameters) {
     setSubjectId(pf::Value(parameters)["subjectId"].stringValue());
@@ -109,7 +106,7 @@ void JVToolAlbumViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf::Val
     const size_t m = list_ ? list_->dataSource().size() : 0;
     if (!result || !result->isSuccess()) {
         if (stored && !stored->empty()) {
-            const bool transport = result && result->error() && result->error()->domain() == kTransportDomain;
+            const bool transport = result && result->error() && result->error()->domain() == ZVHTTPConnection::kErrorDomain;
             showRefreshResult(transport ? "网络不给力，请稍后再试" : "加载失败，请稍后再试");
             if (list_) list_->tableView()->setHidden(false);
         } else {

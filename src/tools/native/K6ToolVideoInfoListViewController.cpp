@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/DataEngine.h"
@@ -15,10 +16,6 @@
 #include "ui/PullListView.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
-
-namespace {
-constexpr const char* kTransportDomain = "kZVHTTPConnectionErrorDomain";
-}
 
 std::optional<float> K6ToolVideoInfoListViewController::barOffsetForTab(int index, int columns, float screenWidth) {
     if (kTabWidth * columns <= screenWidth) return std::nullopt;
@@ -190,7 +187,7 @@ void K6ToolVideoInfoListViewController::dataReturn(pf::Ref<ZVTaskResult> result,
     const size_t n = rows ? rows->size() : 0;
     if (!result || !result->isSuccess()) {
         if (hasCached) {
-            const bool transport = result && result->error() && result->error()->domain() == kTransportDomain;
+            const bool transport = result && result->error() && result->error()->domain() == ZVHTTPConnection::kErrorDomain;
             showRefreshResult(transport ? "网络不给力，请稍后再试" : "加载失败，请稍后再试");
         } else {
             if (!loadingBgView()->superview()) view()->addSubview(loadingBgView());

@@ -38,7 +38,7 @@ bool isLinkLike(const xmlNode* node) { return named(node, "img") || named(node, 
 bool isEmpty(const xmlNode* node) { return named(node, "img") || named(node, "link") || named(node, "br"); }
 
 // Only web addresses survive as link targets and picture sources.
-bool isWebAddress(const char* value) {
+bool startsAsWebAddress(const char* value) {
     std::string_view v(value);
     while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
     auto starts = [&](std::string_view p) {
@@ -148,7 +148,7 @@ std::string OpenNote_Evernote::restoreTagWithAttr(const _xmlNode* element, bool 
         const char* value = attr->children && attr->children->content
                                 ? reinterpret_cast<const char*>(attr->children->content)
                                 : "";
-        if (!isWebAddress(value)) continue;
+        if (!startsAsWebAddress(value)) continue;
         tag += std::string(" ") + attrName + "=\"" + escapeInvalidXMLStringToEntity(value) + "\"";
     }
     if (endSelf) tag += "/";
