@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/WriteAll.h"
 
 namespace fs = std::filesystem;
 
@@ -52,17 +53,6 @@ std::string placeOf(std::string name) {
         out += part;
     }
     return out;
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 // Creates the folders of `relative` below `root`, private to the user.

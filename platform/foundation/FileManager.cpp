@@ -1,4 +1,5 @@
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,19 +37,6 @@ bool pathExistsNoFollow(const std::string& path) {
 
 std::optional<Date> dateFrom(const struct statx_timestamp& t) {
     return Date(double(t.tv_sec) + double(t.tv_nsec) / 1e9);
-}
-
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "ZVKits/ZVFoundation/ZVWriteAll.h"
+#include "pf/foundation/WriteAll.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Configuration.h"
@@ -209,7 +209,7 @@ __attribute__((noinline)) void recordSignal(int sig) {
     if (::stat(p.filePath, &st) == 0 && st.st_size > off_t(ZVCrashReporter::kMaxLogFileSize)) ::unlink(p.filePath);
     int fd = ::open(p.filePath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        ZVWriteAll(fd, p.record, p.recordLen);
+        pf::writeAll(fd, p.record, p.recordLen);
         ::close(fd);
     }
     // The note for the next start: the time and the record itself.
@@ -222,8 +222,8 @@ __attribute__((noinline)) void recordSignal(int sig) {
         head[h++] = ' ';
         h += formatUnsigned(head + h, (unsigned long long)p.recordLen);
         head[h++] = '\n';
-        ZVWriteAll(pfd, head, h);
-        ZVWriteAll(pfd, p.record, p.recordLen);
+        pf::writeAll(pfd, head, h);
+        pf::writeAll(pfd, p.record, p.recordLen);
         ::close(pfd);
     }
 }
@@ -479,7 +479,7 @@ void ZVCrashReporter::saveInfo(const pf::Dictionary& record) {
     auto size = fs::file_size(file, ec);
     if (!ec && size > kMaxLogFileSize) fs::remove(file, ec);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0 || !ZVWriteAll(fd, text.data(), text.size()))
+    if (fd < 0 || !pf::writeAll(fd, text.data(), text.size()))
         ZVConsole::writef("ZVCrashReporter writedata exception %s %s", "NSFileHandleOperationException",
                           std::strerror(errno));
     if (fd >= 0) ::close(fd);

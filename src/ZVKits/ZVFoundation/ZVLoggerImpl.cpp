@@ -15,7 +15,7 @@
 #include "ZVKits/ZVFoundation/ZVLogRedaction.h"
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "ZVKits/ZVFoundation/ZVWriteAll.h"
+#include "pf/foundation/WriteAll.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/ApplicationNotifications.h"
 #include "pf/runtime/NotificationCenter.h"
@@ -156,7 +156,7 @@ void ZVLoggerImpl::safeWrite(const std::string& text) {
     if (text.empty()) return;
     std::lock_guard lock(fileHandleLock_);
     if (fd_ < 0) return;
-    if (::lseek(fd_, 0, SEEK_END) < 0 || !ZVWriteAll(fd_, text.data(), text.size())) {
+    if (::lseek(fd_, 0, SEEK_END) < 0 || !pf::writeAll(fd_, text.data(), text.size())) {
         ZVConsole::writef("Writedata exception %s %s", "NSFileHandleOperationException", std::strerror(errno));
         return;
     }

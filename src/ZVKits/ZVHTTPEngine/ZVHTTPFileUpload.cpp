@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
-#include "ZVKits/ZVFoundation/ZVWriteAll.h"
+#include "pf/foundation/WriteAll.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/PrivateFiles.h"
 #include "pf/foundation/Text.h"
@@ -75,7 +75,7 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
             collision = true;
     if (fileKeyName_.find(boundary) != std::string::npos || fileName_.find(boundary) != std::string::npos)
         collision = true;
-    int64_t result = ZVWriteAll(out, prefix.bytes(), prefix.length()) ? int64_t(0) : int64_t(kUploadFailed);
+    int64_t result = pf::writeAll(out, prefix.bytes(), prefix.length()) ? int64_t(0) : int64_t(kUploadFailed);
     uint64_t length = prefix.length();
     // The boundary must not occur in the file: look across piece edges too.
     std::string carry;
@@ -90,11 +90,11 @@ int64_t ZVHTTPFileUpload::spoolBody(const std::string& boundary, bool& collision
         std::string window = carry + std::string(buffer.get(), size_t(n));
         if (window.find(boundary) != std::string::npos) collision = true;
         carry = window.size() > boundary.size() ? window.substr(window.size() - boundary.size()) : window;
-        if (!ZVWriteAll(out, buffer.get(), size_t(n))) result = kUploadFailed;
+        if (!pf::writeAll(out, buffer.get(), size_t(n))) result = kUploadFailed;
         length += uint64_t(n);
     }
     if (result == 0 && !collision) {
-        if (!ZVWriteAll(out, suffix.bytes(), suffix.length())) result = kUploadFailed;
+        if (!pf::writeAll(out, suffix.bytes(), suffix.length())) result = kUploadFailed;
         length += suffix.length();
     }
     ::close(in);

@@ -1,14 +1,16 @@
 // Writes all of a buffer to a file descriptor, again after a short write or an interrupted one.
 // Safe in a signal handler (write(2) only, nothing allocated): the crash reporter uses it there;
-// the log file and the upload spool in ordinary code.
+// files, archives, the log file and the upload spool in ordinary code.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 #include <unistd.h>
 
+namespace pf {
+
 // False when the descriptor takes no more (an error or a zero-byte write).
-inline bool ZVWriteAll(int fd, const void* p, size_t n) {
+inline bool writeAll(int fd, const void* p, size_t n) {
     auto* c = static_cast<const char*>(p);
     while (n > 0) {
         ssize_t w = ::write(fd, c, n);
@@ -19,3 +21,5 @@ inline bool ZVWriteAll(int fd, const void* p, size_t n) {
     }
     return true;
 }
+
+}  // namespace pf
