@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -8,6 +12,7 @@
 
 #include "pf/net/HttpConnection.h"
 #include "pf/net/HttpError.h"
+#include "pf/net/internal/CurlEngine.h"
 #include "pf/net/internal/HeaderText.h"
 #include "NetFixture.h"
 #include "pf/runtime/RunLoop.h"
@@ -346,6 +351,56 @@ TEST_F(HttpConnectionTest, RefusesCertificateOfAnUnconfiguredCa) {
     // Trusting its CA by configuration is what makes it work.
     HttpConfiguration::setExtraCaFile(stranger.caFile());
     EXPECT_TRUE(ConnectionRecorder::run(HttpRequest(stranger.url("/")))->finished);
+}
+
+// The system's CAs come from a hashed directory when there is one (each read when a chain names
+// it), else from the bundle file; a directory without hashed names is no source at all.
+TEST(SystemCaTest, HashedDirectoryFirstThenTheBundle) {
+    auto ca = pftest::TestCertificates::generate("system CA");
+    auto readCert = [](const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "r");
+        X509* cert = f ? PEM_read_X509(f, nullptr, nullptr, nullptr) : nullptr;
+        if (f) std::fclose(f);
+        return cert;
+    };
+    X509* caCert = readCert(ca->caFile());
+    X509* serverCert = readCert(ca->certFile());
+    ASSERT_TRUE(caCert && serverCert);
+    auto copy = [&](const std::string& to) {
+        std::ifstream in(ca->caFile(), std::ios::binary);
+        std::ofstream(to, std::ios::binary) << in.rdbuf();
+    };
+    char hashed[16];
+    std::snprintf(hashed, sizeof hashed, "%08lx.0", X509_subject_name_hash(caCert));
+    pftest::TempDir withHash, plain;
+    copy(withHash.file(hashed));
+    copy(plain.file("ca.pem"));
+    const std::string bundle = plain.file("ca.pem");
+
+    struct Case {
+        const char* name;
+        const char* bundle;
+        const char* directory;
+        bool loads, verifies;
+    } cases[] = {
+        {"hashed directory", nullptr, withHash.path().c_str(), true, true},
+        {"hashed directory over a missing bundle", "/nonexistent/ca.crt", withHash.path().c_str(), true, true},
+        {"plain directory, the bundle", bundle.c_str(), plain.path().c_str(), true, true},
+        {"plain directory, no bundle", nullptr, plain.path().c_str(), false, false},
+        {"nothing", nullptr, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(net::isHashedCaDirectory(c.directory), c.directory == withHash.path().c_str()) << c.name;
+        X509_STORE* store = X509_STORE_new();
+        EXPECT_EQ(net::loadSystemCas(store, c.bundle, c.directory), c.loads) << c.name;
+        X509_STORE_CTX* context = X509_STORE_CTX_new();
+        X509_STORE_CTX_init(context, store, serverCert, nullptr);
+        EXPECT_EQ(X509_verify_cert(context) == 1, c.verifies) << c.name;
+        X509_STORE_CTX_free(context);
+        X509_STORE_free(store);
+    }
+    X509_free(caCert);
+    X509_free(serverCert);
 }
 
 TEST_F(HttpConnectionTest, BrokenBodiesFail) {

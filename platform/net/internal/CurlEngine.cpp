@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
@@ -130,16 +132,37 @@ std::string originOf(const std::string& url) {
 // crosses the server closing it on the wire.
 long maxIdleAgeFor(int keepAlive) { return std::max(0L, long(keepAlive) - 2); }
 
+}  // namespace
+
+bool isHashedCaDirectory(const char* path) {
+    if (!path) return false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == 10 && name[8] == '.' && std::isdigit(static_cast<unsigned char>(name[9])) &&
+            std::all_of(name.begin(), name.begin() + 8, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+bool loadSystemCas(X509_STORE* store, const char* bundle, const char* directory) {
+    // A hashed directory holds the bundle's CAs one to a file: OpenSSL reads only the one a chain
+    // names, when it names it. The bundle is parsed whole (some 140 certificates, tens of
+    // milliseconds) before the first handshake can go on, so it is the fallback.
+    if (isHashedCaDirectory(directory) && X509_STORE_load_path(store, directory) == 1) return true;
+    return bundle && X509_STORE_load_file(store, bundle) == 1;
+}
+
+namespace {
+
 // The system's CAs and the configured extra CA, in one store made once per configuration.
 X509_STORE* trustStoreFor(const ConfigSnapshot& snapshot) {
     std::lock_guard lock(snapshot.trustStoreMutex);
     if (!snapshot.trustStore) {
         X509_STORE* store = X509_STORE_new();
         const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-        bool loaded = false;
-        if (info->cainfo) loaded = X509_STORE_load_file(store, info->cainfo) == 1;
-        if (info->capath) loaded = X509_STORE_load_path(store, info->capath) == 1 || loaded;
-        if (!loaded) X509_STORE_set_default_paths(store);
+        if (!loadSystemCas(store, info->cainfo, info->capath)) X509_STORE_set_default_paths(store);
         BIO* bio = BIO_new_mem_buf(snapshot.extraCaPem.data(), int(snapshot.extraCaPem.size()));
         while (X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr) {
             X509_STORE_add_cert(store, cert);
@@ -303,15 +326,13 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_PROXY, config->proxy.c_str());
         if (auto keepAlive = keepAliveTimes().secondsFor(originOf(wire.url)))
             curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, maxIdleAgeFor(*keepAlive));
-        if (!config->extraCaPem.empty()) {
-            // libcurl loads no CA file of its own and must not put its cached store (made for
-            // another configuration) in place of ours; the callback hands over the shared store.
-            curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
-            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-            curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, config.get());
-        }
+        // libcurl loads no CA file of its own and must not put its cached store (made for
+        // another configuration) in place of ours; the callback hands over the shared store.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, config.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);

@@ -7,6 +7,8 @@
 // helper runs one transfer on the calling thread with a blocking easy handle. Internal to pf_net.
 #pragma once
 
+#include <openssl/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +45,13 @@ struct WireRequest {
     bool storeCookies = true;
     int64_t timeoutMs = 0;      // a libcurl-side limit, for the synchronous helper only
 };
+
+// The system's CAs put in `store`: from `directory` when it is a hashed CA directory (OpenSSL
+// reads a CA from it when a chain names one), else the whole `bundle` file. False when neither
+// loaded.
+bool loadSystemCas(X509_STORE* store, const char* bundle, const char* directory);
+// Whether `path` holds CAs under their subject hashes ("1a2b3c4d.0"), as c_rehash leaves them.
+bool isHashedCaDirectory(const char* path);
 
 class CurlEngine {
 public:

@@ -19,6 +19,7 @@
 #include "app/delegate/AppRegistration.h"
 #include "app/delegate/AppServices.h"
 #include "app/screens/JVViewControllerSwitch.h"
+#include "app/screens/K6HomeViewController.h"
 #include "config/BuildInfo.h"
 #include "model/AppSetting.h"
 #include "pf/foundation/Bundle.h"
@@ -125,6 +126,7 @@ void AppDelegate::globalInit() {
     ZVSetLogLevel(shippedLogLevel());
     AppServices::install(exitProcess_);
     JVLoadingViewController::prepareInBackground();
+    K6HomeViewController::prepareInBackground();
     RunInfo::sharedInstance();
     DeviceInitIdRefetcher::sharedInstance();
     DataEngine::sharedInstance();

@@ -72,7 +72,6 @@ void JVLoadingViewController::prepareInBackground() {
 void JVLoadingViewController::viewDidLoad() {
     indicatorView_->setColor(ScreenServices::currentThemeManager().getColorDicWithKey("kLoaderProcessColor"));
     indicatorView_->startAnimating();
-    bgImageView_->setImage(CustomDir::imageWithFileName(kLaunchPicture));
 
     // The server session starts afresh with this login.
     pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
@@ -97,6 +96,10 @@ void JVLoadingViewController::viewDidLoad() {
     if (!requestHeadInfosTask_)
         requestHeadInfosTask_ = lifetime_.add(ScreenServices::currentDataEngine().requestHeadInfoListWithObserver(
             pf::Action(self<JVLoadingViewController>(), &JVLoadingViewController::onRequestHeadInfosResult), {}));
+
+    // After the requests are on their way: a worker may still be decoding the picture (see
+    // prepareInBackground), and waiting for it must not hold the sign-in back.
+    bgImageView_->setImage(CustomDir::imageWithFileName(kLaunchPicture));
 }
 
 // ---- Results ----------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/BarButtonItem.h"
@@ -154,9 +155,13 @@ void K6HomeViewController::viewDidLoad() {
     news_ = unarchived<RecommendInfoSummary>(kKeyOfNews);
 
     if (!externAction()) {
+        // The list is asked for before the stored tools are laid out: building the table, the
+        // largest part of this screen's first frame, then overlaps the request's round trip.
+        const bool loadsInfo = !coverWindow_ && !guideswindow_;
+        if (loadsInfo) requestInfoList();
         showTableWithStoredTools();
         if (!guideswindow_) aTableView_->setContentOffset({0, kHeaderOffset});
-        if (!coverWindow_ && !guideswindow_) loadInfo();
+        if (loadsInfo) aTableView_->setPullListIsRefreshing(true);
     }
     // The suggestion tables (large lists, each name put into pinyin) are for the write screen,
     // not for this one: while the home's own list is on its way they wait for it, so their
@@ -244,6 +249,10 @@ void K6HomeViewController::viewWillDisappear(bool animated) {
 
 void K6HomeViewController::loadInfo() {
     aTableView_->setPullListIsRefreshing(true);
+    requestInfoList();
+}
+
+void K6HomeViewController::requestInfoList() {
     cancelRequestInfoListTask();
     requestInfoListTask_ = lifetime().add(ScreenServices::currentDataEngine().requestK6HomeInfoWithObserver(
         pf::Action(self<K6HomeViewController>(), &K6HomeViewController::infoReturn), {}));
@@ -328,6 +337,22 @@ void K6HomeViewController::infoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
         }
     }
     cancelRequestInfoListTask();
+}
+
+void K6HomeViewController::prepareInBackground() {
+    // A start waits for the sign-in before it builds this screen: a worker decodes the pictures
+    // of its first frame (bars, pull header, tool grid, banner, player bar, placeholders) in the
+    // meantime, and the named-image cache hands them over (the screen decodes any it asks for
+    // first itself).
+    pf::DispatchQueue::global().async([] {
+        for (const char* name :
+             {"home_navigation_background_ios7", "main_icon_refresh", "main_refresh_bg", "main_icon_me", "main_icon_me_prs",
+              "main_icon_search", "main_icon_search_prs", "main_bg.jpg", "main_tool_icon_default", "main_tool_icon_prs",
+              "main_tool_update_mask", "tool_icon_play", "main_pagectrl_on", "main_pagectrl_off", "audioControl_poweroff",
+              "audioControl_play", "audioControl_pause", "photo_default_timeline", "photo_default_bg", "photo_default_icon",
+              "main_shadow_upper", "main_shadow_lower", "main_icon_news", "main_loadingView_bg"})
+            CustomDir::imageWithFileName(name);
+    });
 }
 
 // ---- Table ------------------------------------------------------------------------------------------

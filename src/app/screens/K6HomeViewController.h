@@ -63,6 +63,7 @@ public:
 
     // ---- Data --------------------------------------------------------------------------------
     void loadInfo();
+    void requestInfoList();   // the request alone, the pull list left as it is
     void infoReturn(pf::Ref<ZVTaskResult> result, pf::Value context);
     void reloadTableViewDataSource();
     void retryLoading() override { reloadTableViewDataSource(); }
@@ -79,6 +80,8 @@ public:
     float heightForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
     // The tool grid's height: 371 on the tall screen, 281 on the short one.
     static float toolListHeight();
+    // Decodes the pictures of this screen's first frame on a worker, for a start to call early.
+    static void prepareInBackground();
 
     // ---- Actions -----------------------------------------------------------------------------
     void meButtonPressed();
