@@ -4,7 +4,7 @@
 // begins with nothing made; the time is measured in the child and handed back through a pipe.
 // Beside it, the same measure of a bare pf::Host showing one empty screen; the counter "ratio" is
 // the start's time over that one (target: the start under 150 ms). Then the resident size after
-// the start and after browsing 500 infos with pictures (target: under 1.5 times the first).
+// the start and after browsing 500 infos with pictures (target: at most 1.3 times the first).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -323,7 +323,7 @@ double anonymousMegabytes() {
 // content) and after browsing 500 infos with pictures in the news tool (a finger flinging the
 // list, each page loaded, every picture fetched and drawn). The image caches stay at their
 // limits: decoded pictures 12 MB (WebImageCache), the URL cache 10 MB in memory. Target: the
-// second figure under 1.5 times the first.
+// second figure at most 1.3 times the first.
 void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
     Portal& portal = sharedPortal();
     if (!portal.prepared) {

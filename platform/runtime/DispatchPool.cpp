@@ -9,9 +9,20 @@
 #include <string>
 #include <thread>
 
+#if __has_include(<mimalloc.h>)
+#include <mimalloc.h>
+#define PF_HAS_MIMALLOC 1
+#endif
+
 #include "pf/runtime/Activity.h"
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/Thread.h"
+
+// Weak: libraries do not link the allocator; the programs that do (see platform/allocator) provide it.
+#ifdef PF_HAS_MIMALLOC
+#pragma weak mi_collect
+#pragma weak mi_option_set
+#endif
 
 namespace pf::dispatch_detail {
 
@@ -22,12 +33,30 @@ thread_local bool tlsIsWorker = false;
 // Memory a thread frees stays with that thread's heap until the thread allocates again, and a
 // block freed by another thread (a decoded picture dropped by the main thread) waits for its owner
 // to collect it. A worker at rest would hold all of that for good, so after a while of rest it
-// hands it back. The allocator's collect is there when the program links mimalloc.
+// hands it back. The allocator's calls are there when the program links mimalloc.
 constexpr auto kRestBeforeReleasing = std::chrono::seconds(1);
-extern "C" void mi_collect(bool force) __attribute__((weak));
+
+// The allocator returns freed pages to the system only a while after the free, so that a burst
+// (the start) reuses them without faulting them in again, and only when the thread owning them
+// next touches its heap. Our workers and loops fall idle right after their work, so for them that
+// moment never came: every picture decoded, cached and evicted while browsing stayed resident.
+// Once a worker has been at rest the burst is over, and from then on freed pages go back at once.
+void returnFreedPagesAtOnce() {
+#ifdef PF_HAS_MIMALLOC
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!mi_option_set) return;
+        mi_option_set(mi_option_decommit_delay, 0);
+        mi_option_set(mi_option_segment_decommit_delay, 0);
+    });
+#endif
+}
 
 void releaseFreedMemory() {
+    returnFreedPagesAtOnce();
+#ifdef PF_HAS_MIMALLOC
     if (mi_collect) mi_collect(false);
+#endif
 }
 
 // Blocks waiting for or running on a worker (a serial queue's drain counts as one block).
