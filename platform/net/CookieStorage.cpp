@@ -186,10 +186,16 @@ void CookieStorage::deleteCookiesForUrl(const std::string& url) {
     auto parts = net::UrlParts::parse(url);
     if (!parts) return;
     std::lock_guard lock(mutex_);
+    bool lastingRemoved = false;
     cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
-                                  [&](const HttpCookie& c) { return c.appliesTo(parts->host, parts->path, parts->isSecure()); }),
+                                  [&](const HttpCookie& c) {
+                                      const bool applies = c.appliesTo(parts->host, parts->path, parts->isSecure());
+                                      lastingRemoved = lastingRemoved || (applies && !c.isSessionOnly());
+                                      return applies;
+                                  }),
                    cookies_.end());
-    saveLocked();
+    // The file holds only lasting cookies: a start that drops its session writes nothing.
+    if (lastingRemoved) saveLocked();
 }
 
 size_t CookieStorage::deleteCookiesWithDomainContaining(const std::string& text) {

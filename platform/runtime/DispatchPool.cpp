@@ -81,9 +81,12 @@ public:
         if (idle_ > signalled_) {
             ++signalled_;
             cv_.notify_one();
-        } else {
+        } else if (starting_ == 0) {
             spawnIfRoomLocked();
         }
+        // Otherwise a worker is starting: it makes the next one if jobs are still waiting, so a
+        // burst of jobs (a start submits a dozen) costs the submitting thread, often the main
+        // one, a single thread's creation rather than one per job.
     }
 
     void blocking(bool begins) {
@@ -123,8 +126,15 @@ private:
     void spawnIfRoomLocked() {
         if (threads_ - blocked_ >= limit || threads_ >= kHardLimit) return;
         ++threads_;
+        ++starting_;
         ProcessExit::backgroundWorkStarted();
-        std::thread([this, index = threads_] { work(index); }).detach();
+        try {
+            std::thread([this, index = threads_] { work(index); }).detach();
+        } catch (...) {
+            --threads_;
+            --starting_;
+            throw;
+        }
     }
 
     void work(size_t index) {
@@ -132,6 +142,7 @@ private:
         Thread::setCurrentName("pf.pool." + std::to_string(index));
         Thread::installSignalStack();
         std::unique_lock lock(m_);
+        --starting_;
         bool holdsFreedMemory = false;
         for (;;) {
             std::function<void()> job;
@@ -140,6 +151,15 @@ private:
                     job = std::move(q.front());
                     q.pop_front();
                     break;
+                }
+            }
+            // Jobs left with no idle worker to take them: the next worker is made here, off
+            // the thread that submitted them (see submit).
+            if (job && starting_ == 0 && idle_ <= signalled_ && hasJobsLocked()) {
+                try {
+                    spawnIfRoomLocked();
+                } catch (...) {
+                    // No thread to be had: the jobs wait for a worker that is running.
                 }
             }
             if (!job) {
@@ -180,6 +200,7 @@ private:
     size_t idle_ = 0;
     size_t blocked_ = 0;
     size_t signalled_ = 0;   // idle workers woken but not yet running
+    size_t starting_ = 0;    // workers made that have not yet looked for a job
 };
 
 }  // namespace

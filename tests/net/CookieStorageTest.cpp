@@ -173,6 +173,13 @@ TEST_F(CookieFlowTest, DeleteCookiesForUrl) {
     ConnectionRecorder::run(HttpRequest(server.url("/p")));
     EXPECT_FALSE(server.requestsTo("/p")[0].hasHeader("Cookie"));
 
+    // Only lasting cookies are written: dropping a session cookie leaves the file alone.
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "s=1"}}, server.url("/"));
+    ASSERT_TRUE(FileManager::remove(CookieStorage::defaultFilePath()));
+    jar.deleteCookiesForUrl(server.url("/"));
+    EXPECT_TRUE(jar.cookiesForUrl(server.url("/")).empty());
+    EXPECT_FALSE(FileManager::exists(CookieStorage::defaultFilePath()));
+
     jar.deleteAll();
     EXPECT_TRUE(jar.allCookies().empty());
 }

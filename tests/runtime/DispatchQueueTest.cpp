@@ -72,6 +72,24 @@ TEST(DispatchQueue, GlobalQueuesRunBlocksOnPoolThreadsConcurrently) {
     EXPECT_EQ(DispatchQueue::global(DispatchQueue::Priority::Low).label(), "global.low");
 }
 
+TEST(DispatchQueue, ABurstOfBlocksGetsAWorkerEachUpToThePoolLimit) {
+    // Blocks submitted at once from the main thread, each waiting until all have begun: every one
+    // needs a worker of its own, made by the workers as they start rather than by the submitter.
+    const size_t count = DispatchQueue::poolLimit();
+    std::atomic<size_t> arrived{0}, finished{0};
+    for (size_t i = 0; i < count; ++i)
+        DispatchQueue::global().async([&] {
+            ++arrived;
+            while (arrived < count) std::this_thread::yield();
+            ++finished;
+        });
+    EXPECT_TRUE(pftest::runUntil([&] { return finished == count; }));
+    // And one more afterwards finds a worker, busy or idle.
+    std::atomic<bool> ran{false};
+    DispatchQueue::global().async([&] { ran = true; });
+    EXPECT_TRUE(pftest::runUntil([&] { return ran.load(); }));
+}
+
 TEST(DispatchQueue, SerialQueueRunsOneBlockAtATimeInOrder) {
     auto q = DispatchQueue::serial("com.example.serial");
     std::vector<int> order;   // no lock: the queue is the lock

@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/runtime/DispatchQueue.h"
 
 namespace {
 
@@ -47,6 +48,20 @@ bool ZVDatabaseFile::isSound(sqlite3* db) {
     }
     sqlite3_finalize(stmt);
     return ok;
+}
+
+void ZVDatabaseFile::prepareInBackground() {
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+            sqlite3_exec(db,
+                         "CREATE TABLE t(k TEXT PRIMARY KEY, v BLOB);"
+                         "INSERT INTO t VALUES('k', x'00');"
+                         "SELECT v FROM t WHERE k = 'k';"
+                         "PRAGMA quick_check;",
+                         nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
 }
 
 sqlite3* ZVDatabaseFile::open(const std::string& path, int flags, const char* setup) {

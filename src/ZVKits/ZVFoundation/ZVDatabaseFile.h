@@ -17,4 +17,7 @@ public:
     static sqlite3* open(const std::string& path, int flags = 0, const char* setup = nullptr);
     // True when the open database reads back whole (its schema and SQLite's quick check).
     static bool isSound(sqlite3* db);
+    // Runs SQLite once on a worker (an in-memory database: parse, write, read, check), so that the
+    // first store a start opens on the main thread finds the library's code and state ready.
+    static void prepareInBackground();
 };

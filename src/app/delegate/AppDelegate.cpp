@@ -4,6 +4,7 @@
 
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
@@ -70,6 +71,7 @@ const char* stateName(pf::Application::State state) {
 
 AppDelegate::AppDelegate(std::function<void(int)> exitProcess) : exitProcess_(std::move(exitProcess)) {
     pf::prepareLibrariesInBackground();
+    ZVDatabaseFile::prepareInBackground();
     registerApplicationClasses();
 }
 
