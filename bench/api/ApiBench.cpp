@@ -5,8 +5,12 @@
 #include "api/JovaResponseParser.h"
 #include "api/LoginBody.h"
 #include "pf/foundation/Json.h"
+#include "api/ApiRegistration.h"
 
 namespace {
+
+// Models, parsers and cells are made by their registered names, as in the application.
+[[maybe_unused]] const bool kClassesRegistered = (registerApiClasses(), true);
 
 pf::Data userPage(int count) {
     pf::Array list;

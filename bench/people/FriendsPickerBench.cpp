@@ -5,8 +5,12 @@
 #include "model/JVUser.h"
 #include "people/users/JVMeFriendsListViewController.h"
 #include "pf/foundation/Text.h"
+#include "people/PeopleScreensRegistration.h"
 
 namespace {
+
+// Models, parsers and cells are made by their registered names, as in the application.
+[[maybe_unused]] const bool kClassesRegistered = (registerPeopleScreenClasses(), true);
 
 pf::Dictionary friendsTable(int count) {
     pf::Dictionary table;

@@ -26,8 +26,12 @@
 #include "timeline/InfoSummaryBaseCell.h"
 #include "timeline/lists/JVTable_InfoList.h"
 #include "ui/RichInfoTextMeasurer.h"
+#include "timeline/TimelineRegistration.h"
 
 namespace {
+
+// Models, parsers and cells are made by their registered names, as in the application.
+[[maybe_unused]] const bool kClassesRegistered = (registerTimelineClasses(), true);
 
 double mainThreadMilliseconds() {
     timespec t{};
