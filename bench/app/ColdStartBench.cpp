@@ -23,6 +23,7 @@
 #include "api/RunInfo.h"
 #include "DemoSignIn.h"
 #include "app/delegate/AppDelegate.h"
+#include "app/delegate/AppRegistration.h"
 #include "app/screens/K6HomeViewController.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Sandbox.h"
@@ -278,6 +279,8 @@ void BM_ColdStartToHome(benchmark::State& state) {
         });
         pf::Ref<AppDelegate> delegate;
         StartCost app = startInChild([&] {
+            // As k5 starts (K5Program::run): the classes are registered while the host starts up.
+            registerApplicationClassesInBackground();
             return hostRun([&] { delegate = launchApplication(); }, [&] { return homeDrawnWithContent(delegate); });
         });
         if (app.wall < 0 || bare.wall < 0) {

@@ -1,5 +1,8 @@
 #include "app/delegate/AppRegistration.h"
 
+#include <mutex>
+#include <thread>
+
 #include "account/AccountRegistration.h"
 #include "api/ApiRegistration.h"
 #include "app/AppCoreRegistration.h"
@@ -17,7 +20,12 @@
 #include "tools/ToolsRegistration.h"
 #include "ui/UiKitRegistration.h"
 
-void registerApplicationClasses() {
+namespace {
+
+std::mutex backgroundLock;
+std::thread background;
+
+void registerEveryModule() {
     // Lowest first; each also registers what it builds on, so the order only reads well.
     registerModelClasses();
     registerApiClasses();
@@ -35,4 +43,20 @@ void registerApplicationClasses() {
     registerToolsClasses();
     registerPeopleScreenClasses();
     registerAppScreenClasses();
+}
+
+}  // namespace
+
+void registerApplicationClasses() {
+    {
+        // The registrations never run on two threads at once: some modules' tables take no lock.
+        std::lock_guard guard(backgroundLock);
+        if (background.joinable()) background.join();
+    }
+    registerEveryModule();
+}
+
+void registerApplicationClassesInBackground() {
+    std::lock_guard guard(backgroundLock);
+    if (!background.joinable()) background = std::thread(registerEveryModule);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/delegate/AppDelegate.h"
+#include "app/delegate/AppRegistration.h"
 #include "app/delegate/RemoteCommands.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
@@ -43,6 +44,12 @@ void start() {
 
 }  // namespace
 
-int run(int argc, char** argv) { return pf::Host::run(argc, argv, start); }
+int run(int argc, char** argv) {
+    // The classes are registered while the host starts up; the delegate waits for what is left.
+    registerApplicationClassesInBackground();
+    const int status = pf::Host::run(argc, argv, start);
+    registerApplicationClasses();   // a host that ended before its start leaves no thread behind
+    return status;
+}
 
 }  // namespace K5Program
