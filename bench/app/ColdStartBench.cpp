@@ -32,6 +32,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Timer.h"
 #include "pf/ui/Application.h"
+#include "pf/ui/LibraryWarmup.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/ViewController.h"
 #include "pf/ui/Window.h"
@@ -279,8 +280,10 @@ void BM_ColdStartToHome(benchmark::State& state) {
         });
         pf::Ref<AppDelegate> delegate;
         StartCost app = startInChild([&] {
-            // As k5 starts (K5Program::run): the classes are registered while the host starts up.
+            // As k5 starts (K5Program::run): the classes registered and the libraries set up
+            // while the host starts up.
             registerApplicationClassesInBackground();
+            pf::prepareLibrariesInBackground();
             return hostRun([&] { delegate = launchApplication(); }, [&] { return homeDrawnWithContent(delegate); });
         });
         if (app.wall < 0 || bare.wall < 0) {

@@ -1,5 +1,6 @@
 #include "pf/ui/LibraryWarmup.h"
 
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 namespace pf {
 
-void prepareLibrariesInBackground() {
+namespace {
+
+void prepareOnce() {
     // In the order a start needs them, each a job of its own so that free workers share them.
     auto& queue = DispatchQueue::global(DispatchQueue::Priority::High);
     queue.async([] {
@@ -24,6 +27,14 @@ void prepareLibrariesInBackground() {
             "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>";
         Image::fromSVG(Data::fromString(svg), 1);
     });
+}
+
+}  // namespace
+
+void prepareLibrariesInBackground() {
+    // Once a process: a program may call it before its host starts and again from its delegate.
+    static std::once_flag once;
+    std::call_once(once, [] { prepareOnce(); });
 }
 
 }  // namespace pf

@@ -10,6 +10,7 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/host/Host.h"
 #include "pf/net/HttpConfiguration.h"
+#include "pf/ui/LibraryWarmup.h"
 #include "pf/ui/Application.h"
 
 namespace K5Program {
@@ -45,8 +46,10 @@ void start() {
 }  // namespace
 
 int run(int argc, char** argv) {
-    // The classes are registered while the host starts up; the delegate waits for what is left.
+    // The classes are registered, and the libraries of the first screens set up, while the host
+    // starts up; the delegate waits for the registration and finds the libraries ready.
     registerApplicationClassesInBackground();
+    pf::prepareLibrariesInBackground();
     const int status = pf::Host::run(argc, argv, start);
     registerApplicationClasses();   // a host that ended before its start leaves no thread behind
     return status;
