@@ -95,7 +95,13 @@ bool FileManager::createPrivateFile(const std::string& path, Error* error) {
     return fail(error, errno, "create", path);
 }
 
+// BackgroundWrites.cpp: the data a background write will give `path`; and the wait for the
+// background writes of `path` or of anything under it.
+std::optional<Data> pendingBackgroundWrite(const std::string& path);
+void finishBackgroundWritesTouching(const std::string& path);
+
 bool FileManager::remove(const std::string& path, Error* error) {
+    finishBackgroundWritesTouching(path);
     if (path.empty() || !pathExistsNoFollow(path)) return fail(error, ENOENT, "remove", path);
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -104,6 +110,8 @@ bool FileManager::remove(const std::string& path, Error* error) {
 }
 
 bool FileManager::move(const std::string& from, const std::string& to, Error* error) {
+    finishBackgroundWritesTouching(from);
+    finishBackgroundWritesTouching(to);
     if (from.empty() || !pathExistsNoFollow(from)) return fail(error, ENOENT, "move", from);
     if (to.empty() || pathExistsNoFollow(to)) return fail(error, EEXIST, "move to", to);
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
@@ -114,6 +122,8 @@ bool FileManager::move(const std::string& from, const std::string& to, Error* er
 }
 
 bool FileManager::copy(const std::string& from, const std::string& to, Error* error) {
+    finishBackgroundWritesTouching(from);
+    finishBackgroundWritesTouching(to);
     if (from.empty() || !pathExistsNoFollow(from)) return fail(error, ENOENT, "copy", from);
     if (to.empty() || pathExistsNoFollow(to)) return fail(error, EEXIST, "copy to", to);
     std::error_code ec;
@@ -190,6 +200,7 @@ bool FileManager::setModificationDate(const std::string& path, Date date) {
 }
 
 std::optional<std::string> FileManager::setAside(const std::string& path, std::string_view reason) {
+    finishBackgroundWritesTouching(path);
     if (path.empty() || !pathExistsNoFollow(path)) return std::nullopt;
     char stamp[32];
     time_t now = ::time(nullptr);
@@ -214,6 +225,7 @@ std::optional<std::string> FileManager::setAside(const std::string& path, std::s
 }
 
 std::optional<Data> FileManager::readFile(const std::string& path, Error* error) {
+    if (auto pending = pendingBackgroundWrite(path)) return pending;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(error, errno, "read", path);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,17 @@ public:
     static bool writeFile(const std::string& path, const Data& data, unsigned mode = 0600, Error* error = nullptr);
     static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0600,
                           Error* error = nullptr);
+
+    // The same write, done by the file writer's thread, for a caller that must not wait for the
+    // disk (the main thread). Writes end in the order asked; one still waiting for its turn is
+    // replaced by a later write of the same path. Until a write has ended, readFile of its path
+    // gives its data, and remove, move, copy and setAside of it (or of a folder above it) wait
+    // for it. `done` hears the result, on the writer's thread.
+    static void writeFileInBackground(const std::string& path, Data data, unsigned mode = 0600,
+                                      std::function<void(bool written)> done = nullptr);
+    // Returns once every write asked for in the background so far has ended. The process's end
+    // waits for them too.
+    static void finishBackgroundWrites();
 };
 
 // One safe path component: not empty, not "." or "..", no '/', '\\' or NUL, at most 255 bytes.

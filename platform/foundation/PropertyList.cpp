@@ -391,4 +391,11 @@ bool PropertyList::writeFile(const Value& value, const std::string& path, Format
     return FileManager::writeFile(path, *bytes, mode, error);
 }
 
+bool PropertyList::writeFileInBackground(const Value& value, const std::string& path, Format format, unsigned mode) {
+    auto bytes = write(value, format);
+    if (!bytes) return false;
+    FileManager::writeFileInBackground(path, std::move(*bytes), mode);
+    return true;
+}
+
 }  // namespace pf

@@ -31,6 +31,10 @@ public:
     // Atomic: readers see the old file or the new one.
     static bool writeFile(const Value& value, const std::string& path, Format format, unsigned mode = 0600,
                           Error* error = nullptr);
+    // Encoded now, written by the file writer (FileManager::writeFileInBackground); false when
+    // the value cannot be encoded.
+    static bool writeFileInBackground(const Value& value, const std::string& path, Format format,
+                                      unsigned mode = 0600);
 };
 
 }  // namespace pf

@@ -43,10 +43,10 @@ void UserDefaults::resetStandard() {
 UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) {
     // A missing file starts an empty store. A damaged one is set aside first, so the next write
     // does not replace what may still be recovered from it.
-    if (!FileManager::exists(filePath_)) return;
+    // The file writer's pending data counts as the file's.
     if (auto loaded = PropertyList::readFile(filePath_); loaded && loaded->isDictionary())
         values_ = *loaded->asDictionary();
-    else
+    else if (FileManager::exists(filePath_))
         FileManager::setAside(filePath_, "not a settings property list");
 }
 
@@ -112,24 +112,42 @@ void UserDefaults::removeObjectForKey(std::string_view key) {
     if (values_.remove(key)) dirty_ = true;
 }
 
-bool UserDefaults::synchronize() {
-    std::lock_guard writeLock(writeMutex_);
-    std::optional<Data> bytes;
-    {
-        // Encoded under the lock: the values share storage with nothing another thread touches.
-        std::lock_guard lock(mutex_);
-        if (!dirty_) return true;
-        bytes = PropertyList::write(Value(values_), PropertyList::Format::Binary);
-        if (!bytes) return false;
-        dirty_ = false;
-    }
+bool UserDefaults::takeSnapshot(std::optional<Data>& bytes) {
+    // Encoded under the lock: the values share storage with nothing another thread touches.
+    std::lock_guard lock(mutex_);
+    if (!dirty_) return true;
+    bytes = PropertyList::write(Value(values_), PropertyList::Format::Binary);
+    if (!bytes) return false;
+    dirty_ = false;
     // Only the store's own folder is made again: a home removed before the end of the process
     // (a test's temporary one) must not be brought back by the last write.
     size_t slash = filePath_.rfind('/');
     if (slash != std::string::npos && slash > 0) FileManager::createDirectory(filePath_.substr(0, slash), false);
-    if (FileManager::writeFile(filePath_, *bytes, 0600)) return true;
+    return true;
+}
+
+void UserDefaults::writeFailed() {
     std::lock_guard lock(mutex_);
     dirty_ = true;   // try again at the next synchronize
+}
+
+void UserDefaults::synchronizeInBackground() {
+    std::lock_guard writeLock(writeMutex_);
+    std::optional<Data> bytes;
+    if (!takeSnapshot(bytes) || !bytes) return;
+    FileManager::writeFileInBackground(filePath_, std::move(*bytes), 0600, [this](bool written) {
+        if (!written) writeFailed();
+    });
+}
+
+bool UserDefaults::synchronize() {
+    std::lock_guard writeLock(writeMutex_);
+    // A write handed to the file writer ends first: this one is newer.
+    FileManager::finishBackgroundWrites();
+    std::optional<Data> bytes;
+    if (!takeSnapshot(bytes)) return false;
+    if (!bytes || FileManager::writeFile(filePath_, *bytes, 0600)) return true;
+    writeFailed();
     return false;
 }
 

@@ -2,8 +2,8 @@
 // binary plist. standard() lives at Library/Preferences/<bundle identifier>.plist and is loaded
 // at first use.
 //
-// Changes are held in memory and written (atomically) by synchronize() and when the store is
-// destroyed, which for standard() is at the normal end of the process. Readers convert leniently,
+// Changes are held in memory and written (atomically) by synchronize(), or by the file writer
+// after synchronizeInBackground(), and when the store is destroyed. Readers convert leniently,
 // as the phone did: a string "12" reads as 12 through integerForKey, a number as its text
 // through stringForKey. All functions may be called from any thread.
 #pragma once
@@ -54,8 +54,17 @@ public:
 
     // Writes pending changes; true when the file is up to date.
     bool synchronize();
+    // Hands pending changes to the file writer (FileManager::writeFileInBackground) and returns
+    // at once: for the main thread, which must not wait for the disk. A failed write leaves the
+    // changes pending for the next synchronize.
+    void synchronizeInBackground();
 
 private:
+    // The values encoded for a write (none when nothing changed), the store then counted as
+    // written; false when they cannot be encoded.
+    bool takeSnapshot(std::optional<Data>& bytes);
+    void writeFailed();
+
     std::string filePath_;
     mutable std::mutex mutex_;
     std::mutex writeMutex_;   // keeps writes in the order their snapshots were taken

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/runtime/DispatchPool.h"
 #include "pf/runtime/Thread.h"
 
@@ -28,6 +29,8 @@ void backgroundWorkStarted() {
 
 void stopBackgroundWork(int status, double graceSeconds) {
     if (stopped.exchange(true)) return;
+    // What was written in the background reaches the disk before anything can cut the end short.
+    FileManager::finishBackgroundWrites();
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(graceSeconds));
     // Threads first: the task engine hands parsing to the pool, so the pool closes after it.

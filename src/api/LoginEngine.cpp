@@ -171,7 +171,7 @@ void LoginEngine::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
         info.storeUserList();
     }
     info.storeCurrentUser();
-    pf::UserDefaults::standard().synchronize();
+    pf::UserDefaults::standard().synchronizeInBackground();
     pf::NotificationCenter::defaultCenter().post(kNotificationOfLogin);
     if (auto d = delegate()) d->loginDidSuccess();
 }

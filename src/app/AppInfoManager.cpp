@@ -54,7 +54,9 @@ bool AppInfoManager::saveToLocalFileWithAppInfo(const pf::Ref<AppInfo>& info) {
     put("updateAddress", info->updateAddress());
     put("description", info->description());
     put("didShowVersion", info->didShowVersion());
-    return pf::PropertyList::writeFile(pf::Value(std::move(file)), localFilePath(), pf::PropertyList::Format::Xml);
+    // Written by the file writer: the answer comes to the main thread, which does not wait for the disk.
+    return pf::PropertyList::writeFileInBackground(pf::Value(std::move(file)), localFilePath(),
+                                                   pf::PropertyList::Format::Xml);
 }
 
 bool AppInfoManager::isHasNewVersion() {

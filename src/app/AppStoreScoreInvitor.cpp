@@ -57,7 +57,8 @@ void AppStoreScoreInvitor::saveToLocalFile() const {
     file.set("status", status_);
     // The file keeps the stamp as a 32-bit number, as earlier versions wrote it.
     file.set("lastShowTipsTimestamp", int64_t(int32_t(lastShowTipsTimestamp_)));
-    pf::PropertyList::writeFile(pf::Value(std::move(file)), localFilePath(), pf::PropertyList::Format::Xml);
+    // The screens ask from the main thread, which does not wait for the disk.
+    pf::PropertyList::writeFileInBackground(pf::Value(std::move(file)), localFilePath(), pf::PropertyList::Format::Xml);
 }
 
 void AppStoreScoreInvitor::triggerEvent(int32_t event) {

@@ -169,7 +169,7 @@ void PullListView::updateLocalRereshStateWithKey(const std::string& key, bool su
     if (success && !key.empty()) {
         auto& defaults = pf::UserDefaults::standard();
         defaults.setObject(pf::Value(pf::Clock::current().now()), key);
-        defaults.synchronize();
+        defaults.synchronizeInBackground();
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include <sys/stat.h>
@@ -140,6 +142,37 @@ TEST(FileManager, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
     EXPECT_FALSE(FileManager::writeFile(dir.file("target"), Data::fromString("x"), 0644, &error));
     EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()), (std::vector<std::string>{"settings.plist", "target"}));
     EXPECT_TRUE(FileManager::isDirectory(dir.file("target")));
+}
+
+TEST(FileManager, BackgroundWritesEndInOrderAndAreReadBeforeTheyEnd) {
+    pftest::TempDir dir;
+    const std::string path = dir.file("settings.plist"), other = dir.file("other.plist");
+    ASSERT_TRUE(FileManager::writeFile(path, std::string_view("on disk")));
+    std::vector<bool> results;
+    std::mutex resultsLock;
+    auto note = [&](bool written) {
+        std::lock_guard guard(resultsLock);
+        results.push_back(written);
+    };
+    for (int i = 0; i < 50; ++i) {
+        FileManager::writeFileInBackground(path, Data::fromString("v" + std::to_string(i)), 0644, note);
+        // What was asked is what a reader gets, before the disk has it.
+        EXPECT_EQ(FileManager::readFile(path), Data::fromString("v" + std::to_string(i)));
+    }
+    FileManager::writeFileInBackground(other, Data::fromString("x"));
+    FileManager::writeFileInBackground(dir.file("missing/x"), Data::fromString("x"), 0600, note);
+    FileManager::finishBackgroundWrites();
+
+    // Every caller heard; the last write of each path is the file, with its mode.
+    std::lock_guard guard(resultsLock);
+    ASSERT_EQ(results.size(), 51u);
+    EXPECT_FALSE(results.back());   // the folder is missing: reported, nothing left behind
+    EXPECT_EQ(std::count(results.begin(), results.end(), true), 50);
+    EXPECT_EQ(FileManager::readFile(path), Data::fromString("v49"));
+    EXPECT_EQ(modeOf(path), 0644u);
+    EXPECT_EQ(FileManager::readFile(other), Data::fromString("x"));
+    EXPECT_FALSE(FileManager::exists(dir.file("missing/x")));
+    EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()), (std::vector<std::string>{"other.plist", "settings.plist"}));
 }
 
 TEST(FileManager, ReadFileFailures) {

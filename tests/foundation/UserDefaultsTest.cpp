@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/PropertyList.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
 #include "support/base/TempDir.h"
@@ -43,6 +44,26 @@ TEST(UserDefaults, ValuesSurviveAReload) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(UserDefaults, ChangesHandedToTheWriterAreSeenAndKeptInOrder) {
+    pftest::TempDir dir;
+    std::string path = dir.file("Preferences/settings.plist");
+    {
+        UserDefaults defaults(path);
+        defaults.setInteger(1, "n");
+        defaults.synchronizeInBackground();
+        // A store opened meanwhile reads what the writer has been given.
+        EXPECT_EQ(UserDefaults(path).integerForKey("n"), 1);
+        defaults.setInteger(2, "n");
+        defaults.synchronizeInBackground();
+        defaults.setInteger(3, "n");
+        // The waiting write ends first, then this newer one.
+        EXPECT_TRUE(defaults.synchronize());
+        defaults.setInteger(4, "n");
+        defaults.synchronizeInBackground();
+    }   // the store's end waits for its writes
+    EXPECT_EQ(pf::PropertyList::readFile(path), Value(Dictionary{{"n", 4}}));
 }
 
 TEST(UserDefaults, ReadersConvertLenientlyAndMissingKeysReadEmpty) {

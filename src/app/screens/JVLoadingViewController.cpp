@@ -116,7 +116,7 @@ void JVLoadingViewController::onRequestHeadInfosResult(pf::Ref<ZVTaskResult> res
             for (const auto& item : items) archived.push_back(pf::Value(pf::Ref<pf::Object>(item)));
             pf::UserDefaults& defaults = pf::UserDefaults::standard();
             defaults.setObject(pf::Value(pf::KeyedArchiver::archivedData(pf::Value(std::move(archived)))), kKeyOfHeadInfos);
-            defaults.synchronize();
+            defaults.synchronizeInBackground();
         }
     }
     if (requestHeadInfosSuccess_ && headInfos_->empty()) {
@@ -213,7 +213,7 @@ std::optional<std::string> JVLoadingViewController::deleteCurrentUser() {
     else next = RunInfo::storedUserRecord(RunInfo::kKeyOfGuestUser);
     RunInfo::storeUserRecord(next, RunInfo::kKeyOfCurrentUser);
     runInfo.storeUserList();
-    pf::UserDefaults::standard().synchronize();
+    pf::UserDefaults::standard().synchronizeInBackground();
     return dropped;
 }
 

@@ -144,7 +144,7 @@ void JVMoreAppsViewController::connectionDidFinishLoading(pf::HttpConnection&) {
     if (hasEntries(parse(responseData_))) {
         auto& defaults = pf::UserDefaults::standard();
         defaults.setObject(pf::Value(responseData_), kKeyOfMoreApplicationsData);
-        defaults.synchronize();
+        defaults.synchronizeInBackground();
     } else {
         fallBack();
     }

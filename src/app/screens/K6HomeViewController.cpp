@@ -461,7 +461,7 @@ void K6HomeViewController::setGuidesHidden(bool hidden) {
     if (!guideswindow_) return;
     pf::UserDefaults& defaults = pf::UserDefaults::standard();
     defaults.setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
-    defaults.synchronize();
+    defaults.synchronizeInBackground();
     setCoverHidden(!ScreenServices::currentRunInfo().hasCover(), false);
     auto guidesView = guideswindow_->rootViewController()->view();
     pf::Weak<K6HomeViewController> weak = self<K6HomeViewController>();

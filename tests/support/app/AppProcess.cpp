@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Window.h"
@@ -127,6 +128,8 @@ bool runInChild(const std::function<void()>& body) {
     if (child < 0) return false;
     if (child == 0) {
         body();
+        // As the program's own end does, the files handed to the writer reach the disk first.
+        pf::FileManager::finishBackgroundWrites();
         std::fflush(nullptr);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
