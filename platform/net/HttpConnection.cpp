@@ -577,6 +577,8 @@ public:
 
 }  // namespace
 
+void HttpConnection::prepareThisThread() { net::CurlEngine::prepareCurrentThread(); }
+
 HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
     HttpRequest current = request;
     for (int redirects = 0;; ++redirects) {

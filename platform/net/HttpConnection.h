@@ -69,6 +69,10 @@ public:
     // sets none).
     static HttpResult sendSynchronousRequest(const HttpRequest& request);
 
+    // Sets up what the calling thread's first exchange would (its transfer engine, the TLS trust
+    // store, libssl's tables): for a program's network thread, while the program starts.
+    static void prepareThisThread();
+
     void cancel();
 
     const HttpRequest& originalRequest() const;

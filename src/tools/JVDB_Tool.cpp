@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "ZVKits/ZVFoundation/Extension.h"
 #include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
@@ -61,6 +62,27 @@ struct Statement {
 };
 
 const std::string kColumns = "toolId, version, path, localToolState, toolOrder, toolEntity";
+
+// A row as the table keeps it (an empty text is kept as NULL and read back empty).
+struct StoredRow {
+    std::string toolId, version, path;
+    int64_t state = 0, order = 0;
+    pf::Data archive;
+    bool operator==(const StoredRow&) const = default;
+};
+
+// The rows the records are written as; nullopt when a tool cannot be archived.
+std::optional<std::vector<StoredRow>> storedRowsOf(const JVDB_Tool::RecordArray& records) {
+    std::vector<StoredRow> rows;
+    for (const auto& record : records) {
+        pf::Data archive;
+        if (record && record->tool()) archive = pf::KeyedArchiver::archivedData(pf::Value(record->tool()));
+        if (archive.empty()) return std::nullopt;
+        rows.push_back({record->toolId(), record->version(), record->path(), record->tool()->localToolState(),
+                        record->order(), std::move(archive)});
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -211,27 +233,43 @@ bool JVDB_Tool::insertToolRecord(const RecordArray& records) { return insertTool
 bool JVDB_Tool::insertRows(const RecordArray& records) {
     const std::string sql = "INSERT OR replace INTO " + std::string(kTableName) + " (" + kColumns +
                             ") VALUES (?,?,?,?,?,?)";
-    for (const auto& record : records) {
-        pf::Data archive;
-        if (record && record->tool()) archive = pf::KeyedArchiver::archivedData(pf::Value(record->tool()));
-        if (archive.empty()) {
-            ZVLogError("insert fail");
-            return false;
-        }
+    auto rows = storedRowsOf(records);
+    if (!rows) {
+        ZVLogError("insert fail");
+        return false;
+    }
+    for (const StoredRow& row : *rows) {
         Statement insert(db_, sql);
         if (!insert) {
             ZVLogError("insert fail");
             continue;
         }
-        bindText(insert.stmt, 1, record->toolId());
-        bindText(insert.stmt, 2, record->version());
-        bindText(insert.stmt, 3, record->path());
-        sqlite3_bind_int64(insert.stmt, 4, record->tool()->localToolState());
-        sqlite3_bind_int64(insert.stmt, 5, record->order());
-        sqlite3_bind_blob(insert.stmt, 6, archive.bytes(), int(archive.size()), SQLITE_TRANSIENT);
+        bindText(insert.stmt, 1, row.toolId);
+        bindText(insert.stmt, 2, row.version);
+        bindText(insert.stmt, 3, row.path);
+        sqlite3_bind_int64(insert.stmt, 4, row.state);
+        sqlite3_bind_int64(insert.stmt, 5, row.order);
+        sqlite3_bind_blob(insert.stmt, 6, row.archive.bytes(), int(row.archive.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(insert.stmt) != SQLITE_DONE) ZVLogError("insert fail");
     }
     return true;
+}
+
+bool JVDB_Tool::holdsExactly(const RecordArray& records) {
+    auto wanted = storedRowsOf(records);
+    Statement select(db_, "select " + kColumns + " from " + kTableName);
+    if (!wanted || !select) return false;
+    std::vector<StoredRow> stored;
+    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
+        const void* blob = sqlite3_column_blob(select.stmt, 5);
+        stored.push_back({columnText(select.stmt, 0), columnText(select.stmt, 1), columnText(select.stmt, 2),
+                          sqlite3_column_int64(select.stmt, 3), sqlite3_column_int64(select.stmt, 4),
+                          blob ? pf::Data(blob, size_t(sqlite3_column_bytes(select.stmt, 5))) : pf::Data()});
+    }
+    auto byId = [](const StoredRow& a, const StoredRow& b) { return a.toolId < b.toolId; };
+    std::sort(wanted->begin(), wanted->end(), byId);
+    std::sort(stored.begin(), stored.end(), byId);
+    return *wanted == stored;
 }
 
 bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&) {
@@ -248,6 +286,9 @@ bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&)
 
 bool JVDB_Tool::replaceAllToolRecord(const RecordArray& records) {
     std::lock_guard guard(lock_);
+    // Each start merges the portal's list into the stored one, mostly to the same rows: those are
+    // not written (and waited for on the disk) again.
+    if (holdsExactly(records)) return true;
     if (!exec("begin transaction")) return false;
     bool ok = exec(("delete from " + std::string(kTableName)).c_str());
     if (ok) ok = insertRows(records);

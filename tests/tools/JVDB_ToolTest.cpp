@@ -99,6 +99,40 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     EXPECT_TRUE(db->getLocalToolListOfCurrentUser().empty());
 }
 
+TEST(JVDB_ToolTest, ReplacingWithTheStoredRowsWritesNothing) {
+    auto db = JVDB_Tool::instance();
+    // Another connection's data version moves with every commit of the store.
+    sqlite3* watcher = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db->DBFilePath().c_str(), &watcher, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto version = [&] {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &stmt, nullptr);
+        sqlite3_step(stmt);
+        const int64_t v = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return v;
+    };
+    auto list = [](int32_t state, const std::string& path) {
+        return JVDB_Tool::RecordArray{localRecord("1", "1.0", 0, path, state), localRecord("2", "1.0", 1)};
+    };
+    ASSERT_TRUE(db->replaceAllToolRecord(list(0, "")));
+    const int64_t written = version();
+    // The same rows, made afresh and in another order: nothing is written.
+    auto reversed = list(0, "");
+    std::swap(reversed[0], reversed[1]);
+    EXPECT_TRUE(db->replaceAllToolRecord(reversed));
+    EXPECT_EQ(version(), written);
+    // Any column that differs, a row more or a row less: the list is written.
+    for (const auto& changed : {list(3, ""), list(0, "DIR1"), JVDB_Tool::RecordArray{localRecord("1", "1.0", 0)},
+                                JVDB_Tool::RecordArray{}}) {
+        const int64_t before = version();
+        EXPECT_TRUE(db->replaceAllToolRecord(changed));
+        EXPECT_NE(version(), before);
+        EXPECT_EQ(db->getLocalToolListOfCurrentUser().size(), changed.size());
+    }
+    sqlite3_close(watcher);
+}
+
 TEST(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
     auto db = JVDB_Tool::instance();
     ASSERT_TRUE(db->insertToolRecord({localRecord("1", "1.0", 0)}));

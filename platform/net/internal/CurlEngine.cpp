@@ -562,6 +562,16 @@ CurlEngine& CurlEngine::current() {
     return *engine;
 }
 
+void CurlEngine::prepareCurrentThread() {
+    current();
+    X509_STORE* store = trustStoreFor(*configSnapshot());
+    // libcurl makes a TLS context for each connection; the first one made sets up what they share.
+    if (SSL_CTX* context = SSL_CTX_new(TLS_client_method())) {
+        SSL_CTX_set1_cert_store(context, store);
+        SSL_CTX_free(context);
+    }
+}
+
 CurlEngine::TransferId CurlEngine::nextId() {
     static std::atomic<TransferId> counter{0};
     return ++counter;

@@ -59,6 +59,9 @@ public:
 
     // The engine of the calling thread's run loop (made on first use).
     static CurlEngine& current();
+    // Makes the calling thread's engine, the trust store of the current configuration and libssl's
+    // tables now, so that the thread's first request does not wait for them.
+    static void prepareCurrentThread();
     static TransferId nextId();
 
     // On the engine's thread, never from inside a sink callback other than flush(). The sink

@@ -12,6 +12,7 @@
 #include "ZVKits/ZVFoundation/ZVCrashReporter.h"
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "pf/foundation/Json.h"
+#include "pf/net/HttpConnection.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Timer.h"
 
@@ -30,6 +31,10 @@ std::string currentExceptionName() {
 ZVTaskEngine& ZVTaskEngine::sharedInstance() {
     static ZVTaskEngine* shared = new ZVTaskEngine();
     return *shared;
+}
+
+void ZVTaskEngine::prepareInBackground() {
+    sharedInstance().thread_->perform([] { pf::HttpConnection::prepareThisThread(); });
 }
 
 ZVTaskEngine::ZVTaskEngine() {

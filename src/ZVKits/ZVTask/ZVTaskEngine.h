@@ -14,6 +14,9 @@ class ZVTask;
 class ZVTaskEngine : public pf::Object {
 public:
     static ZVTaskEngine& sharedInstance();
+    // Starts the engine's thread and sets up its network engine there (libcurl, the TLS trust
+    // store) while the program starts, so that the first request goes out at once.
+    static void prepareInBackground();
 
     // Runs the task's run on "ZVTE": directly when called there, otherwise handed over without
     // waiting.

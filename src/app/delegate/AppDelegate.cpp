@@ -8,6 +8,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
@@ -71,6 +72,7 @@ const char* stateName(pf::Application::State state) {
 
 AppDelegate::AppDelegate(std::function<void(int)> exitProcess) : exitProcess_(std::move(exitProcess)) {
     pf::prepareLibrariesInBackground();
+    ZVTaskEngine::prepareInBackground();
     ZVDatabaseFile::prepareInBackground();
     registerApplicationClasses();
 }
