@@ -270,6 +270,31 @@ TEST(TextLayout, MeasuringOnManyThreadsMatchesOneThread) {
     EXPECT_GE(lastInkRow(*ctx->makeImage()), 0);
 }
 
+// A font's ascent and descent are worked out without Pango's sample layout where that gives the
+// same figures: each must equal what Pango's own metrics give, for the system family (which
+// covers the sample text) and for one that needs a fallback face for it.
+TEST(TextLayout, FontMetricsAreThoseOfPango) {
+    detail::TextEngine::Use engine;
+    for (const char* family : {Font::kSystemFamily, "DejaVu Sans"})
+        for (bool bold : {false, true})
+            for (float size : {9.f, 12.5f, 14.f, 17.f, 20.f, 31.f}) {
+                SCOPED_TRACE(std::string(family) + (bold ? " bold " : " ") + std::to_string(size));
+                const Font font{family, size, bold, false};
+                const auto fast = engine->metrics(font);
+                PangoFontMetrics* m = pango_context_get_metrics(engine->context(), engine->description(font), engine->language());
+                EXPECT_EQ(fast.ascent, float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE);
+                EXPECT_EQ(fast.descent, float(pango_font_metrics_get_descent(m)) / PANGO_SCALE);
+                pango_font_metrics_unref(m);
+                PangoFont* first = pango_context_load_font(engine->context(), engine->description(font));
+                const auto own = engine->metrics(first);
+                m = pango_font_get_metrics(first, engine->language());
+                EXPECT_EQ(own.ascent, float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE);
+                EXPECT_EQ(own.descent, float(pango_font_metrics_get_descent(m)) / PANGO_SCALE);
+                pango_font_metrics_unref(m);
+                g_object_unref(first);
+            }
+}
+
 // Workers take turns on a few shared engines instead of each loading the fonts into a font map of
 // its own; a nested use (a font's metrics asked while laying out) keeps the engine it holds.
 TEST(TextLayout, WorkersShareAFewEngines) {

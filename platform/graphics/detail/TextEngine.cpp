@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -172,13 +173,29 @@ const PangoFontDescription* TextEngine::description(const Font& font) {
     return d;
 }
 
+namespace {
+
+// A font's ascent and descent are its HarfBuzz extents, which is where Pango takes them from.
+// pango_font_get_metrics gives the same, after laying out the language's sample text to measure
+// character widths, which cost milliseconds per font and are not used here.
+TextEngine::VerticalMetrics extentsOf(PangoFont* font) {
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(pango_font_get_hb_font(font), &extents);
+    return {float(extents.ascender) / PANGO_SCALE, float(-extents.descender) / PANGO_SCALE};
+}
+
+bool coversAll(PangoFont* font, const char* text) {
+    for (const char* c = text; c && *c; c = g_utf8_next_char(c))
+        if (!pango_font_has_char(font, g_utf8_get_char(c))) return false;
+    return true;
+}
+
+}  // namespace
+
 TextEngine::VerticalMetrics TextEngine::metrics(PangoFont* font) {
     auto it = cache_->metrics.find(font);
     if (it != cache_->metrics.end()) return it->second;
-    PangoFontMetrics* m = pango_font_get_metrics(font, language_);
-    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
-                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
-    pango_font_metrics_unref(m);
+    VerticalMetrics v = extentsOf(font);
     cache_->metrics.emplace(static_cast<PangoFont*>(g_object_ref(font)), v);
     return v;
 }
@@ -187,12 +204,21 @@ TextEngine::VerticalMetrics TextEngine::metrics(const Font& font) {
     const PangoFontDescription* d = description(font);
     auto it = cache_->fontMetrics.find(d);
     if (it != cache_->fontMetrics.end()) return it->second;
-    PangoFontMetrics* m = pango_context_get_metrics(context_, d, language_);
-    VerticalMetrics v{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
-                      float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
-    pango_font_metrics_unref(m);
-    cache_->fontMetrics.emplace(d, v);
-    return v;
+    // A font's metrics are those of its first face, raised by any fallback face the language's
+    // sample text needs. When the first face covers the sample, that is its own extents.
+    std::optional<VerticalMetrics> v;
+    if (PangoFont* first = pango_font_map_load_font(fontMap_, context_, d)) {
+        if (coversAll(first, pango_language_get_sample_string(language_))) v = extentsOf(first);
+        g_object_unref(first);
+    }
+    if (!v) {
+        PangoFontMetrics* m = pango_context_get_metrics(context_, d, language_);
+        v = VerticalMetrics{float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE,
+                            float(pango_font_metrics_get_descent(m)) / PANGO_SCALE};
+        pango_font_metrics_unref(m);
+    }
+    cache_->fontMetrics.emplace(d, *v);
+    return *v;
 }
 
 }  // namespace pf::detail
