@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pf/foundation/Bundle.h"
+#include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
+#include "pf/graphics/detail/ImageCodecs.h"
 #include "support/base/TempDir.h"
 
 using namespace pf;
@@ -74,6 +77,75 @@ TEST(Image, PngRoundTripKeepsPixelsAndAlpha) {
     EXPECT_TRUE(near(back->pixelAt(1, 0), Image::Pixel{0, 255, 0, 128}, 2));
     EXPECT_EQ(back->pixelAt(0, 1).a, 0);
     EXPECT_EQ(back->pixelAt(1, 1), (Image::Pixel{10, 20, 30, 255}));
+}
+
+namespace {
+
+uint32_t crc32(const uint8_t* bytes, size_t length) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The PNG with one more chunk right after its header, its CRC made right.
+Data withChunk(const Data& png, const char* type, std::vector<uint8_t> body) {
+    std::vector<uint8_t> chunk{uint8_t(body.size() >> 24), uint8_t(body.size() >> 16), uint8_t(body.size() >> 8),
+                               uint8_t(body.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    const uint32_t crc = crc32(chunk.data() + 4, chunk.size() - 4);
+    for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(crc >> shift));
+    Data out(png.bytes(), 33);   // signature and header
+    out.append(chunk.data(), chunk.size());
+    out.append(png.bytes() + 33, png.size() - 33);
+    return out;
+}
+
+}  // namespace
+
+// Plain 8-bit RGBA pictures take a faster road than libpng's; whatever the road, the pixels (or
+// the refusal) are libpng's own.
+TEST(Image, PngPixelsAreThoseLibpngReads) {
+    std::vector<Data> pngs;
+    for (auto [w, h] : {std::pair{1, 1}, {7, 3}, {64, 48}, {333, 17}, {640, 300}}) {
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        uint32_t noise = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                noise = noise * 1103515245 + 12345;
+                uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+                // Gradients, edges and noise, so that the encoder picks every kind of row filter.
+                p[0] = uint8_t(x * 255 / w), p[1] = uint8_t(y * 255 / h), p[2] = uint8_t(noise >> 24);
+                p[3] = (x + y) % 5 == 0 ? uint8_t(noise >> 16) : 255;
+            }
+        auto png = Image::fromRGBA(w, h, rgba.data())->pngData();
+        ASSERT_TRUE(png);
+        pngs.push_back(*png);
+    }
+    if (auto launch = Bundle::main().pathForResource("Default-568h@2x", "png"))
+        if (auto bytes = FileManager::readFile(*launch)) pngs.push_back(*bytes);
+    const Data small = pngs[1];
+    pngs.push_back(withChunk(small, "gAMA", {0, 0, 0xB1, 0x8F}));   // sRGB's gamma: nothing to do
+    pngs.push_back(withChunk(small, "gAMA", {0, 1, 0x86, 0xA0}));   // gamma 1.0: libpng converts
+    pngs.push_back(withChunk(small, "tEXt", {'a', 0, 'b'}));
+    Data badCrc = small;
+    badCrc.mutableBytes()[45] ^= 1;   // inside the image data
+    pngs.push_back(badCrc);
+    pngs.push_back(Data(small.bytes(), small.size() - 20));   // cut short
+
+    for (size_t i = 0; i < pngs.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto fast = detail::decodePNG(pngs[i], nullptr);
+        auto reference = detail::decodePNGWithLibpng(pngs[i], nullptr);
+        ASSERT_EQ(fast.has_value(), reference.has_value());
+        if (!fast) continue;
+        EXPECT_EQ(fast->width, reference->width);
+        EXPECT_EQ(fast->height, reference->height);
+        EXPECT_TRUE(fast->pixels == reference->pixels);
+    }
 }
 
 TEST(Image, JpegRoundTripAtAQuality) {

@@ -5,10 +5,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include <cairo.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <libdeflate.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
 
@@ -44,7 +47,121 @@ ImageFormat sniffImageFormat(const Data& data) {
 
 // ---- PNG ----
 
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+uint8_t paeth(uint8_t left, uint8_t up, uint8_t upLeft) {
+    const int p = int(left) + int(up) - int(upLeft);
+    const int pa = std::abs(p - int(left)), pb = std::abs(p - int(up)), pc = std::abs(p - int(upLeft));
+    if (pa <= pb && pa <= pc) return left;
+    return pb <= pc ? up : upLeft;
+}
+
+// Ancillary chunks that change nothing in an 8-bit RGBA picture read as it is stored; any other
+// (gamma, chromaticities, an ICC profile, significant bits) is libpng's to apply.
+bool changesNothing(std::string_view type, const uint8_t* body, uint32_t length) {
+    if (type == "gAMA") return length == 4 && bigEndian32(body) == 45455;   // the sRGB curve's
+    for (std::string_view plain : {"sRGB", "pHYs", "tEXt", "zTXt", "iTXt", "tIME", "bKGD", "eXIf"})
+        if (type == plain) return true;
+    return false;
+}
+
+// The pictures of the application and of its portal are 8-bit RGBA without interlacing, and for
+// those libdeflate inflates the image data in one go (inflating is most of a decode, and it is two
+// to three times zlib's speed) and the rows are unfiltered in place into the bitmap. Anything else,
+// or anything that does not check out (a chunk's CRC, the data's checksum or length), is left to
+// libpng, which then gives the same pixels or the same refusal.
+std::optional<Bitmap> decodePlainRGBA(const Data& data) {
+    const uint8_t* p = data.bytes();
+    const size_t n = data.size();
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> compressed;
+    bool header = false, ended = false;
+    for (size_t at = 8; !ended && at + 12 <= n;) {
+        const uint32_t length = bigEndian32(p + at);
+        if (length > n - at - 12) return std::nullopt;
+        const uint8_t* type = p + at + 4;
+        const uint8_t* body = type + 4;
+        if (libdeflate_crc32(0, type, size_t(length) + 4) != bigEndian32(body + length)) return std::nullopt;
+        const std::string_view name(reinterpret_cast<const char*>(type), 4);
+        if (!header) {
+            // 8-bit RGBA, deflate, adaptive filters, no interlacing.
+            if (name != "IHDR" || length != 13 || body[8] != 8 || body[9] != 6 || body[10] || body[11] || body[12])
+                return std::nullopt;
+            width = bigEndian32(body);
+            height = bigEndian32(body + 4);
+            if (!sizeOk(width, height)) return std::nullopt;
+            header = true;
+        } else if (name == "IDAT") {
+            compressed.insert(compressed.end(), body, body + length);
+        } else if (name == "IEND") {
+            ended = true;
+        } else if (!changesNothing(name, body, length)) {
+            return std::nullopt;
+        }
+        at += size_t(length) + 12;
+    }
+    if (!ended || compressed.empty()) return std::nullopt;
+
+    const size_t stride = size_t(width) * 4, rows = height;
+    std::vector<uint8_t> pixels(rows * (stride + 1));
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    size_t inflated = 0;
+    if (!inflater || libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), pixels.data(),
+                                                pixels.size(), &inflated) != LIBDEFLATE_SUCCESS ||
+        inflated != pixels.size())
+        return std::nullopt;
+
+    // Row r's filtered bytes start r + 1 bytes after where its pixels go, so each row is undone
+    // forwards into place; the row above is already plain.
+    for (size_t r = 0; r < rows; ++r) {
+        const uint8_t filter = pixels[r * (stride + 1)];
+        const uint8_t* in = pixels.data() + r * (stride + 1) + 1;
+        uint8_t* out = pixels.data() + r * stride;
+        const uint8_t* up = r ? out - stride : nullptr;
+        switch (filter) {
+            case 0: std::memmove(out, in, stride); break;
+            case 1:
+                for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(in[i] + (i >= 4 ? out[i - 4] : 0));
+                break;
+            case 2:
+                for (size_t i = 0; i < stride; ++i) out[i] = uint8_t(in[i] + (up ? up[i] : 0));
+                break;
+            case 3:
+                for (size_t i = 0; i < stride; ++i)
+                    out[i] = uint8_t(in[i] + ((i >= 4 ? out[i - 4] : 0) + (up ? up[i] : 0)) / 2);
+                break;
+            case 4:
+                for (size_t i = 0; i < stride; ++i)
+                    out[i] = uint8_t(in[i] + paeth(i >= 4 ? out[i - 4] : 0, up ? up[i] : 0,
+                                                   i >= 4 && up ? up[i - 4] : 0));
+                break;
+            default: return std::nullopt;
+        }
+    }
+    pixels.resize(rows * stride);
+    Bitmap b{int(width), int(height), std::move(pixels)};
+    uint8_t* rgba = b.pixels.data();
+    uint32_t* px = px32(b);
+    for (size_t i = 0, count = size_t(width) * height; i < count; ++i) {
+        const uint8_t* c = rgba + i * 4;
+        px[i] = premultiply(c[0], c[1], c[2], c[3]);
+    }
+    return b;
+}
+
+}  // namespace
+
 std::optional<Bitmap> decodePNG(const Data& data, std::string* why) {
+    if (auto plain = decodePlainRGBA(data)) return plain;
+    return decodePNGWithLibpng(data, why);
+}
+
+std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
