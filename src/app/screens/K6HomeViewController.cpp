@@ -86,6 +86,15 @@ K6HomeViewController::~K6HomeViewController() {
 // ---- Layout -----------------------------------------------------------------------------------------
 
 void K6HomeViewController::loadView() {
+    // What the screen starts with comes before it is laid out: the guides or the cover, or else the
+    // list request, whose round trip then overlaps building the table, the largest part of this
+    // screen's first frame (and its text waits for the fonts on a cold start).
+    if (!startWindowsShown_) {
+        startWindowsShown_ = true;
+        showStartWindows();
+    }
+    loadsInfo_ = !externAction() && !coverWindow_ && !guideswindow_;
+    if (loadsInfo_) requestInfoList();
     const pf::Rect screen = pf::Screen::main().bounds();
     auto view = pf::make<pf::View>(pf::Rect(0, 0, screen.size.width,
                                             screen.size.height - pf::StatusBar::kHeight - pf::NavigationBar::kHeight));
@@ -106,10 +115,6 @@ void K6HomeViewController::showStartWindows() {
 
 void K6HomeViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
-    if (!startWindowsShown_) {
-        startWindowsShown_ = true;
-        showStartWindows();
-    }
     auto me = self<K6HomeViewController>();
     ThemeManager& theme = ScreenServices::currentThemeManager();
     aTableView_->setDisableUpsideScroll(true);
@@ -155,13 +160,9 @@ void K6HomeViewController::viewDidLoad() {
     news_ = unarchived<RecommendInfoSummary>(kKeyOfNews);
 
     if (!externAction()) {
-        // The list is asked for before the stored tools are laid out: building the table, the
-        // largest part of this screen's first frame, then overlaps the request's round trip.
-        const bool loadsInfo = !coverWindow_ && !guideswindow_;
-        if (loadsInfo) requestInfoList();
         showTableWithStoredTools();
         if (!guideswindow_) aTableView_->setContentOffset({0, kHeaderOffset});
-        if (loadsInfo) aTableView_->setPullListIsRefreshing(true);
+        if (loadsInfo_) aTableView_->setPullListIsRefreshing(true);
     }
     // The suggestion tables (large lists, each name put into pinyin) are for the write screen,
     // not for this one: while the home's own list is on its way they wait for it, so their

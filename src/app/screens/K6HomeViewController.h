@@ -151,5 +151,6 @@ private:
     bool everLoad_ = false;
     bool isPresenting_ = false;
     bool startWindowsShown_ = false;
+    bool loadsInfo_ = false;   // the load asked for the list (no start window, no launch action)
     pf::Ref<pf::Timer> doneLoadingTimer_;
 };
