@@ -129,8 +129,10 @@ uint32_t AppDelegate::shippedLogLevel() {
 void AppDelegate::globalInit() {
     ZVSetLogLevel(shippedLogLevel());
     AppServices::install(exitProcess_);
-    JVLoadingViewController::prepareInBackground();
-    K6HomeViewController::prepareInBackground();
+    // One after the other, on one worker: the launch picture is wanted first, and the home's
+    // pictures are wanted only after the sign-in; run side by side with the rest of the start,
+    // they made every part of it slower.
+    JVLoadingViewController::prepareInBackground([] { K6HomeViewController::prepareInBackground(); });
     RunInfo::sharedInstance();
     DeviceInitIdRefetcher::sharedInstance();
     DataEngine::sharedInstance();

@@ -60,12 +60,13 @@ void JVLoadingViewController::loadView() {
     setView(view);
 }
 
-void JVLoadingViewController::prepareInBackground() {
+void JVLoadingViewController::prepareInBackground(std::function<void()> then) {
     // Decoding the full-screen picture is the largest piece of the first frame; the named-image
     // cache hands the worker's result to the screen (or the screen decodes it, if it comes first).
-    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([] {
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([then] {
         ScreenServices::currentThemeManager().customInitConfigTable();
         CustomDir::imageWithFileName(kLaunchPicture);
+        if (then) then();
     });
 }
 

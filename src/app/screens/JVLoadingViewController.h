@@ -6,6 +6,7 @@
 // Login through LoginEngine; hub: requestHeadInfoListWithObserver. Writes "kKeyOfHeadInfos".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,8 +67,9 @@ public:
     // id when it was in the list.
     static std::optional<std::string> deleteCurrentUser();
     // The launch picture and the theme's tables, read on a worker so that the screen finds them
-    // ready; called as the program starts, before the screen is made.
-    static void prepareInBackground();
+    // ready; called as the program starts, before the screen is made. `then` runs on that worker
+    // once they are ready (what the start prepares next).
+    static void prepareInBackground(std::function<void()> then = nullptr);
     // The cover infos stored by an earlier start.
     static std::vector<pf::Ref<HeadInfo>> storedHeadInfos();
 
