@@ -172,7 +172,8 @@ TEST(FileManager, BackgroundWritesEndInOrderAndAreReadBeforeTheyEnd) {
     EXPECT_EQ(modeOf(path), 0644u);
     EXPECT_EQ(FileManager::readFile(other), Data::fromString("x"));
     EXPECT_FALSE(FileManager::exists(dir.file("missing/x")));
-    EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()), (std::vector<std::string>{"other.plist", "settings.plist"}));
+    EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()),
+              (std::vector<std::string>{"other.plist", "settings.plist"}));
 }
 
 TEST(FileManager, ReadFileFailures) {

@@ -281,7 +281,8 @@ TEST(TextLayout, FontMetricsAreThoseOfPango) {
                 SCOPED_TRACE(std::string(family) + (bold ? " bold " : " ") + std::to_string(size));
                 const Font font{family, size, bold, false};
                 const auto fast = engine->metrics(font);
-                PangoFontMetrics* m = pango_context_get_metrics(engine->context(), engine->description(font), engine->language());
+                PangoFontMetrics* m =
+                    pango_context_get_metrics(engine->context(), engine->description(font), engine->language());
                 EXPECT_EQ(fast.ascent, float(pango_font_metrics_get_ascent(m)) / PANGO_SCALE);
                 EXPECT_EQ(fast.descent, float(pango_font_metrics_get_descent(m)) / PANGO_SCALE);
                 pango_font_metrics_unref(m);
