@@ -54,10 +54,17 @@ struct Writer {
     }
 };
 
-Writer& writer() {
-    static auto* shared = new Writer;   // the thread outlives static destruction
-    return *shared;
-}
+// Never destroyed: the thread outlives static destruction.
+Writer* current = new Writer;
+
+Writer& writer() { return *current; }
+
+// A forked child has no writer thread, and must not write what its parent will: it gets a new,
+// empty writer (the parent's lock and condition, copied mid-use, are left alone). The lock is held
+// across the fork so that nothing is copied half-changed.
+void lockForFork() { current->lock.lock(); }
+void unlockAfterFork() { current->lock.unlock(); }
+void newWriterInChild() { current = new Writer; }
 
 }  // namespace
 
@@ -68,7 +75,11 @@ void FileManager::writeFileInBackground(const std::string& path, Data data, unsi
     if (!w.started) {
         w.started = true;
         std::thread([&w] { w.run(); }).detach();
-        std::atexit([] { FileManager::finishBackgroundWrites(); });
+        static std::once_flag once;
+        std::call_once(once, [] {
+            std::atexit([] { FileManager::finishBackgroundWrites(); });
+            pthread_atfork(lockForFork, unlockAfterFork, newWriterInChild);
+        });
     }
     w.newest[path] = data;
     Write* same = nullptr;

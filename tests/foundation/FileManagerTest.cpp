@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pf/foundation/FileManager.h"
@@ -174,6 +175,26 @@ TEST(FileManager, BackgroundWritesEndInOrderAndAreReadBeforeTheyEnd) {
     EXPECT_FALSE(FileManager::exists(dir.file("missing/x")));
     EXPECT_EQ(FileManager::contentsOfDirectory(dir.path()),
               (std::vector<std::string>{"other.plist", "settings.plist"}));
+}
+
+// A child forked after the writer started has a writer of its own: its writes are made, and
+// waiting for them ends.
+TEST(FileManager, AForkedChildWritesInTheBackgroundToo) {
+    pftest::TempDir dir;
+    FileManager::writeFileInBackground(dir.file("parent"), Data::fromString("parent"));
+    FileManager::finishBackgroundWrites();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        FileManager::writeFileInBackground(dir.file("child"), Data::fromString("child"));
+        FileManager::finishBackgroundWrites();
+        _exit(FileManager::readFile(dir.file("child")) == Data::fromString("child") ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(FileManager::readFile(dir.file("child")), Data::fromString("child"));
 }
 
 TEST(FileManager, ReadFileFailures) {
