@@ -84,6 +84,43 @@ std::optional<std::vector<StoredRow>> storedRowsOf(const JVDB_Tool::RecordArray&
     return rows;
 }
 
+// Writes the rows inside the caller's transaction.
+void writeRows(sqlite3* db, const std::vector<StoredRow>& rows) {
+    const std::string sql = "INSERT OR replace INTO " + std::string(JVDB_Tool::kTableName) + " (" + kColumns +
+                            ") VALUES (?,?,?,?,?,?)";
+    for (const StoredRow& row : rows) {
+        Statement insert(db, sql);
+        if (!insert) {
+            ZVLogError("insert fail");
+            continue;
+        }
+        bindText(insert.stmt, 1, row.toolId);
+        bindText(insert.stmt, 2, row.version);
+        bindText(insert.stmt, 3, row.path);
+        sqlite3_bind_int64(insert.stmt, 4, row.state);
+        sqlite3_bind_int64(insert.stmt, 5, row.order);
+        sqlite3_bind_blob(insert.stmt, 6, row.archive.bytes(), int(row.archive.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(insert.stmt) != SQLITE_DONE) ZVLogError("insert fail");
+    }
+}
+
+// Whether the table holds these rows and no others, column for column.
+bool tableHolds(sqlite3* db, std::vector<StoredRow> wanted) {
+    Statement select(db, "select " + kColumns + " from " + JVDB_Tool::kTableName);
+    if (!select) return false;
+    std::vector<StoredRow> stored;
+    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
+        const void* blob = sqlite3_column_blob(select.stmt, 5);
+        stored.push_back({columnText(select.stmt, 0), columnText(select.stmt, 1), columnText(select.stmt, 2),
+                          sqlite3_column_int64(select.stmt, 3), sqlite3_column_int64(select.stmt, 4),
+                          blob ? pf::Data(blob, size_t(sqlite3_column_bytes(select.stmt, 5))) : pf::Data()});
+    }
+    auto byId = [](const StoredRow& a, const StoredRow& b) { return a.toolId < b.toolId; };
+    std::sort(wanted.begin(), wanted.end(), byId);
+    std::sort(stored.begin(), stored.end(), byId);
+    return wanted == stored;
+}
+
 }  // namespace
 
 pf::Ref<JVDB_Tool> JVDB_Tool::instance() {
@@ -231,45 +268,13 @@ pf::Ref<JVLocalToolRecord> JVDB_Tool::getLocalTool(const std::string& toolId, co
 bool JVDB_Tool::insertToolRecord(const RecordArray& records) { return insertToolRecord(records, ""); }
 
 bool JVDB_Tool::insertRows(const RecordArray& records) {
-    const std::string sql = "INSERT OR replace INTO " + std::string(kTableName) + " (" + kColumns +
-                            ") VALUES (?,?,?,?,?,?)";
     auto rows = storedRowsOf(records);
     if (!rows) {
         ZVLogError("insert fail");
         return false;
     }
-    for (const StoredRow& row : *rows) {
-        Statement insert(db_, sql);
-        if (!insert) {
-            ZVLogError("insert fail");
-            continue;
-        }
-        bindText(insert.stmt, 1, row.toolId);
-        bindText(insert.stmt, 2, row.version);
-        bindText(insert.stmt, 3, row.path);
-        sqlite3_bind_int64(insert.stmt, 4, row.state);
-        sqlite3_bind_int64(insert.stmt, 5, row.order);
-        sqlite3_bind_blob(insert.stmt, 6, row.archive.bytes(), int(row.archive.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(insert.stmt) != SQLITE_DONE) ZVLogError("insert fail");
-    }
+    writeRows(db_, *rows);
     return true;
-}
-
-bool JVDB_Tool::holdsExactly(const RecordArray& records) {
-    auto wanted = storedRowsOf(records);
-    Statement select(db_, "select " + kColumns + " from " + kTableName);
-    if (!wanted || !select) return false;
-    std::vector<StoredRow> stored;
-    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
-        const void* blob = sqlite3_column_blob(select.stmt, 5);
-        stored.push_back({columnText(select.stmt, 0), columnText(select.stmt, 1), columnText(select.stmt, 2),
-                          sqlite3_column_int64(select.stmt, 3), sqlite3_column_int64(select.stmt, 4),
-                          blob ? pf::Data(blob, size_t(sqlite3_column_bytes(select.stmt, 5))) : pf::Data()});
-    }
-    auto byId = [](const StoredRow& a, const StoredRow& b) { return a.toolId < b.toolId; };
-    std::sort(wanted->begin(), wanted->end(), byId);
-    std::sort(stored.begin(), stored.end(), byId);
-    return *wanted == stored;
 }
 
 bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&) {
@@ -286,12 +291,17 @@ bool JVDB_Tool::insertToolRecord(const RecordArray& records, const std::string&)
 
 bool JVDB_Tool::replaceAllToolRecord(const RecordArray& records) {
     std::lock_guard guard(lock_);
+    auto rows = storedRowsOf(records);
+    if (!rows) {
+        ZVLogError("insert fail");
+        return false;
+    }
     // Each start merges the portal's list into the stored one, mostly to the same rows: those are
     // not written (and waited for on the disk) again.
-    if (holdsExactly(records)) return true;
+    if (tableHolds(db_, *rows)) return true;
     if (!exec("begin transaction")) return false;
-    bool ok = exec(("delete from " + std::string(kTableName)).c_str());
-    if (ok) ok = insertRows(records);
+    const bool ok = exec(("delete from " + std::string(kTableName)).c_str());
+    if (ok) writeRows(db_, *rows);
     if (!ok || !exec("commit transaction")) {
         exec("rollback transaction");
         return false;

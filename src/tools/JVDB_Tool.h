@@ -70,8 +70,6 @@ private:
     bool exec(const char* sql);
     // Writes the rows inside the caller's transaction; false when a tool cannot be archived.
     bool insertRows(const RecordArray& records);
-    // Whether the table holds these rows and no others, column for column.
-    bool holdsExactly(const RecordArray& records);
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex lock_;
