@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/internal/BackgroundWrites.h"
 
 namespace pf {
 

@@ -1,5 +1,6 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/WriteAll.h"
+#include "pf/foundation/internal/BackgroundWrites.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -94,11 +95,6 @@ bool FileManager::createPrivateFile(const std::string& path, Error* error) {
     if (errno == EEXIST && isFile(path)) return true;
     return fail(error, errno, "create", path);
 }
-
-// BackgroundWrites.cpp: the data a background write will give `path`; and the wait for the
-// background writes of `path` or of anything under it.
-std::optional<Data> pendingBackgroundWrite(const std::string& path);
-void finishBackgroundWritesTouching(const std::string& path);
 
 bool FileManager::remove(const std::string& path, Error* error) {
     finishBackgroundWritesTouching(path);

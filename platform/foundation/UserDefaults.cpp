@@ -4,6 +4,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
 #include "pf/foundation/Sandbox.h"
+#include "pf/foundation/internal/BackgroundWrites.h"
 
 namespace pf {
 namespace {
@@ -142,8 +143,8 @@ void UserDefaults::synchronizeInBackground() {
 
 bool UserDefaults::synchronize() {
     std::lock_guard writeLock(writeMutex_);
-    // A write handed to the file writer ends first: this one is newer.
-    FileManager::finishBackgroundWrites();
+    // A write of this store handed to the file writer ends first: this one is newer.
+    finishBackgroundWritesTouching(filePath_);
     std::optional<Data> bytes;
     if (!takeSnapshot(bytes)) return false;
     if (!bytes || FileManager::writeFile(filePath_, *bytes, 0600)) return true;
