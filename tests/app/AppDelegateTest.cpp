@@ -49,8 +49,8 @@ private:
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("K5_WEB_URL", "https://www.k5community.example", 1); }
-    void TearDown() override { unsetenv("K5_WEB_URL"); }
+    void SetUp() override { pf::Configuration::setOverride("WebURL", "https://www.k5community.example"); }
+    void TearDown() override { pf::Configuration::setOverride("WebURL", std::nullopt); }
 
     pf::Application& app = pf::Application::sharedApplication();
     std::vector<int> exits;

@@ -31,6 +31,7 @@
 
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/Environment.h"
 #include "support/base/TempDir.h"
 
 namespace {
@@ -183,6 +184,7 @@ int writeTestList(const std::string& file, int perGroup, const std::string& labe
 }  // namespace
 
 int main(int argc, char** argv) {
+    pftest::useThreadSafeEnvironment();
     std::signal(SIGPIPE, SIG_IGN);
     pf::RunLoop::setTimeoutFactor(PF_TEST_TIME_FACTOR);
     ::testing::InitGoogleTest(&argc, argv);
