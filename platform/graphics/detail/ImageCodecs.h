@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "pf/foundation/Data.h"
+#include "pf/graphics/PixelBytes.h"
 
 namespace pf::detail {
 
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 };
 
 // Bitmaps beyond this many pixels are refused as damaged rather than allocated.
@@ -37,7 +38,7 @@ std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality);
 // The EXIF orientation (1-8) of a JPEG's APP1 segment, 1 when absent or unreadable.
 int exifOrientation(const uint8_t* app1, size_t length);
 // The bitmap turned upright for an EXIF orientation.
-Bitmap orient(const Bitmap& in, int orientation);
+Bitmap orient(Bitmap in, int orientation);
 
 inline uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     if (a == 255) return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
