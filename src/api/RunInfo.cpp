@@ -77,7 +77,7 @@ RunInfo::RunInfo() {
     deviceInitId_ = defaults.stringForKey(kKeyOfInitId).value_or("");
 
     user_ = storedUserRecord(kKeyOfCurrentUser).as<JVUser>();
-    ZVUserDefaults::sharedInstance().prepareWithUser(idOf(user_));
+    ZVUserDefaults::sharedInstance().prepareWithUserInBackground(idOf(user_));
     ShareLibraryServices::shared()->setUid(idOf(user_));
     users_ = usersFromValue(storedUserRecord(kKeyOfUserList));
 

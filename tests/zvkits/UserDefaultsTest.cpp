@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -202,6 +203,35 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     for (int j = 0; j < i; ++j) inA[size_t(j)] = ud.stringForKey("p" + std::to_string(j)).has_value();
     ud.prepareWithUser(std::string("B"));
     for (int j = 0; j < i; ++j) EXPECT_FALSE(inA[size_t(j)] && ud.stringForKey("p" + std::to_string(j)).has_value()) << j;
+}
+
+// The start opens the store on a worker; its first use waits for the opening, and switching
+// while an opening is on its way leaves the store named last.
+TEST(ZVUserDefaults, AStoreOpenedInTheBackgroundServesItsFirstUse) {
+    {
+        ZVUserDefaults ud;
+        ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
+        ASSERT_TRUE(ud.setString(std::string("a"), "k"));
+    }
+    ZVUserDefaults ud;
+    ud.prepareWithUserInBackground(std::string("A"));
+    EXPECT_EQ(ud.username(), "A");
+    EXPECT_EQ(ud.stringForKey("k"), "a");
+
+    ud.prepareWithUserInBackground(std::string("B"));
+    ud.prepareWithUserInBackground(std::string("A"));
+    EXPECT_TRUE(ud.setString(std::string("a2"), "k2"));
+    ud.prepareWithUserInBackground(std::string("B"));
+    EXPECT_TRUE(ud.isPrepared());
+    EXPECT_FALSE(ud.stringForKey("k2"));
+    ASSERT_TRUE(ud.prepareWithUser(std::string("A")));
+    EXPECT_EQ(ud.stringForKey("k2"), "a2");
+
+    // A store that cannot be opened (its folder's name is taken by a file) is not prepared.
+    { std::ofstream(accounts() + "C") << "x"; }
+    ud.prepareWithUserInBackground(std::string("C"));
+    EXPECT_FALSE(ud.isPrepared());
+    EXPECT_FALSE(ud.setBool(true, "k"));
 }
 
 TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {

@@ -12,6 +12,7 @@
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/Crypto.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
@@ -58,6 +59,7 @@ ZVUserDefaults::ZVUserDefaults() = default;
 
 ZVUserDefaults::~ZVUserDefaults() {
     std::lock_guard lock(dbLock_);
+    takeOpened();
     if (dbHandle_) sqlite3_close(dbHandle_);
     dbHandle_ = nullptr;
 }
@@ -97,12 +99,32 @@ std::string ZVUserDefaults::databaseFilePathFor(const std::string& user) {
     return file;
 }
 
-bool ZVUserDefaults::prepareWithUser(const std::optional<std::string>& user) {
-    std::string name = user ? *user : kAnonymous;
-    if (name == username() && isPrepared()) return true;
-    // The name changes under the database lock, so two switches at once cannot leave the name
-    // of one user beside the database of the other.
-    std::lock_guard lock(dbLock_);
+bool ZVUserDefaults::isPrepared() {
+    if (isOpening_.load()) {
+        std::lock_guard lock(dbLock_);
+        takeOpened();
+    }
+    return isPrepared_.load();
+}
+
+namespace {
+sqlite3* openStore(const std::string& path) {
+    if (path.empty()) return nullptr;
+    sqlite3* db = ZVDatabaseFile::open(path);
+    if (!db) return nullptr;
+    char* message = nullptr;
+    if (sqlite3_exec(db, kCreateSql, nullptr, nullptr, &message) != SQLITE_OK) {
+        ZVConsole::writef("Create or open database failed: %s", message ? message : "");
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    sqlite3_free(message);
+    return db;
+}
+}  // namespace
+
+std::string ZVUserDefaults::switchTo(const std::string& name) {
+    takeOpened();
     {
         std::lock_guard fields(fieldsLock_);
         username_ = name;
@@ -111,29 +133,47 @@ bool ZVUserDefaults::prepareWithUser(const std::optional<std::string>& user) {
     dbHandle_ = nullptr;
     dbUser_.clear();
     isPrepared_ = false;
+    return databaseFilePathFor(name);
+}
 
-    std::string path = databaseFilePathFor(name);
-    bool ok = false;
-    if (!path.empty() && (dbHandle_ = ZVDatabaseFile::open(path))) {
-        char* message = nullptr;
-        if (sqlite3_exec(dbHandle_, kCreateSql, nullptr, nullptr, &message) == SQLITE_OK) {
-            ok = true;
-        } else {
-            ZVConsole::writef("Create or open database failed: %s", message ? message : "");
-        }
-        sqlite3_free(message);
-    }
-    if (!ok) {
-        if (dbHandle_) sqlite3_close(dbHandle_);
-        dbHandle_ = nullptr;
-        return false;
-    }
+void ZVUserDefaults::takeOpened() {
+    if (!opening_.valid()) return;
+    dbHandle_ = opening_.get();
+    isOpening_ = false;
+    if (dbHandle_) isPrepared_ = true;
+    else dbUser_.clear();
+}
+
+bool ZVUserDefaults::prepareWithUser(const std::optional<std::string>& user) {
+    std::string name = user ? *user : kAnonymous;
+    if (name == username() && isPrepared()) return true;
+    // The name changes under the database lock, so two switches at once cannot leave the name
+    // of one user beside the database of the other.
+    std::lock_guard lock(dbLock_);
+    dbHandle_ = openStore(switchTo(name));
+    if (!dbHandle_) return false;
     dbUser_ = folderNameForUser(name);
     isPrepared_ = true;
     return true;
 }
 
+void ZVUserDefaults::prepareWithUserInBackground(const std::optional<std::string>& user) {
+    std::string name = user ? *user : kAnonymous;
+    if (name == username() && isPrepared()) return;
+    std::lock_guard lock(dbLock_);
+    const std::string path = switchTo(name);
+    auto opened = std::make_shared<std::promise<sqlite3*>>();
+    opening_ = opened->get_future();
+    dbUser_ = folderNameForUser(name);
+    isOpening_ = true;
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([opened, path] { opened->set_value(openStore(path)); });
+}
+
 void ZVUserDefaults::clearDataWithUser(const std::optional<std::string>& user) {
+    if (isOpening_.load()) {
+        std::lock_guard lock(dbLock_);
+        takeOpened();
+    }
     std::string folder = ZVSandbox::libPath() + "/MF/" + folderNameForUser(user ? *user : "");
     std::error_code ec;
     if (fs::exists(folder, ec)) fs::remove_all(folder, ec);
@@ -147,6 +187,7 @@ bool ZVUserDefaults::writeData(const pf::Data& data, const std::string& key, con
     bool result = false;
     {
         std::lock_guard lock(dbLock_);
+        takeOpened();
         if (!dbHandle_ || dbUser_ != folderNameForUser(user)) return false;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(dbHandle_, kWriteSql, -1, &stmt, nullptr) == SQLITE_OK) {
@@ -167,6 +208,7 @@ std::optional<pf::Data> ZVUserDefaults::readData(const std::string& key, const s
     std::optional<pf::Data> result;
     {
         std::lock_guard lock(dbLock_);
+        takeOpened();
         if (!dbHandle_ || dbUser_ != folderNameForUser(user)) return std::nullopt;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(dbHandle_, kReadSql, -1, &stmt, nullptr) == SQLITE_OK) {
@@ -187,6 +229,7 @@ bool ZVUserDefaults::removeValueForKey(const std::string& key) {
     if (!isPrepared()) return false;
     std::string user = username();
     std::lock_guard lock(dbLock_);
+    takeOpened();
     if (!dbHandle_ || dbUser_ != folderNameForUser(user)) return false;
     sqlite3_stmt* stmt = nullptr;
     bool result = false;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ public:
 
     // Opens the store of `user` (nullopt is "Anonymous"); YES at once when it is already open.
     bool prepareWithUser(const std::optional<std::string>& user);
+    // The same, the database opened on a worker: the start does not wait for it, and the first
+    // read, write or check of the store waits only for what is left of the opening.
+    void prepareWithUserInBackground(const std::optional<std::string>& user);
     void clearDataWithUser(const std::optional<std::string>& user);
 
     bool removeValueForKey(const std::string& key);
@@ -67,7 +71,7 @@ public:
     std::optional<pf::Data> dataForKey(const std::string& key);
     std::optional<pf::Data> dataForKey(const std::string& key, const std::string& forUser);
 
-    bool isPrepared() const { return isPrepared_.load(); }
+    bool isPrepared();
     void setIsPrepared(bool prepared) { isPrepared_.store(prepared); }
     std::string username() const;
     std::optional<std::string> encryptKey() const;
@@ -78,10 +82,16 @@ private:
     std::optional<pf::Data> readData(const std::string& key, const std::string& user);
     std::optional<pf::Value> unarchived(const std::string& key);
     std::string databaseFilePathFor(const std::string& user);
+    // Closes the open store and names `name`'s; returns its database path. With dbLock_ held.
+    std::string switchTo(const std::string& name);
+    // Takes the database a background opening made, once it is there. With dbLock_ held.
+    void takeOpened();
 
     std::mutex dbLock_;
     sqlite3* dbHandle_ = nullptr;
     std::string dbUser_;   // whose database dbHandle_ is; guarded by dbLock_
+    std::future<sqlite3*> opening_;   // a background opening of dbUser_'s database; guarded by dbLock_
+    std::atomic<bool> isOpening_{false};
     std::atomic<bool> isPrepared_{false};
     mutable std::mutex fieldsLock_;
     std::string username_;
