@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -23,6 +24,34 @@ namespace pf {
 
 // The demangled C++ name of a type ("JVUser", "pf::View").
 std::string demangledName(std::type_index type);
+
+namespace detail {
+// T's name as the compiler spells it, known while compiling: demangledName(typeid(T)) without
+// demangling at run time (a start registers some six hundred classes). Empty where the two
+// spellings can differ (templates, anonymous namespaces, local classes).
+template <class T>
+constexpr std::string_view compiledTypeName() {
+    constexpr std::string_view signature = __PRETTY_FUNCTION__;   // "... [with T = pf::View; ...]"
+    constexpr std::string_view marker = "[with T = ";
+    constexpr size_t from = signature.find(marker);
+    if constexpr (from == std::string_view::npos) {
+        return {};
+    } else {
+        constexpr std::string_view rest = signature.substr(from + marker.size());
+        constexpr std::string_view name = rest.substr(0, rest.find_first_of(";]"));
+        if constexpr (name.empty() || name.find_first_of("<>(){} ") != std::string_view::npos) return {};
+        else return name;
+    }
+}
+}  // namespace detail
+
+// The name a class registers under by default: its demangled C++ name.
+template <class T>
+std::string typeName() {
+    constexpr std::string_view compiled = detail::compiledTypeName<T>();
+    if constexpr (compiled.empty()) return demangledName(typeid(T));
+    else return std::string(compiled);
+}
 
 class ClassRegistry {
 public:
@@ -39,7 +68,7 @@ public:
     // constructor and no factory, is registered but cannot be created by name.
     template <class Cls, class Parent>
     static void add(Factory factory = nullptr) {
-        addAs<Cls, Parent>(demangledName(typeid(Cls)), std::move(factory));
+        addAs<Cls, Parent>(typeName<Cls>(), std::move(factory));
     }
     // The same under another name (a test's stand-in for a class of a module it does not link).
     template <class Cls, class Parent>

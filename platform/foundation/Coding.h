@@ -44,7 +44,7 @@ public:
     // may name.
     template <class Cls, class Parent>
     static void add() {
-        addAs<Cls, Parent>(demangledName(typeid(Cls)));
+        addAs<Cls, Parent>(typeName<Cls>());
     }
     template <class Cls, class Parent>
     static void addAs(const std::string& name) {

@@ -104,6 +104,30 @@ public:
     int number;
 };
 
+namespace registry_test {
+class Named : public pf::Object {
+public:
+    class Nested : public pf::Object {};
+};
+}  // namespace registry_test
+
+// The name known while compiling is the demangled name, or is not used.
+TEST(ClassRegistry, TypeNamesAreTheDemangledNames) {
+    EXPECT_EQ(pf::detail::compiledTypeName<RegistryTestBadge>(), "RegistryTestBadge");
+    EXPECT_EQ(pf::detail::compiledTypeName<registry_test::Named::Nested>(), "registry_test::Named::Nested");
+    EXPECT_EQ(pf::detail::compiledTypeName<Dog>(), "");   // anonymous namespace: demangled instead
+    EXPECT_EQ(pf::detail::compiledTypeName<std::vector<int>>(), "");
+    const std::pair<std::string, std::string> names[] = {
+        {pf::typeName<RegistryTestBadge>(), pf::demangledName(typeid(RegistryTestBadge))},
+        {pf::typeName<registry_test::Named>(), pf::demangledName(typeid(registry_test::Named))},
+        {pf::typeName<registry_test::Named::Nested>(), pf::demangledName(typeid(registry_test::Named::Nested))},
+        {pf::typeName<pf::Object>(), pf::demangledName(typeid(pf::Object))},
+        {pf::typeName<Dog>(), pf::demangledName(typeid(Dog))},
+        {pf::typeName<std::vector<int>>(), pf::demangledName(typeid(std::vector<int>))},
+    };
+    for (const auto& [compiled, demangled] : names) EXPECT_EQ(compiled, demangled);
+}
+
 TEST(ClassRegistry, CreatesByNameAndAnswersKindOf) {
     pf::ClassRegistry::addAs<Animal, pf::Object>("Animal");
     pf::ClassRegistry::addAs<Dog, Animal>("Dog");

@@ -45,7 +45,7 @@ public:
     template <class Cell>
     static void add(std::optional<int32_t> blockType = std::nullopt) {
         pf::ClassRegistry::add<Cell, JVInfoBlockCell>();
-        registerCellClass<Cell>(pf::demangledName(typeid(Cell)), blockType);
+        registerCellClass<Cell>(pf::typeName<Cell>(), blockType);
     }
     static bool isCellClassRegistered(const std::string& className);
 
