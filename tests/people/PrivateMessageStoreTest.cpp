@@ -5,6 +5,7 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/graphics/Image.h"
+#include "support/runtime/Idle.h"
 
 using namespace peopletest;
 
@@ -193,6 +194,26 @@ TEST_F(PrivateMessageStoreTest, EachUserHasItsOwnFileAndResetFollowsTheAccount) 
     signIn("u1");
     EXPECT_EQ(texts(store()->getMessages("peer")), std::vector<std::string>{"of u1"});
     EXPECT_TRUE(pf::FileManager::isFile(JVDB_PrivateMessage::databasePathForUser("u2")));
+}
+
+// The account change opens the file on a worker: the first use waits for the opening or makes
+// it, and a store removed meanwhile is not made again.
+TEST_F(PrivateMessageStoreTest, AStoreOpenedInTheBackgroundServesItsFirstUseAndItsRemoval) {
+    ASSERT_TRUE(store()->insertMessage({localText("peer", "17000000000001", "of u1")}));
+    signIn("u2");
+    auto user = pf::make<JVUser>();
+    user->setUserId("u1");
+    RunInfo::sharedInstance().setUser(user);
+    JVDB_PrivateMessage::resetInBackground();
+    EXPECT_EQ(texts(store()->getMessages("peer")), std::vector<std::string>{"of u1"});
+
+    user = pf::make<JVUser>();
+    user->setUserId("u3");
+    RunInfo::sharedInstance().setUser(user);
+    JVDB_PrivateMessage::resetInBackground();
+    JVDB_PrivateMessage::removeStoreOfUser("u3");
+    ASSERT_TRUE(pftest::runUntilIdle());
+    EXPECT_FALSE(pf::FileManager::exists(ZVSandbox::libPath() + "/PMsg/u3"));
 }
 
 TEST_F(PrivateMessageStoreTest, HostileIdsStayInsideTheStore) {

@@ -50,8 +50,9 @@ void AppAccountChangeServices::handAccessTokenToSharePlatform(int32_t platformId
 
 void AppAccountChangeServices::resetPrivateMessageStore() {
     // A fresh store of the current user; made once (asking for the shared one first would open
-    // and check the same file twice when none was open).
-    JVDB_PrivateMessage::reset();
+    // and check the same file twice when none was open), and opened on a worker: the account
+    // change that asks for it is on the way to the home screen.
+    JVDB_PrivateMessage::resetInBackground();
 }
 
 void AppAccountChangeServices::removeAccountData(const std::string& userId) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <utility>
 
 #include "ZVKits/ZVFoundation/ZVDatabaseFile.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -14,6 +15,7 @@
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/foundation/Text.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "model/JVUser.h"
 #include "people/messages/PrivateMessageLocal.h"
 
@@ -97,10 +99,13 @@ pf::Ref<JVDB_PrivateMessage> JVDB_PrivateMessage::instance() {
 
 void JVDB_PrivateMessage::removeStoreOfUser(const std::string& userId) {
     if (userId.empty()) return;
+    pf::Ref<JVDB_PrivateMessage> store;
     {
         std::lock_guard lock(sharedLock);
-        if (sharedStore && sharedStore->userId() == userId) sharedStore = nullptr;
+        if (sharedStore && sharedStore->userId() == userId) store = std::exchange(sharedStore, nullptr);
     }
+    // An opening still on its way must not make the file again once it is removed.
+    if (store) store->closeForRemoval();
     const std::string path = databasePathForUser(userId);
     const std::string folder = path.substr(0, path.rfind('/'));
     if (pf::FileManager::exists(folder)) pf::FileManager::remove(folder);
@@ -111,6 +116,22 @@ void JVDB_PrivateMessage::reset() {
     store->create();
     std::lock_guard lock(sharedLock);
     sharedStore = std::move(store);
+}
+
+void JVDB_PrivateMessage::resetInBackground() {
+    auto store = pf::make<JVDB_PrivateMessage>(currentUserId());
+    {
+        std::lock_guard lock(sharedLock);
+        sharedStore = store;
+    }
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([store] { store->create(); });
+}
+
+void JVDB_PrivateMessage::closeForRemoval() {
+    std::lock_guard lock(dbLocker_);
+    tried_ = true;
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 JVDB_PrivateMessage::JVDB_PrivateMessage(std::string userId) : userId_(std::move(userId)) {}
@@ -127,7 +148,13 @@ std::string JVDB_PrivateMessage::databasePathForUser(const std::string& userId) 
 
 bool JVDB_PrivateMessage::create() {
     std::lock_guard lock(dbLocker_);
+    return openLocked();
+}
+
+bool JVDB_PrivateMessage::openLocked() {
     if (db_) return true;
+    if (tried_) return false;
+    tried_ = true;
     std::string path = databasePathForUser(userId_);
     std::string folder = path.substr(0, path.rfind('/'));
     pf::FileManager::createDirectory(folder, true);
@@ -180,7 +207,7 @@ std::vector<pf::Ref<PrivateMessageLocal>> JVDB_PrivateMessage::readRows(const ch
                                                                        bool byNumber) {
     std::vector<pf::Ref<PrivateMessageLocal>> out;
     std::lock_guard lock(dbLocker_);
-    if (!db_) return out;
+    if (!openLocked()) return out;
     // rowid keeps the order of insertion explicit.
     Statement select(db_, pf::format("select pMsg,state,msgId,createTime from %s where %s = ? order by rowid",
                                            kTableName, whereColumn));
@@ -208,7 +235,7 @@ pf::Ref<PrivateMessageLocal> JVDB_PrivateMessage::messageWithLocalId(const std::
 bool JVDB_PrivateMessage::insertMessage(const std::vector<pf::Ref<PrivateMessageLocal>>& messages) {
     if (messages.empty()) return false;
     std::lock_guard lock(dbLocker_);
-    if (!db_ || !exec(db_, "begin transaction")) return false;
+    if (!openLocked() || !exec(db_, "begin transaction")) return false;
     const std::string sql = pf::format(
         "INSERT OR IGNORE INTO %s (dstUid, createTime, createTimeLocal, msgIdLocal, msgId, state, pMsg) "
         "VALUES (?,?,?,?,?,?,?)",
@@ -270,7 +297,7 @@ bool JVDB_PrivateMessage::updateMessage(const std::string& localId, const pf::Re
     pf::Data archive = pf::KeyedArchiver::archivedData(pf::Value(msg));
     if (archive.empty()) return false;
     std::lock_guard lock(dbLocker_);
-    if (!db_) return false;
+    if (!openLocked()) return false;
     Statement update(db_, pf::format(
                               "update %s set createTime = ?, state = ?, msgId = ?, pMsg = ? where msgIdLocal = ?",
                               kTableName));
@@ -297,7 +324,7 @@ bool JVDB_PrivateMessage::updateMessage(const std::string& localId, const pf::Re
 
 bool JVDB_PrivateMessage::updateState(const std::string& localId, int32_t state) {
     std::lock_guard lock(dbLocker_);
-    if (!db_) return false;
+    if (!openLocked()) return false;
     Statement update(db_, pf::format("update %s set state = ? where msgIdLocal = ?", kTableName));
     if (!update) return false;
     sqlite3_bind_int(update.stmt, 1, state);
@@ -312,7 +339,7 @@ bool JVDB_PrivateMessage::updateState(const std::string& localId, int32_t state)
 bool JVDB_PrivateMessage::deleteMsgWithLocalId(const std::optional<std::string>& localId) {
     if (!localId) return true;
     std::lock_guard lock(dbLocker_);
-    if (!db_) return false;
+    if (!openLocked()) return false;
     Statement remove(db_, pf::format("delete from %s where msgIdLocal = ?", kTableName));
     if (!remove) return false;
     sqlite3_bind_int64(remove.stmt, 1, idNumber(*localId));

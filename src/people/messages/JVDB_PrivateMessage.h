@@ -28,6 +28,9 @@ public:
     // Replaces the shared store with one opened for the current user. A task still holding the
     // previous store writes into it, the store of the user it worked for.
     static void reset();
+    // The same, the file opened on a worker so that the account change does not wait for it; an
+    // operation that comes first waits for the opening or makes it.
+    static void resetInBackground();
     // Removes a user's whole store (the account left the device). The shared store, when it is
     // that user's, is closed and let go first.
     static void removeStoreOfUser(const std::string& userId);
@@ -36,7 +39,8 @@ public:
     explicit JVDB_PrivateMessage(std::string userId);
     ~JVDB_PrivateMessage() override;
 
-    // Opens or creates the file and the table, adding the columns an older file lacks.
+    // Opens or creates the file and the table, adding the columns an older file lacks. A store
+    // tries once: what failed stays failed, and a store closed for removal opens no more.
     bool create();
 
     // The file of a user: the id becomes a folder name only as a safe path component.
@@ -62,6 +66,8 @@ public:
     bool deleteConversations(const std::vector<pf::Ref<Conversation>>& conversations);
 
 private:
+    bool openLocked();   // create() with dbLocker_ held
+    void closeForRemoval();
     void tableCheck();
     std::vector<pf::Ref<PrivateMessageLocal>> readRows(const char* whereColumn, const std::string& text,
                                                        int64_t number, bool byNumber);
@@ -69,4 +75,5 @@ private:
     std::string userId_;
     std::mutex dbLocker_;
     sqlite3* db_ = nullptr;
+    bool tried_ = false;   // guarded by dbLocker_
 };
