@@ -12,11 +12,11 @@
 #include "ZVKits/ZVFoundation/ZVPlatform.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/Crypto.h"
-#include "pf/runtime/DispatchQueue.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/foundation/Text.h"
+#include "pf/runtime/DispatchQueue.h"
 
 namespace fs = std::filesystem;
 
