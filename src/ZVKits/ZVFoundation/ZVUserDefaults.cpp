@@ -138,7 +138,11 @@ std::string ZVUserDefaults::switchTo(const std::string& name) {
 
 void ZVUserDefaults::takeOpened() {
     if (!opening_.valid()) return;
-    dbHandle_ = opening_.get();
+    try {
+        dbHandle_ = opening_.get();
+    } catch (const std::future_error&) {
+        dbHandle_ = nullptr;   // the worker pool closed at the process's end before the opening ran
+    }
     isOpening_ = false;
     if (dbHandle_) isPrepared_ = true;
     else dbUser_.clear();
