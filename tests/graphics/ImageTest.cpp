@@ -6,7 +6,6 @@
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
-#include "pf/graphics/PixelBytes.h"
 #include "pf/graphics/detail/ImageCodecs.h"
 #include "support/base/TempDir.h"
 
@@ -205,31 +204,6 @@ TEST(Image, DamagedOrForeignBytesFailCleanly) {
     Error error;
     EXPECT_EQ(Image::fromFile("/nonexistent/x.png", 0, &error), nullptr);
     EXPECT_EQ(error.code(), Image::FileUnreadable);
-}
-
-// Buffers of 2 MiB or more (a full-screen picture) are mapped on their own, aligned for huge
-// pages; growing into that size and shrinking out of it keep the contents.
-TEST(Image, FullScreenPixelsHaveBuffersOfTheirOwn) {
-    const auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % (uintptr_t(2) << 20) == 0; };
-    PixelBytes bytes(1 << 20, 1);
-    bytes.resize(3 << 20, 2);
-    EXPECT_TRUE(aligned(bytes.data()));
-    EXPECT_EQ(bytes[(1 << 20) - 1], 1);
-    EXPECT_EQ(bytes[(3 << 20) - 1], 2);
-    PixelBytes copy = bytes;
-    EXPECT_TRUE(aligned(copy.data()));
-    EXPECT_EQ(copy, bytes);
-    bytes.resize(100);
-    bytes.shrink_to_fit();
-    EXPECT_EQ(bytes, PixelBytes(copy.begin(), copy.begin() + 100));
-
-    auto png = halves(640, 1136)->pngData();
-    ASSERT_TRUE(png);
-    auto image = Image::fromData(*png);
-    ASSERT_TRUE(image);
-    EXPECT_TRUE(aligned(image->premultipliedBytes()));
-    EXPECT_EQ(image->pixelAt(0, 0), kRed);
-    EXPECT_EQ(image->pixelAt(639, 1135), kBlue);
 }
 
 TEST(Image, JpegTurnsUprightByExifOrientation) {

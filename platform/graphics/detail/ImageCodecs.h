@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "pf/foundation/Data.h"
-#include "pf/graphics/PixelBytes.h"
 
 namespace pf::detail {
 
 struct Bitmap {
     int width = 0;
     int height = 0;
-    PixelBytes pixels;
+    std::vector<uint8_t> pixels;
 };
 
 // Bitmaps beyond this many pixels are refused as damaged rather than allocated.
