@@ -1,18 +1,23 @@
 // Cold start of the application: a repeat start (a stored passport user, the guides seen, no
 // cover due) from the host's start callback to the home drawn with the portal's content, headless,
-// against the portal library run by this program (in a process of its own). Each start is a process forked after loading, as a real start
-// begins with nothing made; the time is measured in the child and handed back through a pipe.
+// against the portal library run by this program (in a process of its own). Each start is a new
+// process of this program ("--start=app"), as a user's start is: its libraries are loaded before
+// the measure begins, and it shares no memory with the process that measures (a forked child
+// would copy each page its parent wrote as it writes it, a cost no real start has). The time is
+// measured in that process and handed back through a pipe.
 // Beside it, the same measure of a bare pf::Host showing one empty screen; the counter "ratio" is
 // the start's time over that one (target: the start under 150 ms). Then the resident size after
 // the start and after browsing 500 infos with pictures (target: at most 1.3 times the first).
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -111,13 +116,32 @@ StartCost hostRun(const std::function<void()>& start, const std::function<bool()
     return cost;
 }
 
-// A start run in a forked child, its cost handed back.
-StartCost startInChild(const std::function<StartCost()>& body) {
-    auto v = inChildValues(3, [&] {
-        StartCost c = body();
-        return std::vector<double>{c.wall, c.mainThread, c.process};
-    });
-    return {v[0], v[1], v[2]};
+constexpr int kResultFd = 3;
+
+// A start run in a new process of this program ("--start=app" or "--start=bare"), its cost handed
+// back on the descriptor kResultFd.
+StartCost startInNewProcess(const char* which) {
+    StartCost cost;
+    int pipes[2];
+    if (pipe(pipes) != 0) return cost;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The read end first: it may be the very descriptor the write end is to take.
+    posix_spawn_file_actions_addclose(&actions, pipes[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1], kResultFd);
+    const std::string start = std::string("--start=") + which;
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, const_cast<char*>(start.c_str()), nullptr};
+    std::fflush(nullptr);
+    pid_t child = -1;
+    const bool spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipes[1]);
+    double values[3];
+    if (spawned && read(pipes[0], values, sizeof values) == ssize_t(sizeof values)) cost = {values[0], values[1], values[2]};
+    close(pipes[0]);
+    if (spawned) waitpid(child, nullptr, 0);
+    return cost;
 }
 
 pf::Ref<AppDelegate> launchApplication() {
@@ -269,23 +293,8 @@ void BM_ColdStartToHome(benchmark::State& state) {
     }
     StartCost appTotal{0, 0, 0}, bareTotal{0, 0, 0};
     for (auto _ : state) {
-        StartCost bare = startInChild([] {
-            return hostRun(
-                [] {
-                    static pf::Ref<pf::Window> window = pf::make<pf::Window>(pf::Screen::main().bounds());
-                    window->setRootViewController(pf::make<pf::ViewController>());
-                    window->makeKeyAndVisible();
-                },
-                [] { return true; });
-        });
-        pf::Ref<AppDelegate> delegate;
-        StartCost app = startInChild([&] {
-            // As k5 starts (K5Program::run): the classes registered and the libraries set up
-            // while the host starts up.
-            registerApplicationClassesInBackground();
-            pf::prepareLibrariesInBackground();
-            return hostRun([&] { delegate = launchApplication(); }, [&] { return homeDrawnWithContent(delegate); });
-        });
+        StartCost bare = startInNewProcess("bare");
+        StartCost app = startInNewProcess("app");
         if (app.wall < 0 || bare.wall < 0) {
             state.SkipWithError("a start did not reach its screen");
             return;
@@ -400,6 +409,40 @@ void BM_ResidentSizeAfterBrowsing(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentSizeAfterBrowsing)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The measured start of a new process: the application, or the bare host.
+int runStart(const std::string& which) {
+    StartCost cost;
+    if (which == "bare") {
+        cost = hostRun(
+            [] {
+                static pf::Ref<pf::Window> window = pf::make<pf::Window>(pf::Screen::main().bounds());
+                window->setRootViewController(pf::make<pf::ViewController>());
+                window->makeKeyAndVisible();
+            },
+            [] { return true; });
+    } else if (which == "app") {
+        pf::Ref<AppDelegate> delegate;
+        // As k5 starts (K5Program::run): the classes registered and the libraries set up while
+        // the host starts up.
+        registerApplicationClassesInBackground();
+        pf::prepareLibrariesInBackground();
+        cost = hostRun([&] { delegate = launchApplication(); }, [&] { return homeDrawnWithContent(delegate); });
+    } else {
+        return 2;
+    }
+    const double values[3] = {cost.wall, cost.mainThread, cost.process};
+    const bool sent = write(kResultFd, values, sizeof values) == ssize_t(sizeof values);
+    std::fflush(nullptr);
+    _exit(sent ? 0 : 1);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--start=", 8) == 0) return runStart(argv[1] + 8);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
