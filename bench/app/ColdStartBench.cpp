@@ -130,11 +130,12 @@ StartCost startInNewProcess(const char* which) {
     posix_spawn_file_actions_addclose(&actions, pipes[0]);
     posix_spawn_file_actions_adddup2(&actions, pipes[1], kResultFd);
     const std::string start = std::string("--start=") + which;
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, const_cast<char*>(start.c_str()), nullptr};
+    // By its own path, so that the process carries this program's name.
+    static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(start.c_str()), nullptr};
     std::fflush(nullptr);
     pid_t child = -1;
-    const bool spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
+    const bool spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(pipes[1]);
     double values[3];
