@@ -88,12 +88,13 @@ std::optional<std::vector<StoredRow>> storedRowsOf(const JVDB_Tool::RecordArray&
 void writeRows(sqlite3* db, const std::vector<StoredRow>& rows) {
     const std::string sql = "INSERT OR replace INTO " + std::string(JVDB_Tool::kTableName) + " (" + kColumns +
                             ") VALUES (?,?,?,?,?,?)";
+    Statement insert(db, sql);
+    if (!insert) {
+        ZVLogError("insert fail");
+        return;
+    }
     for (const StoredRow& row : rows) {
-        Statement insert(db, sql);
-        if (!insert) {
-            ZVLogError("insert fail");
-            continue;
-        }
+        sqlite3_reset(insert.stmt);
         bindText(insert.stmt, 1, row.toolId);
         bindText(insert.stmt, 2, row.version);
         bindText(insert.stmt, 3, row.path);

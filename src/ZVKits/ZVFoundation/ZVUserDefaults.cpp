@@ -99,11 +99,14 @@ std::string ZVUserDefaults::databaseFilePathFor(const std::string& user) {
     return file;
 }
 
+void ZVUserDefaults::waitForOpening() {
+    if (!isOpening_.load()) return;
+    std::lock_guard lock(dbLock_);
+    takeOpened();
+}
+
 bool ZVUserDefaults::isPrepared() {
-    if (isOpening_.load()) {
-        std::lock_guard lock(dbLock_);
-        takeOpened();
-    }
+    waitForOpening();
     return isPrepared_.load();
 }
 
@@ -174,10 +177,7 @@ void ZVUserDefaults::prepareWithUserInBackground(const std::optional<std::string
 }
 
 void ZVUserDefaults::clearDataWithUser(const std::optional<std::string>& user) {
-    if (isOpening_.load()) {
-        std::lock_guard lock(dbLock_);
-        takeOpened();
-    }
+    waitForOpening();
     std::string folder = ZVSandbox::libPath() + "/MF/" + folderNameForUser(user ? *user : "");
     std::error_code ec;
     if (fs::exists(folder, ec)) fs::remove_all(folder, ec);

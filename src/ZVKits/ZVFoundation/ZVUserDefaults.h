@@ -86,6 +86,8 @@ private:
     std::string switchTo(const std::string& name);
     // Takes the database a background opening made, once it is there. With dbLock_ held.
     void takeOpened();
+    // The same, taking dbLock_, when an opening is on its way.
+    void waitForOpening();
 
     std::mutex dbLock_;
     sqlite3* dbHandle_ = nullptr;

@@ -111,20 +111,18 @@ void JVDB_PrivateMessage::removeStoreOfUser(const std::string& userId) {
     if (pf::FileManager::exists(folder)) pf::FileManager::remove(folder);
 }
 
-void JVDB_PrivateMessage::reset() {
+pf::Ref<JVDB_PrivateMessage> JVDB_PrivateMessage::replaceShared() {
+    // Not opened yet: whoever uses it first, or create(), opens it.
     auto store = pf::make<JVDB_PrivateMessage>(currentUserId());
-    store->create();
     std::lock_guard lock(sharedLock);
-    sharedStore = std::move(store);
+    sharedStore = store;
+    return store;
 }
 
+void JVDB_PrivateMessage::reset() { replaceShared()->create(); }
+
 void JVDB_PrivateMessage::resetInBackground() {
-    auto store = pf::make<JVDB_PrivateMessage>(currentUserId());
-    {
-        std::lock_guard lock(sharedLock);
-        sharedStore = store;
-    }
-    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([store] { store->create(); });
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([store = replaceShared()] { store->create(); });
 }
 
 void JVDB_PrivateMessage::closeForRemoval() {

@@ -66,6 +66,8 @@ public:
     bool deleteConversations(const std::vector<pf::Ref<Conversation>>& conversations);
 
 private:
+    // A new store of the current user in place of the shared one.
+    static pf::Ref<JVDB_PrivateMessage> replaceShared();
     bool openLocked();   // create() with dbLocker_ held
     void closeForRemoval();
     void tableCheck();
