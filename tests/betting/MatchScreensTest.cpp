@@ -96,14 +96,20 @@ TEST_F(MatchScreensTest, AnOpenedMatchScrollsBelowItsPinnedDayHeader) {
     signInYunzhong();
     auto screen = openList("g1", "幻晶奇谭");
     auto& list = *screen->tableGuessOpen();
-    const pf::IndexPath second{0, 2};   // a match row and its bottom row per match
-    auto cell = pf::cast<JVCell_Guess>(list.tableView()->cellForRowAtIndexPath(second));
+    auto table = list.tableView();
+    // The second match of the first day that has two: the seed's matches are hours apart from the
+    // moment it was made, so how many fall on the first day depends on the hour.
+    int32_t day = 0;
+    while (day < table->numberOfSections() && table->numberOfRowsInSection(day) < 4) ++day;
+    ASSERT_LT(day, table->numberOfSections());
+    const pf::IndexPath second{day, 2};   // a match row and its bottom row per match
+    table->scrollToRowAtIndexPath(second, pf::TableView::ScrollPosition::Bottom, false);   // on the screen, to be tapped
+    auto cell = pf::cast<JVCell_Guess>(table->cellForRowAtIndexPath(second));
     ASSERT_TRUE(cell);
     ASSERT_TRUE(ui().tap(cell->leftButton()));
     fastForwardBy(1.0);
-    auto table = list.tableView();
     const float top = table->rectForRowAtIndexPath(second).minY() - table->contentOffset().y;
-    EXPECT_FLOAT_EQ(top, list.heightForHeaderInSection(*table, 0)) << "the match row starts where its day header ends";
+    EXPECT_FLOAT_EQ(top, list.heightForHeaderInSection(*table, day)) << "the match row starts where its day header ends";
     writeScreenshot("JVGuessListViewController-entry-scrolled");
 }
 
