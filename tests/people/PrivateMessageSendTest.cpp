@@ -89,6 +89,13 @@ TEST(PrivateMessageLocalTest, LocalIdIsTheCreationTimeInTenthsOfMilliseconds) {
     for (const auto& c : cases) EXPECT_EQ(PrivateMessageLocal::localIdForTime(c.t), c.id) << c.t;
 }
 
+TEST(PrivateMessageLocalTest, MessagesMadeAtOneMomentGetLocalIdsOfTheirOwn) {
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000000");
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000001");
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(1699999999.0), "17000000000002");   // a clock set back
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000001.0), "17000000010000");
+}
+
 TEST(PrivateMessageLocalTest, ReducedPictureAddressOnlyForObjectStorage) {
     const struct { const char* url; float scale; const char* fixed; } cases[] = {
         {"http://img/a.jpg?vlt=1", 2, "http://img/a.jpg?vlt=1&resize=0x200"},

@@ -1,5 +1,7 @@
 #include "people/messages/PrivateMessageLocal.h"
 
+#include <atomic>
+
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
@@ -82,6 +84,16 @@ PrivateMessageLocal::~PrivateMessageLocal() {
 
 std::string PrivateMessageLocal::localIdForTime(double secondsSince1970) {
     return pf::format("%lld", static_cast<long long>(secondsSince1970 * 10000));
+}
+
+std::string PrivateMessageLocal::newLocalId(double secondsSince1970) {
+    static std::atomic<long long> last{0};
+    long long id = static_cast<long long>(secondsSince1970 * 10000);
+    long long previous = last.load();
+    do {
+        if (id <= previous) id = previous + 1;
+    } while (!last.compare_exchange_weak(previous, id));
+    return pf::format("%lld", id);
 }
 
 void PrivateMessageLocal::initWithCoder(const pf::KeyedUnarchiver& coder) {

@@ -45,6 +45,10 @@ public:
 
     // The decimal text of a creation time in tenths of milliseconds, truncated.
     static std::string localIdForTime(double secondsSince1970);
+    // The local id of a message made now: the time's, or one past the last one made by this
+    // process when that is not older, so that two messages made in the same tenth of a
+    // millisecond (or while the clock stands still) are not taken for one.
+    static std::string newLocalId(double secondsSince1970);
 
     void initWithCoder(const pf::KeyedUnarchiver& coder) override;
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;

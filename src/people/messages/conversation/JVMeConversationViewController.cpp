@@ -295,7 +295,7 @@ bool JVMeConversationViewController::sendMessage(const pf::Ref<PrivateMessageLoc
     message->setState(PrivateMessageLocal::kStateWaiting);
     message->setUserId(me ? me->userId() : std::string());
     message->setDstUserId(user_->userId());
-    message->setMsgIdLocal(PrivateMessageLocal::localIdForTime(now));
+    message->setMsgIdLocal(PrivateMessageLocal::newLocalId(now));
     message->setCreateTimeLocal(int64_t(now * 1000));
     sendingQueue_.push_back(message);
     writeMessageToTable(message);
