@@ -115,7 +115,7 @@ struct State {
 struct GraphicsContext::Impl {
     cairo_t* cr = nullptr;
     cairo_surface_t* surface = nullptr;   // owned for image contexts
-    std::vector<uint8_t> pixels;          // an image context's bitmap, rows without padding
+    PixelBytes pixels;                    // an image context's bitmap, rows without padding
     int width = 0, height = 0;
     bool owns = false;
     Size size;
@@ -542,8 +542,8 @@ Ref<Image> GraphicsContext::makeImage() const {
         cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
         return nullptr;
     // Rows without padding copy in one pass (a zeroed buffer first would touch every page twice).
-    if (stride == w * 4) return make<Image>(w, h, impl_->scale, std::vector<uint8_t>(data, data + size_t(w) * h * 4));
-    std::vector<uint8_t> px(size_t(w) * h * 4);
+    if (stride == w * 4) return make<Image>(w, h, impl_->scale, PixelBytes(data, data + size_t(w) * h * 4));
+    PixelBytes px(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) std::memcpy(&px[size_t(y) * w * 4], data + size_t(y) * stride, size_t(w) * 4);
     return make<Image>(w, h, impl_->scale, std::move(px));
 }

@@ -37,7 +37,7 @@ float scaleFromName(const std::string& path) {
 // Draws src (whole image, or a pixel part of it) into a fresh bitmap.
 Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, double sy, double dx, double dy) {
     if (pw <= 0 || ph <= 0 || int64_t(pw) * ph > detail::kMaxImagePixels) return nullptr;
-    std::vector<uint8_t> out(size_t(pw) * ph * 4, 0);
+    PixelBytes out(size_t(pw) * ph * 4, 0);
     cairo_surface_t* dst = cairo_image_surface_create_for_data(out.data(), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
     cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uint8_t*>(src.premultipliedBytes()),
                                                             CAIRO_FORMAT_ARGB32, src.pixelWidth(),
@@ -59,8 +59,8 @@ Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, doub
 
 }  // namespace
 
-Image::Image(int width, int height, float scale, std::vector<uint8_t> premultiplied)
-    : width_(width), height_(height), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<const std::vector<uint8_t>>(std::move(premultiplied))) {}
+Image::Image(int width, int height, float scale, PixelBytes premultiplied)
+    : width_(width), height_(height), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<const PixelBytes>(std::move(premultiplied))) {}
 
 Ref<Image> Image::fromData(const Data& data, float scale, Error* error) {
     std::string why;
@@ -104,7 +104,7 @@ Ref<Image> Image::fromSVG(const Data& svg, float scale, std::optional<Size> size
 
 Ref<Image> Image::fromRGBA(int w, int h, const uint8_t* rgba, float scale) {
     if (w <= 0 || h <= 0) return nullptr;
-    std::vector<uint8_t> px(size_t(w) * h * 4);
+    PixelBytes px(size_t(w) * h * 4);
     auto* out = reinterpret_cast<uint32_t*>(px.data());
     for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
         out[i] = detail::premultiply(rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]);
@@ -114,7 +114,7 @@ Ref<Image> Image::fromRGBA(int w, int h, const uint8_t* rgba, float scale) {
 Ref<Image> Image::filled(Size points, float scale, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     int w = int(std::lround(points.width * scale)), h = int(std::lround(points.height * scale));
     if (w <= 0 || h <= 0) return nullptr;
-    std::vector<uint8_t> px(size_t(w) * h * 4);
+    PixelBytes px(size_t(w) * h * 4);
     uint32_t v = detail::premultiply(r, g, b, a);
     auto* out = reinterpret_cast<uint32_t*>(px.data());
     std::fill(out, out + size_t(w) * h, v);
@@ -135,7 +135,7 @@ Ref<Image> Image::cropped(const Rect& points) const {
                   .intersection(Rect(0, 0, float(width_), float(height_)));
     if (px.isEmpty()) return nullptr;
     int x0 = int(px.minX()), y0 = int(px.minY()), w = int(px.width()), h = int(px.height());
-    std::vector<uint8_t> out(size_t(w) * h * 4);
+    PixelBytes out(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         std::memcpy(&out[size_t(y) * w * 4], &(*pixels_)[(size_t(y0 + y) * width_ + x0) * 4], size_t(w) * 4);
     return make<Image>(w, h, scale_, std::move(out));
@@ -165,7 +165,7 @@ Ref<Image> Image::aspectFill(Size points) const {
 }
 
 Ref<Image> Image::withScale(float scale) const {
-    auto copy = make<Image>(0, 0, scale, std::vector<uint8_t>());
+    auto copy = make<Image>(0, 0, scale, PixelBytes());
     copy->width_ = width_;
     copy->height_ = height_;
     copy->pixels_ = pixels_;

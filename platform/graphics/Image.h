@@ -18,6 +18,7 @@
 #include "pf/foundation/Error.h"
 #include "pf/foundation/Object.h"
 #include "pf/graphics/Geometry.h"
+#include "pf/graphics/PixelBytes.h"
 
 namespace pf {
 
@@ -85,13 +86,13 @@ public:
     int stride() const { return width_ * 4; }
 
     // For make<Image>; use the factories.
-    Image(int width, int height, float scale, std::vector<uint8_t> premultiplied);
+    Image(int width, int height, float scale, PixelBytes premultiplied);
 
 private:
     int width_ = 0;
     int height_ = 0;
     float scale_ = 1;
-    std::shared_ptr<const std::vector<uint8_t>> pixels_;   // shared by resizable and rescaled copies
+    std::shared_ptr<const PixelBytes> pixels_;   // shared by resizable and rescaled copies
     bool resizable_ = false;
     EdgeInsets capInsets_;
     ResizingMode mode_ = ResizingMode::Tile;

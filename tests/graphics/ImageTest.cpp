@@ -6,6 +6,7 @@
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
+#include "pf/graphics/PixelBytes.h"
 #include "pf/graphics/detail/ImageCodecs.h"
 #include "support/base/TempDir.h"
 
@@ -204,6 +205,36 @@ TEST(Image, DamagedOrForeignBytesFailCleanly) {
     Error error;
     EXPECT_EQ(Image::fromFile("/nonexistent/x.png", 0, &error), nullptr);
     EXPECT_EQ(error.code(), Image::FileUnreadable);
+}
+
+// A decoded picture of 2 MiB or more has pages of its own, aligned for huge pages, and keeps them
+// through copies and moves.
+TEST(Image, LargeDecodedPicturesHavePagesOfTheirOwn) {
+    const auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % (uintptr_t(2) << 20) == 0; };
+    PixelBytes bytes = decodedPixelBytes(3 << 20);
+    bytes[(3 << 20) - 1] = 2;
+    EXPECT_TRUE(aligned(bytes.data()));
+    PixelBytes copy = bytes;
+    EXPECT_TRUE(aligned(copy.data()));
+    EXPECT_EQ(copy, bytes);
+    PixelBytes moved;
+    moved = std::move(copy);
+    EXPECT_TRUE(moved.get_allocator().ownPages);
+    EXPECT_EQ(moved[(3 << 20) - 1], 2);
+    moved.resize(100);
+    moved.shrink_to_fit();
+    EXPECT_EQ(moved, PixelBytes(bytes.begin(), bytes.begin() + 100));
+
+    auto drawn = halves(640, 1136);
+    auto png = drawn->pngData();
+    ASSERT_TRUE(png);
+    for (const auto& data : {*png, *drawn->jpegData(0.9f)}) {
+        auto image = Image::fromData(data);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(aligned(image->premultipliedBytes()));
+        EXPECT_TRUE(near(image->pixelAt(0, 0), kRed));
+        EXPECT_TRUE(near(image->pixelAt(639, 1135), kBlue));
+    }
 }
 
 TEST(Image, JpegTurnsUprightByExifOrientation) {

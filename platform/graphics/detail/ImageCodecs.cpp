@@ -107,7 +107,7 @@ std::optional<Bitmap> decodePlainRGBA(const Data& data) {
     if (!ended || compressed.empty()) return std::nullopt;
 
     const size_t stride = size_t(width) * 4, rows = height;
-    std::vector<uint8_t> pixels(rows * (stride + 1));
+    PixelBytes pixels = decodedPixelBytes(rows * (stride + 1));
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     size_t inflated = 0;
@@ -181,7 +181,7 @@ std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why) {
 #else
     image.format = PNG_FORMAT_ARGB;
 #endif
-    Bitmap b{int(image.width), int(image.height), std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+    Bitmap b{int(image.width), int(image.height), decodedPixelBytes(PNG_IMAGE_SIZE(image))};
     if (!png_image_finish_read(&image, nullptr, b.pixels.data(), 0, nullptr)) {
         fail(why, image.message);
         png_image_free(&image);
@@ -269,7 +269,7 @@ bool runJpegDecode(JpegDecode& d, const Data& data, Bitmap& out, std::vector<uin
     }
     out.width = int(cinfo.output_width);
     out.height = int(cinfo.output_height);
-    out.pixels.resize(size_t(out.width) * out.height * 4);
+    out.pixels = decodedPixelBytes(size_t(out.width) * out.height * 4);
     row.resize(size_t(out.width) * cinfo.output_components);
     uint32_t* dst = px32(out);
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -322,7 +322,7 @@ Bitmap orient(Bitmap in, int o) {
     if (o <= 1 || o > 8) return in;
     int w = in.width, h = in.height;
     bool swap = o >= 5;
-    Bitmap out{swap ? h : w, swap ? w : h, std::vector<uint8_t>(in.pixels.size())};
+    Bitmap out{swap ? h : w, swap ? w : h, decodedPixelBytes(in.pixels.size())};
     const uint32_t* s = px32(in);
     uint32_t* d = px32(out);
     for (int y = 0; y < out.height; ++y)
@@ -502,7 +502,7 @@ std::optional<Bitmap> decodeGIF(const Data& data, std::string* why) {
                 message = "damaged GIF image data";
                 break;
             }
-            Bitmap b{gif->SWidth, gif->SHeight, std::vector<uint8_t>(size_t(gif->SWidth) * gif->SHeight * 4, 0)};
+            Bitmap b{gif->SWidth, gif->SHeight, decodedPixelBytes(size_t(gif->SWidth) * gif->SHeight * 4)};
             uint32_t* out = px32(b);
             for (int y = 0; y < desc.Height; ++y) {
                 int cy = desc.Top + y;
@@ -549,7 +549,7 @@ std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* size
         fail(why, "SVG without a usable size");
         return std::nullopt;
     }
-    Bitmap b{pw, ph, std::vector<uint8_t>(size_t(pw) * ph * 4, 0)};
+    Bitmap b{pw, ph, decodedPixelBytes(size_t(pw) * ph * 4)};
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(b.pixels.data(), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
     cairo_t* cr = cairo_create(surface);

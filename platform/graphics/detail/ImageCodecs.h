@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "pf/foundation/Data.h"
+#include "pf/graphics/PixelBytes.h"
 
 namespace pf::detail {
 
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 };
 
 // Bitmaps beyond this many pixels are refused as damaged rather than allocated.
