@@ -264,8 +264,10 @@ private:
             std::fprintf(stderr, "portal: %s\n", error.c_str());
             return;
         }
-        // No cover is due: the portal has no head infos.
+        // No cover is due: the portal has no head infos. No update is offered either: a person
+        // answers the offer once, and a repeat start does not show it again.
         server.query("DELETE FROM head_infos");
+        server.query("UPDATE app_info SET version=?", {pf::Value(pf::Bundle::main().bundleVersion())});
         std::fprintf(out, "%s\n%s\n%s\n%s\n", server.origin().c_str(), server.baseUrl().c_str(),
                      server.caPath().c_str(), server.receiverUrl().c_str());
         std::fflush(out);

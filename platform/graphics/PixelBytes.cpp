@@ -7,10 +7,10 @@
 namespace pf::pixel_detail {
 
 namespace {
-size_t mappedLength(size_t bytes) {
-    const size_t page = 4096;
-    return (bytes + page - 1) / page * page;
-}
+// Whole huge pages: a tail in small pages would still be filled one fault at a time (a
+// full-screen picture's last 0.8 MiB, about 200 faults). At most one huge page less one byte
+// is mapped beyond the pixels, for the few pictures this large.
+size_t mappedLength(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 }  // namespace
 
 void* mapHuge(size_t bytes) {

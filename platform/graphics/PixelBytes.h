@@ -2,7 +2,7 @@
 // 2 MiB or more (a full-screen picture is 2.8 MiB) gets pages of its own, aligned so that the
 // kernel can back it with transparent huge pages: filling it then takes one fault per 2 MiB
 // instead of one per 4 KiB, which was most of the cost of decoding such a picture on a fresh
-// start. Nothing is rounded up: the tail below the last 2 MiB boundary keeps small pages.
+// start. The mapping is rounded up to whole huge pages.
 // Drawing contexts, made and dropped frame after frame, keep the allocator's buffers, which it
 // hands out again already faulted in.
 #pragma once

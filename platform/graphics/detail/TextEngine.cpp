@@ -106,6 +106,22 @@ TextEngine::Use::~Use() {
     shared.freed.notify_one();
 }
 
+namespace {
+
+// Loads a font into an engine: its metrics, and a line laid out in it (the font's face opened by
+// FreeType, its tables by HarfBuzz, its fallbacks sorted by fontconfig).
+void loadFont(TextEngine& engine, const Font& font) {
+    engine.metrics(font);
+    PangoLayout* layout = pango_layout_new(engine.context());
+    pango_layout_set_font_description(layout, engine.description(font));
+    pango_layout_set_text(layout, "中文 Aa 1", -1);
+    int width = 0, height = 0;
+    pango_layout_get_size(layout, &width, &height);
+    g_object_unref(layout);
+}
+
+}  // namespace
+
 void TextEngine::prepareMainEngine() {
     MainEngineHandover& h = mainEngineHandover();
     {
@@ -114,21 +130,19 @@ void TextEngine::prepareMainEngine() {
         h.preparing = true;
     }
     auto* engine = new TextEngine;
-    for (const Font& font : {Font::systemFont(14), Font::boldSystemFont(14)}) {
-        engine->metrics(font);
-        PangoLayout* layout = pango_layout_new(engine->context());
-        pango_layout_set_font_description(layout, engine->description(font));
-        pango_layout_set_text(layout, "中文 Aa 1", -1);
-        int width = 0, height = 0;
-        pango_layout_get_size(layout, &width, &height);
-        g_object_unref(layout);
-    }
+    loadFont(*engine, Font::systemFont(14));
     {
         std::lock_guard guard(h.lock);
         h.prepared = engine;
         h.preparing = false;
     }
     h.done.notify_all();
+    // The main thread's first text is regular; bold comes a moment later. Loaded here into a
+    // worker's engine, the bold face is opened while the main thread goes on: cairo keeps one
+    // face a font file for every engine, and the main thread's first bold line then finds it.
+    if (onMainThread()) return;
+    Use worker;
+    loadFont(*worker, Font::boldSystemFont(14));
 }
 
 TextEngine::TextEngine() : cache_(new Cache) {

@@ -33,9 +33,10 @@ public:
     };
 
     // Makes the main thread's engine on the calling thread (a worker, as the program starts) and
-    // loads the system font into it, regular and bold: the first text the main thread lays out
-    // then finds the font set up. The main thread waits for it if it comes first while this
-    // runs; once the main thread has its engine, this does nothing.
+    // loads the regular system font into it: the first text the main thread lays out then finds
+    // the font set up. The main thread waits for it if it comes first while this runs; once the
+    // main thread has its engine, this does nothing. Then opens the bold system font in a
+    // worker's engine, which the main thread's engine shares its face with.
     static void prepareMainEngine();
 
     PangoContext* context() const { return context_; }
