@@ -7,10 +7,15 @@
 namespace pf::pixel_detail {
 
 namespace {
-// Whole huge pages: a tail in small pages would still be filled one fault at a time (a
-// full-screen picture's last 0.8 MiB, about 200 faults). At most one huge page less one byte
-// is mapped beyond the pixels, for the few pictures this large.
-size_t mappedLength(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+// Whole huge pages when that adds at most half the size: a tail in small pages would still be
+// filled one fault at a time (a full-screen picture's last 0.8 MiB, about 200 faults). A buffer
+// just over a huge page keeps its tail in small pages rather than doubling.
+size_t mappedLength(size_t bytes) {
+    const size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (whole * 2 <= bytes * 3) return whole;
+    const size_t page = 4096;
+    return (bytes + page - 1) / page * page;
+}
 }  // namespace
 
 void* mapHuge(size_t bytes) {

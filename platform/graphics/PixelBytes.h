@@ -1,8 +1,8 @@
 // The storage of pixels: the bitmaps of images and of drawing contexts. A decoded picture of
-// 2 MiB or more (a full-screen picture is 2.8 MiB) gets pages of its own, aligned so that the
-// kernel can back it with transparent huge pages: filling it then takes one fault per 2 MiB
-// instead of one per 4 KiB, which was most of the cost of decoding such a picture on a fresh
-// start. The mapping is rounded up to whole huge pages.
+// two thirds of 2 MiB or more (a full-screen picture is 2.8 MiB, the home's background 1.8 MiB)
+// gets pages of its own, aligned so that the kernel can back it with transparent huge pages:
+// filling it then takes one fault per 2 MiB instead of one per 4 KiB, which was most of the cost
+// of decoding such a picture on a fresh start.
 // Drawing contexts, made and dropped frame after frame, keep the allocator's buffers, which it
 // hands out again already faulted in.
 #pragma once
@@ -17,6 +17,9 @@ namespace pf {
 
 namespace pixel_detail {
 inline constexpr size_t kHugePage = size_t(2) << 20;
+// Two thirds of a huge page, rounded up: the smallest buffer whose whole huge page is at most
+// half unused.
+inline constexpr size_t kOwnPagesFrom = (2 * kHugePage + 2) / 3;
 void* mapHuge(size_t bytes);   // aligned to kHugePage; throws std::bad_alloc
 void unmapHuge(void* p, size_t bytes);
 }  // namespace pixel_detail
@@ -51,7 +54,7 @@ struct PixelAllocator {
     }
 
 private:
-    bool mapped(size_t n) const { return ownPages && n * sizeof(T) >= pixel_detail::kHugePage; }
+    bool mapped(size_t n) const { return ownPages && n * sizeof(T) >= pixel_detail::kOwnPagesFrom; }
 };
 
 using PixelBytes = std::vector<uint8_t, PixelAllocator<uint8_t>>;

@@ -207,7 +207,7 @@ TEST(Image, DamagedOrForeignBytesFailCleanly) {
     EXPECT_EQ(error.code(), Image::FileUnreadable);
 }
 
-// A decoded picture of 2 MiB or more has pages of its own, aligned for huge pages, and keeps them
+// A large decoded picture has pages of its own, aligned for huge pages, and keeps them
 // through copies and moves.
 TEST(Image, LargeDecodedPicturesHavePagesOfTheirOwn) {
     const auto aligned = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % (uintptr_t(2) << 20) == 0; };
@@ -225,15 +225,18 @@ TEST(Image, LargeDecodedPicturesHavePagesOfTheirOwn) {
     moved.shrink_to_fit();
     EXPECT_EQ(moved, PixelBytes(bytes.begin(), bytes.begin() + 100));
 
-    auto drawn = halves(640, 1136);
-    auto png = drawn->pngData();
-    ASSERT_TRUE(png);
-    for (const auto& data : {*png, *drawn->jpegData(0.9f)}) {
-        auto image = Image::fromData(data);
-        ASSERT_TRUE(image);
-        EXPECT_TRUE(aligned(image->premultipliedBytes()));
-        EXPECT_TRUE(near(image->pixelAt(0, 0), kRed));
-        EXPECT_TRUE(near(image->pixelAt(639, 1135), kBlue));
+    // A full-screen picture, and one of 1.8 MiB (the home's background).
+    for (int height : {1136, 742}) {
+        auto drawn = halves(640, height);
+        auto png = drawn->pngData();
+        ASSERT_TRUE(png);
+        for (const auto& data : {*png, *drawn->jpegData(0.9f)}) {
+            auto image = Image::fromData(data);
+            ASSERT_TRUE(image);
+            EXPECT_TRUE(aligned(image->premultipliedBytes())) << height;
+            EXPECT_TRUE(near(image->pixelAt(0, 0), kRed));
+            EXPECT_TRUE(near(image->pixelAt(639, height - 1), kBlue));
+        }
     }
 }
 

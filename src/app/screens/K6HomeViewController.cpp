@@ -347,11 +347,12 @@ void K6HomeViewController::prepareInBackground() {
     // first itself).
     pf::DispatchQueue::global().async([] {
         for (const char* name :
-             {"home_navigation_background_ios7", "main_icon_refresh", "main_refresh_bg", "main_icon_me", "main_icon_me_prs",
-              "main_icon_search", "main_icon_search_prs", "main_bg.jpg", "main_tool_icon_default", "main_tool_icon_prs",
-              "main_tool_update_mask", "tool_icon_play", "main_pagectrl_on", "main_pagectrl_off", "audioControl_poweroff",
-              "audioControl_play", "audioControl_pause", "photo_default_timeline", "photo_default_bg", "photo_default_icon",
-              "main_shadow_upper", "main_shadow_lower", "main_icon_news", "main_loadingView_bg"})
+             {"main_loadingView_bg", "main_icon_refresh", "main_refresh_bg", "main_icon_me", "main_icon_me_prs",
+              "main_icon_search", "main_icon_search_prs", "home_navigation_background_ios7", "main_bg.jpg",
+              "main_tool_icon_default", "main_tool_icon_prs", "main_tool_update_mask", "tool_icon_play", "main_pagectrl_on",
+              "main_pagectrl_off", "audioControl_poweroff", "audioControl_play", "audioControl_pause",
+              "photo_default_timeline", "photo_default_bg", "photo_default_icon", "main_shadow_upper", "main_shadow_lower",
+              "main_icon_news"})
             CustomDir::imageWithFileName(name);
     });
 }
