@@ -2,10 +2,15 @@
 // page and the poll that follows, stored messages opening without the placeholder, the poll
 // rhythm (25 again at once, 24 after 10 s), a pull-down during a poll, writing (the length
 // limit, emoticon backspace, voice clip lengths), a text and a picture reaching xiaomei, and
-// leaving stopping the timer.
+// leaving stopping the timer; a message sent while a poll brings the server's copy of it shown
+// once, whichever answer comes first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <deque>
+#include <memory>
+#include <utility>
 
 #include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
@@ -22,6 +27,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "ZVKits/ZVTask/ZVTaskResult.h"
 
 using namespace tltest;
 
@@ -67,6 +73,49 @@ protected:
 };
 
 constexpr const char* kPeerList = "/message/peer_private_list.json";
+
+// The sends reach the portal at once, but the screen hears their answers only when the test
+// hands them over, so a poll's answer can be put before or after each of them.
+class HeldSendAnswers {
+public:
+    HeldSendAnswers() {
+        DataEngine::setPrivateMessageSender([held = held_](const pf::Ref<PrivateMessage>& message, const std::string& localId,
+                                                           const std::string& receiver, pf::Action observer, pf::Value context) {
+            const size_t index = held->size();
+            held->push_back({std::move(observer), context, nullptr});
+            auto keep = pf::Action::withoutTarget([held, index](pf::Ref<ZVTaskResult> result, pf::Value) {
+                if (result && !result->isProgress()) (*held)[index].result = result;
+            });
+            return SendPrivateMsgTask::start(message, localId, receiver, keep, context);
+        });
+    }
+    ~HeldSendAnswers() { DataEngine::setPrivateMessageSender(SendPrivateMsgTask::start); }
+    size_t sent() const { return held_->size(); }
+    bool allAnswered() const {
+        return std::all_of(held_->begin(), held_->end(), [](const Held& h) { return bool(h.result); });
+    }
+    void handOver(size_t index) const { held_->at(index).observer(held_->at(index).result, held_->at(index).context); }
+
+private:
+    struct Held {
+        pf::Action observer;
+        pf::Value context;
+        pf::Ref<ZVTaskResult> result;
+    };
+    std::shared_ptr<std::deque<Held>> held_ = std::make_shared<std::deque<Held>>();
+};
+
+// The rows of the list showing this text, and how many of them are the local message.
+std::pair<size_t, size_t> rowsShowing(const JVMeConversationViewController& screen, const std::string& text) {
+    size_t rows = 0, local = 0;
+    for (const auto& [key, messages] : screen.table()->sourceDict())
+        for (const auto& m : messages)
+            if (m->text() == text) {
+                ++rows;
+                if (m->isLocal()) ++local;
+            }
+    return {rows, local};
+}
 
 TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
     auto screen = show(pf::make<JVMeConversationViewController>(peer));
@@ -199,6 +248,49 @@ TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
     auto list = screen->table()->tableView();
     list->layoutIfNeeded();
     writeScreenshot("JVMeConversationViewController-sent");
+}
+
+TEST_F(ConversationScreenTest, ASentMessageShowsOnceWhetherAPollOrItsSendAnswerComesFirst) {
+    // Two messages written one right after the other. The poll the first send starts is
+    // answered empty; the next one finds both on the portal, with their server ids.
+    enum Step { Poll, AnswerOne, AnswerTwo };
+    const struct {
+        const char* what;
+        std::vector<Step> order;
+    } cases[] = {
+        {"the poll before both answers", {Poll, AnswerOne, AnswerTwo}},
+        {"the poll between the answers", {AnswerOne, Poll, AnswerTwo}},
+        {"the poll after both answers", {AnswerOne, AnswerTwo, Poll}},
+    };
+    clock().set(pf::Date(double(std::time(nullptr))));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string one = "先到一句 " + std::to_string(i), two = "紧跟一句 " + std::to_string(i);
+        HeldSendAnswers sends;
+        auto screen = show(pf::make<JVMeConversationViewController>(peer));
+        reply(kPeerList, 0);
+        screen->inputTextView()->setText(one);
+        screen->sendBtnPressed();
+        screen->inputTextView()->setText(two);
+        screen->sendBtnPressed();
+        runUntilIdle();
+        ASSERT_EQ(sends.sent(), 2u);
+        ASSERT_TRUE(sends.allAnswered());
+        for (Step step : c.order) {
+            if (step == Poll) fastForwardBy(JVMeConversationViewController::kPollInterval);
+            else sends.handOver(step == AnswerOne ? 0 : 1);
+            runUntilIdle();
+        }
+        EXPECT_EQ(screen->sendingQueue()[1]->state(), PrivateMessageLocal::kStateSent);
+        EXPECT_EQ(rowsShowing(*screen, one), std::make_pair(size_t(1), size_t(1)));
+        EXPECT_EQ(rowsShowing(*screen, two), std::make_pair(size_t(1), size_t(1)));
+        leaveScreens();
+        screen = show(pf::make<JVMeConversationViewController>(peer));
+        EXPECT_EQ(rowsShowing(*screen, one).first, 1u) << "reopened";
+        EXPECT_EQ(rowsShowing(*screen, two).first, 1u) << "reopened";
+        leaveScreens();
+    }
 }
 
 TEST_F(ConversationScreenTest, LeavingStopsThePollsAndDeletesTheTemporaryClips) {

@@ -5,6 +5,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/Text.h"
+#include "pf/runtime/Notification.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "ui/JVRouter.h"
@@ -34,6 +35,8 @@ void JVTable_Conversation::customInit() {
     setCanPullRefresh(true);
     setNeedShowLoadMoreCell(false);
     tableView()->setloadFootViewState(LoadMoreCell::NoMore);
+    sendReturns_.observe(pf::Action(self<JVTable_Conversation>(), &JVTable_Conversation::messageSendReturned),
+                         PrivateMessageLocal::kNotificationMsgSendReturn);
 }
 
 int64_t JVTable_Conversation::sortTime(const PrivateMessageLocal& m) {
@@ -43,6 +46,10 @@ int64_t JVTable_Conversation::sortTime(const PrivateMessageLocal& m) {
 int64_t JVTable_Conversation::mergeTime(const PrivateMessageLocal& m) {
     if (m.isLocal()) return m.state() == PrivateMessageLocal::kStateSent ? m.createTime() : m.createTimeLocal();
     return m.createTime();
+}
+
+bool JVTable_Conversation::isCopy(const PrivateMessageLocal& a, const PrivateMessageLocal& b) {
+    return mergeTime(a) == mergeTime(b) && a.msgId() == b.msgId() && !a.msgId().empty() && a.msgId() != "0";
 }
 
 float JVTable_Conversation::heightOfMessage(const PrivateMessageLocal& m) {
@@ -68,7 +75,7 @@ void JVTable_Conversation::setTableData(const Messages& input) {
     for (size_t i = 0; i < all.size(); ++i) {
         if (dropped[i]) continue;
         for (size_t j = i + 1; j < all.size() && mergeTime(*all[j]) == mergeTime(*all[i]); ++j) {
-            if (dropped[j] || all[j]->msgId() != all[i]->msgId() || all[i]->msgId().empty() || all[i]->msgId() == "0") continue;
+            if (dropped[j] || !isCopy(*all[j], *all[i])) continue;
             if (all[i]->isLocal() && all[j]->isLocal()) ZVLogError("两个都不是local message;msgId createTime 一样");
             if (all[j]->isLocal() && !all[i]->isLocal()) {
                 dropped[i] = true;
@@ -226,6 +233,19 @@ void JVTable_Conversation::pullListViewDidTriggerLoadMore(PullListView& list) { 
 
 void JVTable_Conversation::messageBeginSending() {
     if (auto owner = owner_.lock()) owner->getNewMessages();
+}
+
+void JVTable_Conversation::messageSendReturned(pf::Ref<pf::Notification> notification) {
+    auto sent = notification ? notification->object().as<PrivateMessageLocal>() : nullptr;
+    if (!sent || sent->state() != PrivateMessageLocal::kStateSent) return;
+    if (std::find(messages_.begin(), messages_.end(), sent) == messages_.end()) return;
+    // A poll answered before this send could not match its copy to the message, which had no
+    // server id yet; now it has, and the merge keeps the local one.
+    const bool copied = std::any_of(messages_.begin(), messages_.end(),
+                                    [&](const auto& m) { return m != sent && isCopy(*m, *sent); });
+    if (!copied) return;
+    const Messages current = messages_;
+    setTableData(current);
 }
 
 void JVTable_Conversation::cellNeedRefresh(JVTable_Conversation_Cell& cell) {

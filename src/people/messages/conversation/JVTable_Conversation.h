@@ -3,6 +3,8 @@
 // it into sections under time headers (a gap above 60 s starts one), sizes each message and
 // draws it with JVTable_Conversation_Cell, plays voice clips, opens pictures, puts older pages
 // in front when pulled down, and removes failed messages the user deletes (and their rows).
+// A server copy that a poll brought before the send's answer gave the local message its id is
+// dropped when that answer comes ("Notification_MsgSendReturn").
 // Made by the conversation screen, its delegate (JVTableAction plus the two calls below).
 #pragma once
 
@@ -75,6 +77,8 @@ public:
     void cellRemoved(JVTable_Conversation_Cell& cell) override;
     void cellActionTriggered(JVTable_Conversation_Cell& cell) override;
     void APSChanged();
+    // A send ended: a confirmed message of this list takes the place of its server copy.
+    void messageSendReturned(pf::Ref<pf::Notification> notification);
 
     void customInit() override;
 
@@ -83,6 +87,8 @@ private:
                        std::map<std::string, std::vector<pf::Ref<PrivateMessageLocal>>>& dict) const;
     void reload();
     pf::Ref<JVTable_Conversation_Cell> visibleCell(pf::IndexPath indexPath) const;
+    // Copies of one message: the same merge time and the same server id.
+    static bool isCopy(const PrivateMessageLocal& a, const PrivateMessageLocal& b);
 
     std::vector<pf::Ref<PrivateMessageLocal>> messages_;
     std::vector<std::string> keyArray_;
@@ -95,4 +101,5 @@ private:
     bool needStopWhenQuit_ = false;
     float heightBeforeMore_ = 0;
     pf::Lifetime lifetime_;
+    pf::Lifetime sendReturns_;   // apart from lifetime_, which a clip's start clears
 };
