@@ -576,6 +576,8 @@ void TextLayout::draw(GraphicsContext& ctx, Point origin, const Rect& clip) cons
 
 void TextLayout::prepareMainThreadFonts() { detail::TextEngine::prepareMainEngine(); }
 
+int TextLayout::openSystemFontFiles() { return detail::TextEngine::openSystemFontFiles(); }
+
 Size TextLayout::sizeOfString(const std::string& text, const Font& font, float width, LineBreakMode mode) {
     // Lists measure the same texts again on every reload; a measured size depends only on these
     // inputs, so the recent ones are kept (dropped all at once when the table grows large).

@@ -97,6 +97,10 @@ public:
     // program starts, so that the main thread's first text does not wait for the font files.
     // Call it from a worker; the main thread waits for it if it needs text meanwhile.
     static void prepareMainThreadFonts();
+    // Opens the system font's files beside prepareMainThreadFonts, on another worker: it needs
+    // them after its fontconfig setup, and finds them open. The number of faces opened (2 with
+    // the system font installed).
+    static int openSystemFontFiles();
     static void drawString(GraphicsContext& ctx, const std::string& text, const Font& font, const Color& color,
                            const Rect& rect, LineBreakMode mode = LineBreakMode::WordWrap,
                            TextAlignment alignment = TextAlignment::Natural);

@@ -15,7 +15,9 @@ namespace {
 
 void prepareOnce() {
     // In the order a start needs them, each a job of its own so that free workers share them.
+    // The system font's files first: the main thread's first text waits for them.
     auto& queue = DispatchQueue::global(DispatchQueue::Priority::High);
+    queue.async([] { TextLayout::openSystemFontFiles(); });
     queue.async([] {
         // OpenSSL loads its providers on the first digest or cipher (stored accounts use both).
         Crypto::md5Hex(std::string_view("warm"));

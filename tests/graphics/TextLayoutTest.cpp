@@ -40,6 +40,15 @@ AttributedString postWithPlaceholder(Ref<const Image> emoticon, float ascent) {
 
 }  // namespace
 
+// The system font's faces, regular and bold, are found from the font folders alone, ahead of the
+// system configuration; text measured afterwards is measured as before.
+TEST(TextLayout, SystemFontFilesOpenAhead) {
+    const float before = TextLayout::singleLineWidth("玩家百宝箱 Aa 1", Font::boldSystemFont(21));
+    EXPECT_EQ(TextLayout::openSystemFontFiles(), 2);
+    EXPECT_EQ(TextLayout::openSystemFontFiles(), 2);
+    EXPECT_EQ(TextLayout::singleLineWidth("玩家百宝箱 Aa 1", Font::boldSystemFont(21)), before);
+}
+
 TEST(TextLayout, ChineseParagraphWithPlaceholderDrawsExactlyWhereMeasured) {
     auto emoticon = Image::filled({20, 20}, 2, 255, 160, 0);
     auto s = postWithPlaceholder(emoticon, 22);

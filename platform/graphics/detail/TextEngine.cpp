@@ -1,5 +1,7 @@
 #include "pf/graphics/detail/TextEngine.h"
 
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -143,6 +145,66 @@ void TextEngine::prepareMainEngine() {
     if (onMainThread()) return;
     Use worker;
     loadFont(*worker, Font::boldSystemFont(14));
+}
+
+int TextEngine::openSystemFontFiles() {
+    // Opening the system font's face (a collection of Chinese faces; FreeType reads its tables)
+    // is the largest single part of loading it, and it waits behind fontconfig's setup, which
+    // reads the whole system configuration. A configuration of only the system's font folders
+    // and their caches finds the same files by family name in a fraction of that time, and
+    // cairo keeps one face a file for the whole process: each engine's first line in the font
+    // then finds the face open. Should a rule of the system's configuration pick other files,
+    // the faces opened here are simply not used.
+    static std::once_flag once;
+    static int opened = 0;
+    std::call_once(once, [] {
+        static constexpr char kFolders[] =
+            "<fontconfig><dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+            "<dir prefix=\"xdg\">fonts</dir><dir>~/.fonts</dir><cachedir>/var/cache/fontconfig</cachedir>"
+            "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir></fontconfig>";
+        FcConfig* config = FcConfigCreate();
+        if (!config) return;
+        if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFolders), FcFalse) &&
+            FcConfigBuildFonts(config)) {
+            for (const int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD}) {
+                FcPattern* wanted = FcPatternCreate();
+                FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font::kSystemFamily));
+                FcPatternAddInteger(wanted, FC_WEIGHT, weight);
+                FcDefaultSubstitute(wanted);
+                FcResult result = FcResultNoMatch;
+                FcPattern* match = FcFontMatch(config, wanted, &result);
+                FcPatternDestroy(wanted);
+                FcChar8* family = nullptr;
+                FcChar8* file = nullptr;
+                int index = 0;
+                if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+                    std::strcmp(reinterpret_cast<const char*>(family), Font::kSystemFamily) == 0 &&
+                    FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                    FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
+                    FcPattern* face = FcPatternCreate();
+                    FcPatternAddString(face, FC_FILE, file);
+                    FcPatternAddInteger(face, FC_INDEX, index);
+                    // Kept for the process's life, so that cairo keeps the face.
+                    cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(face);
+                    FcPatternDestroy(face);
+                    cairo_matrix_t size, identity;
+                    cairo_matrix_init_scale(&size, 14, 14);
+                    cairo_matrix_init_identity(&identity);
+                    cairo_font_options_t* options = cairo_font_options_create();
+                    cairo_scaled_font_t* scaled = cairo_scaled_font_create(fontFace, &size, &identity, options);
+                    if (cairo_ft_scaled_font_lock_face(scaled)) {
+                        cairo_ft_scaled_font_unlock_face(scaled);
+                        ++opened;
+                    }
+                    cairo_scaled_font_destroy(scaled);
+                    cairo_font_options_destroy(options);
+                }
+                if (match) FcPatternDestroy(match);
+            }
+        }
+        FcConfigDestroy(config);
+    });
+    return opened;
 }
 
 TextEngine::TextEngine() : cache_(new Cache) {

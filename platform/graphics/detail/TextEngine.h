@@ -38,6 +38,10 @@ public:
     // main thread has its engine, this does nothing. Then opens the bold system font in a
     // worker's engine, which the main thread's engine shares its face with.
     static void prepareMainEngine();
+    // Opens the system font's faces, regular and bold, while fontconfig sets itself up for the
+    // engines (see the definition). Call it from a worker as the program starts. The number of
+    // faces opened, the same on every call.
+    static int openSystemFontFiles();
 
     PangoContext* context() const { return context_; }
     PangoLanguage* language() const { return language_; }
