@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace pf::detail {
 
@@ -185,7 +186,9 @@ int TextEngine::openSystemFontFiles() {
                     FcPatternAddString(face, FC_FILE, file);
                     FcPatternAddInteger(face, FC_INDEX, index);
                     // Kept for the process's life, so that cairo keeps the face.
+                    static auto* kept = new std::vector<cairo_font_face_t*>;
                     cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(face);
+                    kept->push_back(fontFace);
                     FcPatternDestroy(face);
                     cairo_matrix_t size, identity;
                     cairo_matrix_init_scale(&size, 14, 14);
