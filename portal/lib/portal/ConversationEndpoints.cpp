@@ -76,11 +76,10 @@ Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
     // To the millisecond, as letters sent in one breath keep their order in the peer's list.
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch()).count();
-    ex.db().run("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
-                "VALUES(?,?,?,?,0,?,?,?,?)",
-                {me, peer, type, text, now, picture, audio, numberParam(ex, "duration", 0)});
-    auto row = ex.db().queryOne("SELECT * FROM letters WHERE from_user=? AND to_user=? ORDER BY letter_id DESC LIMIT 1",
-                                {me, peer});
+    // The row this request wrote: two letters sent at once must not both answer with the later.
+    auto row = ex.db().queryOne("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
+                                "VALUES(?,?,?,?,0,?,?,?,?) RETURNING *",
+                                {me, peer, type, text, now, picture, audio, numberParam(ex, "duration", 0)});
     ex.db().run("INSERT OR IGNORE INTO unread_counts(user_id, name, count) VALUES(?, 'letterCount', 0)", {peer});
     ex.db().run("UPDATE unread_counts SET count=count+1 WHERE user_id=? AND name='letterCount'", {peer});
     pf::Value data;
