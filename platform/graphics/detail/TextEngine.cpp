@@ -109,22 +109,6 @@ TextEngine::Use::~Use() {
     shared.freed.notify_one();
 }
 
-namespace {
-
-// Loads a font into an engine: its metrics, and a line laid out in it (the font's face opened by
-// FreeType, its tables by HarfBuzz, its fallbacks sorted by fontconfig).
-void loadFont(TextEngine& engine, const Font& font) {
-    engine.metrics(font);
-    PangoLayout* layout = pango_layout_new(engine.context());
-    pango_layout_set_font_description(layout, engine.description(font));
-    pango_layout_set_text(layout, "中文 Aa 1", -1);
-    int width = 0, height = 0;
-    pango_layout_get_size(layout, &width, &height);
-    g_object_unref(layout);
-}
-
-}  // namespace
-
 void TextEngine::prepareMainEngine() {
     MainEngineHandover& h = mainEngineHandover();
     {
@@ -132,20 +116,24 @@ void TextEngine::prepareMainEngine() {
         if (h.taken || h.preparing || h.prepared) return;
         h.preparing = true;
     }
+    // The regular font, which the main thread's first text uses: its metrics, and a line laid
+    // out in it (its fallbacks sorted by fontconfig, its tables read by HarfBuzz). The faces,
+    // regular and bold, are opened beside this (openSystemFontFiles).
     auto* engine = new TextEngine;
-    loadFont(*engine, Font::systemFont(14));
+    const Font regular = Font::systemFont(14);
+    engine->metrics(regular);
+    PangoLayout* layout = pango_layout_new(engine->context());
+    pango_layout_set_font_description(layout, engine->description(regular));
+    pango_layout_set_text(layout, "中文 Aa 1", -1);
+    int width = 0, height = 0;
+    pango_layout_get_size(layout, &width, &height);
+    g_object_unref(layout);
     {
         std::lock_guard guard(h.lock);
         h.prepared = engine;
         h.preparing = false;
     }
     h.done.notify_all();
-    // The main thread's first text is regular; bold comes a moment later. Loaded here into a
-    // worker's engine, the bold face is opened while the main thread goes on: cairo keeps one
-    // face a font file for every engine, and the main thread's first bold line then finds it.
-    if (onMainThread()) return;
-    Use worker;
-    loadFont(*worker, Font::boldSystemFont(14));
 }
 
 int TextEngine::openSystemFontFiles() {

@@ -35,8 +35,7 @@ public:
     // Makes the main thread's engine on the calling thread (a worker, as the program starts) and
     // loads the regular system font into it: the first text the main thread lays out then finds
     // the font set up. The main thread waits for it if it comes first while this runs; once the
-    // main thread has its engine, this does nothing. Then opens the bold system font in a
-    // worker's engine, which the main thread's engine shares its face with.
+    // main thread has its engine, this does nothing.
     static void prepareMainEngine();
     // Opens the system font's faces, regular and bold, while fontconfig sets itself up for the
     // engines (see the definition). Call it from a worker as the program starts. The number of
