@@ -119,6 +119,12 @@ private:
     // exhausting the process.
     static constexpr size_t kHardLimit = 512;
 
+    size_t queuedLocked() const {
+        size_t queued = 0;
+        for (const auto& q : jobs_) queued += q.size();
+        return queued;
+    }
+
     bool hasJobsLocked() const {
         return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& q) { return !q.empty(); });
     }
@@ -153,14 +159,18 @@ private:
                     break;
                 }
             }
-            // Jobs left with no idle worker to take them: the next worker is made here, off
-            // the thread that submitted them (see submit).
-            if (job && starting_ == 0 && idle_ <= signalled_ && hasJobsLocked()) {
+            // Jobs left with no idle worker to take them: more workers are made here, off the
+            // thread that submitted them (see submit). Each new worker makes up to two, so the
+            // workers for a burst (a start queues a dozen jobs) come in a few thread creations'
+            // time rather than one after the other.
+            for (int made = 0; made < 2 && job && idle_ <= signalled_ && queuedLocked() > starting_; ++made) {
+                const size_t before = threads_;
                 try {
                     spawnIfRoomLocked();
                 } catch (...) {
-                    // No thread to be had: the jobs wait for a worker that is running.
+                    break;   // no thread to be had: the jobs wait for a worker that is running
                 }
+                if (threads_ == before) break;   // at the limit
             }
             if (!job) {
                 ++idle_;

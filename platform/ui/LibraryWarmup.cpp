@@ -15,15 +15,16 @@ namespace {
 
 void prepareOnce() {
     // In the order a start needs them, each a job of its own so that free workers share them.
-    // The system font's files first: the main thread's first text waits for them.
+    // The main thread's text engine first: fontconfig's setup, which it waits for, is the longest
+    // chain of a start; the system font's files open beside it.
     auto& queue = DispatchQueue::global(DispatchQueue::Priority::High);
+    queue.async([] { TextLayout::prepareMainThreadFonts(); });
     queue.async([] { TextLayout::openSystemFontFiles(); });
     queue.async([] {
         // OpenSSL loads its providers on the first digest or cipher (stored accounts use both).
         Crypto::md5Hex(std::string_view("warm"));
         Crypto::aes256CbcDecrypt(Data(std::vector<uint8_t>(16)), Data(std::vector<uint8_t>(32)));
     });
-    queue.async([] { TextLayout::prepareMainThreadFonts(); });
     queue.async([] {
         constexpr std::string_view svg =
             "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'><rect width='1' height='1'/></svg>";

@@ -24,6 +24,7 @@
 #include "tools/JVToolManager.h"
 #include "ui/JVRouter.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/JVUI.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
@@ -354,6 +355,8 @@ void K6HomeViewController::prepareInBackground() {
               "photo_default_timeline", "photo_default_bg", "photo_default_icon", "main_shadow_upper", "main_shadow_lower",
               "main_icon_news"})
             CustomDir::imageWithFileName(name);
+        // The banner's placeholder, drawn from two of them, is drawn once for every banner page.
+        JVUI::defaultImageOfSize({JVAdBannerView::kPageWidth, JVAdBannerView::kHeight});
     });
 }
 
