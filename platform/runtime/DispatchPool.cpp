@@ -125,9 +125,7 @@ private:
         return queued;
     }
 
-    bool hasJobsLocked() const {
-        return std::any_of(jobs_.begin(), jobs_.end(), [](const auto& q) { return !q.empty(); });
-    }
+    bool hasJobsLocked() const { return queuedLocked() > 0; }
 
     void spawnIfRoomLocked() {
         if (threads_ - blocked_ >= limit || threads_ >= kHardLimit) return;

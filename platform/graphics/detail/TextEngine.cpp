@@ -136,6 +136,53 @@ void TextEngine::prepareMainEngine() {
     h.done.notify_all();
 }
 
+namespace {
+
+// The system font's face of this weight in `config` (its file and its index there); null when the
+// match is another family. The caller destroys the pattern.
+FcPattern* systemFaceOfWeight(FcConfig* config, int weight) {
+    FcPattern* wanted = FcPatternCreate();
+    FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font::kSystemFamily));
+    FcPatternAddInteger(wanted, FC_WEIGHT, weight);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, wanted, &result);
+    FcPatternDestroy(wanted);
+    FcChar8* family = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcPattern* face = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        std::strcmp(reinterpret_cast<const char*>(family), Font::kSystemFamily) == 0 &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
+        face = FcPatternCreate();
+        FcPatternAddString(face, FC_FILE, file);
+        FcPatternAddInteger(face, FC_INDEX, index);
+    }
+    if (match) FcPatternDestroy(match);
+    return face;
+}
+
+// Has cairo open the face's file (FreeType reads its tables) and keep it for the process's life.
+bool openFaceForGood(FcPattern* face) {
+    static auto* kept = new std::vector<cairo_font_face_t*>;   // so that cairo keeps the faces
+    cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(face);
+    kept->push_back(fontFace);
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, 14, 14);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(fontFace, &size, &identity, options);
+    const bool opened = cairo_ft_scaled_font_lock_face(scaled) != nullptr;
+    if (opened) cairo_ft_scaled_font_unlock_face(scaled);
+    cairo_scaled_font_destroy(scaled);
+    cairo_font_options_destroy(options);
+    return opened;
+}
+
+}  // namespace
+
 int TextEngine::openSystemFontFiles() {
     // Opening the system font's face (a collection of Chinese faces; FreeType reads its tables)
     // is the largest single part of loading it, and it waits behind fontconfig's setup, which
@@ -156,41 +203,10 @@ int TextEngine::openSystemFontFiles() {
         if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFolders), FcFalse) &&
             FcConfigBuildFonts(config)) {
             for (const int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_BOLD}) {
-                FcPattern* wanted = FcPatternCreate();
-                FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(Font::kSystemFamily));
-                FcPatternAddInteger(wanted, FC_WEIGHT, weight);
-                FcDefaultSubstitute(wanted);
-                FcResult result = FcResultNoMatch;
-                FcPattern* match = FcFontMatch(config, wanted, &result);
-                FcPatternDestroy(wanted);
-                FcChar8* family = nullptr;
-                FcChar8* file = nullptr;
-                int index = 0;
-                if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-                    std::strcmp(reinterpret_cast<const char*>(family), Font::kSystemFamily) == 0 &&
-                    FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-                    FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
-                    FcPattern* face = FcPatternCreate();
-                    FcPatternAddString(face, FC_FILE, file);
-                    FcPatternAddInteger(face, FC_INDEX, index);
-                    // Kept for the process's life, so that cairo keeps the face.
-                    static auto* kept = new std::vector<cairo_font_face_t*>;
-                    cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(face);
-                    kept->push_back(fontFace);
-                    FcPatternDestroy(face);
-                    cairo_matrix_t size, identity;
-                    cairo_matrix_init_scale(&size, 14, 14);
-                    cairo_matrix_init_identity(&identity);
-                    cairo_font_options_t* options = cairo_font_options_create();
-                    cairo_scaled_font_t* scaled = cairo_scaled_font_create(fontFace, &size, &identity, options);
-                    if (cairo_ft_scaled_font_lock_face(scaled)) {
-                        cairo_ft_scaled_font_unlock_face(scaled);
-                        ++opened;
-                    }
-                    cairo_scaled_font_destroy(scaled);
-                    cairo_font_options_destroy(options);
-                }
-                if (match) FcPatternDestroy(match);
+                FcPattern* face = systemFaceOfWeight(config, weight);
+                if (!face) continue;
+                if (openFaceForGood(face)) ++opened;
+                FcPatternDestroy(face);
             }
         }
         FcConfigDestroy(config);
