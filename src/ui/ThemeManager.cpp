@@ -80,7 +80,7 @@ std::string ThemeManager::currentThemeFolder() const {
     return currentTheme_ ? currentTheme_->filePath() : std::string();
 }
 
-void ThemeManager::loadTablesLocked() {
+void ThemeManager::loadTablesLocked() const {
     if (tables_ && !tables_->color.empty()) return;
     std::string folder = theme_ == kBuiltInThemeId ? resourcePath_
                                                     : (currentTheme_ ? currentTheme_->filePath() : std::string());
@@ -105,7 +105,7 @@ void ThemeManager::loadTablesLocked() {
 
 void ThemeManager::dropTablesLocked() { tables_.reset(); }
 
-std::shared_ptr<const ThemeManager::Tables> ThemeManager::tables() {
+std::shared_ptr<const ThemeManager::Tables> ThemeManager::tables() const {
     std::lock_guard lock(mutex_);
     loadTablesLocked();
     return tables_;
@@ -324,8 +324,22 @@ void ThemeManager::checkUpdate() {
 pf::Ref<pf::Image> ThemeManager::themedImageNamed(const std::string& name) const {
     std::string base = pf::text::hasSuffix(name, ".png") ? name.substr(0, name.size() - 4) : name;
     if (!pf::isSafePathComponent(base)) return nullptr;
-    if (theme() != kBuiltInThemeId) {
-        std::string folder = currentThemeFolder();
+    const std::string folder = theme() != kBuiltInThemeId ? currentThemeFolder() : std::string();
+    // Screens ask for the same images each time one is built. Another thread may be decoding the
+    // same one; then both do, which is harmless.
+    auto t = tables();
+    const std::string key = folder + '\n' + base;
+    {
+        std::lock_guard guard(t->imagesLock);
+        if (auto at = t->images.find(key); at != t->images.end()) return at->second;
+    }
+    auto image = decodeThemedImage(folder, base);
+    std::lock_guard guard(t->imagesLock);
+    return t->images.emplace(key, image).first->second;
+}
+
+pf::Ref<pf::Image> ThemeManager::decodeThemedImage(const std::string& folder, const std::string& base) const {
+    if (!folder.empty()) {
         for (const char* suffix : {"@2x.png", ".png"})
             if (std::string p = pf::joinPath(folder, base + suffix); pf::FileManager::isFile(p))
                 return pf::Image::fromFile(p);

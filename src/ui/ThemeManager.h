@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "pf/foundation/Value.h"
 #include "pf/graphics/Color.h"
@@ -85,9 +86,14 @@ public:
 private:
     struct Tables {
         pf::Dictionary root, color, offset, fontSize, imageStyle, shadowStyle, distance;
+        // Themed images by folder and name, each decoded once (a missing one too); they go with
+        // the tables, which a change of theme drops.
+        mutable std::mutex imagesLock;
+        mutable std::unordered_map<std::string, pf::Ref<pf::Image>> images;
     };
-    std::shared_ptr<const Tables> tables();   // loads on first use
-    void loadTablesLocked();
+    pf::Ref<pf::Image> decodeThemedImage(const std::string& folder, const std::string& base) const;
+    std::shared_ptr<const Tables> tables() const;   // loads on first use
+    void loadTablesLocked() const;
     void dropTablesLocked();
     std::string bundleVersion() const;
     void postThemeDidChange(const std::string& folder);
@@ -97,5 +103,5 @@ private:
     mutable std::recursive_mutex mutex_;
     std::string theme_ = kBuiltInThemeId;
     pf::Ref<Theme> currentTheme_;
-    std::shared_ptr<const Tables> tables_;
+    mutable std::shared_ptr<const Tables> tables_;
 };

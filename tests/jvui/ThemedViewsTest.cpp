@@ -79,6 +79,22 @@ TEST(ThemedImages, InstalledThemePrefersDoubleResolutionFiles) {
     EXPECT_TRUE(stretchy->isResizable());
 }
 
+TEST(ThemedImages, AnInstalledThemesPictureStandsInForTheBuiltInOneWhileItIsCurrent) {
+    auto& manager = ThemeManager::sharedInstance();
+    auto builtIn = manager.themedImageNamed("blueArrow");
+    ASSERT_TRUE(builtIn);
+    EXPECT_EQ(manager.themedImageNamed("blueArrow.png"), builtIn) << "decoded once";
+    {
+        InstalledTheme theme;
+        theme.write("blueArrow@2x.png", 7);
+        EXPECT_EQ(pixelWidth(manager.themedImageNamed("blueArrow")), 7);
+        EXPECT_EQ(manager.themedImageNamed("msg_smile"), manager.themedImageNamed("msg_smile"))
+            << "what the theme lacks comes from the resources";
+        EXPECT_TRUE(manager.themedImageNamed("msg_smile"));
+    }
+    EXPECT_EQ(manager.themedImageNamed("blueArrow"), builtIn);
+}
+
 TEST(ThemedImages, BuiltInThemeUsesTheNamedLookup) {
     ASSERT_EQ(ThemeManager::sharedInstance().theme(), ThemeManager::kBuiltInThemeId);
     EXPECT_TRUE(CustomDir::imageWithFileName("navigation_button"));

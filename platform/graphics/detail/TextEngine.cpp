@@ -116,11 +116,12 @@ void TextEngine::prepareMainEngine() {
         if (h.taken || h.preparing || h.prepared) return;
         h.preparing = true;
     }
-    // The regular font, which the main thread's first text uses: its metrics, and a line laid
-    // out in it (its fallbacks sorted by fontconfig, its tables read by HarfBuzz). The faces,
-    // regular and bold, are opened beside this (openSystemFontFiles).
+    // The regular font at the size of a button's title, which the main thread's first text most
+    // often uses: its metrics, and a line laid out in it (its fallbacks sorted by fontconfig, its
+    // tables read by HarfBuzz). The faces, regular and bold, are opened beside this
+    // (openSystemFontFiles).
     auto* engine = new TextEngine;
-    const Font regular = Font::systemFont(14);
+    const Font regular = Font::systemFont(15);
     engine->metrics(regular);
     PangoLayout* layout = pango_layout_new(engine->context());
     pango_layout_set_font_description(layout, engine->description(regular));

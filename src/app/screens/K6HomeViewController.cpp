@@ -342,19 +342,40 @@ void K6HomeViewController::infoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
 }
 
 void K6HomeViewController::prepareInBackground() {
-    // A start waits for the sign-in before it builds this screen: a worker decodes the pictures
-    // of its first frame (bars, pull header, tool grid, banner, player bar, placeholders) in the
-    // meantime, and the named-image cache hands them over (the screen decodes any it asks for
-    // first itself).
+    // A start waits for the sign-in before it builds this screen: a worker decodes the pictures of
+    // its first frame (bars, pull header, loading view, tool grid, banner, player bar) in the
+    // meantime, in the order the screen asks for them, and the image caches hand them over (the
+    // screen decodes any it asks for first itself, or waits for the one being decoded). One
+    // worker, not several: side by side with the rest of the start, more made all of it slower.
+    enum class From { Resources, ResourceFile, Theme };
+    static constexpr struct {
+        From from;
+        const char* name;
+    } kPictures[] = {
+        {From::Resources, "navigation_background_ios7"}, {From::Resources, "home_navigation_background_ios7"},
+        {From::Resources, "main_icon_me"}, {From::Resources, "main_icon_me_prs"},
+        {From::Resources, "main_icon_search"}, {From::Resources, "main_icon_search_prs"},
+        {From::Resources, "main_bg.jpg"}, {From::Resources, "main_icon_refresh"},
+        {From::Resources, "main_refresh_bg"}, {From::Theme, "blueArrow"},
+        {From::Resources, "main_loadingView_bg"}, {From::Theme, "home_mainBg"},
+        {From::Theme, "msg_smile"}, {From::ResourceFile, "guide_dot_actived.png"},
+        {From::ResourceFile, "guide_dot.png"}, {From::Resources, "main_tool_icon_default"},
+        {From::Resources, "main_tool_icon_prs"}, {From::Resources, "main_tool_update_mask"},
+        {From::Resources, "tool_icon_play"}, {From::Resources, "main_pagectrl_on"},
+        {From::Resources, "main_pagectrl_off"}, {From::Resources, "photo_default_timeline"},
+        {From::Resources, "photo_default_bg"}, {From::Resources, "photo_default_icon"},
+        {From::Resources, "main_shadow_upper"}, {From::Resources, "main_shadow_lower"},
+        {From::Resources, "main_icon_news"}, {From::Resources, "audioControl_poweroff"},
+        {From::Resources, "audioControl_play"}, {From::Resources, "audioControl_pause"},
+    };
     pf::DispatchQueue::global().async([] {
-        for (const char* name :
-             {"main_loadingView_bg", "main_icon_refresh", "main_refresh_bg", "main_icon_me", "main_icon_me_prs",
-              "main_icon_search", "main_icon_search_prs", "home_navigation_background_ios7", "main_bg.jpg",
-              "main_tool_icon_default", "main_tool_icon_prs", "main_tool_update_mask", "tool_icon_play", "main_pagectrl_on",
-              "main_pagectrl_off", "audioControl_poweroff", "audioControl_play", "audioControl_pause",
-              "photo_default_timeline", "photo_default_bg", "photo_default_icon", "main_shadow_upper", "main_shadow_lower",
-              "main_icon_news"})
-            CustomDir::imageWithFileName(name);
+        for (const auto& picture : kPictures) {
+            switch (picture.from) {
+                case From::Resources: CustomDir::imageWithFileName(picture.name); break;
+                case From::ResourceFile: CustomDir::imageNamed(picture.name); break;
+                case From::Theme: ScreenServices::currentThemeManager().themedImageNamed(picture.name); break;
+            }
+        }
         // The banner's placeholder, drawn from two of them, is drawn once for every banner page.
         JVUI::defaultImageOfSize({JVAdBannerView::kPageWidth, JVAdBannerView::kHeight});
     });
