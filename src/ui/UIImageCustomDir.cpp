@@ -71,6 +71,23 @@ pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string&
     return pf::FileManager::isFile(path) ? pf::Image::fromFile(path) : nullptr;
 }
 
+// The name the tall-screen rule picks for a resource, looked up once a name like the images.
+std::string tallResourceName(const std::string& name) {
+    const std::string& root = ScreenServices::currentThemeManager().resourcePath();
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::string> known;
+    std::string key = root + '\n' + name;
+    {
+        std::lock_guard guard(lock);
+        if (auto at = known.find(key); at != known.end()) return at->second;
+    }
+    std::string tall = Retina4::imageNamedH568(name, [&root](const std::string& png) {
+        return pf::pathStaysInside(root, png) && pf::FileManager::isFile(pf::joinPath(root, png + ".png"));
+    });
+    std::lock_guard guard(lock);
+    return known.emplace(std::move(key), std::move(tall)).first->second;
+}
+
 }  // namespace
 
 namespace CustomDir {
@@ -78,10 +95,7 @@ namespace CustomDir {
 pf::Ref<pf::Image> imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     if (Retina4::appliesToMainScreen()) {
-        std::string tall = Retina4::imageNamedH568(name, [](const std::string& png) {
-            const std::string& root = ScreenServices::currentThemeManager().resourcePath();
-            return pf::pathStaysInside(root, png) && pf::FileManager::isFile(pf::joinPath(root, png + ".png"));
-        });
+        std::string tall = tallResourceName(name);
         if (tall != name) return resourceImage(tall);
     }
     return resourceImage(name);

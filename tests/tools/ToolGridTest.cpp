@@ -213,6 +213,35 @@ TEST_F(ToolGridTest, LayoutByToolAndNewsCount) {
     }
 }
 
+TEST_F(ToolGridTest, AnIconWithoutItsPictureShowsItsNameInAtMostTwoCentredLines) {
+    const pf::Size size(72, 72);
+    auto blank = K6ToolView::toolDefaultImageWithToolName(" ", size);
+    ASSERT_TRUE(blank);
+    // The rows where the name's letters are: those that differ from the icon without a name.
+    auto rowsOfText = [&](const std::string& name) {
+        auto image = K6ToolView::toolDefaultImageWithToolName(name, size);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                if (image->pixelAt(x, y) != blank->pixelAt(x, y)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        return std::pair{top, bottom};
+    };
+    const auto [oneTop, oneBottom] = rowsOfText("资讯");
+    const auto [manyTop, manyBottom] = rowsOfText("一个名字长得要写三行才能写完的工具");
+    ASSERT_GE(oneTop, 0);
+    ASSERT_GE(manyTop, 0);
+    const float middle = blank->pixelHeight() / 2.0f;
+    EXPECT_NEAR((oneTop + oneBottom) / 2.0f, middle, 4);
+    EXPECT_NEAR((manyTop + manyBottom) / 2.0f, middle, 4);
+    const float line = float(oneBottom - oneTop);
+    EXPECT_GT(manyBottom - manyTop, 1.5f * line) << "two lines";
+    EXPECT_LT(manyBottom - manyTop, 2.6f * line) << "not three";
+}
+
 TEST_F(ToolGridTest, HeadlineTapAndPageSettle) {
     struct Delegate : K6ToolListViewDelegate {
         std::vector<int> clicked;

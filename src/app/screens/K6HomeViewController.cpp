@@ -21,6 +21,7 @@
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/SwipeGestureRecognizer.h"
+#include "tools/JVDB_Tool.h"
 #include "tools/JVToolManager.h"
 #include "ui/JVRouter.h"
 #include "ui/JVSoundPlayer.h"
@@ -378,6 +379,8 @@ void K6HomeViewController::prepareInBackground() {
         }
         // The banner's placeholder, drawn from two of them, is drawn once for every banner page.
         JVUI::defaultImageOfSize({JVAdBannerView::kPageWidth, JVAdBannerView::kHeight});
+        // The stored tools the screen shows first are read from their database, opened here.
+        JVDB_Tool::instance();
     });
 }
 

@@ -1,6 +1,6 @@
 #include "tools/grid/K6ToolView.h"
 
-#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -176,15 +176,18 @@ pf::Ref<pf::Image> K6ToolView::drawToolName(const pf::Ref<pf::Image>& image, con
     ctx->drawImage(*image, pf::Rect(0, 0, size.width, size.height));
     auto& theme = currentThemeManager();
     const pf::Font font = theme.getFontWithIdentifier("kMainToolNameSize");
-    // At most two lines, centred in the name's rectangle.
+    // At most two lines, centred in the name's rectangle; laid out once, for its height and to draw.
     const pf::Rect box(5, (size.height - 60) / 2, size.width - 10, 60);
-    const float lineHeight = pf::TextLayout::sizeOfString("名", font, box.size.width).height;
-    const float textHeight =
-        std::min(pf::TextLayout::sizeOfString(name, font, box.size.width).height, 2 * lineHeight);
-    pf::TextLayout::drawString(*ctx, name, font, theme.getColorDicWithKey("kMainToolNameColor"),
-                               pf::Rect(box.origin.x, box.origin.y + (box.size.height - textHeight) / 2,
-                                        box.size.width, textHeight),
-                               pf::LineBreakMode::WordWrap, pf::TextAlignment::Center);
+    pf::ParagraphStyle centred;
+    centred.lineBreakMode = pf::LineBreakMode::WordWrap;
+    centred.alignment = pf::TextAlignment::Center;
+    auto layout = pf::TextLayout::create(
+        pf::AttributedString(name, {.font = font,
+                                    .color = theme.getColorDicWithKey("kMainToolNameColor"),
+                                    .paragraphStyle = centred}),
+        box.size.width, pf::TextLayout::kUnbounded, 2);
+    const float textHeight = std::ceil(layout->suggestedSize().height);
+    layout->draw(*ctx, {box.origin.x, box.origin.y + (box.size.height - textHeight) / 2});
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
