@@ -145,9 +145,15 @@ void AppDelegate::globalInit() {
     cache->setDelegate(this);
     ZVHTTPCacheManager::sharedInstance().setSharedURLCache(cache);
 
-    JovaStatManager::sharedInstance();
     JovaActionOnLoginManager::sharedInstance();
     JovaCrashManager::sharedInstance();
+}
+
+void AppDelegate::startStatistics() {
+    // The statistics session opens with the sign-in's outcome rather than at launch: its store, its
+    // session and its upload are no part of the first frame, and beside the sign-in and the fonts
+    // they made both slower.
+    JovaStatManager::sharedInstance();
 }
 
 void AppDelegate::observeAccounts() {
@@ -171,6 +177,7 @@ pf::Ref<ExternAction> AppDelegate::externActionWithPayload(const pf::Dictionary&
 // ---- Loading and the home screen ------------------------------------------------------------------
 
 void AppDelegate::loadDidSuccuss() {
+    startStatistics();
     auto& app = pf::Application::sharedApplication();
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(RunInfo::sharedInstance().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
@@ -188,6 +195,7 @@ void AppDelegate::enter() {
 }
 
 void AppDelegate::loadDidFail() {
+    startStatistics();
     pf::make<pf::AlertView>(kLoadFailedTitle, "貌似你没有连接到网络，请检查网络设置后重启应用",
                             std::static_pointer_cast<pf::AlertViewDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this())),
                             std::string("确定"))

@@ -100,6 +100,7 @@ public:
 
 private:
     void endBackgroundTask();
+    void startStatistics();
     void observeAccounts();
 
     std::function<void(int)> exitProcess_;
