@@ -12,6 +12,7 @@
 #include "app/AppServiceConfiguration.h"
 #include "app/JovaCacheManager.h"
 #include "app/RegisterPushDeviceTask.h"
+#include "app/StartSideWork.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
@@ -122,7 +123,7 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
         }
         if (handOver && !svc->isSharePlatformAuthorized(handOver->first))
             svc->handAccessTokenToSharePlatform(handOver->first, handOver->second);
-        svc->startSNSAccountSync();
+        StartSideWork::run([svc] { svc->startSNSAccountSync(); });
     }
 
     lastUserId_ = userId;
@@ -140,7 +141,7 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
     runInfo.setTotalFansCount(0);
     runInfo.setTotalFollowCount(0);
     runInfo.setUnreadUsersCount(0);
-    svc->refreshUnreadCounts(runInfo.inBetsCenter());
+    StartSideWork::run([svc, inBetsCenter = runInfo.inBetsCenter()] { svc->refreshUnreadCounts(inBetsCenter); });
     svc->resetPrivateMessageStore();
 }
 

@@ -10,6 +10,7 @@
 #include "api/AlertPresenter.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
+#include "app/StartSideWork.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "app/screens/K6HomeViewController.h"
 #include "compose/input/RequestTipDataManager.h"
@@ -224,6 +225,26 @@ TEST_F(HomeScreenTest, NoCoverChecksTheVersionAtOnce) {
     EXPECT_TRUE(home->isCheckedAppVersion());
     ASSERT_TRUE(waitForHome());
     EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
+}
+
+TEST_F(HomeScreenTest, OnAStartTheSideRequestsWaitForTheHomesList) {
+    StartSideWork::hold();
+    std::vector<std::string> sideWork;
+    StartSideWork::run([&] { sideWork.push_back("first"); });
+    StartSideWork::run([&] { sideWork.push_back("second"); });
+    show();
+    EXPECT_TRUE(home->isCheckedAppVersion());
+    EXPECT_TRUE(sideWork.empty());
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(sideWork, (std::vector<std::string>{"first", "second"}));
+    ASSERT_TRUE(pftest::runUntilIdle());
+    std::vector<std::string> paths;
+    for (const auto& r : portal->requestLog())
+        if (r.apiPath == "/gameAssistant/index.json" || r.apiPath == "/app/getAppInfo.json") paths.push_back(r.apiPath);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/gameAssistant/index.json", "/app/getAppInfo.json"}))
+        << "the version check after the list";
+    StartSideWork::run([&] { sideWork.push_back("third"); });
+    EXPECT_EQ(sideWork.back(), "third") << "once released, at once";
 }
 
 TEST_F(HomeScreenTest, LaunchActionIsRoutedOnceAndTheRequestWaitsForTheReturn) {

@@ -18,6 +18,7 @@
 #include "app/JovaCacheManager.h"
 #include "app/JovaCrashManager.h"
 #include "app/JovaSettingManager.h"
+#include "app/StartSideWork.h"
 #include "app/delegate/AppRegistration.h"
 #include "app/delegate/AppServices.h"
 #include "app/screens/JVViewControllerSwitch.h"
@@ -82,6 +83,8 @@ AppDelegate::~AppDelegate() { pf::NotificationCenter::defaultCenter().removeObse
 // ---- Launch -------------------------------------------------------------------------------------------
 
 bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::Dictionary& options) {
+    // The sign-in's side requests wait for the home's content (released by the home).
+    StartSideWork::hold();
     globalInit();
     isAppBackground_ = false;
     DataEngine::sharedInstance().requestShowMoreAppsInfo();
@@ -196,6 +199,7 @@ void AppDelegate::enter() {
 
 void AppDelegate::loadDidFail() {
     startStatistics();
+    StartSideWork::release();
     pf::make<pf::AlertView>(kLoadFailedTitle, "貌似你没有连接到网络，请检查网络设置后重启应用",
                             std::static_pointer_cast<pf::AlertViewDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this())),
                             std::string("确定"))

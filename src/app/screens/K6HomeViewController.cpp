@@ -6,6 +6,7 @@
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "app/AppStoreScoreInvitor.h"
+#include "app/StartSideWork.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "pf/foundation/Bundle.h"
@@ -169,8 +170,12 @@ void K6HomeViewController::viewDidLoad() {
     // The suggestion tables (large lists, each name put into pinyin) are for the write screen,
     // not for this one: while the home's own list is on its way they wait for it, so their
     // parsing does not compete with it.
-    if (requestInfoListTask_) suggestionsAfterInfo_ = true;
-    else refreshSuggestions();
+    if (requestInfoListTask_) {
+        suggestionsAfterInfo_ = true;
+    } else {
+        refreshSuggestions();
+        StartSideWork::release();
+    }
     resetDataSource();
 }
 
@@ -280,7 +285,11 @@ void K6HomeViewController::doneLoadingTableViewData() {
 }
 
 void K6HomeViewController::cancelRequestInfoListTask() {
-    if (requestInfoListTask_) requestInfoListTask_->cancel();
+    if (requestInfoListTask_) {
+        requestInfoListTask_->cancel();
+        // A start's side work waits for the first list, or its end.
+        StartSideWork::release();
+    }
     requestInfoListTask_ = nullptr;
     if (suggestionsAfterInfo_) refreshSuggestions();
 }
@@ -577,9 +586,13 @@ void K6HomeViewController::hideCoverWithAnimation() { setCoverHidden(true, true)
 void K6HomeViewController::checkAppVersion() {
     if (isCheckedAppVersion_) return;
     isCheckedAppVersion_ = true;
-    appInfoManager_ = pf::make<AppInfoManager>();
-    appInfoManager_->setDelegate(std::static_pointer_cast<AppInfoManagerDelegate>(self<K6HomeViewController>()));
-    appInfoManager_->requestRomteInfoWithDeviceType(1, true);
+    StartSideWork::run([weak = std::weak_ptr<K6HomeViewController>(self<K6HomeViewController>())] {
+        auto home = weak.lock();
+        if (!home) return;
+        home->appInfoManager_ = pf::make<AppInfoManager>();
+        home->appInfoManager_->setDelegate(std::static_pointer_cast<AppInfoManagerDelegate>(home));
+        home->appInfoManager_->requestRomteInfoWithDeviceType(1, true);
+    });
 }
 
 void K6HomeViewController::appInfoManagerWorkDidFinished(AppInfoManager& manager) {
