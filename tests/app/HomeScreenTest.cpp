@@ -51,6 +51,7 @@ protected:
         AlertPresenter::setShared(presenter);
     }
     void TearDown() override {
+        StartSideWork::release();   // a test that held it and failed leaves no gate closed
         AlertPresenter::setShared(nullptr);
         home.reset();
         nav.reset();
