@@ -128,10 +128,15 @@ void K6HomeViewController::viewDidLoad() {
     lifetime().onClear([weak = std::weak_ptr<K6HomeViewController>(me)] {
         if (auto home = weak.lock(); home && home->bannerView_) home->bannerView_->stopTimer();
     });
+    tools_ = JVToolManager::instance()->getLocalToolList();
     if (!everLoad_) {
         everLoad_ = true;
-        showLoading();
-        setLoadingViewBgImage(CustomDir::imageWithFileName("main_loadingView_bg"));
+        // Stored tools show at once (showTableWithStoredTools): the loading view is for a home
+        // with nothing to show yet.
+        if (tools_.empty() || externAction()) {
+            showLoading();
+            setLoadingViewBgImage(CustomDir::imageWithFileName("main_loadingView_bg"));
+        }
     }
     aTableView_->setPullTextColor(theme.getColorDicWithKey("kMainRefreshColor"));
     aTableView_->setPullArrowImage(CustomDir::imageWithFileName("main_icon_refresh"));
@@ -158,7 +163,6 @@ void K6HomeViewController::viewDidLoad() {
     swipe->setDelegate(std::static_pointer_cast<pf::GestureRecognizerDelegate>(me));
     view()->addGestureRecognizer(swipe);
 
-    tools_ = JVToolManager::instance()->getLocalToolList();
     bannerItems_ = unarchived<InfoBanner>(kKeyOfBanners);
     news_ = unarchived<RecommendInfoSummary>(kKeyOfNews);
 
