@@ -31,6 +31,7 @@
 #include "pf/foundation/Json.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/LibraryWarmup.h"
 #include "pf/ui/Screen.h"
 #include "share/Messenger/OpenApiServices.h"
@@ -110,6 +111,8 @@ bool AppDelegate::applicationDidFinishLaunching(pf::Application& app, const pf::
     app.setApplicationIconBadgeNumber(0);
     JovaCacheManager::sharedInstance()->startCleanCacheAfterDelay(kTrashCleaningDelay, false);
     JovaSettingManager::sharedInstance()->startSynchronism();
+    // The main thread waits for the sign-in from here: it reads the home's stored tools meanwhile.
+    pf::RunLoop::main().perform([] { K6HomeViewController::prepareStoredTools(); });
     return true;
 }
 

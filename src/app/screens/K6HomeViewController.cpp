@@ -1,5 +1,8 @@
 #include "app/screens/K6HomeViewController.h"
 
+#include <optional>
+#include <vector>
+
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVVersionUtil.h"
@@ -15,6 +18,7 @@
 #include "pf/foundation/KeyedUnarchiver.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/DispatchQueue.h"
+#include "pf/runtime/MainThread.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/BarButtonItem.h"
@@ -22,7 +26,6 @@
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/SwipeGestureRecognizer.h"
-#include "tools/JVDB_Tool.h"
 #include "tools/JVToolManager.h"
 #include "ui/JVRouter.h"
 #include "ui/JVSoundPlayer.h"
@@ -37,6 +40,12 @@
 namespace {
 
 constexpr const char* kBannerCell = "bannerCell";
+
+// The stored tools read ahead for the next home (prepareStoredTools); main thread only.
+std::optional<std::vector<pf::Ref<JVTool>>>& preparedStoredTools() {
+    static std::optional<std::vector<pf::Ref<JVTool>>> tools;
+    return tools;
+}
 constexpr const char* kToolsCell = "ToolsCell";
 
 template <class T>
@@ -128,7 +137,12 @@ void K6HomeViewController::viewDidLoad() {
     lifetime().onClear([weak = std::weak_ptr<K6HomeViewController>(me)] {
         if (auto home = weak.lock(); home && home->bannerView_) home->bannerView_->stopTimer();
     });
-    tools_ = JVToolManager::instance()->getLocalToolList();
+    if (auto& prepared = preparedStoredTools()) {
+        tools_ = std::move(*prepared);
+        prepared.reset();
+    } else {
+        tools_ = JVToolManager::instance()->getLocalToolList();
+    }
     if (!everLoad_) {
         everLoad_ = true;
         // Stored tools show at once (showTableWithStoredTools): the loading view is for a home
@@ -392,9 +406,12 @@ void K6HomeViewController::prepareInBackground() {
         }
         // The banner's placeholder, drawn from two of them, is drawn once for every banner page.
         JVUI::defaultImageOfSize({JVAdBannerView::kPageWidth, JVAdBannerView::kHeight});
-        // The stored tools the screen shows first are read from their database, opened here.
-        JVDB_Tool::instance();
     });
+}
+
+void K6HomeViewController::prepareStoredTools() {
+    PF_CHECK_MAIN_THREAD();
+    preparedStoredTools() = JVToolManager::instance()->getLocalToolList();
 }
 
 // ---- Table ------------------------------------------------------------------------------------------

@@ -82,6 +82,9 @@ public:
     static float toolListHeight();
     // Decodes the pictures of this screen's first frame on a worker, for a start to call early.
     static void prepareInBackground();
+    // Reads the stored tools for the next home to show, for a start to call on the main thread
+    // while it waits for the sign-in.
+    static void prepareStoredTools();
 
     // ---- Actions -----------------------------------------------------------------------------
     void meButtonPressed();
