@@ -40,13 +40,13 @@
 namespace {
 
 constexpr const char* kBannerCell = "bannerCell";
+constexpr const char* kToolsCell = "ToolsCell";
 
 // The stored tools read ahead for the next home (prepareStoredTools); main thread only.
 std::optional<std::vector<pf::Ref<JVTool>>>& preparedStoredTools() {
     static std::optional<std::vector<pf::Ref<JVTool>>> tools;
     return tools;
 }
-constexpr const char* kToolsCell = "ToolsCell";
 
 template <class T>
 std::vector<pf::Ref<T>> objectsOf(const pf::Value& value) {
@@ -371,10 +371,11 @@ void K6HomeViewController::infoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
 
 void K6HomeViewController::prepareInBackground() {
     // A start waits for the sign-in before it builds this screen: a worker decodes the pictures of
-    // its first frame (bars, pull header, loading view, tool grid, banner, player bar) in the
-    // meantime, in the order the screen asks for them, and the image caches hand them over (the
-    // screen decodes any it asks for first itself, or waits for the one being decoded). One
-    // worker, not several: side by side with the rest of the start, more made all of it slower.
+    // its first frame (bars, pull header, tool grid, banner, player bar) in the meantime, in the
+    // order the screen asks for them, and the image caches hand them over (the screen decodes any
+    // it asks for first itself, or waits for the one being decoded). One worker, not several: side
+    // by side with the rest of the start, more made all of it slower. The loading view's pictures
+    // are not among them: a start with stored tools shows none.
     enum class From { Resources, ResourceFile, Theme };
     static constexpr struct {
         From from;
@@ -385,9 +386,8 @@ void K6HomeViewController::prepareInBackground() {
         {From::Resources, "main_icon_search"}, {From::Resources, "main_icon_search_prs"},
         {From::Resources, "main_bg.jpg"}, {From::Resources, "main_icon_refresh"},
         {From::Resources, "main_refresh_bg"}, {From::Theme, "blueArrow"},
-        {From::Resources, "main_loadingView_bg"}, {From::Theme, "home_mainBg"},
-        {From::Theme, "msg_smile"}, {From::ResourceFile, "guide_dot_actived.png"},
-        {From::ResourceFile, "guide_dot.png"}, {From::Resources, "main_tool_icon_default"},
+        {From::ResourceFile, "guide_dot_actived.png"}, {From::ResourceFile, "guide_dot.png"},
+        {From::Resources, "main_tool_icon_default"},
         {From::Resources, "main_tool_icon_prs"}, {From::Resources, "main_tool_update_mask"},
         {From::Resources, "tool_icon_play"}, {From::Resources, "main_pagectrl_on"},
         {From::Resources, "main_pagectrl_off"}, {From::Resources, "photo_default_timeline"},
