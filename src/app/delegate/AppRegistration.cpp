@@ -1,5 +1,6 @@
 #include "app/delegate/AppRegistration.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -22,8 +23,12 @@
 
 namespace {
 
+// The background registration's state: the main thread waits for its work, not for its thread,
+// whose ending (its heap and stack handed back) is a few milliseconds more of a start.
 std::mutex backgroundLock;
-std::thread background;
+std::condition_variable backgroundDone;
+bool backgroundStarted = false;
+bool backgroundRunning = false;
 
 void registerEveryModule() {
     // Lowest first; each also registers what it builds on, so the order only reads well.
@@ -50,13 +55,21 @@ void registerEveryModule() {
 void registerApplicationClasses() {
     {
         // The registrations never run on two threads at once: some modules' tables take no lock.
-        std::lock_guard guard(backgroundLock);
-        if (background.joinable()) background.join();
+        std::unique_lock lock(backgroundLock);
+        backgroundDone.wait(lock, [] { return !backgroundRunning; });
     }
     registerEveryModule();
 }
 
 void registerApplicationClassesInBackground() {
     std::lock_guard guard(backgroundLock);
-    if (!background.joinable()) background = std::thread(registerEveryModule);
+    if (backgroundStarted) return;
+    backgroundStarted = backgroundRunning = true;
+    std::thread([] {
+        registerEveryModule();
+        // Told under the lock: once a waiter has it, this thread touches nothing of the program's.
+        std::lock_guard done(backgroundLock);
+        backgroundRunning = false;
+        backgroundDone.notify_all();
+    }).detach();
 }

@@ -7,5 +7,5 @@
 void registerApplicationClasses();
 
 // Starts the same on a thread of its own, for a program to call before its host starts up, which
-// then overlaps it; registerApplicationClasses() afterwards waits for that thread to finish.
+// then overlaps it; registerApplicationClasses() afterwards waits for that work to finish.
 void registerApplicationClassesInBackground();
