@@ -375,7 +375,7 @@ void K6HomeViewController::prepareInBackground() {
     // order the screen asks for them, and the image caches hand them over (the screen decodes any
     // it asks for first itself, or waits for the one being decoded). One worker, not several: side
     // by side with the rest of the start, more made all of it slower. The loading view's pictures
-    // are not among them: a start with stored tools shows none.
+    // are not among them: a start with stored tools shows none (prepareStoredTools).
     enum class From { Resources, ResourceFile, Theme };
     static constexpr struct {
         From from;
@@ -412,6 +412,14 @@ void K6HomeViewController::prepareInBackground() {
 void K6HomeViewController::prepareStoredTools() {
     PF_CHECK_MAIN_THREAD();
     preparedStoredTools() = JVToolManager::instance()->getLocalToolList();
+    // With none stored, the home opens on its loading view: its pictures are decoded meanwhile.
+    if (preparedStoredTools()->empty())
+        pf::DispatchQueue::global().async([] {
+            auto& theme = ScreenServices::currentThemeManager();
+            theme.themedImageNamed("home_mainBg");
+            theme.themedImageNamed("msg_smile");
+            CustomDir::imageWithFileName("main_loadingView_bg");
+        });
 }
 
 // ---- Table ------------------------------------------------------------------------------------------
