@@ -25,6 +25,7 @@
 #include "support/runtime/Idle.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "tools/JVDB_Tool.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
@@ -47,6 +48,8 @@ protected:
         auto& defaults = pf::UserDefaults::standard();
         for (const char* key : {K6HomeViewController::kKeyOfBanners, K6HomeViewController::kKeyOfNews})
             defaults.removeObjectForKey(key);
+        // Each test starts with no stored tools: an earlier one's list is kept in the tool store.
+        JVDB_Tool::instance()->deleteAllToolRecord();
         defaults.setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
         AlertPresenter::setShared(presenter);
     }
