@@ -223,6 +223,20 @@ TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
     EXPECT_EQ(calls("/app/getAppInfo.json"), 1);
 }
 
+TEST_F(HomeScreenTest, TheCoversInfoOpenedTheHomeStillAsksForItsContent) {
+    RunInfo::sharedInstance().setHasCover(true);
+    show();
+    ASSERT_TRUE(home->coverWindow());
+    pftest::runUntilIdle();
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 0) << "not while the cover is up";
+    home->headInfoDidSelect("i1");
+    EXPECT_FALSE(home->coverWindow());
+    EXPECT_TRUE(home->hasRequestInfoList());
+    ASSERT_TRUE(waitForHome());
+    EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
+    EXPECT_FALSE(home->bannerItems().empty());
+}
+
 TEST_F(HomeScreenTest, NoCoverChecksTheVersionAtOnce) {
     show();
     EXPECT_FALSE(home->coverWindow());

@@ -574,6 +574,9 @@ void K6HomeViewController::setCoverHidden(bool hidden, bool animated) {
     if (!animated) {
         dropCoverWindow();
         if (auto previous = previousWindow_.lock()) previous->makeKeyAndVisible();
+        // Left for its info, the cover hands the home back with its content still to ask for
+        // (the guides' end asks for it itself).
+        if (!guideswindow_) loadInfoAfterCover();
         ScreenServices::currentRunInfo().setNeedsShowCover(false);
         return;
     }
@@ -592,10 +595,7 @@ void K6HomeViewController::setCoverHidden(bool hidden, bool animated) {
             if (!me) return;
             me->dropCoverWindow();
             if (auto previous = me->previousWindow_.lock()) previous->makeKeyWindow();
-            if (!me->hasRequestInfoList_ && !me->externAction()) {
-                me->hasRequestInfoList_ = true;
-                me->loadInfo();
-            }
+            me->loadInfoAfterCover();
             ScreenServices::currentRunInfo().setNeedsShowCover(false);
         });
 }
@@ -604,6 +604,12 @@ void K6HomeViewController::dropCoverWindow() {
     if (!coverWindow_) return;
     coverWindow_->setHidden(true);
     coverWindow_ = nullptr;
+}
+
+void K6HomeViewController::loadInfoAfterCover() {
+    if (hasRequestInfoList_ || externAction()) return;
+    hasRequestInfoList_ = true;
+    loadInfo();
 }
 
 void K6HomeViewController::showCoverWithAnimation() { setCoverHidden(!ScreenServices::currentRunInfo().hasCover(), true); }

@@ -134,6 +134,8 @@ private:
     // Has the write screen's suggestion tables fetched afresh for the current user.
     void refreshSuggestions();
     void dropCoverWindow();
+    // The first home request, once the cover has left (hasRequestInfoList).
+    void loadInfoAfterCover();
     pf::Ref<pf::Window> makeStartWindow(const pf::Ref<pf::ViewController>& root);
 
     pf::Ref<PullListView> aTableView_;
