@@ -208,7 +208,7 @@ private:
     pf::Ref<Block> blockAtRow(int32_t row) const;
     std::optional<int32_t> rowOfCell(JVInfoBlockCell& cell) const;
     void join(bool pk, const std::string& infoId, const std::string& resId, const std::string& itemId);
-    void onJoin(bool pk, const pf::Ref<ZVTaskResult>& result);
+    void onJoin(bool pk, const pf::Ref<ZVTaskResult>& result, const std::string& resId);
     void remind(bool on, const std::string& infoId, const std::string& resId);
     void reloadRow(pf::IndexPath path, bool animated);
     void presentGallery(int32_t index);

@@ -394,7 +394,9 @@ void JVInfoViewController::join(bool pk, const std::string& infoId, const std::s
     ZVSimpleHUD::showProgressWithMessage("投票中...", pf::Value(pk ? "pk" : "vote"), me);
     task = lifetime().add(dataEngine().joinWithInfoId(
         infoId, resId, itemId,
-        pk ? pf::Action(me, &JVInfoViewController::onPKResult) : pf::Action(me, &JVInfoViewController::onVoteResult), {}));
+        pk ? pf::Action(me, &JVInfoViewController::onPKResult) : pf::Action(me, &JVInfoViewController::onVoteResult),
+        // The answer names the voted resource in its warning.
+        pf::Value(resId)));
 }
 
 void JVInfoViewController::voteItemDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) {
@@ -429,10 +431,14 @@ void JVInfoViewController::voteItemDidClickAtIndexInOriginalInfo(int32_t index) 
     }
 }
 
-void JVInfoViewController::onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value) { onJoin(false, result); }
-void JVInfoViewController::onPKResult(pf::Ref<ZVTaskResult> result, pf::Value) { onJoin(true, result); }
+void JVInfoViewController::onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
+    onJoin(false, result, context.stringValue());
+}
+void JVInfoViewController::onPKResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
+    onJoin(true, result, context.stringValue());
+}
 
-void JVInfoViewController::onJoin(bool pk, const pf::Ref<ZVTaskResult>& result) {
+void JVInfoViewController::onJoin(bool pk, const pf::Ref<ZVTaskResult>& result, const std::string& resId) {
     auto& task = pk ? pkTask_ : voteTask_;
     const pf::Value& data = result->data();
     auto vote = pf::cast<Vote>(data["res"].asObject());
@@ -448,7 +454,6 @@ void JVInfoViewController::onJoin(bool pk, const pf::Ref<ZVTaskResult>& result) 
                     copyVote(*block, *vote, block->voteItems());
                 }
             }
-            info_->setCommentCount(info_->commentCount() + 1);
             lists_->commentAdded(comment);
             // The block changed, so its row is measured again.
             firstSectionHeights_.assign(firstSectionRowCount_, -1.f);
@@ -472,7 +477,8 @@ void JVInfoViewController::onJoin(bool pk, const pf::Ref<ZVTaskResult>& result) 
         center.post(kNotificationVoteChange, pf::Value(object(self())),
                     {{kKeyOfStatus, 1}, {kKeyOfVote, pf::Value(object(vote))}, {kKeyOfOriginalInfoId, id}});
     } else if (!result->isSuccess()) {
-        ZVLogWarning("正文界面投票失败, infoId:%s, resId:%s, error:%s", infoId_.c_str(), "", errorText(result).c_str());
+        ZVLogWarning("正文界面投票失败, infoId:%s, resId:%s, error:%s", infoId_.c_str(), resId.c_str(),
+                     errorText(result).c_str());
         ZVSimpleHUD::showError(result->error(), "投票失败, 请稍后再试");
     }
     finish(task);

@@ -1,7 +1,7 @@
 // The detail screen's content rows and list rows on their own: the head and discussion row
 // heights by what they hold, the author row's marks, the voice clip's length, the comment row's
-// height in the built-in and in another theme, the tab header's selection and taps, and the
-// failed row's retry.
+// height and text size in the built-in and in another theme, the tab header's selection and
+// taps, and the failed row's retry.
 #include <gtest/gtest.h>
 
 #include "detail/rows/JVInfoCFPCells.h"
@@ -180,10 +180,19 @@ struct OtherTheme {
 
 }  // namespace
 
-TEST(DetailListRows, CommentRowHeightByTextAndTheme) {
+// The row measures at 14 points in the built-in theme, at the theme's comment size in another;
+// the text itself is always drawn at the theme's comment size.
+TEST(DetailListRows, CommentRowHeightAndTextSizeByTheme) {
     const std::string text = "说得好，支持一下！这套卡组我也在用，控制节奏很舒服 @云中漫步";
-    // The built-in theme ("black") measures at 14 points whatever its size key says.
+    auto drawnSize = [&] {
+        auto row = pf::make<JVInfoCommentOrRepostCell>();
+        row->prepareWithContent(comment(text));
+        return row->contentLabel()->font().pointSize;
+    };
     ASSERT_EQ(ScreenServices::currentThemeManager().theme(), "black");
+    const int32_t builtInSize = int32_t(TimelineTheme::fontSize("kTimelineCommentContentSize"));
+    ASSERT_NE(builtInSize, 14);
+    EXPECT_EQ(drawnSize(), float(builtInSize));
     const struct {
         const char* what;
         pf::Ref<pf::Object> content;
@@ -202,6 +211,7 @@ TEST(DetailListRows, CommentRowHeightByTextAndTheme) {
     ASSERT_EQ(int32_t(TimelineTheme::fontSize("kTimelineCommentContentSize")), 18);
     EXPECT_FLOAT_EQ(JVInfoCommentOrRepostCell::heightOfContent(comment(text)), richHeight(text, 18, 235) + 50);
     EXPECT_NE(richHeight(text, 18, 235), richHeight(text, 14, 235));
+    EXPECT_EQ(drawnSize(), 18.f);
 }
 
 namespace {

@@ -23,10 +23,10 @@ TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=? AND user_id=?",
                       {"v8024", "v8024b", "10001"}), 1);
     EXPECT_EQ(screen->info()->commentCount(), comments + 1);
-    // The comment the vote made is announced with the info's id.
-    ASSERT_GE(posts.posts.size(), 1u);
-    EXPECT_EQ(posts.posts.back().first, SendInfosManager::kMyCommentChange);
-    EXPECT_EQ(posts.posts.back().second[kKeyOfOriginalInfoId].stringValue(), "8024");
+    // The comment the vote made is announced with the info's id, then the vote.
+    ASSERT_EQ(posts.names(), (std::vector<std::string>{SendInfosManager::kMyCommentChange, kNotificationVoteChange}));
+    EXPECT_EQ(posts.posts[0].second[kKeyOfOriginalInfoId].stringValue(), "8024");
+    EXPECT_EQ(posts.posts[1].second[kKeyOfOriginalInfoId].stringValue(), "8024");
     // The bets block has no cell in this program (betting is not linked): it takes no room, and
     // the PK row above it closes the section with the padding.
     const auto& blocks = *screen->info()->blocks();
@@ -34,6 +34,66 @@ TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
     EXPECT_EQ(height(screen, 0, voteRow + 2), 0);
     EXPECT_EQ(height(screen, 0, voteRow + 1), JVInfoBlockCellFactory::cellHeightWithBlock(blocks[1]) + 5);
     writeScreenshot("JVInfoViewController-voted");
+}
+
+// A vote counts a comment only when the server made one; a failed vote names its resource in
+// its warning. The portal's fault plan answers in place of the call.
+TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
+    std::mutex lock;
+    std::vector<std::string> warnings;
+    ZVSetLogLevel(7);
+    ZVConsole::setSink([&](std::string_view line) {
+        std::lock_guard guard(lock);
+        if (line.find("正文界面投票失败") != std::string_view::npos) warnings.emplace_back(line);
+    });
+    auto screen = open("8024");
+    ASSERT_TRUE(screen->info());
+    const int32_t voteRow = screen->hasHead() ? 2 : 1;
+    auto block = pf::cast<VoteInfoBlock>(screen->info()->blocks()->front());
+    ASSERT_TRUE(block);
+    const int32_t comments = screen->info()->commentCount();
+    const auto answer = pf::Json::parse(std::string_view(
+        R"({"res":{"resId":"v8024","count":13,"endTime":2000000000,"itemList":[{"itemId":"v8024a","count":6},)"
+        R"({"itemId":"v8024b","count":5,"selected":true},{"itemId":"v8024c","count":2}]}})"));
+    ASSERT_TRUE(answer);
+    const struct {
+        const char* what;
+        int code;
+        pf::Value data;
+        std::vector<std::string> posted;
+        bool warned;
+    } cases[] = {
+        {"an answer without a comment", 0, *answer, {kNotificationVoteChange}, false},
+        {"a failure", 999, {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Posts posts;
+        {
+            std::lock_guard guard(lock);
+            warnings.clear();
+        }
+        portal::Fault f;
+        f.path = "/info/join.json";
+        f.resCode = c.code;
+        f.data = c.data;
+        portal().get().addFault(f);
+        auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, voteRow)));
+        ASSERT_TRUE(cell);
+        screen->voteItemDidClickAtIndex(1, *cell);
+        runUntilIdle();
+        fastForwardBy(2);
+        EXPECT_EQ(screen->info()->commentCount(), comments);
+        EXPECT_EQ(block->count(), 13);
+        EXPECT_TRUE(block->voteItems()->at(1)->selected());
+        EXPECT_EQ(posts.names(), c.posted);
+        std::lock_guard guard(lock);
+        ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(warnings[0].find("infoId:8024, resId:v8024, error:"), std::string::npos) << warnings[0];
+        }
+    }
+    ZVConsole::setSink(nullptr);
 }
 
 TEST_F(InfoScreenTest, ADiscussionVotesWithTheOriginalsId) {

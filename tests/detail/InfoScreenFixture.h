@@ -34,6 +34,7 @@
 #include "model/ModelNotifications.h"
 #include "model/Praise.h"
 #include "model/Resource.h"
+#include "model/VoteInfoBlock.h"
 #include "model/VoteItem.h"
 #include "pf/foundation/Configuration.h"
 #include "pf/foundation/Json.h"
@@ -54,10 +55,15 @@ using pftest::RecordingRouter;
 
 struct Posts : pf::Object {
     std::vector<std::pair<std::string, pf::Value>> posts;   // name, user info
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& p : posts) out.push_back(p.first);
+        return out;
+    }
     pf::Lifetime lifetime;
     Posts() {
         for (const char* name : {SendInfosManager::kMyCommentChange, SendInfosManager::kMyDiscussChange,
-                                 kNotificationMyPraiseChange})
+                                 kNotificationMyPraiseChange, kNotificationVoteChange})
             lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.emplace_back(n.name(), pf::Value(n.userInfo())); });
     }
 };
@@ -107,6 +113,17 @@ protected:
         s->didSelectRowAtIndexPath(*s->infoTableView(), pf::IndexPath(2, row));
         runUntilIdle();
         pftest::layoutAllWindows();
+    }
+    // A tab reached by a tap on its title in the header, which then shows it selected.
+    void showTab(const pf::Ref<JVInfoViewController>& s, const std::string& title, JVInfoListHandler::Tab tab) {
+        ASSERT_TRUE(ui().tapText(title)) << title;
+        runUntilIdle();
+        ui().advance(0.5);   // the lists' section has faded in
+        ui().layout();
+        EXPECT_EQ(s->lists()->currentIndex(), uint32_t(tab));
+        auto header = s->lists()->sectionCell();
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->index(), int32_t(tab));
     }
     // Sheets and alerts slide and fade in before their buttons take taps.
     void settle() {

@@ -49,6 +49,10 @@ TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
     ui().advance(0.5);   // the lists' section has faded in
     ui().layout();
     writeScreenshot("JVInfoViewController-comments");
+    // The whole list: each comment's text in its bubble.
+    screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(2, 3), pf::TableView::ScrollPosition::Bottom, false);
+    ui().layout();
+    writeScreenshot("JVInfoViewController-commentList");
 }
 
 TEST_F(InfoScreenTest, FailedAndDeletedStates) {
@@ -107,46 +111,37 @@ TEST_F(InfoScreenTest, DiscussionQuotingAVoteHasTwoRows) {
     writeScreenshot("JVInfoViewController-discussion");
 }
 
+// Each tab is reached as a user reaches it, by a tap on its title in the header, which then
+// shows that tab selected.
 TEST_F(InfoScreenTest, TabsPageOnceAndShowEmptyRows) {
     auto screen = open("8001");
     screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(1, 0), pf::TableView::ScrollPosition::Top, false);
     runUntilIdle();
-    const size_t cfp = requestsTo("/info/getInfoCfp.json");
-    screen->lists()->repostListButtonPressed();
-    runUntilIdle();
     ui().layout();
+    const size_t cfp = requestsTo("/info/getInfoCfp.json");
+    showTab(screen, "转发(2)", JVInfoListHandler::Reposts);
     ASSERT_TRUE(screen->lists()->list(JVInfoListHandler::Reposts));
     EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Reposts)->size(), 2u);
-    ui().advance(0.5);   // the lists' section has faded in
-    ui().layout();
     writeScreenshot("JVInfoViewController-reposts");
-    screen->lists()->praiseListButtonPressed();
-    runUntilIdle();
-    ui().layout();
+    showTab(screen, "赞(2)", JVInfoListHandler::Praises);
     ASSERT_TRUE(screen->lists()->list(JVInfoListHandler::Praises));
     EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Praises)->size(), 2u);
     EXPECT_EQ(height(screen, 2, 0), 50);
-    ui().advance(0.5);   // the lists' section has faded in
-    ui().layout();
     writeScreenshot("JVInfoViewController-praises");
-    screen->lists()->commentListButtonPressed();
-    runUntilIdle();
+    showTab(screen, "评论(3)", JVInfoListHandler::Comments);
     EXPECT_EQ(requestsTo("/info/getInfoCfp.json"), cfp + 2);   // comments were not asked again
     leaveScreens(false);
 
     auto quiet = open("8002");
     quiet->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(1, 0), pf::TableView::ScrollPosition::Top, false);
     runUntilIdle();
-    quiet->lists()->repostListButtonPressed();
-    runUntilIdle();
     ui().layout();
+    showTab(quiet, "转发(0)", JVInfoListHandler::Reposts);
     ASSERT_TRUE(quiet->lists()->list(JVInfoListHandler::Reposts));
     EXPECT_TRUE(quiet->lists()->list(JVInfoListHandler::Reposts)->empty());
     EXPECT_EQ(rows(quiet, 2), 1);
     EXPECT_EQ(height(quiet, 2, 0), 123);
     EXPECT_TRUE(ui().findByText("还没有人转发过"));
-    ui().advance(0.5);   // the lists' section has faded in
-    ui().layout();
     writeScreenshot("JVInfoViewController-empty-tab");
 }
 
@@ -205,16 +200,14 @@ TEST_F(InfoScreenTest, ChangeNotificationsKeepListsAndCounts) {
         EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Comments)->size(), c.listSize);
     }
     // Counts never go below 0: a repost removal of a known repost with a count of 0.
-    screen->lists()->repostListButtonPressed();
-    runUntilIdle();
+    showTab(screen, "转发(2)", JVInfoListHandler::Reposts);
     screen->info()->setForwardCount(0);
     auto first = pf::cast<InfoSummary>(screen->lists()->list(JVInfoListHandler::Reposts)->front());
     center.post(SendInfosManager::kMyDiscussChange, {}, {{kKeyOfStatus, 0}, {kKeyOfDiscussId, first->infoId()}, {kKeyOfOriginalInfoId, "8001"}});
     EXPECT_EQ(screen->info()->forwardCount(), 0);
     EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Reposts)->size(), 1u);
     // A praise of the current user already listed marks the info praised and changes nothing else.
-    screen->lists()->praiseListButtonPressed();
-    runUntilIdle();
+    showTab(screen, "赞(2)", JVInfoListHandler::Praises);
     const int32_t praises = screen->info()->praiseCount();
     auto praise = pf::make<Praise>();
     praise->setUser(ScreenServices::currentRunInfo().user());

@@ -499,9 +499,11 @@ void JVInfoListHandler::changeCount(int32_t delta, const int32_t& (Info::*get)()
 }
 
 void JVInfoListHandler::commentAdded(const pf::Ref<Comment>& comment) {
+    // Only a comment the server made is counted: a vote without one leaves the count.
+    if (!comment) return;
+    changeCount(1, &Info::commentCount, &Info::setCommentCount);
     auto& comments = tabs_[Comments].list;
-    if (comments && comment) comments->insert(comments->begin(), comment);
-    updateHeaderCounts();
+    if (comments) comments->insert(comments->begin(), comment);
 }
 
 void JVInfoListHandler::praiseAdded(const pf::Ref<Praise>& praise) {

@@ -103,7 +103,8 @@ public:
     void onDeleteRepostResult(pf::Ref<ZVTaskResult> result, pf::Value context);
 
     // ---- Changes: the screen's own and those announced by others -----------------------------------
-    // A vote made a comment: counted, and listed first when the comments are loaded.
+    // A vote made a comment: counted, and listed first when the comments are loaded; a vote
+    // that made none changes nothing here.
     void commentAdded(const pf::Ref<Comment>& comment);
     // The current user praised (with the server's praise) or withdrew the praise.
     void praiseAdded(const pf::Ref<Praise>& praise);

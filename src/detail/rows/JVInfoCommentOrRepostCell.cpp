@@ -15,9 +15,13 @@ namespace {
 // The bubble's text column: right of the avatar, 235 wide.
 constexpr float kTextX = 70, kTextWidth = 235;
 
-int32_t commentFontSize() {
+// The text is drawn at the theme's comment size; the row is measured at 14 points in the
+// built-in theme whatever its size key says.
+int32_t commentFontSize() { return int32_t(TimelineTheme::fontSize("kTimelineCommentContentSize")); }
+
+int32_t measuredFontSize() {
     if (ScreenServices::currentThemeManager().theme() == "black") return 14;
-    return int32_t(TimelineTheme::fontSize("kTimelineCommentContentSize"));
+    return commentFontSize();
 }
 
 struct Content {
@@ -65,7 +69,7 @@ JVInfoCommentOrRepostCell::JVInfoCommentOrRepostCell() : JVRichTableViewCell(Sty
 
 float JVInfoCommentOrRepostCell::heightOfContent(const pf::Ref<pf::Object>& content) {
     const auto c = contentOf(content);
-    return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(c.text, true, commentFontSize(),
+    return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(c.text, true, measuredFontSize(),
                                                                                           kTextWidth) + 50;
 }
 
