@@ -1,50 +1,38 @@
-// The detail screen of one info or discussion: author, head, content blocks (one cell class per
-// block type) and the quoted original of a discussion in section 0; the tab header and the
-// comment, repost and praise lists below come from its list handler (JVInfoListHandler), the
-// bottom bar (comment, repost, praise, more: delete, report, feedback) is a JVInfoToolbar.
+// The detail screen of one info or discussion, built from parts over one state
+// (JVInfoScreenState): the content in section 0 (JVInfoContentRows: author, head, one row per
+// block, the quoted original of a discussion, the resource), the tab header and the comment,
+// repost and praise lists below it (JVInfoListHandler), what a tap on the content does
+// (JVInfoMediaActions: pictures, galleries, audio, video, navigation; JVInfoVoteActions: votes,
+// PK, the resource choice, live reminders), and the bottom bar (JVInfoToolbar). The screen itself
+// loads the info and its summary, shows the loading and failed placeholders, answers the table
+// by section and carries out the bar's actions (comment, repost, praise, more: delete, report,
+// feedback).
 // Opened by class name with "infoId" (and "fromCover", "usedInAlbum", "imageUrl") from the home
 // screen, the info lists, the album viewer and itself.
-// Hub: requestInfoWithId, requestInfoSummaryDataWithId, praiseInfoWithId, deleteDiscussWithId,
-// joinWithInfoId (votes, PK and the resource choice), subscribeLiveWithInfoId,
-// unsubscribeLiveWithInfoId, requestGalleryWithInfoId. Posts "Notification_MyPraiseChange",
-// "Notification_MyDiscussChange" (a deleted discussion), "Notification_MyCommentChange" and
-// "Notification_VoteChange" (votes); observes "Notification_VoteChange" and
-// "Notification_LiveSettingChange" (ignoring its own posts).
+// Hub: requestInfoWithId, requestInfoSummaryDataWithId, praiseInfoWithId, deleteDiscussWithId.
+// Posts "Notification_MyPraiseChange" and "Notification_MyDiscussChange" (a deleted discussion);
+// its parts post and observe the rest.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "detail/JVInfoScreenState.h"
 #include "detail/JVInfoToolbar.h"
-#include "detail/blocks/JVInfoBlockCell.h"
 #include "detail/lists/JVInfoListHandler.h"
-#include "detail/rows/JVInfoDiscussCell.h"
-#include "detail/rows/JVInfoGalleryCell.h"
-#include "detail/rows/JVInfoHeadCell.h"
-#include "detail/rows/JVInfoResourceCell.h"
-#include "pf/runtime/Notification.h"
 #include "pf/ui/ActionSheet.h"
 #include "pf/ui/Button.h"
-#include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
-#include "timeline/widgets/UserInfoView.h"
 #include "ui/JVRichViewController.h"
 #include "ui/JVRouter.h"
 #include "ui/PullListView.h"
-#include "ui/ZVGalleryViewControllerDelegate.h"
 #include "ui/ZVSimpleHUD.h"
 
-class GalleryInfoBlock;
-class GameInfoBlock;
-class ImageItem;
-class Info;
-class JVUser;
-class LiveItem;
-class SpecialItem;
-class VideoItem;
+class JVInfoContentRows;
+class JVInfoMediaActions;
+class JVInfoVoteActions;
 
 class JVInfoViewController : public JVRichViewController,
                              public JVRoutable,
@@ -52,14 +40,6 @@ class JVInfoViewController : public JVRichViewController,
                              public pf::TableViewDelegate,
                              public PullListViewDelegate,
                              public pf::ActionSheetDelegate,
-                             public JVInfoBlockCellDelegate,
-                             public JVInfoDiscussCellDelegate,
-                             public JVInfoGalleryCellDelegate,
-                             public JVInfoResourceCellDelegate,
-                             public JVInfoHeadCellDelegate,
-                             public InfoSummaryOriginalInfoViewDelegate,
-                             public UserInfoViewDelegate,
-                             public ZVGalleryViewControllerDataSource,
                              public ZVSimpleHUDDelegate,
                              public JVInfoListOwner {
 public:
@@ -68,12 +48,12 @@ public:
 
     // ---- Opener's properties -------------------------------------------------------------------
     void applyRouteParameters(const pf::Dictionary& parameters) override;
-    const std::string& infoId() const { return infoId_; }
-    void setInfoId(const std::string& v) { infoId_ = v; }
-    void setOriginInfoId(const std::string& v) { originInfoId_ = v; }
-    void setImageUrl(const std::string& v) { imageUrl_ = v; }
-    void setFromCover(bool v) { fromCover_ = v; }
-    void setUsedInAlbum(bool v) { usedInAlbum_ = v; }
+    const std::string& infoId() const { return state_->infoId; }
+    void setInfoId(const std::string& v) { state_->infoId = v; }
+    void setOriginInfoId(const std::string& v) { state_->originInfoId = v; }
+    void setImageUrl(const std::string& v) { state_->imageUrl = v; }
+    void setFromCover(bool v) { state_->fromCover = v; }
+    void setUsedInAlbum(bool v) { state_->usedInAlbum = v; }
 
     // ---- Layout and lifecycle ------------------------------------------------------------------
     void viewDidLoad() override;
@@ -92,7 +72,6 @@ public:
     void reloadButtonPressed();
     void setToolbarHidden(bool hidden);
     void updatePraiseButton();
-    void showUser(const pf::Ref<JVUser>& user) override;
     void commentPressed();
     void repostsPressed();
     void praisePressed();
@@ -102,57 +81,7 @@ public:
     void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;
     void alertViewDidDismissWithButtonIndex(pf::AlertView& alert, int64_t index) override;
 
-    // Rows and cells.
-    void userHeadPressed() override;
-    void headImageDidClickWithUrl(const std::string& url) override;
-    void imageDidClickWithPreviewImageUrl(const std::string& previewUrl, const std::string& originalUrl,
-                                          JVInfoBlockCell& cell, pf::Rect imageFrame) override;
-    void originalDiscussDidSelect() override;
-    void discussImageDidSelect(const pf::Ref<const pf::Image>& image, pf::Rect frameInCell) override;
-    void discussAudioDidSelect() override;
-    void voteItemDidClickAtIndexInOriginalInfo(int32_t index) override;
-
-    // ---- Media, galleries, votes and reminders ---------------------------------------------------
-    void videoDidClickWithUrl(const std::string& url, const std::string& videoId) override;
-    void voteItemDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
-    void pkItemDidClickAtIndex(int32_t side, JVInfoBlockCell& cell) override;
-    void audioDidClickWithUrl(const std::string& url) override;
-    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoBlockCell& cell) override;
-    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoGalleryCell& cell) override;
-    void specialItemDidClick(const pf::Ref<SpecialItem>& item) override;
-    void setLiveAlarm(bool on, JVInfoBlockCell& cell) override;
-    void betMatchDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
-    void gameButtonDidClickAtIndex(int32_t tag, JVInfoBlockCell& cell) override;
-    void toolDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
-    void previewImageItem(const pf::Ref<ImageItem>& item) override;
-    void playVideoItem(const pf::Ref<VideoItem>& item) override;
-    void playLiveItem(const pf::Ref<LiveItem>& item) override;
-    void setAlarmWithLiveInfo(const pf::Ref<InfoSummary>& info, bool on) override;
-    void previewGallery(const pf::Ref<InfoSummary>& info, int32_t clickIndex) override;
-    void clickSpecialItem(const pf::Ref<SpecialItem>& item) override;
-    void moreSpecials(const pf::Ref<InfoSummary>& info) override;
-    void showImage(const pf::Ref<ImageItem>& item);
-    void onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onPKResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void resourceDidClickAtIndex(int32_t index, JVInfoResourceCell& cell) override;
-    void onChooseResourceResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    void voteDidChange(const pf::Notification& notification);
-    void remindDidChange(const pf::Notification& notification);
-    uint32_t numberOfPhotosInGallery(pf::ViewController& gallery) override;
-    std::string galleryUrlForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::string galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::optional<std::string> galleryTitleForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::optional<std::string> galleryCaptionForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    void galleryUrlDidDownload(pf::ViewController& gallery, const std::string& url) override;
-    // Schemes a game block may open ("scheme://"); a setting, comma separated.
-    static std::vector<std::string> allowedGameSchemes();
-    // Opens the game ("scheme://" when installed) or its store page; answers what was opened.
-    static std::optional<std::string> openGame(const GameInfoBlock& game);
-
-    // ---- Table callbacks -----------------------------------------------------------------------
+    // ---- Table callbacks: section 0 is the content, 1 and 2 the lists ---------------------------
     int32_t numberOfSectionsInTableView(pf::TableView&) override { return 3; }
     int32_t numberOfRowsInSection(pf::TableView& table, int32_t section) override;
     pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
@@ -162,25 +91,23 @@ public:
     void pullListViewDidTriggerLoadMore(PullListView&) override;
 
     // ---- What the list handler asks ---------------------------------------------------------------
-    const std::string& shownInfoId() const override { return infoId_; }
+    const std::string& shownInfoId() const override { return state_->infoId; }
     pf::Ref<pf::Object> screenObject() override { return self(); }
-    pf::Ref<Info> shownInfo() const override { return info_; }
+    pf::Ref<Info> shownInfo() const override { return state_->info; }
     bool passesLoginCheck() override { return checkLoginState(); }
+    void showUser(const pf::Ref<JVUser>& user) override;
     void openWriteScreen(int32_t controllerType, const std::string& preString,
                          const std::optional<std::string>& oldText) override;
     void praiseStateChanged() override { updatePraiseButton(); }
 
-    // ---- State (tests read it) -------------------------------------------------------------------
-    const pf::Ref<Info>& info() const { return info_; }
-    uint32_t firstSectionRowCount() const { return firstSectionRowCount_; }
-    bool hasHead() const { return hasHead_; }
-    bool hasResource() const { return hasResource_; }
+    // ---- Parts and state (tests read them) ---------------------------------------------------------
+    const pf::Ref<Info>& info() const { return state_->info; }
+    const pf::Ref<JVInfoContentRows>& contentRows() const { return rows_; }
     // The tab header and the lists below the content.
     const pf::Ref<JVInfoListHandler>& lists() const { return lists_; }
+    const pf::Ref<JVInfoMediaActions>& media() const { return media_; }
+    const pf::Ref<JVInfoVoteActions>& votes() const { return votes_; }
     bool praiseRunning() const { return praiseTask_ != nullptr; }
-    bool voteRunning() const { return voteTask_ != nullptr || pkTask_ != nullptr; }
-    bool chooseResourceRunning() const { return chooseResourceTask_ != nullptr; }
-    const std::vector<pf::Ref<ImageItem>>& currentGallery() const { return currentGallery_; }
     const pf::Ref<PullListView>& infoTableView() const { return infoTableView_; }
     const pf::Ref<JVInfoToolbar>& toolbarView() const { return toolbarView_; }
     const pf::Ref<pf::View>& loadingView() const { return loadingView_; }
@@ -189,57 +116,27 @@ public:
     const pf::Ref<pf::Button>& reloadButton() const { return reloadButton_; }
 
 private:
+    void buildParts();
     void buildPlaceholders(float width, float height);
     void startInfoRequests();
     void setLoadingViewHidden(bool hidden);
-    void layoutFirstSection();
-    pf::Ref<pf::TableViewCell> firstSectionCell(pf::TableView& table, int32_t row);
-    float firstSectionHeight(int32_t row);
+    // Nothing to show: no info yet, or a deleted one.
+    bool nothingShown() const { return !state_->info || state_->info->isDeleted(); }
     void finish(pf::Ref<ZVTaskFacade>& task);
     void showMoreSheet(bool canDelete);
-    // The full-screen viewer of one picture.
-    void showViewer(const std::string& previewUrl, const std::string& originalUrl);
-    // The picture-view statistic of a picture of this info (a block's, by its resource id, or the head's).
-    void logPictureView(const std::optional<std::string>& pictureId, const std::string& url);
     std::string currentUserId() const;
-    void logError(const pf::Ref<ZVTaskResult>& result, const char* format);
-    // The block behind a content row (of the class asked), or nothing.
-    template <class Block>
-    pf::Ref<Block> blockAtRow(int32_t row) const;
-    std::optional<int32_t> rowOfCell(JVInfoBlockCell& cell) const;
-    void join(bool pk, const std::string& infoId, const std::string& resId, const std::string& itemId);
-    void onJoin(bool pk, const pf::Ref<ZVTaskResult>& result, const std::string& resId);
-    void remind(bool on, const std::string& infoId, const std::string& resId);
-    void reloadRow(pf::IndexPath path, bool animated);
-    void presentGallery(int32_t index);
-    // Whether a content row is the resource row.
-    bool isResourceRow(int32_t row) const;
-    void openGalleryBlock(const pf::Ref<GalleryInfoBlock>& block, const std::vector<pf::Ref<ImageItem>>& gallery, int32_t index);
-    // The picture of the first block a gallery info was opened at (0 when none matches).
-    int32_t galleryStartIndex() const;
 
-    // Opener's properties.
-    std::string infoId_, originInfoId_, imageUrl_;
-    bool fromCover_ = false;
-    bool usedInAlbum_ = false;
-
-    // Loaded state.
-    pf::Ref<Info> info_;
-    pf::Value infoSummaryData_;
-    pf::Ref<JVInfoListHandler> lists_;
-    uint32_t firstSectionRowCount_ = 0;
-    bool hasHead_ = false;
-    bool hasResource_ = false;
+    pf::Ref<JVInfoScreenState> state_ = pf::make<JVInfoScreenState>();
     double createDate_ = 0;
-    // Section 0's row heights, measured once per info.
-    std::vector<float> firstSectionHeights_;
+
+    // Parts.
+    pf::Ref<JVInfoContentRows> rows_;
+    pf::Ref<JVInfoListHandler> lists_;
+    pf::Ref<JVInfoMediaActions> media_;
+    pf::Ref<JVInfoVoteActions> votes_;
 
     // Requests.
-    pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteInfoTask_, voteTask_,
-        pkTask_, chooseResourceTask_, remindTask_, requestGalleryTask_;
-    std::optional<pf::IndexPath> currentIndexPath_;
-    std::vector<pf::Ref<ImageItem>> currentGallery_;
-    std::string currentImageUrlInGallery_;
+    pf::Ref<ZVTaskFacade> requestInfoTask_, requestInfoSummaryDataTask_, praiseTask_, deleteInfoTask_;
 
     // Views.
     pf::Ref<PullListView> infoTableView_;

@@ -11,12 +11,12 @@ TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
     auto screen = open("8024");
     ASSERT_TRUE(screen->info());
     // user, vote, PK, bets (no head for this info without picture... it has a title)
-    const int32_t voteRow = screen->hasHead() ? 2 : 1;
+    const int32_t voteRow = screen->contentRows()->hasHead() ? 2 : 1;
     auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, voteRow)));
     ASSERT_TRUE(cell);
     const int32_t comments = screen->info()->commentCount();
-    screen->voteItemDidClickAtIndex(1, *cell);
-    screen->voteItemDidClickAtIndex(0, *cell);   // refused while the first runs
+    screen->contentRows()->voteItemDidClickAtIndex(1, *cell);
+    screen->contentRows()->voteItemDidClickAtIndex(0, *cell);   // refused while the first runs
     runUntilIdle();
     fastForwardBy(2);
     EXPECT_EQ(requestsTo("/info/join.json"), 1u);
@@ -48,7 +48,7 @@ TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
     });
     auto screen = open("8024");
     ASSERT_TRUE(screen->info());
-    const int32_t voteRow = screen->hasHead() ? 2 : 1;
+    const int32_t voteRow = screen->contentRows()->hasHead() ? 2 : 1;
     auto block = pf::cast<VoteInfoBlock>(screen->info()->blocks()->front());
     ASSERT_TRUE(block);
     const int32_t comments = screen->info()->commentCount();
@@ -80,7 +80,7 @@ TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
         portal().get().addFault(f);
         auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, voteRow)));
         ASSERT_TRUE(cell);
-        screen->voteItemDidClickAtIndex(1, *cell);
+        screen->contentRows()->voteItemDidClickAtIndex(1, *cell);
         runUntilIdle();
         fastForwardBy(2);
         EXPECT_EQ(screen->info()->commentCount(), comments);
@@ -98,7 +98,7 @@ TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
 
 TEST_F(InfoScreenTest, ADiscussionVotesWithTheOriginalsId) {
     auto screen = open("8004");
-    screen->voteItemDidClickAtIndexInOriginalInfo(0);
+    screen->contentRows()->voteItemDidClickAtIndexInOriginalInfo(0);
     runUntilIdle();
     fastForwardBy(2);
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND user_id=?", {"vote1", "10001"}), 1);
@@ -107,11 +107,11 @@ TEST_F(InfoScreenTest, ADiscussionVotesWithTheOriginalsId) {
 
 TEST_F(InfoScreenTest, TheFirstReminderExplainsItselfOncePerUser) {
     auto screen = open("8021");
-    const int32_t liveRow = screen->hasHead() ? 2 : 1;
+    const int32_t liveRow = screen->contentRows()->hasHead() ? 2 : 1;
     auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, liveRow)));
     ASSERT_TRUE(cell);
     writeScreenshot("JVInfoViewController-live");
-    screen->setLiveAlarm(true, *cell);
+    screen->contentRows()->setLiveAlarm(true, *cell);
     runUntilIdle();
     settle();
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM live_reminders WHERE info_id=? AND user_id=?", {"8021", "10001"}), 1);
@@ -122,12 +122,12 @@ TEST_F(InfoScreenTest, TheFirstReminderExplainsItselfOncePerUser) {
     ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
     settle();
     cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, liveRow)));
-    screen->setLiveAlarm(false, *cell);
+    screen->contentRows()->setLiveAlarm(false, *cell);
     runUntilIdle();
     settle();
     EXPECT_FALSE(screen->info()->isSubscribed());
     cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, liveRow)));
-    screen->setLiveAlarm(true, *cell);
+    screen->contentRows()->setLiveAlarm(true, *cell);
     runUntilIdle();
     settle();
     EXPECT_FALSE(pftest::visibleAlert());
@@ -162,7 +162,7 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
         game.setIsInstalled(c.installed);
         game.setScheme(c.scheme);
         game.setDownloadUrl(c.download);
-        EXPECT_EQ(JVInfoViewController::openGame(game), c.result) << c.scheme << " " << c.download;
+        EXPECT_EQ(JVInfoMediaActions::openGame(game), c.result) << c.scheme << " " << c.download;
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"k5cards://", "https://store.example/app"}));
     pf::Configuration::setOverride("AllowedGameSchemes", std::nullopt);
@@ -173,7 +173,7 @@ TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) 
     auto gallery = open("8023");
     ASSERT_TRUE(gallery->info());
     EXPECT_EQ(rows(gallery, 0), 2);
-    EXPECT_FALSE(gallery->hasHead());
+    EXPECT_FALSE(gallery->contentRows()->hasHead());
     auto row = pf::cast<JVInfoGalleryCell>(gallery->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
     ASSERT_TRUE(row);
     // Opened without a picture, it starts at the first one.
@@ -186,7 +186,7 @@ TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) 
     ASSERT_TRUE(ui().tap(row->flowCover()->itemViewAtIndex(0)));
     ASSERT_EQ(router->classes(), (std::vector<std::string>{"ZVGalleryViewController"}));
     EXPECT_EQ(pf::Value(router->opened[0].parameters)["currentIndex"].intValue(), 0);
-    EXPECT_EQ(gallery->currentGallery().size(), 4u);
+    EXPECT_EQ(gallery->media()->currentGallery().size(), 4u);
     leaveScreens(false);
 
     // Opened at a picture (its address in other letter case), it starts there.
@@ -218,7 +218,7 @@ TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) 
 TEST_F(InfoScreenTest, AResourceRowTakesOneChoiceAtATime) {
     auto screen = open("8025");
     ASSERT_TRUE(screen->info());
-    ASSERT_TRUE(screen->hasResource());
+    ASSERT_TRUE(screen->contentRows()->hasResource());
     // user, head, three blocks, resource
     ASSERT_EQ(rows(screen, 0), 6);
     EXPECT_FLOAT_EQ(height(screen, 0, 5), JVInfoResourceCell::heightWithResource(screen->info()->resource()));
@@ -229,10 +229,10 @@ TEST_F(InfoScreenTest, AResourceRowTakesOneChoiceAtATime) {
     EXPECT_FALSE(row->button2()->isHidden());
     writeScreenshot("JVInfoViewController-resource");
     ASSERT_TRUE(ui().tap(row->button2()));
-    screen->resourceDidClickAtIndex(0, *row);   // refused while the first runs
-    EXPECT_TRUE(screen->chooseResourceRunning());
+    screen->contentRows()->resourceDidClickAtIndex(0, *row);   // refused while the first runs
+    EXPECT_TRUE(screen->votes()->chooseResourceRunning());
     runUntilIdle();
-    EXPECT_FALSE(screen->chooseResourceRunning());
+    EXPECT_FALSE(screen->votes()->chooseResourceRunning());
     EXPECT_EQ(requestsTo("/info/join.json"), 1u);
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=? AND user_id=?",
                       {"r8025", "r8025b", "10001"}), 1);
@@ -255,7 +255,7 @@ TEST_F(InfoScreenTest, AResourceRowTakesOneChoiceAtATime) {
     ui().layout();
     row = pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 5)));
     ASSERT_TRUE(row);
-    screen->resourceDidClickAtIndex(0, *row);
+    screen->contentRows()->resourceDidClickAtIndex(0, *row);
     runUntilIdle();
     auto hud = ZVSimpleHUD::currentHUD();
     ASSERT_TRUE(hud);
@@ -286,7 +286,7 @@ TEST_F(InfoScreenTest, AGuestChoosingAResourceGetsTheLogin) {
     ui().layout();
     auto row = pf::cast<JVInfoResourceCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 5)));
     ASSERT_TRUE(row);
-    screen->resourceDidClickAtIndex(1, *row);
+    screen->contentRows()->resourceDidClickAtIndex(1, *row);
     runUntilIdle();
     EXPECT_EQ(requestsTo("/info/join.json"), 0u);
     EXPECT_EQ(router->classes(), (std::vector<std::string>{"JVLoginViewController"}));
@@ -402,7 +402,7 @@ TEST_F(InfoScreenTest, PictureTapsRecordTheirView) {
             stats.emplace_back(line.substr(at, line.find("\r\n", at) - at));
     });
     auto screen = open("8001");
-    ASSERT_TRUE(screen->hasHead());
+    ASSERT_TRUE(screen->contentRows()->hasHead());
     const auto& blocks = *screen->info()->blocks();
     ASSERT_TRUE(pf::cast<ImageInfoBlock>(blocks[2]));
     screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(0, 4), pf::TableView::ScrollPosition::Top, false);
@@ -418,10 +418,10 @@ TEST_F(InfoScreenTest, PictureTapsRecordTheirView) {
         std::function<void()> tap;
         std::string stat;   // empty: none
     } cases[] = {
-        {"a picture block", [&] { screen->imageDidClickWithPreviewImageUrl(original, original, *picture, {}); },
+        {"a picture block", [&] { screen->contentRows()->imageDidClickWithPreviewImageUrl(original, original, *picture, {}); },
          "[Stat] PictureView: 10007 - 星港资讯; b8001-2 - " + original},
-        {"a text block's cell", [&] { screen->imageDidClickWithPreviewImageUrl(original, original, *text, {}); }, ""},
-        {"the head picture", [&] { screen->headImageDidClickWithUrl(head); },
+        {"a text block's cell", [&] { screen->contentRows()->imageDidClickWithPreviewImageUrl(original, original, *text, {}); }, ""},
+        {"the head picture", [&] { screen->contentRows()->headImageDidClickWithUrl(head); },
          "[Stat] PictureView: 10007 - 星港资讯; 0 - " + head},
     };
     auto closeViewers = [&] {

@@ -24,7 +24,7 @@ TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
     EXPECT_TRUE(AppStoreScoreInvitor::sharedInstance().hasEnterArticle());
     EXPECT_TRUE(screen->loadingView()->isHidden());
     EXPECT_FALSE(screen->toolbarView()->isHidden());
-    EXPECT_TRUE(screen->hasHead());
+    EXPECT_TRUE(screen->contentRows()->hasHead());
     // user, head, four blocks
     EXPECT_EQ(rows(screen, 0), 6);
     EXPECT_EQ(height(screen, 0, 0), 45);

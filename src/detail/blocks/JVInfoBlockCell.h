@@ -1,8 +1,8 @@
 // The base of every info-block cell of the detail screen: one content row per block, drawn by
 // the cell class of the block's type (JVInfoBlockCellFactory picks it). A cell turns taps into
-// the actions of JVInfoBlockCellDelegate, which the detail screen answers; cells never call the
-// server and never change a model. Link and attachment taps in a cell's labels go to the
-// rich-text delegate it inherits from JVRichTableViewCell.
+// the actions of JVInfoBlockCellDelegate, which the screen's content rows (JVInfoContentRows)
+// answer; cells never call the server and never change a model. Link and attachment taps in a
+// cell's labels go to the rich-text delegate it inherits from JVRichTableViewCell.
 //
 //   float h = JVInfoBlockCellFactory::cellHeightWithBlock(block);
 //   auto cell = JVInfoBlockCellFactory::cellWithBlock(block, table, isLast, infoId);
