@@ -1,5 +1,5 @@
 # Writes build/layers/targets.tsv, the map scripts/check-layers reads: one line per library or
-# program of platform/, src/, portal/ and apps/ with its folder, its kind (EXECUTABLE,
+# program of platform/, src/, portal/, apps/ and tests/ with its folder, its kind (EXECUTABLE,
 # SHARED_LIBRARY...), the targets it declares (its link libraries, aliases resolved, outside
 # libraries left out) and its sources. Call once, at
 # the end of the top-level CMakeLists.txt, when every target exists.
@@ -20,7 +20,7 @@ function(pf_write_layer_map)
   foreach(target ${all})
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
-    if(NOT rel_dir MATCHES "^(platform|src|portal|apps)(/|$)")
+    if(NOT rel_dir MATCHES "^(platform|src|portal|apps|tests)(/|$)")
       continue()
     endif()
     get_target_property(type ${target} TYPE)

@@ -32,6 +32,8 @@ MAP = [
      "src/people/JVUserScreen.cpp src/people/JVUserCell.cpp"),
     ("k5_app", "src/app/delegate", "SHARED_LIBRARY", "people compose_screens",
      "src/app/delegate/AppDelegate.cpp"),
+    ("test_people", "tests/people", "EXECUTABLE", "people", "tests/people/UserScreenTest.cpp"),
+    ("test_app", "tests/app", "EXECUTABLE", "k5_app", "tests/app/StartTest.cpp"),
 ]
 
 FILES = {
@@ -64,6 +66,10 @@ FILES = {
     "src/people/JVUserCell.cpp": "",
     "src/app/delegate/AppDelegate.cpp": '#include "people/JVUserScreen.h"\n#include "compose/screens/JVWriteScreen.h"\n'
                                         'void start() { DataEngine::sharedInstance(); }',
+    # A test assembles what it tests: it may reach the shared services.
+    "tests/people/UserScreenTest.cpp": '#include "people/JVUserScreen.h"\nvoid t() { RunInfo::sharedInstance(); }',
+    # A test of the assembled program sees every subsystem, as the program does.
+    "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
 }
 
 # (what is added or replaced, the target map's changes, the text the check must report or None)
@@ -95,6 +101,13 @@ CASES = [
      None),
     ("a kit that declares a subsystem",
      {}, {"jvui": "api pf_ui timeline"}, "jvui declares timeline, a target of a higher layer"),
+    ("a subsystem's test that includes another subsystem's screen",
+     {"tests/people/UserScreenTest.cpp": '#include "timeline/JVTopicScreen.h"'}, None, "a screen of timeline"),
+    ("a test that includes a target its program does not declare",
+     {"tests/app/StartTest.cpp": '#include "people/JVUserScreen.h"'}, {"test_app": "compose_screens"},
+     "undeclared include of \"people/JVUserScreen.h\": test_app does not declare people"),
+    ("a subsystem that builds on a test",
+     {}, {"people": "timeline compose_screens jvui test_people"}, "people declares test_people, a target of a higher layer"),
 ]
 
 
@@ -121,13 +134,6 @@ class LayerCheck(unittest.TestCase):
                 else:
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(expected, problems[0])
-
-    def test_known_files_are_reported_apart(self):
-        problem = ("src/detail/JVInfoViewController.h", 3, "a screen of compose")
-        other = ("src/detail/JVInfoCell.h", 3, "a screen of compose")
-        failing, known = layers.split_known([problem, other])
-        self.assertEqual(failing, [other])
-        self.assertEqual(known, [problem])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The layer and size checks over the real tree, each with one fault injected into a file of the
+detail screen: no file there is let off, so each fault fails its check and names the file.
+
+    tests/layers/InjectedFaultsTest.py --map build/layers/targets.tsv
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+MAP = os.path.join(ROOT, "build", "layers", "targets.tsv")
+TOPS = ("platform", "src", "portal", "apps", "tests")
+
+
+def text_of(path):
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        return f.read()
+
+
+def long_function(name, lines):
+    body = "".join(f"    total += {i};\n" for i in range(lines))
+    return f"\nint {name}() {{\n    int total = 0;\n{body}    return total;\n}}\n"
+
+
+# (what, the file changed, its new text from the old, the check, the text its problem must hold)
+CASES = [
+    ("the screen takes the hub from its shared instance", "src/detail/JVInfoViewController.cpp",
+     lambda t: t + "\nvoid injectedReload() { DataEngine::sharedInstance().cancelTask(nullptr); }\n", "layers",
+     "DataEngine::sharedInstance() outside its owner"),
+    ("a part of the screen takes the theme from its shared instance", "src/detail/JVInfoContentRows.cpp",
+     lambda t: t + "\nvoid injectedTheme() { ThemeManager::sharedInstance(); }\n", "layers",
+     "ThemeManager::sharedInstance() outside its owner"),
+    ("a part of the screen includes another subsystem's screen", "src/detail/JVInfoMediaActions.cpp",
+     lambda t: '#include "media/JVAlbumViewController.h"\n' + t, "layers", "a screen of media"),
+    ("the screen's header includes another subsystem's screen", "src/detail/JVInfoViewController.h",
+     lambda t: t.replace('#include "ui/JVRouter.h"', '#include "ui/JVRouter.h"\n#include "timeline/JVMeAtMeInfoListViewController.h"'),
+     "layers", "a screen of timeline"),
+    ("a function of 300 lines in the screen", "src/detail/JVInfoViewController.cpp",
+     lambda t: t + long_function("injectedLongFunction", 300), "sizes", "injectedLongFunction is 304 lines"),
+    ("a part of the screen grown past 800 lines", "src/detail/JVInfoVoteActions.cpp",
+     lambda t: t + "\n" * 800, "sizes", "src/detail/JVInfoVoteActions.cpp: "),
+]
+
+
+class InjectedFaults(unittest.TestCase):
+    """Each check runs as the suite runs it, on a copy of the tree with the fault in place."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        for top in TOPS:
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(cls.scratch.name, top), symlinks=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def run_check(self, check):
+        args = [sys.executable, os.path.join(ROOT, "scripts", "check-" + check), "--root", self.scratch.name]
+        if check == "layers":
+            args += ["--map", MAP]
+        done = subprocess.run(args, capture_output=True, text=True)
+        return done.returncode, [line for line in done.stdout.splitlines() if not line.startswith(("layer rule:", "sizes:"))]
+
+    def test_the_copy_passes(self):
+        for check in ("layers", "sizes"):
+            with self.subTest(check):
+                self.assertEqual(self.run_check(check), (0, []))
+
+    def test_each_fault_fails_its_check(self):
+        for what, path, change, check, expected in CASES:
+            with self.subTest(what):
+                target = os.path.join(self.scratch.name, path)
+                original = text_of(path)
+                with open(target, "w", encoding="utf-8") as f:
+                    f.write(change(original))
+                try:
+                    code, problems = self.run_check(check)
+                finally:
+                    with open(target, "w", encoding="utf-8") as f:
+                        f.write(original)
+                self.assertEqual(code, 1, problems)
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(path, problems[0])
+                self.assertIn(expected, problems[0])
+
+
+if __name__ == "__main__":
+    if "--map" in sys.argv:
+        at = sys.argv.index("--map")
+        MAP = sys.argv[at + 1]
+        del sys.argv[at:at + 2]
+    sys.exit(unittest.main())
