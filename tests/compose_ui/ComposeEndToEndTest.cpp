@@ -86,7 +86,7 @@ TEST_F(ComposeEndToEndTest, ACommentWithAFilteredPictureAndAClipReachesTheList) 
     // A 1600 x 1200 colour picture, black-and-white filtered as the filter screen would choose.
     std::vector<uint8_t> rgba(size_t(1600 * 1200 * 4));
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 1] = 40, rgba[i + 2] = 90, rgba[i + 3] = 255;
-    screen->handleFilterImage(pf::Image::fromRGBA(1600, 1200, rgba.data()));
+    screen->picture()->handleFilterImage(pf::Image::fromRGBA(1600, 1200, rgba.data()));
     fastForwardBy(1.0);
     auto filterNav = std::dynamic_pointer_cast<pf::NavigationController>(screen->navigationController()->presentedViewController());
     ASSERT_TRUE(filterNav);

@@ -8,6 +8,7 @@
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
 #include "compose/SendInfosManager.h"
+#include "compose/screens/JVWriteRules.h"
 #include "compose/screens/JVWriteViewController.h"
 #include "media/AQRecorder.h"
 #include "media/ManualSampleSource.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using W = JVWriteViewController;
+using Rules = JVWriteRules;
 
 TEST(WriteScreenRules, SendChecksByType) {
     const std::string d2000(2000, 'a'), d2001(2001, 'a'), c163(163, 'a'), c164(164, 'a');
@@ -55,9 +57,9 @@ TEST(WriteScreenRules, SendChecksByType) {
         {3, d2001, false, "字数过多"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(W::sendRefusal(c.type, c.text, c.attachment).first, c.title) << c.type << " " << c.text.size();
-    EXPECT_EQ(W::sendRefusal(3, "", false).second, "问问也帮不了你呀");
-    EXPECT_EQ(W::sendRefusal(0, d2001, false).second, "请改过再发");
+        EXPECT_EQ(Rules::sendRefusal(c.type, c.text, c.attachment).first, c.title) << c.type << " " << c.text.size();
+    EXPECT_EQ(Rules::sendRefusal(3, "", false).second, "问问也帮不了你呀");
+    EXPECT_EQ(Rules::sendRefusal(0, d2001, false).second, "请改过再发");
 }
 
 TEST(WriteScreenRules, TypesTitlesAndLimits) {
@@ -65,18 +67,18 @@ TEST(WriteScreenRules, TypesTitlesAndLimits) {
         {0, 0, 2000, "发讨论"}, {1, 2, 163, "评论"}, {2, 1, 163, "转发"}, {3, 3, 2000, "求助"}, {7, 0, 2000, "发讨论"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(W::draftTypeForControllerType(c.controller), c.draft) << c.controller;
-        EXPECT_EQ(W::wordsLimitForType(c.controller), c.limit) << c.controller;
-        EXPECT_EQ(W::titleForType(c.controller), c.title) << c.controller;
+        EXPECT_EQ(Rules::draftTypeForControllerType(c.controller), c.draft) << c.controller;
+        EXPECT_EQ(Rules::wordsLimitForType(c.controller), c.limit) << c.controller;
+        EXPECT_EQ(Rules::titleForType(c.controller), c.title) << c.controller;
     }
     const struct { int draft, controller; } back[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {9, 0}};
-    for (const auto& c : back) EXPECT_EQ(W::controllerTypeForDraftType(c.draft), c.controller) << c.draft;
+    for (const auto& c : back) EXPECT_EQ(Rules::controllerTypeForDraftType(c.draft), c.controller) << c.draft;
 }
 
 TEST(WriteScreenRules, CountLabelPreStringAndPictureSize) {
-    EXPECT_FALSE(W::remainingShown(163, std::string(63, 'a')).has_value());   // 100 left: hidden
-    EXPECT_EQ(W::remainingShown(163, std::string(64, 'a')), 99);
-    EXPECT_EQ(W::remainingShown(163, std::string(170, 'a')), -7);
+    EXPECT_FALSE(Rules::remainingShown(163, std::string(63, 'a')).has_value());   // 100 left: hidden
+    EXPECT_EQ(Rules::remainingShown(163, std::string(64, 'a')), 99);
+    EXPECT_EQ(Rules::remainingShown(163, std::string(170, 'a')), -7);
 
     const std::string pre = "#话题# ";   // 5 units
     const struct { const char* text; int64_t location, length; bool allowed; } edits[] = {
@@ -84,13 +86,13 @@ TEST(WriteScreenRules, CountLabelPreStringAndPictureSize) {
         {"#话题# 你好", 0, 0, false},
     };
     for (const auto& e : edits)
-        EXPECT_EQ(W::editAllowed(e.text, pre, pf::Range(e.location, e.length)), e.allowed) << e.text << e.location;
-    EXPECT_FALSE(W::insertionAllowed(pre, 3));
-    EXPECT_TRUE(W::insertionAllowed(pre, 5));
-    EXPECT_TRUE(W::insertionAllowed("", 0));
+        EXPECT_EQ(Rules::editAllowed(e.text, pre, pf::Range(e.location, e.length)), e.allowed) << e.text << e.location;
+    EXPECT_FALSE(Rules::insertionAllowed(pre, 3));
+    EXPECT_TRUE(Rules::insertionAllowed(pre, 5));
+    EXPECT_TRUE(Rules::insertionAllowed("", 0));
 
-    EXPECT_EQ(W::pictureUnits(4000, 3000), 45);
-    EXPECT_EQ(W::pictureUnits(4096, 3264), 51);
+    EXPECT_EQ(Rules::pictureUnits(4000, 3000), 45);
+    EXPECT_EQ(Rules::pictureUnits(4096, 3264), 51);
 }
 
 TEST(WriteScreenRules, RecentMentions) {
@@ -99,31 +101,31 @@ TEST(WriteScreenRules, RecentMentions) {
         for (auto n : list) a.push_back(pf::Value(n));
         return a;
     };
-    EXPECT_EQ(W::recordRecentName(names({"a", "b"}), "a"), names({"a", "b"}));
-    EXPECT_EQ(W::recordRecentName(names({"a", "b", "c"}), "c"), names({"c", "a", "b"}));
-    EXPECT_EQ(W::recordRecentName(names({"a"}), "n"), names({"n", "a"}));
-    EXPECT_EQ(W::recordRecentName(names({"a"}), ""), names({"a"}));
+    EXPECT_EQ(Rules::recordRecentName(names({"a", "b"}), "a"), names({"a", "b"}));
+    EXPECT_EQ(Rules::recordRecentName(names({"a", "b", "c"}), "c"), names({"c", "a", "b"}));
+    EXPECT_EQ(Rules::recordRecentName(names({"a"}), "n"), names({"n", "a"}));
+    EXPECT_EQ(Rules::recordRecentName(names({"a"}), ""), names({"a"}));
     pf::Array full;
     for (int i = 0; i < 20; ++i) full.push_back(pf::Value(std::to_string(i)));
-    pf::Array after = W::recordRecentName(full, "new");
+    pf::Array after = Rules::recordRecentName(full, "new");
     ASSERT_EQ(after.size(), 20u);
     EXPECT_EQ(after[0].stringValue(), "new");
     EXPECT_EQ(after[19].stringValue(), "18");
-    EXPECT_TRUE(W::recordRecentName(full, "x", 0).empty());
+    EXPECT_TRUE(Rules::recordRecentName(full, "x", 0).empty());
 }
 
 TEST(WriteScreenRules, LayoutLeavesRoomForTheRows) {
     // A post view of 288 (504 - 216): the content is 248; 30 less with the option row.
-    auto discussion = W::layoutFor(288, 320, false, false, false);
-    auto comment = W::layoutFor(288, 320, true, false, false);
+    auto discussion = Rules::layoutFor(288, 320, false, false, false);
+    auto comment = Rules::layoutFor(288, 320, true, false, false);
     EXPECT_FLOAT_EQ(discussion.content.size.height, 248);
     EXPECT_FLOAT_EQ(discussion.input.size.height, 248);
     EXPECT_FLOAT_EQ(comment.content.size.height - discussion.content.size.height, -30);
-    auto counted = W::layoutFor(288, 320, false, false, true);
+    auto counted = Rules::layoutFor(288, 320, false, false, true);
     EXPECT_FLOAT_EQ(counted.input.size.height, 248 - 21);
     // However short the text, the attachment row keeps to the bottom of the content.
     for (bool optionRow : {false, true}) {
-        auto attached = W::layoutFor(288, 320, optionRow, true, true);
+        auto attached = Rules::layoutFor(288, 320, optionRow, true, true);
         EXPECT_FLOAT_EQ(attached.attachments.size.height, 40);
         EXPECT_FLOAT_EQ(attached.attachments.maxY(), attached.content.size.height);
         EXPECT_FLOAT_EQ(attached.input.size.height, attached.attachments.origin.y);
@@ -447,7 +449,7 @@ TEST_F(WriteScreenTest, AnAttachedPictureShowsAsAThumbnailInItsButton) {
     model->setOriginalImage(path);
     model->setEditeImage(path);
     model->setEditeFilterImage(path);
-    screen->originPhotoChanged(model);
+    screen->picture()->originPhotoChanged(model);
     runUntilIdle();
     const auto& button = screen->smallImage();
     ASSERT_FALSE(button->isHidden());

@@ -5,12 +5,9 @@
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
 #include "compose/screens/JVATViewController.h"
-#include "compose/screens/JVPhotoFilterController.h"
-#include "compose/JVImageProcess.h"
 #include "compose/SendInfosManager.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "media/SoundPlayerManager.h"
@@ -18,7 +15,6 @@
 #include "model/InfoHead.h"
 #include "model/InfoSummary.h"
 #include "model/JVUser.h"
-#include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/Clock.h"
@@ -47,6 +43,7 @@ void removeIfThere(const std::string& path, const char* failureLog) {
 
 JVWriteViewController::JVWriteViewController()
     : clip_(pf::make<JVWriteVoiceClip>()),
+      picture_(pf::make<JVWritePicture>()),
       // The keeper lives and dies with this screen, its autosave timer with it.
       drafts_(pf::make<JVWriteDraftKeeper>([this] { return tempDraft(); })) {}
 
@@ -91,6 +88,12 @@ void JVWriteViewController::showKeyboardImages(const pf::Ref<pf::Button>& button
 void JVWriteViewController::viewDidLoad() {
     ZVViewController::viewDidLoad();
     auto me = self<JVWriteViewController>();
+    picture_->attach(me, [weak = pf::Weak<JVWriteViewController>(me)] {
+        if (auto screen = weak.lock()) {
+            screen->adjustResourceViewFrame();
+            screen->adjustPostViewLocation();
+        }
+    });
     auto& theme = themeManager();
     const float W = view()->bounds().size.width, H = view()->bounds().size.height;
     view()->setBackgroundColor(pf::Color::white());
@@ -98,8 +101,8 @@ void JVWriteViewController::viewDidLoad() {
     if (auto nav = navigationController()) ZVNavigationBarDecorator::decorateNavigationController(nav);
     JV::setCancelButtonWithTarget(*navigationItem(), pf::Action(me, &JVWriteViewController::backPressed));
     JV::setRightButtonWithTitle(*navigationItem(), "发送", pf::Action(me, &JVWriteViewController::sendMessage));
-    JV::setCustomTitle(*navigationItem(), titleForType(controllerType_));
-    wordsLimit_ = wordsLimitForType(controllerType_);
+    JV::setCustomTitle(*navigationItem(), JVWriteRules::titleForType(controllerType_));
+    wordsLimit_ = JVWriteRules::wordsLimitForType(controllerType_);
     const bool optionRow = controllerType_ == 1 || controllerType_ == 2;
 
     postView_ = pf::make<pf::View>(pf::Rect(0, 0, W, H - kBoardHeight));
@@ -240,7 +243,8 @@ void JVWriteViewController::buildAttachmentRow() {
 }
 
 void JVWriteViewController::adjustResourceViewFrame() {
-    const bool picture = aImageModel_ && !aImageModel_->editeFilterImage().empty();
+    const auto& model = picture_->model();
+    const bool picture = model && !model->editeFilterImage().empty();
     const bool clip = clip_->hasClip();
     resourcesView_->setHidden(!picture && !clip);
     if (!picture && !clip) return;
@@ -252,7 +256,7 @@ void JVWriteViewController::adjustResourceViewFrame() {
     if (picture) {
         // The button draws its image at the image's own size: the picture goes in as a thumbnail
         // of the button's size, or it would spill over the text and the toolbar.
-        auto picture = pf::Image::fromFile(aImageModel_->editeFilterImage());
+        auto picture = pf::Image::fromFile(model->editeFilterImage());
         smallImage_->setFrame(pf::Rect(10, 8, 25, 25));
         smallImage_->setImage(picture ? picture->aspectFill(smallImage_->bounds().size) : nullptr, pf::Control::StateNormal);
         imageDeleteBtn_->setFrame(pf::Rect(smallImage_->frame().maxX() - 7, 0, 22, 22));
@@ -271,7 +275,7 @@ void JVWriteViewController::adjustPostViewLocation() {
     const bool attachments = !resourcesView_->isHidden();
     const bool count = !wordsLabel_->isHidden();
     const float W = view()->bounds().size.width;
-    Layout l = layoutFor(postView_->frame().size.height, W, optionRow, attachments, count);
+    JVWriteRules::Layout l = JVWriteRules::layoutFor(postView_->frame().size.height, W, optionRow, attachments, count);
     contentView_->setFrame(l.content);
     inputTextView_->setFrame(l.input);
     resourcesView_->setFrame(l.attachments);
@@ -325,9 +329,9 @@ void JVWriteViewController::setDraft(const pf::Ref<Draft>& draft) {
     const std::string oldText = draft->oldText();
     auto reopened = drafts_->reopen(draft);
     clip_->restore(reopened->audioFilePath(), reopened->duration());
-    aImageModel_ = reopened->aImageModel();
+    picture_->restore(reopened->aImageModel());
     flag_ = reopened->flag();
-    controllerType_ = controllerTypeForDraftType(reopened->type());
+    controllerType_ = JVWriteRules::controllerTypeForDraftType(reopened->type());
     if (controllerType_ == 1 || controllerType_ == 2) {
         originalInfoId_ = reopened->originalArticleId();
         if (!reopened->originalData().empty()) originalInfo_ = reopened->originalData();
@@ -342,7 +346,7 @@ pf::Ref<Draft> JVWriteViewController::tempDraft() {
     c.topicName = topicName_;
     c.clipPath = clip_->path();
     c.clipDuration = clip_->duration();
-    c.picture = aImageModel_;
+    c.picture = picture_->model();
     c.originalInfoId = originalInfoId_;
     c.originalInfo = originalInfo_;
     c.flag = flag_;
@@ -362,11 +366,7 @@ void JVWriteViewController::saveDraft() {
 
 void JVWriteViewController::clearFileCach() {
     if (clip_->path()) removeIfThere(*clip_->path(), "发讨论清理录音临时文件失败");
-    if (aImageModel_) {
-        removeIfThere(aImageModel_->originalImage(), "发讨论清理原始图片临时文件失败");
-        removeIfThere(aImageModel_->editeFilterImage(), "发讨论清理滤镜图片临时文件失败");
-        removeIfThere(aImageModel_->editeImage(), "发讨论清理原始小图临时文件失败");
-    }
+    picture_->removeFiles();
 }
 
 // ---- Send and cancel ----------------------------------------------------------------------------------
@@ -374,11 +374,11 @@ void JVWriteViewController::clearFileCach() {
 std::string JVWriteViewController::trimmedText() const { return pf::text::trimWhitespaceAndNewlines(inputTextView_->text()); }
 
 bool JVWriteViewController::hasAttachment() const {
-    return clip_->hasClip() || (aImageModel_ && !aImageModel_->originalImage().empty());
+    return clip_->hasClip() || picture_->hasPicture();
 }
 
 void JVWriteViewController::sendMessage() {
-    auto [title, message] = sendRefusal(controllerType_, inputTextView_->text(), hasAttachment());
+    auto [title, message] = JVWriteRules::sendRefusal(controllerType_, inputTextView_->text(), hasAttachment());
     if (!title.empty()) return ZVSimpleHUD::showWithTitle(title, message);
 
     std::string userId, nickname, infoId, infoTitle;
@@ -543,7 +543,7 @@ bool JVWriteViewController::textViewShouldBeginEditing(pf::TextView&) {
 
 bool JVWriteViewController::textViewShouldChangeText(pf::TextView& view, pf::Range range, const std::string&) {
     if (!notDeletePrestr_ || controllerType_ != 0) return true;
-    return editAllowed(view.text(), preString_, range);
+    return JVWriteRules::editAllowed(view.text(), preString_, range);
 }
 
 void JVWriteViewController::textViewDidChange(pf::TextView&) {
@@ -558,7 +558,7 @@ void JVWriteViewController::wordNumTip() {
     wordsLabel_->setTextColor(themeManager().getColorDicWithKey(remaining < 0 ? "kDiscussInputNegativeNumWordColor"
                                                                                : "kDiscussInputNumWordColor"));
     // An input squeezed to the label's own row height has no room to show it under the text.
-    auto shown = remainingShown(wordsLimit_, text);
+    auto shown = JVWriteRules::remainingShown(wordsLimit_, text);
     const bool room = inputTextView_->frame().size.height > kCountRowHeight;
     wordsLabel_->setHidden(!shown || !room);
     if (shown) wordsLabel_->setText(std::to_string(*shown));
@@ -566,7 +566,7 @@ void JVWriteViewController::wordNumTip() {
 
 void JVWriteViewController::insertAtCaret(const std::string& text) {
     const std::string fixed = notDeletePrestr_ && controllerType_ == 0 ? preString_ : std::string();
-    if (!insertionAllowed(fixed, inputTextView_->selectedRange().location)) return;
+    if (!JVWriteRules::insertionAllowed(fixed, inputTextView_->selectedRange().location)) return;
     inputTextView_->insertString(text);
     wordNumTip();
     adjustPostViewLocation();
@@ -578,7 +578,7 @@ void JVWriteViewController::insertSpecialStr(const std::string& text) { insertAt
 
 void JVWriteViewController::atName(const std::string& name, bool isSource) {
     const std::string fixed = notDeletePrestr_ && controllerType_ == 0 ? preString_ : std::string();
-    if (!insertionAllowed(fixed, inputTextView_->selectedRange().location)) return;
+    if (!JVWriteRules::insertionAllowed(fixed, inputTextView_->selectedRange().location)) return;
     insertAtCaret("@" + name + " ");
     auto& store = ZVUserDefaults::sharedInstance();
     auto load = [&](const char* key) {
@@ -592,7 +592,7 @@ void JVWriteViewController::atName(const std::string& name, bool isSource) {
     };
     const char* key = isSource ? JVATViewController::kKeyOfLastAtInfos : JVATViewController::kKeyOfLastAtFriends;
     pf::Array before = load(key);
-    pf::Array after = recordRecentName(before, name);
+    pf::Array after = JVWriteRules::recordRecentName(before, name);
     if (!(after == before)) store.setArray(after, key);
 }
 
@@ -673,11 +673,7 @@ void JVWriteViewController::alertViewClickedButtonAtIndex(pf::AlertView& alert, 
     if (alert.message() == "删除该图片?") {
         smallImage_->setHidden(true);
         imageDeleteBtn_->setHidden(true);
-        if (aImageModel_) {
-            for (const auto& path : {aImageModel_->originalImage(), aImageModel_->editeFilterImage(), aImageModel_->editeImage()})
-                if (!path.empty()) pf::FileManager::remove(path);
-            aImageModel_ = nullptr;
-        }
+        picture_->discard();
     } else {
         if (clip_->hasClip()) recordDeleteBtn_->setHidden(true);
         clip_->discard();
@@ -725,72 +721,6 @@ void JVWriteViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& she
     }
     if (sheet.tag() == kPictureSheetTag && index != sheet.cancelButtonIndex()) {
         inputTextView_->resignFirstResponder();
-        imagePickController_ = pf::make<pf::ImagePickerController>();
-        if (sheet.buttonTitleAtIndex(index) == "拍照")
-            imagePickController_->setSourceType(pf::ImagePickerController::SourceType::Camera);
-        imagePickController_->setDelegate(std::static_pointer_cast<pf::ImagePickerControllerDelegate>(self<JVWriteViewController>()));
-        presentViewController(imagePickController_, true);
+        picture_->pick(sheet.buttonTitleAtIndex(index) == "拍照");
     }
-}
-
-// ---- Picture ------------------------------------------------------------------------------------------
-
-void JVWriteViewController::imagePickerControllerDidCancel(pf::ImagePickerController& picker) {
-    picker.dismissViewController(false);
-    imagePickController_ = nullptr;
-}
-
-void JVWriteViewController::imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
-                                                                       const pf::Dictionary& info) {
-    auto image = pf::Value(info)[pf::ImagePickerControllerOriginalImage].as<pf::Image>();
-    if (!image) return imagePickerControllerDidCancel(picker);
-    if (pictureUnits(image->pixelWidth(), image->pixelHeight()) >= kMaxPictureUnits) {
-        ZVSimpleHUD::showWithTitle("请换张较小的图片再上传", "");
-        return imagePickerControllerDidCancel(picker);
-    }
-    JVImageProcess::sharedInstance().clearCachedFilterImage();
-    picker.dismissViewController(false);
-    imagePickController_ = nullptr;
-    handleFilterImage(image);
-}
-
-void JVWriteViewController::handleFilterImage(const pf::Ref<pf::Image>& picked) {
-    auto photo = JVPhotoFilterController::presentForPickedImage(*this, self<JVWriteViewController>(), picked);
-    if (photo.filtering) return;
-    // Without the filter screen the picture goes as it is: unfiltered, the preview as its look.
-    photo.model->setEditeFilterImage(photo.model->editeImage());
-    photo.model->setFiltertype(0);
-    originPhotoChanged(photo.model);
-}
-
-void JVWriteViewController::originPhotoChanged(const pf::Ref<ImageModel>& model) {
-    // The files of the picture replaced that the new one does not use are not needed any more.
-    if (aImageModel_ && aImageModel_ != model) {
-        std::vector<std::string> keep;
-        if (model) keep = {model->originalImage(), model->editeImage(), model->editeFilterImage()};
-        for (const auto& path : {aImageModel_->originalImage(), aImageModel_->editeImage(), aImageModel_->editeFilterImage()})
-            if (!path.empty() && std::find(keep.begin(), keep.end(), path) == keep.end() && pf::FileManager::exists(path))
-                pf::FileManager::remove(path);
-    }
-    aImageModel_ = model;
-    adjustResourceViewFrame();
-    adjustPostViewLocation();
-}
-
-void JVWriteViewController::previewImagePressed() {
-    if (!aImageModel_) return;
-    auto filter = pf::ClassRegistry::create("JVPhotoFilterController");
-    auto routable = std::dynamic_pointer_cast<JVRoutable>(filter);
-    auto screen = std::dynamic_pointer_cast<pf::ViewController>(filter);
-    if (!routable || !screen) return;
-    auto image = pf::Image::fromFile(aImageModel_->editeImage());
-    auto data = image ? image->jpegData(1.0f) : std::nullopt;
-    if (!data) return;
-    routable->applyRouteParameters({{"delegate", pf::Value(pf::Ref<pf::Object>(self<JVWriteViewController>()))},
-                                    {"isMoreFilter", true},
-                                    {"originImagePath", aImageModel_->editeImage()},
-                                    {"previewImage", pf::Value(*data)},
-                                    {"aImageModel", pf::Value(pf::Ref<pf::Object>(aImageModel_))},
-                                    {"curIndex", aImageModel_->filtertype()}});
-    presentViewController(ZVPortraitNavigationController::withRootViewController(screen), true);
 }

@@ -13,9 +13,10 @@
 #include <string>
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
-#include "compose/PhotoFilterHandOver.h"
 #include "compose/input/CustomBoard.h"
 #include "compose/screens/JVWriteDraftKeeper.h"
+#include "compose/screens/JVWritePicture.h"
+#include "compose/screens/JVWriteRules.h"
 #include "compose/screens/JVWriteVoiceClip.h"
 #include "compose/input/JVTextView.h"
 #include "model/Draft.h"
@@ -24,7 +25,6 @@
 #include "pf/ui/ActionSheet.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/Button.h"
-#include "pf/ui/ImagePickerController.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/TextView.h"
@@ -56,21 +56,19 @@ class JVWriteViewController : public ZVViewController,
                               public pf::TextViewDelegate,
                               public pf::ActionSheetDelegate,
                               public pf::AlertViewDelegate,
-                              public pf::ImagePickerControllerDelegate,
                               public JVATViewControllerDelegate,
-                              public SpecialStrFilterDelegate,
-                              public PhotoFilterDelegate {
+                              public SpecialStrFilterDelegate {
 public:
     static constexpr double kAutosaveInterval = JVWriteDraftKeeper::kAutosaveInterval;
-    static constexpr float kToolbarHeight = 45;
-    static constexpr float kOptionRowHeight = 30;
+    static constexpr float kToolbarHeight = JVWriteRules::kToolbarHeight;
+    static constexpr float kOptionRowHeight = JVWriteRules::kOptionRowHeight;
     static constexpr float kBoardHeight = 216;
-    static constexpr float kCountRowHeight = 21;
-    static constexpr float kAttachmentRowHeight = 40;
+    static constexpr float kCountRowHeight = JVWriteRules::kCountRowHeight;
+    static constexpr float kAttachmentRowHeight = JVWriteRules::kAttachmentRowHeight;
     static constexpr int kCancelSheetTag = 111;
     static constexpr int kPictureSheetTag = 110;
     static constexpr int kRerecordSheetTag = 112;
-    static constexpr int kMaxPictureUnits = 51;
+    static constexpr int kMaxPictureUnits = JVWritePicture::kMaxPictureUnits;
     static constexpr double kMaxClipSeconds = JVWriteVoiceClip::kMaxClipSeconds;
 
     JVWriteViewController();
@@ -94,30 +92,6 @@ public:
     // Told once the screen has closed (sent, saved, discarded or closed empty).
     void setOnClose(std::function<void()> done) { onClose_ = std::move(done); }
 
-    // ---- Rules, as pure functions ---------------------------------------------------------------
-    static std::string titleForType(int type);
-    static int wordsLimitForType(int type);
-    static int draftTypeForControllerType(int type) { return JVWriteDraftKeeper::draftTypeForControllerType(type); }
-    static int controllerTypeForDraftType(int type) { return JVWriteDraftKeeper::controllerTypeForDraftType(type); }
-    // "" when the text may be sent; else the HUD title (and message) of the refusal.
-    static std::pair<std::string, std::string> sendRefusal(int type, const std::string& text, bool hasAttachment);
-    // The count label: nullopt when hidden (more than 99 left), else the number shown.
-    static std::optional<int> remainingShown(int limit, const std::string& text);
-    // Whether an edit of `range` (or an insertion at the caret) is allowed under a fixed pre-string.
-    static bool editAllowed(const std::string& text, const std::string& preString, pf::Range range);
-    static bool insertionAllowed(const std::string& preString, int64_t caret);
-    // Units of a picture for the size check: width x height / (1048576 / (bits per pixel / bits per component)).
-    static int64_t pictureUnits(int64_t width, int64_t height, int bitsPerPixel = 32, int bitsPerComponent = 8);
-    // The recent-@ list after mentioning a name (limit 20; a name already first changes nothing).
-    static pf::Array recordRecentName(pf::Array list, const std::string& name, size_t limit = 20);
-
-    // Frames of the growth rule for a post view height: the input takes the room the rows leave
-    // (a longer text scrolls inside it), so the attachment row stays at the bottom, over the toolbar.
-    struct Layout {
-        pf::Rect input, attachments, content;
-    };
-    static Layout layoutFor(float postHeight, float viewWidth, bool optionRow, bool attachmentRow, bool countShown);
-
     // ---- Layout ------------------------------------------------------------------------------
     void viewDidLoad() override;
 
@@ -134,7 +108,7 @@ public:
     void playRecord() { clip_->togglePlay(); }
     void deleteRecordFile();
     void deleteImage();
-    void previewImagePressed();
+    void previewImagePressed() { picture_->preview(); }
     void autoSaveDraft() { drafts_->autoSaveDraft(); }
     void saveDraft();
     void noSaveDraft() { drafts_->noSaveDraft(); }
@@ -153,16 +127,11 @@ public:
     void deleteChar() override;
     void atName(const std::string& name, bool isSource) override;
     void insertSpecialStr(const std::string& text) override;
-    void originPhotoChanged(const pf::Ref<ImageModel>& model) override;
     bool textViewShouldBeginEditing(pf::TextView& view) override;
     bool textViewShouldChangeText(pf::TextView& view, pf::Range range, const std::string& replacement) override;
     void textViewDidChange(pf::TextView& view) override;
     void actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) override;
     void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;
-    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker, const pf::Dictionary& info) override;
-    void imagePickerControllerDidCancel(pf::ImagePickerController& picker) override;
-    // Writes the picked picture and its preview into the send cache and attaches them.
-    void handleFilterImage(const pf::Ref<pf::Image>& picked);
 
     // ---- State, for the owner and tests ------------------------------------------------------------
     const pf::Ref<JVTextView>& inputTextView() const { return inputTextView_; }
@@ -185,7 +154,9 @@ public:
     const pf::Ref<Draft>& lastDraft() const { return drafts_->lastDraft(); }
     const std::optional<std::string>& amrFilePath() const { return clip_->path(); }
     double duration() const { return clip_->duration(); }
-    const pf::Ref<ImageModel>& imageModel() const { return aImageModel_; }
+    const pf::Ref<ImageModel>& imageModel() const { return picture_->model(); }
+    // The picture: its picker, the filter screen and its files.
+    const pf::Ref<JVWritePicture>& picture() const { return picture_; }
     bool flag() const { return flag_; }
     int wordsLimit() const { return wordsLimit_; }
     bool hasEmojiBoard() const { return hasEmojiBoard_; }
@@ -221,7 +192,7 @@ private:
     bool hasHideKeyBoard_ = false, hasEmojiBoard_ = false, hasRecordBord_ = false, isGestureHide_ = false,
          isRecording_ = false;
     pf::Ref<JVWriteVoiceClip> clip_;
-    pf::Ref<ImageModel> aImageModel_;
+    pf::Ref<JVWritePicture> picture_;
     pf::Ref<JVWriteDraftKeeper> drafts_;
     bool flag_ = false;
     int wordsLimit_ = 2000;
@@ -237,5 +208,4 @@ private:
     pf::Ref<pf::Label> tipLabel_, wordsLabel_, duraLabel_;
     pf::Ref<RecordButton> playButton_;
     pf::Ref<CustomBoard> aCustomBoard_;
-    pf::Ref<pf::ImagePickerController> imagePickController_;
 };

@@ -1,13 +1,10 @@
-// The write screen's rules as pure functions: titles, limits, refusals, the count label, the
-// fixed pre-string, picture size units, the recent-@ list and the growth of the input.
+#include "compose/screens/JVWriteRules.h"
+
 #include <algorithm>
 
-#include "compose/screens/JVWriteViewController.h"
 #include "pf/foundation/Text.h"
 
-// ---- Rules ----------------------------------------------------------------------------------------------
-
-std::string JVWriteViewController::titleForType(int type) {
+std::string JVWriteRules::titleForType(int type) {
     switch (type) {
         case 1: return "评论";
         case 2: return "转发";
@@ -16,10 +13,9 @@ std::string JVWriteViewController::titleForType(int type) {
     }
 }
 
-int JVWriteViewController::wordsLimitForType(int type) { return type == 1 || type == 2 ? 163 : 2000; }
+int JVWriteRules::wordsLimitForType(int type) { return type == 1 || type == 2 ? 163 : 2000; }
 
-std::pair<std::string, std::string> JVWriteViewController::sendRefusal(int type, const std::string& text,
-                                                                        bool hasAttachment) {
+std::pair<std::string, std::string> JVWriteRules::sendRefusal(int type, const std::string& text, bool hasAttachment) {
     if (type != 2 && pf::text::trimWhitespaceAndNewlines(text).empty() && !hasAttachment) {
         if (type == 3) return {"你什么都不说", "问问也帮不了你呀"};
         return {"内容不能为空", ""};
@@ -28,30 +24,30 @@ std::pair<std::string, std::string> JVWriteViewController::sendRefusal(int type,
     return {};
 }
 
-std::optional<int> JVWriteViewController::remainingShown(int limit, const std::string& text) {
+std::optional<int> JVWriteRules::remainingShown(int limit, const std::string& text) {
     const int remaining = limit - int(pf::text::utf16Length(text));
     if (remaining > 99) return std::nullopt;
     return remaining;
 }
 
-bool JVWriteViewController::editAllowed(const std::string& text, const std::string& preString, pf::Range range) {
+bool JVWriteRules::editAllowed(const std::string& text, const std::string& preString, pf::Range range) {
     if (preString.empty()) return true;
     const pf::Range at = pf::text::rangeOf(text, preString);
     if (!at.found()) return true;
     return range.location >= at.location + at.length;
 }
 
-bool JVWriteViewController::insertionAllowed(const std::string& preString, int64_t caret) {
+bool JVWriteRules::insertionAllowed(const std::string& preString, int64_t caret) {
     return preString.empty() || caret >= pf::text::utf16Length(preString);
 }
 
-int64_t JVWriteViewController::pictureUnits(int64_t width, int64_t height, int bitsPerPixel, int bitsPerComponent) {
+int64_t JVWriteRules::pictureUnits(int64_t width, int64_t height, int bitsPerPixel, int bitsPerComponent) {
     const int64_t components = bitsPerComponent > 0 ? bitsPerPixel / bitsPerComponent : 4;
     const int64_t perUnit = components > 0 ? 1048576 / components : 1048576;
     return perUnit > 0 ? width * height / perUnit : 0;
 }
 
-pf::Array JVWriteViewController::recordRecentName(pf::Array list, const std::string& name, size_t limit) {
+pf::Array JVWriteRules::recordRecentName(pf::Array list, const std::string& name, size_t limit) {
     if (name.empty()) return list;
     if (limit < 1) return {};
     if (!list.empty() && list[0].stringValue() == name) return list;
@@ -65,8 +61,8 @@ pf::Array JVWriteViewController::recordRecentName(pf::Array list, const std::str
     return list;
 }
 
-JVWriteViewController::Layout JVWriteViewController::layoutFor(float postHeight, float viewWidth, bool optionRow,
-                                                               bool attachmentRow, bool countShown) {
+JVWriteRules::Layout JVWriteRules::layoutFor(float postHeight, float viewWidth, bool optionRow, bool attachmentRow,
+                                             bool countShown) {
     Layout l;
     float content = postHeight - kToolbarHeight + 5 - (optionRow ? kOptionRowHeight : 0);
     l.content = pf::Rect(0, 0, viewWidth, content);
