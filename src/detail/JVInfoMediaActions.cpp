@@ -90,21 +90,26 @@ void JVInfoMediaActions::showDiscussionPicture() {
 
 // ---- Galleries ------------------------------------------------------------------------------------------
 
-void JVInfoMediaActions::presentGallery(int32_t index) {
-    auto screen = screen_.lock();
-    if (!screen) return;
-    const pf::Value me{pf::Ref<pf::Object>(self())};
-    pf::Dictionary params{{"dataSource", me}, {"delegate", me}, {"currentIndex", index}};
-    JVRouter::shared()->openScreen("ZVGalleryViewController", params, screen, JVRouter::Presentation::FullScreen);
+void JVInfoMediaActions::presentGallery(std::vector<pf::Ref<ImageItem>> items, int32_t index) {
+    gallery_ = pf::make<ImageItemGallery>(std::move(items), [state = state_](const std::string& url) {
+        JovaStatManager::sharedInstance().logPictureSave(state->authorId(), state->authorName(), std::nullopt, url);
+    });
+    if (auto screen = screen_.lock())
+        JVRouter::shared()->openScreen("ZVGalleryViewController", gallery_->routeParameters(index), screen,
+                                       JVRouter::Presentation::FullScreen);
+}
+
+const std::vector<pf::Ref<ImageItem>>& JVInfoMediaActions::currentGallery() const {
+    static const std::vector<pf::Ref<ImageItem>> none;
+    return gallery_ ? gallery_->items() : none;
 }
 
 void JVInfoMediaActions::showGallery(const GalleryInfoBlock& block, const std::vector<pf::Ref<ImageItem>>& gallery,
                                      int32_t index) {
     if (!state_->info) return;
-    currentGallery_ = gallery;
     JovaStatManager::sharedInstance().logGalleryView(state_->authorId(), state_->authorName(), block.resId(),
                                                      std::nullopt);
-    presentGallery(index);
+    presentGallery(gallery, index);
 }
 
 void JVInfoMediaActions::loadOriginalGallery(const pf::Ref<InfoSummary>& info, int32_t clickIndex) {
@@ -123,20 +128,12 @@ void JVInfoMediaActions::loadOriginalGallery(const pf::Ref<InfoSummary>& info, i
 void JVInfoMediaActions::onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (result->isSuccess()) {
         ZVSimpleHUD::hideAnimated(false);
-        currentGallery_.clear();
-        if (auto items = result->data().asArray())
-            for (const auto& v : *items)
-                if (auto item = pf::cast<ImageItem>(v.asObject())) currentGallery_.push_back(item);
         const auto& origin = state_->info ? state_->info->originInfoSummary() : nullptr;
         const auto& user = origin ? origin->user() : nullptr;
         JovaStatManager::sharedInstance().logGalleryView(userIdOf(user), nicknameOf(user), std::nullopt, std::nullopt);
-        int32_t start = 0;
-        for (size_t i = 0; i < currentGallery_.size(); ++i)
-            if (currentGallery_[i]->url() == currentImageUrlInGallery_) {
-                start = int32_t(i);
-                break;
-            }
-        presentGallery(start);
+        auto items = ImageItemGallery::itemsOfReply(result->data());
+        const int32_t start = ImageItemGallery::indexOfUrl(items, currentImageUrlInGallery_);
+        presentGallery(std::move(items), start);
     } else if (result->isFail()) {
         ZVSimpleHUD::showError(result->error(), "获取图集失败");
     }
@@ -145,32 +142,6 @@ void JVInfoMediaActions::onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf
 
 void JVInfoMediaActions::hudWasCanceled(const pf::Value& context) {
     if (context.stringValue() == "gallery") finish(requestGalleryTask_);
-}
-
-uint32_t JVInfoMediaActions::numberOfPhotosInGallery(pf::ViewController&) { return uint32_t(currentGallery_.size()); }
-
-std::string JVInfoMediaActions::galleryUrlForPhotoAtIndex(pf::ViewController&, uint32_t index) {
-    if (index >= currentGallery_.size()) return {};
-    auto url = Escaped::URLWithUnescapedString(currentGallery_[index]->url());
-    return url ? url->absoluteString() : std::string();
-}
-
-std::string JVInfoMediaActions::galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) {
-    return galleryUrlForPhotoAtIndex(gallery, index);
-}
-
-std::optional<std::string> JVInfoMediaActions::galleryTitleForPhotoAtIndex(pf::ViewController&, uint32_t index) {
-    if (index >= currentGallery_.size()) return std::nullopt;
-    return currentGallery_[index]->title();
-}
-
-std::optional<std::string> JVInfoMediaActions::galleryCaptionForPhotoAtIndex(pf::ViewController&, uint32_t index) {
-    if (index >= currentGallery_.size()) return std::nullopt;
-    return currentGallery_[index]->desc();
-}
-
-void JVInfoMediaActions::galleryUrlDidDownload(pf::ViewController&, const std::string& url) {
-    JovaStatManager::sharedInstance().logPictureSave(state_->authorId(), state_->authorName(), std::nullopt, url);
 }
 
 // ---- Audio and video --------------------------------------------------------------------------------------

@@ -19,8 +19,8 @@
 #include "detail/JVInfoScreenState.h"
 #include "pf/runtime/Lifetime.h"
 #include "ui/JVRichViewController.h"
+#include "ui/ImageItemGallery.h"
 #include "ui/ScreenServices.h"
-#include "ui/ZVGalleryViewControllerDelegate.h"
 #include "ui/ZVSimpleHUD.h"
 
 class BetsInfoBlock;
@@ -34,11 +34,7 @@ class SpecialItem;
 class ToolInfoBlock;
 class VideoItem;
 
-class JVInfoMediaActions : public pf::Object,
-                           public ZVGalleryViewControllerDataSource,
-                           public ZVGalleryViewControllerDelegate,
-                           public ZVSimpleHUDDelegate,
-                           protected ScreenServices {
+class JVInfoMediaActions : public pf::Object, public ZVSimpleHUDDelegate, protected ScreenServices {
 public:
     // The screen the actions open and play from.
     JVInfoMediaActions(pf::Ref<JVInfoScreenState> state, pf::Weak<JVRichViewController> screen);
@@ -61,7 +57,8 @@ public:
     // The gallery of a discussion's original, asked of the hub first (one request at a time).
     void loadOriginalGallery(const pf::Ref<InfoSummary>& info, int32_t clickIndex);
     void onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value context);
-    const std::vector<pf::Ref<ImageItem>>& currentGallery() const { return currentGallery_; }
+    // The pictures of the gallery last opened (none before).
+    const std::vector<pf::Ref<ImageItem>>& currentGallery() const;
 
     // ---- Audio and video -------------------------------------------------------------------------
     // A block's clip: pauses the very clip playing, else plays it.
@@ -86,13 +83,7 @@ public:
     // Opens the game ("scheme://" when installed) or its store page; answers what was opened.
     static std::optional<std::string> openGame(const GameInfoBlock& game);
 
-    // ---- The gallery's data and its saved pictures, the spinner's close button ---------------------
-    uint32_t numberOfPhotosInGallery(pf::ViewController& gallery) override;
-    std::string galleryUrlForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::string galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::optional<std::string> galleryTitleForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::optional<std::string> galleryCaptionForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    void galleryUrlDidDownload(pf::ViewController& gallery, const std::string& url) override;
+    // The gallery request's spinner: its close button cancels the request.
     void hudWasCanceled(const pf::Value& context) override;
 
 private:
@@ -100,14 +91,16 @@ private:
     // The picture-view statistic of a picture of this info (a block's, by its resource id, or the head's).
     void logPictureView(const std::optional<std::string>& pictureId, const std::string& url);
     void playAudio(const std::string& url, const std::string& source);
-    void presentGallery(int32_t index);
+    // Shows the pictures in the gallery at one of them; a picture saved there is counted for the
+    // info's author.
+    void presentGallery(std::vector<pf::Ref<ImageItem>> items, int32_t index);
     void openInfo(const std::string& infoId);
     void finish(pf::Ref<ZVTaskFacade>& task);
 
     pf::Ref<JVInfoScreenState> state_;
     pf::Weak<JVRichViewController> screen_;
     pf::Ref<ZVTaskFacade> requestGalleryTask_;
-    std::vector<pf::Ref<ImageItem>> currentGallery_;
+    pf::Ref<ImageItemGallery> gallery_;
     std::string currentImageUrlInGallery_;
     pf::Lifetime lifetime_;
 };

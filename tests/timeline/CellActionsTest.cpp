@@ -269,7 +269,8 @@ TEST_F(CellActionsTest, TheGalleryOpensOnceAtTheTappedPicture) {
         ASSERT_EQ(routing.router->opened.size(), 1u) << c.index;
         EXPECT_EQ(routing.router->opened[0].className, "ZVGalleryViewController");
         EXPECT_EQ(pf::Value(routing.router->opened[0].parameters)["currentIndex"].longLongValue(), c.opensAt);
-        EXPECT_EQ(list->actions()->numberOfPhotosInGallery(*screen), 4u);
+        ASSERT_TRUE(list->actions()->currentGallery());
+        EXPECT_EQ(list->actions()->currentGallery()->numberOfPhotosInGallery(*screen), 4u);
     }
 }
 

@@ -434,51 +434,14 @@ void TimelineCellActions::onRequestGalleryResult(pf::Ref<ZVTaskResult> result, p
     }
     ZVSimpleHUD::hideAnimated(true);
     ZVConsole::write("成功");
-    currentGallery_ = std::make_shared<std::vector<pf::Ref<ImageItem>>>();
-    if (const pf::Array* items = result->data().asArray())
-        for (const auto& item : *items)
-            if (auto image = pf::cast<ImageItem>(item.asObject())) currentGallery_->push_back(image);
-    int64_t index = 0;
-    for (size_t i = 0; i < currentGallery_->size(); ++i)
-        if ((*currentGallery_)[i]->url() == clickImageUrl_) {
-            index = int64_t(i);
-            break;
-        }
-    pf::Dictionary params{{"dataSource", pf::Value(pf::Ref<pf::Object>(self<TimelineCellActions>()))},
-                          {"delegate", pf::Value(pf::Ref<pf::Object>(self<TimelineCellActions>()))},
-                          {"currentIndex", index}};
-    JVRouter::shared()->openScreen("ZVGalleryViewController", params, owner_.actionNavigationController(),
-                                   JVRouter::Presentation::FullScreen);
-}
-
-uint32_t TimelineCellActions::numberOfPhotosInGallery(pf::ViewController&) {
-    return uint32_t(countOf(currentGallery_));
-}
-
-std::string TimelineCellActions::galleryUrlForPhotoAtIndex(pf::ViewController&, uint32_t index) {
-    if (index >= countOf(currentGallery_)) return {};
-    auto url = Escaped::URLWithUnescapedString((*currentGallery_)[index]->url());
-    return url ? url->absoluteString() : std::string();
-}
-
-std::string TimelineCellActions::galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) {
-    return galleryUrlForPhotoAtIndex(gallery, index);
-}
-
-std::optional<std::string> TimelineCellActions::galleryTitleForPhotoAtIndex(pf::ViewController&, uint32_t index) {
-    if (index >= countOf(currentGallery_)) return std::nullopt;
-    return (*currentGallery_)[index]->title();
-}
-
-std::optional<std::string> TimelineCellActions::galleryCaptionForPhotoAtIndex(pf::ViewController&, uint32_t index) {
-    if (index >= countOf(currentGallery_)) return std::nullopt;
-    return (*currentGallery_)[index]->desc();
-}
-
-void TimelineCellActions::galleryUrlDidDownload(pf::ViewController&, const std::string& url) {
-    auto user = galleryInfo_ ? galleryInfo_->user() : nullptr;
-    JovaStatManager::sharedInstance().logPictureSave(user ? user->userId() : "", infoNickname(galleryInfo_),
-                                                     std::nullopt, url);
+    auto items = ImageItemGallery::itemsOfReply(result->data());
+    const int64_t index = ImageItemGallery::indexOfUrl(items, clickImageUrl_);
+    currentGallery_ = pf::make<ImageItemGallery>(std::move(items), [info = galleryInfo_](const std::string& url) {
+        auto user = info ? info->user() : nullptr;
+        JovaStatManager::sharedInstance().logPictureSave(user ? user->userId() : "", infoNickname(info), std::nullopt, url);
+    });
+    JVRouter::shared()->openScreen("ZVGalleryViewController", currentGallery_->routeParameters(index),
+                                   owner_.actionNavigationController(), JVRouter::Presentation::FullScreen);
 }
 
 // ---- Live reminder and refresh ------------------------------------------------------------------------

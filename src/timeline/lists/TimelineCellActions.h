@@ -28,7 +28,7 @@
 #include "pf/ui/TableView.h"
 #include "ui/JVFullscreenImageViewer.h"
 #include "ui/ScreenServices.h"
-#include "ui/ZVGalleryViewControllerDelegate.h"
+#include "ui/ImageItemGallery.h"
 #include "ui/ZVSimpleHUD.h"
 
 class ImageItem;
@@ -55,8 +55,6 @@ public:
 
 class TimelineCellActions : public pf::Object,
                             public ZVSimpleHUDDelegate,
-                            public ZVGalleryViewControllerDataSource,
-                            public ZVGalleryViewControllerDelegate,
                             public JVFullscreenImageViewerDelegate,
                             protected ScreenServices {
 public:
@@ -115,12 +113,6 @@ public:
     // ---- HUD, viewer, gallery --------------------------------------------------------------------
     void hudWasCanceled(const pf::Value& context) override;
     void originalImageButtonPressedWithUrl(const pf::Url& url) override;
-    uint32_t numberOfPhotosInGallery(pf::ViewController& gallery) override;
-    std::string galleryUrlForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::string galleryUrlForThumbnailAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::optional<std::string> galleryTitleForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    std::optional<std::string> galleryCaptionForPhotoAtIndex(pf::ViewController& gallery, uint32_t index) override;
-    void galleryUrlDidDownload(pf::ViewController& gallery, const std::string& url) override;
 
     // ---- Shared by every list ----------------------------------------------------------------
     // The info a row shows: the row itself, or the info of a Praise row.
@@ -142,7 +134,8 @@ public:
     const pf::Ref<ZVTaskFacade>& praiseInfoTask() const { return praiseInfoTask_; }
     const pf::Ref<ZVTaskFacade>& joinInfoTask() const { return joinInfoTask_; }
     const pf::Ref<ZVTaskFacade>& requestGalleryTask() const { return requestGalleryTask_; }
-    const JVList<ImageItem>& currentGallery() const { return currentGallery_; }
+    // The gallery last opened: its pictures, as the gallery screen's data source.
+    const pf::Ref<ImageItemGallery>& currentGallery() const { return currentGallery_; }
 
 private:
     void drop(pf::Ref<ZVTaskFacade>& task);
@@ -165,7 +158,7 @@ private:
     pf::Ref<InfoSummary> liveObject_;
     std::string refreshInfoId_;           // the info of the running live refresh
     std::string clickImageUrl_;
-    JVList<ImageItem> currentGallery_;
+    pf::Ref<ImageItemGallery> currentGallery_;
     pf::Ref<InfoSummary> galleryInfo_;
     std::optional<pf::IndexPath> operationCellIndex_;
     pf::Lifetime lifetime_;
