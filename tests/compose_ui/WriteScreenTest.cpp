@@ -3,6 +3,8 @@
 // cancel sheet, autosave, a reopened draft, recording, and the pictures of each type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
@@ -31,6 +33,37 @@ namespace {
 
 using W = JVWriteViewController;
 using Rules = JVWriteRules;
+
+// A label's text as drawn in a row: how many of its pixels a badge covers, and how low it
+// reaches in the window. The row is drawn with and without the badge and the label.
+struct LabelInk {
+    int pixels = 0;
+    int covered = 0;
+    float bottom = 0;
+};
+
+LabelInk labelInk(const pf::Ref<pf::View>& row, const pf::Ref<pf::View>& label, const pf::Ref<pf::View>& badge) {
+    constexpr float kScale = 2;
+    auto draw = [&](bool withLabel, bool withBadge) {
+        label->setHidden(!withLabel);
+        badge->setHidden(!withBadge);
+        return row->snapshot(kScale)->rgbaPixels();
+    };
+    const auto both = draw(true, true), text = draw(true, false), bare = draw(false, false);
+    label->setHidden(false);
+    badge->setHidden(false);
+    LabelInk ink;
+    const int width = int(row->bounds().width() * kScale);
+    int lowest = -1;
+    for (size_t i = 0; i + 3 < text.size(); i += 4) {
+        if (std::equal(&text[i], &text[i] + 4, &bare[i])) continue;
+        ++ink.pixels;
+        if (!std::equal(&text[i], &text[i] + 4, &both[i])) ++ink.covered;
+        lowest = std::max(lowest, int(i / 4) / width);
+    }
+    ink.bottom = row->convertPoint(pf::Point(0, float(lowest + 1) / kScale), nullptr).y;
+    return ink;
+}
 
 TEST(WriteScreenRules, SendChecksByType) {
     const std::string d2000(2000, 'a'), d2001(2001, 'a'), c163(163, 'a'), c164(164, 'a');
@@ -184,19 +217,22 @@ protected:
 };
 
 TEST_F(WriteScreenTest, EachTypeShowsItsTitleOptionRowAndPreString) {
-    const struct { int type; const char* title; bool option; const char* pre; int64_t caret; } cases[] = {
-        {0, "发讨论", false, "#周末开黑# ", 7},
-        {1, "评论", true, "回复@小梅 ", 6},
-        {2, "转发", true, "//@小梅 : 好", 0},   // a repost is written in front of the chain
-        {3, "求助", false, "", 0},
+    const struct { int type; const char* title; bool option; const char* pre; const char* shown; int64_t caret; } cases[] = {
+        {0, "发讨论", false, "#周末开黑# ", "#周末开黑# ", 7},
+        {1, "评论", true, "回复@小梅 ", "回复@小梅 ", 6},
+        {2, "转发", true, "//@小梅 : 好", "//@小梅 : 好", 0},   // a repost is written in front of the chain
+        {3, "求助", false, "", "", 0},
+        // Any other type writes a plain discussion: no pre-string.
+        {7, "发讨论", false, "回复@小梅 ", "", 0},
+        {-1, "发讨论", false, "回复@小梅 ", "", 0},
     };
     for (const auto& c : cases) {
         present({{"controllerType", c.type}, {"preString", c.pre}, {"originalInfoId", "1004"}});
         EXPECT_TRUE(ui().findByText(c.title)) << c.type;
         EXPECT_EQ(screen->additionalView()->isHidden(), !c.option) << c.type;
-        EXPECT_EQ(screen->inputTextView()->text(), c.pre);
+        EXPECT_EQ(screen->inputTextView()->text(), c.shown) << c.type;
         EXPECT_EQ(screen->inputTextView()->selectedRange().location, c.caret) << c.type;
-        writeScreenshot(std::string("JVWriteViewController-type") + std::to_string(c.type));
+        if (c.type >= 0 && c.type <= 3) writeScreenshot(std::string("JVWriteViewController-type") + std::to_string(c.type));
         root()->dismissViewController(false);
         fastForwardBy(1.0);
     }
@@ -413,9 +449,13 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     EXPECT_EQ(ui().textOf(*screen->duraLabel()), "90\"");
     EXPECT_FALSE(screen->resourcesView()->isHidden());
     EXPECT_FLOAT_EQ(screen->resourcesView()->frame().maxY(), screen->contentView()->frame().height());
-    const pf::Rect duration = screen->duraLabel()->convertRect(screen->duraLabel()->bounds(), nullptr);
+    // The length reads whole: its delete badge covers none of its text, and the toolbar, over the
+    // row's foot, none either.
+    const LabelInk ink = labelInk(screen->resourcesView(), screen->duraLabel(), screen->recordDeleteBtn());
+    EXPECT_GT(ink.pixels, 0);
+    EXPECT_EQ(ink.covered, 0) << "text pixels under the delete badge";
     const pf::Rect toolbar = screen->recordButton()->superview()->convertRect(screen->recordButton()->superview()->bounds(), nullptr);
-    EXPECT_LE(duration.maxY(), toolbar.minY()) << "the clip's length shows above the toolbar";
+    EXPECT_LE(ink.bottom, toolbar.minY()) << "the clip's length shows above the toolbar";
     writeScreenshot("JVWriteViewController-attachments");
 
     // The voice button with a clip offers to record again.
@@ -437,6 +477,39 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     EXPECT_TRUE(presented());
     fastForwardBy(1.5);
     EXPECT_FALSE(presented());
+}
+
+TEST_F(WriteScreenTest, WhileRecordingTheOptionBoxKeepsItsLook) {
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+        present({{"controllerType", 1}, {"originalInfoId", "1004"}});
+        const auto& box = screen->checkButton();
+        const auto tickedLook = box->imageForState(pf::Control::StateSelected)->rgbaPixels();
+        const auto plainLook = box->imageForState(pf::Control::StateNormal)->rgbaPixels();
+        ASSERT_NE(tickedLook, plainLook);
+        if (ticked) {
+            ASSERT_TRUE(ui().tap(box));
+        }
+        ASSERT_EQ(screen->flag(), ticked);
+        ASSERT_TRUE(ui().tap(screen->recordButton()));
+        fastForwardBy(0.6);
+        ASSERT_TRUE(ui().tap(screen->customBoard()->microphoneButton()));
+        record(1.0);
+        ASSERT_TRUE(screen->isRecording());
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->currentImage()->rgbaPixels(), ticked ? tickedLook : plainLook);
+        if (ticked) writeScreenshot("JVWriteViewController-recording-ticked");
+        record(2.0);
+        ASSERT_TRUE(ui().tap(screen->customBoard()->microphoneButton()));
+        ASSERT_FALSE(screen->isRecording());
+        // Enabled again, the box shows its state as before, and a tap still turns it.
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->currentImage()->rgbaPixels(), ticked ? tickedLook : plainLook);
+        ASSERT_TRUE(ui().tap(box));
+        EXPECT_EQ(box->currentImage()->rgbaPixels(), ticked ? plainLook : tickedLook);
+        root()->dismissViewController(false);
+        fastForwardBy(1.0);
+    }
 }
 
 TEST_F(WriteScreenTest, AnAttachedPictureShowsAsAThumbnailInItsButton) {

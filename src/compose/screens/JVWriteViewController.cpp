@@ -263,9 +263,10 @@ void JVWriteViewController::adjustResourceViewFrame() {
     }
     playButton_->setFrame(pf::Rect(picture ? 55 : 10, 8, 25, 25));
     recordDeleteBtn_->setFrame(pf::Rect(playButton_->frame().maxX() - 7, 0, 22, 22));
-    // Beside the play button and level with it: the row's foot lies under the toolbar's top edge.
+    // Beside the play button and below its delete badge, which would cover the first digit on a
+    // level with the button; the text stays above the toolbar, which hides the row's foot.
     const pf::Rect play = playButton_->frame();
-    duraLabel_->setFrame(pf::Rect(play.maxX() + 5, play.origin.y + (play.size.height - 21) / 2, 30, 21));
+    duraLabel_->setFrame(pf::Rect(play.maxX() + 5, play.origin.y + 9, 30, 21));
     duraLabel_->setText(clip_->durationText());
 }
 
@@ -296,7 +297,8 @@ void JVWriteViewController::viewDidAppear(bool animated) {
         hasHideKeyBoard_ = false;
         inputTextView_->becomeFirstResponder();
     }
-    if (!lastDraft() && !firstIn_) {
+    // Only the four types write behind a pre-string; any other type writes a plain discussion.
+    if (!lastDraft() && !firstIn_ && controllerType_ >= 0 && controllerType_ <= 3) {
         inputTextView_->setText(preString_);
         inputTextView_->setSelectedRange(pf::Range(controllerType_ == 2 ? 0 : pf::text::utf16Length(preString_), 0));
     }
@@ -632,6 +634,11 @@ void JVWriteViewController::setControlsEnabled(bool enabled) {
                           smallImage_, checkButton_, imageDeleteBtn_})
         b->setEnabled(enabled);
     playButton_->setEnabled(enabled);
+    // A disabled button shows its normal-state image, selected or not: while the controls are
+    // off, the box's normal image is its ticked one when it is ticked, so it keeps its look.
+    const bool ticked = !enabled && checkButton_->isSelected();
+    checkButton_->setImage(CustomDir::imageWithFileName(ticked ? "form_checkbox_checked" : "form_checkbox"),
+                           pf::Control::StateNormal);
 }
 
 void JVWriteViewController::startCustomRecord() {

@@ -150,6 +150,7 @@ public:
     const pf::Ref<pf::Button>& subjectButton() const { return subjectButton_; }
     const pf::Ref<RecordButton>& playButton() const { return playButton_; }
     const pf::Ref<pf::Label>& duraLabel() const { return duraLabel_; }
+    const pf::Ref<pf::Button>& recordDeleteBtn() const { return recordDeleteBtn_; }
     const pf::Ref<pf::Button>& smallImage() const { return smallImage_; }
     const pf::Ref<Draft>& lastDraft() const { return drafts_->lastDraft(); }
     const std::optional<std::string>& amrFilePath() const { return clip_->path(); }
