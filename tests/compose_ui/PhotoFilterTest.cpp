@@ -76,8 +76,9 @@ protected:
 
 TEST_F(PhotoFilterTest, EveryCaptionFitsItsButtonOnOneLine) {
     auto screen = present();
-    // Each caption on one line inside its button; one wider than the button is cut short (with "…").
-    const struct { int index; bool wider; } cases[] = {{0, false}, {1, false}, {6, false}, {8, true}, {9, false}};
+    // Each caption whole on one line inside its button; one wider than the button at the theme's
+    // size ("对比增强") is drawn smaller, never cut short.
+    const struct { int index; bool shrunk; } cases[] = {{0, false}, {1, false}, {6, false}, {8, true}, {9, false}};
     for (const auto& c : cases) {
         const std::string& name = JVPhotoFilterController::filterNameAry()[size_t(c.index)];
         SCOPED_TRACE(name);
@@ -86,9 +87,10 @@ TEST_F(PhotoFilterTest, EveryCaptionFitsItsButtonOnOneLine) {
         ASSERT_EQ(layout->lines().size(), 1u);
         EXPECT_LE(layout->lines()[0].width, caption->bounds().width());
         EXPECT_LE(layout->suggestedSize().height, caption->bounds().height());
-        const float whole = pf::TextLayout::singleLineWidth(name, caption->font());
-        EXPECT_EQ(whole > caption->bounds().width(), c.wider);
-        if (c.wider) { EXPECT_LT(layout->lines()[0].width, whole); }
+        const pf::Font drawn = caption->drawnFont();
+        EXPECT_NEAR(layout->lines()[0].width, pf::TextLayout::singleLineWidth(name, drawn), 0.5f) << "the whole text";
+        EXPECT_EQ(drawn.pointSize < caption->font().pointSize, c.shrunk);
+        EXPECT_GE(drawn.pointSize, 11.0f) << "still legible";
     }
     // The strip's end, where the long caption is.
     if (auto strip = std::dynamic_pointer_cast<pf::ScrollView>(screen->filterButton(9)->superview())) {

@@ -33,8 +33,9 @@ FilterButton::FilterButton(const pf::Rect& frame) : pf::Button(Type::Custom) {
     filterImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, frame.size.width, 49));
     filterImageView_->setUserInteractionEnabled(false);
     addSubview(filterImageView_);
-    // One whole line of the caption's font under the thumbnail: a caption wider than the button
-    // ends in "…" rather than spilling onto its neighbours.
+    // One whole line of the caption's font under the thumbnail; a caption wider than the button
+    // ("对比增强") is drawn smaller to fit it whole, rather than cut short or spilling onto its
+    // neighbours.
     const pf::Font captionFont = theme.getFontWithIdentifier("kPublicCameraEffectSize");
     filterCaption_ = pf::make<pf::Label>(
         pf::Rect(0, 50, frame.size.width, std::max(frame.size.height - 49 - 16, std::ceil(captionFont.lineHeight()))));
@@ -43,6 +44,8 @@ FilterButton::FilterButton(const pf::Rect& frame) : pf::Button(Type::Custom) {
     filterCaption_->setTextColor(theme.getColorDicWithKey("kPublicCameraEffectColor"));
     filterCaption_->setFont(captionFont);
     filterCaption_->setLineBreakMode(pf::LineBreakMode::TruncateTail);
+    filterCaption_->setAdjustsFontSizeToFitWidth(true);
+    filterCaption_->setMinimumScaleFactor(0.7f);
     filterCaption_->setUserInteractionEnabled(false);
     addSubview(filterCaption_);
     selectedBg_ = pf::make<pf::ImageView>(filterImageView_->frame());
