@@ -1,7 +1,7 @@
 // The drafts list that the compose screens offer other subsystems' pages (the own home page's
-// drafts tab), so those pages never include a compose screen header. The compose screens install
-// the maker of their list when they load; a page asks for a list of a frame and gets the ui kit's
-// list object (a JVTable_Base), or null when no maker is installed.
+// drafts tab), so those pages never include a compose screen header. registerComposeScreenClasses
+// installs the maker of their list; a page asks for a list of a frame and gets the ui kit's list
+// object (a JVTable_Base), or null when no maker is installed.
 //
 //   auto list = std::dynamic_pointer_cast<JVTable_Base>(DraftsListMaker::make(frame));
 #pragma once

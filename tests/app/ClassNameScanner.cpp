@@ -3,76 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "SourceText.h"
 
 namespace apptest {
 
 namespace {
-
-bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-bool isIdentifier(const std::string& s) {
-    return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) && std::all_of(s.begin(), s.end(), isIdentifierChar);
-}
-
-// The source with its comments blanked (line breaks kept, so lines still count) and every string
-// literal noted with where it starts.
-struct Literal {
-    std::string text;
-    size_t offset;   // of the opening quote
-};
-
-struct Lexed {
-    std::string code;   // comments replaced by spaces, literals kept
-    std::vector<Literal> literals;
-};
-
-Lexed lex(const std::string& src) {
-    Lexed out;
-    out.code = src;
-    size_t i = 0;
-    const size_t n = src.size();
-    while (i < n) {
-        const char c = src[i];
-        if (c == '/' && i + 1 < n && src[i + 1] == '/') {
-            while (i < n && src[i] != '\n') out.code[i++] = ' ';
-        } else if (c == '/' && i + 1 < n && src[i + 1] == '*') {
-            while (i < n && !(src[i] == '*' && i + 1 < n && src[i + 1] == '/')) {
-                if (src[i] != '\n') out.code[i] = ' ';
-                ++i;
-            }
-            if (i < n) out.code[i] = out.code[i + 1] = ' ', i += 2;
-        } else if (c == 'R' && i + 1 < n && src[i + 1] == '"' && (i == 0 || !isIdentifierChar(src[i - 1]))) {
-            // A raw string: R"delim( ... )delim"
-            const size_t open = src.find('(', i + 2);
-            if (open == std::string::npos) break;
-            const std::string close = ")" + src.substr(i + 2, open - i - 2) + "\"";
-            const size_t end = src.find(close, open);
-            i = end == std::string::npos ? n : end + close.size();
-        } else if (c == '\'') {
-            ++i;
-            while (i < n && src[i] != '\'') i += src[i] == '\\' ? 2 : 1;
-            ++i;
-        } else if (c == '"') {
-            const size_t start = i++;
-            std::string text;
-            while (i < n && src[i] != '"' && src[i] != '\n') {
-                if (src[i] == '\\' && i + 1 < n) text.push_back(src[i++]);
-                text.push_back(src[i++]);
-            }
-            ++i;
-            out.literals.push_back({text, start});
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
-
-size_t lineOf(const std::string& text, size_t offset) {
-    return size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n')) + 1;
-}
 
 // The code just before `offset`, on its own line, without trailing blanks.
 std::string lineBefore(const std::string& code, size_t offset) {
@@ -128,17 +65,10 @@ bool isOtherUseOfAClassName(const std::string& lineBeforeLiteral, const std::str
     return callBeforeLiteral.rfind("check(", 0) == 0;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 void ClassNameScanner::addHeader(const std::string& text) {
-    const std::string code = lex(text).code;
+    const std::string code = lexSource(text).code;
     std::istringstream lines(code);
     std::string line;
     while (std::getline(lines, line)) {
@@ -160,7 +90,7 @@ void ClassNameScanner::addHeader(const std::string& text) {
 
 std::vector<NameUse> ClassNameScanner::namesAskedFor(const std::string& text, const std::string& file) const {
     std::vector<NameUse> out;
-    const Lexed lexed = lex(text);
+    const SourceText lexed = lexSource(text);
     for (const Literal& literal : lexed.literals) {
         if (!isIdentifier(literal.text)) continue;
         const std::string call = callBefore(lexed.code, literal.offset);

@@ -1,18 +1,22 @@
 // Every class the system's code asks for by name is registered once the application has
 // registered its modules: a name nobody registered would open the "not available" page, or leave a
-// row, badge or parser out, in the shipped program. The scanner that finds the names is checked on
-// small sources first, so a new look-up of an unregistered class cannot slip past it.
+// row, badge or parser out, in the shipped program. And nothing registers itself: no code of the
+// system runs while its libraries load, so no behaviour hangs on the order of static
+// initialisation. The scanners that find names and registrars are checked on small sources first,
+// so a new look-up of an unregistered class, or a new static registrar, cannot slip past them.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "ClassNameScanner.h"
+#include "StaticRegistrarScanner.h"
 #include "app/delegate/AppRegistration.h"
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "model/InfoBlock.h"
 #include "pf/foundation/ClassRegistry.h"
 
 using apptest::ClassNameScanner;
+using apptest::StaticRegistrarScanner;
 
 namespace {
 
@@ -23,6 +27,11 @@ const std::map<std::string, const char*> kNotAskedFor = {
     {"K6AddressPrizeView", "the prize view factory's own name"},
     {"K6NothingPrizeView", "the prize view factory's own name"},
     {"K6TextPrizeView", "the prize view factory's own name"},
+};
+
+// Functions that only make a value, allowed in the initialiser of a constant.
+const std::map<std::string, const char*> kValueMakers = {
+    {"pf::Color::rgb", "a colour from its components"},
 };
 
 std::vector<std::string> names(const std::vector<apptest::NameUse>& uses) {
@@ -97,6 +106,94 @@ TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
                              "JVPhotoFilterController", "JVGameListViewController"})
         EXPECT_TRUE(seen.count(name)) << name << " was not found in the sources";
     for (const auto& [name, why] : kNotAskedFor) EXPECT_TRUE(seen.count(name)) << name << " is no longer spelled out: " << why;
+}
+
+TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {
+    const std::string definitions = R"cpp(
+struct Registrar { explicit Registrar(const char* name); };
+class Installer : public pf::Object {
+public:
+    Installer() { install(); }
+};
+struct Counted { int count = countAll(); };
+struct Row { const char* name; int size; };
+class Plain { public: Plain() = default; static Plain* make(int size = defaultSize()); };
+#define REGISTER_SCREEN(X) const bool registered##X = registerScreen(#X);
+#define DECLARE_ROW(X) struct X##Row { int size; };
+)cpp";
+    const struct {
+        const char* source;
+        std::vector<std::string> found;
+    } cases[] = {
+        // Run at load.
+        {"const bool installed = [] { DraftsListMaker::install(make); return true; }();", {"a lambda run at load"}},
+        {"namespace { const bool viaBraces{[]() mutable -> bool { install(); return true; }()}; }", {"a lambda run at load"}},
+        {"static bool registered = registerThings();", {"a call of registerThings at load"}},
+        {"namespace a { namespace { const int dummy = (pf::ClassRegistry::add<Foo, pf::Object>(), 0); } }",
+         {"a call of pf::ClassRegistry::add at load"}},
+        {"const auto screens = pf::make<ScreenList>();", {"a call of pf::make at load"}},
+        {"const auto shared = std::make_shared<Plain>();", {"a call of std::make_shared at load"}},
+        {R"(Registrar registrar("Foo");)", {"an object of Registrar made at load"}},
+        {"static Installer installer;", {"an object of Installer made at load"}},
+        {"Counted counted{};", {"an object of Counted made at load"}},
+        {"const bool made = (Registrar(kName), true);", {"an object of Registrar made at load"}},
+        {"static struct Local { Local() { install(); } } local;", {"an object of Local made at load"}},
+        {"static struct { int id = nextId(); } anonymous;", {"an object of a class made at load"}},
+        {"std::thread starter([] { install(); });", {"an object of thread made at load"}},
+        {"__attribute__((constructor)) static void installAll() { install(); }",
+         {"a function run at load (__attribute__((constructor)"}},
+        {"[[gnu::constructor]] void installAll() {}", {"a function run at load ([[gnu::constructor)"}},
+        {"struct Holder { inline static const bool done = install(); };", {"a call of install at load"}},
+        {"class Holder {\npublic:\n    static inline Installer installer;\n};", {"an object of Installer made at load"}},
+        {"REGISTER_SCREEN(Foo)\nvoid f();", {"in macro REGISTER_SCREEN: a call of registerScreen at load"}},
+        {"const std::string Holder::kName = makeName();", {"a call of makeName at load"}},
+        // Nothing run at load: constants, tables, declarations, code in function bodies.
+        {"const pf::Color kGrey = pf::Color::rgb(1, 2, 3);", {}},
+        {R"(static const Row rows[] = {{"a", 1}, {"b", 2}};)", {}},
+        {R"(static const struct { const char* name; int size; } sizes[] = {{"a", 1}};)", {}},
+        {R"(const std::map<std::string, int> kTable = {{"a", int(sizeof(Row))}};)", {}},
+        {"std::mutex lock;\nconst std::string kName = std::string(\"x\") + \"y\";", {}},
+        {"constexpr int kSize = sizeof(Row) * 2;\nconstinit int kCount = countAll();", {}},
+        {"void install();\nbool registerThings(int count, const std::string& name);\nPlain make(Row);", {}},
+        {"static Plain plain;\nRegistrar* later = nullptr;\nextern Installer shared;", {}},
+        {"const auto maker = [](const pf::Rect& frame) { return install(frame); };", {}},
+        {"void f() { static const bool once = [] { install(); return true; }(); Installer here; }", {}},
+        {"Installer::Installer() : count_(countAll()), rows_{makeRows()} { install(); }", {}},
+        {"class Screen : public Base {\n    Screen() : Base(make()) {}\n    int count_ = countAll();\n    static Screen* shared();\n};", {}},
+        {"DECLARE_ROW(Top)\nenum class Kind { A = 1, B = two() };\nextern \"C\" { int plain; }", {}},
+        {"auto js = R\"js(const bool x = [] { install(); }();)js\";\n// static Installer installer;", {}},
+    };
+    for (const auto& c : cases) {
+        StaticRegistrarScanner scanner;
+        scanner.allowValueMaker("pf::Color::rgb");
+        scanner.addDefinitions(definitions);
+        scanner.addDefinitions(c.source);
+        std::vector<std::string> found;
+        for (const auto& use : scanner.registrarsIn(c.source, "x.cpp")) found.push_back(use.what);
+        EXPECT_EQ(found, c.found) << c.source;
+    }
+}
+
+TEST(StaticRegistrarScanner, ReportsWhereItRuns) {
+    StaticRegistrarScanner scanner;
+    const std::string source = "#include \"a.h\"\n\nnamespace {\nconst bool done = install();\n}\n";
+    auto uses = scanner.registrarsIn(source, "compose/List.cpp");
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].where, "compose/List.cpp:4");
+}
+
+TEST(Registration, NothingInTheSystemRegistersItselfAtLoad) {
+    StaticRegistrarScanner scanner;
+    for (const auto& [name, why] : kValueMakers) scanner.allowValueMaker(name);
+    std::string found;
+    for (const auto& use : scanner.scanTree(std::string(PF_SOURCE_DIR) + "/src")) found += "\n  " + use.where + ": " + use.what;
+    EXPECT_TRUE(found.empty()) << "code run while the libraries load; register it in the module's register function:" << found;
+    EXPECT_GT(scanner.filesScanned(), 1000u);
+    for (const auto& [name, why] : kValueMakers)
+        EXPECT_TRUE(scanner.valueMakersSeen().count(name)) << name << " is no longer used at load: " << why;
+    // The scan read the classes: those with constructors of their own were found.
+    for (const char* cls : {"JVWriteViewController", "RunInfo", "SyncSNSAccountTask"})
+        EXPECT_TRUE(scanner.makingRunsCode(cls)) << cls;
 }
 
 TEST(Registration, EveryInfoBlockTypeHasItsCellClass) {

@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "compose/DraftsListMaker.h"
 #include "compose/screens/JVATViewController.h"
 #include "compose/screens/JVPhotoFilterController.h"
 #include "compose/screens/JVSpecialStrFilterViewController.h"
+#include "compose/screens/JVTable_Draft.h"
 #include "compose/screens/JVWriteViewController.h"
 #include "media/MediaRegistration.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -19,5 +21,8 @@ void registerComposeScreenClasses() {
         pf::ClassRegistry::add<JVPhotoFilterController, pf::Object>();
         pf::ClassRegistry::add<JVSpecialStrFilterViewController, pf::Object>();
         pf::ClassRegistry::add<JVWriteViewController, pf::Object>();
+        // Other subsystems' pages (the own home page's drafts tab) make the drafts list this way.
+        DraftsListMaker::install(
+            [](const pf::Rect& frame) -> pf::Ref<pf::Object> { return JVTable_Base::create<JVTable_Draft>(frame); });
     });
 }

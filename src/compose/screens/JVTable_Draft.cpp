@@ -3,22 +3,11 @@
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
-#include "compose/DraftsListMaker.h"
 #include "compose/SendInfosManager.h"
 #include "compose/screens/JVCell_Draft.h"
 #include "compose/screens/JVWriteViewController.h"
 #include "model/JVUser.h"
 #include "pf/ui/TableView.h"
-
-namespace {
-
-// Other subsystems' pages (the own home page's drafts tab) make this list through the maker.
-const bool makerInstalled = [] {
-    DraftsListMaker::install([](const pf::Rect& frame) -> pf::Ref<pf::Object> { return JVTable_Base::create<JVTable_Draft>(frame); });
-    return true;
-}();
-
-}  // namespace
 
 void JVTable_Draft::reloadDrafts() {
     setNeedShowLoadMoreCell(false);
