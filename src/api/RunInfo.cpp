@@ -36,14 +36,19 @@ JVList<JVUser> usersFromValue(const pf::Value& value) {
     return list;
 }
 
-// The week of the year in the Gregorian calendar with weeks starting on Sunday, the week that
-// holds 1 January being week 1.
-int32_t weekOfYear(pf::Date date) {
+// The calendar week (Sunday to Saturday, local time) a moment falls in, named by the date of its
+// Sunday as yyyymmdd. A number of the week within its year would make the same week of the next
+// year look like this one, and split the week that spans the new year in two.
+int32_t calendarWeek(pf::Date date) {
     time_t t = time_t(date.secondsSince1970);
-    std::tm local{};
-    localtime_r(&t, &local);
-    int jan1Weekday = ((local.tm_wday - local.tm_yday % 7) + 7) % 7;
-    return (local.tm_yday + jan1Weekday) / 7 + 1;
+    std::tm day{};
+    localtime_r(&t, &day);
+    day.tm_mday -= day.tm_wday;
+    day.tm_hour = 12;   // noon: a change of summer time cannot move the day
+    day.tm_min = day.tm_sec = 0;
+    day.tm_isdst = -1;
+    mktime(&day);
+    return (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday;
 }
 
 }  // namespace
@@ -157,7 +162,7 @@ void RunInfo::setNoRemindBetShare() {
 
 bool RunInfo::firstEnterBetCenterInWeek() {
     ZVUserDefaults& store = ZVUserDefaults::sharedInstance();
-    int32_t week = weekOfYear(pf::Clock::current().now());
+    int32_t week = calendarWeek(pf::Clock::current().now());
     if (store.integerForKey(kKeyOfEnterBetCenterWeek) == week) return false;
     store.setInteger(week, kKeyOfEnterBetCenterWeek);
     return true;

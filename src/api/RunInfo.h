@@ -67,6 +67,8 @@ public:
     bool everBet();
     bool needsShowBetShare();
     void setNoRemindBetShare();
+    // The first visit of the betting centre in this calendar week? The week is kept in the per-user
+    // store by the date of its Sunday, so the same week number of another year is another week.
     bool firstEnterBetCenterInWeek();
     bool everEnterLotteryTool();
 

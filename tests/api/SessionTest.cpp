@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <ctime>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,33 @@ TEST(IdentifierAddition, StableDeviceIdentifier) {
     EXPECT_EQ(IdentifierAddition::uuid(), *uuid);
     EXPECT_EQ(pf::text::toUpper(pf::Crypto::md5Hex(pf::text::toUpper(*uuid + pf::Bundle::main().bundleIdentifier()))), id);
     EXPECT_EQ(IdentifierAddition::uniqueGlobalDeviceIdentifier(), pf::Crypto::md5Hex(*uuid));
+}
+
+TEST(RunInfoPrompts, AWeeklyVisitIsCountedOncePerCalendarWeek) {
+    // Local times, whatever the machine's zone: weeks run Sunday to Saturday.
+    auto at = [](int year, int month, int day, int hour) {
+        std::tm t{};
+        t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour, t.tm_isdst = -1;
+        return pf::Date(double(mktime(&t)));
+    };
+    const struct {
+        const char* what;
+        pf::Date first, second;
+        bool secondIsFirstOfItsWeek;
+    } cases[] = {
+        {"Monday, then Saturday night", at(2024, 1, 8, 10), at(2024, 1, 13, 23), false},
+        {"Saturday, then Sunday", at(2024, 1, 13, 23), at(2024, 1, 14, 1), true},
+        {"the same week number a year later", at(2024, 1, 8, 10), at(2025, 1, 6, 10), true},
+        {"Friday 31 December, then Saturday 1 January", at(2021, 12, 31, 20), at(2022, 1, 1, 9), false},
+    };
+    for (const auto& c : cases) {
+        ZVUserDefaults::sharedInstance().removeValueForKey(RunInfo::kKeyOfEnterBetCenterWeek);
+        pftest::ManualClockFixture clock(c.first);
+        auto info = pf::make<RunInfo>();
+        EXPECT_TRUE(info->firstEnterBetCenterInWeek()) << c.what;
+        clock->set(c.second);
+        EXPECT_EQ(info->firstEnterBetCenterInWeek(), c.secondIsFirstOfItsWeek) << c.what;
+    }
 }
 
 TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
