@@ -6,6 +6,7 @@
 #include "compose/JVImageProcess.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/Reachability.h"
+#include "support/base/ExifJpeg.h"
 
 namespace {
 
@@ -86,6 +87,32 @@ TEST(ImagePreparation, UploadBytesFromFileAndImage) {
     auto same = process.zipBuffer(photo, {10, 10}, false);
     ASSERT_TRUE(same);
     EXPECT_EQ(pf::Image::fromData(*same)->pixelWidth(), 1000);
+}
+
+TEST(ImagePreparation, APhotoStoredSidewaysUploadsUprightAndTurnedOnce) {
+    // A camera's shot stored 1200 x 900, left half red and right half blue, with EXIF orientation 6
+    // (turn a quarter to the right to show): upright it stands 900 x 1200 with red on top. The
+    // decoder turns it, the upload keeps it so, and the uploaded JPEG carries no turn of its own.
+    std::vector<uint8_t> rgba(size_t(1200 * 900 * 4));
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const bool left = (i / 4) % 1200 < 600;
+        rgba[i] = left ? 230 : 20, rgba[i + 1] = 20, rgba[i + 2] = left ? 20 : 230, rgba[i + 3] = 255;
+    }
+    const pf::Data stored = pftest::withExifOrientation(*pf::Image::fromRGBA(1200, 900, rgba.data())->jpegData(0.9f), 6);
+    const std::string path = pf::joinPath(ZVSandbox::tmpPath(), "sideways.jpg");
+    ASSERT_TRUE(pf::FileManager::writeFile(path, stored));
+
+    auto bytes = JVImageProcess::sharedInstance().uploadImageDataWithUrl(path, JVImageProcess::UseTypePost, 0);
+    ASSERT_TRUE(bytes);
+    auto uploaded = pf::Image::fromData(*bytes);
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(uploaded->pixelWidth(), 800);
+    EXPECT_EQ(uploaded->pixelHeight(), 1066);
+    const auto top = uploaded->pixelAt(400, 100), bottom = uploaded->pixelAt(400, 966);
+    EXPECT_GT(top.r, 200);
+    EXPECT_LT(top.b, 60);
+    EXPECT_GT(bottom.b, 200);
+    EXPECT_LT(bottom.r, 60);
 }
 
 TEST(ImagePreparation, CacheFiles) {

@@ -8,6 +8,7 @@
 #include "pf/graphics/Image.h"
 #include "pf/graphics/PixelBytes.h"
 #include "pf/graphics/detail/ImageCodecs.h"
+#include "support/base/ExifJpeg.h"
 #include "support/base/TempDir.h"
 
 using namespace pf;
@@ -43,24 +44,6 @@ Ref<Image> halves(int w, int h, float scale = 1) {
 bool near(Image::Pixel p, Image::Pixel q, int tolerance = 24) {
     return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance &&
            std::abs(p.a - q.a) <= tolerance;
-}
-
-// A JPEG with an EXIF APP1 segment carrying the orientation, inserted right after SOI.
-Data withOrientation(const Data& jpeg, int orientation) {
-    const uint8_t tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                         // header, IFD0 at 8
-                            0, 1,                                                // one entry
-                            0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0,  // Orientation, SHORT
-                            0, 0, 0, 0};                                         // no next IFD
-    Data app1;
-    uint16_t len = uint16_t(2 + 6 + sizeof tiff);
-    const uint8_t head[] = {0xFF, 0xE1, uint8_t(len >> 8), uint8_t(len)};
-    app1.append(head, 4);
-    app1.append("Exif\0\0", 6);
-    app1.append(tiff, sizeof tiff);
-    Data out(jpeg.bytes(), 2);
-    out.append(app1);
-    out.append(jpeg.bytes() + 2, jpeg.size() - 2);
-    return out;
 }
 
 }  // namespace
@@ -252,7 +235,7 @@ TEST(Image, JpegTurnsUprightByExifOrientation) {
         {5, 8, 16, 'T'}, {6, 8, 16, 'T'}, {7, 8, 16, 'B'}, {8, 8, 16, 'B'},
     };
     for (const auto& c : cases) {
-        auto image = Image::fromData(withOrientation(jpeg, c.orientation));
+        auto image = Image::fromData(pftest::withExifOrientation(jpeg, c.orientation));
         ASSERT_TRUE(image) << c.orientation;
         ASSERT_EQ(image->pixelWidth(), c.w) << c.orientation;
         ASSERT_EQ(image->pixelHeight(), c.h) << c.orientation;
