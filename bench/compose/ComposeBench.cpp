@@ -8,7 +8,7 @@
 
 #include "compose/MCFilterWorker.h"
 #include "compose/input/JVTextView.h"
-#include "compose/screens/JVWriteViewController.h"
+#include "compose/screens/JVWriteRules.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/RunLoop.h"
 
@@ -54,7 +54,7 @@ void BM_KeystrokeAtTheEndOfALongPost(benchmark::State& state) {
         view->setSelectedRange(pf::Range(pf::text::utf16Length(base), 0));
         state.ResumeTiming();
         view->insertString("好");
-        benchmark::DoNotOptimize(JVWriteViewController::remainingShown(2000, view->text()));
+        benchmark::DoNotOptimize(JVWriteRules::remainingShown(2000, view->text()));
         benchmark::DoNotOptimize(view->contentSize());
         view->layoutIfNeeded();
         benchmark::DoNotOptimize(view->snapshot(2));
