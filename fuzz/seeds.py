@@ -122,6 +122,16 @@ for f in forms:
         put("login_body", bytes([mode]) + f.encode())
 put("login_body", bytes([2]) + b"0011223344556677889900AABBCCDDEEFF")
 
+# ---- request heads and chunked bodies: a cut byte, then the bytes as they come
+heads = ["GET /api/x.json HTTP/1.1\r\nHost: 127.0.0.1:8443\r\n\r\n",
+         "POST /api/login/id_key_get.json HTTP/1.1\r\nHost: [::1]:443\r\nTransfer-Encoding: chunked\r\n"
+         "Expect: 100-continue\r\n\r\n9;a=b\r\ndeviceId=\r\n7\r\ntrailer\r\n0\r\nX-Sum: 1\r\n\r\nGET / HTTP/1.1\r\n",
+         "GET / HTTP/1.0\n\n", "GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n",
+         "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip, chunked\r\n\r\nFFFFFFFFFFFFFFFFF\r\n",
+         "PUT / HTTP/1.1\r\nHost: ex%zz:8o\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcd\r\n0\r\nno colon\r\n\r\n"]
+for i, h in enumerate(heads):
+    put("request_frame", bytes([i * 17]) + h.encode())
+
 # ---- statistics texts: pieces separated by 0x1f
 for s in ["evt_open\x1fsession-1\x1fuser-7\x1fkey\x1fvalue\x1fiPhone6,2", "事件\x1f\x1f\x1f名字\x1f\"引号\\\n\x1fmodel",
           "\x00\x01\x1f\xff\xfe\x1f{}\x1f[]\x1f\\u0000"]:

@@ -15,6 +15,9 @@
 //   --min-version V     clients whose X-User-Agent version is older get result code 15.
 //   --quiet             no line per request on stdout.
 //
+// A verification code is "sent" as a line on stdout ("text message to 13800138000: 验证码 123456"),
+// never in a reply: the demo's console.log (build/demo-home/portal/console.log) is the phone.
+//
 // Statistics uploads are taken on "/receiver" at the origin (not below the base path) for one app:
 // the app key and the upload and activation keys come from the environment variables the client
 // reads (K5_QUANTAFLOW_APP_KEY, QUANTAFLOW_UPLOAD_KEY, QUANTAFLOW_ACTIVATION_KEY), defaulting to
@@ -106,11 +109,13 @@ int main(int argc, char** argv) {
                                    std::pair{"QUANTAFLOW_UPLOAD_KEY", &options.statUploadKey},
                                    std::pair{"QUANTAFLOW_ACTIVATION_KEY", &options.statActivationKey}})
         if (const char* env = std::getenv(variable); env && *env) *value = env;
-    if (!quiet)
-        options.console = [](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        };
+    auto print = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    if (!quiet) options.console = print;
+    // The verification codes' text messages go to stdout even when quiet: it stands in for the phone.
+    options.textMessages = print;
 
     // Signals are taken by sigwait on the main thread, so every server thread must block them.
     sigset_t signals;

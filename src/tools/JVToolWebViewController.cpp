@@ -1,5 +1,6 @@
 #include "tools/JVToolWebViewController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -207,6 +208,11 @@ void JVToolWebViewController::makeWebView(bool addToView) {
         return screen && screen->tool_ && screen->webView_ &&
                isOwnDocument(*screen->tool_, screen->packageFolder_, screen->webView_->activeUrl());
     });
+    commandDelegate_->setUserGuard([weak] {
+        auto screen = weak.lock();
+        return screen && screen->tool_ && screen->webView_ &&
+               mayTellUser(*screen->tool_, screen->packageFolder_, screen->webView_->activeUrl());
+    });
     commandDelegate_->setNavC(navigationController());
     commandDelegate_->setBridgeObj(bridgeObj_);
     if (addToView) view()->addSubview(webView_);
@@ -268,6 +274,25 @@ bool JVToolWebViewController::isOwnDocument(const JVTool& tool, const std::strin
                document.host() == own.host() && effectivePort(document) == effectivePort(own);
     }
     return false;
+}
+
+bool JVToolWebViewController::mayTellUser(const JVTool& tool, const std::string& packageFolder,
+                                          const std::string& url) {
+    if (tool.loginType() == 0 || !isOwnDocument(tool, packageFolder, url)) return false;
+    if (tool.type() != 3) return true;
+    const pf::Url page(url);
+    const std::string own = pf::Url(tool.actUrl()).percentEncodedPath();
+    const std::string folder = own.substr(0, own.rfind('/') + 1);
+    if (folder.empty() || page.percentEncodedPath().compare(0, folder.size(), folder) != 0) return false;
+    // Dot segments (also escaped ones) would climb out of the folder.
+    const std::string path = page.path();
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string segment = path.substr(start, end - start);
+        if (segment == "." || segment == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool JVToolWebViewController::bridgeAllowed(const pf::WebView& webView,

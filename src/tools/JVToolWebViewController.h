@@ -10,7 +10,9 @@
 //
 // The bridge listens only to its own documents: the main frame showing a file inside this
 // tool's package folder, or an https page of the online tool's own origin; a non-https online
-// tool runs with the bridge off. A start page name must be a plain relative page name.
+// tool runs with the bridge off. Who is signed in is told only to tools whose record asks for
+// the user, on pages under the tool's own address (mayTellUser). A start page name must be a
+// plain relative page name.
 // Registered as "JVToolWebViewController" (route parameters "tool", "page", "params",
 // "specificPath"). Hub: requestToolDetail. Main thread.
 #pragma once
@@ -70,6 +72,11 @@ public:
     static bool isWebStartAddress(const std::string& url);
     // Whether a document address is one of the tool's own (see the opening comment).
     static bool isOwnDocument(const JVTool& tool, const std::string& packageFolder, const std::string& url);
+    // Whether the page at `url` may learn who is signed in ("getAuthInfo", the answer of
+    // "startLogin"): the tool's record asks for the user (a loginType other than 0) and the page
+    // lies under the tool's own address: a file of its package, or an https page below the folder
+    // of its own address (other tools may be served from the same host).
+    static bool mayTellUser(const JVTool& tool, const std::string& packageFolder, const std::string& url);
 
     JVToolWebViewController();
     ~JVToolWebViewController() override;

@@ -172,6 +172,8 @@ TEST_F(ToolDownloadEndToEnd, TheProbeDownloadsOpensAndHearsEveryAnswer) {
     EXPECT_EQ(json("getJovaInfo")["screenSize"].stringValue(), "640x1136");
     EXPECT_EQ(json("getAuthInfo")["uid"].stringValue(), "10001");
     EXPECT_EQ(json("getAuthInfo")["nickname"].stringValue(), "云中漫步");
+    EXPECT_EQ(json("getAuthInfo")["cookie"].stringValue().find("K5SESSION"), std::string::npos)
+        << "the HttpOnly session stays with the application";
     const pf::Value apps = json("getAppInfo")["list"];
     ASSERT_TRUE(apps.asArray());
     ASSERT_EQ(apps.asArray()->size(), 2u);

@@ -1,12 +1,9 @@
 // The portal as a peer that holds up: bounded bodies, logs and inflated uploads, connections that
 // time out, the envelope on every API reply, the API at the origin root, strict control bodies
 // and static paths, and the statistics records read exactly as the client's writer forms them.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <openssl/ssl.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -14,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "PortalTestClient.h"
+#include "RawTls.h"
 #include "pf/foundation/Json.h"
 #include "portal/StatisticsReceiver.h"
 #include "support/portal/RunningPortal.h"
@@ -123,24 +121,10 @@ TEST(PortalLimits, TheRequestLogIsBoundedAndKeepsNoCredentials) {
     }
 }
 
-// A TCP connection to the portal that sends nothing, not even a TLS hello.
-int silentConnection(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST(PortalLimits, AClientThatNeverFinishesItsHandshakeIsDroppedAndDelaysNobody) {
     RunningPortal portal(limited());
     std::vector<int> silent;
-    for (int i = 0; i < 3; ++i) silent.push_back(silentConnection(portal->port()));
+    for (int i = 0; i < 3; ++i) silent.push_back(loopbackConnection(portal->port()));
     for (int fd : silent) ASSERT_GE(fd, 0);
 
     // A real client is served meanwhile, well before the silent ones time out.
@@ -159,34 +143,18 @@ TEST(PortalLimits, AClientThatNeverFinishesItsHandshakeIsDroppedAndDelaysNobody)
     }
 }
 
-// A TLS client that makes one request on a kept-alive connection, reads the answer's head, then
-// stays connected and silent.
+// A TLS client that makes one request on a kept-alive connection, reads the answer, then stays
+// connected and silent.
 struct IdleKeptAliveClient {
-    SSL_CTX* ctx = nullptr;
-    SSL* ssl = nullptr;
-    int fd = -1;
+    RawTls tls;
     bool answered = false;
 
-    IdleKeptAliveClient(int port, const std::string& caPath) {
-        ctx = SSL_CTX_new(TLS_client_method());
-        SSL_CTX_load_verify_locations(ctx, caPath.c_str(), nullptr);
-        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-        fd = silentConnection(port);
-        if (fd < 0) return;
-        ssl = SSL_new(ctx);
-        SSL_set_fd(ssl, fd);
-        if (SSL_connect(ssl) != 1) return;
-        const std::string request = "GET /api/login/id_key_get.json?deviceId=idle HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                    "Connection: keep-alive\r\n\r\n";
-        if (SSL_write(ssl, request.data(), int(request.size())) <= 0) return;
-        char buffer[512];
-        int n = SSL_read(ssl, buffer, sizeof buffer);
-        answered = n > 12 && std::string(buffer, 12) == "HTTP/1.1 200";
-    }
-    ~IdleKeptAliveClient() {
-        if (ssl) SSL_free(ssl);
-        if (fd >= 0) ::close(fd);
-        if (ctx) SSL_CTX_free(ctx);
+    IdleKeptAliveClient(int port, const std::string& caPath) : tls(port, caPath) {
+        if (!tls.send("GET /api/login/id_key_get.json?deviceId=idle HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      "Connection: keep-alive\r\n\r\n"))
+            return;
+        auto reply = tls.next();
+        answered = reply && reply->status == 200;
     }
 };
 
@@ -200,7 +168,7 @@ TEST(PortalLimits, IdleConnectionsDoNotStallANewClient) {
     for (int i = 0; i < 8; ++i) {
         keptAlive.push_back(std::make_unique<IdleKeptAliveClient>(portal->port(), portal->caPath()));
         ASSERT_TRUE(keptAlive.back()->answered) << "kept-alive client " << i;
-        silent.push_back(silentConnection(portal->port()));
+        silent.push_back(loopbackConnection(portal->port()));
         ASSERT_GE(silent.back(), 0);
     }
 

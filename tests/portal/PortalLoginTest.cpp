@@ -1,6 +1,8 @@
 // Device key, logins and registrations against the local portal, over verified HTTPS, with the
 // client side of each enciphered exchange written in PortalTestClient.
+#include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -69,7 +71,7 @@ TEST_F(PortalLogin, PassportLoginReturnsTheSeededUserAndOpensASession) {
 
     auto counts = client.api("/message/unread_count.json", {{"type", "255"}, {"dynamicType", "2"}});
     ASSERT_EQ(counts.resCode(), 0) << counts.body;
-    EXPECT_EQ(counts.data()["letterCount"].intValue(), 2);
+    EXPECT_EQ(counts.data()["letterCount"].intValue(), 3);
     EXPECT_EQ(counts.data()["totalFans"].intValue(), 34);
     EXPECT_EQ(counts.data()["newInviteCount"].intValue(), 0);
     EXPECT_EQ(counts.data().count(), 11u);
@@ -171,7 +173,7 @@ TEST_F(PortalLogin, PhoneRegistrationNeedsTheIssuedVerifyCode) {
     const std::string phone = "13900001111";
     auto code = client.enciphered("/login/getMobileCode.json", "phoneNumber=" + phone);
     ASSERT_EQ(code.resCode(), 0) << code.body;
-    std::string verifyCode = code.data()["mobileCode"].stringValue();
+    std::string verifyCode = portal->lastVerifyCode(phone);
     ASSERT_EQ(verifyCode.size(), 6u);
     auto body = [&](const std::string& nickname, const std::string& codeText) {
         return "phoneNumber=" + phone + "&nickname=" + PortalTestClient::urlEncode(nickname) +
@@ -197,7 +199,7 @@ TEST_F(PortalLogin, PasswordResetNeedsTheRecoveryCode) {
     auto code = client.enciphered("/login/getMobilePasswordCode.json", "phoneNumber=13800138000");
     ASSERT_EQ(code.resCode(), 0) << code.body;
     std::string verifyCode = portal->lastVerifyCode("13800138000");
-    EXPECT_EQ(verifyCode, code.data()["mobileCode"].stringValue());
+    ASSERT_EQ(verifyCode.size(), 6u);
     auto check = [&](const std::string& type, const std::string& c) {
         return client.api("/login/validateCode.json", {{"phoneNumber", "13800138000"}, {"type", type}, {"verifyCode", c}})
             .resCode();
@@ -216,12 +218,68 @@ TEST_F(PortalLogin, PasswordResetNeedsTheRecoveryCode) {
     EXPECT_EQ(client.login("type=4&username=13800138000&password=" + PortalTestClient::md5("k5phone1")).resCode(), 104);
 }
 
+// `number` standing alone in `text` (not inside a longer run of digits).
+bool holdsNumber(const std::string& text, const std::string& number) {
+    for (size_t at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) {
+        const bool digitBefore = at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]));
+        const size_t end = at + number.size();
+        const bool digitAfter = end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]));
+        if (!digitBefore && !digitAfter) return true;
+    }
+    return false;
+}
+
+// The code goes out only as the text message's stand-in (a console line naming the number); no
+// reply carries it, neither the code requests' nor any later one, the request log included.
+TEST(PortalVerifyCode, TheCodeIsTextedNeverInAReply) {
+    std::vector<std::string> texts;
+    std::mutex textsLock;
+    portal::Options options = RunningPortal::defaultOptions();
+    options.textMessages = [&](const std::string& line) {
+        std::lock_guard lock(textsLock);
+        texts.push_back(line);
+    };
+    RunningPortal portal(options);
+    PortalTestClient client(portal.get());
+    ASSERT_TRUE(client.fetchDeviceKey());
+    std::vector<PortalReply> replies;
+    auto keep = [&](PortalReply reply) {
+        replies.push_back(reply);
+        return reply;
+    };
+    const struct {
+        const char* path;
+        const char* phone;
+    } requests[] = {{"/login/getMobileCode.json", "13900002222"}, {"/login/getMobilePasswordCode.json", "13800138000"}};
+    std::vector<std::string> codes;
+    for (const auto& r : requests) {
+        ASSERT_EQ(keep(client.enciphered(r.path, std::string("phoneNumber=") + r.phone)).resCode(), 0) << r.path;
+        const std::string code = portal->lastVerifyCode(r.phone);
+        ASSERT_EQ(code.size(), 6u);
+        codes.push_back(code);
+        std::lock_guard lock(textsLock);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), std::string("text message to ") + r.phone + ": 验证码 " + code) << r.path;
+    }
+    keep(client.api("/login/validateCode.json", {{"phoneNumber", "13800138000"}, {"type", "2"}, {"verifyCode", codes[1]}}));
+    keep(client.enciphered("/login/updateMobilePassword.json", "phoneNumber=13800138000&verifyCode=" + codes[1] +
+                                                                   "&password=" + PortalTestClient::md5("new-pass")));
+    EXPECT_EQ(replies.back().resCode(), 0) << "the texted code resets the password";
+    keep(client.sendControl("GET", "/control/log"));
+    EXPECT_EQ(replies.back().status, 200);
+    EXPECT_EQ(client.sendControl("POST", "/control/verify-code", R"({"phoneNumber":"13900002222"})").status, 404);
+    for (const auto& reply : replies) {
+        EXPECT_EQ(reply.body.find("mobileCode"), std::string::npos) << reply.body;
+        for (const auto& code : codes) EXPECT_FALSE(holdsNumber(reply.body, code)) << reply.body;
+    }
+}
+
 TEST_F(PortalLogin, AVerifyCodeExpiresAndIsGoneAfterAFewWrongTries) {
     const std::string phone = "13800138000";
     auto issue = [&] {
         auto reply = client.enciphered("/login/getMobilePasswordCode.json", "phoneNumber=" + phone);
         EXPECT_EQ(reply.resCode(), 0) << reply.body;
-        return reply.data()["mobileCode"].stringValue();
+        return portal->lastVerifyCode(phone);
     };
     auto check = [&](const std::string& c) {
         return client.api("/login/validateCode.json", {{"phoneNumber", phone}, {"type", "2"}, {"verifyCode", c}}).resCode();

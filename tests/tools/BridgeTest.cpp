@@ -70,6 +70,8 @@ protected:
         bridge->setCommandDelegate(commands);
         commands->setBridgeObj(bridge);
         commands->setNavC(pf::cast<pf::NavigationController>(navigation().self<pf::NavigationController>()));
+        // The tool screen's guard: here the page may learn who is signed in unless a test says not.
+        commands->setUserGuard([this] { return tellsUser; });
     }
     // Scripts the page was given after the fetch: the answers, in order.
     std::vector<std::string> answers() {
@@ -91,6 +93,7 @@ protected:
     pf::Ref<pf::WebView> web;
     pf::Ref<JVNativeJsObject> bridge;
     pf::Ref<JVToolCommandDelegate> commands;
+    bool tellsUser = true;
 };
 
 TEST(JVCommand, DecodesEntries) {
@@ -229,11 +232,12 @@ TEST(JVNativeJsObjectScripts, EveryValueIsALiteral) {
 
 TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookies) {
     pf::CookieStorage::shared().deleteAll();
-    auto cookie = [](const char* name, const char* value, const std::string& domain) {
+    auto cookie = [](const char* name, const char* value, const std::string& domain, bool httpOnly = false) {
         pf::HttpCookie c;
         c.name = name;
         c.value = value;
         c.domain = domain;
+        c.httpOnly = httpOnly;
         return c;
     };
     const std::string apiHost = pf::Url(APIBaseURL()).host();
@@ -254,12 +258,31 @@ TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookie
     pf::CookieStorage::shared().setCookie(cookie("JSESSIONID", "s3cr3t", apiHost));
     pf::CookieStorage::shared().setCookie(cookie("uin", "42", apiHost));
     pf::CookieStorage::shared().setCookie(cookie("other", "x", "elsewhere.example"));
+    // The session the server marked HttpOnly never reaches a page.
+    pf::CookieStorage::shared().setCookie(cookie("K5SESSION", "httponly-session", apiHost, true));
     EXPECT_EQ(pf::Value(*pf::Json::parse(commands->authInfoText()))["cookie"].stringValue(), "JSESSIONID=s3cr3t;uin=42");
+    bridge->executeCommand(R"([["h1","getAuthInfo"]])");
+    ASSERT_FALSE(answers().empty());
+    EXPECT_EQ(answers().back().find("httponly-session"), std::string::npos);
+
+    // A page the guard keeps out (a tool that does not ask for the user, or not its own address)
+    // is told nothing, also after a sign-in it asked for.
+    RunInfo::sharedInstance().setUser(user("10001", "yunzhong", "云中漫步"));
+    tellsUser = false;
+    EXPECT_EQ(commands->authInfoText(), "");
+    bridge->executeCommand(R"([["h2","getAuthInfo"]])");
+    EXPECT_EQ(answers().back(), callback("h2", 0, ""));
+    commands->setStartLoginCommand(JVCommand::commandFromJson(*pf::Json::parse(R"(["h3","startLogin"])")));
+    commands->loginDidFinish(true);
+    runUntilIdle();
+    EXPECT_EQ(answers().back(), callback("h3", 0, ""));
+    tellsUser = true;
 
     // Neither the cookie nor the device id reaches the log.
     const std::string before = readLog();
+    const size_t answered = answers().size();
     bridge->executeCommand(R"([["a1","getAuthInfo"],["a2","getJovaInfo"]])");
-    EXPECT_EQ(answers().size(), 2u);
+    EXPECT_EQ(answers().size(), answered + 2);
     const std::string log = readLog().substr(before.size());
     EXPECT_EQ(log.find("s3cr3t"), std::string::npos);
     EXPECT_EQ(log.find(IdentifierAddition::uniqueDeviceIdentifier()), std::string::npos);
@@ -296,12 +319,15 @@ TEST_F(BridgeTest, AppInfoMarksEachNamedApplication) {
     pf::Application::sharedApplication().registerURLScheme("someapp");
     open();
     bridge->executeCommand(
-        R"([["g1","getAppInfo",{"list":[{"appid":"someapp","name":"x"},{"appid":"other"},{"appid":""},7,{"appid":12}]}]])");
+        R"([["g1","getAppInfo",{"list":[{"appid":"someapp","name":"x"},{"appid":"other"},{"appid":""},7,{"appid":12},)"
+        R"({"appid":"https://www.example.com/x?"},{"appid":"someapp://a#"}]}]])");
     ASSERT_EQ(answers().size(), 1u);
+    // Only scheme names are asked about: an address the system would open is no application.
     EXPECT_EQ(answers()[0],
               callback("g1", 0,
                        R"({"list":[{"appid":"someapp","name":"x","installed":true},{"appid":"other","installed":false},)"
-                       R"({"appid":"","installed":false},{"appid":12,"installed":false}]})"));
+                       R"({"appid":"","installed":false},{"appid":12,"installed":false},)"
+                       R"({"appid":"https://www.example.com/x?","installed":false},{"appid":"someapp://a#","installed":false}]})"));
     bridge->executeCommand(R"([["g2","getAppInfo",{"list":null}]])");
     EXPECT_EQ(answers().back(), callback("g2", 0, R"({"list":[]})"));
     pf::Application::sharedApplication().unregisterURLScheme("someapp");

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "api/ApiConfiguration.h"
 #include "api/RunInfo.h"
 #include "model/JVTool.h"
 #include "model/JVUser.h"
 #include "pf/foundation/Url.h"
+#include "pf/net/CookieStorage.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "support/base/TempDir.h"
 #include "support/screens/PortalSession.h"
@@ -107,6 +109,42 @@ TEST(ToolOpening, OwnDocumentsOfPackageAndOnlineTools) {
         EXPECT_EQ(JVToolWebViewController::isOwnDocument(*c.tool, own, c.url), c.own) << c.name;
 }
 
+TEST(ToolOpening, OnlyAToolAskingForTheUserIsToldOnItsOwnAddress) {
+    pftest::TempDir root("toolroot");
+    std::filesystem::create_directories(root.file("AB9001"));
+    const std::string own = root.file("AB9001");
+    auto asking = [](pf::Ref<JVTool> tool) {
+        tool->setLoginType(1);
+        return tool;
+    };
+    auto package = asking(makeTool(2));
+    auto online = asking(makeTool(3, 0, "", "https://tools.example:8443/app/index.html"));
+    auto rooted = asking(makeTool(3, 0, "", "https://tools.example:8443/index.html"));
+    const struct {
+        const char* name;
+        pf::Ref<JVTool> tool;
+        std::string url;
+        bool told;
+    } cases[] = {
+        {"own package", package, "file://" + own + "/index.html", true},
+        {"package tool not asking", makeTool(2), "file://" + own + "/index.html", false},
+        {"another folder", package, "file://" + root.file("CD9002") + "/index.html", false},
+        {"online start page", online, "https://tools.example:8443/app/index.html", true},
+        {"online deeper page", online, "https://tools.example:8443/app/deck/list.html?id=3#top", true},
+        {"online tool not asking", makeTool(3, 0, "", "https://tools.example:8443/app/index.html"),
+         "https://tools.example:8443/app/index.html", false},
+        {"same origin, another tool's folder", online, "https://tools.example:8443/other/index.html", false},
+        {"folder name as prefix", online, "https://tools.example:8443/appx/index.html", false},
+        {"climbing out with ..", online, "https://tools.example:8443/app/../other/index.html", false},
+        {"climbing out with escaped dots", online, "https://tools.example:8443/app/%2e%2e/other/index.html", false},
+        {"other port", online, "https://tools.example/app/index.html", false},
+        {"http", online, "http://tools.example:8443/app/index.html", false},
+        {"tool at the host's root", rooted, "https://tools.example:8443/any/page.html", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JVToolWebViewController::mayTellUser(*c.tool, own, c.url), c.told) << c.name;
+}
+
 // ---- The screen ---------------------------------------------------------------------------------
 
 class ToolScreenTest : public pftest::ScreenTest {
@@ -178,6 +216,42 @@ TEST_F(ToolScreenTest, PackageToolAnswersItsOwnDocumentOnly) {
     EXPECT_EQ(count(evaluated, "nativeFetchMessages"), 1u);
     EXPECT_EQ(count(evaluated, "nativeCallback(\"c1\""), 1u);
     writeScreenshot("JVToolWebViewController-package");
+}
+
+// Signed in through the portal (a session cookie marked HttpOnly and the anti-forgery one): a tool
+// whose record asks for the user hears who it is without the session; one that does not, nothing.
+TEST_F(ToolScreenTest, WhoIsSignedInGoesOnlyToAToolAskingForItWithoutTheSession) {
+    ASSERT_TRUE(pftest::signInAsDemoUser());
+    const std::string folder = packageWith("who");
+    const std::string index = pf::Url::fileUrl(folder + "/index.html").absoluteString();
+    pf::ScriptedPage page;
+    page.navigationsOnLoad = {{"k5bridge://ready/exec"}};
+    page.evaluations[JVNativeJsObject::kFetchScript] = R"([["w1","getAuthInfo"]])";
+    pf::ScriptedWebViewBackend::definePage(index, page);
+    bool sawSession = false;
+    for (const auto& c : pf::CookieStorage::shared().cookiesForUrl(APIBaseURL() + "/info/getUnReadInfoCount.json"))
+        sawSession |= c.httpOnly;
+    ASSERT_TRUE(sawSession) << "the portal's session cookie is HttpOnly";
+
+    for (int loginType : {1, 0}) {
+        auto tool = makeTool(2, 0, "", "https://portal.example/p.zip");
+        tool->setLoginType(loginType);
+        auto screen = openTool(tool, folder);
+        ASSERT_TRUE(screen);
+        std::string answer;
+        for (const auto& s : scripts(screen))
+            if (s.find("nativeCallback(\"w1\"") != std::string::npos) answer = s;
+        ASSERT_FALSE(answer.empty()) << loginType;
+        if (loginType == 1) {
+            EXPECT_NE(answer.find("10001"), std::string::npos) << answer;
+            EXPECT_NE(answer.find("X-AntiCsrf="), std::string::npos) << answer;
+            EXPECT_EQ(answer.find("K5SESSION"), std::string::npos) << answer;
+        } else {
+            EXPECT_EQ(answer, JVNativeJsObject::callbackScript(*JVCommandResult::commandResultWithcallId("w1", 0, "")));
+        }
+        navigation().popViewControllerAnimated(false);
+        runUntilIdle();
+    }
 }
 
 TEST_F(ToolScreenTest, UnsafeStartPageOpensWithoutOne) {

@@ -66,6 +66,7 @@ TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {
     tool->setName("工具探针");
     tool->setType(2);
     tool->setVersion("1.0");
+    tool->setLoginType(1);   // the probe asks for the signed-in user
     tool->setActUrl(portal()->origin() + "/tools/packages/probe-1.0.tkset");
     auto manager = JVToolManager::instance();
     ASSERT_TRUE(JVDB_Tool::instance()->insertToolRecord({JVLocalToolRecord::initWithJVTool(tool)}));
@@ -90,7 +91,9 @@ TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {
     };
     EXPECT_EQ(answer("getJovaInfo")["appName"].stringValue(), "Jova");
     EXPECT_EQ(answer("getAuthInfo")["nickname"].stringValue(), "云中漫步");
-    EXPECT_NE(answer("getAuthInfo")["cookie"].stringValue(), "") << "the session reaches the tool's own page";
+    // The tool's own page hears the anti-forgery cookie, never the HttpOnly session.
+    EXPECT_NE(answer("getAuthInfo")["cookie"].stringValue().find("X-AntiCsrf="), std::string::npos);
+    EXPECT_EQ(answer("getAuthInfo")["cookie"].stringValue().find("K5SESSION"), std::string::npos);
     pf::Host::writeScreenshot(pftest::UiDriver::artifactsDir() + "/screens/JVToolWebViewController-probe.png");
 
     // A frame's signal is not listened to: only the page's own makes the application fetch.

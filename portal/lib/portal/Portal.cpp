@@ -18,7 +18,6 @@
 #include "portal/ByteRanges.h"
 #include "portal/CertificateAuthority.h"
 #include "portal/ContentService.h"
-#include "portal/ElasticQueue.h"
 #include "portal/Endpoints.h"
 #include "portal/FaultReplies.h"
 #include "portal/FormString.h"
@@ -28,6 +27,7 @@
 #include "portal/PortalControl.h"
 #include "portal/PortalOrigins.h"
 #include "portal/PortalRequest.h"
+#include "portal/PortalServer.h"
 #include "portal/PortalStore.h"
 #include "portal/ResultCode.h"
 #include "portal/ShareService.h"
@@ -65,7 +65,7 @@ struct Portal::Impl {
     RequestLog log;
     std::shared_ptr<ImageService> images;
     std::map<std::string, Route> routes;
-    std::unique_ptr<httplib::SSLServer> server;
+    std::unique_ptr<PortalServer> server;
     std::thread thread;
     int port = 0;
     std::mutex settingsMutex;
@@ -194,9 +194,11 @@ struct Portal::Impl {
         if (phone.empty()) return reply(ex, ResultCode::BadRequest);
         bool fetchingPassword = ex.apiPath == "/login/getMobilePasswordCode.json";
         if (int code = accounts.verifyCodeRefusal(phone, fetchingPassword)) return reply(ex, code);
-        pf::Value data;
-        data.set("mobileCode", accounts.issueVerifyCode(phone));
-        reply(ex, ResultCode::Success, data);
+        // The code reaches only the phone (here its stand-in): whoever could read it in the reply
+        // could register the number or reset its password.
+        const std::string text = "text message to " + phone + ": 验证码 " + accounts.issueVerifyCode(phone);
+        if (const auto& phoneStandIn = options.textMessages ? options.textMessages : options.console) phoneStandIn(text);
+        reply(ex, ResultCode::Success, pf::Value(pf::Dictionary{}));
     }
 
     // "type" 1 checks a registration's code, 2 a recovery's.
@@ -316,7 +318,7 @@ struct Portal::Impl {
         record.path = req.path;
         record.apiPath = ex.apiPath;
         for (const auto& [name, value] : req.params)
-            if (!record.params.has(name)) record.params.set(name, value);
+            if (!record.params.has(name)) record.params.set(name, isSecretParam(name) ? std::string(kWithheld) : value);
         for (const auto& [name, value] : req.headers)
             if (!isServerHeader(name) && !record.headers.has(name))
                 record.headers.set(name, isCredentialHeader(name) ? std::string(kWithheld) : value);
@@ -515,12 +517,6 @@ struct Portal::Impl {
             return pf::Value();
         }, PortalControl::faultSchema());
         add("DELETE", "/control/faults", [this](const pf::Value&) { return faults.clear(), pf::Value(); });
-        // The last verification code texted to a number: {"phoneNumber": ...} → {"code": ...}.
-        add("POST", "/control/verify-code", [this](const pf::Value& body) {
-            pf::Value answer;
-            answer.set("code", accounts.lastVerifyCode(body["phoneNumber"].stringValue()));
-            return answer;
-        });
         add("GET", "/control/log", [this](const pf::Value&) {
             pf::Array list;
             for (const auto& r : log.records()) list.push_back(r.toValue());
@@ -571,8 +567,8 @@ struct Portal::Impl {
         };
         std::string why;
         if (!openStore(&why)) return fail(why);
-        server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
-                                                      certificates.serverKey.c_str());
+        server = std::make_unique<PortalServer>(certificates.serverCertificate, certificates.serverKey,
+                                                options.maxConnections);
         if (!server->is_valid()) return fail("TLS server could not load its certificate");
         images = std::make_shared<ImageService>(options.seedFolder + "/static");
         auto own = [this] { return origin(); };
@@ -613,22 +609,22 @@ struct Portal::Impl {
         return content.open(options.seedFolder, why);
     }
 
+    std::string refusalEnvelope(int httpStatus) const {
+        const int code = httpStatus == 404 ? ResultCode::NotFound
+                         : httpStatus >= 500 ? ResultCode::ServerError : ResultCode::BadRequest;
+        return pf::Json::write(
+            pf::Value(pf::Dictionary{{"resCode", code}, {"resReason", ResultCode::reason(code)}, {"data", pf::Value()}}));
+    }
+
     // How connections are held and limited, and the envelope of the server's own refusals.
     void configureConnections() {
         const std::string media = options.seedFolder + "/static/media/";
         // Replies go out as a head and a body; on a kept-alive connection Nagle's algorithm holds the
         // body back until the client acknowledges the head, which it delays by up to 40 ms.
         server->set_tcp_nodelay(true);
-        // Each connection holds its thread while it idles; idle ones must not leave a new client
-        // waiting for one.
-        server->new_task_queue = [] { return new ElasticQueue; };
-        // An idle kept-alive connection holds stop() until it times out.
-        if (options.keepAlive) {
-            server->set_keep_alive_max_count(100);
-            server->set_keep_alive_timeout(options.idleTimeoutSeconds);
-        } else {
-            server->set_keep_alive_max_count(1);
-        }
+        // Kept alive or not, a connection that waits longer than the idle time for a request is closed.
+        server->set_keep_alive_max_count(options.keepAlive ? 100 : 1);
+        server->set_keep_alive_timeout(options.idleTimeoutSeconds);
         // A client that sends nothing (not even its TLS handshake) or stalls half-way gives its
         // thread back after the idle time; bodies have a ceiling.
         server->set_read_timeout(options.idleTimeoutSeconds, 0);
@@ -645,15 +641,16 @@ struct Portal::Impl {
                 return httplib::Server::HandlerResponse::Handled;
             }
             if (!isApiPath(req.path) || !res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            const int code = res.status == 404 ? ResultCode::NotFound : res.status >= 500 ? ResultCode::ServerError
-                                                                                           : ResultCode::BadRequest;
-            pf::Value envelope;
-            envelope.set("resCode", code);
-            envelope.set("resReason", ResultCode::reason(code));
-            envelope.set("data", pf::Value());
-            res.set_content(pf::Json::write(envelope), "application/json; charset=utf-8");
+            res.set_content(refusalEnvelope(res.status), "application/json; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }));
+        // Heads refused before the library reads them (a bad Host field, say) answer the same way.
+        server->setRefusalBody([this](const std::string& target, int status, std::string& contentType) {
+            if (!isApiPath(target.substr(0, target.find('?')))) return std::string("refused");
+            contentType = "application/json; charset=utf-8";
+            return refusalEnvelope(status);
+        });
+        server->setConsole(options.console);
         server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             res.status = 500;
         });
@@ -731,7 +728,7 @@ struct Portal::Impl {
             stopRequested = true;
         }
         stopping.notify_all();
-        if (server) server->stop();
+        if (server) server->stopServing();
         if (thread.joinable()) thread.join();
         store.db().close();
     }

@@ -1,4 +1,5 @@
-// The local portal: an HTTPS server standing in for the game portal the application talks to.
+// The local portal: an HTTPS server standing in for the game portal the application talks to,
+// speaking HTTP/1.1 as RFC 9112 gives it (PortalServer).
 // It answers the JSON API below a base path ("/api", or the origin root) with the reply envelope, signs devices and
 // users in from its SQLite store, serves its own images under "/static/", takes statistics uploads
 // on "/receiver", and, when enabled, takes test instructions on "/control/" from loopback peers
@@ -34,16 +35,23 @@ struct Options {
     // handshake included) or stay idle, and the request log (oldest records dropped).
     size_t maxBodyBytes = size_t(8) << 20;
     int idleTimeoutSeconds = 5;
+    // Connections served at once; a new client that finds them all taken gets the place of the
+    // connection that has waited longest for a request (closed for it).
+    size_t maxConnections = 256;
     size_t requestLogLimit = 2000;
     bool enableControl = false;           // the "/control/" endpoint, loopback peers only
     bool checkAntiCsrf = true;            // a session cookie counts only with its "X-AntiCsrf" header
     double sessionLifetime = 7 * 24 * 3600.0;
-    // Off: one request per connection ("Connection: close"), so stop() never waits for a client's
-    // idle connection to time out (what in-process tests want). On: kept-alive connections.
+    // Off: one request per connection ("Connection: close"; requests pipelined behind the first
+    // are not read). On: kept-alive connections, pipelined requests answered in order. Either
+    // way stop() closes the connections that wait for a request.
     bool keepAlive = false;
     std::string minimumClientVersion;     // "" = every version; older clients get code 15
     std::string updateUrl;                // sent with code 15; "" = the portal's own "/static/update.html"
     std::function<void(const std::string&)> console;   // one line per request (no parameters or headers)
+    // The stand-in for the text messages the portal sends (verification codes): one line per
+    // message, naming the number. Unset: the console. The code is never in a reply.
+    std::function<void(const std::string&)> textMessages;
     // The statistics receiver ("/receiver" at the origin, beside the API): the one app it takes
     // uploads for, and the upload and activation keys. The defaults are the client's defaults.
     std::string statAppKey = "QF-4B35-0D1E9A7C2F60";
@@ -83,6 +91,7 @@ public:
     size_t pendingFaultCount() const;   // replies still to be faulted, summed over all faults
     void expireSessions(const std::string& userId = "");
     // The last verification code texted to a number ("" when none), as a phone would show it.
+    // (Only tests and the text-message line see it; no reply of the portal carries it.)
     std::string lastVerifyCode(const std::string& phoneNumber);
     void forgetDeviceKeys();
     void setMinimumClientVersion(const std::string& version);

@@ -45,6 +45,8 @@ bool isCredentialHeader(const std::string& name) {
     return false;
 }
 
+bool isSecretParam(const std::string& name) { return name == "verifyCode"; }
+
 bool isServerHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }

@@ -34,6 +34,8 @@ std::string rawQueryValue(const std::string& target, const std::string& name);
 // Headers that carry credentials are logged as present, never with their value (kWithheld).
 inline constexpr const char* kWithheld = "(withheld)";
 bool isCredentialHeader(const std::string& name);
+// Parameters that carry a secret the request log must not hand on: a verification code.
+bool isSecretParam(const std::string& name);
 // The server's own notes on the connection, which the client never sent.
 bool isServerHeader(const std::string& name);
 

@@ -1,7 +1,8 @@
 // Every API request the portal answered, in order, for tests to read: what the client sent
 // (method, path, parameters, headers) and what the portal answered (status, result code, fault).
 // It lives in memory only; the portal never writes it to its console or a file. It keeps the
-// newest records up to its limit, and credential headers only as present ("(withheld)").
+// newest records up to its limit, and credential headers and secret parameters (a verification
+// code) only as present ("(withheld)").
 #pragma once
 
 #include <cstdint>

@@ -2,20 +2,26 @@
 
 namespace portal {
 
-WorkerPool::WorkerPool(size_t maxThreads) : maxThreads_(maxThreads ? maxThreads : 1) {}
+WorkerPool::WorkerPool(size_t maxThreads, std::function<void()> onSaturated)
+    : maxThreads_(maxThreads ? maxThreads : 1), onSaturated_(std::move(onSaturated)) {}
 
 WorkerPool::~WorkerPool() { shutdown(); }
 
 void WorkerPool::enqueue(std::function<void()> job) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    jobs_.push_back(std::move(job));
-    // Jobs already waiting count against the idle threads that will take them.
-    if (idle_ < jobs_.size() && threads_.size() < maxThreads_) {
-        threads_.emplace_back([this] { work(); });
-    } else {
-        wake_.notify_one();
+    bool saturated = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        jobs_.push_back(std::move(job));
+        // Jobs already waiting count against the idle threads that will take them.
+        if (idle_ < jobs_.size() && threads_.size() < maxThreads_) {
+            threads_.emplace_back([this] { work(); });
+        } else {
+            saturated = idle_ < jobs_.size();
+            wake_.notify_one();
+        }
     }
+    if (saturated && onSaturated_) onSaturated_();
 }
 
 void WorkerPool::shutdown() {
@@ -28,6 +34,12 @@ void WorkerPool::shutdown() {
     wake_.notify_all();
     for (auto& t : threads)
         if (t.joinable()) t.join();
+}
+
+bool WorkerPool::saturated() const {
+    std::lock_guard lock(mutex_);
+    // Jobs without an idle thread wait for a new one, unless the ceiling is reached.
+    return idle_ < jobs_.size() && threads_.size() >= maxThreads_;
 }
 
 size_t WorkerPool::threadCount() const {

@@ -1,7 +1,9 @@
 // The portal's workers: a thread per connection being served, made when every thread is busy, up
 // to a ceiling, and kept for the next connection. The library's fixed pool holds a thread for
 // each kept-alive or silent connection until its idle time runs out, so a handful of idle
-// clients would stall everyone else; here they only hold threads of their own.
+// clients would stall everyone else; here they only hold threads of their own, and a job that
+// finds every thread taken at the ceiling calls `onSaturated` (which closes an idle connection,
+// so that its thread takes the job).
 #pragma once
 
 #include <condition_variable>
@@ -18,7 +20,7 @@ class WorkerPool {
 public:
     static constexpr size_t kDefaultMaxThreads = 256;
 
-    explicit WorkerPool(size_t maxThreads = kDefaultMaxThreads);
+    explicit WorkerPool(size_t maxThreads = kDefaultMaxThreads, std::function<void()> onSaturated = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -30,11 +32,14 @@ public:
     void shutdown();
 
     size_t threadCount() const;
+    // Jobs are waiting that no idle thread will take, and no thread may be added.
+    bool saturated() const;
 
 private:
     void work();
 
     const size_t maxThreads_;
+    const std::function<void()> onSaturated_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;

@@ -1,6 +1,7 @@
 #include "tools/bridge/JVToolCommandDelegate.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
@@ -178,7 +179,7 @@ void JVToolCommandDelegate::getAppInfo(const pf::Ref<JVCommand>& command) {
             const pf::Value& appid = item["appid"];
             std::string scheme = appid.isNull() ? "(null)" : appid.stringValue();
             bool installed = false;
-            if (!scheme.empty()) {
+            if (isApplicationScheme(scheme)) {
                 auto url = Escaped::URLWithUnescapedString(scheme + "://");
                 installed = url && pf::Application::sharedApplication().canOpenURL(*url);
             }
@@ -192,9 +193,19 @@ void JVToolCommandDelegate::getAppInfo(const pf::Ref<JVCommand>& command) {
 
 // ---- Answers ------------------------------------------------------------------------------------
 
+bool JVToolCommandDelegate::isApplicationScheme(const std::string& scheme) {
+    if (scheme.empty() || !std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
+    for (char ch : scheme)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '+' && ch != '-' && ch != '.') return false;
+    return true;
+}
+
 std::string JVToolCommandDelegate::authInfoText() const {
+    if (!userGuard_ || !userGuard_()) return "";
     std::string cookie;
     for (const auto& c : pf::CookieStorage::shared().cookiesForUrl(APIBaseURL() + "/info/getUnReadInfoCount.json")) {
+        // A page's script could hand the session to anyone; the session stays with the application.
+        if (c.httpOnly) continue;
         if (!cookie.empty()) cookie += ";";
         cookie += c.name + "=" + c.value;
     }

@@ -3,10 +3,14 @@
 // installed ("getAppInfo"), the in-app browser ("openURL"), application screens ("toView", through
 // the router by class name), and closing the tool ("closeWebView"). Only those seven commands are
 // reachable from a page. The tool screen makes one per page view and wires it to the bridge and
-// its navigation controller. Hub: requestUnreadInfoCount (the sign-in check of "startLogin").
+// its navigation controller. Who is signed in goes only to a page the user guard lets through
+// (the tool screen's: a tool that asks for the user, on its own address), and never with a
+// cookie marked HttpOnly (the session); any other page is answered "". Only schemes reach the
+// installed-applications check. Hub: requestUnreadInfoCount (the sign-in check of "startLogin").
 // Main thread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "pf/foundation/Object.h"
@@ -48,7 +52,8 @@ public:
     void onTryInsideLoginRet(pf::Ref<ZVTaskResult> result, pf::Value context);
     void login();
 
-    // The answers' texts, as the commands build them.
+    // The answers' texts, as the commands build them. authInfoText is "" unless the user guard
+    // lets the page shown now learn who is signed in.
     std::string authInfoText() const;
     std::string jovaInfoText() const;
     static std::string screenSizeText();
@@ -57,6 +62,11 @@ public:
     void setNavC(const pf::Ref<pf::NavigationController>& nav) { navC_ = nav; }
     pf::Ref<JVNativeJsObject> bridgeObj() const { return bridgeObj_.lock(); }
     void setBridgeObj(const pf::Ref<JVNativeJsObject>& bridge) { bridgeObj_ = bridge; }
+    // Asked each time who is signed in would be told; unset, nobody is told.
+    void setUserGuard(std::function<bool()> guard) { userGuard_ = std::move(guard); }
+    // Whether "getAppInfo" asks the system about `scheme`: a URL scheme name (a letter, then
+    // letters, digits, "+", "-", "."), never a whole address.
+    static bool isApplicationScheme(const std::string& scheme);
     const pf::Ref<JVCommand>& startLoginCommand() const { return startLoginCommand_; }
     void setStartLoginCommand(const pf::Ref<JVCommand>& command) { startLoginCommand_ = command; }
 
@@ -68,5 +78,6 @@ private:
     pf::Weak<JVNativeJsObject> bridgeObj_;
     pf::Ref<JVCommand> startLoginCommand_;
     pf::Ref<ZVTaskFacade> signInCheck_;
+    std::function<bool()> userGuard_;
     pf::Lifetime lifetime_;
 };

@@ -1,0 +1,48 @@
+// The head of a request and its chunked body as the portal reads them before the HTTP library
+// does. The first byte picks where the body is cut in two, as the network may cut it: both
+// pieces read the same as the whole, what is taken never passes the input, and a body never
+// passes its limit.
+#include "FuzzSupport.h"
+#include "portal/RequestFraming.h"
+
+namespace {
+
+struct Read {
+    portal::RequestFraming::ChunkedBody::State state;
+    std::string body;
+    size_t used;
+};
+
+Read readBody(std::string_view wire, size_t cut, size_t limit) {
+    portal::RequestFraming::ChunkedBody body(limit);
+    size_t used = body.feed(wire.substr(0, cut));
+    if (used == cut && cut < wire.size()) used += body.feed(wire.substr(cut));
+    return {body.state(), body.body(), used};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in{data, size};
+    const size_t cutChoice = in.take();
+    const std::string_view wire = fuzz::text(in.data, in.size);
+    std::string_view body = wire;
+    if (auto end = portal::RequestFraming::headLength(wire)) {
+        FUZZ_CHECK(*end <= wire.size());
+        if (auto head = portal::RequestFraming::parseHead(wire.substr(0, *end))) {
+            portal::RequestFraming::refusal(*head);
+            for (const auto& host : head->values("Host")) portal::RequestFraming::isValidHost(host);
+            if (portal::RequestFraming::isChunked(*head)) FUZZ_CHECK(!head->values("Transfer-Encoding").empty());
+            const std::string again = portal::RequestFraming::headWithLength(*head, 7);
+            FUZZ_CHECK(portal::RequestFraming::headLength(again) == again.size());
+        }
+        body = wire.substr(*end);
+    }
+    constexpr size_t kLimit = 4096;
+    const Read whole = readBody(body, body.size(), kLimit);
+    const Read pieces = readBody(body, body.empty() ? 0 : cutChoice % (body.size() + 1), kLimit);
+    FUZZ_CHECK(whole.used <= body.size());
+    FUZZ_CHECK(whole.body.size() <= kLimit);
+    FUZZ_CHECK(whole.state == pieces.state && whole.body == pieces.body && whole.used == pieces.used);
+    return 0;
+}

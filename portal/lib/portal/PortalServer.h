@@ -1,0 +1,61 @@
+// The portal's HTTPS server: the HTTP library's TLS server, whose connections are run here so
+// that they follow RFC 9112 where the library does not. Each connection is read through a
+// buffer of its own, so requests sent one after another without waiting (pipelined) are all
+// answered, in order; each request's head is read and checked first (RequestFraming: the Host
+// field; a chunked body with a trailer section handed on with its length), and a refused one is
+// answered here and its connection closed. The routes, parsing and replies stay the library's.
+//
+// Connections share a pool of workers that grows to a ceiling (WorkerPool). A connection that
+// waits for a request, before its TLS handshake or kept alive between requests, holds one; when
+// a new client finds every worker taken, the connection that has waited longest is closed, so
+// idle connections never keep a new client waiting (IdleConnections).
+//
+//   PortalServer server(cert, key, 256);
+//   server.setRefusalBody([](const std::string& target, int status, std::string& type) { ... });
+//   server.Get("/ping", handler);   // the library's routes and settings as usual
+//   server.stopServing();           // closes waiting connections, then stops listening
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include <httplib.h>
+
+#include "portal/IdleConnections.h"
+
+namespace portal {
+
+class ElasticQueue;
+class TlsStream;
+
+class PortalServer : public httplib::SSLServer {
+public:
+    // The body of a reply the server makes itself (400 for a bad head, 413, 431) for a request
+    // target; `contentType` is set with it.
+    using RefusalBody = std::function<std::string(const std::string& target, int status, std::string& contentType)>;
+
+    PortalServer(const std::string& certificate, const std::string& key, size_t maxWorkers);
+
+    void setRefusalBody(RefusalBody body) { refusalBody_ = std::move(body); }
+    // One line per refused request.
+    void setConsole(std::function<void(const std::string&)> console) { console_ = std::move(console); }
+    void stopServing();
+
+    // Connections waiting for a request now (tests).
+    size_t idleConnections() const { return idle_.count(); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    void serve(TlsStream& stream, SSL* ssl);
+    void refuse(TlsStream& stream, int status, const std::string& method, const std::string& target,
+                const std::string& why);
+
+    IdleConnections idle_;
+    std::atomic<const ElasticQueue*> queue_{nullptr};
+    RefusalBody refusalBody_;
+    std::function<void(const std::string&)> console_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace portal

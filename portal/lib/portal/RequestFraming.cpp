@@ -1,0 +1,227 @@
+#include "portal/RequestFraming.h"
+
+#include <arpa/inet.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace portal {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// unreserved / sub-delims of RFC 3986 (pct-encoded is checked by the caller).
+bool isNameChar(char c) {
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+    return std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+bool isRegName(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%') {
+            if (i + 2 >= s.size() || !isHexDigit(s[i + 1]) || !isHexDigit(s[i + 2])) return false;
+            i += 2;
+        } else if (!isNameChar(s[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isIpLiteral(std::string_view inner) {
+    if (!inner.empty() && (inner[0] == 'v' || inner[0] == 'V')) {
+        // IPvFuture: "v" 1*HEXDIG "." 1*( unreserved / sub-delims / ":" )
+        size_t dot = inner.find('.');
+        if (dot == std::string_view::npos || dot < 2 || dot + 1 == inner.size()) return false;
+        if (!std::all_of(inner.begin() + 1, inner.begin() + dot, isHexDigit)) return false;
+        return std::all_of(inner.begin() + dot + 1, inner.end(), [](char c) { return c == ':' || isNameChar(c); });
+    }
+    in6_addr address{};
+    return inet_pton(AF_INET6, std::string(inner).c_str(), &address) == 1;
+}
+
+bool isPort(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+std::vector<std::string> RequestFraming::Head::values(std::string_view name) const {
+    std::vector<std::string> found;
+    for (const auto& [field, value] : fields)
+        if (sameName(field, name)) found.push_back(value);
+    return found;
+}
+
+std::optional<size_t> RequestFraming::headLength(std::string_view buffer) {
+    for (size_t i = buffer.find('\n'); i != std::string_view::npos; i = buffer.find('\n', i + 1)) {
+        if (i + 1 < buffer.size() && buffer[i + 1] == '\n') return i + 2;
+        if (i + 2 < buffer.size() && buffer[i + 1] == '\r' && buffer[i + 2] == '\n') return i + 3;
+    }
+    return std::nullopt;
+}
+
+std::optional<RequestFraming::Head> RequestFraming::parseHead(std::string_view text) {
+    Head head;
+    bool first = true;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (first) {
+            first = false;
+            const size_t a = line.find(' '), b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+            if (a == 0 || b == std::string_view::npos || b == a + 1 || line.find(' ', b + 1) != std::string_view::npos)
+                return std::nullopt;
+            head.method = line.substr(0, a);
+            head.target = line.substr(a + 1, b - a - 1);
+            head.version = line.substr(b + 1);
+            if (head.version.rfind("HTTP/", 0) != 0) return std::nullopt;
+            continue;
+        }
+        if (line.empty()) break;
+        const size_t colon = line.find(':');
+        // A line without a field name is left for the library to judge.
+        if (colon == 0 || colon == std::string_view::npos) continue;
+        head.fields.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    }
+    if (first) return std::nullopt;
+    return head;
+}
+
+std::string RequestFraming::refusal(const Head& head) {
+    const auto hosts = head.values("Host");
+    if (hosts.size() > 1) return "more than one Host field";
+    if (hosts.size() == 1 && !isValidHost(hosts[0])) return "a Host field that names no host";
+    if (hosts.empty() && head.version == "HTTP/1.1") return "no Host field";
+    return "";
+}
+
+bool RequestFraming::isValidHost(std::string_view value) {
+    std::string_view port;
+    if (!value.empty() && value.front() == '[') {
+        const size_t close = value.find(']');
+        if (close == std::string_view::npos || !isIpLiteral(value.substr(1, close - 1))) return false;
+        std::string_view rest = value.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return false;
+        if (!rest.empty()) port = rest.substr(1);
+    } else {
+        const size_t colon = value.find(':');
+        if (!isRegName(value.substr(0, colon))) return false;
+        if (colon != std::string_view::npos) port = value.substr(colon + 1);
+    }
+    return isPort(port);
+}
+
+bool RequestFraming::isChunked(const Head& head) {
+    std::vector<std::string> codings;
+    for (const auto& value : head.values("Transfer-Encoding")) {
+        std::string_view rest = value;
+        while (true) {
+            const size_t comma = rest.find(',');
+            std::string_view coding = trimmed(rest.substr(0, comma));
+            if (!coding.empty()) codings.emplace_back(coding);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+    return codings.size() == 1 && sameName(codings[0], "chunked");
+}
+
+std::string RequestFraming::headWithLength(const Head& head, size_t contentLength) {
+    std::string out = head.method + " " + head.target + " " + head.version + "\r\n";
+    for (const auto& [name, value] : head.fields) {
+        if (sameName(name, "Transfer-Encoding") || sameName(name, "Content-Length") || sameName(name, "Expect"))
+            continue;
+        out += name + ": " + value + "\r\n";
+    }
+    return out + "Content-Length: " + std::to_string(contentLength) + "\r\n\r\n";
+}
+
+// ---- Chunked bodies -----------------------------------------------------------------------------
+
+size_t RequestFraming::ChunkedBody::feed(std::string_view input) {
+    size_t used = 0;
+    while (used < input.size() && state_ == State::Reading) {
+        if (part_ == Part::Data) {
+            const size_t n = std::min(remaining_, input.size() - used);
+            body_.append(input.substr(used, n));
+            used += n;
+            remaining_ -= n;
+            if (remaining_ == 0) part_ = Part::DataEnd;
+            continue;
+        }
+        const char c = input[used++];
+        if (c != '\n') {
+            line_ += c;
+            const size_t limit = part_ == Part::Trailer ? kMaxTrailer : kMaxChunkLine;
+            if (line_.size() > limit) state_ = part_ == Part::Trailer ? State::TooLarge : State::Malformed;
+            continue;
+        }
+        std::string_view text = line_;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        line(text);
+        line_.clear();
+    }
+    return used;
+}
+
+void RequestFraming::ChunkedBody::line(std::string_view text) {
+    switch (part_) {
+        case Part::Size: {
+            size_t digits = 0;
+            while (digits < text.size() && isHexDigit(text[digits])) ++digits;
+            const std::string_view rest = trimmed(text.substr(digits));
+            if (digits == 0 || (!rest.empty() && rest.front() != ';')) {
+                state_ = State::Malformed;
+                return;
+            }
+            if (digits > 15) {
+                state_ = State::TooLarge;
+                return;
+            }
+            const size_t size = std::stoull(std::string(text.substr(0, digits)), nullptr, 16);
+            if (size == 0) {
+                part_ = Part::Trailer;
+            } else if (size > maxBody_ - body_.size()) {
+                state_ = State::TooLarge;
+            } else {
+                remaining_ = size;
+                part_ = Part::Data;
+            }
+            return;
+        }
+        case Part::DataEnd:
+            if (!text.empty()) state_ = State::Malformed;
+            else part_ = Part::Size;
+            return;
+        case Part::Trailer: {
+            if (text.empty()) {
+                state_ = State::Done;
+                return;
+            }
+            const size_t colon = text.find(':');
+            if (colon == 0 || colon == std::string_view::npos) state_ = State::Malformed;
+            trailer_ += text.size();
+            if (trailer_ > kMaxTrailer) state_ = State::TooLarge;
+            return;
+        }
+        case Part::Data:
+            return;
+    }
+}
+
+}  // namespace portal
