@@ -1,22 +1,28 @@
 // Makes the portal's sample media in portal/seed/static/media/ from GStreamer's test sources and
 // our own AMR encoder: an MP3 song, an AMR voice clip, an M4A radio piece, a WAV sound, a
-// short 3GP video (also as clip.mp4) and a live broadcast as an HTTP live stream ("live/"). Run through scripts/make-portal-media; the files are kept
-// in the repository.
+// short 3GP video (also as clip.mp4) and a live broadcast as an HTTP live stream ("live/"); and
+// the pictures the server draws: the video tool's column tiles and the home's tool pictures
+// (their art from portal/tools/art/ with the name the home gives each tool). Run through
+// scripts/make-portal-media; the files are kept in the repository.
 //
-//   make_portal_media <folder>
+//   make_portal_media <folder>            everything
+//   make_portal_media <folder> pictures   only the pictures
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "media/AmrClip.h"
+#include "pf/foundation/Json.h"
 #include "pf/graphics/Font.h"
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/graphics/Image.h"
 #include "pf/graphics/TextLayout.h"
+#include "portal/ToolPicture.h"
 #include "support/media/MediaFiles.h"
 
 namespace {
@@ -77,14 +83,62 @@ bool makeTile(const std::string& picture, const std::string& name, const std::st
     return true;
 }
 
+// The home's tool pictures: each tool of the home seed that names a picture under
+// "/static/tools/" gets it drawn from its art and its name.
+bool makeToolPictures(const std::string& stat) {
+    const std::string seed = stat + "/..", art = seed + "/../tools/art";
+    std::ifstream in(seed + "/home.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const pf::Value home = pf::Json::parse(text.str()).value_or(pf::Value());
+    const pf::Array* tools = home["tools"].asArray();
+    if (!tools) return false;
+    bool ok = true;
+    for (const auto& tool : *tools) {
+        const std::string picture = tool["gameAssistantImageUrl"].stringValue();
+        if (picture.rfind("/static/tools/", 0) != 0) continue;
+        const std::string file = picture.substr(std::string("/static/tools/").size());
+        auto image = pf::Image::fromFile(art + "/" + file, 1);
+        auto png = image ? portal::ToolPicture::draw(*image, tool["name"].stringValue()) : std::nullopt;
+        if (png) std::ofstream(stat + "/tools/" + file, std::ios::binary) << png->toString();
+        std::printf("%s %s/tools/%s\n", png ? "made" : "FAILED", stat.c_str(), file.c_str());
+        ok &= png.has_value();
+    }
+    return ok;
+}
+
+bool makeTiles(const std::string& stat) {
+    std::filesystem::create_directories(stat + "/tools/columns");
+    const struct {
+        const char* column;
+        const char* picture;
+        const char* name;
+    } tiles[] = {
+        {"v1", "p5", "比赛集锦"}, {"v2", "p6", "教学视频"}, {"v3", "p7", "娱乐时刻"}, {"v1-1", "p1", "全部"},
+        {"v1-2", "p2", "八强赛"}, {"v1-3", "p3", "半决赛"},   {"v1-4", "p4", "决赛"},   {"v1-5", "p8", "表演赛"},
+        {"v1-6", "p6", "城市赛"}, {"v2-1", "p7", "基础"},     {"v2-2", "p5", "进阶"},   {"v3-1", "p8", "趣味"},
+    };
+    bool ok = true;
+    for (const auto& t : tiles) {
+        const std::string path = stat + "/tools/columns/" + t.column + ".png";
+        const bool made = makeTile(stat + "/pictures/" + t.picture + ".png", t.name, path);
+        std::printf("%s %s\n", made ? "made" : "FAILED", path.c_str());
+        ok &= made;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "pictures")) {
+        std::fprintf(stderr, "usage: %s <folder> [pictures]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
+    // The column tiles and tool pictures, in the static folder above the media.
+    const std::string stat = dir + "/..";
+    if (argc == 3) return makeTiles(stat) && makeToolPictures(stat) ? 0 : 1;
     bool ok = true;
     ok &= make("song", "audiotestsrc num-buffers=345 samplesperbuffer=1024 freq=392 volume=0.4"
                        " ! audio/x-raw,rate=44100,channels=2 ! lamemp3enc target=bitrate cbr=true bitrate=128"
@@ -114,24 +168,9 @@ int main(int argc, char** argv) {
     const bool live = pftest::MediaFiles::makeLiveStream(dir + "/live/live.m3u8", 12.0, 2.0);
     std::printf("%s %s/live/live.m3u8\n", live ? "made" : "FAILED", dir.c_str());
     ok &= live;
-    // The video tool's column tiles, each with its own picture and its name.
-    const std::string stat = dir + "/..";
-    std::filesystem::create_directories(stat + "/tools/columns");
-    const struct {
-        const char* column;
-        const char* picture;
-        const char* name;
-    } tiles[] = {
-        {"v1", "p5", "比赛集锦"}, {"v2", "p6", "教学视频"}, {"v3", "p7", "娱乐时刻"}, {"v1-1", "p1", "全部"},
-        {"v1-2", "p2", "八强赛"}, {"v1-3", "p3", "半决赛"},   {"v1-4", "p4", "决赛"},   {"v1-5", "p8", "表演赛"},
-        {"v1-6", "p6", "城市赛"}, {"v2-1", "p7", "基础"},     {"v2-2", "p5", "进阶"},   {"v3-1", "p8", "趣味"},
-    };
-    for (const auto& t : tiles) {
-        const std::string path = stat + "/tools/columns/" + t.column + ".png";
-        const bool made = makeTile(stat + "/pictures/" + t.picture + ".png", t.name, path);
-        std::printf("%s %s\n", made ? "made" : "FAILED", path.c_str());
-        ok &= made;
-    }
+    // The video tool's column tiles, each with its own picture and its name; the tool pictures.
+    ok &= makeTiles(stat);
+    ok &= makeToolPictures(stat);
     const pf::Data clip = AmrClip::encode(tune());
     std::ofstream(dir + "/voice.amr", std::ios::binary) << clip.toString();
     std::printf("made %s/voice.amr\n", dir.c_str());

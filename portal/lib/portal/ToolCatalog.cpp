@@ -20,7 +20,7 @@ struct SeedTool {
 
 constexpr SeedTool kTools[] = {
     {"9001", "战绩查询", 1, 1, "1.0", "/static/tools/9001/index.html"},
-    {"9002", "卡牌图鉴", 2, 0, "1.0", "/static/tools/9002.zip"},
+    {"9002", "卡牌图鉴", 2, 0, "1.3", "/tools/packages/cards-1.3.tkset"},
     {"9003", "天梯排行", 1, 0, "99.0", "/static/tools/9003/index.html"},
     {"t10", "活动报名", 3, 0, "1.0", "/tools/online/decks/index.html", true},
 };
@@ -57,7 +57,11 @@ pf::Value ToolCatalog::fromSeed(Database& db, const std::string& json, const std
 
 pf::Value ToolCatalog::detail(Database& db, const std::string& toolId, const std::string& origin) {
     pf::Value known = detail(toolId, origin);
-    if (!known.isNull()) return known;
+    if (!known.isNull()) {
+        const std::string link = known["linkUrl"].stringValue().substr(origin.size());
+        if (auto size = packageSize(db, link)) known.set("size", std::to_string(*size));
+        return known;
+    }
     auto row = db.queryOne("SELECT json FROM tools WHERE tool_id=?", {toolId});
     if (row.empty()) return {};
     return fromSeed(db, pf::Value(row)["json"].stringValue(), origin);

@@ -17,7 +17,8 @@ class Database;
 
 struct ToolCatalog {
     static pf::Value detail(const std::string& toolId, const std::string& origin);
-    // The detail of any tool: the catalog's above, else the home seed's ("tools" table).
+    // The detail of any tool: the catalog's above, else the home seed's ("tools" table); a
+    // package tool's with the size of the package at its link.
     static pf::Value detail(Database& db, const std::string& toolId, const std::string& origin);
     // A tool of the home seed as the wire carries it: its picture and link paths made absolute,
     // and a package's size that of the package served at its link.

@@ -1,0 +1,159 @@
+// The demo data tells the truth about itself: a tool's picture carries the name the home gives
+// the tool, a package tool's size is that of the package it links, a user's unread letter count
+// is the letters waiting for them, and the accounts the README offers sign in with the
+// passwords it gives.
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "PortalTestClient.h"
+#include "pf/graphics/Image.h"
+#include "portal/ToolPicture.h"
+#include "support/portal/RunningPortal.h"
+
+namespace pftest {
+namespace {
+
+class PortalDemoData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(client.fetchDeviceKey());
+        ASSERT_EQ(client.login("type=5").resCode(), 0);
+    }
+    RunningPortal portal;
+    PortalTestClient client{portal.get()};
+};
+
+// Pixels of two pictures of one size that differ by more than a trace of antialiasing.
+size_t differingPixels(const pf::Image& a, const pf::Image& b) {
+    size_t n = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const auto p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+            n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24 || std::abs(p.a - q.a) > 24;
+        }
+    return n;
+}
+
+// A newcomer tells the home's tools apart: each picture is the tool's art with its name drawn in.
+TEST_F(PortalDemoData, EveryToolPictureCarriesItsName) {
+    auto home = client.api("/gameAssistant/index.json");
+    ASSERT_EQ(home.resCode(), 0) << home.body;
+    int pictures = 0;
+    for (const auto& tool : *home.data()["toolList"].asArray()) {
+        const std::string name = tool["name"].stringValue(), url = tool["gameAssistantImageUrl"].stringValue();
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(url.empty());
+        EXPECT_EQ(tool["imageUrl"].stringValue(), url);
+        auto served = client.getRaw(url.substr(portal->origin().size()));
+        ASSERT_EQ(served.status, 200);
+        auto picture = pf::Image::fromData(pf::Data::fromString(served.body));
+        ASSERT_TRUE(picture);
+        const std::string file = url.substr(url.rfind('/') + 1);
+        auto art = pf::Image::fromFile(std::string(PF_SOURCE_DIR) + "/portal/tools/art/" + file, 1);
+        ASSERT_TRUE(art) << file;
+        auto drawn = portal::ToolPicture::draw(*art, name);
+        ASSERT_TRUE(drawn);
+        auto expected = pf::Image::fromData(*drawn);
+        ASSERT_EQ(picture->pixelWidth(), expected->pixelWidth());
+        ASSERT_EQ(picture->pixelHeight(), expected->pixelHeight());
+        EXPECT_LT(differingPixels(*picture, *expected), size_t(picture->pixelWidth() * picture->pixelHeight() / 200))
+            << file << " is not its art with \"" << name << "\": scripts/make-portal-media pictures";
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 13);
+}
+
+TEST_F(PortalDemoData, EveryPackageToolWeighsWhatItsRecordSays) {
+    auto home = client.api("/gameAssistant/index.json");
+    ASSERT_EQ(home.resCode(), 0) << home.body;
+    std::vector<pf::Value> records;
+    std::vector<std::string> ids = {"9001", "9002", "9003", "t10"};
+    for (const auto& tool : *home.data()["toolList"].asArray()) {
+        records.push_back(tool);
+        ids.push_back(tool["toolId"].stringValue());
+    }
+    for (const auto& id : ids) {
+        auto detail = client.api("/tool/detail.json", {{"toolId", id}});
+        ASSERT_EQ(detail.resCode(), 0) << id << ": " << detail.body;
+        records.push_back(detail.data()["tooldetail"]);
+    }
+    int packages = 0;
+    for (const auto& tool : records) {
+        if (tool["toolType"].intValue() != 2) continue;
+        ++packages;
+        const std::string id = tool["toolId"].stringValue(), url = tool["linkUrl"].stringValue();
+        ASSERT_EQ(url.rfind(portal->origin(), 0), 0u) << id << ": " << url;
+        auto package = client.getRaw(url.substr(portal->origin().size()));
+        ASSERT_EQ(package.status, 200) << id << ": " << url;
+        EXPECT_EQ(tool["size"].stringValue(), std::to_string(package.body.size())) << id << ": " << url;
+    }
+    EXPECT_GE(packages, 5);   // the card book and the probe, in the list and as details, and 9002
+}
+
+TEST_F(PortalDemoData, EveryUnreadLetterCountIsTheLettersWaiting) {
+    int users = 0;
+    for (const auto& row : portal->query("SELECT user_id FROM users")) {
+        const std::string id = pf::Value(row)["user_id"].stringValue();
+        auto counted = portal->query("SELECT count FROM unread_counts WHERE user_id=? AND name='letterCount'", {id});
+        const int64_t count = counted.empty() ? 0 : pf::Value(counted[0])["count"].longLongValue();
+        auto waiting = portal->query("SELECT COUNT(*) AS n FROM letters WHERE to_user=? AND is_read=0", {id});
+        EXPECT_EQ(count, pf::Value(waiting[0])["n"].longLongValue()) << "user " << id;
+        ++users;
+    }
+    EXPECT_GT(users, 3);
+    // As the demo account reads it: the count beside its letters.
+    PortalTestClient yunzhong(portal.get());
+    ASSERT_TRUE(yunzhong.fetchDeviceKey("demo-data-2"));
+    ASSERT_EQ(yunzhong.login("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123")).resCode(), 0);
+    auto counts = yunzhong.api("/message/unread_count.json", {{"type", "255"}, {"dynamicType", "2"}});
+    ASSERT_EQ(counts.resCode(), 0) << counts.body;
+    EXPECT_EQ(counts.data()["letterCount"].intValue(), 3);
+}
+
+// The rows of the README's table of demo accounts: sign-in choice, account and password.
+struct ReadmeAccount {
+    std::string choice, account, password;
+};
+
+std::vector<ReadmeAccount> readmeAccounts() {
+    std::ifstream in(std::string(PF_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = text.str();
+    const size_t section = readme.find("### Signing in to the demo");
+    if (section == std::string::npos) return {};
+    const size_t end = readme.find("\n#", section + 4);
+    const std::string body = readme.substr(section, end == std::string::npos ? std::string::npos : end - section);
+    static const std::regex row(R"(\n\| ([^|]+) \| `([^`]+)` \| `([^`]+)` \|)");
+    std::vector<ReadmeAccount> rows;
+    for (std::sregex_iterator it(body.begin(), body.end(), row), last; it != last; ++it)
+        rows.push_back({(*it)[1], (*it)[2], (*it)[3]});
+    return rows;
+}
+
+TEST_F(PortalDemoData, TheReadmesAccountsSignIn) {
+    const auto accounts = readmeAccounts();
+    ASSERT_GE(accounts.size(), 2u) << "the README names the demo accounts";
+    bool passport = false, phone = false;
+    for (const auto& a : accounts) {
+        const bool isPhone = a.choice.find("手机号") != std::string::npos;
+        passport |= !isPhone;
+        phone |= isPhone;
+        PortalTestClient someone(portal.get());
+        ASSERT_TRUE(someone.fetchDeviceKey("readme-" + a.account));
+        auto reply = someone.login("type=" + std::string(isPhone ? "4" : "0") + "&username=" + a.account +
+                                   "&password=" + PortalTestClient::md5(a.password));
+        EXPECT_EQ(reply.resCode(), 0) << a.account << ": " << reply.body;
+    }
+    EXPECT_TRUE(passport);
+    EXPECT_TRUE(phone);
+    // The demo's own account is the first the README names.
+    EXPECT_EQ(accounts[0].account, "yunzhong");
+}
+
+}  // namespace
+}  // namespace pftest
