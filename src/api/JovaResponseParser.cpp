@@ -1,13 +1,21 @@
 #include "api/JovaResponseParser.h"
 
 #include "ZVKits/ZVFoundation/JsonAddition.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ErrorUtil.h"
 #include "api/JSON.h"
 #include "api/Jova.h"
 #include "model/JVResponseObject.h"
 
 pf::Ref<JovaResponseParser> JovaResponseParser::parserWithName(const std::string& className) {
-    if (className.empty() || !pf::ClassRegistry::isSubclass(className, "JovaResponseParser")) return nullptr;
+    if (className.empty()) return nullptr;
+    if (!pf::ClassRegistry::isSubclass(className, "JovaResponseParser")) {
+        ZVLogError("response parser %s is not registered: register it in src/api/ApiRegistration.cpp, "
+                   "registerApiClasses() (a subsystem's own parsers in its parser registration, such as "
+                   "src/betting/parsers/BettingParsersRegistration.cpp, registerBettingParserClasses())",
+                   className.c_str());
+        return nullptr;
+    }
     return pf::cast<JovaResponseParser>(pf::ClassRegistry::create(className));
 }
 

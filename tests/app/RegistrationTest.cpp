@@ -6,7 +6,12 @@
 // so a new look-up of an unregistered class, or a new static registrar, cannot slip past them.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 
 #include "ClassNameScanner.h"
 #include "StaticRegistrarScanner.h"
@@ -14,6 +19,7 @@
 #include "detail/blocks/JVInfoBlockCellFactory.h"
 #include "model/InfoBlock.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "support/source/SourceTree.h"
 
 using apptest::ClassNameScanner;
 using apptest::StaticRegistrarScanner;
@@ -85,6 +91,21 @@ TEST(ClassNameScanner, ReportsWhereANameIsAsked) {
     EXPECT_EQ(uses[0].where, "people/Page.cpp:3");
 }
 
+// A missing registration names the file and function to edit, found from the class's target.
+TEST(Registration, AFailureNamesTheFunctionToEdit) {
+    const struct {
+        const char* className;
+        std::string place;
+    } cases[] = {
+        {"JVMeAtMeInfoListViewController", "src/timeline/TimelineRegistration.cpp, registerTimelineClasses()"},
+        {"JVPhotoFilterController", "src/compose/screens/ComposeScreensRegistration.cpp, registerComposeScreenClasses()"},
+        {"BetMatchesResponseParser", "src/betting/parsers/BettingParsersRegistration.cpp, registerBettingParserClasses()"},
+        {"List_Info_Parser", "src/api/ApiRegistration.cpp, registerApiClasses()"},
+        {"NoSuchClassYet", pftest::kRegistrationRule},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pftest::registrationPlace(c.className), c.place) << c.className;
+}
+
 TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
     registerApplicationClasses();
     ClassNameScanner scanner;
@@ -95,7 +116,7 @@ TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
     for (const auto& use : uses) {
         seen.insert(use.name);
         if (kNotAskedFor.count(use.name) || pf::ClassRegistry::isRegistered(use.name)) continue;
-        missing += "\n  " + use.name + " at " + use.where;
+        missing += "\n  " + use.name + " at " + use.where + ": register it in " + pftest::registrationPlace(use.name);
     }
     EXPECT_TRUE(missing.empty()) << "asked for by name but not registered:" << missing;
 
@@ -106,6 +127,40 @@ TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
                              "JVPhotoFilterController", "JVGameListViewController"})
         EXPECT_TRUE(seen.count(name)) << name << " was not found in the sources";
     for (const auto& [name, why] : kNotAskedFor) EXPECT_TRUE(seen.count(name)) << name << " is no longer spelled out: " << why;
+}
+
+// Every screen registered by name is shown by some test: a new screen without one fails here.
+TEST(Registration, EveryRegisteredScreenHasATest) {
+    namespace fs = std::filesystem;
+    auto textUnder = [](const std::string& folder, bool registrationsOnly) {
+        std::string all;
+        for (const auto& entry : fs::recursive_directory_iterator(pftest::sourceTree() + "/" + folder)) {
+            const auto name = entry.path().filename().string();
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            if (registrationsOnly && name.find("Registration.cpp") == std::string::npos) continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str() + "\n";
+        }
+        return all;
+    };
+    const std::string registrations = textUnder("src", true);
+    const std::string tests = textUnder("tests", false);
+    const std::regex screen(R"(ClassRegistry::add<(\w+ViewController)\b)");
+    size_t screens = 0;
+    for (std::sregex_iterator it(registrations.begin(), registrations.end(), screen), end; it != end; ++it, ++screens) {
+        const std::string name = (*it)[1].str();
+        auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        bool named = false;
+        for (size_t at = tests.find(name); at != std::string::npos && !named; at = tests.find(name, at + 1))
+            named = (at == 0 || !isWordChar(tests[at - 1])) &&
+                    (at + name.size() == tests.size() || !isWordChar(tests[at + name.size()]));
+        EXPECT_TRUE(named)
+            << name << " is registered but no test shows it: write tests/<subsystem>/<Screen>Test.cpp on "
+            << "pftest::ScreenTest (docs/screens.md, \"Testing a screen\")";
+    }
+    EXPECT_GE(screens, 50u) << "the registered screens were not found";
 }
 
 TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {

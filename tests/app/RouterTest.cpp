@@ -146,8 +146,18 @@ TEST_F(RouterTest, LaunchActionsAndDeepLinkUrlsTakeTheSameEntry) {
 }
 
 TEST_F(RouterTest, UnknownClassOpensTheNotAvailablePage) {
+    std::string logged;
+    ZVSetLogLevel(7);
+    ZVConsole::setSink([&](std::string_view text) { logged += text; });
     router->openScreen("JVNoSuchScreenViewController", {{"infoId", "1"}}, nav, JVRouter::Presentation::Push);
     settle();
+    ZVConsole::setSink(nullptr);
+    // The log tells the developer where the missing registration goes.
+    EXPECT_NE(logged.find("JVNoSuchScreenViewController is not available yet"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("register it in its subsystem's src/<subsystem>/<Subsystem>Registration.cpp, "
+                          "register<Subsystem>Classes()"),
+              std::string::npos)
+        << logged;
     auto page = std::dynamic_pointer_cast<JVNotAvailableViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->className(), "JVNoSuchScreenViewController");

@@ -88,7 +88,11 @@ pf::Ref<pf::ViewController> JVViewControllerSwitch::makeScreen(const std::string
     if (pf::ClassRegistry::isRegistered(className))
         screen = std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create(className));
     if (!screen) {
-        ZVLogWarning("router: %s is not available yet", className.c_str());
+        // The page stands in; the log says where the missing registration goes.
+        ZVLogWarning("router: %s is not available yet: no screen of that name is registered (register it "
+                     "in its subsystem's src/<subsystem>/<Subsystem>Registration.cpp, "
+                     "register<Subsystem>Classes(); the Registration test names the file)",
+                     className.c_str());
         return pf::make<JVNotAvailableViewController>(className);
     }
     if (auto routable = std::dynamic_pointer_cast<JVRoutable>(screen)) routable->applyRouteParameters(parameters);
