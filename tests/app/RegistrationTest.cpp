@@ -251,6 +251,19 @@ TEST(Registration, NothingInTheSystemRegistersItselfAtLoad) {
         EXPECT_TRUE(scanner.makingRunsCode(cls)) << cls;
 }
 
+// The portal registers its calls as explicitly as the client its classes: each area's register
+// function, called from one place (portal/lib/portal/Endpoints.cpp).
+TEST(Registration, NothingInThePortalRegistersItselfAtLoad) {
+    StaticRegistrarScanner scanner;
+    for (const auto& [name, why] : kValueMakers) scanner.allowValueMaker(name);
+    std::string found;
+    for (const auto& use : scanner.scanTree(std::string(PF_SOURCE_DIR) + "/portal")) found += "\n  " + use.where + ": " + use.what;
+    EXPECT_TRUE(found.empty()) << "code run while the portal loads; add the call in its area's register function "
+                                  "(portal/lib/portal/<Area>Endpoints.cpp, register<Area>Endpoints()):"
+                               << found;
+    EXPECT_GT(scanner.filesScanned(), 50u);
+}
+
 TEST(Registration, EveryInfoBlockTypeHasItsCellClass) {
     registerApplicationClasses();
     for (int32_t type = 0; type <= 200; ++type) {

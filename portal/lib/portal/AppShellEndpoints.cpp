@@ -46,8 +46,6 @@ bool seedAppShell(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables appShellTables("appshell", kAppShellSchema, seedAppShell);
-
 // A new user's settings: every notification on, friend activity off.
 pf::Value defaultConfig() {
     pf::Value config;
@@ -68,13 +66,13 @@ pf::Value configReply(const pf::Value& config) {
     return data;
 }
 
-Endpoints::Api appGet("/set/app_get.json", true, [](ApiExchange& ex) {
+void appGet(ApiExchange& ex) {
     ex.reply(ResultCode::Success, configReply(storedConfig(ex)));
-});
+}
 
 // "config": the eleven switches as "true"/"false" (or booleans), and "timestamp" when the client
 // sends a change it could not deliver earlier.
-Endpoints::Api appSet("/set/app_set.json", true, [](ApiExchange& ex) {
+void appSet(ApiExchange& ex) {
     auto sent = pf::Json::parse(ex.param("config"));
     if (!sent || !sent->isDictionary()) return ex.reply(ResultCode::BadRequest);
     pf::Value config;
@@ -87,15 +85,15 @@ Endpoints::Api appSet("/set/app_set.json", true, [](ApiExchange& ex) {
     ex.db().run("INSERT OR REPLACE INTO app_settings(user_id, config, updated) VALUES(?,?,?)",
                 {ex.userId(), pf::Json::write(config), nowSeconds()});
     ex.reply(ResultCode::Success, configReply(config));
-});
+}
 
-Endpoints::Api report("/info/report.json", true, [](ApiExchange& ex) {
+void report(ApiExchange& ex) {
     int type = pf::Value(ex.param("type")).intValue();
     if (ex.param("infoId").empty() || type < 21 || type > 28) return ex.reply(ResultCode::BadRequest);
     ex.db().run("INSERT INTO info_reports(user_id, info_id, type, message, received) VALUES(?,?,?,?,?)",
                 {ex.userId(), ex.param("infoId"), type, ex.param("message"), nowSeconds()});
     ex.reply(ResultCode::Success);
-});
+}
 
 // ---- the feedback service (GB 18030 replies) ----
 
@@ -103,7 +101,7 @@ void gbReply(RouteExchange& ex, const std::string& text) {
     ex.respond(200, pf::text::utf8ToGb18030(text).value_or(text), "text/plain; charset=GB18030");
 }
 
-Endpoints::Post feedbackUpload("/ft/file\\.fb", [](RouteExchange& ex) {
+void feedbackUpload(RouteExchange& ex) {
     if (ex.param("op") != "up") return gbReply(ex, "{\"error\":\"unknown op\"}");
     std::string name, filename, content;
     bool hasFile = false;
@@ -117,10 +115,10 @@ Endpoints::Post feedbackUpload("/ft/file\\.fb", [](RouteExchange& ex) {
                 {name, filename, pf::Value(content), nowSeconds()});
     auto row = ex.db().queryOne("SELECT max(file_id) AS id FROM feedback_files");
     gbReply(ex, "{\"fileId\":\"" + pf::Value(row)["id"].stringValue() + "\"}");
-});
+}
 
 // The form comes encoded in GB 18030; its fields are kept as UTF-8.
-Endpoints::Post feedbackForm("/ft/commentInner\\.fb", [](RouteExchange& ex) {
+void feedbackForm(RouteExchange& ex) {
     FormString form = FormString::parse(ex.body());
     auto text = [&form](const char* name) {
         return pf::text::gb18030ToUtf8(form.value(name)).value_or("");
@@ -132,11 +130,11 @@ Endpoints::Post feedbackForm("/ft/commentInner\\.fb", [](RouteExchange& ex) {
                  text("resolution"), text("fileId"), text("fileName"),
                  form.has("contact") ? pf::Value(text("contact")) : pf::Value(), nowSeconds()});
     gbReply(ex, "true");
-});
+}
 
 // ---- the recommended-apps list ----
 
-Endpoints::Get moreApps("/dma/iOS/(phone|pad)/[^/]+/[^/]+/app\\.json", [](RouteExchange& ex) {
+void moreApps(RouteExchange& ex) {
     pf::Array apps;
     for (const auto& row : ex.db().query("SELECT json FROM more_apps ORDER BY position")) {
         auto app = pf::Json::parse(pf::Value(row)["json"].stringValue());
@@ -147,8 +145,20 @@ Endpoints::Get moreApps("/dma/iOS/(phone|pad)/[^/]+/[^/]+/app\\.json", [](RouteE
         apps.push_back(entry);
     }
     ex.respond(200, pf::Json::write(pf::Value(std::move(apps))), "application/json; charset=utf-8");
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerAppShellEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("appshell", kAppShellSchema, seedAppShell);
+    calls.api("/set/app_get.json", true, appGet);
+    calls.api("/set/app_set.json", true, appSet);
+    calls.api("/info/report.json", true, report);
+    calls.post("/ft/file\\.fb", feedbackUpload);
+    calls.post("/ft/commentInner\\.fb", feedbackForm);
+    calls.get("/dma/iOS/(phone|pad)/[^/]+/[^/]+/app\\.json", moreApps);
+}
 
 }  // namespace portal

@@ -40,8 +40,6 @@ bool seedCalendar(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("calendar", kSchema, seedCalendar);
-
 constexpr int64_t kMinuteMs = 60 * 1000;
 constexpr int64_t kDayMs = 24 * 60 * kMinuteMs;
 // The sample calendar is a Chinese one: days begin at midnight in China.
@@ -53,7 +51,7 @@ int64_t startOfTodayMs() {
     return (now + kChinaOffsetMs) / kDayMs * kDayMs - kChinaOffsetMs;
 }
 
-Endpoints::Api list("/tool/getCalendarListInfo.json", false, [](ApiExchange& ex) {
+void list(ApiExchange& ex) {
     if (!ex.hasParam("startTime") || !ex.hasParam("endTime")) return ex.reply(ResultCode::BadRequest);
     const int64_t day = startOfTodayMs();
     const int64_t from = std::atoll(ex.param("startTime").c_str()), to = std::atoll(ex.param("endTime").c_str());
@@ -79,8 +77,15 @@ Endpoints::Api list("/tool/getCalendarListInfo.json", false, [](ApiExchange& ex)
         out.push_back(std::move(action));
     }
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"actionList", pf::Value(std::move(out))}}));
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerCalendarEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("calendar", kSchema, seedCalendar);
+    calls.api("/tool/getCalendarListInfo.json", false, list);
+}
 
 }  // namespace portal

@@ -26,8 +26,6 @@ bool seedWords(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("compose", kSchema, seedWords);
-
 std::string contentTypeOf(const std::string& ext) {
     if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
     if (ext == "png") return "image/png";
@@ -42,7 +40,7 @@ bool safeExtension(const std::string& ext) {
     return true;
 }
 
-Endpoints::Api upload("/info/upload.json", true, [](ApiExchange& ex) {
+void upload(ApiExchange& ex) {
     const std::string type = ex.param("type"), ext = ex.param("ext"), data = ex.param("data");
     if ((type != "1" && type != "3") || !safeExtension(ext) || data.empty()) return ex.reply(ResultCode::BadRequest);
     static std::mutex lock;
@@ -61,9 +59,9 @@ Endpoints::Api upload("/info/upload.json", true, [](ApiExchange& ex) {
     pf::Value reply;
     reply.set("url", ex.origin() + "/u/" + name);
     ex.reply(0, reply);
-});
+}
 
-Endpoints::Get served("/u/([0-9a-f]{16}\\.[A-Za-z0-9]{1,8})", [](RouteExchange& ex) {
+void served(RouteExchange& ex) {
     const std::string name = ex.path().substr(3);
     auto row = ex.db().queryOne("SELECT data, content_type FROM uploads WHERE name=?", {name});
     if (row.empty()) return ex.respond(404, "", "text/plain");
@@ -72,8 +70,16 @@ Endpoints::Get served("/u/([0-9a-f]{16}\\.[A-Za-z0-9]{1,8})", [](RouteExchange& 
     if (auto d = data.asData()) body.assign(reinterpret_cast<const char*>(d->bytes()), d->length());
     else body = data.stringValue();
     ex.respond(200, body, pf::Value(row)["content_type"].stringValue());
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerComposeEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("compose", kSchema, seedWords);
+    calls.api("/info/upload.json", true, upload);
+    calls.get("/u/([0-9a-f]{16}\\.[A-Za-z0-9]{1,8})", served);
+}
 
 }  // namespace portal

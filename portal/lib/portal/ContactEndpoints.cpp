@@ -53,7 +53,7 @@ pf::Value contactEntry(ApiExchange& ex, const std::string& number) {
 }
 
 // Only the address book is checked here: SNS friends are matched by the SNS platforms themselves.
-Endpoints::Api checkUsers("/set/check_jovauser.json", true, [](ApiExchange& ex) {
+void checkUsers(ApiExchange& ex) {
     auto names = pf::Json::parse(ex.param("usernamelist"));
     const pf::Array* list = names ? names->asArray() : nullptr;
     if (ex.param("type") != std::to_string(kAddressBook) || !list || list->size() > kMaxNumbers)
@@ -66,8 +66,14 @@ Endpoints::Api checkUsers("/set/check_jovauser.json", true, [](ApiExchange& ex) 
     pf::Value data;
     data.set("usernameList", pf::Value(std::move(entries)));
     ex.reply(ResultCode::Success, std::move(data));
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerContactEndpoints(Endpoints::Registrar& calls) {
+    calls.api("/set/check_jovauser.json", true, checkUsers);
+}
 
 }  // namespace portal

@@ -38,13 +38,13 @@ ContentAnswer notFound() { return {ResultCode::NotFound, {}}; }
 
 // ---- calls ------------------------------------------------------------------------------------------
 
-ContentApi::ContentApi(std::string path, Access access, Handler handler) {
-    Endpoints::Api(std::move(path), true, [access, handler = std::move(handler)](ApiExchange& ex) {
+void contentApi(Endpoints::Registrar& calls, std::string path, ContentApi::Access access, ContentApi::Handler handler) {
+    calls.api(std::move(path), true, [access, handler = std::move(handler)](ApiExchange& ex) {
         ContentRequest r{ex, ex.userId(), ex.isGuest(), ex.origin(),
                          int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::system_clock::now().time_since_epoch()).count())};
         // Changes are for signed-in users; the guest reads only.
-        if (access == Changes && r.guest) return ex.reply(ResultCode::LoginExpired);
+        if (access == ContentApi::Changes && r.guest) return ex.reply(ResultCode::LoginExpired);
         Database& db = ex.db();
         ContentAnswer answer;
         {

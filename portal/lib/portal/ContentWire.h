@@ -4,7 +4,7 @@
 // the store refuses the guest), with the store locked for the whole call, so that its reads and
 // writes are one step. The tables are ContentService's.
 //
-//   static portal::ContentApi gallery("/info/getGallery.json", portal::ContentApi::Reads,
+//   contentApi(calls, "/info/getGallery.json", ContentApi::Reads,     // in an area's register function
 //       [](const portal::ContentRequest& r, portal::ContentWriter& w) -> portal::ContentAnswer {
 //           pf::Value info = w.info(r.param("infoId"));
 //           ...
@@ -75,12 +75,13 @@ private:
     void setCounts(pf::Value& v, const std::string& infoId);
 };
 
-class ContentApi {
-public:
+struct ContentApi {
     enum Access { Reads, Changes };
     using Handler = std::function<ContentAnswer(const ContentRequest& r, ContentWriter& w)>;
-    ContentApi(std::string path, Access access, Handler handler);
 };
+
+// Adds a content call at the API path (it needs a session; the guest's has one).
+void contentApi(Endpoints::Registrar& calls, std::string path, ContentApi::Access access, ContentApi::Handler handler);
 
 // {"list": items}
 pf::Value listOf(pf::Array items);

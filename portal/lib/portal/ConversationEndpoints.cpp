@@ -44,7 +44,7 @@ bool knownUser(ApiExchange& ex, const std::string& userId) {
     return !userId.empty() && !ex.db().queryOne("SELECT 1 FROM users WHERE user_id=?", {userId}).empty();
 }
 
-Endpoints::Api peerLetters("/message/peer_private_list.json", true, [](ApiExchange& ex) {
+void peerLetters(ApiExchange& ex) {
     const std::string me = ex.userId(), peer = ex.param("userId");
     if (!knownUser(ex, peer)) return ex.reply(ResultCode::BadRequest);
     const int64_t since = numberParam(ex, "sinceTime", -1), before = numberParam(ex, "maxTime", INT64_MAX);
@@ -64,9 +64,9 @@ Endpoints::Api peerLetters("/message/peer_private_list.json", true, [](ApiExchan
     pf::Value data;
     data.set("list", pf::Value(std::move(list)));
     ex.reply(0, data);
-});
+}
 
-Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
+void reply(ApiExchange& ex) {
     const std::string me = ex.userId(), peer = ex.param("userId");
     const int64_t type = numberParam(ex, "type", 0);
     if (!knownUser(ex, peer) || peer == me || type < 1 || type > 3) return ex.reply(ResultCode::BadRequest);
@@ -85,8 +85,15 @@ Endpoints::Api reply("/message/private_reply.json", true, [](ApiExchange& ex) {
     pf::Value data;
     data.set("letter", letterOf(ex, row));
     ex.reply(0, data);
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerConversationEndpoints(Endpoints::Registrar& calls) {
+    calls.api("/message/peer_private_list.json", true, peerLetters);
+    calls.api("/message/private_reply.json", true, reply);
+}
 
 }  // namespace portal

@@ -18,36 +18,60 @@ struct Registry {
     std::vector<Endpoints::TableSet> tables;
 };
 
+class RegistryFiller : public Endpoints::Registrar {
+public:
+    explicit RegistryFiller(Registry& r) : r_(r) {}
+    void api(std::string path, bool needsSession, Endpoints::ApiHandler handler) override {
+        r_.apis[path] = Endpoints::ApiEndpoint{path, needsSession, std::move(handler)};
+    }
+    void get(std::string pattern, Endpoints::RouteHandler handler) override {
+        r_.routes.push_back(Endpoints::Route{std::move(pattern), std::move(handler)});
+    }
+    void post(std::string pattern, Endpoints::RouteHandler handler) override {
+        r_.routes.push_back(Endpoints::Route{std::move(pattern), std::move(handler), true});
+    }
+    void tables(std::string name, std::string schema, Endpoints::Seeder seeder) override {
+        r_.tables.push_back(Endpoints::TableSet{std::move(name), std::move(schema), std::move(seeder)});
+    }
+
+private:
+    Registry& r_;
+};
+
+// Every area of the API, once. A new <Area>Endpoints.cpp adds its function here.
+void registerEveryArea(Endpoints::Registrar& calls) {
+    registerAppShellEndpoints(calls);
+    registerCalendarEndpoints(calls);
+    registerComposeEndpoints(calls);
+    registerContactEndpoints(calls);
+    registerConversationEndpoints(calls);
+    registerGuessingEndpoints(calls);
+    registerHomeEndpoints(calls);
+    registerInfoEndpoints(calls);
+    registerInputTipEndpoints(calls);
+    registerLotteryEndpoints(calls);
+    registerMentionListEndpoints(calls);
+    registerMessageListEndpoints(calls);
+    registerPeopleEndpoints(calls);
+    registerPostEndpoints(calls);
+    registerSnsBindingEndpoints(calls);
+    registerToolEndpoints(calls);
+    registerToolPackageEndpoints(calls);
+    registerUserListEndpoints(calls);
+}
+
 Registry& registry() {
-    static Registry* r = new Registry;   // filled from static initialisers of other files
+    // Filled on first use, before any thread of a server can ask.
+    static Registry* r = [] {
+        auto* made = new Registry;
+        RegistryFiller filler(*made);
+        registerEveryArea(filler);
+        return made;
+    }();
     return *r;
 }
 
 }  // namespace
-
-Endpoints::Api::Api(std::string path, bool needsSession, ApiHandler handler) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.apis[path] = ApiEndpoint{path, needsSession, std::move(handler)};
-}
-
-Endpoints::Get::Get(std::string pattern, RouteHandler handler) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.routes.push_back(Route{std::move(pattern), std::move(handler)});
-}
-
-Endpoints::Post::Post(std::string pattern, RouteHandler handler) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.routes.push_back(Route{std::move(pattern), std::move(handler), true});
-}
-
-Endpoints::Tables::Tables(std::string name, std::string schema, Seeder seeder) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.tables.push_back(TableSet{std::move(name), std::move(schema), std::move(seeder)});
-}
 
 const Endpoints::ApiEndpoint* Endpoints::api(const std::string& path) {
     Registry& r = registry();
@@ -66,6 +90,14 @@ std::vector<Endpoints::TableSet> Endpoints::tables() {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     return r.tables;
+}
+
+std::vector<std::string> Endpoints::apiPaths() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::string> paths;
+    for (const auto& [path, endpoint] : r.apis) paths.push_back(path);
+    return paths;
 }
 
 bool readSeedFile(const std::string& folder, const std::string& name, pf::Value& seed, std::string* error) {

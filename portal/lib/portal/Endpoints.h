@@ -1,11 +1,14 @@
 // The portal's calls beyond its core (sign-in, unread counts, points), one file per area of the
-// API. Each file registers, when the library loads, its API paths (below the base path, answered
-// in the reply envelope), its plain routes at the origin (the push service, the static descriptor
-// host), the tables it keeps and how they are filled from the seed folder.
+// API. Each area file has one function, register<Area>Endpoints, that adds its API paths (below
+// the base path, answered in the reply envelope), its plain routes at the origin (the push
+// service, the static descriptor host), the tables it keeps and how they are filled from the
+// seed folder. Endpoints.cpp calls every area's function, in one list, the first time the calls
+// are asked for; nothing registers itself while the library loads.
 //
-//   static portal::Endpoints::Api home("/info/getHeadRecommend.json", false, [](portal::ApiExchange& ex) {
-//       ex.reply(0, data);
-//   });
+//   void registerHomeEndpoints(Endpoints::Registrar& calls) {     // HomeEndpoints.cpp
+//       calls.tables("home", kSchema, seedHome);
+//       calls.api("/info/getHeadRecommend.json", false, headRecommend);   // void headRecommend(ApiExchange&)
+//   }
 //
 // Handlers run on the server's threads; the store serialises its statements.
 #pragma once
@@ -75,31 +78,52 @@ public:
         bool post = false;     // answers POST instead of GET
     };
 
-    // Registrars for namespace scope.
-    struct Api {
-        Api(std::string path, bool needsSession, ApiHandler handler);
-    };
-    struct Get {
-        Get(std::string pattern, RouteHandler handler);
-    };
-    struct Post {
-        Post(std::string pattern, RouteHandler handler);
-    };
-    // Tables of one area, created in every data folder; the seeder runs once per data folder
-    // (remembered under the name), so an older folder gets the tables of a newer portal.
-    struct Tables {
-        Tables(std::string name, std::string schema, Seeder seeder);
-    };
     struct TableSet {
         std::string name;
         std::string schema;
         Seeder seeder;
     };
 
+    // What an area's register function adds its calls to.
+    class Registrar {
+    public:
+        virtual ~Registrar() = default;
+        // An API path; a call that needs a session is refused without one before the handler.
+        virtual void api(std::string path, bool needsSession, ApiHandler handler) = 0;
+        // A plain route at the origin, answering GET (get) or POST (post).
+        virtual void get(std::string pattern, RouteHandler handler) = 0;
+        virtual void post(std::string pattern, RouteHandler handler) = 0;
+        // Tables of one area, created in every data folder; the seeder runs once per data folder
+        // (remembered under the name), so an older folder gets the tables of a newer portal.
+        virtual void tables(std::string name, std::string schema, Seeder seeder) = 0;
+    };
+
     static const ApiEndpoint* api(const std::string& path);
     static std::vector<Route> routes();
     static std::vector<TableSet> tables();
+    // Every API path an area registered, sorted (the portal's core calls are Portal's).
+    static std::vector<std::string> apiPaths();
 };
+
+// The areas' register functions, each in its <Area>Endpoints.cpp; Endpoints.cpp calls them all.
+void registerAppShellEndpoints(Endpoints::Registrar& calls);
+void registerCalendarEndpoints(Endpoints::Registrar& calls);
+void registerComposeEndpoints(Endpoints::Registrar& calls);
+void registerContactEndpoints(Endpoints::Registrar& calls);
+void registerConversationEndpoints(Endpoints::Registrar& calls);
+void registerGuessingEndpoints(Endpoints::Registrar& calls);
+void registerHomeEndpoints(Endpoints::Registrar& calls);
+void registerInfoEndpoints(Endpoints::Registrar& calls);
+void registerInputTipEndpoints(Endpoints::Registrar& calls);
+void registerLotteryEndpoints(Endpoints::Registrar& calls);
+void registerMentionListEndpoints(Endpoints::Registrar& calls);
+void registerMessageListEndpoints(Endpoints::Registrar& calls);
+void registerPeopleEndpoints(Endpoints::Registrar& calls);
+void registerPostEndpoints(Endpoints::Registrar& calls);
+void registerSnsBindingEndpoints(Endpoints::Registrar& calls);
+void registerToolEndpoints(Endpoints::Registrar& calls);
+void registerToolPackageEndpoints(Endpoints::Registrar& calls);
+void registerUserListEndpoints(Endpoints::Registrar& calls);
 
 // A seed file of the seed folder, parsed. A missing file is no error: true with Null, nothing to
 // seed. A file that is not JSON stops the portal: false with its path in *error.

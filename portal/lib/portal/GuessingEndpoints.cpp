@@ -93,8 +93,6 @@ bool seedGuessing(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables guessingTables("guessing", kGuessingSchema, seedGuessing);
-
 int64_t paramInt(const ApiExchange& ex, const char* name, int64_t fallback) {
     return ex.hasParam(name) ? pf::stringLongLongValue(ex.param(name)) : fallback;
 }
@@ -178,7 +176,7 @@ pf::Array infosOf(Database& db, const std::string& infoIds, const std::string& o
 
 // ---- API ----
 
-Endpoints::Api banners("/guessing/getBanner.json", true, [](ApiExchange& ex) {
+void banners(ApiExchange& ex) {
     pf::Array list;
     for (const auto& row : ex.db().query("SELECT * FROM bet_banners WHERE type=? ORDER BY position",
                                          {paramInt(ex, "type", 2)})) {
@@ -191,9 +189,9 @@ Endpoints::Api banners("/guessing/getBanner.json", true, [](ApiExchange& ex) {
     pf::Value data;
     data.set("bannerList", pf::Value(std::move(list)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api gameList("/guessing/getGameList.json", true, [](ApiExchange& ex) {
+void gameList(ApiExchange& ex) {
     int64_t page = std::max<int64_t>(1, paramInt(ex, "currentPage", 1));
     int64_t size = std::max<int64_t>(1, paramInt(ex, "pageSize", 25));
     std::set<std::string> subjects;
@@ -220,9 +218,9 @@ Endpoints::Api gameList("/guessing/getGameList.json", true, [](ApiExchange& ex) 
     pf::Value data;
     data.set("gameList", pf::Value(std::move(list)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api guessingList("/guessing/getGuessingList.json", true, [](ApiExchange& ex) {
+void guessingList(ApiExchange& ex) {
     const std::string gameId = ex.param("gameId");
     const bool open = paramInt(ex, "type", 1) == 1;
     const int64_t count = std::clamp<int64_t>(paramInt(ex, "count", 25), 1, 100);
@@ -253,9 +251,9 @@ Endpoints::Api guessingList("/guessing/getGuessingList.json", true, [](ApiExchan
         list.push_back(matchJson(ex.db(), row, ex.userId()));
     data.set("guessingList", pf::Value(std::move(list)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api betDetail("/guessing/getBetDetail.json", true, [](ApiExchange& ex) {
+void betDetail(ApiExchange& ex) {
     std::lock_guard lock(ex.db().mutex());
     auto row = ex.db().queryOne("SELECT * FROM bet_matches WHERE match_id=?", {ex.param("betId")});
     if (row.empty()) return ex.reply(kNoSuchMatch);
@@ -264,7 +262,7 @@ Endpoints::Api betDetail("/guessing/getBetDetail.json", true, [](ApiExchange& ex
     pf::Value data;
     data.set("guessDetail", std::move(match));
     ex.reply(ResultCode::Success, data);
-});
+}
 
 std::string utcDay(int64_t ms) {
     std::time_t t = std::time_t(ms / 1000);
@@ -289,7 +287,7 @@ void recomputeOdds(Database& db, const std::string& matchId) {
     }
 }
 
-Endpoints::Api betting("/guessing/betting.json", true, [](ApiExchange& ex) {
+void betting(ApiExchange& ex) {
     if (ex.loginType() == 5) return ex.reply(ResultCode::BettingNotActivated);
     const std::string userId = ex.userId();
     const int64_t stake = paramInt(ex, "points", 0);
@@ -325,9 +323,9 @@ Endpoints::Api betting("/guessing/betting.json", true, [](ApiExchange& ex) {
     data.set("firstBet", firstBet);
     data.set("guessingItemList", pf::Value(itemsOf(db, matchId)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api myGuess("/guessing/myGuess.json", true, [](ApiExchange& ex) {
+void myGuess(ApiExchange& ex) {
     const int64_t type = paramInt(ex, "type", 1);
     const int64_t count = std::clamp<int64_t>(paramInt(ex, "count", 25), 1, 100);
     std::string sql = "SELECT bets.*, bet_matches.team_a, bet_matches.team_b, bet_games.name AS game_name "
@@ -357,14 +355,14 @@ Endpoints::Api myGuess("/guessing/myGuess.json", true, [](ApiExchange& ex) {
     pf::Value data;
     data.set("betList", pf::Value(std::move(list)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api points("/guessing/getPoints.json", true, [](ApiExchange& ex) {
+void points(ApiExchange& ex) {
     std::string userId = ex.param("userId").empty() ? ex.userId() : ex.param("userId");
     pf::Value data;
     data.set("point", ex.db().queryOne("SELECT points FROM users WHERE user_id=?", {userId})["points"].longLongValue());
     ex.reply(ResultCode::Success, data);
-});
+}
 
 // Board users with their score: total points, last week's winnings, or last week's losses (sent
 // negative); guests have no betting account and stay off the boards.
@@ -384,7 +382,7 @@ std::vector<std::pair<std::string, int64_t>> board(Database& db, int64_t type, c
     return rows;
 }
 
-Endpoints::Api top("/guessing/getTop.json", true, [](ApiExchange& ex) {
+void top(ApiExchange& ex) {
     const int64_t type = paramInt(ex, "type", 1);
     std::lock_guard lock(ex.db().mutex());
     auto rows = board(ex.db(), type, ex.userId());
@@ -419,9 +417,9 @@ Endpoints::Api top("/guessing/getTop.json", true, [](ApiExchange& ex) {
     }
     data.set("dataList", pf::Value(std::move(list)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api userTop("/guessing/getUserTop.json", true, [](ApiExchange& ex) {
+void userTop(ApiExchange& ex) {
     std::lock_guard lock(ex.db().mutex());
     pf::Value data;
     const char* names[] = {"", "totalRank", "aceRank", "squanderRank"};
@@ -433,7 +431,7 @@ Endpoints::Api userTop("/guessing/getUserTop.json", true, [](ApiExchange& ex) {
         data.set(names[type], rank);
     }
     ex.reply(ResultCode::Success, data);
-});
+}
 
 // ---- Pages ----
 
@@ -441,7 +439,7 @@ const char* kPageHead = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset
                         "<meta name=\"viewport\" content=\"width=device-width\"><style>body{font-family:sans-serif;"
                         "margin:16px;color:#333}h1{font-size:20px}li{margin:6px 0}</style>";
 
-Endpoints::Get rules("/guessing/about\\.html", [](RouteExchange& ex) {
+void rules(RouteExchange& ex) {
     ex.respond(200,
                std::string(kPageHead) +
                    "<title>竞猜说明</title></head><body><h1>竞猜说明</h1><ol>"
@@ -451,16 +449,33 @@ Endpoints::Get rules("/guessing/about\\.html", [](RouteExchange& ex) {
                    "<li>比赛取消时退还投注积分。</li>"
                    "<li>每日首次成功分享投注可获得额外积分。</li></ol></body></html>",
                "text/html; charset=utf-8");
-});
+}
 
-Endpoints::Get activity("/guessing/activity\\.html", [](RouteExchange& ex) {
+void activity(RouteExchange& ex) {
     ex.respond(200,
                std::string(kPageHead) +
                    "<title>春季联赛竞猜活动</title></head><body><h1>春季联赛竞猜活动</h1>"
                    "<p>活动期间竞猜积分排名前十的玩家可获得限定卡背一份，积分榜每周一0:00刷新。</p></body></html>",
                "text/html; charset=utf-8");
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerGuessingEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("guessing", kGuessingSchema, seedGuessing);
+    calls.api("/guessing/getBanner.json", true, banners);
+    calls.api("/guessing/getGameList.json", true, gameList);
+    calls.api("/guessing/getGuessingList.json", true, guessingList);
+    calls.api("/guessing/getBetDetail.json", true, betDetail);
+    calls.api("/guessing/betting.json", true, betting);
+    calls.api("/guessing/myGuess.json", true, myGuess);
+    calls.api("/guessing/getPoints.json", true, points);
+    calls.api("/guessing/getTop.json", true, top);
+    calls.api("/guessing/getUserTop.json", true, userTop);
+    calls.get("/guessing/about\\.html", rules);
+    calls.get("/guessing/activity\\.html", activity);
+}
 
 }  // namespace portal

@@ -56,11 +56,9 @@ bool seedHome(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("home", kSchema, seedHome);
-
 // ---- API ----
 
-Endpoints::Api headRecommend("/info/getHeadRecommend.json", false, [](ApiExchange& ex) {
+void headRecommend(ApiExchange& ex) {
     pf::Array list;
     for (const auto& row : ex.db().query("SELECT * FROM head_infos ORDER BY position")) {
         pf::Value v(row);
@@ -76,9 +74,9 @@ Endpoints::Api headRecommend("/info/getHeadRecommend.json", false, [](ApiExchang
     pf::Value data;
     data.set("list", pf::Value(std::move(list)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api homeIndex("/gameAssistant/index.json", false, [](ApiExchange& ex) {
+void homeIndex(ApiExchange& ex) {
     pf::Array banners, news, tools;
     for (const auto& row : ex.db().query("SELECT * FROM home_banners ORDER BY position")) {
         pf::Value v(row);
@@ -103,9 +101,9 @@ Endpoints::Api homeIndex("/gameAssistant/index.json", false, [](ApiExchange& ex)
     data.set("recommendInfoList", pf::Value(std::move(news)));
     data.set("toolList", pf::Value(std::move(tools)));
     ex.reply(ResultCode::Success, data);
-});
+}
 
-Endpoints::Api appInfo("/app/getAppInfo.json", false, [](ApiExchange& ex) {
+void appInfo(ApiExchange& ex) {
     if (!ex.hasParam("apptype") || !ex.hasParam("version") || !ex.hasParam("channel"))
         return ex.reply(ResultCode::BadRequest);
     auto row = ex.db().queryOne("SELECT * FROM app_info WHERE app_type=?", {pf::stringIntValue(ex.param("apptype"))});
@@ -121,7 +119,7 @@ Endpoints::Api appInfo("/app/getAppInfo.json", false, [](ApiExchange& ex) {
         data.set("clientInfo", client);
     }
     ex.reply(ResultCode::Success, data);
-});
+}
 
 // ---- the push service ----
 
@@ -148,7 +146,7 @@ void pushReply(RouteExchange& ex, int code) {
 }
 
 // The service reads its parts by position, as the client sends them.
-Endpoints::Get pushRegister("/pns/service/register", [](RouteExchange& ex) {
+void pushRegister(RouteExchange& ex) {
     static const std::vector<std::string> order = {"uid", "productId", "version", "os", "platform", "screenPix",
                                                    "deviceId", "newDeviceId", "thirdparty", "pgv", "protocol",
                                                    "osVersion"};
@@ -159,23 +157,35 @@ Endpoints::Get pushRegister("/pns/service/register", [](RouteExchange& ex) {
                  ex.param("screenPix"), ex.param("newDeviceId"), ex.param("thirdparty"), ex.param("pgv"),
                  ex.param("protocol"), ex.param("osVersion"), nowSeconds()});
     pushReply(ex, 200);
-});
+}
 
-Endpoints::Get pushUnregister("/pns/service/unregister", [](RouteExchange& ex) {
+void pushUnregister(RouteExchange& ex) {
     static const std::vector<std::string> order = {"uid", "productId", "version"};
     if (queryNames(ex.target()) != order || ex.param("uid").empty()) return pushReply(ex, 400);
     ex.db().run("INSERT INTO push_registrations(kind, token, product_id, version, received) "
                 "VALUES('unregister',?,?,?,?)",
                 {ex.param("uid"), ex.param("productId"), ex.param("version"), nowSeconds()});
     pushReply(ex, 200);
-});
+}
 
 // ---- the recommended-apps descriptor ----
 
-Endpoints::Get moreAppsDescriptor("/dma/iOS/(phone|pad)/[^/]+/[^/]+/[^/]+/info\\.json", [](RouteExchange& ex) {
+void moreAppsDescriptor(RouteExchange& ex) {
     ex.respond(200, R"({"display":true})", "application/json; charset=utf-8");
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerHomeEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("home", kSchema, seedHome);
+    calls.api("/info/getHeadRecommend.json", false, headRecommend);
+    calls.api("/gameAssistant/index.json", false, homeIndex);
+    calls.api("/app/getAppInfo.json", false, appInfo);
+    calls.get("/pns/service/register", pushRegister);
+    calls.get("/pns/service/unregister", pushUnregister);
+    calls.get("/dma/iOS/(phone|pad)/[^/]+/[^/]+/[^/]+/info\\.json", moreAppsDescriptor);
+}
 
 }  // namespace portal

@@ -215,20 +215,24 @@ ContentAnswer deleteDiscuss(const ContentRequest& r, ContentWriter& w) {
 
 // ---- the calls ----------------------------------------------------------------------------------
 
-ContentApi praiseInfoCall("/info/praiseInfo.json", ContentApi::Changes, praiseInfo);
-ContentApi joinCall("/info/join.json", ContentApi::Changes, join);
-ContentApi galleryCall("/info/getGallery.json", ContentApi::Reads, gallery);
-ContentApi setLiveCall("/res/live.json", ContentApi::Changes,
-                       [](const ContentRequest& r, ContentWriter& w) { return liveReminder(r, w, true); });
-ContentApi clearLiveCall("/res/unlive.json", ContentApi::Changes,
-                         [](const ContentRequest& r, ContentWriter& w) { return liveReminder(r, w, false); });
-ContentApi infoIdsCall("/info/getInfoIds.json", ContentApi::Reads, infoIds);
-ContentApi infoListCall("/info/getInfoList.json", ContentApi::Reads, infoList);
-ContentApi infoDetailCall("/info/getInfoDetail.json", ContentApi::Reads, infoDetail);
-ContentApi infoCfpCall("/info/getInfoCfp.json", ContentApi::Reads, infoCfp);
-ContentApi deleteCommentCall("/user/deleteComment.json", ContentApi::Changes, deleteComment);
-ContentApi deleteDiscussCall("/user/deleteDiscuss.json", ContentApi::Changes, deleteDiscuss);
-
 }  // namespace
+
+// ---- registration ----
+
+void registerInfoEndpoints(Endpoints::Registrar& calls) {
+    contentApi(calls, "/info/praiseInfo.json", ContentApi::Changes, praiseInfo);
+    contentApi(calls, "/info/join.json", ContentApi::Changes, join);
+    contentApi(calls, "/info/getGallery.json", ContentApi::Reads, gallery);
+    contentApi(calls, "/res/live.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return liveReminder(r, w, true); });
+    contentApi(calls, "/res/unlive.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return liveReminder(r, w, false); });
+    contentApi(calls, "/info/getInfoIds.json", ContentApi::Reads, infoIds);
+    contentApi(calls, "/info/getInfoList.json", ContentApi::Reads, infoList);
+    contentApi(calls, "/info/getInfoDetail.json", ContentApi::Reads, infoDetail);
+    contentApi(calls, "/info/getInfoCfp.json", ContentApi::Reads, infoCfp);
+    contentApi(calls, "/user/deleteComment.json", ContentApi::Changes, deleteComment);
+    contentApi(calls, "/user/deleteDiscuss.json", ContentApi::Changes, deleteDiscuss);
+}
 
 }  // namespace portal

@@ -74,12 +74,16 @@ ContentAnswer searchTips(const ContentRequest& r, ContentWriter& w) {
 
 // ---- the calls ----------------------------------------------------------------------------------
 
-ContentApi userTipsCall("/info/getUserInputTipList.json", ContentApi::Reads, userTips);
-ContentApi sourceTipsCall("/info/getSourceInputTipList.json", ContentApi::Reads, sourceTips);
-ContentApi topicTipsCall("/info/getTopicInputTipList.json", ContentApi::Reads, topicTips);
-ContentApi subjectTipsCall("/info/getSubjectInputTipList.json", ContentApi::Reads, subjectTips);
-ContentApi searchTipsCall("/square/getInputTips.json", ContentApi::Reads, searchTips);
-
 }  // namespace
+
+// ---- registration ----
+
+void registerInputTipEndpoints(Endpoints::Registrar& calls) {
+    contentApi(calls, "/info/getUserInputTipList.json", ContentApi::Reads, userTips);
+    contentApi(calls, "/info/getSourceInputTipList.json", ContentApi::Reads, sourceTips);
+    contentApi(calls, "/info/getTopicInputTipList.json", ContentApi::Reads, topicTips);
+    contentApi(calls, "/info/getSubjectInputTipList.json", ContentApi::Reads, subjectTips);
+    contentApi(calls, "/square/getInputTips.json", ContentApi::Reads, searchTips);
+}
 
 }  // namespace portal

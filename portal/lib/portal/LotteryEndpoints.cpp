@@ -61,8 +61,6 @@ bool seedLottery(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("lottery", kSchema, seedLottery);
-
 std::string config(Database& db, const std::string& key) {
     auto row = db.queryOne("SELECT value FROM lottery_config WHERE key=?", {key});
     return pf::Value(row)["value"].stringValue();
@@ -123,7 +121,7 @@ pf::Value meedJson(const pf::Value& prize, const std::string& lotteryId, int64_t
     return m;
 }
 
-Endpoints::Api home("/guessing/homepage.json", true, [](ApiExchange& ex) {
+void home(ApiExchange& ex) {
     const UserState u = userState(ex.db(), ex.userId());
     pf::Array images;
     if (auto list = pf::Json::parse(config(ex.db(), "images")); list && list->asArray())
@@ -135,9 +133,9 @@ Endpoints::Api home("/guessing/homepage.json", true, [](ApiExchange& ex) {
     auto awards = ex.db().queryOne("SELECT COUNT(*) AS n FROM lottery_awards WHERE user_id=?", {ex.userId()});
     info.set("hasAward", pf::Value(awards)["n"].intValue() > 0);
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", info}}));
-});
+}
 
-Endpoints::Api draw("/guessing/lottery.json", true, [](ApiExchange& ex) {
+void draw(ApiExchange& ex) {
     UserState u = userState(ex.db(), ex.userId());
     if (u.remain < 1 && !u.shared) {
         // The day's one draw for sharing.
@@ -170,9 +168,9 @@ Endpoints::Api draw("/guessing/lottery.json", true, [](ApiExchange& ex) {
     }
     putCounts(out, u);
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", out}}));
-});
+}
 
-Endpoints::Api records("/guessing/myLottery.json", true, [](ApiExchange& ex) {
+void records(ApiExchange& ex) {
     pf::Array meeds;
     for (const auto& row : ex.db().query("SELECT * FROM lottery_awards WHERE user_id=? ORDER BY time DESC", {ex.userId()})) {
         pf::Value a(row);
@@ -180,7 +178,7 @@ Endpoints::Api records("/guessing/myLottery.json", true, [](ApiExchange& ex) {
                                  a["time"].longLongValue(), a["awarded"].intValue() != 0));
     }
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", pf::Value(pf::Dictionary{{"meedList", pf::Value(std::move(meeds))}})}}));
-});
+}
 
 // The user's own prize, or nothing.
 pf::Value awardOf(ApiExchange& ex, const std::string& lotteryId) {
@@ -188,7 +186,7 @@ pf::Value awardOf(ApiExchange& ex, const std::string& lotteryId) {
     return row.empty() ? pf::Value() : pf::Value(row);
 }
 
-Endpoints::Api inputInfo("/guessing/inputInfo.json", true, [](ApiExchange& ex) {
+void inputInfo(ApiExchange& ex) {
     const pf::Value award = awardOf(ex, ex.param("addressId"));
     if (award.isNull()) return ex.reply(ResultCode::BadRequest);
     const pf::Value prize = prizeJson(ex.db(), award["prize_id"].stringValue());
@@ -204,16 +202,27 @@ Endpoints::Api inputInfo("/guessing/inputInfo.json", true, [](ApiExchange& ex) {
     ex.db().run("UPDATE lottery_awards SET awarded=1, addresses=? WHERE lottery_id=?",
                 {pf::Json::write(*entries), ex.param("addressId")});
     ex.reply(ResultCode::Success);
-});
+}
 
-Endpoints::Api receive("/guessing/recieve.json", true, [](ApiExchange& ex) {
+void receive(ApiExchange& ex) {
     const pf::Value award = awardOf(ex, ex.param("lotteryId"));
     if (award.isNull()) return ex.reply(ResultCode::BadRequest);
     const pf::Value prize = prizeJson(ex.db(), award["prize_id"].stringValue());
     pf::Value out = meedJson(prize, ex.param("lotteryId"), award["time"].longLongValue(), award["awarded"].intValue() != 0);
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", out}}));
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerLotteryEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("lottery", kSchema, seedLottery);
+    calls.api("/guessing/homepage.json", true, home);
+    calls.api("/guessing/lottery.json", true, draw);
+    calls.api("/guessing/myLottery.json", true, records);
+    calls.api("/guessing/inputInfo.json", true, inputInfo);
+    calls.api("/guessing/recieve.json", true, receive);
+}
 
 }  // namespace portal

@@ -53,11 +53,15 @@ ContentAnswer praisedMine(const ContentRequest& r, ContentWriter& w) {
 
 // ---- the calls ----------------------------------------------------------------------------------
 
-ContentApi topicInfosCall("/square/topic_info_list.json", ContentApi::Reads, topicInfos);
-ContentApi mentionsCall("/message/at_discuss_list.json", ContentApi::Reads, mentions);
-ContentApi commentsOnMineCall("/message/comment_discuss_list.json", ContentApi::Reads, commentsOnMine);
-ContentApi praisedMineCall("/message/praised_list.json", ContentApi::Reads, praisedMine);
-
 }  // namespace
+
+// ---- registration ----
+
+void registerMentionListEndpoints(Endpoints::Registrar& calls) {
+    contentApi(calls, "/square/topic_info_list.json", ContentApi::Reads, topicInfos);
+    contentApi(calls, "/message/at_discuss_list.json", ContentApi::Reads, mentions);
+    contentApi(calls, "/message/comment_discuss_list.json", ContentApi::Reads, commentsOnMine);
+    contentApi(calls, "/message/praised_list.json", ContentApi::Reads, praisedMine);
+}
 
 }  // namespace portal

@@ -89,9 +89,7 @@ pf::Value trendOf(ApiExchange& ex, const pf::Dictionary& row) {
 constexpr const char* kFriendTrends =
     "SELECT t.* FROM trends t JOIN follows f ON f.follow_id=t.user_id WHERE f.user_id=? ORDER BY t.time DESC, t.trend_id DESC";
 
-Endpoints::Tables messageTables("messages", kSchema, seedMessages);
-
-Endpoints::Api notices("/message/advice_list.json", true, [](ApiExchange& ex) {
+void notices(ApiExchange& ex) {
     pf::Array list;
     for (const auto& row : ex.db().query("SELECT * FROM notices WHERE to_user=? AND time<? ORDER BY time DESC LIMIT ?",
                                          {ex.userId(), maxTime(ex), pageCount(ex)})) {
@@ -103,10 +101,10 @@ Endpoints::Api notices("/message/advice_list.json", true, [](ApiExchange& ex) {
         list.push_back(std::move(n));
     }
     ex.reply(0, listOf(std::move(list)));
-});
+}
 
 // One row per peer: the newest letter between the two and the peer's unread letters.
-Endpoints::Api conversations("/message/private_list.json", true, [](ApiExchange& ex) {
+void conversations(ApiExchange& ex) {
     const std::string me = ex.userId();
     pf::Array list;
     auto rows = ex.db().query(
@@ -137,10 +135,10 @@ Endpoints::Api conversations("/message/private_list.json", true, [](ApiExchange&
         list.push_back(std::move(c));
     }
     ex.reply(0, listOf(std::move(list)));
-});
+}
 
 // The ids of the friend news ("count" of them) and the first "num" news themselves.
-Endpoints::Api trendIds("/message/dynamic_ids.json", true, [](ApiExchange& ex) {
+void trendIds(ApiExchange& ex) {
     const int64_t count = std::clamp<int64_t>(numberParam(ex, "count", 500), 1, 500);
     const int64_t attached = std::clamp<int64_t>(numberParam(ex, "num", kDefaultCount), 0, count);
     pf::Array ids, first;
@@ -152,10 +150,10 @@ Endpoints::Api trendIds("/message/dynamic_ids.json", true, [](ApiExchange& ex) {
     data.set("dynamicIds", pf::Value(std::move(ids)));
     data.set("dynamicList", pf::Value(std::move(first)));
     ex.reply(0, data);
-});
+}
 
 // The news of the ids given, in the order given; unknown ids are left out.
-Endpoints::Api trendsOfIds("/message/friend_dynamic_list.json", true, [](ApiExchange& ex) {
+void trendsOfIds(ApiExchange& ex) {
     pf::Array list;
     std::stringstream ids(ex.param("ids"));
     for (std::string id; std::getline(ids, id, ',');) {
@@ -166,8 +164,18 @@ Endpoints::Api trendsOfIds("/message/friend_dynamic_list.json", true, [](ApiExch
         if (!row.empty()) list.push_back(trendOf(ex, row));
     }
     ex.reply(0, listOf(std::move(list)));
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerMessageListEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("messages", kSchema, seedMessages);
+    calls.api("/message/advice_list.json", true, notices);
+    calls.api("/message/private_list.json", true, conversations);
+    calls.api("/message/dynamic_ids.json", true, trendIds);
+    calls.api("/message/friend_dynamic_list.json", true, trendsOfIds);
+}
 
 }  // namespace portal

@@ -116,9 +116,7 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("people", kSchema, seedPeople);
-
-Endpoints::Api updateUser("/user/updateUser.json", true, [](ApiExchange& ex) {
+void updateUser(ApiExchange& ex) {
     if (ex.isGuest()) return ex.reply(ResultCode::LoginExpired);
     Database& db = ex.db();
     const std::string me = ex.userId();
@@ -141,7 +139,7 @@ Endpoints::Api updateUser("/user/updateUser.json", true, [](ApiExchange& ex) {
             ex.hasParam("gender") ? int64_t(std::atoi(ex.param("gender").c_str())) : pf::Value(row["gender"]).longLongValue(),
             birthday == 0 ? pf::Value() : pf::Value(birthday), ex.param("shareLocation") == "true" ? 1 : 0, me});
     ex.reply(0);
-});
+}
 
 
 // ---- the content calls of the pages ---------------------------------------------------------------
@@ -307,16 +305,22 @@ ContentAnswer subjectPage(const ContentRequest& r, ContentWriter& w) {
 
 // ---- the calls ----------------------------------------------------------------------------------
 
-ContentApi userPageCall("/user/getUserDetail.json", ContentApi::Reads, userPage);
-ContentApi mentionByNameCall("/mention/at.json", ContentApi::Reads, mentionByName);
-ContentApi searchInfosCall("/square/info_list.json", ContentApi::Reads,
-                           [](const ContentRequest& r, ContentWriter& w) { return search(r, w, false); });
-ContentApi searchPeopleCall("/square/person_list.json", ContentApi::Reads,
-                            [](const ContentRequest& r, ContentWriter& w) { return search(r, w, true); });
-ContentApi sourcePageCall("/source/getSourceDetail.json", ContentApi::Reads, sourcePage);
-ContentApi sourceInfosCall("/source/getSourceInfoList.json", ContentApi::Reads, sourceInfos);
-ContentApi subjectPageCall("/source/getSubjectDetail.json", ContentApi::Reads, subjectPage);
-
 }  // namespace
+
+// ---- registration ----
+
+void registerPeopleEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("people", kSchema, seedPeople);
+    calls.api("/user/updateUser.json", true, updateUser);
+    contentApi(calls, "/user/getUserDetail.json", ContentApi::Reads, userPage);
+    contentApi(calls, "/mention/at.json", ContentApi::Reads, mentionByName);
+    contentApi(calls, "/square/info_list.json", ContentApi::Reads,
+               [](const ContentRequest& r, ContentWriter& w) { return search(r, w, false); });
+    contentApi(calls, "/square/person_list.json", ContentApi::Reads,
+               [](const ContentRequest& r, ContentWriter& w) { return search(r, w, true); });
+    contentApi(calls, "/source/getSourceDetail.json", ContentApi::Reads, sourcePage);
+    contentApi(calls, "/source/getSourceInfoList.json", ContentApi::Reads, sourceInfos);
+    contentApi(calls, "/source/getSubjectDetail.json", ContentApi::Reads, subjectPage);
+}
 
 }  // namespace portal

@@ -71,13 +71,17 @@ ContentAnswer post(const ContentRequest& r, ContentWriter& w, Post kind) {
 
 // ---- the calls ----------------------------------------------------------------------------------
 
-ContentApi postDiscussCall("/info/postDiscuss.json", ContentApi::Changes,
-                           [](const ContentRequest& r, ContentWriter& w) { return post(r, w, Post::Discuss); });
-ContentApi commentInfoCall("/info/commentInfo.json", ContentApi::Changes,
-                           [](const ContentRequest& r, ContentWriter& w) { return post(r, w, Post::Comment); });
-ContentApi forwardInfoCall("/info/forwardInfo.json", ContentApi::Changes,
-                           [](const ContentRequest& r, ContentWriter& w) { return post(r, w, Post::Forward); });
-
 }  // namespace
+
+// ---- registration ----
+
+void registerPostEndpoints(Endpoints::Registrar& calls) {
+    contentApi(calls, "/info/postDiscuss.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return post(r, w, Post::Discuss); });
+    contentApi(calls, "/info/commentInfo.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return post(r, w, Post::Comment); });
+    contentApi(calls, "/info/forwardInfo.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return post(r, w, Post::Forward); });
+}
 
 }  // namespace portal

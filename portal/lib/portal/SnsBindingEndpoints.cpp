@@ -19,9 +19,6 @@ CREATE TABLE IF NOT EXISTS sns_bindings(user_id TEXT, type INTEGER, time_ms INTE
   PRIMARY KEY(user_id, type));
 )sql";
 
-Endpoints::Tables snsBindingTables("sns_bindings", kSnsBindingSchema,
-                                   [](Database&, const std::string&, std::string*) { return true; });
-
 // The server's platform codes of the sync by the login types of SNS sign-ins.
 int serverCodeOfLoginType(int64_t loginType) {
     switch (loginType) {
@@ -70,12 +67,9 @@ int64_t bindingNowMs() {
         .count();
 }
 
-Endpoints::Api download("/set/get_bindingInfo.json", true,
-                        [](ApiExchange& ex) { ex.reply(ResultCode::Success, bindingsOf(ex.db(), ex.userId())); });
-
 // "accountlist": [{"type": code, "rawInfo": JSON text}]; a binding holding only "ver" was unbound.
 // A list with one malformed entry changes nothing.
-Endpoints::Api upload("/set/uploadBindingAccount.json", true, [](ApiExchange& ex) {
+void upload(ApiExchange& ex) {
     auto accounts = pf::Json::parse(ex.param("accountlist"));
     if (!accounts || !accounts->asArray()) return ex.reply(ResultCode::BadRequest);
     std::vector<std::pair<int64_t, pf::Value>> bindings;
@@ -93,8 +87,18 @@ Endpoints::Api upload("/set/uploadBindingAccount.json", true, [](ApiExchange& ex
                         {ex.userId(), type, bindingNowMs(), pf::Json::write(raw)});
     }
     ex.reply(ResultCode::Success, bindingsOf(ex.db(), ex.userId()));
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerSnsBindingEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("sns_bindings", kSnsBindingSchema,
+                 [](Database&, const std::string&, std::string*) { return true; });
+    calls.api("/set/get_bindingInfo.json", true,
+              [](ApiExchange& ex) { ex.reply(ResultCode::Success, bindingsOf(ex.db(), ex.userId())); });
+    calls.api("/set/uploadBindingAccount.json", true, upload);
+}
 
 }  // namespace portal

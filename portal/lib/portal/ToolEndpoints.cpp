@@ -83,8 +83,6 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
     return true;
 }
 
-Endpoints::Tables tables("tools", kSchema, seedTools);
-
 pf::Value columnJson(const pf::Dictionary& row, const std::string& origin) {
     pf::Value v(row);
     pf::Value c;
@@ -118,7 +116,7 @@ pf::Value infoJson(const std::string& body, const std::string& origin) {
     return info;
 }
 
-Endpoints::Api section("/tool/getToolSection.json", false, [](ApiExchange& ex) {
+void section(ApiExchange& ex) {
     std::vector<pf::Dictionary> rows;
     if (ex.hasParam("parentSectionId")) {
         rows = ex.db().query("SELECT * FROM tool_columns WHERE parent_id=? ORDER BY position", {ex.param("parentSectionId")});
@@ -131,9 +129,9 @@ Endpoints::Api section("/tool/getToolSection.json", false, [](ApiExchange& ex) {
     pf::Array list;
     for (const auto& row : rows) list.push_back(columnJson(row, ex.origin()));
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"toolSectionList", pf::Value(std::move(list))}}));
-});
+}
 
-Endpoints::Api infos("/tool/getInfoListByToolSection.json", false, [](ApiExchange& ex) {
+void infos(ApiExchange& ex) {
     if (!ex.hasParam("id")) return ex.reply(ResultCode::BadRequest);
     int page = ex.hasParam("currentPage") ? pf::stringIntValue(ex.param("currentPage")) : 1;
     int size = ex.hasParam("pageSize") ? pf::stringIntValue(ex.param("pageSize")) : 25;
@@ -146,8 +144,16 @@ Endpoints::Api infos("/tool/getInfoListByToolSection.json", false, [](ApiExchang
     pf::Array list;
     for (const auto& row : rows) list.push_back(infoJson(pf::Value(row)["body"].stringValue(), ex.origin()));
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", pf::Value(std::move(list))}}));
-});
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerToolEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("tools", kSchema, seedTools);
+    calls.api("/tool/getToolSection.json", false, section);
+    calls.api("/tool/getInfoListByToolSection.json", false, infos);
+}
 
 }  // namespace portal

@@ -55,8 +55,6 @@ bool seedToolFiles(Database& db, const std::string& folder, std::string* error) 
     return !ec;
 }
 
-Endpoints::Tables tables("toolfiles", kSchema, seedToolFiles);
-
 // ---- Zip writing: deflated entries, UTF-8 names, one fixed time so equal files give equal bytes.
 
 void put16(std::string& out, uint32_t v) {
@@ -159,13 +157,13 @@ std::optional<std::string> packageAt(Database& db, const std::string& path) {
     return zip(entries);
 }
 
-Endpoints::Get packages(R"(/tools/packages/[A-Za-z0-9_]+-[0-9]+(\.[0-9]+)*\.tkset)", [](RouteExchange& ex) {
+void packages(RouteExchange& ex) {
     auto package = packageAt(ex.db(), ex.path());
     if (!package) return ex.respond(404, "no such package", "text/plain");
     ex.respond(200, *package, "application/zip");
-});
+}
 
-Endpoints::Get online(R"(/tools/online/[A-Za-z0-9_]+/[A-Za-z0-9_.-]+)", [](RouteExchange& ex) {
+void online(RouteExchange& ex) {
     static const std::regex form(R"(/tools/online/([A-Za-z0-9_]+)/([A-Za-z0-9_.-]+))");
     std::smatch m;
     if (!std::regex_match(ex.path(), m, form)) return ex.respond(404, "not found", "text/plain");
@@ -174,7 +172,7 @@ Endpoints::Get online(R"(/tools/online/[A-Za-z0-9_]+/[A-Za-z0-9_.-]+)", [](Route
                                 {file == kSharedBridge ? std::string() : tool, file});
     if (row.empty()) return ex.respond(404, "not found", "text/plain");
     ex.respond(200, pf::Value(row)["content"].stringValue(), contentType(file));
-});
+}
 
 }  // namespace
 
@@ -182,6 +180,14 @@ std::optional<size_t> ToolCatalog::packageSize(Database& db, const std::string& 
     auto package = packageAt(db, linkPath);
     if (!package) return std::nullopt;
     return package->size();
+}
+
+// ---- registration ----
+
+void registerToolPackageEndpoints(Endpoints::Registrar& calls) {
+    calls.tables("toolfiles", kSchema, seedToolFiles);
+    calls.get(R"(/tools/packages/[A-Za-z0-9_]+-[0-9]+(\.[0-9]+)*\.tkset)", packages);
+    calls.get(R"(/tools/online/[A-Za-z0-9_]+/[A-Za-z0-9_.-]+)", online);
 }
 
 }  // namespace portal

@@ -123,29 +123,33 @@ ContentAnswer subscriptions(const ContentRequest& r, ContentWriter& w) {
     return {0, listOf(std::move(subjects))};
 }
 
-// ---- the calls ----------------------------------------------------------------------------------
-
-ContentApi discussionsCall("/user/getDiscussList.json", ContentApi::Reads, discussions);
-ContentApi praisesCall("/user/getPraiseList.json", ContentApi::Reads, praises);
-ContentApi commentsCall("/user/getCommentList.json", ContentApi::Reads, comments);
-ContentApi livesCall("/user/liveList.json", ContentApi::Reads, lives);
-ContentApi fansCall("/user/getFansList.json", ContentApi::Reads,
-                    [](const ContentRequest& r, ContentWriter& w) { return fansOrFollows(r, w, true); });
-ContentApi followsCall("/user/getFollowList.json", ContentApi::Reads,
-                       [](const ContentRequest& r, ContentWriter& w) { return fansOrFollows(r, w, false); });
-ContentApi followCall("/user/follow.json", ContentApi::Changes,
-                      [](const ContentRequest& r, ContentWriter& w) { return followOrNot(r, w, true); });
-ContentApi cancelFollowCall("/user/cancelFollow.json", ContentApi::Changes,
-                            [](const ContentRequest& r, ContentWriter& w) { return followOrNot(r, w, false); });
-ContentApi subscribeCall("/source/subscribe.json", ContentApi::Changes,
-                         [](const ContentRequest& r, ContentWriter& w) {
-                             if (r.param("sourceId").empty() && !r.param("subjectId").empty()) return subscribeSubject(r, w);
-                             return subscribeOrNot(r, w, true);
-                         });
-ContentApi unsubscribeCall("/source/unsubscribe.json", ContentApi::Changes,
-                           [](const ContentRequest& r, ContentWriter& w) { return subscribeOrNot(r, w, false); });
-ContentApi subscriptionsCall("/user/getSubscribeList.json", ContentApi::Reads, subscriptions);
+// A subscription names a source, or only a subject.
+ContentAnswer subscribeSourceOrSubject(const ContentRequest& r, ContentWriter& w) {
+    if (r.param("sourceId").empty() && !r.param("subjectId").empty()) return subscribeSubject(r, w);
+    return subscribeOrNot(r, w, true);
+}
 
 }  // namespace
+
+// ---- registration ----
+
+void registerUserListEndpoints(Endpoints::Registrar& calls) {
+    contentApi(calls, "/user/getDiscussList.json", ContentApi::Reads, discussions);
+    contentApi(calls, "/user/getPraiseList.json", ContentApi::Reads, praises);
+    contentApi(calls, "/user/getCommentList.json", ContentApi::Reads, comments);
+    contentApi(calls, "/user/liveList.json", ContentApi::Reads, lives);
+    contentApi(calls, "/user/getFansList.json", ContentApi::Reads,
+               [](const ContentRequest& r, ContentWriter& w) { return fansOrFollows(r, w, true); });
+    contentApi(calls, "/user/getFollowList.json", ContentApi::Reads,
+               [](const ContentRequest& r, ContentWriter& w) { return fansOrFollows(r, w, false); });
+    contentApi(calls, "/user/follow.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return followOrNot(r, w, true); });
+    contentApi(calls, "/user/cancelFollow.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return followOrNot(r, w, false); });
+    contentApi(calls, "/source/subscribe.json", ContentApi::Changes, subscribeSourceOrSubject);
+    contentApi(calls, "/source/unsubscribe.json", ContentApi::Changes,
+               [](const ContentRequest& r, ContentWriter& w) { return subscribeOrNot(r, w, false); });
+    contentApi(calls, "/user/getSubscribeList.json", ContentApi::Reads, subscriptions);
+}
 
 }  // namespace portal
