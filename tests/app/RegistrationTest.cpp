@@ -6,12 +6,15 @@
 // so a new look-up of an unregistered class, or a new static registrar, cannot slip past them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "ClassNameScanner.h"
 #include "StaticRegistrarScanner.h"
@@ -129,8 +132,11 @@ TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
     for (const auto& [name, why] : kNotAskedFor) EXPECT_TRUE(seen.count(name)) << name << " is no longer spelled out: " << why;
 }
 
-// Every screen registered by name is shown by some test: a new screen without one fails here.
-TEST(Registration, EveryRegisteredScreenHasATest) {
+namespace {
+
+// The classes of one kind registered by name in src/ (ClassRegistry::add<Name...> in the
+// registration files) that no other file of tests/ names.
+std::vector<std::string> registeredButNotNamedByATest(const std::regex& kind, size_t& registered) {
     namespace fs = std::filesystem;
     auto textUnder = [](const std::string& folder, bool registrationsOnly) {
         std::string all;
@@ -138,6 +144,7 @@ TEST(Registration, EveryRegisteredScreenHasATest) {
             const auto name = entry.path().filename().string();
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             if (registrationsOnly && name.find("Registration.cpp") == std::string::npos) continue;
+            if (name == "RegistrationTest.cpp") continue;   // this file names classes without testing them
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -147,20 +154,53 @@ TEST(Registration, EveryRegisteredScreenHasATest) {
     };
     const std::string registrations = textUnder("src", true);
     const std::string tests = textUnder("tests", false);
-    const std::regex screen(R"(ClassRegistry::add<(\w+ViewController)\b)");
-    size_t screens = 0;
-    for (std::sregex_iterator it(registrations.begin(), registrations.end(), screen), end; it != end; ++it, ++screens) {
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::vector<std::string> untested;
+    registered = 0;
+    for (std::sregex_iterator it(registrations.begin(), registrations.end(), kind), end; it != end; ++it, ++registered) {
         const std::string name = (*it)[1].str();
-        auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
         bool named = false;
         for (size_t at = tests.find(name); at != std::string::npos && !named; at = tests.find(name, at + 1))
             named = (at == 0 || !isWordChar(tests[at - 1])) &&
                     (at + name.size() == tests.size() || !isWordChar(tests[at + name.size()]));
-        EXPECT_TRUE(named)
-            << name << " is registered but no test shows it: write tests/<subsystem>/<Screen>Test.cpp on "
-            << "pftest::ScreenTest (docs/screens.md, \"Testing a screen\")";
+        if (!named) untested.push_back(name);
     }
+    return untested;
+}
+
+}  // namespace
+
+// Every screen registered by name is shown by some test: a new screen without one fails here.
+TEST(Registration, EveryRegisteredScreenHasATest) {
+    size_t screens = 0;
+    for (const auto& name : registeredButNotNamedByATest(std::regex(R"(ClassRegistry::add<(\w+ViewController)\b)"), screens))
+        ADD_FAILURE() << name << " is registered but no test shows it: write tests/<subsystem>/<Screen>Test.cpp on "
+                      << "pftest::ScreenTest (docs/screens.md, \"Testing a screen\")";
     EXPECT_GE(screens, 50u) << "the registered screens were not found";
+}
+
+// Reply parsers no test names yet. Each one a test comes to name must leave this list (the test
+// fails for a listed parser that is named), so it only shrinks.
+namespace {
+const std::set<std::string> kParsersWithoutATestYet = {
+    "FeedbackResponseParser", "FeedbackUploadAttachmentsResponseParser", "List_Me_Discuss_BeCommented_Parser",
+    "List_Me_Discuss_BeMentioned_Parser", "List_Subs_Hot_Subject_Parser", "List_Subs_Latest_Subjects_Parser",
+    "List_User_Discuss_Parser", "List_User_Info_Commented_Parser", "List_User_Info_Praised_Parser",
+};
+}  // namespace
+
+// Every reply parser registered by name is parsed in some test: a new parser without one fails here.
+TEST(Registration, EveryRegisteredParserHasATest) {
+    size_t parsers = 0;
+    const auto untested = registeredButNotNamedByATest(std::regex(R"(ClassRegistry::add<(\w+(?:Parser|Parse))\b)"), parsers);
+    for (const auto& name : untested)
+        EXPECT_TRUE(kParsersWithoutATestYet.count(name))
+            << name << " is registered but no test parses a reply with it: add its cases to tests/api/ParserTest.cpp "
+            << "(or its subsystem's parser test)";
+    for (const auto& name : kParsersWithoutATestYet)
+        EXPECT_NE(std::find(untested.begin(), untested.end(), name), untested.end())
+            << name << " is named by a test now: take it off kParsersWithoutATestYet";
+    EXPECT_GE(parsers, 50u) << "the registered parsers were not found";
 }
 
 TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {
