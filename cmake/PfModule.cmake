@@ -88,9 +88,13 @@ function(pf_test_timeout var seconds)
 endfunction()
 
 # ---------------------------------------------------------------------------------------------
-# Build speed, applied once to every target of the tree (pf_tune_targets(), called at the end of
-# the top CMakeLists.txt), so that new targets get it without a line of their own.
+# Build speed and closed libraries, applied once to every target of the tree (pf_tune_targets(),
+# called at the end of the top CMakeLists.txt), so that new targets get it without a line of
+# their own.
 #
+#   - Shared libraries link with -Wl,--no-undefined: one that uses a library it does not declare
+#     fails to link (except in the clang sanitizer and fuzz builds, whose runtimes only programs
+#     link).
 #   - Targets of four sources or more compile as unity (jumbo) units of a few sources each: the
 #     headers are read and their inline functions and templates compiled once a unit instead of
 #     once a source. A source whose file-local names clash with another's is kept out with
@@ -113,10 +117,19 @@ endfunction()
 
 function(pf_tune_targets)
   _pf_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  # A symbol a library leaves undefined is a link error, not a failure when a program that lacks
+  # the library defining it loads it.
+  set(closed_libraries ON)
+  if(PF_FUZZ OR (PF_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    set(closed_libraries OFF)
+  endif()
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
+    endif()
+    if(closed_libraries AND type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$")
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
