@@ -1,8 +1,9 @@
 // The main() of every test program: each test runs in a process of its own with its own fresh
 // application home (so no test sees another's settings, stores, files or process-wide state) and
-// SIGPIPE is ignored as in the application. The build's time factor stretches every real-time
-// guard of RunLoop::runUntil (the sanitizer build runs several times slower; what the tests wait
-// for stays a condition).
+// SIGPIPE is ignored as in the application; no host name but loopback's resolves
+// (LoopbackOnly.cpp). The build's time factor stretches every real-time guard of
+// RunLoop::runUntil (the sanitizer build runs several times slower; what the tests wait for stays
+// a condition).
 //
 // CTest runs a program once for a group of tests ("--pf_each=A.x:A.y"); the program loads once
 // and forks one child per test. Loading a test program (a hundred to two hundred libraries, each
@@ -32,6 +33,7 @@
 #include "pf/runtime/ProcessExit.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/Environment.h"
+#include "support/base/LoopbackOnly.h"
 #include "support/base/TempDir.h"
 
 namespace {
@@ -185,6 +187,7 @@ int writeTestList(const std::string& file, int perGroup, const std::string& labe
 
 int main(int argc, char** argv) {
     pftest::useThreadSafeEnvironment();
+    pftest::resolveLoopbackOnly();
     std::signal(SIGPIPE, SIG_IGN);
     pf::RunLoop::setTimeoutFactor(PF_TEST_TIME_FACTOR);
     ::testing::InitGoogleTest(&argc, argv);
