@@ -117,8 +117,9 @@ TEST_F(HttpConnectionTest, AReconnectionResumesTheTlsSession) {
 // A connection idle for about as long as its server says it keeps one ("Keep-Alive: timeout=N")
 // is not used again: the server may have closed it, and a request written on it would be lost
 // and sent again. Here the server announces a second but keeps connections open, so a reuse
-// would show. libcurl keeps connection ages in real time, hence the real wait.
+// would show. The idle time is read on the program's clock, here a manual one.
 TEST_F(HttpConnectionTest, AConnectionIdleForTheServersAnnouncedKeepAliveIsNotReused) {
+    pftest::ManualClockFixture clock;
     server.respond("/short", ScriptedResponse{.headers = {{"Keep-Alive", "timeout=1"}}, .body = "s"});
     auto get = [&] {
         auto rec = ConnectionRecorder::run(HttpRequest(server.url("/short")));
@@ -127,7 +128,7 @@ TEST_F(HttpConnectionTest, AConnectionIdleForTheServersAnnouncedKeepAliveIsNotRe
     };
     get();
     get();   // at once: the same connection
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    clock.advance(1.1);
     get();   // a second later: a new one
     auto seen = server.requestsTo("/short");
     ASSERT_EQ(seen.size(), 3u);
@@ -486,13 +487,13 @@ TEST_F(HttpConnectionTest, ManyConnectionsOnSeveralRunLoops) {
 }
 
 TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
-    // The server closes kept-alive connections idle for a second (real time on its side): the
-    // next request finds the connection dead and goes out on a new one.
+    // The server closes a kept-alive connection as soon as it sits idle, without saying so in
+    // its reply: the next request finds the connection dead and goes out on a new one.
     pftest::TestHttpServer quick;
-    quick.setKeepAliveTimeout(1);
+    quick.setKeepAliveTimeout(0);
     quick.respond("/k", ScriptedResponse{.body = "k"});
     ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(quick.url("/k")))->finished);
-    RunLoop::current().runUntil([] { return false; }, 1.3);   // the server gives up on the connection
+    ASSERT_TRUE(quick.waitForClosedConnections(1));   // the server gave up on the connection
     auto rec = ConnectionRecorder::run(HttpRequest(quick.url("/k")));
     ASSERT_TRUE(rec->finished) << (rec->error ? rec->error->localizedDescription() : "");
     EXPECT_EQ(rec->body, "k");

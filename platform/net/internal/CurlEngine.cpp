@@ -23,6 +23,7 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/net/HttpError.h"
 #include "pf/net/internal/ConfigSnapshot.h"
+#include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/net/internal/HeaderText.h"
 
@@ -108,10 +109,22 @@ public:
         std::lock_guard lock(mutex_);
         seconds_[origin] = seconds;
     }
+    // An exchange with the origin ended at `now` (pf::Clock): every connection it keeps has sat
+    // idle at least since the last one.
+    void used(const std::string& origin, double now) {
+        std::lock_guard lock(mutex_);
+        lastUse_[origin] = now;
+    }
+    std::optional<double> idleFor(const std::string& origin, double now) const {
+        std::lock_guard lock(mutex_);
+        auto it = lastUse_.find(origin);
+        return it == lastUse_.end() ? std::nullopt : std::optional<double>(now - it->second);
+    }
 
 private:
     mutable std::mutex mutex_;
     std::unordered_map<std::string, int> seconds_;
+    std::unordered_map<std::string, double> lastUse_;
 };
 
 KeepAliveTimes& keepAliveTimes() {
@@ -324,8 +337,15 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_PROXY, config->proxy.c_str());
-        if (auto keepAlive = keepAliveTimes().secondsFor(originOf(wire.url)))
-            curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, maxIdleAgeFor(*keepAlive));
+        const std::string origin = originOf(wire.url);
+        if (auto keepAlive = keepAliveTimes().secondsFor(origin)) {
+            const long maxIdleAge = maxIdleAgeFor(*keepAlive);
+            curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, maxIdleAge);
+            // libcurl ages connections in real time; by the program's clock (a test's manual one)
+            // every kept connection of the origin may be too old already, and then none is used.
+            auto idle = keepAliveTimes().idleFor(origin, Clock::current().monotonic());
+            if (idle && *idle >= double(maxIdleAge + 1)) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        }
         // libcurl loads no CA file of its own and must not put its cached store (made for
         // another configuration) in place of ours; the callback hands over the shared store.
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
@@ -540,6 +560,7 @@ struct CurlEngine::Impl {
             }
             auto t = std::move(it->second);
             active.erase(it);
+            keepAliveTimes().used(originOf(t->wire.url), Clock::current().monotonic());
             std::optional<Error> error;
             if (result != CURLE_OK) error = t->errorFor(result);
             release(*t);

@@ -103,7 +103,28 @@ struct TestHttpServer::Impl {
     mutable std::condition_variable changed;   // a request arrived, or the server is stopping
     std::map<std::string, Handler> routes;
     std::vector<RecordedRequest> recorded;
+    size_t closedConnections = 0;
     bool stopping = false;
+
+    // The server's worker threads: each accepted connection is one task, which ends when the
+    // server closes the connection; the pool counts those ends, so a test can wait for them.
+    class ConnectionPool : public httplib::TaskQueue {
+    public:
+        ConnectionPool(size_t threads, Impl* impl) : pool_(threads), impl_(impl) {}
+        void enqueue(std::function<void()> connection) override {
+            pool_.enqueue([connection = std::move(connection), impl = impl_] {
+                connection();
+                std::lock_guard lock(impl->mutex);
+                ++impl->closedConnections;
+                impl->changed.notify_all();
+            });
+        }
+        void shutdown() override { pool_.shutdown(); }
+
+    private:
+        httplib::ThreadPool pool_;
+        Impl* impl_;
+    };
     bool recording = true;
 
     // Waits real time, cut short when the server stops; false when stopping.
@@ -212,8 +233,8 @@ TestHttpServer::TestHttpServer(Mode mode, std::shared_ptr<TestCertificates> cert
     server.set_keep_alive_timeout(5);
     server.set_tcp_nodelay(true);
     // Every kept-alive client connection holds a worker thread, so have plenty.
-    server.new_task_queue = [] { return new httplib::ThreadPool(48); };
     Impl* impl = impl_.get();
+    server.new_task_queue = [impl] { return new Impl::ConnectionPool(48, impl); };
     auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
     server.Get(".*", handler);
     server.Post(".*", handler);
@@ -233,7 +254,8 @@ TestHttpServer::TestHttpServer(Mode mode, std::shared_ptr<TestCertificates> cert
     if (impl_->port <= 0) throw std::runtime_error("test server: cannot bind");
     if (listening >= 0) ::listen(listening, 256);
     impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Connections wait in the listening socket's backlog already; stop() needs the loop running.
+    while (!server.is_running()) std::this_thread::yield();
 }
 
 TestHttpServer::~TestHttpServer() { stop(); }
@@ -310,6 +332,12 @@ void TestHttpServer::setRecording(bool on) {
 }
 
 void TestHttpServer::setKeepAliveTimeout(int seconds) { impl_->server->set_keep_alive_timeout(seconds); }
+
+bool TestHttpServer::waitForClosedConnections(size_t count, double timeoutSeconds) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds * pf::RunLoop::timeoutFactor()),
+                                   [&] { return impl_->closedConnections >= count; });
+}
 
 void TestHttpServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);

@@ -91,8 +91,12 @@ public:
     void clearRequests();
     // Recording is on by default; a benchmark turns it off.
     void setRecording(bool on);
-    // How long (whole seconds, real time) an idle kept-alive connection stays open; 5 by default.
+    // How long (whole seconds, real time) an idle kept-alive connection stays open; 5 by default
+    // (0: the server closes each connection as soon as it sits idle, without saying so).
     void setKeepAliveTimeout(int seconds);
+    // Waits (real time, times RunLoop::timeoutFactor()) until the server has closed at least
+    // `count` client connections; false on time-out.
+    bool waitForClosedConnections(size_t count, double timeoutSeconds = 10) const;
 
     void stop();
 
