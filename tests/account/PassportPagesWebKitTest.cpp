@@ -30,13 +30,7 @@ protected:
         pftest::ScreenTest::TearDown();
     }
     // Turns GTK and the run loop in real time until `done`.
-    static bool until(const std::function<bool()>& done, double seconds = 30) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (done()) return true;
-            pf::Host::runUntil([] { return false; }, 0.1);
-        }
-        return done();
-    }
+    static bool until(const std::function<bool()>& done, double seconds = 30) { return pf::Host::runUntil(done, seconds); }
     std::shared_ptr<pftest::XvfbDisplay> display;
 };
 

@@ -12,6 +12,7 @@
 #include "pf/runtime/Activity.h"
 #include "pf/runtime/Clock.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/runtime/Threads.h"
 #include "support/runtime/Idle.h"
 
 #include <chrono>
@@ -328,13 +329,10 @@ TEST_F(RequestTaskTest, OutcomeStepsDoNotHoldTheWorker) {
     get("/data.json");
     // Without the main loop turning, the parse queue empties and the outcome waits on main.
     pf::Activity& blocks = pf::Activity::named("dispatch blocks");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool parsed = false;
-    while (!parsed && std::chrono::steady_clock::now() < deadline) {
-        parsed = server.requestCount() == 1 && blocks.count() == 0 && running.count() == runningBefore + 1 &&
-                 pf::RunLoop::main().pendingPerformCount() > 0;
-        if (!parsed) std::this_thread::yield();
-    }
+    const bool parsed = pftest::holdUntil([&] {
+        return server.requestCount() == 1 && blocks.count() == 0 && running.count() == runningBefore + 1 &&
+               pf::RunLoop::main().pendingPerformCount() > 0;
+    });
     EXPECT_TRUE(parsed) << pftest::busyDescription();
     EXPECT_EQ(refetch.count, 0);
     EXPECT_EQ(observer->calls, 0);

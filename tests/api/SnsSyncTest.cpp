@@ -19,6 +19,7 @@
 #include <thread>
 #include "model/JVUser.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/runtime/Threads.h"
 
 using namespace apitest;
 
@@ -247,16 +248,11 @@ TEST_F(SnsSyncTest, FailedDownloadChangesNothing) {
 TEST_F(SnsSyncTest, TheEngineThreadNeverWaitsForTheMainThread) {
     serverList(sinaEntry(5000000, R"("{\"token\":\"new\",\"uid\":\"7\",\"ver\":\"2\"}")"));
     hub->startSNSAccountSync(std::nullopt, pf::Action(observer, &Observer::onResult), {});
-    // Waits without turning the main run loop.
-    auto holdsTill = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return done();
-    };
     // The download has answered: its take-over waits for the main thread, which does not turn.
-    ASSERT_TRUE(holdsTill([] { return pf::RunLoop::main().pendingPerformCount() > 0; }));
+    ASSERT_TRUE(pftest::holdUntil([] { return pf::RunLoop::main().pendingPerformCount() > 0; }));
     std::atomic<bool> engineRan{false};
     ZVTaskEngine::sharedInstance().thread()->perform([&] { engineRan = true; });
-    EXPECT_TRUE(holdsTill([&] { return engineRan.load(); }));
+    EXPECT_TRUE(pftest::holdUntil([&] { return engineRan.load(); }));
     // Turning again, the sync ends as ever.
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     ASSERT_EQ(library->stored.size(), 1u);

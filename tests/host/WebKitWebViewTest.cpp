@@ -307,7 +307,7 @@ TEST(WebKitCookieJarTest, AJarNoPageHasUsedIsEmptyWithoutStartingWebKit) {
     jar.deleteAll();
     EXPECT_EQ(jar.deleteCookiesWithDomainContaining("qq.com"), 0u);
     EXPECT_TRUE(jar.allCookies().empty());
-    pf::Host::runUntil([] { return false; }, 0.2);
+    pf::Host::settle();
     EXPECT_EQ(webKitChildren(), 0);
 
     // The first cookie put in makes the jar, and it is there to read.

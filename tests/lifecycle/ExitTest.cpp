@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -47,17 +48,19 @@ int silentPort() {
         DataEngine::sharedInstance().startRequestTaskWithUrl(APIBaseURL() + "/info/getInfoDetail.json", DataEngine::GET,
                                                              pf::Dictionary{{"id", i}}, 30, "JovaResponseParser",
                                                              pf::Action(), {});
+    static std::atomic<int> finished{0};
     for (int i = 0; i < 16; ++i) {
         pf::DispatchQueue::global().async([i] {
             ZVLogDebug("pool job %d", i);
-            (void)pf::Crypto::sha1Hex(std::string(1000, char('a' + i % 26)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(i % 4));
+            // Jobs of different lengths, so the end meets some half done.
+            for (int k = 0; k <= (i % 4) * 200; ++k) (void)pf::Crypto::sha1Hex(std::string(1000, char('a' + i % 26)));
+            ++finished;
         });
         tracker->trackEvent(std::string("event-") + std::to_string(i));
     }
-    // A little of the main loop, more or less each round, so the end meets the work at
-    // different points.
-    pf::RunLoop::main().runUntil([] { return false; }, 0.002 * (round % 8));
+    // The main loop turns until a few of the jobs have ended, more each round, so the end meets
+    // the work at different points.
+    pf::RunLoop::main().runUntil([round] { return finished >= 2 * (round % 8); }, 10);
     std::exit(0);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "pf/runtime/Thread.h"
 #include "pf/runtime/Timer.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "support/runtime/Threads.h"
 
 namespace {
 
@@ -101,10 +104,12 @@ TEST(Idle, WorkOnAnotherThreadDoesNotWakeTheMainLoop) {
     constexpr int kJobs = 30;
     std::atomic<int> ran{0};
     std::atomic<bool> handedBack{false};
+    const pid_t mainThread = ::gettid();
     std::thread feeder([&] {
         for (int i = 0; i < kJobs; ++i) {
             worker->performAndWait([&ran] { ++ran; });
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));   // the main loop falls asleep again
+            // Were the main loop woken, it would have fallen asleep again before the next job.
+            while (!pftest::threadAsleep(mainThread)) std::this_thread::yield();
         }
         pf::RunLoop::main().perform([&handedBack] { handedBack = true; });
     });

@@ -44,13 +44,7 @@ protected:
         pf::Reachability::shared().stopMonitoring();
     }
     // Turns GTK and the run loop in real time until `done`.
-    static bool until(const std::function<bool()>& done, double seconds = 30) {
-        for (double t = 0; t < seconds; t += 0.1) {
-            if (done()) return true;
-            pf::Host::runUntil([] { return false; }, 0.1);
-        }
-        return done();
-    }
+    static bool until(const std::function<bool()>& done, double seconds = 30) { return pf::Host::runUntil(done, seconds); }
     std::string inPage(const pf::Ref<JVToolWebViewController>& screen, const std::string& script) {
         return screen->webView()->stringByEvaluatingJavaScriptFromString(script);
     }

@@ -341,8 +341,9 @@ TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
         ZVCrashReporter::sharedInstance();
         ZVConsole::setSink([consoleFile](std::string_view s) { std::ofstream(consoleFile, std::ios::app) << s << "\n"; });
         ZVTaskEngine::sharedInstance().runTask(pf::make<ThrowingTask>(pf::Action(), pf::Value()));
-        sleep(10);
-        _exit(0);
+        // Waits for the abort; an engine that never aborts ends the child by the alarm instead.
+        alarm(10);
+        for (;;) pause();
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -3,13 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +14,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Window.h"
+#include "support/runtime/Threads.h"
 
 namespace pftest {
 
@@ -88,36 +86,12 @@ void StartedApplication::swipe(pf::Point from, pf::Point to) {
 
 namespace {
 
-// Whether every other thread of this process is asleep (blocked in the kernel).
-bool otherThreadsAsleep() {
-    const std::string self = std::to_string(::gettid());
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        if (task.path().filename() == self) continue;
-        std::ifstream stat(task.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // "tid (name) S ...": the state follows the name's closing parenthesis.
-        auto close = line.rfind(')');
-        if (close == std::string::npos || close + 2 >= line.size()) continue;
-        if (line[close + 2] != 'S') return false;
-    }
-    return true;
-}
-
 // fork() copies only the calling thread: a lock another thread holds at that moment stays held
 // for ever in the child. The sanitizers' allocator (GCC 12's does not lock itself around fork)
 // deadlocked a child that way while the in-process portal's threads were still freeing the
 // previous child's connections. Forking once the other threads are all asleep (for a few looks
 // in a row; at most two seconds) leaves no such lock behind.
-void settleOtherThreads() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int quiet = 0;
-    while (quiet < 3 && std::chrono::steady_clock::now() < until) {
-        quiet = otherThreadsAsleep() ? quiet + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+void settleOtherThreads() { waitUntilOtherThreadsRest(3, 2.0); }
 
 }  // namespace
 
