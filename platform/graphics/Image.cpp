@@ -172,6 +172,7 @@ Ref<Image> Image::withScale(float scale) const {
     copy->resizable_ = resizable_;
     copy->capInsets_ = capInsets_;
     copy->mode_ = mode_;
+    copy->opaque_.store(opaque_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return copy;
 }
 
@@ -181,6 +182,20 @@ Ref<Image> Image::resizable(EdgeInsets capInsets, ResizingMode mode) const {
     copy->capInsets_ = capInsets;
     copy->mode_ = mode;
     return copy;
+}
+
+bool Image::isOpaque() const {
+    int8_t known = opaque_.load(std::memory_order_relaxed);
+    if (known < 0) {
+        // Native-endian ARGB: alpha is the top byte of each pixel's word.
+        auto* in = reinterpret_cast<const uint32_t*>(pixels_->data());
+        const size_t count = size_t(width_) * size_t(height_);
+        bool opaque = count > 0;
+        for (size_t i = 0; opaque && i < count; ++i) opaque = (in[i] >> 24) == 0xff;
+        known = opaque ? 1 : 0;
+        opaque_.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
 }
 
 std::vector<uint8_t> Image::rgbaPixels() const {

@@ -8,6 +8,7 @@
 //   auto thumb = photo->aspectFill({80, 80});
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ public:
     // Straight-alpha RGBA rows for filters; fromRGBA turns them back into an image.
     std::vector<uint8_t> rgbaPixels() const;
     Pixel pixelAt(int x, int y) const;
+    // Every pixel fully opaque: drawn filling a view, the image hides whatever lies behind it
+    // (read once, then remembered).
+    bool isOpaque() const;
 
     // Premultiplied native-endian ARGB, 4 bytes a pixel, rows of stride() bytes: the drawing
     // context's own format, so it draws without conversion.
@@ -96,6 +100,7 @@ private:
     bool resizable_ = false;
     EdgeInsets capInsets_;
     ResizingMode mode_ = ResizingMode::Tile;
+    mutable std::atomic<int8_t> opaque_{-1};   // unknown until asked
 };
 
 }  // namespace pf

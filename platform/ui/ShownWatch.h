@@ -1,7 +1,9 @@
 // Whether a view can be seen, and word when that may have changed. What moves by itself (a
 // spinner's spokes, an animated image, animations, the frames they need) runs only while its
 // view is shown, so a program at rest is not woken for what nobody sees: a view is shown while
-// it is in a window and neither it, nor a view above it, nor the window is hidden.
+// it is in a window, neither it, nor a view above it, nor the window is hidden, and no window
+// above its own hides all of it (an opaque view of that window, a solid colour or an opaque
+// picture, spans its window's frame).
 //
 //   timer_ = pf::Timer::scheduled(1.0 / 12, true, [weak](pf::Timer& t) {
 //       if (auto me = weak.lock(); me && pf::shown::stepOrWait(*me, t)) me->step();
@@ -28,7 +30,8 @@ bool isShownInWindow(const View& view);
 void watch(const View* view, std::function<void()> changed);
 void unwatch(const View* view);
 
-// Told by the views: `root` (and all below it) may have been shown or hidden.
+// Told by the views: `root` (and all below it) may have been shown or hidden, and so may what
+// lies below its window.
 void noteChange(View& root);
 
 // A view's own repeating timer (a spinner's steps) that fires only while the view is shown and is

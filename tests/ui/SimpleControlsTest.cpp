@@ -11,6 +11,8 @@
 #include "pf/ui/Slider.h"
 #include "pf/ui/Switch.h"
 #include "pf/ui/Screen.h"
+#include "pf/ui/ScrollView.h"
+#include "pf/ui/Window.h"
 #include "pf/graphics/Image.h"
 
 using pf::Control;
@@ -202,6 +204,93 @@ TEST(ImageView, AnimationWaitsWhileTheViewIsHidden) {
     ui.advance(0.25);
     EXPECT_FALSE(view->isAnimating());   // the one pass done
     EXPECT_TRUE(pf::RunLoop::main().timers().empty());
+}
+
+// A window above can hide a spinner's whole window (the first start's guides over the home): its
+// steps then wait too, and go on when that window goes. Only what hides all of the window counts:
+// a solid colour or an opaque picture spanning it, unhidden and not faded.
+TEST(ActivityIndicator, StepsWaitUnderAWindowThatHidesItsWindow) {
+    const pf::Size screen = pf::Screen::main().bounds().size;
+    const auto opaquePicture = pf::Image::filled(screen, 2, 20, 40, 90);
+    const auto seeThroughPicture = pf::Image::filled(screen, 2, 20, 40, 90, 200);
+    const struct {
+        const char* name;
+        std::function<void(pf::Window& above)> dress;
+        bool hides;
+    } cases[] = {
+        {"a solid colour", [](pf::Window& w) { w.setBackgroundColor(pf::Color::black()); }, true},
+        {"an opaque picture filling it",
+         [&](pf::Window& w) {
+             auto page = make<pf::ImageView>(w.bounds());
+             page->setContentMode(pf::ContentMode::ScaleAspectFill);
+             page->setImage(opaquePicture);
+             w.addSubview(page);
+         },
+         true},
+        {"an opaque picture in a scroller turned to it",
+         [&](pf::Window& w) {
+             auto pages = make<pf::ScrollView>(w.bounds());
+             for (int i = 0; i < 2; ++i) {
+                 auto page = make<pf::ImageView>(Rect(float(i) * screen.width, 0, screen.width, screen.height));
+                 page->setImage(opaquePicture);
+                 pages->addSubview(page);
+             }
+             pages->setContentSize({2 * screen.width, screen.height});
+             pages->setContentOffset({screen.width, 0});
+             w.addSubview(pages);
+         },
+         true},
+        {"an opaque picture scrolled half away",
+         [&](pf::Window& w) {
+             auto pages = make<pf::ScrollView>(w.bounds());
+             pages->addSubview(make<pf::ImageView>(opaquePicture));
+             pages->setContentSize({2 * screen.width, screen.height});
+             pages->setContentOffset({screen.width / 2, 0});
+             w.addSubview(pages);
+         },
+         false},
+        {"a see-through picture", [&](pf::Window& w) { w.addSubview(make<pf::ImageView>(seeThroughPicture)); }, false},
+        {"a dimming colour", [](pf::Window& w) { w.setBackgroundColor(pf::Color(0, 0, 0, 0.4f)); }, false},
+        {"a solid colour fading out",
+         [](pf::Window& w) {
+             auto panel = make<pf::View>(w.bounds());
+             panel->setBackgroundColor(pf::Color::black());
+             panel->setAlpha(0.5f);
+             w.addSubview(panel);
+         },
+         false},
+        {"a solid colour smaller than the screen",
+         [&](pf::Window& w) {
+             auto panel = make<pf::View>(Rect(0, 20, screen.width, screen.height - 20));
+             panel->setBackgroundColor(pf::Color::black());
+             w.addSubview(panel);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pftest::UiDriver ui;
+        auto spinner = make<pf::ActivityIndicatorView>();
+        ui.window().addSubview(spinner);
+        spinner->startAnimating();
+        ui.advance(0.25);
+        ASSERT_EQ(spinner->currentStep(), 3);
+
+        auto above = make<pf::Window>();
+        above->setBackgroundColor(pf::Color::clear());
+        c.dress(*above);
+        above->setWindowLevel(pf::Window::LevelStatusBar + 10);
+        above->makeKeyAndVisible();
+        EXPECT_EQ(bool(pf::RunLoop::main().nextFireDate()), !c.hides) << "a hidden spinner wakes nobody";
+        ui.advance(0.5);
+        const int underneath = c.hides ? 3 : 9;
+        EXPECT_EQ(spinner->currentStep(), underneath);
+
+        above->setHidden(true);
+        ui.advance(0.25);
+        EXPECT_EQ(spinner->currentStep(), (underneath + 3) % 12);
+        spinner->stopAnimating();
+    }
 }
 
 TEST(ProgressView, ClampsAndDrawsTheDonePart) {

@@ -5,6 +5,7 @@
 
 #include "pf/foundation/Bundle.h"
 #include "pf/runtime/Clock.h"
+#include "pf/ui/ShownWatch.h"
 #include "ui/Escaped.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
@@ -43,7 +44,7 @@ pf::Ref<JVAdBannerView> JVAdBannerView::create(const pf::Rect& frame, std::vecto
 
 JVAdBannerView::JVAdBannerView(const pf::Rect& frame) : pf::View(frame) {}
 
-JVAdBannerView::~JVAdBannerView() = default;
+JVAdBannerView::~JVAdBannerView() { pf::shown::unwatch(this); }
 
 // ---- Layout -----------------------------------------------------------------------------------------
 
@@ -92,7 +93,11 @@ void JVAdBannerView::initialAdBannerView() {
     if (isAutoPlay_) {
         stopTimer();
         bannerTimer_ = lifetime_.add(
-            pf::Timer::scheduled(kPagingInterval, true, pf::Action(me, &JVAdBannerView::switchBannerItem)));
+            pf::Timer::scheduled(kPagingInterval, true, pf::Action(me, &JVAdBannerView::pageWhenSeen)));
+        pf::Weak<JVAdBannerView> weak = me;
+        pf::shown::watch(this, [weak] {
+            if (auto strip = weak.lock()) strip->followSight();
+        });
     }
 }
 
@@ -148,6 +153,25 @@ void JVAdBannerView::scrollViewDidScroll(pf::ScrollView& scrollView) {
     }
 }
 
+// The timer's turn: a strip nobody can see does not page (nor ask for the frames of the slide).
+void JVAdBannerView::pageWhenSeen() {
+    if (!pf::shown::isShownInWindow(*this)) return followSight();
+    switchBannerItem();
+}
+
+void JVAdBannerView::followSight() {
+    if (!bannerTimer_ || !bannerTimer_->isValid()) return;
+    const bool seen = pf::shown::isShownInWindow(*this);
+    const bool waiting = bannerTimer_->fireDate() == pf::Date::distantFuture();
+    if (!seen && !waiting) {
+        bannerTimer_->setFireDate(pf::Date::distantFuture());
+        waitsForSight_ = true;
+    } else if (seen && waitsForSight_) {
+        waitsForSight_ = false;
+        bannerTimer_->setFireDate(pf::Clock::current().now().byAdding(kPagingInterval));
+    }
+}
+
 void JVAdBannerView::switchBannerItem() {
     if (!bannerScrollView_) return;
     scrollToTargetPosition(float(int32_t(bannerScrollView_->contentOffset().x / kPageWidth) + 1) * kPageWidth);
@@ -158,16 +182,20 @@ void JVAdBannerView::scrollToTargetPosition(float x) {
 }
 
 void JVAdBannerView::pauseBannerTimer() {
+    waitsForSight_ = false;   // paused on purpose: only startBannerTimer resumes it
     if (bannerTimer_) bannerTimer_->setFireDate(pf::Date::distantFuture());
     scrollToPage(currentItemPage_ - 1, false);
 }
 
 void JVAdBannerView::startBannerTimer() {
+    waitsForSight_ = false;
     if (bannerTimer_ && bannerTimer_->isValid())
         bannerTimer_->setFireDate(pf::Clock::current().now().byAdding(kPagingInterval));
+    followSight();
 }
 
 void JVAdBannerView::stopTimer() {
+    pf::shown::unwatch(this);
     lifetime_.clear();
     bannerTimer_ = nullptr;
 }

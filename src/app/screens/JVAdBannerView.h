@@ -2,7 +2,9 @@
 // horizontally paged strip that pages by itself every 5 s in an endless loop (a copy of the last
 // banner before the first and of the first after the last), with page dots; a tap on the current
 // banner reaches the delegate with its 1-based position. The paging timer belongs to the strip:
-// it stops when the strip leaves its superview or goes, so a replaced strip never fires again.
+// it stops when the strip leaves its superview or goes, so a replaced strip never fires again;
+// while the strip cannot be seen (its screen covered by the cover or the guides, or off the
+// window) its turn waits, and comes 5 s after the strip shows again.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +80,8 @@ private:
     void initialAdBannerView();
     void initialSingleBanner();
     void addShadows();
+    void pageWhenSeen();
+    void followSight();
     pf::Ref<pf::ImageView> pageImageView(const pf::Ref<InfoBanner>& banner, float x);
 
     std::vector<pf::Ref<InfoBanner>> bannerItems_;
@@ -87,6 +91,7 @@ private:
     bool isAutoPlay_ = false;
     bool isDragging_ = false;
     bool pageControlUsed_ = false;
+    bool waitsForSight_ = false;   // a turn came or was due while the strip could not be seen
     std::weak_ptr<JVAdBannerViewDelegate> delegate_;
     pf::Ref<pf::Timer> bannerTimer_;
     pf::Ref<pf::ScrollView> bannerScrollView_;
