@@ -4,15 +4,13 @@
 // dismissal by a tap or by a pull past the end (once), and the dots fading near the end.
 #include <gtest/gtest.h>
 
-#include "api/RunInfo.h"
 #include "app/screens/JVCoverViewController.h"
 #include "app/screens/JVGuidesViewController.h"
 #include "app/screens/JVLoadingViewController.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/UserDefaults.h"
-#include "pf/ui/Application.h"
-#include "support/app/Screenshots.h"
-#include "support/ui/UiDriver.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -42,62 +40,73 @@ void storeHeadInfos(int n) {
                                            JVLoadingViewController::kKeyOfHeadInfos);
 }
 
-struct CoverFixture {
-    pftest::UiDriver ui;
-    std::shared_ptr<CoverDelegate> delegate = std::make_shared<CoverDelegate>();
-    pf::Ref<JVCoverViewController> cover;
-    explicit CoverFixture(int32_t index) {
-        RunInfo::sharedInstance().setHeadInfoIndex(index);
-        cover = pf::make<JVCoverViewController>();
+// Both fill a window of their own above the status bar, as the home shows them.
+class CoverScreenTest : public pftest::ScreenTest {
+protected:
+    CoverScreenTest() : ScreenTest(pftest::ScreenServer::None) {}
+    pf::Ref<JVCoverViewController> showCover(int32_t index) {
+        ScreenServices::currentRunInfo().setHeadInfoIndex(index);
+        auto cover = pf::make<JVCoverViewController>();
         cover->setDelegate(delegate);
-        ui.window().setRootViewController(cover);
-        ui.layout();
+        // The light runs over the ribbon for as long as the cover shows.
+        allowFramesAtRest();
+        return showAsRoot(cover, pftest::RootLayout::FullScreen);
     }
+    std::shared_ptr<CoverDelegate> delegate = std::make_shared<CoverDelegate>();
+};
+
+class GuidesScreenTest : public pftest::ScreenTest {
+protected:
+    GuidesScreenTest() : ScreenTest(pftest::ScreenServer::None) {}
+    pf::Ref<JVGuidesViewController> showGuides() {
+        auto guides = pf::make<JVGuidesViewController>();
+        guides->setDelegate(delegate);
+        return showAsRoot(guides, pftest::RootLayout::FullScreen);
+    }
+    std::shared_ptr<GuidesDelegate> delegate = std::make_shared<GuidesDelegate>();
 };
 
 }  // namespace
 
-TEST(Cover, ShowsTheDrawnInfoAndOpensItOnce) {
+TEST_F(CoverScreenTest, ShowsTheDrawnInfoAndOpensItOnce) {
     storeHeadInfos(4);
-    CoverFixture f(2);
-    ASSERT_TRUE(f.cover->headInfo());
-    EXPECT_EQ(f.cover->headInfo()->infoId(), "5003");
-    EXPECT_EQ(f.cover->titleLabel()->text(), "新版本「星海远征」今日上线，四十张新卡抢先看");
-    EXPECT_EQ(f.cover->fixedLabel()->text(), JVCoverViewController::kFixedTitle);
-    pf::Application::sharedApplication().setStatusBarHidden(true);
-    pftest::writeAppScreenshot("JVCoverViewController");
-    pf::Application::sharedApplication().setStatusBarHidden(false);
-    f.ui.tapAt({160, 200});
-    f.ui.tapAt({160, 200}, 0.1);
-    f.ui.advance(0.5);
-    f.ui.tapAt({100, 300});
-    EXPECT_EQ(f.delegate->events, (std::vector<std::string>{"open 5003"}));
-    f.cover->setClickHandled(false);
-    f.ui.advance(0.5);
-    f.ui.tapAt({160, 200});
-    EXPECT_EQ(f.delegate->events.size(), 2u);
+    auto cover = showCover(2);
+    ASSERT_TRUE(cover->headInfo());
+    EXPECT_EQ(cover->headInfo()->infoId(), "5003");
+    EXPECT_EQ(cover->titleLabel()->text(), "新版本「星海远征」今日上线，四十张新卡抢先看");
+    EXPECT_EQ(cover->fixedLabel()->text(), JVCoverViewController::kFixedTitle);
+    writeScreenshot("JVCoverViewController");
+    ui().tapAt({160, 200});
+    ui().tapAt({160, 200}, 0.1);
+    ui().advance(0.5);
+    ui().tapAt({100, 300});
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"open 5003"}));
+    cover->setClickHandled(false);
+    ui().advance(0.5);
+    ui().tapAt({160, 200});
+    EXPECT_EQ(delegate->events.size(), 2u);
 }
 
-TEST(Cover, LeftSwipeSendsItAway) {
+TEST_F(CoverScreenTest, LeftSwipeSendsItAway) {
     storeHeadInfos(1);
-    CoverFixture f(0);
-    f.ui.drag({280, 300}, {40, 300}, 0.15, 4);
-    EXPECT_EQ(f.delegate->events, (std::vector<std::string>{"hide"}));
+    showCover(0);
+    ui().drag({280, 300}, {40, 300}, 0.15, 4);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"hide"}));
 }
 
-TEST(Cover, AnIndexBeyondTheStoredListShowsNoInfo) {
+TEST_F(CoverScreenTest, AnIndexBeyondTheStoredListShowsNoInfo) {
     storeHeadInfos(2);
     for (int32_t index : {2, 7, -1}) {
-        CoverFixture f(index);
-        EXPECT_FALSE(f.cover->headInfo()) << index;
-        EXPECT_TRUE(f.cover->titleLabel()->text().empty());
-        EXPECT_FALSE(f.cover->downloadTask());
-        f.ui.tapAt({160, 200});
-        EXPECT_TRUE(f.delegate->events.empty());
+        auto cover = showCover(index);
+        EXPECT_FALSE(cover->headInfo()) << index;
+        EXPECT_TRUE(cover->titleLabel()->text().empty());
+        EXPECT_FALSE(cover->downloadTask());
+        ui().tapAt({160, 200});
+        EXPECT_TRUE(delegate->events.empty());
     }
 }
 
-TEST(Guides, PagePicturesByScreen) {
+TEST(GuidePictures, PagePicturesByScreen) {
     const struct {
         float scale, height;
         const char* file;
@@ -107,56 +116,44 @@ TEST(Guides, PagePicturesByScreen) {
     EXPECT_TRUE(JVGuidesViewController::properImageWithName("guide4"));
 }
 
-TEST(Guides, OnlyTheLastPageDismissesOnATap) {
-    pftest::UiDriver ui;
-    auto delegate = std::make_shared<GuidesDelegate>();
-    auto guides = pf::make<JVGuidesViewController>();
-    guides->setDelegate(delegate);
-    ui.window().setRootViewController(guides);
-    ui.layout();
-    pf::Application::sharedApplication().setStatusBarHidden(true);
+TEST_F(GuidesScreenTest, OnlyTheLastPageDismissesOnATap) {
+    auto guides = showGuides();
     for (int page = 0; page < JVGuidesViewController::kPages; ++page) {
         guides->guidesScrollView()->setContentOffset({float(page) * 320, 0});
-        ui.advance(0.6);
+        ui().advance(0.6);
         EXPECT_EQ(guides->pager()->currentPage(), page);
-        pftest::writeAppScreenshot("JVGuidesViewController-" + std::to_string(page + 1));
+        writeScreenshot("JVGuidesViewController-" + std::to_string(page + 1));
         if (page < 3) {
-            ui.tapAt({160, 300});
-            ui.advance(1.0);
+            ui().tapAt({160, 300});
+            ui().advance(1.0);
             EXPECT_EQ(delegate->hides, 0) << page;
         }
     }
-    pf::Application::sharedApplication().setStatusBarHidden(false);
-    ui.tapAt({160, 300});
+    ui().tapAt({160, 300});
     EXPECT_EQ(delegate->hides, 0);
-    ui.advance(JVGuidesViewController::kDismissDuration + 0.1);
+    ui().advance(JVGuidesViewController::kDismissDuration + 0.1);
     EXPECT_EQ(delegate->hides, 1);
-    ui.tapAt({160, 300});
-    ui.advance(1.0);
+    ui().tapAt({160, 300});
+    ui().advance(1.0);
     EXPECT_EQ(delegate->hides, 1);
 }
 
-TEST(Guides, PullPastTheEndDismissesOnceAndDotsFade) {
-    pftest::UiDriver ui;
-    auto delegate = std::make_shared<GuidesDelegate>();
-    auto guides = pf::make<JVGuidesViewController>();
-    guides->setDelegate(delegate);
-    ui.window().setRootViewController(guides);
-    ui.layout();
+TEST_F(GuidesScreenTest, PullPastTheEndDismissesOnceAndDotsFade) {
+    auto guides = showGuides();
     auto& scroll = *guides->guidesScrollView();
     scroll.setContentOffset({21, 0});
     EXPECT_TRUE(guides->bgImageView()->isHidden());
     scroll.setContentOffset({20, 0});
     EXPECT_FALSE(guides->bgImageView()->isHidden());
     scroll.setContentOffset({991, 0});
-    ui.advance(0.6);
+    ui().advance(0.6);
     EXPECT_FLOAT_EQ(guides->pager()->alpha(), 0);
     scroll.setContentOffset({960, 0});
-    ui.advance(0.6);
+    ui().advance(0.6);
     EXPECT_FLOAT_EQ(guides->pager()->alpha(), 1);
     EXPECT_EQ(guides->pager()->currentPage(), 3);
     for (float x : {1010.f, 1020.f, 1040.f, 1060.f}) scroll.setContentOffset({x, 0});
     EXPECT_TRUE(guides->isDismissing());
-    ui.advance(1.0);
+    ui().advance(1.0);
     EXPECT_EQ(delegate->hides, 1);
 }

@@ -4,38 +4,36 @@
 // by version, the row heights, and the taps that open screens through the router.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/AlertPresenter.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
 #include "app/StartSideWork.h"
+#include "app/screens/JVAdBannerView.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "app/screens/K6HomeViewController.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "pf/foundation/Bundle.h"
+#include "pf/foundation/Configuration.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/ui/Application.h"
 #include "support/api/Recorders.h"
 #include "support/app/RecordedScreens.h"
-#include "support/app/Screenshots.h"
 #include "support/app/TestToolGrid.h"
-#include "support/portal/RunningPortal.h"
-#include "support/runtime/Idle.h"
-#include "support/ui/UiDriver.h"
-#include "support/ui/UiDriverAlerts.h"
+#include "support/screens/ScreenTest.h"
 #include "tools/JVDB_Tool.h"
+#include "ui/JVLoadingView.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
 
-class HomeScreenTest : public ::testing::Test {
+// The home as the application enters it: the root of its own navigation controller in the window.
+class HomeScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
-        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
-        setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
+        ScreenTest::SetUp();
+        pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
         JVViewControllerSwitch::install();
         gridRegistered = pftest::registerTestToolGrid();
         RunInfo& info = RunInfo::sharedInstance();
@@ -55,35 +53,35 @@ protected:
     }
     void TearDown() override {
         StartSideWork::release();   // a test that held it and failed leaves no gate closed
-        AlertPresenter::setShared(nullptr);
+        // The window's root keeps the home until the fixture takes it away, at rest.
         home.reset();
         nav.reset();
+        ScreenTest::TearDown();
+        AlertPresenter::setShared(nullptr);
         JVRouter::setShared(nullptr);
-        unsetenv("K5_API_BASE_URL");
-        unsetenv("K5_IMAGE_HOST");
+        pf::Configuration::setOverride(kImageHostKey, std::nullopt);
     }
 
+    // The home as the application makes it, its requests still on their way.
     void show() {
         home = pf::make<K6HomeViewController>();
         nav = ZVPortraitNavigationController::withRootViewController(home);
         ZVNavigationBarDecorator::decorateNavigationController(nav);
-        ui.window().setRootViewController(nav);
-        ui.layout();
+        placeAsRoot(nav);
     }
     // Runs until the home request has ended and its results are laid out.
     bool waitForHome() {
-        bool ok = pftest::runUntilIdle();
-        ui.advance(1.0);
+        bool ok = runUntilIdle();
+        ui().advance(1.0);
         return ok && !home->requestInfoListTask();
     }
     int calls(const std::string& path) {
         int n = 0;
-        for (const auto& r : portal->requestLog()) n += r.apiPath == path;
+        for (const auto& r : portal()->requestLog()) n += r.apiPath == path;
         return n;
     }
 
-    pftest::UiDriver ui;
-    pftest::RunningPortal portal;
+    static constexpr const char* kImageHostKey = "ImageHost";
     // The version check's alert, answered by the test.
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     bool gridRegistered = false;
@@ -106,8 +104,8 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     ASSERT_TRUE(home->bannerView());
     EXPECT_EQ(home->bannerView()->bannerItems().size(), 6u);
     if (gridRegistered) { EXPECT_TRUE(home->toolListView()); }
-    EXPECT_TRUE(ui.findByText(K6HomeViewController::kTitle));
-    pftest::writeAppScreenshot("K6HomeViewController-loaded");
+    EXPECT_TRUE(ui().findByText(K6HomeViewController::kTitle));
+    writeScreenshot("K6HomeViewController-loaded");
 
     // The next home shows the kept banners and news before it asks.
     auto again = pf::make<K6HomeViewController>();
@@ -128,15 +126,15 @@ TEST_F(HomeScreenTest, FailureWithNothingShownUsesThePlaceholder) {
     portal::Fault fault;
     fault.path = "/gameAssistant/index.json";
     fault.cutConnection = true;
-    portal->addFault(fault);
+    portal()->addFault(fault);
     show();
     ASSERT_TRUE(waitForHome());
     ASSERT_TRUE(home->loadingBgView());
-    EXPECT_TRUE(ui.isVisible(home->loadingBgView()));
-    EXPECT_TRUE(ui.findByText("网络不给力"));
-    pftest::writeAppScreenshot("K6HomeViewController-failed");
+    EXPECT_TRUE(ui().isVisible(home->loadingBgView()));
+    EXPECT_TRUE(ui().findByText("网络不给力"));
+    writeScreenshot("K6HomeViewController-failed");
     // Its retry link asks again, and the home fills.
-    ASSERT_TRUE(ui.tapText("点这里再让我试试"));
+    ASSERT_TRUE(ui().tapText("点这里再让我试试"));
     ASSERT_TRUE(waitForHome());
     EXPECT_EQ(home->tools().size(), 13u);
     EXPECT_EQ(calls("/gameAssistant/index.json"), 2);
@@ -154,14 +152,14 @@ TEST_F(HomeScreenTest, FailureWithToolsShownUsesTheResultBar) {
         {[] { portal::Fault f; f.path = "/gameAssistant/index.json"; f.resCode = 13; return f; }(), "加载失败，请稍后再试"},
     };
     for (const auto& c : cases) {
-        portal->addFault(c.fault);
+        portal()->addFault(c.fault);
         home->aTableView()->setContentOffset({0, 0});
         home->reloadTableViewDataSource();
         ASSERT_TRUE(waitForHome());
         ASSERT_TRUE(home->resultBar());
         EXPECT_EQ(home->resultBar()->resultLabel()->text(), c.text);
         EXPECT_EQ(home->tools().size(), 13u) << "the shown content stays";
-        ui.advance(5);
+        ui().advance(5);
     }
 }
 
@@ -171,13 +169,13 @@ TEST_F(HomeScreenTest, EmptyHome) {
     fault.resCode = 0;
     fault.data = pf::Value(pf::Dictionary{{"bannerList", pf::Array{}}, {"recommendInfoList", pf::Array{}},
                                           {"toolList", pf::Array{}}});
-    portal->addFault(fault);
+    portal()->addFault(fault);
     show();
     ASSERT_TRUE(waitForHome());
     EXPECT_TRUE(home->bannerItems().empty());
     EXPECT_TRUE(home->tools().empty());
     EXPECT_FALSE(home->aTableView()->isHidden());
-    pftest::writeAppScreenshot("K6HomeViewController-empty");
+    writeScreenshot("K6HomeViewController-empty");
 }
 
 TEST_F(HomeScreenTest, GuidesFirstThenTheRequestAfterTheFade) {
@@ -186,16 +184,68 @@ TEST_F(HomeScreenTest, GuidesFirstThenTheRequestAfterTheFade) {
     show();
     ASSERT_TRUE(home->guideswindow());
     EXPECT_FALSE(home->coverWindow());
-    pftest::runUntilIdle();
+    runUntilIdle();
     EXPECT_EQ(calls("/gameAssistant/index.json"), 0);
     home->hideGuides();
     EXPECT_FALSE(home->coverWindow()) << "no cover after the guides";
     EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
-    ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    ui().advance(K6HomeViewController::kStartWindowSlide + 0.1);
     EXPECT_FALSE(home->guideswindow());
     ASSERT_TRUE(waitForHome());
     EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
-    EXPECT_EQ(pf::Window::keyWindow(), ui.windowRef());
+    EXPECT_EQ(pf::Window::keyWindow(), ui().windowRef());
+}
+
+// The first start at rest: the guides over a home that waits with its loading placeholder. Nobody
+// can see the placeholder's spinner, so it waits too, and nothing wakes the program (the fixture's
+// check at the end).
+TEST_F(HomeScreenTest, UnderTheGuidesTheHomesSpinnerWaits) {
+    pf::UserDefaults::standard().removeObjectForKey(RunInfo::kKeyOfAppVersion);
+    show();
+    ASSERT_TRUE(home->guideswindow());
+    ASSERT_TRUE(home->loadingBgView());
+    auto spinner = home->loadingBgView()->indicatorView();
+    ASSERT_TRUE(spinner && spinner->isAnimating());
+    fastForwardBy(2.0);
+    const int step = spinner->currentStep();
+    fastForwardBy(1.0);
+    EXPECT_EQ(spinner->currentStep(), step) << "the spinner under the guides stepped";
+    writeScreenshot("K6HomeViewController-guides");
+    // With the guides' window out of sight the spinner turns; back under them it waits again
+    // (the fixture's check at the end).
+    home->guideswindow()->setHidden(true);
+    ui().advance(0.25);
+    EXPECT_NE(spinner->currentStep(), step) << "the spinner in sight turns";
+    home->guideswindow()->setHidden(false);
+}
+
+// A repeat start: the banners kept from the last start are under the cover, where nobody sees
+// them turn; they wait, and turn 5 s after the cover has gone.
+TEST_F(HomeScreenTest, UnderTheCoverTheBannersWait) {
+    show();
+    ASSERT_TRUE(waitForHome());
+    home.reset();
+    nav.reset();
+
+    RunInfo::sharedInstance().setHasCover(true);
+    RunInfo::sharedInstance().setNeedsShowCover(true);
+    show();
+    ASSERT_TRUE(home->coverWindow());
+    ui().layout();
+    auto strip = home->bannerView();
+    ASSERT_TRUE(strip && strip->bannerTimer());
+    fastForwardBy(2 * JVAdBannerView::kPagingInterval);
+    EXPECT_EQ(strip->currentItemPage(), 1) << "the banners turned under the cover";
+    EXPECT_EQ(strip->bannerTimer()->fireDate(), pf::Date::distantFuture());
+
+    home->hideCoverWithAnimation();
+    ui().advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    ASSERT_FALSE(home->coverWindow());
+    ASSERT_TRUE(waitForHome());
+    strip = home->bannerView();
+    ASSERT_TRUE(strip);
+    fastForwardBy(JVAdBannerView::kPagingInterval + 0.5);
+    EXPECT_EQ(strip->currentItemPage(), 2) << "in sight, the banners turn";
 }
 
 TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
@@ -204,7 +254,7 @@ TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
     ASSERT_TRUE(home->coverWindow());
     EXPECT_FALSE(home->isCheckedAppVersion());
     home->hideCoverWithAnimation();
-    ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    ui().advance(K6HomeViewController::kStartWindowSlide + 0.1);
     EXPECT_FALSE(home->coverWindow());
     EXPECT_TRUE(home->hasRequestInfoList());
     EXPECT_FALSE(RunInfo::sharedInstance().needsShowCover());
@@ -212,10 +262,10 @@ TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
     home->showCoverWithAnimation();
     ASSERT_TRUE(home->coverWindow());
     home->hideCoverWithAnimation();
-    ui.advance(K6HomeViewController::kStartWindowSlide + 0.1);
+    ui().advance(K6HomeViewController::kStartWindowSlide + 0.1);
     ASSERT_TRUE(waitForHome());
     // The newer version is offered once; the check ends when its alert is answered.
-    pftest::runUntilIdle();
+    runUntilIdle();
     ASSERT_EQ(presenter->alerts.size(), 1u);
     EXPECT_EQ(presenter->alerts[0].cancel, "取消");
     presenter->alerts[0].clicked(0);
@@ -227,7 +277,7 @@ TEST_F(HomeScreenTest, TheCoversInfoOpenedTheHomeStillAsksForItsContent) {
     RunInfo::sharedInstance().setHasCover(true);
     show();
     ASSERT_TRUE(home->coverWindow());
-    pftest::runUntilIdle();
+    runUntilIdle();
     EXPECT_EQ(calls("/gameAssistant/index.json"), 0) << "not while the cover is up";
     home->headInfoDidSelect("i1");
     EXPECT_FALSE(home->coverWindow());
@@ -255,9 +305,9 @@ TEST_F(HomeScreenTest, OnAStartTheSideRequestsWaitForTheHomesList) {
     EXPECT_TRUE(sideWork.empty());
     ASSERT_TRUE(waitForHome());
     EXPECT_EQ(sideWork, (std::vector<std::string>{"first", "second"}));
-    ASSERT_TRUE(pftest::runUntilIdle());
+    ASSERT_TRUE(runUntilIdle());
     std::vector<std::string> paths;
-    for (const auto& r : portal->requestLog())
+    for (const auto& r : portal()->requestLog())
         if (r.apiPath == "/gameAssistant/index.json" || r.apiPath == "/app/getAppInfo.json") paths.push_back(r.apiPath);
     EXPECT_EQ(paths, (std::vector<std::string>{"/gameAssistant/index.json", "/app/getAppInfo.json"}))
         << "the version check after the list";
@@ -273,15 +323,14 @@ TEST_F(HomeScreenTest, LaunchActionIsRoutedOnceAndTheRequestWaitsForTheReturn) {
     action->setEntryId("5002");
     home->setExternAction(action);
     nav = ZVPortraitNavigationController::withRootViewController(home);
-    ui.window().setRootViewController(nav);
-    ui.layout();
-    ui.advance(1.0);
+    placeAsRoot(nav);
+    ui().advance(1.0);
     EXPECT_TRUE(action->hasShow());
     EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002"}));
-    pftest::runUntilIdle();
+    runUntilIdle();
     EXPECT_EQ(calls("/gameAssistant/index.json"), 0);
     nav->popViewControllerAnimated(false);
-    ui.advance(1.0);
+    ui().advance(1.0);
     ASSERT_TRUE(waitForHome());
     EXPECT_EQ(calls("/gameAssistant/index.json"), 1);
     EXPECT_EQ(screens.opened().size(), 1u);
@@ -292,17 +341,17 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
     show();
     ASSERT_TRUE(waitForHome());
     home->bannerClicked(home->bannerItems()[1], 2);
-    ui.advance(1.0);
+    ui().advance(1.0);
     nav->popToRootViewControllerAnimated(false);
     home->newsClickedAtIndex(1);
     home->newsClickedAtIndex(2);
-    ui.advance(1.0);
+    ui().advance(1.0);
     nav->popToRootViewControllerAnimated(false);
     home->searchButtonPressed();
-    ui.advance(1.0);
+    ui().advance(1.0);
     nav->popToRootViewControllerAnimated(false);
     home->meButtonPressed();
-    ui.advance(1.0);
+    ui().advance(1.0);
     EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002",
                                                           "JVInfoViewController infoId=5006",
                                                           "JVGlobalSearchViewController",
@@ -317,17 +366,17 @@ TEST_F(HomeScreenTest, GuestMeButtonPresentsTheLoginAndNobodyIsForcedToIt) {
     RunInfo::sharedInstance().setUser(guest);
     show();
     home->meButtonPressed();
-    ui.advance(1.0);
+    ui().advance(1.0);
     ASSERT_EQ(screens.opened().size(), 1u);
     EXPECT_EQ(screens.screens()[0]->className(), "JVLoginViewController");
     EXPECT_TRUE(pf::Value(screens.screens()[0]->parameters())["hasSettingsButton"].boolValue());
     nav->dismissViewController(false);
-    ui.advance(1.0);
+    ui().advance(1.0);
 
     screens.clear();
     RunInfo::sharedInstance().setUser(nullptr);
     home->viewDidAppear(false);
-    ui.advance(1.0);
+    ui().advance(1.0);
     ASSERT_EQ(screens.opened().size(), 1u);
     EXPECT_EQ(screens.screens()[0]->className(), "JVLoginViewController");
     EXPECT_TRUE(pf::Value(screens.screens()[0]->parameters())["forceLogin"].boolValue());
@@ -369,23 +418,19 @@ TEST_F(HomeScreenTest, SuggestionTablesAreAskedAtLoadAndAfterAnAccountChange) {
         show();
         ASSERT_TRUE(waitForHome());
         // Asked, and the answers back: a request still on its way is not asked a second time.
-        auto asked = [&](int times) {
+        auto answered = [&] {
             auto tips = RequestTipDataManager::sharedInstance();
-            return pf::RunLoop::main().runUntil([&] {
-                return calls(friends) - friendsBefore >= c.friendCalls * times &&
-                       calls(subjects) - subjectsBefore >= c.subjectCalls * times && !tips->isRunning(3) &&
-                       !tips->isRunning(4);
-            }, 20.0);
+            return runUntilIdle() && !tips->isRunning(3) && !tips->isRunning(4);
         };
-        ASSERT_TRUE(asked(1));
-        ui.advance(1.0);
+        ASSERT_TRUE(answered());
+        ui().advance(1.0);
         EXPECT_EQ(calls(friends) - friendsBefore, c.friendCalls);
         EXPECT_EQ(calls(subjects) - subjectsBefore, c.subjectCalls);
 
         home->setUserChanged(true);
         home->viewWillAppear(false);
-        ASSERT_TRUE(asked(2));
-        ui.advance(1.0);
+        ASSERT_TRUE(answered());
+        ui().advance(1.0);
         EXPECT_EQ(calls(friends) - friendsBefore, 2 * c.friendCalls);
         EXPECT_EQ(calls(subjects) - subjectsBefore, 2 * c.subjectCalls);
         home.reset();

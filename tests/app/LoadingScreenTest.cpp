@@ -4,8 +4,6 @@
 // exit; and the whole start against the portal.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "api/AlertPresenter.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/LoginEngine.h"
@@ -13,10 +11,7 @@
 #include "app/screens/JVLoadingViewController.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/UserDefaults.h"
-#include "pf/ui/Application.h"
-#include "support/app/Screenshots.h"
-#include "support/portal/RunningPortal.h"
-#include "support/ui/UiDriver.h"
+#include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/UIAlertPresenter.h"
 
@@ -52,10 +47,11 @@ pf::Value headInfoArray(int n) {
     return pf::Value(list);
 }
 
-class LoadingScreenTest : public ::testing::Test {
+// The loading screen fills the window at a start, the status bar hidden over it.
+class LoadingScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
-        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
+        ScreenTest::SetUp();
         RunInfo& info = RunInfo::sharedInstance();
         info.setUser(nullptr);
         info.setUsers(nullptr);
@@ -65,9 +61,9 @@ protected:
         screen->setDelegate(recorder);
     }
     void TearDown() override {
+        ScreenTest::TearDown();
         LoginEngine::sharedInstance().reset();
         AlertPresenter::setShared(nullptr);
-        unsetenv("K5_API_BASE_URL");
     }
     void storeHeadInfos(int n) {
         pf::UserDefaults::standard().setObject(pf::Value(pf::KeyedArchiver::archivedData(headInfoArray(n))),
@@ -79,7 +75,6 @@ protected:
         info.setUser(user);
     }
 
-    pftest::RunningPortal portal;
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     pf::Ref<JVLoadingViewController> screen = pf::make<JVLoadingViewController>();
 };
@@ -179,23 +174,20 @@ TEST_F(LoadingScreenTest, CoverFlagsFromTheReplyAndTheArchive) {
 TEST_F(LoadingScreenTest, AccountNeedingRegistrationEndsTheProcess) {
     std::vector<int> exits;
     UIAlertPresenter::install([&](int status) { exits.push_back(status); });
-    pftest::UiDriver ui;
     signIn(account("10005", 0));
     screen->loginNeedsChangeNickname();
     auto alert = pftest::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "帐号异常");
     EXPECT_EQ(alert->message(), "需要重新启动");
-    ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
     EXPECT_EQ(exits, (std::vector<int>{0}));
     EXPECT_FALSE(RunInfo::sharedInstance().user());
 }
 
 TEST_F(LoadingScreenTest, StoredUserSignsInAgainWithItsOwnTypeAndAccount) {
-    pftest::UiDriver ui;
     signIn(account("10003", 4, "13800138000", "k5phone1"));
-    ui.window().setRootViewController(screen);
-    ui.layout();
+    placeAsRoot(screen, pftest::RootLayout::FullScreen);
     auto model = LoginEngine::sharedInstance().loginModel();
     ASSERT_TRUE(model);
     EXPECT_EQ(model->type(), 4u);
@@ -204,19 +196,18 @@ TEST_F(LoadingScreenTest, StoredUserSignsInAgainWithItsOwnTypeAndAccount) {
     EXPECT_DOUBLE_EQ(LoginEngine::sharedInstance().timeout(), JVLoadingViewController::kLoginTimeout);
     EXPECT_TRUE(LoginEngine::sharedInstance().dontSendNotification());
     EXPECT_TRUE(screen->indicatorView()->isAnimating());
-    pf::Application::sharedApplication().setStatusBarHidden(true);
-    pftest::writeAppScreenshot("JVLoadingViewController");
-    pf::Application::sharedApplication().setStatusBarHidden(false);
+    writeScreenshot("JVLoadingViewController");
+    // The application puts the home in its place once loading has ended; till then it turns.
+    leaveScreens();
 }
 
 TEST_F(LoadingScreenTest, GuestStartAgainstThePortal) {
     DeviceInitIdRefetcher::sharedInstance();
-    pftest::UiDriver ui;
-    ui.window().setRootViewController(screen);
-    ui.layout();
+    placeAsRoot(screen, pftest::RootLayout::FullScreen);
     EXPECT_EQ(LoginEngine::sharedInstance().loginModel()->type(), 5u);
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !recorder->events.empty(); }, 20.0));
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"success"}));
     ASSERT_TRUE(RunInfo::sharedInstance().user());
     EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+    leaveScreens();
 }

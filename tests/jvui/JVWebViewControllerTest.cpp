@@ -7,49 +7,47 @@
 #include "pf/ui/Application.h"
 #include "pf/ui/NavigationBar.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
-#include "support/ui/UiDriver.h"
+#include "support/screens/ScreenTest.h"
 #include "ui/JVWebViewController.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
 
-struct BrowserFixture : ::testing::Test {
-    pftest::UiDriver ui;
-    pf::Ref<pf::ViewController> home = pf::make<pf::ViewController>();
-    pf::Ref<ZVPortraitNavigationController> homeNav = ZVPortraitNavigationController::withRootViewController(home);
-    std::vector<std::string> opened;
-
-    BrowserFixture() {
-        ui.window().setRootViewController(homeNav);
+// The browser is presented over the screen the user was on (the fixture's first screen).
+class BrowserFixture : public pftest::ScreenTest {
+protected:
+    BrowserFixture() : ScreenTest(pftest::ScreenServer::None) {}
+    void SetUp() override {
+        ScreenTest::SetUp();
+        home = navigation().topViewController();
         pf::Application::sharedApplication().setURLOpener([this](const pf::Url& u) {
             opened.push_back(u.absoluteString());
             return true;
         });
+        beginShowing();
     }
-    ~BrowserFixture() override {
+    void TearDown() override {
+        ScreenTest::TearDown();
         pf::Application::sharedApplication().setURLOpener(nullptr);
         pf::ScriptedWebViewBackend::clearPages();
     }
-    void settle(double seconds = 0.6) {
-        for (int i = 0; i < 5; ++i) {
-            pftest::drainRunLoop();
-            ui.advance(seconds / 5);
-        }
-        pftest::drainRunLoop();
-        ui.layout();
-    }
+    void settle(double seconds = 0.6) { fastForwardBy(seconds); }
     pf::Ref<JVWebViewController> open(const std::string& url) {
         auto nav = JVWebViewController::showWithUrl(pf::Url(url), home);
         if (!nav) return nullptr;
         settle();
         return pf::cast<JVWebViewController>(nav->viewControllers().front());
     }
+    pf::Ref<pf::ViewController> presented() { return navigation().presentedViewController(); }
     // The title the bar shows: the themed title label.
     static std::string shownTitle(const pf::Ref<JVWebViewController>& browser) {
         auto label = pf::cast<pf::Label>(browser->navigationItem()->titleView());
         return label ? label->text() : std::string();
     }
+
+    pf::Ref<pf::ViewController> home;
+    std::vector<std::string> opened;
 };
 
 TEST(JVWebViewControllerRules, StoreHostMatchesOnlyOnALabelBoundary) {
@@ -70,7 +68,7 @@ TEST(JVWebViewControllerRules, StoreHostMatchesOnlyOnALabelBoundary) {
 TEST_F(BrowserFixture, OnlyWebPagesOpen) {
     for (const char* url : {"javascript:alert(1)", "file:///etc/passwd", "data:text/html,<b>x</b>", "k5community://x"})
         EXPECT_FALSE(JVWebViewController::showWithUrl(pf::Url(url), home)) << url;
-    EXPECT_FALSE(homeNav->presentedViewController());
+    EXPECT_FALSE(presented());
 
     // A page that leads to a script or a file is refused that step and stays.
     pf::ScriptedPage page;
@@ -82,10 +80,10 @@ TEST_F(BrowserFixture, OnlyWebPagesOpen) {
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->webView()->request().url(), "https://news.example/a.html");
     EXPECT_EQ(shownTitle(browser), "新闻");
-    EXPECT_EQ(pf::cast<ZVPortraitNavigationController>(homeNav->presentedViewController())->navigationBar()->barStyle(),
+    EXPECT_EQ(pf::cast<ZVPortraitNavigationController>(presented())->navigationBar()->barStyle(),
               pf::NavigationBar::BarStyle::Black);
     EXPECT_FALSE(browser->failedView()->isHidden() && browser->webView()->isHidden());
-    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/JVWebViewController-loaded.png");
+    writeScreenshot("JVWebViewController-loaded");
 }
 
 TEST_F(BrowserFixture, StoreLinkGoesToTheSystemAndClosesAtOnce) {
@@ -93,10 +91,9 @@ TEST_F(BrowserFixture, StoreLinkGoesToTheSystemAndClosesAtOnce) {
     page.navigationsOnLoad = {{"https://itunes.apple.com/cn/app/id42", pf::WebViewNavigationType::LinkClicked}};
     pf::ScriptedWebViewBackend::definePage("https://news.example/get-app.html", page);
     JVWebViewController::showWithUrl(pf::Url("https://news.example/get-app.html"), home);
-    ui.advance(0.5);   // presented
-    for (int i = 0; i < 6; ++i) pftest::drainRunLoop();
+    settle(0.5);   // presented, the page loaded
     EXPECT_EQ(opened, std::vector<std::string>{"https://itunes.apple.com/cn/app/id42"});
-    EXPECT_FALSE(homeNav->presentedViewController()) << "dismissed without animation";
+    EXPECT_FALSE(presented()) << "dismissed without animation";
 }
 
 TEST_F(BrowserFixture, FailedFirstLoadThenRefreshLoadsTheFirstPage) {
@@ -109,13 +106,13 @@ TEST_F(BrowserFixture, FailedFirstLoadThenRefreshLoadsTheFirstPage) {
     EXPECT_TRUE(browser->webView()->isHidden());
     EXPECT_FALSE(browser->refreshButton()->isHidden());
     EXPECT_FALSE(browser->indicatorView()->isAnimating());
-    EXPECT_TRUE(ui.isVisible(browser->failedLabel()));
-    ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/JVWebViewController-failed.png");
+    EXPECT_TRUE(ui().isVisible(browser->failedLabel()));
+    writeScreenshot("JVWebViewController-failed");
 
     pf::ScriptedPage fixed;
     fixed.evaluations["document.title"] = "恢复了";
     pf::ScriptedWebViewBackend::definePage("https://down.example/", fixed);
-    ASSERT_TRUE(ui.tap(browser->refreshButton()));
+    ASSERT_TRUE(ui().tap(browser->refreshButton()));
     settle();
     EXPECT_TRUE(browser->failedView()->isHidden());
     EXPECT_FALSE(browser->webView()->isHidden());
@@ -134,7 +131,7 @@ TEST_F(BrowserFixture, BackAndForwardFollowTheHistory) {
     EXPECT_FALSE(browser->forwardButton()->isEnabled());
 
     pf::ScriptedWebViewBackend::definePage("https://news.example/1.html", {});   // no second jump
-    ASSERT_TRUE(ui.tap(browser->backButton()));
+    ASSERT_TRUE(ui().tap(browser->backButton()));
     settle();
     EXPECT_FALSE(browser->backButton()->isEnabled());
     EXPECT_TRUE(browser->forwardButton()->isEnabled());
@@ -177,9 +174,9 @@ TEST_F(BrowserFixture, BarAndFailurePanelFollowTheTheme) {
 TEST_F(BrowserFixture, CloseDismissesTheBrowser) {
     auto browser = open("https://news.example/plain.html");
     ASSERT_TRUE(browser);
-    ASSERT_TRUE(ui.tapText("关闭"));
-    ui.advance(0.6);
-    EXPECT_FALSE(homeNav->presentedViewController());
+    ASSERT_TRUE(ui().tapText("关闭"));
+    ui().advance(0.6);
+    EXPECT_FALSE(presented());
 }
 
 }  // namespace

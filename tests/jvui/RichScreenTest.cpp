@@ -4,7 +4,6 @@
 // its phases, and a second tap while the detail request runs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -12,22 +11,18 @@
 #include "ScreenDoubles.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Json.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/AlertView.h"
-#include "support/net/TestHttpServer.h"
+#include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
-#include "support/runtime/Idle.h"
 #include "ui/Escaped.h"
 #include "ui/JVRichViewController.h"
-#include "ui/ZVNavigationBarDecorator.h"
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVSimpleHUD.h"
 
@@ -43,37 +38,28 @@ public:
     bool isDirExistForUrlFile(const std::string&, const std::string&) override { return unpacked; }
 };
 
-struct RichScreenTest : ::testing::Test {
-    jvuitest::Doubles doubles;
-    pftest::UiDriver ui;
-    pftest::TestHttpServer server;
-    pf::Ref<RichScreen> screen = pf::make<RichScreen>();
-    pf::Ref<ZVPortraitNavigationController> nav = ZVPortraitNavigationController::withRootViewController(screen);
-    std::shared_ptr<Folders> folders = std::make_shared<Folders>();
-    std::mutex linesMutex;
-    std::vector<std::string> lines;
-
-    RichScreenTest() {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+// The rich screen pushed as the screens built on it are, against the scripted server.
+class RichScreenTest : public pftest::ScreenTest {
+protected:
+    RichScreenTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
+    void SetUp() override {
+        ScreenTest::SetUp();
         JVToolServices::install(folders);
         ZVSetLogLevel(7);
         ZVConsole::setSink([this](std::string_view s) {
             std::lock_guard lock(linesMutex);
             lines.emplace_back(s);
         });
-        ZVNavigationBarDecorator::decorateNavigationController(nav);
         JV::setCustomTitle(*screen->navigationItem(), "资讯");
-        ui.window().setRootViewController(nav);
-        ui.layout();
+        show(screen);
     }
-    ~RichScreenTest() override {
+    void TearDown() override {
+        for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+        ScreenTest::TearDown();
         ZVConsole::setSink(nullptr);
         JVToolServices::install(nullptr);
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
-        for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
-        pf::HttpConfiguration::setExtraCaFile("");
     }
     int linesWith(const std::string& part) {
         std::lock_guard lock(linesMutex);
@@ -95,12 +81,16 @@ struct RichScreenTest : ::testing::Test {
         return JVTool::toolWithDictionary(*pf::Json::parse(json));
     }
     void answerDetail(const std::string& toolJson) {
-        server.respond("/tool/detail.json", {.body = R"({"resCode":0,"resReason":"","data":{"tooldetail":)" + toolJson + "}}",
-                                             .contentType = "application/json"});
+        server().respond("/tool/detail.json", {.body = R"({"resCode":0,"resReason":"","data":{"tooldetail":)" + toolJson + "}}",
+                                               .contentType = "application/json"});
     }
-    bool waitForDetail() {
-        return pf::RunLoop::main().runUntil([&] { return !screen->isSyncMyTool(); }, 10.0);
-    }
+    bool waitForDetail() { return runUntilIdle() && !screen->isSyncMyTool(); }
+
+    jvuitest::Doubles doubles;
+    pf::Ref<RichScreen> screen = pf::make<RichScreen>();
+    std::shared_ptr<Folders> folders = std::make_shared<Folders>();
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
 };
 
 TEST_F(RichScreenTest, VideoOnEachNetworkWithItsStatistics) {
@@ -127,8 +117,8 @@ TEST_F(RichScreenTest, VideoOnEachNetworkWithItsStatistics) {
             ASSERT_TRUE(alert()) << c.message;
             EXPECT_EQ(alert()->message(), c.message);
             if (n == 2) {
-                ui.advance(0.3);
-                pftest::writeScreenPNG(jvuitest::screenPNG("JVRichViewController", "video-prompt"));
+                ui().advance(0.3);
+                writeScreenshot("JVRichViewController-video-prompt");
             }
             tapAlertButton(c.answer);
         } else {
@@ -162,7 +152,7 @@ TEST_F(RichScreenTest, SameClipThreeTapsPlayPausePlay) {
 }
 
 TEST_F(RichScreenTest, PictureOpensTheViewerAtTheSizedPreview) {
-    const std::string picture = "http://img.example/photos/a.jpg";
+    const std::string picture = server().url("/photos/a.jpg");
     screen->imageDidSelectWithURL(pf::Url(picture));
     pf::Ref<JVFullscreenImageViewer> viewer;
     for (const auto& w : pf::Window::windows())
@@ -172,7 +162,7 @@ TEST_F(RichScreenTest, PictureOpensTheViewerAtTheSizedPreview) {
     EXPECT_EQ(viewer->previewImageUrl(), Escaped::imageURLWithUnescapedString(picture, {320, 0})->absoluteString());
     EXPECT_EQ(viewer->originalImageUrl(), picture);
     viewer->hide();
-    ui.advance(0.2);
+    ui().advance(0.2);
 
     // The full-size button opens the gallery over the screen, the screen as its delegate.
     screen->originalImageButtonPressedWithUrl(pf::Url(picture));
@@ -220,7 +210,7 @@ TEST_F(RichScreenTest, ToolLinkTable) {
         doubles.router->opened.clear();
         ZVSimpleHUD::hideAnimated(false);
         if (c.tool) answerDetail(c.tool);
-        else server.respond("/tool/detail.json", {.status = c.status, .body = "down"});
+        else server().respond("/tool/detail.json", {.status = c.status, .body = "down"});
         screen->toolLinkDidSelectWithURLString(c.link);
         waitForDetail();
         auto hud = ZVSimpleHUD::currentHUD();
@@ -243,7 +233,7 @@ TEST_F(RichScreenTest, ToolLinkTable) {
         EXPECT_EQ(*p["params"].asDictionary(), c.params) << c.link;
         EXPECT_EQ(p["tool"].as<JVTool>()->toolId(), "42");
     }
-    EXPECT_EQ(server.requestsTo("/tool/detail.json").front().param("toolId"), "42");
+    EXPECT_EQ(server().requestsTo("/tool/detail.json").front().param("toolId"), "42");
 }
 
 TEST_F(RichScreenTest, PhaseTable) {
@@ -299,23 +289,21 @@ TEST_F(RichScreenTest, PhaseTable) {
 
 TEST_F(RichScreenTest, ASecondTapDuringTheRequestIsIgnored) {
     answerDetail(R"({"toolId":"42","isMyTool":true,"toolType":1})");
-    server.respond("/tool/detail.json", {.body = R"({"resCode":0,"resReason":"","data":{"tooldetail":{"toolId":"42","isMyTool":true,"toolType":1}}})",
-                                         .contentType = "application/json", .delay = 0.3});
+    // The second tap comes before the main loop turns again: the first request is on its way.
     screen->toolLinkDidSelectWithURLString("https://k5.example/tools/#42/a.html?x=1");
     screen->toolLinkDidSelectWithURLString("https://k5.example/tools/#42/b.html?x=2");
     ASSERT_TRUE(waitForDetail());
-    pftest::runUntilIdle();
-    EXPECT_EQ(server.requestsTo("/tool/detail.json").size(), 1u);
+    EXPECT_EQ(server().requestsTo("/tool/detail.json").size(), 1u);
     ASSERT_EQ(doubles.router->opened.size(), 1u);
     EXPECT_EQ(pf::Value(doubles.router->opened[0].parameters)["page"].stringValue(), "a.html");
 }
 
 TEST_F(RichScreenTest, WebLinksOpenTheBrowserOnlyForTheWeb) {
     screen->linkDidSelectWithURL(pf::Url("javascript:alert(1)"));
-    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_FALSE(navigation().presentedViewController());
     screen->linkDidSelectWithURL(pf::Url("https://news.example/a.html"));
-    ui.advance(0.5);
-    EXPECT_TRUE(nav->presentedViewController());
+    ui().advance(0.5);
+    EXPECT_TRUE(navigation().presentedViewController());
 }
 
 }  // namespace

@@ -8,39 +8,32 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "media/JVPlayerViewController.h"
 #include "media/SoundPlayerManager.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/media/MoviePlayerView.h"
-#include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/Application.h"
 #include "support/media/MediaFiles.h"
 #include "support/media/MoviePacing.h"
-#include "support/net/TestHttpServer.h"
-#include "support/ui/UiDriver.h"
+#include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/UiNotifications.h"
 
 namespace {
 
-std::string screenPNG(const std::string& state) {
-    return pftest::UiDriver::artifactsDir() + "/screens/JVPlayerViewController-" + state + ".png";
-}
+std::string screenPNG(const std::string& state) { return "JVPlayerViewController-" + state; }
 
-class Home : public pf::ViewController {
-public:
-    void viewDidLoad() override { view()->setBackgroundColor(pf::Color::white()); }
-};
-
-class PlayerScreenTest : public ::testing::Test {
+// The player is presented over the screen the user was on (the fixture's first screen), against
+// the scripted server.
+class PlayerScreenTest : public pftest::ScreenTest {
 protected:
+    PlayerScreenTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
-        pf::HttpConfiguration::setExtraCaFile(server.caFile());
+        ScreenTest::SetUp();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
         ZVSetLogLevel(7);
@@ -52,23 +45,25 @@ protected:
             }
         });
         clip = pftest::MediaFiles::read(pftest::MediaFiles::video(1.0)).toString();
-        server.respond("/clip.3gp", {.status = 200, .body = clip, .contentType = "video/3gpp"});
-        nav = ZVPortraitNavigationController::withRootViewController(pf::make<Home>());
-        ui.window().setRootViewController(nav);
-        ui.layout();
+        server().respond("/clip.3gp", {.status = 200, .body = clip, .contentType = "video/3gpp"});
         author->setUserId("u42");
         author->setNickname("小梅");
+        beginShowing();
     }
-    void TearDown() override { ZVConsole::setSink(nullptr); }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        ZVConsole::setSink(nullptr);
+    }
+    pf::NavigationController& nav() { return navigation(); }
 
     pf::Ref<JVPlayerViewController> open(const std::string& path) {
         auto screen = std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
         EXPECT_TRUE(screen);
-        screen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(server.url(path))},
+        screen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(server().url(path))},
                                                     {"user", pf::Value(author)},
                                                     {"resId", pf::Value("res-9")}});
-        nav->presentViewController(screen, true);
-        ui.advance(0.5);
+        nav().presentViewController(screen, true);
+        ui().advance(0.5);
         return screen;
     }
     bool playing(const pf::Ref<JVPlayerViewController>& s) {
@@ -83,18 +78,15 @@ protected:
     void play(const pf::Ref<JVPlayerViewController>& s, double seconds, double patience = 10.0) {
         for (int step = 0; step < int(seconds * 10 + 0.5); ++step) {
             pftest::runUntil([&] { return !playing(s) || pftest::readyForStep(*s->moviePlayer(), 0.1); }, patience);
-            ui.advance(0.1);
+            ui().advance(0.1);
         }
     }
-    bool dismissed(const pf::Ref<JVPlayerViewController>& s) { return !nav->presentedViewController(); }
+    bool dismissed(const pf::Ref<JVPlayerViewController>& s) { return !nav().presentedViewController(); }
     std::vector<std::string> statLines() {
         std::lock_guard lock(mutex);
         return stats;
     }
 
-    pftest::UiDriver ui;
-    pftest::TestHttpServer server;
-    pf::Ref<ZVPortraitNavigationController> nav;
     pf::Ref<JVUser> author = pf::make<JVUser>();
     std::string clip;
     std::mutex mutex;
@@ -109,19 +101,19 @@ TEST_F(PlayerScreenTest, LoadsPlaysToTheEndAndRecordsItsStatistics) {
     auto screen = open("/clip.3gp");
     EXPECT_TRUE(pf::Application::sharedApplication().isStatusBarHidden());
     ASSERT_TRUE(screen->loadingView());
-    EXPECT_TRUE(ui.isVisible(screen->loadingView()->indicatorView()));
+    EXPECT_TRUE(ui().isVisible(screen->loadingView()->indicatorView()));
     EXPECT_TRUE(screen->moviePlayer()->view()->isHidden());
-    ui.writePNG(screenPNG("loading"));
+    writeScreenshot(screenPNG("loading"));
 
     waitUntilPlaying(screen);
     EXPECT_FALSE(screen->moviePlayer()->view()->isHidden());
     EXPECT_FALSE(screen->loadingView()->superview());
     play(screen, 0.5);
-    ui.writePNG(screenPNG("playing"));
+    writeScreenshot(screenPNG("playing"));
     play(screen, 1.0);
-    ASSERT_TRUE(pftest::runUntil([&] { ui.advance(0.05); return dismissed(screen); }));
+    ASSERT_TRUE(pftest::runUntil([&] { ui().advance(0.05); return dismissed(screen); }));
     EXPECT_FALSE(pf::Application::sharedApplication().isStatusBarHidden());
-    const std::string url = server.url("/clip.3gp");
+    const std::string url = server().url("/clip.3gp");
     ASSERT_EQ(statLines().size(), 2u);
     EXPECT_EQ(statLines()[0], "VideoLoaded: " + kValues + url);
     EXPECT_EQ(statLines()[1].rfind("VideoPlayCostTime: " + kValues + url + "; 1", 0), 0u) << statLines()[1];
@@ -136,12 +128,12 @@ TEST_F(PlayerScreenTest, OnlyNetworkAddressesReachTheMoviePlayer) {
         auto screen = std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
         ASSERT_TRUE(screen);
         screen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(address)}, {"resId", pf::Value("res-9")}});
-        nav->presentViewController(screen, false);
-        ui.advance(0.5);
+        nav().presentViewController(screen, false);
+        ui().advance(0.5);
         EXPECT_TRUE(screen->moviePlayer()->contentURL().absoluteString().empty());
         EXPECT_NE(screen->moviePlayer()->playbackState(), pf::MoviePlayerController::PlaybackStatePlaying);
-        nav->dismissViewController(false);
-        ui.advance(0.5);
+        nav().dismissViewController(false);
+        ui().advance(0.5);
     }
 }
 
@@ -161,7 +153,7 @@ TEST_F(PlayerScreenTest, OpeningPausesTheAudioPlayer) {
 TEST_F(PlayerScreenTest, PlayableAgainAfterAStallRestartsTheViewingTimeButLogsLoadedOnce) {
     // The stream stops after its first part for a while (real time), then goes on.
     const std::string longer = pftest::MediaFiles::read(pftest::MediaFiles::video(5.0)).toString();
-    server.respond("/stall.3gp", {.status = 200, .body = longer, .contentType = "video/3gpp",
+    server().respond("/stall.3gp", {.status = 200, .body = longer, .contentType = "video/3gpp",
                                   .stallAfter = int64_t(longer.size() / 4), .stallSeconds = 1.0});
     auto screen = open("/stall.3gp");
     waitUntilPlaying(screen);
@@ -171,7 +163,7 @@ TEST_F(PlayerScreenTest, PlayableAgainAfterAStallRestartsTheViewingTimeButLogsLo
         pf::MoviePlayerLoadStateDidChangeNotification, pf::Value(player),
         [&](const pf::Notification&) { loadStates.push_back(player->loadState()); });
     // Far past what arrived: the player stalls, then plays on when the rest comes.
-    ui.advance(5.0);
+    ui().advance(5.0);
     ASSERT_TRUE(pftest::runUntil([&] { return loadStates.size() >= 2; })) << loadStates.size();
     EXPECT_EQ(loadStates[0], uint32_t(pf::MoviePlayerController::LoadStateStalled));
     EXPECT_TRUE(loadStates[1] & pf::MoviePlayerController::LoadStatePlayable);
@@ -179,7 +171,7 @@ TEST_F(PlayerScreenTest, PlayableAgainAfterAStallRestartsTheViewingTimeButLogsLo
     play(screen, 2.1);
     ASSERT_FALSE(dismissed(screen));
     screen->dismiss();
-    ui.advance(0.5);
+    ui().advance(0.5);
     const auto lines = statLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("VideoLoaded:", 0), 0u);
@@ -187,19 +179,19 @@ TEST_F(PlayerScreenTest, PlayableAgainAfterAStallRestartsTheViewingTimeButLogsLo
 }
 
 TEST_F(PlayerScreenTest, LeavingBeforeAnythingPlayedRecordsZero) {
-    server.respond("/slow.3gp", {.status = 200, .body = clip, .delay = 3.0});
+    server().respond("/slow.3gp", {.status = 200, .body = clip, .delay = 3.0});
     auto screen = open("/slow.3gp");
     auto back = screen->loadingView()->backButton();
     ASSERT_TRUE(back);
-    ASSERT_TRUE(ui.tap(back));
-    ui.advance(0.5);
+    ASSERT_TRUE(ui().tap(back));
+    ui().advance(0.5);
     EXPECT_TRUE(dismissed(screen));
     ASSERT_EQ(statLines().size(), 1u);
-    EXPECT_EQ(statLines()[0], "VideoPlayCostTime: " + kValues + server.url("/slow.3gp") + "; 0");
+    EXPECT_EQ(statLines()[0], "VideoPlayCostTime: " + kValues + server().url("/slow.3gp") + "; 0");
 }
 
 TEST_F(PlayerScreenTest, AFailureShowsAnAlertThatClosesTheScreen) {
-    server.respond("/gone.3gp", {.status = 404, .body = "no"});
+    server().respond("/gone.3gp", {.status = 404, .body = "no"});
     const struct {
         const char* name;
         pf::Reachability::Status network;
@@ -216,10 +208,10 @@ TEST_F(PlayerScreenTest, AFailureShowsAnAlertThatClosesTheScreen) {
         auto alert = pftest::visibleAlert();
         EXPECT_EQ(alert->title(), "视频播放失败");
         EXPECT_EQ(alert->message(), c.message);
-        ui.advance(0.3);
-        if (c.network == pf::Reachability::NotReachable) pftest::writeScreenPNG(screenPNG("error"));
-        ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
-        ui.advance(0.5);
+        ui().advance(0.3);
+        if (c.network == pf::Reachability::NotReachable) writeScreenshot(screenPNG("error"));
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
+        ui().advance(0.5);
         EXPECT_TRUE(dismissed(screen));
     }
 }
@@ -252,15 +244,15 @@ TEST_F(PlayerScreenTest, TheMobileNetworkPausesAndAsks) {
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message(), c.message);
         EXPECT_EQ(screen->moviePlayer()->playbackState(), pf::MoviePlayerController::PlaybackStatePaused);
-        ui.advance(0.3);
-        if (c.allowed && c.plays) pftest::writeScreenPNG(screenPNG("network-alert"));
-        ASSERT_TRUE(pftest::pressAlertButton(ui, c.press));
-        ui.advance(0.5);
+        ui().advance(0.3);
+        if (c.allowed && c.plays) writeScreenshot(screenPNG("network-alert"));
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), c.press));
+        ui().advance(0.5);
         EXPECT_EQ(dismissed(screen), c.closes);
         EXPECT_EQ(playing(screen), c.plays);
         if (!c.closes) {
             screen->dismiss();
-            ui.advance(0.5);
+            ui().advance(0.5);
         }
     }
 }
@@ -278,7 +270,7 @@ TEST_F(PlayerScreenTest, ALiveReminderPausesWhatPlays) {
     screen->moviePlayer()->setCurrentPlaybackTime(0.6);
     EXPECT_EQ(statLines().back().rfind("VideoProgressDrag:", 0), 0u);
     screen->dismiss();
-    ui.advance(0.5);
+    ui().advance(0.5);
 }
 
 TEST_F(PlayerScreenTest, TurnsWithTheDeviceAndThePicturesFillTheScreen) {
@@ -292,13 +284,13 @@ TEST_F(PlayerScreenTest, TurnsWithTheDeviceAndThePicturesFillTheScreen) {
     auto screen = open("/clip.3gp");
     waitUntilPlaying(screen);
     ASSERT_TRUE(app.setDeviceOrientation(pf::InterfaceOrientation::LandscapeLeft));
-    ui.advance(pf::Application::kRotationDuration + 0.05);
+    ui().advance(pf::Application::kRotationDuration + 0.05);
     EXPECT_EQ(screen->moviePlayer()->view()->frame().size, pf::Size(568, 320));
     ASSERT_TRUE(app.setDeviceOrientation(pf::InterfaceOrientation::Portrait));
-    ui.advance(pf::Application::kRotationDuration + 0.05);
+    ui().advance(pf::Application::kRotationDuration + 0.05);
     EXPECT_EQ(screen->moviePlayer()->view()->frame().size, pf::Size(320, 568));
     screen->dismiss();
-    ui.advance(0.5);
+    ui().advance(0.5);
 }
 
 // A live broadcast's stream is an HTTP live stream: the player reads its playlist, plays its
@@ -308,10 +300,10 @@ TEST_F(PlayerScreenTest, PlaysALiveBroadcastsStream) {
     ASSERT_FALSE(playlist.empty());
     const std::string folder = playlist.substr(0, playlist.rfind('/'));
     const std::string text = pftest::MediaFiles::read(playlist).toString();
-    server.respond("/live/live.m3u8", {.status = 200, .body = text, .contentType = "application/vnd.apple.mpegurl"});
+    server().respond("/live/live.m3u8", {.status = 200, .body = text, .contentType = "application/vnd.apple.mpegurl"});
     for (size_t at = 0; (at = text.find("segment", at)) != std::string::npos;) {
         const std::string name = text.substr(at, text.find('\n', at) - at);
-        server.respond("/live/" + name, {.status = 200, .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
+        server().respond("/live/" + name, {.status = 200, .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
                                          .contentType = "video/mp2t"});
         at += name.size();
     }
@@ -319,9 +311,9 @@ TEST_F(PlayerScreenTest, PlaysALiveBroadcastsStream) {
     waitUntilPlaying(screen);
     EXPECT_EQ(screen->moviePlayer()->currentFrame()->pixelWidth(), 176);
     play(screen, 0.5, 2.0);
-    ui.writePNG(screenPNG("live"));
+    writeScreenshot(screenPNG("live"));
     play(screen, 2.0, 0.5);
-    ASSERT_TRUE(pftest::runUntil([&] { ui.advance(0.05); return dismissed(screen); }));
+    ASSERT_TRUE(pftest::runUntil([&] { ui().advance(0.05); return dismissed(screen); }));
     ASSERT_FALSE(statLines().empty());
-    EXPECT_EQ(statLines()[0], "VideoLoaded: " + kValues + server.url("/live/live.m3u8"));
+    EXPECT_EQ(statLines()[0], "VideoLoaded: " + kValues + server().url("/live/live.m3u8"));
 }

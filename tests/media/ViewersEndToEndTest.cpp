@@ -5,7 +5,6 @@
 // opened from the album list's thumbnail strip and praised, which the portal counts; and a post's
 // tool link, whose detail the portal answers, opening the tool screen after the version question.
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 
@@ -13,25 +12,24 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/InfoSummaryDataResponseParser.h"
-#include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "media/JVAlbumViewController.h"
 #include "media/JVTable_Album.h"
 #include "media/ZVGalleryViewController.h"
 #include "model/JVTool.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "pf/foundation/Configuration.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "support/base/TempDir.h"
-#include "support/portal/RunningPortal.h"
+#include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
-#include "support/ui/UiDriver.h"
+#include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
 #include "ui/JVFullscreenImageViewer.h"
@@ -74,15 +72,6 @@ public:
     pf::Dictionary route;
 };
 
-class Heard : public pf::Object, public LoginEngineDelegate {
-public:
-    void loginDidSuccess() override { outcome = "success"; }
-    void loginDidFail(const pf::Error& error) override { outcome = "fail " + std::to_string(error.code()); }
-    void loginNeedsRegister() override { outcome = "register"; }
-    void loginNeedsChangeNickname() override { outcome = "nickname"; }
-    std::string outcome;
-};
-
 // Hands over the raw reply of one request.
 class Reply : public pf::Object {
 public:
@@ -92,11 +81,12 @@ public:
     }
 };
 
-class ViewersEndToEnd : public ::testing::Test {
+// The screens pushed onto the fixture's stack, against the in-process portal.
+class ViewersEndToEnd : public pftest::ScreenTest {
 protected:
     void SetUp() override {
-        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
-        setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
+        ScreenTest::SetUp();
+        pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
         DeviceInitIdRefetcher::sharedInstance();
         WebImageManager::setSharedManager(pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path())));
         JVRouter::setShared(router);
@@ -109,13 +99,13 @@ protected:
     void TearDown() override {
         // Every screen opened was made by name and shown.
         EXPECT_TRUE(router->notShown.empty()) << router->notShown.front();
-        ZVConsole::setSink(nullptr);
         ZVSimpleHUD::hideAnimated(false);
+        ScreenTest::TearDown();
+        ZVConsole::setSink(nullptr);
         JVRouter::setShared(nullptr);
         WebImageManager::setSharedManager(nullptr);
         RunInfo::sharedInstance().setUser(nullptr);
-        unsetenv("K5_API_BASE_URL");
-        unsetenv("K5_IMAGE_HOST");
+        pf::Configuration::setOverride(kImageHostKey, std::nullopt);
     }
     int linesWith(const std::string& part) {
         std::lock_guard lock(linesMutex);
@@ -123,23 +113,11 @@ protected:
         for (const auto& l : lines) n += l.find(part) != std::string::npos;
         return n;
     }
-    std::string signIn(const std::string& username, const std::string& password) {
-        auto engine = pf::make<LoginEngine>();
-        auto heard = pf::make<Heard>();
-        engine->setDelegate(heard);
-        auto model = LoginModel::modelWithType(0);
-        model->setUsername(username);
-        model->setPassword(password);
-        engine->setLoginModel(model);
-        engine->asyncLogin();
-        pf::RunLoop::main().runUntil([&] { return !heard->outcome.empty(); }, 20.0);
-        return heard->outcome;
-    }
     // The info as the portal holds it now.
     pf::Ref<GalleryInfoSummary> album(const std::string& infoId) {
         auto reply = pf::make<Reply>();
-        auto facade = DataEngine::sharedInstance().requestInfoSummaryDataWithId(infoId, pf::Action(reply, &Reply::onResult), {});
-        pf::RunLoop::main().runUntil([&] { return reply->result != nullptr; }, 10.0);
+        auto facade = dataEngine().requestInfoSummaryDataWithId(infoId, pf::Action(reply, &Reply::onResult), {});
+        runUntilIdle();
         if (!reply->result || !reply->result->isSuccess()) return nullptr;
         const pf::Data* data = reply->result->data().asData();
         return data ? pf::cast<GalleryInfoSummary>(InfoSummaryDataResponseParser::infoSummaryWithData(*data)) : nullptr;
@@ -157,86 +135,78 @@ protected:
         return shows(hud);
     }
 
-    pftest::RunningPortal portal;
+    static constexpr const char* kImageHostKey = "ImageHost";
     pftest::TempDir cacheFolder{"viewers"};
-    pftest::UiDriver ui;
     std::shared_ptr<pftest::RegistryRouter> router = std::make_shared<pftest::RegistryRouter>();
     std::mutex linesMutex;
     std::vector<std::string> lines;
 };
 
 TEST_F(ViewersEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {
-    const std::string picture = portal->origin() + "/static/avatars/a2.png";
+    const std::string picture = portal()->origin() + "/static/avatars/a2.png";
     auto screen = pf::make<PostScreen>();
     screen->post = "新卡原画 [图:" + picture + "] 大家看看";
-    auto nav = ZVPortraitNavigationController::withRootViewController(screen);
-    ui.window().setRootViewController(nav);
-    ui.layout();
+    show(screen);
 
     // The tap shows the viewer, which fetches the portal's 320-wide copy.
-    ASSERT_TRUE(ui.tap(ui.find<RichButton>(screen->label)));
+    ASSERT_TRUE(ui().tap(ui().find<RichButton>(screen->label)));
     pf::Ref<JVFullscreenImageViewer> viewer;
     for (const auto& w : pf::Window::windows())
         for (const auto& v : w->subviews())
             if (auto found = pf::cast<JVFullscreenImageViewer>(v)) viewer = found;
     ASSERT_TRUE(viewer);
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->downloadTask(); }, 10.0));
-    ui.advance(JVFullscreenImageViewer::kGrowDuration + 0.1);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_FALSE(viewer->downloadTask());
+    ui().advance(JVFullscreenImageViewer::kGrowDuration + 0.1);
     ASSERT_TRUE(viewer->imageView()->image()) << "the preview arrived";
     EXPECT_TRUE(viewer->failedImageView()->isHidden());
     // The download asks for the length before the body: both for the resized copy, 320 points
     // wide at scale 2.
-    auto requests = portal->imageRequests();
+    auto requests = portal()->imageRequests();
     ASSERT_FALSE(requests.empty());
     for (const auto& r : requests) EXPECT_EQ(r, "/static/avatars/a2.png?resize=640x0");
 
     // The full-size button opens the gallery by class name over the screen; it loads the original.
     // The viewer is a window of its own, above the driver's.
     viewer->bigButton()->sendActionsForControlEvents(pf::Control::TouchUpInside);
-    ui.advance(JVFullscreenImageViewer::kFadeDuration + 0.1);
+    ui().advance(JVFullscreenImageViewer::kFadeDuration + 0.1);
     EXPECT_EQ(router->classes(), std::vector<std::string>{"ZVGalleryViewController"});
-    auto presented = screen->presentedViewController() ? screen->presentedViewController() : nav->presentedViewController();
+    auto presented = screen->presentedViewController() ? screen->presentedViewController() : navigation().presentedViewController();
     auto gallery = std::dynamic_pointer_cast<ZVGalleryViewController>(presented);
     ASSERT_TRUE(gallery);
-    ui.layout();
-    ASSERT_TRUE(pf::RunLoop::main().runUntil(
-        [&] {
-            for (const auto& p : gallery->photoViews())
-                if (p && p->download()) return false;
-            return true;
-        },
-        10.0));
-    requests = portal->imageRequests();
+    ui().layout();
+    ASSERT_TRUE(runUntilIdle());
+    for (const auto& p : gallery->photoViews()) EXPECT_FALSE(p && p->download()) << "a picture still loads";
+    requests = portal()->imageRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), "/static/avatars/a2.png") << "the original as it stands";
 
     // Saving puts the picture into the album and the screen records it.
     auto before = pf::PhotoAlbum::imagePaths().size();
     gallery->download();
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_FALSE(gallery->saveDownload());
+    EXPECT_TRUE(hudShows("图片保存成功"));
     auto paths = pf::PhotoAlbum::imagePaths();
     ASSERT_EQ(paths.size(), before + 1);
     EXPECT_TRUE(pf::FileManager::exists(paths.back()));
     EXPECT_EQ(linesWith("[Stat] PictureSave"), 1);
-    gallery->dismissViewController(false);
-    ui.layout();
 }
 
 TEST_F(ViewersEndToEnd, TheAlbumListOpensTheViewerAndAPraiseChangesThePortalsCount) {
-    ASSERT_EQ(signIn("yunzhong", "k5demo123"), "success");
+    ASSERT_TRUE(pftest::signInAsDemoUser());
     auto seed = album("2601");
     ASSERT_TRUE(seed) << "the seed album";
     ASSERT_TRUE(seed->imageItems() && seed->imageItems()->size() >= 2);
     const int64_t praisesBefore = seed->praiseCount();
 
-    auto home = pf::make<pf::ViewController>();
-    auto nav = ZVPortraitNavigationController::withRootViewController(home);
-    ui.window().setRootViewController(nav);
+    auto home = show(pf::make<pf::ViewController>());
+    auto nav = home->navigationController();
     auto list = JVTable_Album::create<JVTable_Album>(pf::Rect(0, 0, 0, 0));
     list->setNavigationController(nav);
     list->setDataSource({pf::Value(pf::Ref<pf::Object>(seed))});
     home->view()->addSubview(list->tableView());
-    ui.layout();
+    ui().layout();
 
     // The strip's first thumbnail (the one on screen) opens the viewer at the first picture.
     auto cell = pf::cast<JVCell_Album>(list->tableView()->cellForRowAtIndexPath({0, 0}));
@@ -244,64 +214,58 @@ TEST_F(ViewersEndToEnd, TheAlbumListOpensTheViewerAndAPraiseChangesThePortalsCou
     pf::Ref<pf::Button> thumb;
     for (const auto& v : cell->scrollViewAlbum()->subviews())
         if (auto b = pf::cast<pf::Button>(v); b && b->tag() == 0) thumb = b;
-    ASSERT_TRUE(ui.tap(thumb));
-    ui.advance(0.5);
+    ASSERT_TRUE(ui().tap(thumb));
+    ui().advance(0.5);
     auto viewer = pf::cast<JVAlbumViewController>(nav->topViewController());
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->startPageIndex(), 0);
     EXPECT_EQ(viewer->info()->infoId(), "2601");
-    ASSERT_TRUE(pf::RunLoop::main().runUntil(
-        [&] {
-            for (const auto& p : viewer->reusedImageViewArray())
-                if (!p->image()) return false;
-            return true;
-        },
-        10.0));
-    auto requests = portal->imageRequests();
+    ASSERT_TRUE(runUntilIdle());
+    for (const auto& p : viewer->reusedImageViewArray()) EXPECT_TRUE(p->image()) << "a picture is missing";
+    auto requests = portal()->imageRequests();
     EXPECT_NE(std::find(requests.begin(), requests.end(), "/static/pictures/g1.png"), requests.end())
         << "the pictures come from the portal";
 
     // A praise reaches the portal, which counts it in what it answers afterwards.
     viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !viewer->praiseTask(); }, 10.0));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_FALSE(viewer->praiseTask());
     EXPECT_TRUE(seed->praised());
     EXPECT_EQ(seed->praiseCount(), praisesBefore + 1);
     auto after = album("2601");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->praiseCount(), praisesBefore + 1);
-    nav->popViewControllerAnimated(false);
-    ui.layout();
 }
 
 TEST_F(ViewersEndToEnd, APostsToolLinkAsksThePortalAndOpensTheToolAfterTheVersionQuestion) {
     if (!pf::ClassRegistry::isRegistered("JVToolWebViewController"))
         pf::ClassRegistry::registerClass("JVToolWebViewController", std::type_index(typeid(pf::ViewController)),
                                          std::type_index(typeid(ToolScreen)), [] { return pf::make<ToolScreen>(); });
-    ASSERT_EQ(signIn("yunzhong", "k5demo123"), "success");
+    ASSERT_TRUE(pftest::signInAsDemoUser());
     auto screen = pf::make<PostScreen>();
     screen->post = "天梯排行更新了";
-    auto nav = ZVPortraitNavigationController::withRootViewController(screen);
-    ui.window().setRootViewController(nav);
-    ui.layout();
+    show(screen);
 
     // A tool the portal does not know is a failed detail.
-    screen->toolLinkDidSelectWithURLString(portal->origin() + "/tools/#8999/index.html?a=1");
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !screen->isSyncMyTool(); }, 10.0));
+    screen->toolLinkDidSelectWithURLString(portal()->origin() + "/tools/#8999/index.html?a=1");
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_FALSE(screen->isSyncMyTool());
     EXPECT_TRUE(hudShows("获取工具信息失败"));
     ZVSimpleHUD::hideAnimated(false);
 
     // The seed tool asks for a newer client than this one: the screen asks before it opens it.
-    screen->toolLinkDidSelectWithURLString(portal->origin() + "/tools/#9003/rank.html?season=3&zone=cn");
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !screen->isSyncMyTool(); }, 10.0));
+    screen->toolLinkDidSelectWithURLString(portal()->origin() + "/tools/#9003/rank.html?season=3&zone=cn");
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_FALSE(screen->isSyncMyTool());
     auto alerts = pf::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u) << "the version question";
     EXPECT_EQ(alerts.back()->message(), "客户端版本过低，请升级客户端再使用。");
     EXPECT_TRUE(router->opened.empty());
-    ASSERT_TRUE(pftest::pressAlertButton(ui, "继续使用"));
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "继续使用"));
 
     ASSERT_EQ(router->classes(), std::vector<std::string>{"JVToolWebViewController"});
-    ui.advance(0.5);
-    auto tool = std::dynamic_pointer_cast<ToolScreen>(nav->topViewController());
+    ui().advance(0.5);
+    auto tool = top<ToolScreen>();
     ASSERT_TRUE(tool);
     pf::Value route(tool->route);
     EXPECT_EQ(route["page"].stringValue(), "rank.html");
@@ -311,8 +275,6 @@ TEST_F(ViewersEndToEnd, APostsToolLinkAsksThePortalAndOpensTheToolAfterTheVersio
     ASSERT_TRUE(detail) << "the portal's detail goes with it";
     EXPECT_EQ(detail->toolId(), "9003");
     EXPECT_EQ(detail->minClientVer(), "99.0");
-    nav->popViewControllerAnimated(false);
-    ui.layout();
 }
 
 }  // namespace

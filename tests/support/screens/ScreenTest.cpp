@@ -13,9 +13,12 @@
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Timer.h"
 #include "pf/ui/Animator.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/DisplayLink.h"
+#include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/View.h"
+#include "support/ui/UiDriverAlerts.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace pftest {
@@ -26,6 +29,8 @@ constexpr const char* kApiBaseUrlKey = "APIBaseURL";
 
 // Long enough for every animation a screen runs by itself (slides, fades, a scroll's glide) to end.
 constexpr double kSettleSeconds = 2.0;
+// A modal screen's slide up or down, with room to spare.
+constexpr double kPresentationSeconds = 1.0;
 // A repeating timer faster than this steps something on screen frame by frame (a spinner, an
 // animated image, a hand-made animation); slower ones are a screen's own clocks (countdowns,
 // polls, a banner's paging).
@@ -93,10 +98,12 @@ void ScreenTest::SetUp() {
     navigation_ = ZVNavigationBarDecorator::makeNavigationController(pf::make<BlankScreen>());
     ui_->window().setRootViewController(navigation_);
     ui_->layout();
+    // What runs before the test shows anything is not the screen's (the first show looks again).
+    timersBeforeShow_ = pf::RunLoop::main().timers();
 }
 
 void ScreenTest::TearDown() {
-    if (shown_) {
+    if (shown_ || somethingShown()) {
         fastForwardBy(kSettleSeconds);
         for (const auto& problem : motionAtRest(framesAtRest_)) ADD_FAILURE() << problem;
         leaveScreens();
@@ -104,6 +111,7 @@ void ScreenTest::TearDown() {
     }
     ui_->window().setRootViewController(nullptr);
     navigation_.reset();
+    if (hidStatusBar_) pf::Application::sharedApplication().setStatusBarHidden(statusBarWasHidden_);
     ZVNavigationBarDecorator::setAppearanceShadowImage(nullptr);
     services_.reset();
     dataEngine_.reset();
@@ -128,19 +136,76 @@ TestHttpServer& ScreenTest::server() {
     return *server_;
 }
 
+void ScreenTest::beginShowing() {
+    if (shown_) return;
+    runUntilIdle();
+    timersBeforeShow_ = pf::RunLoop::main().timers();
+    shown_ = true;
+}
+
 void ScreenTest::showScreen(const pf::Ref<pf::ViewController>& screen, bool settle) {
-    if (!shown_) {
-        runUntilIdle();
-        timersBeforeShow_ = pf::RunLoop::main().timers();
-        shown_ = true;
-    }
+    beginShowing();
     navigation_->pushViewController(screen, false);
     ui_->layout();
     // The slide-in of a pushed screen runs on the clock.
     if (settle) fastForwardBy(ZVViewController::kSlideDuration);
 }
 
+void ScreenTest::presentScreen(const pf::Ref<pf::ViewController>& controller) {
+    beginShowing();
+    pf::Ref<pf::ViewController> over = ui_->window().rootViewController();
+    while (over && over->presentedViewController()) over = over->presentedViewController();
+    EXPECT_TRUE(over && over->presentViewController(controller, false)) << "nothing to present the screen over";
+    ui_->layout();
+    fastForwardBy(ZVViewController::kSlideDuration);
+}
+
+void ScreenTest::showRoot(const pf::Ref<pf::ViewController>& controller, RootLayout layout, bool settle) {
+    beginShowing();
+    if (layout == RootLayout::FullScreen && !hidStatusBar_) {
+        // The start windows lie above the status bar's level: it does not show over them.
+        statusBarWasHidden_ = pf::Application::sharedApplication().isStatusBarHidden();
+        hidStatusBar_ = true;
+        pf::Application::sharedApplication().setStatusBarHidden(true);
+    }
+    ui_->window().setRootViewController(controller);
+    ui_->layout();
+    if (settle) fastForwardBy(ZVViewController::kSlideDuration);
+}
+
+pf::Ref<pf::ViewController> ScreenTest::topScreen() const {
+    auto root = ui_->window().rootViewController();
+    if (root == navigation_) return navigation_->topViewController();
+    for (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(root); nav;
+         nav = std::dynamic_pointer_cast<pf::NavigationController>(root)) {
+        auto inside = nav->topViewController();
+        if (!inside) break;
+        root = inside;
+    }
+    return root;
+}
+
+bool ScreenTest::somethingShown() const {
+    if (!ui_ || !navigation_) return false;
+    return ui_->window().rootViewController() != navigation_ || navigation_->viewControllers().size() > 1 ||
+           navigation_->presentedViewController() != nullptr;
+}
+
 void ScreenTest::leaveScreens(bool animated) {
+    // What is presented closes first, the topmost first, as its close button takes it away.
+    for (int guard = 0; guard < 8; ++guard) {
+        pf::Ref<pf::ViewController> presenter = ui_->window().rootViewController();
+        if (!presenter || !presenter->presentedViewController()) break;
+        while (presenter->presentedViewController()->presentedViewController()) presenter = presenter->presentedViewController();
+        presenter->dismissViewController(animated);
+        fastForwardBy(animated ? kPresentationSeconds : 0);
+    }
+    // A root leaves its window as the application lets it go; the blank stack takes its place.
+    if (ui_->window().rootViewController() != navigation_) {
+        ui_->window().setRootViewController(navigation_);
+        ui_->layout();
+        runUntilIdle();
+    }
     if (!animated) navigation_->popToRootViewControllerAnimated(false);
     // As the user leaves: the slide-out, then the real pop with willPopToPrevious.
     for (int guard = 0; guard < 32 && navigation_->viewControllers().size() > 1; ++guard) {
@@ -182,7 +247,7 @@ std::string ScreenTest::screensDir() { return UiDriver::artifactsDir() + "/scree
 
 std::string ScreenTest::writeScreenshot(const std::string& name) {
     ui_->layout();
-    std::string path = ui_->writePNG(screensDir() + "/" + name + ".png");
+    std::string path = writeScreenPNG(screensDir() + "/" + name + ".png");
     EXPECT_FALSE(path.empty()) << "could not write " << name;
     return path;
 }
