@@ -40,7 +40,7 @@ TEST(Journey, SignInCommentPraise) {
         j.tap("发送");
         j.wait(3);
         // Up to the comment tab.
-        j.drag({160, 450}, {160, 200}, 0.5);
+        journey::scrollDown(j);
         j.see("JVInfoViewController", {kComment}, [&] {
             auto rows = j.query("SELECT * FROM comments WHERE info_id='5001' AND user_id='10001'");
             ASSERT_EQ(rows.size(), 1u);
@@ -56,14 +56,14 @@ TEST(Journey, SignInCommentPraise) {
     // The next start: still the same user, and the comment is still on the info.
     device.start([](journey::Journey& j) {
         j.see("JVCoverViewController");
-        j.drag({290, 300}, {20, 300});
+        journey::swipeCoverAway(j);
         j.see("K6HomeViewController", {}, [&] {
             auto user = RunInfo::sharedInstance().user();
             ASSERT_TRUE(user);
             EXPECT_EQ(user->userId(), "10001");
         });
         journey::openBanner(j);
-        j.drag({160, 450}, {160, 200}, 0.5);
+        journey::scrollDown(j);
         j.see("JVInfoViewController", {kComment});
         j.back();
 
@@ -75,7 +75,7 @@ TEST(Journey, SignInCommentPraise) {
         j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
         // The guest still finds the comment on the info, and the portal still has it.
         journey::openBanner(j);
-        j.drag({160, 450}, {160, 200}, 0.5);
+        journey::scrollDown(j);
         j.see("JVInfoViewController", {kComment}, [&] {
             EXPECT_EQ(j.query("SELECT * FROM comments WHERE info_id='5001' AND user_id='10001'").size(), 1u);
         });

@@ -159,7 +159,7 @@ TEST(Journey, Compose) {
 
     device.start([](journey::Journey& j) {
         j.see("JVCoverViewController");
-        j.drag({290, 300}, {20, 300});
+        journey::swipeCoverAway(j);
         j.see("K6HomeViewController");
         journey::openOwnHomePage(j);
         j.tap("草稿");

@@ -57,7 +57,7 @@ TEST(Journey, Faults) {
         garbled.count = 2;   // the tab's request and the list's next try at its end
         j.portal().addFault(garbled);
         journey::openBanner(j);
-        j.drag({160, 450}, {160, 200}, 0.5);
+        journey::scrollDown(j);
         j.see("JVInfoViewController", {"加载失败", "点击重试"}, [&] { EXPECT_EQ(j.portal().pendingFaultCount(), 0u); });
         j.tap("点击重试");
         j.see("JVInfoViewController", {}, [&] { EXPECT_FALSE(j.visible("加载失败")); });
@@ -70,9 +70,9 @@ TEST(Journey, Faults) {
         cut.path = "/tool/getInfoListByToolSection.json";
         cut.cutConnection = true;
         j.portal().addFault(cut);
-        for (int fling = 0; fling < 12 && j.portal().pendingFaultCount() > 0; ++fling) j.drag({160, 520}, {160, 120}, 0.15, 4);
+        for (int fling = 0; fling < 12 && j.portal().pendingFaultCount() > 0; ++fling) journey::flingUp(j);
         j.see("JVToolInfoViewController", {}, [&] { EXPECT_EQ(j.portal().pendingFaultCount(), 0u); });
-        j.drag({160, 520}, {160, 120}, 0.15, 4);
+        journey::flingUp(j);
         j.see("JVToolInfoViewController", {}, [&] {
             auto pages = j.portalRequests("/tool/getInfoListByToolSection.json");
             ASSERT_FALSE(pages.empty());

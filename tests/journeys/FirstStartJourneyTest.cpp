@@ -17,7 +17,7 @@ TEST(Journey, FirstStart) {
             EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
             EXPECT_TRUE(j.portalCalled("/login/login.json"));
         });
-        for (int page = 1; page < 4; ++page) j.drag({290, 300}, {30, 300});
+        for (int page = 1; page < 4; ++page) journey::turnGuidesPage(j);
         j.see("JVGuidesViewController");
         journey::tapGuides(j);
         j.see("K6HomeViewController", {"玩家百宝箱", "天梯上分心得"}, [&] {
@@ -35,7 +35,7 @@ TEST(Journey, FirstStart) {
     // The second start: the guest again, silently, and the cover of the day.
     device.start([](journey::Journey& j) {
         j.see("JVCoverViewController");
-        j.drag({290, 300}, {20, 300});
+        journey::swipeCoverAway(j);
         j.see("K6HomeViewController", {"玩家百宝箱"}, [&] {
             EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
             EXPECT_FALSE(j.top<K6HomeViewController>()->coverWindow());

@@ -75,7 +75,7 @@ TEST(Journey, People) {
         j.tap("好友动态");
         j.see("JVMeNewsFeedListViewController", {"好友动态"});
         // Further down, below the newer infos of the others: 卡组研究员's newest discussion.
-        for (int fling = 0; fling < 10 && !j.visible(kNewestDiscussion); ++fling) j.drag({160, 480}, {160, 200}, 0.4);
+        for (int fling = 0; fling < 10 && !j.visible(kNewestDiscussion); ++fling) journey::scrollDown(j);
         j.see("JVMeNewsFeedListViewController", {"卡组研究员", kNewestDiscussion});
         j.back();
 
@@ -95,7 +95,7 @@ TEST(Journey, People) {
         j.type(kNewSignature);
         j.see("JVMeProfileEditViewController", {kNewSignature});
         // A new avatar: the form pulled back down to it, the first photo of the album.
-        j.drag({160, 120}, {160, 330}, 0.5);
+        journey::scrollUp(j);
         j.tap(editor->headImageButton());
         j.see("JVMeProfileEditViewController", {"从相册选择"});
         j.tap("从相册选择");

@@ -78,7 +78,7 @@ TEST(Journey, Settings) {
     // The next start finds the portal back: the change made offline reaches it.
     device.start([](journey::Journey& j) {
         j.see("JVCoverViewController");
-        j.drag({290, 300}, {20, 300});
+        journey::swipeCoverAway(j);
         j.see("K6HomeViewController", {}, [&] {
             auto sets = j.portalRequests("/set/app_set.json");
             // The first try may find the last start's session gone: it signs in again silently and

@@ -125,7 +125,7 @@ TEST(Journey, Sharing) {
     // The binding outlives the start: the next share goes straight to the compose screen.
     device.start([](journey::Journey& j) {
         j.see("JVCoverViewController");
-        j.drag({290, 300}, {20, 300});
+        journey::swipeCoverAway(j);
         j.tap(journey::toolIconWithId(j, kAlbumTool));
         journey::tapRow(j, 0);
         journey::tapToolbar(j, "分享");

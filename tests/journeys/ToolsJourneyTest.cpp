@@ -110,7 +110,7 @@ TEST(Journey, Tools) {
             EXPECT_EQ(page->errors(), std::vector<std::string>{});
         });
         // The page has no close button: the swipe from the screen's left edge goes back.
-        j.drag({4, 300}, {300, 300}, 0.4);
+        journey::swipeBack(j);
         j.see("K6HomeViewController");
     });
 
@@ -123,7 +123,7 @@ TEST(Journey, Tools) {
 
     device.start([](journey::Journey& j) {
         j.see("JVCoverViewController");
-        j.drag({290, 300}, {20, 300});
+        journey::swipeCoverAway(j);
         j.see("K6HomeViewController");
         // The next home carries the update badge; the tap offers the update.
         auto icon = journey::toolIconWithId(j, kCardBook);
@@ -158,7 +158,7 @@ TEST(Journey, AlbumTool) {
         j.see("JVToolAlbumViewController", {"现场", "原画", "同人", "现场·决赛场馆外景图集。星港图库"});
         j.tap("现场·决赛场馆外景图集。星港图库");
         j.see("JVAlbumViewController", {"现场·决赛场馆外景图集"});
-        j.drag({280, 300}, {40, 300}, 0.3);
+        journey::turnPicture(j);
         j.see("JVAlbumViewController", {"现场·决赛场馆外景图集"});
         // The viewer's own bar has the way back, at its left.
         pf::Ref<pf::Button> back;

@@ -52,7 +52,7 @@ TEST(Tour, Tools) {
         j.back();
         j.back();
         // The activity calendar, on the grid's second page: the month, then an activity's detail.
-        j.drag({280, 400}, {40, 400}, 0.3);
+        journey::turnToolGrid(j);
         j.tap(journey::toolIcon(j, 10));
         j.see("K6ToolCalendarViewController", {}, [&] { EXPECT_TRUE(j.portalCalled("/tool/getCalendarListInfo.json")); });
         auto row = j.find<K6CalendarTableCell>();
@@ -86,12 +86,12 @@ TEST(Tour, Me) {
         j.tap("意见反馈");
         j.see("JVFeedbackViewController", {"说说你的意见或建议吧"});
         // A swipe to the left shows the file log.
-        j.drag({280, 300}, {40, 300}, 0.15, 4);
+        journey::swipeLeft(j);
         j.see("JVLogViewerViewController", {"文件日志"});
         j.back();
         j.back();
         j.see("JVSettingsViewController");
-        j.drag({160, 480}, {160, 120}, 0.5);
+        for (int i = 0; i < 3 && !j.visible("精品推荐"); ++i) journey::scrollDown(j);
         j.tap("精品推荐");
         j.see("JVMoreAppsViewController", {"更多精彩应用"});
         j.back();

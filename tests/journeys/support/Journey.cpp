@@ -32,6 +32,7 @@
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/Idle.h"
 #include "support/runtime/ManualClockFixture.h"
+#include "support/runtime/Threads.h"
 #include "ui/JVMeTextView.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -254,6 +255,14 @@ void Journey::tap(const std::string& text) {
     auto view = findText(text);
     if (!view) fail("tap \"" + text + "\"", "a visible view showing \"" + text + "\"");
     tap(view);
+}
+
+void Journey::dragIn(const pf::View& view, pf::Point from, pf::Point to, double seconds, int steps) {
+    pftest::layoutAllWindows();
+    if (!view.window()) fail("drag inside a view that is not on screen", demangled(typeid(view)));
+    const pf::Rect f = view.window()->frame();
+    const pf::Point a = view.convertPoint(from, nullptr), b = view.convertPoint(to, nullptr);
+    drag({a.x + f.origin.x, a.y + f.origin.y}, {b.x + f.origin.x, b.y + f.origin.y}, seconds, steps);
 }
 
 void Journey::drag(pf::Point from, pf::Point to, double seconds, int steps) {
@@ -502,12 +511,12 @@ void Journey::setStreaming(bool streaming) { streaming_ = streaming; }
 
 void Journey::settleStreaming(double seconds) {
     // The stream's threads are never idle while it plays: what is queued now is run, and the
-    // clock moves in steps, with the decoder given real time to follow each step.
+    // clock moves in steps, each once the decoder has followed the last (its threads at rest).
     auto* manual = dynamic_cast<pf::ManualClock*>(&pf::Clock::current());
     for (double done = 0; done < seconds; done += 0.1) {
         pftest::drainRunLoop();
         if (manual) manual->advance(std::min(0.1, seconds - done));
-        pftest::runUntil([] { return false; }, 0.02);
+        pftest::waitUntilOtherThreadsRest(1, 1.0);
     }
     pftest::drainRunLoop();
     pftest::layoutAllWindows();

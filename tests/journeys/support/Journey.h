@@ -81,8 +81,10 @@ public:
     // blank part of a row, an icon drawn above its name. Journeys name their places
     // (journeys/support/Steps.h); they never tap bare screen coordinates.
     void tapIn(const pf::View& view, pf::Point local);
-    // A finger down at `from`, moved in steps over `seconds` of clock time, up at `to`.
-    void drag(pf::Point from, pf::Point to, double seconds = 0.3, int steps = 8);
+    // A finger down at a point of a view (its own coordinates), moved in steps over `seconds`
+    // of clock time, up at another. Journeys name their drags as they name their places (a
+    // page turned, a list pulled to refresh: Steps.h); they never drag between bare points.
+    void dragIn(const pf::View& view, pf::Point from, pf::Point to, double seconds = 0.3, int steps = 8);
     void type(const std::string& text);
     void pressReturn();
     void deleteBackward(int times = 1);
@@ -162,6 +164,7 @@ private:
     [[noreturn]] void fail(const std::string& what, const std::string& expected);
     void touch(int phase, pf::Point p);
     void tapAt(pf::Point screenPoint);
+    void drag(pf::Point from, pf::Point to, double seconds, int steps);
 
     const Device& device_;
     portal::Portal& portal_;

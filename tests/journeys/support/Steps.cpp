@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "app/screens/JVAdBannerView.h"
+#include "app/screens/JVCoverViewController.h"
 #include "app/screens/JVGuidesViewController.h"
 #include "app/screens/K6HomeViewController.h"
 #include "compose/screens/JVWriteViewController.h"
 #include "detail/blocks/JVMediaInfoBlockCells.h"
+#include "detail/rows/JVInfoGalleryCell.h"
+#include "media/JVPlayerViewController.h"
 #include "model/InfoSummary.h"
 #include "pf/foundation/Text.h"
+#include "pf/media/MoviePlayerController.h"
 #include "pf/ui/BarButtonItem.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/NavigationItem.h"
@@ -22,13 +26,15 @@
 #include "tools/grid/K6ToolListView.h"
 #include "tools/grid/K6ToolView.h"
 #include "tools/native/K6ToolColumnsViewController.h"
+#include "ui/JVPlayBarView.h"
+#include "ui/JovaBaseViewController.h"
 #include "ui/RichAttributedLabel.h"
 
 namespace journey {
 
 void passFirstStart(Journey& j) {
     j.see("JVGuidesViewController");
-    for (int page = 1; page < 4; ++page) j.drag({290, 300}, {30, 300});
+    for (int page = 1; page < 4; ++page) turnGuidesPage(j);
     tapGuides(j);
     j.see("K6HomeViewController", {"玩家百宝箱"});
 }
@@ -81,12 +87,10 @@ pf::Ref<K6ToolView> toolIconWithId(Journey& j, const std::string& toolId) {
         if (icon->tool()->toolId() != toolId) continue;
         const float width = grid->scrollView()->bounds().size.width;
         const int page = int(std::floor(icon->frame().origin.x / width));
-        const pf::Point centre = grid->convertPoint({grid->bounds().size.width / 2, grid->bounds().size.height / 2}, nullptr);
         for (int turns = 0; turns < 4; ++turns) {
             const int shown = int(std::lround(grid->scrollView()->contentOffset().x / width));
             if (shown == page) break;
-            const float dx = shown < page ? -200 : 200;
-            j.drag({centre.x - dx / 2, centre.y}, {centre.x + dx / 2, centre.y}, 0.3);
+            turnToolGrid(j, shown < page);
         }
         return icon;
     }
@@ -229,6 +233,43 @@ void playVideoBlock(Journey& j) {
     j.tap(video->coverButton());
 }
 
+bool videoPlays(Journey& j) {
+    auto player = j.top<JVPlayerViewController>();
+    if (!player) return false;
+    const auto& movie = player->moviePlayer();
+    return movie->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying && movie->currentFrame() &&
+           !(player->loadingView() && player->loadingView()->window());
+}
+
+void playVoiceBlock(Journey& j) {
+    auto voice = j.find<JVAudioInfoBlockCell>();
+    j.check("the detail shows a voice block", voice != nullptr);
+    j.tap(voice->recordButton());
+}
+
+bool playIconShows(Journey& j) {
+    auto screen = j.top<JovaBaseViewController>();
+    return screen && screen->playButton();
+}
+
+void openPlayBar(Journey& j) {
+    auto screen = j.top<JovaBaseViewController>();
+    j.check("the bar shows the play icon", screen && screen->playButton());
+    j.tap(screen->playButton());
+}
+
+void stopPlayBar(Journey& j) {
+    auto screen = j.top<JovaBaseViewController>();
+    j.check("the play bar shows", screen && screen->playBar());
+    j.tap(screen->playBar()->stopButton());
+}
+
+void openGalleryRow(Journey& j) {
+    auto pictures = j.find<JVInfoGalleryCell>();
+    j.check("the gallery's pictures show", pictures != nullptr);
+    j.tap(pictures);
+}
+
 void openProfile(Journey& j, const std::string& nickname) {
     // The highest place below the bar that shows the name: the header, above the rows that name
     // their author too.
@@ -241,6 +282,58 @@ void openProfile(Journey& j, const std::string& nickname) {
     if (!header) j.check("the page's header shows " + nickname, false);
     j.tap(header);
 }
+
+// ---- Drags -------------------------------------------------------------------------------------
+
+namespace {
+
+// The window of the screen on top: it spans the screen, so its points are the screen's.
+const pf::View& wholeScreen(Journey& j) {
+    auto screen = j.topScreen();
+    if (!screen || !screen->view()->window()) j.check("a screen is on top", false);
+    return *screen->view()->window();
+}
+
+}  // namespace
+
+void swipeCoverAway(Journey& j) {
+    screenOnTop<JVCoverViewController>(j, "cover");
+    j.dragIn(wholeScreen(j), {290, 300}, {20, 300});
+}
+
+void turnGuidesPage(Journey& j) {
+    auto guides = screenOnTop<JVGuidesViewController>(j, "guides");
+    j.dragIn(*guides->view(), {290, 300}, {30, 300});
+}
+
+void turnPicture(Journey& j) { j.dragIn(wholeScreen(j), {280, 300}, {40, 300}, 0.3); }
+
+void turnBanner(Journey& j) {
+    auto home = screenOnTop<K6HomeViewController>(j, "home");
+    j.check("the home shows its banner", home->bannerView() != nullptr);
+    j.dragIn(*home->bannerView(), {280, 60}, {40, 60});
+}
+
+void turnToolGrid(Journey& j, bool forward) {
+    auto home = screenOnTop<K6HomeViewController>(j, "home");
+    auto grid = home->toolListView();
+    j.check("the home shows its tool grid", grid != nullptr);
+    const pf::Point centre{grid->bounds().size.width / 2, grid->bounds().size.height / 2};
+    const float dx = forward ? -200 : 200;
+    j.dragIn(*grid, {centre.x - dx / 2, centre.y}, {centre.x + dx / 2, centre.y}, 0.3);
+}
+
+void swipeLeft(Journey& j) { j.dragIn(wholeScreen(j), {280, 300}, {40, 300}, 0.15, 4); }
+
+void swipeBack(Journey& j) { j.dragIn(wholeScreen(j), {4, 300}, {300, 300}, 0.4); }
+
+void pullToRefresh(Journey& j) { j.dragIn(wholeScreen(j), {160, 220}, {160, 480}, 0.6, 12); }
+
+void scrollDown(Journey& j) { j.dragIn(wholeScreen(j), {160, 450}, {160, 200}, 0.5); }
+
+void scrollUp(Journey& j) { j.dragIn(wholeScreen(j), {160, 120}, {160, 330}, 0.5); }
+
+void flingUp(Journey& j) { j.dragIn(wholeScreen(j), {160, 520}, {160, 120}, 0.15, 4); }
 
 void tapLoginPlatform(Journey& j, const std::string& name) {
     auto label = j.findText(name);
@@ -306,7 +399,7 @@ pf::Ref<InfoSummaryBaseCell> rowOfKind(Journey& j, int32_t type, const std::stri
             const float top = cell->convertRect(cell->bounds(), nullptr).origin.y;
             if (top >= 64 && top <= 300) return cell;
         }
-        j.drag({160, 440}, {160, 320}, 0.8, 16);
+        j.dragIn(wholeScreen(j), {160, 440}, {160, 320}, 0.8, 16);
     }
     j.check("a row of info type " + std::to_string(type) + " comes into sight", false);
     return nullptr;

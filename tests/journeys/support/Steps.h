@@ -54,8 +54,44 @@ void tapRow(Journey& j, size_t index);
 void tapColumnTile(Journey& j, size_t index);
 // The play button of the detail's video block.
 void playVideoBlock(Journey& j);
+// The player on top shows the video playing: its picture, no loading view over it.
+bool videoPlays(Journey& j);
+// The play button of the detail's voice block.
+void playVoiceBlock(Journey& j);
+// The navigation bar's play icon, shown while a voice plays; a tap on it slides the play bar in.
+bool playIconShows(Journey& j);
+void openPlayBar(Journey& j);
+// The play bar's stop button.
+void stopPlayBar(Journey& j);
+// The pictures of the detail's gallery row: the gallery, full screen.
+void openGalleryRow(Journey& j);
 // A login platform's icon, drawn above its name on the login screen.
 void tapLoginPlatform(Journey& j, const std::string& name);
+
+// ---- Drags -------------------------------------------------------------------------------------
+// The gestures a user makes, named for what they do, as the places are.
+// The cover swiped away to the left.
+void swipeCoverAway(Journey& j);
+// The first start's guides turned to their next page.
+void turnGuidesPage(Journey& j);
+// The picture on top (the gallery, an album) turned to the next.
+void turnPicture(Journey& j);
+// The home's banner turned to the next by a finger.
+void turnBanner(Journey& j);
+// The home's tool grid turned a page on, or back.
+void turnToolGrid(Journey& j, bool forward = true);
+// A quick swipe to the left across the screen on top (the feedback screen's way to its log).
+void swipeLeft(Journey& j);
+// From the screen's left edge to the right: the way back of a screen without a back button.
+void swipeBack(Journey& j);
+// The list on top pulled down past its header and let go: it loads its first page again.
+void pullToRefresh(Journey& j);
+// The list on top dragged up slowly, with no glide after it, to what lies further down; and
+// down, to what lies above.
+void scrollDown(Journey& j);
+void scrollUp(Journey& j);
+// The list on top flicked up: it glides on towards its end.
+void flingUp(Journey& j);
 // The header of a user's page, by its name there (below the bar, not the title): the profile,
 // or on the own page the profile editor.
 void openProfile(Journey& j, const std::string& nickname);
