@@ -62,6 +62,9 @@ TEST_F(MoreAppsTest, ServerListThenKeptListThenBundledList) {
     auto bundled = show(pf::make<JVMoreAppsViewController>());
     EXPECT_TRUE(bundled->isLocal());
     EXPECT_EQ(names(*bundled), (std::vector<std::string>{"星港卡牌助手", "攻略百科"}));
+    // Its icons come from the recommended-apps server this installation is pointed at.
+    ASSERT_TRUE(bundled->apps()[0]->iconURL(2.0f));
+    EXPECT_EQ(bundled->apps()[0]->iconURL(2.0f)->absoluteString(), server().url("/icons/cards@2x.png"));
 }
 
 TEST_F(MoreAppsTest, TheButtonFollowsTheSchemeAndOnlyWebDownloadsOpen) {

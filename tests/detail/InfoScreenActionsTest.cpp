@@ -314,10 +314,13 @@ TEST_F(InfoScreenTest, SectionZeroRowsByKindOfInfo) {
         screen->onRequestInfoResult(ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(info))), {});
         return rows(screen, 0);
     };
-    const struct { const char* json; bool resource; int32_t rows; } cases[] = {
+    // The gallery's picture is the portal's.
+    const std::string gallery = R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":")" + portal()->origin() +
+                                R"(/static/pictures/g1.png"}]}]})";
+    const struct { std::string json; bool resource; int32_t rows; } cases[] = {
         {R"({"infoType":10,"digest":"讨论"})", true, 2},
-        {R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":"a"}]}]})", true, 3},
-        {R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":"a"}]}]})", false, 2},
+        {gallery, true, 3},
+        {gallery, false, 2},
         {R"({"infoType":27,"bList":[{"resType":27,"special":{"title":"专题"}}]})", true, 3},
         {R"({"infoType":20,"title":"标题","bList":[{"resType":20,"text":"a"}]})", false, 3},
     };

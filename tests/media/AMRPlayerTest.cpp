@@ -112,10 +112,10 @@ TEST(AudioPlayerAdaptor, ChoosesItsBackEndByTheExtension) {
         const char* url;
         bool movie;
     } cases[] = {
-        {"https://portal/static/media/clip.MP4", true},
-        {"https://portal/static/media/clip.3gp", true},
-        {"https://portal/static/media/voice.amr", false},
-        {"https://portal/static/media/song.mp3?x=1", false},
+        {"https://127.0.0.1:9/static/media/clip.MP4", true},
+        {"https://127.0.0.1:9/static/media/clip.3gp", true},
+        {"https://127.0.0.1:9/static/media/voice.amr", false},
+        {"https://127.0.0.1:9/static/media/song.mp3?x=1", false},
     };
     for (const auto& c : cases) {
         auto adaptor = AudioPlayerAdaptor::initWithURLString(c.url);
@@ -129,7 +129,7 @@ TEST(AudioPlayerAdaptor, ChoosesItsBackEndByTheExtension) {
 }
 
 TEST(AudioPlayerAdaptor, StopWithoutABackEndChangesNothing) {
-    auto adaptor = AudioPlayerAdaptor::initWithURLString("https://portal/a.mp3");
+    auto adaptor = AudioPlayerAdaptor::initWithURLString("https://127.0.0.1:9/a.mp3");
     adaptor->stop();
     EXPECT_EQ(adaptor->state(), StreamingAudioEngine::Initialized);
     auto empty = AudioPlayerAdaptor::initWithURLString("");

@@ -28,6 +28,21 @@ pf::Value parse(const pf::Data& data) {
 
 bool hasEntries(const pf::Value& list) { return list.asArray() && !list.asArray()->empty(); }
 
+// The bundled list names its icons by their path on the recommended-apps server, so they come
+// from the server this installation is configured for.
+pf::Value withServerIcons(const pf::Value& list) {
+    if (!list.asArray()) return list;
+    pf::Array out;
+    for (pf::Value entry : *list.asArray()) {
+        for (const char* key : {"hIconUrl", "lIconUrl"}) {
+            const std::string path = entry[key].stringValue();
+            if (path.rfind('/', 0) == 0) entry.set(key, ApiConfiguration::moreAppsURL() + path);
+        }
+        out.push_back(std::move(entry));
+    }
+    return pf::Value(std::move(out));
+}
+
 }  // namespace
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -92,6 +107,7 @@ void JVMoreAppsViewController::fallBack() {
 
 void JVMoreAppsViewController::update() {
     pf::Value list = parse(responseData_);
+    if (isLocal_) list = withServerIcons(list);
     auto apps = RecommendApp::appsWithList(list);
     apps_.insert(apps_.end(), apps.begin(), apps.end());
     if (!apps.empty()) appTableView_->reloadData();

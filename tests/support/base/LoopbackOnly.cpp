@@ -1,4 +1,5 @@
-// The test programs' getaddrinfo: only this machine's loopback names resolve.
+// The test programs' getaddrinfo: only this machine's loopback names resolve; and the services'
+// addresses at a closed port of this machine until a test gives its own.
 //
 // A test talks to its own servers on 127.0.0.1 (the test HTTPS server, the in-process portal);
 // a host name of the outside world in a test (a picture URL of a sample reply, a service's
@@ -9,6 +10,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,6 +36,21 @@ bool isLoopbackName(const char* node) {
 namespace pftest {
 
 void resolveLoopbackOnly() {}
+
+void pointServicesAtNoServer() {
+    constexpr const char* kNoServer = "https://127.0.0.1:9";
+    const struct {
+        const char* variable;
+        const char* path;
+    } services[] = {
+        {"K5_API_BASE_URL", ""},           {"K5_IMAGE_HOST", "/"},
+        {"K5_OBJECT_STORAGE_IMAGE_HOST", "/"}, {"K5_RESIZING_CDN_PREFIX", "/i/"},
+        {"K5_MORE_APPS_URL", ""},          {"K5_PUSH_URL", ""},
+        {"K5_FEEDBACK_URL", ""},           {"QUANTAFLOW_RECEIVER_URL", "/receiver"},
+        {"QUANTAFLOW_ACTIVATION_URL", "/receiver"},
+    };
+    for (const auto& s : services) setenv(s.variable, (std::string(kNoServer) + s.path).c_str(), 0);
+}
 
 }  // namespace pftest
 

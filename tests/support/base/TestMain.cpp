@@ -1,7 +1,8 @@
 // The main() of every test program: each test runs in a process of its own with its own fresh
 // application home (so no test sees another's settings, stores, files or process-wide state) and
-// SIGPIPE is ignored as in the application; no host name but loopback's resolves
-// (LoopbackOnly.cpp). The build's time factor stretches every real-time guard of
+// SIGPIPE is ignored as in the application; no host name but loopback's resolves, and the
+// application's services point at a closed port of this machine until a test points them at its
+// own server (LoopbackOnly.cpp). The build's time factor stretches every real-time guard of
 // RunLoop::runUntil (the sanitizer build runs several times slower; what the tests wait for stays
 // a condition).
 //
@@ -188,6 +189,7 @@ int writeTestList(const std::string& file, int perGroup, const std::string& labe
 int main(int argc, char** argv) {
     pftest::useThreadSafeEnvironment();
     pftest::resolveLoopbackOnly();
+    pftest::pointServicesAtNoServer();
     std::signal(SIGPIPE, SIG_IGN);
     pf::RunLoop::setTimeoutFactor(PF_TEST_TIME_FACTOR);
     ::testing::InitGoogleTest(&argc, argv);
