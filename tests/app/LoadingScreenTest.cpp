@@ -61,6 +61,8 @@ protected:
         screen->setDelegate(recorder);
     }
     void TearDown() override {
+        // As the application lets it go once loading has ended.
+        screen = nullptr;
         ScreenTest::TearDown();
         LoginEngine::sharedInstance().reset();
         AlertPresenter::setShared(nullptr);

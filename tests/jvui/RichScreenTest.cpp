@@ -76,7 +76,7 @@ protected:
         auto all = pf::AlertView::visibleAlerts();
         return all.empty() ? nullptr : all.back();
     }
-    void tapAlertButton(const std::string& title) { ASSERT_TRUE(pftest::pressAlertButton(ui, title)) << title; }
+    void tapAlertButton(const std::string& title) { ASSERT_TRUE(pftest::pressAlertButton(ui(), title)) << title; }
     pf::Ref<JVTool> tool(const std::string& json) {
         return JVTool::toolWithDictionary(*pf::Json::parse(json));
     }

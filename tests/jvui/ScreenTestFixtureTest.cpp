@@ -1,6 +1,6 @@
 // The screen-test fixture itself: a screen that keeps what it starts in its lifetime leaves
-// nothing behind when popped; one that does not is caught; a request outstanding at the pop
-// never reaches the screen.
+// nothing behind when popped, or when its window lets go of it as a root; one that does not is
+// caught, presented or pushed; a request outstanding at the pop never reaches the screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "api/DataEngine.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
+#include "pf/ui/Application.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/Screen.h"
 #include "support/screens/ScreenTest.h"
@@ -87,6 +88,42 @@ TEST_F(ScreenFixtureTest, ShowsTheScreenWithItsReplyAndLeavesNothingBehind) {
 TEST_F(ScreenFixtureTest, CatchesATimerLeftRunningByAPoppedScreen) {
     auto screen = show(pf::make<ProbeScreen>(/*useLifetime*/ false));
     leaveScreens();
+    auto problems = leftovers();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("timer"), std::string::npos);
+    screen->leakedTimer->invalidate();   // so the fixture's own check passes
+}
+
+// The loading screen, the guides and the cover fill a window of their own: as the window's root
+// a screen is shown and settled as a pushed one is, and leaves with everything it started when
+// the window lets go of it.
+TEST_F(ScreenFixtureTest, AScreenAsTheWindowsRootLeavesWithWhatItStarted) {
+    pf::Weak<ProbeScreen> left;
+    {
+        auto screen = showAsRoot(pf::make<ProbeScreen>(), pftest::RootLayout::FullScreen);
+        left = screen;
+        EXPECT_EQ(top<ProbeScreen>(), screen);
+        EXPECT_EQ(ui().window().rootViewController(), screen);
+        EXPECT_TRUE(pf::Application::sharedApplication().isStatusBarHidden()) << "full screen, above the bar";
+        EXPECT_EQ(screen->results, 1);
+        fastForwardBy(2.0);
+        EXPECT_EQ(screen->ticks, 2);
+    }
+    leaveScreens();
+    EXPECT_FALSE(left.lock()) << "the window let go of it";
+    EXPECT_EQ(ui().window().rootViewController().get(), static_cast<pf::ViewController*>(&navigation()))
+        << "the stack is back";
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// A screen the code under test presents is closed at the end as its close button would, and
+// what it left behind is caught as for a pushed one.
+TEST_F(ScreenFixtureTest, APresentedScreenIsClosedAndChecked) {
+    auto screen = present(pf::make<ProbeScreen>(/*useLifetime*/ false));
+    EXPECT_EQ(navigation().presentedViewController(), screen);
+    EXPECT_EQ(screen->results, 1);
+    leaveScreens();
+    EXPECT_FALSE(navigation().presentedViewController());
     auto problems = leftovers();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("timer"), std::string::npos);

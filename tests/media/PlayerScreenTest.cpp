@@ -148,6 +148,8 @@ TEST_F(PlayerScreenTest, OpeningPausesTheAudioPlayer) {
     ASSERT_TRUE(pftest::runUntil([&] { return player->getPlayerState() == SoundPlayerManager::Paused; }));
     player->stopPlay();
     JVSoundPlayer::setShared(nullptr);
+    screen->dismiss();
+    ui().advance(0.5);
 }
 
 TEST_F(PlayerScreenTest, PlayableAgainAfterAStallRestartsTheViewingTimeButLogsLoadedOnce) {

@@ -26,6 +26,19 @@ namespace pftest {
 namespace {
 
 constexpr const char* kApiBaseUrlKey = "APIBaseURL";
+// The services a screen reaches by the way (statistics, the recommended apps, push registration,
+// feedback) go to the test's server as well, never to their built-in addresses.
+constexpr const char* kSideServiceKeys[] = {"QuantaflowReceiverURL", "QuantaflowActivationURL", "MoreAppsURL",
+                                            "PushServiceURL", "FeedbackServiceURL"};
+// With no server: a closed port of this machine.
+constexpr const char* kNoServer = "https://127.0.0.1:9";
+
+void pointSideServicesAt(const std::string& origin, const std::string& receiver) {
+    for (const char* key : kSideServiceKeys) {
+        const bool statistics = std::string(key).rfind("Quantaflow", 0) == 0;
+        pf::Configuration::setOverride(key, statistics ? receiver : origin);
+    }
+}
 
 // Long enough for every animation a screen runs by itself (slides, fades, a scroll's glide) to end.
 constexpr double kSettleSeconds = 2.0;
@@ -78,19 +91,24 @@ void ScreenTest::SetUp() {
     case ScreenServer::Portal:
         portal_ = std::make_unique<RunningPortal>();
         pf::Configuration::setOverride(kApiBaseUrlKey, portal_->get().baseUrl());
+        pointSideServicesAt(portal_->get().origin(), portal_->get().receiverUrl());
         break;
     case ScreenServer::Scripted:
         server_ = std::make_unique<TestHttpServer>();
         pf::HttpConfiguration::setExtraCaFile(server_->caFile());
         pf::Configuration::setOverride(kApiBaseUrlKey, server_->baseUrl());
+        pointSideServicesAt(server_->baseUrl(), server_->url("/receiver"));
         break;
     case ScreenServer::None:
+        pointSideServicesAt(kNoServer, std::string(kNoServer) + "/receiver");
         break;
     }
     ui_ = std::make_unique<UiDriver>();
-    // The services the application makes at start-up exist before any screen, as there.
+    // The services the application makes at start-up exist before any screen, as there (the
+    // shared hub too, which the login reaches).
     ScreenServices::currentRunInfo();
     ScreenServices::currentThemeManager();
+    ScreenServices::currentDataEngine();
     dataEngine_ = DataEngine::create();
     services_ = std::make_unique<ScreenServices::Replacement>(ScreenServices::Set{.dataEngine = dataEngine_});
     // The stack and its bar as the application makes them, so pictures show the themed bar.
@@ -105,6 +123,10 @@ void ScreenTest::SetUp() {
 void ScreenTest::TearDown() {
     if (shown_ || somethingShown()) {
         fastForwardBy(kSettleSeconds);
+        // A turn that began just now (the home's banner pages every 5 s) ends by itself; only
+        // what never stops counts.
+        for (double more = 0; more < kSettleSeconds && !framesAtRest_ && pf::DisplayLink::activeCount() > 0; more += 0.1)
+            fastForwardBy(0.1);
         for (const auto& problem : motionAtRest(framesAtRest_)) ADD_FAILURE() << problem;
         leaveScreens();
         for (const auto& problem : leftovers()) ADD_FAILURE() << problem;
@@ -119,6 +141,7 @@ void ScreenTest::TearDown() {
     runUntilIdle({.timeoutSeconds = 10.0, .waitForTasks = false});
     ui_.reset();
     pf::Configuration::setOverride(kApiBaseUrlKey, std::nullopt);
+    for (const char* key : kSideServiceKeys) pf::Configuration::setOverride(key, std::nullopt);
     if (server_) pf::HttpConfiguration::setExtraCaFile("");
     server_.reset();
     portal_.reset();
@@ -204,7 +227,8 @@ void ScreenTest::leaveScreens(bool animated) {
     if (ui_->window().rootViewController() != navigation_) {
         ui_->window().setRootViewController(navigation_);
         ui_->layout();
-        runUntilIdle();
+        // Its last animation frame, asked for before it went, comes and finds nothing to move.
+        fastForwardBy(ZVViewController::kSlideDuration);
     }
     if (!animated) navigation_->popToRootViewControllerAnimated(false);
     // As the user leaves: the slide-out, then the real pop with willPopToPrevious.
