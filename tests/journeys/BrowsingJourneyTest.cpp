@@ -59,7 +59,9 @@ TEST(Journey, Browsing) {
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(pf::Value(asked[0].params)["currentPage"].stringValue(), "2");
         });
-        // An info of the list, in the detail screen.
+        // An info of the list, a few rows up, in the detail screen.
+        for (int scroll = 0; scroll < 8 && !j.visible("综合：周末双倍积分活动开启（第4期）。星港每日资讯"); ++scroll)
+            journey::scrollUp(j);
         j.tap("综合：周末双倍积分活动开启（第4期）。星港每日资讯");
         j.see("JVInfoViewController", {"综合：周末双倍积分活动开启（第4期）。星港每日资讯"});
         j.back();
@@ -100,7 +102,9 @@ TEST(Journey, BrowsingEveryKind) {
             journey::tapRowItself(j, *row);
             j.see("JVInfoViewController", {}, [&] {
                 EXPECT_EQ(kindOf(j, lastInfoAsked(j)), type) << "the detail of the row's kind";
-                if (type == 28) EXPECT_EQ(lastInfoAsked(j), "8024");
+                if (type == 28) {
+                    EXPECT_EQ(lastInfoAsked(j), "8024");
+                }
             });
             if (type == 22) {
                 // The voice clip, played on the null sink, and the play bar over the screen.
