@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -126,6 +127,8 @@ struct TestHttpServer::Impl {
         Impl* impl_;
     };
     bool recording = true;
+    size_t endlessCut = 0;
+    std::atomic<int64_t> endlessBytes{0};
 
     // Waits real time, cut short when the server stops; false when stopping.
     bool pause(double seconds) {
@@ -145,6 +148,35 @@ struct TestHttpServer::Impl {
         r.resumedTls = req.ssl && SSL_session_reused(const_cast<SSL*>(req.ssl)) == 1;
         for (const auto& [name, f] : req.files) r.parts.push_back({f.name, f.filename, f.content_type, f.content});
         return r;
+    }
+
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    // The body, then zeros for as long as the client reads them.
+    void sendEndless(httplib::Response& res, std::shared_ptr<std::string> body, const std::string& contentType) {
+        res.set_chunked_content_provider(
+            contentType,
+            [this, body](size_t offset, httplib::DataSink& sink) {
+                static const std::string zeros(65536, '\0');
+                if (isStopping()) return false;
+                const bool inBody = offset < body->size();
+                const char* bytes = inBody ? body->data() + offset : zeros.data();
+                const size_t length = inBody ? std::min(body->size() - offset, zeros.size()) : zeros.size();
+                if (!sink.write(bytes, length)) return false;
+                endlessBytes += int64_t(length);
+                return true;
+            },
+            [this](bool ended) {
+                if (ended) return;
+                {
+                    std::lock_guard lock(mutex);
+                    ++endlessCut;
+                }
+                changed.notify_all();
+            });
     }
 
     void handle(const httplib::Request& req, httplib::Response& res) {
@@ -171,6 +203,7 @@ struct TestHttpServer::Impl {
         res.status = s.status;
         for (const auto& [k, v] : s.headers) res.headers.emplace(k, v);
         auto body = std::make_shared<std::string>(std::move(s.body));
+        if (s.endless && req.method != "HEAD") return sendEndless(res, body, s.contentType);
         size_t first = 0, last = 0;
         std::string range = rec.header("Range");
         if (s.honourRange && s.status == 200 && !range.empty() && parseSingleRange(range, body->size(), first, last)) {
@@ -324,6 +357,19 @@ bool TestHttpServer::waitForRequests(size_t count, double timeoutSeconds) const 
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds * pf::RunLoop::timeoutFactor()),
                                    [&] { return impl_->recorded.size() >= count; });
+}
+
+size_t TestHttpServer::endlessBodiesCut() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->endlessCut;
+}
+
+int64_t TestHttpServer::endlessBytesSent() const { return impl_->endlessBytes.load(); }
+
+bool TestHttpServer::waitForEndlessBodiesCut(size_t count, double timeoutSeconds) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds * pf::RunLoop::timeoutFactor()),
+                                   [&] { return impl_->endlessCut >= count; });
 }
 
 void TestHttpServer::setRecording(bool on) {

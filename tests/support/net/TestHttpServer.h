@@ -59,6 +59,8 @@ struct ScriptedResponse {
     int64_t stallAfter = -1;          // after this many body bytes, pause for stallSeconds
     double stallSeconds = 0;
     bool honourRange = true;          // a single "Range: bytes=" gets 206; otherwise 200 and all
+    bool endless = false;             // after the body, zero bytes without end (chunked): only the
+                                      // client closing the connection (or the server stopping) ends it
 };
 
 class TestHttpServer {
@@ -81,6 +83,16 @@ public:
     void respond(const std::string& path, ScriptedResponse response);
     void respond(const std::string& path, Handler handler);
     void redirect(const std::string& path, const std::string& location, int status = 302);
+
+    // Endless bodies that the client ended by closing the connection, and the bytes they sent
+    // (the body and the zeros, as far as the socket took them). A client that stops reading at
+    // its limit has let the server send at most kBytesInFlight more: what the two sockets and the
+    // client's transfer buffer hold (a few MiB on loopback).
+    static constexpr int64_t kBytesInFlight = int64_t(16) << 20;
+    size_t endlessBodiesCut() const;
+    int64_t endlessBytesSent() const;
+    // Waits (real time, times RunLoop::timeoutFactor()) until `count` endless bodies were cut.
+    bool waitForEndlessBodiesCut(size_t count, double timeoutSeconds = 10) const;
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
