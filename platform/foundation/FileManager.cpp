@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include <fcntl.h>
@@ -221,15 +222,23 @@ std::optional<std::string> FileManager::setAside(const std::string& path, std::s
 }
 
 std::optional<Data> FileManager::readFile(const std::string& path, Error* error) {
-    if (auto pending = pendingBackgroundWrite(path)) return pending;
+    return readFileWithLimit(path, std::numeric_limits<uint64_t>::max(), error);
+}
+
+std::optional<Data> FileManager::readFileWithLimit(const std::string& path, uint64_t maxBytes, Error* error) {
+    if (auto pending = pendingBackgroundWrite(path)) {
+        if (pending->size() <= maxBytes) return pending;
+        fail(error, EFBIG, "read", path);
+        return std::nullopt;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         fail(error, errno, "read", path);
         return std::nullopt;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_size > 0 && uint64_t(st.st_size) > maxBytes)) {
+        int code = S_ISDIR(st.st_mode) ? EISDIR : st.st_size > 0 && uint64_t(st.st_size) > maxBytes ? EFBIG : errno;
         ::close(fd);
         fail(error, code, "read", path);
         return std::nullopt;
@@ -247,6 +256,11 @@ std::optional<Data> FileManager::readFile(const std::string& path, Error* error)
             return std::nullopt;
         }
         if (n == 0) break;
+        if (uint64_t(n) > maxBytes - data.size()) {
+            ::close(fd);
+            fail(error, EFBIG, "read", path);
+            return std::nullopt;
+        }
         data.append(buf, size_t(n));
     }
     ::close(fd);
@@ -254,6 +268,15 @@ std::optional<Data> FileManager::readFile(const std::string& path, Error* error)
 }
 
 bool FileManager::writeFile(const std::string& path, const Data& data, unsigned mode, Error* error) {
+    return writeFileParts(path, {data.view()}, mode, error);
+}
+
+bool FileManager::writeFile(const std::string& path, std::string_view text, unsigned mode, Error* error) {
+    return writeFileParts(path, {text}, mode, error);
+}
+
+bool FileManager::writeFileParts(const std::string& path, const std::vector<std::string_view>& parts, unsigned mode,
+                                 Error* error) {
     if (path.empty() || path.back() == '/') return fail(error, EINVAL, "write", path);
     fs::path target(path);
     std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
@@ -264,7 +287,8 @@ bool FileManager::writeFile(const std::string& path, const Data& data, unsigned 
     if (fd < 0) return fail(error, errno, "write", path);
     int code = 0;
     if (::fchmod(fd, mode & 07777) != 0) code = errno;
-    if (!code && !writeAll(fd, data.bytes(), data.size())) code = errno;
+    for (std::string_view part : parts)
+        if (!code && !writeAll(fd, part.data(), part.size())) code = errno;
     if (!code && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && !code) code = errno;
     if (!code && ::rename(tmp.c_str(), path.c_str()) != 0) code = errno;
@@ -279,10 +303,6 @@ bool FileManager::writeFile(const std::string& path, const Data& data, unsigned 
         ::close(dirFd);
     }
     return true;
-}
-
-bool FileManager::writeFile(const std::string& path, std::string_view text, unsigned mode, Error* error) {
-    return writeFile(path, Data::fromString(text), mode, error);
 }
 
 bool isSafePathComponent(std::string_view name) {

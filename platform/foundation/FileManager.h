@@ -59,12 +59,19 @@ public:
     static std::optional<std::string> setAside(const std::string& path, std::string_view reason);
 
     static std::optional<Data> readFile(const std::string& path, Error* error = nullptr);
+    // The same for a file from outside: one larger than maxBytes fails with EFBIG, told by its
+    // size before a byte is read (and by what it holds, should it grow meanwhile), so no more
+    // than maxBytes of it are ever held.
+    static std::optional<Data> readFileWithLimit(const std::string& path, uint64_t maxBytes, Error* error = nullptr);
     // Writes into a temporary file in the same folder, flushes it to disk and renames it over
     // the target, so readers see the old or the new content, never a part. Files are private
     // to the user unless a caller asks for another mode.
     static bool writeFile(const std::string& path, const Data& data, unsigned mode = 0600, Error* error = nullptr);
     static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0600,
                           Error* error = nullptr);
+    // The same write of pieces one after the other, without joining them in memory first.
+    static bool writeFileParts(const std::string& path, const std::vector<std::string_view>& parts,
+                               unsigned mode = 0600, Error* error = nullptr);
 
     // The same write, done by the file writer's thread, for a caller that must not wait for the
     // disk (the main thread). Writes end in the order asked; one still waiting for its turn is

@@ -232,6 +232,7 @@ struct HttpConnection::Impl {
     bool answeredFromRevalidation = false;
     bool answeredFromCache = false;
     bool collecting = false;                      // the body is kept for the cache
+    int64_t collectLimit = 0;                     // ... up to the cache's largest entry
     Data collected;
 
     void begin() {
@@ -335,6 +336,10 @@ struct HttpConnection::Impl {
         bodyReceived = 0;
         // What came from the cache is not stored again: that would make it look newly fetched.
         collecting = !answeredFromCache && UrlCache::isStorable(current, r);
+        if (collecting) {
+            collectLimit = UrlCache::shared()->maximumEntrySize();
+            if (r.expectedContentLength() > collectLimit) stopCollecting();
+        }
         response = std::move(r);
         if (auto d = liveDelegate()) d->connectionDidReceiveResponse(*owner, *response);
     }
@@ -347,8 +352,21 @@ struct HttpConnection::Impl {
             fail(bodyTooLarge(current.maximumBodyLength()));
             return;
         }
-        if (collecting) collected.append(data);
+        if (collecting) {
+            if (int64_t(collected.size() + data.size()) > collectLimit)
+                stopCollecting();
+            else
+                collected.append(data);
+        }
         if (auto d = liveDelegate()) d->connectionDidReceiveData(*owner, data);
+    }
+
+    // A body larger than any entry the cache keeps is not copied further (an endless one would
+    // take every byte of memory); the answer it replaces is dropped, being out of date.
+    void stopCollecting() {
+        collecting = false;
+        collected = Data();
+        UrlCache::shared()->removeCachedResponseForUrl(current.url());
     }
 
     void onSent(int64_t sent, int64_t total) {
@@ -533,6 +551,7 @@ const HttpRequest& HttpConnection::currentRequest() const { return impl_->curren
 const std::optional<HttpResponse>& HttpConnection::response() const { return impl_->response; }
 bool HttpConnection::isRunning() const { return impl_->state == Impl::State::Running; }
 bool HttpConnection::isCancelled() const { return impl_->state == Impl::State::Cancelled; }
+int64_t HttpConnection::bytesKeptForCache() const { return impl_->collecting ? int64_t(impl_->collected.size()) : 0; }
 
 namespace {
 

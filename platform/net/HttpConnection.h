@@ -8,8 +8,10 @@
 //
 // libcurl runs the transfers on the starting loop itself (its sockets are the loop's descriptor
 // sources), so kept-alive connections are reused by every request of that loop and nothing hops
-// between threads. Responses may come from pf::UrlCache, cookies from pf::CookieStorage. The
-// request's time-out runs on pf::Clock: a manual clock in a test fires it.
+// between threads. Responses may come from pf::UrlCache, cookies from pf::CookieStorage. A body
+// is copied for the cache only when the request's storage policy allows it, and only up to the
+// cache's largest entry. The request's time-out runs on pf::Clock: a manual clock in a test
+// fires it.
 //
 // Redirects: an https request never continues over plain http (HttpError::InsecureRedirect); a
 // redirect to another origin carries only the harmless headers (Accept..., User-Agent, Range,
@@ -80,6 +82,8 @@ public:
     const std::optional<HttpResponse>& response() const;
     bool isRunning() const;
     bool isCancelled() const;
+    // The body bytes kept so far for the URL cache, which receives them when the exchange ends.
+    int64_t bytesKeptForCache() const;
 
     HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate, std::shared_ptr<RunLoop> loop);
     ~HttpConnection() override;

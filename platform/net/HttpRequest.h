@@ -1,6 +1,7 @@
 // One HTTP request as the program describes it: URL (used exactly as given, callers encode
 // query and form values with the pf text helpers), method, headers, a body held in memory or
-// streamed from a file, an idle time-out, the cache policy and a hook that sees every redirect.
+// streamed from a file, an idle time-out, the cache policies (whether the cache answers it, and
+// whether its answer may be stored) and a hook that sees every redirect.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ enum class HttpCachePolicy {
     ReloadIgnoringLocalCacheData,          // always ask the server (the answer is still stored)
     ReloadIgnoringLocalAndRemoteCacheData, // ... and ask caches on the way not to answer either
 };
+
+// Whether the answer may be kept in the URL cache at all. A body that is read once and kept
+// elsewhere (a download written to its file, a stream being played) is never copied for it.
+enum class HttpCacheStoragePolicy { Allowed, NotAllowed };
 
 class HttpRequest {
 public:
@@ -57,6 +62,8 @@ public:
 
     HttpCachePolicy cachePolicy() const { return cachePolicy_; }
     void setCachePolicy(HttpCachePolicy p) { cachePolicy_ = p; }
+    HttpCacheStoragePolicy cacheStoragePolicy() const { return cacheStoragePolicy_; }
+    void setCacheStoragePolicy(HttpCacheStoragePolicy p) { cacheStoragePolicy_ = p; }
 
     // Cookies of the shared store are attached and stored unless this is off.
     bool handlesCookies() const { return handlesCookies_; }
@@ -81,6 +88,7 @@ private:
     std::string bodyFile_;
     double timeout_ = kDefaultTimeout;
     HttpCachePolicy cachePolicy_ = HttpCachePolicy::ProtocolDefault;
+    HttpCacheStoragePolicy cacheStoragePolicy_ = HttpCacheStoragePolicy::Allowed;
     bool handlesCookies_ = true;
     int64_t maximumBodyLength_ = 0;
     RedirectHook redirectHook_;

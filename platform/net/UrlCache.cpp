@@ -56,16 +56,15 @@ std::optional<double> seconds(const std::map<std::string, std::string>& d, const
 // Entry files are named by a digest of the URL: fixed length, and nothing of the URL on disk.
 std::string hashName(const std::string& url) { return Crypto::md5Hex(url); }
 
-std::string encodeEntry(const CachedResponse& c) {
+// The entry's text up to its body; the body follows it in the file as it is.
+std::string encodeEntryHead(const HttpResponse& response, Date storedAt, size_t bodySize) {
     std::ostringstream out;
     out.precision(17);
-    out << kMagic << '\n' << c.response.url() << '\n' << c.response.statusCode() << '\n'
-        << c.storedAt.secondsSince1970 << '\n' << c.response.headers().size() << '\n';
-    for (const auto& [k, v] : c.response.headers()) out << k << '\t' << v << '\n';
-    out << c.data.size() << '\n';
-    std::string s = out.str();
-    s.append(reinterpret_cast<const char*>(c.data.bytes()), c.data.size());
-    return s;
+    out << kMagic << '\n' << response.url() << '\n' << response.statusCode() << '\n' << storedAt.secondsSince1970
+        << '\n' << response.headers().size() << '\n';
+    for (const auto& [k, v] : response.headers()) out << k << '\t' << v << '\n';
+    out << bodySize << '\n';
+    return out.str();
 }
 
 std::optional<CachedResponse> decodeEntry(const std::string& path, const std::string& expectedUrl) {
@@ -106,11 +105,13 @@ std::optional<CachedResponse> decodeEntry(const std::string& path, const std::st
     return CachedResponse{HttpResponse(status, std::move(headers), url), Data(std::move(body)), Date(stored)};
 }
 
-int64_t entryCost(const CachedResponse& c) {
-    int64_t cost = int64_t(c.data.size()) + int64_t(c.response.url().size()) + 64;
-    for (const auto& [k, v] : c.response.headers()) cost += int64_t(k.size() + v.size()) + 4;
+int64_t entryCost(const HttpResponse& response, size_t bodySize) {
+    int64_t cost = int64_t(bodySize) + int64_t(response.url().size()) + 64;
+    for (const auto& [k, v] : response.headers()) cost += int64_t(k.size() + v.size()) + 4;
     return cost;
 }
+
+int64_t entryCost(const CachedResponse& c) { return entryCost(c.response, c.data.size()); }
 
 }  // namespace
 
@@ -214,14 +215,16 @@ struct UrlCache::Impl {
         }
     }
 
-    void putMemory(const std::string& url, const CachedResponse& c) {
+    // Whether it was kept: one big entry must not push out everything else (nor be copied).
+    bool putMemory(const std::string& url, const HttpResponse& response, const Data& data, Date storedAt) {
         dropMemory(url);
-        int64_t cost = entryCost(c);
-        if (cost > memoryCapacity / 20) return;   // one big entry must not push out everything else
-        lru.emplace_front(url, c);
+        int64_t cost = entryCost(response, data.size());
+        if (cost > memoryCapacity / 20) return false;
+        lru.emplace_front(url, CachedResponse{response, data, storedAt});
         memory[url] = lru.begin();
         memoryUsage += cost;
         trimMemory();
+        return true;
     }
 };
 
@@ -259,7 +262,7 @@ bool UrlCache::isEntryFileName(const std::string& name) {
 }
 
 bool UrlCache::isStorable(const HttpRequest& request, const HttpResponse& response) {
-    if (request.method() != "GET") return false;
+    if (request.method() != "GET" || request.cacheStoragePolicy() != HttpCacheStoragePolicy::Allowed) return false;
     if (response.statusCode() != 200 && response.statusCode() != 203) return false;
     if (directives(request.headers()).count("no-store")) return false;
     auto d = directives(response.headers());
@@ -293,25 +296,48 @@ std::optional<CachedResponse> UrlCache::cachedResponseForRequest(const HttpReque
     }
     d->second.lastUse = ++impl_->useCounter;
     diskEntryUsed(impl_->diskPath, name);
-    impl_->putMemory(url, *entry);
+    impl_->putMemory(url, entry->response, entry->data, entry->storedAt);
     return entry;
+}
+
+bool UrlCache::isCredentialHeader(std::string_view name) {
+    static constexpr std::string_view credentials[] = {"Set-Cookie", "Set-Cookie2", "Authentication-Info",
+                                                       "Proxy-Authentication-Info"};
+    for (auto c : credentials)
+        if (HttpHeaders::sameName(name, c)) return true;
+    return false;
+}
+
+int64_t UrlCache::maximumEntrySize() const {
+    std::lock_guard lock(impl_->mutex);
+    return std::max(impl_->memoryCapacity / 20, impl_->diskPath.empty() ? 0 : impl_->diskCapacity / 20);
 }
 
 bool UrlCache::storeCachedResponse(const CachedResponse& cached, const HttpRequest& request) {
     if (!isStorable(request, cached.response)) return false;
+    if (int64_t(cached.data.size()) > maximumEntrySize()) {
+        // Too large to keep, it still replaces what was kept: that no longer tells the truth.
+        removeCachedResponseForUrl(request.url());
+        return false;
+    }
+    HttpHeaders kept;
+    for (const auto& [name, value] : cached.response.headers())
+        if (!isCredentialHeader(name)) kept.add(name, value);
+    const HttpResponse response(cached.response.statusCode(), std::move(kept), cached.response.url());
     const std::string& url = request.url();
-    std::string encoded = encodeEntry(cached);
+    const std::string head = encodeEntryHead(response, cached.storedAt, cached.data.size());
+    const int64_t size = int64_t(head.size() + cached.data.size());
     std::lock_guard lock(impl_->mutex);
-    impl_->putMemory(url, cached);
-    if (impl_->diskPath.empty() || int64_t(encoded.size()) > impl_->diskCapacity / 20) return true;
+    const bool inMemory = impl_->putMemory(url, response, cached.data, cached.storedAt);
+    if (impl_->diskPath.empty()) return inMemory;
     std::string name = hashName(url);
     impl_->dropDisk(name);
-    if (FileManager::writeFile(joinPath(impl_->diskPath, name), encoded, 0600)) {
-        impl_->disk[name] = {int64_t(encoded.size()), ++impl_->useCounter};
-        impl_->diskUsage += int64_t(encoded.size());
-        diskEntryStored(impl_->diskPath, name, int64_t(encoded.size()));
-        impl_->trimDisk();
-    }
+    if (int64_t(cached.data.size()) > impl_->diskCapacity / 20) return inMemory;
+    if (!FileManager::writeFileParts(joinPath(impl_->diskPath, name), {head, cached.data.view()}, 0600)) return inMemory;
+    impl_->disk[name] = {size, ++impl_->useCounter};
+    impl_->diskUsage += size;
+    diskEntryStored(impl_->diskPath, name, size);
+    impl_->trimDisk();
     return true;
 }
 

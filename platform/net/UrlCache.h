@@ -3,12 +3,19 @@
 // to the server and stores what the server allows to be kept (Cache-Control, Expires, validators).
 // Requests that may change state (anything but GET and HEAD) are never answered from it.
 // Re-pointing the folder switches to another account's cache. Thread-safe.
+//
+// No entry is larger than maximumEntrySize() (a twentieth of the disk capacity, or of the memory
+// capacity when that is larger or there is no folder): a connection stops copying a body for the
+// cache once it passes that size, and only for a request whose storage policy allows it. Stored
+// entries never hold the headers that carry credentials (Set-Cookie and its kin): the cookies of
+// a reply go to the cookie store, never into the cache's files.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Date.h"
@@ -45,13 +52,18 @@ public:
     // The stored answer for the request, fresh or not; nullopt when none is stored or when the
     // request's method or cache policy does not allow answering it from the cache.
     std::optional<CachedResponse> cachedResponseForRequest(const HttpRequest& request);
-    // Keeps the answer when the request and the response allow it; returns whether it did.
+    // Keeps the answer when the request and the response allow it and it is no larger than
+    // maximumEntrySize(), without its credential headers; returns whether it did.
     bool storeCachedResponse(const CachedResponse& cached, const HttpRequest& request);
     void removeCachedResponseForUrl(const std::string& url);
     void removeAllCachedResponses();
 
-    // Whether a response to this request may be kept at all.
+    // Whether a response to this request may be kept at all (its size aside).
     static bool isStorable(const HttpRequest& request, const HttpResponse& response);
+    // The largest body an entry may hold; a body past it is not worth copying.
+    int64_t maximumEntrySize() const;
+    // Whether a response header field carries a credential and so is never stored.
+    static bool isCredentialHeader(std::string_view name);
 
     int64_t memoryCapacity() const;
     int64_t diskCapacity() const;

@@ -206,6 +206,22 @@ TEST(FileManager, ReadFileFailures) {
     EXPECT_EQ(error.code(), EISDIR);
 }
 
+// A file from outside is judged by its size before it is read; one written in pieces is the
+// pieces one after the other.
+TEST(FileManager, ReadsWithALimitAndWritesInPieces) {
+    pftest::TempDir dir;
+    const std::string path = dir.file("picture");
+    ASSERT_TRUE(FileManager::writeFileParts(path, {"head\n", "", "body"}));
+    EXPECT_EQ(FileManager::readFile(path), Data::fromString("head\nbody"));
+    EXPECT_EQ(FileManager::readFileWithLimit(path, 9), Data::fromString("head\nbody"));
+    pf::Error error;
+    EXPECT_FALSE(FileManager::readFileWithLimit(path, 8, &error));
+    EXPECT_EQ(error.code(), EFBIG);
+    std::filesystem::resize_file(path, uint64_t(1) << 36);   // 64 GiB, sparse: reading it would take them all
+    EXPECT_FALSE(FileManager::readFileWithLimit(path, uint64_t(64) << 20, &error));
+    EXPECT_EQ(error.code(), EFBIG);
+}
+
 TEST(FileManager, FoldersCopyMoveRemove) {
     pftest::TempDir dir;
     std::string tree = dir.file("tree");

@@ -6,6 +6,8 @@
 #include "pf/net/UrlCache.h"
 #include "support/base/TempDir.h"
 
+#include <algorithm>
+
 using namespace pf;
 using pftest::ConnectionRecorder;
 using pftest::ScriptedResponse;
@@ -80,6 +82,107 @@ TEST_F(UrlCacheFlowTest, RevalidatesWithETag) {
     EXPECT_EQ(second->body, "tagged body");
     EXPECT_EQ(second->response->header("X-Round"), "2");
     EXPECT_EQ(*count, 2);
+}
+
+// Follows an exchange and what it keeps for the cache, and gives up after `enough` bytes.
+struct CacheCopyWatch : HttpConnectionDelegate {
+    int64_t enough = 0;
+    int64_t received = 0;
+    int64_t mostKept = 0;
+    int64_t keptAtTheEnd = -1;
+    bool ended = false;
+    void connectionDidReceiveData(HttpConnection& c, const Data& d) override {
+        received += int64_t(d.size());
+        mostKept = std::max(mostKept, c.bytesKeptForCache());
+        if (enough > 0 && received >= enough) {
+            keptAtTheEnd = c.bytesKeptForCache();
+            ended = true;
+            c.cancel();
+        }
+    }
+    void connectionDidFinishLoading(HttpConnection& c) override {
+        keptAtTheEnd = c.bytesKeptForCache();
+        ended = true;
+    }
+    void connectionDidFailWithError(HttpConnection&, const Error&) override { ended = true; }
+};
+
+// A reply the cache could keep, sent without end: the copy for the cache stops at the largest
+// entry and is let go, while the receiver goes on reading as long as it likes; and a request
+// whose storage policy keeps nothing has nothing copied, even of a reply that would fit.
+TEST_F(UrlCacheFlowTest, AnEndlessCacheableReplyIsCopiedNoFurtherThanTheLargestEntry) {
+    const int64_t largest = UrlCache::shared()->maximumEntrySize();
+    ASSERT_GT(largest, 0);
+    server.respond("/endless", {.headers = {{"Cache-Control", "max-age=600"}}, .body = "start", .endless = true});
+    auto watch = std::make_shared<CacheCopyWatch>();
+    watch->enough = 4 * largest;
+    auto connection = HttpConnection::start(HttpRequest(server.url("/endless")), watch);
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return watch->ended; }, 20.0));
+    EXPECT_GE(watch->received, 4 * largest);
+    EXPECT_LE(watch->mostKept, largest);
+    EXPECT_GT(watch->mostKept, 0) << "a copy was kept while the body could still fit";
+    EXPECT_EQ(watch->keptAtTheEnd, 0);
+    EXPECT_FALSE(UrlCache::shared()->cachedResponseForRequest(HttpRequest(server.url("/endless"))));
+
+    server.respond("/small", counting({{"Cache-Control", "max-age=600"}}));
+    HttpRequest notStored(server.url("/small"));
+    notStored.setCacheStoragePolicy(HttpCacheStoragePolicy::NotAllowed);
+    auto plain = std::make_shared<CacheCopyWatch>();
+    HttpConnection::start(notStored, plain);
+    ASSERT_TRUE(RunLoop::current().runUntil([&] { return plain->ended; }, 20.0));
+    EXPECT_EQ(plain->mostKept, 0);
+    EXPECT_EQ(fetch(HttpRequest(server.url("/small"))), "v2") << "nothing was stored";
+    EXPECT_EQ(fetch(HttpRequest(server.url("/small"))), "v2") << "an ordinary request is stored";
+}
+
+// Entries larger than the largest are refused before anything is encoded, and a refused answer
+// still replaces the older one it answers for.
+TEST(UrlCache, EntriesPastTheLargestAreNotKept) {
+    pftest::TempDir dir;
+    UrlCache cache(1 << 20, 4 << 20, dir.path());
+    const int64_t largest = cache.maximumEntrySize();
+    EXPECT_EQ(largest, (4 << 20) / 20);
+    HttpRequest req("https://h.example/big");
+    auto entry = [&](int64_t size) {
+        return CachedResponse{HttpResponse(200, HttpHeaders{{"Cache-Control", "max-age=600"}}, req.url()),
+                              Data::fromString(std::string(size_t(size), 'b')), Clock::current().now()};
+    };
+    EXPECT_TRUE(cache.storeCachedResponse(entry(largest), req));
+    EXPECT_TRUE(cache.cachedResponseForRequest(req));
+    EXPECT_FALSE(cache.storeCachedResponse(entry(largest + 1), req));
+    EXPECT_FALSE(cache.cachedResponseForRequest(req)) << "the older answer is gone too";
+    EXPECT_EQ(cache.currentDiskUsage(), 0);
+    EXPECT_EQ(UrlCache(1 << 20, 4 << 20, "").maximumEntrySize(), (1 << 20) / 20) << "no folder: memory only";
+}
+
+// The cookies of a reply go to the cookie store; the cache keeps the reply without them, on
+// disk and in memory, and answers from it still carry none.
+TEST_F(UrlCacheFlowTest, NoEntryHoldsTheCredentialsOfItsReply) {
+    server.respond("/me", counting({{"Cache-Control", "max-age=600"},
+                                    {"Set-Cookie", "JSESSIONID=s3cr3t-session; Path=/; HttpOnly; Secure"},
+                                    {"Set-Cookie", "csrf=t0ken; Path=/"},
+                                    {"Authentication-Info", "nextnonce=\"n0nce\""},
+                                    {"X-Kind", "profile"}}));
+    auto first = ConnectionRecorder::run(HttpRequest(server.url("/me")));
+    ASSERT_TRUE(first->finished);
+    EXPECT_EQ(first->response->headers().values("Set-Cookie").size(), 2u) << "the receiver still sees them";
+    auto again = ConnectionRecorder::run(HttpRequest(server.url("/me")));
+    EXPECT_EQ(again->body, "v1") << "answered from the cache";
+    EXPECT_FALSE(again->response->headers().has("Set-Cookie"));
+    EXPECT_FALSE(again->response->headers().has("Authentication-Info"));
+    EXPECT_EQ(again->response->header("X-Kind"), "profile");
+    auto names = FileManager::contentsOfDirectory(cacheDir.path());
+    ASSERT_TRUE(names);
+    int entries = 0;
+    for (const auto& name : *names) {
+        if (!UrlCache::isEntryFileName(name)) continue;
+        ++entries;
+        const std::string text = FileManager::readFile(cacheDir.file(name))->toString();
+        for (const char* secret : {"Set-Cookie", "s3cr3t-session", "t0ken", "n0nce"})
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_FALSE(CookieStorage::shared().cookiesForUrl(server.url("/me")).empty()) << "the cookies were kept where they belong";
 }
 
 TEST(UrlCache, DiskEntriesSurviveAndFollowTheFolder) {

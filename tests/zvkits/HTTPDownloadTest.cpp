@@ -16,6 +16,7 @@
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/net/HttpConfiguration.h"
+#include "pf/net/UrlCache.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
@@ -398,6 +399,43 @@ TEST_F(ZVHTTPDownloadTest, AnEndlessReplyOfUnknownLengthStopsAtTheCap) {
     EXPECT_FALSE(listener->finishedPath);
     EXPECT_FALSE(fs::exists(dir.file("endless")));
     EXPECT_LE(listener->lastReceived, 100000);
+}
+
+// A download's own limit (a picture's) holds whatever the server does: an announced length past
+// it fails before any file is made, and a reply that never ends, even one the URL cache could
+// keep, is cut at it with nothing kept: no partial file, no cached copy.
+TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
+    auto previousCache = pf::UrlCache::shared();
+    pf::UrlCache::setShared(pf::make<pf::UrlCache>(1 << 20, 64 << 20, dir.file("URLCache")));
+    const int64_t limit = 300000;
+    server.respond("/endless", {.headers = {{"Cache-Control", "max-age=600"}}, .body = pattern(1000), .endless = true});
+    server.respond("/announced", {.status = 200, .body = pattern(limit + 1)});
+    server.respond("/fits", {.headers = {{"Cache-Control", "max-age=600"}}, .body = pattern(limit)});
+    const struct {
+        const char* path;
+        int64_t code;
+    } cases[] = {{"/endless", ZVHTTPDownload::kBadResponse}, {"/announced", ZVHTTPDownload::kCannotCreateFile},
+                 {"/fits", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        listener = pf::make<DownloadListener>();
+        const std::string dest = dir.file(std::string(c.path + 1));
+        auto d = download(c.path, dest);
+        d->setMaximumLength(limit);
+        d->start();
+        ASSERT_TRUE(runUntilEnded());
+        EXPECT_EQ(code(listener->error), c.code);
+        EXPECT_LE(listener->lastReceived, limit);
+        EXPECT_EQ(fs::exists(dest), c.code == 0);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_FALSE(entry.path().filename().string().rfind(std::string(c.path + 1) + ".", 0) == 0)
+                << "left behind: " << entry.path();
+        EXPECT_FALSE(pf::UrlCache::shared()->cachedResponseForRequest(pf::HttpRequest(server.url(c.path))))
+            << "the file is the only copy";
+    }
+    EXPECT_TRUE(server.waitForEndlessBodiesCut(1));
+    EXPECT_EQ(pf::UrlCache::shared()->currentDiskUsage(), 0);
+    pf::UrlCache::setShared(previousCache);
 }
 
 #include "pf/net/HttpError.h"

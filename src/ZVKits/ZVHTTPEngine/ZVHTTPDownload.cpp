@@ -66,7 +66,7 @@ std::string validatorOf(const pf::HttpResponse& response) {
 int64_t ZVHTTPDownload::maximumFileLength() { return gMaximumFileLength.load(); }
 void ZVHTTPDownload::setMaximumFileLength(int64_t bytes) { gMaximumFileLength.store(bytes); }
 
-ZVHTTPDownload::ZVHTTPDownload() {}
+ZVHTTPDownload::ZVHTTPDownload() : maximumLength_(maximumFileLength()) {}
 
 ZVHTTPDownload::~ZVHTTPDownload() {
     resignObserver_.reset();
@@ -146,6 +146,7 @@ void ZVHTTPDownload::sendProbe() {
     pf::HttpRequest probe = requestWithRedirects(url_);
     probe.setHeader("Range", "bytes=0-");
     probe.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
+    probe.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);
     httpConnection_ = pf::HttpConnection::start(
         probe, std::static_pointer_cast<pf::HttpConnectionDelegate>(self<ZVHTTPDownload>()), *downloadThread_);
 }
@@ -190,7 +191,7 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
     } else if (status != 200) {
         return failWithCode(kBadResponse);
     }
-    if (bytesExpected_ > maximumFileLength()) return failWithCode(kCannotCreateFile);
+    if (bytesExpected_ > maximumLength_) return failWithCode(kCannotCreateFile);
     unsigned long long named = bytesExpected_ > 0 ? (unsigned long long)bytesExpected_ : 0ULL;
     ssFilePath_ = pf::format("%s.%llu.dss", destinationFilePath_.c_str(), named);
     partialFilePath_ = pf::format("%s.%llu.download", destinationFilePath_.c_str(), named);
@@ -283,6 +284,7 @@ void ZVHTTPDownload::probeResponse(const pf::HttpResponse& response) {
                                                   (long long)(s.offset + s.expected - 1)));
         if (known > 0 && !validator_.empty()) request.setHeader("If-Range", validator_);
         request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
+        request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);
         s.connection = pf::HttpConnection::start(
             request, std::static_pointer_cast<pf::HttpConnectionDelegate>(self<ZVHTTPDownload>()), *downloadThread_);
     }
@@ -369,7 +371,7 @@ void ZVHTTPDownload::connectionDidReceiveData(pf::HttpConnection& connection, co
     }
     // A reply of unknown length may not run on for ever: past the cap it is a length the
     // download cannot use.
-    if (s.expected < 0 && bytesReceived_ + length > maximumFileLength()) return failWithCode(kBadResponse);
+    if (s.expected < 0 && bytesReceived_ + length > maximumLength_) return failWithCode(kBadResponse);
     ssize_t written = ::pwrite(fileHandle_, data.bytes(), data.length(), off_t(offsetOfSesionWithIndex(index)));
     if (written != ssize_t(data.length())) return fail(posixError(errno ? errno : EIO, "write " + partialFilePath_));
     s.received += length;
@@ -468,12 +470,15 @@ void ZVHTTPDownload::cancel() {
 
 void ZVHTTPDownload::cancelOnThread() {
     setDelegate({});
+    // A body of unknown length cannot be resumed: what arrived of it is only in the way.
+    const bool discardPartial = !sections_.empty() && bytesExpected_ <= 0;
     if (!sections_.empty()) persistsDownloadedSegmentSizes();
     if (httpConnection_) {
         httpConnection_->cancel();
         httpConnection_.reset();
     }
     dropSections();
+    if (discardPartial) removeSideFiles();
     std::lock_guard lock(delegateLock_);
     downloadThread_.reset();
 }

@@ -16,6 +16,11 @@
 // keeps itself alive until it has reported its end, even when its starter keeps no reference.
 // Only a 206 whose Content-Range matches the asked range is written at a section's offset, and
 // a final length that differs from the announced one is a failure.
+//
+// A download takes at most maximumLength() bytes (maximumFileLength() unless its starter sets
+// less): a longer announced length fails before the partial file is made, and a body of unknown
+// length that runs past it fails with what arrived of it removed, since it cannot be resumed.
+// Its transfers are never copied into the URL cache: the file is the copy.
 #pragma once
 
 #include <atomic>
@@ -87,9 +92,13 @@ public:
     static std::optional<ContentRange> parseContentRange(const std::string& value);
 
     // The largest length a server may announce before a partial file of that size is made, and
-    // the most a reply of unknown length may send before the download fails (3004).
+    // the most a reply of unknown length may send before the download fails (3004): for every
+    // download made from now on that sets no limit of its own.
     static int64_t maximumFileLength();
     static void setMaximumFileLength(int64_t bytes);
+    // This download's own limit, set before it starts (a picture's, say).
+    int64_t maximumLength() const { return maximumLength_; }
+    void setMaximumLength(int64_t bytes) { maximumLength_ = bytes; }
 
     void setDelegate(pf::Weak<ZVHTTPDownloadDelegate> delegate);
     pf::Ref<ZVHTTPDownloadDelegate> delegate() const;
@@ -163,6 +172,7 @@ private:
     int fileHandle_ = -1;
     int64_t bytesReceived_ = 0;
     int64_t bytesExpected_ = 0;
+    int64_t maximumLength_;
     uint32_t finishCount_ = 0;
     std::atomic<bool> needsPersist_{false};
     std::shared_ptr<pf::RunLoop> downloadThread_;
