@@ -1,15 +1,18 @@
 #include "pf/graphics/Image.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <cairo.h>
 
+#include "pf/foundation/FileManager.h"
 #include "pf/graphics/detail/ImageCodecs.h"
 
 namespace pf {
+
+static_assert(ImageLimits().pixels == detail::kMaxImagePixels, "the default is the decoders' own ceiling");
 
 namespace {
 
@@ -62,33 +65,87 @@ Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, doub
 Image::Image(int width, int height, float scale, PixelBytes premultiplied)
     : width_(width), height_(height), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<const PixelBytes>(std::move(premultiplied))) {}
 
-Ref<Image> Image::fromData(const Data& data, float scale, Error* error) {
-    std::string why;
-    std::optional<detail::Bitmap> b;
-    switch (detail::sniffImageFormat(data)) {
-        case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why); break;
-        case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why); break;
-        case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why); break;
-        case detail::ImageFormat::SVG: return fromSVG(data, scale > 0 ? scale : 1, std::nullopt, error);
-        case detail::ImageFormat::Unknown:
-            setError(error, UnknownFormat, "not an image format we read");
-            return nullptr;
-    }
-    if (!b) {
-        setError(error, Malformed, why);
+Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels) {
+    auto tooLarge = [maxPixels](double width, double height) { return width * height > double(maxPixels); };
+    if (auto announced = announcedPixelSize(data); announced && tooLarge(announced->width, announced->height)) {
+        setError(error, TooLarge, "the picture has more pixels than allowed");
         return nullptr;
     }
-    return fromBitmap(std::move(*b), scale > 0 ? scale : 1);
+    const detail::ImageFormat format = detail::sniffImageFormat(data);
+    Ref<Image> image;
+    if (format == detail::ImageFormat::SVG) {
+        image = fromSVG(data, scale > 0 ? scale : 1, std::nullopt, error);
+        if (!image) return nullptr;
+    } else {
+        std::string why;
+        std::optional<detail::Bitmap> b;
+        switch (format) {
+            case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why); break;
+            case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why); break;
+            case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why); break;
+            case detail::ImageFormat::SVG:
+            case detail::ImageFormat::Unknown:
+                setError(error, UnknownFormat, "not an image format we read");
+                return nullptr;
+        }
+        if (!b) {
+            setError(error, Malformed, why);
+            return nullptr;
+        }
+        image = fromBitmap(std::move(*b), scale > 0 ? scale : 1);
+    }
+    // A drawing, or a header that told nothing, is judged by what it became.
+    if (tooLarge(image->pixelWidth(), image->pixelHeight())) {
+        setError(error, TooLarge, "the picture has more pixels than allowed");
+        return nullptr;
+    }
+    return image;
 }
 
-Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setError(error, FileUnreadable, "cannot read " + path);
+Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits) {
+    Error readError;
+    auto bytes = FileManager::readFileWithLimit(path, uint64_t(std::max<int64_t>(limits.fileBytes, 0)), &readError);
+    if (!bytes) {
+        if (readError.code() == EFBIG)
+            setError(error, TooLarge, path + " is larger than allowed");
+        else
+            setError(error, FileUnreadable, "cannot read " + path);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return fromData(Data(std::move(bytes)), scale > 0 ? scale : scaleFromName(path), error);
+    return fromData(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels);
+}
+
+std::optional<Size> Image::announcedPixelSize(const Data& data) {
+    const uint8_t* b = data.bytes();
+    const size_t n = data.size();
+    auto be16 = [b](size_t i) { return uint32_t(b[i]) << 8 | b[i + 1]; };
+    auto be32 = [b](size_t i) { return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3]; };
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 24 && std::equal(png, png + 8, b) && std::equal(b + 12, b + 16, "IHDR"))
+        return Size{float(be32(16)), float(be32(20))};
+    if (n >= 10 && (std::equal(b, b + 6, "GIF87a") || std::equal(b, b + 6, "GIF89a")))
+        return Size{float(b[6] | b[7] << 8), float(b[8] | b[9] << 8)};
+    if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+        // Walk the markers to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
+        size_t i = 2;
+        while (i + 9 < n) {
+            if (b[i] != 0xFF) return std::nullopt;
+            uint8_t marker = b[i + 1];
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+                i += 2;
+                continue;
+            }
+            uint32_t length = be16(i + 2);
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+                return Size{float(be16(i + 7)), float(be16(i + 5))};
+            i += 2 + length;
+        }
+    }
+    return std::nullopt;
 }
 
 Ref<Image> Image::fromSVG(const Data& svg, float scale, std::optional<Size> size, Error* error) {

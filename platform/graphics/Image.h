@@ -23,6 +23,14 @@
 
 namespace pf {
 
+// What one picture may cost: the bytes of its file, told by the file's size before any is read,
+// and its pixels, told by its header before it is decoded. Pictures from outside pass tighter
+// ones; the defaults only keep a damaged or hostile file from taking the memory.
+struct ImageLimits {
+    int64_t fileBytes = int64_t(64) << 20;
+    int64_t pixels = int64_t(1) << 26;
+};
+
 class Image : public Object {
 public:
     enum class ResizingMode { Tile, Stretch };
@@ -33,13 +41,19 @@ public:
     };
 
     static constexpr const char* kErrorDomain = "pf.Image";
-    enum ErrorCode : int64_t { UnknownFormat = 1, Malformed = 2, FileUnreadable = 3 };
+    enum ErrorCode : int64_t { UnknownFormat = 1, Malformed = 2, FileUnreadable = 3, TooLarge = 4 };
 
     // PNG, JPEG, GIF or SVG, told apart by their first bytes. Nothing (and the error, when
-    // asked) for anything else or a damaged file.
-    static Ref<Image> fromData(const Data& data, float scale = 1, Error* error = nullptr);
-    // As fromData; the scale is read from the name ("icon@2x.png" is scale 2) unless given.
-    static Ref<Image> fromFile(const std::string& path, float scale = 0, Error* error = nullptr);
+    // asked) for anything else, a damaged file, or a picture of more than maxPixels (TooLarge,
+    // before decoding when the header tells its size).
+    static Ref<Image> fromData(const Data& data, float scale = 1, Error* error = nullptr,
+                               int64_t maxPixels = ImageLimits().pixels);
+    // As fromData; the scale is read from the name ("icon@2x.png" is scale 2) unless given. A
+    // file larger than the limit is refused (TooLarge) without reading it.
+    static Ref<Image> fromFile(const std::string& path, float scale = 0, Error* error = nullptr,
+                               ImageLimits limits = {});
+    // The pixel size a PNG, JPEG or GIF announces in its header, or nothing.
+    static std::optional<Size> announcedPixelSize(const Data& data);
     // An SVG drawing rendered at its own size in points times the scale; or, when a size is
     // given, stretched to that size in points.
     static Ref<Image> fromSVG(const Data& svg, float scale, std::optional<Size> size = std::nullopt,

@@ -275,6 +275,8 @@ public:
     pf::Ref<ZVTaskFacade> uploadWithWithName(const std::string& name, const pf::Data& data, int32_t type,
                                              const std::string& suffix, int64_t duration, pf::Action observer,
                                              pf::Value context);
+    // A picture into a file (the image cache's, named by the URL, when no path is given); one
+    // announced or sent longer than PictureLimits::kMaxBytes fails and is not kept.
     pf::Ref<ZVTaskFacade> downloadImageWithUrl(const std::string& url, const std::string& destinationPath,
                                                pf::Action observer, pf::Value context);
 

@@ -12,6 +12,7 @@
 #include "api/AlertPresenter.h"
 #include "api/ApiConfiguration.h"
 #include "api/ApiNotifications.h"
+#include "api/PictureLimits.h"
 #include "api/DataEngineParams.h"
 #include "api/Endpoints.h"
 #include "api/HTTPDownloadTask.h"
@@ -90,6 +91,7 @@ pf::Ref<ZVTaskFacade> DataEngine::downloadImageWithUrl(const std::string& url, c
     auto download = pf::make<ZVHTTPDownload>();
     download->setUrl(url);
     download->setDestinationFilePath(destinationPath);
+    download->setMaximumLength(PictureLimits::kMaxBytes);
     auto task = pf::make<HTTPDownloadTask>(std::move(observer), std::move(context));
     task->setDownload(download);
     ZVTaskEngine::sharedInstance().runTask(task);

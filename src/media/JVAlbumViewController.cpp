@@ -25,6 +25,7 @@
 #include "ui/Escaped.h"
 #include "ui/JVRouter.h"
 #include "ui/JVUI.h"
+#include "ui/RemoteImage.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
@@ -87,7 +88,7 @@ void AlbumImageView::loadImageWithUrl(const std::string& url) {
 void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
     if (!result || result->type() == ZVTaskResult::Progress) return;
     load_ = nullptr;
-    auto image = result->isSuccess() ? pf::Image::fromFile(result->data().stringValue()) : nullptr;
+    auto image = result->isSuccess() ? RemoteImage::imageWithDownloadedFile(result->data().stringValue()) : nullptr;
     if (!image) {
         loadingFinish_ = false;
         return;

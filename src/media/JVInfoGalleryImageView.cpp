@@ -1,7 +1,9 @@
 #include "media/JVInfoGalleryImageView.h"
 
 #include "media/ZVGalleryPhotoView.h"
+#include "api/PictureLimits.h"
 #include "pf/graphics/Image.h"
+#include "ui/RemoteImage.h"
 #include "ui/UIImageCustomDir.h"
 
 pf::Ref<JVInfoGalleryImageView> JVInfoGalleryImageView::loadFromNib() {
@@ -59,6 +61,7 @@ void JVInfoGalleryImageView::setImageURL(const std::string& url) {
     download_ = pf::make<ZVHTTPDownload>();
     download_->setUrl(url);
     download_->setDestinationFilePath(ZVGalleryPhotoView::cacheFilePathForUrl(url));
+    download_->setMaximumLength(PictureLimits::kMaxBytes);
     download_->setDelegate(std::static_pointer_cast<ZVHTTPDownloadDelegate>(self<JVInfoGalleryImageView>()));
     indicatorView_->startAnimating();
     failedImageView_->setHidden(true);
@@ -69,7 +72,7 @@ void JVInfoGalleryImageView::setImageURL(const std::string& url) {
 void JVInfoGalleryImageView::downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) {
     if (&download != download_.get()) return;
     download_ = nullptr;
-    image_ = pf::Image::fromFile(filePath);
+    image_ = RemoteImage::imageWithDownloadedFile(filePath);
     indicatorView_->stopAnimating();
     if (!image_) {
         failedImageView_->setHidden(false);

@@ -1,8 +1,10 @@
 #include "media/ZVGalleryPhotoView.h"
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/PictureLimits.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
+#include "ui/RemoteImage.h"
 #include "ui/StringAdditions.h"
 #include "ui/UIImageCustomDir.h"
 
@@ -93,6 +95,7 @@ void ZVGalleryPhotoView::setImageURL(const std::string& url) {
     download_ = pf::make<ZVHTTPDownload>();
     download_->setUrl(url);
     download_->setDestinationFilePath(cacheFilePathForUrl(url));
+    download_->setMaximumLength(PictureLimits::kMaxBytes);
     download_->setDelegate(std::static_pointer_cast<ZVHTTPDownloadDelegate>(self<ZVGalleryPhotoView>()));
     indicatorView_->startAnimating();
     failedImageView_->setHidden(true);
@@ -103,7 +106,7 @@ void ZVGalleryPhotoView::setImageURL(const std::string& url) {
 void ZVGalleryPhotoView::downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) {
     if (&download != download_.get()) return;
     download_ = nullptr;
-    image_ = pf::Image::fromFile(filePath);
+    image_ = RemoteImage::imageWithDownloadedFile(filePath);
     indicatorView_->stopAnimating();
     if (!image_) {
         showFailure();

@@ -6,11 +6,13 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/PictureLimits.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/graphics/Image.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "pf/ui/Screen.h"
+#include "ui/RemoteImage.h"
 #include "ui/StringAdditions.h"
 #include "ui/UIImageCustomDir.h"
 
@@ -325,6 +327,7 @@ void ZVGalleryViewController::download() {
     saveDownload_ = pf::make<ZVHTTPDownload>();
     saveDownload_->setUrl(url);
     saveDownload_->setDestinationFilePath(ZVSandbox::tmpPath() + *name);
+    saveDownload_->setMaximumLength(PictureLimits::kMaxBytes);
     saveDownload_->setDelegate(std::static_pointer_cast<ZVHTTPDownloadDelegate>(self<ZVGalleryViewController>()));
     saveDownload_->start();
 }
@@ -345,7 +348,7 @@ void ZVGalleryViewController::downloadDidFinish(ZVHTTPDownload& download, const 
 }
 
 void ZVGalleryViewController::saveImage(const std::string& filePath) {
-    auto image = pf::Image::fromFile(filePath);
+    auto image = RemoteImage::imageWithDownloadedFile(filePath);
     std::weak_ptr<ZVGalleryViewController> weak = self<ZVGalleryViewController>();
     auto answer = [weak](std::optional<pf::Error> error) {
         if (!weak.expired()) PhotoSaveOutcome::show(error);

@@ -6,6 +6,7 @@
 #include "pf/ui/TapGestureRecognizer.h"
 #include "pf/ui/Touch.h"
 #include "ui/Escaped.h"
+#include "ui/RemoteImage.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
@@ -141,7 +142,7 @@ void JVFullscreenImageViewer::onDownloadResult(pf::Ref<ZVTaskResult> result) {
         failedImageView_->setHidden(false);
         return;
     }
-    image_ = pf::Image::fromFile(result->data().stringValue());
+    image_ = RemoteImage::imageWithDownloadedFile(result->data().stringValue());
     if (!image_) {
         failedImageView_->setHidden(false);
         return;

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "api/PictureLimits.h"
 #include "ui/Escaped.h"
 #include "ui/WebImageManager.h"
 
@@ -120,6 +121,10 @@ void cancelCurrentImageLoad(const pf::Ref<pf::ImageView>& view) {
 size_t pendingLoads() {
     sweep();
     return loads().size();
+}
+
+pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path) {
+    return pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels});
 }
 
 }  // namespace RemoteImage

@@ -40,4 +40,9 @@ void cancelCurrentImageLoad(const pf::Ref<pf::ImageView>& view);
 // Loads still waiting (tests).
 size_t pendingLoads();
 
+// The picture a download left in a file (DataEngine::downloadImageWithUrl, a gallery's), decoded
+// within every picture's limits (api/PictureLimits.h): null for a file or a picture past them,
+// as for a file that holds no picture.
+pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path);
+
 }  // namespace RemoteImage

@@ -157,7 +157,9 @@ void WebImageCache::queryDiskCacheForKey(const std::string& key, std::weak_ptr<W
     std::string path = cachePathForKey(key);
     ioQueue_->async([self, path, key, delegate, userInfo] {
         pf::Ref<pf::Image> image;
-        if (auto bytes = pf::FileManager::readFile(path)) image = decodeStored(*bytes);
+        // A stored picture is judged by its size before it is read, as any picture file is.
+        if (auto bytes = pf::FileManager::readFileWithLimit(path, uint64_t(pf::ImageLimits().fileBytes)))
+            image = decodeStored(*bytes);
         pf::DispatchQueue::main().async([self, image, key, delegate, userInfo] {
             auto d = delegate.lock();
             if (image) {

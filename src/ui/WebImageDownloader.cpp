@@ -97,39 +97,6 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
-std::optional<pf::Size> WebImageDownloader::announcedPixelSize(const pf::Data& data) {
-    const uint8_t* b = data.bytes();
-    const size_t n = data.size();
-    auto be16 = [b](size_t i) { return uint32_t(b[i]) << 8 | b[i + 1]; };
-    auto be32 = [b](size_t i) { return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3]; };
-    static const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (n >= 24 && std::equal(png, png + 8, b) && std::equal(b + 12, b + 16, "IHDR"))
-        return pf::Size{float(be32(16)), float(be32(20))};
-    if (n >= 10 && (std::equal(b, b + 6, "GIF87a") || std::equal(b, b + 6, "GIF89a")))
-        return pf::Size{float(b[6] | b[7] << 8), float(b[8] | b[9] << 8)};
-    if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-        // Walk the markers to the first frame header (SOF0..SOF15 but DHT, JPG and DAC).
-        size_t i = 2;
-        while (i + 9 < n) {
-            if (b[i] != 0xFF) return std::nullopt;
-            uint8_t marker = b[i + 1];
-            if (marker == 0xFF) {
-                ++i;
-                continue;
-            }
-            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-                i += 2;
-                continue;
-            }
-            uint32_t length = be16(i + 2);
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-                return pf::Size{float(be16(i + 7)), float(be16(i + 5))};
-            i += 2 + length;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownloadedData(const std::string& url,
                                                                                        const pf::Data& bytes,
                                                                                        pf::Error* error) {
@@ -139,7 +106,7 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     };
     auto tooLarge = [](pf::Size s) { return double(s.width) * double(s.height) > double(kMaxPixels); };
     // A picture's header tells its size before decoding it takes the memory.
-    if (auto announced = announcedPixelSize(bytes); announced && tooLarge(*announced))
+    if (auto announced = pf::Image::announcedPixelSize(bytes); announced && tooLarge(*announced))
         return failWith(TooLarge, "picture too large");
 
     auto resize = param(url, "resize");

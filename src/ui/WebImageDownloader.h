@@ -11,6 +11,7 @@
 // are no image, or a picture of more than kMaxPixels, fail the download; so does an HTTP error.
 // At most kMaxBytes (8 MiB, as an API reply) of a picture are kept: a body announced or sent
 // longer fails that picture alone (TooLarge), so an endless address costs no one their memory.
+// Both limits are every picture's (api/PictureLimits.h).
 #pragma once
 
 #include <functional>
@@ -23,6 +24,7 @@
 #include "pf/foundation/Url.h"
 #include "pf/graphics/Geometry.h"
 #include "pf/graphics/Image.h"
+#include "api/PictureLimits.h"
 #include "pf/net/HttpConnection.h"
 #include "ui/UiNotifications.h"
 
@@ -45,9 +47,9 @@ public:
     static constexpr const char* kErrorDomain = "WebImageDownloaderErrorDomain";
     enum ErrorCode : int64_t { NotAnImage = 1, TooLarge = 2, HttpStatus = 3 };
     // Larger pictures are refused before they are decoded.
-    static constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
+    static constexpr int64_t kMaxPixels = PictureLimits::kMaxPixels;
     // The most bytes of one picture held in memory.
-    static constexpr int64_t kMaxBytes = int64_t(8) << 20;
+    static constexpr int64_t kMaxBytes = PictureLimits::kMaxBytes;
     static constexpr double kTimeout = 15.0;
 
     // A started download; it keeps itself alive until it has reported.
@@ -82,9 +84,6 @@ public:
     // The image at the screen's width with the themed image of the name at that width below it.
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
-
-    // The pixel size a PNG, JPEG or GIF announces in its header, or nothing.
-    static std::optional<pf::Size> announcedPixelSize(const pf::Data& bytes);
 
     struct Processed {
         pf::Ref<pf::Image> image;

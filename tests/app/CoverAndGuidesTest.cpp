@@ -4,11 +4,18 @@
 // dismissal by a tap or by a pull past the end (once), and the dots fading near the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/HTTPDownloadTask.h"
+#include "api/PictureLimits.h"
 #include "app/screens/JVCoverViewController.h"
 #include "app/screens/JVGuidesViewController.h"
 #include "app/screens/JVLoadingViewController.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/RunLoop.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ScreenServices.h"
 
@@ -28,12 +35,13 @@ public:
     int hides = 0;
 };
 
-void storeHeadInfos(int n) {
+void storeHeadInfos(int n, const std::string& imageUrl = "") {
     pf::Array list;
     for (int i = 0; i < n; ++i) {
         auto info = pf::make<HeadInfo>();
         info->setInfoId(std::to_string(5001 + i));
         info->setTitle("新版本「星海远征」今日上线，四十张新卡抢先看");
+        info->setImageUrl(imageUrl);
         list.push_back(pf::Value(pf::Ref<pf::Object>(info)));
     }
     pf::UserDefaults::standard().setObject(pf::Value(pf::KeyedArchiver::archivedData(pf::Value(list))),
@@ -43,7 +51,7 @@ void storeHeadInfos(int n) {
 // Both fill a window of their own above the status bar, as the home shows them.
 class CoverScreenTest : public pftest::ScreenTest {
 protected:
-    CoverScreenTest() : ScreenTest(pftest::ScreenServer::None) {}
+    explicit CoverScreenTest(pftest::ScreenServer server = pftest::ScreenServer::None) : ScreenTest(server) {}
     pf::Ref<JVCoverViewController> showCover(int32_t index) {
         ScreenServices::currentRunInfo().setHeadInfoIndex(index);
         auto cover = pf::make<JVCoverViewController>();
@@ -53,6 +61,12 @@ protected:
         return showAsRoot(cover, pftest::RootLayout::FullScreen);
     }
     std::shared_ptr<CoverDelegate> delegate = std::make_shared<CoverDelegate>();
+};
+
+// The cover with its picture from the scripted server.
+class CoverPictureTest : public CoverScreenTest {
+protected:
+    CoverPictureTest() : CoverScreenTest(pftest::ScreenServer::Scripted) {}
 };
 
 class GuidesScreenTest : public pftest::ScreenTest {
@@ -104,6 +118,47 @@ TEST_F(CoverScreenTest, AnIndexBeyondTheStoredListShowsNoInfo) {
         ui().tapAt({160, 200});
         EXPECT_TRUE(delegate->events.empty());
     }
+}
+
+// The names the image cache holds, and whether any is larger than every picture's limit.
+std::vector<std::string> imageCacheFiles(bool* anyPastTheLimit) {
+    std::vector<std::string> names;
+    *anyPastTheLimit = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ZVSandbox::libCachePath() + "/ImageCache", ec)) {
+        names.push_back(entry.path().filename().string());
+        if (int64_t(entry.file_size(ec)) > PictureLimits::kMaxBytes) *anyPastTheLimit = true;
+    }
+    return names;
+}
+
+// A cover picture that never ends fails alone: its transfer is cut at every picture's limit,
+// nothing of it stays in the image cache, the cover keeps its default picture and works as
+// before, and the next cover's picture shows.
+TEST_F(CoverPictureTest, AnEndlessPictureLeavesTheDefaultAndNothingOnDisk) {
+    std::string png = pf::Image::filled({32, 20}, 1, 200, 40, 40)->pngData()->toString();
+    server().respond("/cover/endless.png", {.body = png, .contentType = "image/png", .endless = true});
+    server().respond("/cover/fine.png", {.body = png, .contentType = "image/png"});
+    storeHeadInfos(1, server().url("/cover/endless.png"));
+    auto cover = showCover(0);
+    const auto placeholder = cover->coverImageView()->image();
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !cover->downloadTask(); }, 20.0));
+    EXPECT_EQ(cover->coverImageView()->image(), placeholder);
+    EXPECT_TRUE(server().waitForEndlessBodiesCut(server().requestsTo("/cover/endless.png").size()));
+    EXPECT_LT(server().endlessBytesSent(), PictureLimits::kMaxBytes + pftest::TestHttpServer::kBytesInFlight);
+    bool pastTheLimit = false;
+    auto names = imageCacheFiles(&pastTheLimit);
+    EXPECT_FALSE(pastTheLimit);
+    const std::string name = HTTPDownloadTask::uniqueFileNameWithUrl(server().url("/cover/endless.png"));
+    for (const auto& n : names) EXPECT_NE(n.rfind(name, 0), 0u) << "left behind: " << n;
+    ui().tapAt({160, 200});
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"open 5001"}));
+
+    storeHeadInfos(1, server().url("/cover/fine.png"));
+    auto next = showCover(0);
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !next->downloadTask(); }, 20.0));
+    ASSERT_TRUE(next->coverImageView()->image());
+    EXPECT_EQ(next->coverImageView()->image()->pixelWidth(), 32);
 }
 
 TEST(GuidePictures, PagePicturesByScreen) {

@@ -190,6 +190,43 @@ TEST(Image, DamagedOrForeignBytesFailCleanly) {
     EXPECT_EQ(error.code(), Image::FileUnreadable);
 }
 
+// A picture from outside is judged before it costs anything: a file by its size before a byte
+// is read (a 1.5 GiB file here, which reading would hold whole), pixels by the header before
+// decoding, and what no header told (a drawing) by what it became.
+TEST(Image, PicturesPastTheirLimitsAreRefusedBeforeTheyCost) {
+    pftest::TempDir dir;
+    const Data png = *halves(40, 20)->pngData();
+    const std::string huge = dir.file("huge.png");
+    ASSERT_TRUE(FileManager::writeFile(huge, png));
+    std::filesystem::resize_file(huge, uint64_t(3) << 29);   // sparse: nothing is written
+    const std::string fits = dir.file("fits.png");
+    ASSERT_TRUE(FileManager::writeFile(fits, png));
+    const std::string drawing = dir.file("box.svg");
+    ASSERT_TRUE(FileManager::writeFile(
+        drawing, std::string_view("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'/>")));
+    const struct {
+        const char* name;
+        std::string path;
+        ImageLimits limits;
+        bool loads;
+    } cases[] = {
+        {"a file past the default", huge, {}, false},
+        {"a file one byte past its limit", fits, {int64_t(png.size()) - 1, 1 << 20}, false},
+        {"a file at its limit", fits, {int64_t(png.size()), 800}, true},
+        {"a header past the pixels", fits, {1 << 20, 799}, false},
+        {"a drawing past the pixels", drawing, {1 << 20, 100 * 100 - 1}, false},
+        {"a drawing within them", drawing, {1 << 20, 100 * 100}, true},
+    };
+    for (const auto& c : cases) {
+        Error error;
+        auto image = Image::fromFile(c.path, 1, &error, c.limits);
+        EXPECT_EQ(bool(image), c.loads) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(error.code(), Image::TooLarge) << c.name;
+        }
+    }
+}
+
 // A large decoded picture has pages of its own, aligned for huge pages, and keeps them
 // through copies and moves.
 TEST(Image, LargeDecodedPicturesHavePagesOfTheirOwn) {

@@ -103,7 +103,7 @@ TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
     pf::Data jpegHeader;
     jpegHeader.append(jpeg, sizeof jpeg);
     for (const auto& bytes : {pngHeader, jpegHeader}) {
-        auto size = WebImageDownloader::announcedPixelSize(bytes);
+        auto size = pf::Image::announcedPixelSize(bytes);
         ASSERT_TRUE(size);
         EXPECT_EQ(*size, pf::Size(5000, 4000));
         pf::Error error;
@@ -111,7 +111,7 @@ TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
         EXPECT_EQ(error.code(), WebImageDownloader::TooLarge);
     }
     auto small = png(twoTone());
-    EXPECT_EQ(WebImageDownloader::announcedPixelSize(small), pf::Size(float(twoTone()->pixelWidth()), float(twoTone()->pixelHeight())));
+    EXPECT_EQ(pf::Image::announcedPixelSize(small), pf::Size(float(twoTone()->pixelWidth()), float(twoTone()->pixelHeight())));
 }
 
 TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/HTTPDownloadTask.h"
+#include "api/PictureLimits.h"
 #include "pf/graphics/Image.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
@@ -110,6 +114,35 @@ TEST_F(ViewerTest, FailedDownloadShowsTheFailurePictureAndKeepsTheButton) {
     ui.advance(0.2);
     EXPECT_FALSE(viewer->window());
     EXPECT_TRUE(ui.window().isKeyWindow());
+}
+
+// A picture that never ends fails alone: its transfer is cut at every picture's limit, the
+// failure picture shows, nothing of it stays in the image cache, and the next picture opens.
+TEST_F(ViewerTest, AnEndlessPictureFailsAloneAndKeepsNothing) {
+    server.respond("/p/endless.png", {.body = png(100, 100), .contentType = "image/png", .endless = true});
+    server.respond("/p/next.png", {.body = png(100, 50), .contentType = "image/png"});
+    auto viewer = open("/p/endless.png");
+    ASSERT_TRUE(arrive(viewer));
+    EXPECT_FALSE(viewer->failedImageView()->isHidden());
+    EXPECT_FALSE(viewer->imageView()->image());
+    EXPECT_TRUE(server.waitForEndlessBodiesCut(server.requestsTo("/p/endless.png").size()));
+    EXPECT_LT(server.endlessBytesSent(), PictureLimits::kMaxBytes + pftest::TestHttpServer::kBytesInFlight);
+    const std::string name = HTTPDownloadTask::uniqueFileNameWithUrl(server.url("/p/endless.png"));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ZVSandbox::libCachePath() + "/ImageCache", ec)) {
+        EXPECT_NE(entry.path().filename().string().rfind(name, 0), 0u) << "left behind: " << entry.path();
+        EXPECT_LE(int64_t(entry.file_size(ec)), PictureLimits::kMaxBytes) << entry.path();
+    }
+    viewer->hide();
+    ui.advance(0.2);
+
+    auto next = open("/p/next.png");
+    ASSERT_TRUE(arrive(next));
+    EXPECT_TRUE(next->failedImageView()->isHidden());
+    ASSERT_TRUE(next->imageView()->image());
+    EXPECT_EQ(next->imageView()->image()->pixelWidth(), 100);
+    next->hide();
+    ui.advance(0.2);
 }
 
 TEST_F(ViewerTest, ATapElsewhereOnlyCloses) {

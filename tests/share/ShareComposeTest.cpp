@@ -3,8 +3,15 @@
 // codes with re-binding, the fetched server picture posted as bytes, and pictures of its states.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ShareScreenSupport.h"
+#include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/HTTPDownloadTask.h"
+#include "api/PictureLimits.h"
 #include "pf/foundation/FileManager.h"
+#include "pf/graphics/Image.h"
+#include "pf/runtime/RunLoop.h"
 #include "share/screens/JVShareToSNSViewController.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ThemeManager.h"
@@ -23,6 +30,7 @@ struct Delegate : JVShareToSNSDelegate {
 
 class ShareComposeTest : public pftest::ScreenTest {
 protected:
+    explicit ShareComposeTest(pftest::ScreenServer server = pftest::ScreenServer::Portal) : ScreenTest(server) {}
     void SetUp() override {
         ScreenTest::SetUp();
         useRecordingPlatforms();
@@ -172,6 +180,52 @@ TEST_F(ShareComposeTest, AServerPictureIsFetchedAndPostedAsBytes) {
     EXPECT_EQ(posts()[0], "content+pic:分享一下 http://t.cn/Rk5");
     ASSERT_TRUE(RecordingPlatform::lastPicture);
     EXPECT_TRUE(pf::Image::fromData(*RecordingPlatform::lastPicture));   // the portal's picture, as bytes
+}
+
+class ShareComposeFromServerTest : public ShareComposeTest {
+protected:
+    ShareComposeFromServerTest() : ShareComposeTest(pftest::ScreenServer::Scripted) {}
+};
+
+// A server picture that never ends is left out alone: its transfer is cut at every picture's
+// limit, nothing of it is read or kept, and the share goes on with its text.
+TEST_F(ShareComposeFromServerTest, AnEndlessServerPictureIsLeftOut) {
+    const std::string png = pf::Image::filled({30, 30}, 1, 10, 120, 200)->pngData()->toString();
+    server().respond("/pic/endless.png", {.body = png, .contentType = "image/png", .endless = true});
+    RecordingPlatform::lastPicture.reset();
+    auto vc = compose(1, JVShareToSNSViewController::Normal, "分享一下", "http://t.cn/Rk5");
+    vc->setPostImgURL(server().url("/pic/endless.png"));
+    show(vc);
+    vc->sendMessage();
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([] { return !posts().empty(); }, 20.0));
+    EXPECT_EQ(posts(), std::vector<std::string>{"content:分享一下 http://t.cn/Rk5"});
+    EXPECT_FALSE(RecordingPlatform::lastPicture);
+    EXPECT_TRUE(server().waitForEndlessBodiesCut(server().requestsTo("/pic/endless.png").size()));
+    EXPECT_LT(server().endlessBytesSent(), PictureLimits::kMaxBytes + pftest::TestHttpServer::kBytesInFlight);
+    const std::string name = HTTPDownloadTask::uniqueFileNameWithUrl(server().url("/pic/endless.png"));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ZVSandbox::libCachePath() + "/ImageCache", ec))
+        EXPECT_NE(entry.path().filename().string().rfind(name, 0), 0u) << "left behind: " << entry.path();
+}
+
+// A picture file past every picture's limit, left by an earlier run, is not read: the share goes on
+// with its text.
+TEST_F(ShareComposeFromServerTest, AKeptPictureFilePastTheLimitIsNotRead) {
+    const std::string url = server().url("/pic/kept.png");
+    const std::string folder = ZVSandbox::libCachePath() + "/ImageCache";
+    ASSERT_TRUE(pf::FileManager::createDirectory(folder));
+    const std::string kept = folder + "/" + HTTPDownloadTask::uniqueFileNameWithUrl(url);
+    ASSERT_TRUE(pf::FileManager::writeFile(kept, *pf::Image::filled({30, 30}, 1, 10, 120, 200)->pngData()));
+    std::filesystem::resize_file(kept, uint64_t(PictureLimits::kMaxBytes) + 1);
+    RecordingPlatform::lastPicture.reset();
+    auto vc = compose(1, JVShareToSNSViewController::Normal, "分享一下", "http://t.cn/Rk5");
+    vc->setPostImgURL(url);
+    show(vc);
+    vc->sendMessage();
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([] { return !posts().empty(); }, 20.0));
+    EXPECT_EQ(posts(), std::vector<std::string>{"content:分享一下 http://t.cn/Rk5"});
+    EXPECT_FALSE(RecordingPlatform::lastPicture);
+    EXPECT_EQ(server().requestCount(), 0u) << "the kept file was taken as the download";
 }
 
 TEST_F(ShareComposeTest, Pictures) {

@@ -8,6 +8,7 @@
 #include "pf/ui/SwipeGestureRecognizer.h"
 #include "pf/ui/TapGestureRecognizer.h"
 #include "ui/Escaped.h"
+#include "ui/RemoteImage.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
@@ -111,7 +112,8 @@ void JVCoverViewController::viewDidAppear(bool) {
 void JVCoverViewController::onDownloadImageResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
     if (result->isSuccess())
-        if (auto image = pf::Image::fromFile(result->data().stringValue())) coverImageView_->setImage(image);
+        if (auto image = RemoteImage::imageWithDownloadedFile(result->data().stringValue()))
+            coverImageView_->setImage(image);
     if (downloadTask_) downloadTask_->cancel();
     downloadTask_ = nullptr;
 }

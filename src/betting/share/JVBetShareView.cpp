@@ -18,6 +18,7 @@
 #include "pf/ui/TapGestureRecognizer.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformTitledShare.h"
+#include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -482,7 +483,7 @@ void JVBetShareView::downloadAvatar() {
 void JVBetShareView::onDownloadAvatarResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
     avatarImage_ = nullptr;
-    if (result->isSuccess() && !result->data().stringValue().empty()) avatarImage_ = pf::Image::fromFile(result->data().stringValue());
+    if (result->isSuccess() && !result->data().stringValue().empty()) avatarImage_ = RemoteImage::imageWithDownloadedFile(result->data().stringValue());
     ThemeManager& theme = themeManager();
     const char* banners[] = {"", "", "", "guess_history_share_total_rank", "guess_history_share_top_rank",
                              "guess_history_share_spend_rank"};

@@ -7,6 +7,7 @@
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/ApiServices.h"
 #include "api/DataEngine.h"
+#include "api/PictureLimits.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/foundation/KeyedUnarchiver.h"
@@ -236,7 +237,9 @@ void PrivateMessageLocal::onDownloadPhotoResult(pf::Ref<ZVTaskResult> result, pf
         if (total != 0) ZVLogDebug("下载图片 :%.f", result->data()["receivedSize"].doubleValue() / total * 100);
         return;
     }
-    pf::Ref<pf::Image> image = result->isSuccess() ? pf::Image::fromFile(result->data().stringValue()) : nullptr;
+    pf::Ref<pf::Image> image = result->isSuccess() ? pf::Image::fromFile(result->data().stringValue(), 0, nullptr,
+                                                                         {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels})
+                                                    : nullptr;
     if (image) {
         thumbImage_ = image;
         state_ = kStateImageLoaded;

@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/DataEngine.h"
+#include "api/PictureLimits.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Configuration.h"
@@ -252,8 +253,10 @@ void JVShareToSNSViewController::onPictureResult(pf::Ref<ZVTaskResult> result, p
     pictureTask_ = nullptr;
     auto platform = platform_.lock();
     if (!platform) return reportFailure("分享失败");
+    // A picture past every picture's limit is left out, as one that did not arrive.
     std::optional<pf::Data> bytes;
-    if (result->isSuccess()) bytes = pf::FileManager::readFile(result->data().stringValue());
+    if (result->isSuccess())
+        bytes = pf::FileManager::readFileWithLimit(result->data().stringValue(), PictureLimits::kMaxBytes);
     if (bytes && !bytes->empty())
         platform->PostContent(pendingText_, bytes);
     else
