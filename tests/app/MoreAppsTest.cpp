@@ -8,6 +8,7 @@
 #include "app/RecommendApp.h"
 #include "app/screens/JVMoreAppsViewController.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "support/screens/ScreenTest.h"
 
@@ -65,6 +66,25 @@ TEST_F(MoreAppsTest, ServerListThenKeptListThenBundledList) {
     // Its icons come from the recommended-apps server this installation is pointed at.
     ASSERT_TRUE(bundled->apps()[0]->iconURL(2.0f));
     EXPECT_EQ(bundled->apps()[0]->iconURL(2.0f)->absoluteString(), server().url("/icons/cards@2x.png"));
+}
+
+// A list that never ends fails as an unreachable host does, at the list's limit: the kept list
+// shows, and what arrived is neither shown nor kept.
+TEST_F(MoreAppsTest, AnEndlessListFallsBackToTheKeptOne) {
+    server().respond(path, {.body = kServerList, .contentType = "application/json"});
+    show(pf::make<JVMoreAppsViewController>());
+    leaveScreens(false);
+    const auto keptBytes = pf::UserDefaults::standard().dataForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
+    ASSERT_TRUE(keptBytes);
+
+    server().respond(path, {.body = "[", .contentType = "application/json", .endless = true});
+    auto screen = push(pf::make<JVMoreAppsViewController>());
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !screen->apps().empty(); }, 20.0));
+    EXPECT_EQ(names(*screen), std::vector<std::string>{"星港卡牌助手"});
+    EXPECT_TRUE(server().waitForEndlessBodiesCut(1));
+    EXPECT_GT(server().endlessBytesSent(), JVMoreAppsViewController::kMaxListBytes);
+    EXPECT_LT(server().endlessBytesSent(), JVMoreAppsViewController::kMaxListBytes + pftest::TestHttpServer::kBytesInFlight);
+    EXPECT_EQ(pf::UserDefaults::standard().dataForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData), keptBytes);
 }
 
 TEST_F(MoreAppsTest, TheButtonFollowsTheSchemeAndOnlyWebDownloadsOpen) {

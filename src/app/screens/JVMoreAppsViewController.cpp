@@ -85,9 +85,10 @@ void JVMoreAppsViewController::asyncRequestApps() {
         update();
         return;
     }
-    lifetime().add(pf::HttpConnection::start(pf::HttpRequest(url->absoluteString()),
-                                             std::static_pointer_cast<pf::HttpConnectionDelegate>(
-                                                 self<JVMoreAppsViewController>())));
+    pf::HttpRequest request(url->absoluteString());
+    request.setMaximumBodyLength(kMaxListBytes);
+    lifetime().add(pf::HttpConnection::start(std::move(request), std::static_pointer_cast<pf::HttpConnectionDelegate>(
+                                                                     self<JVMoreAppsViewController>())));
 }
 
 void JVMoreAppsViewController::fallBack() {

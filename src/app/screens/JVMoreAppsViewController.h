@@ -1,9 +1,11 @@
 // The recommended applications ("更多精彩应用"): the static host's list, or the last good list
 // kept in the settings store, or the list bundled with the application; each row opens the
 // installed application or its download page. Pushed by the settings screen's "精品推荐" row
-// (router: "JVMoreAppsViewController"). Hub: none; the list is a plain GET of the static host.
+// (router: "JVMoreAppsViewController"). Hub: none; the list is a plain GET of the static host,
+// of at most kMaxListBytes (1 MiB): a longer one fails as an unreachable host does.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
@@ -24,6 +26,7 @@ class JVMoreAppsViewController : public ZVViewController,
 public:
     static constexpr const char* kKeyOfMoreApplicationsData = "kKeyOfMoreApplicationsData";
     static constexpr float kRowHeight = 70;
+    static constexpr int64_t kMaxListBytes = int64_t(1) << 20;
 
     void applyRouteParameters(const pf::Dictionary&) override {}
 

@@ -11,7 +11,9 @@ pf::Ref<MyUrlConnection> MyUrlConnection::createConnection(const std::optional<p
     auto c = pf::make<MyUrlConnection>();
     c->delegate_ = std::move(delegate);
     c->keepAlive_ = c;
-    c->connection_ = pf::HttpConnection::start(*request, std::weak_ptr<pf::HttpConnectionDelegate>(c));
+    pf::HttpRequest limited = *request;
+    limited.setMaximumBodyLength(kMaxReplyBytes);
+    c->connection_ = pf::HttpConnection::start(std::move(limited), std::weak_ptr<pf::HttpConnectionDelegate>(c));
     return c;
 }
 

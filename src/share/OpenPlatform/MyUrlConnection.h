@@ -1,7 +1,8 @@
 // One request of a platform object: an asynchronous HTTP exchange that starts when it is made,
 // carries the operation number of its request (`flag`), gathers the reply body and the status,
 // and reports to its delegate (held weakly) on the run loop it was started on. A running
-// connection keeps itself alive, so a platform may let go of it and still hear its reply.
+// connection keeps itself alive, so a platform may let go of it and still hear its reply. A
+// reply is at most kMaxReplyBytes (2 MiB): a longer one fails as a lost connection does.
 // Also builds the library's multipart upload requests.
 #pragma once
 
@@ -28,6 +29,8 @@ public:
 
 class MyUrlConnection : public pf::Object, public pf::HttpConnectionDelegate {
 public:
+    static constexpr int64_t kMaxReplyBytes = int64_t(2) << 20;
+
     // A started connection, or null without a request.
     static pf::Ref<MyUrlConnection> createConnection(const std::optional<pf::HttpRequest>& request,
                                                      std::weak_ptr<MyUrlConnectionDelegate> delegate);

@@ -282,6 +282,8 @@ bool NoteServiceSession::startExchange(const std::pair<std::string, std::string>
     pf::HttpRequest request(url);
     request.setHeader("Authorization", OAuth::generateOAuthHeader(protocol));
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
+    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);   // it holds the tokens
+    request.setMaximumBodyLength(kMaxReplyBytes);
     request.setHandlesCookies(false);
     if (connection_) connection_->cancel();
     clearExchange();

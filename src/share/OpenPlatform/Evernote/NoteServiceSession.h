@@ -81,6 +81,9 @@ public:
     static constexpr int64_t kInvalidSetup = -3001;     // no consumer key or secret configured
     static constexpr int64_t kKeychainFailure = -3002;  // the token could not be stored
     static constexpr int64_t kUnknownRequestToken = -3003;   // a callback for a token not issued
+    // The most of one exchange's answer held: a longer one fails as a lost connection does, and
+    // no answer, holding tokens as they do, is kept in the URL cache.
+    static constexpr int64_t kMaxReplyBytes = int64_t(1) << 20;
 
     using CompletionHandler = std::function<void(const std::optional<pf::Error>& error, int32_t stage,
                                                  const std::string& text)>;

@@ -26,6 +26,7 @@ public:
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setBody(pf::Data::fromString(OpenPlatformUtils::genParametersString(fields).value_or("")));
         request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
+        request.setMaximumBodyLength(NoteServiceStores::kMaxReplyBytes);
         request.setHandlesCookies(false);
         call->keepAlive_ = call;
         call->connection_ =

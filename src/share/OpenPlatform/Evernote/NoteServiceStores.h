@@ -1,7 +1,8 @@
 // The note service's user store and note store: a small RPC client over HTTPS. Each call is a
 // form POST to the store's address ("method" and the call's fields, the token among them, never
 // in the address); the answer is JSON: the call's record on status 200, otherwise
-// {"errorCode": n, "message": text}. Callbacks come on the calling thread's run loop.
+// {"errorCode": n, "message": text}. Callbacks come on the calling thread's run loop. An answer is
+// at most kMaxReplyBytes (4 MiB): a longer one fails the call with the transfer's error.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct NoteServiceNote {
 class NoteServiceStores {
 public:
     static constexpr const char* kErrorDomain = "NoteServiceStoreErrorDomain";
+    static constexpr int64_t kMaxReplyBytes = int64_t(4) << 20;
 
     using UserCallback = std::function<void(std::optional<NoteServiceUser> user, std::optional<pf::Error> error)>;
     using NoteCallback = std::function<void(std::optional<std::string> guid, std::optional<pf::Error> error)>;

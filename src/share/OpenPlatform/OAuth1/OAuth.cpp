@@ -223,6 +223,8 @@ void OAuth::send(const std::string& endpoint, pf::Dictionary parameters) {
     std::string address = endpoint.substr(0, endpoint.find('?'));
     pf::HttpRequest request(address + "?" + generateParametersString(parameters).value_or(""), 60.0);
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
+    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);   // it holds the tokens
+    request.setMaximumBodyLength(kMaxReplyBytes);
     request.setHandlesCookies(false);
     // One exchange at a time: a request still running is abandoned for the new one.
     if (httpConnection_) httpConnection_->cancel();

@@ -2,7 +2,8 @@
 // access-token exchanges (by verifier, or xAuth), and the signing of API requests. Results go to
 // its OAuthObserver (held weakly) on the run loop the exchange was started on. A refused
 // timestamp teaches it a clock offset and restarts authorisation at the request token, once per
-// exchange; a second refusal is reported as -3.
+// exchange; a second refusal is reported as -3. A token reply is at most kMaxReplyBytes (1 MiB):
+// a longer one fails as a lost connection does (-1), and no reply is kept in the URL cache.
 //
 // Parameter dictionaries hold text values that callers have already percent-encoded.
 #pragma once
@@ -22,6 +23,8 @@ class OAuth : public pf::Object, public pf::HttpConnectionDelegate {
 public:
     // Keys: "requst_token_base_url" (spelled so), "authorize_base_url", "access_token_base_url",
     // "oauth_consumer_key", "oauth_consumer_secret"; each optional.
+    static constexpr int64_t kMaxReplyBytes = int64_t(1) << 20;
+
     explicit OAuth(const pf::Dictionary& parameters = {});
     ~OAuth() override;
 
