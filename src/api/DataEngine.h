@@ -33,6 +33,7 @@
 #include "pf/runtime/Action.h"
 #include "pf/runtime/Lifetime.h"
 
+class AuthorSession;
 class ZVTaskFacade;
 struct Endpoint;
 class ZVTaskResult;
@@ -167,16 +168,20 @@ public:
     pf::Ref<ZVTaskFacade> requestMentionWithNickname(const std::string& nickname, pf::Action observer,
                                                      pf::Value context);
 
-    // The three posts run a SendInfoTask: uploads of the attachments, then the post.
+    // The three posts run a SendInfoTask: uploads of the attachments, then the post; all of them
+    // with the author's session when one is given (see AuthorSession), else the shared one.
     pf::Ref<ZVTaskFacade> postDiscuss(const std::string& text, const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                      pf::Action observer, pf::Value context);
+                                      pf::Action observer, pf::Value context,
+                                      pf::Ref<AuthorSession> session = nullptr);
     pf::Ref<ZVTaskFacade> commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
                                                 const std::string& oldText,
                                                 const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                                pf::Action observer, pf::Value context);
+                                                pf::Action observer, pf::Value context,
+                                                pf::Ref<AuthorSession> session = nullptr);
     pf::Ref<ZVTaskFacade> forwardInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
                                                 const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                                pf::Action observer, pf::Value context);
+                                                pf::Action observer, pf::Value context,
+                                                pf::Ref<AuthorSession> session = nullptr);
 
     // ---- Sources, subjects, discovery and input tips. ----
     pf::Ref<ZVTaskFacade> requestSubjectWithId(const std::string& subjectId, const std::string& name,

@@ -12,6 +12,7 @@
 #include "api/AlertPresenter.h"
 #include "api/ApiConfiguration.h"
 #include "api/ApiNotifications.h"
+#include "api/AuthorSession.h"
 #include "api/DataEngineParams.h"
 #include "api/Endpoints.h"
 #include "api/HTTPDownloadTask.h"
@@ -138,16 +139,10 @@ pf::Ref<ZVTaskFacade> DataEngine::logoutWithSessionCookies(const std::vector<pf:
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters({{"initId", pf::Value(RunInfo::sharedInstance().deviceInitId())}});
     connection->setTimeout(endpoint.timeout > 0 ? endpoint.timeout : kDefaultTimeout);
-    std::string cookieHeader;
-    pf::Dictionary headers;
-    for (const auto& cookie : cookies) {
-        cookieHeader += (cookieHeader.empty() ? "" : "; ") + cookie.name + "=" + cookie.value;
-        if (pf::text::toLower(cookie.name) == "x-anticsrf") headers.set("X-AntiCsrf", cookie.value);
-    }
-    if (!cookieHeader.empty()) headers.set("Cookie", cookieHeader);
-    connection->setCustomHeaders(std::move(headers));
-
+    // The session being left: an expired one ends the logout instead of signing in whoever is
+    // current by then, and nothing of its reply reaches the shared jar.
     auto task = pf::make<HTTPRequestTask>(std::move(observer), std::move(context));
+    task->setAuthorSession(AuthorSession::leftWithCookies(cookies));
     task->setConnection(connection);
     task->setResponseParserName(endpoint.parser);
     ZVTaskEngine::sharedInstance().runTask(task);

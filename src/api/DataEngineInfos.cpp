@@ -21,6 +21,7 @@
 #include "api/LoginTask.h"
 #include "api/RequestDeviceKeyTask.h"
 #include "api/RunInfo.h"
+#include "api/AuthorSession.h"
 #include "api/SendInfoTask.h"
 #include "api/ShareLibraryServices.h"
 #include "api/SyncSNSAccountTask.h"
@@ -189,8 +190,9 @@ namespace {
 pf::Ref<ZVTaskFacade> runSendTask(int32_t operation, const std::string& text, const std::string& oldText,
                                   const std::string& infoId, bool flag,
                                   const std::vector<pf::Ref<UploadDataModel>>& models, pf::Action observer,
-                                  pf::Value context) {
+                                  pf::Value context, pf::Ref<AuthorSession> session) {
     auto task = pf::make<SendInfoTask>(std::move(observer), std::move(context));
+    task->setAuthorSession(std::move(session));
     task->setResponseParserName(Endpoints::postDiscuss.parser);
     task->setUploadModels(models);
     task->setText(text);
@@ -206,22 +208,24 @@ pf::Ref<ZVTaskFacade> runSendTask(int32_t operation, const std::string& text, co
 
 pf::Ref<ZVTaskFacade> DataEngine::postDiscuss(const std::string& text,
                                               const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                              pf::Action observer, pf::Value context) {
+                                              pf::Action observer, pf::Value context, pf::Ref<AuthorSession> session) {
     return runSendTask(SendInfoTask::Discuss, text, "", "", false, dataModels, std::move(observer),
-                       std::move(context));
+                       std::move(context), std::move(session));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
                                                         const std::string& oldText,
                                                         const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                                        pf::Action observer, pf::Value context) {
+                                                        pf::Action observer, pf::Value context,
+                                                        pf::Ref<AuthorSession> session) {
     return runSendTask(SendInfoTask::Comment, text, oldText, infoId, flag, dataModels, std::move(observer),
-                       std::move(context));
+                       std::move(context), std::move(session));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::forwardInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
                                                         const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                                        pf::Action observer, pf::Value context) {
+                                                        pf::Action observer, pf::Value context,
+                                                        pf::Ref<AuthorSession> session) {
     return runSendTask(SendInfoTask::Forward, text, "", infoId, flag, dataModels, std::move(observer),
-                       std::move(context));
+                       std::move(context), std::move(session));
 }

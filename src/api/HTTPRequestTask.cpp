@@ -9,12 +9,14 @@
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "api/AlertPresenter.h"
 #include "api/ApiConfiguration.h"
+#include "api/AuthorSession.h"
 #include "api/ErrorUtil.h"
 #include "api/IdentifierAddition.h"
 #include "api/JovaResponseParser.h"
 #include "api/LoginBody.h"
 #include "api/RunInfo.h"
 #include "config/BuildInfo.h"
+#include "model/JVUser.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/Device.h"
 #include "pf/foundation/Text.h"
@@ -65,6 +67,33 @@ pf::Dictionary HTTPRequestTask::headersWithUserAgent() const {
     return headers;
 }
 
+pf::Dictionary HTTPRequestTask::headersWithSession() const {
+    pf::Dictionary headers = headersWithUserAgent();
+    pf::CookieStorage& jar = session_ ? session_->cookies() : pf::CookieStorage::shared();
+    for (const pf::HttpCookie& cookie : jar.cookiesForUrl(connection_->url())) {
+        if (pf::text::toLower(cookie.name) == "x-anticsrf" && !cookie.value.empty()) {
+            headers.set("X-AntiCsrf", cookie.value);
+            break;
+        }
+    }
+    if (session_) {
+        const std::string cookies = jar.cookieHeaderForUrl(connection_->url());
+        if (cookies.empty()) headers.remove("Cookie");
+        else headers.set("Cookie", cookies);
+    }
+    return headers;
+}
+
+bool HTTPRequestTask::actsForSignedInUser() const {
+    if (!session_) return true;
+    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    return session_->isSignedIn() && user && user->userId() == session_->userId();
+}
+
+pf::Ref<JVUser> HTTPRequestTask::reloginUser() const {
+    return session_ ? session_->author() : RunInfo::sharedInstance().user();
+}
+
 void HTTPRequestTask::run() {
     ZVTask::run();
     initIdAtStart_ = RunInfo::sharedInstance().keyPair().deviceInitId;
@@ -72,14 +101,8 @@ void HTTPRequestTask::run() {
         deliver(ZVTaskResult::failResultWithError(ErrorUtil::errorWithUnexpectedResponse()));
         return;
     }
-    pf::Dictionary headers = headersWithUserAgent();
-    for (const pf::HttpCookie& cookie : pf::CookieStorage::shared().cookiesForUrl(connection_->url())) {
-        if (pf::text::toLower(cookie.name) == "x-anticsrf" && !cookie.value.empty()) {
-            headers.set("X-AntiCsrf", cookie.value);
-            break;
-        }
-    }
-    connection_->setCustomHeaders(std::move(headers));
+    if (session_) connection_->setHandlesCookies(false);
+    connection_->setCustomHeaders(headersWithSession());
     connection_->setDelegate(std::static_pointer_cast<ZVHTTPConnectionDelegate>(self<HTTPRequestTask>()));
     connection_->setWillResend(true);
     connection_->setCachePolicy(4);   // never answered from a cache, also for GETs
@@ -97,6 +120,7 @@ void HTTPRequestTask::cancel() {
 
 void HTTPRequestTask::httpConnectionDidFinish(ZVHTTPConnection&, const pf::HttpResponse& response,
                                               const pf::Data& data) {
+    if (session_) session_->cookies().setCookiesFromHeaders(response.headers(), connection_->url());
     auto me = self<HTTPRequestTask>();
     work_dispatch_queue().async([me, response, data] { me->handleResponse(response, data, false); });
 }
@@ -154,6 +178,11 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
         else ZVLogInfo("inside login finished, success");
     }
     auto me = self<HTTPRequestTask>();
+    if (code == 11 && session_ && !session_->isSignedIn()) {
+        // Its account has been left: signing in again would sign in whoever is current now.
+        deliver(ZVTaskResult::failResultWithError(AuthorSession::signedOutError()));
+        return;
+    }
     if (code == 11) {
         Relogin relogin = login();
         if (relogin == Relogin::Started) return;
@@ -168,12 +197,16 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
     }
     if (loginTried_ && (code == 104 || code == 105 || code == 108)) {
         std::string reason = code == 104 ? "用户名或密码错误" : code == 105 ? "当前帐号已被冻结" : "第三方帐号认证失败";
-        onMainThenDeliver(
-            [me, reason] {
-                RunInfo::sharedInstance().setForceLoginReason(reason);
-                me->invalidCurrentUser();
-            },
-            nullptr);
+        pf::DispatchQueue::main().async([me, reason] {
+            // An author no longer signed in is not the account to invalidate.
+            if (!me->actsForSignedInUser()) {
+                me->deliver(ZVTaskResult::failResultWithError(AuthorSession::signedOutError()));
+                return;
+            }
+            RunInfo::sharedInstance().setForceLoginReason(reason);
+            me->invalidCurrentUser();
+            me->deliver(nullptr);
+        });
         return;
     }
     if (code == 14) {
@@ -184,6 +217,8 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
 }
 
 void HTTPRequestTask::invalidCurrentUser() {
+    // A request acting for one account speaks only for that account.
+    if (!actsForSignedInUser()) return;
     pf::NotificationCenter::defaultCenter().post(kNotificationOfAccountInvalid);
 }
 
@@ -196,7 +231,7 @@ void HTTPRequestTask::requestDeviceInitId(const std::string& failedInitId) {
 HTTPRequestTask::Relogin HTTPRequestTask::login() {
     // One silent re-login per request: a server that keeps answering 11 ends the request.
     if (loginTried_) return Relogin::Impossible;
-    if (!RunInfo::sharedInstance().user()) return Relogin::Impossible;
+    if (!reloginUser()) return Relogin::Impossible;
     if (RunInfo::sharedInstance().keyPair().usable()) {
         auto me = self<HTTPRequestTask>();
         ZVTaskEngine::sharedInstance().thread()->perform([me] { me->insideLogin(); });
@@ -208,8 +243,8 @@ HTTPRequestTask::Relogin HTTPRequestTask::login() {
 void HTTPRequestTask::insideLogin() {
     if (cancelled_) return;   // cancelled while its reply was parsed: nothing is sent again
     loginTried_ = true;
-    pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
-    pf::Ref<JVUser> user = RunInfo::sharedInstance().user();
+    (session_ ? session_->cookies() : pf::CookieStorage::shared()).deleteCookiesForUrl(APIBaseURL());
+    pf::Ref<JVUser> user = reloginUser();
     RunInfo::KeyPair pair = RunInfo::sharedInstance().keyPair();
     if (!user || !pair.usable()) {
         // The account went away while the reply was parsed: nothing to sign in with.
@@ -221,7 +256,7 @@ void HTTPRequestTask::insideLogin() {
     std::string body = LoginBody::bodyWithType(user->loginType(), user->username(), user->password());
     std::string encrypt = LoginBody::encryptedBody(body, pair.encryptedKey);
 
-    pf::Dictionary headers = headersWithUserAgent();
+    pf::Dictionary headers = headersWithSession();
     headers.set("K5-Authorization",
                 pf::format("initId=%s&encrypt=%s", pair.deviceInitId.c_str(), encrypt.c_str()));
     connection_->setCustomHeaders(std::move(headers));

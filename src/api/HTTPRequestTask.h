@@ -7,6 +7,10 @@
 //   14  device key invalid: the key is fetched again, then the failure is delivered
 //   15  forced update: one alert per process, no result, then the process ends
 //   104, 105, 108 after a re-login: the account is invalidated and the result is null
+// A request given an AuthorSession goes out with that session's cookies instead of the shared
+// jar's, keeps the reply's cookies in it, signs in again only as its author, and, once its author
+// is no longer signed in, neither signs anyone in nor invalidates anyone: it ends with the
+// session's kAuthorSignedOut failure.
 // What an outcome changes on the main thread (the session, the account and key notifications)
 // goes there in one closure that then hands the result on; no worker waits for the main thread.
 // API requests never use the URL cache: several GETs change state on the server.
@@ -20,6 +24,7 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTask.h"
 
+class AuthorSession;
 class JVUser;
 
 class HTTPRequestTask : public ZVTask, public ZVHTTPConnectionDelegate {
@@ -59,6 +64,9 @@ public:
     void setObjectClassName(std::string name) { objectClassName_ = std::move(name); }
     const pf::Ref<ZVHTTPConnection>& connection() const { return connection_; }
     void setConnection(pf::Ref<ZVHTTPConnection> connection) { connection_ = std::move(connection); }
+    // Set before the task runs.
+    const pf::Ref<AuthorSession>& authorSession() const { return session_; }
+    void setAuthorSession(pf::Ref<AuthorSession> session) { session_ = std::move(session); }
     bool loginTried() const { return loginTried_.load(); }
     const std::string& initIdAtStart() const { return initIdAtStart_; }
 
@@ -75,8 +83,14 @@ private:
     // effect. The worker does not wait.
     void onMainThenDeliver(std::function<void()> steps, pf::Ref<ZVTaskResult> result);
     pf::Dictionary headersWithUserAgent() const;
+    // The client headers with the session's cookie and anti-forgery token.
+    pf::Dictionary headersWithSession() const;
+    // Whether the account the request acts for is the one signed in (main thread).
+    bool actsForSignedInUser() const;
+    pf::Ref<JVUser> reloginUser() const;
 
     pf::Ref<ZVHTTPConnection> connection_;
+    pf::Ref<AuthorSession> session_;
     std::string responseParserName_;
     std::string listKeyName_;
     std::string objectKeyName_;

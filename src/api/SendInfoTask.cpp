@@ -9,6 +9,7 @@
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
+#include "api/AuthorSession.h"
 #include "api/HTTPRequestTask.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
@@ -95,14 +96,23 @@ void SendInfoTask::failWithoutError() {
     notifyWithResultInWorkThread(result, true);
 }
 
+bool SendInfoTask::stopsForSignedOutAuthor() {
+    if (!session_ || session_->isSignedIn()) return false;
+    notifyWithResultInWorkThread(ZVTaskResult::failResultWithError(AuthorSession::signedOutError()), true);
+    return true;
+}
+
 bool SendInfoTask::startUpload(pf::Dictionary parameters,
                                void (SendInfoTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value)) {
+    // Counts as started: the chain ends here either way.
+    if (stopsForSignedOutAuthor()) return true;
     const Endpoint& endpoint = Endpoints::uploadAttachment;
     auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
     auto upload = pf::make<HTTPRequestTask>(pf::Action(self<SendInfoTask>(), handler), pf::Value());
     upload->setIsSubtask(true);
+    upload->setAuthorSession(session_);
     upload->setConnection(connection);
     upload->setResponseParserName(endpoint.parser);
     setRunning(upload->facade());
@@ -181,9 +191,11 @@ void SendInfoTask::runSubTasks() {
 bool SendInfoTask::takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url) {
     if (result && result->isProgress()) return false;
     setRunning(nullptr);
-    // No result at all (the account went away during the upload) ends the post like a failure.
+    // No result at all (the account went away during the upload) ends the post like a failure;
+    // an author who left is told as such, so the post can wait for them.
     if (!result || !result->isSuccess()) {
-        failWithoutError();
+        if (result && AuthorSession::isSignedOutError(result->error())) notifyWithResultInWorkThread(result, true);
+        else failWithoutError();
         return false;
     }
     std::string text = result->data().stringValue();
@@ -216,11 +228,13 @@ void SendInfoTask::runPostTask() {
 }
 
 void SendInfoTask::startPost(const Endpoint& endpoint, pf::Dictionary parameters) {
+    if (stopsForSignedOutAuthor()) return;
     auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
     // The post answers the caller directly, on the main thread.
     auto post = pf::make<HTTPRequestTask>(observer(), context());
+    post->setAuthorSession(session_);
     post->setConnection(connection);
     post->setResponseParserName(responseParserName_);
     setRunning(post->facade());

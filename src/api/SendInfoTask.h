@@ -2,6 +2,9 @@
 // file goes up first ("/info/upload.json", one per kind, picture, then audio, then video), and
 // the text is then posted with the returned URLs. The caller hears only the final post's result
 // (or a failure without an error when an upload fails); it cancels the facade afterwards.
+// Given its author's session, every request of the post goes out with it, and a post whose author
+// is no longer signed in stops before its next request with the session's kAuthorSignedOut
+// failure: nothing of it is sent under another account.
 #pragma once
 
 #include "model/ImageModel.h"
@@ -15,6 +18,7 @@
 #include "ZVKits/ZVTask/ZVTask.h"
 #include "pf/foundation/Data.h"
 
+class AuthorSession;
 class UploadDataModel;
 
 struct Endpoint;
@@ -64,6 +68,8 @@ public:
     void setOperation(int32_t operation) { operation_ = operation; }
     bool flag() const { return flag_; }
     void setFlag(bool flag) { flag_ = flag; }
+    const pf::Ref<AuthorSession>& authorSession() const { return session_; }
+    void setAuthorSession(pf::Ref<AuthorSession> session) { session_ = std::move(session); }
 
 private:
     pf::Ref<UploadDataModel> firstOfType(int32_t type) const;
@@ -71,6 +77,8 @@ private:
     // The kept URL of a finished upload, or false (and the task ends) when it failed.
     bool takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url);
     void failWithoutError();
+    // True (and the task ends) when the author is no longer signed in.
+    bool stopsForSignedOutAuthor();
     void startPost(const Endpoint& endpoint, pf::Dictionary parameters);
     std::string attachmentTokens() const;
     void setRunning(pf::Ref<ZVTaskFacade> facade);
@@ -82,6 +90,7 @@ private:
     std::string infoId_;
     int32_t operation_ = 0;
     bool flag_ = false;
+    pf::Ref<AuthorSession> session_;
 
     std::mutex runningLock_;
     pf::Ref<ZVTaskFacade> running_;

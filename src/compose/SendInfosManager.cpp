@@ -7,6 +7,7 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "api/ApiNotifications.h"
 #include "api/ApiServices.h"
+#include "api/AuthorSession.h"
 #include "api/DataEngine.h"
 #include "api/ErrorUtil.h"
 #include "compose/DraftManager.h"
@@ -119,7 +120,9 @@ void SendInfosManager::observeAccountChanges() {
 }
 
 void SendInfosManager::accountDidChange() {
-    // What is in flight was sent under its writer's session already; what waits is looked at again.
+    // The item on its way goes on with its writer's session while the writer is signed in, and
+    // stops before its next request otherwise; what waits is looked at again.
+    if (session_) session_->setSignedIn(DraftManager::currentUserId() == sendingUser_);
     if (!facade_) sendNextInfo();
 }
 
@@ -154,20 +157,22 @@ void SendInfosManager::sendNextInfo() {
         queue_.push_front(item);
         sendingInfo_ = item.draft;
         sendingUser_ = item.userId;
+        session_ = AuthorSession::ofSignedInUser();
         ++hideGeneration_;   // a hide scheduled when the list ran empty must not hide this item
         const auto attachments = attachmentsOf(sendingInfo_);
         pf::Action done(self<SendInfosManager>(), &SendInfosManager::uploadDiscussResult);
         const Ref<Draft>& d = sendingInfo_;
         switch (d->type()) {
         case 1:
-            facade_ = engine().forwardInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), attachments, done, {});
+            facade_ = engine().forwardInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), attachments, done, {},
+                                                     session_);
             break;
         case 2:
             facade_ = engine().commentInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), d->oldText(),
-                                                     attachments, done, {});
+                                                     attachments, done, {}, session_);
             break;
         default:
-            facade_ = engine().postDiscuss(d->text(), attachments, done, {});
+            facade_ = engine().postDiscuss(d->text(), attachments, done, {}, session_);
             break;
         }
         showStatusBar();
@@ -190,6 +195,8 @@ void SendInfosManager::uploadDiscussResult(Ref<ZVTaskResult> result, pf::Value) 
     if (result->isSuccess()) {
         cancelSendTask();
         successSendInfo(result);
+    } else if (AuthorSession::isSignedOutError(result->error())) {
+        holdSendingInfo();
     } else {
         ZVLogWarning("发送失败, 原因:%s",
                      result->error() ? result->error()->localizedDescription().c_str() : "unknown");
@@ -259,16 +266,29 @@ void SendInfosManager::failSendInfo(const Ref<ZVTaskResult>& result) {
     sendNextInfo();
 }
 
+void SendInfosManager::holdSendingInfo() {
+    // Still first in the list and still a draft of its writer on disk: it goes again, from its
+    // first upload, when the writer is signed in again.
+    ZVLogInfo("send queue: the item on its way waits for its writer to sign in again");
+    cancelSendTask();
+    sendingInfo_ = nullptr;
+    sendingUser_.clear();
+    session_ = nullptr;
+    sendNextInfo();
+}
+
 void SendInfosManager::removeSendInfo() {
     if (!queue_.empty()) queue_.pop_front();
     sendingInfo_ = nullptr;
     sendingUser_.clear();
+    session_ = nullptr;
 }
 
 void SendInfosManager::removeAllInfos() {
     queue_.clear();
     sendingInfo_ = nullptr;
     sendingUser_.clear();
+    session_ = nullptr;
     cancelSendTask();
 }
 

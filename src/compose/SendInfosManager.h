@@ -6,7 +6,9 @@
 //
 // An item goes out only while the account that wrote it is signed in: after a switch to another
 // account its items wait (the new account's go meanwhile, in their order) and leave when their
-// writer is back, so no post is ever published under someone else's name.
+// writer is back, so no post is ever published under someone else's name. An item on its way
+// carries its writer's session from its first request to its last (AuthorSession); when the
+// account changes between its steps it stops before the next one and waits with the others.
 //
 // An item is never only in memory: from the moment it is queued until the server accepted it,
 // it is a draft on disk of the user who wrote it, with its voice clip and picture moved into the
@@ -28,6 +30,7 @@
 #include "model/Draft.h"
 #include "model/UploadDataModel.h"
 
+class AuthorSession;
 class DataEngine;
 
 class SendInfosManager : public pf::Object {
@@ -87,10 +90,13 @@ private:
     void observeAccountChanges();
     // The first queued item written by the account signed in now; end() when none.
     std::deque<Item>::iterator nextSendable();
+    // The item on its way stops and waits for its writer, who is no longer signed in.
+    void holdSendingInfo();
 
     std::deque<Item> queue_;
     pf::Ref<Draft> sendingInfo_;
     std::string sendingUser_;
+    pf::Ref<AuthorSession> session_;   // the writer's session the item on its way goes with
     pf::Ref<ZVTaskFacade> facade_;
     std::shared_ptr<SendStatusBanner> banner_;
     DataEngine* engine_ = nullptr;

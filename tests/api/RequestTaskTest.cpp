@@ -2,8 +2,12 @@
 
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
+#include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "api/ApiConfiguration.h"
+#include "api/AuthorSession.h"
 #include "api/DataEngine.h"
+#include "api/HTTPRequestTask.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/Crypto.h"
@@ -316,6 +320,67 @@ TEST_F(RequestTaskTest, RepliesAreNeverTakenFromTheUrlCache) {
     get("/state.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 2; }));
     EXPECT_EQ(server.requestsTo("/state.json").size(), 2u);
+}
+
+// A request given its author's session sends that session's cookies whoever is signed in, keeps
+// the reply's cookies to itself, signs in again only as its author and only while the author is
+// signed in, and never invalidates another account.
+TEST_F(RequestTaskTest, ARequestWithItsAuthorsSessionActsOnlyForItsAuthor) {
+    server.respond("/data.json", [](const pftest::RecordedRequest& r) {
+        if (r.header("K5-Authorization").empty() && r.header("Cookie").find("K5SESSION=fresh") == std::string::npos)
+            return json(R"({"resCode":11})");
+        pftest::ScriptedResponse ok = json(R"({"resCode":0,"data":{"v":1}})");
+        if (!r.header("K5-Authorization").empty()) ok.headers.push_back({"Set-Cookie", "K5SESSION=fresh; Path=/; Secure"});
+        return ok;
+    });
+    signIn(0, "other", "pw");   // the account signed in now is not the author
+    addCookie("K5SESSION=of-the-other; Path=/");
+    auto authorRecord = pf::make<JVUser>();
+    authorRecord->setUserId("author");
+    authorRecord->setLoginType(0);
+    authorRecord->setUsername("writer");
+    authorRecord->setPassword("abc");
+    pf::HttpCookie stale;
+    stale.name = "K5SESSION";
+    stale.value = "stale-of-the-author";
+    stale.domain = "127.0.0.1";
+    stale.hostOnly = true;
+    auto send = [&](const pf::Ref<AuthorSession>& session) {
+        auto connection = ZVHTTPConnection::connectionWithUrl(APIBaseURL() + "/data.json");
+        auto task = pf::make<HTTPRequestTask>(pf::Action(observer, &Observer::onResult), pf::Value());
+        task->setConnection(connection);
+        task->setResponseParserName("JovaResponseParser");
+        task->setAuthorSession(session);
+        ZVTaskEngine::sharedInstance().runTask(task);
+    };
+    NotificationCounter invalid(kNotificationOfAccountInvalid);
+
+    // Signed in: one re-login, as the author, whose new session stays with the request.
+    auto session = pf::make<AuthorSession>(authorRecord, std::vector<pf::HttpCookie>{stale}, true);
+    send(session);
+    ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
+    ASSERT_TRUE(observer->results[0] && observer->results[0]->isSuccess());
+    auto requests = server.requestsTo("/data.json");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Cookie"), "K5SESSION=stale-of-the-author");
+    std::smatch m;
+    const std::string auth = requests[1].header("K5-Authorization");
+    ASSERT_TRUE(std::regex_match(auth, m, std::regex("initId=INIT-1&encrypt=([0-9A-F]+)"))) << auth;
+    EXPECT_EQ(decrypt(m[1], kKey), "type=0&username=writer&password=900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(session->cookies().cookieHeaderForUrl(APIBaseURL()), "K5SESSION=fresh");
+    EXPECT_EQ(pf::CookieStorage::shared().cookieHeaderForUrl(APIBaseURL()), "K5SESSION=of-the-other")
+        << "the application's own session is left alone";
+
+    // No longer signed in: an expired session ends the request; nobody is signed in or invalidated.
+    server.clearRequests();
+    send(pf::make<AuthorSession>(authorRecord, std::vector<pf::HttpCookie>{stale}, false));
+    ASSERT_TRUE(pump([&] { return observer->calls == 2; }));
+    ASSERT_TRUE(observer->results[1] && observer->results[1]->isFail());
+    EXPECT_TRUE(AuthorSession::isSignedOutError(observer->results[1]->error()));
+    EXPECT_EQ(server.requestsTo("/data.json").size(), 1u);
+    EXPECT_EQ(invalid.count, 0);
+    EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "u1");
+    pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
 }
 
 // The outcome's steps on the main thread (here: the key renewal) go there in one closure; the

@@ -1,5 +1,7 @@
 // The send queue against the test HTTPS server under the manual clock: order, banner texts,
 // notifications, failures kept as drafts, clean-up after success.
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -98,6 +100,14 @@ protected:
         return d;
     }
     bool idle() { return !queue->isBusy() && queue->sendInfosQueue().empty(); }
+    // The account whose session cookie a request came with ("?" for none).
+    static std::string writerOf(const pftest::RecordedRequest& r) {
+        const std::string cookie = r.header("Cookie");
+        const size_t at = cookie.find("K5SESSION=");
+        if (at == std::string::npos) return "?";
+        const size_t end = cookie.find(';', at);
+        return cookie.substr(at + 10, end == std::string::npos ? std::string::npos : end - at - 10);
+    }
     std::vector<std::string> postedPaths() {
         std::vector<std::string> out;
         for (auto& r : server.requests())
@@ -195,6 +205,52 @@ TEST_F(SendQueueTest, AnItemGoesOutOnlyWhileItsWriterIsSignedIn) {
     ASSERT_TRUE(pump([&] { return idle(); }));
     EXPECT_EQ(sent(), (std::vector<std::string>{"u1:A's first", "u2:B's post", "u1:A's second"}));
     EXPECT_TRUE(DraftManager::draftsWithUserId("u1").empty()) << "a post that went out is no draft";
+}
+
+TEST_F(SendQueueTest, APostWhoseWriterLeavesBetweenItsStepsWaitsAndLaterGoesWhollyAsThem) {
+    // A's post has a picture and a voice clip: two uploads, then the post. The picture's upload
+    // is answered only once the device has switched to B.
+    std::promise<void> switched;
+    std::shared_future<void> afterSwitch = switched.get_future().share();
+    std::atomic<int> uploads{0};
+    std::vector<std::string> seen;
+    std::mutex seenLock;
+    auto note = [&](const std::string& what) {
+        std::lock_guard lock(seenLock);
+        seen.push_back(what);
+    };
+    auto sent = [&] {
+        std::lock_guard lock(seenLock);
+        return seen;
+    };
+    server.respond("/info/upload.json", [&, afterSwitch](const pftest::RecordedRequest& r) {
+        note("upload:" + writerOf(r));
+        if (uploads++ == 0) afterSwitch.wait();
+        return apitest::json(R"({"resCode":0,"data":{"url":"U"}})");
+    });
+    server.respond("/info/postDiscuss.json", [&](const pftest::RecordedRequest& r) {
+        note("post:" + writerOf(r));
+        return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
+    });
+    queue->addSendInfo(withMedia(item(0, "A's picture", "1700000020"), "mid"), "u1");
+    ASSERT_TRUE(server.waitForRequests(1));   // the picture is on its way, as A
+    signIn("u2");
+    switched.set_value();
+    ASSERT_TRUE(pump([&] { return !queue->isBusy(); }));
+    settle();
+    EXPECT_EQ(sent(), std::vector<std::string>{"upload:u1"}) << "nothing more of A's post went, as B or anyone";
+    ASSERT_EQ(queue->heldInfos().size(), 1u);
+    EXPECT_EQ(queue->heldInfos()[0]->text(), "A's picture");
+    auto kept = DraftManager::draftWithDraftId("1700000020", "u1");
+    ASSERT_TRUE(kept) << "it waits as A's draft";
+    EXPECT_TRUE(kept->aImageModel());
+    EXPECT_FALSE(kept->audioFilePath().empty());
+
+    // A signs in again: the post goes from its first step, every request of it as A.
+    signIn("u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"upload:u1", "upload:u1", "upload:u1", "post:u1"}));
+    EXPECT_FALSE(DraftManager::draftWithDraftId("1700000020", "u1"));
 }
 
 TEST_F(SendQueueTest, CommentWithFlagAnnouncesCommentThenDiscussion) {

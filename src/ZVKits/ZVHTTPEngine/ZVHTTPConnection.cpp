@@ -169,6 +169,7 @@ void ZVHTTPConnection::start() {
         request.setHeader(name, value.stringValue());
     }
     request.setCachePolicy(cachePolicyOf(cachePolicy_));
+    request.setHandlesCookies(handlesCookies_);
     httpRequest_ = std::move(request);
 
     if (timeout_ > 0) {
@@ -236,6 +237,7 @@ void ZVHTTPConnection::reset() {
         customHeaders_.clear();
         timeout_ = 15.0;
         cachePolicy_ = 0;
+        handlesCookies_ = true;
         rawData_.clear();
         profiler_.reset();
     }

@@ -106,6 +106,10 @@ public:
     void setRawData(pf::Data data) { rawData_ = std::move(data); }
     bool willResend() const { return willResend_; }
     void setWillResend(bool resend) { willResend_ = resend; }
+    // On (the default), the shared cookie jar's cookies go with the request and the reply's are
+    // kept there; off, only a "Cookie" custom header is sent and the jar is left alone.
+    bool handlesCookies() const { return handlesCookies_; }
+    void setHandlesCookies(bool on) { handlesCookies_ = on; }
     uint32_t state() const { return state_.load(); }
 
     const std::optional<pf::HttpResponse>& httpResponse() const { return httpResponse_; }
@@ -139,6 +143,7 @@ private:
     uint32_t cachePolicy_ = 0;
     pf::Data rawData_;
     bool willResend_ = false;
+    bool handlesCookies_ = true;
     std::atomic<uint32_t> state_{Idle};
 
     std::optional<pf::HttpRequest> httpRequest_;
