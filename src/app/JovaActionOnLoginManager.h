@@ -27,7 +27,8 @@ public:
     virtual void resetPrivateMessageStore() {}
     // Everything the device keeps of an account being removed from it: its settings, URL-cache
     // and share-account folders here; the assembled application adds the stores of the layers
-    // above (private messages, drafts, per-user settings, note-service credentials).
+    // above (private messages, drafts and the posts still waiting to be sent, per-user settings,
+    // note-service credentials). Every path that drops an account from the device calls it.
     virtual void removeAccountData(const std::string& userId);
 };
 

@@ -35,6 +35,15 @@ void removeIfExists(const std::string& path) {
     if (!path.empty() && pf::FileManager::exists(path)) pf::FileManager::remove(path);
 }
 
+void removeMediaOf(const Ref<Draft>& item) {
+    if (Ref<ImageModel> image = item->aImageModel()) {
+        removeIfExists(image->originalImage());
+        removeIfExists(image->editeFilterImage());
+        removeIfExists(image->editeImage());
+    }
+    removeIfExists(item->audioFilePath());
+}
+
 }  // namespace
 
 Ref<SendInfosManager> SendInfosManager::sharedInstance() {
@@ -243,12 +252,7 @@ void SendInfosManager::successSendInfo(const Ref<ZVTaskResult>& result) {
     }
     if (banner_) banner_->showWithText(successText(item->type()));
     DraftManager::removeDraft(item, sendingUser_);
-    if (Ref<ImageModel> image = item->aImageModel()) {
-        removeIfExists(image->originalImage());
-        removeIfExists(image->editeFilterImage());
-        removeIfExists(image->editeImage());
-    }
-    removeIfExists(item->audioFilePath());
+    removeMediaOf(item);
     removeSendInfo();
     sendNextInfo();
 }
@@ -290,6 +294,25 @@ void SendInfosManager::removeAllInfos() {
     sendingUser_.clear();
     session_ = nullptr;
     cancelSendTask();
+}
+
+void SendInfosManager::removeInfosOfUser(const std::string& userId) {
+    if (userId.empty()) return;
+    if (sendingInfo_ && sendingUser_ == userId) {
+        cancelSendTask();
+        sendingInfo_ = nullptr;
+        sendingUser_.clear();
+        session_ = nullptr;
+    }
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->userId != userId) {
+            ++it;
+            continue;
+        }
+        removeMediaOf(it->draft);
+        it = queue_.erase(it);
+    }
+    if (!facade_) sendNextInfo();
 }
 
 void SendInfosManager::cancelSendTask() {

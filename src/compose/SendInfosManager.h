@@ -9,6 +9,7 @@
 // writer is back, so no post is ever published under someone else's name. An item on its way
 // carries its writer's session from its first request to its last (AuthorSession); when the
 // account changes between its steps it stops before the next one and waits with the others.
+// The items of an account removed from the device leave with it (removeInfosOfUser).
 //
 // An item is never only in memory: from the moment it is queued until the server accepted it,
 // it is a draft on disk of the user who wrote it, with its voice clip and picture moved into the
@@ -64,6 +65,9 @@ public:
 
     // Sends the next item of the account signed in now, if any; called on every account change.
     void accountDidChange();
+    // Drops every item the account wrote, the one on its way included, with their media files:
+    // the account is leaving the device.
+    void removeInfosOfUser(const std::string& userId);
 
     std::vector<pf::Ref<Draft>> sendInfosQueue() const;
     // The items waiting for their writer to sign in again.

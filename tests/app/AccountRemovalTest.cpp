@@ -1,18 +1,24 @@
 // An account removed from the device takes everything the device kept of it: private messages,
-// drafts, per-user settings, URL cache, share-account tokens and note-service credentials; the
-// other accounts keep theirs. And no web page sees the previous account's cookies after a change.
+// drafts, per-user settings, URL cache, share-account tokens, note-service credentials and its
+// posts waiting in the send queue; the other accounts keep theirs. So does an account the server
+// refuses, whether at a start or while the application runs. And no web page sees the previous
+// account's cookies after a change.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/RunInfo.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
+#include "app/delegate/AppDelegate.h"
 #include "app/delegate/AppServices.h"
+#include "app/screens/JVLoadingViewController.h"
 #include "compose/DraftManager.h"
+#include "compose/SendInfosManager.h"
 #include "model/Draft.h"
 #include "model/JVUser.h"
 #include "people/messages/JVDB_PrivateMessage.h"
@@ -89,6 +95,56 @@ TEST_F(AccountRemovalTest, RemovingAnAccountLeavesNothingOfIt) {
     EXPECT_TRUE(pf::FileManager::isFile(ZVSandbox::libPath() + "/MF/uB/ud.db"));
     ASSERT_TRUE(OpenDataManager::instance(std::string("uB"))->getAccountInfo(1));
     EXPECT_EQ(OpenDataManager::instance(std::string("uB"))->getAccountInfo(1)->accessToken, "share-token-uB");
+}
+
+TEST_F(AccountRemovalTest, EveryWayAnAccountLeavesTakesItsFilesAndItsWaitingPosts) {
+    std::atomic<int> emptied{0};
+    JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
+    JovaActionOnLoginManager::setServices(std::make_shared<AppAccountChangeServices>());
+    auto delegate = pf::make<AppDelegate>([](int) {});
+    auto account = [](const std::string& id) {
+        auto u = pf::make<JVUser>();
+        u->setUserId(id);
+        u->setLoginType(0);
+        return u;
+    };
+    const struct {
+        const char* path;
+        std::function<void()> leave;
+    } cases[] = {
+        {"refused by the server while running", [&] { delegate->accountDidInvalid(nullptr); }},
+        {"refused by the server at a start", [] { JVLoadingViewController::dropCurrentUser(); }},
+        {"logged out on the accounts screen", [] { AppAccountChangeServices().removeAccountData("uA"); }},
+    };
+    RunInfo& info = RunInfo::sharedInstance();
+    auto queue = SendInfosManager::sharedInstance();
+    for (const auto& c : cases) {
+        use("uA");
+        use("uB");
+        // A post of A waits in the send queue while B is signed in; then A is current again,
+        // as the account the server refuses is.
+        info.setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{account("uA"), account("uB")}));
+        info.setUser(account("uB"));
+        auto post = pf::make<Draft>();
+        post->setType(0);
+        post->setText("A 的帖子");
+        queue->addSendInfo(post, "uA");
+        ASSERT_EQ(queue->heldInfos().size(), 1u) << c.path;
+        info.setUser(account("uA"));
+        const int before = emptied.load();
+
+        c.leave();
+        ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > before; })) << c.path;
+        EXPECT_EQ(pathsNaming("uA"), std::vector<std::string>{}) << c.path;
+        for (const auto& d : queue->sendInfosQueue()) ADD_FAILURE() << c.path << ": still queued: " << d->text();
+        EXPECT_TRUE(DraftManager::draftWithDraftId("d1", "uB")) << c.path;
+        AppAccountChangeServices().removeAccountData("uB");
+        ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > before + 1; })) << c.path;
+    }
+    info.setUser(nullptr);
+    info.setUsers(nullptr);
+    JovaActionOnLoginManager::setServices(nullptr);
+    JovaCacheManager::setTrashEmptiedHandler(nullptr);
 }
 
 TEST_F(AccountRemovalTest, AnAccountChangeEmptiesTheWebViewsCookieJar) {

@@ -253,6 +253,41 @@ TEST_F(SendQueueTest, APostWhoseWriterLeavesBetweenItsStepsWaitsAndLaterGoesWhol
     EXPECT_FALSE(DraftManager::draftWithDraftId("1700000020", "u1"));
 }
 
+TEST_F(SendQueueTest, AnAccountLeavingTheDeviceTakesItsPostsFromTheQueue) {
+    // A's first post is on its way (its answer held back) and a second waits behind it when the
+    // device switches to B and A is removed.
+    std::promise<void> removed;
+    std::shared_future<void> afterRemoval = removed.get_future().share();
+    std::vector<std::string> posted;
+    std::mutex postedLock;
+    server.respond("/info/postDiscuss.json", [&, afterRemoval](const pftest::RecordedRequest& r) {
+        const std::string text = r.part("text") ? r.part("text")->content : "";
+        if (text == "A's first") afterRemoval.wait();
+        std::lock_guard lock(postedLock);
+        posted.push_back(writerOf(r) + ":" + text);
+        return apitest::json(R"({"resCode":1002,"resReason":"refused"})");   // a failure would make a draft
+    });
+    queue->addSendInfo(item(0, "A's first", "1700000030"), "u1");
+    auto second = withMedia(item(0, "A's second", "1700000031"), "gone");
+    queue->addSendInfo(second, "u1");
+    ASSERT_TRUE(server.waitForRequests(1));
+    signIn("u2");
+    queue->removeInfosOfUser("u1");
+    DraftManager::removeAllDraftsForUserId("u1");   // as the removal of the account does next
+    removed.set_value();
+    queue->addSendInfo(item(0, "B's post", "1700000032"), "u2");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    settle();
+    for (const auto& d : queue->sendInfosQueue()) ADD_FAILURE() << "still queued: " << d->text();
+    EXPECT_FALSE(FileManager::exists(second->audioFilePath()));
+    EXPECT_FALSE(FileManager::exists(second->aImageModel()->originalImage()));
+    EXPECT_FALSE(FileManager::exists(DraftManager::getDraftDirectory("u1"))) << "no failed post of A made its folder again";
+    std::lock_guard lock(postedLock);
+    std::sort(posted.begin(), posted.end());
+    EXPECT_EQ(posted, (std::vector<std::string>{"u1:A's first", "u2:B's post"}))
+        << "of A's, only the post already on its way reached the server";
+}
+
 TEST_F(SendQueueTest, CommentWithFlagAnnouncesCommentThenDiscussion) {
     std::vector<std::string> order;
     apitest::NotificationCounter comments(SendInfosManager::kMyCommentChange);

@@ -369,5 +369,7 @@ void AppDelegate::accountDidInvalid(const pf::Ref<pf::Notification>&) {
     }
     if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
         cache->reload();
-    if (droppedId) JovaCacheManager::sharedInstance()->removeUserAccountsRelatedPath(*droppedId);
+    // Everything the device kept of it goes, not only its folders: letters, drafts, settings and
+    // its posts still waiting to be sent.
+    if (droppedId) JovaActionOnLoginManager::services()->removeAccountData(*droppedId);
 }

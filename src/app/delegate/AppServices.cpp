@@ -57,6 +57,12 @@ void AppAccountChangeServices::resetPrivateMessageStore() {
 
 void AppAccountChangeServices::removeAccountData(const std::string& userId) {
     if (userId.empty()) return;
+    // Its posts leave the send queue before its drafts folder goes, so that none of them fails
+    // later and makes that folder again; and the URL cache follows the account signed in now
+    // before that account's cache folder goes.
+    SendInfosManager::sharedInstance()->removeInfosOfUser(userId);
+    if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
+        cache->reload();
     AccountChangeServices::removeAccountData(userId);
     JVDB_PrivateMessage::removeStoreOfUser(userId);
     DraftManager::removeAllDraftsForUserId(userId);

@@ -8,6 +8,7 @@
 #include "api/DataEngine.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
+#include "app/JovaActionOnLoginManager.h"
 #include "model/JVUser.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/KeyedArchiver.h"
@@ -149,7 +150,7 @@ void JVLoadingViewController::loginDidFail(const pf::Error& error) {
             default: break;
         }
         if (reason) {
-            deleteCurrentUser();
+            dropCurrentUser();
             runInfo.setForceLoginReason(reason);
         }
         if (headInfos_) finish();
@@ -176,7 +177,7 @@ void JVLoadingViewController::forceClose() {
 }
 
 void JVLoadingViewController::alertViewClickedButtonAtIndex(pf::AlertView&, int64_t) {
-    deleteCurrentUser();
+    dropCurrentUser();
     AlertPresenter::shared()->exitProcess(0);
 }
 
@@ -216,6 +217,12 @@ std::optional<std::string> JVLoadingViewController::deleteCurrentUser() {
     runInfo.storeUserList();
     pf::UserDefaults::standard().synchronizeInBackground();
     return dropped;
+}
+
+void JVLoadingViewController::dropCurrentUser() {
+    // An account the device no longer keeps takes what the device kept of it.
+    if (std::optional<std::string> dropped = deleteCurrentUser())
+        JovaActionOnLoginManager::services()->removeAccountData(*dropped);
 }
 
 std::vector<pf::Ref<HeadInfo>> JVLoadingViewController::storedHeadInfos() {

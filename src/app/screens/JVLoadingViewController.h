@@ -66,6 +66,8 @@ public:
     // the next stored account, or the guest, for the next start. Answers the dropped account's
     // id when it was in the list.
     static std::optional<std::string> deleteCurrentUser();
+    // deleteCurrentUser, and the dropped account's data removed from the device.
+    static void dropCurrentUser();
     // The launch picture and the theme's tables, read on a worker so that the screen finds them
     // ready; called as the program starts, before the screen is made. `then` runs on that worker
     // once they are ready (what the start prepares next).
