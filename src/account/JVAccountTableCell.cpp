@@ -19,8 +19,10 @@ JVAccountTableCell::JVAccountTableCell() : pf::TableViewCell(Style::Default, kRe
     frameImageView_->setTag(20);
     avatarImageView_ = pf::make<pf::ImageView>(pf::Rect(13.5f, 9.5f, 25, 25));
     vipImageView_ = pf::make<pf::ImageView>(pf::Rect(31, 26, 11, 11));
-    nicknameLabel_ = pf::make<pf::Label>(pf::Rect(50, 3, 170, 20));
-    usernameLabel_ = pf::make<pf::Label>(pf::Rect(50, 23, 170, 17));
+    // Two lines in the 44-point row: the nickname, and under it the account's kind in the
+    // theme's smaller, lighter account text.
+    nicknameLabel_ = pf::make<pf::Label>(pf::Rect(50, 2, 170, 22));
+    usernameLabel_ = pf::make<pf::Label>(pf::Rect(50, 24, 170, 18));
     stateImageView_ = pf::make<pf::ImageView>(pf::Rect(262, 14, 16, 16));
     arrowImageView_ = pf::make<pf::ImageView>(pf::Rect(290, 15, 9, 14));
     for (const auto& l : {nicknameLabel_, usernameLabel_}) l->setBackgroundColor(pf::Color::clear());

@@ -3,10 +3,12 @@
 #include "account/AccountTypes.h"
 #include "account/StoredAccounts.h"
 #include "account/JVAccountTableCell.h"
+#include "account/JVLoginBaseViewController.h"
 #include "account/JVLoginViewController.h"
 #include "api/ApiConfiguration.h"
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
+#include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
@@ -146,9 +148,30 @@ void JVAccountsViewController::doDeleteAccount() {
     accountsTableView_->reloadData();
     if (!wasCurrent) pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
     announceChange();
-    if (wasCurrent) lifetime().performAfterDelay(kCloseDelay, [this] { closeButtonPressed(); });
+    if (wasCurrent && !info.user()) signInGuest();
+    else if (wasCurrent) lifetime().performAfterDelay(kCloseDelay, [this] { closeButtonPressed(); });
     JovaActionOnLoginManager::services()->removeAccountData(userId);
 }
+
+void JVAccountsViewController::signInGuest() {
+    // Nothing stored to fall back on: a guest is signed in, as the login screen's close does, so
+    // the application never runs without a current user; the list closes once it is.
+    ZVSimpleHUD::showProgressWithMessage("登录中...", pf::Value("login"),
+                                         std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVAccountsViewController>()));
+    JVLoginBaseViewController::startLogin(std::static_pointer_cast<LoginEngineDelegate>(self<JVAccountsViewController>()),
+                                          LoginModel::modelWithType(JVUser::kLoginTypeGuest), true);
+}
+
+void JVAccountsViewController::loginDidSuccess() {
+    ZVSimpleHUD::hideAnimated(true);
+    lifetime().performAfterDelay(kCloseDelay, [this] { closeButtonPressed(); });
+}
+
+void JVAccountsViewController::loginDidFail(const pf::Error& error) {
+    ZVSimpleHUD::showWithTitle("登录失败", error.localizedDescription());
+}
+
+void JVAccountsViewController::hudWasCanceled(const pf::Value&) { LoginEngine::sharedInstance().reset(); }
 
 void JVAccountsViewController::logoutAndRemoveCookies() {
     auto& cookies = pf::CookieStorage::shared();

@@ -3,21 +3,26 @@
 // Presented modally by the settings screen (router: "JVAccountsViewController"). Hub:
 // logoutWithSessionCookies (the server's switch-logout, sent with the session of the account
 // being left, whose API cookies are gone before anything else is sent). Posts
-// "NotificationOfAccountDidChange" {"toFirstPage": true} after a switch or a logout.
+// "NotificationOfAccountDidChange" {"toFirstPage": true} after a switch or a logout. Logging out
+// the last account with no guest stored signs a guest in (the login engine) before it closes.
 #pragma once
 
 #include "ZVKits/ZVViewController/ZVViewController.h"
+#include "api/LoginEngineDelegate.h"
 #include "model/JVUser.h"
 #include "pf/ui/AlertView.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/TableView.h"
 #include "ui/JVRouter.h"
 #include "ui/ScreenServices.h"
+#include "ui/ZVSimpleHUD.h"
 
 class JVAccountsViewController : public ZVViewController,
                                  public pf::TableViewDataSource,
                                  public pf::TableViewDelegate,
                                  public pf::AlertViewDelegate,
+                                 public LoginEngineDelegate,
+                                 public ZVSimpleHUDDelegate,
                                  public JVRoutable,
                                  protected ScreenServices {
 public:
@@ -47,11 +52,19 @@ public:
     void didSelectRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
     void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;
 
+    // The guest sign-in after the last account was logged out.
+    void loginDidSuccess() override;
+    void loginDidFail(const pf::Error& error) override;
+    void loginNeedsRegister() override {}
+    void loginNeedsChangeNickname() override {}
+    void hudWasCanceled(const pf::Value& context) override;
+
     const pf::Ref<pf::TableView>& accountsTableView() const { return accountsTableView_; }
     const pf::Ref<JVUser>& userToDelete() const { return userToDelete_; }
 
 private:
     void announceChange();
+    void signInGuest();
     bool isCurrent(const pf::Ref<JVUser>& user) const;
 
     pf::Ref<JVUser> userToDelete_;

@@ -1,7 +1,6 @@
 #include "account/JVLoginBaseViewController.h"
 
 #include "api/LoginEngine.h"
-#include "ui/JVRouter.h"
 
 JVLoginBaseViewController::JVLoginBaseViewController() = default;
 
@@ -20,12 +19,7 @@ void JVLoginBaseViewController::close() {
 
 void JVLoginBaseViewController::loginDidSuccess() {
     ZVSimpleHUD::hideAnimated(true);
-    if (!toSettingsVCWhenLogined_) {
-        lifetime().performAfterDelay(kCloseDelay, [this] { close(); });
-        return;
-    }
-    JVRouter::shared()->openScreen("JVSettingsViewController", {}, self<pf::ViewController>(),
-                                   JVRouter::Presentation::Push);
+    lifetime().performAfterDelay(kCloseDelay, [this] { close(); });
 }
 
 void JVLoginBaseViewController::loginDidFail(const pf::Error& error) {
@@ -34,13 +28,18 @@ void JVLoginBaseViewController::loginDidFail(const pf::Error& error) {
 
 void JVLoginBaseViewController::hudWasCanceled(const pf::Value&) { LoginEngine::sharedInstance().reset(); }
 
-void JVLoginBaseViewController::startLogin(const pf::Ref<LoginModel>& model, bool toFirstPage) {
+void JVLoginBaseViewController::startLogin(pf::Weak<LoginEngineDelegate> delegate, const pf::Ref<LoginModel>& model,
+                                           bool toFirstPage) {
     auto& engine = LoginEngine::sharedInstance();
     engine.reset();
-    engine.setDelegate(self<JVLoginBaseViewController>());
+    engine.setDelegate(std::move(delegate));
     engine.setToFirstPageWhenLogined(toFirstPage);
     engine.setLoginModel(model);
     engine.asyncLogin();
+}
+
+void JVLoginBaseViewController::startLogin(const pf::Ref<LoginModel>& model, bool toFirstPage) {
+    startLogin(self<JVLoginBaseViewController>(), model, toFirstPage);
 }
 
 void JVLoginBaseViewController::startRegister(const pf::Ref<LoginModel>& model) {

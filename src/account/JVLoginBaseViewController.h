@@ -21,9 +21,6 @@ public:
     JVLoginBaseViewController();
     ~JVLoginBaseViewController() override;
 
-    bool toSettingsVCWhenLogined() const { return toSettingsVCWhenLogined_; }
-    void setToSettingsVCWhenLogined(bool on) { toSettingsVCWhenLogined_ = on; }
-
     // Ends the whole login flow, whichever of its screens is on top.
     virtual void close();
 
@@ -38,6 +35,10 @@ public:
 
     bool shouldAutorotate() const override { return false; }
 
+    // Resets the shared engine, hands it the delegate and the model, and starts the login.
+    static void startLogin(pf::Weak<LoginEngineDelegate> delegate, const pf::Ref<LoginModel>& model,
+                           bool toFirstPage);
+
 protected:
     // Reset the shared engine, hand it this screen and the model, and start.
     void startLogin(const pf::Ref<LoginModel>& model, bool toFirstPage);
@@ -45,7 +46,4 @@ protected:
     std::weak_ptr<ZVSimpleHUDDelegate> hudDelegate();
     // The back button's action of the flow's pushed screens: the hook, hidesKeyboard, a pop.
     void popBack();
-
-private:
-    bool toSettingsVCWhenLogined_ = false;
 };

@@ -246,7 +246,6 @@ void JVLoginViewController::closeButtonPressed() {
     }
     // Nothing stored to fall back on: sign a guest in before the flow may close, so the
     // application never runs without a current user.
-    closingAsGuest_ = true;
     ZVSimpleHUD::showProgressWithMessage("登录中...", pf::Value("login"), hudDelegate());
     startLogin(LoginModel::modelWithType(JVUser::kLoginTypeGuest), true);
 }

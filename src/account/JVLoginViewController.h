@@ -108,7 +108,6 @@ private:
     bool toFirstPageWhenLogined_ = false;
     bool forceLogin_ = false;
     bool hasSettingsButton_ = false;
-    bool closingAsGuest_ = false;
     std::weak_ptr<JVLoginViewControllerDelegate> delegate_;
     pf::Ref<pf::TableView> platformsTableView_;
     pf::Ref<pf::Button> registerButton_;

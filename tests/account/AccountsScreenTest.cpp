@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "AccountTestSupport.h"
+#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "account/JVAccountTableCell.h"
 #include "account/JVAccountsViewController.h"
 #include "api/ApiNotifications.h"
 #include "api/DataEngine.h"
@@ -81,19 +83,79 @@ TEST_F(AccountsScreenTest, SwitchingMovesTheChosenAccountToTheTop) {
     runUntilIdle();
 }
 
-TEST_F(AccountsScreenTest, LoggingOutTheLastAccountFallsBackToTheGuest) {
-    store({user("1", "一号")});
-    RunInfo::storeUserRecord(pf::Value(user("9", "游客", 5)), RunInfo::kKeyOfGuestUser);
+TEST_F(AccountsScreenTest, EachRowShowsItsKindSmallerAndLighterUnderTheNickname) {
+    const struct {
+        int32_t loginType;
+        const char* kind;
+    } cases[] = {{0, "星港通行证"}, {1, "腾讯微博"}, {2, "新浪微博"}, {3, "人人网"}, {4, "手机号登录"}, {6, "QQ帐号"}};
+    std::vector<pf::Ref<JVUser>> users;
+    for (const auto& c : cases) users.push_back(user(std::to_string(c.loginType + 1), "长长的昵称也放得下", c.loginType));
+    store(users);
     auto screen = show(pf::make<JVAccountsViewController>());
-    screen->exitButtonPressed();
-    auto alert = pftest::visibleAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "退出后, 你将以游客身份浏览");
-    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
-    EXPECT_EQ(info().user()->userId(), "9");
-    EXPECT_TRUE(ids().empty());
-    EXPECT_TRUE(storedIds().empty());
-    runUntilIdle();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        auto cell = pf::cast<JVAccountTableCell>(screen->accountsTableView()->cellForRowAtIndexPath({0, int32_t(i)}));
+        ASSERT_TRUE(cell) << c.kind;
+        EXPECT_EQ(cell->frame().size.height, JVAccountTableCell::kHeight) << c.kind;
+        const auto& nickname = *cell->nicknameLabel();
+        const auto& kind = *cell->usernameLabel();
+        EXPECT_EQ(kind.text(), c.kind);
+        EXPECT_LT(kind.font().pointSize, nickname.font().pointSize) << c.kind;
+        EXPECT_FALSE(kind.textColor() == nickname.textColor()) << c.kind;
+        // One line under the other, both inside the row, each tall enough for its text.
+        EXPECT_LE(nickname.frame().maxY(), kind.frame().minY()) << c.kind;
+        EXPECT_GE(nickname.frame().minY(), 0) << c.kind;
+        EXPECT_LE(kind.frame().maxY(), cell->contentView()->bounds().size.height) << c.kind;
+        for (const pf::Label* label : {&nickname, &kind})
+            EXPECT_LE(label->sizeThatFits({1000, 1000}).height, label->frame().size.height) << label->text();
+    }
+    writeScreenshot("JVAccountsViewController-kinds");
+}
+
+TEST_F(AccountsScreenTest, LoggingOutTheLastAccountLeavesAGuestSignedIn) {
+    // With a guest stored it becomes current at once; with none, a guest is signed in at the
+    // portal first, as the login screen's close does: never an application without a user.
+    const struct {
+        const char* name;
+        bool guestStored;
+    } cases[] = {{"guest stored", true}, {"no guest stored", false}};
+    for (const auto& c : cases) {
+        clearSession();
+        store({user("1", "一号")});
+        if (c.guestStored) RunInfo::storeUserRecord(pf::Value(user("9", "游客", 5)), RunInfo::kKeyOfGuestUser);
+        pftest::NotificationCounter changes(kNotificationOfAccountDidChange);
+        // Presented as the settings screen presents it.
+        auto screen = pf::make<JVAccountsViewController>();
+        auto root = ui().window().rootViewController();
+        root->presentViewController(ZVPortraitNavigationController::withRootViewController(screen), false);
+        fastForwardBy(1.0);
+        screen->exitButtonPressed();
+        auto alert = pftest::visibleAlert();
+        ASSERT_TRUE(alert) << c.name;
+        EXPECT_EQ(alert->message(), "退出后, 你将以游客身份浏览") << c.name;
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定", false)) << c.name;
+        if (!c.guestStored) {
+            EXPECT_EQ(hud().message, "登录中...") << c.name;
+            EXPECT_TRUE(root->presentedViewController()) << "the list waits for the guest";
+            ui().layout();
+            writeScreenshot("JVAccountsViewController-signingInAGuest");
+        }
+        runUntilIdle();
+        fastForwardBy(1.0);
+        ASSERT_TRUE(info().user()) << c.name;
+        EXPECT_EQ(info().user()->loginType(), 5) << c.name;
+        if (c.guestStored) {
+            EXPECT_EQ(info().user()->userId(), "9");
+        }
+        auto stored = RunInfo::storedUserRecord(RunInfo::kKeyOfCurrentUser).as<JVUser>();
+        ASSERT_TRUE(stored) << c.name;
+        EXPECT_EQ(stored->userId(), info().user()->userId()) << c.name << ": the next start signs the guest in";
+        EXPECT_TRUE(RunInfo::storedUserRecord(RunInfo::kKeyOfGuestUser).as<JVUser>()) << c.name;
+        EXPECT_TRUE(ids().empty()) << c.name;
+        EXPECT_TRUE(storedIds().empty()) << c.name;
+        EXPECT_GE(changes.count, 1) << c.name;
+        EXPECT_FALSE(root->presentedViewController()) << c.name << ": the list closes";
+    }
 }
 
 TEST_F(AccountsScreenTest, LoggingOutTheCurrentOfThreeSwitchesToTheNext) {
