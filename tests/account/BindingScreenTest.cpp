@@ -1,11 +1,15 @@
 // The SNS binding screens with a stand-in share platform: the share settings rows, and the web
 // screen's ends: a binding, a refusal (-22), another error, no network, and going back. The
 // delegate hears every end exactly once, an error as a cancel.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AccountTestSupport.h"
 #include "account/sns/JVAuthorizeWebViewController.h"
 #include "account/sns/JVOpenPlatformViewController.h"
+#include "pf/net/CookieStorage.h"
+#include "pf/ui/WebViewBackend.h"
 #include "pf/runtime/Reachability.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
@@ -114,6 +118,45 @@ TEST_F(BindingScreenTest, EveryOtherEndIsACancel) {
         fastForwardBy(1.0);
         EXPECT_EQ(reports->events, std::vector<std::string>{"cancel:1"}) << c.name;
         EXPECT_NE(top(), screen) << c.name;
+    }
+}
+
+TEST_F(BindingScreenTest, TheAuthorizePageOpensWithoutTheCookiesOfAnyPlatformItBinds) {
+    // An earlier binding or login left its web sessions behind, in the application's jar and in
+    // the web views' jar; the next binding must not sign in with them.
+    const struct {
+        const char* domain;
+        bool goes;
+    } cases[] = {
+        {"qq.com", true},          {"graph.qq.com", true},       {"t.qq.com", true},    // QQ Connect, Tencent Weibo
+        {"api.weibo.com", true},   {"login.sina.com.cn", true},  {"weibo.cn", true},    // Sina Weibo
+        {"graph.renren.com", true},                                                     // Renren
+        {"t.sohu.com", true},
+        {"www.k5community.example", false}, {"tools.example", false},                   // not a platform's
+    };
+    auto& shared = pf::CookieStorage::shared();
+    auto& web = pf::WebViewCookieJar::shared();
+    for (const auto& c : cases) {
+        pf::HttpCookie cookie;
+        cookie.name = "SUB";
+        cookie.value = "earlier-session";
+        cookie.domain = c.domain;
+        shared.setCookie(cookie);
+        web.setCookie(cookie);
+    }
+    auto has = [](const std::vector<pf::HttpCookie>& jar, const std::string& domain) {
+        return std::any_of(jar.begin(), jar.end(), [&](const pf::HttpCookie& k) { return k.domain == domain; });
+    };
+    bind(pf::make<Reports>());
+    ASSERT_EQ(platform()->logins, 1);
+    const auto left = shared.allCookies(), leftInWebViews = web.allCookies();
+    for (const auto& c : cases) {
+        EXPECT_EQ(has(left, c.domain), !c.goes) << c.domain;
+        EXPECT_EQ(has(leftInWebViews, c.domain), !c.goes) << c.domain << " (web views)";
+    }
+    for (const char* domain : {"k5community.example", "tools.example"}) {
+        shared.deleteCookiesWithDomainContaining(domain);
+        web.deleteCookiesWithDomainContaining(domain);
     }
 }
 

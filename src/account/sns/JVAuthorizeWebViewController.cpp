@@ -69,7 +69,7 @@ void JVAuthorizeWebViewController::viewDidAppear(bool animated) {
 // ---- Share library ---------------------------------------------------------------------------------
 
 void JVAuthorizeWebViewController::onOPAuthorizeUrl(OpenPlatformBase&, const std::string& url) {
-    for (const std::string& domain : {OpenLoginConfiguration::qqCookieDomain(), std::string("sohu.com")}) {
+    for (const std::string& domain : OpenLoginConfiguration::bindingCookieDomains()) {
         pf::CookieStorage::shared().deleteCookiesWithDomainContaining(domain);
         pf::WebViewCookieJar::shared().deleteCookiesWithDomainContaining(domain);
     }

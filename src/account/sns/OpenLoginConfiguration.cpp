@@ -69,3 +69,13 @@ std::string OpenLoginConfiguration::redirectUri(OpenLoginPlatform platform) {
 std::string OpenLoginConfiguration::qqCookieDomain() { return textValue("QQCookieDomain", "qq.com"); }
 std::string OpenLoginConfiguration::renrenCookieDomain() { return textValue("RenrenCookieDomain", "renren.com"); }
 std::string OpenLoginConfiguration::sinaMobileCookieDomain() { return textValue("SinaCookieDomain", "weibo.cn"); }
+std::string OpenLoginConfiguration::sinaWebCookieDomain() { return textValue("SinaWebCookieDomain", "weibo.com"); }
+std::string OpenLoginConfiguration::sinaPassportCookieDomain() {
+    return textValue("SinaPassportCookieDomain", "sina.com.cn");
+}
+std::string OpenLoginConfiguration::sohuCookieDomain() { return textValue("SohuCookieDomain", "sohu.com"); }
+
+std::vector<std::string> OpenLoginConfiguration::bindingCookieDomains() {
+    return {qqCookieDomain(),          sohuCookieDomain(),       sinaWebCookieDomain(),
+            sinaPassportCookieDomain(), sinaMobileCookieDomain(), renrenCookieDomain()};
+}

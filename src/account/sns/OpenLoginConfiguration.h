@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "account/AccountTypes.h"
 
@@ -43,4 +44,10 @@ public:
     static std::string qqCookieDomain();       // also Tencent Weibo's
     static std::string renrenCookieDomain();
     static std::string sinaMobileCookieDomain();
+    static std::string sinaWebCookieDomain();       // "weibo.com"
+    static std::string sinaPassportCookieDomain();  // "sina.com.cn", where Sina's web login signs in
+    static std::string sohuCookieDomain();
+    // Those of every platform the share settings bind (QQ's for QQ Connect and Tencent Weibo),
+    // so that no binding page signs in with the account of an earlier binding or login.
+    static std::vector<std::string> bindingCookieDomains();
 };
