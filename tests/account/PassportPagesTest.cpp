@@ -1,10 +1,15 @@
 // The passport system's registration and terms pages on the scripted web view: the page loads
 // hidden behind the spinner and shows once loaded; a page that cannot load gives one alert, and
-// its button takes the screen away (the registration page pops, the terms page closes).
+// its button takes the screen away (the registration page pops, the terms page closes). And the
+// registration choice that leads to them, whose two ways to register a person tells apart.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "AccountTestSupport.h"
 #include "account/JVPassportPageViewController.h"
+#include "account/JVRegisterViewController.h"
+#include "pf/foundation/Bundle.h"
 #include "account/PassportConfiguration.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Configuration.h"
@@ -88,3 +93,26 @@ TEST_F(PassportPagesTest, APageShowsWhenLoadedAndLeavesAfterOneAlertWhenItCannot
 }
 
 }  // namespace
+
+TEST_F(PassportPagesTest, TheRegistrationChoiceTellsItsTwoWaysApart) {
+    auto screen = show(pf::make<JVRegisterViewController>());
+    writeScreenshot("JVRegisterViewController-loaded");
+    const std::string appName = pf::Bundle::main().objectForInfoDictionaryKey("InAppName").stringValue();
+    EXPECT_EQ(screen->textLabel()->text(), "欢迎使用" + appName + ", 请选择任一方式注册:");
+    const pf::Button& phone = *screen->phoneNumberRegisterButton();
+    const pf::Button& passport = *screen->pgvRegisterButton();
+    EXPECT_EQ(phone.titleForState(pf::Control::StateNormal).value_or(""), "手机号注册");
+    EXPECT_EQ(passport.titleForState(pf::Control::StateNormal).value_or(""), "注册星港通行证");
+    // The phone way is the key button (its own title colour, a disabled look); the passport way
+    // the plain one. On screen their faces differ, not only their titles.
+    EXPECT_FALSE(phone.titleColorForState(pf::Control::StateNormal) == passport.titleColorForState(pf::Control::StateNormal));
+    EXPECT_TRUE(phone.backgroundImageForState(pf::Control::StateDisabled));
+    auto picture = ui().renderScreen();
+    auto faceOf = [&](const pf::Button& button) {
+        pf::Point p = button.convertPoint({24, button.bounds().size.height / 2}, nullptr);
+        return picture->pixelAt(int(p.x * picture->scale()), int(p.y * picture->scale()));
+    };
+    const pf::Image::Pixel a = faceOf(phone), b = faceOf(passport);
+    EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 60)
+        << "faces " << int(a.r) << "," << int(a.g) << "," << int(a.b) << " and " << int(b.r) << "," << int(b.g) << "," << int(b.b);
+}
