@@ -89,6 +89,7 @@ void JVMeAtMeInfoListViewController::viewDidLoad() {
     loadingViewComment_ = JVLoadingView::loadingHardBgView(pf::Rect(W, 0, W, h),
                                                            pf::Action(me, &JVMeAtMeInfoListViewController::retryLoadingComment));
     commentTable_ = JVTable_Base::create<JVTable_Comment>(pf::Rect(W, 0, W, h));
+    commentTable_->dropTextureBackground();   // the screen's own texture lies under both pages
     commentTable_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
     commentTable_->setNavigationController(nav);
     commentTable_->setCanPullRefresh(true);

@@ -10,6 +10,7 @@
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/ui/Screen.h"
+#include "ui/JVUI.h"
 
 JVTable_Base::JVTable_Base(std::optional<pf::Rect> frame) {
     auto f = frame.value_or(pf::Rect(0, 0, pf::Screen::main().bounds().size.width, 360));
@@ -29,6 +30,9 @@ void JVTable_Base::customInit() {
     tableView_->setBackgroundColor(pf::Color::clear());
     tableView_->setShowsVerticalScrollIndicator(true);
     tableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
+    // The page texture behind the rows, so no list shows white under them; a screen that lays
+    // its own texture under the list takes this one away (dropTextureBackground).
+    tableView_->setBackgroundView(JVUI::textureBackgroundView(tableView_->pf::View::frame()));
     canTableViewEdit_ = false;
     setCanPullRefresh(false);
     tableView_->setPullDelegate(this);

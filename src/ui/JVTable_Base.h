@@ -75,6 +75,9 @@ public:
     void setIsCurrentUserData(bool on) { isCurrentUserData_ = on; }
     bool canPullRefresh() const { return canPullRefresh_; }
     void setCanPullRefresh(bool on);
+    // For a screen that lays the page texture under the list itself: the list then draws none,
+    // so the texture is not drawn twice.
+    void dropTextureBackground() { tableView_->setBackgroundView(nullptr); }
 
     // This list's own refresh key: the prefix, the list's class and, when set, its tag, so one
     // list's refresh never shows as another's.

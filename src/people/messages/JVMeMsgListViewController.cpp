@@ -56,6 +56,7 @@ void JVMeMsgListViewController::loadView() {
     setView(JVUI::textureBackgroundView(pf::Rect(0, 0, W, H - 64)));
     auto me = self<JVMeMsgListViewController>();
     table_ = JVTable_Base::create<JVTable_GeneralList>(pf::Rect());
+    table_->dropTextureBackground();   // the screen itself is the texture
     table_->setNavigationController(navigationController());
     table_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
     table_->setCanPullRefresh(true);

@@ -48,6 +48,7 @@ void JVMePraiseAndCommentInfoListViewController::viewDidLoad() {
         infoTable_ = list;
     } else {
         auto list = JVTable_Base::create<JVTable_Comment>(pf::Rect(0, 0, W, h));
+        list->dropTextureBackground();   // the screen's own texture lies under it
         list->setVc(me);
         infoTable_ = list;
     }
