@@ -9,6 +9,7 @@
 #include "pf/ui/StoreProductViewController.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
@@ -160,9 +161,11 @@ void JVWebViewController::configView() {
     if (auto image = pf::cast<pf::ImageView>(failedView_->viewWithTag(kFailedImageTag)))
         image->setImage(themed("msg_smile"));
     failedLabel_->setFont(theme.getFontWithIdentifier("kPublicNotificationTextSize"));
-    failedLabel_->setTextColor(theme.getColorDicWithKey("kPublicNotificationTextColor"));
-    retryButton_->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkTextColor"), pf::Control::StateNormal);
-    retryButton_->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkPrsColor"), pf::Control::StateHighlighted);
+    // Through the themed helpers, so a theme's text shadow reaches the panel too.
+    ColorIdentifier::customInitLabelWithColorId(*failedLabel_, "kPublicNotificationTextColor");
+    TitleLabelInit::customInitTitleLabelWithColorId(*retryButton_, "kPublicNotificationLinkTextColor", pf::Control::StateNormal);
+    TitleLabelInit::customInitTitleLabelWithColorId(*retryButton_, "kPublicNotificationLinkPrsColor",
+                                                    pf::Control::StateHighlighted);
     retryButton_->titleLabel()->setFont(theme.getFontWithIdentifier("kPublicNotificationLinkTextSize"));
     if (auto bar = pf::cast<pf::ImageView>(view()->viewWithTag(kToolbarBackgroundTag)))
         bar->setImage(themed("home_write_tooBarBackground"));

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "pf/foundation/PropertyList.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/NavigationBar.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
+#include "support/base/TempDir.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVWebViewController.h"
 #include "ui/ScreenServices.h"
@@ -169,6 +171,50 @@ TEST_F(BrowserFixture, BarAndFailurePanelFollowTheTheme) {
     auto& theme = ScreenServices::currentThemeManager();
     EXPECT_EQ(browser->failedLabel()->textColor(), theme.getColorDicWithKey("kPublicNotificationTextColor"));
     EXPECT_EQ(browser->failedLabel()->font().pointSize, theme.getFontWithIdentifier("kPublicNotificationTextSize").pointSize);
+}
+
+// A theme whose notification colours name a text shadow: the failure text and the retry link
+// carry it, in each of the link's states.
+TEST_F(BrowserFixture, FailurePanelTakesTheThemesShadow) {
+    pftest::TempDir resources{"browsertheme"}, library{"browserlib"};
+    auto builtIn = pf::PropertyList::readFile(ScreenServices::currentThemeManager().resourcePath() + "/ThemeConfig.plist");
+    ASSERT_TRUE(builtIn && builtIn->asDictionary());
+    pf::Dictionary table = *builtIn->asDictionary();
+    pf::Dictionary colours = *table["ColorTable"].asDictionary();
+    const struct {
+        const char* key;
+        const char* style;
+        const char* shadow;
+    } shadows[] = {
+        {"kPublicNotificationTextColor", "PanelText", "(1,#FF0000,0.5)"},
+        {"kPublicNotificationLinkTextColor", "PanelLink", "(2,#00FF00,0.25)"},
+        {"kPublicNotificationLinkPrsColor", "PanelLinkPressed", "(2,#0000FF,0.75)"},
+    };
+    pf::Dictionary styles = table["ShadowStyle"].asDictionary() ? *table["ShadowStyle"].asDictionary() : pf::Dictionary();
+    for (const auto& s : shadows) {
+        pf::Dictionary entry = *colours[s.key].asDictionary();
+        entry.set("shadow", s.style);
+        colours.set(s.key, entry);
+        styles.set(s.style, s.shadow);
+    }
+    table.set("ColorTable", colours);
+    table.set("ShadowStyle", styles);
+    ASSERT_TRUE(pf::PropertyList::writeFile(pf::Value(table), resources.file("ThemeConfig.plist"),
+                                            pf::PropertyList::Format::Xml));
+    ThemeManager theme(resources.path(), library.path());
+    ScreenServices::Replacement services({.themeManager = &theme});
+
+    pf::ScriptedPage broken;
+    broken.failure = pf::Error(pf::WebView::kErrorDomain, pf::WebView::kErrorCannotConnectToHost);
+    pf::ScriptedWebViewBackend::definePage("https://down.example/", broken);
+    auto browser = open("https://down.example/");
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->failedLabel()->shadowOffset(), (pf::Size{0, 1}));
+    EXPECT_EQ(browser->failedLabel()->shadowColor(), pf::Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(browser->retryButton()->titleLabel()->shadowOffset(), (pf::Size{0, 2}));
+    EXPECT_EQ(browser->retryButton()->titleShadowColorForState(pf::Control::StateNormal), pf::Color(0, 1, 0, 0.25f));
+    EXPECT_EQ(browser->retryButton()->titleShadowColorForState(pf::Control::StateHighlighted), pf::Color(0, 0, 1, 0.75f));
+    leaveScreens();   // before the theme it was drawn with goes
 }
 
 TEST_F(BrowserFixture, CloseDismissesTheBrowser) {
