@@ -202,15 +202,19 @@ TEST(ListFramework, UnhandledRefreshEndsByItself) {
     EXPECT_FALSE(f.table().pullListIsRefreshing());
 }
 
+namespace {
+// The owner of a PullListViewHandler: it keeps the table and counts what reaches it.
+struct TableOwner : TableViewCDelegate {
+    pf::Ref<PullListView> table;
+    int refreshes = 0;
+    std::vector<int64_t> pages;
+    pf::Ref<pf::TableView> getCurrentTableViewWithHandler(PullListViewHandler&) override { return table; }
+    void tableHandlerLoadMoreTriggered(PullListViewHandler&, int64_t page) override { pages.push_back(page); }
+    void tableRefreshWithHandler(PullListViewHandler&) override { ++refreshes; }
+};
+}  // namespace
+
 TEST(ListFramework, HandlerPassesPullsToItsOwner) {
-    struct TableOwner : TableViewCDelegate {
-        pf::Ref<PullListView> table;
-        int refreshes = 0;
-        std::vector<int64_t> pages;
-        pf::Ref<pf::TableView> getCurrentTableViewWithHandler(PullListViewHandler&) override { return table; }
-        void tableHandlerLoadMoreTriggered(PullListViewHandler&, int64_t page) override { pages.push_back(page); }
-        void tableRefreshWithHandler(PullListViewHandler&) override { ++refreshes; }
-    };
     pftest::UiDriver ui;
     auto owner = std::make_shared<TableOwner>();
     owner->table = pf::make<PullListView>(pf::Rect(0, 0, 320, 480));
@@ -237,6 +241,31 @@ TEST(ListFramework, HandlerPassesPullsToItsOwner) {
     ui.drag({160, 100}, {160, 350});
     EXPECT_EQ(owner->refreshes, 1);
     owner->table->setPullDelegate(nullptr);
+}
+
+// A handler dropped while its table lives (an owner that lets one column's handler go): the
+// table forgets it, so a pull down or up afterwards reaches no handler and no owner.
+TEST(ListFramework, DroppedHandlerIsNeverCalledAgain) {
+    pftest::UiDriver ui;
+    auto owner = std::make_shared<TableOwner>();
+    owner->table = pf::make<PullListView>(pf::Rect(0, 0, 320, 480));
+    auto handler = pf::make<PullListViewHandler>();
+    handler->setDelegate(owner);
+    handler->handlerWithTableView(*owner->table);
+    handler->setNeedLoadMoreCell(true);
+    handler->setDataSource(rowsOf(2));
+    ui.window().addSubview(owner->table);
+    ui.layout();
+    ASSERT_EQ(owner->table->pullDelegate(), handler.get());
+
+    handler.reset();
+    EXPECT_EQ(owner->table->pullDelegate(), nullptr);
+    ui.drag({160, 100}, {160, 350});
+    ui.advance(1.0);
+    ui.drag({160, 400}, {160, 200});
+    ui.advance(1.0);
+    EXPECT_EQ(owner->refreshes, 0);
+    EXPECT_TRUE(owner->pages.empty());
 }
 
 TEST(ListFramework, CellBaseHighlightsWithTheTheme) {
