@@ -1,7 +1,10 @@
 // Turning the interface with the device: the topmost screen of the key window decides, the
 // windows that fill the screen take the turned size, and the screens shown hear the turn.
+#include "pf/ui/InterfaceRotation.h"
+
 #include <functional>
 
+#include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/ViewController.h"
 #include "pf/ui/Window.h"
@@ -61,6 +64,8 @@ void turnInterface(const Ref<ViewController>& top, InterfaceOrientation to) {
         },
         [top, from](bool) { forEachShown(top, [&](ViewController& vc) { vc.didRotateFromInterfaceOrientation(from); }); });
     for (const auto& w : Window::windows()) w->setNeedsDisplay();
+    NotificationCenter::defaultCenter().post(kStatusBarOrientationDidChangeNotification, {},
+                                             Dictionary{{kStatusBarOrientationKey, int(to)}});
 }
 
 }  // namespace

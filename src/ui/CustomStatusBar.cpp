@@ -1,9 +1,8 @@
 #include "ui/CustomStatusBar.h"
 
-#include <cmath>
-
 #include "pf/graphics/TextLayout.h"
 #include "pf/ui/Application.h"
+#include "pf/ui/InterfaceRotation.h"
 #include "pf/ui/Screen.h"
 #include "ui/UIImageCustomDir.h"
 
@@ -54,6 +53,8 @@ void CustomStatusBar::build() {
     setAlpha(0);
     setHidden(false);
     isRealHidden_ = true;
+    lifetime_.observe(pf::kStatusBarOrientationDidChangeNotification, {},
+                      [this](const pf::Notification&) { statusBarRotated(); });
 }
 
 void CustomStatusBar::fadeTo(float alpha, double delay, std::function<void()> finished) {
@@ -84,7 +85,11 @@ void CustomStatusBar::showWithText(const std::optional<std::string>& text) {
 // replaces a short one would otherwise run under it.
 void CustomStatusBar::setTipText(const std::string& text) {
     label_->setText(text);
-    float textWidth = pf::TextLayout::sizeOfString(text, pf::Font::systemFont(kFontSize), 320).width;
+    placeIcon();
+}
+
+void CustomStatusBar::placeIcon() {
+    float textWidth = pf::TextLayout::sizeOfString(label_->text(), pf::Font::systemFont(kFontSize), 320).width;
     iconImageView_->setFrame({(bounds().size.width - textWidth) / 2 - 16, 3.5f, 12, 13});
 }
 
@@ -97,30 +102,14 @@ void CustomStatusBar::hide() {
     });
 }
 
-void CustomStatusBar::statusBarRotated(int orientation) {
+void CustomStatusBar::statusBarRotated() {
     setAlpha(0);
-    const pf::Size s = pf::Screen::main().bounds().size;
-    const float W = s.width, H = s.height;
-    switch (orientation) {
-    case 2:
-        setTransform(pf::AffineTransform::rotation(float(M_PI)));
-        setFrame({0, H - 20, W, 20});
-        break;
-    case 3:
-        setTransform(pf::AffineTransform::rotation(float(M_PI / 2)));
-        setFrame({W - 20, 0, 20, H});
-        break;
-    case 4:
-        setTransform(pf::AffineTransform::rotation(float(-M_PI / 2)));
-        setFrame({0, 0, 20, H});
-        break;
-    default:
-        setTransform(pf::AffineTransform());
-        setFrame({0, 0, W, 20});
-        break;
-    }
-    // The phone turns its status bar in 0.3 s; the tip comes back after it.
-    if (!isRealHidden_) fadeTo(1, 0.3, {});
+    // The turned interface has upright coordinates of its own (the windows that fill the screen
+    // take the turned size), so the status bar, and the tip over it, runs across its top.
+    setTransform(pf::AffineTransform());
+    setFrame({0, 0, pf::Screen::main().orientedBounds().size.width, pf::StatusBar::kHeight});
+    placeIcon();
+    if (!isRealHidden_) fadeTo(1, pf::Application::kRotationDuration, {});
 }
 
 void CustomStatusBar::buttonPressed() {

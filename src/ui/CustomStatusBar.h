@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "pf/runtime/Lifetime.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
@@ -39,8 +40,10 @@ public:
     void showWithText(const std::optional<std::string>& text);
     void setTipText(const std::string& text);
     void hide();
-    // Follows the status bar's orientation (1 portrait, 2 upside down, 3 and 4 landscape).
-    void statusBarRotated(int orientation);
+    // Follows the status bar when the interface turns (the platform's status-bar orientation
+    // notification): hidden at once, across the top of the turned screen, and faded back in
+    // after the turn when the tip was showing.
+    void statusBarRotated();
     // Hides the tip (when no fade runs) and tells the delegate.
     void buttonPressed();
 
@@ -54,6 +57,8 @@ public:
 
 private:
     void build();
+    // Just left of the centred text, for the text shown and the bar's width.
+    void placeIcon();
     void fadeTo(float alpha, double delay, std::function<void()> finished);
 
     pf::Ref<pf::ImageView> backgroundImageView_;
@@ -64,4 +69,5 @@ private:
     uint64_t fadeGeneration_ = 0;
     bool isAnimating_ = false;
     bool isRealHidden_ = true;
+    pf::Lifetime lifetime_;
 };

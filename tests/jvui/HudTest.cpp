@@ -7,6 +7,8 @@
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "pf/graphics/TextLayout.h"
+#include "pf/ui/Application.h"
+#include "pf/ui/ViewController.h"
 #include "ui/CustomStatusBar.h"
 #include "ui/JVLoadingView.h"
 #include "ui/ZVSimpleHUD.h"
@@ -228,4 +230,46 @@ TEST(StatusBarTip, IconIsANeutralMark) {
     EXPECT_TRUE(blue(6, 8)) << "the upright stroke of the mark";
     EXPECT_FALSE(blue(4.3f, 7.8f)) << "where a check's short stroke would run";
     EXPECT_FALSE(blue(7.9f, 5.6f)) << "where a check's long stroke would run";
+}
+
+// When the interface turns with the device (the gallery does), the tip follows the status bar:
+// hidden at once, across the top of the turned screen, back after the turn when it was showing.
+TEST(StatusBarTip, FollowsTheTurnedInterface) {
+    struct TurningScreen : pf::ViewController {
+        uint32_t supportedInterfaceOrientations() const override {
+            return OrientationPortrait | OrientationLandscapeLeft | OrientationLandscapeRight;
+        }
+        bool shouldAutorotate() const override { return true; }
+    };
+    pftest::UiDriver ui;
+    ui.window().setRootViewController(pf::make<TurningScreen>());
+    auto tip = CustomStatusBar::statusBar();
+    tip->showWithText(std::string("发送成功"));
+    ui.advance(0.51);
+    auto& app = pf::Application::sharedApplication();
+    const struct {
+        pf::InterfaceOrientation to;
+        float width;
+    } turns[] = {{pf::InterfaceOrientation::LandscapeLeft, 568}, {pf::InterfaceOrientation::LandscapeRight, 568},
+                 {pf::InterfaceOrientation::Portrait, 320}};
+    for (const auto& t : turns) {
+        ASSERT_TRUE(app.setDeviceOrientation(t.to)) << int(t.to);
+        EXPECT_EQ(tip->frame(), pf::Rect(0, 0, t.width, 20)) << int(t.to);
+        ui.advance(pf::Application::kRotationDuration - 0.05);
+        EXPECT_NEAR(tip->presentation().alpha, 0, 0.01) << "hidden while the interface turns";
+        ui.advance(CustomStatusBar::kFadeDuration + 0.06);
+        EXPECT_EQ(tip->presentation().alpha, 1) << int(t.to);
+        const float words = pf::TextLayout::sizeOfString("发送成功", pf::Font::systemFont(14), 320).width;
+        EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (t.width - words) / 2 - 16)
+            << "the icon still stands just left of the centred words";
+    }
+    // A hidden tip follows the turn too, and stays hidden.
+    tip->hide();
+    ui.advance(0.51);
+    ASSERT_TRUE(app.setDeviceOrientation(pf::InterfaceOrientation::LandscapeLeft));
+    ui.advance(1.0);
+    EXPECT_EQ(tip->frame(), pf::Rect(0, 0, 568, 20));
+    EXPECT_EQ(tip->presentation().alpha, 0);
+    EXPECT_TRUE(tip->isRealHidden());
+    app.setDeviceOrientation(pf::InterfaceOrientation::Portrait);
 }
