@@ -13,6 +13,8 @@
 #include "support/api/Recorders.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "timeline/lists/JVTable_InviteList.h"
+#include "ui/ScreenServices.h"
+#include "ui/ThemeManager.h"
 
 using namespace tltest;
 
@@ -110,6 +112,11 @@ TEST_F(InviteListTest, SectionsByFriendTypeAndMembers) {
         EXPECT_EQ(titles, c.titles) << c.name;
         EXPECT_EQ(rowsPerSection(list), c.rows) << c.name;
         EXPECT_EQ(list.sectionIndexTitlesForTableView(table), c.index) << c.name;
+        // The address book's letters in the timeline's text colour; SNS lists keep the table's own.
+        const auto indexColor = c.type == 4 ? std::optional<pf::Color>(ScreenServices::currentThemeManager().getColorDicWithKey(
+                                                  "kTimelineContentColor"))
+                                            : std::nullopt;
+        EXPECT_EQ(table.sectionIndexColor(), indexColor) << c.name;
         if (c.type == 4) {
             const int32_t notYetSection = c.users.empty() ? 0 : 1;
             EXPECT_FLOAT_EQ(list.heightForRowAtIndexPath(table, pf::IndexPath(notYetSection, 0)), 0.01f) << c.name;

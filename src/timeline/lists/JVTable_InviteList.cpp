@@ -14,6 +14,7 @@
 #include "ui/ImageHelpers.h"
 #include "ui/JVRouter.h"
 #include "ui/JVUI.h"
+#include "ui/ThemeManager.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace {
@@ -106,6 +107,7 @@ int32_t JVTable_InviteList::sectionForSectionIndexTitle(pf::TableView&, const st
 }
 
 pf::Ref<pf::TableViewCell> JVTable_InviteList::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+    if (isAddressBook()) table.setSectionIndexColor(themeManager().getColorDicWithKey("kTimelineContentColor"));
     if (isFakeRow(indexPath)) {
         auto fake = table.dequeueReusableCell(kFakeReuseId);
         return fake ? fake : pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Default, kFakeReuseId);
