@@ -113,21 +113,25 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         return icon;
     };
     const std::string participants = std::to_string(topic->num()) + "人参与";
-    // A one-line label is as tall as its font's line, so a themed size larger than its 14 points
-    // stays inside it; the header below an introduction grows to hold it, clear of the first row.
-    auto lineHeight = [](const pf::Font& font) { return std::max(14.0f, std::ceil(font.lineHeight())); };
+    // A one-line label is at least as tall as its font's line, so a themed size larger than the
+    // layout's height stays inside it; what stands below a grown label moves down with it, and
+    // the header grows to hold it, clear of the first row.
+    auto lineHeight = [](const pf::Font& font, float atLeast = 14) { return std::max(atLeast, std::ceil(font.lineHeight())); };
+    // The user icon stands centred on the participant count's line.
+    auto iconBeside = [&](float w, float y, float lineH) { return userIcon(290 - w, y + (lineH - 15) / 2); };
     const std::string title = "#" + topic->name() + "#";
     pf::Ref<pf::View> header;
     if (topic->type() == 0) {
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, 35));
         auto font = system("kSquareTopicParticipateTextSize");
         float w = widthIn(participants, font, 320);
-        header->addSubview(label(pf::Rect(310 - w, 10, w, lineHeight(font)), participants, font, "kSquareTopicParticipateTextColor"));
-        header->addSubview(userIcon(290 - w, 9));
+        const float ph = lineHeight(font);
+        header->addSubview(label(pf::Rect(310 - w, 10, w, ph), participants, font, "kSquareTopicParticipateTextColor"));
+        header->addSubview(iconBeside(w, 10, ph));
         if (!topic->name().empty()) {
             auto titleFont = system("kSquareTopicsTitleTextSize");
             float tw = widthIn(title, titleFont, 240);
-            header->addSubview(label(pf::Rect(10, 10, tw, 16), title, titleFont, "kSquareTopicsTitleTextColor"));
+            header->addSubview(label(pf::Rect(10, 10, tw, lineHeight(titleFont, 16)), title, titleFont, "kSquareTopicsTitleTextColor"));
         }
     } else if (topic->type() == 1 && !topic->imageUrl().empty()) {
         // Measured in the font it is drawn in, so a themed size larger than 14 points is not cut.
@@ -136,48 +140,53 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
                        ? 0.0f
                        : std::max(heightIn(topic->introduction(), 240),
                                   pf::TextLayout::sizeOfString(topic->introduction(), introFont, 240).height);
+        auto titleFont = system("kSquareTopicDetailsTitleTextSize");
+        const float th = lineHeight(titleFont, 18), below = th - 18;
         auto participantsFont = system("kSquareTopicsParticipateTextSize");
         const float ph = lineHeight(participantsFont);
-        header = pf::make<pf::View>(pf::Rect(0, 0, 320, std::max(ih + 62, ih + 48 + ph + 6)));
+        header = pf::make<pf::View>(pf::Rect(0, 0, 320, std::max(ih + 62, ih + 48 + ph + 6) + below));
         auto picture = pf::make<pf::ImageView>(pf::Rect(10, 10, 50, 50));
         picture->setContentMode(pf::ContentMode::ScaleAspectFill);
         picture->setClipsToBounds(true);
         picture->setBackgroundColor(pf::Color::clear());
         RemoteImage::setImageWithURL(picture, Escaped::imageURLWithUnescapedString(topic->imageUrl(), pf::Size(50, 50)));
         header->addSubview(picture);
-        header->addSubview(label(pf::Rect(70, 10, 240, 18), title, system("kSquareTopicDetailsTitleTextSize"),
-                                 "kSquareTopicDetailsTitleTextColor"));
-        auto intro = label(pf::Rect(70, 38, 240, ih), topic->introduction(), introFont, "kSquareTopicDetailsContentsTextColor");
+        header->addSubview(label(pf::Rect(70, 10, 240, th), title, titleFont, "kSquareTopicDetailsTitleTextColor"));
+        auto intro = label(pf::Rect(70, 38 + below, 240, ih), topic->introduction(), introFont, "kSquareTopicDetailsContentsTextColor");
         intro->setNumberOfLines(0);
         header->addSubview(intro);
         // Each label is measured in the font it is drawn in, so a larger themed size is not cut.
         float w = widthIn(participants, participantsFont, 240);
-        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, ph), participants, participantsFont,
+        header->addSubview(label(pf::Rect(310 - w, ih + 48 + below, w, ph), participants, participantsFont,
                                  "kSquareTopicsParticipateTextColor"));
-        header->addSubview(userIcon(290 - w, ih + 48 + (ph - 15) / 2));
+        header->addSubview(iconBeside(w, ih + 48 + below, ph));
     } else if (topic->type() == 1 && topic->introduction().empty()) {
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, 35));
         auto titleFont = system("kSquareTopicsTitleTextSize");
         float tw = widthIn(title, titleFont, 240);
-        header->addSubview(label(pf::Rect(10, 10, tw, 16), title, titleFont, "kSquareTopicsTitleTextColor"));
+        header->addSubview(label(pf::Rect(10, 10, tw, lineHeight(titleFont)), title, titleFont, "kSquareTopicsTitleTextColor"));
         auto participantsFont = system("kSquareTopicsParticipateTextSize");
         float w = widthIn(participants, participantsFont, 240);
-        header->addSubview(label(pf::Rect(310 - w, 10, w, lineHeight(participantsFont)), participants, participantsFont,
+        const float ph = lineHeight(participantsFont);
+        header->addSubview(label(pf::Rect(310 - w, 10, w, ph), participants, participantsFont,
                                  "kSquareTopicsParticipateTextColor"));
-        header->addSubview(userIcon(290 - w, 9));
+        header->addSubview(iconBeside(w, 10, ph));
     } else if (topic->type() == 1) {
         float ih = heightIn(topic->introduction(), 300);
+        auto titleFont = system("kSquareTopicsTitleTextSize");
+        const float th = lineHeight(titleFont, 18), below = th - 18;
         auto font = system("kSquareTopicsParticipateTextSize");
         const float ph = lineHeight(font);
-        header = pf::make<pf::View>(pf::Rect(0, 0, 320, std::max(ih + 72, ih + 48 + ph + 6)));
-        header->addSubview(label(pf::Rect(10, 10, 300, 18), title, system("kSquareTopicsTitleTextSize"), "kSquareTopicsTitleTextColor"));
+        header = pf::make<pf::View>(pf::Rect(0, 0, 320, std::max(ih + 72, ih + 48 + ph + 6) + below));
+        header->addSubview(label(pf::Rect(10, 10, 300, th), title, titleFont, "kSquareTopicsTitleTextColor"));
         // Measured in the 14-point system font, so drawn in it, in the title's colour.
-        auto intro = label(pf::Rect(10, 28, 300, ih), topic->introduction(), pf::Font::systemFont(14), "kSquareTopicsTitleTextColor");
+        auto intro = label(pf::Rect(10, 28 + below, 300, ih), topic->introduction(), pf::Font::systemFont(14),
+                           "kSquareTopicsTitleTextColor");
         intro->setNumberOfLines(0);
         header->addSubview(intro);
         float w = widthIn(participants, font, 240);
-        header->addSubview(label(pf::Rect(310 - w, ih + 48, w, ph), participants, font, "kSquareTopicsParticipateTextColor"));
-        header->addSubview(userIcon(290 - w, ih + 48 + (ph - 15) / 2));
+        header->addSubview(label(pf::Rect(310 - w, ih + 48 + below, w, ph), participants, font, "kSquareTopicsParticipateTextColor"));
+        header->addSubview(iconBeside(w, ih + 48 + below, ph));
     } else {
         ZVLogError("UnKnow Topic Type");
         return;

@@ -95,33 +95,47 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
     const struct {
         const char* json;
         float height;   // 0: no header change
+        const char* state;
     } cases[] = {
-        {R"({"topicName":"甲","type":0,"num":5})", 35},
-        {R"({"topicName":"乙","type":1,"num":5})", 35},
-        {R"({"topicName":"丙","type":1,"num":5,"introduction":"一行介绍"})", 0},
-        {R"({"topicName":"丁","type":1,"num":5,"introduction":"一行介绍","imageUrl":"/static/pictures/topic1.png"})", 0},
+        {R"({"topicName":"周末开黑","type":0,"num":5})", 35, "plain"},
+        {R"({"topicName":"卡组分享","type":1,"num":5})", 35, "titleOnly"},
+        {R"({"topicName":"新版本前瞻","type":1,"num":5,"introduction":"一行介绍"})", 0, "intro"},
+        {R"({"topicName":"天梯","type":1,"num":5,"introduction":"一行介绍","imageUrl":"/static/pictures/topic1.png"})", 0,
+         "pictureIntro"},
     };
     for (const auto& c : cases) {
         auto t = topic(c.json);
         screen->addHeadViewToTableWithTopicData(t);
+        runUntilIdle();
+        writeScreenshot(std::string("JVSquareHotTopic_InfoListViewController-header-") + c.state);
         auto header = screen->infoListTable()->tableView()->tableHeaderView();
         ASSERT_TRUE(header) << c.json;
         if (c.height) { EXPECT_EQ(header->frame().size.height, c.height) << c.json; }
         else { EXPECT_GT(header->frame().size.height, 62) << c.json; }
-        // Every one-line label is as wide as its text in the font it is drawn in (nothing is cut),
-        // the participant count's label as tall as its line, and every label inside the header,
-        // clear of the first row below it.
-        for (const auto& v : header->subviews())
-            if (auto l = std::dynamic_pointer_cast<pf::Label>(v)) {
-                if (l->numberOfLines() == 1) {
-                    EXPECT_GE(l->frame().size.width + 0.5f, pf::TextLayout::singleLineWidth(l->text(), l->font()))
-                        << c.json << " " << l->text();
-                }
-                if (l->text().find("人参与") != std::string::npos) {
-                    EXPECT_GE(l->frame().size.height + 0.5f, l->font().lineHeight()) << c.json;
-                }
-                EXPECT_LE(l->frame().maxY(), header->frame().size.height) << c.json << " " << l->text();
+        // Every one-line label (the title and the participant count) is as wide and as tall as
+        // its text in the font it is drawn in (nothing is cut), the introduction starts below
+        // the title's line, the user icon stands centred on the count, and every label lies
+        // inside the header, clear of the first row below it.
+        pf::Ref<pf::Label> title, count, intro;
+        pf::Ref<pf::ImageView> icon;
+        for (const auto& v : header->subviews()) {
+            if (auto image = std::dynamic_pointer_cast<pf::ImageView>(v); image && image->frame().size == pf::Size(15, 15))
+                icon = image;
+            auto l = std::dynamic_pointer_cast<pf::Label>(v);
+            if (!l) continue;
+            if (l->numberOfLines() == 1) {
+                EXPECT_GE(l->frame().size.width + 0.5f, pf::TextLayout::singleLineWidth(l->text(), l->font()))
+                    << c.json << " " << l->text();
+                EXPECT_GE(l->frame().size.height + 0.5f, l->font().lineHeight()) << c.json << " " << l->text();
             }
+            if (l->text().find("人参与") != std::string::npos) count = l;
+            else if (l->text().rfind("#", 0) == 0) title = l;
+            else intro = l;
+            EXPECT_LE(l->frame().maxY(), header->frame().size.height) << c.json << " " << l->text();
+        }
+        ASSERT_TRUE(title && count && icon) << c.json;
+        EXPECT_NEAR(icon->frame().midY(), count->frame().midY(), 0.5f) << c.json;
+        if (intro) { EXPECT_GE(intro->frame().origin.y + 0.5f, title->frame().maxY()) << c.json; }
     }
     auto before = screen->infoListTable()->tableView()->tableHeaderView();
     screen->addHeadViewToTableWithTopicData(topic(R"({"topicName":"戊","type":7})"));
