@@ -28,6 +28,11 @@ void JVRouter::switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::
               static_cast<long long>(pf::Value(userInfo)["atype"].longLongValue()));
 }
 
+void JVRouter::switchToPlayerWithURL(const pf::Url& url, const std::string&, int32_t videoType, const pf::Ref<JVUser>&,
+                                     const pf::Ref<pf::ViewController>&) {
+    ZVLogInfo("router: video of type %d, %s (no router installed)", videoType, url.scheme().c_str());
+}
+
 bool JVRouter::show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf::ViewController>& from,
                     Presentation presentation) {
     if (!screen || !from) return false;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "model/JVUser.h"
+#include "pf/foundation/Url.h"
 #include "pf/foundation/Value.h"
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/ViewController.h"
@@ -47,6 +49,12 @@ public:
                             const pf::Ref<pf::ViewController>& from, Presentation presentation);
     // A push payload ("atype", "apid", "apname") opened on the navigation controller.
     virtual void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>& context);
+    // Plays a video full screen from `context`, as every video of the application plays: on a
+    // mobile network only after the prompt, or not at all when the settings refuse it. Types 0
+    // video, 1 live broadcast, 2 recording are recorded as plays; any other type (a tool page's
+    // -1) is not. Only web addresses play.
+    virtual void switchToPlayerWithURL(const pf::Url& url, const std::string& videoId, int32_t videoType,
+                                       const pf::Ref<JVUser>& source, const pf::Ref<pf::ViewController>& context);
 
     // Puts a made screen on screen the way openScreen promises; false when `from` cannot show it
     // (no navigation controller to push on, or nothing to present from).

@@ -16,6 +16,8 @@
 #include "support/app/Screenshots.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "tools/bridge/JVCommand.h"
+#include "tools/bridge/JVToolCommandDelegate.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
@@ -232,6 +234,52 @@ TEST_F(RouterTest, CellularWithoutPermissionWarnsAndTypeThreeRecordsNothing) {
     ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
     EXPECT_TRUE(screens.opened().empty());
     EXPECT_TRUE(stat.empty());
+}
+
+// A tool page's "videoPlay" reaches the player through this router: on a mobile network it meets
+// the prompt, or the refusal, as every other video does, and it records no play.
+TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
+    std::vector<std::string> stat;
+    ZVSetLogLevel(7);
+    ZVConsole::setSink([&](std::string_view text) {
+        if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
+    });
+    JVViewControllerSwitch::install();
+    pftest::RecordedScreens screens;
+    auto commands = pf::make<JVToolCommandDelegate>();
+    commands->setNavC(nav);
+    auto play = [&] {
+        commands->perform(JVCommand::commandFromJson(
+            *pf::Json::parse(R"(["v1","toView",{"to":"videoPlay","url":"https://portal.example/tool/v.mp4"}])")));
+        settle();
+    };
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+
+    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+    play();
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), JVViewControllerSwitch::kCellularPromptMessage);
+    EXPECT_TRUE(screens.opened().empty());
+    ASSERT_TRUE(pftest::pressAlertButton(ui, "继续播放"));
+    settle();
+    EXPECT_EQ(screens.opened(),
+              std::vector<std::string>{"JVPlayerViewController videoUrl=https://portal.example/tool/v.mp4 resId="});
+    EXPECT_EQ(router->currentVideoType(), -1);
+    nav->dismissViewController(false);
+    screens.clear();
+
+    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(false);
+    play();
+    alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), JVViewControllerSwitch::kCellularRefusedMessage);
+    ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
+    settle();
+    EXPECT_TRUE(screens.opened().empty());
+    ZVConsole::setSink(nullptr);
+    JVRouter::setShared(nullptr);
+    EXPECT_EQ(stat.size(), 0u) << "a tool page's video records no play";
 }
 
 TEST_F(RouterTest, OnlyWebVideoAddressesPlay) {

@@ -346,23 +346,25 @@ TEST_F(BridgeTest, ToViewOpensTheRoutersScreens) {
         {R"({"to":"srcDetail","id":"3"})", "payload 3/3/"},
         {R"({"to":"subjectDetail","id":"41"})", "payload 4/41/"},
         {R"({"to":"topicDetail","name":"天梯"})", "payload 5//天梯"},
-        {R"({"to":"videoPlay","url":"https://portal.example/v.mp4"})", "JVPlayerViewController videoUrl=https://portal.example/v.mp4"},
-        {R"({"to":"videoPlay","url":"file:///etc/passwd"})", ""},
+        {R"({"to":"videoPlay","url":"https://portal.example/v.mp4"})", "video https://portal.example/v.mp4 -1"},
+        {R"({"to":"videoPlay"})", "video  -1"},
         {R"({"to":"writeDiscuss","content":"来自工具"})", "JVWriteViewController preString=来自工具"},
         {R"({"to":"somewhere"})", ""},
     };
     for (const auto& c : cases) {
         router->opened.clear();
         router->payloads.clear();
+        router->videos.clear();
         bridge->executeCommand(std::string(R"([["t","toView",)") + c.args + "]]");
         std::string got;
-        if (!router->payloads.empty()) {
+        if (!router->videos.empty()) {
+            got = "video " + router->videos[0];
+        } else if (!router->payloads.empty()) {
             pf::Value p(router->payloads[0]);
             got = "payload " + p["atype"].stringValue() + "/" + p["apid"].stringValue() + "/" + p["apname"].stringValue();
         } else if (!router->opened.empty()) {
             pf::Value p(router->opened[0].parameters);
-            got = router->opened[0].className + (p.has("videoUrl") ? " videoUrl=" + p["videoUrl"].stringValue()
-                                                                   : " preString=" + p["preString"].stringValue());
+            got = router->opened[0].className + " preString=" + p["preString"].stringValue();
         }
         EXPECT_EQ(got, c.screen) << c.args;
         EXPECT_TRUE(answers().empty()) << c.args;

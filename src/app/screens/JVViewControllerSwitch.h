@@ -50,10 +50,10 @@ public:
                                     const pf::Ref<pf::NavigationController>& context);
     void switchToVCWithExternUrl(const pf::Url& url, const pf::Ref<pf::NavigationController>& context);
 
-    // videoType: 0 video, 1 live broadcast, 2 recording of a live broadcast. Only http and https
-    // addresses are played.
+    // videoType: 0 video, 1 live broadcast, 2 recording of a live broadcast (recorded as plays);
+    // a tool page's videos come with -1. Only http and https addresses are played.
     void switchToPlayerWithURL(const pf::Url& url, const std::string& videoId, int32_t videoType,
-                               const pf::Ref<JVUser>& source, const pf::Ref<pf::ViewController>& context);
+                               const pf::Ref<JVUser>& source, const pf::Ref<pf::ViewController>& context) override;
     void switchToWriteWithText(const std::string& text, const pf::Ref<pf::ViewController>& context);
     void playVideo();
     void alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) override;

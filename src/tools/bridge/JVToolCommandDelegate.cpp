@@ -136,15 +136,10 @@ void JVToolCommandDelegate::toView(const pf::Ref<JVCommand>& command) {
         return;
     }
     if (to == "videoPlay") {
-        // A page names the address: only web addresses reach the player.
-        pf::Url url(command->argumentText("url").value_or(""));
-        if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
-            ZVLogInfo("toView videoPlay: not a web address");
-            return;
-        }
-        JVRouter::shared()->openScreen("JVPlayerViewController",
-                                       pf::Dictionary{{"videoUrl", url.absoluteString()}, {"videoType", -1}}, nav,
-                                       JVRouter::Presentation::FullScreen);
+        // Through the router's play entry, so a tool's video meets the mobile-network prompt as
+        // every other video does; -1 records no play. The router plays only web addresses.
+        JVRouter::shared()->switchToPlayerWithURL(pf::Url(command->argumentText("url").value_or("")), "", -1, nullptr,
+                                                  nav);
         return;
     }
     if (to == "writeDiscuss") {

@@ -37,6 +37,12 @@ public:
     void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>&) override {
         payloads.push_back(userInfo);
     }
+    // Videos asked to play: "address type".
+    std::vector<std::string> videos;
+    void switchToPlayerWithURL(const pf::Url& url, const std::string&, int32_t videoType, const pf::Ref<JVUser>&,
+                               const pf::Ref<pf::ViewController>&) override {
+        videos.push_back(url.absoluteString() + " " + std::to_string(videoType));
+    }
 
     std::vector<std::string> classes() const {
         std::vector<std::string> out;
