@@ -231,7 +231,7 @@ void JVAlbumViewController::loadView() {
     detailBar_ = pf::make<pf::View>(pf::Rect(0, H - 40 - 129, W, 129));
     detailBar_->setBackgroundColor(barColor);
     auto title = JVAlbumIntroView::themedLabel("kPicbookDescribeNumColor", "kImagesetDetailTitleSize");
-    title->setFrame({10, 13, W - 20, 26});
+    title->setFrame({10, 15, W - 20, 20});
     title->setTag(kDetailTitleTag);
     title->setText(info_ ? info_->title() : "");
     detailBar_->addSubview(title);
@@ -460,13 +460,18 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
                 params.set("sourceId", author->userId());
                 params.set("sourceName", author->nickname());
             }
-            // The picture on screen, once loaded: the compose screen's preview and the mail's
-            // attachment ("aImage"), the messengers' thumbnail ("oImage").
-            if (auto page = getImageViewAtIndex(currentPage_); page && page->image()) {
-                const pf::Value picture(pf::Ref<pf::Object>(page->image()));
-                params.set("image", picture);
-                params.set("aImage", picture);
-                params.set("oImage", picture);
+            // The shared picture, loaded here and now, so the board has it even when the page
+            // itself is still on its way: with the "qr" code below it for the compose screen's
+            // preview and the mail ("aImageView"), plain for the messengers ("oImageView").
+            if (auto shared = imageUrlToShare(); shared && pf::Url(*shared).isValid()) {
+                auto withCode = pf::make<pf::ImageView>();
+                RemoteImage::setQRImageWithURL(withCode, pf::Url(*shared), "qr", nullptr);
+                auto plain = pf::make<pf::ImageView>();
+                RemoteImage::setImageWithURL(plain, pf::Url(*shared));
+                if (auto now = withCode->image())
+                    params.set("image", pf::Value(pf::Ref<pf::Object>(std::const_pointer_cast<pf::Image>(now))));
+                params.set("aImageView", pf::Value(pf::Ref<pf::Object>(withCode)));
+                params.set("oImageView", pf::Value(pf::Ref<pf::Object>(plain)));
             }
             if (auto board = std::dynamic_pointer_cast<JVRoutableOverlay>(shareBoard_)) {
                 board->applyRouteParameters(params);

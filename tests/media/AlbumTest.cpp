@@ -217,6 +217,9 @@ TEST_F(AlbumTest, BarsDetailAndHidden) {
     ui().advance(0.3);
     EXPECT_TRUE(viewer->detailBar()->superview());
     EXPECT_FALSE(viewer->introBar()->superview());
+    auto title = viewer->detailBar()->viewWithTag(JVAlbumViewController::kDetailTitleTag);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->frame(), pf::Rect(10, 15, 300, 20));
     pftest::writeScreenPNG(screenPNG("JVAlbumViewController", "detail"));
     viewer->detailBarClicked();
     ui().advance(0.3);
@@ -281,7 +284,9 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
 }
 
 // The share button hands the board the album as an info: its title for the share title and the
-// mail, its page on the web site, its text, its author and the current picture.
+// mail, its page on the web site, its text, its author and the current picture, sized for sharing:
+// with the "qr" code below it for the compose screen's preview and the mail, plain for the
+// messengers. The board gets the picture also while the page itself is still loading.
 TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     if (!pf::ClassRegistry::isRegistered("JVShareListView"))
         pf::ClassRegistry::registerClass("JVShareListView", std::nullopt, typeid(RecordingBoard),
@@ -292,25 +297,35 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     author->setUserId("10007");
     author->setNickname("星港资讯官");
     info->setUser(author);
-    auto viewer = open(info);
-    ASSERT_TRUE(picturesLoaded(viewer));
-    viewer->bottomButtonWithTag(JVAlbumViewController::kShare);
+    auto viewer = open(info);   // its pictures still on their way
+    for (bool pageLoaded : {false, true}) {
+        SCOPED_TRACE(pageLoaded ? "after the page loaded" : "before the page loaded");
+        if (pageLoaded) ASSERT_TRUE(picturesLoaded(viewer));
+        else ASSERT_FALSE(viewer->getImageViewAtIndex(viewer->currentPageIndex())->image());
+        RecordingBoard::shows = 0;
+        viewer->bottomButtonWithTag(JVAlbumViewController::kShare);
+        ASSERT_EQ(RecordingBoard::shows, 1);
+        const pf::Value p(RecordingBoard::last);
+        EXPECT_EQ(p["newsId"].stringValue(), "77");
+        EXPECT_EQ(p["shareTitle"].stringValue(), "推荐：新卡包原画");
+        EXPECT_EQ(p["newsName"].stringValue(), "新卡包原画");
+        EXPECT_EQ(p["newsFullUrl"].stringValue(), "https://web.example/information/k5community/77");
+        EXPECT_EQ(p["shareContent"].stringValue(), "十张原画，一起来看看。");
+        EXPECT_EQ(p["shareType"].intValue(), 1);
+        EXPECT_EQ(p["sourceId"].stringValue(), "10007");
+        EXPECT_EQ(p["sourceName"].stringValue(), "星港资讯官");
+        EXPECT_EQ(p["imageUrl"].stringValue(), viewer->imageUrlToShare().value_or("none"));
+        auto withCode = p["aImageView"].as<pf::ImageView>();
+        auto plain = p["oImageView"].as<pf::ImageView>();
+        ASSERT_TRUE(withCode && plain);
+        runUntilIdle();
+        fastForwardBy(0.2);
+        ASSERT_TRUE(withCode->image() && plain->image());
+        EXPECT_EQ(plain->image()->size(), (pf::Size{300, 200}));
+        EXPECT_FLOAT_EQ(withCode->image()->size().width, 320);
+        EXPECT_GT(withCode->image()->size().height, 320.0f * 200 / 300 + 10) << "the code stands below the picture";
+    }
     unsetenv("K5_WEB_URL");
-    ASSERT_EQ(RecordingBoard::shows, 1);
-    const pf::Value p(RecordingBoard::last);
-    EXPECT_EQ(p["newsId"].stringValue(), "77");
-    EXPECT_EQ(p["shareTitle"].stringValue(), "推荐：新卡包原画");
-    EXPECT_EQ(p["newsName"].stringValue(), "新卡包原画");
-    EXPECT_EQ(p["newsFullUrl"].stringValue(), "https://web.example/information/k5community/77");
-    EXPECT_EQ(p["shareContent"].stringValue(), "十张原画，一起来看看。");
-    EXPECT_EQ(p["shareType"].intValue(), 1);
-    EXPECT_EQ(p["sourceId"].stringValue(), "10007");
-    EXPECT_EQ(p["sourceName"].stringValue(), "星港资讯官");
-    EXPECT_NE(p["imageUrl"].stringValue(), "");
-    // The picture on screen, for the compose screen's preview, the mail and the messengers.
-    auto shown = viewer->getImageViewAtIndex(viewer->currentPageIndex())->image();
-    ASSERT_TRUE(shown);
-    for (const char* key : {"image", "aImage", "oImage"}) EXPECT_EQ(p[key].as<pf::Image>(), shown) << key;
 }
 
 }  // namespace

@@ -363,6 +363,26 @@ TEST_F(ShareBoardTest, MessengerPreconditionsShowTheirTextsInOrder) {
     EXPECT_TRUE(qq->sentMessages().empty());
 }
 
+// A caller that loads its pictures itself (the album viewer) hands its image views: the board
+// shares what they show when a target is chosen, so a picture that arrives after it opened counts.
+TEST_F(ShareBoardTest, SharesWhatTheCallersImageViewsShow) {
+    auto withCode = pf::make<pf::ImageView>();
+    auto plain = pf::make<pf::ImageView>();
+    pf::Dictionary params = infoParams();
+    params.set("aImageView", pf::Value(pf::Ref<pf::Object>(withCode)));
+    params.set("oImageView", pf::Value(pf::Ref<pf::Object>(plain)));
+    auto board = open(params);
+    EXPECT_EQ(board->aImageView(), withCode);
+    EXPECT_EQ(board->oImageView(), plain);
+    withCode->setImage(pf::Image::filled({40, 40}, 2, 200, 30, 30));
+    tapTarget(board, JVShareListView::Mail);
+    auto mail = std::dynamic_pointer_cast<pf::MailComposeViewController>(presented());
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->message().attachments.size(), 1u);
+    mail->dismissViewController(false);
+    runUntilIdle();
+}
+
 TEST_F(ShareBoardTest, MailEscapesTheContentAttachesJpegAndRecordsItsResults) {
     auto board = open(infoParams());
     board->newsName = "<b>卡牌</b> & \"新\"";

@@ -162,6 +162,10 @@ void JVShareListView::applyRouteParameters(const pf::Dictionary& p) {
     if (p.has("image")) image = p["image"].as<pf::Image>();
     if (p.has("aImage")) aImageView_->setImage(p["aImage"].as<pf::Image>());
     if (p.has("oImage")) oImageView_->setImage(p["oImage"].as<pf::Image>());
+    // A caller that loads the pictures itself hands its image views: what they show when a
+    // target is chosen counts, also a picture that arrived after the board opened.
+    if (auto view = p["aImageView"].as<pf::ImageView>()) aImageView_ = view;
+    if (auto view = p["oImageView"].as<pf::ImageView>()) oImageView_ = view;
     if (p.has("delegate")) {
         auto object = p["delegate"].asObject();
         setDelegate(std::dynamic_pointer_cast<JVShareListViewDelegate>(object));
