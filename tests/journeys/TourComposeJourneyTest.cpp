@@ -1,6 +1,7 @@
 // The write screen's pickers as a signed-in user meets them: the @ button's picker of friends, a
 // friend checked and taken back as an @name in the text; the # button's topic list, narrowed by
-// typing, a topic taken back as a #topic# in the text.
+// typing, a topic taken back as a #topic# in the text; the * button's game subjects, fetched by
+// the home after the fresh start, one taken back as a *subject* in the text.
 #include <gtest/gtest.h>
 
 #include "compose/screens/JVATViewController.h"
@@ -56,6 +57,18 @@ TEST(Tour, Compose) {
             const std::string text = writtenText(j);
             EXPECT_NE(text.find("@小梅同学"), std::string::npos);
             EXPECT_NE(text.find("#周末开黑# "), std::string::npos);
+        });
+
+        // The * picker: the portal's game subjects, which the home asked for after the start.
+        journey::tapWriteButton(j, "*");
+        j.check("the subject picker is on top", j.top<JVSpecialStrFilterViewController>() != nullptr);
+        j.see("JVSpecialStrFilterViewController", {"*", "幻晶奇谭", "星港观游志"},
+              [&] { EXPECT_TRUE(j.portalCalled("/info/getSubjectInputTipList.json")); });
+        j.tap("星港观游志");
+        j.see("JVWriteViewController", {}, [&] {
+            const std::string text = writtenText(j);
+            EXPECT_NE(text.find("#周末开黑# "), std::string::npos);
+            EXPECT_NE(text.find("*星港观游志* "), std::string::npos);
         });
     });
 }

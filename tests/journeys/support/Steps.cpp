@@ -185,6 +185,7 @@ void tapWriteButton(Journey& j, const std::string& name) {
     auto write = screenOnTop<JVWriteViewController>(j, "write screen");
     const pf::Ref<pf::Button>& button = name == "@"    ? write->atButton()
                                         : name == "#"  ? write->topicButton()
+                                        : name == "*"  ? write->subjectButton()
                                         : name == "图片" ? write->imageButton()
                                         : name == "语音" ? write->recordButton()
                                                          : nullptr;

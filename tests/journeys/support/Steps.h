@@ -40,7 +40,7 @@ void openBanner(Journey& j);
 // the detail's "评论", "转发", "赞", "更多"; the album's "评论", "转发", "赞", "分享", "保存";
 // the guess centre's "竞猜", "排行榜", "我的竞猜".
 void tapToolbar(Journey& j, const std::string& name);
-// The write screen's buttons over the keyboard, by what they add: "@", "#", "图片", "语音".
+// The write screen's buttons over the keyboard, by what they add: "@", "#", "*", "图片", "语音".
 void tapWriteButton(Journey& j, const std::string& name);
 // The hot topic's join bar under its list: the write screen with the topic.
 void joinTopic(Journey& j);
