@@ -6,7 +6,6 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Label.h"
-#include "pf/ui/SwipeGestureRecognizer.h"
 
 namespace pf {
 
@@ -149,15 +148,6 @@ void TableView::setDelegate(const Weak<TableViewDelegate>& delegate) {
     ScrollView::setDelegate(Weak<ScrollViewDelegate>(delegate.lock()));
     needsReload_ = true;
     setNeedsLayout();
-}
-
-void TableView::didMoveToWindow() {
-    ScrollView::didMoveToWindow();
-    if (window() && !swipe_) {
-        swipe_ = make<SwipeGestureRecognizer>(Action(self<TableView>(), &TableView::onSwipe));
-        swipe_->setDirection(SwipeGestureRecognizer::Left);
-        addGestureRecognizer(swipe_);
-    }
 }
 
 // ---- Look -----------------------------------------------------------------------------------
@@ -673,82 +663,6 @@ void TableView::touchesCancelled(const TouchSet&, const Event&) {
     if (pressed_)
         if (auto cell = cellForRowAtIndexPath(*pressed_)) cell->setHighlighted(false);
     pressed_.reset();
-}
-
-// ---- Editing --------------------------------------------------------------------------------
-
-void TableView::setEditing(bool editing, bool animated) {
-    if (editing == editing_) return;
-    editing_ = editing;
-    hideDeleteConfirmation();
-    for (auto& p : std::vector<IndexPath>(selected_.begin(), selected_.end())) deselectRowAtIndexPath(p, false);
-    for (auto& [p, c] : visible_) applyEditing(*c, p, animated);
-}
-
-void TableView::applyEditing(TableViewCell& cell, IndexPath p, bool animated) {
-    auto ds = dataSource();
-    auto d = tableDelegate();
-    bool editable = editing_ && ds && ds->canEditRowAtIndexPath(*this, p) &&
-                    (!d || d->editingStyleForRowAtIndexPath(*this, p) == TableViewCell::EditingStyle::Delete);
-    cell.setEditing(editable, animated, Action(self<TableView>(), &TableView::onEditingControl));
-}
-
-void TableView::onEditingControl(Ref<Object> sender) {
-    for (auto& [p, c] : visible_)
-        if (c->editingControl() && c->editingControl() == sender) {
-            auto cell = c;
-            auto at = p;
-            offerDelete(cell, at);
-            return;
-        }
-}
-
-std::optional<IndexPath> TableView::indexPathShowingDeleteConfirmation() {
-    auto cell = confirming_.lock();
-    if (!cell || !cell->showingDeleteConfirmation()) return std::nullopt;
-    return indexPathForCell(*cell);
-}
-
-void TableView::hideDeleteConfirmation() {
-    auto cell = confirming_.lock();
-    confirming_.reset();
-    if (!cell || !cell->showingDeleteConfirmation()) return;
-    auto p = indexPathForCell(*cell);
-    cell->hideDeleteConfirmation();
-    if (auto d = tableDelegate(); d && p) d->didEndEditingRowAtIndexPath(*this, *p);
-}
-
-void TableView::onSwipe() {
-    if (editing_ || swipe_->state() != GestureRecognizer::State::Ended) return;
-    auto p = indexPathForRowAtPoint(swipe_->startLocationInView(this));
-    auto ds = dataSource();
-    auto d = tableDelegate();
-    if (!p || !ds || !ds->canEditRowAtIndexPath(*this, *p)) return;
-    if (d && d->editingStyleForRowAtIndexPath(*this, *p) != TableViewCell::EditingStyle::Delete) return;
-    auto cell = cellForRowAtIndexPath(*p);
-    if (!cell) return;
-    if (pressed_) touchesCancelled({}, Event());
-    offerDelete(cell, *p);
-}
-
-void TableView::offerDelete(const Ref<TableViewCell>& cell, IndexPath p) {
-    hideDeleteConfirmation();
-    auto d = tableDelegate();
-    if (d && !editing_) d->willBeginEditingRowAtIndexPath(*this, p);
-    std::string title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, p) : "删除";
-    cell->showDeleteConfirmation(title, Action(self<TableView>(), &TableView::commitDelete));
-    confirming_ = cell;
-}
-
-void TableView::commitDelete() {
-    auto cell = confirming_.lock();
-    if (!cell) return;
-    auto p = indexPathForCell(*cell);
-    if (!p) return;
-    auto keep = self<TableView>();
-    if (auto ds = dataSource()) ds->commitEditingStyle(*this, TableViewCell::EditingStyle::Delete, *p);
-    confirming_.reset();
-    if (auto d = tableDelegate()) d->didEndEditingRowAtIndexPath(*this, *p);
 }
 
 // ---- Section index --------------------------------------------------------------------------

@@ -286,6 +286,30 @@ TEST(TableViewTest, SwipeToDeleteWithConfirmation) {
     EXPECT_EQ(f.textAt({0, 2}), "0:3");
 }
 
+// A list on each page of a sideways pager: a stroke to the left on a row that offers no delete
+// turns the page; on one that offers it, the row's delete shows and the page stays.
+TEST(TableViewTest, ASidewaysStrokeOnARowWithoutDeleteTurnsAnEnclosingPage) {
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        pftest::UiDriver ui;
+        auto model = Model::rows(20);
+        model->editable = editable;
+        auto pager = make<pf::ScrollView>(Rect(0, 0, 320, 440));
+        pager->setPagingEnabled(true);
+        pager->setContentSize({640, 440});
+        auto table = make<TableView>(Rect(0, 0, 320, 440), TableView::Style::Plain);
+        table->setDataSource(model);
+        table->setDelegate(model);
+        pager->addSubview(table);
+        ui.window().addSubview(pager);
+        ui.layout();
+        ui.drag({290, 44 * 2 + 20}, {30, 44 * 2 + 22}, 0.15, 6);
+        ui.advance(2);
+        EXPECT_EQ(pager->contentOffset().x, editable ? 0 : 320);
+        EXPECT_EQ(bool(table->indexPathShowingDeleteConfirmation()), editable);
+    }
+}
+
 TEST(TableViewTest, SectionIndexTitlesJumpToSections) {
     auto m = Model::rows(5, 6);
     m->headers = {"A", "B", "C", "D", "E", "F"};
