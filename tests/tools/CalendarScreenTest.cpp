@@ -1,17 +1,19 @@
-// The calendar tool in a fixed time zone: the grid's dating and marks, paging the calendar and the
-// event pager, the week/month switch, day picks, the rows of the event list, and the screen against
-// the in-process portal.
+// The calendar tool in a fixed time zone on the manual clock: the grid's dating and marks, paging
+// the calendar and the event pager, the week/month switch, day picks, the rows of the event list,
+// and the screen against a scripted calendar service around a fixed Wednesday.
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
 
 #include "model/K6Action.h"
 #include "model/K6ActionTime.h"
 #include "pf/foundation/DateFormat.h"
+#include "pf/foundation/Json.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/NavigationItem.h"
 #include "pf/ui/SwipeGestureRecognizer.h"
-#include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/NSDateCalendar.h"
 #include "tools/calendar/K6CalendarTable.h"
@@ -39,6 +41,7 @@ std::string ymd(pf::Date d) { return calendar::dateStringFromType(d, "yyyy-MM-dd
 
 class CalendarTest : public pftest::ScreenTest {
 protected:
+    explicit CalendarTest(pftest::ScreenServer server = pftest::ScreenServer::None) : ScreenTest(server) {}
     void SetUp() override {
         pf::DateFormat::setDefaultTimeZone(kTz);
         pftest::ScreenTest::SetUp();
@@ -191,10 +194,85 @@ TEST_F(CalendarTest, ARowShowsItsOwnActionOnlyWhenReused) {
     }
 }
 
+TEST_F(CalendarTest, ALongActionShowsTheHoursOfEachDay) {
+    // Two spans: one through the night into the third day, one a day later; the row of each day
+    // shows when the action runs that day.
+    auto a = action(1, "通宵挑战赛", std::nullopt, false);
+    for (auto [start, end] : {std::pair{at(2014, 6, 19, 22), at(2014, 6, 21, 6)}, std::pair{at(2014, 6, 22, 19, 30), at(2014, 6, 22, 21)}}) {
+        auto span = pf::make<K6ActionTime>();
+        span->setStartTime(start.secondsSince1970 * 1000.0);
+        span->setEndTime(end.secondsSince1970 * 1000.0);
+        a->timeList()->push_back(span);
+    }
+    const struct {
+        pf::Date day;
+        const char* time;   // nullptr: the action is not on that day
+    } days[] = {
+        {at(2014, 6, 18), nullptr}, {at(2014, 6, 19, 8), "22:00"}, {at(2014, 6, 20, 23), "00:00"},
+        {at(2014, 6, 21), "00:00"}, {at(2014, 6, 22), "19:30"}, {at(2014, 6, 23), nullptr},
+    };
+    auto cell = pf::make<K6CalendarTableCell>(K6CalendarTable::kReuseIdentifier);
+    for (const auto& d : days) {
+        SCOPED_TRACE(ymd(d.day));
+        EXPECT_EQ(K6CalendarTable::startOnDay(*a, d.day).has_value(), d.time != nullptr);
+        if (!d.time) continue;
+        K6CalendarTable::fillCell(*cell, *a, d.day);
+        EXPECT_EQ(cell->timeLabel()->text(), d.time);
+    }
+}
+
 // ---- The screen -----------------------------------------------------------------------------------
 
+// The calendar the scripted server keeps: actions with spans in server milliseconds. Asked for a
+// span it answers the actions with a span in it, as the service does.
 class CalendarScreenTest : public CalendarTest {
 protected:
+    CalendarScreenTest() : CalendarTest(pftest::ScreenServer::Scripted) {}
+    void SetUp() override {
+        CalendarTest::SetUp();
+        server().respond(kPath, [this](const pftest::RecordedRequest& r) {
+            if (failing_) return pftest::ScriptedResponse{.status = 200, .body = "{\"resCode\":0,", .cutAfter = 5};
+            const int64_t from = std::atoll(r.param("startTime").c_str()), to = std::atoll(r.param("endTime").c_str());
+            pf::Array list;
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const pf::Value& a : actions_) {
+                bool inSpan = false;
+                for (const pf::Value& span : a["timeList"].asArray() ? *a["timeList"].asArray() : pf::Array())
+                    inSpan |= span["startTime"].longLongValue() < to &&
+                              std::max(span["endTime"].longLongValue(), span["startTime"].longLongValue() + 1) > from;
+                if (inSpan || a["timeList"].asArray()->empty()) list.push_back(a);
+            }
+            pf::Value body(pf::Dictionary{{"resCode", 0}, {"data", pf::Dictionary{{"actionList", pf::Value(std::move(list))}}}});
+            return pftest::ScriptedResponse{.status = 200, .body = pf::Json::write(body), .contentType = "application/json"};
+        });
+    }
+    static constexpr const char* kPath = "/tool/getCalendarListInfo.json";
+    static int64_t msOf(pf::Date d) { return int64_t(d.timeIntervalSince1970()) * 1000; }
+
+    void add(const char* id, int type, const char* title, const char* text, bool remind,
+             std::vector<std::pair<pf::Date, pf::Date>> spans) {
+        pf::Array times;
+        for (const auto& [start, end] : spans)
+            times.push_back(pf::Value(pf::Dictionary{{"startTime", msOf(start)}, {"endTime", msOf(end)}}));
+        std::lock_guard<std::mutex> lock(mutex_);
+        actions_.push_back(pf::Value(pf::Dictionary{{"actionId", id}, {"actionType", type}, {"title", title},
+                                                    {"description", text}, {"detail", ""}, {"hasRemind", remind},
+                                                    {"setRemind", remind}, {"timeList", pf::Value(std::move(times))}}));
+    }
+    // Around Wednesday 18 June 2014: a maintenance in the morning, an event on two days, the
+    // evening's live show, tomorrow's lesson, a night-long show into Saturday, and a sign-up
+    // without hours.
+    void addTheWeeksActions() {
+        add("c103", 0, "新版本更新维护", "服务器停机维护，预计两小时", false, {{at(2014, 6, 18, 7, 7), at(2014, 6, 18, 9, 7)}});
+        add("c102", 2, "周末双倍积分", "周末天梯双倍积分活动", false,
+            {{at(2014, 6, 18, 10), at(2014, 6, 18, 23, 59)}, {at(2014, 6, 19, 10), at(2014, 6, 19, 23, 59)}});
+        add("c101", 1, "职业联赛八强战直播", "职业联赛八强战今晚开打，锁定直播间", true, {{at(2014, 6, 18, 20), at(2014, 6, 18, 23)}});
+        add("c104", 1, "新手教学直播", "主播带你从零组一套快攻卡组", false, {{at(2014, 6, 19, 14, 30), at(2014, 6, 19, 16)}});
+        add("c106", 1, "通宵挑战赛", "通宵挑战赛全程直播", false, {{at(2014, 6, 19, 22), at(2014, 6, 21, 6)}});
+        add("c105", 2, "城市赛报名", "城市赛报名通道开放，名额有限", false, {});
+    }
+    std::vector<pftest::RecordedRequest> asked() { return server().requestsTo(kPath); }
+
     pf::Ref<K6ToolCalendarViewController> open(pf::Date now) {
         clock().set(now);
         return show(pf::make<K6ToolCalendarViewController>());
@@ -211,6 +289,25 @@ protected:
             if (look(*page->itemWithTag(tag)) == 3) return day(page->itemWithTag(tag));
         return "";
     }
+    // The rows of a list page: time and text.
+    std::vector<std::string> rows(const pf::Ref<K6ToolCalendarViewController>& s, int page) {
+        std::vector<std::string> out;
+        auto table = s->tablePage(page);
+        for (int32_t r = 0; r < table->numberOfRowsInSection(*table, 0); ++r) {
+            auto cell = std::dynamic_pointer_cast<K6CalendarTableCell>(
+                static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, r)));
+            out.push_back(cell->timeLabel()->text() + " " + cell->descriptionLabel()->text());
+        }
+        return out;
+    }
+    // The days of the week pages that carry a dot.
+    std::vector<std::string> dotted(const pf::Ref<K6ToolCalendarViewController>& s) {
+        std::vector<std::string> out;
+        for (int page = 0; page < 3; ++page)
+            for (int tag = 1101; tag <= 1107; ++tag)
+                if (auto item = s->calendarPage(page)->itemWithTag(tag); !item->eventMarker()->isHidden()) out.push_back(day(item));
+        return out;
+    }
     // A finger flicks a paging scroll view one page left (forward) or right (back).
     void page(const pf::Ref<pf::ScrollView>& scroller, int direction) {
         const pf::Rect f = scroller->convertRect(scroller->bounds(), nullptr);
@@ -220,6 +317,10 @@ protected:
         ui().drag({from, y}, {to, y}, 0.15, 6);
         fastForwardBy(2);
     }
+
+    std::atomic<bool> failing_{false};
+    std::mutex mutex_;
+    pf::Array actions_;
 };
 
 TEST_F(CalendarScreenTest, OpensOnTodaysWeekAndPagesByWeek) {
@@ -232,14 +333,10 @@ TEST_F(CalendarScreenTest, OpensOnTodaysWeekAndPagesByWeek) {
     EXPECT_EQ(day(screen->calendarPage(0)->itemWithTag(1101)), "6-9");
     EXPECT_EQ(day(screen->calendarPage(2)->itemWithTag(1101)), "6-23");
     ASSERT_TRUE(screen->eventPager());
-    // Asked for the three weeks it shows, from Monday 9 June to Sunday 29 June; the sample's
-    // actions lie around the real today, so none are in that span.
-    std::vector<portal::RequestRecord> asked;
-    for (const auto& r : portal().get().requestLog())
-        if (r.apiPath == "/tool/getCalendarListInfo.json") asked.push_back(r);
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(pf::Value(asked.back().params)["startTime"].longLongValue(), int64_t(at(2014, 6, 9).timeIntervalSince1970()) * 1000);
-    EXPECT_EQ(pf::Value(asked.back().params)["endTime"].longLongValue(), int64_t(at(2014, 6, 30).timeIntervalSince1970()) * 1000);
+    // Asked for the three weeks it shows, from Monday 9 June to Sunday 29 June.
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].param("startTime"), std::to_string(msOf(at(2014, 6, 9))));
+    EXPECT_EQ(asked()[0].param("endTime"), std::to_string(msOf(at(2014, 6, 30))));
     EXPECT_TRUE(screen->eventArray()->empty());
     writeScreenshot("K6ToolCalendarViewController-week");
 
@@ -253,6 +350,8 @@ TEST_F(CalendarScreenTest, OpensOnTodaysWeekAndPagesByWeek) {
         EXPECT_EQ(screen->eventPager()->contentOffset().x, 320);   // back in the middle after 0.3 s
     }
     EXPECT_EQ(selected(screen), "7-7");
+    // Each page beyond what was loaded asked for the weeks shown then.
+    EXPECT_EQ(asked().back().param("startTime"), std::to_string(msOf(at(2014, 6, 30))));
 
     // The title returns to today.
     ASSERT_TRUE(ui().tap(screen->titleView()));
@@ -318,101 +417,142 @@ TEST_F(CalendarScreenTest, TheEventPagerStepsByDay) {
     EXPECT_EQ(screen->eventPager()->contentOffset().x, 320);
 }
 
-TEST_F(CalendarScreenTest, EachDayPageListsOnlyItsActionsInTimeOrderAndEventDaysAreMarked) {
-    // The sample calendar lies around the real today (in China, as this calendar is).
-    auto screen = open(pf::Date(double(std::time(nullptr))));
-    const pf::Date today = screen->currentDate(), tomorrow = calendar::offsetDay(today, 1);
-    auto rows = [&](int page) {
-        std::vector<std::string> out;
-        auto table = screen->tablePage(page);
-        for (int32_t r = 0; r < table->numberOfRowsInSection(*table, 0); ++r) {
-            auto cell = std::dynamic_pointer_cast<K6CalendarTableCell>(
-                static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, r)));
-            out.push_back(cell->timeLabel()->text() + " " + cell->descriptionLabel()->text());
-        }
-        return out;
-    };
-    const std::vector<std::string> todays{"07:07 服务器停机维护，预计两小时", "10:00 [活动]周末天梯双倍积分活动",
-                                          "20:00 [直播]职业联赛八强战今晚开打，锁定直播间"};
-    const std::vector<std::string> tomorrows{"10:00 [活动]周末天梯双倍积分活动", "14:30 [直播]主播带你从零组一套快攻卡组"};
-    EXPECT_EQ(rows(1), todays);
-    EXPECT_EQ(rows(2), tomorrows);
-    EXPECT_TRUE(rows(0).empty()) << "nothing yesterday";
-    // The dots: today and tomorrow, wherever the strip shows them, and no other day.
-    int marked = 0;
-    for (int page = 0; page < 3; ++page)
-        for (int tag = 1101; tag <= 1107; ++tag) {
-            auto item = screen->calendarPage(page)->itemWithTag(tag);
-            const bool eventDay = calendar::isEqualDayWithDate(item->date(), today) || calendar::isEqualDayWithDate(item->date(), tomorrow);
-            EXPECT_EQ(!item->eventMarker()->isHidden(), eventDay) << day(item);
-            marked += eventDay;
-        }
-    EXPECT_EQ(marked, 2);
+TEST_F(CalendarScreenTest, EachDayListsItsActionsAtThatDaysHoursAndEventDaysAreMarked) {
+    addTheWeeksActions();
+    auto screen = open(at(2014, 6, 18, 10));
+    // In time order; a long action at the hours it runs that day; the sign-up without hours on
+    // every day, last.
+    const std::vector<std::string> tuesday{" [活动]城市赛报名通道开放，名额有限"};
+    const std::vector<std::string> wednesday{"07:07 服务器停机维护，预计两小时", "10:00 [活动]周末天梯双倍积分活动",
+                                             "20:00 [直播]职业联赛八强战今晚开打，锁定直播间", " [活动]城市赛报名通道开放，名额有限"};
+    const std::vector<std::string> thursday{"10:00 [活动]周末天梯双倍积分活动", "14:30 [直播]主播带你从零组一套快攻卡组",
+                                            "22:00 [直播]通宵挑战赛全程直播", " [活动]城市赛报名通道开放，名额有限"};
+    const std::vector<std::string> friday{"00:00 [直播]通宵挑战赛全程直播", " [活动]城市赛报名通道开放，名额有限"};
+    EXPECT_EQ(rows(screen, 0), tuesday) << "nothing else on Tuesday";
+    EXPECT_EQ(rows(screen, 1), wednesday);
+    EXPECT_EQ(rows(screen, 2), thursday);
+    // The dots: Wednesday to Saturday, the days spans touch; the sign-up marks no day.
+    EXPECT_EQ(dotted(screen), (std::vector<std::string>{"6-18", "6-19", "6-20", "6-21"}));
     writeScreenshot("K6ToolCalendarViewController-day");
 
-    // Picking tomorrow lists tomorrow's.
-    pf::Ref<K6CalendarItem> next;
-    for (int page = 1; page < 3 && !next; ++page)
-        for (int tag = 1101; tag <= 1107; ++tag)
-            if (calendar::isEqualDayWithDate(screen->calendarPage(page)->itemWithTag(tag)->date(), tomorrow))
-                next = screen->calendarPage(page)->itemWithTag(tag);
-    ASSERT_TRUE(next);
-    if (next->superview() == screen->calendarPage(1)) {
-        ASSERT_TRUE(ui().tap(next));
-        fastForwardBy(1);
-        EXPECT_EQ(rows(1), tomorrows);
-        EXPECT_EQ(rows(0), todays);
-    }
+    // Picking tomorrow lists tomorrow's, today's to its left; the day after that follows.
+    ASSERT_TRUE(ui().tap(screen->calendarPage(1)->itemWithTag(1104)));
+    fastForwardBy(1);
+    EXPECT_EQ(rows(screen, 1), thursday);
+    EXPECT_EQ(rows(screen, 0), wednesday);
+    EXPECT_EQ(rows(screen, 2), friday);
 }
 
-TEST_F(CalendarScreenTest, ListsTheActionsAndOpensADetail) {
-    auto screen = open(pf::Date(double(std::time(nullptr))));
+TEST_F(CalendarScreenTest, AnActionEndingYearsAheadSettlesAtOnce) {
+    // A season pass from yesterday morning to the end of what a server time can say: the days
+    // shown carry its dot, nothing walks on to its end.
+    add("c201", 2, "赛季通行证", "赛季通行证活动进行中", false,
+        {{at(2014, 6, 17, 9), pf::Date(double(int64_t(1) << 53) / 1000)}});
+    auto screen = open(at(2014, 6, 18, 10));
+    EXPECT_EQ(rows(screen, 0), std::vector<std::string>{"09:00 [活动]赛季通行证活动进行中"});
+    EXPECT_EQ(rows(screen, 1), std::vector<std::string>{"00:00 [活动]赛季通行证活动进行中"});
+    auto days = dotted(screen);
+    EXPECT_EQ(days.size(), 13u);   // Tuesday 17 to Sunday 29 June
+    EXPECT_EQ(days.front(), "6-17");
+    EXPECT_EQ(days.back(), "6-29");
+    // A month's pages too, and paging on.
+    screen->refreshButtonPressed();
+    fastForwardBy(1);
+    page(screen->calendarStrip(), +1);
+    EXPECT_EQ(title(screen), "2014年7月");
+    int july = 0;
+    for (int tag = 1101; tag <= 1142; ++tag) july += !screen->calendarPage(1)->itemWithTag(tag)->eventMarker()->isHidden();
+    EXPECT_EQ(july, 42);
+}
+
+TEST_F(CalendarScreenTest, ATappedRowOpensItsDetail) {
+    addTheWeeksActions();
+    auto screen = open(at(2014, 6, 18, 10));
     auto table = screen->tablePage(1);
     ASSERT_TRUE(table);
-    ASSERT_EQ(table->numberOfRowsInSection(*table, 0), 3);
-    auto first = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->descriptionLabel()->text(), "[直播]职业联赛八强战今晚开打，锁定直播间");
-    EXPECT_EQ(first->timeLabel()->text(), "20:00");
-    EXPECT_FALSE(first->bellImageView()->isHidden());
-    ASSERT_TRUE(ui().tap(first));
+    ASSERT_EQ(table->numberOfRowsInSection(*table, 0), 4);
+    auto live = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    ASSERT_TRUE(live);
+    EXPECT_EQ(live->descriptionLabel()->text(), "[直播]职业联赛八强战今晚开打，锁定直播间");
+    EXPECT_EQ(live->timeLabel()->text(), "20:00");
+    EXPECT_FALSE(live->bellImageView()->isHidden());
+    ASSERT_TRUE(ui().tap(live));
     fastForwardBy(1);
     auto detail = top<K6ToolCalendarDetailViewController>();
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->actionId(), "c101");
     EXPECT_TRUE(ui().findByText("活动详情"));
     EXPECT_TRUE(ui().findByText("职业联赛八强战直播"));
+    EXPECT_TRUE(ui().findByText("6月18日 20:00-23:00"));
     writeScreenshot("K6ToolCalendarDetailViewController-loaded");
+    detail->backButtonPressed();
+    fastForwardBy(1);
+
+    // A stroke on the rows turns the day; a span into a later day names that day at its end.
+    page(screen->eventPager(), +1);
+    EXPECT_EQ(ymd(screen->currentDate()), "2014-06-19 10:00");
+    auto night = std::dynamic_pointer_cast<K6CalendarTableCell>(
+        static_cast<pf::TableView&>(*screen->tablePage(1)).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    ASSERT_TRUE(night);
+    EXPECT_EQ(night->descriptionLabel()->text(), "[直播]通宵挑战赛全程直播");
+    ASSERT_TRUE(ui().tap(night));
+    fastForwardBy(1);
+    auto nightDetail = top<K6ToolCalendarDetailViewController>();
+    ASSERT_TRUE(nightDetail);
+    EXPECT_EQ(nightDetail->actionId(), "c106");
+    EXPECT_TRUE(ui().findByText("6月19日 22:00-6月21日 06:00"));
 }
 
 TEST_F(CalendarScreenTest, AFailedListShowsTheFailureAndRetries) {
-    portal::Fault fault;
-    fault.path = "/tool/getCalendarListInfo.json";
-    fault.cutConnection = true;
-    fault.count = 100;
-    portal().get().addFault(fault);
+    addTheWeeksActions();
+    failing_ = true;
     auto screen = open(at(2014, 6, 18, 10));
     EXPECT_FALSE(screen->eventPager());
     ASSERT_TRUE(screen->loadingView()->superview());
-    EXPECT_FALSE(screen->loadingView()->retryBtn()->isHidden());
+    EXPECT_TRUE(ui().isVisible(screen->loadingView()->retryBtn()));
     EXPECT_EQ(screen->loadingView()->frame(), pf::Rect(0, 60, 320, 568 - 64 - 60));
     // The calendar works without the list.
     page(screen->calendarStrip(), +1);
     EXPECT_EQ(ymd(screen->currentDate()), "2014-06-23 10:00");
     writeScreenshot("K6ToolCalendarViewController-failed");
-    portal().get().clearFaults();
+    failing_ = false;
     ASSERT_TRUE(ui().tap(screen->loadingView()->retryBtn()));
     runUntilIdle();
     EXPECT_FALSE(screen->loadingView()->superview());
     ASSERT_TRUE(screen->eventPager());
     // The retry asks for the weeks shown now, around Monday 23 June.
-    const auto log = portal().get().requestLog();
-    const portal::RequestRecord* last = nullptr;
-    for (const auto& r : log)
-        if (r.apiPath == "/tool/getCalendarListInfo.json") last = &r;
-    ASSERT_TRUE(last);
-    EXPECT_EQ(pf::Value(last->params)["startTime"].longLongValue(), int64_t(at(2014, 6, 16).timeIntervalSince1970()) * 1000);
-    EXPECT_EQ(pf::Value(last->params)["endTime"].longLongValue(), int64_t(at(2014, 7, 7).timeIntervalSince1970()) * 1000);
+    EXPECT_EQ(asked().back().param("startTime"), std::to_string(msOf(at(2014, 6, 16))));
+    EXPECT_EQ(asked().back().param("endTime"), std::to_string(msOf(at(2014, 7, 7))));
+}
+
+TEST_F(CalendarScreenTest, AFailedLaterSpanShowsItsFailureOverTheListAndRetries) {
+    addTheWeeksActions();
+    auto screen = open(at(2014, 6, 18, 10));
+    ASSERT_TRUE(screen->eventPager());
+    EXPECT_FALSE(screen->loadingView()->superview());
+    // Back to the week before: beyond the weeks loaded, and the service fails.
+    failing_ = true;
+    page(screen->calendarStrip(), -1);
+    EXPECT_EQ(ymd(screen->currentDate()), "2014-06-09 10:00");
+    ASSERT_EQ(asked().size(), 2u);
+    ASSERT_TRUE(screen->loadingView()->superview());
+    EXPECT_TRUE(ui().isVisible(screen->loadingView()));
+    EXPECT_EQ(screen->loadingView()->frame(), frameOf(screen->eventPager()));
+    EXPECT_FALSE(screen->loadingView()->indicatorView()->isAnimating());
+    EXPECT_NE(screen->loadingView()->tipsLabel()->text(), JVLoadingView::kLoadingText);
+    ASSERT_TRUE(ui().isVisible(screen->loadingView()->retryBtn()));
+    writeScreenshot("K6ToolCalendarViewController-laterFailed");
+
+    failing_ = false;
+    ASSERT_TRUE(ui().tap(screen->loadingView()->retryBtn()));
+    runUntilIdle();
+    EXPECT_FALSE(screen->loadingView()->superview());
+    ASSERT_EQ(asked().size(), 3u);
+    EXPECT_EQ(asked().back().param("startTime"), std::to_string(msOf(at(2014, 6, 2))));
+    // Back on Wednesday the 18th, inside what is loaded now.
+    ASSERT_TRUE(ui().tap(screen->titleView()));
+    runUntilIdle();
+    EXPECT_EQ(rows(screen, 1).size(), 4u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tools/calendar/K6CalendarTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "model/K6ActionTime.h"
 #include "tools/NSDateCalendar.h"
 #include "tools/calendar/K6CalendarTableCell.h"
@@ -20,13 +23,32 @@ int32_t K6CalendarTable::numberOfRowsInSection(pf::TableView&, int32_t) {
     return eventArray_ ? int32_t(eventArray_->size()) : 0;
 }
 
-void K6CalendarTable::fillCell(K6CalendarTableCell& cell, const K6Action& action) {
-    // The time of day the action starts; a row without spans shows no time.
-    const auto& spans = action.timeList();
-    if (spans && !spans->empty() && spans->front())
-        cell.timeLabel()->setText(calendar::dateStringFromType(pf::Date(spans->front()->startTime() / 1000.0), "HH:mm"));
-    else
-        cell.timeLabel()->setText("");
+std::optional<int64_t> K6CalendarTable::startOnDay(const K6Action& action, pf::Date day) {
+    if (!action.timeList()) return std::nullopt;
+    const pf::Date first = calendar::dateWithYear(calendar::year(day), calendar::month(day), calendar::day(day));
+    const auto ms = [](pf::Date d) { return int64_t(std::llround(d.timeIntervalSince1970() * 1000)); };
+    const int64_t from = ms(first), to = ms(calendar::offsetDay(first, 1));
+    std::optional<int64_t> earliest;
+    for (const auto& span : *action.timeList()) {
+        if (!span) continue;
+        const int64_t start = int64_t(span->startTime()), end = std::max(int64_t(span->endTime()), start + 1);
+        if (start >= to || end <= from) continue;
+        const int64_t onDay = std::max(start, from);
+        if (!earliest || onDay < *earliest) earliest = onDay;
+    }
+    return earliest;
+}
+
+void K6CalendarTable::fillCell(K6CalendarTableCell& cell, const K6Action& action, std::optional<pf::Date> day) {
+    // The time of day the action starts (on a later day of a long one, that day's start); a row
+    // without spans shows no time.
+    std::optional<double> startMs;
+    if (day) {
+        if (auto onDay = startOnDay(action, *day)) startMs = double(*onDay);
+    } else if (const auto& spans = action.timeList(); spans && !spans->empty() && spans->front()) {
+        startMs = spans->front()->startTime();
+    }
+    cell.timeLabel()->setText(startMs ? calendar::dateStringFromType(pf::Date(*startMs / 1000.0), "HH:mm") : "");
     const std::string& text = action.actionDescription();
     switch (action.actionType()) {
         case 1: cell.descriptionLabel()->setText("[直播]" + text); break;
@@ -47,7 +69,7 @@ pf::Ref<pf::TableViewCell> K6CalendarTable::cellForRowAtIndexPath(pf::TableView&
     }
     cell->setSelectionStyle(pf::TableViewCell::SelectionStyle::Gray);
     if (!eventArray_ || indexPath.row < 0 || size_t(indexPath.row) >= eventArray_->size()) return cell;
-    if (const auto& action = (*eventArray_)[size_t(indexPath.row)]) fillCell(*cell, *action);
+    if (const auto& action = (*eventArray_)[size_t(indexPath.row)]) fillCell(*cell, *action, day_);
     return cell;
 }
 

@@ -1,6 +1,6 @@
-// A row of the calendar's event list: the time of the action's first span, its description with
-// a type tag, a video mark for a live broadcast, and a bell when a reminder is set (an arrow
-// otherwise). Filled by K6CalendarTable.
+// A row of the calendar's event list: the time the action runs from on the page's day, its
+// description with a type tag, a video mark for a live broadcast, and a bell when a reminder is
+// set (an arrow otherwise). Filled by K6CalendarTable.
 #pragma once
 
 #include "pf/ui/ImageView.h"

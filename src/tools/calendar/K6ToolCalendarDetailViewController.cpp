@@ -40,7 +40,9 @@ void K6ToolCalendarDetailViewController::viewDidLoad() {
         if (!span) continue;
         const pf::Date start(span->startTime() / 1000.0), end(span->endTime() / 1000.0);
         if (!times.empty()) times += "  ";
-        times += calendar::dateStringFromType(start, "M月d日 HH:mm") + "-" + calendar::dateStringFromType(end, "HH:mm");
+        // A span into a later day names that day at its end too.
+        times += calendar::dateStringFromType(start, "M月d日 HH:mm") + "-" +
+                 calendar::dateStringFromType(end, calendar::isEqualDayWithDate(start, end) ? "HH:mm" : "M月d日 HH:mm");
     }
     timeLabel_->setText(times);
     const std::string text = action_->detail().empty() ? action_->actionDescription() : action_->detail();

@@ -53,32 +53,34 @@ std::pair<int64_t, int64_t> K6ToolCalendarViewController::shownSpan() const {
 }
 
 K6CalendarTable::EventArray K6ToolCalendarViewController::actionsOnDay(pf::Date day) const {
-    const int64_t from = ms(startOfDay(day)), to = ms(calendar::offsetDay(startOfDay(day), 1));
-    std::vector<std::pair<int64_t, pf::Ref<K6Action>>> found;
+    std::vector<std::pair<int64_t, pf::Ref<K6Action>>> timed;
+    K6CalendarTable::EventArray timeless;
     for (const auto& action : *eventArray_) {
-        if (!action->timeList()) continue;
-        for (const auto& span : *action->timeList()) {
-            const int64_t start = int64_t(span->startTime()), end = int64_t(span->endTime());
-            if (start < to && std::max(end, start + 1) > from) {
-                found.push_back({start, action});
-                break;
-            }
-        }
+        if (!action) continue;
+        // An action without spans belongs to no day in particular: every day lists it.
+        if (!action->timeList() || action->timeList()->empty()) timeless.push_back(action);
+        else if (auto start = K6CalendarTable::startOnDay(*action, day)) timed.push_back({*start, action});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     K6CalendarTable::EventArray out;
-    for (auto& f : found) out.push_back(f.second);
+    for (auto& t : timed) out.push_back(t.second);
+    out.insert(out.end(), timeless.begin(), timeless.end());
     return out;
 }
 
 std::vector<pf::Date> K6ToolCalendarViewController::eventDays() const {
+    // Only the days the calendar shows: a span running for years is cut to them, so no walk goes
+    // further than the pages.
+    const auto [from, to] = shownSpan();
     std::vector<pf::Date> days;
     for (const auto& action : *eventArray_) {
-        if (!action->timeList()) continue;
+        if (!action || !action->timeList()) continue;
         for (const auto& span : *action->timeList()) {
-            const pf::Date start(span->startTime() / 1000), end(std::max(span->endTime(), span->startTime()) / 1000);
+            if (!span) continue;
+            const int64_t start = std::max(int64_t(span->startTime()), from);
+            const int64_t end = std::min(std::max(int64_t(span->endTime()), int64_t(span->startTime()) + 1), to);
             // Every day the span touches; a span ending at midnight does not reach the next day.
-            for (pf::Date d = startOfDay(start); ms(d) < std::max(ms(end), ms(start) + 1); d = calendar::offsetDay(d, 1))
+            for (pf::Date d = startOfDay(pf::Date(double(start) / 1000)); ms(d) < end; d = calendar::offsetDay(d, 1))
                 days.push_back(d);
         }
     }
@@ -194,7 +196,8 @@ void K6ToolCalendarViewController::initTableScrollView() {
         if (auto old = tablePage(i)) old->removeFromSuperview();
         auto table = K6CalendarTable::create({kPageWidth * float(i), 0, kPageWidth, h});
         table->setTag(kFirstTableTag + i);
-        table->setEventArray(std::make_shared<K6CalendarTable::EventArray>(actionsOnDay(calendar::offsetDay(currentDate_, i - 1))));
+        table->setDay(calendar::offsetDay(currentDate_, i - 1));
+        table->setEventArray(std::make_shared<K6CalendarTable::EventArray>(actionsOnDay(*table->day())));
         table->setNavC(navigationController());
         tableScrollView_->addSubview(table);
         table->reloadData();
@@ -222,25 +225,27 @@ void K6ToolCalendarViewController::loadCalendarInfo() {
 }
 
 void K6ToolCalendarViewController::canlendarInfoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
-    if (result && result->isSuccess()) {
-        loadingView_->stopLoading();
-        loadingView_->removeFromSuperview();
-        eventArray_->clear();
-        if (const pf::Array* list = result->data().asArray())
-            for (const auto& item : *list)
-                if (auto action = item.as<K6Action>()) eventArray_->push_back(action);
-        loadedSpan_ = askedSpan_;
-        const auto days = eventDays();
-        for (int i = 0; i < 3; ++i)
-            if (auto page = calendarPage(i)) page->markEventDays(days);
-        initTableScrollView();
-    } else {
-        loadingView_->failLoading(result ? result->error() : std::nullopt, "获取日历信息");
-    }
     if (requestCalendarInfo_) dataEngine().cancelTask(requestCalendarInfo_);
     requestCalendarInfo_ = nullptr;
+    if (!result || !result->isSuccess()) {
+        // A later span that failed says so over the list it leaves incomplete, with its retry.
+        if (tableScrollView_ && !loadingView_->superview()) {
+            loadingView_->setFrame(tableScrollView_->pf::View::frame());
+            view()->addSubview(loadingView_);
+        }
+        loadingView_->failLoading(result ? result->error() : std::nullopt, "获取日历信息");
+        return;
+    }
+    loadingView_->stopLoading();
+    loadingView_->removeFromSuperview();
+    eventArray_->clear();
+    if (const pf::Array* list = result->data().asArray())
+        for (const auto& item : *list)
+            if (auto action = item.as<K6Action>()) eventArray_->push_back(action);
+    loadedSpan_ = askedSpan_;
+    initTableScrollView();
     // The calendar may have paged on while the list was asked for.
-    if (result && result->isSuccess()) calendarRedated();
+    calendarRedated();
 }
 
 // ---- Actions --------------------------------------------------------------------------------------
@@ -263,16 +268,21 @@ void K6ToolCalendarViewController::reloadCalendarScrollViewWithDate(pf::Date d) 
 }
 
 void K6ToolCalendarViewController::calendarRedated() {
+    const auto days = eventDays();
+    for (int i = 0; i < 3; ++i)
+        if (auto page = calendarPage(i)) page->markEventDays(days);
     if (requestCalendarInfo_ || !loadedSpan_) return;
     const auto shown = shownSpan();
     if (shown.first < loadedSpan_->first || shown.second > loadedSpan_->second) loadCalendarInfo();
+    else if (loadingView_->superview()) loadingView_->removeFromSuperview();   // back within what was loaded
 }
 
 void K6ToolCalendarViewController::reloadTableViewWithDate(pf::Date d) {
     // Page i shows the day before, the day itself and the day after.
     for (int i = 0; i < 3; ++i)
         if (auto table = tablePage(i)) {
-            table->setEventArray(std::make_shared<K6CalendarTable::EventArray>(actionsOnDay(calendar::offsetDay(d, i - 1))));
+            table->setDay(calendar::offsetDay(d, i - 1));
+            table->setEventArray(std::make_shared<K6CalendarTable::EventArray>(actionsOnDay(*table->day())));
             table->reloadData();
         }
     if (tableScrollView_) tableScrollView_->setContentOffset({kPageWidth, 0}, false);

@@ -1,9 +1,10 @@
 // The calendar tool: weekday names, a calendar of one week or one month that pages sideways, and
 // under it a pager of the calendar's actions (events and live broadcasts), one day a page: the
-// selected day in the middle, its neighbours at the sides, each day's actions in time order. The
-// list is asked for the span the calendar shows (again when paging leaves it), and the days that
-// have actions carry a dot. Starts in week view on today; the right button and vertical swipes
-// switch the view, the title returns to today.
+// selected day in the middle, its neighbours at the sides, each day's actions in time order at
+// the hours they run that day, then the actions without hours. The list is asked for the span the
+// calendar shows (again when paging leaves it; a failure there shows over the list with its
+// retry), and the shown days that have actions carry a dot. Starts in week view on today; the
+// right button and vertical swipes switch the view, the title returns to today.
 // Opened by the tool opener for native code 7 through the router. Hub: requestActionsWithStartTime.
 #pragma once
 
@@ -67,9 +68,9 @@ public:
     const std::shared_ptr<K6CalendarTable::EventArray>& eventArray() const { return eventArray_; }
     // The span of the three calendar pages in server milliseconds, [start, end).
     std::pair<int64_t, int64_t> shownSpan() const;
-    // The actions with a time span on the day, by the start of that span.
+    // The actions running on the day, by when they run from that day, then those without spans.
     K6CalendarTable::EventArray actionsOnDay(pf::Date day) const;
-    // Every day on which an action has a time span.
+    // The days the calendar shows on which an action has a time span.
     std::vector<pf::Date> eventDays() const;
 
 private:
@@ -77,7 +78,8 @@ private:
     float pagerHeight(int type) const;
     // The date page i (0, 1, 2) shows around d in a type.
     pf::Date pageDate(pf::Date d, int i, int type) const;
-    // After the calendar was dated again: a span outside the list asks for the list again.
+    // After the calendar was dated again: the shown days' dots; a span outside the list asks for
+    // the list again.
     void calendarRedated();
 
     pf::Date currentDate_;
