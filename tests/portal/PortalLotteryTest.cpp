@@ -72,6 +72,11 @@ TEST_F(PortalLottery, TheDetailsFormIsCheckedStoredAndReceivesThePrize) {
     const std::string id = drawn["meed"]["lotteryId"].stringValue();
     ASSERT_EQ(id, "d10001-1");
     EXPECT_FALSE(drawn["meed"]["awarded"].boolValue());
+    // Received before its form was filled: the answer names the form.
+    auto pending = client.api("/guessing/recieve.json", {{"lotteryId", id}}).data()["list"];
+    EXPECT_TRUE(pending["hit"].boolValue());
+    EXPECT_EQ(pending["meed"]["lotteryName"].stringValue(), "限定卡背");
+    EXPECT_EQ(pending["addressList"].asArray()->size(), 2u);
     const std::string good = R"([{"type":2,"addressName":"游戏账号","content":"a@b.cn"},)"
                              R"({"type":1,"addressName":"手机号码","content":"13800138000"}])";
     const struct {
@@ -95,7 +100,8 @@ TEST_F(PortalLottery, TheDetailsFormIsCheckedStoredAndReceivesThePrize) {
     EXPECT_EQ(pf::Json::parse(pf::Value(stored[0])["addresses"].stringValue()), pf::Json::parse(good));
     auto received = client.api("/guessing/recieve.json", {{"lotteryId", id}});
     ASSERT_EQ(received.resCode(), 0);
-    EXPECT_TRUE(received.data()["list"]["awarded"].boolValue());
+    EXPECT_TRUE(received.data()["list"]["meed"]["awarded"].boolValue());
+    EXPECT_TRUE(received.data()["list"]["addressList"].asArray()->empty());
     EXPECT_EQ(client.api("/guessing/recieve.json", {{"lotteryId", "r3"}}).resCode(), 998);
     auto mine = client.api("/guessing/myLottery.json").data()["list"]["meedList"];
     ASSERT_EQ(mine.asArray()->size(), 3u);

@@ -16,6 +16,7 @@
 #include "tools/lottery/K6TextPrizeView.h"
 #include "tools/lottery/K6ToolLotteryResultViewController.h"
 #include "tools/lottery/LotteryNotifications.h"
+#include "ui/UIImageCustomDir.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace {
@@ -162,6 +163,12 @@ TEST_F(LotteryResultScreenTest, ASharedLotteryTurnsTheShareButtonIntoAnotherDraw
     ASSERT_TRUE(board);
     EXPECT_EQ(board->shareType, JVShareListView::DiyCard);
     EXPECT_TRUE(board->window());
+    // The lottery's own card: its title and texts, the application's icon.
+    EXPECT_EQ(board->shareTitle, "抽奖啊抽奖啊");
+    EXPECT_EQ(board->sourceName, "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊");
+    EXPECT_EQ(board->shareContent, "快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊快来抽奖啊");
+    EXPECT_EQ(board->aImageView()->image(), CustomDir::imageWithFileName("login_icon_418"));
+    EXPECT_EQ(board->oImageView()->image(), board->aImageView()->image());
     board->shareFinishWithIsSuccess(false, 9);
     fastForwardBy(2);
     EXPECT_EQ(screen->lotteryResult()->remainCount(), 0);
@@ -314,9 +321,22 @@ TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
     auto received = requestsTo(portal(), "/guessing/recieve.json");
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(pf::Value(received[1].params)["lotteryId"].stringValue(), "r2");
-    // A record carries no entries and no counts: the prize with the share offer.
-    EXPECT_TRUE(std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView()));
-    EXPECT_TRUE(ui().isVisible(ui().findByText("分享活动，再摇一次")));
+    // The cushion still needs its details: the answer's form takes the prize's place, nothing
+    // below it until it is sent; sent, the prize counts as received.
+    auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->entries().size(), 3u);
+    EXPECT_FALSE(screen->bottomButton());
+    EXPECT_FALSE(screen->promptLabel());
+    writeScreenshot("K6ToolLotteryResultViewController-receivedForm");
+    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    ASSERT_TRUE(ui().tapText("提交"));
+    runUntilIdle();
+    EXPECT_EQ(hudText(), "提交成功");
+    auto stored = portal()->query("SELECT awarded FROM lottery_awards WHERE lottery_id='r2'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(pf::Value(stored[0])["awarded"].intValue(), 1);
+    fastForwardBy(2);
 
     // Without an identifier nothing is sent and the placeholder says so.
     auto unnamed = open(R"({"hit": true, "meed": {"lotteryName": "星港抱枕"}})", true);
@@ -324,6 +344,16 @@ TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
     EXPECT_FALSE(unnamed->loadingView()->indicatorView()->isAnimating());
     EXPECT_NE(unnamed->loadingView()->tipsLabel()->text(), JVLoadingView::kLoadingText);
     EXPECT_EQ(requestsTo(portal(), "/guessing/recieve.json").size(), 2u);
+}
+
+TEST_F(LotteryResultScreenTest, AReceivedPrizeThatNeedsNothingKeepsItsView) {
+    // The phone card was received: the answer names no form, the card's lines stay.
+    auto screen = open(R"({"hit": true, "meed": {"lotteryId": "r1", "lotteryName": "十元话费卡",
+        "contentTitle": ["卡号", "密码"], "content": ["HF2026-0815", "731904"]}})", true);
+    EXPECT_FALSE(screen->loadingView()->superview());
+    EXPECT_TRUE(std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView()));
+    EXPECT_TRUE(ui().isVisible(ui().findByText("HF2026-0815")));
+    EXPECT_TRUE(screen->bottomButton());
 }
 
 }  // namespace

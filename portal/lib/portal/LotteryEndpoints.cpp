@@ -2,7 +2,8 @@
 // states), one draw a call from the user's own seeded sequence of outcomes, the one extra draw a
 // day for sharing (the client shares on its own, so the portal grants it when a user with no
 // draws left and not yet shared draws), the user's prizes, the details form of a prize (its
-// entries checked and stored; the prize then counts as received) and receiving a prize.
+// entries checked and stored; the prize then counts as received) and receiving a prize (answered
+// as a draw's result, with the details form while the prize still needs it).
 // Seeded from "lottery.json".
 #include <chrono>
 #include <fstream>
@@ -208,7 +209,13 @@ void receive(ApiExchange& ex) {
     const pf::Value award = awardOf(ex, ex.param("lotteryId"));
     if (award.isNull()) return ex.reply(ResultCode::BadRequest);
     const pf::Value prize = prizeJson(ex.db(), award["prize_id"].stringValue());
-    pf::Value out = meedJson(prize, ex.param("lotteryId"), award["time"].longLongValue(), award["awarded"].intValue() != 0);
+    const bool awarded = award["awarded"].intValue() != 0;
+    // The prize as a draw's result: a prize not received that needs details names their form.
+    pf::Value out;
+    out.set("hit", true);
+    out.set("index", prize["index"]);
+    out.set("meed", meedJson(prize, ex.param("lotteryId"), award["time"].longLongValue(), awarded));
+    out.set("addressList", !awarded && prize.has("addressList") ? prize["addressList"] : pf::Value(pf::Array()));
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", out}}));
 }
 

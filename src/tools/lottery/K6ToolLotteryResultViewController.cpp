@@ -234,6 +234,13 @@ void K6ToolLotteryResultViewController::awardInfoReturn(pf::Ref<ZVTaskResult> re
     if (result && result->isSuccess()) {
         loadingView_->stopLoading();
         loadingView_->removeFromSuperview();
+        // The answer names the details the prize still needs: their form takes the prize's place.
+        auto received = K6LotteryResult::resultWithDictionary(result->data()["list"]);
+        if (received && received->addresses() && !received->addresses()->empty() && lotteryResult_) {
+            lotteryResult_->setAddresses(received->addresses());
+            clearBottom();
+            loadLotteryResultView();
+        }
     } else {
         // A failed receive says so, with its retry.
         loadingView_->failLoading(result ? result->error() : std::nullopt, "领取奖品");
