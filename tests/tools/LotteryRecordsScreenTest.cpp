@@ -198,6 +198,28 @@ TEST_F(LotteryRulesScreenTest, ThePageShowsOnceLoadedUnderTheNotice) {
     EXPECT_EQ(screen->webView()->request().url(), kRules);
 }
 
+TEST_F(LotteryRulesScreenTest, OnlyAWebAddressIsLoaded) {
+    // Each would load if asked: the screen never asks.
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,<b>x</b>",
+                            "k5community://lottery", "https://", ""}) {
+        SCOPED_TRACE(url);
+        pf::ScriptedWebViewBackend::definePage(url, {});
+        auto screen = rules();
+        screen->setUrl(url);
+        show(screen);
+        EXPECT_TRUE(ui().isVisible(screen->loadingFailView()));
+        EXPECT_FALSE(ui().isVisible(screen->loadingView()));
+        EXPECT_FALSE(pageShown(screen));
+        EXPECT_EQ(screen->webView()->request().url(), "");
+        // Reloading asks nothing either.
+        ASSERT_TRUE(ui().tap(screen->reloadButton()));
+        runUntilIdle();
+        EXPECT_TRUE(ui().isVisible(screen->loadingFailView()));
+        EXPECT_EQ(screen->webView()->request().url(), "");
+        leaveScreens();
+    }
+}
+
 TEST_F(LotteryRulesScreenTest, AFailedPageOffersAReload) {
     pf::ScriptedPage broken;
     broken.failure = pf::Error("pf.net", -1009, {});

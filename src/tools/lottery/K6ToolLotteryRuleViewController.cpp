@@ -1,5 +1,6 @@
 #include "tools/lottery/K6ToolLotteryRuleViewController.h"
 
+#include "api/HTTPRequestTask.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/graphics/TextLayout.h"
 #include "pf/ui/ImageView.h"
@@ -88,7 +89,10 @@ void K6ToolLotteryRuleViewController::viewWillAppear(bool animated) {
 }
 
 void K6ToolLotteryRuleViewController::load() {
-    if (webView_) webView_->loadRequest(pf::HttpRequest(url_));
+    if (!webView_) return;
+    // The address comes from the server: a web page only, never a file, data or script address.
+    if (!HTTPRequestTask::isWebURL(url_)) return showLoadFailure();
+    webView_->loadRequest(pf::HttpRequest(url_));
 }
 
 // ---- Actions --------------------------------------------------------------------------------------
@@ -101,6 +105,10 @@ void K6ToolLotteryRuleViewController::webViewDidFinishLoad(pf::WebView&) {
 }
 
 void K6ToolLotteryRuleViewController::webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) {
+    showLoadFailure();
+}
+
+void K6ToolLotteryRuleViewController::showLoadFailure() {
     loadingView_->stopLoading();
     loadingView_->setHidden(true);
     loadingFailView_->setHidden(false);

@@ -1,6 +1,7 @@
 // The lottery's rules page: the home information's rule page under a fixed notice, shown once it
-// has loaded, with a loading placeholder and a failure panel whose button loads it again. Pushed
-// by the lottery screen's rules button. Calls no hub operation.
+// has loaded, with a loading placeholder and a failure panel whose button loads it again. Only an
+// http(s) address is loaded; any other shows the failure panel. Pushed by the lottery screen's
+// rules button. Calls no hub operation.
 #pragma once
 
 #include <string>
@@ -34,6 +35,7 @@ public:
 
 private:
     void load();
+    void showLoadFailure();
 
     std::string url_;
     pf::Ref<pf::WebView> webView_;
