@@ -75,6 +75,48 @@ TEST_F(LotteryScreenTest, AHitStopsOnTheServersPictureAndTheFormReachesThePortal
     EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Ready);
 }
 
+TEST_F(LotteryScreenTest, AgainCountsTheDrawOnTheResultAndAgainWhenTheReelsStop) {
+    // Two draws left, the next of the seed's sequence a miss, then the phone card.
+    portal()->query("UPDATE lottery_users SET remain=2, draws=1 WHERE user_id='10001'");
+    auto screen = show(pf::make<K6ToolLotteryViewController>());
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "我知道了"));   // the first entry's notice
+    auto draws = [&] {
+        size_t n = 0;
+        for (const auto& r : portal()->requestLog()) n += r.apiPath == "/guessing/lottery.json";
+        return n;
+    };
+    ASSERT_TRUE(ui().tap(screen->startButton()));
+    fastForwardBy(9);
+    EXPECT_EQ(screen->info()->remainCount(), 1);   // counted when the reels stopped
+    auto result = top<K6ToolLotteryResultViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->lotteryResult()->remainCount(), 1);
+
+    // "再摇一次": the result counts the draw and hands that over, and the machine draws at once.
+    ASSERT_TRUE(ui().tapText("再摇一次"));
+    fastForwardBy(1);
+    EXPECT_EQ(result->lotteryResult()->remainCount(), 0);
+    EXPECT_EQ(screen->info()->remainCount(), 0);
+    EXPECT_EQ(top<K6ToolLotteryViewController>(), screen);
+    EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Drawing);
+    EXPECT_EQ(draws(), 2u);
+    // The reels stop: counted a second time, until the server's counts come back with the result.
+    fastForwardBy(6.7);   // stopped 7.6 s after the start, the result not yet shown
+    ASSERT_EQ(top<K6ToolLotteryViewController>(), screen);
+    EXPECT_EQ(screen->info()->remainCount(), -1);
+    EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Share);
+    fastForwardBy(1);
+    auto second = top<K6ToolLotteryResultViewController>();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, result);
+    EXPECT_EQ(second->lotteryResult()->remainCount(), 0);
+    second->backButtonPressed();
+    fastForwardBy(1);
+    EXPECT_EQ(screen->info()->remainCount(), 0);
+    EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Share);
+    EXPECT_EQ(draws(), 2u);
+}
+
 TEST_F(LotteryScreenTest, ThePrizesListAndReceiving) {
     auto records = show(pf::make<K6ToolLotteryRecordViewController>());
     ASSERT_EQ(records->lotteryRecordArray().size(), 2u);
