@@ -3,6 +3,8 @@
 // for a hit and a miss, and the draw sound from the draw to its end, its failure or leaving.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "model/K6LotteryResult.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Window.h"
@@ -194,6 +196,15 @@ TEST_F(LotteryMachineTest, ReelsStopOnThePrizesPictureOrThreeUnequalOnes) {
     EXPECT_EQ(seen.size(), 4u);
     screen->setLotteryResult(nullptr, false, true);
     EXPECT_FALSE(reels->lotteryResults());
+    // Any number of pictures: a miss is never three equal; under two pictures there is none.
+    std::mt19937 engine(7);
+    for (int n : {0, 1, 2, 3, 8}) {
+        for (int run = 0; run < 200; ++run) {
+            auto r = Machine::missIndices(n, [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); });
+            ASSERT_EQ(r.size(), n < 2 ? 0u : 3u) << n;
+            if (n >= 2) { EXPECT_FALSE(r[0] == r[1] && r[1] == r[2]) << n; }
+        }
+    }
 }
 
 TEST_F(LotteryMachineTest, BackFromAnotherScreenMidDrawTheDrawGoesOnAlone) {
