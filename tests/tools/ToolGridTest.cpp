@@ -213,6 +213,39 @@ TEST_F(ToolGridTest, LayoutByToolAndNewsCount) {
     }
 }
 
+TEST_F(ToolGridTest, ThePageDotsStandOutFromTheGridsBackground) {
+    auto g = grid(tools(10), 0);
+    auto dots = g->pageControl();
+    ASSERT_TRUE(dots);
+    auto picture = g->snapshot(2);
+    ASSERT_TRUE(picture);
+    auto colourAt = [&](pf::Point p) {
+        const auto px = picture->pixelAt(int(std::lround(p.x * 2)), int(std::lround(p.y * 2)));
+        return std::array<double, 3>{px.r / 255.0, px.g / 255.0, px.b / 255.0};
+    };
+    // Relative luminance and contrast as the web's accessibility rules measure them.
+    auto luminance = [](const std::array<double, 3>& c) {
+        double l[3];
+        for (int k = 0; k < 3; ++k) l[k] = c[size_t(k)] <= 0.03928 ? c[size_t(k)] / 12.92 : std::pow((c[size_t(k)] + 0.055) / 1.055, 2.4);
+        return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+    };
+    auto contrast = [&](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    auto centreOf = [&](int page) {
+        auto dot = dots->viewWithTag(page);
+        return dots->convertPoint(dot->center(), g.get());
+    };
+    const auto on = colourAt(centreOf(0)), off = colourAt(centreOf(1));
+    const pf::Point beside = centreOf(0);
+    const auto background = colourAt({beside.x, beside.y - 8});
+    // A state shown by a mark needs 3:1 against what lies around it.
+    EXPECT_GE(contrast(on, background), 3.0);
+    EXPECT_GE(contrast(off, background), 3.0);
+    EXPECT_GE(contrast(on, off), 1.5) << "the current page tells from the others";
+}
+
 TEST_F(ToolGridTest, AnIconWithoutItsPictureShowsItsNameInAtMostTwoCentredLines) {
     const pf::Size size(72, 72);
     auto blank = K6ToolView::toolDefaultImageWithToolName(" ", size);
@@ -329,6 +362,25 @@ TEST_F(ToolGridTest, IconRedrawsForEachAnnouncedState) {
     fastForwardBy(0.5);
     EXPECT_TRUE(hudShows("更新失败, 请稍后再试"));
     ZVSimpleHUD::hideAnimated(false);
+}
+
+TEST_F(ToolGridTest, AGridBuiltMidDownloadShowsThePlayMarkOnlyWhilePaused) {
+    // The home builds a new grid whenever its row is drawn, so an icon is often made while its
+    // package is on the way: the ring shows from the start, the play mark only when paused.
+    const struct {
+        int state;
+        bool ring, play;
+    } cases[] = {
+        {0, false, false}, {1, false, false}, {20, false, false},
+        {2, true, false}, {21, true, false}, {30, true, false},
+        {3, true, true}, {22, true, true}, {4, true, true}, {23, true, true},
+    };
+    for (const auto& c : cases) {
+        auto g = grid({tool(0, 2, c.state)}, 0);
+        auto icon = g->toolViews()[0];
+        EXPECT_EQ(!hidden(icon, K6ToolView::kStateViewTag), c.ring) << c.state;
+        EXPECT_EQ(!hidden(icon, K6ToolView::kPlayMarkTag), c.play) << c.state;
+    }
 }
 
 TEST_F(ToolGridTest, PromptsAndTheirAnswers) {

@@ -143,6 +143,9 @@ void K6ToolView::build() {
         addNotification();
     }
     setDownloadStateViewHidden(isOneOf(tool_->localToolState(), {0, 1, 20}));
+    // The play mark says the download waits for a tap: a running download or unpacking shows its
+    // ring alone, as a redraw for those states does.
+    if (isOneOf(tool_->localToolState(), {2, 21, 30})) setPlayImageViewHidden(true);
     if (tool_->hasNewVersion() && isExistingOfPreVersion()) {
         auto badge = pf::make<pf::ImageView>(pf::Rect(size.width - 31, size.height - 31, 31, 31));
         badge->setImage(themed("main_tool_update"));
