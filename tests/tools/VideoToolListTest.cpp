@@ -10,6 +10,8 @@
 #include "support/screens/ScreenTest.h"
 #include "tools/native/K6ToolVideoInfoListViewController.h"
 #include "tools/native/cells/InfoSummaryToolVideoCell.h"
+#include "tools/native/cells/K6VideoColumnItemView.h"
+#include "ui/UIImageCustomDir.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
@@ -137,6 +139,37 @@ TEST_F(VideoToolListTest, TheTitleDropDownSwitchesTheOrder) {
     EXPECT_EQ(screen->selectedSort(), 1);
     EXPECT_EQ(dropdown->dropDownOptionView()->selectedIndex(), 1);
     EXPECT_TRUE(screen->cachedList("v1-1", 1));
+}
+
+TEST_F(VideoToolListTest, TabsShowTheirIconsOnceFetchedAndTheDefaultOtherwise) {
+    // The third column's icon cannot be fetched.
+    portal()->query("UPDATE tool_columns SET image_url='/static/tools/columns/none.png' WHERE column_id='v1-3'");
+    auto screen = open("v1", "比赛集锦");
+    ASSERT_EQ(screen->tabs().size(), 6u);
+    auto tab = [&](int i) { return screen->tabs()[size_t(i)]; };
+    const auto all = CustomDir::imageWithFileName("tool_video_tag_all");
+    const auto fallback = CustomDir::imageWithFileName("tool_video_tag_default");
+    // "全部" asks for no icon and shows its own, as it is while selected.
+    EXPECT_EQ(tab(0)->imgUrl(), "");
+    EXPECT_FALSE(tab(0)->image());
+    EXPECT_EQ(tab(0)->imgViewIcon()->image(), all);
+    // The others fetched theirs; one that could not be fetched keeps the default.
+    EXPECT_NE(tab(1)->imgUrl().find("/static/tools/columns/v1-2.png"), std::string::npos);
+    ASSERT_TRUE(tab(1)->image());
+    EXPECT_FALSE(tab(2)->image());
+    for (int i : {1, 2}) {
+        screen->columnClicked(tabButton(screen, i));
+        fastForwardBy(1);
+        ASSERT_TRUE(tab(i)->selected());
+        EXPECT_EQ(tab(i)->imgViewIcon()->image(), i == 1 ? tab(1)->image() : fallback) << i;
+        EXPECT_FALSE(tab(0)->selected());
+    }
+    // Not selected, the icon is drawn faded over its own picture.
+    const auto faded = tab(1)->imgViewIcon()->image();
+    ASSERT_TRUE(faded);
+    EXPECT_NE(faded, tab(1)->image());
+    EXPECT_EQ(faded->size(), tab(1)->image()->size());
+    writeScreenshot("K6ToolVideoInfoListViewController-icons");
 }
 
 TEST_F(VideoToolListTest, TwoChildColumnsShowNoBar) {
