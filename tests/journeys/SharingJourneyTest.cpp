@@ -9,7 +9,6 @@
 #include "account/sns/JVAuthorizeWebViewController.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
-#include "pf/foundation/Json.h"
 #include "pf/foundation/Url.h"
 #include "pf/ui/MailComposeViewController.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
@@ -18,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kAlbumTool = "t80";
+constexpr const char* kAlbumTool = "t13";   // the seed's album tool, on the grid's second page
 
 // No browser runs here: the binding screen's page (the portal's stand-in of Tencent Weibo, which
 // sends the browser straight back to the callback with a token and the request's state) is
@@ -54,23 +53,6 @@ void tapShareTarget(journey::Journey& j, const std::string& name) {
 
 TEST(Journey, Sharing) {
     journey::Device device("sharing");
-    // The home of this portal lists the album tool too.
-    ASSERT_TRUE(device.preparePortal([](portal::Portal& portal) {
-        pf::Value tool;
-        tool.set("toolId", kAlbumTool);
-        tool.set("name", "精彩图集");
-        tool.set("slug", "图集");
-        tool.set("version", "1.0");
-        tool.set("digest", "现场与原画图集");
-        tool.set("linkUrl", "");
-        tool.set("imageUrl", "/static/tools/cards.png");
-        tool.set("gameAssistantImageUrl", "/static/tools/cards.png");
-        tool.set("toolType", 1);
-        tool.set("toolCode", 8);
-        tool.set("refId", "41");
-        portal.query("INSERT INTO tools(tool_id, position, json) VALUES(?, 1000, ?)",
-                     {pf::Value(std::string(kAlbumTool)), pf::Value(pf::Json::write(tool))});
-    }));
     device.start([](journey::Journey& j) {
         journey::signInFromFirstStart(j);
         j.tap(journey::toolIconWithId(j, kAlbumTool));
