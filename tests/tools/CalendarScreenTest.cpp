@@ -289,15 +289,16 @@ protected:
             if (look(*page->itemWithTag(tag)) == 3) return day(page->itemWithTag(tag));
         return "";
     }
+    static pf::Ref<K6CalendarTableCell> cell(const pf::Ref<K6ToolCalendarViewController>& s, int page, int row) {
+        auto table = s->tablePage(page);
+        return std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, row)));
+    }
     // The rows of a list page: time and text.
     std::vector<std::string> rows(const pf::Ref<K6ToolCalendarViewController>& s, int page) {
         std::vector<std::string> out;
         auto table = s->tablePage(page);
-        for (int32_t r = 0; r < table->numberOfRowsInSection(*table, 0); ++r) {
-            auto cell = std::dynamic_pointer_cast<K6CalendarTableCell>(
-                static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, r)));
-            out.push_back(cell->timeLabel()->text() + " " + cell->descriptionLabel()->text());
-        }
+        for (int32_t r = 0; r < table->numberOfRowsInSection(*table, 0); ++r)
+            if (auto c = cell(s, page, r)) out.push_back(c->timeLabel()->text() + " " + c->descriptionLabel()->text());
         return out;
     }
     // The days of the week pages that carry a dot.
@@ -468,39 +469,33 @@ TEST_F(CalendarScreenTest, AnActionEndingYearsAheadSettlesAtOnce) {
 TEST_F(CalendarScreenTest, ATappedRowOpensItsDetail) {
     addTheWeeksActions();
     auto screen = open(at(2014, 6, 18, 10));
-    auto table = screen->tablePage(1);
-    ASSERT_TRUE(table);
-    ASSERT_EQ(table->numberOfRowsInSection(*table, 0), 4);
-    auto live = std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
-    ASSERT_TRUE(live);
-    EXPECT_EQ(live->descriptionLabel()->text(), "[直播]职业联赛八强战今晚开打，锁定直播间");
-    EXPECT_EQ(live->timeLabel()->text(), "20:00");
+    ASSERT_EQ(rows(screen, 1).size(), 4u);
+    auto live = cell(screen, 1, 2);
+    EXPECT_EQ(live->timeLabel()->text() + " " + live->descriptionLabel()->text(), "20:00 [直播]职业联赛八强战今晚开打，锁定直播间");
     EXPECT_FALSE(live->bellImageView()->isHidden());
-    ASSERT_TRUE(ui().tap(live));
-    fastForwardBy(1);
-    auto detail = top<K6ToolCalendarDetailViewController>();
-    ASSERT_TRUE(detail);
-    EXPECT_EQ(detail->actionId(), "c101");
-    EXPECT_TRUE(ui().findByText("活动详情"));
-    EXPECT_TRUE(ui().findByText("职业联赛八强战直播"));
-    EXPECT_TRUE(ui().findByText("6月18日 20:00-23:00"));
-    writeScreenshot("K6ToolCalendarDetailViewController-loaded");
-    detail->backButtonPressed();
-    fastForwardBy(1);
-
-    // A stroke on the rows turns the day; a span into a later day names that day at its end.
-    page(screen->eventPager(), +1);
+    // The evening's show; then, a stroke on the rows turning the day, the night-long show, whose
+    // span into a later day names that day at its end.
+    const struct {
+        int turn;
+        const char* id;
+        const char* title;
+        const char* times;
+    } taps[] = {{0, "c101", "职业联赛八强战直播", "6月18日 20:00-23:00"}, {+1, "c106", "通宵挑战赛", "6月19日 22:00-6月21日 06:00"}};
+    for (const auto& t : taps) {
+        if (t.turn) page(screen->eventPager(), t.turn);
+        ASSERT_TRUE(ui().tap(cell(screen, 1, 2)));
+        fastForwardBy(1);
+        auto detail = top<K6ToolCalendarDetailViewController>();
+        ASSERT_TRUE(detail) << t.id;
+        EXPECT_EQ(detail->actionId(), t.id);
+        EXPECT_TRUE(ui().findByText("活动详情"));
+        EXPECT_TRUE(ui().findByText(t.title)) << t.id;
+        EXPECT_TRUE(ui().findByText(t.times)) << t.id;
+        if (t.turn == 0) writeScreenshot("K6ToolCalendarDetailViewController-loaded");
+        detail->backButtonPressed();
+        fastForwardBy(1);
+    }
     EXPECT_EQ(ymd(screen->currentDate()), "2014-06-19 10:00");
-    auto night = std::dynamic_pointer_cast<K6CalendarTableCell>(
-        static_cast<pf::TableView&>(*screen->tablePage(1)).cellForRowAtIndexPath(pf::IndexPath(0, 2)));
-    ASSERT_TRUE(night);
-    EXPECT_EQ(night->descriptionLabel()->text(), "[直播]通宵挑战赛全程直播");
-    ASSERT_TRUE(ui().tap(night));
-    fastForwardBy(1);
-    auto nightDetail = top<K6ToolCalendarDetailViewController>();
-    ASSERT_TRUE(nightDetail);
-    EXPECT_EQ(nightDetail->actionId(), "c106");
-    EXPECT_TRUE(ui().findByText("6月19日 22:00-6月21日 06:00"));
 }
 
 TEST_F(CalendarScreenTest, AFailedListShowsTheFailureAndRetries) {
