@@ -172,8 +172,8 @@ TEST(Journey, AlbumTool) {
 }
 
 // The activity calendar from the home grid: the day page under the calendar lists that day's
-// actions only, in time order, and the days with actions carry a dot; the next day's page lists
-// the next day's. The sample calendar is a Chinese one, read in China's time.
+// actions only, in time order, then the sign-up that has no hours, and the days with actions
+// carry a dot; the next day's page lists the next day's. The sample calendar is a Chinese one, read in China's time.
 TEST(Journey, CalendarDays) {
     struct ChinaTime {
         ChinaTime() { pf::DateFormat::setDefaultTimeZone("Asia/Shanghai"); }
@@ -187,6 +187,7 @@ TEST(Journey, CalendarDays) {
         const std::vector<std::string> today{"服务器停机维护，预计两小时", "[活动]周末天梯双倍积分活动",
                                              "[直播]职业联赛八强战今晚开打，锁定直播间"};
         const std::string tomorrowsLive = "[直播]主播带你从零组一套快攻卡组";
+        const std::string signUp = "[活动]城市赛报名通道开放，名额有限";   // no hours: on every day, last
         auto screen = j.top<K6ToolCalendarViewController>();
         j.see("K6ToolCalendarViewController", today, [&] {
             ASSERT_TRUE(screen);
@@ -198,6 +199,8 @@ TEST(Journey, CalendarDays) {
                 EXPECT_GT(y, above) << text;
                 above = y;
             }
+            ASSERT_TRUE(j.visible(signUp));
+            EXPECT_GT(journey::onScreen(*j.findText(signUp), {0, 0}).y, above);
             // The dots: today and tomorrow carry one, the rest of the week none.
             const pf::Date now = screen->currentDate(), next = calendar::offsetDay(now, 1);
             for (int page = 0; page < 3; ++page)
@@ -216,7 +219,7 @@ TEST(Journey, CalendarDays) {
             if (auto item = screen->calendarPage(1)->itemWithTag(tag); item && calendar::isEqualDayWithDate(item->date(), next)) tomorrow = item;
         j.check("the month shows tomorrow", tomorrow != nullptr);
         j.tap(tomorrow);
-        j.see("K6ToolCalendarViewController", {tomorrowsLive, "[活动]周末天梯双倍积分活动"}, [&] {
+        j.see("K6ToolCalendarViewController", {tomorrowsLive, "[活动]周末天梯双倍积分活动", signUp}, [&] {
             EXPECT_FALSE(j.visible("服务器停机维护，预计两小时"));
             EXPECT_FALSE(j.visible("[直播]职业联赛八强战今晚开打，锁定直播间"));
         });

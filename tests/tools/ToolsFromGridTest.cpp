@@ -106,11 +106,11 @@ TEST_F(ToolsFromGridTest, TheCalendarListsTheActionsAndOpensADetail) {
     auto table = calendar->tablePage(1);
     ASSERT_TRUE(table);
     auto cells = table->visibleCells();
-    // Today's page: today's actions only, in time order.
-    ASSERT_EQ(cells.size(), 3u);
+    // Today's page: today's actions only, in time order, then the sign-up without hours.
+    ASSERT_EQ(cells.size(), 4u);
     std::vector<std::string> times;
     for (const auto& c : cells) times.push_back(std::dynamic_pointer_cast<K6CalendarTableCell>(c)->timeLabel()->text());
-    EXPECT_EQ(times, (std::vector<std::string>{"07:07", "10:00", "20:00"}));
+    EXPECT_EQ(times, (std::vector<std::string>{"07:07", "10:00", "20:00", ""}));
     ASSERT_TRUE(ui().tap(cells[0]));
     fastForwardBy(1);
     auto detail = top<K6ToolCalendarDetailViewController>();

@@ -2,7 +2,7 @@
 // reminder states. Seeded from "calendar.json": a span is given in minutes from the start of the
 // day the list is asked for, so the sample calendar always lies around today. Asked for a span
 // (startTime and endTime in milliseconds, both above 0), the list holds the actions with a time
-// span in it; 0 and 0 ask for every action.
+// span in it and those without spans; 0 and 0 ask for every action.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -64,7 +64,7 @@ void list(ApiExchange& ex) {
             for (const pf::Value& s : *given)
                 spans.push_back(pf::Value(pf::Dictionary{{"startTime", day + s["startMinutes"].longLongValue() * kMinuteMs},
                                                          {"endTime", day + s["endMinutes"].longLongValue() * kMinuteMs}}));
-        bool inSpan = !bounded;
+        bool inSpan = !bounded || spans.empty();   // an action without hours belongs to every span
         for (const pf::Value& span : spans)
             if (span["startTime"].longLongValue() < to && std::max(span["endTime"].longLongValue(), span["startTime"].longLongValue() + 1) > from)
                 inSpan = true;
