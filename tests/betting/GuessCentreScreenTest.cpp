@@ -1,6 +1,7 @@
 // The guess centre against the portal's betting seed: the rules page once per installation with
 // the ranks check after it, the games with the banner, the boards with their strip and the
-// friends board, the user's bets by day, and the guest kept off the my-bets page.
+// friends board, the user's bets by day, a load whose two requests both fail told once, and the
+// guest kept off the my-bets page.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "model/Bet.h"
 #include "model/BetUser.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/runtime/RunLoop.h"
 
 using namespace bettest;
 
@@ -27,6 +29,20 @@ protected:
         screen->setSubjectId("41");
         return show(screen);
     }
+    // The next load of my bets fails twice: the bets at once with code 13, the points only when
+    // the client gives up waiting (its 15 s time-out on the manual clock), so the two failures
+    // arrive apart as they do on a bad network.
+    void failTheBetsNowAndThePointsLater() {
+        portal::Fault bets;
+        bets.path = "/guessing/myGuess.json";
+        bets.resCode = 13;
+        portal().get().addFault(bets);
+        portal::Fault points;
+        points.path = "/guessing/getPoints.json";
+        points.delayMs = 600000;
+        portal().get().addFault(points);
+    }
+    static constexpr pftest::IdleOptions kHeldReply{.waitForTasks = false, .waitForTransfers = false};
 };
 
 TEST_F(GuessCentreScreenTest, FirstOpeningShowsTheRulesPageThenChecksTheRanks) {
@@ -223,6 +239,44 @@ TEST_F(GuessCentreScreenTest, APullOnTheTotalBoardLeavesTheFriendsBoardsPagesAlo
     EXPECT_EQ(pf::Value(asked[0].params)["type"].longLongValue(), 4);
     EXPECT_EQ(board.friendRankData().size(), 60u);
     EXPECT_EQ(screen->curPageBoard(), 3);
+}
+
+TEST_F(GuessCentreScreenTest, AFirstLoadWhoseTwoRequestsFailShowsTheFirstFailureOnly) {
+    signInYunzhong();
+    auto screen = open();
+    failTheBetsNowAndThePointsLater();
+    ASSERT_TRUE(ui().tap(screen->tabButton(2)));
+    auto tips = screen->loadingViewMyGuess()->tipsLabel();
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return tips->text() == "服务器异常"; }, 10));
+    pftest::fastForwardBy(16, kHeldReply);   // the points request times out
+    EXPECT_EQ(tips->text(), "服务器异常") << "the later failure of the same load is not shown over the first";
+    EXPECT_EQ(screen->loadingViewMyGuess()->superview(), screen->scollView());
+    writeScreenshot("JVGameListViewController-mybets-failed");
+
+    // The retry link's load is a new one: its failure shows again.
+    portal::Fault again;
+    again.path = "/guessing/myGuess.json";
+    again.resCode = 12;
+    portal().get().addFault(again);
+    screen->tableRefreshTriggered(*screen->tableMyGuess()->tableView());
+    runUntilIdle();
+    EXPECT_EQ(tips->text(), "用户访问资源受限");
+}
+
+TEST_F(GuessCentreScreenTest, APullWhoseTwoRequestsFailShowsOneBox) {
+    signInYunzhong();
+    auto screen = open();
+    ASSERT_TRUE(ui().tap(screen->tabButton(2)));
+    fastForwardBy(0.5);
+    ASSERT_EQ(screen->tableMyGuess()->tableView()->superview(), screen->scollView());
+    failTheBetsNowAndThePointsLater();
+    screen->tableRefreshTriggered(*screen->tableMyGuess()->tableView());
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([] { return hudText() == "获取用户投注列表"; }, 10));
+    pftest::fastForwardBy(2, kHeldReply);
+    ASSERT_EQ(hudText(), "");
+    pftest::fastForwardBy(14.2, kHeldReply);   // the points request times out at 15 s
+    EXPECT_EQ(hudText(), "") << "the box of the load's first failure is not shown a second time";
+    EXPECT_EQ(screen->tableMyGuess()->tableView()->superview(), screen->scollView()) << "the bets stay";
 }
 
 TEST_F(GuessCentreScreenTest, TheGuestIsAskedToLogInForMyBets) {

@@ -409,6 +409,7 @@ void JVGameListViewController::loadMyGuess() {
     if (myGuessTask_) dataEngine().cancelTask(myGuessTask_);
     if (myBetPointTask_) dataEngine().cancelTask(myBetPointTask_);
     myGuessTask_ = myBetPointTask_ = nullptr;
+    myGuessFailureShown_ = false;
     if (!contains(tableMyGuess_->tableView())) {
         loadingViewMyGuess_->startLoading();
         scollView_->addSubview(loadingViewMyGuess_);
@@ -425,6 +426,7 @@ void JVGameListViewController::loadMyGuess() {
 void JVGameListViewController::requestBetsListWithType(int32_t type, int64_t sinceTime) {
     currentBetsType_ = type;
     if (myGuessTask_) dataEngine().cancelTask(myGuessTask_);
+    myGuessFailureShown_ = false;
     auto user = runInfo().user();
     myGuessTask_ = lifetime().add(dataEngine().requestUserBetsWithUserId(
         user ? user->userId() : std::string(), type, -1, sinceTime, kPageSize,
@@ -451,7 +453,7 @@ void JVGameListViewController::onRequestUserBetsResult(pf::Ref<ZVTaskResult> res
     } else {
         getGuessTaskResult_ = false;
         ZVLogInfo("获取用户投注列表失败");
-        if (!errorStr_) errorStr_ = result->error();
+        if (!errorStr_ && !myGuessFailureShown_) errorStr_ = result->error();
         tableMyGuess_->setLoadMoreState(LoadMoreCell::Failed);
     }
     addMyGuessTable();
@@ -473,7 +475,7 @@ void JVGameListViewController::onRequestBetPointResult(pf::Ref<ZVTaskResult> res
     } else {
         getMyPointResult_ = false;
         ZVLogInfo("获取用户积分失败");
-        if (!errorStr_) errorStr_ = result->error();
+        if (!errorStr_ && !myGuessFailureShown_) errorStr_ = result->error();
     }
     addMyGuessTable();
 }
@@ -496,6 +498,7 @@ void JVGameListViewController::addMyGuessTable() {
             loadingViewMyGuess_->failLoading(errorStr_, "获取用户投注列表");
         }
         errorStr_.reset();
+        myGuessFailureShown_ = true;
     }
     tableMyGuess_->doneRefreshTableViewData();
 }

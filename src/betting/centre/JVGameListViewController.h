@@ -121,5 +121,8 @@ private:
     int32_t currentBetsType_ = 1;
     pf::Array categoryArray_;
     std::optional<pf::Error> errorStr_;
+    // The bets and the points of one load fail together when the network does: the user is told
+    // once per load, by the first failure that arrives.
+    bool myGuessFailureShown_ = false;
     bool ranksRequested_ = false;
 };
