@@ -458,6 +458,23 @@ void drawCell(cairo_t* cr, cairo_surface_t* image, float imageScale, double sx, 
     cairo_surface_destroy(sub);
 }
 
+// Moves the inner two of four increasing edges along each axis onto whole device pixels, kept in
+// order and within the outer two. Only for a drawing that is not rotated or skewed.
+void snapInnerEdgesToPixels(cairo_t* cr, double xs[4], double ys[4]) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return;
+    auto snap = [](double* edges, double scale, double offset) {
+        for (int i = 1; i <= 2; ++i) {
+            double device = std::round(edges[i] * scale + offset);
+            edges[i] = std::clamp((device - offset) / scale, std::min(edges[0], edges[3]), std::max(edges[0], edges[3]));
+        }
+        if (edges[2] < edges[1]) edges[2] = edges[1];
+    };
+    snap(xs, m.xx, m.x0);
+    snap(ys, m.yy, m.y0);
+}
+
 void drawNineSlice(cairo_t* cr, const Image& img, const Rect& rect) {
     cairo_surface_t* s = surfaceFor(img);
     float k = img.scale();
@@ -479,8 +496,15 @@ void drawNineSlice(cairo_t* cr, const Image& img, const Rect& rect) {
     bool tile = img.resizingMode() == Image::ResizingMode::Tile;
     double sxs[3] = {0, L, W - R}, sws[3] = {L, W - L - R, R};
     double sys[3] = {0, T, H - B}, shs[3] = {T, H - T - B, B};
-    double dxs[3] = {r.minX(), r.minX() + l, r.maxX() - rr}, dws[3] = {l, r.width() - l - rr, rr};
-    double dys[3] = {r.minY(), r.minY() + t, r.maxY() - b}, dhs[3] = {t, r.height() - t - b, b};
+    // The cells meet on whole device pixels. Two cells sharing a pixel would each cover part of
+    // it, and their two antialiased edges laid over each other leave a faint line of the
+    // background between them (a rectangle of fractional width, as a voice bubble's, puts its
+    // right cap off the pixel grid). The outer edges keep their place.
+    double xs[4] = {r.minX(), r.minX() + l, r.maxX() - rr, r.maxX()};
+    double ys[4] = {r.minY(), r.minY() + t, r.maxY() - b, r.maxY()};
+    snapInnerEdgesToPixels(cr, xs, ys);
+    double dxs[3] = {xs[0], xs[1], xs[2]}, dws[3] = {xs[1] - xs[0], xs[2] - xs[1], xs[3] - xs[2]};
+    double dys[3] = {ys[0], ys[1], ys[2]}, dhs[3] = {ys[1] - ys[0], ys[2] - ys[1], ys[3] - ys[2]};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             drawCell(cr, s, k, sxs[col], sys[row], sws[col], shs[row], dxs[col], dys[row], dws[col], dhs[row],

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "pf/graphics/GraphicsContext.h"
 
 using namespace pf;
@@ -90,6 +92,32 @@ TEST(GraphicsContext, NineSliceKeepsCornersAndStretchesTheRestAtScaleTwo) {
         for (int y : {8, 20, 31}) EXPECT_TRUE(pixelIs(*out, 76, y, {255, 0, 255, 255})) << y;
         EXPECT_TRUE(pixelIs(*out, 40, 20, {0, 255, 255, 255}));
         EXPECT_TRUE(pixelIs(*out, 40, 36, {0, 128, 0, 255}));
+    }
+}
+
+TEST(GraphicsContext, NineSliceCellsMeetWithoutASeamOffThePixelGrid) {
+    // One grey everywhere, so any lighter pixel is background showing between two cells.
+    std::vector<uint8_t> rgba(20 * 20 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 90, rgba[i + 3] = 255;
+    auto grey = Image::fromRGBA(20, 20, rgba.data(), 2);
+    const Px fill{90, 90, 90, 255};
+    // Origins and sizes that put the caps' inner edges between device pixels, at scale 2 and 3.
+    const struct {
+        float scale;
+        Rect rect;
+    } cases[] = {{2, Rect(0, 0, 33.45f, 10)}, {2, Rect(0.3f, 0.2f, 30.8f, 9.35f)}, {3, Rect(0.1f, 0, 27.9f, 10)}};
+    for (auto mode : {Image::ResizingMode::Stretch, Image::ResizingMode::Tile}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.rect.size.width);
+            auto ctx = GraphicsContext::imageContext({40, 12}, c.scale);
+            ctx->drawImage(grey->resizable({3, 4, 3, 5}, mode), c.rect);
+            auto out = ctx->makeImage();
+            // Every pixel wholly inside the rectangle is the image's grey.
+            const int x0 = int(std::ceil(c.rect.minX() * c.scale)), x1 = int(std::floor(c.rect.maxX() * c.scale));
+            const int y0 = int(std::ceil(c.rect.minY() * c.scale)), y1 = int(std::floor(c.rect.maxY() * c.scale));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) ASSERT_TRUE(pixelIs(*out, x, y, fill, 1));
+        }
     }
 }
 

@@ -135,6 +135,19 @@ TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
     EXPECT_EQ(log.posts.size(), 2u);   // an empty poll still tells the lists
 }
 
+TEST_F(ConversationScreenTest, VoiceClipsShowAsBubblesWithTheirLength) {
+    auto friendWithClips = pf::make<JVUser>();
+    friendWithClips->setUserId("10003");
+    friendWithClips->setNickname("卡组研究员");
+    auto screen = show(pf::make<JVMeConversationViewController>(friendWithClips));
+    size_t clips = 0;
+    for (const auto& m : screen->table()->messages()) clips += m->type() == 3;
+    EXPECT_EQ(clips, 2u);
+    const auto texts = ui().visibleTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "3\""), 2) << "mine and theirs, each with its length";
+    writeScreenshot("JVMeConversationViewController-voice");
+}
+
 TEST_F(ConversationScreenTest, StoredMessagesOpenAtOnceAndAFullPollAsksAgain) {
     auto stored = PrivateMessageLocal::messageWithPrivateMessage(PrivateMessage());
     stored->setMsgId("1");

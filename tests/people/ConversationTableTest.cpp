@@ -1,12 +1,13 @@
 // The conversation's list on its own: the merge (a local copy wins over the server's), the
-// sections by 60 s gaps, the row heights of texts and pictures, the older page's offset, and
-// the cell's states (send, re-attach, failures) and voice toggle.
+// sections by 60 s gaps, the row heights of texts and pictures, the older page's offset, the
+// cell's states (send, re-attach, failures) and voice toggle, and a voice bubble's pixels.
 #include <gtest/gtest.h>
 
 #include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
+#include "pf/foundation/Text.h"
 #include "pf/graphics/Image.h"
 #include "people/messages/conversation/JVTable_Conversation.h"
 #include "support/screens/PortalSession.h"
@@ -212,6 +213,39 @@ public:
     std::string url;
     int starts = 0;
 };
+
+TEST_F(ConversationCellTest, AVoiceBubbleIsOneColourAcrossItsStretchedMiddle) {
+    // A voice bubble's width follows the clip's length, so its right cap rarely stands on a whole
+    // pixel; its middle row, from the speaker on, must still be the bubble's one fill colour.
+    const std::string me = RunInfo::sharedInstance().user()->userId();
+    for (bool mine : {false, true}) {
+        for (int64_t duration : {2000, 5000, 13000, 41000}) {
+            SCOPED_TRACE(pf::format("%s %lld ms", mine ? "mine" : "theirs", (long long)duration));
+            auto voice = fromServer("v", 1700000000000, "");
+            voice->setType(3);
+            voice->setAudioUrl("https://x/v.amr");
+            voice->setDuration(duration);
+            if (mine) voice->setUserId(me);
+            auto cell = pf::make<JVTable_Conversation_Cell>();
+            cell->cellInit();
+            cell->writePrivateMessage(voice);
+            ASSERT_EQ(cell->isMine(), mine);
+            auto& bubble = *cell->sentenceBgView();
+            const pf::Size size = bubble.bounds().size;
+            auto picture = bubble.snapshot(2);
+            const int y = int(size.height);   // the middle row, in pixels
+            const float speakerEnd = mine ? 25 : 33;
+            const auto fill = picture->pixelAt(int((speakerEnd + 4) * 2), y);
+            for (int x = int((speakerEnd + 1) * 2); x < int((size.width - 2) * 2); ++x) {
+                const auto p = picture->pixelAt(x, y);
+                ASSERT_TRUE(p.r == fill.r && p.g == fill.g && p.b == fill.b && p.a == fill.a)
+                    << "x " << x << " of " << size.width * 2 << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b)
+                    << "," << int(p.a) << " against " << int(fill.r) << "," << int(fill.g) << "," << int(fill.b) << ","
+                    << int(fill.a);
+            }
+        }
+    }
+}
 
 TEST_F(ConversationCellTest, AVoiceTapStartsPausesAndResumes) {
     auto player = std::make_shared<NullPlayer>();
