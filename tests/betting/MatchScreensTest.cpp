@@ -1,8 +1,12 @@
 // The match lists and the match detail against the portal's betting seed: the open page with its
 // competition strip and day sections, the bet entry row opened, switched and closed on the clock,
-// the finished page, load-more without duplicates; the detail's two- and three-way heads, the
-// arrow, a pick blocked during its animation, and a bet announced for another match.
+// the finished page, load-more without duplicates, a competition shown again from its cache with
+// the load-more row its last page called for; the detail's two- and three-way heads, the
+// arrow, the option titles clear of their borders, a pick blocked during its animation, and a bet
+// announced for another match.
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include "BettingTestSupport.h"
 #include "betting/BettingNotifications.h"
@@ -11,6 +15,8 @@
 #include "model/BetGame.h"
 #include "model/BetRecord.h"
 #include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
+#include "pf/graphics/TextLayout.h"
 #include "pf/runtime/NotificationCenter.h"
 
 using namespace bettest;
@@ -49,6 +55,61 @@ TEST_F(MatchScreensTest, TheOpenPageListsTheMatchesByDayUnderTheStrip) {
     runUntilIdle();
     EXPECT_EQ(list.matchCount(), 30u);
     EXPECT_EQ(list.loadMoreState(), 3);
+}
+
+TEST_F(MatchScreensTest, ACompetitionShownFromItsCacheKeepsWhatItsLastPageSaidOfMore) {
+    signInYunzhong();
+    // Open matches an hour apart in a competition, each with its two options.
+    auto addOpenMatches = [&](const char* league, int count) {
+        const int64_t now = int64_t(std::time(nullptr)) * 1000;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = pf::format("%s-x%d", league, i);
+            portal()->query("INSERT INTO bet_matches VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
+                            {pf::Value(id), pf::Value(int64_t(1000 + i)), pf::Value("g1"), pf::Value(league),
+                             pf::Value("加赛"), pf::Value("红队"), pf::Value("蓝队"), pf::Value(int64_t(1)), pf::Value(int64_t(2)),
+                             pf::Value(now + int64_t(i + 1) * 3600 * 1000), pf::Value(int64_t(0)), pf::Value("")});
+            for (int side = 0; side < 2; ++side)
+                portal()->query("INSERT INTO bet_items VALUES(?,?,?,?,?,?,?,?)",
+                                {pf::Value(id + pf::format("-%d", side)), pf::Value(id), pf::Value(int64_t(side)),
+                                 pf::Value(side ? "蓝队" : "红队"), pf::Value("1.90"), pf::Value(int64_t(0)), pf::Value(int64_t(0)),
+                                 pf::Value(int64_t(0))});
+        }
+    };
+    // The next page repeats the boundary match, which is kept once: a competition of exactly 25
+    // caches 25 after a page of one, and one of 49 caches 49 after two full pages.
+    const struct {
+        const char* league;
+        const char* name;
+        int added;
+        size_t cached;
+        bool more;
+    } cases[] = {
+        {"L2", "冠军杯", 23, 25, false},
+        {"L3", "表演赛", 49, 49, true},
+    };
+    for (const auto& c : cases) addOpenMatches(c.league, c.added);
+    auto screen = openList("g1", "幻晶奇谭");
+    auto& list = *screen->tableGuessOpen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.league);
+        ASSERT_TRUE(ui().tapText(c.name));
+        runUntilIdle();
+        ASSERT_EQ(list.matchCount(), 25u);
+        screen->tableLoadMoreTriggered(*list.tableView(), pf::Value());
+        runUntilIdle();
+        ASSERT_EQ(list.matchCount(), c.cached);
+        EXPECT_EQ(list.needShowLoadMoreCell(), c.more);
+
+        ASSERT_TRUE(ui().tapText("春季联赛"));
+        runUntilIdle();
+        size_t before = requests("/guessing/getGuessingList.json");
+        ASSERT_TRUE(ui().tapText(c.name));
+        runUntilIdle();
+        EXPECT_EQ(requests("/guessing/getGuessingList.json"), before) << "shown from the cache";
+        EXPECT_EQ(list.matchCount(), c.cached);
+        EXPECT_EQ(list.needShowLoadMoreCell(), c.more);
+        EXPECT_EQ(list.loadMoreState(), c.more ? 0 : 3);
+    }
 }
 
 TEST_F(MatchScreensTest, TheBetEntryRowOpensSwitchesAndClosesOnTheClock) {
@@ -166,6 +227,30 @@ TEST_F(MatchScreensTest, TheDetailShowsTheOptionsAndMovesTheArrow) {
     auto three = openDetail("m102");
     ASSERT_TRUE(three->headView()->betView()->drawButton());
     writeScreenshot("JVGuessDetailViewController-three");
+}
+
+TEST_F(MatchScreensTest, TheOptionTitlesStandClearOfTheirBorders) {
+    signInYunzhong();
+    // m102 is three-way with the longest team names of the seed; m101 two-way.
+    for (const char* match : {"m101", "m102"}) {
+        SCOPED_TRACE(match);
+        auto screen = openDetail(match);
+        auto block = screen->headView()->betView();
+        ASSERT_TRUE(block);
+        for (int32_t i = 0; i < 3; ++i) {
+            auto button = block->button(i);
+            if (!button) continue;
+            button->layoutIfNeeded();
+            auto title = button->titleLabel();
+            SCOPED_TRACE(title->text());
+            const float width = button->bounds().size.width;
+            EXPECT_GE(title->frame().minX(), 4.f);
+            EXPECT_LE(title->frame().maxX(), width - 4.f);
+            EXPECT_LE(pf::TextLayout::singleLineWidth(title->text(), title->drawnFont()), title->frame().size.width)
+                << "the title fits its room";
+        }
+        leaveScreens();
+    }
 }
 
 TEST_F(MatchScreensTest, ABetOnAnotherMatchLeavesTheDetailAlone) {

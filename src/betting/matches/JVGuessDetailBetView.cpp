@@ -11,6 +11,8 @@ JVGuessDetailBetView::JVGuessDetailBetView(size_t columns) : pf::View(pf::Rect(0
                       pf::Ref<pf::Label>& rate) {
         const float x = w * float(i);
         button = pf::make<pf::Button>(pf::Rect(x + 8, 4, w - 16, 32));
+        // A long team name shrinks inside the border instead of running into it.
+        button->setContentEdgeInsets(kTitleInsets);
         button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
         count = pf::make<pf::Label>(pf::Rect(x, 42, w, 14));
         points = pf::make<pf::Label>(pf::Rect(x, 58, w, 14));

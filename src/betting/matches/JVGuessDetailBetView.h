@@ -12,6 +12,8 @@
 class JVGuessDetailBetView : public pf::View, protected ScreenServices {
 public:
     static constexpr float kHeight = 100;
+    // The option titles' room inside their buttons: clear of the 1-point border on each side.
+    static constexpr pf::EdgeInsets kTitleInsets{0, 5, 0, 5};
     enum Tag : int64_t { kCountCaption = 1010, kPointsCaption = 1011 };
 
     // The two- or three-column block; nothing for another number of options.

@@ -162,7 +162,10 @@ void JVGuessListViewController::dataReturn(Page& page, const pf::Ref<ZVTaskResul
     if (page.isRefreshing) {
         page.isRefreshing = false;
         page.table->doneRefreshTableViewData();
-        if (result->isSuccess()) page.cache.clear();
+        if (result->isSuccess()) {
+            page.cache.clear();
+            page.hasMore.clear();
+        }
     }
     page.hasReq = true;
     if (result->isSuccess()) {
@@ -198,7 +201,7 @@ void JVGuessListViewController::dataReturn(Page& page, const pf::Ref<ZVTaskResul
             }
         }
         page.cache.set(page.selectedId, pf::Value(days));
-        reloadTable(page, days, newly, newlyCount);
+        reloadTable(page, days, newlyCount);
     } else {
         page.table->setLoadMoreState(LoadMoreCell::Failed);
         page.loading->failLoading(result->error(), page.operation);
@@ -229,8 +232,8 @@ void JVGuessListViewController::loadCompetitionView(Page& page, const pf::Array&
     }
 }
 
-void JVGuessListViewController::reloadTable(Page& page, const pf::Dictionary& days, const pf::Dictionary* newly,
-                                            size_t newlyCount) {
+void JVGuessListViewController::reloadTable(Page& page, const pf::Dictionary& days, std::optional<size_t> replyCount) {
+    if (replyCount) page.hasMore[page.selectedId] = *replyCount >= size_t(kPageSize);
     if (matchesIn(days) == 0) {
         page.loading->failLoadingWithErrorDescription(page.emptyText);
         putOnPage(page.loading);
@@ -238,7 +241,7 @@ void JVGuessListViewController::reloadTable(Page& page, const pf::Dictionary& da
         return;
     }
     page.loading->removeFromSuperview();
-    bool more = newly ? newlyCount >= size_t(kPageSize) : matchesIn(days) % size_t(kPageSize) == 0;
+    const bool more = page.hasMore[page.selectedId];
     page.table->setLoadMoreState(more ? LoadMoreCell::MoreAvailable : LoadMoreCell::NoMore);
     page.table->setNeedShowLoadMoreCell(more);
     page.table->setDataDict(days);
@@ -296,7 +299,7 @@ void JVGuessListViewController::menuViewClickIndex(JVMenuHead& menu, int index) 
     if (usable) {
         page.selectedId = id;
         menu.setSelectedTabId(id);
-        reloadTable(page, cached ? *cached : pf::Dictionary(), nullptr, 0);
+        reloadTable(page, cached ? *cached : pf::Dictionary(), std::nullopt);
     } else {
         menu.setSelectedTabId(id);
         loadWithId(page, id);

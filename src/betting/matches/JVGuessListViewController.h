@@ -6,6 +6,7 @@
 // centre's game list. Hub: requestBetMatchesWithGameId. Observes "Notification_DoneBetSuccess".
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,9 @@ private:
         pf::Ref<JVMenuHead> head;
         pf::Ref<ZVTaskFacade> task;
         pf::Dictionary cache;          // competition id -> day key -> matches
+        // competition id -> its last reply was a full page. The cache cannot tell: the boundary
+        // match each page repeats is kept once, so two full pages cache 49 matches.
+        std::map<std::string, bool> hasMore;
         std::string selectedId;        // the strip's competition ("" when the game names none)
         bool competitionsKnown = false;
         bool hasReq = false, isRefreshing = false;
@@ -101,7 +105,8 @@ private:
     void loadMore(Page& page, int64_t time);
     void dataReturn(Page& page, const pf::Ref<ZVTaskResult>& result);
     void loadCompetitionView(Page& page, const pf::Array& competitions);
-    void reloadTable(Page& page, const pf::Dictionary& days, const pf::Dictionary* newly, size_t newlyCount);
+    // `replyCount`: the matches of the reply just merged; none when the page comes from its cache.
+    void reloadTable(Page& page, const pf::Dictionary& days, std::optional<size_t> replyCount);
     static size_t matchesIn(const pf::Dictionary& days);
     void putOnPage(const pf::Ref<pf::View>& view);
 
