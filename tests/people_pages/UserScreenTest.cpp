@@ -1,16 +1,22 @@
 // The user home page against the portal: own and another's page (tabs, widths, labels), the
 // follow button's label and its change, a guest's login, a nickname naming a source, an unknown
-// user, the refetch after 300 s, account changes, the coupled scrolling of header and list, the
+// user, a reply holding no user (its class logged), the refetch after 300 s, account changes, the coupled scrolling of header and list, the
 // tabs' lazy loading, paging keys and counters, and the drafts from disk.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "PeoplePagesTestSupport.h"
+#include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
+#include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/ApiNotifications.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
 #include "model/Draft.h"
 #include "model/InfoSummary.h"
 #include "model/ModelNotifications.h"
+#include "model/Subject.h"
 #include "people/messages/JVUnreadCountView.h"
 #include "people/sources/JVSourceViewController.h"
 #include "people/users/JVUserViewController.h"
@@ -21,6 +27,13 @@
 using namespace pptest;
 
 namespace {
+
+std::string readLog() {
+    std::ifstream in(ZVLoggerImpl::sharedInstance().logFilePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class UserScreenTest : public pftest::ScreenTest {
 protected:
@@ -155,6 +168,22 @@ TEST_F(UserScreenTest, AnUnknownUserSaysSo) {
     open({{"userId", "99999"}});
     EXPECT_TRUE(ui().findByText("该用户或资讯源不存在"));
     writeScreenshot("JVUserViewController-unknown");
+}
+
+TEST_F(UserScreenTest, AReplyHoldingNoUserFailsAndLogsWhatItHeld) {
+    // Through the wire a record without "user" comes as nothing; a parser answering some other
+    // model would come as that model. The log line names what came.
+    portal::Fault empty;
+    empty.path = "/user/getUserDetail.json";
+    empty.resCode = 0;
+    empty.data = pf::Value(pf::Dictionary{});
+    portal().get().addFault(empty);
+    auto screen = open({{"userId", "10002"}});
+    EXPECT_TRUE(ui().findByText("获取个人主页失败"));
+    EXPECT_NE(readLog().find("返回的类 null"), std::string::npos);
+    screen->dataReturn(ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(pf::make<Subject>()))),
+                       pf::Value("reqUserInfo"));
+    EXPECT_NE(readLog().find("返回的类 Subject"), std::string::npos) << readLog();
 }
 
 TEST_F(UserScreenTest, ComingBackAfterFiveMinutesFetchesAgain) {

@@ -392,7 +392,7 @@ void JVUserViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf::Value co
             reloadUIData();
         } else {
             if (auto loading = loadingBgView()) loading->failLoading(result->error(), "获取个人主页");
-            ZVLogError("返回的类 %s", object ? "unknown" : "null");
+            ZVLogError("返回的类 %s", object ? object->className().c_str() : "null");
         }
         pf::UserDefaults::standard().setDouble(pf::Clock::current().now().timeIntervalSince1970(), kLastRefreshKey);
         pf::UserDefaults::standard().synchronize();
