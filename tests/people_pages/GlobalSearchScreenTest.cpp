@@ -214,6 +214,38 @@ TEST_F(GlobalSearchScreenTest, UserRowsFollowAndOverlappingRepliesNameTheirUsers
     EXPECT_FALSE(researcherRow->eachfollowedButton()->isHidden()) << "followed, and he follows back";
 }
 
+TEST_F(GlobalSearchScreenTest, AFailedFollowChangeSaysSoAndLetsItsUserGo) {
+    NotificationLog log{kNotificationFollowChange};
+    auto screen = open();
+    screen->selectInfoTab(false);
+    search(*screen, "卡");
+    ASSERT_EQ(screen->results(false).size(), 2u);
+    const struct {
+        bool follow;
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {true, "/user/follow.json", "添加关注失败, 请稍后再试"},
+        {false, "/user/cancelFollow.json", "取消关注失败, 请稍后再试"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        portal::Fault refused;
+        refused.path = c.path;
+        refused.resCode = 999;
+        portal().get().addFault(refused);
+        auto cell = pf::cast<JVGlobalSearchUserCell>(row(*screen->resultsTableView(false), 0));
+        if (c.follow) screen->followButtonPressed(cell->followButton());
+        else screen->unfollowButtonPressed(cell->followedButton());
+        EXPECT_TRUE(screen->actionUser());
+        runUntilIdle();
+        EXPECT_EQ(hudText(), c.text);
+        EXPECT_FALSE(screen->actionUser());
+        fastForwardBy(2);
+    }
+    EXPECT_EQ(log.count(kNotificationFollowChange), 0u);
+}
+
 TEST_F(GlobalSearchScreenTest, TheOwnRowHasNoButtonAndAGuestGetsTheLogin) {
     auto screen = open();
     screen->selectInfoTab(false);

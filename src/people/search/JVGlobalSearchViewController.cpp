@@ -397,7 +397,10 @@ pf::Ref<JVUser> JVGlobalSearchViewController::userOfReply(const pf::Value& conte
 
 void JVGlobalSearchViewController::onFollowResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
     followTask_ = nullptr;
-    if (!result->isSuccess()) return ZVSimpleHUD::showError(result->error(), "添加关注失败, 请稍后再试");
+    if (!result->isSuccess()) {
+        actionUser_ = nullptr;
+        return ZVSimpleHUD::showError(result->error(), "添加关注失败, 请稍后再试");
+    }
     ZVSimpleHUD::hideAnimated(true);
     pf::NotificationCenter::defaultCenter().post(kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVGlobalSearchViewController>())),
                                                  pf::Dictionary{{kKeyOfStatus, 1}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(userOfReply(context)))}});
@@ -406,7 +409,10 @@ void JVGlobalSearchViewController::onFollowResult(pf::Ref<ZVTaskResult> result, 
 
 void JVGlobalSearchViewController::onUnfollowResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
     unfollowTask_ = nullptr;
-    if (!result->isSuccess()) return ZVSimpleHUD::showError(result->error(), "取消关注失败, 请稍后再试");
+    if (!result->isSuccess()) {
+        actionUser_ = nullptr;
+        return ZVSimpleHUD::showError(result->error(), "取消关注失败, 请稍后再试");
+    }
     ZVSimpleHUD::hideAnimated(true);
     pf::NotificationCenter::defaultCenter().post(kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVGlobalSearchViewController>())),
                                                  pf::Dictionary{{kKeyOfStatus, 0}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(userOfReply(context)))}});

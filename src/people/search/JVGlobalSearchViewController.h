@@ -108,6 +108,8 @@ public:
     const std::string& inputKey() const { return inputKey_; }
     const pf::Ref<LoadMoreCell>& loadMoreCell() const { return loadMoreCell_; }
     const pf::Ref<pf::Button>& tabButton(bool info) const { return info ? infoButton_ : userButton_; }
+    // The user whose follow state a request is changing; none once its answer came.
+    const pf::Ref<JVUser>& actionUser() const { return actionUser_; }
 
 private:
     struct Tab {
