@@ -1,5 +1,5 @@
 // Profile editing against the portal: the nickname rules, the signature's 140 while typing and at
-// save, avatars from secure addresses, the save with its upload and its failures, and the
+// save, the signature box scrolled whole above the keyboard, avatars from secure addresses, the save with its upload and its failures, and the
 // pickers (an unknown province, a province without cities, cancelling, the untouched wheel of a
 // user without a birthday) with the location mode on the stand-in.
 #include <gtest/gtest.h>
@@ -95,6 +95,28 @@ TEST_F(ProfileEditScreenTest, TheSignatureStopsAt140) {
     EXPECT_EQ(lastAlert(), "长度不符");
     EXPECT_TRUE(requestsTo(portal(), "/user/updateUser.json").empty());
     for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+    screen->hidesKeyboard();
+    fastForwardBy(1);
+}
+
+TEST_F(ProfileEditScreenTest, TheWholeSignatureBoxScrollsAboveTheKeyboard) {
+    auto screen = open();
+    auto& text = *screen->statementTextView();
+    ASSERT_TRUE(ui().tap(screen->statementTextView()));
+    fastForwardBy(1);   // the keyboard is up and the form has shrunk above it
+    auto& form = *screen->scrollView();
+    ASSERT_LT(form.bounds().size.height, 300.f);
+    for (int lines : {0, 1, 3, 8}) {
+        SCOPED_TRACE(lines);
+        text.setText(repeat("签名写得长一些好让它换行", lines));
+        screen->textViewDidChange(text);
+        fastForwardBy(1);
+        const pf::Rect box = screen->statementBgView()->frame();
+        EXPECT_LE(box.maxY(), form.contentSize().height);
+        EXPECT_LE(box.maxY(), form.contentOffset().y + form.bounds().size.height) << "the box's end is on screen";
+        EXPECT_LE(form.contentSize().height - box.maxY(), 20.f) << "no empty stretch below the box";
+    }
+    writeScreenshot("JVMeProfileEditViewController-signature");
     screen->hidesKeyboard();
     fastForwardBy(1);
 }

@@ -44,6 +44,7 @@ std::string birthdayText(double seconds) {
 const char* genderText(int32_t gender) { return gender == 1 ? "男" : gender == 2 ? "女" : "保密"; }
 
 constexpr float kSignatureX = 18, kSignatureY = 275, kSignatureWidth = 284, kMinSignature = 57;
+constexpr float kSignatureBoxY = 247, kMinSignatureBox = 142, kFormBottomMargin = 10;
 
 }  // namespace
 
@@ -101,7 +102,7 @@ void JVMeProfileEditViewController::loadView() {
     cityLabel_ = PeopleViews::clearLabel(pf::Rect(161, 205, 60, 20));
     auto arrowPlace = pf::make<pf::ImageView>(pf::Rect(288, 208, 9, 14));
     arrowPlace->setTag(1004);
-    statementBgView_ = pf::make<pf::ImageView>(pf::Rect(10, 247, 300, 142));
+    statementBgView_ = pf::make<pf::ImageView>(pf::Rect(10, kSignatureBoxY, 300, kMinSignatureBox));
     auto signatureTitle = PeopleViews::clearLabel(pf::Rect(22, 253, 64, 20), "签名");
     signatureTitle->setTag(104);
     statementTextView_ = pf::make<pf::TextView>(pf::Rect(kSignatureX, kSignatureY, kSignatureWidth, kMinSignature - 5));
@@ -255,8 +256,13 @@ void JVMeProfileEditViewController::sizeSignature() {
 }
 
 float JVMeProfileEditViewController::currentViewHeight() const {
-    const float h = statementTextView_->sizeThatFits(pf::Size(kSignatureWidth, 100000)).height;
-    return h < 60 ? 300 + 100 : std::floor(h) + 240 + 100;
+    // The form ends with the signature box, which grows with the text (85 points longer than it
+    // while typing, 142 at least). The content reaches the box's bottom and a margin, so that the
+    // whole box can be scrolled out from under the keyboard; 300 points (or the text and 240)
+    // would cut its end off, since the box starts 247 points down.
+    const float h = std::floor(statementTextView_->sizeThatFits(pf::Size(kSignatureWidth, 100000)).height);
+    const float boxBottom = kSignatureBoxY + std::max(kMinSignatureBox, h + 85);
+    return std::max(h < 60 ? 300 : h + 240, boxBottom + kFormBottomMargin);
 }
 
 // ---- Lifecycle ----------------------------------------------------------------------------------------
@@ -424,7 +430,7 @@ void JVMeProfileEditViewController::textViewDidChange(pf::TextView&) {
     scrollView_->setContentOffset(pf::Point(0, y), false);
     const float content = statementTextView_->sizeThatFits(pf::Size(kSignatureWidth, 100000)).height;
     auto bg = statementBgView_->frame();
-    bg.size.height = content < kMinSignature ? 142 : content + 85;
+    bg.size.height = content < kMinSignature ? kMinSignatureBox : content + 85;
     statementBgView_->setFrame(bg);
 }
 

@@ -136,6 +136,8 @@ public:
     const pf::Ref<pf::Label>& cityLabel() const { return cityLabel_; }
     const pf::Ref<pf::Button>& locationButton() const { return locationButton_; }
     const pf::Ref<pf::TextView>& statementTextView() const { return statementTextView_; }
+    const pf::Ref<pf::ImageView>& statementBgView() const { return statementBgView_; }
+    const pf::Ref<pf::ScrollView>& scrollView() const { return scrollView_; }
     const pf::Ref<pf::View>& pickDoneView() const { return pickDoneView_; }
     const pf::Ref<pf::PickerView>& cityPickerView() const { return cityPickerView_; }
     const pf::Ref<pf::DatePicker>& datePicker() const { return datePicker_; }
