@@ -14,6 +14,7 @@
 #include "people/messages/JVDB_PrivateMessage.h"
 #include "people/messages/JVMeHomePage.h"
 #include "people/messages/JVMeMsgPopoViewController.h"
+#include "people/messages/JVMePopoView.h"
 #include "people/messages/JVMeViewController.h"
 #include "people/messages/JVUnreadCountView.h"
 #include "people/messages/MessageNotifications.h"
@@ -125,15 +126,25 @@ TEST_F(MeTabTest, TheFansListClearingItsCounterClearsTheBadge) {
 
 TEST_F(MeTabTest, SegmentsStopAndRestartTheBubbles) {
     auto tab = show(pf::make<JVMeViewController>());
-    EXPECT_TRUE(tab->msgViewC()->isRunning());
+    auto page = tab->msgViewC();
+    EXPECT_TRUE(page->isRunning());
+    // The praise bubble breathes after a bump; the others have not been bumped yet.
+    for (int32_t t = 1; t <= 6; ++t) {
+        page->bubble(t)->removeAllAnimations();
+        page->bubble(t)->removeAllAnimations();   // the breathe a dap's end brings back
+    }
+    page->startBreathe(page->bubble(JVMePopoView::Praise), 0);
     ui().tap(tab->tabSegmentControl()->rightButton());
     runUntilIdle();
-    EXPECT_FALSE(tab->msgViewC()->isRunning());
+    EXPECT_FALSE(page->isRunning());
+    EXPECT_FALSE(page->bubble(JVMePopoView::Praise)->animationForKey("breathe")) << "nothing moves off screen";
     fastForwardBy(1);
     EXPECT_FLOAT_EQ(tab->scrollView()->contentOffset().x, 320);
     writeScreenshot("JVMeViewController-home");
     ui().tap(tab->tabSegmentControl()->leftButton());
-    EXPECT_TRUE(tab->msgViewC()->isRunning());
+    EXPECT_TRUE(page->isRunning());
+    EXPECT_TRUE(page->bubble(JVMePopoView::Praise)->animationForKey("breathe")) << "it breathes again on its page";
+    EXPECT_FALSE(page->bubble(JVMePopoView::Message)->animationForKey("breathe"));
 }
 
 TEST_F(MeTabTest, AGuestIsSentToLogin) {

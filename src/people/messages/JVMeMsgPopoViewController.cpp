@@ -282,13 +282,21 @@ void JVMeMsgPopoViewController::runPopos() {
     gameTimer_ = pf::DisplayLink::create([this](pf::DisplayLink&) { updateDisplay(); });
     gameTimer_->start();
     lifetime().add(gameTimer_);
+    for (size_t type = 1; type < bubbles_.size(); ++type) {
+        const auto& bubble = bubbles_[type];
+        if (restingBreathers_[type] && bubble && !bubble->animationForKey("breathe") && !bubble->animationForKey("dap"))
+            startBreathe(bubble, 1);   // from its shape at rest, so it does not jump
+    }
+    restingBreathers_.fill(false);
 }
 
 void JVMeMsgPopoViewController::stopPopos() {
     // Off screen the bubbles rest: no breathing is animated for a page nobody sees. A dap
     // taken away brings a breathe back, so that goes after it.
-    for (const auto& bubble : bubbles_) {
+    for (size_t type = 1; type < bubbles_.size(); ++type) {
+        const auto& bubble = bubbles_[type];
         if (!bubble) continue;
+        restingBreathers_[type] = restingBreathers_[type] || bubble->animationForKey("breathe") || bubble->animationForKey("dap");
         bubble->removeAnimation("dap");
         bubble->removeAnimation("breathe");
     }

@@ -93,5 +93,8 @@ private:
     std::array<int32_t, 7> counts_{};
     std::unique_ptr<Physics> physics_;
     pf::Ref<pf::DisplayLink> gameTimer_;
+    // Bubbles that were breathing (or wobbling towards it) when the clock stopped: they breathe
+    // again when it runs, instead of standing stiff until their next bump.
+    std::array<bool, 7> restingBreathers_{};
     bool isPopoClicked_ = false;
 };
