@@ -244,7 +244,7 @@ TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
     ASSERT_TRUE(pftest::signIn(0, "xiaomei", "k5demo456"));
     dataEngine().refreshUnreadMessageCount();
     runUntilIdle();
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 1 + 2);
+    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 2);   // none were waiting before
     ASSERT_TRUE(pftest::signInAsDemoUser());
     screen = show(pf::make<JVMeConversationViewController>(peer));
     // A failed message, for the picture.
