@@ -59,11 +59,16 @@ TEST(Journey, Browsing) {
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(pf::Value(asked[0].params)["currentPage"].stringValue(), "2");
         });
-        // An info of the list, a few rows up, in the detail screen.
-        for (int scroll = 0; scroll < 8 && !j.visible("综合：周末双倍积分活动开启（第4期）。星港每日资讯"); ++scroll)
-            journey::scrollUp(j);
-        j.tap("综合：周末双倍积分活动开启（第4期）。星港每日资讯");
-        j.see("JVInfoViewController", {"综合：周末双倍积分活动开启（第4期）。星港每日资讯"});
+        // An info of the list, a few rows up, in the detail screen: scrolled until its row stands
+        // clear of the column strip, where a finger would meet the strip's tab instead.
+        const std::string fourth = "综合：周末双倍积分活动开启（第4期）。星港每日资讯";
+        auto clearOfTheStrip = [&] {
+            auto text = j.findText(fourth);
+            return text && text->convertRect(text->bounds(), nullptr).origin.y > 140;
+        };
+        for (int scroll = 0; scroll < 8 && !clearOfTheStrip(); ++scroll) journey::scrollUp(j);
+        j.tap(fourth);
+        j.see("JVInfoViewController", {fourth});
         j.back();
         j.see("JVToolInfoViewController");
         j.back();

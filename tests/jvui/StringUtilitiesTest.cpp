@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "pf/foundation/DateFormat.h"
@@ -65,16 +66,22 @@ TEST(StringAdditions, MonthAndDay) {
 }
 
 TEST(StringAdditions, ObjectStorageTest) {
+    // The hosts as configured (the tests point them at this machine): either scheme, any case.
     std::string vlt = ObjectStorageImageHost();
     std::string img = ImageHost();
+    auto otherScheme = [](const std::string& url) {
+        return url.rfind("https://", 0) == 0 ? "http://" + url.substr(8) : "https://" + url.substr(url.find("://") + 3);
+    };
+    std::string shouted = vlt + "A.JPG";
+    for (auto& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
     const struct {
         std::string url;
         bool vlt;
     } cases[] = {
         {vlt + "a/b.jpg", true},
-        {"HTTP://VLT.K5COMMUNITY.EXAMPLE/A.JPG", true},
-        {"https://vlt.k5community.example/a.jpg", true},
-        {"http://img.k5community.example/x.png", true},
+        {shouted, true},
+        {otherScheme(vlt) + "a.jpg", true},
+        {otherScheme(img) + "x.png", true},
         {img + "x.png", true},
         {"http://other.example/p.png?vlt=1", true},
         {"http://other.example/p.png", false},

@@ -125,10 +125,10 @@ TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
     // The portal marked them read.
     EXPECT_EQ(JVDB_PrivateMessage::instance()->getMessages("10002").size(), screen->table()->messages().size());
     writeScreenshot("JVMeConversationViewController-loaded");
-    // Fetched, 小梅's letters are read: the unread poll drops them.
+    // Fetched, 小梅's letters are read: the unread poll drops them and keeps the other one.
     dataEngine().refreshUnreadMessageCount();
     runUntilIdle();
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 0);
+    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 1);   // the letter from 10004 still waits
     const size_t before = requests(kPeerList).size();
     fastForwardBy(10.0);
     EXPECT_EQ(requests(kPeerList).size(), before + 1);
