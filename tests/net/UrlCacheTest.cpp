@@ -88,10 +88,12 @@ TEST_F(UrlCacheFlowTest, RevalidatesWithETag) {
 struct CacheCopyWatch : HttpConnectionDelegate {
     int64_t enough = 0;
     int64_t received = 0;
+    int64_t firstPiece = 0;
     int64_t mostKept = 0;
     int64_t keptAtTheEnd = -1;
     bool ended = false;
     void connectionDidReceiveData(HttpConnection& c, const Data& d) override {
+        if (received == 0) firstPiece = int64_t(d.size());
         received += int64_t(d.size());
         mostKept = std::max(mostKept, c.bytesKeptForCache());
         if (enough > 0 && received >= enough) {
@@ -120,7 +122,10 @@ TEST_F(UrlCacheFlowTest, AnEndlessCacheableReplyIsCopiedNoFurtherThanTheLargestE
     ASSERT_TRUE(RunLoop::current().runUntil([&] { return watch->ended; }, 20.0));
     EXPECT_GE(watch->received, 4 * largest);
     EXPECT_LE(watch->mostKept, largest);
-    EXPECT_GT(watch->mostKept, 0) << "a copy was kept while the body could still fit";
+    // A busy machine can hand over more than the largest entry in the first piece already.
+    if (watch->firstPiece < largest) {
+        EXPECT_GT(watch->mostKept, 0) << "a copy was kept while the body could still fit";
+    }
     EXPECT_EQ(watch->keptAtTheEnd, 0);
     EXPECT_FALSE(UrlCache::shared()->cachedResponseForRequest(HttpRequest(server.url("/endless"))));
 
