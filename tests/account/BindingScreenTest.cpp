@@ -171,3 +171,27 @@ TEST_F(BindingScreenTest, OfflineShowsTheAlertInsteadOfThePage) {
     EXPECT_EQ(reports->events, std::vector<std::string>{"cancel:1"});
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
 }
+
+// A platform this installation has no client id for cannot be bound: the screen says so at once
+// instead of waiting on a page the service can only refuse (Tencent Weibo's would stay blank),
+// and the alert's button leaves it.
+TEST_F(BindingScreenTest, APlatformWithoutItsClientIdFailsAtOnce) {
+    OpenPlatformFactory::registerPlatformClass(2, nullptr);
+    OpenPlatformFactory::instance().LoadSinglePlatform(2, {2, "腾讯微博", "", "", "", true});
+    auto reports = pf::make<Reports>();
+    auto screen = pf::make<JVAuthorizeWebViewController>();
+    screen->setPlatformType(2);
+    screen->setDelegate(std::static_pointer_cast<JVAuthorizeWebViewControllerDelegate>(reports));
+    show(screen);
+    EXPECT_EQ(screen->authorizeWebView()->request().url(), "");
+    auto alert = pftest::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "网络连接错误");
+    writeScreenshot("JVAuthorizeWebViewController-unconfigured");
+    pftest::pressAlertButton(ui(), "确定");
+    fastForwardBy(1.0);
+    EXPECT_EQ(reports->events, std::vector<std::string>{"cancel:2"});
+    EXPECT_NE(top(), screen);
+    OpenPlatformFactory::instance().LoadSinglePlatform(2, {});
+    OpenPlatformFactory::instance().resetSinglePlatform(2);
+}

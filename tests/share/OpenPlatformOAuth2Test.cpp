@@ -125,4 +125,48 @@ TEST_F(OAuth2Platform, AuthorisedWithATokenAloneAndMultipartCarriesIt) {
     EXPECT_FALSE(p->authorized());
 }
 
+// A platform whose row lacks this application's client id or callback address cannot be bound:
+// its binding fails at once instead of handing out a page the service can only refuse. Every
+// OAuth 2.0 platform of the library, as the factory makes it.
+TEST(OAuth2Binding, NeedsTheApplicationsClientIdAndCallback) {
+    const int32_t ids[] = {0, 1, 2, 5, 6, 7, 9};
+    const struct {
+        const char* name;
+        const char* key;
+        const char* callback;
+        bool hasPage;
+    } rows[] = {
+        {"unconfigured", "", "", false},
+        {"no client id", "", "https://cb.example/back", false},
+        {"no callback", "ck-app", "", false},
+        {"configured", "ck-app", "https://cb.example/back", true},
+    };
+    Events events;
+    auto observer = std::make_shared<RecordingObserver>(events);
+    for (int32_t id : ids) OpenPlatformFactory::registerPlatformClass(id, nullptr);
+    OpenPlatformFactory::setUid(std::string("me"));
+    OpenDataManager::instance(std::string("me"))->clear();
+    for (const auto& row : rows) {
+        std::vector<agentItemInfo> table(10);
+        for (int32_t id : ids) table[size_t(id)] = {id, "平台", row.key, "cs", row.callback, true};
+        OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
+        for (int32_t id : ids) {
+            events.list.clear();
+            auto p = OpenPlatformFactory::instance().getOpenPlatformInstance(id);
+            ASSERT_TRUE(p) << id;
+            p->setObserver(observer);
+            p->authLogin();
+            ASSERT_EQ(events.list.size(), 1u) << row.name << " " << id;
+            if (row.hasPage)
+                EXPECT_NE(events.list[0].find("client_id=ck-app"), std::string::npos) << id << ": " << events.list[0];
+            else
+                EXPECT_EQ(events.list[0], pf::format("error:%d:1:-3:参数错误", id)) << row.name;
+            EXPECT_FALSE(p->authorized()) << row.name << " " << id;
+            p->setObserver({});
+        }
+    }
+    OpenPlatformFactory::instance().LoadWithOpenPlatformParams(std::vector<agentItemInfo>(10));
+    OpenPlatformFactory::instance().reset();
+}
+
 }  // namespace

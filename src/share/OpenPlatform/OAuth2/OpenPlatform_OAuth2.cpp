@@ -19,6 +19,11 @@ void OpenPlatform_OAuth2::authLogin() {
     OpenPlatformBase::authLogin();
     auto observer = observer_.lock();
     if (!observer) return;
+    // Without this application's client id and callback address on the platform the service can
+    // only refuse the page, or it never comes back: the binding fails here, where its screen tells
+    // the user, instead of on a page that may stay blank.
+    auto item = getPlatformItem(platform_);
+    if (!item || item->consumerKey.empty() || item->callbackUrl.empty()) return notifyObserver(1, -3, "参数错误");
     // A fresh random value per page, echoed by the service on the callback.
     state_ = pf::text::hexEncode(pf::Crypto::randomBytes(16).view());
     std::string url = getAuthorizeUrl();
