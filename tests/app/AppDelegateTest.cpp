@@ -18,6 +18,8 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "share/Messenger/OpenApiServices.h"
+#include "share/ShareNotifications.h"
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/JovaBaseViewController.h"
@@ -100,6 +102,27 @@ TEST_F(AppDelegateTest, OtherUrlsReachTheLoginsOnlyWithOurSchemes) {
     EXPECT_FALSE(delegate->applicationOpenURL(app, pf::Url("otherapp://x"), "", {}));
     EXPECT_EQ(posts.seen.size(), 1u);
     EXPECT_FALSE(delegate->externAction());
+}
+
+// The messengers come back on the schemes of the app ids registered with them; their answers
+// reach the share glue, which tells the share boards. A scheme of nobody's still does not pass.
+TEST_F(AppDelegateTest, TheMessengersAnswersComeBackOnTheirSchemes) {
+    auto weixin = pf::make<StandInMessenger>(StandInMessenger::Kind::Weixin);
+    auto qq = pf::make<StandInMessenger>(StandInMessenger::Kind::QQ);
+    OpenApiServices::setMessengers(weixin, qq);
+    Posts posts({kNotificationOfWeixinOnResp, kNotificationOfShareToQQCallBack, kNotificationOfSSOLogin});
+    MessengerMessage message;
+    message.transaction = "board-1";
+    const pf::Url weixinAnswer = weixin->answerUrl(message), qqAnswer = qq->answerUrl(message);
+    EXPECT_EQ(weixinAnswer.scheme(), "wx" + OpenApiServices::weixinAppId());
+    EXPECT_EQ(qqAnswer.scheme(), "tencent" + OpenApiServices::qqAppId());
+    EXPECT_TRUE(delegate->applicationOpenURL(app, weixinAnswer, MessengerSDK::kWeixinSource, {}));
+    EXPECT_TRUE(delegate->applicationOpenURL(app, qqAnswer, MessengerSDK::kQQSource, {}));
+    EXPECT_FALSE(delegate->applicationOpenURL(app, pf::Url("wx0000000000000000://answer?code=0"),
+                                              MessengerSDK::kWeixinSource, {}));
+    EXPECT_EQ(posts.names(), (std::vector<std::string>{kNotificationOfSSOLogin, kNotificationOfWeixinOnResp,
+                                                       kNotificationOfSSOLogin, kNotificationOfShareToQQCallBack}));
+    OpenApiServices::setMessengers(nullptr, nullptr);
 }
 
 TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {

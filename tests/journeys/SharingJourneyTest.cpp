@@ -3,7 +3,7 @@
 // the service hands the token back); the compose screen then posts the album's title with its
 // short link to the stand-in, which keeps the post. A second share goes straight to the compose
 // screen with the bound account, also after a restart; the mail share opens the mail composer
-// with the album's name, text and link.
+// with the album's name, text and link; WeChat moments (a stand-in client) answers with a success.
 #include <gtest/gtest.h>
 
 #include "account/sns/JVAuthorizeWebViewController.h"
@@ -13,6 +13,7 @@
 #include "pf/ui/MailComposeViewController.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "portal/SnsPeers.h"
+#include "share/Messenger/OpenApiServices.h"
 #include "tools/grid/K6ToolView.h"
 
 namespace {
@@ -54,6 +55,9 @@ void tapShareTarget(journey::Journey& j, const std::string& name) {
 TEST(Journey, Sharing) {
     journey::Device device("sharing");
     device.start([](journey::Journey& j) {
+        // The messengers of this desktop are stand-ins, as scripts/run has them.
+        auto weixin = pf::make<StandInMessenger>(StandInMessenger::Kind::Weixin);
+        OpenApiServices::setMessengers(weixin, pf::make<StandInMessenger>(StandInMessenger::Kind::QQ));
         journey::signInFromFirstStart(j);
         j.tap(journey::toolIconWithId(j, kAlbumTool));
         j.see("JVToolAlbumViewController", {"现场"});
@@ -103,6 +107,17 @@ TEST(Journey, Sharing) {
             EXPECT_NE(sent[0].body.find("现场·决赛场馆外景图集。星港图库"), std::string::npos);
             EXPECT_NE(sent[0].body.find("/information/k5community/"), std::string::npos);
         });
+
+        // To WeChat moments: the client takes the message and comes back to the application on
+        // its own scheme with the answer, which the board reports as a success.
+        journey::tapToolbar(j, "分享");
+        tapShareTarget(j, "朋友圈");
+        j.glance("JVAlbumViewController", {"分享成功"}, [&] {
+            ASSERT_EQ(weixin->sentMessages().size(), 1u);
+            EXPECT_EQ(weixin->sentMessages()[0].scene, 1);
+            EXPECT_EQ(weixin->sentMessages()[0].title, "推荐：现场·决赛场馆外景图集");
+        });
+        OpenApiServices::setMessengers(nullptr, nullptr);
     });
     // The binding outlives the start: the next share goes straight to the compose screen.
     device.start([](journey::Journey& j) {

@@ -267,12 +267,15 @@ std::vector<std::string> AppDelegate::registeredURLSchemes() {
 bool AppDelegate::applicationOpenURL(pf::Application&, const pf::Url& url, const std::string& sourceApplication,
                                      const pf::Value& annotation) {
     if (handleURL(url)) return true;
-    // Only the callbacks of the application's own schemes reach the SNS logins; a URL of any other
-    // scheme is not ours to take.
+    // Only the callbacks of the application's own schemes reach the SNS logins and the messengers;
+    // a URL of any other scheme is not ours to take. The messengers come back on schemes made of
+    // the app ids registered with them, which follow their configuration.
     // Compared as text: the schemes of SNS callbacks ("jova_cc") are not all valid URL schemes.
     std::string text = pf::text::toLower(url.absoluteString());
+    std::vector<std::string> schemes = registeredURLSchemes();
+    for (const auto& scheme : OpenApiServices::callbackSchemes()) schemes.push_back(pf::text::toLower(scheme));
     bool ours = false;
-    for (const auto& scheme : registeredURLSchemes()) ours = ours || text.rfind(scheme + ":", 0) == 0;
+    for (const auto& scheme : schemes) ours = ours || text.rfind(scheme + ":", 0) == 0;
     if (!ours) return false;
     // The sender tells a Sina callback from a forged one (the login reads "sourceApplication").
     pf::NotificationCenter::defaultCenter().post(

@@ -23,7 +23,7 @@ int32_t StandInMessenger::send(const MessengerMessage& message) {
 
 pf::Url StandInMessenger::answerUrl(const MessengerMessage& message) const {
     const auto& allowed = pf::text::AllowedCharacters::urlQueryValue();
-    std::string url = std::string("k5messenger://") + (kind_ == Kind::Weixin ? "wechat" : "qq") + "/answer?transaction=" +
+    std::string url = callbackScheme(kind_ == Kind::Weixin, appId()) + "://answer?transaction=" +
                       pf::text::percentEncode(message.transaction, allowed) + "&code=" + std::to_string(answerCode_);
     if (kind_ == Kind::QQ) url += "&type=" + std::to_string(kQQShareAnswerType);
     if (!answerDescription_.empty()) url += "&desc=" + pf::text::percentEncode(answerDescription_, allowed);
@@ -31,7 +31,9 @@ pf::Url StandInMessenger::answerUrl(const MessengerMessage& message) const {
 }
 
 pf::Ref<MessengerResponse> StandInMessenger::decode(const pf::Url& url) {
-    if (url.scheme() != "k5messenger" || url.host() != (kind_ == Kind::Weixin ? "wechat" : "qq")) return nullptr;
+    if (pf::text::toLower(url.scheme()) != pf::text::toLower(callbackScheme(kind_ == Kind::Weixin, appId())) ||
+        url.host() != "answer")
+        return nullptr;
     auto code = url.queryValue("code");
     if (!code) return nullptr;
     auto response = pf::make<MessengerResponse>();

@@ -49,6 +49,12 @@ public:
     static constexpr int32_t kQQShareAnswerType = 6;
 
     virtual void registerApp(const std::string& appId) { appId_ = appId; }
+    // The URL scheme on which the client comes back to the application: made of the app id
+    // registered with it ("wx<app id>" for WeChat, "tencent<app id>" for QQ), so the application
+    // must list it among its own schemes to hear the answer.
+    static std::string callbackScheme(bool weixin, const std::string& appId) {
+        return (weixin ? "wx" : "tencent") + appId;
+    }
     virtual bool isInstalled() const = 0;
     virtual bool isApiSupported() const = 0;
     // 0 when the client took the message; any other value is the client's refusal.
@@ -73,7 +79,7 @@ public:
 
 // A messenger that takes every message and, on the next turn of the main run loop, returns to
 // the application the way a client does: pf::Application::handleOpenURL with its source id and
-// a URL "k5messenger://<kind>/answer?transaction=..&code=..&type=..&desc=..".
+// a URL on the client's callback scheme, "<scheme>://answer?transaction=..&code=..&type=..&desc=..".
 class StandInMessenger : public MessengerSDK {
 public:
     enum class Kind { Weixin, QQ };

@@ -41,6 +41,10 @@ std::string OpenApiServices::qqAppId() {
     return pf::Configuration::value("K5_QQ_APP_ID", "QQAppId", "100358421");
 }
 
+std::vector<std::string> OpenApiServices::callbackSchemes() {
+    return {MessengerSDK::callbackScheme(true, weixinAppId()), MessengerSDK::callbackScheme(false, qqAppId())};
+}
+
 bool OpenApiServices::handleOpenURL(const pf::Url& url) { return handleOpenURL(url, {}, {}); }
 
 bool OpenApiServices::handleOpenURL(const pf::Url& url, const std::string& sourceApplication, const pf::Value&) {

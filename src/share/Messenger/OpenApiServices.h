@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pf/foundation/Url.h"
 #include "pf/foundation/Value.h"
@@ -26,6 +27,9 @@ public:
 
     static std::string weixinAppId();
     static std::string qqAppId();
+    // The schemes on which the two clients come back with their answers: the application takes
+    // URLs of these besides its own.
+    static std::vector<std::string> callbackSchemes();
 
     MessengerSDK& weixin() { return *weixin_; }
     MessengerSDK& qq() { return *qq_; }

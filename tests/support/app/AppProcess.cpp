@@ -36,7 +36,7 @@ void pointApplicationAt(portal::Portal& portal) {
     setenv("K5_SHARE_TENCENTAPIBASE", (origin + "/sns/tencent").c_str(), 1);
     setenv("K5_SNS_2_APPKEY", "k5-tencent-key", 1);
     setenv("K5_SNS_2_APPSECRET", "k5-tencent-secret", 1);
-    setenv("K5_SNS_2_REDIRECTURI", "https://k5community.example/callback", 1);
+    setenv("K5_SNS_2_REDIRECTURI", (origin + "/sns/tencent/callback").c_str(), 1);
 }
 
 StartedApplication::StartedApplication(const pf::Dictionary& launchOptions) {
