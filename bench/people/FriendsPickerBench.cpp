@@ -3,9 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "model/JVUser.h"
-#include "people/users/JVMeFriendsListViewController.h"
+#include "people/screens/users/JVMeFriendsListViewController.h"
 #include "pf/foundation/Text.h"
-#include "people/PeopleScreensRegistration.h"
+#include "people/screens/PeopleScreensRegistration.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "pf/graphics/GraphicsContext.h"
 #include "pf/ui/Screen.h"
 #include "pf/ui/Window.h"
-#include "people/messages/JVMeMsgPopoViewController.h"
-#include "people/messages/MessageNotifications.h"
+#include "people/screens/messages/JVMeMsgPopoViewController.h"
+#include "people/screens/messages/MessageNotifications.h"
 
 namespace {
 

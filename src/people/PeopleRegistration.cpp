@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "api/ApiRegistration.h"
-#include "people/messages/PrivateMessageLocal.h"
+#include "people/PrivateMessageLocal.h"
 #include "pf/foundation/Coding.h"
 
 void registerPeopleClasses() {

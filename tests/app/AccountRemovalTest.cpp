@@ -21,7 +21,7 @@
 #include "compose/SendInfosManager.h"
 #include "model/Draft.h"
 #include "model/JVUser.h"
-#include "people/messages/JVDB_PrivateMessage.h"
+#include "people/JVDB_PrivateMessage.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Keychain.h"
 #include "pf/foundation/Sandbox.h"

@@ -16,7 +16,7 @@
 #include "app/screens/JVNotAvailableViewController.h"
 #include "media/JVPlayerViewController.h"
 #include "model/InfoSummary.h"
-#include "people/messages/JVDB_PrivateMessage.h"
+#include "people/JVDB_PrivateMessage.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/FileManager.h"

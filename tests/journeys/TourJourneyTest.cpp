@@ -10,10 +10,10 @@
 
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
-#include "people/messages/JVMeMsgPopoViewController.h"
-#include "people/messages/JVMePopoView.h"
-#include "people/messages/JVMeViewController.h"
-#include "people/users/JVUserDetailViewController.h"
+#include "people/screens/messages/JVMeMsgPopoViewController.h"
+#include "people/screens/messages/JVMePopoView.h"
+#include "people/screens/messages/JVMeViewController.h"
+#include "people/screens/users/JVUserDetailViewController.h"
 #include "tools/calendar/K6CalendarTableCell.h"
 
 namespace {

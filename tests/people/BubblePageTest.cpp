@@ -10,9 +10,9 @@
 #include "api/RunInfo.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/ui/DisplayLink.h"
-#include "people/messages/JVMeMsgPopoViewController.h"
-#include "people/messages/JVMeViewController.h"
-#include "people/messages/MessageNotifications.h"
+#include "people/screens/messages/JVMeMsgPopoViewController.h"
+#include "people/screens/messages/JVMeViewController.h"
+#include "people/screens/messages/MessageNotifications.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 

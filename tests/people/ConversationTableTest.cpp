@@ -9,7 +9,7 @@
 #include "model/JVUser.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/Image.h"
-#include "people/messages/conversation/JVTable_Conversation.h"
+#include "people/screens/messages/conversation/JVTable_Conversation.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVSoundPlayer.h"

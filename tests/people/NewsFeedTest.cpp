@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/timeline/InfoLists.h"
-#include "people/messages/JVMeNewsFeedListViewController.h"
+#include "people/screens/messages/JVMeNewsFeedListViewController.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 

@@ -9,8 +9,8 @@
 
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
-#include "people/messages/JVDB_PrivateMessage.h"
-#include "people/messages/PrivateMessageLocal.h"
+#include "people/JVDB_PrivateMessage.h"
+#include "people/PrivateMessageLocal.h"
 
 namespace peopletest {
 

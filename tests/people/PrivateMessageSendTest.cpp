@@ -10,7 +10,7 @@
 #include "pf/graphics/Image.h"
 #include "pf/net/HttpConfiguration.h"
 #include "api/DataEngine.h"
-#include "people/messages/SendPrivateMsgTask.h"
+#include "people/SendPrivateMsgTask.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/net/TestHttpServer.h"

@@ -6,7 +6,7 @@
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "model/ModelNotifications.h"
-#include "people/users/JVMeRelationListViewController.h"
+#include "people/screens/users/JVMeRelationListViewController.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 

@@ -3,7 +3,7 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Text.h"
-#include "people/search/SearchRecordsManager.h"
+#include "people/SearchRecordsManager.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "PeoplePagesTestSupport.h"
-#include "people/users/JVMeFriendsListViewController.h"
-#include "people/users/cells/JVTableCell_GL.h"
+#include "people/screens/users/JVMeFriendsListViewController.h"
+#include "people/screens/users/cells/JVTableCell_GL.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/runtime/Clock.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"

@@ -8,8 +8,8 @@
 
 #include "PeoplePagesTestSupport.h"
 #include "api/RunInfo.h"
-#include "people/users/JVMeProfileEditViewController.h"
-#include "people/users/PeopleNotifications.h"
+#include "people/screens/users/JVMeProfileEditViewController.h"
+#include "people/screens/users/PeopleNotifications.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/graphics/GraphicsContext.h"

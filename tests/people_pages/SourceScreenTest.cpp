@@ -9,7 +9,7 @@
 #include "PeoplePagesTestSupport.h"
 #include "model/InfoSummary.h"
 #include "model/ModelNotifications.h"
-#include "people/sources/JVSourceViewController.h"
+#include "people/screens/sources/JVSourceViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 
 using namespace pptest;

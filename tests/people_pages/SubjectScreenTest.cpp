@@ -7,7 +7,7 @@
 #include "PeoplePagesTestSupport.h"
 #include "model/ModelNotifications.h"
 #include "model/Source.h"
-#include "people/sources/JVSubjectViewController.h"
+#include "people/screens/sources/JVSubjectViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/ui/ImageView.h"

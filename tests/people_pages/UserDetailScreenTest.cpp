@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "PeoplePagesTestSupport.h"
-#include "people/users/JVUserDetailViewController.h"
+#include "people/screens/users/JVUserDetailViewController.h"
 #include "pf/foundation/ClassRegistry.h"
 
 using namespace pptest;

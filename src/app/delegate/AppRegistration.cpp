@@ -15,7 +15,7 @@
 #include "media/MediaRegistration.h"
 #include "model/ModelRegistration.h"
 #include "people/PeopleRegistration.h"
-#include "people/PeopleScreensRegistration.h"
+#include "people/screens/PeopleScreensRegistration.h"
 #include "share/ShareRegistration.h"
 #include "timeline/TimelineRegistration.h"
 #include "tools/ToolsRegistration.h"

@@ -9,7 +9,7 @@
 #include "model/Notice.h"
 #include "model/PrivateMessage.h"
 #include "model/Trend.h"
-#include "people/messages/JVDB_PrivateMessage.h"
+#include "people/JVDB_PrivateMessage.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
