@@ -7,8 +7,8 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
-#include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
+#include "api/Endpoints.h"
 #include "api/IdentifierAddition.h"
 #include "api/RunInfo.h"
 #include "config/BuildInfo.h"
@@ -198,7 +198,7 @@ bool JVToolCommandDelegate::isApplicationScheme(const std::string& scheme) {
 std::string JVToolCommandDelegate::authInfoText() const {
     if (!userGuard_ || !userGuard_()) return "";
     std::string cookie;
-    for (const auto& c : pf::CookieStorage::shared().cookiesForUrl(APIBaseURL() + "/info/getUnReadInfoCount.json")) {
+    for (const auto& c : pf::CookieStorage::shared().cookiesForUrl(Endpoints::requestUnreadInfoCountWithObserver.url())) {
         // A page's script could hand the session to anyone; the session stays with the application.
         if (c.httpOnly) continue;
         if (!cookie.empty()) cookie += ";";
