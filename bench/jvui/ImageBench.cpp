@@ -11,6 +11,7 @@
 #include "pf/ui/Screen.h"
 #include "pf/ui/Window.h"
 #include "ui/RemoteImage.h"
+#include "ui/ScreenServices.h"
 #include "ui/WebImageManager.h"
 
 namespace {
@@ -37,7 +38,7 @@ pf::Ref<pf::Image> picture(int side) {
 
 void BM_ThirtyAvatarsFromMemoryOneFrame(benchmark::State& state) {
     auto cache = pf::make<WebImageCache>(tempFolder("bench-memory"));
-    WebImageManager::setSharedManager(pf::make<WebImageManager>(cache));
+    ScreenServices::Replacement services({.webImageManager = pf::make<WebImageManager>(cache)});
     auto window = pf::make<pf::Window>(pf::Screen::main().bounds());
     window->setBackgroundColor(pf::Color::white());
     window->makeKeyAndVisible();
@@ -56,7 +57,6 @@ void BM_ThirtyAvatarsFromMemoryOneFrame(benchmark::State& state) {
         for (size_t i = 0; i < views.size(); ++i) RemoteImage::setImageWithURL(views[i], urls[(i + state.iterations()) % urls.size()]);
         window->render(*ctx);
     }
-    WebImageManager::setSharedManager(nullptr);
 }
 BENCHMARK(BM_ThirtyAvatarsFromMemoryOneFrame)->Unit(benchmark::kMillisecond);
 

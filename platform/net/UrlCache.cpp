@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
@@ -239,9 +240,9 @@ Ref<UrlCache> UrlCache::shared() {
     return sharedCache;
 }
 
-void UrlCache::setShared(Ref<UrlCache> cache) {
+Ref<UrlCache> UrlCache::setShared(Ref<UrlCache> cache) {
     std::lock_guard lock(sharedMutex);
-    sharedCache = std::move(cache);
+    return std::exchange(sharedCache, std::move(cache));
 }
 
 UrlCache::UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath) : impl_(std::make_unique<Impl>()) {

@@ -44,7 +44,10 @@ public:
     // The cache every connection uses; made on first use in Library/Caches/URLCache of the
     // application home with the default capacities.
     static Ref<UrlCache> shared();
-    static void setShared(Ref<UrlCache> cache);
+    // Puts another in place (null: the default, made again on first use); answers the one it
+    // replaced, null when none was made yet. The program's start installs its own; tests replace
+    // it through pf::PlatformServices.
+    static Ref<UrlCache> setShared(Ref<UrlCache> cache);
 
     UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath);
     ~UrlCache() override;

@@ -1,6 +1,7 @@
 #include "pf/ui/WebViewBackend.h"
 
 #include <mutex>
+#include <utility>
 
 #include "pf/ui/ScriptedWebViewBackend.h"
 
@@ -73,9 +74,9 @@ WebViewCookieJar& WebViewCookieJar::shared() {
     return *installedJar();
 }
 
-void WebViewCookieJar::setShared(std::shared_ptr<WebViewCookieJar> jar) {
+std::shared_ptr<WebViewCookieJar> WebViewCookieJar::setShared(std::shared_ptr<WebViewCookieJar> jar) {
     std::lock_guard lock(jarMutex);
-    installedJar() = jar ? std::move(jar) : std::make_shared<MemoryCookieJar>();
+    return std::exchange(installedJar(), jar ? std::move(jar) : std::make_shared<MemoryCookieJar>());
 }
 
 }  // namespace pf

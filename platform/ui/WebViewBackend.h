@@ -58,8 +58,9 @@ public:
 class WebViewCookieJar {
 public:
     static WebViewCookieJar& shared();
-    // Null restores the scripted jar.
-    static void setShared(std::shared_ptr<WebViewCookieJar> jar);
+    // Puts another jar in place (null: a fresh scripted one); answers the one it replaced. Tests
+    // replace it through pf::PlatformServices.
+    static std::shared_ptr<WebViewCookieJar> setShared(std::shared_ptr<WebViewCookieJar> jar);
 
     virtual ~WebViewCookieJar();
     virtual std::vector<HttpCookie> allCookies() = 0;

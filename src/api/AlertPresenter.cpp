@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 
@@ -32,7 +33,7 @@ std::shared_ptr<AlertPresenter> AlertPresenter::shared() {
     return currentPresenter();
 }
 
-void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
+std::shared_ptr<AlertPresenter> AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
     std::lock_guard lock(presenterLock);
-    currentPresenter() = presenter ? std::move(presenter) : std::make_shared<ConsolePresenter>();
+    return std::exchange(currentPresenter(), presenter ? std::move(presenter) : std::make_shared<ConsolePresenter>());
 }

@@ -19,5 +19,7 @@ public:
     virtual void exitProcess(int status) = 0;
 
     static std::shared_ptr<AlertPresenter> shared();
-    static void setShared(std::shared_ptr<AlertPresenter> presenter);   // null restores the default
+    // Puts a presenter in place (null: the logging default); answers the one it replaced. The
+    // composition root installs the UI's; tests replace it through ApiServices::Replacement.
+    static std::shared_ptr<AlertPresenter> setShared(std::shared_ptr<AlertPresenter> presenter);
 };

@@ -1,6 +1,7 @@
 #include "api/ShareLibraryServices.h"
 
 #include <mutex>
+#include <utility>
 
 
 namespace {
@@ -25,7 +26,7 @@ std::shared_ptr<ShareLibraryServices> ShareLibraryServices::shared() {
     return currentServices();
 }
 
-void ShareLibraryServices::setShared(std::shared_ptr<ShareLibraryServices> services) {
+std::shared_ptr<ShareLibraryServices> ShareLibraryServices::setShared(std::shared_ptr<ShareLibraryServices> services) {
     std::lock_guard lock(servicesLock);
-    currentServices() = services ? std::move(services) : std::make_shared<QuietServices>();
+    return std::exchange(currentServices(), services ? std::move(services) : std::make_shared<QuietServices>());
 }

@@ -63,5 +63,8 @@ public:
     virtual std::string getUid() { return ""; }
 
     static std::shared_ptr<ShareLibraryServices> shared();
-    static void setShared(std::shared_ptr<ShareLibraryServices> services);   // null restores the default
+    // Puts the library in place (null: the quiet default); answers the one it replaced. The
+    // composition root installs the share subsystem's; tests replace it through
+    // ApiServices::Replacement.
+    static std::shared_ptr<ShareLibraryServices> setShared(std::shared_ptr<ShareLibraryServices> services);
 };

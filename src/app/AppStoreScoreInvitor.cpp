@@ -26,8 +26,6 @@ AppStoreScoreInvitor& AppStoreScoreInvitor::sharedInstance() {
     return *shared();
 }
 
-void AppStoreScoreInvitor::resetSharedInstanceForTesting() { shared().reset(); }
-
 std::string AppStoreScoreInvitor::localFilePath() { return pf::joinPath(AppSetting::appInfoPath(), kFileName); }
 
 AppStoreScoreInvitor::AppStoreScoreInvitor() : currentAppVersion_(pf::Bundle::main().bundleVersion()) {

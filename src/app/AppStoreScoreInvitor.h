@@ -19,10 +19,8 @@ public:
     enum Status : int32_t { NotAsked = 0, Postponed = 1, Refused = 2, Rated = 3 };
 
     static AppStoreScoreInvitor& sharedInstance();
-    // Drops the shared instance so the next call reads the file again (a new run, in tests).
-    static void resetSharedInstanceForTesting();
 
-    AppStoreScoreInvitor();   // reads the file
+    AppStoreScoreInvitor();   // reads the file; each one is a run of its own
 
     void triggerEvent(int32_t event);
     void setShowAppDetailsTarget(pf::Weak<pf::Object> target) { target_ = std::move(target); }

@@ -43,8 +43,6 @@ pf::Ref<SoundPlayerManager> SoundPlayerManager::sharedInstance() {
     return instance;
 }
 
-void SoundPlayerManager::install() { JVSoundPlayer::setShared(sharedInstance()); }
-
 SoundPlayerManager::SoundPlayerManager() = default;
 
 SoundPlayerManager::~SoundPlayerManager() {

@@ -11,7 +11,7 @@
 //   ...
 //   player->stopPlay();
 //
-// The application installs it as the UI kit's player with SoundPlayerManager::install().
+// The composition root installs it as the UI kit's player (JVSoundPlayer::setShared).
 #pragma once
 
 #include <optional>
@@ -32,8 +32,6 @@ public:
     static constexpr const char* kTempAudioFolder = "SendMessageFileCach/TempAudio";
 
     static pf::Ref<SoundPlayerManager> sharedInstance();
-    // Makes the shared instance the UI kit's player (JVSoundPlayer::shared()).
-    static void install();
 
     static std::string getTempAudioDir();
     int32_t getPlayerState() const override { return customState_; }

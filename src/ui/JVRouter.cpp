@@ -1,6 +1,7 @@
 #include "ui/JVRouter.h"
 
 #include <mutex>
+#include <utility>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -69,7 +70,7 @@ std::shared_ptr<JVRouter> JVRouter::shared() {
     return currentRouter();
 }
 
-void JVRouter::setShared(std::shared_ptr<JVRouter> router) {
+std::shared_ptr<JVRouter> JVRouter::setShared(std::shared_ptr<JVRouter> router) {
     std::lock_guard lock(routerLock);
-    currentRouter() = router ? std::move(router) : std::make_shared<JVRouter>();
+    return std::exchange(currentRouter(), router ? std::move(router) : std::make_shared<JVRouter>());
 }

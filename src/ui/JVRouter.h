@@ -69,6 +69,8 @@ public:
                                            const pf::Ref<pf::ViewController>& from);
 
     static std::shared_ptr<JVRouter> shared();
-    // Null brings back the logging stand-in.
-    static void setShared(std::shared_ptr<JVRouter> router);
+    // Puts a router in place (null: the logging stand-in); answers the one it replaced. The
+    // composition root installs the application's; tests replace it through
+    // ScreenServices::Replacement.
+    static std::shared_ptr<JVRouter> setShared(std::shared_ptr<JVRouter> router);
 };

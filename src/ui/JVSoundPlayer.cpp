@@ -1,6 +1,7 @@
 #include "ui/JVSoundPlayer.h"
 
 #include <mutex>
+#include <utility>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 
@@ -43,9 +44,9 @@ std::shared_ptr<JVSoundPlayer> JVSoundPlayer::shared() {
     return current();
 }
 
-void JVSoundPlayer::setShared(std::shared_ptr<JVSoundPlayer> player) {
+std::shared_ptr<JVSoundPlayer> JVSoundPlayer::setShared(std::shared_ptr<JVSoundPlayer> player) {
     std::lock_guard lock(playerLock);
-    current() = player ? std::move(player) : std::make_shared<SilentPlayer>();
+    return std::exchange(current(), player ? std::move(player) : std::make_shared<SilentPlayer>());
 }
 
 bool JVSoundPlayer::hasPlayer() {

@@ -1,6 +1,6 @@
 // What the screens need of the application's one audio player, and what names a sound. The
-// player itself belongs to the media subsystem, which installs it (setShared); until then a
-// stand-in answers "stopped" and plays nothing.
+// player itself belongs to the media subsystem, and the composition root installs it (setShared);
+// until then a stand-in answers "stopped" and plays nothing.
 //
 //   auto player = JVSoundPlayer::shared();
 //   player->setPlayerSource("");
@@ -67,8 +67,10 @@ public:
     virtual bool isEqualWithSoundIdentifer(const pf::Ref<SoundIdentifier>& identifier) const { return false; }
 
     static std::shared_ptr<JVSoundPlayer> shared();
-    // Null brings back the stopped stand-in.
-    static void setShared(std::shared_ptr<JVSoundPlayer> player);
+    // Puts a player in place (null: the stopped stand-in); answers the one it replaced. The
+    // composition root installs the media subsystem's; tests replace it through
+    // ScreenServices::Replacement.
+    static std::shared_ptr<JVSoundPlayer> setShared(std::shared_ptr<JVSoundPlayer> player);
     // Whether a player other than the stopped stand-in is in place.
     static bool hasPlayer();
 };

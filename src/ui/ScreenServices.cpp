@@ -1,31 +1,40 @@
 #include "ui/ScreenServices.h"
 
-#include "pf/runtime/MainThread.h"
+#include <utility>
+
+#include "ui/JVRouter.h"
+#include "ui/JVSoundPlayer.h"
 #include "ui/ThemeManager.h"
+#include "ui/WebImageManager.h"
 
 namespace {
 
-// Replaced and read on the main thread only, as screens are.
-ThemeManager*& installedTheme() {
+// Replaced and read on the main thread only, as screens are; null while the shared theme serves.
+ThemeManager*& replacedTheme() {
     static ThemeManager* theme = nullptr;
     return theme;
 }
 
+ThemeManager* installTheme(ThemeManager* theme) { return std::exchange(replacedTheme(), theme); }
+
 }  // namespace
 
 ScreenServices::Replacement::Replacement(Set services)
-    : api_({.dataEngine = std::move(services.dataEngine), .runInfo = services.runInfo}), previousTheme_(installedTheme()) {
-    PF_CHECK_MAIN_THREAD();
-    if (services.themeManager) installedTheme() = services.themeManager;
-}
-
-ScreenServices::Replacement::~Replacement() { installedTheme() = previousTheme_; }
+    : platform_({.urlCache = std::move(services.urlCache), .webViewCookieJar = std::move(services.webViewCookieJar)}),
+      api_({.dataEngine = std::move(services.dataEngine),
+            .runInfo = services.runInfo,
+            .alertPresenter = std::move(services.alertPresenter),
+            .shareLibrary = std::move(services.shareLibrary)}),
+      theme_(services.themeManager, &installTheme),
+      router_(std::move(services.router), &JVRouter::setShared),
+      soundPlayer_(std::move(services.soundPlayer), &JVSoundPlayer::setShared),
+      webImageManager_(std::move(services.webImageManager), &WebImageManager::setSharedManager) {}
 
 DataEngine& ScreenServices::currentDataEngine() { return ApiServices::currentDataEngine(); }
 
 RunInfo& ScreenServices::currentRunInfo() { return ApiServices::currentRunInfo(); }
 
 ThemeManager& ScreenServices::currentThemeManager() {
-    ThemeManager* theme = installedTheme();
+    ThemeManager* theme = replacedTheme();
     return theme ? *theme : ThemeManager::sharedInstance();
 }

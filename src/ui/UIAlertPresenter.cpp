@@ -30,12 +30,6 @@ private:
 
 UIAlertPresenter::UIAlertPresenter(std::function<void(int)> exit) : exit_(std::move(exit)) {}
 
-std::shared_ptr<UIAlertPresenter> UIAlertPresenter::install(std::function<void(int)> exit) {
-    auto presenter = std::make_shared<UIAlertPresenter>(std::move(exit));
-    AlertPresenter::setShared(presenter);
-    return presenter;
-}
-
 void UIAlertPresenter::showAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
                                  const std::vector<std::string>& otherButtons, std::function<void(int)> clicked) {
     if (pf::Thread::isMainThread()) return show(title, message, cancelButton, otherButtons, std::move(clicked));

@@ -3,7 +3,7 @@
 // ended the application's way (terminate, then exit). Calls from other threads are carried to
 // the main thread.
 //
-//   UIAlertPresenter::install();          // once at start-up, before the first request
+//   AlertPresenter::setShared(std::make_shared<UIAlertPresenter>());   // by the composition root
 #pragma once
 
 #include <functional>
@@ -18,7 +18,6 @@ public:
     // `exit` ends the process; by default the application terminates, then the process exits
     // (tests record instead).
     explicit UIAlertPresenter(std::function<void(int)> exit = {});
-    static std::shared_ptr<UIAlertPresenter> install(std::function<void(int)> exit = {});
 
     void showAlert(const std::string& title, const std::string& message, const std::string& cancelButton,
                    const std::vector<std::string>& otherButtons, std::function<void(int)> clicked) override;

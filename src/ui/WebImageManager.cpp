@@ -20,7 +20,9 @@ pf::Ref<WebImageManager> WebImageManager::sharedManager() {
     return shared();
 }
 
-void WebImageManager::setSharedManager(pf::Ref<WebImageManager> manager) { shared() = std::move(manager); }
+pf::Ref<WebImageManager> WebImageManager::setSharedManager(pf::Ref<WebImageManager> manager) {
+    return std::exchange(shared(), std::move(manager));
+}
 
 WebImageManager::WebImageManager(pf::Ref<WebImageCache> cache) : cache_(std::move(cache)) {}
 

@@ -44,9 +44,10 @@ public:
     };
 
     static pf::Ref<WebImageManager> sharedManager();
-    // Tests and the application's start-up may put another manager in place; null restores a
-    // manager over the shared cache.
-    static void setSharedManager(pf::Ref<WebImageManager> manager);
+    // Puts a manager in place (null: one over the shared cache, made on first use); answers the
+    // one it replaced, null when none was made yet. The composition root installs the
+    // application's; tests replace it through ScreenServices::Replacement.
+    static pf::Ref<WebImageManager> setSharedManager(pf::Ref<WebImageManager> manager);
 
     explicit WebImageManager(pf::Ref<WebImageCache> cache);
     // Ends the downloads it started: each keeps itself alive while it runs, so one left behind

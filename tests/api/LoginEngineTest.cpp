@@ -2,6 +2,7 @@
 
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/Security.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/LoginEngine.h"
@@ -79,7 +80,7 @@ TEST_F(LoginEngineTest, GuestLoginFetchesTheKeyFirst) {
     EXPECT_EQ(logins[0].param("initId"), "INIT-1");
     EXPECT_EQ(body(logins[0]), "type=5");
 
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     EXPECT_EQ(info.deviceInitId(), "INIT-1");
     ASSERT_TRUE(info.user());
     EXPECT_EQ(info.user()->userId(), "g1");
@@ -96,8 +97,8 @@ TEST_F(LoginEngineTest, PassportAndSnsBodies) {
         return json(std::string(R"({"resCode":0,"data":{"userId":")") + (decrypt(r.param("encrypt"), kKey1).rfind("type=2", 0) == 0 ? "sns" : "pp") +
                     R"(","loginType":0}})");
     });
-    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
-    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
+    ApiServices::currentRunInfo().setEncryptedKey(kKey1);
 
     login(0, "alice&x=1", "abc");
     ASSERT_TRUE(pumpUntilDelegateHears(1));
@@ -112,7 +113,7 @@ TEST_F(LoginEngineTest, PassportAndSnsBodies) {
     EXPECT_EQ(server.requestsTo("/login/id_key_get.json").size(), 0u);
 
     // Newest account first; the typed name and password are kept with it.
-    auto users = RunInfo::sharedInstance().users();
+    auto users = ApiServices::currentRunInfo().users();
     ASSERT_TRUE(users);
     ASSERT_EQ(users->size(), 2u);
     EXPECT_EQ(users->at(0)->userId(), "sns");
@@ -122,8 +123,8 @@ TEST_F(LoginEngineTest, PassportAndSnsBodies) {
 }
 
 TEST_F(LoginEngineTest, Code14RenewsTheKeyOnceAndResends) {
-    RunInfo::sharedInstance().setDeviceInitId("INIT-0");
-    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    ApiServices::currentRunInfo().setDeviceInitId("INIT-0");
+    ApiServices::currentRunInfo().setEncryptedKey(kKey1);
     keyRequests = 1;   // the server's next pair is INIT-2
     server.respond("/login/login.json", [](const pftest::RecordedRequest& r) {
         return r.param("initId") == "INIT-2" ? json(R"({"resCode":0,"data":{"userId":"u1","loginType":4}})")
@@ -137,12 +138,12 @@ TEST_F(LoginEngineTest, Code14RenewsTheKeyOnceAndResends) {
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(logins[1].param("initId"), "INIT-2");
     EXPECT_EQ(body(logins[1]), "type=4&username=13800000000&password=900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(RunInfo::sharedInstance().deviceInitId(), "INIT-2");
+    EXPECT_EQ(ApiServices::currentRunInfo().deviceInitId(), "INIT-2");
 }
 
 TEST_F(LoginEngineTest, ServerCodesReachTheDelegate) {
-    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
-    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
+    ApiServices::currentRunInfo().setEncryptedKey(kKey1);
     const struct { const char* reply; const char* event; } cases[] = {
         {R"({"resCode":101})", "register"},
         {R"({"resCode":102})", "nickname"},
@@ -155,12 +156,12 @@ TEST_F(LoginEngineTest, ServerCodesReachTheDelegate) {
         ASSERT_TRUE(pumpUntilDelegateHears(++n)) << c.reply;
         EXPECT_EQ(delegate->events.back(), c.event);
     }
-    EXPECT_EQ(RunInfo::sharedInstance().user(), nullptr);
+    EXPECT_EQ(ApiServices::currentRunInfo().user(), nullptr);
 }
 
 TEST_F(LoginEngineTest, SameAccountAgainPostsNoAccountChange) {
-    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
-    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
+    ApiServices::currentRunInfo().setEncryptedKey(kKey1);
     server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"u1","loginType":0}})"));
     NotificationCounter changed(kNotificationOfAccountDidChange);
     NotificationCounter loggedIn(kNotificationOfLogin);
@@ -172,7 +173,7 @@ TEST_F(LoginEngineTest, SameAccountAgainPostsNoAccountChange) {
     EXPECT_EQ(changed.count, 1);
     EXPECT_TRUE(changed.userInfos[0]["toFirstPage"].boolValue());
     EXPECT_EQ(loggedIn.count, 2);
-    EXPECT_EQ(RunInfo::sharedInstance().users()->size(), 1u);
+    EXPECT_EQ(ApiServices::currentRunInfo().users()->size(), 1u);
 }
 
 TEST_F(LoginEngineTest, RegistrationWithoutAKeyIsSentWhenTheKeyArrives) {
@@ -195,8 +196,8 @@ TEST_F(LoginEngineTest, RegistrationWithoutAKeyIsSentWhenTheKeyArrives) {
 }
 
 TEST_F(LoginEngineTest, QuietLoginStillAnnouncesTheLogin) {
-    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
-    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
+    ApiServices::currentRunInfo().setEncryptedKey(kKey1);
     server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"u5","loginType":0}})"));
     NotificationCounter changed(kNotificationOfAccountDidChange);
     NotificationCounter loggedIn(kNotificationOfLogin);
@@ -208,12 +209,12 @@ TEST_F(LoginEngineTest, QuietLoginStillAnnouncesTheLogin) {
     ASSERT_TRUE(pumpUntilDelegateHears());
     EXPECT_EQ(changed.count, 0);
     EXPECT_EQ(loggedIn.count, 1);
-    EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "u5");
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->userId(), "u5");
 }
 
 TEST_F(LoginEngineTest, LoginTimesOutAfterThirtySecondsUnlessGiven) {
-    RunInfo::sharedInstance().setDeviceInitId("INIT-1");
-    RunInfo::sharedInstance().setEncryptedKey(kKey1);
+    ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
+    ApiServices::currentRunInfo().setEncryptedKey(kKey1);
     server.respond("/login/login.json", pftest::ScriptedResponse{.body = "{}", .delay = 5});
     login(0, "alice", "pw");
     ASSERT_TRUE(server.waitForRequests(1));

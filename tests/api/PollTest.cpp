@@ -1,4 +1,5 @@
 #include "api/ApiNotifications.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
@@ -18,7 +19,7 @@ protected:
         auto user = pf::make<JVUser>();
         user->setUserId("u1");
         user->setLoginType(loginType);
-        RunInfo::sharedInstance().setUser(user);
+        ApiServices::currentRunInfo().setUser(user);
     }
     pf::Ref<DataEngine> hub;
 };
@@ -28,7 +29,7 @@ protected:
 TEST_F(PollTest, NothingIsSentWithoutAMember) {
     server.respond("/info/getUnReadInfoCount.json", json(R"({"resCode":0,"data":{"count":1}})"));
     server.respond("/message/unread_count.json", json(R"({"resCode":0,"data":{}})"));
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
     for (int i = 0; i < 20; ++i) {
         clock.advance(30);
         pftest::drainRunLoop();
@@ -55,7 +56,7 @@ TEST_F(PollTest, MessageCountsEveryThirtySeconds) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].param("type"), "255");
     EXPECT_EQ(sent[0].param("dynamicType"), "2");
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     EXPECT_EQ(info.unreadMessageCount(), 3);
     EXPECT_EQ(info.unreadNoticeCount(), 2);
     EXPECT_EQ(info.totalFollowCount(), 40);
@@ -88,7 +89,7 @@ TEST_F(PollTest, PointsGrantIsAskedOnceAtATime) {
     hub->requireBetPoints();
     ASSERT_TRUE(pump([&] { return presenter->alerts.size() == 1; }));
     EXPECT_EQ(server.requestsTo("/guessing/givePoints.json").size(), 1u);
-    EXPECT_EQ(RunInfo::sharedInstance().user()->points(), 8589934600);
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->points(), 8589934600);
     EXPECT_EQ(presenter->alerts[0].message, "你的积分低于20分, 系统今日赠送你50积分, 赶快参与竞猜吧!");
     EXPECT_EQ(presenter->alerts[0].cancel, "确定");
 }

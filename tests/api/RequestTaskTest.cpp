@@ -5,6 +5,7 @@
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "api/ApiConfiguration.h"
+#include "api/ApiServices.h"
 #include "api/AuthorSession.h"
 #include "api/DataEngine.h"
 #include "api/HTTPRequestTask.h"
@@ -41,9 +42,9 @@ protected:
         user->setLoginType(loginType);
         user->setUsername(username);
         user->setPassword(password);
-        RunInfo::sharedInstance().setUser(user);
-        RunInfo::sharedInstance().setDeviceInitId("INIT-1");
-        RunInfo::sharedInstance().setEncryptedKey(kKey);
+        ApiServices::currentRunInfo().setUser(user);
+        ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
+        ApiServices::currentRunInfo().setEncryptedKey(kKey);
     }
     void addCookie(const std::string& setCookie) {
         auto cookie = pf::HttpCookie::parse(setCookie, server.url("/"), pf::Clock::current().now());
@@ -168,7 +169,7 @@ TEST_F(RequestTaskTest, ASecondCode11EndsTheRequest) {
 
 TEST_F(RequestTaskTest, Code11WithoutAUserInvalidatesWithoutResending) {
     server.respond("/data.json", json(R"({"resCode":11})"));
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
     NotificationCounter invalid(kNotificationOfAccountInvalid);
     NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
     get("/data.json");
@@ -182,7 +183,7 @@ TEST_F(RequestTaskTest, Code11WithoutAUserInvalidatesWithoutResending) {
 TEST_F(RequestTaskTest, Code11WithoutAKeyPairRenewsItAndInvalidates) {
     server.respond("/data.json", json(R"({"resCode":11})"));
     signIn(0, "alice", "pw");
-    RunInfo::sharedInstance().setEncryptedKey("");
+    ApiServices::currentRunInfo().setEncryptedKey("");
     std::vector<std::string> order;
     NotificationCounter invalid(kNotificationOfAccountInvalid);
     NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
@@ -210,7 +211,7 @@ TEST_F(RequestTaskTest, RejectionAfterReloginInvalidatesAndDeliversNoResult) {
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     EXPECT_EQ(observer->results[0], nullptr);
     EXPECT_EQ(invalid.count, 1);
-    EXPECT_EQ(RunInfo::sharedInstance().forceLoginReason(), "当前帐号已被冻结");
+    EXPECT_EQ(ApiServices::currentRunInfo().forceLoginReason(), "当前帐号已被冻结");
 }
 
 TEST_F(RequestTaskTest, RejectionWithoutReloginIsAnOrdinaryFailure) {
@@ -249,8 +250,8 @@ TEST_F(RequestTaskTest, Code14RenewsTheKeyOnce) {
     ASSERT_TRUE(pump([&] { return observer->calls == 2 && refetchesSeenByObserver >= 0; }));
     EXPECT_GE(refetchesSeenByObserver, 1);
     for (auto& r : observer->results) EXPECT_EQ(r->error()->code(), 14);
-    ASSERT_TRUE(pump([&] { return RunInfo::sharedInstance().deviceInitId() == "INIT-2"; }));
-    EXPECT_EQ(RunInfo::sharedInstance().encryptedKey(), "FFEEDDCCBBAA99887766554433221100");
+    ASSERT_TRUE(pump([&] { return ApiServices::currentRunInfo().deviceInitId() == "INIT-2"; }));
+    EXPECT_EQ(ApiServices::currentRunInfo().encryptedKey(), "FFEEDDCCBBAA99887766554433221100");
     EXPECT_EQ(refetch.count, 3);
     EXPECT_EQ(server.requestsTo("/login/id_key_get.json").size(), 1u);
 }
@@ -379,7 +380,7 @@ TEST_F(RequestTaskTest, ARequestWithItsAuthorsSessionActsOnlyForItsAuthor) {
     EXPECT_TRUE(AuthorSession::isSignedOutError(observer->results[1]->error()));
     EXPECT_EQ(server.requestsTo("/data.json").size(), 1u);
     EXPECT_EQ(invalid.count, 0);
-    EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "u1");
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->userId(), "u1");
     pf::CookieStorage::shared().deleteCookiesForUrl(APIBaseURL());
 }
 

@@ -1,5 +1,6 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "api/ShareLibraryServices.h"
@@ -26,15 +27,8 @@ public:
 
 class ShareServicesTest : public ApiServerTest {
 protected:
-    void SetUp() override {
-        ApiServerTest::SetUp();
-        ShareLibraryServices::setShared(services);
-    }
-    void TearDown() override {
-        ShareLibraryServices::setShared(nullptr);
-        ApiServerTest::TearDown();
-    }
-    std::shared_ptr<RecordingShareServices> services = std::make_shared<RecordingShareServices>();
+    std::shared_ptr<RecordingShareServices> library = std::make_shared<RecordingShareServices>();
+    ApiServices::Replacement libraryInPlace{{.shareLibrary = library}};
 };
 
 }  // namespace
@@ -42,19 +36,19 @@ protected:
 TEST_F(ShareServicesTest, HubHandsOverThePlatformTable) {
     setenv("K5_SNS_1_APPKEY", "sina-key", 1);
     auto hub = DataEngine::create();
-    ASSERT_EQ(services->rows.size(), 10u);
-    EXPECT_EQ(services->rows[1].displayName, "新浪微博");
-    EXPECT_EQ(services->rows[1].appKey, "sina-key");
-    EXPECT_EQ(services->rows[1].flag, 1);
-    EXPECT_EQ(services->rows[9].displayName, "腾讯开放社区");
-    EXPECT_EQ(services->rows[3].displayName, "");
-    EXPECT_EQ(services->rows[3].flag, 0);
+    ASSERT_EQ(library->rows.size(), 10u);
+    EXPECT_EQ(library->rows[1].displayName, "新浪微博");
+    EXPECT_EQ(library->rows[1].appKey, "sina-key");
+    EXPECT_EQ(library->rows[1].flag, 1);
+    EXPECT_EQ(library->rows[9].displayName, "腾讯开放社区");
+    EXPECT_EQ(library->rows[3].displayName, "");
+    EXPECT_EQ(library->rows[3].flag, 0);
 }
 
 TEST_F(ShareServicesTest, SessionStateNamesTheStoredUser) {
     auto info = pf::make<RunInfo>();
-    ASSERT_EQ(services->uids.size(), 1u);
-    EXPECT_FALSE(services->uids[0].has_value());
+    ASSERT_EQ(library->uids.size(), 1u);
+    EXPECT_FALSE(library->uids[0].has_value());
 }
 
 TEST_F(ShareServicesTest, RecommendedAppsDescriptor) {
@@ -62,5 +56,5 @@ TEST_F(ShareServicesTest, RecommendedAppsDescriptor) {
     server.respond("/dma/iOS/phone/com.k5.community/cc_appstore/4.2.0/info.json", json(R"({"display":true})"));
     auto hub = DataEngine::create();
     hub->requestShowMoreAppsInfo();
-    ASSERT_TRUE(pump([&] { return RunInfo::sharedInstance().showMoreApps(); }));
+    ASSERT_TRUE(pump([&] { return ApiServices::currentRunInfo().showMoreApps(); }));
 }

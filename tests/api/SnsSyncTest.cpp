@@ -5,6 +5,7 @@
 
 #include "api/ApiNotifications.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
@@ -90,10 +91,9 @@ class SnsSyncTest : public ApiServerTest {
 protected:
     void SetUp() override {
         ApiServerTest::SetUp();
-        ShareLibraryServices::setShared(library);
         auto user = pf::make<JVUser>();
         user->setUserId("u1");
-        RunInfo::sharedInstance().setUser(user);
+        ApiServices::currentRunInfo().setUser(user);
         ZVUserDefaults::sharedInstance().prepareWithUser(std::string("u1"));
         ZVUserDefaults::sharedInstance().removeValueForKey(SyncSNSAccountTask::kLastSyncTimeKey);
         serverList("[]");
@@ -101,8 +101,7 @@ protected:
             {"type":1,"timeDiff":7000999,"rawInfo":"{}"}]}})"));
     }
     void TearDown() override {
-        ShareLibraryServices::setShared(nullptr);
-        RunInfo::sharedInstance().setUser(nullptr);
+        ApiServices::currentRunInfo().setUser(nullptr);
         ApiServerTest::TearDown();
     }
     void serverList(const std::string& list) {
@@ -126,6 +125,7 @@ protected:
     static std::optional<double> timeOf(int32_t platform) { return SyncSNSAccountTask::lastSyncTime(platform); }
 
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>();
+    ApiServices::Replacement libraryInPlace{{.shareLibrary = library}};
     pf::Ref<DataEngine> hub = pf::make<DataEngine>();
 };
 

@@ -11,6 +11,7 @@
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/JovaActionOnLoginManager.h"
 #include "app/JovaCacheManager.h"
@@ -116,7 +117,7 @@ TEST_F(AccountRemovalTest, EveryWayAnAccountLeavesTakesItsFilesAndItsWaitingPost
         {"refused by the server at a start", [] { JVLoadingViewController::dropCurrentUser(); }},
         {"logged out on the accounts screen", [] { AppAccountChangeServices().removeAccountData("uA"); }},
     };
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     auto queue = SendInfosManager::sharedInstance();
     for (const auto& c : cases) {
         use("uA");
@@ -153,7 +154,7 @@ TEST_F(AccountRemovalTest, AnAccountChangeEmptiesTheWebViewsCookieJar) {
         auto user = pf::make<JVUser>();
         user->setUserId(id);
         user->setLoginType(5);
-        RunInfo::sharedInstance().setUser(user);
+        ApiServices::currentRunInfo().setUser(user);
         manager->accountDidChange();
     };
     signIn("uA");
@@ -165,7 +166,7 @@ TEST_F(AccountRemovalTest, AnAccountChangeEmptiesTheWebViewsCookieJar) {
     ASSERT_EQ(pf::WebViewCookieJar::shared().allCookies().size(), 1u);
     signIn("uB");
     EXPECT_TRUE(pf::WebViewCookieJar::shared().allCookies().empty());
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 }  // namespace

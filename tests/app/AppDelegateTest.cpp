@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/AppNotifications.h"
 #include "app/JovaCacheManager.h"
@@ -227,7 +228,7 @@ TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
     JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
     auto guest = user("g1", 5);
     RunInfo::storeUserRecord(pf::Value(pf::Ref<pf::Object>(guest)), RunInfo::kKeyOfGuestUser);
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     const struct {
         const char* current;
         std::vector<std::string> stored;

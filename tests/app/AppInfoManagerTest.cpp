@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/AppInfoManager.h"
 #include "pf/foundation/Bundle.h"
@@ -53,7 +54,7 @@ TEST_F(AppInfoManagerTest, NewerVersionIsOfferedOncePerServerVersion) {
     EXPECT_EQ(request.param("apptype"), "1");
     EXPECT_EQ(request.param("version"), running);
     EXPECT_FALSE(request.param("channel").empty());
-    EXPECT_FALSE(RunInfo::sharedInstance().cellularNetworkPlayAllowed());
+    EXPECT_FALSE(ApiServices::currentRunInfo().cellularNetworkPlayAllowed());
     EXPECT_TRUE(AppInfoManager::isHasNewVersion());
     ASSERT_EQ(presenter->alerts.size(), 1u);
     EXPECT_EQ(presenter->alerts[0].message, "修复问题");
@@ -68,7 +69,7 @@ TEST_F(AppInfoManagerTest, NewerVersionIsOfferedOncePerServerVersion) {
     EXPECT_EQ(events, (std::vector<std::string>{"received", "finished"}));
     EXPECT_EQ(presenter->alerts.size(), 1u);
     EXPECT_TRUE(AppInfoManager::isHasNewVersion());
-    EXPECT_TRUE(RunInfo::sharedInstance().cellularNetworkPlayAllowed());
+    EXPECT_TRUE(ApiServices::currentRunInfo().cellularNetworkPlayAllowed());
 
     // A later server version starts a new notice; without the prompt flag only the delegate hears.
     events = check(reply("99.1"), false);

@@ -4,6 +4,7 @@
 
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
+#include "api/ApiServices.h"
 #include "api/ErrorUtil.h"
 #include "app/FeedbackTask.h"
 #include "app/LogArchive.h"
@@ -164,7 +165,7 @@ TEST_F(FeedbackTaskTest, ApplicationFeedbackSendsTheZippedLogFolder) {
     auto user = pf::make<JVUser>();
     user->setUserId("42");
     user->setNickname("小明");
-    RunInfo::sharedInstance().setUser(user);
+    ApiServices::currentRunInfo().setUser(user);
     server.respond("/ft/file.fb", pftest::ScriptedResponse{.body = "{\"fileId\":\"L1\"}"});
     server.respond("/ft/commentInner.fb", pftest::ScriptedResponse{.body = "true"});
 

@@ -27,6 +27,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ProgressOverlay.h"
+#include "ui/ScreenServices.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace {
@@ -36,13 +37,6 @@ protected:
     void SetUp() override {
         pftest::ScreenTest::SetUp();
         setenv("K5_FEEDBACK_URL", portal()->origin().c_str(), 1);
-        JVViewControllerSwitch::install();
-        AlertPresenter::setShared(presenter);
-    }
-    void TearDown() override {
-        pftest::ScreenTest::TearDown();
-        AlertPresenter::setShared(nullptr);
-        JVRouter::setShared(nullptr);
     }
     static std::string hudText() { return pftest::hudText("|"); }
     void typeInto(const pf::Ref<pf::View>& input, const std::string& text) {
@@ -68,6 +62,7 @@ protected:
         fastForwardBy(3.0);
     }
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
+    ScreenServices::Replacement services{{.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
 };
 
 // ---- Application feedback ------------------------------------------------------------------------

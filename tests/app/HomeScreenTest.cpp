@@ -6,6 +6,7 @@
 
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/AlertPresenter.h"
+#include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
 #include "app/StartSideWork.h"
@@ -23,6 +24,7 @@
 #include "support/screens/ScreenTest.h"
 #include "tools/JVDB_Tool.h"
 #include "ui/JVLoadingView.h"
+#include "ui/ScreenServices.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
@@ -34,9 +36,8 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
-        JVViewControllerSwitch::install();
         gridRegistered = pftest::registerTestToolGrid();
-        RunInfo& info = RunInfo::sharedInstance();
+        RunInfo& info = ApiServices::currentRunInfo();
         auto user = pf::make<JVUser>();
         user->setUserId("10001");
         user->setLoginType(0);
@@ -49,7 +50,6 @@ protected:
         // Each test starts with no stored tools: an earlier one's list is kept in the tool store.
         JVDB_Tool::instance()->deleteAllToolRecord();
         defaults.setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
-        AlertPresenter::setShared(presenter);
     }
     void TearDown() override {
         StartSideWork::release();   // a test that held it and failed leaves no gate closed
@@ -57,8 +57,6 @@ protected:
         home.reset();
         nav.reset();
         ScreenTest::TearDown();
-        AlertPresenter::setShared(nullptr);
-        JVRouter::setShared(nullptr);
         pf::Configuration::setOverride(kImageHostKey, std::nullopt);
     }
 
@@ -84,6 +82,7 @@ protected:
     static constexpr const char* kImageHostKey = "ImageHost";
     // The version check's alert, answered by the test.
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
+    ScreenServices::Replacement services{{.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
     bool gridRegistered = false;
     pf::Ref<K6HomeViewController> home;
     pf::Ref<ZVPortraitNavigationController> nav;
@@ -180,7 +179,7 @@ TEST_F(HomeScreenTest, EmptyHome) {
 
 TEST_F(HomeScreenTest, GuidesFirstThenTheRequestAfterTheFade) {
     pf::UserDefaults::standard().removeObjectForKey(RunInfo::kKeyOfAppVersion);
-    RunInfo::sharedInstance().setHasCover(true);
+    ApiServices::currentRunInfo().setHasCover(true);
     show();
     ASSERT_TRUE(home->guideswindow());
     EXPECT_FALSE(home->coverWindow());
@@ -227,8 +226,8 @@ TEST_F(HomeScreenTest, UnderTheCoverTheBannersWait) {
     home.reset();
     nav.reset();
 
-    RunInfo::sharedInstance().setHasCover(true);
-    RunInfo::sharedInstance().setNeedsShowCover(true);
+    ApiServices::currentRunInfo().setHasCover(true);
+    ApiServices::currentRunInfo().setNeedsShowCover(true);
     show();
     ASSERT_TRUE(home->coverWindow());
     ui().layout();
@@ -249,7 +248,7 @@ TEST_F(HomeScreenTest, UnderTheCoverTheBannersWait) {
 }
 
 TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
-    RunInfo::sharedInstance().setHasCover(true);
+    ApiServices::currentRunInfo().setHasCover(true);
     show();
     ASSERT_TRUE(home->coverWindow());
     EXPECT_FALSE(home->isCheckedAppVersion());
@@ -257,7 +256,7 @@ TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
     ui().advance(K6HomeViewController::kStartWindowSlide + 0.1);
     EXPECT_FALSE(home->coverWindow());
     EXPECT_TRUE(home->hasRequestInfoList());
-    EXPECT_FALSE(RunInfo::sharedInstance().needsShowCover());
+    EXPECT_FALSE(ApiServices::currentRunInfo().needsShowCover());
     // A rightward swipe brings it back; hiding it again checks the version no more.
     home->showCoverWithAnimation();
     ASSERT_TRUE(home->coverWindow());
@@ -274,7 +273,7 @@ TEST_F(HomeScreenTest, CoverFirstThenOneVersionCheck) {
 }
 
 TEST_F(HomeScreenTest, TheCoversInfoOpenedTheHomeStillAsksForItsContent) {
-    RunInfo::sharedInstance().setHasCover(true);
+    ApiServices::currentRunInfo().setHasCover(true);
     show();
     ASSERT_TRUE(home->coverWindow());
     runUntilIdle();
@@ -363,7 +362,7 @@ TEST_F(HomeScreenTest, GuestMeButtonPresentsTheLoginAndNobodyIsForcedToIt) {
     auto guest = pf::make<JVUser>();
     guest->setUserId("20001");
     guest->setLoginType(5);
-    RunInfo::sharedInstance().setUser(guest);
+    ApiServices::currentRunInfo().setUser(guest);
     show();
     home->meButtonPressed();
     ui().advance(1.0);
@@ -374,7 +373,7 @@ TEST_F(HomeScreenTest, GuestMeButtonPresentsTheLoginAndNobodyIsForcedToIt) {
     ui().advance(1.0);
 
     screens.clear();
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
     home->viewDidAppear(false);
     ui().advance(1.0);
     ASSERT_EQ(screens.opened().size(), 1u);
@@ -414,7 +413,7 @@ TEST_F(HomeScreenTest, SuggestionTablesAreAskedAtLoadAndAfterAnAccountChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.loginType);
         const int friendsBefore = calls(friends), subjectsBefore = calls(subjects);
-        RunInfo::sharedInstance().user()->setLoginType(c.loginType);
+        ApiServices::currentRunInfo().user()->setLoginType(c.loginType);
         show();
         ASSERT_TRUE(waitForHome());
         // Asked, and the answers back: a request still on its way is not asked a second time.

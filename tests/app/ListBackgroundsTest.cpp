@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "pf/foundation/Json.h"
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override {
         ScreenTest::TearDown();
-        RunInfo::sharedInstance().setUser(nullptr);
+        ApiServices::currentRunInfo().setUser(nullptr);
     }
 
     static void eachShown(const pf::Ref<pf::View>& view, const std::function<void(const pf::Ref<pf::View>&)>& f) {

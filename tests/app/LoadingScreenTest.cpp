@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "api/AlertPresenter.h"
+#include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
@@ -52,7 +53,7 @@ class LoadingScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        RunInfo& info = RunInfo::sharedInstance();
+        RunInfo& info = ApiServices::currentRunInfo();
         info.setUser(nullptr);
         info.setUsers(nullptr);
         info.setForceLoginReason("");
@@ -65,14 +66,13 @@ protected:
         screen = nullptr;
         ScreenTest::TearDown();
         LoginEngine::sharedInstance().reset();
-        AlertPresenter::setShared(nullptr);
     }
     void storeHeadInfos(int n) {
         pf::UserDefaults::standard().setObject(pf::Value(pf::KeyedArchiver::archivedData(headInfoArray(n))),
                                                JVLoadingViewController::kKeyOfHeadInfos);
     }
     void signIn(const pf::Ref<JVUser>& user) {
-        RunInfo& info = RunInfo::sharedInstance();
+        RunInfo& info = ApiServices::currentRunInfo();
         info.setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{user}));
         info.setUser(user);
     }
@@ -113,9 +113,9 @@ TEST_F(LoadingScreenTest, RefusedStoredAccountIsDroppedAndStartGoesOn) {
         s->setDelegate(r);
         s->loginDidFail(pf::Error("kJovaResponseErrorDomain", c.code));
         EXPECT_TRUE(r->events.empty());
-        EXPECT_FALSE(RunInfo::sharedInstance().user());
-        EXPECT_EQ(RunInfo::sharedInstance().forceLoginReason(), c.reason);
-        EXPECT_TRUE(RunInfo::sharedInstance().users()->empty());
+        EXPECT_FALSE(ApiServices::currentRunInfo().user());
+        EXPECT_EQ(ApiServices::currentRunInfo().forceLoginReason(), c.reason);
+        EXPECT_TRUE(ApiServices::currentRunInfo().users()->empty());
         // The next start signs in the guest, not the refused account.
         auto stored = RunInfo::storedUserRecord(RunInfo::kKeyOfCurrentUser).as<JVUser>();
         ASSERT_TRUE(stored);
@@ -130,7 +130,7 @@ TEST_F(LoadingScreenTest, OtherFailureKeepsTheStoredUser) {
     signIn(user);
     screen->loginDidFail(pf::Error("kZVHTTPConnectionErrorDomain", 2));
     screen->onRequestHeadInfosResult(ZVTaskResult::successResultWithData(headInfoArray(1)), {});
-    EXPECT_EQ(RunInfo::sharedInstance().user(), user);
+    EXPECT_EQ(ApiServices::currentRunInfo().user(), user);
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"success"}));
 }
 
@@ -141,7 +141,7 @@ TEST_F(LoadingScreenTest, FailedGuestLoginFailsOnce) {
 }
 
 TEST_F(LoadingScreenTest, CoverFlagsFromTheReplyAndTheArchive) {
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     // An empty list: no cover, the archive kept as it was.
     storeHeadInfos(3);
     auto before = pf::UserDefaults::standard().dataForKey(JVLoadingViewController::kKeyOfHeadInfos);
@@ -175,7 +175,8 @@ TEST_F(LoadingScreenTest, CoverFlagsFromTheReplyAndTheArchive) {
 
 TEST_F(LoadingScreenTest, AccountNeedingRegistrationEndsTheProcess) {
     std::vector<int> exits;
-    UIAlertPresenter::install([&](int status) { exits.push_back(status); });
+    ScreenServices::Replacement alerts(
+        {.alertPresenter = std::make_shared<UIAlertPresenter>([&](int status) { exits.push_back(status); })});
     signIn(account("10005", 0));
     screen->loginNeedsChangeNickname();
     auto alert = pftest::visibleAlert();
@@ -184,7 +185,7 @@ TEST_F(LoadingScreenTest, AccountNeedingRegistrationEndsTheProcess) {
     EXPECT_EQ(alert->message(), "需要重新启动");
     ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
     EXPECT_EQ(exits, (std::vector<int>{0}));
-    EXPECT_FALSE(RunInfo::sharedInstance().user());
+    EXPECT_FALSE(ApiServices::currentRunInfo().user());
 }
 
 TEST_F(LoadingScreenTest, StoredUserSignsInAgainWithItsOwnTypeAndAccount) {
@@ -209,7 +210,7 @@ TEST_F(LoadingScreenTest, GuestStartAgainstThePortal) {
     EXPECT_EQ(LoginEngine::sharedInstance().loginModel()->type(), 5u);
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"success"}));
-    ASSERT_TRUE(RunInfo::sharedInstance().user());
-    EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+    ASSERT_TRUE(ApiServices::currentRunInfo().user());
+    EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser());
     leaveScreens();
 }

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "api/ApiServices.h"
 #include "pf/runtime/NotificationCenter.h"
 
 #include "api/IdentifierAddition.h"
@@ -59,7 +60,7 @@ protected:
     }
     // Signs `u` in (nullptr: nobody) and tells the manager.
     void change(pf::Ref<JVUser> u) {
-        RunInfo::sharedInstance().setUser(u);
+        ApiServices::currentRunInfo().setUser(u);
         manager->accountDidChange();
     }
     std::vector<pftest::RecordedRequest> waitRequests(size_t n) {
@@ -145,12 +146,12 @@ TEST_F(PushRegistrationTest, SwitchingAccountsMovesTheRegistration) {
 }
 
 TEST_F(PushRegistrationTest, NoTokenNoRequestButTheAccountIsNoted) {
-    RunInfo::sharedInstance().setUnreadMessageCount(7);
+    ApiServices::currentRunInfo().setUnreadMessageCount(7);
     change(user("A"));
     settle();
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(manager->lastUserId(), std::optional<std::string>("A"));
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 0);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 0);
     EXPECT_EQ(services->calls, (std::vector<std::string>{"scope:A", "sync", "unread", "messages"}));
 }
 
@@ -193,7 +194,7 @@ TEST_F(PushRegistrationTest, SnsTokensHandedToUnauthorisedPlatforms) {
 
 TEST_F(PushRegistrationTest, LoginNotificationRegisters) {
     JovaActionOnLoginManager::setPushDeviceToken("ff00");
-    RunInfo::sharedInstance().setUser(user("N"));
+    ApiServices::currentRunInfo().setUser(user("N"));
     pf::NotificationCenter::defaultCenter().post(kNotificationOfLogin);
     auto requests = waitRequests(1);
     ASSERT_EQ(requests.size(), 1u);

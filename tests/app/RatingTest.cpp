@@ -14,19 +14,8 @@ namespace {
 
 class RatingTest : public apptest::ServiceTest {
 protected:
-    void SetUp() override {
-        apptest::ServiceTest::SetUp();
-        AppStoreScoreInvitor::resetSharedInstanceForTesting();
-    }
-    void TearDown() override {
-        AppStoreScoreInvitor::resetSharedInstanceForTesting();
-        apptest::ServiceTest::TearDown();
-    }
-    // A new run: the file is read again and no article has been opened.
-    AppStoreScoreInvitor& newRun() {
-        AppStoreScoreInvitor::resetSharedInstanceForTesting();
-        return AppStoreScoreInvitor::sharedInstance();
-    }
+    // A new run: an invitor of its own, which reads the file again and has seen no article.
+    AppStoreScoreInvitor& newRun() { return *runs.emplace_back(pf::make<AppStoreScoreInvitor>()); }
     static void launches(AppStoreScoreInvitor& invitor, int n) {
         for (int i = 0; i < n; ++i) invitor.triggerEvent(AppStoreScoreInvitor::Launch);
     }
@@ -35,10 +24,11 @@ protected:
         auto v = pf::PropertyList::readFile(AppStoreScoreInvitor::localFilePath());
         return v ? *v : pf::Value();
     }
+    std::vector<pf::Ref<AppStoreScoreInvitor>> runs;
 };
 
 TEST_F(RatingTest, FirstPromptNeedsFiveLaunchesAndAnArticle) {
-    auto& invitor = AppStoreScoreInvitor::sharedInstance();
+    auto& invitor = newRun();
     launches(invitor, 4);
     invitor.triggerEvent(AppStoreScoreInvitor::EnterArticle);
     invitor.triggerEvent(AppStoreScoreInvitor::ShowTips);
@@ -61,7 +51,7 @@ TEST_F(RatingTest, FirstPromptNeedsFiveLaunchesAndAnArticle) {
 }
 
 TEST_F(RatingTest, LaterAsksAgainAfterFiveLaunchesAndFiveDays) {
-    auto& invitor = AppStoreScoreInvitor::sharedInstance();
+    auto& invitor = newRun();
     launches(invitor, 5);
     invitor.triggerEvent(AppStoreScoreInvitor::EnterArticle);
     invitor.triggerEvent(AppStoreScoreInvitor::ShowTips);

@@ -7,6 +7,7 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/screens/JVNotAvailableViewController.h"
 #include "app/screens/JVViewControllerSwitch.h"
@@ -18,6 +19,7 @@
 #include "support/ui/UiDriverAlerts.h"
 #include "tools/bridge/JVCommand.h"
 #include "tools/bridge/JVToolCommandDelegate.h"
+#include "ui/ScreenServices.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
@@ -32,7 +34,7 @@ protected:
     }
     void TearDown() override {
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
     }
     void settle() {
         ui.advance(1.0);
@@ -187,7 +189,7 @@ TEST_F(RouterTest, CellularPromptPlaysOnlyAfterContinue) {
     });
     pftest::RecordedScreens screens;
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
-    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+    ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
     auto source = pf::make<JVUser>();
     source->setUserId("10007");
     source->setNickname("星港资讯");
@@ -224,7 +226,7 @@ TEST_F(RouterTest, CellularWithoutPermissionWarnsAndTypeThreeRecordsNothing) {
     });
     pftest::RecordedScreens screens;
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
-    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(false);
+    ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(false);
     router->switchToPlayerWithURL(pf::Url("http://v.example.org/a.mp4"), "r1", 3, nullptr, nav);
     settle();
     ZVConsole::setSink(nullptr);
@@ -244,7 +246,7 @@ TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
     ZVConsole::setSink([&](std::string_view text) {
         if (text.find("[Stat]") != std::string_view::npos) stat.emplace_back(text);
     });
-    JVViewControllerSwitch::install();
+    ScreenServices::Replacement routing({.router = JVViewControllerSwitch::sharedInstance()});
     pftest::RecordedScreens screens;
     auto commands = pf::make<JVToolCommandDelegate>();
     commands->setNavC(nav);
@@ -255,7 +257,7 @@ TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
     };
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
 
-    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+    ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
     play();
     auto alert = pftest::visibleAlert();
     ASSERT_TRUE(alert);
@@ -269,7 +271,7 @@ TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
     nav->dismissViewController(false);
     screens.clear();
 
-    RunInfo::sharedInstance().setCellularNetworkPlayAllowed(false);
+    ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(false);
     play();
     alert = pftest::visibleAlert();
     ASSERT_TRUE(alert);
@@ -278,7 +280,6 @@ TEST_F(RouterTest, ToolPageVideoMeetsTheMobileNetworkPrompt) {
     settle();
     EXPECT_TRUE(screens.opened().empty());
     ZVConsole::setSink(nullptr);
-    JVRouter::setShared(nullptr);
     EXPECT_EQ(stat.size(), 0u) << "a tool page's video records no play";
 }
 

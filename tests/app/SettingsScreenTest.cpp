@@ -11,6 +11,7 @@
 #include "account/StoredAccounts.h"
 #include "api/AlertPresenter.h"
 #include "api/ApiConfiguration.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/AppInfoManager.h"
 #include "app/AppNotifications.h"
@@ -30,6 +31,7 @@
 #include "support/app/RecordedScreens.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -45,19 +47,16 @@ class SettingsTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         pftest::ScreenTest::SetUp();
-        JVViewControllerSwitch::install();
-        AlertPresenter::setShared(presenter);
-        RunInfo& info = RunInfo::sharedInstance();
+        RunInfo& info = ApiServices::currentRunInfo();
         info.setShowMoreApps(false);
         StoredAccounts::setUsers(info, {});
     }
     void TearDown() override {
         pftest::ScreenTest::TearDown();
         JovaSettingManager::resetSharedInstance();
-        AlertPresenter::setShared(nullptr);
-        JVRouter::setShared(nullptr);
     }
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
+    ScreenServices::Replacement services{{.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
 
     std::vector<portal::RequestRecord> requestsTo(const std::string& apiPath) {
         std::vector<portal::RequestRecord> found;
@@ -102,7 +101,7 @@ TEST_F(SettingsTest, RowsFollowTheSessionState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunInfo& info = RunInfo::sharedInstance();
+        RunInfo& info = ApiServices::currentRunInfo();
         info.setUser(userOf(c.loginType == 5 ? "g1" : "10001", c.loginType, c.loginType == 5 ? "游客" : "云中漫步"));
         StoredAccounts::setUsers(info, c.storedAccounts ? std::vector<pf::Ref<JVUser>>{userOf("10001", 0, "云中漫步")}
                                                         : std::vector<pf::Ref<JVUser>>{});
@@ -126,7 +125,7 @@ TEST_F(SettingsTest, RowsFollowTheSessionState) {
 // A section's header reads as a header, not as one more row: its band and its words are of
 // other colours than a row's background and title.
 TEST_F(SettingsTest, SectionHeadersStandApartFromTheirRows) {
-    RunInfo::sharedInstance().setUser(userOf("10001", 0, "云中漫步"));
+    ApiServices::currentRunInfo().setUser(userOf("10001", 0, "云中漫步"));
     auto screen = show(pf::make<JVSettingsViewController>());
     auto& table = *screen->settingsTableView();
     auto row = cellAt(table, 1, 0);
@@ -154,7 +153,7 @@ TEST_F(SettingsTest, SectionHeadersStandApartFromTheirRows) {
 
 TEST_F(SettingsTest, ShowLoginGoesToAccountsLoginOrBack) {
     pftest::RecordedScreens screens;
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     info.setUser(userOf("g1", 5, "游客"));
 
     // Stored accounts: the account list, presented.
@@ -191,7 +190,7 @@ TEST_F(SettingsTest, ShowLoginGoesToAccountsLoginOrBack) {
 TEST_F(SettingsTest, OneCleaningAtATimeAndTheSpinnerStopsOnTheTip) {
     int started = 0;
     JovaCacheManager::setStatusTipStarter([&started](double) { ++started; });
-    RunInfo::sharedInstance().setUser(userOf("10001", 0, "云中漫步"));
+    ApiServices::currentRunInfo().setUser(userOf("10001", 0, "云中漫步"));
     auto screen = show(pf::make<JVSettingsViewController>());
     ASSERT_TRUE(ui().tapText("清理缓存"));
     ASSERT_TRUE(ui().tapText("清理缓存"));
@@ -208,7 +207,7 @@ TEST_F(SettingsTest, OneCleaningAtATimeAndTheSpinnerStopsOnTheTip) {
 }
 
 TEST_F(SettingsTest, TextOnlySwitchActsAtOnce) {
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     info.setUser(userOf("10001", 0, "云中漫步"));
     info.setInTextOnlyMode(false);
     auto screen = show(pf::make<JVSettingsViewController>());
@@ -369,7 +368,7 @@ TEST_F(SettingsTest, ANotUploadedRecordIsPushedBeforeTheFetch) {
 }
 
 TEST_F(SettingsTest, PictureQualityTakesEffectAtOnceAndIsStoredOnLeaving) {
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     info.setImageQuality(1);
     auto screen = show(pf::make<JVPicSettingViewController>());
     writeScreenshot("JVPicSettingViewController");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/screens/JVViewControllerSwitch.h"
 #include "app/screens/K6HomeViewController.h"
@@ -31,6 +32,7 @@
 #include "tools/JVToolManager.h"
 #include "tools/JVToolWebViewController.h"
 #include "tools/grid/K6ToolListView.h"
+#include "ui/ScreenServices.h"
 #include "ui/ZVNavigationBarDecorator.h"
 
 namespace {
@@ -40,9 +42,8 @@ protected:
     void SetUp() override {
         setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
         setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
-        JVViewControllerSwitch::install();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        RunInfo::sharedInstance().setNeedsShowCover(false);
+        ApiServices::currentRunInfo().setNeedsShowCover(false);
         pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
         // Wi-Fi, so that a download needs no cellular prompt.
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
@@ -57,7 +58,6 @@ protected:
         pf::ScriptedWebViewBackend::clearPages();
         home_.reset();
         nav_.reset();
-        JVRouter::setShared(nullptr);
         JVToolManager::releaseInstance();
         unsetenv("K5_API_BASE_URL");
         unsetenv("K5_IMAGE_HOST");
@@ -135,6 +135,7 @@ protected:
     pf::Ref<ZVPortraitNavigationController> nav_;
     pf::Ref<pf::Object> observer_;
     std::vector<State> states_;
+    ScreenServices::Replacement routing_{{.router = JVViewControllerSwitch::sharedInstance()}};
 };
 
 }  // namespace

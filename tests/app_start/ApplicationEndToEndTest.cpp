@@ -10,6 +10,7 @@
 
 #include "account/JVLoginViewController.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiServices.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
 #include "app/delegate/AppServices.h"
@@ -93,7 +94,7 @@ TEST_F(ApplicationEndToEnd, NewDeviceStartsAsGuestPassesTheGuidesAndShowsTheHome
     EXPECT_TRUE(pftest::runApplication([](pftest::StartedApplication& app) {
         pftest::registerTestToolGrid();
         ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
-        EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+        EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser());
         EXPECT_FALSE(app.home()->coverWindow());
         passGuides(app);
         ASSERT_TRUE(app.waitForHome());
@@ -140,7 +141,7 @@ TEST_F(ApplicationEndToEnd, RestartWithAStoredPassportUserSignsInAndRegistersPus
     EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
         passCover(app);
         ASSERT_TRUE(app.waitForHome());
-        auto user = RunInfo::sharedInstance().user();
+        auto user = ApiServices::currentRunInfo().user();
         ASSERT_TRUE(user);
         EXPECT_EQ(user->userId(), "10001");
         EXPECT_FALSE(app.home()->guideswindow());

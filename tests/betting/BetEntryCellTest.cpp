@@ -7,6 +7,7 @@
 
 #include "BettingTestSupport.h"
 #include "api/AlertPresenter.h"
+#include "api/ApiServices.h"
 #include "betting/BettingNotifications.h"
 #include "betting/matches/JVCell_Bet.h"
 #include "model/BetItem.h"
@@ -24,23 +25,18 @@ protected:
     BetEntryCellTest() : BettingScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
         BettingScreenTest::SetUp();
-        AlertPresenter::setShared(presenter);
         match = BetMatch::matchWithDictionary(*pf::Json::parse(
             R"({"guessingId":"m1","teamA":"烈焰战队","teamB":"寒霜军团","rateType":2,"status":2,"betCount":4,
                 "guessingItemList":[{"itemId":"i1","title":"烈焰战队","rate":"1.60","joinCount":3,"points":100},
                                     {"itemId":"i2","title":"寒霜军团","rate":"2.40","joinCount":1,"points":50}]})"));
         match->setActiveBetItemIndex(1);
     }
-    void TearDown() override {
-        AlertPresenter::setShared(nullptr);
-        BettingScreenTest::TearDown();
-    }
     pf::Ref<JVCell_Bet> cellFor(int64_t points) {
         auto user = pf::make<JVUser>();
         user->setUserId("10001");
         user->setLoginType(0);
         user->setPoints(points);
-        RunInfo::sharedInstance().setUser(user);
+        ApiServices::currentRunInfo().setUser(user);
         auto cell = JVCell_Bet::create();
         cell->setBetMatch(match);
         cell->resetStake();
@@ -51,6 +47,7 @@ protected:
     std::string stake(const pf::Ref<JVCell_Bet>& cell) { return cell->scoreDevote()->text(); }
     pf::Ref<BetMatch> match;
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
+    ScreenServices::Replacement alerts{{.alertPresenter = presenter}};
 };
 
 TEST_F(BetEntryCellTest, TheStepperStaysBetweenTenAndThePoints) {
@@ -132,7 +129,7 @@ TEST_F(BetEntryCellTest, AnAcceptedBetDeductsAndAnnouncesTheStakeSent) {
     EXPECT_FALSE(ZVSimpleHUD::currentHUD()->showButton());   // a sent bet cannot be taken back
     cell->scoreDevote()->setText("90");                        // edited while the request runs
     runUntilIdle();
-    EXPECT_EQ(RunInfo::sharedInstance().user()->points(), 80);
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->points(), 80);
     EXPECT_EQ((*match->betItems())[0]->joinCount(), 4);
     EXPECT_EQ((*match->betItems())[0]->points(), 120);
     EXPECT_EQ(match->betCount(), 5);
@@ -161,7 +158,7 @@ TEST_F(BetEntryCellTest, Code2004AsksForTheGrantOnce) {
     for (const auto& r : server().requests())
         if (r.path.find("/guessing/givePoints.json") != std::string::npos) ++grants;
     EXPECT_EQ(grants, 1u);
-    EXPECT_EQ(RunInfo::sharedInstance().user()->points(), 100);
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->points(), 100);
     EXPECT_EQ(match->betCount(), 4);
 }
 

@@ -5,6 +5,7 @@
 
 #include "BettingTestSupport.h"
 #include "api/AlertPresenter.h"
+#include "api/ApiServices.h"
 #include "betting/centre/JVGameListViewController.h"
 #include "betting/matches/JVGuessDetailViewController.h"
 #include "betting/parsers/BetDayKey.h"
@@ -18,24 +19,17 @@ namespace {
 
 class BettingEndToEndTest : public BettingScreenTest {
 protected:
-    void SetUp() override {
-        BettingScreenTest::SetUp();
-        AlertPresenter::setShared(presenter);
-    }
-    void TearDown() override {
-        AlertPresenter::setShared(nullptr);
-        BettingScreenTest::TearDown();
-    }
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
+    ScreenServices::Replacement alerts{{.alertPresenter = presenter}};
 };
 
 TEST_F(BettingEndToEndTest, XiaomeiGetsTheGrantAndBetsTwentyOnTheHost) {
     signInXiaomei();
-    RunInfo::sharedInstance().everBet();
+    ApiServices::currentRunInfo().everBet();
     auto centre = show(pf::make<JVGameListViewController>());
     ASSERT_FALSE(presenter->alerts.empty());
     EXPECT_NE(presenter->alerts.back().message.find("200"), std::string::npos);
-    EXPECT_EQ(RunInfo::sharedInstance().user()->points(), 215);
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->points(), 215);
 
     auto detail = pf::make<JVGuessDetailViewController>();
     detail->setBetMatchId("m103");
@@ -48,7 +42,7 @@ TEST_F(BettingEndToEndTest, XiaomeiGetsTheGrantAndBetsTwentyOnTheHost) {
     detail->betCell()->okBtnClick();
     runUntilIdle();
     fastForwardBy(0.7);
-    EXPECT_EQ(RunInfo::sharedInstance().user()->points(), 195);
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->points(), 195);
     ASSERT_TRUE(detail->betMatch()->betRecords());
     ASSERT_FALSE(detail->betMatch()->betRecords()->empty());
     EXPECT_EQ((*detail->betMatch()->betRecords())[0]->betPoints(), 20);

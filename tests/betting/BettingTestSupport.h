@@ -14,6 +14,7 @@
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 
 namespace bettest {
 
@@ -27,11 +28,9 @@ protected:
     void SetUp() override {
         pf::DateFormat::setDefaultTimeZone("Asia/Shanghai");
         ScreenTest::SetUp();
-        JVRouter::setShared(router);
     }
     void TearDown() override {
         ScreenTest::TearDown();
-        JVRouter::setShared(nullptr);
         pf::DateFormat::setDefaultTimeZone("");
     }
     // Signs in 云中漫步 (1200 points) or 小梅同学 (15 points).
@@ -44,6 +43,7 @@ protected:
         return n;
     }
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
 };
 
 }  // namespace bettest

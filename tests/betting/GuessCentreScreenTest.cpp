@@ -8,6 +8,7 @@
 #include <set>
 
 #include "BettingTestSupport.h"
+#include "api/ApiServices.h"
 #include "betting/centre/JVGameListViewController.h"
 #include "betting/centre/MyGuessItemTableViewCell.h"
 #include "model/Bet.h"
@@ -23,7 +24,7 @@ class GuessCentreScreenTest : public BettingScreenTest {
 protected:
     pf::Ref<JVGameListViewController> open(bool rulesSeen = true) {
         // The installation's flag lives in the standard settings store, which outlives a test.
-        if (rulesSeen) RunInfo::sharedInstance().everBet();
+        if (rulesSeen) ApiServices::currentRunInfo().everBet();
         else pf::UserDefaults::standard().removeObjectForKey("kKeyOfEverBet");
         auto screen = pf::make<JVGameListViewController>();
         screen->setSubjectId("41");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
 #include "pf/foundation/FileManager.h"
@@ -157,13 +158,13 @@ TEST(Drafts, ListingPerUserNewestFirstAndLastDraft) {
 TEST(Drafts, CurrentUserIsTheSignedInUser) {
     auto user = pf::make<JVUser>();
     user->setUserId("current42");
-    RunInfo::sharedInstance().setUser(user);
+    ApiServices::currentRunInfo().setUser(user);
     ASSERT_TRUE(DraftManager::autoDraft(newDraft("700", 7.0, "mine"), "current42"));
     ASSERT_TRUE(DraftManager::autoDraft(newDraft("800", 8.0, "theirs"), "other"));
     ASSERT_TRUE(DraftManager::draftWithDraftId("700"));
     EXPECT_FALSE(DraftManager::draftWithDraftId("800"));
     EXPECT_EQ(DraftManager::lastDraft()->text(), "mine");
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST(Drafts, ReopeningTakesTheDraftOffTheDisk) {

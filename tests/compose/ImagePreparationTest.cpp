@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "compose/JVImageProcess.h"
 #include "pf/foundation/FileManager.h"
@@ -40,10 +41,10 @@ TEST(ImagePreparation, QualityRule) {
 
     // The live rule reads the network and the settings.
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
-    RunInfo::sharedInstance().setImageQuality(2);
+    ApiServices::currentRunInfo().setImageQuality(2);
     EXPECT_FLOAT_EQ(JVImageProcess::sharedInstance().getZipRate(), 0.4f);
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-    RunInfo::sharedInstance().setIsHighQualityOnWifi(true);
+    ApiServices::currentRunInfo().setIsHighQualityOnWifi(true);
     EXPECT_FLOAT_EQ(JVImageProcess::sharedInstance().getZipRate(), 0.8f);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "api/ApiNotifications.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "compose/DraftManager.h"
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override {
         queue = nullptr;
-        RunInfo::sharedInstance().setUser(nullptr);
+        ApiServices::currentRunInfo().setUser(nullptr);
         pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
         ApiServerTest::TearDown();
     }
@@ -66,7 +67,7 @@ protected:
     void signIn(const std::string& userId) {
         auto user = pf::make<JVUser>();
         user->setUserId(userId);
-        RunInfo::sharedInstance().setUser(user);
+        ApiServices::currentRunInfo().setUser(user);
         pf::HttpCookie session;
         session.name = "K5SESSION";
         session.value = userId;

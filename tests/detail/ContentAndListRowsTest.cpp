@@ -165,7 +165,7 @@ struct OtherTheme {
     std::unique_ptr<ThemeManager> manager;
     std::unique_ptr<ScreenServices::Replacement> replacement;
     OtherTheme() {
-        manager = std::make_unique<ThemeManager>(ThemeManager::sharedInstance().resourcePath(), library.path());
+        manager = std::make_unique<ThemeManager>(ScreenServices::currentThemeManager().resourcePath(), library.path());
         pf::Dictionary table{{"FontSizeTable", pf::Dictionary{{"kTimelineCommentContentSize", 18}}}};
         auto data = pf::PropertyList::write(pf::Value(table), pf::PropertyList::Format::Xml);
         const std::string plist(reinterpret_cast<const char*>(data->bytes()), data->size());

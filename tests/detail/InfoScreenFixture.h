@@ -75,12 +75,7 @@ class InfoScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        JVRouter::setShared(router);
         ASSERT_TRUE(pftest::signInAsDemoUser());
-    }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        JVRouter::setShared(nullptr);
     }
     pf::Ref<JVInfoViewController> open(const std::string& id) {
         auto screen = pf::make<JVInfoViewController>();
@@ -134,6 +129,7 @@ protected:
         pftest::layoutAllWindows();
     }
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
 };
 
 }  // namespace detailtest

@@ -9,7 +9,6 @@ using detailtest::Posts;
 
 
 TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
-    AppStoreScoreInvitor::resetSharedInstanceForTesting();
     auto screen = pf::make<JVInfoViewController>();
     screen->applyRouteParameters(pf::Dictionary{{"infoId", "8001"}});
     push(screen);

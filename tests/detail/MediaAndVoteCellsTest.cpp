@@ -16,6 +16,7 @@
 #include "model/VoteItem.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/ScreenServices.h"
 
 using namespace detailtest;
 
@@ -106,7 +107,7 @@ TEST_F(BlockTableTest, VoteButtonsTurnIntoBarsAndTapsReachTheDelegate) {
 
 TEST_F(BlockTableTest, TwoAudioRowsFollowThePlayer) {
     auto player = std::make_shared<StubPlayer>();
-    JVSoundPlayer::setShared(player);
+    ScreenServices::Replacement playing({.soundPlayer = player});
     table->show({block(R"({"resType":22,"text":"第一段","audio":{"url":"http://m.example/1.amr","duration":4600}})"),
                  block(R"({"resType":22,"text":"第二段","audio":{"url":"http://m.example/2.amr","duration":125000}})")});
     auto first = cell<JVAudioInfoBlockCell>(0);
@@ -124,7 +125,6 @@ TEST_F(BlockTableTest, TwoAudioRowsFollowThePlayer) {
     player->stopPlay();
     EXPECT_FALSE(cell<JVAudioInfoBlockCell>(0)->recordButton()->isAnimating());
     EXPECT_FALSE(cell<JVAudioInfoBlockCell>(1)->recordButton()->isAnimating());
-    JVSoundPlayer::setShared(nullptr);
 }
 
 TEST_F(BlockTableTest, GalleryCoversComeFirstAndTapsGiveTheirPlaceInTheGallery) {

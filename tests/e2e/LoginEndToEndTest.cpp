@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/LoginEngine.h"
 #include "api/RunInfo.h"
@@ -67,7 +68,7 @@ TEST_F(LoginEndToEnd, GuestSignsInWithAFreshDeviceKey) {
     ASSERT_EQ(login(5, "", ""), "success");
     EXPECT_EQ(exchanges(), (std::vector<std::string>{"/login/id_key_get.json 0", "/login/login.json 0"}));
 
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     ASSERT_TRUE(info.user());
     EXPECT_TRUE(info.isGuestUser());
     EXPECT_EQ(info.user()->loginType(), 5);
@@ -85,10 +86,10 @@ TEST_F(LoginEndToEnd, GuestSignsInWithAFreshDeviceKey) {
 
 TEST_F(LoginEndToEnd, SeededPassportUserSignsIn) {
     ASSERT_EQ(login(0, "yunzhong", "wrong"), "fail 104");
-    EXPECT_FALSE(RunInfo::sharedInstance().isLogined());
+    EXPECT_FALSE(ApiServices::currentRunInfo().isLogined());
 
     ASSERT_EQ(login(0, "yunzhong", "k5demo123"), "success");
-    RunInfo& info = RunInfo::sharedInstance();
+    RunInfo& info = ApiServices::currentRunInfo();
     ASSERT_TRUE(info.user());
     EXPECT_FALSE(info.isGuestUser());
     EXPECT_EQ(info.user()->userId(), "10001");

@@ -30,6 +30,7 @@
 #include "support/portal/RunningPortal.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JovaBaseViewController.h"
+#include "ui/ScreenServices.h"
 #include "ui/UINavigationItemJV.h"
 
 namespace {
@@ -66,7 +67,6 @@ class MediaEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        SoundPlayerManager::install();
         screen = pf::make<ContentScreen>();
         nav = ZVPortraitNavigationController::withRootViewController(screen);
         ui.window().setRootViewController(nav);
@@ -74,7 +74,6 @@ protected:
     }
     void TearDown() override {
         player->stopPlay();
-        JVSoundPlayer::setShared(nullptr);
         ZVConsole::setSink(nullptr);
     }
     void waitFor(int32_t state) {
@@ -94,6 +93,7 @@ protected:
     pftest::RunningPortal portal;
     pftest::UiDriver ui;
     pf::Ref<SoundPlayerManager> player = SoundPlayerManager::sharedInstance();
+    ScreenServices::Replacement playing{{.soundPlayer = player}};
     pf::Ref<ContentScreen> screen;
     pf::Ref<ZVPortraitNavigationController> nav;
 };

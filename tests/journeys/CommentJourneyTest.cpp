@@ -4,6 +4,7 @@
 // guest still finds the comment.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
@@ -25,10 +26,10 @@ TEST(Journey, SignInCommentPraise) {
         // The guest's me button: the login screen, then the passport login.
         journey::signInFromFirstStart(j);
         j.see("K6HomeViewController", {}, [&] {
-            auto user = RunInfo::sharedInstance().user();
+            auto user = ApiServices::currentRunInfo().user();
             ASSERT_TRUE(user);
             EXPECT_EQ(user->userId(), "10001");
-            EXPECT_FALSE(RunInfo::sharedInstance().isGuestUser());
+            EXPECT_FALSE(ApiServices::currentRunInfo().isGuestUser());
         });
         // The first banner's info; its comment button opens the comment writer.
         journey::openBanner(j);
@@ -58,7 +59,7 @@ TEST(Journey, SignInCommentPraise) {
         j.see("JVCoverViewController");
         journey::swipeCoverAway(j);
         j.see("K6HomeViewController", {}, [&] {
-            auto user = RunInfo::sharedInstance().user();
+            auto user = ApiServices::currentRunInfo().user();
             ASSERT_TRUE(user);
             EXPECT_EQ(user->userId(), "10001");
         });
@@ -72,7 +73,7 @@ TEST(Journey, SignInCommentPraise) {
         j.see("JVMeViewController");
         j.tap("设置");
         journey::signOutFromSettings(j);
-        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
+        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser()); });
         // The guest still finds the comment on the info, and the portal still has it.
         journey::openBanner(j);
         journey::scrollDown(j);

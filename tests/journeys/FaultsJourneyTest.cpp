@@ -7,6 +7,7 @@
 // user wrote.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
@@ -23,7 +24,7 @@ TEST(Journey, Faults) {
         // A wrong password: refused, the form stays, still the guest.
         journey::signInWithPassport(j, "yunzhong", "k5wrong1");
         j.see("JVPGVLoginViewController", {}, [&] {
-            EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+            EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser());
             auto logins = j.portalRequests("/login/login.json");
             ASSERT_FALSE(logins.empty());
             EXPECT_EQ(logins.back().resCode, 104);
@@ -32,7 +33,7 @@ TEST(Journey, Faults) {
         j.deleteBackward(8);
         j.type("k5demo123");
         j.tap("登录");
-        j.see("K6HomeViewController", {}, [&] { EXPECT_FALSE(RunInfo::sharedInstance().isGuestUser()); });
+        j.see("K6HomeViewController", {}, [&] { EXPECT_FALSE(ApiServices::currentRunInfo().isGuestUser()); });
 
         // The session runs out at the portal; the praise signs in again on its own and counts.
         j.portal().expireSessions("10001");

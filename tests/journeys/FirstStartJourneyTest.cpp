@@ -3,6 +3,7 @@
 // banners, tools and news; the next start shows the cover, which a swipe sends away.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "app/screens/K6HomeViewController.h"
 #include "journeys/support/Journey.h"
@@ -14,7 +15,7 @@ TEST(Journey, FirstStart) {
     device.start([](journey::Journey& j) {
         j.glance("JVLoadingViewController");
         j.see("JVGuidesViewController", {}, [&] {
-            EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+            EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser());
             EXPECT_TRUE(j.portalCalled("/login/login.json"));
         });
         for (int page = 1; page < 4; ++page) journey::turnGuidesPage(j);
@@ -37,7 +38,7 @@ TEST(Journey, FirstStart) {
         j.see("JVCoverViewController");
         journey::swipeCoverAway(j);
         j.see("K6HomeViewController", {"玩家百宝箱"}, [&] {
-            EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser());
+            EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser());
             EXPECT_FALSE(j.top<K6HomeViewController>()->coverWindow());
         });
     });

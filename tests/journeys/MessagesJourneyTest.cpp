@@ -5,6 +5,7 @@
 // holds none of 云中漫步's conversations.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "compose/input/CustomBoard.h"
 #include "journeys/support/Journey.h"
@@ -130,14 +131,14 @@ TEST(Journey, Messages) {
         j.tap("设置");
         journey::signOutFromSettings(j);
         j.wait(2);
-        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
+        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser()); });
 
         // 小梅同学 signs in on the same device: the me tab counts the three new letters.
         journey::openMe(j);
         j.see("JVLoginViewController");
         j.tap("星港通行证登录");
         journey::signInWithPassport(j, "xiaomei", "k5demo456");
-        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "10002"); });
+        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(ApiServices::currentRunInfo().user()->userId(), "10002"); });
         int32_t unreadBefore = -1;
         journey::openMe(j);
         j.see("JVMeViewController", {"私信"}, [&] {

@@ -4,6 +4,7 @@
 // on the own page and in the portal's user record.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
@@ -111,7 +112,7 @@ TEST(Journey, People) {
             EXPECT_EQ(row["nickname"].stringValue(), kNewNickname);
             EXPECT_EQ(row["signature"].stringValue(), kNewSignature);
             EXPECT_NE(row["avatar"].stringValue().find("/u/"), std::string::npos);
-            EXPECT_EQ(RunInfo::sharedInstance().user()->nickname(), kNewNickname);
+            EXPECT_EQ(ApiServices::currentRunInfo().user()->nickname(), kNewNickname);
         });
     });
 }

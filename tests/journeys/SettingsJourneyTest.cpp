@@ -4,6 +4,7 @@
 // screen shows it as the portal keeps it, and the user signs out.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "journeys/support/Journey.h"
 #include "journeys/support/Steps.h"
@@ -57,7 +58,7 @@ TEST(Journey, Settings) {
         j.see("JVLoginViewController");
         j.tap("星港通行证登录");
         journey::signInWithPassport(j, "yunzhong", "k5demo123");
-        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(RunInfo::sharedInstance().user()->userId(), "10001"); });
+        j.see("K6HomeViewController", {}, [&] { EXPECT_EQ(ApiServices::currentRunInfo().user()->userId(), "10001"); });
 
         // The push switches, now open: the portal goes away before "新评论" is turned off.
         journey::openMe(j);
@@ -101,7 +102,7 @@ TEST(Journey, Settings) {
 
         // Logging out: the account row, the accounts screen's exit, confirmed; the guest browses on.
         journey::signOutFromSettings(j);
-        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(RunInfo::sharedInstance().isGuestUser()); });
+        j.see("K6HomeViewController", {}, [&] { EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser()); });
         journey::openMe(j);
         j.see("JVLoginViewController", {"星港通行证登录"});
     });

@@ -6,6 +6,7 @@
 #include "pf/runtime/Thread.h"
 #include "pf/ui/Application.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/ScreenServices.h"
 #include "ui/UIAlertPresenter.h"
 
 TEST(UIAlertPresenter, AlertButtonsUrlsAndExit) {
@@ -16,7 +17,8 @@ TEST(UIAlertPresenter, AlertButtonsUrlsAndExit) {
         opened.push_back(url.absoluteString());
         return true;
     });
-    auto presenter = UIAlertPresenter::install([&](int status) { exits.push_back(status); });
+    auto presenter = std::make_shared<UIAlertPresenter>([&](int status) { exits.push_back(status); });
+    ScreenServices::Replacement alerts({.alertPresenter = presenter});
     EXPECT_EQ(AlertPresenter::shared(), presenter);
 
     std::vector<int> clicked;
@@ -39,6 +41,5 @@ TEST(UIAlertPresenter, AlertButtonsUrlsAndExit) {
     AlertPresenter::shared()->exitProcess(0);
     EXPECT_EQ(opened, std::vector<std::string>{"https://update.example/k5"});
     EXPECT_EQ(exits, std::vector<int>{0});
-    AlertPresenter::setShared(nullptr);
     pf::Application::sharedApplication().setURLOpener(nullptr);
 }

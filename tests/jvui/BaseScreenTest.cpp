@@ -5,6 +5,7 @@
 
 #include "ScreenDoubles.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Screen.h"
@@ -48,7 +49,7 @@ void signIn(int32_t loginType) {
     auto user = pf::make<JVUser>();
     user->setUserId(loginType == JVUser::kLoginTypeGuest ? "g1" : "u1");
     user->setLoginType(loginType);
-    RunInfo::sharedInstance().setUser(user);
+    ApiServices::currentRunInfo().setUser(user);
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ TEST_F(BaseScreen, CheckLoginStatePromptsOnlyTheGuest) {
     ASSERT_EQ(router().opened.size(), 2u);
     EXPECT_EQ(pf::Value(router().opened[1].parameters)["toFirstPageWhenLogined"], pf::Value(true));
     EXPECT_EQ(pf::Value(router().opened[1].parameters)["forceLogin"], pf::Value(true));
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(BaseScreen, PushPayloadsReachTheRouterOnlyForTheTenClassesOnScreen) {

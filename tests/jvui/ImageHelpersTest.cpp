@@ -4,6 +4,7 @@
 
 #include "ui/ImageHelpers.h"
 #include "ui/ImageServiceConfiguration.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 TEST(ImageHelpers, TallScreenNames) {
@@ -22,8 +23,8 @@ TEST(ImageHelpers, TallScreenNames) {
 
 TEST(ImageHelpers, AvatarRequestsFollowTheAvatarStyle) {
     // The built-in theme draws user avatars round and subject icons as rounded squares.
-    ASSERT_TRUE(ThemeManager::sharedInstance().isRoundImage("TimelineUserIcon"));
-    ASSERT_FALSE(ThemeManager::sharedInstance().isRoundImage("SubjectIcon"));
+    ASSERT_TRUE(ScreenServices::currentThemeManager().isRoundImage("TimelineUserIcon"));
+    ASSERT_FALSE(ScreenServices::currentThemeManager().isRoundImage("SubjectIcon"));
     std::string url = ObjectStorageImageHost() + "u.jpg";
     auto user = JVAvatar::setUserAvatar(url);
     EXPECT_TRUE(user.circle);
@@ -42,7 +43,7 @@ TEST(ImageHelpers, AvatarRequestsFollowTheAvatarStyle) {
     EXPECT_EQ(game.size, pf::Size(57, 58));
     EXPECT_EQ(game.radius, 3.0f);
     EXPECT_FALSE(JVAvatar::setToolAvatar("").url);
-    EXPECT_EQ(ThemeManager::sharedInstance().creatAvatar(url, "ignored"), user);
+    EXPECT_EQ(ScreenServices::currentThemeManager().creatAvatar(url, "ignored"), user);
 }
 
 TEST(ImageHelpers, LuminosityTints) {
@@ -65,11 +66,11 @@ TEST(ImageHelpers, LuminosityTints) {
 }
 
 TEST(ImageHelpers, ThemedImagesFromResources) {
-    auto face = ThemeManager::sharedInstance().themedImageNamed("emo_smile_t");
+    auto face = ScreenServices::currentThemeManager().themedImageNamed("emo_smile_t");
     ASSERT_TRUE(face);
     EXPECT_EQ(face->size(), pf::Size(16, 16));
-    EXPECT_FALSE(ThemeManager::sharedInstance().themedImageNamed("../Info"));
-    EXPECT_FALSE(ThemeManager::sharedInstance().themedImageNamed("no_such_image"));
+    EXPECT_FALSE(ScreenServices::currentThemeManager().themedImageNamed("../Info"));
+    EXPECT_FALSE(ScreenServices::currentThemeManager().themedImageNamed("no_such_image"));
     auto stretched = Resizable::resizableImageNamed("emo_smile_t", {4, 4, 4, 4});
     ASSERT_TRUE(stretched);
     EXPECT_TRUE(stretched->isResizable());
@@ -85,7 +86,7 @@ TEST(ImageHelpers, OwnArtworkForAttachmentsAndPlaceholders) {
         {"msg_sys_avatar", 30, 30},  {"theme_avatar_default", 27, 27},
     };
     for (const auto& c : cases) {
-        auto image = ThemeManager::sharedInstance().themedImageNamed(c.name);
+        auto image = ScreenServices::currentThemeManager().themedImageNamed(c.name);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->size(), pf::Size(c.width, c.height)) << c.name;
     }

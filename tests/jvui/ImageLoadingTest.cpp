@@ -3,6 +3,8 @@
 // loaders with their placeholders.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ScreenDoubles.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/UserDefaults.h"
@@ -17,6 +19,7 @@
 #include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/RemoteImage.h"
+#include "ui/ScreenServices.h"
 #include "ui/WebImageManager.h"
 
 namespace {
@@ -64,12 +67,18 @@ struct ImageLoadingFixture {
     pftest::TestHttpServer server;
     pftest::TempDir folder{"imagecache"};
     pf::Ref<WebImageCache> cache = pf::make<WebImageCache>(folder.path());
-    pf::Ref<WebImageManager> manager = pf::make<WebImageManager>(cache);
+    pf::Ref<WebImageManager> manager;
+    std::optional<ScreenServices::Replacement> managerInPlace;
     ImageLoadingFixture() {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        WebImageManager::setSharedManager(manager);
+        use(pf::make<WebImageManager>(cache));
     }
-    ~ImageLoadingFixture() { WebImageManager::setSharedManager(nullptr); }
+    // Puts the manager in place of the shared one; the one before it is let go.
+    void use(pf::Ref<WebImageManager> next) {
+        managerInPlace.reset();
+        manager = std::move(next);
+        managerInPlace.emplace(ScreenServices::Set{.webImageManager = manager});
+    }
     pf::Url url(const std::string& pathAndQuery) { return pf::Url(server.url(pathAndQuery)); }
     // Loads through the manager and waits (real time) for the answer.
     pf::Ref<Loader> load(const pf::Url& u, uint32_t options = 0) {
@@ -82,8 +91,7 @@ struct ImageLoadingFixture {
     void restart() {
         cache->waitForDisk();
         cache = pf::make<WebImageCache>(folder.path());
-        manager = pf::make<WebImageManager>(cache);
-        WebImageManager::setSharedManager(manager);
+        use(pf::make<WebImageManager>(cache));
     }
 };
 
@@ -259,8 +267,7 @@ TEST(ImageLoading, AManagerThatIsGoneEndsItsDownloads) {
     ASSERT_TRUE(pftest::runUntil([&] { return f.manager->runningDownloads() == 1; }));
     const pf::Activity& transfers = pf::Activity::named("http transfers");
     ASSERT_EQ(transfers.count(), 1);
-    f.manager = pf::make<WebImageManager>(f.cache);
-    WebImageManager::setSharedManager(f.manager);
+    f.use(pf::make<WebImageManager>(f.cache));
     EXPECT_EQ(transfers.count(), 0) << "the old manager's download ended with it";
     pftest::runUntilIdle();
     EXPECT_EQ(loader->calls, 0) << "and reported nothing";

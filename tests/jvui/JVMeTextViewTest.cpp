@@ -6,6 +6,7 @@
 #include "pf/foundation/Text.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JVMeTextView.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(JVMeTextView, MentionsAreNamesOnlyWhenTouchable) {
     s = touchable->getTheParsedAttributedText();
     EXPECT_EQ(s.string(), "你好 小明");
     EXPECT_EQ(s.colorAt(3), touchable->theColorTouch());
-    EXPECT_EQ(touchable->theColorTouch(), ThemeManager::sharedInstance().getColorDicWithKey("kMeFriendStateLinkColor"));
+    EXPECT_EQ(touchable->theColorTouch(), ScreenServices::currentThemeManager().getColorDicWithKey("kMeFriendStateLinkColor"));
     auto object = s.attributeAt(JVMeTextView::kTouchableAttribute, 3).as<JVMeRichObject>();
     ASSERT_TRUE(object);
     EXPECT_EQ(object->text, "小明");

@@ -5,6 +5,7 @@
 #include "support/ui/UiDriver.h"
 #include "ui/JVLoadingView.h"
 #include "ui/JVRefreshResultBar.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST(RefreshResultBar, ThemedAndShowsItsText) {
     bar->resultLabel()->setText("更新了10条资讯");
     ui.window().addSubview(bar);
     ui.layout();
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     EXPECT_EQ(bar->contentBar()->backgroundColor(), theme.getColorDicWithKey("kPublicAudiobarBgColor"));
     EXPECT_EQ(bar->resultLabel()->textColor(), theme.getColorDicWithKey("kPublicAudiobarTextColor"));
     EXPECT_TRUE(ui.isVisible(ui.findByText("更新了10条资讯")));

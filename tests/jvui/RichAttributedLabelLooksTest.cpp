@@ -8,6 +8,7 @@
 #include "support/ui/UiDriver.h"
 #include "ui/RichAttributedLabel.h"
 #include "ui/RichButton.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(RichLabelLooks, AudioButtonCyclesThreeFramesUntilStopped) {
     auto button = RichButton::getRichButonWithType(RichButton::kAudio, "http://a.cn/1.amr");
     button->setFrame({10, 100, 42, 18});
     ui.window().addSubview(button);
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     auto shown = [&] { return button->imageView()->displayedImage(); };
     button->startAnimation();
     EXPECT_TRUE(button->isAnimating());

@@ -11,6 +11,7 @@
 #include "ScreenDoubles.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
@@ -59,7 +60,7 @@ protected:
         ZVConsole::setSink(nullptr);
         JVToolServices::install(nullptr);
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
     }
     int linesWith(const std::string& part) {
         std::lock_guard lock(linesMutex);
@@ -110,7 +111,7 @@ TEST_F(RichScreenTest, VideoOnEachNetworkWithItsStatistics) {
     for (const auto& c : cases) {
         doubles.router->opened.clear();
         pf::Reachability::shared().setStatus(c.network);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(c.allowed);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(c.allowed);
         screen->videoDidSelectWithURL(pf::Url("https://video.example/v" + std::to_string(n) + ".mp4"));
         EXPECT_EQ(linesWith("[Stat] VideoPlay"), ++n) << "recorded in every case";
         if (c.message) {
@@ -263,12 +264,12 @@ TEST_F(RichScreenTest, PhaseTable) {
         if (c.guest) {
             auto guest = pf::make<JVUser>();
             guest->setLoginType(5);
-            RunInfo::sharedInstance().setUser(guest);
+            ApiServices::currentRunInfo().setUser(guest);
         } else {
             auto user = pf::make<JVUser>();
             user->setLoginType(1);
             user->setUserId("u1");
-            RunInfo::sharedInstance().setUser(user);
+            ApiServices::currentRunInfo().setUser(user);
         }
         screen->toolLinkDidSelectWithTool(t, "index.html", {{"k", "v"}}, 0);
         if (c.answer) {
@@ -284,7 +285,7 @@ TEST_F(RichScreenTest, PhaseTable) {
             EXPECT_EQ(p["params"]["k"].stringValue(), "v") << c.name;
         }
     }
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(RichScreenTest, ASecondTapDuringTheRequestIsIgnored) {

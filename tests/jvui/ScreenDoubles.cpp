@@ -1,5 +1,6 @@
 #include "ScreenDoubles.h"
 
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace jvuitest {
@@ -7,10 +8,10 @@ namespace jvuitest {
 TestPlayBar::TestPlayBar() : JVPlayBarView(pf::Rect(0, 0, 320, 40)) {
     Outlets o;
     o.contentBar = pf::make<pf::View>(pf::Rect(0, 0, 320, 40));
-    o.contentBar->setBackgroundColor(ThemeManager::sharedInstance().getColorDicWithKey("kPublicAudiobarBgColor"));
+    o.contentBar->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicAudiobarBgColor"));
     o.titleLabel = pf::make<pf::Label>(pf::Rect(40, 0, 200, 40));
     o.titleLabel->setFont(pf::Font::systemFont(13));
-    o.titleLabel->setTextColor(ThemeManager::sharedInstance().getColorDicWithKey("kPublicAudiobarTextColor"));
+    o.titleLabel->setTextColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicAudiobarTextColor"));
     o.playButton = pf::make<pf::Button>(pf::Rect(240, 5, 30, 30));
     o.playButton->setTitle("播放", pf::Control::StateNormal);
     o.pauseButton = pf::make<pf::Button>(pf::Rect(240, 5, 30, 30));

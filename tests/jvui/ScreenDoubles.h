@@ -13,6 +13,7 @@
 #include "ui/JVSoundPlayer.h"
 #include "support/screens/Routers.h"
 #include "support/ui/UiDriver.h"
+#include "ui/ScreenServices.h"
 
 namespace jvuitest {
 
@@ -56,20 +57,15 @@ public:
 // Registers the test bar as "JVPlayBar" (or nothing under that name).
 void registerPlayBar(bool on);
 
-// Installs the doubles for one test and takes them away afterwards.
+// Puts the doubles in place for one test and takes them away afterwards.
 struct Doubles {
     std::shared_ptr<RecordingRouter> router = std::make_shared<RecordingRouter>();
     std::shared_ptr<ScriptedPlayer> player = std::make_shared<ScriptedPlayer>();
-    explicit Doubles(bool playBar = true) {
-        JVRouter::setShared(router);
-        JVSoundPlayer::setShared(player);
-        registerPlayBar(playBar);
-    }
-    ~Doubles() {
-        JVRouter::setShared(nullptr);
-        JVSoundPlayer::setShared(nullptr);
-        registerPlayBar(false);
-    }
+    ScreenServices::Replacement services{{.router = router, .soundPlayer = player}};
+    explicit Doubles(bool playBar = true) { registerPlayBar(playBar); }
+    ~Doubles() { registerPlayBar(false); }
+    Doubles(const Doubles&) = delete;
+    Doubles& operator=(const Doubles&) = delete;
 };
 
 }  // namespace jvuitest

@@ -7,6 +7,7 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "support/base/TempDir.h"
 #include "support/tools/ZipBuilder.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIColorAdditions.h"
 
@@ -258,7 +259,7 @@ TEST(ThemeManager, ConcurrentFirstLookups) {
 }
 
 TEST(ThemeManager, BuiltInTableCoversTheKeysScreensUse) {
-    auto& m = ThemeManager::sharedInstance();
+    auto& m = ScreenServices::currentThemeManager();
     EXPECT_EQ(m.colorTable().size(), 218u);
     EXPECT_EQ(m.fontSizeTable().size(), 167u);
     EXPECT_EQ(m.toolListDistanceTable().size(), 11u);

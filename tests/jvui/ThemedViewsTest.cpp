@@ -10,6 +10,7 @@
 #include "pf/ui/Screen.h"
 #include "support/base/TempDir.h"
 #include "support/ui/UiDriver.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
@@ -26,12 +27,12 @@ struct InstalledTheme {
         auto record = pf::make<Theme>();
         record->setThemeId("t1");
         record->setFilePath(dir.path());
-        ThemeManager::sharedInstance().modifyThemeSettingFile(record);
+        ScreenServices::currentThemeManager().modifyThemeSettingFile(record);
     }
     ~InstalledTheme() {
         auto black = pf::make<Theme>();
         black->setThemeId(ThemeManager::kBuiltInThemeId);
-        ThemeManager::sharedInstance().modifyThemeSettingFile(black);
+        ScreenServices::currentThemeManager().modifyThemeSettingFile(black);
     }
     // A file whose pixel width tells it from the others.
     void write(const std::string& name, int pixels) {
@@ -80,7 +81,7 @@ TEST(ThemedImages, InstalledThemePrefersDoubleResolutionFiles) {
 }
 
 TEST(ThemedImages, AnInstalledThemesPictureStandsInForTheBuiltInOneWhileItIsCurrent) {
-    auto& manager = ThemeManager::sharedInstance();
+    auto& manager = ScreenServices::currentThemeManager();
     auto builtIn = manager.themedImageNamed("blueArrow");
     ASSERT_TRUE(builtIn);
     EXPECT_EQ(manager.themedImageNamed("blueArrow.png"), builtIn) << "decoded once";
@@ -96,7 +97,7 @@ TEST(ThemedImages, AnInstalledThemesPictureStandsInForTheBuiltInOneWhileItIsCurr
 }
 
 TEST(ThemedImages, BuiltInThemeUsesTheNamedLookup) {
-    ASSERT_EQ(ThemeManager::sharedInstance().theme(), ThemeManager::kBuiltInThemeId);
+    ASSERT_EQ(ScreenServices::currentThemeManager().theme(), ThemeManager::kBuiltInThemeId);
     EXPECT_TRUE(CustomDir::imageWithFileName("navigation_button"));
     EXPECT_TRUE(CustomDir::imageWithFileName("navigation_button.png"));
     EXPECT_TRUE(CustomDir::imageWithFileNameInFolder("sepiaNoise", "ImageResource/common"));
@@ -120,7 +121,7 @@ TEST(ThemedText, ShadowStrings) {
 }
 
 TEST(ThemedText, LabelsAndButtonsTakeColourAndShadow) {
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     auto label = pf::make<pf::Label>(pf::Rect());
     label->setShadowOffset({0, 3});
     ColorIdentifier::customInitLabelWithColorId(*label, "kPublicNavbarTitleColor");   // names "NavTitleShadow"
@@ -145,7 +146,7 @@ TEST(ThemedText, LabelsAndButtonsTakeColourAndShadow) {
 TEST(NavigationChrome, ButtonWidthFollowsTheLongerOfImageAndTitle) {
     auto image = CustomDir::imageWithFileName("navigation_button");
     ASSERT_TRUE(image);
-    pf::Font font = pf::Font::boldSystemFont(ThemeManager::sharedInstance().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
+    pf::Font font = pf::Font::boldSystemFont(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
     const struct {
         std::optional<std::string> title;
         float width;
@@ -196,7 +197,7 @@ TEST(NavigationChrome, StandardButtonsAndTitleOnADecoratedBar) {
     ASSERT_TRUE(title);
     EXPECT_EQ(title->font(), pf::Font::systemFont(21));
     EXPECT_EQ(title->frame().size.height, 40);
-    EXPECT_EQ(title->textColor(), ThemeManager::sharedInstance().getColorDicWithKey("kPublicNavbarTitleColor"));
+    EXPECT_EQ(title->textColor(), ScreenServices::currentThemeManager().getColorDicWithKey("kPublicNavbarTitleColor"));
 
     ui.layout();
     auto back = nav->navigationBar()->viewForItem(item.leftBarButtonItems()[1].get());

@@ -7,6 +7,7 @@
 
 #include "ScreenDoubles.h"
 #include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/LoginEngine.h"
@@ -19,6 +20,7 @@
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JovaBaseViewController.h"
+#include "ui/ScreenServices.h"
 #include "ui/UIAlertPresenter.h"
 #include "ui/UINavigationItemJV.h"
 #include "ui/WebImageManager.h"
@@ -44,7 +46,7 @@ public:
         view()->setBackgroundColor(pf::Color::white());
         JV::setCustomTitle(*navigationItem(), "我的主页");
         auto name = pf::make<pf::Label>(pf::Rect(55, 15, 250, 30));
-        if (auto user = RunInfo::sharedInstance().user()) {
+        if (auto user = ApiServices::currentRunInfo().user()) {
             name->setText(user->nickname());
             JVAvatar::setUserAvatar(avatar, user->avatar());
         }
@@ -59,11 +61,9 @@ protected:
         setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
         setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
         DeviceInitIdRefetcher::sharedInstance();
-        WebImageManager::setSharedManager(pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path())));
     }
     void TearDown() override {
-        WebImageManager::setSharedManager(nullptr);
-        RunInfo::sharedInstance().setUser(nullptr);
+        ApiServices::currentRunInfo().setUser(nullptr);
         unsetenv("K5_API_BASE_URL");
         unsetenv("K5_IMAGE_HOST");
     }
@@ -92,13 +92,14 @@ protected:
     pftest::UiDriver ui;
     pftest::RunningPortal portal;
     pftest::TempDir cacheFolder{"imagecache"};
+    ScreenServices::Replacement images{{.webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path()))}};
 };
 
 }  // namespace
 
 TEST_F(UiKitEndToEnd, AvatarsComeFromTheImageHostThenFromMemory) {
     ASSERT_EQ(signIn(0, "yunzhong", "k5demo123"), "success");
-    auto user = RunInfo::sharedInstance().user();
+    auto user = ApiServices::currentRunInfo().user();
     ASSERT_TRUE(user);
     ASSERT_EQ(user->avatar().rfind(portal->origin() + "/static/", 0), 0u) << user->avatar();
 
@@ -123,7 +124,7 @@ TEST_F(UiKitEndToEnd, AvatarsComeFromTheImageHostThenFromMemory) {
 
 TEST_F(UiKitEndToEnd, TheGuestIsAskedToSignIn) {
     ASSERT_EQ(signIn(5, "", ""), "success");
-    ASSERT_TRUE(RunInfo::sharedInstance().isGuestUser());
+    ASSERT_TRUE(ApiServices::currentRunInfo().isGuestUser());
     auto screen = show();
     EXPECT_FALSE(screen->checkLoginState());
     ASSERT_EQ(doubles.router->opened.size(), 1u);
@@ -138,7 +139,8 @@ TEST_F(UiKitEndToEnd, ForcedUpdateOpensTheAddressAndEndsTheApplication) {
         opened.push_back(url.absoluteString());
         return true;
     });
-    UIAlertPresenter::install([&](int status) { exits.push_back(status); });
+    ScreenServices::Replacement alerts(
+        {.alertPresenter = std::make_shared<UIAlertPresenter>([&](int status) { exits.push_back(status); })});
     ASSERT_EQ(signIn(5, "", ""), "success");
     portal::Fault fault;
     fault.path = "/info/getInfoDetail.json";
@@ -152,7 +154,7 @@ TEST_F(UiKitEndToEnd, ForcedUpdateOpensTheAddressAndEndsTheApplication) {
     };
     auto observer = pf::make<Observer>();
     show();
-    auto facade = DataEngine::sharedInstance().requestInfoWithId("1", pf::Action(observer, &Observer::onResult), {});
+    auto facade = ApiServices::currentDataEngine().requestInfoWithId("1", pf::Action(observer, &Observer::onResult), {});
     ASSERT_TRUE(pftest::runUntil([] { return pftest::visibleAlert() != nullptr; }, 20));
     auto alert = pftest::visibleAlert();
     EXPECT_EQ(alert->message(), "当前版本过低，请升级应用");
@@ -162,6 +164,5 @@ TEST_F(UiKitEndToEnd, ForcedUpdateOpensTheAddressAndEndsTheApplication) {
     ASSERT_TRUE(pftest::runUntil([&] { return !exits.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{"https://update.k5community.example/latest"});
     EXPECT_EQ(exits, std::vector<int>{0});
-    AlertPresenter::setShared(nullptr);
     pf::Application::sharedApplication().setURLOpener(nullptr);
 }

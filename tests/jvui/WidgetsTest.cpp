@@ -9,6 +9,7 @@
 #include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/CRVNPageControl.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/JVMenuHead.h"
 #include "ui/JVStarView.h"
@@ -79,7 +80,7 @@ TEST(Widgets, MenuHeadOfFiveScrollsAndCentresTheTappedTab) {
     EXPECT_FLOAT_EQ(head->headView()->contentOffset().x, 5 * w - 320) << "to the end of the content, not beyond";
     EXPECT_FLOAT_EQ(head->highlightView()->frame().origin.x, 4 * w);
     EXPECT_EQ(buttons[4]->titleColorForState(pf::Control::StateNormal),
-              ThemeManager::sharedInstance().getColorDicWithKey("kGuessCenterTagHoverTextColor"));
+              ScreenServices::currentThemeManager().getColorDicWithKey("kGuessCenterTagHoverTextColor"));
     head->clickTab(buttons[0]);
     ui.advance(1);
     EXPECT_FLOAT_EQ(head->headView()->contentOffset().x, 0);

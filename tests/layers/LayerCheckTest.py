@@ -44,7 +44,10 @@ FILES = {
     "src/api/LoginEngine.cpp": '#include "api/DataEngine.h"\nvoid f() { DataEngine::sharedInstance(); }',
     "src/ui/ThemeManager.h": "class ThemeManager {};",
     "src/ui/ThemeManager.cpp": '#include "ui/ThemeManager.h"\nThemeManager& t() { return ThemeManager::sharedInstance(); }',
-    "src/ui/ScreenServices.cpp": 'ThemeManager& theme() { return ThemeManager::sharedInstance(); }',
+    "src/ui/ScreenServices.cpp": 'ThemeManager& theme() { return ThemeManager::sharedInstance(); }\n'
+                                 'auto install = &JVRouter::setShared;',
+    # The shared router's own setter, and the composition root installing the application's.
+    "src/ui/JVRouter.cpp": 'void JVRouter::setShared(std::shared_ptr<JVRouter> r) {}',
     "src/ui/JVBaseScreen.h": '#include "pf/ui/ViewController.h"\nclass JVBaseScreen : public pf::ViewController {\n};',
     "src/ui/JVBaseScreen.cpp": '#include "ui/JVBaseScreen.h"',
     "src/ui/Widget.cpp": "",
@@ -65,9 +68,10 @@ FILES = {
                                    '#include "compose/DraftStore.h"',
     "src/people/JVUserCell.cpp": "",
     "src/app/delegate/AppDelegate.cpp": '#include "people/JVUserScreen.h"\n#include "compose/screens/JVWriteScreen.h"\n'
-                                        'void start() { DataEngine::sharedInstance(); }',
-    # A test assembles what it tests: it may reach the shared services.
-    "tests/people/UserScreenTest.cpp": '#include "people/JVUserScreen.h"\nvoid t() { RunInfo::sharedInstance(); }',
+                                        'void start() { DataEngine::sharedInstance(); JVRouter::setShared(router); }',
+    # A test reaches the services as the code does, and replaces them through the replacement.
+    "tests/people/UserScreenTest.cpp": '#include "people/JVUserScreen.h"\nvoid t() { ApiServices::currentRunInfo(); }\n'
+                                       'ScreenServices::Replacement services({.router = router});',
     # A test of the assembled program sees every subsystem, as the program does.
     "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
 }
@@ -96,6 +100,18 @@ CASES = [
     ("the session's shared instance in a subsystem's store",
      {"src/compose/DraftStore.cpp": "auto u = RunInfo::sharedInstance().user();"}, None,
      "RunInfo::sharedInstance() outside its owner"),
+    ("the session's shared instance in a test",
+     {"tests/people/UserScreenTest.cpp": "void t() { RunInfo::sharedInstance().setUser(nullptr); }"}, None,
+     "RunInfo::sharedInstance() outside its owner"),
+    ("a test that sets the shared router itself",
+     {"tests/people/UserScreenTest.cpp": "void t() { JVRouter::setShared(router); }"}, None,
+     "JVRouter::setShared outside its owner and the composition root"),
+    ("a subsystem that installs the platform's URL cache",
+     {"src/compose/DraftStore.cpp": "void f() { pf::UrlCache :: setShared(cache); }"}, None,
+     "UrlCache::setShared outside its owner and the composition root"),
+    ("a kit that takes the image loader's setter by address",
+     {"src/ui/Widget.cpp": "auto set = &WebImageManager::setSharedManager;"}, None,
+     "WebImageManager::setSharedManager outside its owner"),
     ("a shared instance named only in comments",
      {"src/people/JVUserScreen.cpp": "// not DataEngine::sharedInstance()\n/* RunInfo::sharedInstance() */"}, None,
      None),

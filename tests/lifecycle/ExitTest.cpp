@@ -17,6 +17,7 @@
 #include "Quantaflow/DATracker.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiConfiguration.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/runtime/Action.h"
@@ -45,7 +46,7 @@ int silentPort() {
     auto tracker = DATracker::sharedTracker();
     tracker->startTrackerWithAppKey(std::string("exit-test"), std::string("1.0"), std::string("test"));
     for (int i = 0; i < 4; ++i)
-        DataEngine::sharedInstance().startRequestTaskWithUrl(APIBaseURL() + "/info/getInfoDetail.json", DataEngine::GET,
+        ApiServices::currentDataEngine().startRequestTaskWithUrl(APIBaseURL() + "/info/getInfoDetail.json", DataEngine::GET,
                                                              pf::Dictionary{{"id", i}}, 30, "JovaResponseParser",
                                                              pf::Action(), {});
     static std::atomic<int> finished{0};

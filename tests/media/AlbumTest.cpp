@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "media/JVAlbumViewController.h"
 #include "media/JVTable_Album.h"
@@ -53,7 +54,7 @@ struct AlbumTest : pftest::ScreenTest {
         for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
         ZVSimpleHUD::hideAnimated(false);
         ScreenTest::TearDown();
-        RunInfo::sharedInstance().setUser(nullptr);
+        ApiServices::currentRunInfo().setUser(nullptr);
         pf::PhotoAlbum::setAccessAllowed(true);
         pf::Application::sharedApplication().setStatusBarHidden(false);
         unsetenv("K5_API_BASE_URL");
@@ -62,7 +63,7 @@ struct AlbumTest : pftest::ScreenTest {
         auto u = pf::make<JVUser>();
         u->setUserId("u1");
         u->setLoginType(user ? JVUser::kLoginTypePassport : JVUser::kLoginTypeGuest);
-        RunInfo::sharedInstance().setUser(u);
+        ApiServices::currentRunInfo().setUser(u);
     }
     pf::Ref<GalleryInfoSummary> album(int pictures, const std::string& id = "88") {
         std::string items;

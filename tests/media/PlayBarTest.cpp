@@ -13,6 +13,7 @@
 #include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriver.h"
 #include "ui/JovaBaseViewController.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 #include "ui/ZVNavigationBarDecorator.h"
@@ -58,7 +59,7 @@ TEST(JVPlayBar, ButtonsTellTheDelegateWithTheBar) {
 
 TEST(JVPlayBar, TakesTheThemeOnEveryConfig) {
     auto bar = pf::make<JVPlayBar>();
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     bar->configView();
     EXPECT_EQ(bar->contentBar()->backgroundColor(), theme.getColorDicWithKey("kPublicAudiobarBgColor"));
     EXPECT_EQ(bar->titleLabel()->textColor(), theme.getColorDicWithKey("kPublicAudiobarTextColor"));
@@ -75,8 +76,8 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
     server.respond("/radio.mp3", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
-    SoundPlayerManager::install();
     auto player = SoundPlayerManager::sharedInstance();
+    ScreenServices::Replacement playing({.soundPlayer = player});
     auto screen = pf::make<ContentScreen>();
     auto nav = ZVPortraitNavigationController::withRootViewController(screen);
     ZVNavigationBarDecorator::decorateNavigationController(nav);
@@ -140,5 +141,4 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     waitFor(SoundPlayerManager::Stopped);
     EXPECT_TRUE(bar->isHidden());
     EXPECT_FALSE(screen->playButton());
-    JVSoundPlayer::setShared(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "media/JVPlayerViewController.h"
 #include "media/SoundPlayerManager.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
         ZVSetLogLevel(7);
         ZVConsole::setSink([this](std::string_view text) {
             std::lock_guard lock(mutex);
@@ -138,8 +139,8 @@ TEST_F(PlayerScreenTest, OnlyNetworkAddressesReachTheMoviePlayer) {
 }
 
 TEST_F(PlayerScreenTest, OpeningPausesTheAudioPlayer) {
-    SoundPlayerManager::install();
     auto player = SoundPlayerManager::sharedInstance();
+    ScreenServices::Replacement playing({.soundPlayer = player});
     auto id = SoundIdentifier::identifierWithInfoId("i", pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     id->setIsLoacalFile(true);
     player->startPlaySoundWithIdentifier(id, SoundPlayerManager::Audio);
@@ -147,7 +148,6 @@ TEST_F(PlayerScreenTest, OpeningPausesTheAudioPlayer) {
     auto screen = open("/clip.3gp");
     ASSERT_TRUE(pftest::runUntil([&] { return player->getPlayerState() == SoundPlayerManager::Paused; }));
     player->stopPlay();
-    JVSoundPlayer::setShared(nullptr);
     screen->dismiss();
     ui().advance(0.5);
 }
@@ -234,7 +234,7 @@ TEST_F(PlayerScreenTest, TheMobileNetworkPausesAndAsks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(c.allowed);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(c.allowed);
         auto screen = open("/clip.3gp");
         waitUntilPlaying(screen);
         // No network, or Wi-Fi again: nothing to ask.

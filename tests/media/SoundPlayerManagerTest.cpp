@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "media/AmrClip.h"
 #include "media/SoundPlayerManager.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(true);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
             kKeyOfPlayStateChangeNotification, {}, [this](const pf::Notification& n) {
                 notices.push_back(n.object().stringValue());
@@ -145,7 +146,7 @@ TEST_F(PlayerTest, MobileNetworkPrompts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunInfo::sharedInstance().setCellularNetworkPlayAllowed(c.allowed);
+        ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(c.allowed);
         player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId("i", server.url("/tone.mp3")),
                                              SoundPlayerManager::Audio);
         auto alert = pftest::visibleAlert();

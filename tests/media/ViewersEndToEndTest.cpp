@@ -12,6 +12,7 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/InfoSummaryDataResponseParser.h"
@@ -88,8 +89,6 @@ protected:
         ScreenTest::SetUp();
         pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
         DeviceInitIdRefetcher::sharedInstance();
-        WebImageManager::setSharedManager(pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path())));
-        JVRouter::setShared(router);
         ZVSetLogLevel(7);
         ZVConsole::setSink([this](std::string_view s) {
             std::lock_guard lock(linesMutex);
@@ -102,9 +101,7 @@ protected:
         ZVSimpleHUD::hideAnimated(false);
         ScreenTest::TearDown();
         ZVConsole::setSink(nullptr);
-        JVRouter::setShared(nullptr);
-        WebImageManager::setSharedManager(nullptr);
-        RunInfo::sharedInstance().setUser(nullptr);
+        ApiServices::currentRunInfo().setUser(nullptr);
         pf::Configuration::setOverride(kImageHostKey, std::nullopt);
     }
     int linesWith(const std::string& part) {
@@ -140,6 +137,8 @@ protected:
     std::shared_ptr<pftest::RegistryRouter> router = std::make_shared<pftest::RegistryRouter>();
     std::mutex linesMutex;
     std::vector<std::string> lines;
+    ScreenServices::Replacement services{
+        {.router = router, .webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path()))}};
 };
 
 TEST_F(ViewersEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {

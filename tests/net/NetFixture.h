@@ -9,6 +9,7 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/net/UrlCache.h"
+#include "pf/ui/PlatformServices.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/base/TempDir.h"
 #include "support/net/ConnectionRecorder.h"
@@ -20,7 +21,6 @@ class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        pf::UrlCache::setShared(pf::make<pf::UrlCache>(1 << 20, 8 << 20, cacheDir.path()));
         pf::CookieStorage::shared().deleteAll();
     }
     void TearDown() override {
@@ -29,6 +29,7 @@ protected:
     }
 
     TempDir cacheDir{"pfcache"};
+    pf::PlatformServices::Replacement cacheInPlace{{.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, cacheDir.path())}};
     TestHttpServer server;
 };
 

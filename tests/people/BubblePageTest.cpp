@@ -4,6 +4,7 @@
 // world.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "pf/ui/KeyframeAnimation.h"
 
 #include "support/timeline/InfoLists.h"
@@ -35,8 +36,8 @@ protected:
     }
     // Every bubble at its start size, still, at its start place, without animations.
     static void still(JVMeMsgPopoViewController& p) {
-        RunInfo::sharedInstance().setUnreadMentionCommentCount(0);
-        RunInfo::sharedInstance().setUnreadMentionDiscussCount(0);
+        ApiServices::currentRunInfo().setUnreadMentionCommentCount(0);
+        ApiServices::currentRunInfo().setUnreadMentionDiscussCount(0);
         pf::Dictionary zero{{kKeyOfLetterCount, 0}, {kKeyOfPraiseCount, 0}, {kKeyOfAtmeCommentCount, 0},
                             {kKeyOfAtmeDiscussCount, 0}, {kKeyOfAdviceCount, 0}, {kKeyOfCommentCount, 0},
                             {kKeyOfDynamicCount, 0}};
@@ -60,7 +61,7 @@ TEST(BubbleRadiusTest, GrowsWithTheCountUpToItsCap) {
 
 TEST_F(BubblePageTest, CountsResizeLightAndKickTheirBubbles) {
     auto p = page();
-    RunInfo::sharedInstance().setUnreadMentionCommentCount(4);
+    ApiServices::currentRunInfo().setUnreadMentionCommentCount(4);
     pf::Dictionary counts{{kKeyOfAtmeDiscussCount, 0}, {kKeyOfPraiseCount, 12}, {kKeyOfCommentCount, 0}};
     p->setPopoUnreadCount(&counts);
     EXPECT_EQ(p->count(JVMePopoView::AtMe), 4);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
@@ -128,7 +129,7 @@ TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
     // Fetched, 小梅's letters are read: the unread poll drops them and keeps the other one.
     dataEngine().refreshUnreadMessageCount();
     runUntilIdle();
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 1);   // the letter from 10004 still waits
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 1);   // the letter from 10004 still waits
     const size_t before = requests(kPeerList).size();
     fastForwardBy(10.0);
     EXPECT_EQ(requests(kPeerList).size(), before + 1);
@@ -244,7 +245,7 @@ TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
     ASSERT_TRUE(pftest::signIn(0, "xiaomei", "k5demo456"));
     dataEngine().refreshUnreadMessageCount();
     runUntilIdle();
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 2);   // none were waiting before
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 2);   // none were waiting before
     ASSERT_TRUE(pftest::signInAsDemoUser());
     screen = show(pf::make<JVMeConversationViewController>(peer));
     // A failed message, for the picture.

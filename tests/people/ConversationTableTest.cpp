@@ -3,6 +3,7 @@
 // cell's states (send, re-attach, failures) and voice toggle, and a voice bubble's pixels.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
@@ -13,6 +14,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/ScreenServices.h"
 
 using namespace tltest;
 
@@ -147,7 +149,7 @@ TEST_F(ConversationCellTest, CellStates) {
         cell->cellInit();
         cell->setTalkTo(t->talkTo());
         auto m = local(1700000000000, c.state);
-        m->setUserId(RunInfo::sharedInstance().user()->userId());
+        m->setUserId(ApiServices::currentRunInfo().user()->userId());
         cell->writePrivateMessage(m);
         EXPECT_EQ(m->state(), c.after) << c.state;
         EXPECT_EQ(cell->indicator()->isAnimating(), c.spins) << c.state;
@@ -156,13 +158,13 @@ TEST_F(ConversationCellTest, CellStates) {
     }
     // 5 with a send that outlived its screen: re-attached by its local id, nothing sent again.
     auto m = local(1700000001000, PrivateMessageLocal::kStateSending);
-    RunInfo::sharedInstance().msgSendTaskDict().set(m->msgIdLocal(), pf::Value("handle"));
+    ApiServices::currentRunInfo().msgSendTaskDict().set(m->msgIdLocal(), pf::Value("handle"));
     auto cell = pf::make<JVTable_Conversation_Cell>();
     cell->cellInit();
     cell->writePrivateMessage(m);
     EXPECT_FALSE(m->sendTask());
     EXPECT_TRUE(cell->indicator()->isAnimating());
-    RunInfo::sharedInstance().msgSendTaskDict().remove(m->msgIdLocal());
+    ApiServices::currentRunInfo().msgSendTaskDict().remove(m->msgIdLocal());
     // A picture that could not be loaded: tapping it loads it again.
     auto picture = fromServer("5", 1700000000000, "");
     picture->setType(2);
@@ -217,7 +219,7 @@ public:
 TEST_F(ConversationCellTest, AVoiceBubbleIsOneColourAcrossItsStretchedMiddle) {
     // A voice bubble's width follows the clip's length, so its right cap rarely stands on a whole
     // pixel; its middle row, from the speaker on, must still be the bubble's one fill colour.
-    const std::string me = RunInfo::sharedInstance().user()->userId();
+    const std::string me = ApiServices::currentRunInfo().user()->userId();
     for (bool mine : {false, true}) {
         for (int64_t duration : {2000, 5000, 13000, 41000}) {
             SCOPED_TRACE(pf::format("%s %lld ms", mine ? "mine" : "theirs", (long long)duration));
@@ -249,7 +251,7 @@ TEST_F(ConversationCellTest, AVoiceBubbleIsOneColourAcrossItsStretchedMiddle) {
 
 TEST_F(ConversationCellTest, AVoiceTapStartsPausesAndResumes) {
     auto player = std::make_shared<NullPlayer>();
-    JVSoundPlayer::setShared(player);
+    ScreenServices::Replacement playing({.soundPlayer = player});
     auto t = list();
     auto a = fromServer("1", 1700000000000, "");
     a->setType(3);
@@ -277,7 +279,6 @@ TEST_F(ConversationCellTest, AVoiceTapStartsPausesAndResumes) {
     EXPECT_EQ(player->starts, 2);
     t->stopPlayer();
     EXPECT_EQ(player->state, JVSoundPlayer::Stopped);
-    JVSoundPlayer::setShared(nullptr);
 }
 
 }  // namespace

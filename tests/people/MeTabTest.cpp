@@ -4,6 +4,7 @@
 // segments stopping and restarting the bubbles, and its push helpers.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "api/ApiNotifications.h"
 #include "api/RunInfo.h"
@@ -77,10 +78,10 @@ TEST(UnreadCountViewTest, CountsShowAtTheirWidthAndZeroHides) {
 }
 
 TEST_F(MeTabTest, APollSetsBothBadgesTheBubblesAndTheHomePage) {
-    RunInfo::sharedInstance().setTotalFollowCount(12);
+    ApiServices::currentRunInfo().setTotalFollowCount(12);
     auto tab = show(pf::make<JVMeViewController>());
     EXPECT_EQ(home(*tab).parameters["isInMeVC"].boolValue(), true);
-    EXPECT_EQ(home(*tab).parameters["userId"].stringValue(), RunInfo::sharedInstance().user()->userId());
+    EXPECT_EQ(home(*tab).parameters["userId"].stringValue(), ApiServices::currentRunInfo().user()->userId());
     poll({{kKeyOfLetterCount, 12000}, {kKeyOfAdviceCount, 300}, {kKeyOfAtmeCommentCount, 40}, {kKeyOfAtmeDiscussCount, 5},
           {kKeyOfNewFansCount, 12345}, {kKeyOfTotalFans, 60}});
     runUntilIdle();
@@ -105,7 +106,7 @@ TEST_F(MeTabTest, APollSetsBothBadgesTheBubblesAndTheHomePage) {
     EXPECT_FALSE(bubbles->bubble(JVMePopoView::Message)->needLightBlue());
 
     // A poll of zeros hides both badges.
-    RunInfo::sharedInstance().setUnreadFansCount(0);
+    ApiServices::currentRunInfo().setUnreadFansCount(0);
     poll({{kKeyOfLetterCount, 0}, {kKeyOfAdviceCount, 0}, {kKeyOfAtmeCommentCount, 0}, {kKeyOfAtmeDiscussCount, 0},
           {kKeyOfNewFansCount, 0}});
     EXPECT_TRUE(tab->unreadViewPopo()->imgView()->isHidden());
@@ -115,10 +116,10 @@ TEST_F(MeTabTest, APollSetsBothBadgesTheBubblesAndTheHomePage) {
 
 TEST_F(MeTabTest, TheFansListClearingItsCounterClearsTheBadge) {
     auto tab = show(pf::make<JVMeViewController>());
-    RunInfo::sharedInstance().setUnreadFansCount(4);
+    ApiServices::currentRunInfo().setUnreadFansCount(4);
     pf::NotificationCenter::defaultCenter().post(kNotificationPopoUnreadCount);
     EXPECT_EQ(tab->unreadViewMe()->getCount(), 4);
-    RunInfo::sharedInstance().setUnreadFansCount(0);
+    ApiServices::currentRunInfo().setUnreadFansCount(0);
     pf::NotificationCenter::defaultCenter().post(kNotificationPopoUnreadCount);
     EXPECT_EQ(tab->unreadViewMe()->getCount(), 0);
     EXPECT_EQ(home(*tab).fans.back(), (std::pair<int32_t, int32_t>{0, -1}));
@@ -158,8 +159,8 @@ TEST_F(MeTabTest, AnAccountChangeResetsTheStoreAndRedrawsFromTheSession) {
     auto tab = show(pf::make<JVMeViewController>());
     auto other = pf::make<JVUser>();
     other->setUserId("10002");
-    RunInfo::sharedInstance().setUser(other);
-    RunInfo::sharedInstance().setUnreadCommentCount(3);
+    ApiServices::currentRunInfo().setUser(other);
+    ApiServices::currentRunInfo().setUnreadCommentCount(3);
     tab->setUserChanged(true);
     tab->viewWillAppear(false);
     EXPECT_FALSE(tab->userChanged());

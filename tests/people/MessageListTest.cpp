@@ -4,6 +4,7 @@
 // cleared) and the friend news by ids.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Conversation.h"
@@ -16,6 +17,7 @@
 #include "ui/JVRouter.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/ScreenServices.h"
 
 using namespace tltest;
 
@@ -75,10 +77,10 @@ TEST_F(MessageListTest, AReadConversationLowersTheLetterCountNotBelowZero) {
     auto c = pf::cast<Conversation>(screen->sortDataArray()[0].asObject());
     ASSERT_TRUE(c);
     c->setUnreadCount(3);
-    RunInfo::sharedInstance().setUnreadMessageCount(2);
+    ApiServices::currentRunInfo().setUnreadMessageCount(2);
     log.posts.clear();
     pf::NotificationCenter::defaultCenter().post(kNotificationUnreadPrivateMessageGot, {}, {{kKeyOfUserId, c->user()->userId()}});
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMessageCount(), 0);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 0);
     ASSERT_EQ(log.posts.size(), 1u);
     EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfLetterCount].intValue(), 0);
     EXPECT_EQ(log.posts[0].userInfo.size(), 1u);
@@ -90,11 +92,11 @@ TEST_F(MessageListTest, AReadConversationLowersTheLetterCountNotBelowZero) {
 }
 
 TEST_F(MessageListTest, NoticesAreTheWholeListAndClearTheirCounter) {
-    RunInfo::sharedInstance().setUnreadNoticeCount(3);
+    ApiServices::currentRunInfo().setUnreadNoticeCount(3);
     auto screen = show(pf::make<JVMeMsgListViewController>(JVMeMsgListViewController::Notices));
     const size_t shown = screen->sortDataArray().size();
     ASSERT_GT(shown, 0u);
-    EXPECT_EQ(RunInfo::sharedInstance().unreadNoticeCount(), 0);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadNoticeCount(), 0);
     EXPECT_EQ(pf::Value(log.posts.back().userInfo)[kKeyOfAdviceCount].intValue(), 0);
     writeScreenshot("JVMeMsgListViewController-notices");
     const size_t asked = requests("/message/advice_list.json").size();
@@ -128,9 +130,10 @@ TEST_F(MessageListTest, AnEmptyListSaysSoAndAFailureOffersRetry) {
 TEST_F(MessageListTest, AFriendPickedForANewLetterOpensTheConversation) {
     auto screen = show(pf::make<JVMeMsgListViewController>(JVMeMsgListViewController::PrivateMessages));
     auto router = std::make_shared<pftest::RecordingRouter>();
-    JVRouter::setShared(router);
-    screen->writeMessage();
-    JVRouter::setShared(nullptr);
+    {
+        ScreenServices::Replacement routing({.router = router});
+        screen->writeMessage();
+    }
     ASSERT_EQ(router->classes(), std::vector<std::string>{"JVMeFriendsListViewController"});
     // The picker takes the list as its delegate, and its choice opens the conversation.
     auto picker = pf::make<JVMeFriendsListViewController>();
@@ -147,10 +150,10 @@ TEST_F(MessageListTest, AFriendPickedForANewLetterOpensTheConversation) {
 }
 
 TEST_F(MessageListTest, FriendNewsWalksItsIds) {
-    RunInfo::sharedInstance().setUnreadDynamicCount(5);
+    ApiServices::currentRunInfo().setUnreadDynamicCount(5);
     auto screen = show(pf::make<JVMeMsgListViewController>(JVMeMsgListViewController::FriendNews));
     EXPECT_FALSE(screen->sortDataArray().empty());
-    EXPECT_EQ(RunInfo::sharedInstance().unreadDynamicCount(), 0);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadDynamicCount(), 0);
     EXPECT_EQ(requests("/message/dynamic_ids.json").size(), 1u);
 }
 

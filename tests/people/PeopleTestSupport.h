@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "people/JVDB_PrivateMessage.h"
@@ -17,7 +18,7 @@ namespace peopletest {
 inline void signIn(const std::string& userId) {
     auto user = pf::make<JVUser>();
     user->setUserId(userId);
-    RunInfo::sharedInstance().setUser(user);
+    ApiServices::currentRunInfo().setUser(user);
     JVDB_PrivateMessage::reset();
 }
 

@@ -3,6 +3,7 @@
 // until a refresh), an empty list's text.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/Comment.h"
@@ -11,6 +12,7 @@
 #include "people/screens/messages/JVMePraiseAndCommentInfoListViewController.h"
 #include "people/screens/messages/cells/JVCommentMeTableCell.h"
 #include "ui/CreateRichAttributeLabelFrowString.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "people/screens/messages/MessageNotifications.h"
 #include "support/screens/PortalSession.h"
@@ -46,15 +48,15 @@ TEST_F(PraiseAndCommentListTest, EachListClearsItsCounter) {
         {JVMePraiseAndCommentInfoListViewController::Praises, kKeyOfPraiseCount, "赞我", "JVMePraiseAndCommentInfoListViewController-praises"},
     };
     for (const auto& c : cases) {
-        RunInfo::sharedInstance().setUnreadCommentCount(4);
-        RunInfo::sharedInstance().setUnreadPraiseCount(4);
+        ApiServices::currentRunInfo().setUnreadCommentCount(4);
+        ApiServices::currentRunInfo().setUnreadPraiseCount(4);
         log.posts.clear();
         auto screen = open(c.type);
         EXPECT_FALSE(screen->currentTable()->dataSource().empty()) << c.title;
         EXPECT_TRUE(ui().findByText(c.title));
         ASSERT_EQ(log.posts.size(), 1u) << c.title;
         EXPECT_EQ(pf::Value(log.posts[0].userInfo)[c.key].intValue(), 0);
-        EXPECT_EQ(c.type == 2 ? RunInfo::sharedInstance().unreadCommentCount() : RunInfo::sharedInstance().unreadPraiseCount(), 0);
+        EXPECT_EQ(c.type == 2 ? ApiServices::currentRunInfo().unreadCommentCount() : ApiServices::currentRunInfo().unreadPraiseCount(), 0);
         writeScreenshot(c.shot);
         leaveScreens();
     }
@@ -90,7 +92,7 @@ TEST_F(PraiseAndCommentListTest, AnEmptyListSaysSo) {
 namespace {
 
 TEST_F(PraiseAndCommentListTest, TheCommentRow) {
-    auto me = RunInfo::sharedInstance().user();
+    auto me = ApiServices::currentRunInfo().user();
     ASSERT_TRUE(me);
     auto stale = pf::make<JVUser>();
     stale->setUserId(me->userId());
@@ -102,7 +104,7 @@ TEST_F(PraiseAndCommentListTest, TheCommentRow) {
     comment->setText("写得不错");
     comment->setUser(stale);
     const float text = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
-        "写得不错", true, int32_t(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize")), 290);
+        "写得不错", true, int32_t(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize")), 290);
     EXPECT_FLOAT_EQ(JVCommentMeTableCell::heightForComment(*comment), text + 65);
     auto info = InfoSummary::infoSummaryWithDictionary(
         pf::Value(pf::Dictionary{{"infoId", "5001"}, {"infoType", 10}, {"digest", "被评论的讨论"}, {"time", 1}}));

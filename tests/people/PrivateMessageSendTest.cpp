@@ -6,6 +6,7 @@
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "api/ApiServices.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
 #include "pf/net/HttpConfiguration.h"
@@ -185,7 +186,7 @@ TEST_F(PrivateMessageSendTest, ASendOutlivingItsMessageIsRecordedAndAnnouncedOnc
     auto m = waiting("peer", "hi");
     m->startSending();
     m.reset();   // the screen went away while sending
-    ASSERT_TRUE(RunInfo::sharedInstance().msgSendTaskDict().has(kLocalId));
+    ASSERT_TRUE(ApiServices::currentRunInfo().msgSendTaskDict().has(kLocalId));
 
     // A newer screen shows the stored copy and listens for the running send.
     auto again = stored();
@@ -194,7 +195,7 @@ TEST_F(PrivateMessageSendTest, ASendOutlivingItsMessageIsRecordedAndAnnouncedOnc
     ASSERT_TRUE(pump([&] { return byLocalId.count() == 1 && sendReturns.count() == 1; }));
     pftest::runUntilIdle();
     EXPECT_EQ(byLocalId.count(), 1u);
-    EXPECT_FALSE(RunInfo::sharedInstance().msgSendTaskDict().has(kLocalId));
+    EXPECT_FALSE(ApiServices::currentRunInfo().msgSendTaskDict().has(kLocalId));
     EXPECT_EQ(again->state(), PrivateMessageLocal::kStateSent);
     EXPECT_EQ(again->msgId(), "901");
     auto row = stored();
@@ -311,5 +312,5 @@ TEST_F(PrivateMessageSendTest, AnUploadIsNotParkedWhenItsMessageGoesAway) {
     auto other = pf::make<ZVTaskFacade>(pf::make<ZVTask>(pf::Action(), pf::Value()));
     m->setSendTask(other);
     m.reset();
-    EXPECT_FALSE(RunInfo::sharedInstance().msgSendTaskDict().has(kLocalId));
+    EXPECT_FALSE(ApiServices::currentRunInfo().msgSendTaskDict().has(kLocalId));
 }

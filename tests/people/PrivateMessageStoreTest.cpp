@@ -2,6 +2,7 @@
 
 #include "PeopleTestSupport.h"
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
+#include "api/ApiServices.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/KeyedArchiver.h"
 #include "pf/graphics/Image.h"
@@ -203,13 +204,13 @@ TEST_F(PrivateMessageStoreTest, AStoreOpenedInTheBackgroundServesItsFirstUseAndI
     signIn("u2");
     auto user = pf::make<JVUser>();
     user->setUserId("u1");
-    RunInfo::sharedInstance().setUser(user);
+    ApiServices::currentRunInfo().setUser(user);
     JVDB_PrivateMessage::resetInBackground();
     EXPECT_EQ(texts(store()->getMessages("peer")), std::vector<std::string>{"of u1"});
 
     user = pf::make<JVUser>();
     user->setUserId("u3");
-    RunInfo::sharedInstance().setUser(user);
+    ApiServices::currentRunInfo().setUser(user);
     JVDB_PrivateMessage::resetInBackground();
     JVDB_PrivateMessage::removeStoreOfUser("u3");
     ASSERT_TRUE(pftest::runUntilIdle());

@@ -2,6 +2,7 @@
 // reply size and the next page's maxTime, the empty texts, the fans counter cleared, a failure.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
@@ -88,7 +89,7 @@ TEST_F(RelationListTest, EmptyListsSayWhyAndTheFansListClearsItsCounter) {
         {JVMeRelationListViewController::Fans, "/user/getFansList.json", "你还没有粉丝,是不是头像不够萌？", 1},
     };
     for (const auto& c : cases) {
-        RunInfo::sharedInstance().setUnreadFansCount(7);
+        ApiServices::currentRunInfo().setUnreadFansCount(7);
         log.posts.clear();
         reply(c.path, {});
         auto screen = show(pf::make<JVMeRelationListViewController>(c.type));
@@ -96,7 +97,7 @@ TEST_F(RelationListTest, EmptyListsSayWhyAndTheFansListClearsItsCounter) {
         EXPECT_TRUE(screen->table()->dataSource().empty());
         EXPECT_EQ(log.posts.size(), c.posts) << c.text;
         if (c.posts) {
-            EXPECT_EQ(RunInfo::sharedInstance().unreadFansCount(), 0);
+            EXPECT_EQ(ApiServices::currentRunInfo().unreadFansCount(), 0);
             EXPECT_TRUE(log.posts[0].userInfo.empty());
             writeScreenshot("JVMeRelationListViewController-empty");
         }

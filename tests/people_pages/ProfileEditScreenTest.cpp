@@ -4,6 +4,7 @@
 // user without a birthday) with the location mode on the stand-in.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "pf/foundation/DateFormat.h"
 
 #include "PeoplePagesTestSupport.h"
@@ -39,7 +40,7 @@ protected:
         ScreenTest::TearDown();
     }
     pf::Ref<JVMeProfileEditViewController> open(pf::Ref<JVUser> user = nullptr) {
-        if (!user) user = RunInfo::sharedInstance().user()->copy();
+        if (!user) user = ApiServices::currentRunInfo().user()->copy();
         auto screen = pf::cast<JVMeProfileEditViewController>(pf::ClassRegistry::create("JVMeProfileEditViewController"));
         screen->applyRouteParameters({{"user", pf::Value(pf::Ref<pf::Object>(user))}});
         return show(screen);
@@ -134,7 +135,7 @@ TEST_F(ProfileEditScreenTest, AvatarsOfSecureAddressesShow) {
 
 TEST_F(ProfileEditScreenTest, SaveSendsTheEditsAndRefreshesTheOwnPage) {
     NotificationLog log{kNotificationRefreshSelfUserData};
-    auto user = RunInfo::sharedInstance().user()->copy();
+    auto user = ApiServices::currentRunInfo().user()->copy();
     auto screen = open(user);
     screen->nameTextField()->setText("云中漫步者");
     screen->statementTextView()->setText("新的签名：周末约战");
@@ -145,7 +146,7 @@ TEST_F(ProfileEditScreenTest, SaveSendsTheEditsAndRefreshesTheOwnPage) {
     EXPECT_EQ(param(sent[0], "nickname"), "云中漫步者");
     EXPECT_EQ(param(sent[0], "signature"), "新的签名：周末约战");
     EXPECT_EQ(param(sent[0], "gender"), "1");
-    EXPECT_EQ(RunInfo::sharedInstance().user()->nickname(), "云中漫步者");
+    EXPECT_EQ(ApiServices::currentRunInfo().user()->nickname(), "云中漫步者");
     EXPECT_EQ(user->signature(), "新的签名：周末约战");
     EXPECT_EQ(log.count(kNotificationRefreshSelfUserData), 1u);
     fastForwardBy(1);

@@ -3,11 +3,12 @@
 #include "share/OpenPlatform/OpenPlatformServices.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "support/share/PlatformTest.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
 TEST(OpenPlatformServices, StandsBehindTheApiLayersSeam) {
-    OpenPlatformServices::install();
+    ScreenServices::Replacement library({.shareLibrary = std::make_shared<OpenPlatformServices>()});
     auto services = ShareLibraryServices::shared();
     ASSERT_TRUE(std::dynamic_pointer_cast<OpenPlatformServices>(services));
     OpenPlatformFactory::registerPlatformClass(5, [] { return pf::make<sharetest::TestPlatform>(); });
@@ -31,7 +32,6 @@ TEST(OpenPlatformServices, StandsBehindTheApiLayersSeam) {
     services->setUid(std::nullopt);
     EXPECT_EQ(OpenPlatformFactory::getUid(), OpenPlatformFactory::kDefaultUid);
     EXPECT_NE(services->getOpenPlatformInstance(5), object);
-    ShareLibraryServices::setShared(nullptr);
     OpenPlatformFactory::instance().reset();
 }
 

@@ -16,6 +16,7 @@
 #include "share/ShareInstall.h"
 #include "share/screens/JVShareListView.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/ScreenServices.h"
 
 using namespace sharetest;
 
@@ -439,7 +440,7 @@ TEST_F(ShareBoardTest, CopyLinkPutsTheAddressOnThePasteboard) {
 
 TEST_F(ShareBoardTest, UnboundPlatformOpensTheBindingScreenAndReturnsToTheComposeScreen) {
     auto router = std::make_shared<RecordingRouter>();
-    JVRouter::setShared(router);
+    ScreenServices::Replacement routing({.router = router});
     RecordingPlatform::bound = false;
     OpenPlatformFactory::instance().reset();
     auto board = open(infoParams());
@@ -453,7 +454,6 @@ TEST_F(ShareBoardTest, UnboundPlatformOpensTheBindingScreenAndReturnsToTheCompos
     ASSERT_TRUE(board->composeScreen());
     EXPECT_EQ(board->composeScreen()->platformType(), 5);
     EXPECT_EQ(board->composeScreen()->postContent(), board->shortedContent());   // Renren takes the cut text
-    JVRouter::setShared(nullptr);
 }
 
 TEST_F(ShareBoardTest, ADiyCardBoardLosesTheLinkRowForGood) {

@@ -14,6 +14,7 @@
 #include "pf/runtime/RunLoop.h"
 #include "share/screens/JVShareToSNSViewController.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 using namespace sharetest;
@@ -66,7 +67,7 @@ TEST_F(ShareComposeTest, CounterCountsUtf16UnitsAndTheLink) {
     vc->appendShorUrl("http://t.cn/");   // 12
     EXPECT_EQ(vc->textCounterLabel()->text(), "-2");
     EXPECT_EQ(vc->textCounterLabel()->textColor(),
-              ThemeManager::sharedInstance().getColorDicWithKey("kDiscussInputNegativeNumWordColor"));
+              ScreenServices::currentThemeManager().getColorDicWithKey("kDiscussInputNegativeNumWordColor"));
     writeScreenshot("JVShareToSNSViewController-over-limit");
     vc->sendMessage();
     EXPECT_EQ(hudText(), "|字数过多，请改过再发");
@@ -145,7 +146,7 @@ TEST_F(ShareComposeTest, RefusalsBeforeSending) {
 
 TEST_F(ShareComposeTest, ErrorCodesShowTheirTextsOrReopenTheBinding) {
     auto router = std::make_shared<RecordingRouter>();
-    JVRouter::setShared(router);
+    ScreenServices::Replacement routing({.router = router});
     auto vc = show(compose(2, JVShareToSNSViewController::Normal, "分享一下", "http://t.cn/Rk5"));
     auto platform = OpenPlatformFactory::instance().getOpenPlatformInstance(2);
     const struct {
@@ -167,7 +168,6 @@ TEST_F(ShareComposeTest, ErrorCodesShowTheirTextsOrReopenTheBinding) {
     vc->onOPSuccess(*platform, 13, {});
     EXPECT_EQ(delegate->results.back(), "ok:2");
     EXPECT_EQ(hudText(), "|分享成功");
-    JVRouter::setShared(nullptr);
 }
 
 TEST_F(ShareComposeTest, AServerPictureIsFetchedAndPostedAsBytes) {

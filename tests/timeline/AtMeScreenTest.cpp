@@ -3,6 +3,7 @@
 // comments are unread, the drop-down, page states by reply size, an empty refresh and a failure.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "model/DiscussInfoSummary.h"
 
 #include "support/timeline/InfoLists.h"
@@ -49,8 +50,8 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        RunInfo::sharedInstance().setUnreadMentionDiscussCount(2);
-        RunInfo::sharedInstance().setUnreadMentionCommentCount(3);
+        ApiServices::currentRunInfo().setUnreadMentionDiscussCount(2);
+        ApiServices::currentRunInfo().setUnreadMentionCommentCount(3);
     }
     std::vector<std::string> requestedTypes() {
         std::vector<std::string> out;
@@ -79,8 +80,8 @@ TEST_F(AtMeScreenTest, OpensOnTheDiscussionsAndClearsTheirCounter) {
     ASSERT_EQ(list.dataSource().size(), 6u);
     EXPECT_EQ(list.loadMoreState(), 3);
     EXPECT_FALSE(list.needShowLoadMoreCell());
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMentionDiscussCount(), 0);
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMentionCommentCount(), 3);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMentionDiscussCount(), 0);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMentionCommentCount(), 3);
     ASSERT_EQ(log.posts.size(), 1u);
     EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfAtmeDiscussCount].intValue(), 0);
     EXPECT_TRUE(ui().findByText("@我的讨论"));
@@ -105,13 +106,13 @@ TEST_F(AtMeScreenTest, OpensOnTheDiscussionsAndClearsTheirCounter) {
     EXPECT_EQ(screen->groupSelectBtn()->currentTitle(), "@我的评论");
     EXPECT_EQ(requestedTypes(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(screen->commentTable()->dataSource().size(), 3u);
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMentionCommentCount(), 0);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMentionCommentCount(), 0);
     EXPECT_EQ(pf::Value(log.posts.back().userInfo)[kKeyOfAtmeCommentCount].intValue(), 0);
     writeScreenshot("JVMeAtMeInfoListViewController-comments");
 }
 
 TEST_F(AtMeScreenTest, OnlyUnreadCommentsOpenTheCommentPageFirst) {
-    RunInfo::sharedInstance().setUnreadMentionDiscussCount(0);
+    ApiServices::currentRunInfo().setUnreadMentionDiscussCount(0);
     auto screen = show(pf::make<JVMeAtMeInfoListViewController>());
     EXPECT_EQ(screen->selectedIndex(), 1);
     EXPECT_EQ(screen->currentTable(), pf::Ref<JVTable_Base>(screen->commentTable()));
@@ -139,13 +140,13 @@ TEST_F(AtMeScreenTest, AReplyClearsTheCounterOfItsOwnPage) {
         dynamic_cast<JVGroupSelectViewContract&>(*screen->groupSelectView()).clickButtonAtIndex(c.selected);
         runUntilIdle();
         ASSERT_EQ(screen->selectedIndex(), c.selected);
-        RunInfo::sharedInstance().setUnreadMentionDiscussCount(5);
-        RunInfo::sharedInstance().setUnreadMentionCommentCount(7);
+        ApiServices::currentRunInfo().setUnreadMentionDiscussCount(5);
+        ApiServices::currentRunInfo().setUnreadMentionCommentCount(7);
         log.posts.clear();
         if (c.discussReply) screen->dataReturnAtDiscuss(pageOf(3), {});
         else screen->dataReturnAtComment(ZVTaskResult::successResultWithData(pf::Value(pf::Array{})), {});
-        EXPECT_EQ(RunInfo::sharedInstance().unreadMentionDiscussCount(), c.discussAfter);
-        EXPECT_EQ(RunInfo::sharedInstance().unreadMentionCommentCount(), c.commentAfter);
+        EXPECT_EQ(ApiServices::currentRunInfo().unreadMentionDiscussCount(), c.discussAfter);
+        EXPECT_EQ(ApiServices::currentRunInfo().unreadMentionCommentCount(), c.commentAfter);
         ASSERT_EQ(log.posts.size(), 1u);
         EXPECT_TRUE(pf::Value(log.posts[0].userInfo).has(c.key));
     }
@@ -206,7 +207,7 @@ TEST_F(AtMeScreenTest, AFailedPageCanBeAskedAgain) {
     auto screen = show(pf::make<JVMeAtMeInfoListViewController>());
     EXPECT_EQ(screen->infoTable()->loadMoreState(), 2);
     EXPECT_TRUE(log.posts.empty());
-    EXPECT_EQ(RunInfo::sharedInstance().unreadMentionDiscussCount(), 2);
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMentionDiscussCount(), 2);
     writeScreenshot("JVMeAtMeInfoListViewController-failed");
     screen->retryLoadingDiscuss();
     runUntilIdle();

@@ -4,6 +4,7 @@
 // changes when the list was refreshed or grew while the request ran.
 #include <gtest/gtest.h>
 
+#include "api/ApiServices.h"
 #include "support/timeline/InfoLists.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/RunInfo.h"
@@ -17,6 +18,7 @@
 #include "pf/runtime/Reachability.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/ScreenServices.h"
 
 using namespace tltest;
 
@@ -212,7 +214,7 @@ TEST_F(CellActionsTest, TheLiveReminderExplainsItselfOncePerUserAcrossARestart) 
 
     // The store of the user is opened again, as after a restart: no second explanation.
     settings.prepareWithUser(std::string("10002"));
-    settings.prepareWithUser(RunInfo::sharedInstance().user()->userId());
+    settings.prepareWithUser(ApiServices::currentRunInfo().user()->userId());
     screen->list->subscribeLive(rowWithId(*screen->list, "2503"), true);
     runUntilIdle();
     EXPECT_FALSE(pftest::visibleAlert());
@@ -228,7 +230,7 @@ TEST_F(CellActionsTest, TheLiveReminderExplainsItselfOncePerUserAcrossARestart) 
     // Another user on the device sees the explanation once more.
     settings.prepareWithUser(std::string("10002"));
     EXPECT_FALSE(settings.boolForKey(kKeyOfHadRemindedLive));
-    settings.prepareWithUser(RunInfo::sharedInstance().user()->userId());
+    settings.prepareWithUser(ApiServices::currentRunInfo().user()->userId());
 }
 
 TEST_F(CellActionsTest, ALiveRefreshReplacesTheRowOfThatInfo) {
@@ -278,16 +280,15 @@ TEST_F(CellActionsTest, TheGalleryOpensOnceAtTheTappedPicture) {
 // manual clock stands still, so a sound plays until the test acts.
 TEST_F(CellActionsTest, PlayRules) {
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-    SoundPlayerManager::install();
     auto player = SoundPlayerManager::sharedInstance();
-    struct Uninstall {
+    ScreenServices::Replacement playing({.soundPlayer = player});
+    struct Stop {
         pf::Ref<SoundPlayerManager> player;
-        ~Uninstall() {
+        ~Stop() {
             player->stopPlay();
             pftest::runUntil([&] { return !player->audioPlayer() && !player->radioPlayer(); });
-            JVSoundPlayer::setShared(nullptr);
         }
-    } uninstall{player};
+    } stop{player};
     auto reaches = [&](int32_t state) {
         bool reached = pftest::runUntil([&] { return player->getPlayerState() == state; }, 20);
         pftest::drainRunLoop();

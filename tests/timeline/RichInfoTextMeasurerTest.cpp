@@ -8,6 +8,7 @@
 #include "timeline/TimelineTheme.h"
 #include "ui/RichAttributedLabel.h"
 #include "ui/RichInfoTextMeasurer.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 namespace {
@@ -28,7 +29,7 @@ const char* const kTexts[] = {
 
 TEST(RichInfoTextMeasurer, SizesComeFromTheThemeTruncated) {
     Installed installed;
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     EXPECT_FLOAT_EQ(InfoTextMeasurer::current()->fontSizeWithIdentifier("kTimelineContentSize"),
                     theme.fontsizeWithIdentifier("kTimelineContentSize"));
     EXPECT_FLOAT_EQ(InfoTextMeasurer::current()->fontSizeWithIdentifier("no such key"), 15);
@@ -37,7 +38,7 @@ TEST(RichInfoTextMeasurer, SizesComeFromTheThemeTruncated) {
 
 TEST(RichInfoTextMeasurer, MeasuredHeightIsTheFilledLabelsHeight) {
     Installed installed;
-    const auto size = int32_t(ThemeManager::sharedInstance().fontsizeWithIdentifier("kTimelineContentSize"));
+    const auto size = int32_t(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize"));
     for (const char* text : kTexts) {
         for (bool rich : {true, false}) {
             const float stored = InfoTextMeasurer::measure(text, rich, "kTimelineContentSize", 290);

@@ -5,6 +5,7 @@
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiNotifications.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -152,7 +153,7 @@ TEST(TimelineCellBase, OwnRowsShowTheCurrentNameAndPicture) {
     me->setUserId("77");
     me->setNickname("新名字");
     me->setAvatar("http://img.example/me.png");
-    RunInfo::sharedInstance().setUser(me);
+    ApiServices::currentRunInfo().setUser(me);
     auto t = TimelineTable::in(ui);
     auto own = summary(R"({"infoType":20,"user":{"userId":"77","nickname":"旧名字","userAttr":2}})");
     auto other = summary(R"({"infoType":20,"user":{"userId":"78","nickname":"别人","userAttr":6}})");
@@ -171,7 +172,7 @@ TEST(TimelineCellBase, OwnRowsShowTheCurrentNameAndPicture) {
     pf::NotificationCenter::defaultCenter().post(kNotificationOfUpdateUserInfo);
     EXPECT_EQ(t->cell(0)->commonView()->nickName()->text(), "又改了");
     EXPECT_EQ(t->cell(1)->commonView()->nickName()->text(), "别人");
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST(TimelineCellBase, PraiseTapAsksTheOppositeAndRecordsTheEvent) {

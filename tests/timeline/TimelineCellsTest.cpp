@@ -3,6 +3,7 @@
 // parts hidden again after reuse, the owner hearing of taps, and a picture of each main look.
 #include "TimelineTestSupport.h"
 
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/PKInfoSummary.h"
 #include "model/VoteInfoSummary.h"
@@ -106,10 +107,10 @@ TEST_F(CellTest, MentionsAndTopicsAreLinksOnlyInARichPost) {
 }
 
 TEST_F(CellTest, TextOnlyModeRowKeepsItsLayout) {
-    RunInfo::sharedInstance().setInTextOnlyMode(true);
+    ApiServices::currentRunInfo().setInTextOnlyMode(true);
     auto cell = show<InfoSummaryTextOrPictureCell>(R"({"infoType":21,"title":"图片",)" + kEditorUser + "," + kText +
                                                    R"(,"images":[{"url":"http://img.example/p.jpg"}]})");
-    RunInfo::sharedInstance().setInTextOnlyMode(false);
+    ApiServices::currentRunInfo().setInTextOnlyMode(false);
     EXPECT_TRUE(ui.isVisible(cell->pictureView()));
     EXPECT_EQ(cell->pictureView()->image(), TimelineTheme::image("photoHead_default"));
     picture("InfoSummaryTextOrPictureCell-textOnly");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
+#include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "model/DiscussInfoSummary.h"
 #include "pf/net/HttpConfiguration.h"
@@ -101,7 +102,7 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
         server.respond(path, {.status = 200, .body = png(220, 30, 30), .contentType = "image/png"});
 
     auto listener = pf::make<Listener>();
-    DataEngine::sharedInstance().requestInfoListWithIds({"10", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"},
+    ApiServices::currentDataEngine().requestInfoListWithIds({"10", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"},
                                                         pf::Action(listener, &Listener::onResult), {});
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return listener->result != nullptr; }, 20.0));
     ASSERT_TRUE(listener->result->isSuccess());

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "timeline/TimelineTheme.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 
 TEST(TimelineResources, EveryThemeKeyHasAValue) {
@@ -27,7 +28,7 @@ TEST(TimelineResources, EveryThemeKeyHasAValue) {
         "kTimelineLikeSize", "kTimelineLiveRemindSize", "kTimelineLiveTimeSize", "kTimelinePublishtimeSize",
         "kTimelineRelaySize", "kTimelineTitleSize", "kToolVideoInforSize", "kToolVideoTitleSize",
     };
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     const pf::Dictionary colorTable = theme.colorTable();
     const pf::Dictionary sizeTable = theme.fontSizeTable();
     for (const char* key : colors) EXPECT_FALSE(colorTable[key].isNull()) << key;
@@ -72,7 +73,7 @@ TEST(TimelineResources, PkButtonTextsAreReadableOnTheirButtons) {
         {"home_btn_blue_voted", "kNewsPkAVotedButtonTextColor"}, {"home_btn_blue_voted", "kNewsPkVotedButtonNumberColor"},
         {"home_btn_red_voted", "kNewsPkBVotedButtonTextColor"},  {"home_btn_red_voted", "kNewsPkVotedButtonNumberColor"},
     };
-    auto& theme = ThemeManager::sharedInstance();
+    auto& theme = ScreenServices::currentThemeManager();
     for (const auto& c : cases) {
         auto image = TimelineTheme::image(c.image);
         ASSERT_TRUE(image) << c.image;

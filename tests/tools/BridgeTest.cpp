@@ -11,6 +11,7 @@
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ZVKits/ZVFoundation/ZVLoggerImpl.h"
 #include "api/ApiConfiguration.h"
+#include "api/ApiServices.h"
 #include "api/IdentifierAddition.h"
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
@@ -25,6 +26,7 @@
 #include "support/screens/ScreenTest.h"
 #include "tools/bridge/JVNativeJsObject.h"
 #include "tools/bridge/JVToolCommandDelegate.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -50,11 +52,9 @@ std::string callback(const std::string& id, int code, const std::string& message
 class BridgeTest : public pftest::ScreenTest {
 protected:
     BridgeTest() {
-        JVRouter::setShared(router);
         ZVSetLogLevel(7);
     }
     ~BridgeTest() override {
-        JVRouter::setShared(nullptr);
         pf::ScriptedWebViewBackend::clearPages();
         pf::Application::sharedApplication().setURLOpener(nullptr);
     }
@@ -90,6 +90,7 @@ protected:
     }
 
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
     pf::Ref<pf::WebView> web;
     pf::Ref<JVNativeJsObject> bridge;
     pf::Ref<JVToolCommandDelegate> commands;
@@ -132,7 +133,7 @@ TEST(JVCommand, DecodesEntries) {
 
 TEST_F(BridgeTest, BatchesRunInOrderAndOnlyPageCommandsAnswer) {
     pf::CookieStorage::shared().deleteAll();
-    RunInfo::sharedInstance().setUser(user("10001", "yunzhong", "云中漫步"));
+    ApiServices::currentRunInfo().setUser(user("10001", "yunzhong", "云中漫步"));
     const std::string auth = R"({"cookie":"","uid":"10001","username":"yunzhong","nickname":"云中漫步"})";
     const struct {
         const char* name;
@@ -168,11 +169,11 @@ TEST_F(BridgeTest, BatchesRunInOrderAndOnlyPageCommandsAnswer) {
         EXPECT_FALSE(bridge->isExecuting());
     }
     EXPECT_TRUE(router->opened.empty());
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(BridgeTest, AnswerChainsABatchIntoTheRunningPass) {
-    RunInfo::sharedInstance().setUser(user("10001", "yunzhong", "云中漫步"));
+    ApiServices::currentRunInfo().setUser(user("10001", "yunzhong", "云中漫步"));
     pf::ScriptedPage page;
     int evaluated = 0;
     page.evaluate = [&](const std::string& script) -> std::string {
@@ -187,7 +188,7 @@ TEST_F(BridgeTest, AnswerChainsABatchIntoTheRunningPass) {
     EXPECT_NE(got[0].find("\"c1\""), std::string::npos);
     EXPECT_NE(got[1].find("\"c3\""), std::string::npos);
     EXPECT_NE(got[2].find("\"c2\""), std::string::npos);
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(BridgeTest, DeferredAnswerReachesOnlyItsDocumentWhileTheBridgeLives) {
@@ -252,7 +253,7 @@ TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookie
         {nullptr, R"({"cookie":""})"},
     };
     for (const auto& c : cases) {
-        RunInfo::sharedInstance().setUser(c.user);
+        ApiServices::currentRunInfo().setUser(c.user);
         EXPECT_EQ(commands->authInfoText(), c.expected);
     }
     pf::CookieStorage::shared().setCookie(cookie("JSESSIONID", "s3cr3t", apiHost));
@@ -267,7 +268,7 @@ TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookie
 
     // A page the guard keeps out (a tool that does not ask for the user, or not its own address)
     // is told nothing, also after a sign-in it asked for.
-    RunInfo::sharedInstance().setUser(user("10001", "yunzhong", "云中漫步"));
+    ApiServices::currentRunInfo().setUser(user("10001", "yunzhong", "云中漫步"));
     tellsUser = false;
     EXPECT_EQ(commands->authInfoText(), "");
     bridge->executeCommand(R"([["h2","getAuthInfo"]])");
@@ -288,7 +289,7 @@ TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookie
     EXPECT_EQ(log.find(IdentifierAddition::uniqueDeviceIdentifier()), std::string::npos);
     EXPECT_NE(log.find("a1"), std::string::npos);
     pf::CookieStorage::shared().deleteAll();
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(BridgeTest, JovaInfoDescribesDeviceAndApplication) {
@@ -334,7 +335,7 @@ TEST_F(BridgeTest, AppInfoMarksEachNamedApplication) {
 }
 
 TEST_F(BridgeTest, ToViewOpensTheRoutersScreens) {
-    RunInfo::sharedInstance().setUser(user("10001", "yunzhong", "云中漫步"));
+    ApiServices::currentRunInfo().setUser(user("10001", "yunzhong", "云中漫步"));
     open();
     const struct {
         const char* args;
@@ -370,16 +371,16 @@ TEST_F(BridgeTest, ToViewOpensTheRoutersScreens) {
         EXPECT_TRUE(answers().empty()) << c.args;
     }
     // The guest is asked to sign in instead of writing.
-    RunInfo::sharedInstance().setUser(user("g", "", "", JVUser::kLoginTypeGuest));
+    ApiServices::currentRunInfo().setUser(user("g", "", "", JVUser::kLoginTypeGuest));
     router->opened.clear();
     bridge->executeCommand(R"([["t","toView",{"to":"writeDiscuss","content":"x"}]])");
     ASSERT_EQ(router->opened.size(), 1u);
     EXPECT_EQ(router->opened[0].className, "JVLoginViewController");
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(BridgeTest, GuestStartLoginWaitsForTheLoginScreen) {
-    RunInfo::sharedInstance().setUser(user("g", "", "", JVUser::kLoginTypeGuest));
+    ApiServices::currentRunInfo().setUser(user("g", "", "", JVUser::kLoginTypeGuest));
     open();
     bridge->executeCommand(R"([["s1","startLogin"],["s2","startLogin"]])");
     ASSERT_EQ(router->opened.size(), 1u);
@@ -394,14 +395,14 @@ TEST_F(BridgeTest, GuestStartLoginWaitsForTheLoginScreen) {
 
     // Signed in this time.
     bridge->executeCommand(R"([["s3","startLogin"]])");
-    RunInfo::sharedInstance().setUser(user("10002", "xiaomei", "小梅同学"));
+    ApiServices::currentRunInfo().setUser(user("10002", "xiaomei", "小梅同学"));
     commands->loginDidFinish(true);
     runUntilIdle();
     ASSERT_EQ(answers().size(), 2u);
     EXPECT_NE(answers()[1].find(R"(\"uid\":\"10002\",\"username\":\"xiaomei\",\"nickname\":\"小梅同学\")"),
               std::string::npos);
     EXPECT_NE(answers()[1].find("(\"s3\",\"0\""), std::string::npos);
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
 }
 
 TEST_F(BridgeTest, SignedInStartLoginAnswersAfterTheSignInCheckEvenWhenItFails) {

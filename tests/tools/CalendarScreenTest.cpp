@@ -22,6 +22,7 @@
 #include "tools/calendar/K6ToolCalendarDetailViewController.h"
 #include "tools/calendar/K6ToolCalendarViewController.h"
 #include "ui/JVLoadingView.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UINavigationItemJV.h"
 
@@ -50,7 +51,7 @@ protected:
         pftest::ScreenTest::TearDown();
         pf::DateFormat::setDefaultTimeZone("");
     }
-    pf::Color color(const char* key) { return ThemeManager::sharedInstance().getColorDicWithKey(key); }
+    pf::Color color(const char* key) { return ScreenServices::currentThemeManager().getColorDicWithKey(key); }
     // The look an item shows: 1 in the month, 2 outside, 3 selected.
     int look(const K6CalendarItem& item) {
         if (!item.selectionMarker()->isHidden()) return 3;

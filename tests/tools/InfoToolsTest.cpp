@@ -8,6 +8,7 @@
 #include "support/screens/ScreenTest.h"
 #include "tools/native/JVToolAlbumViewController.h"
 #include "tools/native/JVToolInfoViewController.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ TEST(NewsToolStrip, OffsetCentresTheTabWithinTheStrip) {
 
 class InfoToolsTest : public pftest::ScreenTest {
 protected:
-    InfoToolsTest() { JVRouter::setShared(router); }
-    ~InfoToolsTest() override { JVRouter::setShared(nullptr); }
     void SetUp() override {
         pftest::ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsGuest());
@@ -35,6 +34,7 @@ protected:
     }
     int listCalls() { return calls("/tool/getInfoListByToolSection.json"); }
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
 };
 
 TEST_F(InfoToolsTest, NewsColumnsKeepTheirRowsAndPages) {

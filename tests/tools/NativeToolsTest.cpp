@@ -9,6 +9,7 @@
 #include "tools/native/K6ToolGuideColumnsViewController.h"
 #include "tools/native/K6ToolGuideInfoListViewController.h"
 #include "tools/native/K6ToolVideoColumnsViewController.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ TEST(NativeToolGrids, ContentHeights) {
 
 class NativeToolsTest : public pftest::ScreenTest {
 protected:
-    NativeToolsTest() { JVRouter::setShared(router); }
-    ~NativeToolsTest() override { JVRouter::setShared(nullptr); }
     void SetUp() override {
         pftest::ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsGuest());
@@ -60,6 +59,7 @@ protected:
         return n;
     }
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
 };
 
 TEST_F(NativeToolsTest, GuideColumnsAndAPagedColumn) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
+#include "api/ApiServices.h"
 #include "api/RunInfo.h"
 #include "model/JVTool.h"
 #include "model/JVToolServices.h"
@@ -18,6 +19,7 @@
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
+#include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "tools/JVToolManager.h"
 #include "tools/grid/K6ToolListView.h"
@@ -101,13 +103,11 @@ TEST(ToolGridTap, ErrorHudTitles) {
 class ToolGridTest : public pftest::ScreenTest {
 protected:
     ToolGridTest() : ScreenTest(pftest::ScreenServer::None) {
-        JVRouter::setShared(router);
         // The manager watches the network itself; here the test sets it.
         JVToolManager::instance()->setPromptPresenter([](std::function<void(int)>) {});
         pf::Reachability::shared().stopMonitoring();
     }
     ~ToolGridTest() override {
-        JVRouter::setShared(nullptr);
         JVToolManager::releaseInstance();
         JVToolServices::install(nullptr);
     }
@@ -177,6 +177,7 @@ protected:
     }
 
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
     pf::Ref<pf::ViewController> screen_;
     pf::Ref<K6ToolListView> grid_;
 };
@@ -407,7 +408,7 @@ TEST_F(ToolGridTest, PromptsAndTheirAnswers) {
 
     // A login-only tool tapped by the guest asks for the login screen.
     package->setLoginType(1);
-    RunInfo::sharedInstance().setUser([] {
+    ApiServices::currentRunInfo().setUser([] {
         auto u = pf::make<JVUser>();
         u->setLoginType(JVUser::kLoginTypeGuest);
         return u;
@@ -415,7 +416,7 @@ TEST_F(ToolGridTest, PromptsAndTheirAnswers) {
     ASSERT_TRUE(ui().tap(g->toolViews()[0]->button()));
     ASSERT_EQ(router->opened.size(), 1u);
     EXPECT_EQ(router->opened[0].className, "JVLoginViewController");
-    RunInfo::sharedInstance().setUser(nullptr);
+    ApiServices::currentRunInfo().setUser(nullptr);
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
 }
 

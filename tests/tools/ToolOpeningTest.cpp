@@ -20,6 +20,7 @@
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "tools/JVToolWebViewController.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -149,13 +150,11 @@ TEST(ToolOpening, OnlyAToolAskingForTheUserIsToldOnItsOwnAddress) {
 
 class ToolScreenTest : public pftest::ScreenTest {
 protected:
-    ToolScreenTest() { JVRouter::setShared(router); }
     void SetUp() override {
         pftest::ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsGuest());
     }
     ~ToolScreenTest() override {
-        JVRouter::setShared(nullptr);
         pf::ScriptedWebViewBackend::clearPages();
     }
     pf::Ref<JVToolWebViewController> openTool(const pf::Ref<JVTool>& tool, std::optional<std::string> path = {},
@@ -188,6 +187,7 @@ protected:
     }
 
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
     pftest::TempDir root{"tools"};
     bool started_ = false;
 };

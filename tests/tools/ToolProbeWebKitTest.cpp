@@ -22,14 +22,13 @@
 #include "tools/JVDB_Tool.h"
 #include "tools/JVToolManager.h"
 #include "tools/JVToolWebViewController.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
 class ToolProbeWebKitTest : public pftest::ScreenTest {
 protected:
-    ToolProbeWebKitTest() { JVRouter::setShared(router); }
     ~ToolProbeWebKitTest() override {
-        JVRouter::setShared(nullptr);
         JVToolManager::releaseInstance();
         JVToolServices::install(nullptr);
         pf::WebViewBackend::setFactory(nullptr);
@@ -51,6 +50,7 @@ protected:
 
     std::shared_ptr<pftest::XvfbDisplay> display;
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
 };
 
 TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {

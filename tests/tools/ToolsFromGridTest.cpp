@@ -29,6 +29,7 @@
 #include "tools/lottery/K6ToolLotteryResultViewController.h"
 #include "tools/lottery/K6ToolLotteryViewController.h"
 #include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ public:
 
 class ToolsFromGridTest : public pftest::ScreenTest {
 protected:
-    ToolsFromGridTest() { JVRouter::setShared(router); }
     ~ToolsFromGridTest() override {
-        JVRouter::setShared(nullptr);
         JVToolManager::releaseInstance();
         pf::DateFormat::setDefaultTimeZone("");
     }
@@ -93,6 +92,7 @@ protected:
     }
 
     std::shared_ptr<OpeningRouter> router = std::make_shared<OpeningRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
     pf::Ref<pf::Object> screenHolder_ = pf::make<pf::Object>();
 };
 

@@ -35,8 +35,6 @@ TEST(VideoToolRow, HeatIsTheSumOfTheCounters) {
 
 class VideoToolListTest : public pftest::ScreenTest {
 protected:
-    VideoToolListTest() { JVRouter::setShared(router); }
-    ~VideoToolListTest() override { JVRouter::setShared(nullptr); }
     void SetUp() override {
         pftest::ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsGuest());
@@ -55,6 +53,7 @@ protected:
         return nullptr;
     }
     std::shared_ptr<pftest::RecordingRouter> router = std::make_shared<pftest::RecordingRouter>();
+    ScreenServices::Replacement routing{{.router = router}};
 };
 
 TEST_F(VideoToolListTest, ChildColumnsPagesAndOrders) {

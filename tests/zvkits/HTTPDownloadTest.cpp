@@ -18,6 +18,7 @@
 #include "pf/net/HttpConfiguration.h"
 #include "pf/net/UrlCache.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/PlatformServices.h"
 #include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
 
@@ -405,8 +406,7 @@ TEST_F(ZVHTTPDownloadTest, AnEndlessReplyOfUnknownLengthStopsAtTheCap) {
 // it fails before any file is made, and a reply that never ends, even one the URL cache could
 // keep, is cut at it with nothing kept: no partial file, no cached copy.
 TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
-    auto previousCache = pf::UrlCache::shared();
-    pf::UrlCache::setShared(pf::make<pf::UrlCache>(1 << 20, 64 << 20, dir.file("URLCache")));
+    pf::PlatformServices::Replacement cacheInPlace({.urlCache = pf::make<pf::UrlCache>(1 << 20, 64 << 20, dir.file("URLCache"))});
     const int64_t limit = 300000;
     server.respond("/endless", {.headers = {{"Cache-Control", "max-age=600"}}, .body = pattern(1000), .endless = true});
     server.respond("/announced", {.status = 200, .body = pattern(limit + 1)});
@@ -435,7 +435,6 @@ TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
     }
     EXPECT_TRUE(server.waitForEndlessBodiesCut(1));
     EXPECT_EQ(pf::UrlCache::shared()->currentDiskUsage(), 0);
-    pf::UrlCache::setShared(previousCache);
 }
 
 #include "pf/net/HttpError.h"

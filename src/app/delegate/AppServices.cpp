@@ -3,9 +3,11 @@
 #include "Quantaflow/DATracker.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPCacheManager.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
+#include "api/AlertPresenter.h"
 #include "api/DataEngine.h"
 #include "api/HTTPDownloadTask.h"
 #include "api/SendInfoTask.h"
+#include "api/ShareLibraryServices.h"
 #include "app/JovaCacheManager.h"
 #include "app/JovaCacheStatusBar.h"
 #include "app/screens/JVViewControllerSwitch.h"
@@ -32,6 +34,8 @@
 #include "tools/JVToolManager.h"
 #include "ui/CustomStatusBar.h"
 #include "ui/DiskURLCache.h"
+#include "ui/JVRouter.h"
+#include "ui/JVSoundPlayer.h"
 #include "ui/RichInfoTextMeasurer.h"
 #include "ui/StringAdditions.h"
 #include "ui/UIAlertPresenter.h"
@@ -100,9 +104,10 @@ public:
 }  // namespace
 
 void AppServices::install(std::function<void(int)> exitProcess) {
-    UIAlertPresenter::install(std::move(exitProcess));
-    JVViewControllerSwitch::install();
+    AlertPresenter::setShared(std::make_shared<UIAlertPresenter>(std::move(exitProcess)));
+    JVRouter::setShared(JVViewControllerSwitch::sharedInstance());
     // The share library behind the request hub, the messenger glue and the share screens.
+    ShareLibraryServices::setShared(std::make_shared<OpenPlatformServices>());
     ShareInstall::install();
     SendInfoTask::setImagePreparer([](const ImageModel& picture, int32_t useType) {
         return JVImageProcess::sharedInstance().uploadImageDataWithModel(picture, useType);
@@ -118,7 +123,7 @@ void AppServices::install(std::function<void(int)> exitProcess) {
     WebImageManager::setSharedManager(pf::make<WebImageManager>(WebImageCache::sharedImageCache()));
     JovaCacheManager::setImageCacheCleaner([] { WebImageCache::sharedImageCache()->cleanDisk(); });
     // The one sound player behind the UI kit's player, and the microphone behind the recorder.
-    SoundPlayerManager::install();
+    JVSoundPlayer::setShared(SoundPlayerManager::sharedInstance());
     CaptureSampleSource::install();
     // What the UI kit knows of object-storage pictures and of the screen, for the layers below.
     HTTPDownloadTask::setObjectStorageImageTest(Additions::isVLTImageUrl);

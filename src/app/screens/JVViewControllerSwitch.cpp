@@ -68,8 +68,6 @@ pf::Ref<JVViewControllerSwitch> JVViewControllerSwitch::sharedInstance() {
     return shared;
 }
 
-void JVViewControllerSwitch::install() { JVRouter::setShared(sharedInstance()); }
-
 namespace {
 JVViewControllerSwitch::ScreenFactory& screenFactory() {
     static JVViewControllerSwitch::ScreenFactory factory;

@@ -5,7 +5,7 @@
 // text. It is also the application's JVRouter: every screen of the system is made here by class
 // name from pf::ClassRegistry, and a class nobody registered yet opens the "not available" screen.
 //
-//   JVViewControllerSwitch::install();                         // once, by the application delegate
+//   JVRouter::setShared(JVViewControllerSwitch::sharedInstance());   // by the composition root
 //   JVViewControllerSwitch::sharedInstance()->switchToVCWithType(2, "10001", "", nav);
 //
 // Parameters the router hands the screens it opens (through JVRoutable):
@@ -37,8 +37,6 @@ public:
     static constexpr const char* kCellularRefusedMessage = "2G/3G网络会导致播放不流畅，请使用WiFi网络";
 
     static pf::Ref<JVViewControllerSwitch> sharedInstance();
-    // Makes the shared router the application's JVRouter.
-    static void install();
 
     // The central entry; answers the screen it pushed, or nothing.
     pf::Ref<pf::ViewController> switchToVCWithType(int32_t type, const std::optional<std::string>& entryId,

@@ -4,8 +4,6 @@
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
 
-void OpenPlatformServices::install() { ShareLibraryServices::setShared(std::make_shared<OpenPlatformServices>()); }
-
 void OpenPlatformServices::loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& rows) {
     std::vector<agentItemInfo> table(OpenPlatformFactory::kPlatformCount);
     for (size_t i = 0; i < rows.size() && i < table.size(); ++i) {

@@ -1,14 +1,12 @@
 // Puts the share library behind the API layer's narrow ShareLibraryServices: the parameter table,
-// the uid and platform objects come from OpenPlatformFactory. The application installs it once
-// at start (OpenPlatformServices::install()); until then the API layer's quiet default answers.
+// the uid and platform objects come from OpenPlatformFactory. The composition root installs it once
+// at start (ShareLibraryServices::setShared); until then the API layer's quiet default answers.
 #pragma once
 
 #include "api/ShareLibraryServices.h"
 
 class OpenPlatformServices : public ShareLibraryServices {
 public:
-    static void install();
-
     void loadWithOpenPlatformParams(const std::vector<OpenPlatformParams>& rows) override;
     // A changed uid drops the cached platform objects, so new ones read that user's accounts.
     void setUid(const std::optional<std::string>& uid) override;

@@ -11,6 +11,7 @@
 
 #include "ZVKits/ZVTask/ZVTaskResult.h"
 #include "api/AlertPresenter.h"
+#include "api/ApiServices.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/HttpConfiguration.h"
@@ -44,12 +45,8 @@ protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
-        AlertPresenter::setShared(presenter);
     }
-    void TearDown() override {
-        AlertPresenter::setShared(nullptr);
-        pf::HttpConfiguration::setExtraCaFile("");
-    }
+    void TearDown() override { pf::HttpConfiguration::setExtraCaFile(""); }
     bool pump(const std::function<bool()>& done) { return pf::RunLoop::main().runUntil(done, 10.0); }
     // Runs until nothing is left in hand, for checks that something did not happen. A task may
     // stay registered on purpose (a forced-update reply keeps its task).
@@ -58,6 +55,7 @@ protected:
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    ApiServices::Replacement presenterInPlace{{.alertPresenter = presenter}};
     pf::Ref<Observer> observer = pf::make<Observer>();
 };
 

@@ -3,7 +3,7 @@
 // notification's posts.
 //
 //   auto presenter = std::make_shared<pftest::RecordingPresenter>();
-//   AlertPresenter::setShared(presenter);
+//   ScreenServices::Replacement services({.alertPresenter = presenter});   // ApiServices:: below the UI kit
 //   auto observer = pf::make<pftest::ResultObserver>();
 //   hub.requestInfoWithId("1", pf::Action(observer, &pftest::ResultObserver::onResult), {});
 #pragma once

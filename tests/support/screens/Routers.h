@@ -1,4 +1,4 @@
-// Routers for screen tests, installed as the shared router (JVRouter::setShared) for one test:
+// Routers for screen tests, put in place of the shared router for one test:
 // a recording router that opens nothing and keeps what it was asked to open (class, parameters,
 // the screen it was opened from, how) and the push payloads it was handed; and a registry router
 // that also makes the screen of the class by name and shows it, as the application's router does.
@@ -16,6 +16,7 @@
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/ViewController.h"
 #include "ui/JVRouter.h"
+#include "ui/ScreenServices.h"
 
 namespace pftest {
 
@@ -67,14 +68,12 @@ public:
     }
 };
 
-// The router of a test: shared while this lives, the logging stand-in again afterwards.
+// The router of a test: shared while this lives (a services replacement), the one before it
+// again afterwards.
 template <class Router = RecordingRouter>
 struct InstalledRouter {
     std::shared_ptr<Router> router = std::make_shared<Router>();
-    InstalledRouter() { JVRouter::setShared(router); }
-    ~InstalledRouter() { JVRouter::setShared(nullptr); }
-    InstalledRouter(const InstalledRouter&) = delete;
-    InstalledRouter& operator=(const InstalledRouter&) = delete;
+    ScreenServices::Replacement services{{.router = router}};
 };
 
 }  // namespace pftest

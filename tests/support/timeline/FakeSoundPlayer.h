@@ -4,6 +4,7 @@
 
 #include "pf/runtime/NotificationCenter.h"
 #include "ui/JVSoundPlayer.h"
+#include "ui/ScreenServices.h"
 
 namespace tltest {
 
@@ -45,11 +46,10 @@ public:
     }
 };
 
-// Installs a fake player for the life of a test.
+// A fake player in place for the life of a test (a services replacement).
 struct InstalledPlayer {
     std::shared_ptr<FakeSoundPlayer> player = std::make_shared<FakeSoundPlayer>();
-    InstalledPlayer() { JVSoundPlayer::setShared(player); }
-    ~InstalledPlayer() { JVSoundPlayer::setShared(nullptr); }
+    ScreenServices::Replacement services{{.soundPlayer = player}};
     FakeSoundPlayer* operator->() { return player.get(); }
 };
 
