@@ -17,9 +17,9 @@ public:
     // While one of these lives, GLib runs without the run loop: a synchronous wait on the web
     // engine (JavaScript, a snapshot) runs GTK and WebKit only, never the application's own
     // timers and performs, whether it was called from a run loop callback or a GTK event.
-    class Pause {
+    class [[nodiscard]] Pause {
     public:
-        Pause();
+        [[nodiscard]] Pause();
         ~Pause();
         Pause(const Pause&) = delete;
         Pause& operator=(const Pause&) = delete;

@@ -54,9 +54,10 @@ public:
     bool isActive() const;
     bool isInputAvailable() const;
 
-    ListenerId addInterruptionListener(InterruptionListener listener);
-    ListenerId addRouteChangeListener(RouteChangeListener listener);
-    ListenerId addInputAvailabilityListener(InputAvailabilityListener listener);
+    // Each answers the id removeListener takes.
+    [[nodiscard]] ListenerId addInterruptionListener(InterruptionListener listener);
+    [[nodiscard]] ListenerId addRouteChangeListener(RouteChangeListener listener);
+    [[nodiscard]] ListenerId addInputAvailabilityListener(InputAvailabilityListener listener);
     void removeListener(ListenerId id);
     size_t listenerCount() const;
 

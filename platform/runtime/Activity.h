@@ -26,10 +26,10 @@ public:
     const std::string& name() const { return name_; }
 
     // One piece of work in hand for as long as it is held.
-    class Token {
+    class [[nodiscard]] Token {
     public:
         Token() = default;
-        explicit Token(Activity& kind) : kind_(&kind) { kind.begin(); }
+        [[nodiscard]] explicit Token(Activity& kind) : kind_(&kind) { kind.begin(); }
         Token(Token&& other) noexcept : kind_(other.kind_) { other.kind_ = nullptr; }
         Token& operator=(Token&& other) noexcept;
         Token(const Token&) = delete;

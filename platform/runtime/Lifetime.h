@@ -47,9 +47,9 @@ concept ReportsValid = requires(const T& t) {
 };
 }  // namespace lifetime_detail
 
-class Lifetime {
+class [[nodiscard]] Lifetime {
 public:
-    Lifetime();
+    [[nodiscard]] Lifetime();
     ~Lifetime();   // clear()
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
@@ -93,7 +93,7 @@ public:
     }
 
     // An Action that stops calling at clear(); hand it wherever an Action is taken.
-    Action track(Action action);
+    [[nodiscard]] Action track(Action action);
 
     // Notification observers removed at clear(): a function, or an Action (its target is the
     // observer). On the default center unless another is named.

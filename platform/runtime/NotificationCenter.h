@@ -35,7 +35,7 @@ public:
     }
     // A function observer; it stays registered as long as the returned token lives (or until
     // removeObserver(token)).
-    Ref<Object> addObserverForName(const std::string& name, const Value& object,
+    [[nodiscard]] Ref<Object> addObserverForName(const std::string& name, const Value& object,
                                    std::function<void(const Notification&)> fn);
 
     // By the observer's address, so a destructor may pass `this`.

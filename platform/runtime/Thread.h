@@ -23,7 +23,7 @@ namespace pf {
 class Thread : public Object {
 public:
     // A started thread.
-    static Ref<Thread> start(std::string name, double priority = 0.5);
+    [[nodiscard]] static Ref<Thread> start(std::string name, double priority = 0.5);
 
     explicit Thread(std::string name, double priority = 0.5);
     ~Thread() override;   // cancels and joins (detaches when the last Ref goes on the thread itself)

@@ -56,11 +56,10 @@ int32_t calendarWeek(pf::Date date) {
 RunInfo& RunInfo::sharedInstance() {
     static pf::Ref<RunInfo>& instance = *new pf::Ref<RunInfo>([] {
         auto info = pf::make<RunInfo>();
-        RunInfo* raw = info.get();
-        pf::NotificationCenter::defaultCenter().addObserverForName(
-            pf::NetworkStatusChangedNotification, pf::Value(), [raw](const pf::Notification&) {
-                raw->networkStatusDidChange(nullptr);
-            });
+        // Observed by the session itself, which lives as long as the process (an observer's
+        // token dropped here would have ended the observation at once).
+        pf::NotificationCenter::defaultCenter().addObserver(info, &RunInfo::networkStatusDidChange,
+                                                            pf::NetworkStatusChangedNotification);
         // The monitor polls on the main loop, whichever thread asked first.
         if (pf::Thread::isMainThread()) pf::Reachability::shared().startMonitoring();
         else pf::DispatchQueue::main().async([] { pf::Reachability::shared().startMonitoring(); });

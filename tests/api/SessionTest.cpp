@@ -1,11 +1,17 @@
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ZVKits/ZVFoundation/Security.h"
+#include "ZVKits/ZVFoundation/ZVConsole.h"
+#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "api/ApiNotifications.h"
+#include "api/ApiServices.h"
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "api/ApiConfiguration.h"
 #include "api/IdentifierAddition.h"
@@ -17,6 +23,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/Reachability.h"
 #include "support/base/TempDir.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -236,4 +243,20 @@ TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
 
     EXPECT_FALSE(info->everEnterLotteryTool());
     EXPECT_TRUE(info->everEnterLotteryTool());
+}
+
+// The shared session hears every change of the network for as long as the process runs, and
+// logs the new state.
+TEST(RunInfo, TheSharedSessionLogsEachNetworkChange) {
+    ZVSetLogLevel(7);
+    std::vector<std::string> lines;
+    ZVConsole::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    ApiServices::currentRunInfo();
+    for (int change = 0; change < 2; ++change)
+        pf::NotificationCenter::defaultCenter().post(pf::NetworkStatusChangedNotification);
+    ZVConsole::setSink(nullptr);
+    const auto logged = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("网络环境切换成") != std::string::npos;
+    });
+    EXPECT_EQ(logged, 2);
 }

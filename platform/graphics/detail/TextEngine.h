@@ -17,9 +17,9 @@ namespace pf::detail {
 
 class TextEngine {
 public:
-    class Use {
+    class [[nodiscard]] Use {
     public:
-        Use();
+        [[nodiscard]] Use();
         ~Use();
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;

@@ -19,9 +19,9 @@
 
 namespace pftest {
 
-class ManualClockFixture {
+class [[nodiscard]] ManualClockFixture {
 public:
-    explicit ManualClockFixture(pf::Date start = pf::Date(1.7e9));
+    [[nodiscard]] explicit ManualClockFixture(pf::Date start = pf::Date(1.7e9));
     ~ManualClockFixture();
     ManualClockFixture(const ManualClockFixture&) = delete;
     ManualClockFixture& operator=(const ManualClockFixture&) = delete;
