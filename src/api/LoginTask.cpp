@@ -1,10 +1,7 @@
 #include "api/LoginTask.h"
 
 #include "api/Endpoints.h"
-#include "ZVKits/ZVTask/ZVTaskEngine.h"
-#include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
-#include "api/HTTPRequestTask.h"
 #include "api/LoginBody.h"
 
 LoginTask::~LoginTask() = default;
@@ -20,31 +17,15 @@ void LoginTask::run() {
     connection->setCachePolicy(1);
     connection->setTimeout(timeout_ > 0 ? timeout_ : endpoint.timeout);
 
-    auto request = pf::make<HTTPRequestTask>(pf::Action(self<LoginTask>(), &LoginTask::onLoginResult), pf::Value());
-    request->setIsSubtask(true);
-    request->setConnection(connection);
-    request->setResponseParserName(endpoint.parser);
-    {
-        std::lock_guard lock(innerLock_);
-        inner_ = request->facade();
-    }
-    ZVTaskEngine::sharedInstance().runTask(request);
+    subtask_.run(connection, endpoint, pf::Action(self<LoginTask>(), &LoginTask::onLoginResult));
 }
 
 void LoginTask::cancel() {
     ZVTask::cancel();
-    pf::Ref<ZVTaskFacade> inner;
-    {
-        std::lock_guard lock(innerLock_);
-        inner = std::move(inner_);
-    }
-    if (inner) inner->cancel();
+    subtask_.cancel();
 }
 
 void LoginTask::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
-    {
-        std::lock_guard lock(innerLock_);
-        inner_.reset();
-    }
+    subtask_.clear();
     notifyWithResultInWorkThread(result, true);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ZVKits/ZVTask/ZVTask.h"
+#include "api/HTTPSubtask.h"
 
 class LoginTask : public ZVTask {
 public:
@@ -37,6 +38,5 @@ private:
     double timeout_ = 0;
     std::string initId_;
     std::string encryptKey_;
-    std::mutex innerLock_;
-    pf::Ref<ZVTaskFacade> inner_;
+    HTTPSubtask subtask_;
 };

@@ -1,10 +1,7 @@
 #include "api/RequestDeviceKeyTask.h"
 
 #include "api/Endpoints.h"
-#include "ZVKits/ZVTask/ZVTaskEngine.h"
-#include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
-#include "api/HTTPRequestTask.h"
 #include "api/IdentifierAddition.h"
 #include "config/BuildInfo.h"
 #include "pf/foundation/Bundle.h"
@@ -34,32 +31,15 @@ void RequestDeviceKeyTask::run() {
     auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters(parameters());
-    auto request = pf::make<HTTPRequestTask>(pf::Action(self<RequestDeviceKeyTask>(), &RequestDeviceKeyTask::onRequestKeyResult),
-                                             pf::Value());
-    request->setIsSubtask(true);
-    request->setConnection(connection);
-    request->setResponseParserName(endpoint.parser);
-    {
-        std::lock_guard lock(innerLock_);
-        inner_ = request->facade();
-    }
-    ZVTaskEngine::sharedInstance().runTask(request);
+    subtask_.run(connection, endpoint, pf::Action(self<RequestDeviceKeyTask>(), &RequestDeviceKeyTask::onRequestKeyResult));
 }
 
 void RequestDeviceKeyTask::cancel() {
     ZVTask::cancel();
-    pf::Ref<ZVTaskFacade> inner;
-    {
-        std::lock_guard lock(innerLock_);
-        inner = std::move(inner_);
-    }
-    if (inner) inner->cancel();
+    subtask_.cancel();
 }
 
 void RequestDeviceKeyTask::onRequestKeyResult(pf::Ref<ZVTaskResult> result, pf::Value) {
-    {
-        std::lock_guard lock(innerLock_);
-        inner_.reset();
-    }
+    subtask_.clear();
     notifyWithResultInWorkThread(result, true);
 }

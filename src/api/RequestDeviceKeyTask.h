@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZVKits/ZVTask/ZVTask.h"
+#include "api/HTTPSubtask.h"
 
 class RequestDeviceKeyTask : public ZVTask {
 public:
@@ -17,6 +18,5 @@ public:
     static pf::Dictionary parameters();
 
 private:
-    std::mutex innerLock_;
-    pf::Ref<ZVTaskFacade> inner_;
+    HTTPSubtask subtask_;
 };

@@ -70,19 +70,7 @@ void SendInfoTask::cancel() {
     cancelTask();
 }
 
-void SendInfoTask::cancelTask() {
-    pf::Ref<ZVTaskFacade> running;
-    {
-        std::lock_guard lock(runningLock_);
-        running = std::move(running_);
-    }
-    if (running) running->cancel();
-}
-
-void SendInfoTask::setRunning(pf::Ref<ZVTaskFacade> facade) {
-    std::lock_guard lock(runningLock_);
-    running_ = std::move(facade);
-}
+void SendInfoTask::cancelTask() { subtask_.cancel(); }
 
 pf::Ref<UploadDataModel> SendInfoTask::firstOfType(int32_t type) const {
     for (const auto& model : uploadModels_)
@@ -110,13 +98,7 @@ bool SendInfoTask::startUpload(pf::Dictionary parameters,
     auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
-    auto upload = pf::make<HTTPRequestTask>(pf::Action(self<SendInfoTask>(), handler), pf::Value());
-    upload->setIsSubtask(true);
-    upload->setAuthorSession(session_);
-    upload->setConnection(connection);
-    upload->setResponseParserName(endpoint.parser);
-    setRunning(upload->facade());
-    ZVTaskEngine::sharedInstance().runTask(upload);
+    subtask_.run(connection, endpoint, pf::Action(self<SendInfoTask>(), handler), session_);
     return true;
 }
 
@@ -190,7 +172,7 @@ void SendInfoTask::runSubTasks() {
 
 bool SendInfoTask::takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url) {
     if (result && result->isProgress()) return false;
-    setRunning(nullptr);
+    subtask_.clear();
     // No result at all (the account went away during the upload) ends the post like a failure;
     // an author who left is told as such, so the post can wait for them.
     if (!result || !result->isSuccess()) {
@@ -237,7 +219,7 @@ void SendInfoTask::startPost(const Endpoint& endpoint, pf::Dictionary parameters
     post->setAuthorSession(session_);
     post->setConnection(connection);
     post->setResponseParserName(responseParserName_);
-    setRunning(post->facade());
+    subtask_.hold(post->facade());
     ZVTaskEngine::sharedInstance().runTask(post);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ZVKits/ZVTask/ZVTask.h"
+#include "api/HTTPSubtask.h"
 #include "pf/foundation/Data.h"
 
 class AuthorSession;
@@ -81,7 +82,6 @@ private:
     bool stopsForSignedOutAuthor();
     void startPost(const Endpoint& endpoint, pf::Dictionary parameters);
     std::string attachmentTokens() const;
-    void setRunning(pf::Ref<ZVTaskFacade> facade);
 
     std::string responseParserName_;
     std::vector<pf::Ref<UploadDataModel>> uploadModels_;
@@ -92,8 +92,7 @@ private:
     bool flag_ = false;
     pf::Ref<AuthorSession> session_;
 
-    std::mutex runningLock_;
-    pf::Ref<ZVTaskFacade> running_;
+    HTTPSubtask subtask_;   // the upload running, then the post
     std::optional<std::string> picUrl_;
     std::optional<std::string> audioUrl_;
     std::optional<std::string> videoUrl_;

@@ -6,11 +6,9 @@
 #include "ZVKits/ZVFoundation/ZVUserDefaults.h"
 #include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVTask/ZVTaskEngine.h"
-#include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "api/ApiConfiguration.h"
 #include "api/DataEngine.h"
 #include "pf/runtime/RunLoop.h"
-#include "api/HTTPRequestTask.h"
 #include "api/JSON.h"
 #include "api/RunInfo.h"
 #include "pf/foundation/Text.h"
@@ -43,12 +41,7 @@ void SyncSNSAccountTask::run() {
 
 void SyncSNSAccountTask::cancel() {
     ZVTask::cancel();
-    pf::Ref<ZVTaskFacade> running;
-    {
-        std::lock_guard lock(runningLock_);
-        running = std::move(running_);
-    }
-    if (running) running->cancel();
+    subtask_.cancel();
 }
 
 void SyncSNSAccountTask::finish(pf::Ref<ZVTaskResult> result) { notifyWithResultInWorkThread(result, true); }
@@ -58,15 +51,7 @@ void SyncSNSAccountTask::send(const Endpoint& endpoint, pf::Dictionary parameter
     auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters(std::move(parameters));
-    auto request = pf::make<HTTPRequestTask>(pf::Action(self<SyncSNSAccountTask>(), handler), pf::Value());
-    request->setIsSubtask(true);
-    request->setConnection(connection);
-    request->setResponseParserName(endpoint.parser);
-    {
-        std::lock_guard lock(runningLock_);
-        running_ = request->facade();
-    }
-    ZVTaskEngine::sharedInstance().runTask(request);
+    subtask_.run(connection, endpoint, pf::Action(self<SyncSNSAccountTask>(), handler));
 }
 
 void SyncSNSAccountTask::startSynchroinze() {
@@ -97,10 +82,7 @@ void SyncSNSAccountTask::postAccountsToServer() {
 }
 
 void SyncSNSAccountTask::onUploadReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
-    {
-        std::lock_guard lock(runningLock_);
-        running_.reset();
-    }
+    subtask_.clear();
     if (result && result->isSuccess()) {
         auto accounts = SnsAccountFrom(result->data());
         if (accounts.size() != uploadedCount_) ZVConsole::write("上传和返回的不一致");
@@ -113,10 +95,7 @@ void SyncSNSAccountTask::onUploadReturn(pf::Ref<ZVTaskResult> result, pf::Value)
 }
 
 void SyncSNSAccountTask::onServerAccountReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
-    {
-        std::lock_guard lock(runningLock_);
-        running_.reset();
-    }
+    subtask_.clear();
     if (!result || !result->isSuccess()) {
         // What failed is the download of the server's bindings; nothing was uploaded.
         ZVConsole::write("download fail");

@@ -6,10 +6,10 @@
 // under "kLastSyncTime" (platform id text to seconds since 1970). Runs on the engine thread.
 #pragma once
 
-#include <mutex>
 #include <optional>
 
 #include "ZVKits/ZVTask/ZVTask.h"
+#include "api/HTTPSubtask.h"
 #include "api/SNSAccount.h"
 #include "api/ShareLibraryServices.h"
 
@@ -48,6 +48,5 @@ private:
 
     std::optional<pf::Array> platforms_;
     size_t uploadedCount_ = 0;
-    std::mutex runningLock_;
-    pf::Ref<ZVTaskFacade> running_;
+    HTTPSubtask subtask_;
 };

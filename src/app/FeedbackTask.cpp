@@ -44,9 +44,7 @@ FeedbackTask::FeedbackTask(std::string productName, int32_t productId, int32_t f
       contact_(std::move(contact)),
       deleteFile_(deleteFileIfDone) {}
 
-FeedbackTask::~FeedbackTask() {
-    if (innerFeedBackTask_) innerFeedBackTask_->cancel();
-}
+FeedbackTask::~FeedbackTask() { subtask_.cancel(); }
 
 std::string FeedbackTask::fileName() const {
     if (!filePath_) return {};
@@ -79,23 +77,14 @@ void FeedbackTask::run() {
 void FeedbackTask::cancel() {
     cancelled_ = true;
     ZVTask::cancel();
-    if (innerFeedBackTask_) {
-        innerFeedBackTask_->cancel();
-        innerFeedBackTask_.reset();
-    }
+    subtask_.cancel();
     // The zip is this task's own temporary file; a cancelled item leaves none behind.
     if (!finished_.exchange(true) && deleteFile_ && filePath_) pf::FileManager::remove(*filePath_);
 }
 
 void FeedbackTask::startRequest(const pf::Ref<ZVHTTPConnection>& connection, const char* parserName) {
-    auto request = pf::make<HTTPRequestTask>(pf::Action(self<FeedbackTask>(), &FeedbackTask::onUploadResult),
-                                             pf::Value());
-    request->setConnection(connection);
-    request->setIsSubtask(true);
-    request->setResponseParserName(parserName);
-    if (innerFeedBackTask_) innerFeedBackTask_->cancel();
-    innerFeedBackTask_ = request->facade();
-    ZVTaskEngine::sharedInstance().runTask(request);
+    subtask_.cancel();
+    subtask_.run(connection, parserName, pf::Action(self<FeedbackTask>(), &FeedbackTask::onUploadResult));
 }
 
 void FeedbackTask::uploadAttachments() {
@@ -148,7 +137,7 @@ void FeedbackTask::finish(const pf::Ref<ZVTaskResult>& result) {
     if (finished_.exchange(true)) return;
     // Removed first in every ending, so a failed item is never retried with the same zip.
     if (deleteFile_ && filePath_) pf::FileManager::remove(*filePath_);
-    innerFeedBackTask_.reset();
+    subtask_.clear();
     if (result->isSuccess()) notifyWithResultInWorkThread(ZVTaskResult::successResultWithData(context()), true);
     else notifyWithResultInWorkThread(ZVTaskResult::failResultWithError(*result->error()), true);
 }

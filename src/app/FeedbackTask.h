@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ZVKits/ZVTask/ZVTask.h"
+#include "api/HTTPSubtask.h"
 
 class ZVTaskFacade;
 
@@ -54,7 +55,7 @@ private:
     std::optional<std::string> filePath_;
     std::optional<std::string> contact_;
     std::atomic<int32_t> feedbackStatus_{Created};
-    pf::Ref<ZVTaskFacade> innerFeedBackTask_;
+    HTTPSubtask subtask_;
     std::string fileId_;
     bool deleteFile_;
     std::atomic<bool> cancelled_{false};

@@ -57,21 +57,13 @@ void SendPrivateMsgTask::run() {
     connection->setParameters(parameters);
     connection->setTimeout(DataEngine::kDefaultTimeout);
 
-    auto request = pf::make<HTTPRequestTask>(pf::Action(self<SendPrivateMsgTask>(), &SendPrivateMsgTask::sendMsgReturn),
-                                             pf::Value());
-    request->setConnection(connection);
-    request->setObjectKeyName(endpoint.objectKey);
-    request->setObjectClassName(endpoint.objectClass);
-    request->setResponseParserName(endpoint.parser);
-    request->setIsSubtask(true);
-    if (request_) request_->cancel();
-    request_ = lifetime_.add(request->facade());
-    ZVTaskEngine::sharedInstance().runTask(request);
+    subtask_.cancel();
+    subtask_.run(connection, endpoint, pf::Action(self<SendPrivateMsgTask>(), &SendPrivateMsgTask::sendMsgReturn));
+    lifetime_.add(subtask_.facade());
 }
 
 void SendPrivateMsgTask::cancel() {
-    if (request_) request_->cancel();
-    request_.reset();
+    subtask_.cancel();
     ZVTask::cancel();
 }
 

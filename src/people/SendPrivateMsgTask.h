@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ZVKits/ZVTask/ZVTask.h"
+#include "api/HTTPSubtask.h"
 #include "model/PrivateMessage.h"
 #include "pf/runtime/Lifetime.h"
 
@@ -43,7 +44,7 @@ private:
     pf::Ref<PrivateMessage> message_;
     std::string dstUid_;
     std::string localMsgId_;
-    pf::Ref<ZVTaskFacade> request_;
+    HTTPSubtask subtask_;
     pf::Ref<ZVTaskResult> result_;
     pf::Ref<JVDB_PrivateMessage> store_;
     pf::Lifetime lifetime_;   // the HTTP sub-request; last, so it is cancelled first
