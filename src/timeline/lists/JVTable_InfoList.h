@@ -18,14 +18,14 @@
 #include "pf/runtime/Lifetime.h"
 #include "timeline/InfoSummaryBaseCell.h"
 #include "timeline/lists/JVTableCounts.h"
-#include "timeline/lists/TimelineCellActions.h"
+#include "timeline/lists/TimelineCellActionForwarder.h"
 #include "timeline/widgets/PraiseUsersView.h"
 #include "ui/JVTable_Base.h"
 
 class JVRichViewController;
 
 class JVTable_InfoList : public JVTable_Base,
-                         public InfoSummaryBaseCellDelegate,
+                         public TimelineCellActionForwarder,
                          public PraiseUserViewDelegate,
                          public TimelineCellActionsOwner {
 public:
@@ -49,8 +49,6 @@ public:
     void setIsTool(bool on) { isTool_ = on; }
     int32_t listTag() const { return listTag_; }
     void setListTag(int32_t tag) { listTag_ = tag; }
-    const std::optional<pf::IndexPath>& operationCellIndex() const { return actions_->operationCellIndex(); }
-    const pf::Ref<TimelineCellActions>& actions() const { return actions_; }
 
     // ---- Table ---------------------------------------------------------------------------------
     pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
@@ -65,22 +63,6 @@ public:
 
     // ---- Cells ---------------------------------------------------------------------------------
     void userDidSelect(const pf::Ref<JVUser>& user) override;
-    void votedInfoItem(const pf::Ref<InfoSummaryBaseCell>& cell, int32_t itemIndex) override { actions_->votedInfoItem(cell, itemIndex); }
-    void praiseInfo(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->praiseInfo(cell, flag); }
-    void clickImageView(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->clickImageView(cell); }
-    void previewHeadImageWithUrl(const std::string& url, pf::Rect frame, const pf::Ref<InfoSummaryBaseCell>& cell) override {
-        actions_->previewHeadImageWithUrl(url, frame, cell);
-    }
-    void radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->radioPlay(cell, flag); }
-    void audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->audioPlay(cell, flag); }
-    void videoPlay(const pf::Ref<InfoSummary>& info) override { actions_->videoPlay(info); }
-    void galleryPressed(const pf::Ref<InfoSummary>& info, int32_t index) override { actions_->galleryPressed(info, index); }
-    void specialPressed(const pf::Ref<SpecialItem>& item) override { actions_->specialPressed(item); }
-    void subscribeLive(const pf::Ref<InfoSummary>& info, bool flag) override { actions_->subscribeLive(info, flag); }
-    void requestCurrentCellData(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->requestCurrentCellData(cell); }
-    void cellButtonPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->cellButtonPressed(cell); }
-    void moreSpecialsPressed(const pf::Ref<InfoSummary>& info) override { actions_->moreSpecialsPressed(info); }
-    void userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->userInfoPressed(cell); }
     void cancelPraiseInfoTask() { actions_->cancelPraiseInfoTask(); }
     void cancelJoinInfoTask() { actions_->cancelJoinInfoTask(); }
 
@@ -107,7 +89,6 @@ private:
     bool isShowPraiseUsers_ = false, isShowPraiseLastTime_ = false, needCareDiscussState_ = false;
     bool isLiveInfolist_ = false, isTool_ = false;
     int32_t listTag_ = 0;
-    pf::Ref<TimelineCellActions> actions_;
     pf::Lifetime discussObserver_;
     pf::Lifetime lifetime_;
 };

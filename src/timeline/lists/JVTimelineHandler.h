@@ -13,13 +13,13 @@
 
 #include "pf/runtime/Lifetime.h"
 #include "timeline/InfoSummaryBaseCell.h"
-#include "timeline/lists/TimelineCellActions.h"
+#include "timeline/lists/TimelineCellActionForwarder.h"
 #include "ui/PullListViewHandler.h"
 
 class JVRichViewController;
 
 class JVTimelineHandler : public PullListViewHandler,
-                          public InfoSummaryBaseCellDelegate,
+                          public TimelineCellActionForwarder,
                           public TimelineCellActionsOwner,
                           protected ScreenServices {
 public:
@@ -36,8 +36,6 @@ public:
     void setNavigationController(const pf::Ref<pf::NavigationController>& nav) { navC_ = nav; }
     float contentOffset() const { return contentOffset_; }
     void setContentOffset(float y) { contentOffset_ = y; }
-    const std::optional<pf::IndexPath>& operationCellIndex() const { return actions_->operationCellIndex(); }
-    const pf::Ref<TimelineCellActions>& actions() const { return actions_; }
 
     // Observing starts on creation; the tool columns stop and resume it as they switch.
     void addNotificationObsever();
@@ -55,23 +53,6 @@ public:
     void voteStateChange(const pf::Notification& notification);
     void liveSettingChange(const pf::Notification& notification);
 
-    // ---- Cells ---------------------------------------------------------------------------------
-    void votedInfoItem(const pf::Ref<InfoSummaryBaseCell>& cell, int32_t itemIndex) override { actions_->votedInfoItem(cell, itemIndex); }
-    void praiseInfo(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->praiseInfo(cell, flag); }
-    void clickImageView(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->clickImageView(cell); }
-    void previewHeadImageWithUrl(const std::string& url, pf::Rect frame, const pf::Ref<InfoSummaryBaseCell>& cell) override {
-        actions_->previewHeadImageWithUrl(url, frame, cell);
-    }
-    void radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->radioPlay(cell, flag); }
-    void audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->audioPlay(cell, flag); }
-    void videoPlay(const pf::Ref<InfoSummary>& info) override { actions_->videoPlay(info); }
-    void galleryPressed(const pf::Ref<InfoSummary>& info, int32_t index) override { actions_->galleryPressed(info, index); }
-    void specialPressed(const pf::Ref<SpecialItem>& item) override { actions_->specialPressed(item); }
-    void subscribeLive(const pf::Ref<InfoSummary>& info, bool flag) override { actions_->subscribeLive(info, flag); }
-    void cellButtonPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->cellButtonPressed(cell); }
-    void moreSpecialsPressed(const pf::Ref<InfoSummary>& info) override { actions_->moreSpecialsPressed(info); }
-    void userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->userInfoPressed(cell); }
-
     // ---- TimelineCellActionsOwner ---------------------------------------------------------------
     pf::Ref<pf::TableView> actionTableView() override { return getConnectTableview(); }
     pf::Array& actionRows() override { return mutableDataSource(); }
@@ -83,6 +64,5 @@ private:
     pf::Weak<pf::NavigationController> navC_;
     pf::Weak<JVRichViewController> vc_;
     float contentOffset_ = 0;
-    pf::Ref<TimelineCellActions> actions_;
     pf::Lifetime observers_;
 };
