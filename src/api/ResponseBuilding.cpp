@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "ZVKits/ZVFoundation/ZVLog.h"
 #include "pf/foundation/Transliterator.h"
 #include "model/JVResponseObject.h"
 
 namespace ResponseBuilding {
+
+void logNameless(const char* whenNameless) { ZVLogError("%s", whenNameless); }
 
 pf::Ref<pf::Object> object(const std::string& className, const pf::Value& dictionary) {
     return JVResponseObject::objectOfClass(className, dictionary);
@@ -84,7 +87,9 @@ std::string pinyinInitials(const std::string& text) {
     return lower(out);
 }
 
-pf::Dictionary groupedBySectionLetter(std::vector<std::pair<std::string, pf::Value>> named) {
+pf::Dictionary groupedBySectionLetter(const pf::Dictionary& byName) {
+    std::vector<std::pair<std::string, pf::Value>> named;
+    for (const auto& [name, value] : byName) named.emplace_back(name, value);
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::map<std::string, pf::Array> groups;
     for (auto& [name, value] : named) groups[sectionLetter(name)].push_back(std::move(value));
