@@ -7,6 +7,7 @@
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 float JVBetsInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     auto bets = pf::cast<BetsInfoBlock>(block);
@@ -27,8 +28,7 @@ pf::Ref<JVBetsInfoBlockCell> JVBetsInfoBlockCell::cellWithBlock(const pf::Ref<In
     bar->setBackgroundColor(theme.getColorDicWithKey("kPageRelatedGuessTitleBgColor"));
     auto title = pf::make<pf::Label>(pf::Rect(10, 0, 270, kTitleHeight));
     title->setBackgroundColor(pf::Color::clear());
-    title->setTextColor(theme.getColorDicWithKey("kPageRelatedGuessTitleColor"));
-    title->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPageRelatedGuessTitleSize")));
+    ThemedText::styleLabel(title, "kPageRelatedGuessTitleColor", "kPageRelatedGuessTitleSize");
     title->setText("相关竞猜");
     bar->addSubview(title);
     cell->contentView()->addSubview(bar);

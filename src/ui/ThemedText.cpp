@@ -29,6 +29,13 @@ std::optional<ThemedShadow> shadow(const std::string& colorKey) {
     return parseShadowString(text);
 }
 
+void styleLabel(const pf::Ref<pf::Label>& label, const std::string& colorKey, const std::string& sizeKey) {
+    if (!label) return;
+    auto& theme = ScreenServices::currentThemeManager();
+    label->setTextColor(theme.getColorDicWithKey(colorKey));
+    label->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier(sizeKey)));
+}
+
 }  // namespace ThemedText
 
 namespace ColorIdentifier {

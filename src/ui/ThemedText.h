@@ -3,6 +3,7 @@
 // white text and no shadow; a malformed shadow string leaves the previous shadow alone.
 //
 //   ColorIdentifier::customInitLabelWithColorId(*title, "kPublicNavbarTitleColor");
+//   ThemedText::styleLabel(vsLabel_, "kGuessDetailVSTextColor", "kGuessDetailVSTextSize");
 //   TitleLabelInit::customInitTitleLabelWithColorId(*button, "kPublicNavbarButtonTextColor",
 //                                                   pf::Control::StateHighlighted);
 #pragma once
@@ -30,6 +31,9 @@ pf::Color textColor(const std::string& colorKey);
 std::optional<ThemedShadow> shadow(const std::string& colorKey);
 // The shadow string's rule on its own: "(−1, #000000, 0.5)" and the like.
 std::optional<ThemedShadow> parseShadowString(const std::string& shadowString);
+// A label in a key's text colour and the system font at a key's size (no shadow); a null label
+// is left alone.
+void styleLabel(const pf::Ref<pf::Label>& label, const std::string& colorKey, const std::string& sizeKey);
 }  // namespace ThemedText
 
 namespace ColorIdentifier {

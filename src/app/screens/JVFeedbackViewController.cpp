@@ -9,6 +9,7 @@
 #include "pf/ui/NavigationController.h"
 #include "pf/ui/Screen.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 #include "ui/UIImageCustomDir.h"
 #include "ui/UINavigationItemJV.h"
 
@@ -43,8 +44,7 @@ void JVFeedbackViewController::viewDidLoad() {
     auto& theme = themeManager();
     JV::setCustomTitle(*navigationItem(), "意见反馈");
     view()->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
-    contentTipsLabel_->setTextColor(theme.getColorDicWithKey("kPublicInputNotificationTextColor"));
-    contentTipsLabel_->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicInputNotificationTextSize")));
+    ThemedText::styleLabel(contentTipsLabel_, "kPublicInputNotificationTextColor", "kPublicInputNotificationTextSize");
     contentTextView_->setFont(pf::Font::systemFont(15));
     emailTextField_->setFont(pf::Font::systemFont(15));
     contentTextView_->setDelegate(me);

@@ -2,6 +2,7 @@
 
 #include "pf/net/HttpRequest.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 namespace {
 constexpr float kBarHeight = 64;
@@ -85,8 +86,7 @@ void JVGuessDescriptionView::configView() {
     ThemeManager& theme = themeManager();
     if (auto face = pf::cast<pf::ImageView>(failedView_->viewWithTag(kFailedImage))) face->setImage(theme.themedImageNamed("msg_smile"));
     if (auto text = pf::cast<pf::Label>(failedView_->viewWithTag(kFailedLabel))) {
-        text->setTextColor(theme.getColorDicWithKey("kPublicNotificationTextColor"));
-        text->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNotificationTextSize")));
+        ThemedText::styleLabel(text, "kPublicNotificationTextColor", "kPublicNotificationTextSize");
     }
     if (auto retry = pf::cast<pf::Button>(failedView_->viewWithTag(kFailedButton))) {
         retry->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkTextColor"), pf::Control::StateNormal);
@@ -97,8 +97,7 @@ void JVGuessDescriptionView::configView() {
     knowButton_->setTitleColor(theme.getColorDicWithKey("kPublicBigButtonTextColor"), pf::Control::StateNormal);
     naviBGImageView_->setImage(theme.themedImageNamed("navigation_background_ios7"));
     if (auto title = pf::cast<pf::Label>(customNavigationBar_->viewWithTag(kTitleLabel))) {
-        title->setTextColor(theme.getColorDicWithKey("kPublicNavbarTitleColor"));
-        title->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNavbarTitleSize")));
+        ThemedText::styleLabel(title, "kPublicNavbarTitleColor", "kPublicNavbarTitleSize");
     }
 }
 

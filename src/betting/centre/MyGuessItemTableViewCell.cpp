@@ -6,6 +6,7 @@
 #include "model/Bet.h"
 #include "pf/foundation/Text.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 MyGuessItemTableViewCell::MyGuessItemTableViewCell() : JVCellBase(Style::Default, kReuseIdentifier) {
     setFrame(pf::Rect(0, 0, 320, 70));
@@ -32,16 +33,12 @@ MyGuessItemTableViewCell::MyGuessItemTableViewCell() : JVCellBase(Style::Default
 void MyGuessItemTableViewCell::configView() {
     awakeFromNib();
     ThemeManager& theme = themeManager();
-    auto style = [&](const pf::Ref<pf::Label>& label, const char* color, const char* size) {
-        label->setTextColor(theme.getColorDicWithKey(color));
-        label->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier(size)));
-    };
-    style(gameName_, "kMyGuessTitleGamesTextColor", "kMyGuessTitleGamesTextSize");
-    style(betTitle_, "kMyGuessTitleTextColor", "kMyGuessTitleTextSize");
-    style(betState_, "kMyGuessTitleNoLotteryTextColor", "kMyGuessTitleNoLotteryTextSize");
-    style(betSide_, "kMyGuessTitleInfoTextColor", "kMyGuessTitleInfoTextSize");
-    style(betPoint_, "kMyGuessTitleInfoTextColor", "kMyGuessTitleInfoTextSize");
-    style(winPoint_, "kMyGuessTitleLotteryTextColor", "kMyGuessTitleLotteryTextSize");
+    ThemedText::styleLabel(gameName_, "kMyGuessTitleGamesTextColor", "kMyGuessTitleGamesTextSize");
+    ThemedText::styleLabel(betTitle_, "kMyGuessTitleTextColor", "kMyGuessTitleTextSize");
+    ThemedText::styleLabel(betState_, "kMyGuessTitleNoLotteryTextColor", "kMyGuessTitleNoLotteryTextSize");
+    ThemedText::styleLabel(betSide_, "kMyGuessTitleInfoTextColor", "kMyGuessTitleInfoTextSize");
+    ThemedText::styleLabel(betPoint_, "kMyGuessTitleInfoTextColor", "kMyGuessTitleInfoTextSize");
+    ThemedText::styleLabel(winPoint_, "kMyGuessTitleLotteryTextColor", "kMyGuessTitleLotteryTextSize");
     winIcon_->setImage(theme.themedImageNamed("square_icon_zhongjiang"));
     line_->setImage(theme.themedImageNamed("msg_seperateLine"));
     arrow_->setImage(theme.themedImageNamed("public_iconArrow"));

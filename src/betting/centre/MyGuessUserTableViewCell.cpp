@@ -2,6 +2,7 @@
 
 #include "ZVKits/ZVFoundation/ZVLog.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 MyGuessUserTableViewCell::MyGuessUserTableViewCell() : pf::TableViewCell(Style::Default, kReuseIdentifier) {
     setFrame(pf::Rect(0, 0, 320, 60));
@@ -30,10 +31,8 @@ pf::Ref<MyGuessUserTableViewCell> MyGuessUserTableViewCell::create() {
 
 void MyGuessUserTableViewCell::configview() {
     ThemeManager& theme = themeManager();
-    nicknameLabel_->setTextColor(theme.getColorDicWithKey("kMyGuessNameTextColor"));
-    nicknameLabel_->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kMyGuessNameTextSize")));
-    pointLabel_->setTextColor(theme.getColorDicWithKey("kMyGuessIntegralTextColor"));
-    pointLabel_->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kMyGuessIntegralTextSize")));
+    ThemedText::styleLabel(nicknameLabel_, "kMyGuessNameTextColor", "kMyGuessNameTextSize");
+    ThemedText::styleLabel(pointLabel_, "kMyGuessIntegralTextColor", "kMyGuessIntegralTextSize");
     guessInfo_->setTitleColor(theme.getColorDicWithKey("kMyGuessExpIconTextColor"), pf::Control::StateNormal);
     guessInfo_->titleLabel()->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kMyGuessExpIconTextSize")));
     guessInfo_->setImage(theme.themedImageNamed("square_icon_info"), pf::Control::StateNormal);

@@ -1,6 +1,7 @@
 #include "betting/matches/JVBetRecordItemView.h"
 
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 JVBetRecordItemView::JVBetRecordItemView(const pf::Rect& frame) : pf::View(frame) {
     betItemLabel_ = pf::make<pf::Label>(pf::Rect(16, 10, frame.size.width - 100, 20));
@@ -13,8 +14,7 @@ JVBetRecordItemView::JVBetRecordItemView(const pf::Rect& frame) : pf::View(frame
 
 void JVBetRecordItemView::configView() {
     ThemeManager& theme = themeManager();
-    betItemLabel_->setTextColor(theme.getColorDicWithKey("kGuessDetailEventInfoTextColor"));
-    betItemLabel_->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessDetailEventInfoTextSize")));
+    ThemedText::styleLabel(betItemLabel_, "kGuessDetailEventInfoTextColor", "kGuessDetailEventInfoTextSize");
     shareBtn_->setBackgroundImage(theme.themedImageNamed("button"), pf::Control::StateNormal);
     shareBtn_->titleLabel()->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicKeyButtonTextSize")));
     shareBtn_->setTitleColor(theme.getColorDicWithKey("kPublicKeyButtonTextColor"), pf::Control::StateNormal);

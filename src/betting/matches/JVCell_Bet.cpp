@@ -13,6 +13,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 namespace {
 constexpr int kBetRequestFailedCode = 2004;
@@ -65,8 +66,7 @@ void JVCell_Bet::awakeFromNib() {
 
 void JVCell_Bet::configView() {
     ThemeManager& theme = themeManager();
-    fixedlabel_->setTextColor(theme.getColorDicWithKey("kGuessCenterOverageTextColor"));
-    fixedlabel_->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessCenterOverageTextSize")));
+    ThemedText::styleLabel(fixedlabel_, "kGuessCenterOverageTextColor", "kGuessCenterOverageTextSize");
     scoreLeft_->setTextColor(fixedlabel_->textColor());
     scoreLeft_->setFont(fixedlabel_->font());
     for (const auto& button : {cancelBtn_, okBtn_}) {

@@ -12,6 +12,7 @@
 #include "pf/ui/NavigationController.h"
 #include "ui/JVRouter.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 namespace {
 constexpr float kArrowHeight = 8, kArrowWidth = 16;
@@ -73,19 +74,14 @@ pf::Ref<JVCell_Guess> JVCell_Guess::create(bool bottomPart) {
 
 void JVCell_Guess::configView() {
     ThemeManager& theme = themeManager();
-    auto style = [&](const pf::Ref<pf::Label>& l, const char* color, const char* size) {
-        if (!l) return;
-        l->setTextColor(theme.getColorDicWithKey(color));
-        l->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier(size)));
-    };
-    style(compName_, "kGuessDetailEventTextColor", "kGuessDetailEventTextSize");
-    style(teamNameLeft_, "kGuessDetailTeamNameTextColor", "kGuessDetailTeamNameTextSize");
+    ThemedText::styleLabel(compName_, "kGuessDetailEventTextColor", "kGuessDetailEventTextSize");
+    ThemedText::styleLabel(teamNameLeft_, "kGuessDetailTeamNameTextColor", "kGuessDetailTeamNameTextSize");
     if (teamNameRight_) {
         teamNameRight_->setTextColor(theme.getColorDicWithKey("kGuessDetailTeamNameTextColor"));
         teamNameRight_->setFont(teamNameLeft_->font());
     }
-    style(vsLabel_, "kGuessDetailVSTextColor", "kGuessDetailVSTextSize");
-    style(rateDesc_, "kGuessDetailEventInfoTextColor", "kGuessDetailEventInfoTextSize");
+    ThemedText::styleLabel(vsLabel_, "kGuessDetailVSTextColor", "kGuessDetailVSTextSize");
+    ThemedText::styleLabel(rateDesc_, "kGuessDetailEventInfoTextColor", "kGuessDetailEventInfoTextSize");
     if (statusLabel_) {
         statusLabel_->setTextColor(rateDesc_->textColor());
         statusLabel_->setFont(rateDesc_->font());

@@ -5,6 +5,7 @@
 #include "pf/ui/Label.h"
 #include "ui/JVUI.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 JVGroupSelectView::JVGroupSelectView() = default;
 
@@ -26,8 +27,7 @@ void JVGroupSelectView::initWithTitleArray(const std::vector<std::string>& title
         auto label = pf::make<pf::Label>(pf::Rect(0, y, kWidth, kRowHeight));
         label->setBackgroundColor(pf::Color::clear());
         label->setTextAlignment(pf::TextAlignment::Center);
-        label->setTextColor(themeManager().getColorDicWithKey("kPublicPopItemColor"));
-        label->setFont(pf::Font::systemFont(themeManager().fontsizeWithIdentifier("kPublicPopItemSize")));
+        ThemedText::styleLabel(label, "kPublicPopItemColor", "kPublicPopItemSize");
         label->setText(titles[i]);
         addSubview(label);
         auto button = pf::make<pf::Button>(pf::Rect(0, y, kWidth, kRowHeight));

@@ -4,6 +4,7 @@
 #include "betting/matches/JVBetRecordItemView.h"
 #include "pf/foundation/Text.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 JVGuessBriefInfoCell::JVGuessBriefInfoCell() : pf::TableViewCell(Style::Default, "JVGuessBriefInfoCell") {
     setFrame(pf::Rect(0, 0, 320, 24));
@@ -25,8 +26,7 @@ void JVGuessBriefInfoCell::configView() {
     contentView()->setBackgroundColor(theme.getColorDicWithKey("kGuessDetailStopBetBGColor"));
     setBackgroundColor(theme.getColorDicWithKey("kGuessDetailStopBetBGColor"));
     for (const auto& l : {endTimeLabel_, oddsTypeLabel_, countLabel_}) {
-        l->setTextColor(theme.getColorDicWithKey("kGuessDetailEventInfoTextColor"));
-        l->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessDetailEventInfoTextSize")));
+        ThemedText::styleLabel(l, "kGuessDetailEventInfoTextColor", "kGuessDetailEventInfoTextSize");
     }
 }
 

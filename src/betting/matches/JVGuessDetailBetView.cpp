@@ -3,6 +3,7 @@
 #include "model/BetItem.h"
 #include "pf/foundation/Text.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 JVGuessDetailBetView::JVGuessDetailBetView(size_t columns) : pf::View(pf::Rect(0, 0, 320, kHeight)) {
     const float w = 320.f / float(columns);
@@ -66,18 +67,13 @@ void JVGuessDetailBetView::selectButton(int32_t index) {
 
 void JVGuessDetailBetView::configView() {
     ThemeManager& theme = themeManager();
-    auto style = [&](const pf::Ref<pf::Label>& l, const char* color, const char* size) {
-        if (!l) return;
-        l->setTextColor(theme.getColorDicWithKey(color));
-        l->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier(size)));
-    };
     for (const auto& l : {hostTeamCountLabel_, hostTeamPointsLabel_, drawCountLabel_, drawPointsLabel_, awayTeamCountLabel_,
                           awayTeamPointsLabel_})
-        style(l, "kGuessDetailParticipateDateTextColor", "kGuessDetailParticipateDateTextSize");
+        ThemedText::styleLabel(l, "kGuessDetailParticipateDateTextColor", "kGuessDetailParticipateDateTextSize");
     for (const auto& l : {countCaption_, pointsCaption_})
-        style(l, "kGuessDetailParticipateSortTextColor", "kGuessDetailParticipateSortTextSize");
+        ThemedText::styleLabel(l, "kGuessDetailParticipateSortTextColor", "kGuessDetailParticipateSortTextSize");
     for (const auto& l : {hostRateLabel_, drawRateLabel_, awayRateLabel_})
-        style(l, "kGuessDetailStopBetOddsTextColor", "kGuessDetailStopBetOddsTextSize");
+        ThemedText::styleLabel(l, "kGuessDetailStopBetOddsTextColor", "kGuessDetailStopBetOddsTextSize");
     const bool threeWay = drawButton_ != nullptr;
     for (int32_t i = 0; i < 3; ++i) {
         auto b = button(i);

@@ -3,6 +3,7 @@
 #include "model/BetItem.h"
 #include "pf/foundation/Text.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 
 JVGuessDetailHeaderView::JVGuessDetailHeaderView() : pf::View(pf::Rect(0, 0, 320, kTopHeight)) {
     background_ = pf::make<pf::View>(bounds());
@@ -28,14 +29,10 @@ JVGuessDetailHeaderView::JVGuessDetailHeaderView() : pf::View(pf::Rect(0, 0, 320
 void JVGuessDetailHeaderView::configView() {
     ThemeManager& theme = themeManager();
     background_->setBackgroundColor(theme.getColorDicWithKey("kGuessDetailStopBetBGColor"));
-    auto style = [&](const pf::Ref<pf::Label>& l, const char* color, const char* size) {
-        l->setTextColor(theme.getColorDicWithKey(color));
-        l->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier(size)));
-    };
-    style(titleLabel_, "kGuessDetailEventTextColor", "kGuessDetailEventTextSize");
-    style(teamALabel_, "kGuessDetailTeamNameTextColor", "kGuessDetailTeamNameTextSize");
-    style(teamBLabel_, "kGuessDetailTeamNameTextColor", "kGuessDetailTeamNameTextSize");
-    style(vsLabel_, "kGuessDetailVSTextColor", "kGuessDetailVSTextSize");
+    ThemedText::styleLabel(titleLabel_, "kGuessDetailEventTextColor", "kGuessDetailEventTextSize");
+    ThemedText::styleLabel(teamALabel_, "kGuessDetailTeamNameTextColor", "kGuessDetailTeamNameTextSize");
+    ThemedText::styleLabel(teamBLabel_, "kGuessDetailTeamNameTextColor", "kGuessDetailTeamNameTextSize");
+    ThemedText::styleLabel(vsLabel_, "kGuessDetailVSTextColor", "kGuessDetailVSTextSize");
     liveImageView_->setImage(theme.themedImageNamed("label_live"));
     arrowImageView_->setImage(theme.themedImageNamed("bg_bet_arrow"));
 }

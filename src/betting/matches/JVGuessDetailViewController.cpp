@@ -16,6 +16,7 @@
 #include "pf/ui/ActivityIndicatorView.h"
 #include "pf/ui/Keyboard.h"
 #include "ui/ThemeManager.h"
+#include "ui/ThemedText.h"
 #include "ui/UINavigationItemJV.h"
 
 JVGuessDetailViewController::JVGuessDetailViewController() = default;
@@ -96,8 +97,7 @@ void JVGuessDetailViewController::configView() {
     if (auto spinner = pf::cast<pf::ActivityIndicatorView>(loadingView_->viewWithTag(446))) spinner->setColor(theme.getColorDicWithKey("kLoaderColor"));
     for (const auto& v : {loadingView_, loadFailedView_}) {
         if (auto label = pf::cast<pf::Label>(v->viewWithTag(11))) {
-            label->setTextColor(theme.getColorDicWithKey("kPublicNotificationTextColor"));
-            label->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNotificationTextSize")));
+            ThemedText::styleLabel(label, "kPublicNotificationTextColor", "kPublicNotificationTextSize");
         }
     }
     if (auto link = pf::cast<pf::Button>(loadFailedView_->viewWithTag(12))) {
@@ -352,8 +352,7 @@ pf::Ref<pf::TableViewCell> JVGuessDetailViewController::cellForRowAtIndexPath(pf
         label->setText("暂时没有相关视频");
         label->setTextAlignment(pf::TextAlignment::Center);
         label->setBackgroundColor(pf::Color::clear());
-        label->setTextColor(themeManager().getColorDicWithKey("kPublicNotificationTextColor"));
-        label->setFont(pf::Font::systemFont(themeManager().fontsizeWithIdentifier("kPublicNotificationTextSize")));
+        ThemedText::styleLabel(label, "kPublicNotificationTextColor", "kPublicNotificationTextSize");
         cell->contentView()->addSubview(face);
         cell->contentView()->addSubview(label);
         return cell;
@@ -370,8 +369,7 @@ pf::Ref<pf::View> JVGuessDetailViewController::viewForHeaderInSection(pf::TableV
     auto label = pf::make<pf::Label>(pf::Rect(30, 0, 200, 30));
     label->setText("视频直播");
     label->setBackgroundColor(pf::Color::clear());
-    label->setTextColor(themeManager().getColorDicWithKey("kGuessDetailLiveIconTextColor"));
-    label->setFont(pf::Font::systemFont(themeManager().fontsizeWithIdentifier("kGuessDetailLiveIconTextSize")));
+    ThemedText::styleLabel(label, "kGuessDetailLiveIconTextColor", "kGuessDetailLiveIconTextSize");
     header->addSubview(icon);
     header->addSubview(label);
     return header;
