@@ -1,6 +1,5 @@
 #include "account/JVLoginViewController.h"
 
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "account/AccountTypes.h"
 #include "account/StoredAccounts.h"
 #include "account/AccountViews.h"
@@ -59,10 +58,7 @@ pf::Ref<JVLoginViewController> JVLoginViewController::presentInContext(
     screen->setToFirstPageWhenLogined(toFirstPageWhenLogined);
     screen->setHasSettingsButton(hasSettingsButton);
     screen->setDelegate(std::move(delegate));
-    auto nav = ZVPortraitNavigationController::withRootViewController(screen);
-    nav->setModalTransitionStyle(pf::ViewController::ModalTransitionStyle::FlipHorizontal);
-    ZVNavigationBarDecorator::decorateNavigationController(nav);
-    if (context) context->presentViewController(nav, true);
+    if (context) ZVNavigationBarDecorator::presentInOwnStack(screen, *context);   // flips in, as the screen asks
     return screen;
 }
 

@@ -1,6 +1,5 @@
 #include "account/JVPhoneNumInputViewController.h"
 
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "account/AccountInput.h"
 #include "account/AccountViews.h"
 #include "account/JVRegisterPolicyViewController.h"
@@ -88,9 +87,7 @@ void JVPhoneNumInputViewController::agreeButtonPressed() {
 }
 
 void JVPhoneNumInputViewController::policyButtonPressed() {
-    auto nav = ZVPortraitNavigationController::withRootViewController(pf::make<JVRegisterPolicyViewController>());
-    ZVNavigationBarDecorator::decorateNavigationController(nav);
-    presentViewController(nav, true);
+    ZVNavigationBarDecorator::presentInOwnStack(pf::make<JVRegisterPolicyViewController>(), *this);
 }
 
 void JVPhoneNumInputViewController::nextButtonPressed() {

@@ -46,10 +46,7 @@ bool JVRouter::show(const pf::Ref<pf::ViewController>& screen, const pf::Ref<pf:
         return true;
     }
     if (presentation == Presentation::FullScreen) return from->presentViewController(screen, true);
-    // The wrapper arrives the way the screen itself asks to (the login screen flips in).
-    auto nav = ZVNavigationBarDecorator::makeNavigationController(screen);
-    nav->setModalTransitionStyle(screen->modalTransitionStyle());
-    return from->presentViewController(nav, true);
+    return ZVNavigationBarDecorator::presentInOwnStack(screen, *from);
 }
 
 pf::Ref<pf::Object> JVRouter::openOverlay(const std::string& className, const pf::Dictionary& parameters,

@@ -25,6 +25,13 @@ pf::Ref<ZVPortraitNavigationController> ZVNavigationBarDecorator::makeNavigation
     return nav;
 }
 
+bool ZVNavigationBarDecorator::presentInOwnStack(const pf::Ref<pf::ViewController>& screen, pf::ViewController& from,
+                                                 bool animated) {
+    auto nav = makeNavigationController(screen);
+    nav->setModalTransitionStyle(screen->modalTransitionStyle());
+    return from.presentViewController(nav, animated);
+}
+
 void ZVNavigationBarDecorator::decorateNavigationController(const pf::Ref<pf::NavigationController>& nav) {
     decorateNavigationController(nav, CustomDir::imageWithFileName("navigation_background_ios7"));
 }

@@ -15,6 +15,11 @@ public:
     // A portrait navigation controller over `root`, decorated: how the application makes the stacks
     // it shows (the root stack, a screen presented in a stack of its own).
     static pf::Ref<ZVPortraitNavigationController> makeNavigationController(const pf::Ref<pf::ViewController>& root);
+    // Presents the screen from `from` in a decorated stack of its own, which arrives the way the
+    // screen asks to (its modal transition style: the login screen flips in); false when `from`
+    // cannot present it.
+    static bool presentInOwnStack(const pf::Ref<pf::ViewController>& screen, pf::ViewController& from,
+                                  bool animated = true);
     // "navigation_background_ios7" for the default bar metrics.
     static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav);
     static void decorateNavigationController(const pf::Ref<pf::NavigationController>& nav,

@@ -1,7 +1,6 @@
 #include "app/screens/JVSettingsViewController.h"
 
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "account/JVAccountTableCell.h"
 #include "account/StoredAccounts.h"
 #include "api/ApiNotifications.h"
@@ -84,10 +83,8 @@ void JVSettingsViewController::backButtonPressed() {
 void JVSettingsViewController::showLogin(bool toFirstPageWhenLogined) {
     if (!StoredAccounts::users(runInfo()).empty()) {
         auto accounts = JVViewControllerSwitch::makeScreen("JVAccountsViewController", {});
-        auto nav = ZVPortraitNavigationController::withRootViewController(accounts);
-        ZVNavigationBarDecorator::decorateNavigationController(nav);
-        nav->setModalTransitionStyle(pf::ViewController::ModalTransitionStyle::FlipHorizontal);
-        presentViewController(nav, true);
+        accounts->setModalTransitionStyle(pf::ViewController::ModalTransitionStyle::FlipHorizontal);
+        ZVNavigationBarDecorator::presentInOwnStack(accounts, *this);
         return;
     }
     if (fromLoginVC_) {

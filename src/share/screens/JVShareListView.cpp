@@ -5,7 +5,6 @@
 
 #include "Quantaflow/JovaStatManager.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/DataEngine.h"
 #include "pf/foundation/Bundle.h"
 #include "pf/foundation/ClassRegistry.h"
@@ -341,8 +340,6 @@ void JVShareListView::showSnsWriter(int32_t platformType, bool animated) {
     if (platform && platform->authorized()) {
         shareToSNSVC_ = pf::make<JVShareToSNSViewController>();
         shareToSNSVC_->setDelegate(std::static_pointer_cast<JVShareToSNSDelegate>(self<JVShareListView>()));
-        auto nav = ZVPortraitNavigationController::withRootViewController(shareToSNSVC_);
-        ZVNavigationBarDecorator::decorateNavigationController(nav);
         auto& vc = *shareToSNSVC_;
         vc.setPlatformType(platformType);
         if (shareType == DiyCard) {
@@ -381,7 +378,7 @@ void JVShareListView::showSnsWriter(int32_t platformType, bool animated) {
         JV::setCustomTitle(*vc.navigationItem(), title);
         if ((platformType == 5 && shareType != DiyCard) || platformType == 9) vc.setPostContent(shortedContent_);
         closeShareBoard();
-        if (owner) owner->presentViewController(nav, animated);
+        if (owner) ZVNavigationBarDecorator::presentInOwnStack(shareToSNSVC_, *owner, animated);
         return;
     }
     closeShareBoard();
