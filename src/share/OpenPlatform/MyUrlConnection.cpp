@@ -50,6 +50,10 @@ pf::HttpRequest MyUrlConnection::packMultiPartRequestWithUrl(const std::string& 
     } else {
         body.append(paramText + "--" + boundary + "--\r\n");
     }
+    return multiPartPost(url, boundary, std::move(body));
+}
+
+pf::HttpRequest MyUrlConnection::multiPartPost(const std::string& url, const std::string& boundary, pf::Data body) {
     pf::HttpRequest request(url);
     request.setMethod("POST");
     request.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);

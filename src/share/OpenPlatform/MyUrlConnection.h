@@ -42,6 +42,8 @@ public:
     static pf::HttpRequest packMultiPartRequestWithUrl(const std::string& url, const pf::Dictionary& params,
                                                        const std::string& fileDataName,
                                                        const std::optional<pf::Data>& fileData);
+    // A POST of a multipart body already framed by `boundary`, uncached and without cookies.
+    static pf::HttpRequest multiPartPost(const std::string& url, const std::string& boundary, pf::Data body);
     static std::string GenBoundary();
     static std::string genFormData(const pf::Dictionary& params, const std::string& boundary);
     static std::string stringUrlEncoded(const std::string& text);

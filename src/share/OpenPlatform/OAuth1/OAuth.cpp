@@ -118,15 +118,18 @@ bool OAuth::timestampInvalid(const std::string& reply) {
     return pf::text::contains(reply, "oauth_acceptable_timestamps=") || pf::text::contains(reply, "timestamp_refused");
 }
 
+void OAuth::appendOAuthParameters(pf::Dictionary& parameters, bool withToken) const {
+    parameters.set("oauth_consumer_key", stringUrlEncoded(oauth_consumer_key));
+    if (withToken) parameters.set("oauth_token", stringUrlEncoded(oauth_token));
+    parameters.set("oauth_nonce", stringUrlEncoded(oauth_nonce));
+    parameters.set("oauth_signature_method", stringUrlEncoded(oauth_signature_method));
+    parameters.set("oauth_timestamp", stringUrlEncoded(oauth_timestamp));
+    parameters.set("oauth_version", stringUrlEncoded(oauth_version));
+}
+
 void OAuth::fillSignature(const std::string& url) {
-    pf::Dictionary parameters{
-        {"oauth_consumer_key", stringUrlEncoded(oauth_consumer_key)},
-        {"oauth_token", stringUrlEncoded(oauth_token)},
-        {"oauth_nonce", stringUrlEncoded(oauth_nonce)},
-        {"oauth_signature_method", stringUrlEncoded(oauth_signature_method)},
-        {"oauth_timestamp", stringUrlEncoded(oauth_timestamp)},
-        {"oauth_version", stringUrlEncoded(oauth_version)},
-    };
+    pf::Dictionary parameters;
+    appendOAuthParameters(parameters, true);
     oauth_signature = accessSignatureWithMethod("GET", url, parameters);
 }
 
@@ -137,12 +140,7 @@ bool OAuth::accessCompleteParametersWithMethod(const std::string& method, const 
         method.empty() || url.empty())
         return false;
     fillNonceTimeAndStamp();
-    parameters.set("oauth_consumer_key", stringUrlEncoded(oauth_consumer_key));
-    parameters.set("oauth_token", stringUrlEncoded(oauth_token));
-    parameters.set("oauth_nonce", stringUrlEncoded(oauth_nonce));
-    parameters.set("oauth_signature_method", stringUrlEncoded(oauth_signature_method));
-    parameters.set("oauth_timestamp", stringUrlEncoded(oauth_timestamp));
-    parameters.set("oauth_version", stringUrlEncoded(oauth_version));
+    appendOAuthParameters(parameters, true);
     oauth_signature = accessSignatureWithMethod(method, url, parameters);
     parameters.set("oauth_signature", stringUrlEncoded(oauth_signature));
     return true;
@@ -162,14 +160,9 @@ void OAuth::requestRequestToken(const std::string& callbackUrl) {
     oauth_token_secret.clear();
     oauth_callback = callbackUrl;
     fillNonceTimeAndStamp();
-    send(request_token_base_url, pf::Dictionary{
-        {"oauth_callback", stringUrlEncoded(oauth_callback)},
-        {"oauth_consumer_key", stringUrlEncoded(oauth_consumer_key)},
-        {"oauth_nonce", stringUrlEncoded(oauth_nonce)},
-        {"oauth_signature_method", stringUrlEncoded(oauth_signature_method)},
-        {"oauth_timestamp", stringUrlEncoded(oauth_timestamp)},
-        {"oauth_version", stringUrlEncoded(oauth_version)},
-    });
+    pf::Dictionary parameters{{"oauth_callback", stringUrlEncoded(oauth_callback)}};
+    appendOAuthParameters(parameters, false);
+    send(request_token_base_url, std::move(parameters));
 }
 
 void OAuth::asyncRequestAccessTokenWithVerifier(const std::optional<std::string>& verifier) {
@@ -180,14 +173,8 @@ void OAuth::asyncRequestAccessTokenWithVerifier(const std::optional<std::string>
     isRequestToken = false;
     oauth_verifier = verifier;
     fillNonceTimeAndStamp();
-    pf::Dictionary parameters{
-        {"oauth_consumer_key", stringUrlEncoded(oauth_consumer_key)},
-        {"oauth_token", stringUrlEncoded(oauth_token)},
-        {"oauth_nonce", stringUrlEncoded(oauth_nonce)},
-        {"oauth_signature_method", stringUrlEncoded(oauth_signature_method)},
-        {"oauth_timestamp", stringUrlEncoded(oauth_timestamp)},
-        {"oauth_version", stringUrlEncoded(oauth_version)},
-    };
+    pf::Dictionary parameters;
+    appendOAuthParameters(parameters, true);
     if (verifier) parameters.set("oauth_verifier", stringUrlEncoded(*verifier));
     send(access_token_base_url, std::move(parameters));
 }
@@ -202,16 +189,13 @@ void OAuth::asyncRequestAccessTokenWithUsername(const std::string& username, con
     x_auth_username = username;
     x_auth_password = password;
     fillNonceTimeAndStamp();
-    send(access_token_base_url, pf::Dictionary{
+    pf::Dictionary parameters{
         {"x_auth_username", stringUrlEncoded(x_auth_username)},
         {"x_auth_password", stringUrlEncoded(x_auth_password)},
         {"x_auth_mode", stringUrlEncoded(x_auth_mode)},
-        {"oauth_consumer_key", stringUrlEncoded(oauth_consumer_key)},
-        {"oauth_nonce", stringUrlEncoded(oauth_nonce)},
-        {"oauth_signature_method", stringUrlEncoded(oauth_signature_method)},
-        {"oauth_timestamp", stringUrlEncoded(oauth_timestamp)},
-        {"oauth_version", stringUrlEncoded(oauth_version)},
-    });
+    };
+    appendOAuthParameters(parameters, false);
+    send(access_token_base_url, std::move(parameters));
 }
 
 void OAuth::send(const std::string& endpoint, pf::Dictionary parameters) {

@@ -88,6 +88,10 @@ public:
 private:
     void requestRequestToken(const std::string& callbackUrl);
     void send(const std::string& endpoint, pf::Dictionary parameters);
+    // The protocol's own parameters, encoded, after what `parameters` holds: the consumer key,
+    // the token (when `withToken`), the nonce, the signature method, the time stamp and the
+    // version, in that order.
+    void appendOAuthParameters(pf::Dictionary& parameters, bool withToken) const;
     void report(int code, const std::string& text);
 
     std::weak_ptr<OAuthObserver> observer_;

@@ -35,11 +35,7 @@ std::string OpenMB_QQ2::getAuthorizeUrl() {
            OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) + "&format=json";
 }
 
-std::string OpenMB_QQ2::requestParamString() const {
-    auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
-    return "oauth_version=2.a&access_token=" + accountInfo_->accessToken.value_or("") +
-           "&oauth_consumer_key=" + item.consumerKey + "&openid=" + accountInfo_->uid.value_or("");
-}
+std::string OpenMB_QQ2::requestParamString() const { return "oauth_version=2.a&" + openIdQuery(); }
 
 void OpenMB_QQ2::OnAccessTokenRet(const std::string& text) {
     recordOAuthVersion2();

@@ -70,6 +70,19 @@ std::string OpenPlatform_OAuth2::getGetUserInfoUrl() {
     return urlFor("userInfoUrl") + "?access_token=" + OpenPlatformUtils::stringUrlEncoded(accountInfo_->accessToken.value_or(""));
 }
 
+pf::Dictionary OpenPlatform_OAuth2::openIdFields() const {
+    auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
+    return pf::Dictionary{{"access_token", accountInfo_->accessToken.value_or("")},
+                          {"oauth_consumer_key", item.consumerKey},
+                          {"openid", accountInfo_->uid.value_or("")}};
+}
+
+std::string OpenPlatform_OAuth2::openIdQuery() const {
+    auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
+    return "access_token=" + accountInfo_->accessToken.value_or("") + "&oauth_consumer_key=" + item.consumerKey +
+           "&openid=" + accountInfo_->uid.value_or("");
+}
+
 std::string OpenPlatform_OAuth2::decodedAccessToken() const {
     std::string token = accountInfo_->accessToken.value_or("");
     return pf::text::percentDecode(token).value_or(token);

@@ -37,6 +37,10 @@ protected:
     // The account's token without its percent-encoding.
     std::string decodedAccessToken() const;
     void recordOAuthVersion2();
+    // What every call of the QQ family (QQ microblog, QQ Connect) carries: "access_token",
+    // "oauth_consumer_key" and "openid", in that order, as fields or as query text (not encoded).
+    pf::Dictionary openIdFields() const;
+    std::string openIdQuery() const;
 
 private:
     std::string state_;

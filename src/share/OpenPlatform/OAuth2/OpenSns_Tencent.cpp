@@ -71,11 +71,7 @@ bool OpenSns_Tencent::OnOpenIdRet(const std::string& text) {
     return false;
 }
 
-std::string OpenSns_Tencent::getGetUserInfoUrl() {
-    auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
-    return urlFor("userInfoUrl") + "?access_token=" + accountInfo_->accessToken.value_or("") +
-           "&oauth_consumer_key=" + item.consumerKey + "&openid=" + accountInfo_->uid.value_or("");
-}
+std::string OpenSns_Tencent::getGetUserInfoUrl() { return urlFor("userInfoUrl") + "?" + openIdQuery(); }
 
 bool OpenSns_Tencent::OnUserInfoRet(const std::string& reply) {
     pf::Value json = parse(reply);
@@ -111,16 +107,13 @@ void OpenSns_Tencent::PostShareTitle(const Text& title, const Text& tUrl, const 
     }
     if (!title || !tUrl || !site || !sUrl) return notifyObserver(14, -3, "参数错误");
     if (!authorized()) return notifyObserver(13, -9, "未登录");
-    auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     ReleaseConnectionAndRequest();
-    pf::Dictionary fields{{"access_token", accountInfo_->accessToken.value_or("")},
-                          {"oauth_consumer_key", item.consumerKey},
-                          {"openid", accountInfo_->uid.value_or("")},
-                          {"format", "json"},
-                          {"title", *title},
-                          {"url", *tUrl},
-                          {"site", *site},
-                          {"fromurl", *sUrl}};
+    pf::Dictionary fields = openIdFields();
+    fields.set("format", "json");
+    fields.set("title", *title);
+    fields.set("url", *tUrl);
+    fields.set("site", *site);
+    fields.set("fromurl", *sUrl);
     if (comment) fields.set("comment", prefix(*comment, 35));
     if (summary) fields.set("summary", prefix(*summary, 75));
     if (imageUri) fields.set("images", *imageUri);
@@ -139,13 +132,10 @@ void OpenSns_Tencent::UploadPic(const std::optional<pf::Data>& imageData) {
 }
 
 void OpenSns_Tencent::packageUploadPicRequest(const pf::Data& imageData) {
-    auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     ReleaseConnectionAndRequest();
-    pf::Dictionary fields{{"access_token", accountInfo_->accessToken.value_or("")},
-                          {"oauth_consumer_key", item.consumerKey},
-                          {"openid", accountInfo_->uid.value_or("")},
-                          {"title", "me.jpg"},
-                          {"format", "json"}};
+    pf::Dictionary fields = openIdFields();
+    fields.set("title", "me.jpg");
+    fields.set("format", "json");
     std::string boundary = MyUrlConnection::GenBoundary();
     pf::Data body;
     body.append(MyUrlConnection::genFormData(fields, boundary));
@@ -153,15 +143,7 @@ void OpenSns_Tencent::packageUploadPicRequest(const pf::Data& imageData) {
     body.append("Content-Disposition: form-data; name=\"picture\"; filename=\"1.jpg\"\r\nContent-Type: image/x-jpg\r\n\r\n");
     body.append(imageData);
     body.append("\r\n--" + boundary + "--\r\n");
-    pf::HttpRequest request(urlFor("upload"));
-    request.setMethod("POST");
-    request.setHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-    request.setHeader("Content-Length", std::to_string(body.length()));
-    request.setHeader("Expect", "100-continue");
-    request.setHandlesCookies(false);
-    request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    request.setBody(std::move(body));
-    urlRequest_ = std::move(request);
+    urlRequest_ = MyUrlConnection::multiPartPost(urlFor("upload"), boundary, std::move(body));
 }
 
 bool OpenSns_Tencent::OnUploadRet(const std::string& reply) {
