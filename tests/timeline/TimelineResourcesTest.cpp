@@ -1,5 +1,6 @@
-// Every theme key the timeline's cells and widgets look up has a value in the built-in theme, and
-// every image they name is one of our drawings.
+// Every image the timeline's cells and widgets name is one of our drawings, and the PK buttons'
+// texts are readable on them. (That every theme key they read has a value is checked for the
+// whole source at once: ThemeKeysTest.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,32 +9,6 @@
 #include "timeline/TimelineTheme.h"
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
-
-TEST(TimelineResources, EveryThemeKeyHasAValue) {
-    const char* const colors[] = {
-        "kMainSearchListColor", "kMeSketchStatusTextColor", "kNewsPkAButtonNumberColor", "kNewsPkATitleColor",
-        "kNewsPkAVotedButtonTextColor", "kNewsPkBButtonNumberColor", "kNewsPkBTitleColor",
-        "kNewsPkBVotedButtonTextColor", "kNewsPkButtonTextColor", "kNewsPkIntroColor", "kNewsPkStatusColor",
-        "kNewsPkVotedButtonNumberColor", "kNewsSpecialBgColor", "kNewsSpecialMoreColor", "kNewsSpecialTitleColor",
-        "kNewsVoteButtonTextColor", "kNewsVoteButtonVotedTextColor", "kNewsVoteStatusColor",
-        "kPublicAudioLengthColor", "kPublicMainBgColor", "kTimelineAuthorColor", "kTimelineCommentColor",
-        "kTimelineContentColor", "kTimelineLikeColor", "kTimelineLiveRemindColor", "kTimelineLiveTimeColor",
-        "kTimelinePublishtimeColor", "kTimelineRelayContentColor", "kTimelineRelayTitleColor", "kTimelineTitleColor",
-    };
-    const char* const sizes[] = {
-        "kMeSketchStatusTextSize", "kNewsPkButtonNumberSize", "kNewsPkButtonTextSize", "kNewsPkIntroSize",
-        "kNewsPkStatusSize", "kNewsPkTitleSize", "kNewsPkVotedButtonNumberSize", "kNewsPkVotedButtonTextSize",
-        "kNewsSpecialMoreSize", "kNewsSpecialTitleSize", "kNewsVoteButtonTextSize", "kNewsVoteStatusSize",
-        "kPublicAudioLengthSize", "kTimelineAuthorSize", "kTimelineCommentSize", "kTimelineContentSize",
-        "kTimelineLikeSize", "kTimelineLiveRemindSize", "kTimelineLiveTimeSize", "kTimelinePublishtimeSize",
-        "kTimelineRelaySize", "kTimelineTitleSize", "kToolVideoInforSize", "kToolVideoTitleSize",
-    };
-    auto& theme = ScreenServices::currentThemeManager();
-    const pf::Dictionary colorTable = theme.colorTable();
-    const pf::Dictionary sizeTable = theme.fontSizeTable();
-    for (const char* key : colors) EXPECT_FALSE(colorTable[key].isNull()) << key;
-    for (const char* key : sizes) EXPECT_GT(sizeTable[key].floatValue(), 0) << key;
-}
 
 TEST(TimelineResources, EveryImageIsOneOfOurDrawings) {
     const char* const names[] = {
