@@ -5,17 +5,10 @@
 
 #include "pf/foundation/DateFormat.h"
 #include "pf/runtime/Clock.h"
+#include "support/runtime/ManualClockFixture.h"
 #include "ui/ImageServiceConfiguration.h"
 #include "ui/StringAdditions.h"
 #include "ui/URLUtil.h"
-
-namespace {
-struct ClockGuard {
-    std::shared_ptr<pf::ManualClock> clock = std::make_shared<pf::ManualClock>(pf::Date(1.7e9));
-    ClockGuard() { pf::Clock::install(clock); }
-    ~ClockGuard() { pf::Clock::install(nullptr); }
-};
-}  // namespace
 
 TEST(StringAdditions, MD5) {
     EXPECT_FALSE(Additions::MD5(""));
@@ -41,7 +34,7 @@ TEST(StringAdditions, URLEncodeEscapesQueryDelimiters) {
 }
 
 TEST(StringAdditions, RelativeTimeTexts) {
-    ClockGuard guard;
+    pftest::ManualClockFixture clock;
     const int64_t now = 1700000000;   // the manual clock's start
     const struct {
         int64_t agoSeconds;

@@ -17,6 +17,7 @@
 #include "model/VoteInfoBlock.h"
 #include "model/VoteItem.h"
 #include "pf/runtime/Clock.h"
+#include "support/runtime/ManualClockFixture.h"
 
 namespace {
 
@@ -102,16 +103,16 @@ TEST_F(InfoDetailTest, NestedObjectsAndReplacedIds) {
     EXPECT_EQ(live->resId(), "L");
     EXPECT_EQ(live->startTime(), 1);
     EXPECT_EQ(live->endTime(), -2);
-    auto clock = std::make_shared<pf::ManualClock>(pf::Date(0.5));
-    pf::Clock::install(clock);
-    EXPECT_EQ(live->getCurrentLiveState(), 1);
-    clock->set(pf::Date(2.0));
-    EXPECT_EQ(live->getCurrentLiveState(), 2);
-    live->setIsEnd(true);
-    EXPECT_EQ(live->getCurrentLiveState(), 3);
-    live->setRecordUrl("rec");
-    EXPECT_EQ(live->getCurrentLiveState(), 4);
-    pf::Clock::install(nullptr);
+    {
+        pftest::ManualClockFixture clock(pf::Date(0.5));
+        EXPECT_EQ(live->getCurrentLiveState(), 1);
+        clock->set(pf::Date(2.0));
+        EXPECT_EQ(live->getCurrentLiveState(), 2);
+        live->setIsEnd(true);
+        EXPECT_EQ(live->getCurrentLiveState(), 3);
+        live->setRecordUrl("rec");
+        EXPECT_EQ(live->getCurrentLiveState(), 4);
+    }
 
     auto bets = block<BetsInfoBlock>(R"({"resType":41})");
     ASSERT_TRUE(bets->betMatches());

@@ -18,6 +18,7 @@
 #include "model/VoteInfoSummary.h"
 #include "model/VoteItem.h"
 #include "pf/runtime/Clock.h"
+#include "support/runtime/ManualClockFixture.h"
 
 namespace {
 
@@ -223,8 +224,7 @@ TEST(LiveItem, MillisecondsBecomeWholeSecondsTowardZero) {
 }
 
 TEST(LiveItem, CurrentStateAroundItsTimeBoundaries) {
-    auto clock = std::make_shared<pf::ManualClock>(pf::Date(1000000.0));
-    pf::Clock::install(clock);
+    pftest::ManualClockFixture clock(pf::Date(1000000.0));
     const struct { double nowOffset; bool ended; const char* record; int32_t state; } cases[] = {
         {-10000, true, "r.mp4", 4},   // a recording wins over everything
         {-10000, true, "", 3},
@@ -246,7 +246,6 @@ TEST(LiveItem, CurrentStateAroundItsTimeBoundaries) {
         clock->set(pf::Date(1000000.0 + c.nowOffset));
         EXPECT_EQ(item->getCurrentLiveState(), c.state) << c.nowOffset << " " << c.ended << " " << c.record;
     }
-    pf::Clock::install(nullptr);
 }
 
 TEST_F(InfoSummaryTest, DiscussionDataIsAOneItemListReply) {
