@@ -18,6 +18,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/graphics/TextLayout.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/ui/DrawnEdges.h"
 
 using namespace bettest;
 
@@ -192,6 +193,15 @@ TEST_F(MatchScreensTest, TheFinishedPageIsAskedWhenFirstShown) {
     screen->showTableIndex(1);
     runUntilIdle();
     EXPECT_EQ(requests("/guessing/getGuessingList.json"), before + 1);
+}
+
+// The selected competition's pointer may hang over the day header; its tab face may not.
+TEST_F(MatchScreensTest, TheFirstDayStartsRightUnderTheCompetitionStrip) {
+    signInYunzhong();
+    auto screen = openList("g1", "幻晶奇谭");
+    ASSERT_TRUE(screen->headGuessOpen());
+    EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->tableGuessOpen()->tableView()),
+                pftest::drawnBottomInWindow(*screen->headGuessOpen()->headView()), 0.5f);
 }
 
 TEST_F(MatchScreensTest, AGameWithTwoCompetitionsDrawsNoStrip) {

@@ -6,6 +6,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
+#include "support/ui/DrawnEdges.h"
 #include "tools/native/JVToolAlbumViewController.h"
 #include "tools/native/JVToolInfoViewController.h"
 #include "ui/ScreenServices.h"
@@ -88,6 +89,24 @@ TEST_F(InfoToolsTest, NewsColumnsKeepTheirRowsAndPages) {
     EXPECT_EQ(screen->tabStrip()->contentOffset().x, 400);
 }
 
+// The selected tab hangs only its pointer over the list: the first card's top edge shows right
+// under the strip, whichever tab is selected.
+TEST_F(InfoToolsTest, NewsFirstCardStartsRightUnderTheStrip) {
+    auto screen = pf::make<JVToolInfoViewController>();
+    screen->setSubjectId("41");
+    show(screen);
+    ASSERT_FALSE(screen->infoTable()->isHidden());
+    for (int tab : {0, 1, 3}) {
+        screen->tabStrip()->selectCellAtIndex(tab);
+        fastForwardBy(1);
+        ASSERT_FALSE(screen->infoTable()->isHidden()) << tab;
+        EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->infoTable()),
+                    pftest::drawnBottomInWindow(*screen->tabStrip()), 0.5f)
+            << tab;
+    }
+    writeScreenshot("JVToolInfoViewController-fourthTab");
+}
+
 TEST_F(InfoToolsTest, NewsColumnFailureRetriesTheColumns) {
     portal::Fault fault;
     fault.path = "/tool/getToolSection.json";
@@ -141,6 +160,16 @@ TEST_F(InfoToolsTest, AlbumColumnsKeepTheirAlbums) {
     screen->menuViewClickIndex(*screen->tableHeadView(), 2);
     runUntilIdle();
     EXPECT_TRUE(ui().findByText("暂无资讯"));
+}
+
+TEST_F(InfoToolsTest, AlbumFirstCardStartsRightUnderTheStrip) {
+    auto screen = pf::make<JVToolAlbumViewController>();
+    screen->setSubjectId("41");
+    show(screen);
+    ASSERT_TRUE(screen->tableHeadView());
+    ASSERT_TRUE(screen->list());
+    EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->list()->tableView()),
+                pftest::drawnBottomInWindow(*screen->tableHeadView()->headView()), 0.5f);
 }
 
 }  // namespace

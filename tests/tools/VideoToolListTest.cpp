@@ -8,6 +8,7 @@
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
+#include "support/ui/DrawnEdges.h"
 #include "tools/native/K6ToolVideoInfoListViewController.h"
 #include "tools/native/cells/InfoSummaryToolVideoCell.h"
 #include "tools/native/cells/K6VideoColumnItemView.h"
@@ -169,6 +170,15 @@ TEST_F(VideoToolListTest, TabsShowTheirIconsOnceFetchedAndTheDefaultOtherwise) {
     EXPECT_NE(faded, tab(1)->image());
     EXPECT_EQ(faded->size(), tab(1)->image()->size());
     writeScreenshot("K6ToolVideoInfoListViewController-icons");
+}
+
+TEST_F(VideoToolListTest, FirstRowStartsRightUnderTheColumnBar) {
+    auto screen = open("v1", "比赛集锦");
+    ASSERT_TRUE(screen->scrollViewColumn());
+    ASSERT_TRUE(screen->list());
+    auto bar = screen->scrollViewColumn()->superview();
+    ASSERT_TRUE(bar);
+    EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->list()->tableView()), pftest::drawnBottomInWindow(*bar), 0.5f);
 }
 
 TEST_F(VideoToolListTest, TwoChildColumnsShowNoBar) {
