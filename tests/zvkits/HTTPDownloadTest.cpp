@@ -48,6 +48,7 @@ public:
     std::vector<int64_t> progress;   // every received total reported, in order
     std::string suggested;
     std::function<void(ZVHTTPDownload&)> onBytes;
+    std::function<void()> onFail;
     std::vector<std::pair<std::string, std::string>> redirects;
     std::optional<std::string> redirectAnswer;
     bool ended() const { return finishedPath || error; }
@@ -58,6 +59,7 @@ public:
     void downloadDidFail(ZVHTTPDownload&, const pf::Error& e) override {
         ++reports;
         error = e;
+        if (onFail) onFail();
     }
     void downloadDidReceiveBytes(ZVHTTPDownload& d, int64_t received, int64_t expected) override {
         progress.push_back(received);
@@ -439,6 +441,48 @@ TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
 
 #include "pf/net/HttpError.h"
 #include "support/runtime/ManualClockFixture.h"
+
+// Whoever hears of a failure finds the side files as they will stay: a body of unknown length,
+// which cannot be resumed, already removed; a known one's progress already saved.
+TEST_F(ZVHTTPDownloadTest, AFailureIsReportedOnceTheSideFilesAreSettled) {
+    const std::string known = pattern(1000000);
+    server.respond("/endless", {.body = pattern(1000), .endless = true});
+    server.respond("/cut-unknown", {.body = pattern(400000), .chunked = true, .cutAfter = 200000, .honourRange = false});
+    server.respond("/cut-known", {.body = known, .cutAfter = 300000});
+    const struct {
+        const char* path;
+        std::vector<std::string> kept;   // beside the destination, after its name
+    } cases[] = {{"/endless", {}}, {"/cut-unknown", {}}, {"/cut-known", {".1000000.download", ".1000000.dss"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string name = c.path + 1;
+        auto sideFiles = [&] {
+            std::vector<std::string> out;
+            for (const auto& entry : fs::directory_iterator(dir.path())) {
+                std::string file = entry.path().filename().string();
+                if (file.rfind(name + ".", 0) == 0) out.push_back(file.substr(name.size()));
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::optional<std::vector<std::string>> atReport;
+        float progressAtReport = -1;
+        listener = pf::make<DownloadListener>();
+        listener->onFail = [&] {
+            atReport = sideFiles();
+            progressAtReport = ZVHTTPDownload::downloadProgressWithFilePath(dir.file(name));
+        };
+        auto d = download(c.path, dir.file(name));
+        d->setMaximumLength(2000000);   // where the endless body fails
+        d->start();
+        ASSERT_TRUE(runUntilEnded());
+        ASSERT_TRUE(atReport);
+        EXPECT_EQ(*atReport, c.kept);
+        EXPECT_EQ(sideFiles(), c.kept);
+        EXPECT_EQ(progressAtReport > 0, !c.kept.empty());
+    }
+}
+
 
 TEST_F(ZVHTTPDownloadTest, StalledTransferTimesOutAndKeepsItsProgress) {
     pftest::ManualClockFixture clock;

@@ -437,8 +437,12 @@ void ZVHTTPDownload::fail(const pf::Error& error) {
     auto keep = self<ZVHTTPDownload>();
     if (ended_) return;
     ended_ = true;
-    if (auto d = delegate()) d->downloadDidFail(*this, error);
+    // Whoever hears of the failure may look at the files at once, or hand the news to another
+    // thread that does: the transfers stop, the progress is saved and what cannot be resumed is
+    // gone before it is told.
+    auto d = delegate();
     cancelOnThread();
+    if (d) d->downloadDidFail(*this, error);
     endReported();
 }
 

@@ -20,6 +20,8 @@
 // A download takes at most maximumLength() bytes (maximumFileLength() unless its starter sets
 // less): a longer announced length fails before the partial file is made, and a body of unknown
 // length that runs past it fails with what arrived of it removed, since it cannot be resumed.
+// A failure is reported only once the side files are as they will stay: the progress saved, or
+// what cannot be resumed removed.
 // Its transfers are never copied into the URL cache: the file is the copy.
 #pragma once
 
