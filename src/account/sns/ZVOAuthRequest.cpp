@@ -76,6 +76,7 @@ void ZVOAuthRequest::connect() {
     request.setMethod(httpMethod_);
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
     request.setHandlesCookies(false);
+    request.setMaximumBodyLength(kMaxReplyBytes);
     if (post) {
         bool hasRawData = false;
         pf::Data multipart = postBodyHasRawData(hasRawData);

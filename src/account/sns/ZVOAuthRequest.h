@@ -8,9 +8,11 @@
 //   request_->connect();
 //
 // A POST carries its strings in the body only, so tokens and secrets stay out of addresses
-// (and out of every log). Main thread.
+// (and out of every log). An answer is at most kMaxReplyBytes (1 MiB, as a token or profile
+// reply needs): a longer one fails as a lost connection does. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +35,7 @@ class ZVOAuthRequest : public pf::Object, public pf::HttpConnectionDelegate {
 public:
     static constexpr const char* kBoundary = "742sjabxefoavyzpryrp98oubcvo396b84ldrdbvnpeu6oj";
     static constexpr double kTimeout = 180;
+    static constexpr int64_t kMaxReplyBytes = int64_t(1) << 20;
 
     // The base address, "?" or "&", and the string parameters percent-escaped (pictures and raw
     // bytes are left out; with GET each is logged).
