@@ -163,3 +163,25 @@ TEST_F(ZVHTTPFileUploadTest, ErrorsAndCancel) {
     EXPECT_FALSE(listener->ended());
     EXPECT_EQ(spoolFiles(), 0u);
 }
+
+// A reply past the limit of every API reply, or one that never ends, fails as a lost connection
+// does: 2017, the spool gone, and the transfer cut at the limit instead of filling memory.
+TEST_F(ZVHTTPFileUploadTest, AnEndlessReplyFailsAsALostConnectionAtTheLimit) {
+    server.respond("/endless", {.status = 200, .body = "{\"ok\":", .endless = true});
+    server.respond("/lost", {.status = 200, .body = std::string(100000, 'x'), .cutAfter = 5000});
+    server.respond("/long", {.status = 200, .body = std::string(size_t(ZVHTTPFileUpload::kMaxResponseLength) + 1, 'x')});
+    for (const char* path : {"/endless", "/lost", "/long"}) {
+        SCOPED_TRACE(path);
+        listener = pf::make<UploadListener>();
+        auto u = upload(path, writeFile("a.txt", "abc"));
+        u->start();
+        ASSERT_TRUE(runUntilEnded());
+        EXPECT_EQ(code(listener->error), ZVHTTPFileUpload::kUploadFailed);
+        EXPECT_EQ(listener->reports, 1);
+        EXPECT_FALSE(u->isRunning());
+        EXPECT_EQ(spoolFiles(), 0u);
+    }
+    EXPECT_TRUE(server.waitForEndlessBodiesCut(1));
+    EXPECT_GT(server.endlessBytesSent(), ZVHTTPFileUpload::kMaxResponseLength);
+    EXPECT_LT(server.endlessBytesSent(), ZVHTTPFileUpload::kMaxResponseLength + pftest::TestHttpServer::kBytesInFlight);
+}

@@ -131,6 +131,7 @@ void ZVHTTPFileUpload::start() {
     request.setHeader("Content-Length", pf::format("%llu", (unsigned long long)bodyLength_));
     request.setHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary_ + "\"");
     request.setBodyFile(spoolPath_);
+    request.setMaximumBodyLength(kMaxResponseLength);
     responseData_.reset();
     connection_ = pf::HttpConnection::start(request, std::static_pointer_cast<pf::HttpConnectionDelegate>(keep),
                                             pf::RunLoop::current());

@@ -1,13 +1,16 @@
 // Posts one file with text fields as a multipart form, streaming the file from disk: the body
 // (prefix, file bytes, suffix) is spooled in 32 KB pieces to a temporary file that the HTTP
 // client reads while sending, so memory stays bounded whatever the file size. Runs on the run
-// loop of the thread that starts it and reports to one ZVHTTPFileUploadDelegate.
+// loop of the thread that starts it and reports to one ZVHTTPFileUploadDelegate. The reply goes
+// to a response parser as every API reply does, so it is held to ZVHTTPConnection's limit
+// (kMaxResponseLength, 8 MiB): a longer one fails as a lost connection does (2017).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "ZVKits/ZVHTTPEngine/ZVHTTPConnection.h"
 #include "ZVKits/ZVHTTPEngine/ZVURLEncode.h"
 #include "pf/foundation/Data.h"
 #include "pf/foundation/Error.h"
@@ -39,6 +42,7 @@ public:
         kUploadFailed = 2017,   // the body could not be sent, a status other than 200, a transport failure
     };
     static constexpr size_t kBufferSize = 32768;
+    static constexpr int64_t kMaxResponseLength = ZVHTTPConnection::kMaxResponseLength;
 
     ZVHTTPFileUpload();
     ~ZVHTTPFileUpload() override;
