@@ -128,6 +128,8 @@ TEST(ZVCrashReporter, SegmentationFaultLeavesASignalRecord) {
     EXPECT_TRUE(named) << pf::Json::write(stack, true);
     // The file holds the platform's pretty JSON form.
     EXPECT_EQ(r.text.substr(r.text.find("\r\n\r\n") + 4), pf::Json::write(r.json, true) + "\r\n\r\n\r\n");
+    // Rewritten with the names, it is still the user's alone.
+    EXPECT_EQ(unsigned(fs::status(logFile()).permissions() & fs::perms::all), 0600u);
 
     EXPECT_TRUE(reporter.getCrashLogCreateDate());
     EXPECT_EQ(reporter.getCrashLogSNAPSHOT(), r.text);

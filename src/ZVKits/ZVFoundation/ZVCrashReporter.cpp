@@ -336,18 +336,6 @@ std::string readWhole(const std::string& path) {
     return ss.str();
 }
 
-bool writeWholeAtomically(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
-}
-
 }  // namespace
 
 // ---- the recorder ----
@@ -541,7 +529,8 @@ void ZVCrashReporter::syncPendingRecords() {
         lastDate = pf::Date(double(seconds));
         lastSignal = text;
     }
-    if (logChanged) writeWholeAtomically(file, log);
+    // Written as every store is: private, synced, and whole or not at all.
+    if (logChanged) pf::FileManager::writeFile(file, std::string_view(log));
     if (lastSignal) {
         // The exception record of the same crash, written before the signal, may be newer in
         // the store than the note's whole-second time; keep the later of the two.
