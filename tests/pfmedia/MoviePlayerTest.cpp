@@ -7,7 +7,9 @@
 #include "pf/graphics/Image.h"
 #include "pf/media/MoviePlayerController.h"
 #include "pf/media/MoviePlayerView.h"
+#include "pf/media/internal/HttpMediaSource.h"
 #include "pf/net/HttpConfiguration.h"
+#include "pf/net/HttpRequest.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Button.h"
 #include "pf/ui/Slider.h"
@@ -264,4 +266,38 @@ TEST(MoviePlayer, ALivePlaylistIsReadAgainForItsNewSegments) {
     EXPECT_EQ(r.events.back(), "finish:0") << r.error;
     EXPECT_GE(server.requestsTo("/live/live.m3u8").size(), 2u);
     for (const auto& name : segments) EXPECT_EQ(server.requestsTo("/live/" + name).size(), 1u) << name;
+}
+
+// A playlist that is cut, that never ends or whose server says nothing ends the stream with an
+// error: the endless one is read no further than the playlist's limit, and the silent one is
+// given up on after the time-out.
+TEST(MoviePlayer, APlaylistCutEndlessOrSilentFailsTheStream) {
+    pftest::ManualClockFixture clock;
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const std::string start = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+    server.respond("/cut.m3u8", {.status = 200, .body = start + std::string(100000, '#'), .cutAfter = 5000});
+    server.respond("/endless.m3u8", {.status = 200, .body = start, .endless = true});
+    server.respond("/silent.m3u8", {.status = 200, .body = start, .delay = 60});
+    const struct {
+        const char* path;
+        double silence;   // clock seconds the player waits for an answer
+    } cases[] = {{"/cut.m3u8", 0}, {"/endless.m3u8", 0}, {"/silent.m3u8", pf::HttpRequest::kDefaultTimeout + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto player = MoviePlayerController::create(pf::Url(server.url(c.path)));
+        Recorder r(player);
+        player->prepareToPlay();
+        if (c.silence > 0) {
+            ASSERT_TRUE(pftest::runUntil([&] { return server.requestsTo(c.path).size() == 1; }));
+            clock.advance(c.silence);
+        }
+        ASSERT_TRUE(pftest::runUntil([&] { return r.finished(); }));
+        EXPECT_EQ(r.events.back(), "finish:1");
+        EXPECT_FALSE(r.error.empty());
+    }
+    EXPECT_TRUE(server.waitForEndlessBodiesCut(1));
+    EXPECT_GT(server.endlessBytesSent(), pf::media::HttpMediaSource::kMaxPlaylistBytes);
+    EXPECT_LT(server.endlessBytesSent(),
+              pf::media::HttpMediaSource::kMaxPlaylistBytes + pftest::TestHttpServer::kBytesInFlight);
 }

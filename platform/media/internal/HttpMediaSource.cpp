@@ -166,11 +166,19 @@ private:
     Data body_;
 };
 
-HttpRequest streamRequest(const std::string& url) {
-    HttpRequest request(url, 0);
+// No idle time-out by default: a stream's transfer waits for as long as the player is paused.
+HttpRequest streamRequest(const std::string& url, double timeout = 0) {
+    HttpRequest request(url, timeout);
     request.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalCacheData);
     // A stream is played, not kept: no copy goes into the URL cache.
     request.setHeader("Cache-Control", "no-store");
+    return request;
+}
+
+// A playlist is read at once, never held back, so a server that goes quiet is given up on.
+HttpRequest playlistRequest(const std::string& url) {
+    HttpRequest request = streamRequest(url, HttpRequest::kDefaultTimeout);
+    request.setMaximumBodyLength(HttpMediaSource::kMaxPlaylistBytes);
     return request;
 }
 
@@ -184,7 +192,7 @@ void HttpMediaSource::State::fetchPlaylist(uint64_t g) {
     delegate = std::make_shared<BodyDelegate>(weak, g, [weak, g](const Data& body) {
         if (auto s = weak.lock()) s->takePlaylist(g, body);
     });
-    connection = HttpConnection::start(streamRequest(playlistUrl), std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate),
+    connection = HttpConnection::start(playlistRequest(playlistUrl), std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate),
                                        thread->runLoop());
 }
 
