@@ -1,5 +1,6 @@
 // The SNS logins' HTTP client against the test server: an answer that never ends is cut at the
-// client's limit and fails as a lost connection does, with nothing of it handed on.
+// client's limit and fails as a lost connection does, with nothing of it handed on; and no answer
+// goes into the URL cache, its address holding the token.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +9,10 @@
 
 #include "account/sns/ZVOAuthRequest.h"
 #include "pf/net/HttpConfiguration.h"
+#include "pf/net/UrlCache.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/PlatformServices.h"
+#include "support/base/TempDir.h"
 #include "support/net/TestHttpServer.h"
 
 namespace {
@@ -52,5 +56,38 @@ TEST(ZVOAuthRequest, AnEndlessAnswerFailsAsALostConnectionAtTheLimit) {
     // Each endless answer went no further than the limit and what the sockets hold.
     EXPECT_GT(server.endlessBytesSent(), 2 * ZVOAuthRequest::kMaxReplyBytes);
     EXPECT_LT(server.endlessBytesSent(), 2 * (ZVOAuthRequest::kMaxReplyBytes + pftest::TestHttpServer::kBytesInFlight));
+    pf::HttpConfiguration::setExtraCaFile("");
+}
+
+// A GET carries the token in its address: neither the token's answer nor a profile fetched with
+// it is kept in the URL cache, even when the server allows it.
+TEST(ZVOAuthRequest, NoAnswerIsKeptInTheUrlCache) {
+    pftest::TempDir dir;
+    pf::PlatformServices::Replacement cacheInPlace({.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, dir.file("URLCache"))});
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    const std::string answer = "{\"access_token\":\"secret\",\"expires_in\":60}";
+    for (const char* path : {"/token", "/me"})
+        server.respond(path, {.headers = {{"Cache-Control", "max-age=600"}}, .body = answer});
+    const struct {
+        const char* path;
+        pf::Dictionary params;
+        bool withToken;   // the token goes in as access_token
+    } cases[] = {{"/token", {{"code", "c"}, {"client_secret", "secret"}}, false}, {"/me", {}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto outcome = pf::make<Outcome>();
+        auto delegate = std::static_pointer_cast<ZVOAuthRequestDelegate>(outcome);
+        auto request = c.withToken ? ZVOAuthRequest::requestWithAccessToken("secret", server.url(c.path), "GET", c.params, delegate)
+                                   : ZVOAuthRequest::requestWithURL(server.url(c.path), "GET", c.params, delegate);
+        request->connect();
+        ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return outcome->ended(); }, 20.0));
+        EXPECT_EQ(outcome->finishedWith, answer.size());
+        const std::string address = ZVOAuthRequest::serializeURL(request->url(), request->params(), "GET");
+        EXPECT_NE(address.find("secret"), std::string::npos);
+        EXPECT_FALSE(pf::UrlCache::shared()->cachedResponseForRequest(pf::HttpRequest(address)));
+    }
+    EXPECT_EQ(pf::UrlCache::shared()->currentMemoryUsage(), 0);
+    EXPECT_EQ(pf::UrlCache::shared()->currentDiskUsage(), 0);
     pf::HttpConfiguration::setExtraCaFile("");
 }

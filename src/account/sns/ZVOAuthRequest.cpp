@@ -75,6 +75,7 @@ void ZVOAuthRequest::connect() {
     pf::HttpRequest request(post ? url_ : serializeURL(url_, params_, httpMethod_), kTimeout);
     request.setMethod(httpMethod_);
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
+    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);   // it holds the tokens
     request.setHandlesCookies(false);
     request.setMaximumBodyLength(kMaxReplyBytes);
     if (post) {

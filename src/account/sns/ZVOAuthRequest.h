@@ -8,7 +8,8 @@
 //   request_->connect();
 //
 // A POST carries its strings in the body only, so tokens and secrets stay out of addresses
-// (and out of every log). An answer is at most kMaxReplyBytes (1 MiB, as a token or profile
+// (and out of every log). No answer is kept in the URL cache: a GET's address and the answers
+// hold tokens. An answer is at most kMaxReplyBytes (1 MiB, as a token or profile
 // reply needs): a longer one fails as a lost connection does. Main thread.
 #pragma once
 
