@@ -1,6 +1,6 @@
 // Pictures from the server, the photo album and caches through pf::Image: PNG, JPEG (with its
-// EXIF orientation) and GIF. A picture that decodes has a size and readable corner pixels, and
-// a small one encodes again as PNG.
+// EXIF orientation) and GIF. Anything else, a drawing included, is refused; a picture that
+// decodes has a size and readable corner pixels, and a small one encodes again as PNG.
 #include <cstring>
 
 #include "FuzzSupport.h"
@@ -14,11 +14,11 @@ bool isRaster(const uint8_t* d, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // SVG is our own artwork only; outside pictures are raster formats.
-    if (!isRaster(data, size)) return 0;
     pf::Error error;
     auto image = pf::Image::fromData(fuzz::bytes(data, size), 2, &error);
     if (!image) return 0;
+    // SVG is our own artwork only; outside pictures are raster formats.
+    FUZZ_CHECK(isRaster(data, size));
     int w = image->pixelWidth(), h = image->pixelHeight();
     FUZZ_CHECK(w > 0 && h > 0);
     image->pixelAt(0, 0);

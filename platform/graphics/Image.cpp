@@ -65,54 +65,68 @@ Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, doub
 Image::Image(int width, int height, float scale, PixelBytes premultiplied)
     : width_(width), height_(height), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<const PixelBytes>(std::move(premultiplied))) {}
 
-Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels) {
+namespace {
+
+// The one decoder behind both entries; drawings are rendered only for our own artwork.
+Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels, bool drawings) {
     auto tooLarge = [maxPixels](double width, double height) { return width * height > double(maxPixels); };
-    if (auto announced = announcedPixelSize(data); announced && tooLarge(announced->width, announced->height)) {
-        setError(error, TooLarge, "the picture has more pixels than allowed");
+    if (auto announced = Image::announcedPixelSize(data); announced && tooLarge(announced->width, announced->height)) {
+        setError(error, Image::TooLarge, "the picture has more pixels than allowed");
         return nullptr;
     }
     const detail::ImageFormat format = detail::sniffImageFormat(data);
-    Ref<Image> image;
-    if (format == detail::ImageFormat::SVG) {
-        image = fromSVG(data, scale > 0 ? scale : 1, std::nullopt, error);
-        if (!image) return nullptr;
-    } else {
-        std::string why;
-        std::optional<detail::Bitmap> b;
-        switch (format) {
-            case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why); break;
-            case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why); break;
-            case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why); break;
-            case detail::ImageFormat::SVG:
-            case detail::ImageFormat::Unknown:
-                setError(error, UnknownFormat, "not an image format we read");
-                return nullptr;
-        }
-        if (!b) {
-            setError(error, Malformed, why);
+    if (format == detail::ImageFormat::SVG && drawings)
+        return Image::fromSVG(data, scale > 0 ? scale : 1, std::nullopt, error, maxPixels);
+    std::string why;
+    std::optional<detail::Bitmap> b;
+    switch (format) {
+        case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why); break;
+        case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why); break;
+        case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why); break;
+        case detail::ImageFormat::SVG:
+            setError(error, Image::UnknownFormat, "a drawing is not a picture taken from outside");
             return nullptr;
-        }
-        image = fromBitmap(std::move(*b), scale > 0 ? scale : 1);
+        case detail::ImageFormat::Unknown:
+            setError(error, Image::UnknownFormat, "not an image format we read");
+            return nullptr;
     }
-    // A drawing, or a header that told nothing, is judged by what it became.
-    if (tooLarge(image->pixelWidth(), image->pixelHeight())) {
-        setError(error, TooLarge, "the picture has more pixels than allowed");
+    if (!b) {
+        setError(error, Image::Malformed, why);
         return nullptr;
     }
-    return image;
+    // A header that told nothing is judged by what it became.
+    if (tooLarge(b->width, b->height)) {
+        setError(error, Image::TooLarge, "the picture has more pixels than allowed");
+        return nullptr;
+    }
+    return fromBitmap(std::move(*b), scale > 0 ? scale : 1);
 }
 
-Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits) {
+Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageLimits limits, bool drawings) {
     Error readError;
     auto bytes = FileManager::readFileWithLimit(path, uint64_t(std::max<int64_t>(limits.fileBytes, 0)), &readError);
     if (!bytes) {
         if (readError.code() == EFBIG)
-            setError(error, TooLarge, path + " is larger than allowed");
+            setError(error, Image::TooLarge, path + " is larger than allowed");
         else
-            setError(error, FileUnreadable, "cannot read " + path);
+            setError(error, Image::FileUnreadable, "cannot read " + path);
         return nullptr;
     }
-    return fromData(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels);
+    return decode(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels, drawings);
+}
+
+}  // namespace
+
+Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels) {
+    return decode(data, scale, error, maxPixels, false);
+}
+
+Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits) {
+    return decodeFile(path, scale, error, limits, false);
+}
+
+Ref<Image> Image::fromArtworkFile(const std::string& path, float scale, Error* error, ImageLimits limits) {
+    return decodeFile(path, scale, error, limits, true);
 }
 
 std::optional<Size> Image::announcedPixelSize(const Data& data) {
@@ -148,12 +162,17 @@ std::optional<Size> Image::announcedPixelSize(const Data& data) {
     return std::nullopt;
 }
 
-Ref<Image> Image::fromSVG(const Data& svg, float scale, std::optional<Size> size, Error* error) {
+Ref<Image> Image::fromSVG(const Data& svg, float scale, std::optional<Size> size, Error* error, int64_t maxPixels) {
     std::string why;
     float wh[2] = {size ? size->width : 0, size ? size->height : 0};
-    auto b = detail::renderSVG(svg, scale, size ? wh : nullptr, &why);
+    detail::DrawingFault fault = detail::DrawingFault::None;
+    auto b = detail::renderSVG(svg, scale, size ? wh : nullptr, maxPixels, &fault, &why);
     if (!b) {
-        setError(error, Malformed, why);
+        setError(error,
+                 fault == detail::DrawingFault::TooLarge      ? TooLarge
+                 : fault == detail::DrawingFault::Unsupported ? Unsupported
+                                                              : Malformed,
+                 why);
         return nullptr;
     }
     return fromBitmap(std::move(*b), scale);

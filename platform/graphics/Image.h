@@ -3,7 +3,14 @@
 // GIF; rendered from SVG at the scale needed, so our own artwork can be vector drawings. Shared
 // through Ref and safe to read from any thread.
 //
+// Pictures from outside (downloads, caches, messages, the photo album) come through fromData and
+// fromFile, which read PNG, JPEG and GIF only: a drawing costs what it declares and what it
+// draws, which its first bytes do not tell, so one from outside is refused unread. Our own
+// artwork (bundle resources, installed theme packages) comes through fromArtworkFile, which
+// renders drawings too, within the same pixel limit, judged by the size they declare.
+//
 //   auto image = pf::Image::fromFile(dir + "/bubble@2x.png");           // scale 2
+//   auto icon = pf::Image::fromArtworkFile(resources + "/icon.svg", 2);  // a drawing of ours
 //   auto bubble = image->resizable({14, 20, 14, 20});                    // nine-slice drawing
 //   auto thumb = photo->aspectFill({80, 80});
 #pragma once
@@ -41,23 +48,35 @@ public:
     };
 
     static constexpr const char* kErrorDomain = "pf.Image";
-    enum ErrorCode : int64_t { UnknownFormat = 1, Malformed = 2, FileUnreadable = 3, TooLarge = 4 };
+    // Unsupported: a drawing that uses what has no bound on its cost (filters, other documents,
+    // entities; see fromSVG).
+    enum ErrorCode : int64_t { UnknownFormat = 1, Malformed = 2, FileUnreadable = 3, TooLarge = 4, Unsupported = 5 };
 
-    // PNG, JPEG, GIF or SVG, told apart by their first bytes. Nothing (and the error, when
-    // asked) for anything else, a damaged file, or a picture of more than maxPixels (TooLarge,
-    // before decoding when the header tells its size).
+    // A picture from outside: PNG, JPEG or GIF, told apart by their first bytes. Nothing (and
+    // the error, when asked) for anything else (UnknownFormat; an SVG drawing too, without
+    // being parsed), a damaged file, or a picture of more than maxPixels (TooLarge, before
+    // decoding when the header tells its size).
     static Ref<Image> fromData(const Data& data, float scale = 1, Error* error = nullptr,
                                int64_t maxPixels = ImageLimits().pixels);
     // As fromData; the scale is read from the name ("icon@2x.png" is scale 2) unless given. A
     // file larger than the limit is refused (TooLarge) without reading it.
     static Ref<Image> fromFile(const std::string& path, float scale = 0, Error* error = nullptr,
                                ImageLimits limits = {});
+    // Our own artwork: a file of the bundle's resources or of an installed theme package. As
+    // fromFile, and a file holding an SVG drawing (whatever its name) is rendered as fromSVG does,
+    // within limits.pixels.
+    static Ref<Image> fromArtworkFile(const std::string& path, float scale = 0, Error* error = nullptr,
+                                      ImageLimits limits = {});
     // The pixel size a PNG, JPEG or GIF announces in its header, or nothing.
     static std::optional<Size> announcedPixelSize(const Data& data);
     // An SVG drawing rendered at its own size in points times the scale; or, when a size is
-    // given, stretched to that size in points.
+    // given, stretched to that size in points. Refused before any pixel is made when that size
+    // (the declared width and height, else the viewBox) in pixels is past maxPixels (TooLarge);
+    // refused before librsvg reads it (Unsupported) when it uses a filter, refers to another
+    // document (an image, an include, a style sheet, any href or url() not naming "#an-element")
+    // or declares an entity: a filter's time and a referenced picture's pixels have no bound.
     static Ref<Image> fromSVG(const Data& svg, float scale, std::optional<Size> size = std::nullopt,
-                              Error* error = nullptr);
+                              Error* error = nullptr, int64_t maxPixels = ImageLimits().pixels);
     // Straight-alpha RGBA rows, 4 bytes a pixel, no padding.
     static Ref<Image> fromRGBA(int pixelWidth, int pixelHeight, const uint8_t* rgba, float scale = 1);
     // A uniform image, handy for backgrounds and tests.

@@ -94,7 +94,7 @@ Buffer noiseBuffer(int width, int height) {
         auto found = pf::Bundle::main().pathForResource("sepiaNoise", "png", "ImageResource/common");
         if (found) path = *found;
     }
-    Ref<Image> texture = path.empty() ? nullptr : Image::fromFile(path, 1);
+    Ref<Image> texture = path.empty() ? nullptr : Image::fromArtworkFile(path, 1);
     if (!texture) return n;   // all zero: a transparent overlay, the multiply changes nothing
     Ref<Image> stretched = ImageScale::imageByScalingToSize(texture, pf::Size(width, height));
     if (!stretched || stretched->pixelWidth() != width || stretched->pixelHeight() != height) return n;

@@ -342,11 +342,11 @@ pf::Ref<pf::Image> ThemeManager::decodeThemedImage(const std::string& folder, co
     if (!folder.empty()) {
         for (const char* suffix : {"@2x.png", ".png"})
             if (std::string p = pf::joinPath(folder, base + suffix); pf::FileManager::isFile(p))
-                return pf::Image::fromFile(p);
+                return pf::Image::fromArtworkFile(p);
     }
     pf::Bundle bundle(resourcePath_);
-    if (auto p = bundle.pathForResource(base, "png")) return pf::Image::fromFile(*p);
+    if (auto p = bundle.pathForResource(base, "png")) return pf::Image::fromArtworkFile(*p);
     // Our own artwork is drawn as SVG, rendered at the screen's double scale.
-    if (auto p = bundle.pathForResource(base, "svg")) return pf::Image::fromFile(*p, 2);
+    if (auto p = bundle.pathForResource(base, "svg")) return pf::Image::fromArtworkFile(*p, 2);
     return nullptr;
 }

@@ -80,7 +80,9 @@ public:
     const std::string& resourcePath() const { return resourcePath_; }
     // A themed image by resource name (".png" optional): from an installed theme's folder,
     // "@2x" preferred, else from the resources (PNG, or our SVG drawings). Nothing for a name
-    // that is not one safe path component. Any thread.
+    // that is not one safe path component. Any thread. A package's image may be a drawing; it
+    // is read as our own artwork (pf::Image::fromArtworkFile): judged by its declared size, and
+    // refused when it uses filters or refers to other documents.
     pf::Ref<pf::Image> themedImageNamed(const std::string& name) const;
 
 private:

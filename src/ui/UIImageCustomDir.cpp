@@ -63,12 +63,12 @@ pf::Ref<pf::Image> loadResourceImage(const std::string& root, const std::string&
     std::string ext = pf::text::hasSuffix(base, ".jpg") ? "" : ".png";
     if (!ext.empty()) {
         if (ScreenMetrics::scale() > 1 && pf::FileManager::isFile(path + "@2x.png"))
-            return pf::Image::fromFile(path + "@2x.png");
-        if (pf::FileManager::isFile(path + ".png")) return pf::Image::fromFile(path + ".png");
-        if (pf::FileManager::isFile(path + ".svg")) return pf::Image::fromFile(path + ".svg", 2);
+            return pf::Image::fromArtworkFile(path + "@2x.png");
+        if (pf::FileManager::isFile(path + ".png")) return pf::Image::fromArtworkFile(path + ".png");
+        if (pf::FileManager::isFile(path + ".svg")) return pf::Image::fromArtworkFile(path + ".svg", 2);
         return nullptr;
     }
-    return pf::FileManager::isFile(path) ? pf::Image::fromFile(path) : nullptr;
+    return pf::FileManager::isFile(path) ? pf::Image::fromArtworkFile(path) : nullptr;
 }
 
 // The name the tall-screen rule picks for a resource, looked up once a name like the images.
@@ -105,10 +105,10 @@ pf::Ref<pf::Image> imageWithCustomDir(const std::string& path, const std::option
     std::string suffix = fileType.value_or(".png");
     if (ScreenMetrics::scale() > 1.0f) {
         std::string retina = path + "@2x" + suffix;
-        if (pf::FileManager::isFile(retina)) return pf::Image::fromFile(retina, 2);
+        if (pf::FileManager::isFile(retina)) return pf::Image::fromArtworkFile(retina, 2);
     }
     std::string plain = path + suffix;
-    return pf::FileManager::isFile(plain) ? pf::Image::fromFile(plain, 1) : nullptr;
+    return pf::FileManager::isFile(plain) ? pf::Image::fromArtworkFile(plain, 1) : nullptr;
 }
 
 pf::Ref<pf::Image> imageWithCustomDir(const std::string& path, pf::EdgeInsets insets) {

@@ -173,7 +173,6 @@ TEST(Image, DamagedOrForeignBytesFailCleanly) {
         {"jpeg soi only", Data("\xFF\xD8\xFF", 3), Image::Malformed},
         {"gif cut short", gif.subdata(0, 30), Image::Malformed},
         {"gif header only", gif.subdata(0, 6), Image::Malformed},
-        {"svg broken", Data::fromString("<svg xmlns='http://www.w3.org/2000/svg' width='10'"), Image::Malformed},
     };
     for (const auto& c : cases) {
         Error error;
@@ -192,7 +191,7 @@ TEST(Image, DamagedOrForeignBytesFailCleanly) {
 
 // A picture from outside is judged before it costs anything: a file by its size before a byte
 // is read (a 1.5 GiB file here, which reading would hold whole), pixels by the header before
-// decoding, and what no header told (a drawing) by what it became.
+// decoding, and a drawing of ours by the size it declares, before a surface is made.
 TEST(Image, PicturesPastTheirLimitsAreRefusedBeforeTheyCost) {
     pftest::TempDir dir;
     const Data png = *halves(40, 20)->pngData();
@@ -219,12 +218,143 @@ TEST(Image, PicturesPastTheirLimitsAreRefusedBeforeTheyCost) {
     };
     for (const auto& c : cases) {
         Error error;
-        auto image = Image::fromFile(c.path, 1, &error, c.limits);
+        const int64_t surfaces = detail::drawingSurfacesMade();
+        auto image = Image::fromArtworkFile(c.path, 1, &error, c.limits);
         EXPECT_EQ(bool(image), c.loads) << c.name;
         if (!c.loads) {
             EXPECT_EQ(error.code(), Image::TooLarge) << c.name;
+            EXPECT_EQ(detail::drawingSurfacesMade(), surfaces) << c.name;
         }
     }
+}
+
+// Pictures from outside are PNG, JPEG or GIF: a drawing is refused as an unknown format before
+// it is parsed, whatever it declares and whatever its file is called, while the same bytes as
+// our own artwork render.
+TEST(Image, DrawingsFromOutsideAreRefusedUnread) {
+    pftest::TempDir dir;
+    const struct {
+        const char* name;
+        std::string svg;
+    } cases[] = {
+        // 119 bytes that, rendered, are a 256 MiB surface.
+        {"a huge page", "<svg xmlns='http://www.w3.org/2000/svg' width='8192' height='8192'>"
+                        "<rect width='8192' height='8192' fill='red'/></svg>"},
+        {"a small one", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5' height='5'/></svg>"},
+        {"after a declaration", "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"},
+        {"after a mark and spaces", "\xEF\xBB\xBF \n\t<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"},
+        {"cut short", "<svg xmlns='http://www.w3.org/2000/svg' width='10'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Data bytes = Data::fromString(c.svg);
+        const std::string file = dir.file("picture.png");
+        ASSERT_TRUE(FileManager::writeFile(file, bytes));
+        const int64_t surfaces = detail::drawingSurfacesMade();
+        Error fromData, fromFile;
+        EXPECT_EQ(Image::fromData(bytes, 2, &fromData), nullptr);
+        EXPECT_EQ(Image::fromFile(file, 2, &fromFile), nullptr);
+        for (const Error& error : {fromData, fromFile}) {
+            EXPECT_EQ(error.domain(), Image::kErrorDomain);
+            EXPECT_EQ(error.code(), Image::UnknownFormat);
+        }
+        EXPECT_EQ(detail::drawingSurfacesMade(), surfaces);
+    }
+    const std::string small = dir.file("small@2x.png");
+    ASSERT_TRUE(FileManager::writeFile(small, Data::fromString(cases[1].svg)));
+    const int64_t surfaces = detail::drawingSurfacesMade();
+    auto artwork = Image::fromArtworkFile(small);
+    ASSERT_TRUE(artwork) << "our own artwork, a drawing in a file named as a picture";
+    EXPECT_EQ(artwork->pixelWidth(), 20);
+    EXPECT_EQ(artwork->scale(), 2);
+    EXPECT_EQ(detail::drawingSurfacesMade(), surfaces + 1);
+}
+
+// A drawing of our own or of a theme package is judged before it is rendered: by the size it
+// declares against the pixel limit, and by what it uses. Filters (whose time librsvg does not
+// bound) and references to other documents (whose pixels no limit judges) are refused before
+// librsvg reads the drawing, however they are spelled; none of them makes a surface.
+TEST(Image, ArtworkDrawingsAreJudgedBeforeTheyAreRendered) {
+    const std::string open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
+    const std::string box = "width='40' height='40'>";
+    const std::string blur = "<filter id='b'><feGaussianBlur stdDeviation='300'/></filter>";
+    const struct {
+        const char* name;
+        std::string svg;
+        float scale;
+        int64_t maxPixels;
+        int64_t code;   // 0: rendered
+    } cases[] = {
+        {"plain", open + box + "<rect width='20' height='40' fill='red'/></svg>", 2, ImageLimits().pixels, 0},
+        {"a gradient of its own", open + box + "<linearGradient id='g'><stop offset='0' stop-color='red'/>"
+                                                "</linearGradient><rect width='40' height='40' fill='url(#g)'/></svg>",
+         1, ImageLimits().pixels, 0},
+        {"declared past the limit", open + "width='100' height='100'/>", 1, 100 * 100 - 1, Image::TooLarge},
+        {"at the limit only at scale 1", open + "width='8192' height='8192'/>", 2, ImageLimits().pixels, Image::TooLarge},
+        {"past what an int holds", open + "width='1e12' height='1e12'/>", 1, ImageLimits().pixels, Image::TooLarge},
+        {"sized by its viewBox", open + "viewBox='0 0 100000 100000'/>", 1, ImageLimits().pixels, Image::TooLarge},
+        {"no size at all", open + "width='100%'/>", 1, ImageLimits().pixels, Image::Malformed},
+        {"a filter element", open + box + blur + "<rect width='40' height='40' filter='url(#b)'/></svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
+        {"a filter function", open + box + "<rect width='40' height='40' filter='blur(300px)'/></svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
+        {"a filter in a style attribute", open + box + "<rect width='40' height='40' style='FILTER: blur(300px)'/></svg>",
+         1, ImageLimits().pixels, Image::Unsupported},
+        {"a filter in a style sheet", open + box + "<style><![CDATA[rect { filter: blur(300px) }]]></style>"
+                                                   "<rect width='40' height='40'/></svg>",
+         1, ImageLimits().pixels, Image::Unsupported},
+        {"a filter spelled by a CSS escape", open + box + "<style>rect { fil\\74 er: blur(300px) }</style>"
+                                                          "<rect width='40' height='40'/></svg>",
+         1, ImageLimits().pixels, Image::Unsupported},
+        {"a filter spelled by a character reference",
+         open + box + "<rect width='40' height='40' style='fil&#116;er: blur(300px)'/></svg>", 1, ImageLimits().pixels,
+         Image::Unsupported},
+        {"a filter hidden in an entity",
+         "<!DOCTYPE svg [<!ENTITY f \"" + blur + "\">]>" + open + box + "&f;<rect width='40' height='40'/></svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
+        {"a picture in a data address", open + box + "<image width='40' height='40' href='data:image/png;base64,AAAA'/></svg>",
+         1, ImageLimits().pixels, Image::Unsupported},
+        {"a drawing in an xlink address",
+         open + box + "<image width='40' height='40' xlink:href=' data:image/svg+xml;base64,AAAA'/></svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
+        {"a paint from another document", open + box + "<rect width='40' height='40' fill='url( \"data:x#g\")'/></svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
+        {"a style sheet instruction",
+         "<?xml-stylesheet type='text/css' href='data:text/css,rect%7Bfilter:blur(9px)%7D'?>" + open + box + "</svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
+        {"an imported style sheet", open + box + "<style>@import 'x.css';</style></svg>", 1, ImageLimits().pixels,
+         Image::Unsupported},
+        {"not XML", "<svg xmlns='http://www.w3.org/2000/svg' width='10'", 1, ImageLimits().pixels, Image::Malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t surfaces = detail::drawingSurfacesMade();
+        Error error;
+        auto image = Image::fromSVG(Data::fromString(c.svg), c.scale, std::nullopt, &error, c.maxPixels);
+        EXPECT_EQ(detail::drawingSurfacesMade(), surfaces + (c.code == 0 ? 1 : 0));
+        if (c.code == 0) {
+            ASSERT_TRUE(image) << error.localizedDescription();
+            EXPECT_EQ(image->pixelWidth(), int(40 * c.scale));
+            EXPECT_EQ(image->pixelAt(5, 5).r, 255);
+        } else {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(error.code(), c.code) << error.localizedDescription();
+        }
+    }
+}
+
+// Every drawing of our own resources passes what a drawing may use and renders.
+TEST(Image, EveryDrawingOfOurResourcesRenders) {
+    const std::string root = Bundle::main().resourcePath();
+    int drawings = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".svg") continue;
+        ++drawings;
+        Error error;
+        EXPECT_TRUE(Image::fromArtworkFile(entry.path().string(), 2, &error))
+            << entry.path() << ": " << error.localizedDescription();
+    }
+    EXPECT_GT(drawings, 0) << root;
 }
 
 // A large decoded picture has pages of its own, aligned for huge pages, and keeps them
@@ -310,7 +440,6 @@ TEST(Image, SvgRendersAtTheScaleAsked) {
     auto sized = Image::fromSVG(svg, 1, Size(40, 20));
     EXPECT_EQ(sized->pixelWidth(), 40);
     EXPECT_EQ(sized->pixelAt(30, 10), kBlue);
-    EXPECT_EQ(Image::fromData(svg, 3)->pixelHeight(), 30);   // sniffed as SVG
 }
 
 TEST(Image, CropScaleAndAspect) {

@@ -174,6 +174,11 @@ TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
     std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x0f\xa0\x08\x06\0\0\0", 29);
     f.server.respond("/huge.png", {.status = 200, .body = huge + std::string(1000, '\0')});
     f.server.respond("/text.png", {.status = 200, .body = "<html>not a picture</html>"});
+    // A drawing sent as a PNG: rendered, its 119 bytes would be 256 MiB.
+    f.server.respond("/drawing.png", {.status = 200,
+                                      .body = "<svg xmlns='http://www.w3.org/2000/svg' width='8192' height='8192'>"
+                                              "<rect width='8192' height='8192' fill='#c00'/></svg>",
+                                      .contentType = "image/png"});
     f.server.respond("/gone.png", {.status = 404, .body = "no"});
     f.server.respond("/busy.png", {.status = 503, .body = "later"});
     const struct {
@@ -183,6 +188,7 @@ TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
     } cases[] = {
         {"/huge.png", WebImageDownloader::TooLarge, true},
         {"/text.png", WebImageDownloader::NotAnImage, true},
+        {"/drawing.png", WebImageDownloader::NotAnImage, true},
         {"/gone.png", WebImageDownloader::HttpStatus, true},
         {"/busy.png", WebImageDownloader::HttpStatus, false},
     };

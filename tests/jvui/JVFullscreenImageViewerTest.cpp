@@ -116,6 +116,17 @@ TEST_F(ViewerTest, FailedDownloadShowsTheFailurePictureAndKeepsTheButton) {
     EXPECT_TRUE(ui.window().isKeyWindow());
 }
 
+// A drawing is not a picture from outside, whatever its type says: the failure picture shows.
+TEST_F(ViewerTest, ADrawingSentAsAPictureFails) {
+    server.respond("/p/drawing.png", {.body = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                                              "<rect width='100' height='100' fill='#c00'/></svg>",
+                                      .contentType = "image/png"});
+    auto viewer = open("/p/drawing.png");
+    ASSERT_TRUE(arrive(viewer));
+    EXPECT_FALSE(viewer->failedImageView()->isHidden());
+    EXPECT_FALSE(viewer->imageView()->image());
+}
+
 // A picture that never ends fails alone: its transfer is cut at every picture's limit, the
 // failure picture shows, nothing of it stays in the image cache, and the next picture opens.
 TEST_F(ViewerTest, AnEndlessPictureFailsAloneAndKeepsNothing) {

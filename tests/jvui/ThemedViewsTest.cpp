@@ -34,6 +34,9 @@ struct InstalledTheme {
         black->setThemeId(ThemeManager::kBuiltInThemeId);
         ScreenServices::currentThemeManager().modifyThemeSettingFile(black);
     }
+    void writeText(const std::string& name, const std::string& text) {
+        pf::FileManager::writeFile(pf::joinPath(dir.path(), name), pf::Data::fromString(text));
+    }
     // A file whose pixel width tells it from the others.
     void write(const std::string& name, int pixels) {
         auto image = pf::Image::filled({float(pixels), float(pixels)}, 1, 10, 20, 30);
@@ -78,6 +81,31 @@ TEST(ThemedImages, InstalledThemePrefersDoubleResolutionFiles) {
     auto stretchy = CustomDir::imageWithFileName("a.png", pf::EdgeInsets{0, 1, 0, 1});
     ASSERT_TRUE(stretchy);
     EXPECT_TRUE(stretchy->isResizable());
+}
+
+// A theme package's image may be a drawing: it renders, unless it uses a filter or declares
+// more pixels than any picture may have.
+TEST(ThemedImages, APackagesDrawingsRenderWithinTheirLimits) {
+    ScreenScale two(2);
+    InstalledTheme theme;
+    const std::string open = "<svg xmlns='http://www.w3.org/2000/svg' ";
+    const struct {
+        const char* name;
+        std::string svg;
+        int pixels;   // 0: refused
+    } cases[] = {
+        {"drawn", open + "width='10' height='10'><rect width='10' height='10' fill='red'/></svg>", 20},
+        {"blurred",
+         open + "width='10' height='10'><filter id='b'><feGaussianBlur stdDeviation='300'/></filter>"
+                "<rect width='10' height='10' filter='url(#b)'/></svg>",
+         0},
+        {"huge", open + "width='8192' height='8192'/>", 0},
+    };
+    for (const auto& c : cases) {
+        theme.writeText(std::string(c.name) + "@2x.png", c.svg);
+        EXPECT_EQ(pixelWidth(ScreenServices::currentThemeManager().themedImageNamed(c.name)), c.pixels) << c.name;
+        EXPECT_EQ(pixelWidth(CustomDir::imageWithFileName(c.name)), c.pixels) << c.name;
+    }
 }
 
 TEST(ThemedImages, AnInstalledThemesPictureStandsInForTheBuiltInOneWhileItIsCurrent) {

@@ -1,6 +1,7 @@
 #include "pf/graphics/detail/ImageCodecs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <libdeflate.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
+
+#include "pf/graphics/detail/DrawingCheck.h"
 
 namespace pf::detail {
 
@@ -527,13 +530,29 @@ std::optional<Bitmap> decodeGIF(const Data& data, std::string* why) {
 
 // ---- SVG ----
 
-std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* size, std::string* why) {
+namespace {
+std::atomic<int64_t> surfacesMade{0};
+}  // namespace
+
+int64_t drawingSurfacesMade() { return surfacesMade.load(std::memory_order_relaxed); }
+
+std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* size, int64_t maxPixels,
+                                DrawingFault* fault, std::string* why) {
+    auto failWith = [fault, why](DrawingFault f, const std::string& text) -> std::optional<Bitmap> {
+        if (fault) *fault = f;
+        fail(why, text);
+        return std::nullopt;
+    };
+    std::string refused;
+    bool unreadable = false;
+    if (!drawingIsSelfContained(data, &refused, &unreadable))
+        return failWith(unreadable ? DrawingFault::Unreadable : DrawingFault::Unsupported, refused);
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(data.bytes(), data.size(), &error);
     if (!handle) {
-        fail(why, error ? error->message : "unreadable SVG");
+        std::string text = error ? error->message : "unreadable SVG";
         if (error) g_error_free(error);
-        return std::nullopt;
+        return failWith(DrawingFault::Unreadable, text);
     }
     double w = 0, h = 0;
     if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
@@ -543,15 +562,20 @@ std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* size
         if (hasViewBox) w = viewBox.width, h = viewBox.height;
     }
     if (size) w = size[0], h = size[1];
-    int pw = int(std::ceil(w * scale - 0.001)), ph = int(std::ceil(h * scale - 0.001));
-    if (!sizeOk(pw, ph)) {
+    // Judged in doubles: a declared size can be far past what an int holds.
+    const double pw = std::ceil(w * scale - 0.001), ph = std::ceil(h * scale - 0.001);
+    if (!(pw >= 1 && ph >= 1)) {
         g_object_unref(handle);
-        fail(why, "SVG without a usable size");
-        return std::nullopt;
+        return failWith(DrawingFault::Unreadable, "SVG without a usable size");
     }
-    Bitmap b{pw, ph, decodedPixelBytes(size_t(pw) * ph * 4)};
+    if (pw * ph > double(std::min(maxPixels, kMaxImagePixels))) {
+        g_object_unref(handle);
+        return failWith(DrawingFault::TooLarge, "the drawing has more pixels than allowed");
+    }
+    Bitmap b{int(pw), int(ph), decodedPixelBytes(size_t(pw) * size_t(ph) * 4)};
     cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(b.pixels.data(), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
+        cairo_image_surface_create_for_data(b.pixels.data(), CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4);
+    surfacesMade.fetch_add(1, std::memory_order_relaxed);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     RsvgRectangle viewport{0, 0, w, h};
@@ -561,10 +585,11 @@ std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* size
     cairo_surface_destroy(surface);
     g_object_unref(handle);
     if (!ok) {
-        fail(why, error ? error->message : "SVG render failed");
+        std::string text = error ? error->message : "SVG render failed";
         if (error) g_error_free(error);
-        return std::nullopt;
+        return failWith(DrawingFault::RenderFailed, text);
     }
+    if (fault) *fault = DrawingFault::None;
     return b;
 }
 

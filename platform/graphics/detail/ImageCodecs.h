@@ -29,8 +29,17 @@ std::optional<Bitmap> decodePNG(const Data& data, std::string* why);
 std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why = nullptr);
 std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why);   // upright by EXIF
 std::optional<Bitmap> decodeGIF(const Data& data, std::string* why);    // first frame
-// Rendered at its intrinsic size (or the given one) in points, times scale.
-std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* sizeOrNull, std::string* why);
+// Why a drawing was not rendered.
+enum class DrawingFault { None, Unreadable, Unsupported, TooLarge, RenderFailed };
+// Rendered at its intrinsic size (or the given one) in points, times scale. A drawing that is
+// not self-contained (DrawingCheck.h) is refused before librsvg reads it; one whose declared size
+// (width and height, else the viewBox, or the size given) times scale is past maxPixels, before
+// any pixel is made.
+std::optional<Bitmap> renderSVG(const Data& data, float scale, const float* sizeOrNull, int64_t maxPixels,
+                                DrawingFault* fault, std::string* why);
+// How many drawing surfaces renderSVG has made since the start: what a refused drawing must
+// not have cost.
+int64_t drawingSurfacesMade();
 
 std::optional<Data> encodePNG(const Bitmap& bitmap);
 std::optional<Data> encodeJPEG(const Bitmap& bitmap, int quality);

@@ -20,7 +20,7 @@ namespace {
 Ref<const pf::Image> shadowLineImage() {
     static Ref<const pf::Image> image = [] {
         auto path = pf::Bundle::main().pathForResource("v_shadow_line", "png");
-        return path ? Ref<const pf::Image>(pf::Image::fromFile(*path)) : nullptr;
+        return path ? Ref<const pf::Image>(pf::Image::fromArtworkFile(*path)) : nullptr;
     }();
     return image;
 }

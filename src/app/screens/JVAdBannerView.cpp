@@ -18,7 +18,7 @@ namespace {
 // The page dots are files of the application, not of the theme.
 pf::Ref<const pf::Image> bundleImage(const char* name) {
     auto path = pf::Bundle::main().pathForResource(name, "png");
-    return path ? pf::Image::fromFile(*path) : nullptr;
+    return path ? pf::Image::fromArtworkFile(*path) : nullptr;
 }
 
 }  // namespace

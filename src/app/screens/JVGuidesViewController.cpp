@@ -20,7 +20,7 @@ pf::Ref<pf::Image> JVGuidesViewController::properImageWithName(const std::string
     const pf::Screen& screen = pf::Screen::main();
     auto path = pf::Bundle::main().pathForResource(
         properFileName(name, screen.scale(), screen.bounds().size.height), "png");
-    return path ? pf::Image::fromFile(*path) : nullptr;
+    return path ? pf::Image::fromArtworkFile(*path) : nullptr;
 }
 
 // ---- Layout -----------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ void JVIntroViewController::viewDidLoad() {
     JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVIntroViewController>(), &JVIntroViewController::pressBack));
     // The picture is drawn for double-resolution screens.
     if (auto path = pf::Bundle::main().pathForResource("feature_full", "jpg"))
-        if (auto picture = pf::Image::fromFile(*path, 2)) {
+        if (auto picture = pf::Image::fromArtworkFile(*path, 2)) {
             auto imageView = pf::make<pf::ImageView>(pf::Rect(0, 0, picture->size().width, picture->size().height));
             imageView->setImage(picture);
             mainScrollVIew_->addSubview(imageView);
