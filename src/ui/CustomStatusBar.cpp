@@ -75,15 +75,18 @@ void CustomStatusBar::showWithText(const std::optional<std::string>& text) {
         return;
     }
     setTipText(*text);
-    placeIcon();
     // Shown from the moment the fade starts: a second text replaces the words only.
     isRealHidden_ = false;
     isAnimating_ = true;
     fadeTo(1, 0, [this] { isAnimating_ = false; });
 }
 
-// The words only: the icon stays where the tip's first text put it.
-void CustomStatusBar::setTipText(const std::string& text) { label_->setText(text); }
+// The icon stands just left of the centred text, of whichever text shows: a longer text that
+// replaces a short one would otherwise run under it.
+void CustomStatusBar::setTipText(const std::string& text) {
+    label_->setText(text);
+    placeIcon();
+}
 
 void CustomStatusBar::placeIcon() {
     float textWidth = pf::TextLayout::sizeOfString(label_->text(), pf::Font::systemFont(kFontSize), 320).width;
@@ -103,13 +106,9 @@ void CustomStatusBar::statusBarRotated() {
     setAlpha(0);
     // The turned interface has upright coordinates of its own (the windows that fill the screen
     // take the turned size), so the status bar, and the tip over it, runs across its top.
-    const float oldWidth = bounds().size.width;
     setTransform(pf::AffineTransform());
     setFrame({0, 0, pf::Screen::main().orientedBounds().size.width, pf::StatusBar::kHeight});
-    // The words stay centred in the new width; the icon keeps its place beside them.
-    pf::Rect icon = iconImageView_->frame();
-    icon.origin.x += (bounds().size.width - oldWidth) / 2;
-    iconImageView_->setFrame(icon);
+    placeIcon();
     if (!isRealHidden_) fadeTo(1, pf::Application::kRotationDuration, {});
 }
 

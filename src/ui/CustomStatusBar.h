@@ -1,7 +1,6 @@
 // A one-line tip over the status bar: a window just above the status bar's level that fades in
 // (0.5 s) with an icon and a text, and fades out again on hide. There is no queue: the latest
-// text wins; a text given while the tip shows only replaces the words, and the icon stays beside
-// the text it was shown with.
+// text wins; a text given while the tip shows only replaces the words.
 //
 //   CustomStatusBar::statusBar()->showWithText("发送成功");
 //   ...
@@ -58,7 +57,7 @@ public:
 
 private:
     void build();
-    // Just left of the centred text, for the text shown and the bar's width, as the tip comes in.
+    // Just left of the centred text, for the text shown and the bar's width.
     void placeIcon();
     void fadeTo(float alpha, double delay, std::function<void()> finished);
 

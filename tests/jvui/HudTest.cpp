@@ -188,6 +188,14 @@ TEST(StatusBarTip, FadesInReplacesItsTextAndFadesOut) {
     EXPECT_FALSE(tip->isAnimating()) << "the fade-in was not restarted";
     EXPECT_FALSE(tip->isRealHidden());
     EXPECT_EQ(tip->alpha(), 1);
+    // The icon stands just left of the centred text it shows, also after a longer text replaced
+    // a short one, so the two never overlap.
+    for (const char* text : {"草稿已保存", "网络不给力，讨论已保存到草稿箱"}) {
+        tip->showWithText(std::string(text));
+        float width = pf::TextLayout::sizeOfString(text, pf::Font::systemFont(14), 320).width;
+        EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (320 - width) / 2 - 16) << text;
+        EXPECT_LE(tip->iconImageView()->frame().maxX(), (320 - width) / 2) << text;
+    }
 
     tip->hide();
     ui.advance(0.5 + 0.01);
@@ -205,50 +213,6 @@ TEST(StatusBarTip, FadesInReplacesItsTextAndFadesOut) {
     present(std::nullopt);
     ui.advance(0.51);
     EXPECT_TRUE(tip->isRealHidden());
-}
-
-namespace {
-
-float tipTextWidth(const std::string& text) { return pf::TextLayout::sizeOfString(text, pf::Font::systemFont(14), 320).width; }
-
-}  // namespace
-
-// The icon is placed just left of the centred words as the tip comes in; a text given while it
-// shows (or fades in) replaces the words and leaves the icon where it stands.
-TEST(StatusBarTip, IconStaysWhileTheWordsChange) {
-    const struct {
-        const char* shown;
-        const char* replacement;
-        double after;   // seconds into the fade-in when the words change
-    } cases[] = {
-        {"发送中...", "网络不给力，讨论已保存到草稿箱", 0.6},
-        {"网络不给力，讨论已保存到草稿箱", "发送成功", 0.6},
-        {"已加入发送队列，请稍后...", "发送成功", 0.2},
-    };
-    pftest::UiDriver ui;
-    auto tip = CustomStatusBar::statusBar();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown);
-        tip->hide();
-        ui.advance(1);
-        ASSERT_TRUE(tip->isRealHidden());
-        tip->showWithText(std::string(c.shown));
-        const float placed = (320 - tipTextWidth(c.shown)) / 2 - 16;
-        EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, placed);
-        ui.advance(c.after);
-        tip->showWithText(std::string(c.replacement));
-        ui.advance(1);
-        EXPECT_EQ(tip->label()->text(), c.replacement);
-        EXPECT_EQ(tip->iconImageView()->frame(), pf::Rect(placed, 3.5f, 12, 13));
-        if (&c == &cases[0]) pftest::writeScreenPNG(jvuitest::screenPNG("CustomStatusBar", "replaced"));
-    }
-    // Shown again after it hid: placed for the new words.
-    tip->hide();
-    ui.advance(1);
-    tip->showWithText(std::string("发送成功"));
-    EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (320 - tipTextWidth("发送成功")) / 2 - 16);
-    tip->hide();
-    ui.advance(1);
 }
 
 // The tip tells of successes and failures alike ("网络不给力，讨论已保存到草稿箱"), so its icon
@@ -281,7 +245,6 @@ TEST(StatusBarTip, FollowsTheTurnedInterface) {
     ui.window().setRootViewController(pf::make<TurningScreen>());
     auto tip = CustomStatusBar::statusBar();
     tip->showWithText(std::string("发送成功"));
-    tip->showWithText(std::string("网络不给力，讨论已保存到草稿箱"));
     ui.advance(0.51);
     auto& app = pf::Application::sharedApplication();
     const struct {
@@ -296,8 +259,9 @@ TEST(StatusBarTip, FollowsTheTurnedInterface) {
         EXPECT_NEAR(tip->presentation().alpha, 0, 0.01) << "hidden while the interface turns";
         ui.advance(CustomStatusBar::kFadeDuration + 0.06);
         EXPECT_EQ(tip->presentation().alpha, 1) << int(t.to);
-        EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (t.width - tipTextWidth("发送成功")) / 2 - 16)
-            << "the icon keeps its place beside the centred words it came in with";
+        const float words = pf::TextLayout::sizeOfString("发送成功", pf::Font::systemFont(14), 320).width;
+        EXPECT_FLOAT_EQ(tip->iconImageView()->frame().origin.x, (t.width - words) / 2 - 16)
+            << "the icon still stands just left of the centred words";
     }
     // A hidden tip follows the turn too, and stays hidden.
     tip->hide();
