@@ -39,6 +39,11 @@ void TextView::setPlaceholder(const std::string& p) {
     setNeedsDisplay();
 }
 
+void TextView::setPlaceholderColor(const Color& c) {
+    placeholderColor_ = c;
+    setNeedsDisplay();
+}
+
 void TextView::setFont(const Font& f) {
     font_ = f;
     paragraphsStale_ = true;
@@ -131,7 +136,7 @@ AttributedString TextView::displayString() const {
     ParagraphStyle ps;
     ps.alignment = alignment_;
     if (core_.text().empty())
-        return AttributedString(placeholder_, {.font = font_, .color = Color::white(0.7f), .paragraphStyle = ps});
+        return AttributedString(placeholder_, {.font = font_, .color = placeholderColor_, .paragraphStyle = ps});
     std::string shown = core_.text();
     if (secure_) {
         shown.clear();

@@ -46,9 +46,11 @@ public:
 
     const std::string& text() const { return core_.text(); }
     void setText(const std::string& text);
-    // Shown in grey while the text is empty.
+    // Shown while the text is empty, in the placeholder colour (a light grey unless set).
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
+    const Color& placeholderColor() const { return placeholderColor_; }
+    void setPlaceholderColor(const Color& color);
     const Font& font() const { return font_; }
     void setFont(const Font& font);
     const Color& textColor() const { return textColor_; }
@@ -126,6 +128,7 @@ private:
 
     TextEditingCore core_;
     std::string placeholder_;
+    Color placeholderColor_ = Color::white(0.7f);
     Font font_ = Font::systemFont(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Natural;

@@ -80,13 +80,13 @@ void AppInfoManager::requestRomteInfoWithDeviceType(int32_t deviceType, bool isS
 void AppInfoManager::appInfoReturn(pf::Ref<ZVTaskResult> result) {
     if (task_) task_->cancel();
     task_.reset();
-    const pf::Value& client = result && result->isSuccess() ? result->data()["data"]["clientInfo"] : pf::Value::null();
-    // A reply without the client record says nothing about versions: the stored answer, and
-    // the badge it gives, stay as they were.
-    if (!client.isDictionary()) {
+    if (!result || !result->isSuccess()) {
         workDidFinish();
         return;
     }
+    // A reply without the client record is the server's answer too: it offers no version (so no
+    // badge and no notice follow) and no cellular playback.
+    const pf::Value& client = result->data()["data"]["clientInfo"];
     std::string shownBefore = info_->didShowVersion();
     info_->setVersion(client["version"].stringValue());
     info_->setDescription(client["description"].stringValue());

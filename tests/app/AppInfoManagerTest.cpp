@@ -83,10 +83,32 @@ TEST_F(AppInfoManagerTest, SameOrOlderVersionAndFailuresChangeNothing) {
     EXPECT_FALSE(AppInfoManager::isHasNewVersion());
     check(reply("99.0"), false);
     ASSERT_TRUE(AppInfoManager::isHasNewVersion());
-    const char* failures[] = {"{\"resCode\":3,\"resReason\":\"x\"}", "{\"resCode\":0,\"data\":{}}", "not json"};
+    const char* failures[] = {"{\"resCode\":3,\"resReason\":\"x\"}", "not json"};
     for (const char* body : failures) {
         EXPECT_EQ(check(body, true), std::vector<std::string>{"finished"}) << body;
         EXPECT_TRUE(AppInfoManager::isHasNewVersion()) << body;
+    }
+    EXPECT_TRUE(presenter->alerts.empty());
+}
+
+// A reply without the client record offers nothing: the stored version empties, so the badge
+// goes and no notice follows, and playing over the cellular network is not allowed.
+TEST_F(AppInfoManagerTest, AReplyWithoutTheClientRecordStoresEmptyValues) {
+    const char* bodies[] = {"{\"resCode\":0,\"data\":{}}", "{\"resCode\":0,\"data\":{\"clientInfo\":null}}",
+                            "{\"resCode\":0}"};
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        check(reply("99.0", true), false);
+        ASSERT_TRUE(AppInfoManager::isHasNewVersion());
+        ASSERT_TRUE(ApiServices::currentRunInfo().cellularNetworkPlayAllowed());
+        EXPECT_EQ(check(body, true), (std::vector<std::string>{"received", "finished"}));
+        EXPECT_FALSE(AppInfoManager::isHasNewVersion());
+        EXPECT_FALSE(AppInfoManager::hasUnShowVersion());
+        auto stored = AppInfoManager::getAppInfoFromLocalFile();
+        EXPECT_EQ(stored->version(), "");
+        EXPECT_EQ(stored->description(), "");
+        EXPECT_EQ(stored->updateAddress(), "");
+        EXPECT_FALSE(ApiServices::currentRunInfo().cellularNetworkPlayAllowed());
     }
     EXPECT_TRUE(presenter->alerts.empty());
 }

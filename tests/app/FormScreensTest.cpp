@@ -3,6 +3,7 @@
 // guest), the HUD's close dropping the request, the keyboard offsets, the version row and badge.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -28,6 +29,7 @@
 #include "support/screens/ScreenTest.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ScreenServices.h"
+#include "ui/ThemeManager.h"
 #include "ui/ZVSimpleHUD.h"
 
 namespace {
@@ -166,6 +168,37 @@ TEST_F(FormScreensTest, SendButtonFollowsReasonAndText) {
         if (c.reason) { ASSERT_TRUE(ui().tap(screen->contentView()->viewWithTag(c.reason))); }
         if (*c.text) typeInto(screen->messageView(), c.text);
         EXPECT_EQ(screen->sendButton()->isEnabled(), c.enabled);
+        settle();
+        leaveScreens(false);
+    }
+    settle();
+}
+
+// The empty message shows its hint in the theme's hint colour, as drawn: the solid insides of
+// its strokes carry that colour.
+TEST_F(FormScreensTest, EmptyMessageShowsItsHintInTheHintColour) {
+    const pf::Color hint = ScreenServices::currentThemeManager().getColorDicWithKey("kPublicInputNotificationTextColor");
+    for (bool report : {false, true}) {
+        SCOPED_TRACE(report ? "report" : "feedback");
+        pf::Ref<JVInfoFormScreen> screen;
+        if (report) screen = pf::make<JVInfoReportViewController>();
+        else screen = pf::make<JVInfoFeedbackViewController>();
+        show(screen);
+        ASSERT_TRUE(ui().findByText(report ? "举报理由(选填)" : "你想对编辑们说点什么（必填）"));
+        auto picture = screen->messageView()->snapshot(2);
+        int solid = 0, otherColour = 0;
+        pf::Image::Pixel seen;
+        for (int y = 0; y < picture->pixelHeight(); ++y)
+            for (int x = 0; x < picture->pixelWidth(); ++x) {
+                const auto p = picture->pixelAt(x, y);
+                if (p.a < 250) continue;
+                ++solid;
+                auto near = [](uint8_t v, float c) { return std::abs(int(v) - int(std::lround(c * 255))) <= 2; };
+                if (!near(p.r, hint.red) || !near(p.g, hint.green) || !near(p.b, hint.blue)) ++otherColour, seen = p;
+            }
+        EXPECT_EQ(otherColour, 0) << "e.g. " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
+        EXPECT_GT(solid, 20) << "the hint is drawn";
+        writeScreenshot(report ? "JVInfoReportViewController-empty" : "JVInfoFeedbackViewController-empty");
         settle();
         leaveScreens(false);
     }

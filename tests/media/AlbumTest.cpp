@@ -17,8 +17,10 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/PhotoAlbum.h"
+#include "pf/ui/TextView.h"
 #include "support/runtime/Idle.h"
 #include "support/screens/ScreenTest.h"
+#include "support/ui/Contrast.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/JVRouter.h"
 
@@ -235,6 +237,45 @@ TEST_F(AlbumTest, BarsDetailAndHidden) {
     ui().advance(0.3);
     EXPECT_TRUE(viewer->navBar()->superview());
     EXPECT_FALSE(pf::Application::sharedApplication().isStatusBarHidden());
+}
+
+// Every text of the bars reads on what is drawn behind it: the bar's colour over the black of
+// the viewer, the caption bar and the larger detail bar alike.
+TEST_F(AlbumTest, BarTextsReadOnTheirBars) {
+    auto viewer = open(album(3));
+    ASSERT_TRUE(picturesLoaded(viewer));
+    struct Row {
+        std::string what;
+        pf::Ref<pf::View> view;
+        pf::Color text;
+        pf::Rect area;
+    };
+    auto label = [](const char* what, const pf::Ref<pf::Label>& l) {
+        return Row{what, l, l ? l->textColor() : pf::Color(), l ? l->textRect() : pf::Rect()};
+    };
+    auto check = [&](const std::vector<Row>& rows) {
+        for (const auto& r : rows) {
+            ASSERT_TRUE(r.view) << r.what;
+            const pf::Color behind = pftest::colourBehind(ui(), *r.view, r.area);
+            EXPECT_GE(pftest::contrastRatio(r.text, behind), 4.5)
+                << r.what << ": text " << r.text.hexString() << " on " << behind.hexString();
+        }
+    };
+    pf::Ref<pf::Label> hotness;
+    for (const auto& v : viewer->topRightButton()->subviews())
+        if (auto l = pf::cast<pf::Label>(v)) hotness = l;
+    auto intro = viewer->introBar();
+    check({label("hotness", hotness), label("index", intro->labelIndex()), label("slash", intro->labelSlash()),
+           label("total", intro->labelTotal()), label("title", intro->labelTitle()), label("introduction", intro->labelIntro())});
+
+    viewer->introBarClicked();
+    ui().advance(0.3);
+    pf::Ref<pf::TextView> text;
+    for (const auto& v : viewer->detailBar()->subviews())
+        if (auto t = pf::cast<pf::TextView>(v)) text = t;
+    ASSERT_TRUE(text);
+    check({label("detail title", pf::cast<pf::Label>(viewer->detailBar()->viewWithTag(JVAlbumViewController::kDetailTitleTag))),
+           Row{"detail text", text, text->textColor(), text->bounds()}});
 }
 
 TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {

@@ -209,6 +209,7 @@ TEST_F(GalleryTest, SavingShowsProgressThenSuccessAndTellsTheDelegate) {
     gallery->download();
     ui.advance(0.1);
     EXPECT_TRUE(hudShows("图片保存中...")) << ::testing::PrintToString(hudTexts());
+    ui.advance(ProgressOverlay::kFadeDuration);   // the box as it stays, not halfway faded in
     pftest::writeScreenPNG(screenPNG("saving"));
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0))
         << ::testing::PrintToString(hudTexts());

@@ -71,12 +71,18 @@ TEST_F(SubjectScreenTest, TheHeadersDescriptionShowsWholeLinesOnItsPlate) {
     const std::string text = "幻晶奇谭是一款以卡牌对战为核心的策略游戏，每个赛季都有新卡加入。";
     auto desc = pf::cast<pf::Label>(ui().findByText(text));
     ASSERT_TRUE(desc);
-    // Whole lines only, all inside the picture.
+    // Three whole lines, the whole text, all inside the picture, the first under the heat's words.
     auto layout = desc->currentLayout();
-    EXPECT_GE(layout->lines().size(), 2u);
-    EXPECT_LE(layout->lines().size(), 3u);
+    EXPECT_EQ(layout->lines().size(), 3u);
+    EXPECT_EQ(layout->visibleRange().length, pf::text::utf16Length(text));
     EXPECT_LE(layout->suggestedSize().height, desc->bounds().height());
     EXPECT_LE(desc->frame().maxY(), JVSubjectViewController::kHeaderHeight);
+    pf::Ref<pf::Label> heat;
+    for (const auto& v : desc->superview()->subviews())
+        if (auto l = pf::cast<pf::Label>(v); l && l->text().starts_with("热度: ")) heat = l;
+    ASSERT_TRUE(heat);
+    const float heatBaseline = heat->frame().minY() + heat->textRect().minY() + heat->currentLayout()->lines()[0].origin.y;
+    EXPECT_GE(desc->frame().minY() + desc->textRect().minY(), heatBaseline);
     // A light plate lies under the texts, between them and the picture.
     auto picture = desc->superview();
     bool plated = false;

@@ -7,6 +7,9 @@
 #include "PeoplePagesTestSupport.h"
 #include "people/screens/users/JVUserDetailViewController.h"
 #include "pf/foundation/ClassRegistry.h"
+#include "pf/graphics/TextLayout.h"
+#include "pf/ui/Label.h"
+#include "pf/ui/TextView.h"
 
 using namespace pptest;
 
@@ -50,23 +53,35 @@ TEST_F(UserDetailScreenTest, ShowsTheFieldsAsGiven) {
     }
 }
 
+// The text's first baseline in window coordinates, where it is drawn.
+float baselineInWindow(pf::Label& label) {
+    const float y = label.textRect().minY() + label.currentLayout()->lines().at(0).origin.y;
+    return label.convertPoint({0, y}, nullptr).y;
+}
+
+float baselineInWindow(pf::TextView& view) {
+    const float width = view.bounds().width() - view.textContainerInset().left - view.textContainerInset().right -
+                        2 * pf::TextView::kLineFragmentPadding;
+    auto layout = pf::TextLayout::create(pf::AttributedString(view.text(), {.font = view.font()}), width);
+    return view.convertPoint({0, view.textContainerInset().top + layout->lines().at(0).origin.y}, nullptr).y;
+}
+
 TEST_F(UserDetailScreenTest, CaptionsAndValuesShareTheirLines) {
     auto screen = open(R"({"gender":1,"province":"广东","city":"深圳","birthday":631152000000,"signature":"周末开黑，缺一个辅助"})");
-    auto caption = [&](int i) { return screen->scrollView()->viewWithTag(JVUserDetailViewController::kFirstTitleTag + i)->frame(); };
+    auto caption = [&](int i) { return pf::cast<pf::Label>(screen->scrollView()->viewWithTag(JVUserDetailViewController::kFirstTitleTag + i)); };
     auto signature = screen->statementTextView();
-    const float signatureTop = signature->frame().minY() + signature->textContainerInset().top;
-    const float signatureLine = std::ceil(signature->font().lineHeight());
-    const struct { int caption; float valueMidY; float valueX; const char* what; } cases[] = {
-        {0, screen->genderLabel()->frame().midY(), screen->genderLabel()->frame().minX(), "性别"},
-        {1, screen->birthLabel()->frame().midY(), screen->birthLabel()->frame().minX(), "生日"},
-        {2, screen->xingzuoLabel()->frame().midY(), screen->xingzuoLabel()->frame().minX(), "星座"},
-        {3, screen->cityLabel()->frame().midY(), screen->cityLabel()->frame().minX(), "所在地"},
-        {4, signatureTop + signatureLine / 2,
+    const struct { int caption; float valueBaseline; float valueX; const char* what; } cases[] = {
+        {0, baselineInWindow(*screen->genderLabel()), screen->genderLabel()->frame().minX(), "性别"},
+        {1, baselineInWindow(*screen->birthLabel()), screen->birthLabel()->frame().minX(), "生日"},
+        {2, baselineInWindow(*screen->xingzuoLabel()), screen->xingzuoLabel()->frame().minX(), "星座"},
+        {3, baselineInWindow(*screen->cityLabel()), screen->cityLabel()->frame().minX(), "所在地"},
+        {4, baselineInWindow(*signature),
          signature->frame().minX() + signature->textContainerInset().left + pf::TextView::kLineFragmentPadding, "签名"},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(caption(c.caption).midY(), c.valueMidY, 1.0) << c.what;
-        EXPECT_GE(c.valueX, caption(c.caption).maxX()) << c.what << ": the value starts after its caption";
+        ASSERT_TRUE(caption(c.caption)) << c.what;
+        EXPECT_NEAR(baselineInWindow(*caption(c.caption)), c.valueBaseline, 0.5) << c.what << ": the value stands on its caption's baseline";
+        EXPECT_GE(c.valueX, caption(c.caption)->frame().maxX()) << c.what << ": the value starts after its caption";
     }
     // The left column's values start at one x, the signature's text among them.
     EXPECT_FLOAT_EQ(cases[4].valueX, cases[0].valueX);

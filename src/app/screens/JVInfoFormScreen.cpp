@@ -68,6 +68,7 @@ void JVInfoFormScreen::viewDidLoad() {
     if (auto send = sendButton()) send->setEnabled(false);
     selectType_ = 0;
     messageView_->setPlaceholder(placeholder());
+    messageView_->setPlaceholderColor(theme.getColorDicWithKey("kPublicInputNotificationTextColor"));
     messageView_->setTextColor(pf::Color::black());
     messageView_->setFont(theme.getFontWithIdentifier("kPublicInputNotificationTextSize"));
     messageView_->setDelegate(me);

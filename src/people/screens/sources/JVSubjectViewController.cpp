@@ -86,14 +86,13 @@ void JVSubjectViewController::reloadHeader() {
     auto heat = PeopleViews::clearLabel(pf::Rect(110, 30, 150, 20), pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
     heat->setTextColor(theme.getColorDicWithKey("kSubThemePicHeatColor"));
     heat->setFont(theme.getFontWithIdentifier("kSubThemePicHeatSize"));
-    // Under the heat, up to three whole lines, as many as the picture holds; a longer text ends
-    // in "…" rather than a line cut through.
+    // Up to three lines, begun under the heat's words (the font's tall lines would run the first
+    // into them from y 40), inside the picture; a longer text ends in "…".
     const pf::Font summaryFont = theme.getFontWithIdentifier("kSubThemePicSummarySize");
     const float descTop = 48, line = std::ceil(summaryFont.lineHeight());
-    const int lines = std::clamp(int((kHeaderHeight - 2 - descTop) / line), 1, 3);
-    auto desc = PeopleViews::clearLabel(pf::Rect(110, descTop, 200, float(lines) * line),
+    auto desc = PeopleViews::clearLabel(pf::Rect(110, descTop, 200, std::min(3 * line, kHeaderHeight - descTop)),
                                         subject_ ? subject_->subjectDesc() : std::string());
-    desc->setNumberOfLines(lines);
+    desc->setNumberOfLines(3);
     desc->setLineBreakMode(pf::LineBreakMode::TruncateTail);
     desc->setTextColor(theme.getColorDicWithKey("kSubThemePicSummaryColor"));
     desc->setFont(summaryFont);

@@ -6,6 +6,7 @@
 #include "people/screens/users/PeopleViews.h"
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/DateFormat.h"
+#include "pf/graphics/TextLayout.h"
 #include "pf/ui/Screen.h"
 #include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
@@ -18,6 +19,13 @@ namespace {
 
 constexpr float kCardX = 10, kCardY = 10, kCardWidth = 300;
 constexpr float kSignatureX = 60, kSignatureY = 142, kSignatureWidth = 235;
+
+// How far below the top of a one-line label of that height its text's baseline lies (a label
+// centres its line; a taller line starts at the top).
+float baselineBelowTop(const pf::Font& font, float labelHeight) {
+    auto line = pf::TextLayout::create(pf::AttributedString("字", {.font = font}), pf::TextLayout::kUnbounded);
+    return std::max(0.f, (labelHeight - line->suggestedSize().height) / 2) + line->lines()[0].origin.y;
+}
 
 }  // namespace
 
@@ -102,16 +110,24 @@ void JVUserDetailViewController::configView() {
     statementTextView_->setTextColor(theme.getColorDicWithKey("kMeUserInfoColor"));
     const pf::Font valueFont = theme.getFontWithIdentifier("kMeUserInfoSize");
     statementTextView_->setFont(valueFont);
-    // The signature's first line on the line of its caption, its text where the other values
-    // start: the text view lays its text out inside its insets.
-    if (auto caption = scrollView_->viewWithTag(kFirstTitleTag + 4)) {
-        const pf::Rect c = caption->frame();
-        const float textX = genderLabel_->frame().minX();
-        const float kTextViewPadding = statementTextView_->textContainerInset().left + pf::TextView::kLineFragmentPadding;
-        const float y = c.midY() - statementTextView_->textContainerInset().top - std::ceil(valueFont.lineHeight()) / 2;
-        const pf::Rect f = statementTextView_->frame();
-        statementTextView_->setFrame(pf::Rect(textX - kTextViewPadding, y, f.maxX() - (textX - kTextViewPadding), f.size.height));
+    // Each value stands on its caption's baseline; the captions' font is the larger one. The
+    // signature's text starts where the other values start, inside the text view's insets.
+    const pf::Font captionFont = theme.getFontWithIdentifier("kMeUserInfoTitleSize");
+    auto captionBaseline = [&](int index) {
+        const pf::Rect c = scrollView_->viewWithTag(kFirstTitleTag + index)->frame();
+        return c.minY() + baselineBelowTop(captionFont, c.height());
+    };
+    const pf::Ref<pf::Label> values[] = {genderLabel_, birthLabel_, xingzuoLabel_, cityLabel_};
+    for (int i = 0; i < 4; ++i) {
+        pf::Rect f = values[i]->frame();
+        f.origin.y = captionBaseline(i) - baselineBelowTop(valueFont, f.height());
+        values[i]->setFrame(f);
     }
+    const float textX = genderLabel_->frame().minX();
+    const float textInsetX = statementTextView_->textContainerInset().left + pf::TextView::kLineFragmentPadding;
+    const float y = captionBaseline(4) - statementTextView_->textContainerInset().top - baselineBelowTop(valueFont, 0);
+    const pf::Rect f = statementTextView_->frame();
+    statementTextView_->setFrame(pf::Rect(textX - textInsetX, y, f.maxX() - (textX - textInsetX), f.size.height));
     bgImageView_->setImage(Resizable::resizableImageNamed("me_user_detail_bg", {8, 8, 8, 8}));
 }
 
