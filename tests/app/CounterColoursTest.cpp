@@ -67,8 +67,8 @@ TEST_F(CounterColoursTest, OverTheLimitTheCountTurnsAColourApart) {
              vc->setPlatformType(2);
              vc->setShareBoradType(JVShareToSNSViewController::Normal);
              show(vc);
-             return Counter{vc->textCounterLabel(), JVShareToSNSViewController::textLimit(2, JVShareToSNSViewController::Normal),
-                            [vc](int units) {
+             const int limit = JVShareToSNSViewController::textLimit(2, JVShareToSNSViewController::Normal);
+             return Counter{vc->textCounterLabel(), limit, [vc](int units) {
                                 vc->postContentTextView()->setText(std::string(size_t(units), 'a'));
                                 vc->textViewDidChange(*vc->postContentTextView());
                             }};

@@ -1,6 +1,6 @@
 // Every image the timeline's cells and widgets name is one of our drawings, the PK buttons'
-// texts are readable on them, and the avatar ring leaves the card around it showing. (That every theme key they read has a value is checked for the
-// whole source at once: ThemeKeysTest.)
+// texts are readable on them, and the avatar ring leaves the card around it showing. (That every
+// theme key they read has a value is checked for the whole source at once: ThemeKeysTest.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
