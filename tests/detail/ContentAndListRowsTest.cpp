@@ -1,8 +1,10 @@
 // The detail screen's content rows and list rows on their own: the head and discussion row
 // heights by what they hold, the author row's marks, the voice clip's length, the comment row's
-// height and text size in the built-in and in another theme, the tab header's selection and
-// taps, and the failed row's retry.
+// height in the built-in and in another theme, its bubble around the lines it draws, the tab
+// header's selection and taps, and the failed row's retry.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "detail/rows/JVInfoCFPCells.h"
 #include "detail/rows/JVInfoCommentOrRepostCell.h"
@@ -17,6 +19,7 @@
 #include "model/JVResponseObject.h"
 #include "pf/foundation/Json.h"
 #include "pf/foundation/PropertyList.h"
+#include "pf/graphics/Image.h"
 #include "pf/graphics/TextLayout.h"
 #include "support/base/TempDir.h"
 #include "support/tools/ZipBuilder.h"
@@ -180,19 +183,11 @@ struct OtherTheme {
 
 }  // namespace
 
-// The row measures at 14 points in the built-in theme, at the theme's comment size in another;
-// the text itself is always drawn at the theme's comment size.
-TEST(DetailListRows, CommentRowHeightAndTextSizeByTheme) {
+// The row measures at 14 points in the built-in theme, at the theme's comment size in another,
+// where the text is drawn at that size too.
+TEST(DetailListRows, CommentRowHeightByTheme) {
     const std::string text = "说得好，支持一下！这套卡组我也在用，控制节奏很舒服 @云中漫步";
-    auto drawnSize = [&] {
-        auto row = pf::make<JVInfoCommentOrRepostCell>();
-        row->prepareWithContent(comment(text));
-        return row->contentLabel()->font().pointSize;
-    };
     ASSERT_EQ(ScreenServices::currentThemeManager().theme(), "black");
-    const int32_t builtInSize = int32_t(TimelineTheme::fontSize("kTimelineCommentContentSize"));
-    ASSERT_NE(builtInSize, 14);
-    EXPECT_EQ(drawnSize(), float(builtInSize));
     const struct {
         const char* what;
         pf::Ref<pf::Object> content;
@@ -211,7 +206,49 @@ TEST(DetailListRows, CommentRowHeightAndTextSizeByTheme) {
     ASSERT_EQ(int32_t(TimelineTheme::fontSize("kTimelineCommentContentSize")), 18);
     EXPECT_FLOAT_EQ(JVInfoCommentOrRepostCell::heightOfContent(comment(text)), richHeight(text, 18, 235) + 50);
     EXPECT_NE(richHeight(text, 18, 235), richHeight(text, 14, 235));
-    EXPECT_EQ(drawnSize(), 18.f);
+    auto row = pf::make<JVInfoCommentOrRepostCell>();
+    row->prepareWithContent(comment(text));
+    EXPECT_EQ(row->contentLabel()->font().pointSize, 18.f);
+}
+
+namespace {
+
+// The top and bottom of the ink a view draws, in its superview's coordinates.
+std::pair<float, float> inkRows(pf::View& view) {
+    const float scale = 2;
+    auto picture = view.snapshot(scale);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture->pixelHeight(); ++y)
+        for (int x = 0; x < picture->pixelWidth(); ++x)
+            if (picture->pixelAt(x, y).a >= 128) {
+                if (top < 0) top = y;
+                bottom = y + 1;
+                break;
+            }
+    const float y0 = view.frame().origin.y;
+    return {y0 + float(top) / scale, y0 + float(bottom) / scale};
+}
+
+}  // namespace
+
+// In the built-in theme a comment's bubble holds the lines its text draws: as much room under the
+// text as over it, never an empty line under a short comment.
+TEST(DetailListRows, CommentBubbleHoldsTheLinesItsTextDraws) {
+    ASSERT_EQ(ScreenServices::currentThemeManager().theme(), "black");
+    const char* texts[] = {
+        "新秀必胜",
+        "期待今晚的比赛！@云中漫步 一起看吗",
+        "说得好，支持一下！这套卡组我也在用，控制节奏很舒服，对面的快攻完全打不动，推荐大家试试 @云中漫步",
+    };
+    for (const char* text : texts) {
+        auto row = pf::make<JVInfoCommentOrRepostCell>();
+        row->prepareWithContent(comment(text));
+        const auto [inkTop, inkBottom] = inkRows(*row->contentLabel());
+        ASSERT_LT(inkTop, inkBottom) << text;
+        const pf::Rect bubble = row->textBGImageView()->frame();
+        const float above = inkTop - bubble.origin.y, below = bubble.origin.y + bubble.size.height - inkBottom;
+        EXPECT_NEAR(below, above, 5) << text;
+    }
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The demo data tells the truth about itself: a tool's picture carries the name the home gives
-// the tool, a package tool's size is that of the package it links, a user's unread letter count
-// is the letters waiting for them, and the accounts the README offers sign in with the
-// passwords it gives.
+// the tool, clear of the grid's update badge, a package tool's size is that of the package it
+// links, a user's unread letter count is the letters waiting for them, and the accounts the
+// README offers sign in with the passwords it gives.
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -62,6 +62,43 @@ TEST_F(PortalDemoData, EveryToolPictureCarriesItsName) {
         ASSERT_EQ(picture->pixelHeight(), expected->pixelHeight());
         EXPECT_LT(differingPixels(*picture, *expected), size_t(picture->pixelWidth() * picture->pixelHeight() / 200))
             << file << " is not its art with \"" << name << "\": scripts/make-portal-media pictures";
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 13);
+}
+
+// A tool with a newer version wears the home grid's update badge over the bottom right 31 x 31
+// points of its 72-point picture: no stroke of the tool's name lies under it.
+TEST_F(PortalDemoData, NoToolNameLiesUnderTheUpdateBadge) {
+    constexpr float kBadge = 31;
+    auto home = client.api("/gameAssistant/index.json");
+    ASSERT_EQ(home.resCode(), 0) << home.body;
+    int pictures = 0;
+    for (const auto& tool : *home.data()["toolList"].asArray()) {
+        const std::string name = tool["name"].stringValue(), url = tool["gameAssistantImageUrl"].stringValue();
+        SCOPED_TRACE(name);
+        auto served = client.getRaw(url.substr(portal->origin().size()));
+        ASSERT_EQ(served.status, 200);
+        auto picture = pf::Image::fromData(pf::Data::fromString(served.body));
+        ASSERT_TRUE(picture);
+        const std::string file = url.substr(url.rfind('/') + 1);
+        auto art = pf::Image::fromFile(std::string(PF_SOURCE_DIR) + "/portal/tools/art/" + file, 1);
+        ASSERT_TRUE(art) << file;
+        // The name is where the served picture differs from its art drawn without a name.
+        auto nameless = pf::Image::fromData(*portal::ToolPicture::draw(*art, ""));
+        ASSERT_TRUE(nameless);
+        ASSERT_EQ(picture->pixelWidth(), nameless->pixelWidth());
+        const int side = picture->pixelWidth(), corner = side - int(kBadge / portal::ToolPicture::kSide * float(side));
+        size_t ink = 0, underBadge = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const auto p = picture->pixelAt(x, y), q = nameless->pixelAt(x, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 48) continue;
+                ++ink;
+                underBadge += x >= corner && y >= corner;
+            }
+        EXPECT_GT(ink, size_t(side));
+        EXPECT_EQ(underBadge, 0u) << file << ": scripts/make-portal-media pictures";
         ++pictures;
     }
     EXPECT_EQ(pictures, 13);

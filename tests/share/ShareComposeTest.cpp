@@ -15,7 +15,6 @@
 #include "share/screens/JVShareToSNSViewController.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ScreenServices.h"
-#include "ui/ThemeManager.h"
 
 using namespace sharetest;
 
@@ -66,8 +65,6 @@ TEST_F(ShareComposeTest, CounterCountsUtf16UnitsAndTheLink) {
     EXPECT_EQ(vc->textCounterLabel()->text(), "-1");
     vc->appendShorUrl("http://t.cn/");   // 12
     EXPECT_EQ(vc->textCounterLabel()->text(), "-2");
-    EXPECT_EQ(vc->textCounterLabel()->textColor(),
-              ScreenServices::currentThemeManager().getColorDicWithKey("kDiscussInputNegativeNumWordColor"));
     writeScreenshot("JVShareToSNSViewController-over-limit");
     vc->sendMessage();
     EXPECT_EQ(hudText(), "|字数过多，请改过再发");

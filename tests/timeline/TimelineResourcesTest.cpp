@@ -1,6 +1,6 @@
-// Every image the timeline's cells and widgets name is one of our drawings, and the PK buttons'
-// texts are readable on them. (That every theme key they read has a value is checked for the
-// whole source at once: ThemeKeysTest.)
+// Every image the timeline's cells and widgets name is one of our drawings, the PK buttons'
+// texts are readable on them, and the avatar ring leaves the card around it showing. (That every
+// theme key they read has a value is checked for the whole source at once: ThemeKeysTest.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,4 +59,33 @@ TEST(TimelineResources, PkButtonTextsAreReadableOnTheirButtons) {
         const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
         EXPECT_GE(contrast, 3.0) << c.textKey << " on " << c.image;
     }
+}
+
+// The ring laid over a round avatar shows the card it lies on outside its circle (a row on a grey
+// card must not show white corners) and rims the avatar inside it.
+TEST(TimelineResources, TheAvatarRingIsClearOutsideItsCircle) {
+    auto ring = TimelineTheme::image("user_borderTimeline");
+    ASSERT_TRUE(ring);
+    const int side = ring->pixelWidth();
+    ASSERT_EQ(ring->pixelHeight(), side);
+    const float centre = side / 2.f;
+    int outside = 0, shownOutside = 0, rim = 0, shownOnRim = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            // The pixel's nearest point to the centre: a pixel cut by the circle's edge is not outside.
+            const float dx = std::max(std::abs(x + 0.5f - centre) - 0.5f, 0.f);
+            const float dy = std::max(std::abs(y + 0.5f - centre) - 0.5f, 0.f);
+            const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre);
+            const int alpha = ring->pixelAt(x, y).a;
+            if (std::hypot(dx, dy) >= centre) {
+                ++outside;
+                shownOutside += alpha > 0;
+            } else if (d > centre * 0.9f && d < centre * 0.97f) {
+                ++rim;
+                shownOnRim += alpha >= 200;
+            }
+        }
+    ASSERT_GT(outside, 0);
+    EXPECT_EQ(shownOutside, 0) << "of " << outside << " pixels outside the circle";
+    EXPECT_EQ(shownOnRim, rim);
 }

@@ -1,6 +1,6 @@
-// A tool's picture as the portal's server draws it: the tool's art on its own colour, smaller,
-// with the tool's name in white below it, 72 x 72 points at scale 2 (the home grid's icon), so
-// that tools tell apart by name as well as by colour. make_portal_media draws the home's tool
+// A tool's picture as the portal's server draws it: the tool's name in white above the tool's
+// art, smaller, on its own colour, 72 x 72 points at scale 2 (the home grid's icon), so that
+// tools tell apart by name as well as by colour. make_portal_media draws the home's tool
 // pictures (portal/seed/static/tools/) from their art (portal/tools/art/) and names.
 //
 //   auto png = portal::ToolPicture::draw(*pf::Image::fromFile(artPath, 1), "卡牌图鉴");
