@@ -12,6 +12,7 @@
 #include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "api/SendInfoTask.h"
 #include "compose/DraftManager.h"
 #include "compose/SendInfosManager.h"
 #include "model/JVUser.h"
@@ -349,6 +350,58 @@ TEST_F(SendQueueTest, RefusedDiscussionBecomesADraftOfItsWriter) {
     ASSERT_TRUE(drafts[0]->aImageModel());
     EXPECT_FALSE(drafts[0]->audioFilePath().empty());
     EXPECT_EQ(drafts[0]->audioFilePath().rfind(DraftManager::draftDirectory("writer", "1700000002"), 0), 0u);
+}
+
+TEST_F(SendQueueTest, APostThatWouldLoseAnAttachmentStaysADraftWithAllOfIt) {
+    const struct {
+        const char* name;
+        bool pictureUnpreparable;
+        bool clipUnreadable;
+        bool uploadsAnsweredWithoutAddress;
+    } cases[] = {
+        {"unpreparable picture with a clip", true, false, false},
+        {"unreadable clip with a picture", false, true, false},
+        {"an upload answer without an address", false, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        SendInfoTask::setImagePreparer(c.pictureUnpreparable ? SendInfoTask::ImagePreparer(
+                                                                   [](const ImageModel&, int32_t) { return std::nullopt; })
+                                                             : nullptr);
+        server.respond("/info/upload.json", apitest::json(c.uploadsAnsweredWithoutAddress
+                                                              ? R"({"resCode":0,"data":{"url":""}})"
+                                                              : R"({"resCode":0,"data":{"url":"U"}})"));
+        const std::string id = std::to_string(1700000040 + n++);
+        auto post = withMedia(item(0, "带附件的讨论", id), "whole" + id);
+        const bool clipThere = !c.clipUnreadable;
+        if (c.clipUnreadable) FileManager::remove(post->audioFilePath());
+        queue->addSendInfo(post, "u1");
+        ASSERT_TRUE(pump([&] { return idle(); }));
+        settle();
+
+        EXPECT_EQ(postedPaths(), std::vector<std::string>{}) << "the post did not go out";
+        EXPECT_EQ(banner->texts.back(), "发送失败，讨论已保存到草稿箱");
+        auto kept = DraftManager::draftWithDraftId(id, "u1");
+        if (!kept || !kept->aImageModel()) {
+            ADD_FAILURE() << "no draft with its picture was kept";
+            continue;
+        }
+        EXPECT_EQ(kept->text(), "带附件的讨论");
+        const std::string folder = DraftManager::draftDirectory("u1", id);
+        for (const std::string& picture : {kept->aImageModel()->originalImage(), kept->aImageModel()->editeImage(),
+                                           kept->aImageModel()->editeFilterImage()}) {
+            EXPECT_EQ(picture.rfind(folder, 0), 0u) << picture;
+            EXPECT_TRUE(FileManager::isFile(picture)) << picture;
+        }
+        // A clip that is gone from the disk cannot be kept; one that is there stays with the draft.
+        if (clipThere) {
+            EXPECT_EQ(kept->audioFilePath().rfind(folder, 0), 0u);
+            EXPECT_TRUE(FileManager::isFile(kept->audioFilePath()));
+        }
+    }
+    SendInfoTask::setImagePreparer(nullptr);
 }
 
 TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
