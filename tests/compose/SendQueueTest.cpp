@@ -20,6 +20,7 @@
 #include "support/api/ApiServerFixture.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace {
 
@@ -288,6 +289,41 @@ TEST_F(SendQueueTest, AnAccountLeavingTheDeviceTakesItsPostsFromTheQueue) {
     std::sort(posted.begin(), posted.end());
     EXPECT_EQ(posted, (std::vector<std::string>{"u1:A's first", "u2:B's post"}))
         << "of A's, only the post already on its way reached the server";
+}
+
+TEST_F(SendQueueTest, APostOnItsWayWhenTheServerRefusesItsWriterWaitsForTheirNextSignIn) {
+    // The post's answer is held back until the writer has been refused and signed out.
+    std::promise<void> refused;
+    std::shared_future<void> afterRefusal = refused.get_future().share();
+    std::atomic<int> posts{0};
+    server.respond("/info/postDiscuss.json", [&, afterRefusal](const pftest::RecordedRequest&) {
+        if (posts++ == 0) {
+            afterRefusal.wait();
+            return apitest::json(R"({"resCode":104,"resReason":"refused"})");
+        }
+        return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
+    });
+    auto post = withMedia(item(0, "被拒时在路上", "1700000050"), "refused");
+    queue->addSendInfo(post, "u1");
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return posts.load() == 1; }, 10));
+    ApiServices::currentRunInfo().setUser(nullptr);
+    queue->holdInfosOfUser("u1");
+    refused.set_value();
+    ASSERT_TRUE(pump([&] { return !queue->isBusy(); }));
+    settle();
+    EXPECT_NE(banner->texts.back(), "讨论发布成功");
+    ASSERT_EQ(queue->sendInfosQueue().size(), 1u) << "it waits";
+    auto kept = DraftManager::draftWithDraftId("1700000050", "u1");
+    ASSERT_TRUE(kept) << "as its writer's draft";
+    ASSERT_TRUE(kept->aImageModel());
+    EXPECT_TRUE(FileManager::isFile(kept->aImageModel()->originalImage()));
+    EXPECT_TRUE(FileManager::isFile(kept->audioFilePath()));
+
+    signIn("u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(posts.load(), 2) << "it went again once its writer was back";
+    EXPECT_EQ(banner->texts.back(), "讨论发布成功");
+    EXPECT_FALSE(DraftManager::draftWithDraftId("1700000050", "u1"));
 }
 
 TEST_F(SendQueueTest, CommentWithFlagAnnouncesCommentThenDiscussion) {
