@@ -84,6 +84,13 @@ void SendInfoTask::failWithoutError() {
     notifyWithResultInWorkThread(result, true);
 }
 
+bool SendInfoTask::failForMissingAttachment() {
+    // A post that went out without an attachment its author chose would be reported as sent
+    // while the picture or clip is lost; failing keeps the whole post as the author's draft.
+    failWithoutError();
+    return true;
+}
+
 bool SendInfoTask::stopsForSignedOutAuthor() {
     if (!session_ || session_->isSignedIn()) return false;
     notifyWithResultInWorkThread(ZVTaskResult::failResultWithError(AuthorSession::signedOutError()), true);
@@ -104,8 +111,8 @@ bool SendInfoTask::startUpload(pf::Dictionary parameters,
 
 bool SendInfoTask::runPicTask() {
     pf::Ref<UploadDataModel> model = firstOfType(1);
-    if (!model || !model->imgModel() || model->imgModel()->originalImage().empty()) return false;
-    const std::string& original = model->imgModel()->originalImage();
+    if (!model) return false;
+    const std::string original = model->imgModel() ? model->imgModel()->originalImage() : std::string();
     std::string name = baseName(original);
     std::optional<pf::Data> bytes;
     if (!name.empty()) {
@@ -116,9 +123,9 @@ bool SendInfoTask::runPicTask() {
         }
         if (prepare) bytes = prepare(*model->imgModel(), 0);
     }
-    if (name.empty() || !bytes) {
+    if (!bytes) {
         ZVLogError("SendInfo:Pic is nil");
-        return false;
+        return failForMissingAttachment();
     }
     model->setExt(extension(original));
     pf::Dictionary parameters{{"name", pf::Value(name)},
@@ -135,7 +142,7 @@ bool SendInfoTask::runAudioTask() {
     if (!model->filePath().empty()) bytes = pf::FileManager::readFile(model->filePath());
     if (!bytes) {
         ZVLogError("audio data is nil");
-        return false;
+        return failForMissingAttachment();
     }
     model->setExt(extension(model->filePath()));
     duration_ = static_cast<int32_t>(std::trunc(model->duration() * 1000));
@@ -149,9 +156,13 @@ bool SendInfoTask::runAudioTask() {
 
 bool SendInfoTask::runVideoTask() {
     pf::Ref<UploadDataModel> model = firstOfType(2);
-    if (!model || model->filePath().empty()) return false;
-    std::optional<pf::Data> bytes = pf::FileManager::readFile(model->filePath());
-    if (!bytes) return false;
+    if (!model) return false;
+    std::optional<pf::Data> bytes;
+    if (!model->filePath().empty()) bytes = pf::FileManager::readFile(model->filePath());
+    if (!bytes) {
+        ZVLogError("video data is nil");
+        return failForMissingAttachment();
+    }
     model->setExt(extension(model->filePath()));
     pf::Dictionary parameters{{"name", pf::Value(baseName(model->filePath()))},
                               {"type", pf::Value(pf::format("%d", 2))},
@@ -181,7 +192,13 @@ bool SendInfoTask::takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::op
         return false;
     }
     std::string text = result->data().stringValue();
-    url = text.empty() ? std::nullopt : std::optional<std::string>(text);
+    if (text.empty()) {
+        // Taken but given no address: the post could not name the attachment, so it does not go.
+        ZVLogError("SendInfo: upload answered without an address");
+        failWithoutError();
+        return false;
+    }
+    url = std::move(text);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // file goes up first ("/info/upload.json", one per kind, picture, then audio, then video), and
 // the text is then posted with the returned URLs. The caller hears only the final post's result
 // (or a failure without an error when an upload fails); it cancels the facade afterwards.
+// A post goes out whole or not at all: an attachment that cannot be read or prepared, or an
+// upload answered without an address, fails it before the post is sent.
 // Given its author's session, every request of the post goes out with it, and a post whose author
 // is no longer signed in stops before its next request with the session's kAuthorSignedOut
 // failure: nothing of it is sent under another account.
@@ -75,9 +77,13 @@ public:
 private:
     pf::Ref<UploadDataModel> firstOfType(int32_t type) const;
     bool startUpload(pf::Dictionary parameters, void (SendInfoTask::*handler)(pf::Ref<ZVTaskResult>, pf::Value));
-    // The kept URL of a finished upload, or false (and the task ends) when it failed.
+    // The kept URL of a finished upload, or false (and the task ends) when it failed or was
+    // answered without one.
     bool takeUploadResult(const pf::Ref<ZVTaskResult>& result, std::optional<std::string>& url);
     void failWithoutError();
+    // Ends the task with a failure for an attachment that cannot go up; true, as a started
+    // upload is, so that the chain stops.
+    bool failForMissingAttachment();
     // True (and the task ends) when the author is no longer signed in.
     bool stopsForSignedOutAuthor();
     void startPost(const Endpoint& endpoint, pf::Dictionary parameters);

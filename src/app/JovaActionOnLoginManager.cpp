@@ -31,6 +31,10 @@ void AccountChangeServices::scopeShareLibraryToUser(const std::optional<std::str
     ShareLibraryServices::shared()->setUid(userId);
 }
 
+void AccountChangeServices::invalidateAccount(const std::string& userId) {
+    if (auto cache = JovaCacheManager::sharedInstance()) cache->removeUserAccountsRelatedPath(userId);
+}
+
 void AccountChangeServices::removeAccountData(const std::string& userId) {
     if (auto cache = JovaCacheManager::sharedInstance()) cache->removeUserAccountsRelatedPath(userId);
 }

@@ -25,10 +25,16 @@ public:
     virtual void startSNSAccountSync();
     virtual void refreshUnreadCounts(bool inBetsCenter);
     virtual void resetPrivateMessageStore() {}
-    // Everything the device keeps of an account being removed from it: its settings, URL-cache
+    // An account the server refused at a silent sign-in (a password changed elsewhere, a frozen
+    // account): what signed it in and what was cached for it go, its settings, URL-cache and
+    // share-account folders here, and in the assembled application its share tokens and
+    // note-service credentials too. What its user wrote stays for the next sign-in of the same
+    // account: drafts with their media, letters, and its posts waiting in the send queue.
+    virtual void invalidateAccount(const std::string& userId);
+    // Everything the device keeps of an account its user removes from it: its settings, URL-cache
     // and share-account folders here; the assembled application adds the stores of the layers
     // above (private messages, drafts and the posts still waiting to be sent, per-user settings,
-    // note-service credentials). Every path that drops an account from the device calls it.
+    // note-service credentials).
     virtual void removeAccountData(const std::string& userId);
 };
 

@@ -315,6 +315,10 @@ void SendInfosManager::removeInfosOfUser(const std::string& userId) {
     if (!facade_) sendNextInfo();
 }
 
+void SendInfosManager::holdInfosOfUser(const std::string& userId) {
+    if (!userId.empty() && sendingInfo_ && sendingUser_ == userId) holdSendingInfo();
+}
+
 void SendInfosManager::cancelSendTask() {
     if (facade_) {
         facade_->cancel();

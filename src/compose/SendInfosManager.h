@@ -9,7 +9,8 @@
 // writer is back, so no post is ever published under someone else's name. An item on its way
 // carries its writer's session from its first request to its last (AuthorSession); when the
 // account changes between its steps it stops before the next one and waits with the others.
-// The items of an account removed from the device leave with it (removeInfosOfUser).
+// The items of an account removed from the device leave with it (removeInfosOfUser); those of an
+// account the server refused wait for it to sign in again (holdInfosOfUser).
 //
 // An item is never only in memory: from the moment it is queued until the server accepted it,
 // it is a draft on disk of the user who wrote it, with its voice clip and picture moved into the
@@ -68,6 +69,9 @@ public:
     // Drops every item the account wrote, the one on its way included, with their media files:
     // the account is leaving the device.
     void removeInfosOfUser(const std::string& userId);
+    // Keeps every item the account wrote, the one on its way stopped before its next request,
+    // waiting for the account to sign in again: the server refused its sign-in.
+    void holdInfosOfUser(const std::string& userId);
 
     std::vector<pf::Ref<Draft>> sendInfosQueue() const;
     // The items waiting for their writer to sign in again.

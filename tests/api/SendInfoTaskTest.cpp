@@ -28,7 +28,7 @@ protected:
         server.respond("/info/upload.json", [this](const pftest::RecordedRequest& r) {
             auto type = r.part("type");
             bool fail = failUploads;
-            std::string url = type && type->content == "1" ? "U1" : "U3";
+            std::string url = noAddress ? "" : type && type->content == "1" ? "U1" : "U3";
             return pftest::ScriptedResponse{
                 .body = fail ? R"({"resCode":5,"resReason":"no"})" : R"({"resCode":0,"data":{"url":")" + url + R"("}})",
                 .contentType = "application/json"};
@@ -66,6 +66,7 @@ protected:
     std::unique_ptr<pftest::TempDir> dir;
     pf::Ref<ZVTaskFacade> facade;
     bool failUploads = false;
+    bool noAddress = false;   // uploads are taken but answered with an empty "url"
 };
 
 }  // namespace
@@ -144,4 +145,41 @@ TEST_F(SendInfoTaskTest, NoUploadableAttachmentIsAFailure) {
     send([&](pf::Action a) { return hub.postDiscuss("t", {missing}, a, {}); });
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(observer->results.back()->isFail());
+}
+
+TEST_F(SendInfoTaskTest, AnAttachmentThatCannotGoUpFailsThePost) {
+    auto missing = [&](int32_t type) {
+        auto model = pf::make<UploadDataModel>();
+        model->setType(type);
+        model->setFilePath(dir->file(type == 2 ? "absent.mp4" : "absent.amr"));
+        return model;
+    };
+    auto unpreparablePicture = [&] {
+        auto model = picture();
+        model->imgModel()->setOriginalImage(dir->file("absent.jpg"));
+        return model;
+    };
+    const struct {
+        const char* name;
+        std::function<std::vector<pf::Ref<UploadDataModel>>()> attachments;
+        bool answeredWithoutAddress;
+        size_t uploads;
+    } cases[] = {
+        {"unpreparable picture with a clip", [&] { return std::vector{unpreparablePicture(), voice(2)}; }, false, 0},
+        {"unreadable clip with a picture", [&] { return std::vector{missing(3), picture()}; }, false, 1},
+        {"unreadable video with a picture", [&] { return std::vector{picture(), missing(2)}; }, false, 1},
+        {"an upload answer without an address", [&] { return std::vector{picture(), voice(2)}; }, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        noAddress = c.answeredWithoutAddress;
+        observer->results.clear();
+        auto requests = send([&](pf::Action a) { return hub.postDiscuss("t", c.attachments(), a, {}); });
+        settle();
+        EXPECT_EQ(server.requestCount(), c.uploads);
+        for (const auto& r : server.requests()) EXPECT_EQ(r.path, "/info/upload.json") << "no post goes out";
+        ASSERT_EQ(observer->results.size(), 1u);
+        EXPECT_TRUE(observer->results[0]->isFail());
+        facade->cancel();
+    }
 }

@@ -1,8 +1,9 @@
-// An account removed from the device takes everything the device kept of it: private messages,
-// drafts, per-user settings, URL cache, share-account tokens, note-service credentials and its
-// posts waiting in the send queue; the other accounts keep theirs. So does an account the server
-// refuses, whether at a start or while the application runs. And no web page sees the previous
-// account's cookies after a change.
+// An account its user removes from the device takes everything the device kept of it: private
+// messages, drafts, per-user settings, URL cache, share-account tokens, note-service credentials
+// and its posts waiting in the send queue; the other accounts keep theirs. An account the server
+// refuses, at a start or while the application runs, loses its sign-in, settings and caches but
+// keeps what its user wrote for the next sign-in. And no web page sees the previous account's
+// cookies after a change.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,14 +24,20 @@
 #include "model/Draft.h"
 #include "model/JVUser.h"
 #include "people/JVDB_PrivateMessage.h"
+#include "people/PrivateMessageLocal.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/Keychain.h"
 #include "pf/foundation/Sandbox.h"
 #include "pf/foundation/UserDefaults.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
 #include "pf/ui/WebViewBackend.h"
 #include "share/OpenPlatform/Evernote/NoteServiceSession.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "api/ApiNotifications.h"
+#include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 
 namespace {
@@ -53,10 +60,31 @@ protected:
     void use(const std::string& userId) {
         JVDB_PrivateMessage store(userId);
         ASSERT_TRUE(store.create());
+        auto letter = pf::make<PrivateMessageLocal>();
+        letter->setIsLocal(true);
+        letter->setType(1);
+        letter->setText("信 of " + userId);
+        letter->setDstUserId("peer");
+        letter->setMsgIdLocal("17000000000001");
+        ASSERT_TRUE(store.insertMessage({letter}));
+        // A draft with its voice clip and picture, moved into the draft's folder when saved.
         auto draft = pf::make<Draft>();
         draft->setType(0);
         draft->setText("草稿 of " + userId);
         draft->setDraftId("d1");
+        const std::string cache = DraftManager::getSendingDraftFileDir();
+        auto media = [&](const std::string& suffix) {
+            const std::string path = pf::joinPath(cache, userId + suffix);
+            EXPECT_TRUE(pf::FileManager::writeFile(path, std::string_view("media")));
+            return path;
+        };
+        draft->setAudioFilePath(media(".amr"));
+        draft->setDuration(2);
+        auto picture = pf::make<ImageModel>();
+        picture->setOriginalImage(media("-o.jpg"));
+        picture->setEditeImage(media("-e.jpg"));
+        picture->setEditeFilterImage(media("-f.jpg"));
+        draft->setAImageModel(picture);
         ASSERT_TRUE(DraftManager::saveDraft(draft, userId));
         const std::string settings = ZVSandbox::libPath() + "/MF/" + ZVUserDefaults::folderNameForUser(userId);
         ASSERT_TRUE(pf::FileManager::createDirectory(settings));
@@ -98,7 +126,14 @@ TEST_F(AccountRemovalTest, RemovingAnAccountLeavesNothingOfIt) {
     EXPECT_EQ(OpenDataManager::instance(std::string("uB"))->getAccountInfo(1)->accessToken, "share-token-uB");
 }
 
-TEST_F(AccountRemovalTest, EveryWayAnAccountLeavesTakesItsFilesAndItsWaitingPosts) {
+TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeavesNothing) {
+    // The API server, for the post that waits for its writer.
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+    server.respond("/info/postDiscuss.json",
+                   pftest::ScriptedResponse{.body = R"({"resCode":0,"data":{"discuss":{"infoId":"d9","infoType":10}}})",
+                                            .contentType = "application/json"});
     std::atomic<int> emptied{0};
     JovaCacheManager::setTrashEmptiedHandler([&emptied] { ++emptied; });
     JovaActionOnLoginManager::setServices(std::make_shared<AppAccountChangeServices>());
@@ -112,40 +147,84 @@ TEST_F(AccountRemovalTest, EveryWayAnAccountLeavesTakesItsFilesAndItsWaitingPost
     const struct {
         const char* path;
         std::function<void()> leave;
+        bool removed;   // by its user; otherwise refused by the server
     } cases[] = {
-        {"refused by the server while running", [&] { delegate->accountDidInvalid(nullptr); }},
-        {"refused by the server at a start", [] { JVLoadingViewController::dropCurrentUser(); }},
-        {"logged out on the accounts screen", [] { AppAccountChangeServices().removeAccountData("uA"); }},
+        {"refused by the server while running", [&] { delegate->accountDidInvalid(nullptr); }, false},
+        {"refused by the server at a start", [] { JVLoadingViewController::dropCurrentUser(); }, false},
+        {"removed on the accounts screen", [] { JovaActionOnLoginManager::services()->removeAccountData("uA"); }, true},
     };
     RunInfo& info = ApiServices::currentRunInfo();
     auto queue = SendInfosManager::sharedInstance();
+    const std::string drafts = DraftManager::userDraftsDirectory("uA");
+    const std::string letters = JVDB_PrivateMessage::databasePathForUser("uA");
+    const std::string lettersFolder = letters.substr(0, letters.rfind('/'));
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         use("uA");
         use("uB");
         // A post of A waits in the send queue while B is signed in; then A is current again,
-        // as the account the server refuses is.
+        // as the account that leaves is.
         info.setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{account("uA"), account("uB")}));
         info.setUser(account("uB"));
         auto post = pf::make<Draft>();
         post->setType(0);
         post->setText("A 的帖子");
         queue->addSendInfo(post, "uA");
-        ASSERT_EQ(queue->heldInfos().size(), 1u) << c.path;
+        ASSERT_EQ(queue->heldInfos().size(), 1u);
         info.setUser(account("uA"));
         const int before = emptied.load();
 
         c.leave();
-        ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > before; })) << c.path;
-        EXPECT_EQ(pathsNaming("uA"), std::vector<std::string>{}) << c.path;
-        for (const auto& d : queue->sendInfosQueue()) ADD_FAILURE() << c.path << ": still queued: " << d->text();
-        EXPECT_TRUE(DraftManager::draftWithDraftId("d1", "uB")) << c.path;
+        ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > before; }));
+        // Either way its sign-in, settings and caches are gone.
+        for (const std::string& folder :
+             {pf::joinPath(ZVSandbox::appSupportPath(), "Accounts/uA"), ZVSandbox::libPath() + "/MF/uA",
+              pf::joinPath(JovaCacheManager::urlCacheRootPath(), "uA"), ZVSandbox::libPath() + "/ShareDockData/uA"})
+            EXPECT_FALSE(pf::FileManager::exists(folder)) << folder;
+        if (c.removed) {
+            EXPECT_EQ(pathsNaming("uA"), std::vector<std::string>{});
+            for (const auto& d : queue->sendInfosQueue()) ADD_FAILURE() << "still queued: " << d->text();
+        } else {
+            // Nothing but what its user wrote is left of it.
+            for (const std::string& path : pathsNaming("uA"))
+                EXPECT_TRUE(path.rfind(drafts, 0) == 0 || path.rfind(lettersFolder, 0) == 0) << path;
+            EXPECT_EQ(queue->sendInfosQueue().size(), 1u) << "its post still waits";
+        }
+        EXPECT_FALSE(pf::Keychain::password("notes.exampleuA", "42")) << "the note token left the keychain";
+        EXPECT_FALSE(OpenDataManager::instance(std::string("uA"))->getAccountInfo(1)) << "the share token went";
+        EXPECT_TRUE(DraftManager::draftWithDraftId("d1", "uB")) << "B keeps its own";
+
+        if (!c.removed) {
+
+            // A signs in again: its draft with its media, its letter and its waiting post are back.
+            server.clearRequests();
+            info.setUser(account("uA"));
+            pf::NotificationCenter::defaultCenter().post(kNotificationOfAccountDidChange);
+            auto kept = DraftManager::draftWithDraftId("d1");
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->text(), "草稿 of uA");
+            ASSERT_TRUE(kept->aImageModel());
+            EXPECT_TRUE(pf::FileManager::isFile(kept->aImageModel()->originalImage()));
+            EXPECT_TRUE(pf::FileManager::isFile(kept->audioFilePath()));
+            auto letter = pf::make<JVDB_PrivateMessage>("uA")->getMessages("peer");
+            ASSERT_EQ(letter.size(), 1u);
+            EXPECT_EQ(letter[0]->text(), "信 of uA");
+            ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !queue->isBusy() && queue->sendInfosQueue().empty(); }, 10));
+            auto posted = server.requestsTo("/info/postDiscuss.json");
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].part("text")->content, "A 的帖子");
+            AppAccountChangeServices().removeAccountData("uA");
+            ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > before + 1; }));
+        }
+        const int removedB = emptied.load();
         AppAccountChangeServices().removeAccountData("uB");
-        ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > before + 1; })) << c.path;
+        ASSERT_TRUE(pftest::runUntil([&] { return emptied.load() > removedB; }));
     }
     info.setUser(nullptr);
     info.setUsers(nullptr);
     JovaActionOnLoginManager::setServices(nullptr);
     JovaCacheManager::setTrashEmptiedHandler(nullptr);
+    pf::HttpConfiguration::setExtraCaFile("");
 }
 
 TEST_F(AccountRemovalTest, AnAccountChangeEmptiesTheWebViewsCookieJar) {

@@ -12,6 +12,7 @@
 #include "api/ApiServices.h"
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
+#include "api/SendInfoTask.h"
 #include "compose/DraftManager.h"
 #include "compose/SendInfosManager.h"
 #include "model/JVUser.h"
@@ -19,6 +20,7 @@
 #include "support/api/ApiServerFixture.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "pf/runtime/RunLoop.h"
 
 namespace {
 
@@ -289,6 +291,41 @@ TEST_F(SendQueueTest, AnAccountLeavingTheDeviceTakesItsPostsFromTheQueue) {
         << "of A's, only the post already on its way reached the server";
 }
 
+TEST_F(SendQueueTest, APostOnItsWayWhenTheServerRefusesItsWriterWaitsForTheirNextSignIn) {
+    // The post's answer is held back until the writer has been refused and signed out.
+    std::promise<void> refused;
+    std::shared_future<void> afterRefusal = refused.get_future().share();
+    std::atomic<int> posts{0};
+    server.respond("/info/postDiscuss.json", [&, afterRefusal](const pftest::RecordedRequest&) {
+        if (posts++ == 0) {
+            afterRefusal.wait();
+            return apitest::json(R"({"resCode":104,"resReason":"refused"})");
+        }
+        return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
+    });
+    auto post = withMedia(item(0, "被拒时在路上", "1700000050"), "refused");
+    queue->addSendInfo(post, "u1");
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return posts.load() == 1; }, 10));
+    ApiServices::currentRunInfo().setUser(nullptr);
+    queue->holdInfosOfUser("u1");
+    refused.set_value();
+    ASSERT_TRUE(pump([&] { return !queue->isBusy(); }));
+    settle();
+    EXPECT_NE(banner->texts.back(), "讨论发布成功");
+    ASSERT_EQ(queue->sendInfosQueue().size(), 1u) << "it waits";
+    auto kept = DraftManager::draftWithDraftId("1700000050", "u1");
+    ASSERT_TRUE(kept) << "as its writer's draft";
+    ASSERT_TRUE(kept->aImageModel());
+    EXPECT_TRUE(FileManager::isFile(kept->aImageModel()->originalImage()));
+    EXPECT_TRUE(FileManager::isFile(kept->audioFilePath()));
+
+    signIn("u1");
+    ASSERT_TRUE(pump([&] { return idle(); }));
+    EXPECT_EQ(posts.load(), 2) << "it went again once its writer was back";
+    EXPECT_EQ(banner->texts.back(), "讨论发布成功");
+    EXPECT_FALSE(DraftManager::draftWithDraftId("1700000050", "u1"));
+}
+
 TEST_F(SendQueueTest, CommentWithFlagAnnouncesCommentThenDiscussion) {
     std::vector<std::string> order;
     apitest::NotificationCounter comments(SendInfosManager::kMyCommentChange);
@@ -349,6 +386,58 @@ TEST_F(SendQueueTest, RefusedDiscussionBecomesADraftOfItsWriter) {
     ASSERT_TRUE(drafts[0]->aImageModel());
     EXPECT_FALSE(drafts[0]->audioFilePath().empty());
     EXPECT_EQ(drafts[0]->audioFilePath().rfind(DraftManager::draftDirectory("writer", "1700000002"), 0), 0u);
+}
+
+TEST_F(SendQueueTest, APostThatWouldLoseAnAttachmentStaysADraftWithAllOfIt) {
+    const struct {
+        const char* name;
+        bool pictureUnpreparable;
+        bool clipUnreadable;
+        bool uploadsAnsweredWithoutAddress;
+    } cases[] = {
+        {"unpreparable picture with a clip", true, false, false},
+        {"unreadable clip with a picture", false, true, false},
+        {"an upload answer without an address", false, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        SendInfoTask::setImagePreparer(c.pictureUnpreparable ? SendInfoTask::ImagePreparer(
+                                                                   [](const ImageModel&, int32_t) { return std::nullopt; })
+                                                             : nullptr);
+        server.respond("/info/upload.json", apitest::json(c.uploadsAnsweredWithoutAddress
+                                                              ? R"({"resCode":0,"data":{"url":""}})"
+                                                              : R"({"resCode":0,"data":{"url":"U"}})"));
+        const std::string id = std::to_string(1700000040 + n++);
+        auto post = withMedia(item(0, "带附件的讨论", id), "whole" + id);
+        const bool clipThere = !c.clipUnreadable;
+        if (c.clipUnreadable) FileManager::remove(post->audioFilePath());
+        queue->addSendInfo(post, "u1");
+        ASSERT_TRUE(pump([&] { return idle(); }));
+        settle();
+
+        EXPECT_EQ(postedPaths(), std::vector<std::string>{}) << "the post did not go out";
+        EXPECT_EQ(banner->texts.back(), "发送失败，讨论已保存到草稿箱");
+        auto kept = DraftManager::draftWithDraftId(id, "u1");
+        if (!kept || !kept->aImageModel()) {
+            ADD_FAILURE() << "no draft with its picture was kept";
+            continue;
+        }
+        EXPECT_EQ(kept->text(), "带附件的讨论");
+        const std::string folder = DraftManager::draftDirectory("u1", id);
+        for (const std::string& picture : {kept->aImageModel()->originalImage(), kept->aImageModel()->editeImage(),
+                                           kept->aImageModel()->editeFilterImage()}) {
+            EXPECT_EQ(picture.rfind(folder, 0), 0u) << picture;
+            EXPECT_TRUE(FileManager::isFile(picture)) << picture;
+        }
+        // A clip that is gone from the disk cannot be kept; one that is there stays with the draft.
+        if (clipThere) {
+            EXPECT_EQ(kept->audioFilePath().rfind(folder, 0), 0u);
+            EXPECT_TRUE(FileManager::isFile(kept->audioFilePath()));
+        }
+    }
+    SendInfoTask::setImagePreparer(nullptr);
 }
 
 TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {

@@ -372,7 +372,6 @@ void AppDelegate::accountDidInvalid(const pf::Ref<pf::Notification>&) {
     }
     if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
         cache->reload();
-    // Everything the device kept of it goes, not only its folders: letters, drafts, settings and
-    // its posts still waiting to be sent.
-    if (droppedId) JovaActionOnLoginManager::services()->removeAccountData(*droppedId);
+    // Its sign-in, settings and caches go; what its user wrote waits for it to sign in again.
+    if (droppedId) JovaActionOnLoginManager::services()->invalidateAccount(*droppedId);
 }

@@ -59,20 +59,32 @@ void AppAccountChangeServices::resetPrivateMessageStore() {
     JVDB_PrivateMessage::resetInBackground();
 }
 
-void AppAccountChangeServices::removeAccountData(const std::string& userId) {
-    if (userId.empty()) return;
-    // Its posts leave the send queue before its drafts folder goes, so that none of them fails
-    // later and makes that folder again; and the URL cache follows the account signed in now
-    // before that account's cache folder goes.
-    SendInfosManager::sharedInstance()->removeInfosOfUser(userId);
+void AppAccountChangeServices::forgetSignIn(const std::string& userId) {
+    // The URL cache follows the account signed in now before that account's cache folder goes.
     if (auto cache = std::dynamic_pointer_cast<DiskURLCache>(ZVHTTPCacheManager::sharedInstance().cache()))
         cache->reload();
-    AccountChangeServices::removeAccountData(userId);
-    JVDB_PrivateMessage::removeStoreOfUser(userId);
-    DraftManager::removeAllDraftsForUserId(userId);
+    AccountChangeServices::invalidateAccount(userId);
     ZVUserDefaults::sharedInstance().clearDataWithUser(userId);
     NoteServiceSession::removeCredentialsOfUser(userId);
     OpenDataManager::forgetUser(userId);
+}
+
+void AppAccountChangeServices::invalidateAccount(const std::string& userId) {
+    if (userId.empty()) return;
+    // A refusal is no removal: the post on its way stops and waits, still a draft, with the
+    // account's other posts until it signs in again; its drafts and letters stay where they are.
+    SendInfosManager::sharedInstance()->holdInfosOfUser(userId);
+    forgetSignIn(userId);
+}
+
+void AppAccountChangeServices::removeAccountData(const std::string& userId) {
+    if (userId.empty()) return;
+    // Its posts leave the send queue before its drafts folder goes, so that none of them fails
+    // later and makes that folder again.
+    SendInfosManager::sharedInstance()->removeInfosOfUser(userId);
+    forgetSignIn(userId);
+    JVDB_PrivateMessage::removeStoreOfUser(userId);
+    DraftManager::removeAllDraftsForUserId(userId);
 }
 
 namespace {

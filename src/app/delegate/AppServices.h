@@ -27,5 +27,10 @@ public:
     bool isSharePlatformAuthorized(int32_t platformId) override;
     void handAccessTokenToSharePlatform(int32_t platformId, const std::string& tokenText) override;
     void resetPrivateMessageStore() override;
+    void invalidateAccount(const std::string& userId) override;
     void removeAccountData(const std::string& userId) override;
+
+private:
+    // What both take: the account's sign-in, settings and caches.
+    void forgetSignIn(const std::string& userId);
 };

@@ -220,9 +220,9 @@ std::optional<std::string> JVLoadingViewController::deleteCurrentUser() {
 }
 
 void JVLoadingViewController::dropCurrentUser() {
-    // An account the device no longer keeps takes what the device kept of it.
+    // The server would not sign the account in: its sign-in goes, not what its user wrote.
     if (std::optional<std::string> dropped = deleteCurrentUser())
-        JovaActionOnLoginManager::services()->removeAccountData(*dropped);
+        JovaActionOnLoginManager::services()->invalidateAccount(*dropped);
 }
 
 std::vector<pf::Ref<HeadInfo>> JVLoadingViewController::storedHeadInfos() {

@@ -66,7 +66,8 @@ public:
     // the next stored account, or the guest, for the next start. Answers the dropped account's
     // id when it was in the list.
     static std::optional<std::string> deleteCurrentUser();
-    // deleteCurrentUser, and the dropped account's data removed from the device.
+    // deleteCurrentUser for an account the server refused, and its sign-in, settings and caches
+    // forgotten; its drafts, letters and waiting posts stay for its next sign-in.
     static void dropCurrentUser();
     // The launch picture and the theme's tables, read on a worker so that the screen finds them
     // ready; called as the program starts, before the screen is made. `then` runs on that worker
