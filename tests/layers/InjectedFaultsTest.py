@@ -19,6 +19,8 @@ TOPS = ("platform", "src", "portal", "apps", "tests")
 
 
 def text_of(path):
+    if not os.path.exists(os.path.join(ROOT, path)):
+        return None
     with open(os.path.join(ROOT, path), encoding="utf-8") as f:
         return f.read()
 
@@ -28,7 +30,14 @@ def long_function(name, lines):
     return f"\nint {name}() {{\n    int total = 0;\n{body}    return total;\n}}\n"
 
 
-# (what, the file changed, its new text from the old, the check, the text its problem must hold)
+def more_of_the_screen(t):
+    """A new source of 700 lines of the detail screen's member functions, each short."""
+    return '#include "detail/JVInfoViewController.h"\n' + "".join(
+        long_function(f"JVInfoViewController::injectedPart{i}", 96) for i in range(7))
+
+
+# (what, the file changed (or added: its old text is empty), its new text from the old, the check,
+# the text its problem must hold)
 CASES = [
     ("the screen takes the hub from its shared instance", "src/detail/JVInfoViewController.cpp",
      lambda t: t + "\nvoid injectedReload() { DataEngine::sharedInstance().cancelTask(nullptr); }\n", "layers",
@@ -45,6 +54,11 @@ CASES = [
      lambda t: t + long_function("injectedLongFunction", 300), "sizes", "injectedLongFunction is 304 lines"),
     ("a part of the screen grown past 800 lines", "src/detail/JVInfoVoteActions.cpp",
      lambda t: t + "\n" * 800, "sizes", "src/detail/JVInfoVoteActions.cpp: "),
+    ("700 more lines of the screen in a file of their own", "src/detail/JVInfoViewControllerMore.cpp",
+     more_of_the_screen, "sizes", "class JVInfoViewController has "),
+    ("the screen given three more bases", "src/detail/JVInfoViewController.h",
+     lambda t: t.replace("public JVInfoListOwner {", "public JVInfoListOwner, public A, public B, public C {"),
+     "sizes", "class JVInfoViewController has 11 bases"),
 ]
 
 
@@ -79,12 +93,15 @@ class InjectedFaults(unittest.TestCase):
                 target = os.path.join(self.scratch.name, path)
                 original = text_of(path)
                 with open(target, "w", encoding="utf-8") as f:
-                    f.write(change(original))
+                    f.write(change(original or ""))
                 try:
                     code, problems = self.run_check(check)
                 finally:
-                    with open(target, "w", encoding="utf-8") as f:
-                        f.write(original)
+                    if original is None:
+                        os.remove(target)
+                    else:
+                        with open(target, "w", encoding="utf-8") as f:
+                            f.write(original)
                 self.assertEqual(code, 1, problems)
                 self.assertEqual(len(problems), 1, problems)
                 self.assertIn(path, problems[0])
