@@ -19,6 +19,7 @@
 #include "support/api/ApiServerFixture.h"
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/NotificationCenter.h"
+#include "support/base/ServiceAddress.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
 }
 
 TEST_F(SendQueueTest, TransportFailureOfARepost) {
-    setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1);   // nothing listens there
+    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:1");   // nothing listens there
     signIn("u8");
     queue->addSendInfo(item(1, "no network", "1700000003"), "u8");
     ASSERT_TRUE(pump([&] { return idle(); }));

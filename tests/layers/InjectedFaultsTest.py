@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer and size checks over the real tree, each with one fault injected into a file of the
-detail screen: no file there is let off, so each fault fails its check and names the file.
+detail screen or of its tests: no file there is let off, so each fault fails its check and names
+the file.
 
     tests/layers/InjectedFaultsTest.py --map build/layers/targets.tsv
 """
@@ -37,7 +38,7 @@ def more_of_the_screen(t):
 
 
 # (what, the file changed (or added: its old text is empty), its new text from the old, the check,
-# the text its problem must hold)
+# the text its problem must hold[, files added beside it])
 CASES = [
     ("the screen takes the hub from its shared instance", "src/detail/JVInfoViewController.cpp",
      lambda t: t + "\nvoid injectedReload() { DataEngine::sharedInstance().cancelTask(nullptr); }\n", "layers",
@@ -59,6 +60,17 @@ CASES = [
     ("the screen given three more bases", "src/detail/JVInfoViewController.h",
      lambda t: t.replace("public JVInfoListOwner {", "public JVInfoListOwner, public A, public B, public C {"),
      "sizes", "class JVInfoViewController has 11 bases"),
+    ("the screen's test includes a helper of a folder of tests other than the support",
+     "tests/detail/InfoScreenTest.cpp", lambda t: '#include "common/Steps.h"\n' + t, "layers",
+     'includes "common/Steps.h" of another folder of tests', {"tests/common/Steps.h": "void step();\n"}),
+    ("a test shows the screen on a window of its own", "tests/detail/InfoScreenOwnWindowTest.cpp",
+     lambda t: '#include "detail/JVInfoViewController.h"\n#include "support/ui/UiDriver.h"\n'
+               "void injected(pftest::UiDriver& ui) {\n"
+               "    ui.window().setRootViewController(pf::make<JVInfoViewController>());\n}\n",
+     "layers", "shows the screen JVInfoViewController without the screen fixture"),
+    ("the screen's test points the hub at its server itself", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + '\nvoid injectedAddress() { setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1); }\n', "layers",
+     "sets the address K5_API_BASE_URL itself"),
 ]
 
 
@@ -88,15 +100,22 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(self.run_check(check), (0, []))
 
     def test_each_fault_fails_its_check(self):
-        for what, path, change, check, expected in CASES:
+        for what, path, change, check, expected, *beside in CASES:
             with self.subTest(what):
                 target = os.path.join(self.scratch.name, path)
                 original = text_of(path)
+                added = [os.path.join(self.scratch.name, p) for p in (beside[0] if beside else {})]
+                for p, text in (beside[0] if beside else {}).items():
+                    os.makedirs(os.path.dirname(os.path.join(self.scratch.name, p)), exist_ok=True)
+                    with open(os.path.join(self.scratch.name, p), "w", encoding="utf-8") as f:
+                        f.write(text)
                 with open(target, "w", encoding="utf-8") as f:
                     f.write(change(original or ""))
                 try:
                     code, problems = self.run_check(check)
                 finally:
+                    for p in added:
+                        os.remove(p)
                     if original is None:
                         os.remove(target)
                     else:
