@@ -6,6 +6,7 @@
 #include "api/ShareLibraryServices.h"
 #include "model/JVUser.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/ServiceAddress.h"
 
 using namespace apitest;
 
@@ -52,7 +53,7 @@ TEST_F(ShareServicesTest, SessionStateNamesTheStoredUser) {
 }
 
 TEST_F(ShareServicesTest, RecommendedAppsDescriptor) {
-    setenv("K5_MORE_APPS_URL", server.baseUrl().c_str(), 1);
+    pftest::pointServiceAt("K5_MORE_APPS_URL", server.baseUrl());
     server.respond("/dma/iOS/phone/com.k5.community/cc_appstore/4.2.0/info.json", json(R"({"display":true})"));
     auto hub = DataEngine::create();
     hub->requestShowMoreAppsInfo();

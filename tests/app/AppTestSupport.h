@@ -13,6 +13,7 @@
 #include "pf/foundation/Text.h"
 #include "support/api/ApiServerFixture.h"
 #include "support/api/Recorders.h"
+#include "support/base/ServiceAddress.h"
 
 namespace apptest {
 
@@ -24,8 +25,8 @@ class ServiceTest : public apitest::ApiServerTest {
 protected:
     void SetUp() override {
         ApiServerTest::SetUp();
-        setenv("K5_FEEDBACK_URL", server.baseUrl().c_str(), 1);
-        setenv("K5_PUSH_URL", server.baseUrl().c_str(), 1);
+        pftest::pointServiceAt("K5_FEEDBACK_URL", server.baseUrl());
+        pftest::pointServiceAt("K5_PUSH_URL", server.baseUrl());
     }
 };
 

@@ -24,6 +24,7 @@
 #include "pf/ui/Keyboard.h"
 #include "pf/ui/NavigationController.h"
 #include "support/api/Recorders.h"
+#include "support/base/ServiceAddress.h"
 #include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -38,7 +39,7 @@ class FormScreensTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         pftest::ScreenTest::SetUp();
-        setenv("K5_FEEDBACK_URL", portal()->origin().c_str(), 1);
+        pftest::pointServiceAt("K5_FEEDBACK_URL", portal()->origin());
     }
     static std::string hudText() { return pftest::hudText("|"); }
     void typeInto(const pf::Ref<pf::View>& input, const std::string& text) {

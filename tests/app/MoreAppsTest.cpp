@@ -10,6 +10,7 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
+#include "support/base/ServiceAddress.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {
@@ -22,7 +23,7 @@ protected:
     MoreAppsTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
         pftest::ScreenTest::SetUp();
-        setenv("K5_MORE_APPS_URL", server().baseUrl().c_str(), 1);
+        pftest::pointServiceAt("K5_MORE_APPS_URL", server().baseUrl());
         pf::UserDefaults::standard().removeObjectForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
         path = pf::make<JVMoreAppsViewController>()->listURL().substr(server().baseUrl().size());
         pf::Application::sharedApplication().setURLOpener([this](const pf::Url& url) {
@@ -130,7 +131,7 @@ TEST_F(MoreAppsTest, IconsLoadOnlyOverTheWeb) {
 class MoreAppsPortalTest : public pftest::ScreenTest {};
 
 TEST_F(MoreAppsPortalTest, ThePortalsListIsShown) {
-    setenv("K5_MORE_APPS_URL", portal()->origin().c_str(), 1);
+    pftest::pointServiceAt("K5_MORE_APPS_URL", portal()->origin());
     pf::UserDefaults::standard().removeObjectForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
     auto screen = show(pf::make<JVMoreAppsViewController>());
     EXPECT_EQ(screen->apps().size(), 3u);

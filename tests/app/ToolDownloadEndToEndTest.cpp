@@ -23,11 +23,11 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/ui/ScriptedWebViewBackend.h"
 #include "support/app/Screenshots.h"
-#include "support/portal/RunningPortal.h"
+#include "support/base/ServiceAddress.h"
 #include "support/runtime/Idle.h"
 #include "support/screens/PortalSession.h"
+#include "support/screens/ScreenTest.h"
 #include "support/tools/ToolPageEngine.h"
-#include "support/ui/UiDriver.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "tools/JVToolManager.h"
 #include "tools/JVToolWebViewController.h"
@@ -37,11 +37,11 @@
 
 namespace {
 
-class ToolDownloadEndToEnd : public ::testing::Test {
+class ToolDownloadEndToEnd : public pftest::ScreenTest {
 protected:
     void SetUp() override {
-        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
-        setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
+        ScreenTest::SetUp();
+        pftest::pointServiceAt("K5_IMAGE_HOST", portal()->origin() + "/");
         ASSERT_TRUE(pftest::signInAsDemoUser());
         ApiServices::currentRunInfo().setNeedsShowCover(false);
         pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
@@ -54,13 +54,13 @@ protected:
             });
     }
     void TearDown() override {
+        ScreenTest::TearDown();
         pf::NotificationCenter::defaultCenter().removeObserver(observer_.get());
         pf::ScriptedWebViewBackend::clearPages();
         home_.reset();
         nav_.reset();
         JVToolManager::releaseInstance();
-        unsetenv("K5_API_BASE_URL");
-        unsetenv("K5_IMAGE_HOST");
+        pftest::restoreServiceAddress("K5_IMAGE_HOST");
     }
 
     // The home with its grid, once the portal answered.
@@ -68,8 +68,7 @@ protected:
         home_ = pf::make<K6HomeViewController>();
         nav_ = ZVPortraitNavigationController::withRootViewController(home_);
         ZVNavigationBarDecorator::decorateNavigationController(nav_);
-        ui.window().setRootViewController(nav_);
-        ui.layout();
+        placeAsRoot(nav_);
         ASSERT_TRUE(until([&] { return !home_->requestInfoListTask(); }));
         // The refresh header folds away and the icons arrive.
         pftest::fastForwardBy(1.0);
@@ -87,8 +86,8 @@ protected:
         if (!v) return false;
         const float page = std::floor(v->frame().origin.x / grid()->scrollView()->bounds().size.width);
         grid()->scrollView()->setContentOffset({page * grid()->scrollView()->bounds().size.width, 0});
-        ui.layout();
-        return ui.tap(v->button());
+        ui().layout();
+        return ui().tap(v->button());
     }
     // Lets the program work until `done`: what is in hand settles (the portal's replies, the
     // download thread, the page's answers), then the manual clock moves on from timer to timer
@@ -101,7 +100,6 @@ protected:
             pftest::fastForwardBy(0.1);
         }
     }
-    pf::Ref<pf::ViewController> top() const { return nav_->topViewController(); }
     std::string installedFolder(const std::string& toolId) const {
         auto t = icon(toolId)->tool();
         return JVToolManager::instance()->fullPathOfUrl(t->actUrl(), toolId).value_or("");
@@ -112,7 +110,7 @@ protected:
         auto prompt = pftest::visibleAlert();
         ASSERT_TRUE(prompt);
         EXPECT_EQ(prompt->title(), "下载数据包");
-        ASSERT_TRUE(pftest::pressAlertButton(ui, "下载"));
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), "下载"));
         ASSERT_TRUE(until([&] { return icon(toolId)->tool()->localToolState() == 0 && !installedFolder(toolId).empty() &&
                                        pf::FileManager::isFile(installedFolder(toolId) + "/index.html"); }));
     }
@@ -129,8 +127,6 @@ protected:
         int32_t state;
         float progress;
     };
-    pftest::UiDriver ui;
-    pftest::RunningPortal portal;
     pf::Ref<K6HomeViewController> home_;
     pf::Ref<ZVPortraitNavigationController> nav_;
     pf::Ref<pf::Object> observer_;
@@ -188,7 +184,7 @@ TEST_F(ToolDownloadEndToEnd, TheProbeDownloadsOpensAndHearsEveryAnswer) {
     ASSERT_TRUE(until([&] { return top() != screen; }, 5));
     EXPECT_EQ(pf::ClassRegistry::nameOf(typeid(*top())).value_or("?"), "JVInfoViewController");
     nav_->popViewControllerAnimated(false);
-    ui.advance(1.0);
+    ui().advance(1.0);
     ASSERT_EQ(top(), screen);
 
     // closeWebView pops the tool.
@@ -206,12 +202,12 @@ TEST_F(ToolDownloadEndToEnd, ANewerPackageIsOfferedAndOpensAsTheNewVersion) {
         ASSERT_TRUE(until([&] { return page.text("greeting").find("云中漫步") != std::string::npos; }, 5));
         EXPECT_EQ(page.text("version"), "1.3");
         nav_->popViewControllerAnimated(false);
-        ui.advance(1.0);
+        ui().advance(1.0);
     }
 
     // The portal now offers 1.4; the next home merges it as an update of the installed book.
-    portal->query("UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', '/tools/packages/cards-1.4.tkset') "
-                  "WHERE tool_id='t06'");
+    portal()->query("UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', '/tools/packages/cards-1.4.tkset') "
+                    "WHERE tool_id='t06'");
     showHome();
     ASSERT_TRUE(icon("t06")->tool()->hasNewVersion());
     EXPECT_TRUE(icon("t06")->viewWithTag(K6ToolView::kUpdateBadgeTag));
@@ -220,7 +216,7 @@ TEST_F(ToolDownloadEndToEnd, ANewerPackageIsOfferedAndOpensAsTheNewVersion) {
     auto prompt = pftest::visibleAlert();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->title(), "更新数据包");
-    ASSERT_TRUE(pftest::pressAlertButton(ui, "更新"));
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "更新"));
     ASSERT_TRUE(until([&] {
         auto t = icon("t06")->tool();
         return t->localToolState() == 0 && !t->hasNewVersion() && installedFolder("t06") != first &&
@@ -247,7 +243,7 @@ TEST_F(ToolDownloadEndToEnd, WithdrawnAndTooNewToolsSaySo) {
         ASSERT_TRUE(until([&] { return pftest::visibleAlert() != nullptr; }, 5)) << c.toolId;
         auto alert = pftest::visibleAlert();
         EXPECT_EQ(alert->title() + alert->message(), std::string(c.title) + c.message) << c.toolId;
-        ASSERT_TRUE(pftest::pressAlertButton(ui, "确定"));
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
         ASSERT_TRUE(until([&] { return top() == home_; }, 5)) << c.toolId;
     }
 }

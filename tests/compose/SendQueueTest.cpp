@@ -21,6 +21,7 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/ServiceAddress.h"
 
 namespace {
 
@@ -455,7 +456,7 @@ TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
 }
 
 TEST_F(SendQueueTest, TransportFailureOfARepost) {
-    setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1);   // nothing listens there
+    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:1");   // nothing listens there
     signIn("u8");
     queue->addSendInfo(item(1, "no network", "1700000003"), "u8");
     ASSERT_TRUE(pump([&] { return idle(); }));

@@ -13,6 +13,7 @@
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/ServiceAddress.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -30,10 +31,10 @@ public:
 class LoginEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
+        pftest::pointServiceAt("K5_API_BASE_URL", portal->baseUrl());
         DeviceInitIdRefetcher::sharedInstance();
     }
-    void TearDown() override { unsetenv("K5_API_BASE_URL"); }
+    void TearDown() override { pftest::restoreServiceAddress("K5_API_BASE_URL"); }
 
     // Starts a login and runs the main loop until the delegate has heard the outcome.
     std::string login(uint32_t type, const std::string& username, const std::string& password) {

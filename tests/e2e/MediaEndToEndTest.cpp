@@ -12,7 +12,6 @@
 
 #include "ZVKits/ZVFoundation/ZVConsole.h"
 #include "ZVKits/ZVFoundation/ZVLog.h"
-#include "ZVKits/ZVViewController/ZVPortraitNavigationController.h"
 #include "api/RunInfo.h"
 #include "media/JVPlayBar.h"
 #include "media/JVPlayerViewController.h"
@@ -27,8 +26,7 @@
 #include "pf/net/HttpConnection.h"
 #include "pf/runtime/Reachability.h"
 #include "support/media/MoviePacing.h"
-#include "support/portal/RunningPortal.h"
-#include "support/ui/UiDriver.h"
+#include "support/screens/ScreenTest.h"
 #include "ui/JovaBaseViewController.h"
 #include "ui/ScreenServices.h"
 #include "ui/UINavigationItemJV.h"
@@ -63,39 +61,35 @@ pf::Ref<T> firstOf(const std::vector<pf::Ref<InfoSummary>>& infos) {
     return nullptr;
 }
 
-class MediaEndToEnd : public ::testing::Test {
+class MediaEndToEnd : public pftest::ScreenTest {
 protected:
     void SetUp() override {
+        ScreenTest::SetUp();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-        screen = pf::make<ContentScreen>();
-        nav = ZVPortraitNavigationController::withRootViewController(screen);
-        ui.window().setRootViewController(nav);
-        ui.layout();
+        screen = show(pf::make<ContentScreen>());
     }
     void TearDown() override {
         player->stopPlay();
         ZVConsole::setSink(nullptr);
+        ScreenTest::TearDown();
     }
     void waitFor(int32_t state) {
         ASSERT_TRUE(pftest::runUntil([&] { return player->getPlayerState() == state; }, 20)) << player->getPlayerState();
         pftest::drainRunLoop();
-        ui.advance(0.2);
+        ui().advance(0.2);
     }
     // Slides the bar in from the navigation-bar icon, as a person would.
     pf::Ref<JVPlayBarView> showBar() {
         auto icon = screen->playButton();
         EXPECT_TRUE(icon);
-        if (icon && screen->playBar()->contentBar()->frame().origin.y < 0) ui.tap(icon);
-        ui.advance(0.2);
+        if (icon && screen->playBar()->contentBar()->frame().origin.y < 0) ui().tap(icon);
+        ui().advance(0.2);
         return screen->playBar();
     }
 
-    pftest::RunningPortal portal;
-    pftest::UiDriver ui;
     pf::Ref<SoundPlayerManager> player = SoundPlayerManager::sharedInstance();
     ScreenServices::Replacement playing{{.soundPlayer = player}};
     pf::Ref<ContentScreen> screen;
-    pf::Ref<ZVPortraitNavigationController> nav;
 };
 
 }  // namespace
@@ -107,7 +101,7 @@ TEST_F(MediaEndToEnd, TheAudioInfoPlaysPausesResumesAndStopsFromThePlayBar) {
     const auto& items = *audio->audioItems();
     for (const auto& item : items) {
         SCOPED_TRACE(item->url());
-        const std::string url = portal->origin() + item->url();
+        const std::string url = portal()->origin() + item->url();
         player->setPlayerSource("星港资讯");
         player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(audio->infoId(), url), SoundPlayerManager::Audio);
         waitFor(SoundPlayerManager::Playing);
@@ -115,14 +109,14 @@ TEST_F(MediaEndToEnd, TheAudioInfoPlaysPausesResumesAndStopsFromThePlayBar) {
         auto bar = showBar();
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->titleLabel()->text(), "正在播放来自 星港资讯 的语音");
-        ui.advance(0.5);
-        ASSERT_TRUE(ui.tap(bar->pauseButton()));
+        ui().advance(0.5);
+        ASSERT_TRUE(ui().tap(bar->pauseButton()));
         waitFor(SoundPlayerManager::Paused);
         bar = showBar();
-        ASSERT_TRUE(ui.tap(bar->playButton()));
+        ASSERT_TRUE(ui().tap(bar->playButton()));
         waitFor(SoundPlayerManager::Playing);
         bar = showBar();
-        ASSERT_TRUE(ui.tap(bar->stopButton()));
+        ASSERT_TRUE(ui().tap(bar->stopButton()));
         waitFor(SoundPlayerManager::Stopped);
         EXPECT_FALSE(screen->playButton());
         EXPECT_EQ(player->getPlayingUrl(), "");
@@ -132,7 +126,7 @@ TEST_F(MediaEndToEnd, TheAudioInfoPlaysPausesResumesAndStopsFromThePlayBar) {
 TEST_F(MediaEndToEnd, TheVoiceClipIsDecodedAndPlaysToItsEnd) {
     auto audio = firstOf<AudioInfoSummary>(seedInfos());
     ASSERT_TRUE(audio);
-    const std::string url = portal->origin() + (*audio->audioItems())[1]->url();
+    const std::string url = portal()->origin() + (*audio->audioItems())[1]->url();
     ASSERT_NE(url.find(".amr"), std::string::npos);
     player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(audio->infoId(), url), SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
@@ -140,7 +134,7 @@ TEST_F(MediaEndToEnd, TheVoiceClipIsDecodedAndPlaysToItsEnd) {
     ASSERT_TRUE(engine);
     EXPECT_EQ(engine->audioQueue()->format(), pf::AudioStreamDescription::linearPCM(8000, 1, 16));
     for (int i = 0; i < 100 && player->getPlayerState() == SoundPlayerManager::Playing; ++i) {
-        ui.advance(0.1);
+        ui().advance(0.1);
         if (auto q = engine->audioQueue()) q->sync();
         pftest::runUntil([&] { return engine->settled(); });
         pftest::drainRunLoop();
@@ -150,7 +144,7 @@ TEST_F(MediaEndToEnd, TheVoiceClipIsDecodedAndPlaysToItsEnd) {
 }
 
 TEST_F(MediaEndToEnd, StaticMediaAnswersRangedRequests) {
-    const std::string url = portal->origin() + "/static/media/song.mp3";
+    const std::string url = portal()->origin() + "/static/media/song.mp3";
     pf::HttpRequest request(url);
     request.setHeader("Range", "bytes=1000-1999");
     pf::HttpResult result;
@@ -178,23 +172,23 @@ TEST_F(MediaEndToEnd, TheVideoPlaysToItsEndAndItsStatisticsAreRecorded) {
     author->setUserId("10001");
     author->setNickname("云中漫步");
     auto playerScreen = pf::make<JVPlayerViewController>();
-    playerScreen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(portal->origin() + item->mediaUrl())},
+    playerScreen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(portal()->origin() + item->mediaUrl())},
                                                       {"user", pf::Value(author)},
                                                       {"resId", pf::Value(item->resId())}});
-    nav->presentViewController(playerScreen, true);
-    ui.advance(0.5);
+    navigation().presentViewController(playerScreen, true);
+    ui().advance(0.5);
     auto movie = playerScreen->moviePlayer();
     ASSERT_TRUE(pftest::runUntil([&] { return movie->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying; }, 20));
-    for (int i = 0; i < 100 && nav->presentedViewController(); ++i) {
+    for (int i = 0; i < 100 && navigation().presentedViewController(); ++i) {
         pftest::runUntil([&] {
-            return !nav->presentedViewController() || pftest::readyForStep(*movie, 0.1);
+            return !navigation().presentedViewController() || pftest::readyForStep(*movie, 0.1);
         });
-        ui.advance(0.1);
+        ui().advance(0.1);
     }
-    ASSERT_FALSE(nav->presentedViewController()) << "the screen closes at the end";
+    ASSERT_FALSE(navigation().presentedViewController()) << "the screen closes at the end";
     std::lock_guard lock(mutex);
     ASSERT_EQ(stats.size(), 2u);
-    const std::string values = "10001 - 云中漫步; v9003 - " + portal->origin() + item->mediaUrl();
+    const std::string values = "10001 - 云中漫步; v9003 - " + portal()->origin() + item->mediaUrl();
     EXPECT_EQ(stats[0], "VideoLoaded: " + values);
     EXPECT_EQ(stats[1], "VideoPlayCostTime: " + values + "; 5");
 }

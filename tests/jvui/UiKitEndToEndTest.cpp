@@ -15,6 +15,7 @@
 #include "pf/foundation/Text.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
+#include "support/base/ServiceAddress.h"
 #include "support/base/TempDir.h"
 #include "support/portal/RunningPortal.h"
 #include "support/ui/UiDriverAlerts.h"
@@ -58,14 +59,14 @@ public:
 class UiKitEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("K5_API_BASE_URL", portal->baseUrl().c_str(), 1);
-        setenv("K5_IMAGE_HOST", (portal->origin() + "/").c_str(), 1);
+        pftest::pointServiceAt("K5_API_BASE_URL", portal->baseUrl());
+        pftest::pointServiceAt("K5_IMAGE_HOST", portal->origin() + "/");
         DeviceInitIdRefetcher::sharedInstance();
     }
     void TearDown() override {
         ApiServices::currentRunInfo().setUser(nullptr);
-        unsetenv("K5_API_BASE_URL");
-        unsetenv("K5_IMAGE_HOST");
+        pftest::restoreServiceAddress("K5_API_BASE_URL");
+        pftest::restoreServiceAddress("K5_IMAGE_HOST");
     }
     std::string signIn(uint32_t type, const std::string& username, const std::string& password) {
         auto engine = pf::make<LoginEngine>();

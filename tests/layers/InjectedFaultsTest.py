@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer and size checks over the real tree, each with one fault injected into a file of the
-detail screen: no file there is let off, so each fault fails its check and names the file.
+detail screen or of its tests: no file there is let off, so each fault fails its check and names
+the file.
 
     tests/layers/InjectedFaultsTest.py --map build/layers/targets.tsv
 """
@@ -19,6 +20,8 @@ TOPS = ("platform", "src", "portal", "apps", "tests")
 
 
 def text_of(path):
+    if not os.path.exists(os.path.join(ROOT, path)):
+        return None
     with open(os.path.join(ROOT, path), encoding="utf-8") as f:
         return f.read()
 
@@ -28,7 +31,14 @@ def long_function(name, lines):
     return f"\nint {name}() {{\n    int total = 0;\n{body}    return total;\n}}\n"
 
 
-# (what, the file changed, its new text from the old, the check, the text its problem must hold)
+def more_of_the_screen(t):
+    """A new source of 700 lines of the detail screen's member functions, each short."""
+    return '#include "detail/JVInfoViewController.h"\n' + "".join(
+        long_function(f"JVInfoViewController::injectedPart{i}", 96) for i in range(7))
+
+
+# (what, the file changed (or added: its old text is empty), its new text from the old, the check,
+# the text its problem must hold[, files added beside it])
 CASES = [
     ("the screen takes the hub from its shared instance", "src/detail/JVInfoViewController.cpp",
      lambda t: t + "\nvoid injectedReload() { DataEngine::sharedInstance().cancelTask(nullptr); }\n", "layers",
@@ -45,6 +55,22 @@ CASES = [
      lambda t: t + long_function("injectedLongFunction", 300), "sizes", "injectedLongFunction is 304 lines"),
     ("a part of the screen grown past 800 lines", "src/detail/JVInfoVoteActions.cpp",
      lambda t: t + "\n" * 800, "sizes", "src/detail/JVInfoVoteActions.cpp: "),
+    ("700 more lines of the screen in a file of their own", "src/detail/JVInfoViewControllerMore.cpp",
+     more_of_the_screen, "sizes", "class JVInfoViewController has "),
+    ("the screen given three more bases", "src/detail/JVInfoViewController.h",
+     lambda t: t.replace("public JVInfoListOwner {", "public JVInfoListOwner, public A, public B, public C {"),
+     "sizes", "class JVInfoViewController has 11 bases"),
+    ("the screen's test includes a helper of a folder of tests other than the support",
+     "tests/detail/InfoScreenTest.cpp", lambda t: '#include "common/Steps.h"\n' + t, "layers",
+     'includes "common/Steps.h" of another folder of tests', {"tests/common/Steps.h": "void step();\n"}),
+    ("a test shows the screen on a window of its own", "tests/detail/InfoScreenOwnWindowTest.cpp",
+     lambda t: '#include "detail/JVInfoViewController.h"\n#include "support/ui/UiDriver.h"\n'
+               "void injected(pftest::UiDriver& ui) {\n"
+               "    ui.window().setRootViewController(pf::make<JVInfoViewController>());\n}\n",
+     "layers", "shows the screen JVInfoViewController without the screen fixture"),
+    ("the screen's test points the hub at its server itself", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + '\nvoid injectedAddress() { setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1); }\n', "layers",
+     "sets the address K5_API_BASE_URL itself"),
 ]
 
 
@@ -74,17 +100,27 @@ class InjectedFaults(unittest.TestCase):
                 self.assertEqual(self.run_check(check), (0, []))
 
     def test_each_fault_fails_its_check(self):
-        for what, path, change, check, expected in CASES:
+        for what, path, change, check, expected, *beside in CASES:
             with self.subTest(what):
                 target = os.path.join(self.scratch.name, path)
                 original = text_of(path)
+                added = [os.path.join(self.scratch.name, p) for p in (beside[0] if beside else {})]
+                for p, text in (beside[0] if beside else {}).items():
+                    os.makedirs(os.path.dirname(os.path.join(self.scratch.name, p)), exist_ok=True)
+                    with open(os.path.join(self.scratch.name, p), "w", encoding="utf-8") as f:
+                        f.write(text)
                 with open(target, "w", encoding="utf-8") as f:
-                    f.write(change(original))
+                    f.write(change(original or ""))
                 try:
                     code, problems = self.run_check(check)
                 finally:
-                    with open(target, "w", encoding="utf-8") as f:
-                        f.write(original)
+                    for p in added:
+                        os.remove(p)
+                    if original is None:
+                        os.remove(target)
+                    else:
+                        with open(target, "w", encoding="utf-8") as f:
+                            f.write(original)
                 self.assertEqual(code, 1, problems)
                 self.assertEqual(len(problems), 1, problems)
                 self.assertIn(path, problems[0])

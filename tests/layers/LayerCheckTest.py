@@ -32,7 +32,7 @@ MAP = [
      "src/people/JVUserScreen.cpp src/people/JVUserCell.cpp"),
     ("k5_app", "src/app/delegate", "SHARED_LIBRARY", "people compose_screens",
      "src/app/delegate/AppDelegate.cpp"),
-    ("test_people", "tests/people", "EXECUTABLE", "people", "tests/people/UserScreenTest.cpp"),
+    ("test_people", "tests/people", "EXECUTABLE", "people", "tests/people/UserScreenTest.cpp tests/people/UserCellTest.cpp"),
     ("test_app", "tests/app", "EXECUTABLE", "k5_app", "tests/app/StartTest.cpp"),
 ]
 
@@ -69,10 +69,20 @@ FILES = {
     "src/people/JVUserCell.cpp": "",
     "src/app/delegate/AppDelegate.cpp": '#include "people/JVUserScreen.h"\n#include "compose/screens/JVWriteScreen.h"\n'
                                         'void start() { DataEngine::sharedInstance(); JVRouter::setShared(router); }',
-    # A test reaches the services as the code does, and replaces them through the replacement.
-    "tests/people/UserScreenTest.cpp": '#include "people/JVUserScreen.h"\nvoid t() { ApiServices::currentRunInfo(); }\n'
-                                       'ScreenServices::Replacement services({.router = router});',
+    # A test reaches the services as the code does, and replaces them through the replacement; it
+    # shows its screen on the screen fixture, and points services at its server through the support.
+    "tests/people/UserScreenTest.cpp": '#include "people/JVUserScreen.h"\n#include "support/screens/ScreenTest.h"\n'
+                                       '#include "support/base/ServiceAddress.h"\n'
+                                       'void t() { ApiServices::currentRunInfo(); }\n'
+                                       'ScreenServices::Replacement services({.router = router});\n'
+                                       'void u() { show(pf::make<JVUserScreen>()); ui().tap(); }\n'
+                                       'void v() { pftest::pointServiceAt("K5_API_BASE_URL", url); }',
+    "tests/support/screens/ScreenTest.h": '#include "support/ui/UiDriver.h"\nclass ScreenTest { UiDriver ui_; };',
+    "tests/support/ui/UiDriver.h": "class UiDriver {};",
+    "tests/support/base/ServiceAddress.cpp": 'void pointServiceAt(const char* v, const char* a) { setenv(v, a, 1); }\n'
+                                            'void noServer() { setenv("K5_API_BASE_URL", "https://127.0.0.1:9", 0); }',
     # A test of the assembled program sees every subsystem, as the program does.
+    "tests/people/UserCellTest.cpp": "",
     "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
 }
 
@@ -122,6 +132,31 @@ CASES = [
     ("a test that includes a target its program does not declare",
      {"tests/app/StartTest.cpp": '#include "people/JVUserScreen.h"'}, {"test_app": "compose_screens"},
      "undeclared include of \"people/JVUserScreen.h\": test_app does not declare people"),
+    ("a header of a folder of tests that is not its own or the support",
+     {"tests/common/Steps.h": "void step();", "tests/people/UserCellTest.cpp": '#include "common/Steps.h"'}, None,
+     'includes "common/Steps.h" of another folder of tests'),
+    ("a screen test on the fixture through a header of its own folder",
+     {"tests/people/PeopleFixture.h": '#include "support/screens/ScreenTest.h"\nclass PeopleTest : public ScreenTest {};',
+      "tests/people/UserScreenTest.cpp": '#include "PeopleFixture.h"\n#include "people/JVUserScreen.h"\n'
+                                         'void t() { show(pf::make<JVUserScreen>()); ui().tap(); }'}, None, None),
+    ("a screen test that shows the screen on a window of its own",
+     {"tests/people/UserScreenTest.cpp": '#include "people/JVUserScreen.h"\n#include "support/ui/UiDriver.h"\n'
+                                         'pftest::UiDriver ui;\nvoid t() {\n    auto nav = ZVPortraitNavigationController::'
+                                         'withRootViewController(pf::make< ::JVUserScreen >());\n}'}, None,
+     "shows the screen JVUserScreen without the screen fixture"),
+    ("a test of the kit's own screen base on a window of its own",
+     {"tests/people/UserCellTest.cpp": '#include "support/ui/UiDriver.h"\n'
+                                       'pftest::UiDriver ui;\nvoid t() { ui.window().setRootViewController(pf::make<JVBaseScreen>()); }'},
+     None, None),
+    ("a test that points the hub at its server itself",
+     {"tests/people/UserCellTest.cpp": 'void t() { setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1); }'}, None,
+     "sets the address K5_API_BASE_URL itself"),
+    ("a test that takes a share platform's address back itself",
+     {"tests/people/UserCellTest.cpp": 'void t() { ::unsetenv( "K5_SHARE_SINAAPIBASE"); }'}, None,
+     "sets the address K5_SHARE_SINAAPIBASE itself"),
+    ("a test that sets a key, not an address",
+     {"tests/people/UserCellTest.cpp": 'void t() { setenv("K5_QUANTAFLOW_APP_KEY", "k", 1); setenv("TZ", "UTC", 1); }'},
+     None, None),
     ("a subsystem that builds on a test",
      {}, {"people": "timeline compose_screens jvui test_people"}, "people declares test_people, a target of a higher layer"),
 ]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The size check on a small tree of its own: files and functions at and over their limits, in
-every folder it covers, and the list of what is kept whole, whose entries must each still match
-something over its limit."""
+"""The size check on a small tree of its own: files, functions and classes at and over their
+limits, in every folder it covers, and the list of what is kept whole, whose entries must each
+still match something over its limit."""
 
 import importlib.machinery
 import importlib.util
@@ -26,6 +26,17 @@ def lines(count):
     return "// a line\n" * count
 
 
+def members(cls, count, lines_each=100):
+    """`count` member functions of `cls` defined outside it, each that many lines."""
+    return "".join(function(f"{cls}::part{i}", lines_each) for i in range(count))
+
+
+def bases(cls, count):
+    """A class with that many bases, one of them a template of two arguments."""
+    listed = ["public Pair<int, int>"] + [f"public Base{i}" for i in range(count - 1)]
+    return f"class {cls} :\n    " + ",\n    ".join(listed) + " {\n};\n"
+
+
 # (what, files, kept whole, the problems' texts; empty: none)
 CASES = [
     ("files and functions at their limits", {"src/a/A.cpp": lines(700) + function("f", 100),
@@ -38,6 +49,24 @@ CASES = [
     ("a table kept whole", {"src/a/Table.cpp": function("table", 400)}, {"src/a/Table.cpp:table": "one table"}, []),
     ("an entry that no longer matches", {"src/a/Table.cpp": function("table", 40)},
      {"src/a/Table.cpp:table": "one table"}, ["KEPT_WHOLE lists src/a/Table.cpp:table, which is within its limit"]),
+    ("a class at its limit over three files", {"src/a/Big.h": "class Big {\n" + function("inlined", 100) + "};\n",
+                                              "src/a/Big.cpp": members("Big", 4), "src/a/BigMore.cpp": members("Big", 3)},
+     {}, []),
+    ("a class over its limit split over two sources of short files",
+     {"src/a/Big.h": "class Big {\n" + function("inlined", 101) + "};\n", "src/a/Big.cpp": members("Big", 4),
+      "src/a/BigMore.cpp": members("Big", 3)}, {},
+     ["src/a/Big.h: class Big has 801 lines of member functions (at most 800) in src/a/Big.cpp, src/a/Big.h, "
+      "src/a/BigMore.cpp"]),
+    ("two classes of one name, a stand-in beside the real one, measured apart",
+     {"src/a/Row.h": "class Row {};\n", "src/a/Row.cpp": members("Row", 5),
+      "tests/a/RowStandIn.h": "class Row {};\n", "tests/a/RowStandIn.cpp": members("Row", 4)}, {}, []),
+    ("a class with too many bases",
+     {"src/a/Screen.h": bases("Screen", 11) + bases("Widget", 10)}, {},
+     ["src/a/Screen.h:1: class Screen has 11 bases (at most 10)"]),
+    ("a class kept whole, and an entry for bases it no longer has",
+     {"src/a/Big.h": "class Big : public A {};\n", "src/a/Big.cpp": members("Big", 5), "src/a/BigMore.cpp": members("Big", 4)},
+     {"class Big": "one state machine", "bases of Big": "answers many"},
+     ["KEPT_WHOLE lists bases of Big, which is within its limit"]),
 ]
 
 

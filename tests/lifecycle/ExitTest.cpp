@@ -23,6 +23,7 @@
 #include "pf/runtime/Action.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/ServiceAddress.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int silentPort() {
 
 // The child's life: start work everywhere, then end while it runs.
 [[noreturn]] void workThenExit(int round) {
-    setenv("K5_API_BASE_URL", ("https://127.0.0.1:" + std::to_string(silentPort())).c_str(), 1);
+    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:" + std::to_string(silentPort()));
     ZVSetLogLevel(7);
     auto tracker = DATracker::sharedTracker();
     tracker->startTrackerWithAppKey(std::string("exit-test"), std::string("1.0"), std::string("test"));

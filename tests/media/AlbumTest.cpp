@@ -18,6 +18,7 @@
 #include "pf/ui/Application.h"
 #include "pf/ui/PhotoAlbum.h"
 #include "pf/ui/TextView.h"
+#include "support/base/ServiceAddress.h"
 #include "support/runtime/Idle.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/Contrast.h"
@@ -45,7 +46,7 @@ struct AlbumTest : pftest::ScreenTest {
 
     void SetUp() override {
         ScreenTest::SetUp();
-        setenv("K5_API_BASE_URL", server().baseUrl().c_str(), 1);
+        pftest::pointServiceAt("K5_API_BASE_URL", server().baseUrl());
         for (int i = 0; i < 10; ++i)
             server().respond("/p/" + std::to_string(i) + ".png",
                              {.body = pf::Image::filled({300, 200}, 1, 30 + 20 * i, 90, 160)->pngData()->toString(),
@@ -59,7 +60,7 @@ struct AlbumTest : pftest::ScreenTest {
         ApiServices::currentRunInfo().setUser(nullptr);
         pf::PhotoAlbum::setAccessAllowed(true);
         pf::Application::sharedApplication().setStatusBarHidden(false);
-        unsetenv("K5_API_BASE_URL");
+        pftest::restoreServiceAddress("K5_API_BASE_URL");
     }
     void signIn(bool user) {
         auto u = pf::make<JVUser>();
@@ -333,7 +334,7 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     if (!pf::ClassRegistry::isRegistered("JVShareListView"))
         pf::ClassRegistry::registerClass("JVShareListView", std::nullopt, typeid(RecordingBoard),
                                          [] { return pf::make<RecordingBoard>(); });
-    setenv("K5_WEB_URL", "https://web.example", 1);
+    pftest::pointServiceAt("K5_WEB_URL", "https://web.example");
     auto info = album(2, "77");
     auto author = pf::make<JVUser>();
     author->setUserId("10007");
@@ -367,7 +368,7 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
         EXPECT_FLOAT_EQ(withCode->image()->size().width, 320);
         EXPECT_GT(withCode->image()->size().height, 320.0f * 200 / 300 + 10) << "the code stands below the picture";
     }
-    unsetenv("K5_WEB_URL");
+    pftest::restoreServiceAddress("K5_WEB_URL");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "people/SendPrivateMsgTask.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/runtime/Idle.h"
@@ -54,7 +55,7 @@ class PrivateMessageSendTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
-        setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+        pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
         const std::string all = ZVSandbox::libPath() + "/PMsg";
         if (pf::FileManager::exists(all)) pf::FileManager::remove(all);
         signIn("me");

@@ -6,6 +6,7 @@
 #include "share/OpenPlatform/OAuth2/OpenMB_QQ2.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -17,8 +18,8 @@ class TencentWeibo : public PlatformTest<OpenMB_QQ2> {
 protected:
     TencentWeibo() : PlatformTest({2, "腾讯微博", "qk", "qs", "https://www.site.test", true}, "qt", "OPENID") {}
     void pointHostsAtServer() override {
-        setenv("K5_SHARE_TENCENTAPIBASE", server.baseUrl().c_str(), 1);
-        setenv("K5_SHARE_TENCENTSITE", "https://t.site.test", 1);
+        pftest::pointServiceAt("K5_SHARE_TENCENTAPIBASE", server.baseUrl());
+        pftest::pointServiceAt("K5_SHARE_TENCENTSITE", "https://t.site.test");
     }
 };
 

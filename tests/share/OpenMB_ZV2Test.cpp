@@ -7,6 +7,7 @@
 #include "share/OpenPlatform/OPF_User.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -37,8 +38,8 @@ protected:
         notifications.reset();
     }
     void pointHostsAtServer() override {
-        setenv("K5_SHARE_ZVMICROBLOGAPIBASE", server.baseUrl().c_str(), 1);
-        setenv("K5_SHARE_ZVMICROBLOGSITE", "https://t.site.test/", 1);
+        pftest::pointServiceAt("K5_SHARE_ZVMICROBLOGAPIBASE", server.baseUrl());
+        pftest::pointServiceAt("K5_SHARE_ZVMICROBLOGSITE", "https://t.site.test/");
     }
 };
 

@@ -9,6 +9,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/OpenPlatformUtils.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -37,8 +38,8 @@ protected:
         notifications.reset();
     }
     void pointHostsAtServer() override {
-        setenv("K5_SHARE_RENRENAPIBASE", server.baseUrl().c_str(), 1);
-        setenv("K5_SHARE_RENRENAUTHBASE", "https://graph.site.test", 1);
+        pftest::pointServiceAt("K5_SHARE_RENRENAPIBASE", server.baseUrl());
+        pftest::pointServiceAt("K5_SHARE_RENRENAUTHBASE", "https://graph.site.test");
     }
 };
 

@@ -11,6 +11,7 @@
 #include "share/OpenPlatform/OAuth2/OpenSns_Tencent.h"
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
+#include "support/base/ServiceAddress.h"
 #include "support/share/PlatformTest.h"
 #include "support/net/TestHttpServer.h"
 
@@ -22,7 +23,7 @@ class QQConnect : public PlatformTest<OpenSns_Tencent> {
 protected:
     QQConnect() : PlatformTest({9, "腾讯开放社区", "ak", "as", "https://qzone.site.test", true}, "ct", "OID") {}
     void pointHostsAtServer() override {
-        setenv("K5_SHARE_QQCONNECTAPIBASE", server.baseUrl().c_str(), 1);
+        pftest::pointServiceAt("K5_SHARE_QQCONNECTAPIBASE", server.baseUrl());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "model/DiscussInfoSummary.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "timeline/InfoSummaryOriginalInfoView.h"
 #include "timeline/cells/InfoSummaryDiscussCell.h"
@@ -93,7 +94,7 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     pftest::UiDriver ui;
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
-    setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+    pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
     server.respond("/info/getInfoList.json", {.status = 200, .body = withPictures(server), .contentType = "application/json"});
     // Every picture and avatar is red; the placeholders are not.
     for (const char* path : {"/static/avatar1.png", "/static/shot1.jpg", "/static/shot2.jpg", "/static/shot3.jpg",
@@ -155,5 +156,5 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     EXPECT_FLOAT_EQ(laidOut(*box->contentLabel()), quoted->height());
 
     pf::HttpConfiguration::setExtraCaFile("");
-    unsetenv("K5_API_BASE_URL");
+    pftest::restoreServiceAddress("K5_API_BASE_URL");
 }
