@@ -246,27 +246,27 @@ void PortalServer::serve(TlsStream& stream, SSL* ssl) {
             case HeadRead::TooSlow: return refuse(stream, 408, "", "", "head not whole in time");
             case HeadRead::Gone: return;
         }
-        if (auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd))) {
-            if (auto why = RequestFraming::refusal(*head); !why.empty())
-                return refuse(stream, 400, head->method, head->target, why);
-            if (RequestFraming::isChunked(*head)) {
-                // The client that asked waits for this before it sends the body.
-                for (const auto& expect : head->values("Expect"))
-                    if (strcasecmp(expect.c_str(), "100-continue") == 0) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
-                stream.consume(headEnd);
-                RequestFraming::ChunkedBody body(payload_max_length_);
-                for (;;) {
-                    stream.consume(body.feed(stream.pending()));
-                    if (body.state() != RequestFraming::ChunkedBody::State::Reading) break;
-                    if (!stream.fill()) return;
-                }
-                if (body.state() == RequestFraming::ChunkedBody::State::TooLarge)
-                    return refuse(stream, 413, head->method, head->target, "chunked body too large");
-                if (body.state() == RequestFraming::ChunkedBody::State::Malformed)
-                    return refuse(stream, 400, head->method, head->target, "malformed chunked body");
-                stream.replacePending(RequestFraming::headWithLength(*head, body.body().size()) + body.body() +
-                                      std::string(stream.pending()));
+        auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
+        if (!head) return refuse(stream, 400, "", "", "a request line that does not parse");
+        if (auto why = RequestFraming::refusal(*head); !why.empty())
+            return refuse(stream, 400, head->method, head->target, why);
+        if (RequestFraming::isChunked(*head)) {
+            // The client that asked waits for this before it sends the body.
+            for (const auto& expect : head->values("Expect"))
+                if (strcasecmp(expect.c_str(), "100-continue") == 0) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
+            stream.consume(headEnd);
+            RequestFraming::ChunkedBody body(payload_max_length_);
+            for (;;) {
+                stream.consume(body.feed(stream.pending()));
+                if (body.state() != RequestFraming::ChunkedBody::State::Reading) break;
+                if (!stream.fill()) return;
             }
+            if (body.state() == RequestFraming::ChunkedBody::State::TooLarge)
+                return refuse(stream, 413, head->method, head->target, "chunked body too large");
+            if (body.state() == RequestFraming::ChunkedBody::State::Malformed)
+                return refuse(stream, 400, head->method, head->target, "malformed chunked body");
+            stream.replacePending(RequestFraming::headWithLength(*head, body.body().size()) + body.body() +
+                                  std::string(stream.pending()));
         }
         const bool lastOne = served + 1 == keep_alive_max_count_ || stopping_;
         bool closed = false;

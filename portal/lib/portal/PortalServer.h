@@ -1,9 +1,10 @@
 // The portal's HTTPS server: the HTTP library's TLS server, whose connections are run here so
 // that they follow RFC 9112 where the library does not. Each connection is read through a
 // buffer of its own, so requests sent one after another without waiting (pipelined) are all
-// answered, in order; each request's head is read and checked first (RequestFraming: the Host
-// field; a chunked body with a trailer section handed on with its length), and a refused one is
-// answered here and its connection closed. The routes, parsing and replies stay the library's.
+// answered, in order; each request's head is read and checked first (RequestFraming: the request
+// line, the Host field, the transfer coding; a chunked body with a trailer section handed on with
+// its length), and a refused one is answered here and its connection closed. The routes, parsing
+// and replies stay the library's.
 //
 // Connections share a pool of workers that grows to a ceiling (WorkerPool). A connection that
 // waits for a request holds one: before or during its TLS handshake, kept alive between requests,
