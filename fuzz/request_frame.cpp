@@ -1,7 +1,8 @@
 // The head of a request and its chunked body as the portal reads them before the HTTP library
-// does. The first byte picks where the body is cut in two, as the network may cut it: both
-// pieces read the same as the whole, what is taken never passes the input, and a body never
-// passes its limit.
+// does: a head it lets through has a request line that reads the same once handed on, and a
+// framing the body reader knows. The first byte picks where the body is cut in two, as the
+// network may cut it: both pieces read the same as the whole, what is taken never passes the
+// input, and a body never passes its limit.
 #include "FuzzSupport.h"
 #include "portal/RequestFraming.h"
 
@@ -30,11 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto end = portal::RequestFraming::headLength(wire)) {
         FUZZ_CHECK(*end <= wire.size());
         if (auto head = portal::RequestFraming::parseHead(wire.substr(0, *end))) {
-            portal::RequestFraming::refusal(*head);
+            const std::string why = portal::RequestFraming::refusal(*head);
             for (const auto& host : head->values("Host")) portal::RequestFraming::isValidHost(host);
             if (portal::RequestFraming::isChunked(*head)) FUZZ_CHECK(!head->values("Transfer-Encoding").empty());
+            // A head let through has a framing the body reader knows.
+            else if (why.empty()) FUZZ_CHECK(head->values("Transfer-Encoding").empty());
             const std::string again = portal::RequestFraming::headWithLength(*head, 7);
             FUZZ_CHECK(portal::RequestFraming::headLength(again) == again.size());
+            // The request line handed on reads as it was read.
+            const auto reread = portal::RequestFraming::parseHead(again);
+            FUZZ_CHECK(reread && reread->method == head->method && reread->target == head->target &&
+                       reread->version == head->version);
         }
         body = wire.substr(*end);
     }

@@ -1,7 +1,8 @@
 // The portal speaks HTTP/1.1 as RFC 9112 gives it, tried with raw bytes over verified TLS: the
-// Host field (one, valid; required in HTTP/1.1), chunked bodies with extensions and a trailer
-// section, pipelined requests answered in order (or the connection closed after a reply that
-// says so), and idle connections that never keep a new client waiting at the connection ceiling.
+// Host field (one, valid; required in HTTP/1.1), a request line that parses and a transfer coding
+// it knows (or a 400 at once), chunked bodies with extensions and a trailer section, pipelined
+// requests answered in order (or the connection closed after a reply that says so), and idle
+// connections that never keep a new client waiting at the connection ceiling.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,6 +70,54 @@ TEST(PortalHttp, TheHostFieldIsOneValidHost) {
             EXPECT_TRUE(tls.ended());
         }
     }
+}
+
+// A head whose request line does not parse, or whose body's length cannot be told, is refused
+// at once: nothing is waited for that would never come right.
+TEST(PortalHttp, AHeadThatCannotBeFramedIsRefusedAtOnce) {
+    auto options = RunningPortal::defaultOptions();
+    options.idleTimeoutSeconds = 30;   // what waiting for a body that is not coming would take
+    RunningPortal portal(options);
+    const std::string target = "/api/login/id_key_get.json?deviceId=framing";
+    const std::string host = "Host: localhost\r\n";
+    const std::string post = "POST " + target + " HTTP/1.1\r\n" + host;
+    const struct {
+        const char* name;
+        std::string head;
+    } cases[] = {
+        {"two spaces after the method", "GET  " + target + " HTTP/1.1\r\n" + host},
+        {"two spaces before the version", "GET " + target + "  HTTP/1.1\r\n" + host},
+        {"a space before the method", " GET " + target + " HTTP/1.1\r\n" + host},
+        {"a tab for a space", "GET\t" + target + " HTTP/1.1\r\n" + host},
+        {"a space inside the target", "GET /api/login/id key_get.json HTTP/1.1\r\n" + host},
+        {"a control character in the target", "GET /api/login/id\x01key_get.json HTTP/1.1\r\n" + host},
+        {"a method that is no token", "GE@T " + target + " HTTP/1.1\r\n" + host},
+        {"no version", "GET " + target + "\r\n" + host},
+        {"a version that is no version", "GET " + target + " HTTP/one\r\n" + host},
+        {"a space after the version", "GET " + target + " HTTP/1.1 \r\n" + host},
+        {"a coding the portal does not know", post + "Transfer-Encoding: gzip\r\n"},
+        {"chunked under another coding", post + "Transfer-Encoding: chunked, gzip\r\n"},
+        {"chunked over another coding", post + "Transfer-Encoding: gzip, chunked\r\n"},
+        {"chunked twice", post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n"},
+        {"no coding at all", post + "Transfer-Encoding: \r\n"},
+        {"a length beside another coding", post + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTls tls(portal->port(), portal->caPath());
+        ASSERT_TRUE(tls.connected());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(tls.send(c.head + "\r\n"));
+        auto reply = tls.next();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 400);
+        EXPECT_EQ(reply->header("Connection"), "close");
+        EXPECT_TRUE(tls.ended());
+        // Real time measured: the idle time (30 s) would be the wait for a body.
+        EXPECT_LT(took, 1.0 * pf::RunLoop::timeoutFactor()) << took << " s";
+    }
+    EXPECT_TRUE(portal->requestLog().empty());
 }
 
 TEST(PortalHttp, AChunkedBodyIsReadWithItsExtensionsAndTrailers) {

@@ -88,6 +88,21 @@ std::optional<RawReply> RawTls::next() {
 
 bool RawTls::ended() { return in_.empty() && !fill(); }
 
+bool RawTls::answerWithin(int ms) {
+    if (!in_.empty() || !connected_) return true;
+    auto receiveTimeout = [this](int timeoutMs) {
+        timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    };
+    receiveTimeout(ms);
+    char buffer[16384];
+    const int n = SSL_read(ssl_, buffer, sizeof buffer);
+    receiveTimeout(10000);
+    if (n > 0) in_.append(buffer, size_t(n));
+    // A read that timed out is retried later, as the TLS layer allows.
+    return n > 0 || SSL_get_error(ssl_, n) != SSL_ERROR_WANT_READ;
+}
+
 bool RawTls::fill() {
     if (!connected_) return false;
     char buffer[16384];

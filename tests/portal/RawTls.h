@@ -6,6 +6,7 @@
 //   RawTls tls(portal->port(), portal->caPath());
 //   tls.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
 //   auto reply = tls.next();          // none when the connection ends first
+//   while (!tls.answerWithin(100)) tls.send(nextByte);   // a client that sends a byte at a time
 #pragma once
 
 #include <optional>
@@ -42,6 +43,9 @@ public:
     std::optional<RawReply> next();
     // The server ended the connection (its TLS goodbye or the end of the stream) with nothing more.
     bool ended();
+    // Waits at most `ms` for the server to send something or end the connection; false when it
+    // did neither (a slow client's pace between its bytes).
+    bool answerWithin(int ms);
 
 private:
     bool fill();

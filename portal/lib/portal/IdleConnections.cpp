@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 
 namespace portal {
@@ -20,26 +21,32 @@ IdleConnections::Wait::~Wait() {
     idle_.remove(entry_);
 }
 
-IdleConnections::Wait::Outcome IdleConnections::Wait::until(int timeoutMs) {
+IdleConnections::Wait::Outcome IdleConnections::Wait::until(Clock::time_point deadline, short events) {
     if (idle_.pressure_ && idle_.pressure_()) idle_.closeOldest();
     {
         std::lock_guard lock(idle_.mutex_);
         if (entry_->chosen) return Closed;
     }
-    pollfd p{entry_->fd, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    pollfd p{entry_->fd, events, 0};
     int ready = 0;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        ready = ::poll(&p, 1, int(std::max<int64_t>(0, left.count())));
+        // Rounded up, so that a wait that timed out ends at or past its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        ready = ::poll(&p, 1, int(std::clamp<int64_t>(left.count(), 0, INT_MAX)));
         if (ready >= 0 || errno != EINTR) break;
     }
-    // Chosen to be closed or not, the connection stops waiting under the lock, so that nobody
-    // shuts its socket down once it has gone on to read a request.
     std::lock_guard lock(idle_.mutex_);
     if (entry_->chosen) return Closed;
-    idle_.remove(entry_);
     return ready > 0 ? Ready : TimedOut;
+}
+
+bool IdleConnections::Wait::finish() {
+    // Under the lock, so that nobody shuts its socket down once it has gone on to read a body
+    // or answer.
+    std::lock_guard lock(idle_.mutex_);
+    if (entry_->chosen) return false;
+    idle_.remove(entry_);
+    return true;
 }
 
 void IdleConnections::remove(const std::shared_ptr<Entry>& entry) {

@@ -1,14 +1,19 @@
-// The connections that wait for a request (before their TLS handshake, or kept alive between
-// requests), oldest first. Each holds a worker while it waits; when every worker is taken, the
-// oldest waiting connection is closed so that a new client is served at once instead of after
-// an idle time: at once when the new client comes (closeOldest), or, when nobody waited then,
-// as soon as a connection comes to wait while clients are still queued (the pressure the
-// owner reports). At stop every waiting connection is closed.
+// The connections that hold a worker while they wait for a request: before or during their TLS
+// handshake, kept alive between requests, or still reading a request's head. Oldest first. When
+// every worker is taken, the oldest of them is closed so that a new client is served at once
+// instead of after an idle time or a slow client's deadline: at once when the new client comes
+// (closeOldest), or, when nobody waited then, as soon as a connection waits while clients are
+// still queued (the pressure the owner reports). At stop every waiting connection is closed.
 //
 //   IdleConnections::Wait wait(idle, fd);            // registered for as long as it lives
-//   if (wait.until(timeoutMs) != Wait::Ready) close; // closed to make room, timed out, stopping
+//   if (wait.until(deadline) != Wait::Ready) close;  // closed to make room, timed out, stopping
+//   ... read, waiting with until(deadline, POLLIN or POLLOUT) ...
+//   if (!wait.finish()) close;                       // the request has come whole, unless closed
 #pragma once
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -21,7 +26,9 @@ class IdleConnections {
     struct Entry;
 
 public:
-    // One connection's wait for its next request.
+    using Clock = std::chrono::steady_clock;
+
+    // One connection's wait for its next request, until it has come whole.
     class Wait {
     public:
         enum Outcome { Ready, TimedOut, Closed };
@@ -29,16 +36,20 @@ public:
         ~Wait();
         Wait(const Wait&) = delete;
         Wait& operator=(const Wait&) = delete;
-        // Waits until the socket has bytes to read, the time is up, or the connection was chosen
-        // to be closed (to make room, or because the portal stops).
-        Outcome until(int timeoutMs);
+        // Waits until the socket is ready for `events` (POLLIN by default), the deadline passes,
+        // or the connection was chosen to be closed (to make room, or because the portal stops).
+        Outcome until(Clock::time_point deadline, short events = POLLIN);
+        // The connection stops waiting; false when it was chosen to be closed first. Once it has
+        // stopped, nobody shuts its socket down.
+        bool finish();
 
     private:
         IdleConnections& idle_;
         std::shared_ptr<Entry> entry_;
     };
 
-    // Asked whenever a connection comes to wait: true while clients are queued for a worker.
+    // Asked whenever a waiting connection waits for its socket: true while clients are queued for
+    // a worker.
     void setPressure(std::function<bool()> pressure) { pressure_ = std::move(pressure); }
     // Closes the connection that has waited longest; false when none waits.
     bool closeOldest();

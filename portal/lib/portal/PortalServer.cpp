@@ -1,6 +1,7 @@
 #include "portal/PortalServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -19,6 +20,44 @@
 #include "portal/RequestFraming.h"
 
 namespace portal {
+
+namespace {
+
+using Clock = IdleConnections::Clock;
+
+// Repeats a TLS call on a non-blocking socket until it completes, waiting for the socket as the
+// TLS layer asks (until the deadline, or until the connection is chosen to be closed). Its last
+// result: > 0 when done.
+template <class Call>
+int completeTls(SSL* ssl, IdleConnections::Wait& wait, Clock::time_point deadline, Call call) {
+    for (;;) {
+        const int n = call();
+        if (n > 0) return n;
+        const int error = SSL_get_error(ssl, n);
+        const short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+        if (events == 0 || wait.until(deadline, events) != IdleConnections::Wait::Ready) return n;
+    }
+}
+
+// The socket made non-blocking while it lives, so that no read or write of the TLS layer waits
+// past a deadline.
+class NonBlocking {
+public:
+    explicit NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
+        if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+    }
+    ~NonBlocking() {
+        if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_);
+    }
+    NonBlocking(const NonBlocking&) = delete;
+    NonBlocking& operator=(const NonBlocking&) = delete;
+
+private:
+    int fd_;
+    int flags_;
+};
+
+}  // namespace
 
 // One TLS connection as the library reads it: bytes already received wait in a buffer of the
 // connection's own (a pipelined request, or a head read ahead to be checked), and reads take
@@ -70,12 +109,14 @@ public:
         buffer_ = std::move(bytes);
         pos_ = 0;
     }
-    // Reads what has arrived (waiting up to the receive time-out) into the buffer; false at the
-    // end of the stream, on an error or when the time is up.
-    bool fill() {
+    // Reads what has arrived into the buffer; false at the end of the stream, on an error or when
+    // the time is up. On a blocking socket it waits up to the receive time-out; with `wait` (the
+    // socket non-blocking) until the deadline, or until the connection is closed to make room.
+    bool fill(IdleConnections::Wait* wait = nullptr, Clock::time_point deadline = {}) {
         if (pos_ > 0) buffer_.erase(0, pos_), pos_ = 0;
         char chunk[16384];
-        const int n = SSL_read(ssl_, chunk, sizeof chunk);
+        auto read = [&] { return SSL_read(ssl_, chunk, sizeof chunk); };
+        const int n = wait ? completeTls(ssl_, *wait, deadline, read) : read();
         if (n <= 0) {
             broken_ |= SSL_get_error(ssl_, n) != SSL_ERROR_ZERO_RETURN;
             return false;
@@ -120,6 +161,7 @@ namespace {
 const char* statusText(int status) {
     switch (status) {
         case 400: return "Bad Request";
+        case 408: return "Request Timeout";
         case 413: return "Content Too Large";
         case 431: return "Request Header Fields Too Large";
         default: return "Error";
@@ -150,15 +192,20 @@ void PortalServer::stopServing() {
 }
 
 bool PortalServer::process_and_close_socket(socket_t sock) {
-    const int idleMs = int(keep_alive_timeout_sec_ * 1000);
-    bool handshake = false;
+    SSL* ssl = nullptr;
+    bool secured = false;
     {
-        // Until its handshake begins the connection is idle too.
+        // Until its handshake is done the connection waits for a request too: closed after the
+        // idle time when it sends nothing, and at the deadline from its first byte.
         IdleConnections::Wait wait(idle_, sock);
-        handshake = wait.until(idleMs) == IdleConnections::Wait::Ready;
+        if (wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) == IdleConnections::Wait::Ready &&
+            (ssl = SSL_new(ssl_context())) && SSL_set_fd(ssl, sock) == 1) {
+            NonBlocking nonBlocking(sock);
+            const auto deadline = Clock::now() + headTimeout_;
+            secured = completeTls(ssl, wait, deadline, [ssl] { return SSL_accept(ssl); }) == 1;
+        }
     }
-    SSL* ssl = handshake ? SSL_new(ssl_context()) : nullptr;
-    if (ssl && SSL_set_fd(ssl, sock) == 1 && SSL_accept(ssl) == 1) {
+    if (secured) {
         TlsStream stream(ssl, sock, int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
                          int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
         serve(stream, ssl);
@@ -171,41 +218,55 @@ bool PortalServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
+PortalServer::HeadRead PortalServer::readHead(TlsStream& stream, size_t& headEnd) {
+    IdleConnections::Wait wait(idle_, stream.socket());
+    NonBlocking nonBlocking(stream.socket());
+    if (!stream.hasBuffered() &&
+        wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) != IdleConnections::Wait::Ready)
+        return HeadRead::Gone;
+    // From its first byte the head has until the deadline, however slowly it comes.
+    const auto deadline = Clock::now() + headTimeout_;
+    std::optional<size_t> end;
+    while (!(end = RequestFraming::headLength(stream.pending()))) {
+        if (stream.pending().size() > RequestFraming::kMaxHead) return HeadRead::TooLarge;
+        if (!stream.fill(&wait, deadline)) return Clock::now() >= deadline ? HeadRead::TooSlow : HeadRead::Gone;
+    }
+    if (*end > RequestFraming::kMaxHead) return HeadRead::TooLarge;
+    headEnd = *end;
+    return wait.finish() ? HeadRead::Whole : HeadRead::Gone;
+}
+
 // The requests of one connection, in order, until it closes, is refused, or has had its share.
 void PortalServer::serve(TlsStream& stream, SSL* ssl) {
-    const int idleMs = int(keep_alive_timeout_sec_ * 1000);
     for (size_t served = 0; served < keep_alive_max_count_ && !stopping_; ++served) {
-        if (!stream.hasBuffered()) {
-            IdleConnections::Wait wait(idle_, stream.socket());
-            if (wait.until(idleMs) != IdleConnections::Wait::Ready) return;
+        size_t headEnd = 0;
+        switch (readHead(stream, headEnd)) {
+            case HeadRead::Whole: break;
+            case HeadRead::TooLarge: return refuse(stream, 431, "", "", "head too large");
+            case HeadRead::TooSlow: return refuse(stream, 408, "", "", "head not whole in time");
+            case HeadRead::Gone: return;
         }
-        std::optional<size_t> headEnd;
-        while (!(headEnd = RequestFraming::headLength(stream.pending()))) {
-            if (stream.pending().size() > RequestFraming::kMaxHead) return refuse(stream, 431, "", "", "head too large");
-            if (!stream.fill()) return;
-        }
-        if (*headEnd > RequestFraming::kMaxHead) return refuse(stream, 431, "", "", "head too large");
-        if (auto head = RequestFraming::parseHead(stream.pending().substr(0, *headEnd))) {
-            if (auto why = RequestFraming::refusal(*head); !why.empty())
-                return refuse(stream, 400, head->method, head->target, why);
-            if (RequestFraming::isChunked(*head)) {
-                // The client that asked waits for this before it sends the body.
-                for (const auto& expect : head->values("Expect"))
-                    if (strcasecmp(expect.c_str(), "100-continue") == 0) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
-                stream.consume(*headEnd);
-                RequestFraming::ChunkedBody body(payload_max_length_);
-                for (;;) {
-                    stream.consume(body.feed(stream.pending()));
-                    if (body.state() != RequestFraming::ChunkedBody::State::Reading) break;
-                    if (!stream.fill()) return;
-                }
-                if (body.state() == RequestFraming::ChunkedBody::State::TooLarge)
-                    return refuse(stream, 413, head->method, head->target, "chunked body too large");
-                if (body.state() == RequestFraming::ChunkedBody::State::Malformed)
-                    return refuse(stream, 400, head->method, head->target, "malformed chunked body");
-                stream.replacePending(RequestFraming::headWithLength(*head, body.body().size()) + body.body() +
-                                      std::string(stream.pending()));
+        auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
+        if (!head) return refuse(stream, 400, "", "", "a request line that does not parse");
+        if (auto why = RequestFraming::refusal(*head); !why.empty())
+            return refuse(stream, 400, head->method, head->target, why);
+        if (RequestFraming::isChunked(*head)) {
+            // The client that asked waits for this before it sends the body.
+            for (const auto& expect : head->values("Expect"))
+                if (strcasecmp(expect.c_str(), "100-continue") == 0) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
+            stream.consume(headEnd);
+            RequestFraming::ChunkedBody body(payload_max_length_);
+            for (;;) {
+                stream.consume(body.feed(stream.pending()));
+                if (body.state() != RequestFraming::ChunkedBody::State::Reading) break;
+                if (!stream.fill()) return;
             }
+            if (body.state() == RequestFraming::ChunkedBody::State::TooLarge)
+                return refuse(stream, 413, head->method, head->target, "chunked body too large");
+            if (body.state() == RequestFraming::ChunkedBody::State::Malformed)
+                return refuse(stream, 400, head->method, head->target, "malformed chunked body");
+            stream.replacePending(RequestFraming::headWithLength(*head, body.body().size()) + body.body() +
+                                  std::string(stream.pending()));
         }
         const bool lastOne = served + 1 == keep_alive_max_count_ || stopping_;
         bool closed = false;

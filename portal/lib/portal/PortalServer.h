@@ -1,14 +1,17 @@
 // The portal's HTTPS server: the HTTP library's TLS server, whose connections are run here so
 // that they follow RFC 9112 where the library does not. Each connection is read through a
 // buffer of its own, so requests sent one after another without waiting (pipelined) are all
-// answered, in order; each request's head is read and checked first (RequestFraming: the Host
-// field; a chunked body with a trailer section handed on with its length), and a refused one is
-// answered here and its connection closed. The routes, parsing and replies stay the library's.
+// answered, in order; each request's head is read and checked first (RequestFraming: the request
+// line, the Host field, the transfer coding; a chunked body with a trailer section handed on with
+// its length), and a refused one is answered here and its connection closed. The routes, parsing
+// and replies stay the library's.
 //
 // Connections share a pool of workers that grows to a ceiling (WorkerPool). A connection that
-// waits for a request, before its TLS handshake or kept alive between requests, holds one; when
+// waits for a request holds one: before or during its TLS handshake, kept alive between requests,
+// or while its request's head comes. The handshake and each head have a deadline from their first
+// byte, so a client that sends a byte now and then gives its worker back all the same; and when
 // a new client finds every worker taken, the connection that has waited longest is closed, so
-// idle connections never keep a new client waiting (IdleConnections).
+// neither idle nor slow connections keep a new client waiting (IdleConnections).
 //
 //   PortalServer server(cert, key, 256);
 //   server.setRefusalBody([](const std::string& target, int status, std::string& type) { ... });
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -40,13 +44,21 @@ public:
     void setRefusalBody(RefusalBody body) { refusalBody_ = std::move(body); }
     // One line per refused request.
     void setConsole(std::function<void(const std::string&)> console) { console_ = std::move(console); }
+    // How long the TLS handshake and each request's head may take from their first byte (408 for
+    // a head, closed in the handshake).
+    void setHeadTimeout(std::chrono::milliseconds timeout) { headTimeout_ = timeout; }
     void stopServing();
 
     // Connections waiting for a request now (tests).
     size_t idleConnections() const { return idle_.count(); }
 
 private:
+    enum class HeadRead { Whole, TooLarge, TooSlow, Gone };
+
     bool process_and_close_socket(socket_t sock) override;
+    // Waits for the next request's head and reads it into the stream's buffer (its length in
+    // `headEnd`).
+    HeadRead readHead(TlsStream& stream, size_t& headEnd);
     void serve(TlsStream& stream, SSL* ssl);
     void refuse(TlsStream& stream, int status, const std::string& method, const std::string& target,
                 const std::string& why);
@@ -55,6 +67,7 @@ private:
     std::atomic<const ElasticQueue*> queue_{nullptr};
     RefusalBody refusalBody_;
     std::function<void(const std::string&)> console_;
+    std::chrono::milliseconds headTimeout_{10000};
     std::atomic<bool> stopping_{false};
 };
 

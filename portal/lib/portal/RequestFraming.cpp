@@ -52,6 +52,24 @@ bool isIpLiteral(std::string_view inner) {
     return inet_pton(AF_INET6, std::string(inner).c_str(), &address) == 1;
 }
 
+// tchar of RFC 9110: what a method may be made of.
+bool isTokenChar(char c) {
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// Neither a space nor a control character (bytes past ASCII are left for the routes to judge).
+bool isTargetChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u != 0x7f;
+}
+
+// "HTTP/" DIGIT "." DIGIT
+bool isVersion(std::string_view s) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return s.size() == 8 && s.substr(0, 5) == "HTTP/" && digit(s[5]) && s[6] == '.' && digit(s[7]);
+}
+
 bool isPort(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
@@ -84,12 +102,15 @@ std::optional<RequestFraming::Head> RequestFraming::parseHead(std::string_view t
         if (first) {
             first = false;
             const size_t a = line.find(' '), b = a == std::string_view::npos ? a : line.find(' ', a + 1);
-            if (a == 0 || b == std::string_view::npos || b == a + 1 || line.find(' ', b + 1) != std::string_view::npos)
-                return std::nullopt;
-            head.method = line.substr(0, a);
-            head.target = line.substr(a + 1, b - a - 1);
-            head.version = line.substr(b + 1);
-            if (head.version.rfind("HTTP/", 0) != 0) return std::nullopt;
+            if (b == std::string_view::npos) return std::nullopt;
+            const std::string_view method = line.substr(0, a), target = line.substr(a + 1, b - a - 1),
+                                   version = line.substr(b + 1);
+            if (method.empty() || !std::all_of(method.begin(), method.end(), isTokenChar)) return std::nullopt;
+            if (target.empty() || !std::all_of(target.begin(), target.end(), isTargetChar)) return std::nullopt;
+            if (!isVersion(version)) return std::nullopt;
+            head.method = method;
+            head.target = target;
+            head.version = version;
             continue;
         }
         if (line.empty()) break;
@@ -107,6 +128,9 @@ std::string RequestFraming::refusal(const Head& head) {
     if (hosts.size() > 1) return "more than one Host field";
     if (hosts.size() == 1 && !isValidHost(hosts[0])) return "a Host field that names no host";
     if (hosts.empty() && head.version == "HTTP/1.1") return "no Host field";
+    // The body's length could not be told: a coding this server does not know, or chunked not
+    // alone.
+    if (!head.values("Transfer-Encoding").empty() && !isChunked(head)) return "a transfer coding other than chunked";
     return "";
 }
 

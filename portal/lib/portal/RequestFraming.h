@@ -1,11 +1,12 @@
 // How the portal reads the frame of one HTTP/1.1 request before the HTTP library parses it, as
-// RFC 9112 gives it: the head is read whole first (at most kMaxHead bytes), its Host field
-// checked (exactly one, and a valid host with an optional port; an HTTP/1.1 request without one
-// is refused), and a chunked body is read with its trailer section and handed on with a
-// Content-Length, since the library stops at a trailer.
+// RFC 9112 gives it: the head is read whole first (at most kMaxHead bytes), its request line
+// parsed, its Host field checked (exactly one, and a valid host with an optional port; an
+// HTTP/1.1 request without one is refused) and its transfer coding (chunked or none), and a
+// chunked body is read with its trailer section and handed on with a Content-Length, since the
+// library stops at a trailer.
 //
 //   auto end = RequestFraming::headLength(buffer);        // none: the head has not all come
-//   auto head = RequestFraming::parseHead(buffer.substr(0, *end));
+//   auto head = RequestFraming::parseHead(buffer.substr(0, *end));   // none: answer 400, close
 //   if (auto why = RequestFraming::refusal(*head)) ...    // answer 400, close
 //   RequestFraming::ChunkedBody body(maxBody);
 //   buffer.erase(0, body.feed(rest));                     // until body.state() is Done
@@ -37,10 +38,11 @@ struct RequestFraming {
     // bare line feeds); none while the empty line has not come.
     static std::optional<size_t> headLength(std::string_view buffer);
     // The request line and field lines of a head; none when it has no request line of the form
-    // "method SP target SP HTTP/x.y" (the library then refuses it as it does).
+    // "method SP target SP HTTP/d.d" (a token, then neither spaces nor control characters).
     static std::optional<Head> parseHead(std::string_view head);
     // Why the head must be refused with 400 ("" when it need not): a Host field missing from an
-    // HTTP/1.1 request, more than one, or one whose value is no host.
+    // HTTP/1.1 request, more than one, or one whose value is no host; a Transfer-Encoding field
+    // whose codings are not chunked alone.
     static std::string refusal(const Head& head);
     // uri-host [":" port] of RFC 3986: a registered name or IPv4 address, or an IP literal in
     // brackets; the empty value is allowed.
