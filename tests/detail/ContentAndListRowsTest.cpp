@@ -213,26 +213,33 @@ TEST(DetailListRows, CommentRowHeightByTheme) {
 
 namespace {
 
-// The top and bottom of the ink a view draws, in its superview's coordinates.
-std::pair<float, float> inkRows(pf::View& view) {
+// The box of the ink a view draws (alpha at least a half), in its superview's coordinates; only the
+// pixel rows from `fromY` to `toY` (superview coordinates) are looked at when given.
+pf::Rect inkBox(pf::View& view, float fromY = -1e9f, float toY = 1e9f) {
     const float scale = 2;
     auto picture = view.snapshot(scale);
-    int top = -1, bottom = -1;
-    for (int y = 0; y < picture->pixelHeight(); ++y)
+    const pf::Rect f = view.frame();
+    int top = -1, bottom = -1, left = picture->pixelWidth(), right = -1;
+    for (int y = 0; y < picture->pixelHeight(); ++y) {
+        const float viewY = f.origin.y + float(y) / scale;
+        if (viewY < fromY || viewY > toY) continue;
         for (int x = 0; x < picture->pixelWidth(); ++x)
             if (picture->pixelAt(x, y).a >= 128) {
                 if (top < 0) top = y;
                 bottom = y + 1;
-                break;
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
             }
-    const float y0 = view.frame().origin.y;
-    return {y0 + float(top) / scale, y0 + float(bottom) / scale};
+    }
+    if (top < 0) return {};
+    return pf::Rect(f.origin.x + float(left) / scale, f.origin.y + float(top) / scale, float(right - left) / scale,
+                    float(bottom - top) / scale);
 }
 
 }  // namespace
 
 // In the built-in theme a comment's bubble holds the lines its text draws: as much room under the
-// text as over it, never an empty line under a short comment.
+// text as over it, never an empty line under a short comment, and the text clear of the bubble's sides.
 TEST(DetailListRows, CommentBubbleHoldsTheLinesItsTextDraws) {
     ASSERT_EQ(ScreenServices::currentThemeManager().theme(), "black");
     const char* texts[] = {
@@ -243,11 +250,15 @@ TEST(DetailListRows, CommentBubbleHoldsTheLinesItsTextDraws) {
     for (const char* text : texts) {
         auto row = pf::make<JVInfoCommentOrRepostCell>();
         row->prepareWithContent(comment(text));
-        const auto [inkTop, inkBottom] = inkRows(*row->contentLabel());
-        ASSERT_LT(inkTop, inkBottom) << text;
+        const pf::Rect ink = inkBox(*row->contentLabel());
+        ASSERT_GT(ink.size.height, 0) << text;
         const pf::Rect bubble = row->textBGImageView()->frame();
-        const float above = inkTop - bubble.origin.y, below = bubble.origin.y + bubble.size.height - inkBottom;
+        const float above = ink.origin.y - bubble.origin.y, below = bubble.maxY() - ink.maxY();
         EXPECT_NEAR(below, above, 5) << text;
+        // The bubble's drawn body beside the text, below its pointer (the picture's top 20 points).
+        const pf::Rect body = inkBox(*row->textBGImageView(), std::max(ink.origin.y, bubble.origin.y + 20), ink.maxY());
+        EXPECT_GE(ink.origin.x - body.origin.x, 3) << text;
+        EXPECT_GE(body.maxX() - ink.maxX(), 3) << text;
     }
 }
 
