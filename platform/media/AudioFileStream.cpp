@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include "pf/media/internal/AacConfig.h"
+#include "pf/media/internal/ChunkScanner.h"
 #include "pf/media/internal/Gst.h"
 
 namespace pf {
@@ -69,7 +70,6 @@ Kind sniff(const uint8_t* b, size_t n) {
 }
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
 uint64_t be64(const uint8_t* p) { return uint64_t(be32(p)) << 32 | be32(p + 4); }
 
 struct Props {
@@ -414,54 +414,6 @@ private:
     std::vector<AudioStreamPacketDescription> descs_;
 };
 
-// ---- Where the audio data of a WAV or AIFF file lies ---------------------------------------------
-
-class ChunkScanner {
-public:
-    explicit ChunkScanner(Kind kind) : kind_(kind) {}
-
-    void feed(const uint8_t* bytes, size_t size) {
-        if (done_ || bytes_.size() > kLimit) return;
-        bytes_.insert(bytes_.end(), bytes, bytes + std::min(size, kLimit));
-        scan();
-    }
-    std::optional<int64_t> dataOffset() const { return offset_; }
-    std::optional<uint64_t> byteCount() const { return count_; }
-
-private:
-    static constexpr size_t kLimit = 1 << 16;
-
-    void scan() {
-        const bool wav = kind_ == Kind::WAV;
-        size_t pos = 12;
-        while (pos + 8 <= bytes_.size()) {
-            const uint8_t* c = bytes_.data() + pos;
-            const uint32_t size = wav ? le32(c + 4) : be32(c + 4);
-            if (wav && std::memcmp(c, "data", 4) == 0) {
-                offset_ = int64_t(pos + 8);
-                count_ = size;
-                done_ = true;
-                return;
-            }
-            if (!wav && std::memcmp(c, "SSND", 4) == 0) {
-                if (pos + 16 > bytes_.size()) return;
-                const uint32_t skip = be32(c + 8);
-                offset_ = int64_t(pos + 16 + skip);
-                count_ = size >= 8 + skip ? size - 8 - skip : 0;
-                done_ = true;
-                return;
-            }
-            pos += 8 + size + (size & 1);
-        }
-    }
-
-    Kind kind_;
-    std::vector<uint8_t> bytes_;
-    bool done_ = false;
-    std::optional<int64_t> offset_;
-    std::optional<uint64_t> count_;
-};
-
 // ---- MP3, ADTS, MP4, WAV, AIFF through GStreamer -------------------------------------------------
 
 bool describeCaps(GstCaps* caps, Kind kind, Props& p) {
@@ -544,7 +496,8 @@ bool describeCaps(GstCaps* caps, Kind kind, Props& p) {
 
 class GstReader : public AudioFileStreamBackend {
 public:
-    GstReader(AudioFileStream::Impl& s, Kind kind) : AudioFileStreamBackend(s), kind_(kind), scanner_(kind) {}
+    GstReader(AudioFileStream::Impl& s, Kind kind)
+        : AudioFileStreamBackend(s), kind_(kind), scanner_(kind == Kind::WAV) {}
 
     AudioStatus open() {
         const char* factory = nullptr;
@@ -640,7 +593,7 @@ private:
     }
 
     Kind kind_;
-    ChunkScanner scanner_;
+    media::ChunkScanner scanner_;
     std::unique_ptr<media::ElementDriver> driver_;
     int64_t offset_ = 0;
     bool ended_ = false;

@@ -72,6 +72,9 @@ TEST_F(OperationsTest, MethodPathAndFieldsOnTheWire) {
     user->setGender(2);
     user->setNickname("nick");
     user->setShareLocation(true);
+    // One operation a row or two, as the endpoint table has them; the formatter would spread each
+    // lambda over lines of its own.
+    // clang-format off
     const Case cases[] = {
         {"head infos", [](DataEngine& h, pf::Action a) { return h.requestHeadInfoListWithObserver(a, {}); }, "GET",
          "/info/getHeadRecommend.json", {}, "List_Info_Recommend_Parser"},
@@ -194,6 +197,7 @@ TEST_F(OperationsTest, MethodPathAndFieldsOnTheWire) {
          "/tool/getCalendarListInfo.json", {{"startTime", "0"}, {"endTime", "0"}}, "JovaResponseParser",
          "actionList", "", "K6Action"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.respond(c.path, json(R"({"resCode":0,"data":{}})"));

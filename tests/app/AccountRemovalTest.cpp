@@ -37,6 +37,7 @@
 #include "share/OpenPlatform/OpenDataManager.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "api/ApiNotifications.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 
@@ -130,7 +131,7 @@ TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeaves
     // The API server, for the post that waits for its writer.
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
-    setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1);
+    pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
     server.respond("/info/postDiscuss.json",
                    pftest::ScriptedResponse{.body = R"({"resCode":0,"data":{"discuss":{"infoId":"d9","infoType":10}}})",
                                             .contentType = "application/json"});
