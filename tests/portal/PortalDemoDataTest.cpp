@@ -23,6 +23,29 @@ protected:
         ASSERT_TRUE(client.fetchDeviceKey());
         ASSERT_EQ(client.login("type=5").resCode(), 0);
     }
+    // Each tool of the home with the picture the portal serves for it and the art it is drawn from.
+    struct ToolPictures {
+        std::string name, file;
+        pf::Ref<pf::Image> served, art;
+    };
+    std::vector<ToolPictures> homeToolPictures() {
+        std::vector<ToolPictures> found;
+        auto home = client.api("/gameAssistant/index.json");
+        EXPECT_EQ(home.resCode(), 0) << home.body;
+        if (home.resCode() != 0) return found;
+        for (const auto& tool : *home.data()["toolList"].asArray()) {
+            const std::string name = tool["name"].stringValue(), url = tool["gameAssistantImageUrl"].stringValue();
+            EXPECT_FALSE(url.empty()) << name;
+            EXPECT_EQ(tool["imageUrl"].stringValue(), url) << name;
+            auto served = client.getRaw(url.substr(portal->origin().size()));
+            EXPECT_EQ(served.status, 200) << name;
+            const std::string file = url.substr(url.rfind('/') + 1);
+            found.push_back({name, file, pf::Image::fromData(pf::Data::fromString(served.body)),
+                             pf::Image::fromFile(std::string(PF_SOURCE_DIR) + "/portal/tools/art/" + file, 1)});
+        }
+        return found;
+    }
+
     RunningPortal portal;
     PortalTestClient client{portal.get()};
 };
@@ -40,20 +63,10 @@ size_t differingPixels(const pf::Image& a, const pf::Image& b) {
 
 // A newcomer tells the home's tools apart: each picture is the tool's art with its name drawn in.
 TEST_F(PortalDemoData, EveryToolPictureCarriesItsName) {
-    auto home = client.api("/gameAssistant/index.json");
-    ASSERT_EQ(home.resCode(), 0) << home.body;
     int pictures = 0;
-    for (const auto& tool : *home.data()["toolList"].asArray()) {
-        const std::string name = tool["name"].stringValue(), url = tool["gameAssistantImageUrl"].stringValue();
+    for (const auto& [name, file, picture, art] : homeToolPictures()) {
         SCOPED_TRACE(name);
-        ASSERT_FALSE(url.empty());
-        EXPECT_EQ(tool["imageUrl"].stringValue(), url);
-        auto served = client.getRaw(url.substr(portal->origin().size()));
-        ASSERT_EQ(served.status, 200);
-        auto picture = pf::Image::fromData(pf::Data::fromString(served.body));
         ASSERT_TRUE(picture);
-        const std::string file = url.substr(url.rfind('/') + 1);
-        auto art = pf::Image::fromFile(std::string(PF_SOURCE_DIR) + "/portal/tools/art/" + file, 1);
         ASSERT_TRUE(art) << file;
         auto drawn = portal::ToolPicture::draw(*art, name);
         ASSERT_TRUE(drawn);
@@ -71,18 +84,10 @@ TEST_F(PortalDemoData, EveryToolPictureCarriesItsName) {
 // points of its 72-point picture: no stroke of the tool's name lies under it.
 TEST_F(PortalDemoData, NoToolNameLiesUnderTheUpdateBadge) {
     constexpr float kBadge = 31;
-    auto home = client.api("/gameAssistant/index.json");
-    ASSERT_EQ(home.resCode(), 0) << home.body;
     int pictures = 0;
-    for (const auto& tool : *home.data()["toolList"].asArray()) {
-        const std::string name = tool["name"].stringValue(), url = tool["gameAssistantImageUrl"].stringValue();
+    for (const auto& [name, file, picture, art] : homeToolPictures()) {
         SCOPED_TRACE(name);
-        auto served = client.getRaw(url.substr(portal->origin().size()));
-        ASSERT_EQ(served.status, 200);
-        auto picture = pf::Image::fromData(pf::Data::fromString(served.body));
         ASSERT_TRUE(picture);
-        const std::string file = url.substr(url.rfind('/') + 1);
-        auto art = pf::Image::fromFile(std::string(PF_SOURCE_DIR) + "/portal/tools/art/" + file, 1);
         ASSERT_TRUE(art) << file;
         // The name is where the served picture differs from its art drawn without a name.
         auto nameless = pf::Image::fromData(*portal::ToolPicture::draw(*art, ""));
