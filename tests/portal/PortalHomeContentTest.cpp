@@ -76,6 +76,16 @@ TEST_F(PortalHomeContent, NewsToolInfosOpenInTheDetail) {
     ASSERT_EQ(detail.resCode(), 0) << id;
     EXPECT_EQ(detail.data()["info"]["title"].stringValue(), (*list)[0]["title"].stringValue());
     EXPECT_EQ(infos({id}).size(), 1u);
+    // The counts a row shows are those its detail opens on, a comment made since counted in both.
+    ASSERT_EQ(client.postForm("/info/commentInfo.json", {{"infoId", id}, {"text", "来看看"}}).resCode(), 0);
+    page = client.api("/tool/getInfoListByToolSection.json", {{"id", "n1"}, {"currentPage", "1"}});
+    for (const pf::Value& row : *page.data()["list"].asArray()) {
+        const std::string rowId = row["infoId"].stringValue();
+        const pf::Value opened = client.api("/info/getInfoDetail.json", {{"infoId", rowId}}).data()["info"];
+        for (const char* count : {"commentCount", "forwardCount", "praiseCount"})
+            EXPECT_EQ(row[count].intValue(), opened[count].intValue()) << rowId << " " << count;
+    }
+    EXPECT_EQ((*page.data()["list"].asArray())[0]["commentCount"].intValue(), 1);
 }
 
 }  // namespace

@@ -106,9 +106,7 @@ pf::Value ContentWriter::toolInfo(const std::string& infoId) {
     auto row = db.queryOne("SELECT body FROM tool_infos WHERE info_id=?", {infoId});
     return row.empty() ? pf::Value() : pf::Json::parse(row["body"].stringValue()).value_or(pf::Value());
 }
-// The counts an info shows are those of its lists: the comments, reposts and praises the
-// detail's tabs page through.
-void ContentWriter::setCounts(pf::Value& v, const std::string& infoId) {
+void setInfoCounts(Database& db, pf::Value& v, const std::string& infoId) {
     auto n = [&](const char* sql) { return db.queryOne(sql, {infoId})["n"].longLongValue(); };
     v.set("praiseCount", n("SELECT COUNT(*) AS n FROM praises WHERE info_id=?"));
     v.set("commentCount", n("SELECT COUNT(*) AS n FROM comments WHERE info_id=?"));
@@ -118,7 +116,7 @@ pf::Value ContentWriter::info(const std::string& infoId, bool quoted) {
     auto row = db.queryOne("SELECT * FROM infos WHERE info_id=?", {infoId});
     if (row.empty()) {
         pf::Value v = toolInfo(infoId);
-        if (!v.isNull()) setCounts(v, infoId);
+        if (!v.isNull()) setInfoCounts(db, v, infoId);
         return v;
     }
     pf::Value v = pf::Json::parse(row["body"].stringValue()).value_or(pf::Value(pf::Dictionary()));
@@ -127,7 +125,7 @@ pf::Value ContentWriter::info(const std::string& infoId, bool quoted) {
     v.set("user", user(row["user_id"].stringValue()));
     v.set("time", row["time"].longLongValue());
     v.set("pageTime", row["time"].longLongValue());
-    setCounts(v, infoId);
+    setInfoCounts(db, v, infoId);
     v.set("praiseFlag",
           !db.queryOne("SELECT 1 FROM praises WHERE info_id=? AND user_id=?", {infoId, r.userId}).empty());
     pf::Array praiseUsers;

@@ -72,8 +72,11 @@ struct ContentWriter {
 
 private:
     pf::Value toolInfo(const std::string& infoId);
-    void setCounts(pf::Value& v, const std::string& infoId);
 };
+
+// The counts an info shows are those of its lists: the comments, reposts and praises the
+// detail's tabs page through. Every list that carries an info sets them so.
+void setInfoCounts(Database& db, pf::Value& info, const std::string& infoId);
 
 struct ContentApi {
     enum Access { Reads, Changes };

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "pf/foundation/Json.h"
+#include "portal/ContentWire.h"
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
 #include "portal/ResultCode.h"
@@ -44,8 +45,9 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
                                       (i >= int(titles->size()) ? "（第" + std::to_string(i / titles->size() + 1) + "期）" : "");
             pf::Value info;
             const std::string infoId = id + "-" + std::to_string(i + 1);
-            // Heat is spread so that heat order differs from time order.
-            const int comments = (i * 7) % 13, forwards = (i * 3) % 5, praises = (i * 11) % 17;
+            // Heat is spread so that heat order differs from time order; the counts each info shows
+            // are those of its comments, reposts and praises, counted when it is served.
+            const int heat = (i * 7) % 13 + (i * 3) % 5 + (i * 11) % 17;
             info.set("infoId", infoId);
             info.set("infoType", type);
             info.set("user", pf::Value(pf::Dictionary{{"userId", c["userId"].stringValue()},
@@ -54,9 +56,6 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
             info.set("slug", title);
             info.set("digest", title + "。" + c["digest"].stringValue());
             info.set("time", now - i * 37 * kMinuteMs);
-            info.set("commentCount", comments);
-            info.set("forwardCount", forwards);
-            info.set("praiseCount", praises);
             info.set("isRich", false);
             if (type == 24)
                 info.set("videos", pf::Value(pf::Array{pf::Value(pf::Dictionary{
@@ -77,7 +76,7 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
                 info.set("gallery", pf::Value(std::move(gallery)));
             }
             db.run("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
-                   {infoId, id, now - i * 37 * kMinuteMs, comments + forwards + praises, pf::Json::write(info)});
+                   {infoId, id, now - i * 37 * kMinuteMs, heat, pf::Json::write(info)});
         }
     }
     return true;
@@ -142,7 +141,11 @@ void infos(ApiExchange& ex) {
     auto rows = ex.db().query("SELECT body FROM tool_infos WHERE column_id=? ORDER BY " + order + " LIMIT ? OFFSET ?",
                               {ex.param("id"), size, (page - 1) * size});
     pf::Array list;
-    for (const auto& row : rows) list.push_back(infoJson(pf::Value(row)["body"].stringValue(), ex.origin()));
+    for (const auto& row : rows) {
+        pf::Value info = infoJson(pf::Value(row)["body"].stringValue(), ex.origin());
+        setInfoCounts(ex.db(), info, info["infoId"].stringValue());
+        list.push_back(std::move(info));
+    }
     ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", pf::Value(std::move(list))}}));
 }
 
