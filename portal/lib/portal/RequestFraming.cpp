@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace portal {
 
@@ -163,6 +164,18 @@ bool RequestFraming::isChunked(const Head& head) {
         }
     }
     return codings.size() == 1 && sameName(codings[0], "chunked");
+}
+
+size_t RequestFraming::contentLength(const Head& head) {
+    const auto values = head.values("Content-Length");
+    if (values.empty()) return 0;
+    size_t length = 0;
+    for (const char c : values[0]) {
+        if (c < '0' || c > '9') break;
+        if (length > (SIZE_MAX - size_t(c - '0')) / 10) return SIZE_MAX;
+        length = length * 10 + size_t(c - '0');
+    }
+    return length;
 }
 
 std::string RequestFraming::headWithLength(const Head& head, size_t contentLength) {

@@ -49,6 +49,9 @@ struct RequestFraming {
     static bool isValidHost(std::string_view value);
     // The request's transfer codings are exactly "chunked".
     static bool isChunked(const Head& head);
+    // The body's length by the Content-Length field of a head refusal() let through; 0 without
+    // one, the largest size_t past it.
+    static size_t contentLength(const Head& head);
     // The head again with the body's length in place of its framing fields (Transfer-Encoding,
     // Content-Length) and without "Expect" (already answered).
     static std::string headWithLength(const Head& head, size_t contentLength);
