@@ -1,8 +1,11 @@
 // The head of a request and its chunked body as the portal reads them before the HTTP library
-// does: a head it lets through has a request line that reads the same once handed on, and a
-// framing the body reader knows. The first byte picks where the body is cut in two, as the
+// does: a head it lets through has a request line that reads the same once handed on, is let
+// through again once handed on, and has a framing the body reader knows, with one length however
+// its Content-Length fields are read. The first byte picks where the body is cut in two, as the
 // network may cut it: both pieces read the same as the whole, what is taken never passes the
 // input, and a body never passes its limit.
+#include <cstdlib>
+
 #include "FuzzSupport.h"
 #include "portal/RequestFraming.h"
 
@@ -36,12 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (portal::RequestFraming::isChunked(*head)) FUZZ_CHECK(!head->values("Transfer-Encoding").empty());
             // A head let through has a framing the body reader knows.
             else if (why.empty()) FUZZ_CHECK(head->values("Transfer-Encoding").empty());
+            // Whichever of its lengths the HTTP library reads, as a number, it reads the one the
+            // body is read by.
+            if (why.empty())
+                for (const auto& length : head->values("Content-Length"))
+                    FUZZ_CHECK(std::strtoull(length.c_str(), nullptr, 10) ==
+                               portal::RequestFraming::contentLength(*head));
             const std::string again = portal::RequestFraming::headWithLength(*head, 7);
             FUZZ_CHECK(portal::RequestFraming::headLength(again) == again.size());
             // The request line handed on reads as it was read.
             const auto reread = portal::RequestFraming::parseHead(again);
             FUZZ_CHECK(reread && reread->method == head->method && reread->target == head->target &&
                        reread->version == head->version);
+            if (why.empty()) FUZZ_CHECK(portal::RequestFraming::refusal(*reread).empty());
         }
         body = wire.substr(*end);
     }

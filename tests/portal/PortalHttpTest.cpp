@@ -1,8 +1,8 @@
 // The portal speaks HTTP/1.1 as RFC 9112 gives it, tried with raw bytes over verified TLS: the
-// Host field (one, valid; required in HTTP/1.1), a request line that parses and a transfer coding
-// it knows (or a 400 at once), chunked bodies with extensions and a trailer section, pipelined
-// requests answered in order (or the connection closed after a reply that says so), and idle
-// connections that never keep a new client waiting at the connection ceiling.
+// Host field (one, valid; required in HTTP/1.1), a request line and field lines that parse and a
+// body whose length can be told (or a 400 at once), chunked bodies with extensions and a trailer
+// section, pipelined requests answered in order (or the connection closed after a reply that says
+// so), and idle connections that never keep a new client waiting at the connection ceiling.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,8 +72,9 @@ TEST(PortalHttp, TheHostFieldIsOneValidHost) {
     }
 }
 
-// A head whose request line does not parse, or whose body's length cannot be told, is refused
-// at once: nothing is waited for that would never come right.
+// A head whose request line or a field line does not parse, or whose body's length cannot be told
+// for sure, is refused at once: nothing is waited for that would never come right, and nothing
+// handed on that the library could read otherwise.
 TEST(PortalHttp, AHeadThatCannotBeFramedIsRefusedAtOnce) {
     auto options = RunningPortal::defaultOptions();
     options.idleTimeoutSeconds = 30;   // what waiting for a body that is not coming would take
@@ -101,6 +102,17 @@ TEST(PortalHttp, AHeadThatCannotBeFramedIsRefusedAtOnce) {
         {"chunked twice", post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n"},
         {"no coding at all", post + "Transfer-Encoding: \r\n"},
         {"a length beside another coding", post + "Transfer-Encoding: identity\r\nContent-Length: 3\r\n"},
+        {"a field line without a colon", post + "Content-Length 3\r\n"},
+        {"a field name with a space before its colon", post + "Content-Length : 3\r\n"},
+        {"a field line without a name", post + ": 3\r\n"},
+        {"a value folded onto the next line", post + "Content-Length:\r\n 3\r\n"},
+        {"a value folded after a tab", "GET " + target + " HTTP/1.1\r\n" + host + "Accept: a,\r\n\tb\r\n"},
+        {"a length that is no number", post + "Content-Length: abc\r\n"},
+        {"a length with a sign", post + "Content-Length: +3\r\n"},
+        {"a length and something else", post + "Content-Length: 3 bytes\r\n"},
+        {"no length at all", post + "Content-Length: \r\n"},
+        {"two lengths that differ", post + "Content-Length: 3\r\nContent-Length: 4\r\n"},
+        {"two lengths in one field that differ", post + "Content-Length: 3, 4\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -626,11 +626,11 @@ struct Portal::Impl {
         server->set_keep_alive_max_count(options.keepAlive ? 100 : 1);
         server->set_keep_alive_timeout(options.idleTimeoutSeconds);
         // A client that sends nothing (not even its TLS handshake) or stalls half-way gives its
-        // thread back after the idle time, and one that sends its handshake or head a byte at a
-        // time at their deadline; bodies have a ceiling.
+        // thread back after the idle time, and one that sends its handshake or request a byte at
+        // a time at their deadline; bodies have a ceiling.
         server->set_read_timeout(options.idleTimeoutSeconds, 0);
         server->set_write_timeout(options.idleTimeoutSeconds, 0);
-        server->setHeadTimeout(std::chrono::seconds(options.headTimeoutSeconds));
+        server->setRequestTimeout(std::chrono::seconds(options.requestTimeoutSeconds));
         server->set_payload_max_length(options.maxBodyBytes);
         log.setLimit(options.requestLogLimit);
         // Every reply on an API path is the envelope, the server's own refusals included.

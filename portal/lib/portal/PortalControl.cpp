@@ -64,10 +64,11 @@ std::string check(const pf::Value& body, const Schema& schema) {
     if (body.isNull()) return {};
     const pf::Dictionary* fields = body.asDictionary();
     if (!fields) return "the body is not an object";
-    for (const auto& [key, value] : *fields) {
+    for (const auto& entry : *fields) {
+        const std::string& key = entry.first;
         auto it = std::find_if(schema.begin(), schema.end(), [&](const auto& f) { return key == f.first; });
         if (it == schema.end()) return "unknown key \"" + key + "\"";
-        if (!fits(value, it->second)) return "\"" + key + "\" has the wrong type";
+        if (!fits(entry.second, it->second)) return "\"" + key + "\" has the wrong type";
     }
     return {};
 }

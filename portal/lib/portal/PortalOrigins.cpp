@@ -60,11 +60,12 @@ void installSnsServices(httplib::Server& server, SnsPeers& sns, OAuthPeers& oaut
 }
 
 void installPassportPages(httplib::Server& server) {
-    for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
+    for (const auto& page : std::vector<std::pair<std::string, std::string>>{
              {"/reg/reg_mob.jsp", "注册星港通行证"},
              {"/getpasswd/RetakePassword.jsp", "找回密码"},
              {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
-        server.Get(path, [title](const httplib::Request&, httplib::Response& res) {
+        const std::string& title = page.second;
+        server.Get(page.first, [title](const httplib::Request&, httplib::Response& res) {
             // A page of its own colours, as the passport system's are: the web view over it is clear.
             res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
                             "content=\"width=device-width\"><title>" + title +

@@ -109,14 +109,13 @@ public:
         buffer_ = std::move(bytes);
         pos_ = 0;
     }
-    // Reads what has arrived into the buffer; false at the end of the stream, on an error or when
-    // the time is up. On a blocking socket it waits up to the receive time-out; with `wait` (the
-    // socket non-blocking) until the deadline, or until the connection is closed to make room.
-    bool fill(IdleConnections::Wait* wait = nullptr, Clock::time_point deadline = {}) {
+    // Reads what has arrived into the buffer, waiting until the deadline or until the connection
+    // is closed to make room; false at the end of the stream, on an error or when the time is up.
+    bool fill(IdleConnections::Wait& wait, Clock::time_point deadline) {
         if (pos_ > 0) buffer_.erase(0, pos_), pos_ = 0;
         char chunk[16384];
-        auto read = [&] { return SSL_read(ssl_, chunk, sizeof chunk); };
-        const int n = wait ? completeTls(ssl_, *wait, deadline, read) : read();
+        NonBlocking nonBlocking(fd_);
+        const int n = completeTls(ssl_, wait, deadline, [&] { return SSL_read(ssl_, chunk, sizeof chunk); });
         if (n <= 0) {
             broken_ |= SSL_get_error(ssl_, n) != SSL_ERROR_ZERO_RETURN;
             return false;
@@ -201,7 +200,7 @@ bool PortalServer::process_and_close_socket(socket_t sock) {
         if (wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) == IdleConnections::Wait::Ready &&
             (ssl = SSL_new(ssl_context())) && SSL_set_fd(ssl, sock) == 1) {
             NonBlocking nonBlocking(sock);
-            const auto deadline = Clock::now() + headTimeout_;
+            const auto deadline = Clock::now() + requestTimeout_;
             secured = completeTls(ssl, wait, deadline, [ssl] { return SSL_accept(ssl); }) == 1;
         }
     }
@@ -218,55 +217,95 @@ bool PortalServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-PortalServer::HeadRead PortalServer::readHead(TlsStream& stream, size_t& headEnd) {
-    IdleConnections::Wait wait(idle_, stream.socket());
-    NonBlocking nonBlocking(stream.socket());
+PortalServer::Read PortalServer::readHead(TlsStream& stream, IdleConnections::Wait& wait, size_t& headEnd,
+                                          Clock::time_point& deadline) {
     if (!stream.hasBuffered() &&
         wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) != IdleConnections::Wait::Ready)
-        return HeadRead::Gone;
-    // From its first byte the head has until the deadline, however slowly it comes.
-    const auto deadline = Clock::now() + headTimeout_;
+        return Read::Gone;
+    // From its first byte the request has until the deadline, however slowly it comes.
+    deadline = Clock::now() + requestTimeout_;
     std::optional<size_t> end;
     while (!(end = RequestFraming::headLength(stream.pending()))) {
-        if (stream.pending().size() > RequestFraming::kMaxHead) return HeadRead::TooLarge;
-        if (!stream.fill(&wait, deadline)) return Clock::now() >= deadline ? HeadRead::TooSlow : HeadRead::Gone;
+        if (stream.pending().size() > RequestFraming::kMaxHead) return Read::TooLarge;
+        if (!stream.fill(wait, deadline)) return Clock::now() >= deadline ? Read::TooSlow : Read::Gone;
     }
-    if (*end > RequestFraming::kMaxHead) return HeadRead::TooLarge;
+    if (*end > RequestFraming::kMaxHead) return Read::TooLarge;
     headEnd = *end;
-    return wait.finish() ? HeadRead::Whole : HeadRead::Gone;
+    return Read::Whole;
+}
+
+PortalServer::Read PortalServer::readBody(TlsStream& stream, IdleConnections::Wait& wait, Clock::time_point deadline,
+                                          const RequestFraming::Head& head, size_t headEnd) {
+    const bool chunked = RequestFraming::isChunked(head);
+    const size_t length = chunked ? 0 : RequestFraming::contentLength(head);
+    if (!chunked && length == 0) return Read::Whole;
+    const auto expects = head.values("Expect");
+    // The client that asks waits for a word before it sends the body.
+    const bool waiting = std::any_of(expects.begin(), expects.end(),
+                                     [](const std::string& e) { return strcasecmp(e.c_str(), "100-continue") == 0; });
+    auto more = [&] { return stream.fill(wait, deadline); };
+    auto lost = [&] { return Clock::now() >= deadline ? Read::TooSlow : Read::Gone; };
+    if (length > payload_max_length_) {
+        // A client still sending when the connection closes may lose the refusal to the reset, so
+        // what it sends is read and dropped first, until the deadline at most.
+        stream.consume(headEnd);
+        for (size_t left = waiting ? 0 : length; left > 0;) {
+            const size_t n = std::min(left, stream.pending().size());
+            stream.consume(n);
+            left -= n;
+            if (left > 0 && !more()) break;
+        }
+        return Read::TooLarge;
+    }
+    if (waiting) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
+    std::string body;
+    if (chunked) {
+        stream.consume(headEnd);
+        RequestFraming::ChunkedBody reader(payload_max_length_);
+        for (;;) {
+            stream.consume(reader.feed(stream.pending()));
+            if (reader.state() != RequestFraming::ChunkedBody::State::Reading) break;
+            if (!more()) return lost();
+        }
+        if (reader.state() == RequestFraming::ChunkedBody::State::TooLarge) return Read::TooLarge;
+        if (reader.state() == RequestFraming::ChunkedBody::State::Malformed) return Read::Malformed;
+        body = reader.body();
+    } else {
+        while (stream.pending().size() - headEnd < length)
+            if (!more()) return lost();
+        body = stream.pending().substr(headEnd, length);
+        stream.consume(headEnd + length);
+    }
+    stream.replacePending(RequestFraming::headWithLength(head, body.size()) + body + std::string(stream.pending()));
+    return Read::Whole;
 }
 
 // The requests of one connection, in order, until it closes, is refused, or has had its share.
 void PortalServer::serve(TlsStream& stream, SSL* ssl) {
     for (size_t served = 0; served < keep_alive_max_count_ && !stopping_; ++served) {
-        size_t headEnd = 0;
-        switch (readHead(stream, headEnd)) {
-            case HeadRead::Whole: break;
-            case HeadRead::TooLarge: return refuse(stream, 431, "", "", "head too large");
-            case HeadRead::TooSlow: return refuse(stream, 408, "", "", "head not whole in time");
-            case HeadRead::Gone: return;
-        }
-        auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
-        if (!head) return refuse(stream, 400, "", "", "a request line that does not parse");
-        if (auto why = RequestFraming::refusal(*head); !why.empty())
-            return refuse(stream, 400, head->method, head->target, why);
-        if (RequestFraming::isChunked(*head)) {
-            // The client that asked waits for this before it sends the body.
-            for (const auto& expect : head->values("Expect"))
-                if (strcasecmp(expect.c_str(), "100-continue") == 0) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
-            stream.consume(headEnd);
-            RequestFraming::ChunkedBody body(payload_max_length_);
-            for (;;) {
-                stream.consume(body.feed(stream.pending()));
-                if (body.state() != RequestFraming::ChunkedBody::State::Reading) break;
-                if (!stream.fill()) return;
+        {
+            // Until its request has come whole, the connection waits: it may be closed to make room.
+            IdleConnections::Wait wait(idle_, stream.socket());
+            size_t headEnd = 0;
+            Clock::time_point deadline;
+            switch (readHead(stream, wait, headEnd, deadline)) {
+                case Read::Whole: break;
+                case Read::TooLarge: return refuse(stream, 431, "", "", "head too large");
+                case Read::TooSlow: return refuse(stream, 408, "", "", "head not whole in time");
+                default: return;   // gone
             }
-            if (body.state() == RequestFraming::ChunkedBody::State::TooLarge)
-                return refuse(stream, 413, head->method, head->target, "chunked body too large");
-            if (body.state() == RequestFraming::ChunkedBody::State::Malformed)
-                return refuse(stream, 400, head->method, head->target, "malformed chunked body");
-            stream.replacePending(RequestFraming::headWithLength(*head, body.body().size()) + body.body() +
-                                  std::string(stream.pending()));
+            auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
+            if (!head) return refuse(stream, 400, "", "", "a request line that does not parse");
+            if (auto why = RequestFraming::refusal(*head); !why.empty())
+                return refuse(stream, 400, head->method, head->target, why);
+            switch (readBody(stream, wait, deadline, *head, headEnd)) {
+                case Read::Whole: break;
+                case Read::TooLarge: return refuse(stream, 413, head->method, head->target, "body too large");
+                case Read::Malformed: return refuse(stream, 400, head->method, head->target, "malformed chunked body");
+                case Read::TooSlow: return refuse(stream, 408, head->method, head->target, "body not whole in time");
+                case Read::Gone: return;
+            }
+            if (!wait.finish()) return;
         }
         const bool lastOne = served + 1 == keep_alive_max_count_ || stopping_;
         bool closed = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace portal {
 
@@ -52,7 +53,7 @@ bool isIpLiteral(std::string_view inner) {
     return inet_pton(AF_INET6, std::string(inner).c_str(), &address) == 1;
 }
 
-// tchar of RFC 9110: what a method may be made of.
+// tchar of RFC 9110: what a method or a field name is made of.
 bool isTokenChar(char c) {
     if (std::isalnum(static_cast<unsigned char>(c))) return true;
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
@@ -64,10 +65,27 @@ bool isTargetChar(char c) {
     return u > 0x20 && u != 0x7f;
 }
 
+bool isToken(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isTokenChar); }
+
 // "HTTP/" DIGIT "." DIGIT
 bool isVersion(std::string_view s) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return s.size() == 8 && s.substr(0, 5) == "HTTP/" && digit(s[5]) && s[6] == '.' && digit(s[7]);
+}
+
+bool isDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number a run of digits starts with, the largest size_t past it.
+size_t leadingNumber(std::string_view s) {
+    size_t n = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') break;
+        if (n > (SIZE_MAX - size_t(c - '0')) / 10) return SIZE_MAX;
+        n = n * 10 + size_t(c - '0');
+    }
+    return n;
 }
 
 bool isPort(std::string_view s) {
@@ -105,7 +123,7 @@ std::optional<RequestFraming::Head> RequestFraming::parseHead(std::string_view t
             if (b == std::string_view::npos) return std::nullopt;
             const std::string_view method = line.substr(0, a), target = line.substr(a + 1, b - a - 1),
                                    version = line.substr(b + 1);
-            if (method.empty() || !std::all_of(method.begin(), method.end(), isTokenChar)) return std::nullopt;
+            if (!isToken(method)) return std::nullopt;
             if (target.empty() || !std::all_of(target.begin(), target.end(), isTargetChar)) return std::nullopt;
             if (!isVersion(version)) return std::nullopt;
             head.method = method;
@@ -114,16 +132,23 @@ std::optional<RequestFraming::Head> RequestFraming::parseHead(std::string_view t
             continue;
         }
         if (line.empty()) break;
+        // A line that is no field may be read as one, or as part of another, by the library or a
+        // peer on the way: the head is refused.
         const size_t colon = line.find(':');
-        // A line without a field name is left for the library to judge.
-        if (colon == 0 || colon == std::string_view::npos) continue;
-        head.fields.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+        const std::string_view name = line.substr(0, colon);
+        const char* fault = line.front() == ' ' || line.front() == '\t' ? "a field value folded onto another line"
+                            : colon == std::string_view::npos          ? "a field line without a colon"
+                            : !isToken(name)                            ? "a field name that is no token"
+                                                                        : nullptr;
+        if (!fault) head.fields.emplace_back(name, trimmed(line.substr(colon + 1)));
+        else if (head.malformed.empty()) head.malformed = fault;
     }
     if (first) return std::nullopt;
     return head;
 }
 
 std::string RequestFraming::refusal(const Head& head) {
+    if (!head.malformed.empty()) return head.malformed;
     const auto hosts = head.values("Host");
     if (hosts.size() > 1) return "more than one Host field";
     if (hosts.size() == 1 && !isValidHost(hosts[0])) return "a Host field that names no host";
@@ -131,6 +156,22 @@ std::string RequestFraming::refusal(const Head& head) {
     // The body's length could not be told: a coding this server does not know, or chunked not
     // alone.
     if (!head.values("Transfer-Encoding").empty() && !isChunked(head)) return "a transfer coding other than chunked";
+    // Or two lengths a peer and the library could each take differently: the same length
+    // repeated is one length.
+    std::optional<size_t> length;
+    for (const auto& value : head.values("Content-Length")) {
+        std::string_view rest = value;
+        while (true) {
+            const size_t comma = rest.find(',');
+            const std::string_view item = trimmed(rest.substr(0, comma));
+            if (!isDigits(item)) return "a Content-Length that is no length";
+            const size_t n = leadingNumber(item);
+            if (length && *length != n) return "Content-Lengths that differ";
+            length = n;
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
     return "";
 }
 
@@ -163,6 +204,11 @@ bool RequestFraming::isChunked(const Head& head) {
         }
     }
     return codings.size() == 1 && sameName(codings[0], "chunked");
+}
+
+size_t RequestFraming::contentLength(const Head& head) {
+    const auto values = head.values("Content-Length");
+    return values.empty() ? 0 : leadingNumber(values[0]);
 }
 
 std::string RequestFraming::headWithLength(const Head& head, size_t contentLength) {

@@ -84,7 +84,9 @@ std::string zip(const std::vector<std::pair<std::string, std::string>>& entries)
     constexpr uint32_t kTime = 0, kDate = (34u << 9) | (1u << 5) | 1u;   // 2014-01-01 00:00
     constexpr uint32_t kUtf8Names = 0x0800;
     std::string body, directory;
-    for (const auto& [name, content] : entries) {
+    for (const auto& entry : entries) {
+        const std::string& name = entry.first;
+        const std::string& content = entry.second;
         const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size())));
         const std::string packed = deflateRaw(content);
         const uint32_t offset = uint32_t(body.size());
