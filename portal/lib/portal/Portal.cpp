@@ -24,6 +24,7 @@
 #include "portal/ImageService.h"
 #include "portal/MediaFiles.h"
 #include "portal/OAuthPeers.h"
+#include "portal/PointGrants.h"
 #include "portal/PortalControl.h"
 #include "portal/PortalOrigins.h"
 #include "portal/PortalRequest.h"
@@ -257,9 +258,6 @@ struct Portal::Impl {
         reply(ex, ResultCode::Success, data);
     }
 
-    // Once a day a user gets a grant: 200 points when below 20 (type 2, the client tells the user),
-    // otherwise 10 (type 1). A "type" parameter asks for the share reward of that kind, 10 points
-    // once a day per kind. Guests have no betting account.
     void toolDetail(Exchange& ex) {
         pf::Value tool = ToolCatalog::detail(store.db(), ex.param("toolId"), origin());
         if (tool.isNull()) return reply(ex, ResultCode::NotFound);
@@ -268,32 +266,15 @@ struct Portal::Impl {
         reply(ex, ResultCode::Success, data);
     }
 
+    // Guests have no betting account.
     void givePoints(Exchange& ex) {
         if (ex.session->loginType == kGuestLogin) return reply(ex, ResultCode::BettingNotActivated);
-        std::lock_guard lock(store.db().mutex());
-        const std::string& userId = ex.session->userId;
-        int kind = ex.req.has_param("type") ? pf::stringIntValue(ex.param("type")) : 0;
-        int64_t points = store.userRow(userId)["points"].longLongValue();
-        const std::string day = today();
-        bool granted = !store.db()
-                            .queryOne("SELECT points FROM point_grants WHERE user_id=? AND kind=? AND day=?",
-                                      {userId, kind, day})
-                            .empty();
-        int64_t give = 0;
-        int type = 0;
-        if (!granted) {
-            if (kind != 0) give = 10, type = kind;
-            else if (points < 20) give = 200, type = 2;
-            else give = 10, type = 1;
-            points += give;
-            store.db().run("UPDATE users SET points=? WHERE user_id=?", {points, userId});
-            store.db().run("INSERT INTO point_grants(user_id, kind, day, points) VALUES(?,?,?,?)",
-                           {userId, kind, day, give});
-        }
+        const int kind = ex.req.has_param("type") ? pf::stringIntValue(ex.param("type")) : 0;
+        const PointGrant g = PointGrants::grant(store.db(), ex.session->userId, kind);
         pf::Value data;
-        data.set("points", points);
-        data.set("givePoints", give);
-        data.set("type", type);
+        data.set("points", g.points);
+        data.set("givePoints", g.given);
+        data.set("type", g.type);
         reply(ex, ResultCode::Success, data);
     }
 
@@ -301,12 +282,6 @@ struct Portal::Impl {
         for (const auto& [name, count] : counts)
             store.db().run("INSERT OR REPLACE INTO unread_counts(user_id, name, count) VALUES(?,?,?)",
                            {userId, name, count.longLongValue()});
-    }
-
-    void setPoints(const std::string& userId, int64_t points) {
-        std::lock_guard lock(store.db().mutex());
-        store.db().run("UPDATE users SET points=? WHERE user_id=?", {points, userId});
-        store.db().run("DELETE FROM point_grants WHERE user_id=?", {userId});
     }
 
     // ---- plumbing ----
@@ -532,7 +507,7 @@ struct Portal::Impl {
             return pf::Value();
         }, {{"userId", Kind::String}, {"counts", Kind::Object}});
         add("POST", "/control/points", [this](const pf::Value& body) {
-            return setPoints(body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
+            return PointGrants::setPoints(store.db(), body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
         }, {{"userId", Kind::String}, {"points", Kind::Integer}});
         add("POST", "/control/settings", [this](const pf::Value& body) {
             std::lock_guard lock(settingsMutex);
@@ -769,7 +744,9 @@ void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
 void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {
     impl_->setUnreadCounts(userId, counts);
 }
-void Portal::setPoints(const std::string& userId, int64_t points) { impl_->setPoints(userId, points); }
+void Portal::setPoints(const std::string& userId, int64_t points) {
+    PointGrants::setPoints(impl_->store.db(), userId, points);
+}
 
 std::vector<StatUpload> Portal::statUploads() const { return impl_->store.statUploads(); }
 
