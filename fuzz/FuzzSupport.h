@@ -15,9 +15,7 @@
 
 namespace fuzz {
 
-inline std::string_view text(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 inline pf::Data bytes(const uint8_t* data, size_t size) { return pf::Data(data, size); }
 
@@ -43,7 +41,7 @@ struct Input {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond)                                   \
-    do {                                                   \
+#define FUZZ_CHECK(cond)                                      \
+    do {                                                      \
         if (!(cond)) ::fuzz::fail(#cond, __FILE__, __LINE__); \
     } while (0)

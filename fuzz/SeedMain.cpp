@@ -49,11 +49,12 @@ int main(int argc, char** argv) {
 
     // Keyed archives.
     put("keyed_archive", pf::KeyedArchiver::archivedData(pf::Value(pf::Array{0, 1048576, 2097152})));
-    put("keyed_archive", pf::KeyedArchiver::archivedData(
-                             pf::Value(pf::Dictionary{{"a", "文字"}, {"b", 2.5}, {"c", pf::Value(pf::Data("\x01\x02", 2))}})));
+    put("keyed_archive", pf::KeyedArchiver::archivedData(pf::Value(
+                             pf::Dictionary{{"a", "文字"}, {"b", 2.5}, {"c", pf::Value(pf::Data("\x01\x02", 2))}})));
     for (const auto& name : pf::ClassRegistry::allNames()) {
         if (!pf::Coding::isCodingClass(name)) continue;
-        if (auto object = pf::ClassRegistry::create(name)) put("keyed_archive", pf::KeyedArchiver::archivedData(pf::Value(object)));
+        if (auto object = pf::ClassRegistry::create(name))
+            put("keyed_archive", pf::KeyedArchiver::archivedData(pf::Value(object)));
         if (!JVResponseObject::conforms(name) || !users || !users->isArray()) continue;
         pf::Array built;
         for (const auto& user : *users->asArray())

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool saved = pf::FileManager::exists(file);
     pf::CookieStorage reread(file);
     reread.allCookies();
-    FUZZ_CHECK(!saved || pf::FileManager::exists(file));   // its own file is never taken for damage
+    FUZZ_CHECK(!saved || pf::FileManager::exists(file));  // its own file is never taken for damage
     pf::FileManager::writeFile(file, fuzz::bytes(data, size));
     pf::CookieStorage damaged(file);
     damaged.cookieHeaderForUrl("https://a.k5.example.com/p/q");

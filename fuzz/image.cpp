@@ -8,7 +8,8 @@
 
 namespace {
 bool isRaster(const uint8_t* d, size_t n) {
-    return (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) || (n >= 3 && std::memcmp(d, "\xff\xd8\xff", 3) == 0) ||
+    return (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) ||
+           (n >= 3 && std::memcmp(d, "\xff\xd8\xff", 3) == 0) ||
            (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0));
 }
 }  // namespace

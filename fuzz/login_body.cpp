@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto opened = accounts.open(mode & 2 ? gKey.initId : std::string(in.rest().substr(0, 8)), hex);
     if (opened.code != 0) return 0;
     switch ((mode >> 2) & 3) {
-    case 0: accounts.login(opened.form, opened.deviceId); break;
-    case 1: accounts.registerPassport(opened.form); break;
-    case 2: accounts.registerPhone(opened.form); break;
-    case 3: accounts.registerSns(opened.form); break;
+        case 0: accounts.login(opened.form, opened.deviceId); break;
+        case 1: accounts.registerPassport(opened.form); break;
+        case 2: accounts.registerPhone(opened.form); break;
+        case 3: accounts.registerSns(opened.form); break;
     }
     return 0;
 }

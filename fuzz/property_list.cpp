@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!value) return 0;
     for (auto format : {pf::PropertyList::Format::Xml, pf::PropertyList::Format::Binary}) {
         auto written = pf::PropertyList::write(*value, format);
-        if (!written) continue;   // a Null root, or a date the format cannot hold
+        if (!written) continue;  // a Null root, or a date the format cannot hold
         auto again = pf::PropertyList::read(*written);
         FUZZ_CHECK(again);
     }

@@ -56,8 +56,10 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "portal: %s\nusage: portal --listen HOST:PORT --data DIR [--enable-control] [--seed DIR] "
-                         "[--base-path /api] [--min-version X.Y] [--quiet]\n", why);
+    std::fprintf(stderr,
+                 "portal: %s\nusage: portal --listen HOST:PORT --data DIR [--enable-control] [--seed DIR] "
+                 "[--base-path /api] [--min-version X.Y] [--quiet]\n",
+                 why);
     return 2;
 }
 

@@ -17,23 +17,17 @@ void DemoListController::loadView() {
 void DemoListController::viewDidLoad() {
     setTitle("社区");
     topics_ = {
-        {"新版本卡牌平衡性调整公告", "官方 · 2 小时前"},
-        {"周末线下赛报名开始了", "赛事 · 5 小时前"},
-        {"新手入门：如何组一套快攻卡组", "攻略 · 昨天"},
-        {"竞猜：本周冠军会是谁？", "竞猜 · 昨天"},
-        {"玩家原创同人画作精选", "同人 · 3 天前"},
-        {"服务器维护时间通知", "公告 · 3 天前"},
-        {"卡牌数据库工具上线", "工具 · 1 周前"},
-        {"社区规则更新说明", "公告 · 2 周前"},
+        {"新版本卡牌平衡性调整公告", "官方 · 2 小时前"}, {"周末线下赛报名开始了", "赛事 · 5 小时前"},
+        {"新手入门：如何组一套快攻卡组", "攻略 · 昨天"}, {"竞猜：本周冠军会是谁？", "竞猜 · 昨天"},
+        {"玩家原创同人画作精选", "同人 · 3 天前"},       {"服务器维护时间通知", "公告 · 3 天前"},
+        {"卡牌数据库工具上线", "工具 · 1 周前"},         {"社区规则更新说明", "公告 · 2 周前"},
     };
     table_->setDataSource(self<DemoListController>());
     table_->setDelegate(self<DemoListController>());
     table_->reloadData();
 }
 
-int32_t DemoListController::numberOfRowsInSection(pf::TableView&, int32_t) {
-    return int32_t(topics_.size());
-}
+int32_t DemoListController::numberOfRowsInSection(pf::TableView&, int32_t) { return int32_t(topics_.size()); }
 
 pf::Ref<pf::TableViewCell> DemoListController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
     auto cell = table.dequeueReusableCell("topic");
@@ -45,9 +39,7 @@ pf::Ref<pf::TableViewCell> DemoListController::cellForRowAtIndexPath(pf::TableVi
     return cell;
 }
 
-std::optional<std::string> DemoListController::titleForHeaderInSection(pf::TableView&, int32_t) {
-    return "热门话题";
-}
+std::optional<std::string> DemoListController::titleForHeaderInSection(pf::TableView&, int32_t) { return "热门话题"; }
 
 void DemoListController::didSelectRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
     table.deselectRowAtIndexPath(indexPath, true);
@@ -56,5 +48,6 @@ void DemoListController::didSelectRowAtIndexPath(pf::TableView& table, pf::Index
 
 void DemoListController::openRow(int32_t row, bool animated) {
     if (row < 0 || size_t(row) >= topics_.size()) return;
-    if (auto nav = navigationController()) nav->pushViewController(pf::make<DemoDetailController>(topics_[size_t(row)].title), animated);
+    if (auto nav = navigationController())
+        nav->pushViewController(pf::make<DemoDetailController>(topics_[size_t(row)].title), animated);
 }

@@ -15,11 +15,16 @@ namespace {
 pf::Data userPage(int count) {
     pf::Array list;
     for (int i = 0; i < count; ++i) {
-        list.push_back(pf::Value(pf::Dictionary{
-            {"userId", pf::Value(std::to_string(100000 + i))}, {"nickname", pf::Value("玩家" + std::to_string(i))},
-            {"avatar", pf::Value("https://img.example/a/" + std::to_string(i) + ".png")}, {"userType", 1},
-            {"fansCount", i * 3}, {"integration", int64_t(1) << 33}, {"follow", i % 2 == 0},
-            {"birthday", 946684800000.0}, {"signature", pf::Value("签名 signature text")}}));
+        list.push_back(
+            pf::Value(pf::Dictionary{{"userId", pf::Value(std::to_string(100000 + i))},
+                                     {"nickname", pf::Value("玩家" + std::to_string(i))},
+                                     {"avatar", pf::Value("https://img.example/a/" + std::to_string(i) + ".png")},
+                                     {"userType", 1},
+                                     {"fansCount", i * 3},
+                                     {"integration", int64_t(1) << 33},
+                                     {"follow", i % 2 == 0},
+                                     {"birthday", 946684800000.0},
+                                     {"signature", pf::Value("签名 signature text")}}));
     }
     pf::Value reply(pf::Dictionary{{"resCode", 0}, {"data", pf::Value(pf::Dictionary{{"list", pf::Value(list)}})}});
     return pf::Json::writeData(reply);

@@ -69,7 +69,8 @@ std::vector<double> inChildValues(size_t count, const std::function<std::vector<
         _exit(0);
     }
     close(pipes[1]);
-    if (read(pipes[0], values.data(), count * sizeof(double)) != ssize_t(count * sizeof(double))) values.assign(count, -1);
+    if (read(pipes[0], values.data(), count * sizeof(double)) != ssize_t(count * sizeof(double)))
+        values.assign(count, -1);
     close(pipes[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -139,7 +140,8 @@ StartCost startInNewProcess(const char* which) {
     posix_spawn_file_actions_destroy(&actions);
     close(pipes[1]);
     double values[3];
-    if (spawned && read(pipes[0], values, sizeof values) == ssize_t(sizeof values)) cost = {values[0], values[1], values[2]};
+    if (spawned && read(pipes[0], values, sizeof values) == ssize_t(sizeof values))
+        cost = {values[0], values[1], values[2]};
     close(pipes[0]);
     if (spawned) waitpid(child, nullptr, 0);
     return cost;
@@ -170,13 +172,14 @@ void seedFiveHundredGalleries(portal::Portal& server) {
         for (int k = 1; k <= 3; ++k)
             gallery.push_back(pf::Value(pf::Dictionary{
                 {"url", "/static/pictures/g" + std::to_string(k) + ".png?n=" + std::to_string(i)}, {"title", "图集"}}));
-        pf::Value info(pf::Dictionary{{"infoId", "m" + std::to_string(i)},
-                                      {"infoType", 26},
-                                      {"user", pf::Value(pf::Dictionary{{"userId", "10007"}, {"nickname", "星港资讯官"}})},
-                                      {"title", "图集 " + std::to_string(i)},
-                                      {"digest", "四十张新卡原画"},
-                                      {"time", now - i * 60000},
-                                      {"gallery", pf::Value(std::move(gallery))}});
+        pf::Value info(
+            pf::Dictionary{{"infoId", "m" + std::to_string(i)},
+                           {"infoType", 26},
+                           {"user", pf::Value(pf::Dictionary{{"userId", "10007"}, {"nickname", "星港资讯官"}})},
+                           {"title", "图集 " + std::to_string(i)},
+                           {"digest", "四十张新卡原画"},
+                           {"time", now - i * 60000},
+                           {"gallery", pf::Value(std::move(gallery))}});
         server.query("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
                      {pf::Value("m" + std::to_string(i)), pf::Value("n1"), pf::Value(now - i * 60000), pf::Value(i),
                       pf::Value(pf::Json::write(info))});
@@ -219,11 +222,12 @@ public:
         setenv("QUANTAFLOW_RECEIVER_URL", receiverUrl.c_str(), 1);
         // A first start signs a passport user in and sees the guides.
         prepared = inChild([] {
-            auto delegate = launchApplication();
-            auto& loop = pf::RunLoop::main();
-            if (!loop.runUntil([&] { return delegate->rootNavigationController() != nullptr; }, 20)) return -1.0;
-            return benchapp::signInDemoUser(20) ? 0.0 : -1.0;
-        }) == 0.0;
+                       auto delegate = launchApplication();
+                       auto& loop = pf::RunLoop::main();
+                       if (!loop.runUntil([&] { return delegate->rootNavigationController() != nullptr; }, 20))
+                           return -1.0;
+                       return benchapp::signInDemoUser(20) ? 0.0 : -1.0;
+                   }) == 0.0;
     }
     ~Portal() {
         if (commands_) std::fclose(commands_);

@@ -31,8 +31,8 @@ void writeFullLog() {
     size_t written_bytes = 0;
     for (int i = 0; written_bytes < (1u << 20); ++i) {
         std::string line = "<I> Dec 12 23:" + std::to_string(10 + i % 50) + ":0" + std::to_string(i % 10) +
-                           " [main] 请求完成 /info/list.json 用时 " + std::to_string(i % 900) +
-                           " ms, 第 " + std::to_string(i) + " 条, status=200 resCode=0\n";
+                           " [main] 请求完成 /info/list.json 用时 " + std::to_string(i % 900) + " ms, 第 " +
+                           std::to_string(i) + " 条, status=200 resCode=0\n";
         out << line;
         written_bytes += line.size();
     }

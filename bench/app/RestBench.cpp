@@ -83,7 +83,7 @@ long long runNanoseconds(pid_t pid, const std::string& tid) {
 struct Sample {
     double at = 0;
     long mainSwitches = 0;
-    std::map<std::string, std::pair<long, long long>> threads;   // tid: switches, run ns
+    std::map<std::string, std::pair<long, long long>> threads;  // tid: switches, run ns
 };
 
 Sample sample(pid_t pid) {
@@ -197,7 +197,9 @@ public:
         while (std::fgets(line, sizeof line, console)) {
             std::string text(line);
             if (!text.empty() && text.back() == '\n') text.pop_back();
-            auto after = [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : ""; };
+            auto after = [&](const std::string& prefix) {
+                return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : "";
+            };
             if (auto v = after("listening on "); !v.empty()) origin = v;
             if (auto v = after("ca "); !v.empty()) ca = v;
             if (auto v = after("api "); !v.empty()) api = v;
@@ -217,7 +219,8 @@ public:
         setenv("K5_IMAGE_HOST", (origin + "/").c_str(), 1);
         setenv("K5_RESIZING_CDN_PREFIX", (origin + "/i/").c_str(), 1);
         setenv("K5_OBJECT_STORAGE_IMAGE_HOST", (origin + "/").c_str(), 1);
-        for (const char* name : {"K5_PUSH_URL", "K5_FEEDBACK_URL", "K5_MORE_APPS_URL", "K5_WEB_URL"}) setenv(name, origin.c_str(), 1);
+        for (const char* name : {"K5_PUSH_URL", "K5_FEEDBACK_URL", "K5_MORE_APPS_URL", "K5_WEB_URL"})
+            setenv(name, origin.c_str(), 1);
         setenv("K5_MESSENGERS", "standin", 1);
         if (!signIn()) {
             failure = "the passport user could not sign in";
@@ -278,7 +281,8 @@ public:
                 std::fputs("busy\n", control_);
                 std::fflush(control_);
                 char busy[1024];
-                if (poll(&answer, 1, 5000) > 0 && std::fgets(busy, sizeof busy, control_)) std::fprintf(stderr, "busy: %s", busy);
+                if (poll(&answer, 1, 5000) > 0 && std::fgets(busy, sizeof busy, control_))
+                    std::fprintf(stderr, "busy: %s", busy);
                 pause(0.05);
             }
             std::fclose(control_);

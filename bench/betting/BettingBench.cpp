@@ -15,17 +15,22 @@ namespace {
 
 std::string reply(int matches) {
     std::string list;
-    const int64_t start = 1772294400000;   // a day's midnight in milliseconds
+    const int64_t start = 1772294400000;  // a day's midnight in milliseconds
     for (int i = 0; i < matches; ++i) {
         if (i) list += ",";
         std::string id = std::to_string(i);
-        list += R"({"guessingId":"m)" + id + R"(","title":"春季联赛 第)" + id + R"(轮","teamA":"烈焰战队","teamB":"寒霜军团",)"
-                R"("rateType":1,"status":2,"betCount":12,"endTime":)" + std::to_string(start + int64_t(i) * 3600000) +
-                R"(,"guessingItemList":[{"itemId":"a)" + id + R"(","title":"烈焰战队","rate":"1.60","joinCount":3,"points":120},)"
-                R"({"itemId":"b)" + id + R"(","title":"寒霜军团","rate":"2.40","joinCount":2,"points":80}],)"
+        list += R"({"guessingId":"m)" + id + R"(","title":"春季联赛 第)" + id +
+                R"(轮","teamA":"烈焰战队","teamB":"寒霜军团",)"
+                R"("rateType":1,"status":2,"betCount":12,"endTime":)" +
+                std::to_string(start + int64_t(i) * 3600000) + R"(,"guessingItemList":[{"itemId":"a)" + id +
+                R"(","title":"烈焰战队","rate":"1.60","joinCount":3,"points":120},)"
+                R"({"itemId":"b)" +
+                id +
+                R"(","title":"寒霜军团","rate":"2.40","joinCount":2,"points":80}],)"
                 R"("recordVOList":[{"voteTeam":"烈焰战队","point":20}]})";
     }
-    return R"({"resCode":0,"data":{"leagueList":[{"leagueId":"L1","leagueName":"春季联赛"}],"guessingList":[)" + list + "]}}";
+    return R"({"resCode":0,"data":{"leagueList":[{"leagueId":"L1","leagueName":"春季联赛"}],"guessingList":[)" + list +
+           "]}}";
 }
 
 void BM_PlainJsonOf1000Matches(benchmark::State& state) {

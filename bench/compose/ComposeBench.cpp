@@ -19,7 +19,8 @@ pf::Ref<pf::Image> photo(int w, int h) {
     uint32_t seed = 99;
     for (size_t i = 0; i < rgba.size(); i += 4) {
         seed = seed * 1664525u + 1013904223u;
-        rgba[i] = uint8_t(seed >> 24), rgba[i + 1] = uint8_t(seed >> 16), rgba[i + 2] = uint8_t(seed >> 8), rgba[i + 3] = 255;
+        rgba[i] = uint8_t(seed >> 24), rgba[i + 1] = uint8_t(seed >> 16), rgba[i + 2] = uint8_t(seed >> 8),
+        rgba[i + 3] = 255;
     }
     return pf::Image::fromRGBA(w, h, rgba.data(), 1);
 }

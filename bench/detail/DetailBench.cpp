@@ -25,19 +25,22 @@ std::string longInfo() {
             blocks += R"({"resType":21,"resId":"b)" + std::to_string(i) +
                       R"(","text":"配图说明","image":{"url":"","width":640,"height":360}})";
         else
-            blocks += R"({"resType":20,"resId":"b)" + std::to_string(i) +
-                      R"(","isRich":true,"text":"第)" + std::to_string(i + 1) +
-                      R"(段：这一局双方都打得非常谨慎，@小梅同学 认为 #总决赛# 中期一波团战决定了胜负，观众席上掌声不断。"})";
+            blocks +=
+                R"({"resType":20,"resId":"b)" + std::to_string(i) + R"(","isRich":true,"text":"第)" +
+                std::to_string(i + 1) +
+                R"(段：这一局双方都打得非常谨慎，@小梅同学 认为 #总决赛# 中期一波团战决定了胜负，观众席上掌声不断。"})";
     }
     return R"({"infoId":"8040","infoType":20,"title":"长文：一届赛季的四十个瞬间","commentCount":200,)"
-           R"("user":{"userId":"10007","nickname":"星港资讯"},"time":1699990000000,"bList":[)" + blocks + "]}";
+           R"("user":{"userId":"10007","nickname":"星港资讯"},"time":1699990000000,"bList":[)" +
+           blocks + "]}";
 }
 
 pf::Value comments() {
     pf::Array list;
     for (int i = 0; i < 200; ++i) {
-        auto v = pf::Json::parse(R"({"commentId":")" + std::to_string(i) + R"(","digest":"第)" + std::to_string(i) +
-                                 R"(条评论：说得好，支持一下！@星港资讯","time":1699990000000,"user":{"userId":"u1","nickname":"读者"}})");
+        auto v = pf::Json::parse(
+            R"({"commentId":")" + std::to_string(i) + R"(","digest":"第)" + std::to_string(i) +
+            R"(条评论：说得好，支持一下！@星港资讯","time":1699990000000,"user":{"userId":"u1","nickname":"读者"}})");
         list.push_back(pf::Value(pf::Ref<pf::Object>(JVResponseObject::build<Comment>(*v))));
     }
     return pf::Value(std::move(list));
@@ -57,7 +60,8 @@ void BM_OpenFortyBlockInfoWithTwoHundredComments(benchmark::State& state) {
         window->addSubview(screen->view());
         // The comments came first, so drawing the tab asks nothing.
         screen->lists()->onRequestCommentsResult(ZVTaskResult::successResultWithData(comments()), {});
-        auto reply = ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(Info::infoWithDictionary(*infoJson))));
+        auto reply =
+            ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(Info::infoWithDictionary(*infoJson))));
         state.ResumeTiming();
         screen->onRequestInfoResult(reply, {});
         window->layoutIfNeeded();

@@ -11,9 +11,9 @@
 
 namespace {
 
-const char* const kWords[] = {"足球", "英超", "曼联", "比赛", "进球", "球迷", "教练", "转会", "冠军",
-                              "联赛", "精彩", "瞬间", "今天", "新闻", "评论", "直播", "赛季", "首发",
-                              "Messi", "NBA", "2:1", "，", "！", "“", "”"};
+const char* const kWords[] = {"足球",  "英超", "曼联", "比赛", "进球", "球迷", "教练", "转会", "冠军",
+                              "联赛",  "精彩", "瞬间", "今天", "新闻", "评论", "直播", "赛季", "首发",
+                              "Messi", "NBA",  "2:1",  "，",   "！",   "“",    "”"};
 
 std::string words(std::mt19937& random, int n) {
     std::string s;
@@ -22,17 +22,18 @@ std::string words(std::mt19937& random, int n) {
 }
 
 std::string item(std::mt19937& random, int64_t infoId) {
-    std::string s = "{\"infoId\":" + std::to_string(infoId) + ",\"type\":" + std::to_string(random() % 11 + 1) +
-                    ",\"title\":\"" + words(random, 10) + "\",\"summary\":\"" + words(random, 30) +
-                    "\",\"source\":\"新浪体育\",\"url\":\"https://news.example.com/info/" + std::to_string(infoId) +
-                    ".html\",\"publishTime\":" + std::to_string(1500000000000LL + infoId * 997) +
-                    ",\"commentCount\":" + std::to_string(random() % 5000) +
-                    ",\"upCount\":" + std::to_string(random() % 900) + ",\"downCount\":" + std::to_string(random() % 90) +
-                    ",\"hot\":" + (random() % 2 ? "true" : "false") + ",\"score\":" + std::to_string((random() % 500) / 100.0) +
-                    ",\"author\":{\"uid\":" + std::to_string(10000000 + random() % 9000000) + ",\"nickname\":\"" +
-                    words(random, 2) + "\",\"avatar\":\"https://img.example.com/avatar/" + std::to_string(random()) +
-                    ".jpg\",\"level\":" + std::to_string(random() % 20) + ",\"vip\":false,\"sign\":null}" +
-                    ",\"tags\":[\"" + words(random, 1) + "\",\"" + words(random, 1) + "\"],\"images\":[";
+    std::string s =
+        "{\"infoId\":" + std::to_string(infoId) + ",\"type\":" + std::to_string(random() % 11 + 1) + ",\"title\":\"" +
+        words(random, 10) + "\",\"summary\":\"" + words(random, 30) +
+        "\",\"source\":\"新浪体育\",\"url\":\"https://news.example.com/info/" + std::to_string(infoId) +
+        ".html\",\"publishTime\":" + std::to_string(1500000000000LL + infoId * 997) +
+        ",\"commentCount\":" + std::to_string(random() % 5000) + ",\"upCount\":" + std::to_string(random() % 900) +
+        ",\"downCount\":" + std::to_string(random() % 90) + ",\"hot\":" + (random() % 2 ? "true" : "false") +
+        ",\"score\":" + std::to_string((random() % 500) / 100.0) +
+        ",\"author\":{\"uid\":" + std::to_string(10000000 + random() % 9000000) + ",\"nickname\":\"" +
+        words(random, 2) + "\",\"avatar\":\"https://img.example.com/avatar/" + std::to_string(random()) +
+        ".jpg\",\"level\":" + std::to_string(random() % 20) + ",\"vip\":false,\"sign\":null}" + ",\"tags\":[\"" +
+        words(random, 1) + "\",\"" + words(random, 1) + "\"],\"images\":[";
     int images = int(random() % 4);
     for (int i = 0; i < images; ++i) {
         std::string id = std::to_string(random());

@@ -32,7 +32,8 @@ BENCHMARK(BM_SubstringAtEnd)->Arg(1)->Arg(64);
 
 void BM_MarkupTokens(benchmark::State& state) {
     std::string s = sampleText(size_t(state.range(0)));
-    auto re = pf::Regex::compile("\\[([^\\]\\s]+)\\]", pf::Regex::CaseInsensitive | pf::Regex::DotMatchesLineSeparators);
+    auto re =
+        pf::Regex::compile("\\[([^\\]\\s]+)\\]", pf::Regex::CaseInsensitive | pf::Regex::DotMatchesLineSeparators);
     for (auto _ : state) benchmark::DoNotOptimize(re->matches(s));
 }
 BENCHMARK(BM_MarkupTokens)->Arg(1)->Arg(64);
@@ -46,7 +47,8 @@ BENCHMARK(BM_PercentEncode);
 
 void BM_DateText(benchmark::State& state) {
     pf::Date d(1700000000.0);
-    for (auto _ : state) benchmark::DoNotOptimize(pf::DateFormat::format(d, "MM-dd HH:mm", "en_US_POSIX", "Asia/Shanghai"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pf::DateFormat::format(d, "MM-dd HH:mm", "en_US_POSIX", "Asia/Shanghai"));
 }
 BENCHMARK(BM_DateText);
 

@@ -99,7 +99,7 @@ void BM_25PostsOn4Threads(benchmark::State& state) {
         for (int i; (i = next.fetch_add(1)) < int(posts.size());)
             heights[size_t(i)] = pf::TextLayout::create(posts[size_t(i)], 290)->suggestedSize().height;
     };
-    workers.run(page);   // warm-up
+    workers.run(page);  // warm-up
     for (auto _ : state) {
         next = 0;
         workers.run(page);

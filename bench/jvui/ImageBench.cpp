@@ -54,7 +54,8 @@ void BM_ThirtyAvatarsFromMemoryOneFrame(benchmark::State& state) {
     }
     auto ctx = pf::GraphicsContext::imageContext(window->bounds().size, pf::Screen::main().scale());
     for (auto _ : state) {
-        for (size_t i = 0; i < views.size(); ++i) RemoteImage::setImageWithURL(views[i], urls[(i + state.iterations()) % urls.size()]);
+        for (size_t i = 0; i < views.size(); ++i)
+            RemoteImage::setImageWithURL(views[i], urls[(i + state.iterations()) % urls.size()]);
         window->render(*ctx);
     }
 }
@@ -73,7 +74,8 @@ BENCHMARK(BM_PlainDecode640)->Unit(benchmark::kMillisecond);
 
 struct Found : pf::Object, WebImageCacheDelegate {
     int hits = 0;
-    void imageCacheDidFindImage(WebImageCache&, const pf::Ref<pf::Image>&, const std::string&, const pf::Dictionary&) override {
+    void imageCacheDidFindImage(WebImageCache&, const pf::Ref<pf::Image>&, const std::string&,
+                                const pf::Dictionary&) override {
         ++hits;
     }
 };

@@ -68,17 +68,20 @@ void BM_Mp3ParsedDecodedAndQueued(benchmark::State& state) {
                 s.packetSizeUpperBound(&feeder.bound);
                 feeder.queue = pf::AudioOutputQueue::create(f, nullptr);
             },
-            [&](pf::AudioFileStream&, const uint8_t* p, uint32_t, uint32_t n, const pf::AudioStreamPacketDescription* d) {
+            [&](pf::AudioFileStream&, const uint8_t* p, uint32_t, uint32_t n,
+                const pf::AudioStreamPacketDescription* d) {
                 for (uint32_t i = 0; i < n; ++i) feeder.add(p + d[i].startOffset, d[i].dataByteSize);
             },
             pf::AudioFileType::MP3);
-        for (size_t at = 0; at < mp3.length(); at += 2048) parser->parseBytes(mp3.bytes() + at, std::min<size_t>(2048, mp3.length() - at));
+        for (size_t at = 0; at < mp3.length(); at += 2048)
+            parser->parseBytes(mp3.bytes() + at, std::min<size_t>(2048, mp3.length() - at));
         parser->finish();
         feeder.flush();
         benchmark::DoNotOptimize(feeder.queue->statistics().framesEnqueued);
         feeder.queue->dispose();
     }
-    state.counters["x_real_time"] = benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Mp3ParsedDecodedAndQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -100,7 +103,8 @@ void BM_AmrParsedDecodedAndQueued(benchmark::State& state) {
         };
         auto parser = pf::AudioFileStream::open(
             nullptr,
-            [&](pf::AudioFileStream&, const uint8_t* p, uint32_t, uint32_t n, const pf::AudioStreamPacketDescription* d) {
+            [&](pf::AudioFileStream&, const uint8_t* p, uint32_t, uint32_t n,
+                const pf::AudioStreamPacketDescription* d) {
                 int16_t frame[160];
                 for (uint32_t i = 0; i < n; ++i) {
                     // As the engine does: each frame decoded to 320 bytes, six to a 2048-byte buffer.
@@ -110,14 +114,16 @@ void BM_AmrParsedDecodedAndQueued(benchmark::State& state) {
                 }
             },
             pf::AudioFileType::AMR);
-        for (size_t at = 0; at < clip.length(); at += 2048) parser->parseBytes(clip.bytes() + at, std::min<size_t>(2048, clip.length() - at));
+        for (size_t at = 0; at < clip.length(); at += 2048)
+            parser->parseBytes(clip.bytes() + at, std::min<size_t>(2048, clip.length() - at));
         parser->finish();
         if (!block.empty()) flush();
         Decoder_Interface_exit(decoder);
         benchmark::DoNotOptimize(queue->statistics().framesEnqueued);
         queue->dispose();
     }
-    state.counters["x_real_time"] = benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(kSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AmrParsedDecodedAndQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -139,7 +145,6 @@ void BM_Mp3RealTimePlaybackCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Mp3RealTimePlaybackCpu)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
 
 }  // namespace
 

@@ -40,8 +40,8 @@ BENCHMARK(BM_MeTextViewLayout)->Unit(benchmark::kMicrosecond);
 void BM_AlbumScrollFrame(benchmark::State& state) {
     std::string items;
     for (int i = 0; i < 10; ++i) items += std::string(i ? "," : "") + R"({"url":""})";
-    auto info = GalleryInfoSummary::build<GalleryInfoSummary>(*pf::Json::parse(
-        R"({"infoId":"1","title":"原画","digest":"十张原画","gallery":[)" + items + "]}"));
+    auto info = GalleryInfoSummary::build<GalleryInfoSummary>(
+        *pf::Json::parse(R"({"infoId":"1","title":"原画","digest":"十张原画","gallery":[)" + items + "]}"));
     auto window = pf::make<pf::Window>();
     auto album = pf::make<JVAlbumViewController>();
     album->setInfo(info);

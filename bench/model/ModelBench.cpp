@@ -14,12 +14,18 @@ pf::Array timelinePage(int count) {
     const int kinds[] = {10, 20, 21, 24, 25, 28};
     for (int i = 0; i < count; ++i) {
         pf::Dictionary item{
-            {"infoId", pf::Value(std::to_string(9000000000LL + i))}, {"infoType", kinds[i % 6]},
-            {"user", pf::Value(pf::Dictionary{{"userId", pf::Value("u" + std::to_string(i))}, {"nickname", pf::Value("玩家")}})},
+            {"infoId", pf::Value(std::to_string(9000000000LL + i))},
+            {"infoType", kinds[i % 6]},
+            {"user", pf::Value(pf::Dictionary{{"userId", pf::Value("u" + std::to_string(i))},
+                                              {"nickname", pf::Value("玩家")}})},
             {"title", pf::Value("英雄联盟全球总决赛 第" + std::to_string(i) + "场")},
-            {"digest", pf::Value("今天的比赛非常精彩，双方在第三局打出了本届赛事最长的一波团战。 The match went long.")},
-            {"time", int64_t(1700000000000) + i}, {"commentCount", i}, {"praiseCount", i * 2},
-            {"images", pf::Value(pf::Array{pf::Value(pf::Dictionary{{"url", pf::Value("https://img.example/1.jpg")}})})},
+            {"digest",
+             pf::Value("今天的比赛非常精彩，双方在第三局打出了本届赛事最长的一波团战。 The match went long.")},
+            {"time", int64_t(1700000000000) + i},
+            {"commentCount", i},
+            {"praiseCount", i * 2},
+            {"images",
+             pf::Value(pf::Array{pf::Value(pf::Dictionary{{"url", pf::Value("https://img.example/1.jpg")}})})},
         };
         if (i % 6 == 0) item.set("info", pf::Value(pf::Dictionary{{"infoType", 21}, {"title", pf::Value("原文")}}));
         list.push_back(pf::Value(std::move(item)));

@@ -24,7 +24,7 @@
 namespace {
 
 pftest::TestHttpServer* server = nullptr;
-std::map<std::string, double> rates;   // requests per second of each benchmark's last run
+std::map<std::string, double> rates;  // requests per second of each benchmark's last run
 
 class Counter : public pf::HttpConnectionDelegate {
 public:
@@ -38,7 +38,8 @@ public:
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-void record(benchmark::State& state, const std::string& name, std::chrono::steady_clock::time_point start, int64_t requests) {
+void record(benchmark::State& state, const std::string& name, std::chrono::steady_clock::time_point start,
+            int64_t requests) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rates[name] = double(requests) / seconds;
     state.SetItemsProcessed(requests);
@@ -125,7 +126,7 @@ double interleavedRatio(int inFlight, double* oursRate, double* plainRate) {
     using clock = std::chrono::steady_clock;
     auto counter = std::make_shared<Counter>();
     Plain p(inFlight);
-    oursRound(*counter, counter, inFlight);   // connections made before timing
+    oursRound(*counter, counter, inFlight);  // connections made before timing
     p.round();
     const int turnsPerChunk = 50, chunks = std::max(20, 200 / inFlight);
     double oursTime = 0, plainTime = 0;
@@ -177,13 +178,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     bool ok = true;
-    if (std::getenv("PF_BENCH_SKIP_RATIO")) return 0;   // when profiling one benchmark
+    if (std::getenv("PF_BENCH_SKIP_RATIO")) return 0;  // when profiling one benchmark
     for (int inFlight : {1, 8}) {
         double oursRate = 0, plainRate = 0;
         double ratio = interleavedRatio(inFlight, &oursRate, &plainRate);
-        std::printf("%d in flight: pf::HttpConnection %8.0f req/s, plain libcurl %8.0f req/s, "
-                    "ours / plain (median of alternating turns) %.2f\n",
-                    inFlight, oursRate, plainRate, ratio);
+        std::printf(
+            "%d in flight: pf::HttpConnection %8.0f req/s, plain libcurl %8.0f req/s, "
+            "ours / plain (median of alternating turns) %.2f\n",
+            inFlight, oursRate, plainRate, ratio);
         ok = ok && ratio >= 0.8;
     }
     testServer.stop();

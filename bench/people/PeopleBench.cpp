@@ -19,7 +19,7 @@ void BM_BubblePageFrame(benchmark::State& state) {
     page->loadViewIfNeeded();
     page->view()->setFrame(pf::Rect(0, 64, 320, pf::Screen::main().bounds().size.height - 64));
     window->addSubview(page->view());
-    pf::Dictionary counts{{kKeyOfLetterCount, 30}, {kKeyOfPraiseCount, 30}, {kKeyOfAtmeCommentCount, 30},
+    pf::Dictionary counts{{kKeyOfLetterCount, 30},      {kKeyOfPraiseCount, 30}, {kKeyOfAtmeCommentCount, 30},
                           {kKeyOfAtmeDiscussCount, 30}, {kKeyOfAdviceCount, 30}, {kKeyOfCommentCount, 30},
                           {kKeyOfDynamicCount, 30}};
     page->setPopoUnreadCount(&counts);
@@ -36,7 +36,6 @@ void BM_BubblePageFrame(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BubblePageFrame)->Unit(benchmark::kMillisecond);
-
 
 }  // namespace
 

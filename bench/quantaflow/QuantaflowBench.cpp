@@ -29,17 +29,17 @@ pf::Ref<DATracker> freshTracker() {
     DATracker::selfDestroy();
     DADatabase::selfDestroy();
     auto tracker = DATracker::sharedTracker();
-    tracker->startTrackerWithAppKey(std::string("QF-4B35-0D1E9A7C2F60"), std::string("4.2.0"),
-                                    std::string("cc_bench"), false, false);
+    tracker->startTrackerWithAppKey(std::string("QF-4B35-0D1E9A7C2F60"), std::string("4.2.0"), std::string("cc_bench"),
+                                    false, false);
     tracker->waitUntilIdle();
     return tracker;
 }
 
 void recordEvents(DATracker& tracker) {
     for (int i = 0; i < kEvents; ++i)
-        tracker.trackEventWithMultipleCategories(
-            "赞新闻", 0, {std::to_string(i % 97), std::string("官方资讯"), std::to_string(100000 + i),
-                          std::string("新版本卡牌平衡性调整公告")});
+        tracker.trackEventWithMultipleCategories("赞新闻", 0,
+                                                 {std::to_string(i % 97), std::string("官方资讯"),
+                                                  std::to_string(100000 + i), std::string("新版本卡牌平衡性调整公告")});
     tracker.waitUntilIdle();
 }
 
@@ -74,7 +74,7 @@ void BM_RecordEvents(benchmark::State& state) {
 BENCHMARK(BM_RecordEvents)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_UploadEvents(benchmark::State& state) {
-    pftest::RunningPortal portal;   // its CA becomes the extra trusted one
+    pftest::RunningPortal portal;  // its CA becomes the extra trusted one
     DAConfiguration::setReceiverUrl(portal->receiverUrl());
     size_t bytes = 0;
     for (auto _ : state) {

@@ -47,7 +47,8 @@ const char* const kDigests[] = {
     "今天训练赛手感不错。",
     "@阿杰 晚上一起开黑吗？#周末开黑# 我们五排冲一波分。",
     "版本更新后这个英雄强了很多，*英雄联盟* 的平衡性调整还需要再观察几天，大家怎么看？",
-    "长文预警：复盘一下昨天的比赛，前期节奏很好，中期一波团战失误被对面翻盘，后期虽然追回了经济，但是关键的大龙团没有打好，最后遗憾输掉了比赛。",
+    "长文预警：复盘一下昨天的比赛，前期节奏很好，中期一波团战失误被对面翻盘，后期虽然追回了经济，但是关键的大龙团没有打"
+    "好，最后遗憾输掉了比赛。",
 };
 
 // Where the rows' pictures come from: "IMG" in a reply becomes the picture server's address.
@@ -60,25 +61,39 @@ std::string withPictures(std::string reply) {
 
 std::string info(int i) {
     const std::string id = std::to_string(i);
-    const std::string user = R"("user":{"userId":"u)" + std::to_string(i % 7) + R"(","avatar":"IMG/a/)" + std::to_string(i % 9) + R"(.png","nickname":"玩家)" + id +
-                             R"(","userAttr":)" + std::to_string(i % 3 == 0 ? 6 : 1) + "}";
+    const std::string user = R"("user":{"userId":"u)" + std::to_string(i % 7) + R"(","avatar":"IMG/a/)" +
+                             std::to_string(i % 9) + R"(.png","nickname":"玩家)" + id + R"(","userAttr":)" +
+                             std::to_string(i % 3 == 0 ? 6 : 1) + "}";
     const std::string common = R"("infoId":")" + id + R"(","time":1699990000000,"commentCount":)" + id +
                                R"(,"forwardCount":3,"praiseCount":12,"isRich":true,"title":"标题)" + id +
                                R"(","digest":")" + kDigests[i % 4] + R"(",)" + user;
-    const std::string quoted = R"({"infoType":21,"infoId":"q)" + id +
-                               R"(","title":"被转发的资讯","user":{"nickname":"原作者"},"digest":"原文摘要，一两句话。","images":[{"url":"IMG/p/)" + id + R"(.png"}]})";
+    const std::string quoted =
+        R"({"infoType":21,"infoId":"q)" + id +
+        R"(","title":"被转发的资讯","user":{"nickname":"原作者"},"digest":"原文摘要，一两句话。","images":[{"url":"IMG/p/)" +
+        id + R"(.png"}]})";
     switch (i % 11) {
-        case 0: return R"({"infoType":10,)" + common + R"(,"audios":[{"url":"a","duration":5000}],"info":)" + quoted + "}";
+        case 0:
+            return R"({"infoType":10,)" + common + R"(,"audios":[{"url":"a","duration":5000}],"info":)" + quoted + "}";
         case 1: return R"({"infoType":20,)" + common + "}";
         case 2: return R"({"infoType":21,)" + common + R"(,"images":[{"url":"IMG/p/)" + id + R"(.png"}]})";
         case 3: return R"({"infoType":22,)" + common + R"(,"audios":[{"url":"a","duration":30000}]})";
         case 4: return R"({"infoType":23,)" + common + R"(,"radios":[{"title":"电台","url":"r"}]})";
         case 5: return R"({"infoType":24,)" + common + R"(,"videos":[{"imageUrl":"IMG/v/)" + id + R"(.png"}]})";
-        case 6: return R"({"infoType":25,)" + common + R"(,"lives":[{"imageUrl":"IMG/l/)" + id + R"(.png","timeLabel":"今晚","startTime":1800000000000}]})";
-        case 7: return R"({"infoType":26,)" + common + R"(,"gallery":[{"url":"IMG/g/1.png"},{"url":"IMG/g/2.png"},{"url":"IMG/g/3.png"}]})";
-        case 8: return R"({"infoType":27,)" + common + R"(,"special":{"imageUrl":"h","itemList":[{"title":"一"},{"title":"二"},{"title":"三"},{"title":"四"}]}})";
-        case 9: return R"({"infoType":28,)" + common + R"(,"vote":{"count":9,"itemList":[{"title":"是","count":5},{"title":"否","count":4,"selected":true}]}})";
-        default: return R"({"infoType":29,)" + common + R"(,"pk":{"itemList":[{"title":"甲","desc":"稳健"},{"title":"乙","desc":"激进"}]}})";
+        case 6:
+            return R"({"infoType":25,)" + common + R"(,"lives":[{"imageUrl":"IMG/l/)" + id +
+                   R"(.png","timeLabel":"今晚","startTime":1800000000000}]})";
+        case 7:
+            return R"({"infoType":26,)" + common +
+                   R"(,"gallery":[{"url":"IMG/g/1.png"},{"url":"IMG/g/2.png"},{"url":"IMG/g/3.png"}]})";
+        case 8:
+            return R"({"infoType":27,)" + common +
+                   R"(,"special":{"imageUrl":"h","itemList":[{"title":"一"},{"title":"二"},{"title":"三"},{"title":"四"}]}})";
+        case 9:
+            return R"({"infoType":28,)" + common +
+                   R"(,"vote":{"count":9,"itemList":[{"title":"是","count":5},{"title":"否","count":4,"selected":true}]}})";
+        default:
+            return R"({"infoType":29,)" + common +
+                   R"(,"pk":{"itemList":[{"title":"甲","desc":"稳健"},{"title":"乙","desc":"激进"}]}})";
     }
 }
 
@@ -109,7 +124,8 @@ struct ScrollScene {
     pf::Ref<pf::Window> window = pf::make<pf::Window>();
     pf::Ref<Rows> rows = pf::make<Rows>();
     pf::Ref<pf::TableView> table = pf::make<pf::TableView>(pf::Rect(0, 64, 320, 504));
-    std::unique_ptr<pf::GraphicsContext> ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
+    std::unique_ptr<pf::GraphicsContext> ctx =
+        pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
 
     explicit ScrollScene(int count) {
         RichInfoTextMeasurer::install();
@@ -168,8 +184,8 @@ void BM_TimelineScroll120Frames(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["time_per_frame"] = benchmark::Counter(double(state.iterations()) * 120,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] =
+        benchmark::Counter(double(state.iterations()) * 120, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TimelineScroll120Frames)->Unit(benchmark::kMillisecond);
 
@@ -190,7 +206,8 @@ void BM_NewsListTwoThousandInfosTopToBottom(benchmark::State& state) {
             const double cpuBegan = mainThreadMilliseconds();
             pf::RunLoop::main().runPending();
             scene.frame(y);
-            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
             work.push_back(mainThreadMilliseconds() - cpuBegan);
         }
         state.PauseTiming();
@@ -215,7 +232,7 @@ BENCHMARK(BM_NewsListTwoThousandInfosTopToBottom)->Arg(2000)->Iterations(1)->Uni
 // table laid out and drawn; the page is taken off again outside the timing.
 void BM_InfoListLoadMorePageReloadAndDraw(benchmark::State& state) {
     RichInfoTextMeasurer::install();
-    pictureBase = "http://127.0.0.1:9";   // pictures are not waited for: placeholders draw
+    pictureBase = "http://127.0.0.1:9";  // pictures are not waited for: placeholders draw
     auto window = pf::make<pf::Window>();
     window->makeKeyAndVisible();
     auto list = JVTable_Base::create<JVTable_InfoList>(pf::Rect(0, 64, 320, 504));
@@ -251,9 +268,8 @@ BENCHMARK(BM_RowHeightWithQuotedBox)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureHundredCharacterPost(benchmark::State& state) {
     RichInfoTextMeasurer::install();
-    const std::string post = kPost;   // 100 characters with a mention, a topic and a subject
-    for (auto _ : state)
-        benchmark::DoNotOptimize(InfoTextMeasurer::measure(post, true, "kTimelineContentSize", 290));
+    const std::string post = kPost;  // 100 characters with a mention, a topic and a subject
+    for (auto _ : state) benchmark::DoNotOptimize(InfoTextMeasurer::measure(post, true, "kTimelineContentSize", 290));
 }
 BENCHMARK(BM_MeasureHundredCharacterPost)->Unit(benchmark::kMicrosecond);
 

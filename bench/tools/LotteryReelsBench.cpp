@@ -27,7 +27,8 @@ void BM_LotteryReelsSpinFrame8(benchmark::State& state) {
     // Pictures as the downloader would have put them in, one colour each.
     std::vector<pf::Ref<pf::Image>> pictures;
     for (int i = 0; i < kPictures; ++i)
-        pictures.push_back(pf::Image::filled({68, 129}, 2, uint8_t(40 + 25 * i), uint8_t(200 - 20 * i), uint8_t(90 + 15 * i)));
+        pictures.push_back(
+            pf::Image::filled({68, 129}, 2, uint8_t(40 + 25 * i), uint8_t(200 - 20 * i), uint8_t(90 + 15 * i)));
     for (const auto& layer : reels->slotScrollLayerArray()) {
         int j = 0;
         for (const auto& v : layer->subviews())
@@ -37,7 +38,7 @@ void BM_LotteryReelsSpinFrame8(benchmark::State& state) {
     auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
     const auto spin = [&] {
         reels->startSliding();
-        clock->advance(2.0);   // past the begin phase, into the even spin
+        clock->advance(2.0);  // past the begin phase, into the even spin
     };
     spin();
     int frames = 0;

@@ -80,7 +80,8 @@ void BM_VideoListScroll100(benchmark::State& state) {
     list->setIsTool(true);
     pf::Array rows;
     for (int i = 0; i < 100; ++i)
-        if (auto info = InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(video(i)))) rows.push_back(pf::Value(pf::Ref<pf::Object>(info)));
+        if (auto info = InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(video(i))))
+            rows.push_back(pf::Value(pf::Ref<pf::Object>(info)));
     list->setDataSource(rows);
     window->addSubview(list->tableView());
     auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);

@@ -44,8 +44,8 @@ void BM_TableScroll120Frames(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["time_per_frame"] = benchmark::Counter(double(state.iterations()) * 120,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] =
+        benchmark::Counter(double(state.iterations()) * 120, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TableScroll120Frames)->Unit(benchmark::kMillisecond);
 

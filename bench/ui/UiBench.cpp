@@ -26,7 +26,7 @@ struct Scene {
 void BM_RenderFullScreen(benchmark::State& state) {
     Scene scene;
     auto ctx = pf::GraphicsContext::imageContext(pf::Screen::main().bounds().size, 2, true);
-    scene.window->render(*ctx);   // lays out text once, as the first frame on the phone does
+    scene.window->render(*ctx);  // lays out text once, as the first frame on the phone does
     for (auto _ : state) {
         scene.window->render(*ctx);
         benchmark::ClobberMemory();
@@ -44,7 +44,8 @@ void BM_RenderFullScreenNewText(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         ++n;
-        for (auto& l : labels) l->setText("第" + std::to_string(n) + "条：今晚的德比战主队两球领先，下半场能否守住胜局？");
+        for (auto& l : labels)
+            l->setText("第" + std::to_string(n) + "条：今晚的德比战主队两球领先，下半场能否守住胜局？");
         scene.window->render(*ctx);
     }
 }

@@ -74,7 +74,8 @@ public:
     void onResult(pf::Ref<ZVTaskResult> result, pf::Value) {
         ++done;
         if (!result->isSuccess() && !failed++)
-            std::fprintf(stderr, "task failed: %s\n", result->error() ? result->error()->localizedDescription().c_str() : "");
+            std::fprintf(stderr, "task failed: %s\n",
+                         result->error() ? result->error()->localizedDescription().c_str() : "");
         if (started < kRequests) startOne();
     }
 };
@@ -184,11 +185,12 @@ BENCHMARK(BM_TaskEngineGetTasks)->Unit(benchmark::kMillisecond)->Iterations(3)->
 int main(int argc, char** argv) {
     pftest::TestHttpServer testServer;
     server = &testServer;
-    testServer.respond("/small", {.status = 200, .body = "{\"resCode\":0,\"data\":{}}", .contentType = "application/json"});
+    testServer.respond("/small",
+                       {.status = 200, .body = "{\"resCode\":0,\"data\":{}}", .contentType = "application/json"});
     pf::HttpConfiguration::setExtraCaFile(testServer.caFile());
     pf::RunLoop::main();
     ZVTaskEngine::sharedInstance();
-    plainBatch();   // warm up: connections, threads, TLS sessions
+    plainBatch();  // warm up: connections, threads, TLS sessions
     taskBatch();
 
     benchmark::Initialize(&argc, argv);

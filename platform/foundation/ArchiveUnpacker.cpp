@@ -21,8 +21,8 @@ namespace pf {
 namespace {
 
 struct ArchiveEntry {
-    std::string name;      // '/'-separated, without leading "./" pieces
-    uint64_t size = 0;     // uncompressed, as declared
+    std::string name;   // '/'-separated, without leading "./" pieces
+    uint64_t size = 0;  // uncompressed, as declared
     bool folder = false;
 };
 
@@ -48,7 +48,7 @@ std::string placeOf(std::string name) {
         std::string part = name.substr(start, i - start);
         start = i + 1;
         if (part.empty() || part == ".") continue;
-        if (part == "..") return "";   // even one that would come back in is refused
+        if (part == "..") return "";  // even one that would come back in is refused
         if (!out.empty()) out += '/';
         out += part;
     }
@@ -158,7 +158,7 @@ private:
                 break;
             }
         }
-        int closed = unzCloseCurrentFile(zip_);   // reports a CRC mismatch
+        int closed = unzCloseCurrentFile(zip_);  // reports a CRC mismatch
         if (::close(fd) != 0) ok = false;
         if (!ok || n < 0 || closed != UNZ_OK || written != e.size)
             return unpackFailed(error, ArchiveUnpacker::Damaged, "entry \"" + e.name + "\" is damaged");

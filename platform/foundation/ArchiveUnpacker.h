@@ -30,8 +30,8 @@ public:
     enum Code : int64_t { CannotOpen = 1, Damaged = 2, UnsafeEntry = 3, TooLarge = 4, CannotWrite = 5 };
 
     static constexpr size_t kMaxEntries = 10000;
-    static constexpr uint64_t kMaxEntryBytes = uint64_t(128) << 20;   // 128 MiB
-    static constexpr uint64_t kMaxTotalBytes = uint64_t(512) << 20;   // 512 MiB
+    static constexpr uint64_t kMaxEntryBytes = uint64_t(128) << 20;  // 128 MiB
+    static constexpr uint64_t kMaxTotalBytes = uint64_t(512) << 20;  // 512 MiB
 
     // Unpacks the zip file at `archivePath` into `folder`, which must not exist yet (its parent
     // must). On failure `folder` does not exist afterwards either.

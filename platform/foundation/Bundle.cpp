@@ -35,7 +35,7 @@ std::string doubleScaleName(std::string_view name, std::string_view type) {
 }  // namespace
 
 Bundle& Bundle::main() {
-    static Bundle* bundle = new Bundle(findResourcesFolder());   // lives to the end of the process
+    static Bundle* bundle = new Bundle(findResourcesFolder());  // lives to the end of the process
     return *bundle;
 }
 

@@ -30,10 +30,10 @@ public:
 
     const Dictionary& infoDictionary() const { return info_; }
     const Value& objectForInfoDictionaryKey(std::string_view key) const { return info_[key]; }
-    std::string bundleIdentifier() const;   // CFBundleIdentifier
-    std::string bundleName() const;         // CFBundleName
-    std::string bundleVersion() const;      // CFBundleVersion
-    std::string shortVersionString() const; // CFBundleShortVersionString
+    std::string bundleIdentifier() const;    // CFBundleIdentifier
+    std::string bundleName() const;          // CFBundleName
+    std::string bundleVersion() const;       // CFBundleVersion
+    std::string shortVersionString() const;  // CFBundleShortVersionString
 
 private:
     std::string resourcePath_;

@@ -38,8 +38,8 @@ std::string demangledName(std::type_index type) {
     return out;
 }
 
-void ClassRegistry::registerClass(const std::string& name, std::optional<std::type_index> parent,
-                                  std::type_index type, Factory factory) {
+void ClassRegistry::registerClass(const std::string& name, std::optional<std::type_index> parent, std::type_index type,
+                                  Factory factory) {
     auto& r = registry();
     std::unique_lock lock(r.mutex);
     r.byName[name] = Entry{parent, std::move(factory)};
@@ -117,8 +117,6 @@ bool ClassRegistry::isKindOf(const Object& object, const std::string& name) {
     return isSubclass(object.className(), name);
 }
 
-bool ClassRegistry::isMemberOf(const Object& object, const std::string& name) {
-    return object.className() == name;
-}
+bool ClassRegistry::isMemberOf(const Object& object, const std::string& name) { return object.className() == name; }
 
 }  // namespace pf

@@ -31,7 +31,7 @@ namespace detail {
 // spellings can differ (templates, anonymous namespaces, local classes).
 template <class T>
 constexpr std::string_view compiledTypeName() {
-    constexpr std::string_view signature = __PRETTY_FUNCTION__;   // "... [with T = pf::View; ...]"
+    constexpr std::string_view signature = __PRETTY_FUNCTION__;  // "... [with T = pf::View; ...]"
     constexpr std::string_view marker = "[with T = ";
     constexpr size_t from = signature.find(marker);
     if constexpr (from == std::string_view::npos) {
@@ -60,8 +60,8 @@ public:
     // Registers `name` for the C++ type `type`, whose parent class is the C++ type `parent`
     // (none for a direct subclass of pf::Object; the parent may register itself later). A null
     // factory registers a class that cannot be created by name (an abstract base).
-    static void registerClass(const std::string& name, std::optional<std::type_index> parent,
-                              std::type_index type, Factory factory);
+    static void registerClass(const std::string& name, std::optional<std::type_index> parent, std::type_index type,
+                              Factory factory);
     // Registers the class `Cls` under its own C++ name with parent `Parent` (a registered class,
     // or pf::Object for a root), made by its default constructor, or by `factory` when given (a
     // class whose constructor takes arguments). An abstract class, or one without a default
@@ -77,9 +77,9 @@ public:
     static bool isRegistered(const std::string& name);
     // Every registered name, sorted (tools that try each class of a kind, such as the fuzzers).
     static std::vector<std::string> allNames();
-    static Ref<Object> create(const std::string& name);     // null when unknown or abstract
+    static Ref<Object> create(const std::string& name);  // null when unknown or abstract
     static std::optional<std::string> nameOf(std::type_index type);
-    static std::string parentOf(const std::string& name);   // "" for a root
+    static std::string parentOf(const std::string& name);  // "" for a root
     // True when `cls` is `ancestor` or derives from it through registered parents.
     static bool isSubclass(const std::string& cls, const std::string& ancestor);
     // The object's own class (its dynamic type) is `name` or a subclass of it.
@@ -116,4 +116,3 @@ void ClassRegistry::addAs(const std::string& name, Factory factory) {
 }
 
 }  // namespace pf
-

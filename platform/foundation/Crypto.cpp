@@ -23,7 +23,6 @@ namespace {
 // loaded, before anything else in the process touches OpenSSL.
 [[maybe_unused]] const bool kOpenSslKeptUntilExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
-
 // Hex for digests only; the public hex and base64 helpers live with the text functions.
 std::string toHex(const Data& data, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -39,8 +38,7 @@ std::string toHex(const Data& data, bool upper) {
 Data digest(const EVP_MD* md, const void* bytes, size_t length) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int outLength = 0;
-    if (!EVP_Digest(bytes, length, out, &outLength, md, nullptr))
-        throw std::runtime_error("digest failed");
+    if (!EVP_Digest(bytes, length, out, &outLength, md, nullptr)) throw std::runtime_error("digest failed");
     return Data(out, outLength);
 }
 
@@ -183,7 +181,8 @@ Data Crypto::randomBytes(size_t count) {
     for (size_t done = 0; done < count;) {
         int chunk = int(std::min<size_t>(count - done, 1 << 20));
         // A failing system generator must not quietly hand out predictable bytes.
-        if (RAND_bytes(out.mutableBytes() + done, chunk) != 1) throw std::runtime_error("secure random generator failed");
+        if (RAND_bytes(out.mutableBytes() + done, chunk) != 1)
+            throw std::runtime_error("secure random generator failed");
         done += size_t(chunk);
     }
     return out;
@@ -192,8 +191,8 @@ Data Crypto::randomBytes(size_t count) {
 std::string Crypto::uuidString() {
     Data bytes = randomBytes(16);
     uint8_t* b = bytes.mutableBytes();
-    b[6] = uint8_t((b[6] & 0x0f) | 0x40);   // version 4
-    b[8] = uint8_t((b[8] & 0x3f) | 0x80);   // RFC 4122 variant
+    b[6] = uint8_t((b[6] & 0x0f) | 0x40);  // version 4
+    b[8] = uint8_t((b[8] & 0x3f) | 0x80);  // RFC 4122 variant
     std::string hex = toHex(bytes, true);
     return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
            hex.substr(20);

@@ -25,14 +25,14 @@ public:
 
     static Data md5(const Data& data);
     static Data md5(std::string_view text);
-    static std::string md5Hex(const Data& data);         // lower case, 32 digits
+    static std::string md5Hex(const Data& data);  // lower case, 32 digits
     static std::string md5Hex(std::string_view text);
     static std::string md5HexUpper(const Data& data);
     static std::string md5HexUpper(std::string_view text);
 
     static Data sha1(const Data& data);
     static Data sha1(std::string_view text);
-    static std::string sha1Hex(const Data& data);        // lower case, 40 digits
+    static std::string sha1Hex(const Data& data);  // lower case, 40 digits
     static std::string sha1Hex(std::string_view text);
     static std::string sha1HexUpper(const Data& data);
     static std::string sha1HexUpper(std::string_view text);

@@ -59,12 +59,12 @@ icu::SimpleDateFormat* formatterFor(std::string_view pattern, std::string_view l
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
-    auto f = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), icu::Locale(std::string(locale).c_str()),
-                                                     status);
+    auto f =
+        std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), icu::Locale(std::string(locale).c_str()), status);
     if (U_FAILURE(status)) return nullptr;
     f->adoptTimeZone(createZone(zone));
     f->setLenient(false);
-    if (cache.size() > 64) cache.clear();   // patterns are few; this only bounds a runaway caller
+    if (cache.size() > 64) cache.clear();  // patterns are few; this only bounds a runaway caller
     return cache.emplace(std::move(key), std::move(f)).first->second.get();
 }
 
@@ -86,7 +86,8 @@ DateFormat::DateFormat(std::string pattern, std::string locale, std::string time
 std::string DateFormat::format(Date date) const { return format(date, pattern_, locale_, timeZone_); }
 std::optional<Date> DateFormat::parse(std::string_view text) const { return parse(text, pattern_, locale_, timeZone_); }
 
-std::string DateFormat::format(Date date, std::string_view pattern, std::string_view locale, std::string_view timeZone) {
+std::string DateFormat::format(Date date, std::string_view pattern, std::string_view locale,
+                               std::string_view timeZone) {
     icu::SimpleDateFormat* f = formatterFor(pattern, locale, resolveZone(timeZone));
     if (!f) return {};
     icu::UnicodeString out;

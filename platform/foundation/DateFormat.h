@@ -20,13 +20,13 @@ namespace pf {
 
 struct DateComponents {
     int year = 1970;
-    int month = 1;       // 1...12
-    int day = 1;         // 1...31
+    int month = 1;  // 1...12
+    int day = 1;    // 1...31
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int weekday = 0;     // 1 = Sunday ... 7 = Saturday; filled by components(), ignored when building
-    int dayOfYear = 0;   // 1...366; filled by components(), ignored when building
+    int weekday = 0;    // 1 = Sunday ... 7 = Saturday; filled by components(), ignored when building
+    int dayOfYear = 0;  // 1...366; filled by components(), ignored when building
     bool operator==(const DateComponents&) const = default;
 };
 

@@ -8,7 +8,7 @@
 namespace pf {
 
 Device& Device::current() {
-    static Device* device = new Device;   // used until the end of the process
+    static Device* device = new Device;  // used until the end of the process
     return *device;
 }
 

@@ -12,14 +12,14 @@ class Device {
 public:
     static Device& current();
 
-    std::string model() const;   // "iPhone" unless set
+    std::string model() const;  // "iPhone" unless set
     void setModel(std::string model);
     std::string systemName() const { return "Linux"; }
-    std::string systemVersion() const;   // the kernel release, "6.1.0-18-amd64"
-    std::string machine() const;         // the hardware name, "x86_64"
+    std::string systemVersion() const;  // the kernel release, "6.1.0-18-amd64"
+    std::string machine() const;        // the hardware name, "x86_64"
 
     float screenWidth() const { return 320.0f; }
-    float screenHeight() const;          // 568, or 480 on the short screen
+    float screenHeight() const;  // 568, or 480 on the short screen
     float screenScale() const { return 2.0f; }
     bool isShortScreen() const;
     void setShortScreen(bool shortScreen);

@@ -23,8 +23,8 @@ namespace {
 
 bool fail(Error* error, int code, const std::string& what, const std::string& path) {
     if (error)
-        *error = Error::withDescription(FileManager::kErrorDomain, code,
-                                        what + " " + path + ": " + std::strerror(code));
+        *error =
+            Error::withDescription(FileManager::kErrorDomain, code, what + " " + path + ": " + std::strerror(code));
     return false;
 }
 
@@ -174,8 +174,7 @@ std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const s
 
 std::optional<Date> FileManager::creationDate(const std::string& path) {
     struct statx sx;
-    if (path.empty() || ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_CTIME, &sx) != 0)
-        return std::nullopt;
+    if (path.empty() || ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_CTIME, &sx) != 0) return std::nullopt;
     if (sx.stx_mask & STATX_BTIME) return dateFrom(sx.stx_btime);
     return dateFrom(sx.stx_ctime);
 }
@@ -350,7 +349,7 @@ bool pathStaysInside(std::string_view base, std::string_view relative) {
     // the path out of it.
     std::error_code ec;
     fs::path canonicalBase = fs::canonical(fs::path(std::string(base)), ec);
-    if (ec) return true;   // nothing exists yet, so no link can lead anywhere
+    if (ec) return true;  // nothing exists yet, so no link can lead anywhere
     fs::path candidate = canonicalBase;
     for (auto part : parts) candidate /= fs::path(std::string(part));
     fs::path resolved = fs::weakly_canonical(candidate, ec);

@@ -25,7 +25,7 @@ public:
 
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);
-    static bool isFile(const std::string& path);   // a regular file
+    static bool isFile(const std::string& path);  // a regular file
 
     // Succeeds when the folder already exists. Folders made are private to the user (0700),
     // whatever the process's umask.
@@ -44,8 +44,7 @@ public:
     // The bytes of the regular files below a folder (or of one file); 0 when missing.
     static uint64_t folderSize(const std::string& path);
     // Names of the direct entries of a folder, sorted; nullopt when it cannot be read.
-    static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
-                                                                       Error* error = nullptr);
+    static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path, Error* error = nullptr);
     // The creation (birth) time where the file system records one, else the status-change time.
     static std::optional<Date> creationDate(const std::string& path);
     static std::optional<Date> modificationDate(const std::string& path);
@@ -67,8 +66,7 @@ public:
     // the target, so readers see the old or the new content, never a part. Files are private
     // to the user unless a caller asks for another mode.
     static bool writeFile(const std::string& path, const Data& data, unsigned mode = 0600, Error* error = nullptr);
-    static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0600,
-                          Error* error = nullptr);
+    static bool writeFile(const std::string& path, std::string_view text, unsigned mode = 0600, Error* error = nullptr);
     // The same write of pieces one after the other, without joining them in memory first.
     static bool writeFileParts(const std::string& path, const std::vector<std::string_view>& parts,
                                unsigned mode = 0600, Error* error = nullptr);

@@ -19,7 +19,7 @@ namespace dom = simdjson::dom;
 constexpr size_t kKeepParserCapacity = 16u << 20;
 
 dom::parser& threadParser() {
-    thread_local dom::parser parser;   // its default depth limit is Json::kMaxDepth
+    thread_local dom::parser parser;  // its default depth limit is Json::kMaxDepth
     return parser;
 }
 
@@ -42,7 +42,7 @@ Value convert(dom::element e);
 
 Value convertArray(dom::array a) {
     Array out;
-    if (size_t n = a.size()) {   // an empty array shares no storage at all
+    if (size_t n = a.size()) {  // an empty array shares no storage at all
         out.reserve(n);
         for (dom::element child : a) out.push_back(convert(child));
     }
@@ -89,11 +89,11 @@ size_t utf8Sequence(const unsigned char* s, size_t i, size_t n, size_t& consumed
     } else if (c >= 0xE0 && c <= 0xEF) {
         len = 3;
         if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;   // no UTF-16 surrogates
+        if (c == 0xED) hi = 0x9F;  // no UTF-16 surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
         len = 4;
         if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;   // nothing past U+10FFFF
+        if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
     } else {
         consumed = 1;
         return 0;
@@ -230,8 +230,7 @@ std::optional<Value> Json::parse(std::string_view text, Error* error) {
     auto err = parser.parse(text.data(), text.size(), true).get(root);
     if (err) {
         releaseIfLarge(parser);
-        if (error)
-            *error = Error::withDescription(kErrorDomain, errorCodeFor(err), simdjson::error_message(err));
+        if (error) *error = Error::withDescription(kErrorDomain, errorCodeFor(err), simdjson::error_message(err));
         return std::nullopt;
     }
     Value out = convert(root);
@@ -246,7 +245,7 @@ void Json::appendQuoted(std::string& out, std::string_view text) {
     const size_t n = text.size();
     out.reserve(out.size() + n + 2);
     out += '"';
-    size_t run = 0;   // start of bytes not yet copied
+    size_t run = 0;  // start of bytes not yet copied
     size_t i = 0;
     while (i < n) {
         unsigned char c = s[i];

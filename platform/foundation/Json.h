@@ -28,10 +28,10 @@ public:
     // Error codes: the reason the document was refused.
     enum ErrorCode : int64_t {
         kInvalidUtf8 = 1,
-        kSyntax = 2,        // structure, literals, strings, trailing content, empty input
-        kNumber = 3,        // a malformed number, or one 64 bits cannot hold
-        kTooDeep = 4,       // nesting deeper than kMaxDepth
-        kTooLarge = 5,      // a document past the parser's 4 GB limit
+        kSyntax = 2,    // structure, literals, strings, trailing content, empty input
+        kNumber = 3,    // a malformed number, or one 64 bits cannot hold
+        kTooDeep = 4,   // nesting deeper than kMaxDepth
+        kTooLarge = 5,  // a document past the parser's 4 GB limit
     };
     static constexpr size_t kMaxDepth = 1024;
 

@@ -65,10 +65,8 @@ bool Keychain::removePassword(std::string_view service, std::string_view account
     if (!existing || !existing->has(account)) return false;
     Dictionary accounts = *existing->asDictionary();
     accounts.remove(account);
-    if (accounts.empty())
-        items.remove(service);
-    else
-        items.set(std::string(service), Value(std::move(accounts)));
+    if (accounts.empty()) items.remove(service);
+    else items.set(std::string(service), Value(std::move(accounts)));
     return save(items);
 }
 

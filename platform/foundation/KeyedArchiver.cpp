@@ -48,7 +48,7 @@ struct KeyedArchiver::Impl {
     std::vector<Ref<Object>> written;
     std::optional<Error> error;
     int depth = 0;
-    size_t fieldCountAt = 0;   // where the current object's field count is patched
+    size_t fieldCountAt = 0;  // where the current object's field count is patched
     uint32_t fieldCount = 0;
     bool inObject = false;
 
@@ -112,10 +112,22 @@ void KeyedArchiver::Impl::value(KeyedArchiver& coder, const Value& v) {
             }
             return;
         }
-        case Value::Type::Double: u8(kDouble); f64(v.doubleValue()); return;
-        case Value::Type::Date: u8(kDate); f64(v.asDate()->secondsSince1970); return;
-        case Value::Type::String: u8(kString); bytes(*v.asString()); return;
-        case Value::Type::Data: u8(kData); bytes(v.asData()->view()); return;
+        case Value::Type::Double:
+            u8(kDouble);
+            f64(v.doubleValue());
+            return;
+        case Value::Type::Date:
+            u8(kDate);
+            f64(v.asDate()->secondsSince1970);
+            return;
+        case Value::Type::String:
+            u8(kString);
+            bytes(*v.asString());
+            return;
+        case Value::Type::Data:
+            u8(kData);
+            bytes(v.asData()->view());
+            return;
         case Value::Type::Object: object(coder, v.asObject()); return;
         case Value::Type::Array:
         case Value::Type::Dictionary: break;

@@ -23,11 +23,11 @@ class KeyedArchiver {
 public:
     static constexpr const char* kErrorDomain = "PFKeyedArchiverErrorDomain";
     enum ErrorCode : int64_t {
-        kNotCoding = 1,   // an object that does not implement Coding or is not registered for it
-        kTooDeep = 2,     // nesting past the format's depth limit
-        kTooLarge = 3,    // a string, data or container past 4 GB
-        kRefused = 4,     // encodeWithCoder() called failWithError()
-        kCycle = 5,       // an object reached again from inside itself
+        kNotCoding = 1,  // an object that does not implement Coding or is not registered for it
+        kTooDeep = 2,    // nesting past the format's depth limit
+        kTooLarge = 3,   // a string, data or container past 4 GB
+        kRefused = 4,    // encodeWithCoder() called failWithError()
+        kCycle = 5,      // an object reached again from inside itself
     };
 
     // The archive of `root`, or empty Data (and `error`) when something in it cannot be archived.

@@ -22,11 +22,11 @@ class KeyedUnarchiver {
 public:
     static constexpr const char* kErrorDomain = "PFKeyedUnarchiverErrorDomain";
     enum ErrorCode : int64_t {
-        kDamaged = 1,        // bad magic, checksum, length, tag or structure
+        kDamaged = 1,  // bad magic, checksum, length, tag or structure
         kUnknownVersion = 2,
-        kUnknownClass = 3,   // not a registered coding class
+        kUnknownClass = 3,  // not a registered coding class
         kTooDeep = 4,
-        kRefused = 5,        // initWithCoder() called failWithError()
+        kRefused = 5,  // initWithCoder() called failWithError()
     };
 
     static std::optional<Value> unarchiveObject(const Data& data, Error* error = nullptr);

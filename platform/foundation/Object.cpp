@@ -14,8 +14,6 @@ std::string Object::className() const {
     return demangledName(t);
 }
 
-std::string Object::description() const {
-    return "<" + className() + ">";
-}
+std::string Object::description() const { return "<" + className() + ">"; }
 
 }  // namespace pf

@@ -29,7 +29,8 @@ std::string PrivateFiles::makeTemporaryFolder(const std::string& name) {
     }
     // Otherwise a fresh folder of a name nobody can know beforehand.
     const char* tmp = std::getenv("TMPDIR");
-    const std::string pattern = joinPath(tmp && *tmp ? tmp : "/tmp", name + "-" + std::to_string(::getuid()) + "-XXXXXX");
+    const std::string pattern =
+        joinPath(tmp && *tmp ? tmp : "/tmp", name + "-" + std::to_string(::getuid()) + "-XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) && isPrivateFolder(buffer.data())) return buffer.data();

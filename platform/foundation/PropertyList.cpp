@@ -47,12 +47,10 @@ bool xmlSafeToParse(std::string_view xml) {
         if (!nameLength || rest.size() <= nameLength) continue;
         if (std::string_view("> \t\r\n/").find(rest[nameLength]) == std::string_view::npos) continue;
         size_t close = rest.find('>');
-        if (close == std::string_view::npos) return true;   // truncated: the parser rejects it
+        if (close == std::string_view::npos) return true;  // truncated: the parser rejects it
         bool selfClosing = close > 0 && rest[close - 1] == '/';
-        if (closing)
-            --depth;
-        else if (!selfClosing && ++depth > kMaxDepth)
-            return false;
+        if (closing) --depth;
+        else if (!selfClosing && ++depth > kMaxDepth) return false;
     }
     return true;
 }
@@ -154,7 +152,7 @@ bool binarySafeToParse(const Data& bytes) {
     // the object's finished height and size to the top frame.
     auto visit = [&](uint64_t index) -> bool {
         if (index >= count) return true;
-        if (state[index] == Open) return false;   // a container inside itself
+        if (state[index] == Open) return false;  // a container inside itself
         if (state[index] == Unseen) {
             auto offset = objectAt(index);
             size_t first;
@@ -274,8 +272,7 @@ std::optional<Value> fromNode(plist_t node, int depth) {
             if (!ok) return std::nullopt;
             return Value(std::move(dict));
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -362,19 +359,15 @@ std::optional<Data> PropertyList::write(const Value& value, Format format, Error
     }
     char* out = nullptr;
     uint32_t length = 0;
-    if (format == Format::Xml)
-        plist_to_xml(root.get(), &out, &length);
-    else
-        plist_to_bin(root.get(), &out, &length);
+    if (format == Format::Xml) plist_to_xml(root.get(), &out, &length);
+    else plist_to_bin(root.get(), &out, &length);
     if (!out) {
         plistFailed(error, WriteFailed, "property list could not be written");
         return std::nullopt;
     }
     Data data(out, length);
-    if (format == Format::Xml)
-        plist_to_xml_free(out);
-    else
-        plist_to_bin_free(out);
+    if (format == Format::Xml) plist_to_xml_free(out);
+    else plist_to_bin_free(out);
     return data;
 }
 
@@ -384,8 +377,7 @@ std::optional<Value> PropertyList::readFile(const std::string& path, Error* erro
     return read(*bytes, error);
 }
 
-bool PropertyList::writeFile(const Value& value, const std::string& path, Format format, unsigned mode,
-                             Error* error) {
+bool PropertyList::writeFile(const Value& value, const std::string& path, Format format, unsigned mode, Error* error) {
     auto bytes = write(value, format, error);
     if (!bytes) return false;
     return FileManager::writeFile(path, *bytes, mode, error);

@@ -33,8 +33,7 @@ public:
                           Error* error = nullptr);
     // Encoded now, written by the file writer (FileManager::writeFileInBackground); false when
     // the value cannot be encoded.
-    static bool writeFileInBackground(const Value& value, const std::string& path, Format format,
-                                      unsigned mode = 0600);
+    static bool writeFileInBackground(const Value& value, const std::string& path, Format format, unsigned mode = 0600);
 };
 
 }  // namespace pf

@@ -95,19 +95,25 @@ void Regex::enumerateMatches(std::string_view text, const std::function<bool(con
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text, Range searchRange) const {
     std::optional<RegexMatch> first;
-    enumerateMatches(text, [&](const RegexMatch& m) {
-        first = m;
-        return false;
-    }, searchRange);
+    enumerateMatches(
+        text,
+        [&](const RegexMatch& m) {
+            first = m;
+            return false;
+        },
+        searchRange);
     return first;
 }
 
 std::vector<RegexMatch> Regex::matches(std::string_view text, Range searchRange) const {
     std::vector<RegexMatch> all;
-    enumerateMatches(text, [&](const RegexMatch& m) {
-        all.push_back(m);
-        return true;
-    }, searchRange);
+    enumerateMatches(
+        text,
+        [&](const RegexMatch& m) {
+            all.push_back(m);
+            return true;
+        },
+        searchRange);
     return all;
 }
 

@@ -40,8 +40,8 @@ public:
     enum Options : uint32_t {
         None = 0,
         CaseInsensitive = 1,
-        DotMatchesLineSeparators = 2,   // "." also matches line ends
-        AnchorsMatchLines = 4,          // "^" and "$" at every line
+        DotMatchesLineSeparators = 2,  // "." also matches line ends
+        AnchorsMatchLines = 4,         // "^" and "$" at every line
     };
     static constexpr const char* kErrorDomain = "pf.Regex";
 

@@ -15,12 +15,12 @@ namespace {
 struct State {
     std::mutex mutex;
     std::string overridePath;
-    std::string desktopName;   // non-empty: the desktop layout
-    std::string privateTmp;    // the desktop layout's temporary folder, once made and checked
+    std::string desktopName;  // non-empty: the desktop layout
+    std::string privateTmp;   // the desktop layout's temporary folder, once made and checked
 };
 
 State& state() {
-    static State* s = new State;   // used from destructors of other statics too
+    static State* s = new State;  // used from destructors of other statics too
     return *s;
 }
 
@@ -76,7 +76,7 @@ std::string desktopFolderLocked(State& s, const char* relative) {
             s.privateTmp = PrivateFiles::makeTemporaryFolder(s.desktopName);
             if (!s.privateTmp.empty() && !underRuntimeFolder(s.privateTmp)) removeAtExit(s.privateTmp);
         }
-        return s.privateTmp;   // "" (none could be made): the home's own "tmp" instead
+        return s.privateTmp;  // "" (none could be made): the home's own "tmp" instead
     }
     return {};
 }
@@ -85,7 +85,7 @@ std::string folder(const char* relative) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     std::string path = desktopFolderLocked(s, relative);
-    if (!path.empty() && std::strcmp(relative, "tmp") == 0) return path;   // made and checked there
+    if (!path.empty() && std::strcmp(relative, "tmp") == 0) return path;  // made and checked there
     if (path.empty()) path = relative ? joinPath(homeLocked(s), relative) : homeLocked(s);
     // Checked on every call: clearing caches may remove a folder while the program runs.
     if (!FileManager::isDirectory(path)) FileManager::createDirectory(path, true);

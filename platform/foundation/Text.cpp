@@ -57,9 +57,7 @@ std::string format(const char* fmt, ...) {
     return out;
 }
 
-std::string formatDouble(double d, int decimals) {
-    return format("%.*f", decimals < 0 ? 0 : decimals, d);
-}
+std::string formatDouble(double d, int decimals) { return format("%.*f", decimals < 0 ? 0 : decimals, d); }
 
 namespace text {
 
@@ -82,14 +80,12 @@ void appendUtf8(std::string& out, UChar32 c) {
     int32_t n = 0;
     UBool err = false;
     U8_APPEND(buf, n, 4, c, err);
-    (void)err;   // c is always a valid scalar value here
+    (void)err;  // c is always a valid scalar value here
     out.append(reinterpret_cast<const char*>(buf), size_t(n));
 }
 
 bool isWhitespace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-bool isNewline(UChar32 c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isNewline(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 template <typename Pred>
 std::string trimIf(std::string_view s, Pred pred) {
@@ -129,8 +125,8 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
     std::string out(in.size() * 4 + 16, '\0');
     const char* source = in.data();
     char* target = out.data();
-    ucnv_convertEx(dst.get(), src.get(), &target, out.data() + out.size(), &source, in.data() + in.size(),
-                   nullptr, nullptr, nullptr, nullptr, true, true, &status);
+    ucnv_convertEx(dst.get(), src.get(), &target, out.data() + out.size(), &source, in.data() + in.size(), nullptr,
+                   nullptr, nullptr, nullptr, true, true, &status);
     if (U_FAILURE(status)) return std::nullopt;
     out.resize(size_t(target - out.data()));
     return out;
@@ -152,7 +148,7 @@ size_t utf8Offset(std::string_view s, int64_t utf16Index) {
     while (!cur.done()) {
         size_t before = size_t(cur.i);
         units += U16_LENGTH(cur.next());
-        if (units > utf16Index) return before;   // the index lies inside this character
+        if (units > utf16Index) return before;  // the index lies inside this character
         if (units == utf16Index) return size_t(cur.i);
     }
     return s.size();
@@ -163,7 +159,7 @@ int64_t utf16Index(std::string_view s, size_t offset) {
     int64_t units = 0;
     while (!cur.done()) {
         UChar32 c = cur.next();
-        if (size_t(cur.i) > offset) break;   // offset lies inside (or at the start of) this one
+        if (size_t(cur.i) > offset) break;  // offset lies inside (or at the start of) this one
         units += U16_LENGTH(c);
     }
     return units;
@@ -475,7 +471,7 @@ std::optional<Data> base64Decode(std::string_view text) {
     uint32_t acc = 0;
     for (size_t i = 0; i < symbols.size() - padding; ++i) {
         int8_t v = table[uint8_t(symbols[i])];
-        if (v < 0) return std::nullopt;   // also a "=" before the end
+        if (v < 0) return std::nullopt;  // also a "=" before the end
         acc = acc << 6 | uint32_t(v);
         if (i % 4 == 3) {
             out.push_back(uint8_t(acc >> 16));
@@ -492,7 +488,6 @@ std::optional<Data> base64Decode(std::string_view text) {
     }
     return Data(std::move(out));
 }
-
 
 uint32_t nextCodePoint(std::string_view s, size_t& i) {
     int32_t at = int32_t(i);

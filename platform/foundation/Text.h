@@ -55,7 +55,7 @@ int64_t previousGraphemeBoundary(std::string_view s, int64_t utf16Index);
 char16_t characterAt(std::string_view s, int64_t utf16Index);
 
 std::u16string toUtf16(std::string_view s);
-std::string fromUtf16(std::u16string_view s);   // lone surrogates become U+FFFD
+std::string fromUtf16(std::u16string_view s);  // lone surrogates become U+FFFD
 bool isValidUtf8(std::string_view s);
 // The code point at byte i, advancing i past it; an ill-formed sequence gives U+FFFD.
 uint32_t nextCodePoint(std::string_view s, size_t& i);
@@ -73,9 +73,7 @@ public:
     // The byte offset of a UTF-16 index; an index inside a surrogate pair moves to the start of
     // its character, or past it when roundUp.
     size_t byteAtUnit(int64_t unit, bool roundUp = false) const;
-    bool isInsidePair(int64_t unit) const {
-        return unit > 0 && unit < length() && (byteOf_[size_t(unit)] & kTrail);
-    }
+    bool isInsidePair(int64_t unit) const { return unit > 0 && unit < length() && (byteOf_[size_t(unit)] & kTrail); }
 
 private:
     static constexpr uint32_t kTrail = 0x80000000u;
@@ -98,7 +96,7 @@ std::string toLower(std::string_view s);
 // As the phone answered: an empty prefix or suffix is never found.
 bool hasPrefix(std::string_view s, std::string_view prefix);
 bool hasSuffix(std::string_view s, std::string_view suffix);
-bool contains(std::string_view s, std::string_view needle);   // false for an empty needle
+bool contains(std::string_view s, std::string_view needle);  // false for an empty needle
 
 // Every non-overlapping occurrence, left to right; an empty target changes nothing.
 std::string replaceOccurrences(std::string_view s, std::string_view target, std::string_view replacement);

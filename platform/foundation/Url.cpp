@@ -14,10 +14,18 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool isSubDelim(char c) {
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-        return true;
-    default:
-        return false;
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=': return true;
+        default: return false;
     }
 }
 
@@ -79,7 +87,7 @@ Url::Url(std::string_view string) {
         string_ = std::string(string);
     } else {
         *this = Url();
-        string_ = std::string(string);   // kept for messages; the URL stays invalid
+        string_ = std::string(string);  // kept for messages; the URL stays invalid
     }
 }
 
@@ -220,7 +228,7 @@ Url Url::resolve(std::string_view reference) const {
         r = Url(reference);
         if (!r.isValid()) return Url();
     } else {
-        r.valid_ = true;   // the empty reference: this document
+        r.valid_ = true;  // the empty reference: this document
     }
 
     // RFC 3986 section 5.2.2, strict: a reference with a scheme is taken as it is.

@@ -20,11 +20,11 @@ class Url {
 public:
     struct QueryItem {
         std::string name;
-        std::optional<std::string> value;   // none for "name" without "="
+        std::optional<std::string> value;  // none for "name" without "="
         bool operator==(const QueryItem&) const = default;
     };
 
-    Url() = default;   // invalid
+    Url() = default;  // invalid
     explicit Url(std::string_view string);
     // A file URL of a local path ("file:///tmp/a%20b.txt"); a relative path is taken from the
     // current directory.
@@ -32,21 +32,21 @@ public:
 
     bool isValid() const { return valid_; }
     const std::string& absoluteString() const { return string_; }
-    bool isRelative() const { return valid_ && !hasScheme_; }   // no scheme
+    bool isRelative() const { return valid_ && !hasScheme_; }  // no scheme
     bool isFileUrl() const { return valid_ && scheme_ == "file"; }
 
-    const std::string& scheme() const { return scheme_; }   // lower case; "" when none
+    const std::string& scheme() const { return scheme_; }  // lower case; "" when none
     bool hasAuthority() const { return hasAuthority_; }
-    const std::string& user() const { return user_; }       // as written (still escaped)
+    const std::string& user() const { return user_; }  // as written (still escaped)
     const std::string& password() const { return password_; }
-    const std::string& host() const { return host_; }       // lower case, without IPv6 brackets
-    int port() const { return port_; }                       // -1 when none is given
+    const std::string& host() const { return host_; }  // lower case, without IPv6 brackets
+    int port() const { return port_; }                 // -1 when none is given
     // The path percent-decoded, without a trailing "/" (except the root "/"), as the phone's
     // path property answered; percentEncodedPath() is the path exactly as written.
     std::string path() const;
     const std::string& percentEncodedPath() const { return path_; }
-    const std::string& query() const { return query_; }       // without "?", still escaped
-    const std::string& fragment() const { return fragment_; } // without "#", still escaped
+    const std::string& query() const { return query_; }        // without "?", still escaped
+    const std::string& fragment() const { return fragment_; }  // without "#", still escaped
     bool hasQuery() const { return hasQuery_; }
     bool hasFragment() const { return hasFragment_; }
 
@@ -71,7 +71,7 @@ private:
 
     std::string string_;
     std::string scheme_, user_, password_, host_, path_, query_, fragment_;
-    std::string authority_;   // as written, for resolution
+    std::string authority_;  // as written, for resolution
     int port_ = -1;
     bool valid_ = false;
     bool hasScheme_ = false, hasAuthority_ = false, hasQuery_ = false, hasFragment_ = false;

@@ -47,8 +47,7 @@ UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)
     // The file writer's pending data counts as the file's.
     if (auto loaded = PropertyList::readFile(filePath_); loaded && loaded->isDictionary())
         values_ = *loaded->asDictionary();
-    else if (FileManager::exists(filePath_))
-        FileManager::setAside(filePath_, "not a settings property list");
+    else if (FileManager::exists(filePath_)) FileManager::setAside(filePath_, "not a settings property list");
 }
 
 UserDefaults::~UserDefaults() { synchronize(); }
@@ -129,7 +128,7 @@ bool UserDefaults::takeSnapshot(std::optional<Data>& bytes) {
 
 void UserDefaults::writeFailed() {
     std::lock_guard lock(mutex_);
-    dirty_ = true;   // try again at the next synchronize
+    dirty_ = true;  // try again at the next synchronize
 }
 
 void UserDefaults::synchronizeInBackground() {

@@ -34,11 +34,11 @@ public:
 
     const std::string& filePath() const { return filePath_; }
 
-    Value objectForKey(std::string_view key) const;   // Null when absent
+    Value objectForKey(std::string_view key) const;  // Null when absent
     bool boolForKey(std::string_view key) const;
     int64_t integerForKey(std::string_view key) const;
     double doubleForKey(std::string_view key) const;
-    std::optional<std::string> stringForKey(std::string_view key) const;   // strings and numbers
+    std::optional<std::string> stringForKey(std::string_view key) const;  // strings and numbers
     std::optional<Data> dataForKey(std::string_view key) const;
     std::optional<Date> dateForKey(std::string_view key) const;
     std::optional<Array> arrayForKey(std::string_view key) const;
@@ -67,7 +67,7 @@ private:
 
     std::string filePath_;
     mutable std::mutex mutex_;
-    std::mutex writeMutex_;   // keeps writes in the order their snapshots were taken
+    std::mutex writeMutex_;  // keeps writes in the order their snapshots were taken
     Dictionary values_;
     bool dirty_ = false;
 };

@@ -67,7 +67,7 @@ bool Array::operator==(const Array& other) const {
 struct Dictionary::Storage {
     static constexpr size_t kIndexThreshold = 12;
     std::vector<Entry> entries;
-    std::vector<uint32_t> slots;   // entry position + 1, 0 when free; size a power of two
+    std::vector<uint32_t> slots;  // entry position + 1, 0 when free; size a power of two
 
     static size_t hashOf(std::string_view s) { return std::hash<std::string_view>()(s); }
 
@@ -107,10 +107,8 @@ struct Dictionary::Storage {
     void append(std::string key, Value v) {
         entries.emplace_back(std::move(key), std::move(v));
         if (entries.size() <= kIndexThreshold) return;
-        if (entries.size() * 2 > slots.size())
-            rebuildIndex();
-        else
-            place(entries.size() - 1);
+        if (entries.size() * 2 > slots.size()) rebuildIndex();
+        else place(entries.size() - 1);
     }
 };
 

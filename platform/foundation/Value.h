@@ -37,7 +37,7 @@ public:
     // reference can never outlive the array it points into.
     const Value& operator[](size_t i) const&;
     Value operator[](size_t i) const&&;
-    Value& at(size_t i);                       // unshares; i must be in range
+    Value& at(size_t i);  // unshares; i must be in range
     void push_back(Value v);
     void insert(size_t index, Value v);
     void erase(size_t index);
@@ -45,7 +45,7 @@ public:
     void reserve(size_t n);
 
     const std::vector<Value>& items() const&;
-    const std::vector<Value>& items() const&& = delete;   // would point into the temporary
+    const std::vector<Value>& items() const&& = delete;  // would point into the temporary
     std::vector<Value>::const_iterator begin() const;
     std::vector<Value>::const_iterator end() const;
 
@@ -69,21 +69,21 @@ public:
     size_t size() const;
     bool empty() const { return size() == 0; }
     bool has(std::string_view key) const { return find(key) != nullptr; }
-    const Value* find(std::string_view key) const&;   // nullptr when the key is absent
-    const Value* find(std::string_view key) const&& = delete;   // would point into the temporary
+    const Value* find(std::string_view key) const&;            // nullptr when the key is absent
+    const Value* find(std::string_view key) const&& = delete;  // would point into the temporary
     // Null when absent. Indexing a temporary dictionary gives a copy of the value, so a reference
     // can never outlive the dictionary it points into.
     const Value& operator[](std::string_view key) const&;
     Value operator[](std::string_view key) const&&;
-    Value& at(std::string_view key);   // unshares; inserts Null when absent
-    void set(std::string key, Value v);   // replaces in place, or appends
+    Value& at(std::string_view key);     // unshares; inserts Null when absent
+    void set(std::string key, Value v);  // replaces in place, or appends
     bool remove(std::string_view key);
     void clear();
     void reserve(size_t n);
 
     std::vector<std::string> keys() const;
     const std::vector<Entry>& entries() const&;
-    const std::vector<Entry>& entries() const&& = delete;   // would point into the temporary
+    const std::vector<Entry>& entries() const&& = delete;  // would point into the temporary
     std::vector<Entry>::const_iterator begin() const;
     std::vector<Entry>::const_iterator end() const;
 
@@ -141,7 +141,7 @@ public:
     double doubleValue() const;
     float floatValue() const { return float(doubleValue()); }
     bool boolValue() const;
-    std::string stringValue() const;   // "" for null, arrays, dictionaries and objects
+    std::string stringValue() const;  // "" for null, arrays, dictionaries and objects
 
     // Strict views: nullptr when the value is of another type. A temporary has no views: they
     // would point into it after it is gone (keep the value in a variable first).
@@ -175,7 +175,7 @@ public:
     Value operator[](size_t index) const&& { return (*this)[index]; }
     Value operator[](int index) const&& { return (*this)[index]; }
     bool has(std::string_view key) const;
-    size_t count() const;   // elements of an array or dictionary, otherwise 0
+    size_t count() const;  // elements of an array or dictionary, otherwise 0
 
     // Building: set() makes a Null value a dictionary, append() makes it an array.
     Value& set(std::string key, Value v);

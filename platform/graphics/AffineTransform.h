@@ -24,8 +24,8 @@ struct AffineTransform {
 
     // This transform followed by t.
     AffineTransform concat(const AffineTransform& t) const {
-        return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
-                c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     // Transforms applied before this one, as the phone's CGAffineTransformTranslate etc. did.
     AffineTransform translated(float x, float y) const { return translation(x, y).concat(*this); }

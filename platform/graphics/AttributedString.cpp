@@ -5,9 +5,7 @@
 
 namespace pf {
 
-AttributedString::AttributedString(std::string text, const TextAttributes& attributes) {
-    append(text, attributes);
-}
+AttributedString::AttributedString(std::string text, const TextAttributes& attributes) { append(text, attributes); }
 
 Range AttributedString::clip(Range r) const {
     int64_t lo = std::clamp<int64_t>(r.location, 0, length_);

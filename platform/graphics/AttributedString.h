@@ -93,7 +93,7 @@ public:
         for (auto& run : runs_) {
             if (run.range.location >= removed.end()) run.range.location += delta;
             else if (run.range.end() > removed.location && run.range.location < removed.location)
-                run.range.length += delta;   // an insertion inside a run widens it
+                run.range.length += delta;  // an insertion inside a run widens it
         }
         if (inherit && inserted > 0) set(Range(removed.location, inserted), *inherit);
     }
@@ -142,7 +142,7 @@ public:
     explicit AttributedString(std::string text, const TextAttributes& attributes = {});
 
     const std::string& string() const { return text_; }
-    int64_t length() const { return length_; }   // UTF-16 units
+    int64_t length() const { return length_; }  // UTF-16 units
     bool empty() const { return text_.empty(); }
 
     void append(const std::string& text, const TextAttributes& attributes = {});
@@ -197,7 +197,7 @@ private:
 
     std::string text_;
     int64_t length_ = 0;
-    std::vector<int64_t> pairTrails_;   // indexes of the second unit of each surrogate pair
+    std::vector<int64_t> pairTrails_;  // indexes of the second unit of each surrogate pair
     AttributeRuns<Font> fonts_;
     AttributeRuns<Color> colors_;
     AttributeRuns<UnderlineStyle> underlines_;

@@ -40,10 +40,8 @@ Color Color::patternWithImage(Ref<const Image> image) {
 
 std::string Color::hexString() const {
     char buf[16];
-    if (alpha8() == 255)
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", red8(), green8(), blue8());
-    else
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", red8(), green8(), blue8(), alpha8());
+    if (alpha8() == 255) std::snprintf(buf, sizeof buf, "#%02X%02X%02X", red8(), green8(), blue8());
+    else std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", red8(), green8(), blue8(), alpha8());
     return buf;
 }
 

@@ -22,7 +22,7 @@ struct Color {
     float green = 0;
     float blue = 0;
     float alpha = 0;
-    Ref<const Image> pattern;   // set for pattern colours; the components are then unused
+    Ref<const Image> pattern;  // set for pattern colours; the components are then unused
 
     constexpr Color() = default;
     Color(float r, float g, float b, float a = 1) : red(r), green(g), blue(b), alpha(a) {}

@@ -76,9 +76,7 @@ struct Rect {
     // Same rectangle with a non-negative width and height.
     Rect standardized() const { return {minX(), minY(), width(), height()}; }
     // The half-open area [minX, maxX) x [minY, maxY) holds the point.
-    bool contains(Point p) const {
-        return !isNull() && p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
-    }
+    bool contains(Point p) const { return !isNull() && p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
     bool contains(const Rect& r) const {
         return !isNull() && !r.isNull() && r.minX() >= minX() && r.maxX() <= maxX() && r.minY() >= minY() &&
                r.maxY() <= maxY();
@@ -124,8 +122,8 @@ struct Rect {
     }
 
     std::string description() const {
-        return "{{" + std::to_string(origin.x) + ", " + std::to_string(origin.y) + "}, {" +
-               std::to_string(size.width) + ", " + std::to_string(size.height) + "}}";
+        return "{{" + std::to_string(origin.x) + ", " + std::to_string(origin.y) + "}, {" + std::to_string(size.width) +
+               ", " + std::to_string(size.height) + "}}";
     }
 };
 

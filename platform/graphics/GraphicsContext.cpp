@@ -114,8 +114,8 @@ struct State {
 
 struct GraphicsContext::Impl {
     cairo_t* cr = nullptr;
-    cairo_surface_t* surface = nullptr;   // owned for image contexts
-    PixelBytes pixels;                    // an image context's bitmap, rows without padding
+    cairo_surface_t* surface = nullptr;  // owned for image contexts
+    PixelBytes pixels;                   // an image context's bitmap, rows without padding
     int width = 0, height = 0;
     bool owns = false;
     Size size;
@@ -467,7 +467,8 @@ void snapInnerEdgesToPixels(cairo_t* cr, double xs[4], double ys[4]) {
     auto snap = [](double* edges, double scale, double offset) {
         for (int i = 1; i <= 2; ++i) {
             double device = std::round(edges[i] * scale + offset);
-            edges[i] = std::clamp((device - offset) / scale, std::min(edges[0], edges[3]), std::max(edges[0], edges[3]));
+            edges[i] =
+                std::clamp((device - offset) / scale, std::min(edges[0], edges[3]), std::max(edges[0], edges[3]));
         }
         if (edges[2] < edges[1]) edges[2] = edges[1];
     };

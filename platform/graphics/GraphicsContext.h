@@ -22,10 +22,33 @@
 namespace pf {
 
 enum class BlendMode {
-    Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn, SoftLight, HardLight,
-    Difference, Exclusion, Hue, Saturation, Color, Luminosity,
-    Clear, Copy, SourceIn, SourceOut, SourceAtop, DestinationOver, DestinationIn, DestinationOut,
-    DestinationAtop, XOR, PlusLighter,
+    Normal,
+    Multiply,
+    Screen,
+    Overlay,
+    Darken,
+    Lighten,
+    ColorDodge,
+    ColorBurn,
+    SoftLight,
+    HardLight,
+    Difference,
+    Exclusion,
+    Hue,
+    Saturation,
+    Color,
+    Luminosity,
+    Clear,
+    Copy,
+    SourceIn,
+    SourceOut,
+    SourceAtop,
+    DestinationOver,
+    DestinationIn,
+    DestinationOut,
+    DestinationAtop,
+    XOR,
+    PlusLighter,
 };
 
 enum class LineCap { Butt, Round, Square };
@@ -43,7 +66,7 @@ public:
 
     Size size() const;
     float scale() const;
-    void* cairoContext() const;   // the cairo_t*, for pf code that draws with cairo directly
+    void* cairoContext() const;  // the cairo_t*, for pf code that draws with cairo directly
 
     // State: transform, clip, colours, line settings, alpha, blend mode and shadow.
     void save();
@@ -53,7 +76,7 @@ public:
     void scaleBy(float sx, float sy);
     void rotate(float radians);
     void concat(const AffineTransform& t);
-    AffineTransform ctm() const;   // user space to points
+    AffineTransform ctm() const;  // user space to points
 
     // Paths; fill, stroke and clip consume the current path.
     void beginPath();
@@ -86,7 +109,7 @@ public:
     void fillRect(const Rect& r);
     void strokeRect(const Rect& r);
     void fillEllipse(const Rect& r);
-    void clearRect(const Rect& r);   // transparent again, whatever the blend mode
+    void clearRect(const Rect& r);    // transparent again, whatever the blend mode
     void clip(bool evenOdd = false);  // to the current path
     void clipToRect(const Rect& r);
     Rect clipBoundingBox() const;

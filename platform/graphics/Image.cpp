@@ -42,9 +42,9 @@ Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, doub
     if (pw <= 0 || ph <= 0 || int64_t(pw) * ph > detail::kMaxImagePixels) return nullptr;
     PixelBytes out(size_t(pw) * ph * 4, 0);
     cairo_surface_t* dst = cairo_image_surface_create_for_data(out.data(), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<uint8_t*>(src.premultipliedBytes()),
-                                                            CAIRO_FORMAT_ARGB32, src.pixelWidth(),
-                                                            src.pixelHeight(), src.stride());
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(const_cast<uint8_t*>(src.premultipliedBytes()), CAIRO_FORMAT_ARGB32,
+                                            src.pixelWidth(), src.pixelHeight(), src.stride());
     cairo_t* cr = cairo_create(dst);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, sx, sy);
@@ -63,7 +63,10 @@ Ref<Image> render(const Image& src, int pw, int ph, float scale, double sx, doub
 }  // namespace
 
 Image::Image(int width, int height, float scale, PixelBytes premultiplied)
-    : width_(width), height_(height), scale_(scale > 0 ? scale : 1), pixels_(std::make_shared<const PixelBytes>(std::move(premultiplied))) {}
+    : width_(width),
+      height_(height),
+      scale_(scale > 0 ? scale : 1),
+      pixels_(std::make_shared<const PixelBytes>(std::move(premultiplied))) {}
 
 namespace {
 
@@ -106,10 +109,8 @@ Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageL
     Error readError;
     auto bytes = FileManager::readFileWithLimit(path, uint64_t(std::max<int64_t>(limits.fileBytes, 0)), &readError);
     if (!bytes) {
-        if (readError.code() == EFBIG)
-            setError(error, Image::TooLarge, path + " is larger than allowed");
-        else
-            setError(error, Image::FileUnreadable, "cannot read " + path);
+        if (readError.code() == EFBIG) setError(error, Image::TooLarge, path + " is larger than allowed");
+        else setError(error, Image::FileUnreadable, "cannot read " + path);
         return nullptr;
     }
     return decode(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels, drawings);
@@ -133,7 +134,9 @@ std::optional<Size> Image::announcedPixelSize(const Data& data) {
     const uint8_t* b = data.bytes();
     const size_t n = data.size();
     auto be16 = [b](size_t i) { return uint32_t(b[i]) << 8 | b[i + 1]; };
-    auto be32 = [b](size_t i) { return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3]; };
+    auto be32 = [b](size_t i) {
+        return uint32_t(b[i]) << 24 | uint32_t(b[i + 1]) << 16 | uint32_t(b[i + 2]) << 8 | b[i + 3];
+    };
     static const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (n >= 24 && std::equal(png, png + 8, b) && std::equal(b + 12, b + 16, "IHDR"))
         return Size{float(be32(16)), float(be32(20))};
@@ -197,9 +200,7 @@ Ref<Image> Image::filled(Size points, float scale, uint8_t r, uint8_t g, uint8_t
     return make<Image>(w, h, scale, std::move(px));
 }
 
-std::optional<Data> Image::pngData() const {
-    return detail::encodePNG(detail::Bitmap{width_, height_, *pixels_});
-}
+std::optional<Data> Image::pngData() const { return detail::encodePNG(detail::Bitmap{width_, height_, *pixels_}); }
 
 std::optional<Data> Image::jpegData(float quality) const {
     return detail::encodeJPEG(detail::Bitmap{width_, height_, *pixels_}, int(std::lround(quality * 100)));

@@ -129,11 +129,11 @@ private:
     int width_ = 0;
     int height_ = 0;
     float scale_ = 1;
-    std::shared_ptr<const PixelBytes> pixels_;   // shared by resizable and rescaled copies
+    std::shared_ptr<const PixelBytes> pixels_;  // shared by resizable and rescaled copies
     bool resizable_ = false;
     EdgeInsets capInsets_;
     ResizingMode mode_ = ResizingMode::Tile;
-    mutable std::atomic<int8_t> opaque_{-1};   // unknown until asked
+    mutable std::atomic<int8_t> opaque_{-1};  // unknown until asked
 };
 
 }  // namespace pf

@@ -37,11 +37,11 @@ bool startsWithNoCase(std::string_view s, size_t at, std::string_view prefix) {
 
 const std::unordered_set<std::string>& topLevelDomains() {
     static const std::unordered_set<std::string> tlds = {
-        "com", "net", "org", "edu", "gov", "mil", "int", "info", "biz", "name", "pro", "mobi", "asia",
-        "io",  "me",  "cc",  "tv",  "co",  "cn",  "hk",  "tw",   "mo",  "jp",   "kr",  "uk",   "de",
-        "fr",  "ru",  "us",  "ca",  "au",  "in",  "sg",  "nl",   "it",  "es",   "se",  "no",   "fi",
-        "dk",  "ch",  "at",  "be",  "br",  "mx",  "nz",  "eu",   "top", "xyz",  "site", "online", "app",
-        "dev", "club", "vip", "shop", "wang", "ltd", "work", "tech", "ly", "gl", "gd", "la", "fm"};
+        "com", "net",  "org", "edu",  "gov",  "mil", "int",  "info", "biz", "name", "pro",  "mobi",   "asia",
+        "io",  "me",   "cc",  "tv",   "co",   "cn",  "hk",   "tw",   "mo",  "jp",   "kr",   "uk",     "de",
+        "fr",  "ru",   "us",  "ca",   "au",   "in",  "sg",   "nl",   "it",  "es",   "se",   "no",     "fi",
+        "dk",  "ch",   "at",  "be",   "br",   "mx",  "nz",   "eu",   "top", "xyz",  "site", "online", "app",
+        "dev", "club", "vip", "shop", "wang", "ltd", "work", "tech", "ly",  "gl",   "gd",   "la",     "fm"};
     return tlds;
 }
 

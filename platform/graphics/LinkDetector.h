@@ -13,8 +13,8 @@ namespace pf {
 struct DetectedLink {
     enum class Kind { Web, Email, Phone };
 
-    Range range;        // UTF-16
-    std::string url;    // absolute: "http://…", "mailto:…", "tel:…"
+    Range range;      // UTF-16
+    std::string url;  // absolute: "http://…", "mailto:…", "tel:…"
     Kind kind = Kind::Web;
 
     bool operator==(const DetectedLink&) const = default;

@@ -17,10 +17,10 @@ enum class LineBreakMode {
 struct ParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
     LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
-    float lineSpacing = 0;          // added between the lines of a paragraph
-    float paragraphSpacing = 0;     // added after a paragraph's last line
-    float minimumLineHeight = 0;    // 0: no minimum
-    float maximumLineHeight = 0;    // 0: no maximum
+    float lineSpacing = 0;        // added between the lines of a paragraph
+    float paragraphSpacing = 0;   // added after a paragraph's last line
+    float minimumLineHeight = 0;  // 0: no minimum
+    float maximumLineHeight = 0;  // 0: no maximum
 
     bool operator==(const ParagraphStyle&) const = default;
 };

@@ -20,7 +20,7 @@ inline constexpr size_t kHugePage = size_t(2) << 20;
 // Two thirds of a huge page, rounded up: the smallest buffer whose whole huge page is at most
 // half unused.
 inline constexpr size_t kOwnPagesFrom = (2 * kHugePage + 2) / 3;
-void* mapHuge(size_t bytes);   // aligned to kHugePage; throws std::bad_alloc
+void* mapHuge(size_t bytes);  // aligned to kHugePage; throws std::bad_alloc
 void unmapHuge(void* p, size_t bytes);
 }  // namespace pixel_detail
 
@@ -33,7 +33,7 @@ struct PixelAllocator {
     using propagate_on_container_swap = std::true_type;
     using is_always_equal = std::false_type;
 
-    bool ownPages = false;   // large buffers mapped on their own
+    bool ownPages = false;  // large buffers mapped on their own
 
     PixelAllocator() = default;
     explicit PixelAllocator(bool own) noexcept : ownPages(own) {}

@@ -20,9 +20,9 @@ constexpr float kScale = PANGO_SCALE;
 
 // What drawing a run needs, kept apart from pango so a layout draws on any thread.
 struct PaintRun {
-    cairo_scaled_font_t* font = nullptr;   // referenced
-    std::vector<cairo_glyph_t> glyphs;     // positions from the line's origin on the baseline
-    float underlinePosition = 0;           // below the baseline
+    cairo_scaled_font_t* font = nullptr;  // referenced
+    std::vector<cairo_glyph_t> glyphs;    // positions from the line's origin on the baseline
+    float underlinePosition = 0;          // below the baseline
     float underlineThickness = 0;
 };
 
@@ -46,7 +46,7 @@ struct TextLayout::Impl {
     std::vector<TextLine> lines;
     std::vector<std::vector<PaintRun>> paint;
     std::vector<std::vector<CharBox>> boxes;
-    std::vector<int64_t> contentEnds;   // end of each line's characters, paragraph break excluded
+    std::vector<int64_t> contentEnds;  // end of each line's characters, paragraph break excluded
     std::vector<bool> rtl;
 
     ~Impl() {
@@ -73,7 +73,7 @@ struct LineBuilder {
     const AttributedString& str;
     const std::string& text;
     const text::Utf16Index& index;
-    std::vector<size_t> cuts;   // byte offsets where colour, underline, placeholder or custom attributes change
+    std::vector<size_t> cuts;  // byte offsets where colour, underline, placeholder or custom attributes change
 
     struct Built {
         TextLine line;
@@ -95,7 +95,9 @@ struct LineBuilder {
         for (int64_t b : str.attributeBoundaries()) cuts.push_back(index.byteAtUnit(b));
     }
 
-    size_t segmentOf(size_t byte) const { return size_t(std::upper_bound(cuts.begin(), cuts.end(), byte) - cuts.begin()); }
+    size_t segmentOf(size_t byte) const {
+        return size_t(std::upper_bound(cuts.begin(), cuts.end(), byte) - cuts.begin());
+    }
 
     // One line from the glyphs of the runs whose clusters fall in [byteLo, byteHi), shifted left
     // by xShift; the line's range runs on to rangeEnd (its paragraph break included).
@@ -108,7 +110,7 @@ struct LineBuilder {
         b.rtl = pango_layout_line_get_resolved_direction(pl) == PANGO_DIRECTION_RTL;
         float asc = 0, desc = 0, inkEnd = 0;
         bool any = false;
-        float runStart = 0;   // x of the run in pango's line
+        float runStart = 0;  // x of the run in pango's line
         for (GSList* r = pl->runs; r; r = r->next) {
             auto* run = static_cast<PangoGlyphItem*>(r->data);
             PangoItem* item = run->item;
@@ -150,8 +152,8 @@ struct LineBuilder {
                     const PangoGlyphInfo& g = gs->glyphs[i];
                     float adv = g.geometry.width / kScale;
                     if (isDrawnGlyph(g.glyph))
-                        paint.glyphs.push_back({g.glyph, cursor - xShift + g.geometry.x_offset / kScale,
-                                                g.geometry.y_offset / kScale});
+                        paint.glyphs.push_back(
+                            {g.glyph, cursor - xShift + g.geometry.x_offset / kScale, g.geometry.y_offset / kScale});
                     if (!clusters.empty() && clusters.back().byte == cb) clusters.back().width += adv;
                     else clusters.push_back({cb, cursor - xShift, adv});
                     cursor += adv;
@@ -180,7 +182,8 @@ struct LineBuilder {
                     paint.underlinePosition = -pango_font_metrics_get_underline_position(m) / kScale;
                     paint.underlineThickness = pango_font_metrics_get_underline_thickness(m) / kScale;
                     pango_font_metrics_unref(m);
-                    if (paint.underlineThickness <= 0) paint.underlineThickness = std::max(1.f, out.font.pointSize / 15);
+                    if (paint.underlineThickness <= 0)
+                        paint.underlineThickness = std::max(1.f, out.font.pointSize / 15);
                 }
                 line.runs.push_back(std::move(out));
                 b.paint.push_back(std::move(paint));
@@ -441,7 +444,9 @@ void stackLines(TextLayout::Impl& impl, LineBuilder& builder, float width, float
         TextLine& line = impl.lines[k];
         TextAlignment a = str.paragraphStyleAt(line.range.location).alignment;
         if (a == TextAlignment::Natural) a = impl.rtl[k] ? TextAlignment::Right : TextAlignment::Left;
-        float x = a == TextAlignment::Right ? box - line.width : a == TextAlignment::Center ? (box - line.width) / 2 : 0;
+        float x = a == TextAlignment::Right    ? box - line.width
+                  : a == TextAlignment::Center ? (box - line.width) / 2
+                                               : 0;
         line.origin.x = std::max(0.f, x);
     }
     if (!impl.lines.empty()) {
@@ -516,9 +521,7 @@ std::vector<Rect> TextLayout::rectsForRange(Range r) const {
     return out;
 }
 
-void TextLayout::draw(GraphicsContext& ctx, Point origin) const {
-    draw(ctx, origin, Rect::null());
-}
+void TextLayout::draw(GraphicsContext& ctx, Point origin) const { draw(ctx, origin, Rect::null()); }
 
 void TextLayout::draw(GraphicsContext& ctx, Point origin, const Rect& clip) const {
     if (impl_->lines.empty()) return;
@@ -614,8 +617,8 @@ void TextLayout::drawString(GraphicsContext& ctx, const std::string& text, const
     ParagraphStyle ps;
     ps.lineBreakMode = mode;
     ps.alignment = alignment;
-    auto layout = create(AttributedString(text, {.font = font, .color = color, .paragraphStyle = ps}),
-                         rect.size.width, rect.size.height);
+    auto layout = create(AttributedString(text, {.font = font, .color = color, .paragraphStyle = ps}), rect.size.width,
+                         rect.size.height);
     layout->draw(ctx, rect.origin, rect);
 }
 

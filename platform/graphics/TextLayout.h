@@ -31,18 +31,18 @@ class GraphicsContext;
 
 // A stretch of one line drawn with the same attributes.
 struct GlyphRun {
-    Range range;      // UTF-16 range of the string
-    float x = 0;      // from the line's origin
+    Range range;  // UTF-16 range of the string
+    float x = 0;  // from the line's origin
     float width = 0;
     Font font;
     Color color;
     UnderlineStyle underline = UnderlineStyle::None;
     std::optional<TextPlaceholder> placeholder;
-    Dictionary attributes;   // the custom attributes
+    Dictionary attributes;  // the custom attributes
 };
 
 struct TextLine {
-    Point origin;     // left end of the baseline, in layout coordinates (y down)
+    Point origin;  // left end of the baseline, in layout coordinates (y down)
     float ascent = 0;
     float descent = 0;
     float width = 0;  // advance of the whole line
@@ -67,7 +67,7 @@ public:
     }
 
     const AttributedString& string() const;
-    float width() const;   // the width the layout was made for
+    float width() const;  // the width the layout was made for
     // Widest line and the height from the first line's top to the last line's bottom.
     Size suggestedSize() const;
     const std::vector<TextLine>& lines() const;

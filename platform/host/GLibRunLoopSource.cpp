@@ -107,9 +107,7 @@ gboolean dispatch(GSource*, GSourceFunc, gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-void finalize(GSource* source) {
-    delete reinterpret_cast<RunLoopGSource*>(source)->watched;
-}
+void finalize(GSource* source) { delete reinterpret_cast<RunLoopGSource*>(source)->watched; }
 
 GSourceFuncs funcs = {prepare, check, dispatch, finalize, nullptr, nullptr};
 
@@ -117,7 +115,7 @@ GSourceFuncs funcs = {prepare, check, dispatch, finalize, nullptr, nullptr};
 
 void GLibRunLoopSource::install() {
     if (installed) return;
-    RunLoop::main();   // created on this, the main, thread
+    RunLoop::main();  // created on this, the main, thread
     GSource* source = g_source_new(&funcs, sizeof(RunLoopGSource));
     reinterpret_cast<RunLoopGSource*>(source)->watched = new std::map<int, std::pair<gpointer, short>>();
     g_source_set_name(source, "pf::RunLoop");
@@ -129,17 +127,11 @@ void GLibRunLoopSource::install() {
     installed = source;
 }
 
-bool GLibRunLoopSource::isInstalled() {
-    return installed != nullptr;
-}
+bool GLibRunLoopSource::isInstalled() { return installed != nullptr; }
 
-void GLibRunLoopSource::setAfterTurn(void (*hook)()) {
-    afterTurn = hook;
-}
+void GLibRunLoopSource::setAfterTurn(void (*hook)()) { afterTurn = hook; }
 
-GLibRunLoopSource::Pause::Pause() {
-    ++paused;
-}
+GLibRunLoopSource::Pause::Pause() { ++paused; }
 
 GLibRunLoopSource::Pause::~Pause() {
     // Back in the next prepare; the run loop's wake-up descriptor still holds what came meanwhile.

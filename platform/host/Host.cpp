@@ -46,14 +46,17 @@ double steadySeconds() {
 // text copied in another program can be pasted here.
 void connectClipboard() {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    Pasteboard::generalPasteboard().setChangeHandler([clipboard](const std::string& text) {
-        gtk_clipboard_set_text(clipboard, text.c_str(), int(text.size()));
-    });
+    Pasteboard::generalPasteboard().setChangeHandler(
+        [clipboard](const std::string& text) { gtk_clipboard_set_text(clipboard, text.c_str(), int(text.size())); });
     g_signal_connect(clipboard, "owner-change", G_CALLBACK(+[](GtkClipboard* board, GdkEvent*, gpointer) {
-                         gtk_clipboard_request_text(board, +[](GtkClipboard*, const gchar* text, gpointer) {
-                             if (text) Pasteboard::generalPasteboard().adoptString(text);
-                         }, nullptr);
-                     }), nullptr);
+                         gtk_clipboard_request_text(
+                             board,
+                             +[](GtkClipboard*, const gchar* text, gpointer) {
+                                 if (text) Pasteboard::generalPasteboard().adoptString(text);
+                             },
+                             nullptr);
+                     }),
+                     nullptr);
 }
 
 void afterTurn() {
@@ -92,13 +95,9 @@ Host::Options Host::parseOptions(int argc, char** argv, std::string* error) {
     return o;
 }
 
-const Host::Options& Host::options() {
-    return currentOptions;
-}
+const Host::Options& Host::options() { return currentOptions; }
 
-bool Host::isInteractive() {
-    return hostWindow != nullptr;
-}
+bool Host::isInteractive() { return hostWindow != nullptr; }
 
 bool Host::initializeGtk() {
     if (gtkReady) return true;
@@ -117,8 +116,8 @@ bool Host::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
     // A light pulse, so `done` is looked at even when nothing else happens. It runs below GTK's
     // drawing: were a check slower than the pulse (a screen capture in a slow build), a pulse of
     // default priority would always be due and the frame clock would never get to paint.
-    guint pulse = g_timeout_add_full(G_PRIORITY_LOW, 10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
-                                     nullptr, nullptr);
+    guint pulse = g_timeout_add_full(
+        G_PRIORITY_LOW, 10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
     bool ok = false;
     for (;;) {
         if (done()) {
@@ -166,7 +165,8 @@ void Host::settle(double limitSeconds) {
     for (const auto& b : Activity::busy()) busy += " " + b.name + (b.count ? " " + std::to_string(b.count) : "");
     for (const auto& timer : RunLoop::main().timers())
         if (!timer->repeats() && timer->isValid())
-            busy += " timer due in " + std::to_string(timer->fireDate().timeIntervalSince(Clock::current().now())) + " s";
+            busy +=
+                " timer due in " + std::to_string(timer->fireDate().timeIntervalSince(Clock::current().now())) + " s";
     if (gtkReady && WebKitWebViewBackend::anyLoading()) busy += " web page loading";
     std::fprintf(stderr, "host: not settled after %.0f s:%s\n", limitSeconds, busy.c_str());
 }
@@ -211,7 +211,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     }
     if (!currentOptions.home.empty()) {
         std::error_code ec;
-        FileManager::createDirectory(currentOptions.home, true);   // private, as every folder of the home
+        FileManager::createDirectory(currentOptions.home, true);  // private, as every folder of the home
         Sandbox::setHomePath(std::filesystem::absolute(currentOptions.home, ec).string());
     }
     exitStatus = 0;

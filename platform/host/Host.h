@@ -25,7 +25,7 @@ public:
         std::string screenshotPath;
         std::string home;
         bool headless = false;
-        std::vector<std::string> arguments;   // what the host did not take, program name first
+        std::vector<std::string> arguments;  // what the host did not take, program name first
     };
     // Unknown options are left to the application; a malformed one is reported in `error`.
     static Options parseOptions(int argc, char** argv, std::string* error = nullptr);

@@ -50,20 +50,23 @@ void answer(const std::string& line) {
 void watchForIdle() {
     Channel& c = channel();
     c.quietSince = -1;
-    c.idleWatch = Timer::scheduled(0.02, true, [](Timer& timer) {
-        Channel& c = channel();
-        const double now = Clock::current().monotonic();
-        // This very timer is firing: that one does not count.
-        if (!Activity::isIdle({"timers firing"}) || RunLoop::main().pendingPerformCount() > 0) {
-            c.quietSince = -1;
-            return;
-        }
-        if (c.quietSince < 0) c.quietSince = now;
-        if (now - c.quietSince < 0.3) return;
-        timer.invalidate();
-        c.idleWatch = nullptr;
-        answer("idle");
-    }, RunLoop::main());
+    c.idleWatch = Timer::scheduled(
+        0.02, true,
+        [](Timer& timer) {
+            Channel& c = channel();
+            const double now = Clock::current().monotonic();
+            // This very timer is firing: that one does not count.
+            if (!Activity::isIdle({"timers firing"}) || RunLoop::main().pendingPerformCount() > 0) {
+                c.quietSince = -1;
+                return;
+            }
+            if (c.quietSince < 0) c.quietSince = now;
+            if (now - c.quietSince < 0.3) return;
+            timer.invalidate();
+            c.idleWatch = nullptr;
+            answer("idle");
+        },
+        RunLoop::main());
 }
 
 // A finger of its own, apart from the mouse's.
@@ -74,15 +77,18 @@ constexpr uint64_t kFinger = 7;
 void drag(Point from, Point to, double seconds) {
     Window::screenTouchDown(kFinger, from);
     const double began = Clock::current().monotonic();
-    auto moving = Timer::scheduled(1.0 / 60, true, [from, to, seconds, began](Timer& timer) {
-        const double f = std::min(1.0, (Clock::current().monotonic() - began) / std::max(seconds, 1e-3));
-        const Point at{float(from.x + (to.x - from.x) * f), float(from.y + (to.y - from.y) * f)};
-        Window::screenTouchMove(kFinger, at);
-        if (f < 1) return;
-        Window::screenTouchUp(kFinger, at);
-        timer.invalidate();
-        answer("ok");
-    }, RunLoop::main());
+    auto moving = Timer::scheduled(
+        1.0 / 60, true,
+        [from, to, seconds, began](Timer& timer) {
+            const double f = std::min(1.0, (Clock::current().monotonic() - began) / std::max(seconds, 1e-3));
+            const Point at{float(from.x + (to.x - from.x) * f), float(from.y + (to.y - from.y) * f)};
+            Window::screenTouchMove(kFinger, at);
+            if (f < 1) return;
+            Window::screenTouchUp(kFinger, at);
+            timer.invalidate();
+            answer("ok");
+        },
+        RunLoop::main());
     (void)moving;
 }
 
@@ -118,7 +124,8 @@ void handle(const std::string& line) {
     } else if (line == "busy") {
         // What keeps the program from being idle, for a tool that waited too long.
         std::string out;
-        for (const auto& b : Activity::busy()) out += (out.empty() ? "" : ", ") + b.name + " " + std::to_string(b.count);
+        for (const auto& b : Activity::busy())
+            out += (out.empty() ? "" : ", ") + b.name + " " + std::to_string(b.count);
         if (auto next = RunLoop::main().nextFireMonotonic())
             out += (out.empty() ? "" : ", ") + std::string("next timer in ") +
                    std::to_string(*next - Clock::current().monotonic()) + " s";

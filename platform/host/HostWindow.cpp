@@ -29,10 +29,10 @@ struct HostWindow::Impl {
     GtkWidget* window = nullptr;
     GtkWidget* overlay = nullptr;
     GtkWidget* area = nullptr;
-    GtkWidget* layer = nullptr;   // GtkFixed holding the web views' widgets
+    GtkWidget* layer = nullptr;  // GtkFixed holding the web views' widgets
     GtkIMContext* im = nullptr;
     cairo_surface_t* backing = nullptr;
-    std::vector<std::pair<Window*, bool>> shownWindows;   // what the last frame showed
+    std::vector<std::pair<Window*, bool>> shownWindows;  // what the last frame showed
     float ppp = 2;
     float scale = 2;
     Size points;
@@ -110,7 +110,8 @@ struct HostWindow::Impl {
         auto responder = cast<View>(w->firstResponder());
         if (!responder) return;
         Rect r = responder->convertRect(responder->bounds(), nullptr);
-        GdkRectangle rect{int(r.origin.x * ppp), int(r.origin.y * ppp), int(r.size.width * ppp), int(r.size.height * ppp)};
+        GdkRectangle rect{int(r.origin.x * ppp), int(r.origin.y * ppp), int(r.size.width * ppp),
+                          int(r.size.height * ppp)};
         gtk_im_context_set_cursor_location(im, &rect);
     }
 
@@ -119,7 +120,8 @@ struct HostWindow::Impl {
         auto* self = static_cast<Impl*>(data);
         cairo_scale(cr, self->ppp / self->scale, self->ppp / self->scale);
         cairo_set_source_surface(cr, self->backing, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), self->ppp == self->scale ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 self->ppp == self->scale ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         return TRUE;
     }
@@ -134,7 +136,7 @@ struct HostWindow::Impl {
     static gboolean onButtonPress(GtkWidget* widget, GdkEventButton* e, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         gtk_widget_grab_focus(widget);
-        if (e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;   // double clicks come as taps
+        if (e->button != 1 || e->type != GDK_BUTTON_PRESS) return TRUE;  // double clicks come as taps
         self->mouseDown = true;
         Window::screenTouchDown(kMouseFinger, self->toPoints(e->x, e->y));
         self->owner->update();
@@ -165,17 +167,18 @@ struct HostWindow::Impl {
         auto* self = static_cast<Impl*>(data);
         double dx = 0, dy = 0;
         switch (e->direction) {
-        case GDK_SCROLL_UP: dy = -1; break;
-        case GDK_SCROLL_DOWN: dy = 1; break;
-        case GDK_SCROLL_LEFT: dx = -1; break;
-        case GDK_SCROLL_RIGHT: dx = 1; break;
-        case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy); break;
+            case GDK_SCROLL_UP: dy = -1; break;
+            case GDK_SCROLL_DOWN: dy = 1; break;
+            case GDK_SCROLL_LEFT: dx = -1; break;
+            case GDK_SCROLL_RIGHT: dx = 1; break;
+            case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy); break;
         }
         const Point at = self->toPoints(e->x, e->y);
         auto window = Window::windowAtPoint(at);
         if (!window) return TRUE;
         const Rect wf = window->frame();
-        const Point local{at.x - wf.origin.x + window->bounds().origin.x, at.y - wf.origin.y + window->bounds().origin.y};
+        const Point local{at.x - wf.origin.x + window->bounds().origin.x,
+                          at.y - wf.origin.y + window->bounds().origin.y};
         for (auto v = window->hitTest(local, nullptr); v; v = v->superview()) {
             auto scroller = cast<ScrollView>(v);
             if (!scroller || !scroller->isScrollEnabled()) continue;
@@ -183,7 +186,8 @@ struct HostWindow::Impl {
             const EdgeInsets in = scroller->contentInset();
             Point o = scroller->contentOffset();
             o.x = std::clamp(float(o.x + dx * 40), -in.left, std::max(-in.left, content.width + in.right - size.width));
-            o.y = std::clamp(float(o.y + dy * 40), -in.top, std::max(-in.top, content.height + in.bottom - size.height));
+            o.y =
+                std::clamp(float(o.y + dy * 40), -in.top, std::max(-in.top, content.height + in.bottom - size.height));
             scroller->setContentOffset(o);
             break;
         }
@@ -204,20 +208,20 @@ struct HostWindow::Impl {
         if (!w) return FALSE;
         Keyboard& kb = w->keyboard();
         switch (e->keyval) {
-        case GDK_KEY_BackSpace: kb.deleteBackward(); break;
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter: kb.pressReturn(); break;
-        case GDK_KEY_Left:
-        case GDK_KEY_Right:
-            if (TextInput* input = kb.currentInput()) {
-                Range sel = input->selectedRange();
-                int64_t at = e->keyval == GDK_KEY_Left ? (sel.length ? sel.location : sel.location - 1)
-                                                       : sel.location + std::max<int64_t>(sel.length, 1);
-                input->setSelectedRange(Range(std::max<int64_t>(0, at), 0));
-            }
-            break;
-        default: return FALSE;
+            case GDK_KEY_BackSpace: kb.deleteBackward(); break;
+            case GDK_KEY_Return:
+            case GDK_KEY_KP_Enter:
+            case GDK_KEY_ISO_Enter: kb.pressReturn(); break;
+            case GDK_KEY_Left:
+            case GDK_KEY_Right:
+                if (TextInput* input = kb.currentInput()) {
+                    Range sel = input->selectedRange();
+                    int64_t at = e->keyval == GDK_KEY_Left ? (sel.length ? sel.location : sel.location - 1)
+                                                           : sel.location + std::max<int64_t>(sel.length, 1);
+                    input->setSelectedRange(Range(std::max<int64_t>(0, at), 0));
+                }
+                break;
+            default: return FALSE;
         }
         self->owner->update();
         return TRUE;
@@ -239,7 +243,7 @@ struct HostWindow::Impl {
         auto w = self->key();
         if (!w) return;
         gchar* text = nullptr;
-        gint cursor = 0;   // in characters
+        gint cursor = 0;  // in characters
         gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
         const std::string preedit = text ? text : "";
         g_free(text);
@@ -275,10 +279,8 @@ struct HostWindow::Impl {
         if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
         auto& app = Application::sharedApplication();
         if (!app.isLaunched()) return FALSE;
-        if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED)
-            app.enterBackground();
-        else
-            app.enterForeground();
+        if (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) app.enterBackground();
+        else app.enterForeground();
         return FALSE;
     }
     static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer) {
@@ -306,7 +308,8 @@ HostWindow::HostWindow() : impl_(std::make_unique<Impl>()) {
             d.ppp = std::max(0.5f, std::min(d.scale / deviceScale, std::floor(fit * 100) / 100));
         }
     }
-    d.backing = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(d.points.width * d.scale), int(d.points.height * d.scale));
+    d.backing =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(d.points.width * d.scale), int(d.points.height * d.scale));
 
     d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(d.window), g_get_application_name() ? g_get_application_name() : "K5");
@@ -353,9 +356,7 @@ HostWindow::~HostWindow() {
     cairo_surface_destroy(impl_->backing);
 }
 
-HostWindow* HostWindow::current() {
-    return currentWindow;
-}
+HostWindow* HostWindow::current() { return currentWindow; }
 
 void HostWindow::show() {
     gtk_widget_show_all(impl_->window);
@@ -363,9 +364,7 @@ void HostWindow::show() {
     update();
 }
 
-float HostWindow::pixelsPerPoint() const {
-    return impl_->ppp;
-}
+float HostWindow::pixelsPerPoint() const { return impl_->ppp; }
 
 void HostWindow::update() {
     Impl& d = *impl_;
@@ -398,15 +397,19 @@ void* HostWindow::inputMethod() const { return impl_->im; }
 Ref<Image> HostWindow::captureShownPixels() const {
     GdkWindow* w = gtk_widget_get_window(impl_->area);
     if (!w) return nullptr;
-    const int width = gtk_widget_get_allocated_width(impl_->area), height = gtk_widget_get_allocated_height(impl_->area);
+    const int width = gtk_widget_get_allocated_width(impl_->area),
+              height = gtk_widget_get_allocated_height(impl_->area);
     GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(w, 0, 0, width, height);
     if (!pixbuf) return nullptr;
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+    GdkPixbuf* rgba =
+        gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
     g_object_unref(pixbuf);
-    const int pw = gdk_pixbuf_get_width(rgba), ph = gdk_pixbuf_get_height(rgba), stride = gdk_pixbuf_get_rowstride(rgba);
+    const int pw = gdk_pixbuf_get_width(rgba), ph = gdk_pixbuf_get_height(rgba),
+              stride = gdk_pixbuf_get_rowstride(rgba);
     std::vector<uint8_t> rows(size_t(pw) * size_t(ph) * 4);
     const guchar* src = gdk_pixbuf_read_pixels(rgba);
-    for (int y = 0; y < ph; ++y) std::memcpy(&rows[size_t(y) * size_t(pw) * 4], src + size_t(y) * size_t(stride), size_t(pw) * 4);
+    for (int y = 0; y < ph; ++y)
+        std::memcpy(&rows[size_t(y) * size_t(pw) * 4], src + size_t(y) * size_t(stride), size_t(pw) * 4);
     g_object_unref(rgba);
     return Image::fromRGBA(pw, ph, rows.data(), impl_->ppp);
 }

@@ -36,7 +36,8 @@ std::string textOf(const View& view) {
 
 void collectTexts(const Ref<View>& view, std::vector<std::string>& out) {
     // A button's title label is read once, as the button's.
-    const bool titleOfButton = dynamic_cast<const Label*>(view.get()) && dynamic_cast<const Button*>(view->superview().get());
+    const bool titleOfButton =
+        dynamic_cast<const Label*>(view.get()) && dynamic_cast<const Button*>(view->superview().get());
     if (!titleOfButton) {
         std::string text = textOf(*view);
         // One line per text: a line break inside one is written as a blank.

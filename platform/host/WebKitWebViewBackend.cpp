@@ -19,10 +19,10 @@
 namespace pf {
 
 struct WebKitWebViewBackend::Impl {
-    WebView* owner = nullptr;           // the backend lives and dies with its web view
+    WebView* owner = nullptr;  // the backend lives and dies with its web view
     WebKitWebView* view = nullptr;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    bool failed = false;                // the load in flight already reported its failure
+    bool failed = false;  // the load in flight already reported its failure
     bool loading = false;
     bool restarting = false;            // the load goes on after the portal's certificate was trusted
     std::set<std::string> preapproved;  // URLs the delegate allowed that we load ourselves
@@ -39,7 +39,7 @@ struct WebKitWebViewBackend::Impl {
         WebViewNavigationType type;
         std::string referrer;
     };
-    std::map<std::string, Awaiting> awaiting;   // by URL
+    std::map<std::string, Awaiting> awaiting;  // by URL
     std::set<std::string> byApplication;       // URLs the program asked to load
     bool applicationMove = false;              // the program asked for back, forward or reload
     bool approvedMainLoad = false;             // a main-frame load the delegate already allowed
@@ -122,12 +122,12 @@ GtkWidget* offscreenLayer() {
 
 WebViewNavigationType navigationType(WebKitNavigationType t) {
     switch (t) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
-    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
-    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
-    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
-    default: return WebViewNavigationType::Other;
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
+        default: return WebViewNavigationType::Other;
     }
 }
 
@@ -135,10 +135,10 @@ Error loadError(const GError* e, const std::string& uri) {
     int64_t code = WebView::kErrorUnknown;
     if (e->domain == WEBKIT_NETWORK_ERROR) {
         switch (e->code) {
-        case WEBKIT_NETWORK_ERROR_CANCELLED: code = WebView::kErrorCancelled; break;
-        case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: code = WebView::kErrorUnsupportedUrl; break;
-        case WEBKIT_NETWORK_ERROR_TRANSPORT: code = WebView::kErrorCannotConnectToHost; break;
-        default: break;
+            case WEBKIT_NETWORK_ERROR_CANCELLED: code = WebView::kErrorCancelled; break;
+            case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL: code = WebView::kErrorUnsupportedUrl; break;
+            case WEBKIT_NETWORK_ERROR_TRANSPORT: code = WebView::kErrorCannotConnectToHost; break;
+            default: break;
         }
     } else if (e->domain == WEBKIT_POLICY_ERROR && e->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI) {
         code = WebView::kErrorUnsupportedUrl;
@@ -173,8 +173,9 @@ bool trustedByExtraCa(GTlsCertificate* certificate, GTlsCertificateFlags errors,
         return false;
     }
     GSocketConnectable* identity = g_network_address_new(host.c_str(), guint16(port));
-    GTlsCertificateFlags flags = g_tls_database_verify_chain(db, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
-                                                             identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+    GTlsCertificateFlags flags =
+        g_tls_database_verify_chain(db, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity, nullptr,
+                                    G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
     const bool ok = !error && flags == 0;
     g_clear_error(&error);
     g_object_unref(identity);
@@ -226,7 +227,7 @@ constexpr const char* kHostWorld = "k5-host";
 // Whether the page shown holds frames, asked of its main frame (a frame cannot hide itself).
 bool pageHasFrames(WebKitWebViewBackend::Impl* impl) {
     auto waiter = std::make_shared<Waiter<bool>>();
-    waiter->result = true;   // no answer: assume frames
+    waiter->result = true;  // no answer: assume frames
     auto* ref = new std::shared_ptr<Waiter<bool>>(waiter);
     // Asked in a script world of our own: the page's scripts share the document but not its
     // JavaScript objects, so nothing the page redefines ("frames", "length") answers here.
@@ -250,8 +251,9 @@ bool pageHasFrames(WebKitWebViewBackend::Impl* impl) {
 
 // A decision used only for what the page itself loads: `mayUse` false ignores it either way.
 // With `checkFrames` the main frame is taken as the asker only when the page has no frames.
-void ask(WebKitWebViewBackend::Impl* impl, WebKitPolicyDecision* decision, HttpRequest request, WebViewNavigation navigation,
-         bool mayUse, bool checkFrames, std::function<void(bool allowed, bool mainFrame)> then) {
+void ask(WebKitWebViewBackend::Impl* impl, WebKitPolicyDecision* decision, HttpRequest request,
+         WebViewNavigation navigation, bool mayUse, bool checkFrames,
+         std::function<void(bool allowed, bool mainFrame)> then) {
     g_object_ref(decision);
     std::weak_ptr<bool> weak = impl->alive;
     RunLoop::main().perform([weak, impl, decision, request = std::move(request), navigation = std::move(navigation),
@@ -271,10 +273,8 @@ void ask(WebKitWebViewBackend::Impl* impl, WebKitPolicyDecision* decision, HttpR
             return;
         }
         const bool allowed = impl->owner->backendShouldStartLoad(request, navigation);
-        if (allowed && mayUse)
-            webkit_policy_decision_use(decision);
-        else
-            webkit_policy_decision_ignore(decision);
+        if (allowed && mayUse) webkit_policy_decision_use(decision);
+        else webkit_policy_decision_ignore(decision);
         if (weak.lock()) then(allowed, navigation.mainFrame);
         g_object_unref(decision);
     });
@@ -295,7 +295,7 @@ gboolean onResponsePolicy(WebKitWebViewBackend::Impl* impl, WebKitResponsePolicy
     WebKitURIRequest* wr = webkit_response_policy_decision_get_request(decision);
     const std::string url = webkit_uri_request_get_uri(wr) ? webkit_uri_request_get_uri(wr) : "";
     auto it = impl->awaiting.find(url);
-    if (it == impl->awaiting.end()) return FALSE;   // asked already (or a sub-resource)
+    if (it == impl->awaiting.end()) return FALSE;  // asked already (or a sub-resource)
     WebViewNavigation navigation;
     navigation.type = it->second.type;
     navigation.mainFrame = webkit_response_policy_decision_is_main_frame_main_resource(decision);
@@ -309,12 +309,10 @@ gboolean onResponsePolicy(WebKitWebViewBackend::Impl* impl, WebKitResponsePolicy
     const bool mainFrame = navigation.mainFrame;
     ask(impl, WEBKIT_POLICY_DECISION(decision), std::move(request), std::move(navigation), true, false,
         [impl, mainFrame](bool allowed, bool) {
-        if (!mainFrame) return;
-        if (allowed)
-            releaseStart(impl);
-        else
-            impl->heldStart = false;   // the page stays; its load ends as refused, unreported
-    });
+            if (!mainFrame) return;
+            if (allowed) releaseStart(impl);
+            else impl->heldStart = false;  // the page stays; its load ends as refused, unreported
+        });
     return TRUE;
 }
 
@@ -358,15 +356,16 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         navigation.initiatorUrl = navigation.mainFrame ? impl->committed : referrer;
         checkFrames = !newWindow && !historyMove;
     }
-    ask(impl, decision, request, navigation, !newWindow, checkFrames, [impl, request, newWindow](bool allowed, bool mainFrame) {
-        if (!allowed) return;
-        if (mainFrame && !newWindow) impl->approvedMainLoad = true;
-        // The phone's web view has one page: a link aimed at a new window opens here.
-        if (newWindow) {
-            impl->preapproved.insert(request.url());
-            webkit_web_view_load_uri(impl->view, request.url().c_str());
-        }
-    });
+    ask(impl, decision, request, navigation, !newWindow, checkFrames,
+        [impl, request, newWindow](bool allowed, bool mainFrame) {
+            if (!allowed) return;
+            if (mainFrame && !newWindow) impl->approvedMainLoad = true;
+            // The phone's web view has one page: a link aimed at a new window opens here.
+            if (newWindow) {
+                impl->preapproved.insert(request.url());
+                webkit_web_view_load_uri(impl->view, request.url().c_str());
+            }
+        });
     return TRUE;
 }
 
@@ -374,39 +373,39 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* impl = static_cast<WebKitWebViewBackend::Impl*>(data);
     const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
     switch (event) {
-    case WEBKIT_LOAD_STARTED:
-        impl->failed = false;
-        impl->loading = true;
-        if (impl->restarting) {
-            // The same load, carried on after its certificate was trusted: already reported.
-            impl->restarting = false;
+        case WEBKIT_LOAD_STARTED:
+            impl->failed = false;
+            impl->loading = true;
+            if (impl->restarting) {
+                // The same load, carried on after its certificate was trusted: already reported.
+                impl->restarting = false;
+                impl->approvedMainLoad = false;
+                impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
+                break;
+            }
+            if (!impl->approvedMainLoad && !impl->awaiting.empty()) {
+                // A page's navigation the delegate has not answered yet: nothing shows until it has.
+                impl->heldStart = true;
+                break;
+            }
             impl->approvedMainLoad = false;
+            impl->later([uri](WebView& w) {
+                w.backendDidCommit(HttpRequest(uri));
+                w.backendDidStartLoad();
+            });
+            break;
+        case WEBKIT_LOAD_REDIRECTED:
+            if (!impl->heldStart) impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            releaseStart(impl);
+            impl->committed = uri;
             impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
             break;
-        }
-        if (!impl->approvedMainLoad && !impl->awaiting.empty()) {
-            // A page's navigation the delegate has not answered yet: nothing shows until it has.
-            impl->heldStart = true;
+        case WEBKIT_LOAD_FINISHED:
+            impl->loading = false;
+            if (!impl->failed) impl->later([](WebView& w) { w.backendDidFinishLoad(); });
             break;
-        }
-        impl->approvedMainLoad = false;
-        impl->later([uri](WebView& w) {
-            w.backendDidCommit(HttpRequest(uri));
-            w.backendDidStartLoad();
-        });
-        break;
-    case WEBKIT_LOAD_REDIRECTED:
-        if (!impl->heldStart) impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
-        break;
-    case WEBKIT_LOAD_COMMITTED:
-        releaseStart(impl);
-        impl->committed = uri;
-        impl->later([uri](WebView& w) { w.backendDidCommit(HttpRequest(uri)); });
-        break;
-    case WEBKIT_LOAD_FINISHED:
-        impl->loading = false;
-        if (!impl->failed) impl->later([](WebView& w) { w.backendDidFinishLoad(); });
-        break;
     }
 }
 
@@ -415,14 +414,15 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
     impl->failed = true;
     impl->loading = false;
     // A navigation the delegate refused is not a failure of the page.
-    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
+    if (error->domain == WEBKIT_POLICY_ERROR &&
+        error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
         impl->heldStart = false;
         return TRUE;
     }
-    releaseStart(impl);   // a load that failed before its answer came still started
+    releaseStart(impl);  // a load that failed before its answer came still started
     Error e = loadError(error, uri ? uri : "");
     impl->later([e](WebView& w) { w.backendDidFailLoad(e); });
-    return TRUE;   // no WebKit error page
+    return TRUE;  // no WebKit error page
 }
 
 gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors,
@@ -435,7 +435,7 @@ gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certifica
         webkit_web_context_allow_tls_certificate_for_host(sharedContext(), certificate, host.c_str());
         G_GNUC_END_IGNORE_DEPRECATIONS
         impl->preapproved.insert(url);
-        impl->failed = true;       // the first attempt's end is not the page's
+        impl->failed = true;  // the first attempt's end is not the page's
         impl->restarting = true;
         webkit_web_view_load_uri(view, url.c_str());
         return TRUE;
@@ -494,9 +494,9 @@ public:
     }
 
     void setCookie(const HttpCookie& cookie) override {
-        SoupCookie* soup = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(),
-                                           (cookie.hostOnly ? cookie.domain : "." + cookie.domain).c_str(),
-                                           cookie.path.c_str(), -1);
+        SoupCookie* soup =
+            soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(),
+                            (cookie.hostOnly ? cookie.domain : "." + cookie.domain).c_str(), cookie.path.c_str(), -1);
         if (cookie.expires) {
             GDateTime* when = g_date_time_new_from_unix_utc(int64_t(cookie.expires->timeIntervalSince1970()));
             soup_cookie_set_expires(soup, when);
@@ -506,21 +506,26 @@ public:
         soup_cookie_set_http_only(soup, cookie.httpOnly);
         auto w = std::make_shared<Waiter<bool>>();
         auto* ref = new std::shared_ptr<Waiter<bool>>(w);
-        webkit_cookie_manager_add_cookie(manager(), soup, nullptr, &finished<webkit_cookie_manager_add_cookie_finish>, ref);
+        webkit_cookie_manager_add_cookie(manager(), soup, nullptr, &finished<webkit_cookie_manager_add_cookie_finish>,
+                                         ref);
         waitFor(w, kWaitSeconds);
         soup_cookie_free(soup);
     }
 
     size_t deleteCookiesWithDomainContaining(const std::string& text) override {
         if (text.empty()) return 0;
-        return deleteWhere([&](SoupCookie* c) { return std::string(soup_cookie_get_domain(c)).find(text) != std::string::npos; });
+        return deleteWhere(
+            [&](SoupCookie* c) { return std::string(soup_cookie_get_domain(c)).find(text) != std::string::npos; });
     }
 
-    void deleteAll() override { deleteWhere([](SoupCookie*) { return true; }); }
+    void deleteAll() override {
+        deleteWhere([](SoupCookie*) { return true; });
+    }
 
 private:
     static WebKitCookieManager* manager() {
-        return webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(sharedContext()));
+        return webkit_website_data_manager_get_cookie_manager(
+            webkit_web_context_get_website_data_manager(sharedContext()));
     }
 
     template <gboolean (*Finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
@@ -541,9 +546,11 @@ private:
         webkit_cookie_manager_get_all_cookies(
             manager(), nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<std::shared_ptr<Waiter<GList*>>> ref(static_cast<std::shared_ptr<Waiter<GList*>>*>(data));
+                std::unique_ptr<std::shared_ptr<Waiter<GList*>>> ref(
+                    static_cast<std::shared_ptr<Waiter<GList*>>*>(data));
                 GError* error = nullptr;
-                (*ref)->result = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+                (*ref)->result =
+                    webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
                 g_clear_error(&error);
                 (*ref)->done = true;
                 g_main_loop_quit((*ref)->loop);
@@ -613,7 +620,8 @@ WebKitWebViewBackend::WebKitWebViewBackend(WebView& owner) : impl_(std::make_uni
     g_signal_connect(impl_->view, "load-failed", G_CALLBACK(onLoadFailed), impl_.get());
     g_signal_connect(impl_->view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), impl_.get());
     const Rect f = owner.frame();
-    gtk_widget_set_size_request(GTK_WIDGET(impl_->view), std::max(1, int(f.size.width)), std::max(1, int(f.size.height)));
+    gtk_widget_set_size_request(GTK_WIDGET(impl_->view), std::max(1, int(f.size.width)),
+                                std::max(1, int(f.size.height)));
     gtk_fixed_put(GTK_FIXED(offscreenLayer()), GTK_WIDGET(impl_->view), 0, 0);
     gtk_widget_show(GTK_WIDGET(impl_->view));
     allViews().push_back(impl_.get());
@@ -634,7 +642,8 @@ void WebKitWebViewBackend::loadRequest(const HttpRequest& request) {
     impl_->byApplication.insert(request.url());
     WebKitURIRequest* r = webkit_uri_request_new(request.url().c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(r))
-        for (const auto& [name, value] : request.headers()) soup_message_headers_append(headers, name.c_str(), value.c_str());
+        for (const auto& [name, value] : request.headers())
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_web_view_load_request(impl_->view, r);
     g_object_unref(r);
 }
@@ -672,7 +681,8 @@ std::string WebKitWebViewBackend::evaluateJavaScript(const std::string& script) 
     webkit_web_view_evaluate_javascript(
         impl_->view, script.data(), gssize(script.size()), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* res, gpointer p) {
-            std::unique_ptr<std::shared_ptr<Waiter<std::string>>> w(static_cast<std::shared_ptr<Waiter<std::string>>*>(p));
+            std::unique_ptr<std::shared_ptr<Waiter<std::string>>> w(
+                static_cast<std::shared_ptr<Waiter<std::string>>*>(p));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), res, &error);
             if (value) {

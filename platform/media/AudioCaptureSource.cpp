@@ -38,13 +38,14 @@ struct AudioCaptureSource::Impl {
                               "audiotestsrc is-live=false freq=%g volume=%g samplesperbuffer=160 num-buffers=%ld",
                               input.frequency, input.volume, (samples + 159) / 160);
                 // The tone is made at 8000 Hz, so no resampling changes its length.
-                return std::string(text) + " ! audio/x-raw,rate=8000,channels=1 ! audioconvert ! capsfilter caps=audio/x-raw,format=S16LE" +
+                return std::string(text) +
+                       " ! audio/x-raw,rate=8000,channels=1 ! audioconvert ! capsfilter caps=audio/x-raw,format=S16LE" +
                        " ! appsink name=sink sync=false emit-signals=false max-buffers=64";
             }
             case Input::Kind::Silence:
-                return "audiotestsrc is-live=true wave=silence samplesperbuffer=" + std::to_string(kBufferSamples) + convert;
-            case Input::Kind::Default:
-                break;
+                return "audiotestsrc is-live=true wave=silence samplesperbuffer=" + std::to_string(kBufferSamples) +
+                       convert;
+            case Input::Kind::Default: break;
         }
         if (MediaDevices::usesSystemDevices()) return "autoaudiosrc" + convert;
         return "audiotestsrc is-live=true wave=silence samplesperbuffer=" + std::to_string(kBufferSamples) + convert;
@@ -163,7 +164,8 @@ bool AudioCaptureSource::isFinished() const {
 
 bool AudioCaptureSource::waitUntilFinished(double timeoutSeconds) const {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return impl_->finished; });
+    return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                   [&] { return impl_->finished; });
 }
 
 }  // namespace pf

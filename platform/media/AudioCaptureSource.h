@@ -20,7 +20,7 @@ namespace pf {
 class AudioCaptureSource {
 public:
     static constexpr int kSampleRate = 8000;
-    static constexpr int kBufferSamples = 4000;   // 0.5 s
+    static constexpr int kBufferSamples = 4000;  // 0.5 s
 
     struct Input {
         enum class Kind { Default, Silence, TestTone };

@@ -17,9 +17,9 @@ namespace {
 enum class Kind { Unknown, MP3, ADTS, MP4, WAV, AIFF, CAF, AMR };
 
 // The largest frame of each compressed format, which bounds a packet.
-constexpr uint32_t kMp3MaxFrame = 1441;          // MPEG-1 layer III, 320 kbit/s at 32 kHz, padded
-constexpr uint32_t kAacMaxFramePerChannel = 768; // 6144 bits a channel
-constexpr uint32_t kAdtsHeader = 9;              // with CRC
+constexpr uint32_t kMp3MaxFrame = 1441;           // MPEG-1 layer III, 320 kbit/s at 32 kHz, padded
+constexpr uint32_t kAacMaxFramePerChannel = 768;  // 6144 bits a channel
+constexpr uint32_t kAdtsHeader = 9;               // with CRC
 constexpr double kDemuxerDrainSeconds = 5;
 
 uint32_t fileTypeOf(Kind k) {
@@ -96,7 +96,7 @@ struct AudioFileStream::Impl {
     Kind kind = Kind::Unknown;
     Props props;
     bool ready = false;
-    std::vector<uint8_t> head;   // bytes kept until the format is known
+    std::vector<uint8_t> head;  // bytes kept until the format is known
     int64_t headOffset = -1;
     uint32_t headFlags = 0;
     std::unique_ptr<AudioFileStreamBackend> backend;
@@ -280,8 +280,7 @@ private:
                 announce();
                 state_ = State::Data;
                 return true;
-            case State::Data:
-                return emitData(status);
+            case State::Data: return emitData(status);
         }
         return false;
     }
@@ -479,8 +478,9 @@ bool describeCaps(GstCaps* caps, Kind kind, Props& p) {
         }
         if (bits % 8 || (!isFloat && !isSigned && bits != 8)) return false;
         f.formatId = AudioFormat::LinearPCM;
-        f.formatFlags = (isFloat ? AudioFormatFlag::IsFloat : AudioFormatFlag::IsSignedInteger) | AudioFormatFlag::IsPacked |
-                        (fmt.size() > 3 && fmt.compare(fmt.size() - 2, 2, "BE") == 0 ? AudioFormatFlag::IsBigEndian : 0);
+        f.formatFlags =
+            (isFloat ? AudioFormatFlag::IsFloat : AudioFormatFlag::IsSignedInteger) | AudioFormatFlag::IsPacked |
+            (fmt.size() > 3 && fmt.compare(fmt.size() - 2, 2, "BE") == 0 ? AudioFormatFlag::IsBigEndian : 0);
         if (bits == 8) f.formatFlags &= ~AudioFormatFlag::IsSignedInteger;
         f.bitsPerChannel = bits;
         f.bytesPerFrame = bits / 8 * uint32_t(channels);
@@ -503,8 +503,14 @@ public:
         const char* factory = nullptr;
         const char* caps = nullptr;
         switch (kind_) {
-            case Kind::MP3: factory = "mpegaudioparse"; caps = "audio/mpeg, mpegversion=(int)1"; break;
-            case Kind::ADTS: factory = "aacparse"; caps = "audio/mpeg, mpegversion=(int)4, stream-format=(string)adts"; break;
+            case Kind::MP3:
+                factory = "mpegaudioparse";
+                caps = "audio/mpeg, mpegversion=(int)1";
+                break;
+            case Kind::ADTS:
+                factory = "aacparse";
+                caps = "audio/mpeg, mpegversion=(int)4, stream-format=(string)adts";
+                break;
             case Kind::MP4: factory = "qtdemux"; break;
             case Kind::WAV: factory = "wavparse"; break;
             case Kind::AIFF: factory = "avdemux_aiff"; break;
@@ -529,7 +535,7 @@ public:
         GST_BUFFER_OFFSET(buffer) = guint64(offset_);
         offset_ += int64_t(size);
         const GstFlowReturn flow = GstFlowReturn(driver_->push(buffer));
-        if (flow == GST_FLOW_EOS) ended_ = true;   // the container said where its audio ends
+        if (flow == GST_FLOW_EOS) ended_ = true;  // the container said where its audio ends
         AudioStatus status = drain();
         if (flow != GST_FLOW_OK && flow != GST_FLOW_EOS && flow != GST_FLOW_NOT_LINKED && status == AudioError::None)
             status = AudioError::InvalidFile;
@@ -644,9 +650,9 @@ std::unique_ptr<AudioFileStream> AudioFileStream::open(PropertyListener onProper
     media::ensureGstreamer();
     std::unique_ptr<AudioFileStream> stream(new AudioFileStream);
     stream->impl_->onProperty = onProperty ? std::move(onProperty) : [](AudioFileStream&, uint32_t) {};
-    stream->impl_->onPackets = onPackets ? std::move(onPackets)
-                                         : [](AudioFileStream&, const uint8_t*, uint32_t, uint32_t,
-                                              const AudioStreamPacketDescription*) {};
+    stream->impl_->onPackets =
+        onPackets ? std::move(onPackets)
+                  : [](AudioFileStream&, const uint8_t*, uint32_t, uint32_t, const AudioStreamPacketDescription*) {};
     stream->impl_->hint = fileTypeHint;
     if (status) *status = AudioError::None;
     return stream;

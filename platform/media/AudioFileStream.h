@@ -49,8 +49,9 @@ public:
     enum ParseFlags : uint32_t { Discontinuity = 1 };
 
     using PropertyListener = std::function<void(AudioFileStream&, uint32_t property)>;
-    using PacketsListener = std::function<void(AudioFileStream&, const uint8_t* bytes, uint32_t numberBytes,
-                                               uint32_t numberPackets, const AudioStreamPacketDescription* descriptions)>;
+    using PacketsListener =
+        std::function<void(AudioFileStream&, const uint8_t* bytes, uint32_t numberBytes, uint32_t numberPackets,
+                           const AudioStreamPacketDescription* descriptions)>;
 
     // The file type code of a file extension ("mp3", "m4a", "caf" ...), nothing when unknown.
     static std::optional<uint32_t> fileTypeForExtension(const std::string& extension);
@@ -72,7 +73,7 @@ public:
     AudioStatus close();
 
     bool readyToProducePackets() const;
-    uint32_t fileFormat() const;   // the file type found (or the hint); 0 before any bytes
+    uint32_t fileFormat() const;  // the file type found (or the hint); 0 before any bytes
     AudioStatus dataFormat(AudioStreamDescription* out) const;
     AudioStatus formatList(std::vector<AudioFormatListItem>* out) const;
     AudioStatus magicCookie(Data* out) const;

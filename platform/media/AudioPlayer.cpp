@@ -13,7 +13,7 @@ namespace pf {
 
 namespace {
 
-constexpr uint32_t kBufferSeconds100 = 10;   // a tenth of a second a buffer
+constexpr uint32_t kBufferSeconds100 = 10;  // a tenth of a second a buffer
 constexpr int kBufferCount = 3;
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
@@ -119,15 +119,15 @@ void AudioPlayer::fill(AudioQueueBuffer* buffer) {
     // A buffer may run across the end of one pass into the next.
     while (written < buffer->audioDataBytesCapacity() && nextByte_ < end) {
         const uint64_t offset = nextByte_ % total;
-        const uint32_t n = uint32_t(std::min<uint64_t>({total - offset, buffer->audioDataBytesCapacity() - written,
-                                                        end - nextByte_}));
+        const uint32_t n =
+            uint32_t(std::min<uint64_t>({total - offset, buffer->audioDataBytesCapacity() - written, end - nextByte_}));
         std::memcpy(buffer->audioData() + written, pcm_.data() + offset, n);
         written += n;
         nextByte_ += n;
     }
     if (written == 0) {
         drained_ = true;
-        queue_->stop(false);   // what is queued plays out
+        queue_->stop(false);  // what is queued plays out
         return;
     }
     buffer->audioDataByteSize = written;

@@ -59,7 +59,7 @@ private:
     bool playing_ = false;
     Ref<AudioOutputQueue> queue_;
     std::vector<AudioQueueBuffer*> buffers_;
-    uint64_t nextByte_ = 0;       // of all passes queued so far
+    uint64_t nextByte_ = 0;  // of all passes queued so far
     bool drained_ = false;
 };
 

@@ -38,7 +38,8 @@ GstCaps* pcmCaps(const AudioStreamDescription& f) {
         format = "U8";
     } else {
         format = std::string(isFloat ? "F" : "S") + std::to_string(f.bitsPerChannel) + (bigEndian ? "BE" : "LE");
-        if (f.bitsPerChannel == 24 && f.bytesPerFrame == 4 * f.channelsPerFrame) format = std::string("S24_32") + (bigEndian ? "BE" : "LE");
+        if (f.bitsPerChannel == 24 && f.bytesPerFrame == 4 * f.channelsPerFrame)
+            format = std::string("S24_32") + (bigEndian ? "BE" : "LE");
     }
     return gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, format.c_str(), "layout", G_TYPE_STRING,
                                "interleaved", "rate", G_TYPE_INT, int(f.sampleRate), "channels", G_TYPE_INT,
@@ -50,8 +51,8 @@ GstCaps* compressedCaps(const AudioStreamDescription& f, const Data& cookie) {
     switch (f.formatId) {
         case AudioFormat::MPEGLayer3:
             return gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 1, "layer", G_TYPE_INT, 3, "rate",
-                                       G_TYPE_INT, rate, "channels", G_TYPE_INT, channels, "parsed", G_TYPE_BOOLEAN, TRUE,
-                                       nullptr);
+                                       G_TYPE_INT, rate, "channels", G_TYPE_INT, channels, "parsed", G_TYPE_BOOLEAN,
+                                       TRUE, nullptr);
         case AudioFormat::MPEG4AAC:
         case AudioFormat::MPEG4AAC_HE:
         case AudioFormat::MPEG4AAC_HE_V2: {
@@ -61,11 +62,13 @@ GstCaps* compressedCaps(const AudioStreamDescription& f, const Data& cookie) {
                 return gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 4, "stream-format", G_TYPE_STRING,
                                            "adts", "framed", G_TYPE_BOOLEAN, TRUE, nullptr);
             }
-            GstBuffer* data = gst_buffer_new_memdup(config->audioSpecificConfig.bytes(), config->audioSpecificConfig.length());
-            GstCaps* caps = gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 4, "stream-format", G_TYPE_STRING,
-                                                "raw", "framed", G_TYPE_BOOLEAN, TRUE, "codec_data", GST_TYPE_BUFFER, data,
-                                                "rate", G_TYPE_INT, config->sampleRate ? config->sampleRate : rate,
-                                                "channels", G_TYPE_INT, config->channels ? config->channels : channels, nullptr);
+            GstBuffer* data =
+                gst_buffer_new_memdup(config->audioSpecificConfig.bytes(), config->audioSpecificConfig.length());
+            GstCaps* caps =
+                gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 4, "stream-format", G_TYPE_STRING, "raw",
+                                    "framed", G_TYPE_BOOLEAN, TRUE, "codec_data", GST_TYPE_BUFFER, data, "rate",
+                                    G_TYPE_INT, config->sampleRate ? config->sampleRate : rate, "channels", G_TYPE_INT,
+                                    config->channels ? config->channels : channels, nullptr);
             gst_buffer_unref(data);
             return caps;
         }
@@ -78,19 +81,19 @@ GstCaps* compressedCaps(const AudioStreamDescription& f, const Data& cookie) {
             gst_buffer_unref(data);
             return caps;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 
 // A decoder element for the caps, the best ranked one that takes them.
 GstElement* decoderFor(GstCaps* caps) {
-    GList* all = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO,
-                                                       GST_RANK_MARGINAL);
+    GList* all = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
     GList* fitting = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
     fitting = g_list_sort(fitting, gst_plugin_feature_rank_compare_func);
     GstElement* element = nullptr;
-    for (GList* l = fitting; l && !element; l = l->next) element = gst_element_factory_create(GST_ELEMENT_FACTORY(l->data), nullptr);
+    for (GList* l = fitting; l && !element; l = l->next)
+        element = gst_element_factory_create(GST_ELEMENT_FACTORY(l->data), nullptr);
     gst_plugin_feature_list_free(fitting);
     gst_plugin_feature_list_free(all);
     return element;
@@ -186,8 +189,8 @@ struct AudioOutputQueue::Impl {
     AudioStreamDescription format;
     OutputCallback output;
     RunningListener runningListener;
-    Ref<Thread> thread;                 // when the queue has a thread of its own
-    std::shared_ptr<RunLoop> loop;      // where callbacks run
+    Ref<Thread> thread;             // when the queue has a thread of its own
+    std::shared_ptr<RunLoop> loop;  // where callbacks run
 
     mutable std::mutex mutex;
     std::vector<std::unique_ptr<AudioQueueBuffer>> buffers;
@@ -195,11 +198,11 @@ struct AudioOutputQueue::Impl {
         AudioQueueBuffer* buffer;
         double endFrame;
     };
-    std::deque<Entry> entries;                              // enqueued, not yet played
-    std::deque<std::variant<AudioQueueBuffer*, bool>> outbox;   // buffers to hand back, running changes
-    double queuedEnd = 0;       // frames enqueued since the queue last stopped
-    double anchorFrame = 0;     // position at anchorTime
-    double anchorTime = 0;      // Clock::monotonic()
+    std::deque<Entry> entries;                                 // enqueued, not yet played
+    std::deque<std::variant<AudioQueueBuffer*, bool>> outbox;  // buffers to hand back, running changes
+    double queuedEnd = 0;                                      // frames enqueued since the queue last stopped
+    double anchorFrame = 0;                                    // position at anchorTime
+    double anchorTime = 0;                                     // Clock::monotonic()
     bool running = false;
     bool paused = false;
     bool draining = false;
@@ -211,7 +214,7 @@ struct AudioOutputQueue::Impl {
     Ref<Timer> timer;
     bool serviceQueued = false;
 
-    std::mutex decodeMutex;     // the decoder and the device, used by enqueue, flush and stop
+    std::mutex decodeMutex;  // the decoder and the device, used by enqueue, flush and stop
     std::unique_ptr<media::ElementDriver> decoder;
     std::unique_ptr<SystemDevice> device;
     bool captures = false;
@@ -280,12 +283,16 @@ struct AudioOutputQueue::Impl {
                 timer = nullptr;
             }
             if (running && !paused && !entries.empty() && !withhold) {
-                double wait = device ? kDevicePollInterval : std::max(0.0, (entries.front().endFrame - position) / rate());
+                double wait =
+                    device ? kDevicePollInterval : std::max(0.0, (entries.front().endFrame - position) / rate());
                 std::weak_ptr<AudioOutputQueue> weak =
                     std::static_pointer_cast<AudioOutputQueue>(owner->shared_from_this());
-                timer = Timer::scheduled(wait, false, [weak](Timer&) {
-                    if (auto q = weak.lock()) q->impl_->service();
-                }, *loop);
+                timer = Timer::scheduled(
+                    wait, false,
+                    [weak](Timer&) {
+                        if (auto q = weak.lock()) q->impl_->service();
+                    },
+                    *loop);
             }
             work.swap(outbox);
         }
@@ -304,8 +311,8 @@ struct AudioOutputQueue::Impl {
 
     // Decodes (or passes on) one buffer's content; answers the PCM frames it holds in the
     // format's rate, or -1 when it cannot be decoded.
-    int64_t render(const AudioQueueBuffer* buffer, uint32_t numberPackets, const AudioStreamPacketDescription* descriptions,
-                   AudioStatus* status) {
+    int64_t render(const AudioQueueBuffer* buffer, uint32_t numberPackets,
+                   const AudioStreamPacketDescription* descriptions, AudioStatus* status) {
         std::lock_guard lock(decodeMutex);
         const uint8_t* bytes = buffer->audioData();
         const uint32_t size = buffer->audioDataByteSize;
@@ -321,7 +328,8 @@ struct AudioOutputQueue::Impl {
         if (!decoder) {
             GstCaps* caps = compressedCaps(format, cookie);
             GstElement* element = caps ? decoderFor(caps) : nullptr;
-            if (element) decoder = media::ElementDriver::create(element, caps, media::ElementDriver::SegmentFormat::Time);
+            if (element)
+                decoder = media::ElementDriver::create(element, caps, media::ElementDriver::SegmentFormat::Time);
             else if (caps) gst_caps_unref(caps);
             if (!decoder) {
                 *status = AudioError::CodecNotFound;
@@ -421,7 +429,7 @@ Ref<AudioOutputQueue> AudioOutputQueue::create(const AudioStreamDescription& for
 AudioStatus AudioOutputQueue::setMagicCookie(const Data& cookie) {
     std::lock_guard lock(impl_->decodeMutex);
     impl_->cookie = cookie;
-    impl_->decoder.reset();   // the next packet makes one with this configuration
+    impl_->decoder.reset();  // the next packet makes one with this configuration
     return AudioError::None;
 }
 

@@ -38,7 +38,7 @@ public:
     uint8_t* audioData() { return bytes_.data(); }
     const uint8_t* audioData() const { return bytes_.data(); }
     uint32_t audioDataBytesCapacity() const { return uint32_t(bytes_.size()); }
-    uint32_t audioDataByteSize = 0;   // set by the owner before enqueueing
+    uint32_t audioDataByteSize = 0;  // set by the owner before enqueueing
     void* userData = nullptr;
 
 private:
@@ -69,7 +69,7 @@ public:
     AudioStatus enqueueBuffer(AudioQueueBuffer* buffer, uint32_t numberPackets = 0,
                               const AudioStreamPacketDescription* descriptions = nullptr);
 
-    AudioStatus start();   // also resumes after pause()
+    AudioStatus start();  // also resumes after pause()
     AudioStatus pause();
     // At once: playing stops and every queued buffer comes back. Otherwise: what is queued plays
     // out first, then the queue stops.
@@ -78,7 +78,7 @@ public:
     AudioStatus flush();
     AudioStatus dispose(bool immediate = true);
 
-    AudioStatus setVolume(float volume);   // 0 ... 1
+    AudioStatus setVolume(float volume);  // 0 ... 1
     float volume() const;
     bool isRunning() const;
     // Frames played since the queue started, in the format's sample rate; QueueStopped when

@@ -56,8 +56,9 @@ AudioSession::ListenerId AudioSession::addInputAvailabilityListener(InputAvailab
 
 void AudioSession::removeListener(ListenerId id) {
     std::lock_guard lock(mutex_);
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; }),
-                     listeners_.end());
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; }),
+        listeners_.end());
 }
 
 size_t AudioSession::listenerCount() const {

@@ -14,8 +14,8 @@ namespace pf {
 using AudioStatus = int32_t;
 
 constexpr uint32_t fourCC(const char (&code)[5]) {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
 }
 // The code as four characters when all are printable, else its decimal value.
 std::string fourCCString(uint32_t code);
@@ -55,8 +55,8 @@ struct AudioStreamDescription {
     double sampleRate = 0;
     uint32_t formatId = 0;
     uint32_t formatFlags = 0;
-    uint32_t bytesPerPacket = 0;    // 0 for variable packet sizes
-    uint32_t framesPerPacket = 0;   // 0 when packets differ
+    uint32_t bytesPerPacket = 0;   // 0 for variable packet sizes
+    uint32_t framesPerPacket = 0;  // 0 when packets differ
     uint32_t bytesPerFrame = 0;
     uint32_t channelsPerFrame = 0;
     uint32_t bitsPerChannel = 0;
@@ -70,7 +70,7 @@ struct AudioStreamDescription {
 
 struct AudioStreamPacketDescription {
     int64_t startOffset = 0;
-    uint32_t variableFramesInPacket = 0;   // 0 when the format's frames per packet apply
+    uint32_t variableFramesInPacket = 0;  // 0 when the format's frames per packet apply
     uint32_t dataByteSize = 0;
 };
 

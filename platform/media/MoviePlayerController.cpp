@@ -43,7 +43,9 @@ constexpr double kEndSlack = 0.05;
 double sampleTime(GstSample* sample, double* duration) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     const GstSegment* segment = gst_sample_get_segment(sample);
-    if (duration) *duration = buffer && GST_BUFFER_DURATION_IS_VALID(buffer) ? double(GST_BUFFER_DURATION(buffer)) / GST_SECOND : 0;
+    if (duration)
+        *duration =
+            buffer && GST_BUFFER_DURATION_IS_VALID(buffer) ? double(GST_BUFFER_DURATION(buffer)) / GST_SECOND : 0;
     if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return 0;
     guint64 t = GST_BUFFER_PTS(buffer);
     if (segment) {
@@ -64,7 +66,8 @@ Ref<const Image> pictureOf(GstSample* sample) {
     const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
     const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     std::vector<uint8_t> rows(size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) std::memcpy(rows.data() + size_t(y) * width * 4, data + size_t(y) * stride, size_t(width) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows.data() + size_t(y) * width * 4, data + size_t(y) * stride, size_t(width) * 4);
     gst_video_frame_unmap(&frame);
     return Image::fromRGBA(width, height, rows.data(), 1);
 }
@@ -111,7 +114,7 @@ struct MoviePlayerController::Impl {
     };
     struct Track {
         GstElement* sink = nullptr;
-        std::deque<Pending> pending;   // taken from the sink, not yet due
+        std::deque<Pending> pending;  // taken from the sink, not yet due
         double lastEnd = 0;
         bool eos = false;
         bool video = false;
@@ -168,8 +171,9 @@ struct MoviePlayerController::Impl {
     GstElement* makeAppSink(const char* caps, bool video) {
         GstElement* sink = gst_element_factory_make("appsink", nullptr);
         GstCaps* c = gst_caps_from_string(caps);
-        g_object_set(sink, "caps", c, "sync", systemDevices && video ? TRUE : FALSE, "max-buffers", guint(video ? 2 : 32),
-                     "drop", systemDevices && video ? TRUE : FALSE, "enable-last-sample", FALSE, nullptr);
+        g_object_set(sink, "caps", c, "sync", systemDevices && video ? TRUE : FALSE, "max-buffers",
+                     guint(video ? 2 : 32), "drop", systemDevices && video ? TRUE : FALSE, "enable-last-sample", FALSE,
+                     nullptr);
         gst_caps_unref(c);
         GstAppSinkCallbacks callbacks{};
         auto wake = [](GstAppSink*, gpointer data) -> GstFlowReturn {
@@ -191,8 +195,9 @@ struct MoviePlayerController::Impl {
                 });
             }
         };
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::weak_ptr<MoviePlayerController>(weak()),
-                                   [](gpointer data) { delete static_cast<std::weak_ptr<MoviePlayerController>*>(data); });
+        gst_app_sink_set_callbacks(
+            GST_APP_SINK(sink), &callbacks, new std::weak_ptr<MoviePlayerController>(weak()),
+            [](gpointer data) { delete static_cast<std::weak_ptr<MoviePlayerController>*>(data); });
         return sink;
     }
 
@@ -207,7 +212,8 @@ struct MoviePlayerController::Impl {
         playbin = gst_element_factory_make("playbin", nullptr);
         if (!playbin) return false;
         gst_object_ref_sink(playbin);
-        g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayAudio | kSoftVolume | (audioOnly ? 0 : kPlayVideo), nullptr);
+        g_object_set(playbin, "uri", uri.c_str(), "flags", kPlayAudio | kSoftVolume | (audioOnly ? 0 : kPlayVideo),
+                     nullptr);
         tracks.clear();
         if (!audioOnly) {
             GstElement* video = makeAppSink("video/x-raw,format=RGBA", true);
@@ -232,10 +238,12 @@ struct MoviePlayerController::Impl {
         }
         if (http) {
             g_signal_connect(playbin, "source-setup", G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
-                auto* impl = static_cast<Impl*>(data);
-                std::lock_guard lock(impl->sourceMutex);
-                impl->httpSource = std::make_unique<media::HttpMediaSource>(source, impl->url.absoluteString());
-            }), this);
+                                 auto* impl = static_cast<Impl*>(data);
+                                 std::lock_guard lock(impl->sourceMutex);
+                                 impl->httpSource =
+                                     std::make_unique<media::HttpMediaSource>(source, impl->url.absoluteString());
+                             }),
+                             this);
         }
         GstBus* b = gst_element_get_bus(playbin);
         std::weak_ptr<MoviePlayerController> w = weak();
@@ -305,12 +313,8 @@ struct MoviePlayerController::Impl {
             case GST_MESSAGE_EOS:
                 if (systemDevices) ended();
                 break;
-            case GST_MESSAGE_ASYNC_DONE:
-                onAsyncDone();
-                break;
-            case GST_MESSAGE_DURATION_CHANGED:
-                durationSeconds = 0;
-                break;
+            case GST_MESSAGE_ASYNC_DONE: onAsyncDone(); break;
+            case GST_MESSAGE_DURATION_CHANGED: durationSeconds = 0; break;
             case GST_MESSAGE_BUFFERING: {
                 if (!systemDevices || !prerolled) break;
                 gint percent = 100;
@@ -324,8 +328,7 @@ struct MoviePlayerController::Impl {
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -415,9 +418,12 @@ struct MoviePlayerController::Impl {
         setPlayback(PlaybackStatePlaying);
         if (!controlsTimer) {
             std::weak_ptr<MoviePlayerController> w = weak();
-            controlsTimer = Timer::scheduled(kControlsInterval, true, [w](Timer&) {
-                if (auto p = w.lock()) p->impl_->updateControls();
-            }, *loop);
+            controlsTimer = Timer::scheduled(
+                kControlsInterval, true,
+                [w](Timer&) {
+                    if (auto p = w.lock()) p->impl_->updateControls();
+                },
+                *loop);
         }
         pump();
     }
@@ -473,7 +479,8 @@ struct MoviePlayerController::Impl {
             const double length = queryDuration();
             double starvedAt = -1;
             for (const Track& t : tracks)
-                if (t.pending.empty() && !t.eos && pos > t.lastEnd + kStallAfter && (length <= 0 || t.lastEnd < length - kEndSlack))
+                if (t.pending.empty() && !t.eos && pos > t.lastEnd + kStallAfter &&
+                    (length <= 0 || t.lastEnd < length - kEndSlack))
                     starvedAt = starvedAt < 0 ? t.lastEnd : std::min(starvedAt, t.lastEnd);
             if (!stalled && starvedAt >= 0) {
                 stalled = true;
@@ -511,7 +518,8 @@ struct MoviePlayerController::Impl {
             double stallCheck = -1;
             for (const Track& t : tracks)
                 if (t.pending.empty() && !t.eos)
-                    stallCheck = stallCheck < 0 ? t.lastEnd + kStallAfter : std::min(stallCheck, t.lastEnd + kStallAfter);
+                    stallCheck =
+                        stallCheck < 0 ? t.lastEnd + kStallAfter : std::min(stallCheck, t.lastEnd + kStallAfter);
             if (stallCheck >= 0 && (next < 0 || stallCheck < next)) next = stallCheck + 1e-3;
             if (next >= 0) scheduleAt(next);
         }
@@ -522,9 +530,12 @@ struct MoviePlayerController::Impl {
         // A hair early, inside the slack of "due", so clock arithmetic never lands just after.
         const double wait = std::max(0.0, mediaTime - kPresentSlack / 2 - position());
         std::weak_ptr<MoviePlayerController> w = weak();
-        pumpTimer = Timer::scheduled(wait, false, [w](Timer&) {
-            if (auto p = w.lock()) p->impl_->pump();
-        }, *loop);
+        pumpTimer = Timer::scheduled(
+            wait, false,
+            [w](Timer&) {
+                if (auto p = w.lock()) p->impl_->pump();
+            },
+            *loop);
     }
 
     void updateControls() {

@@ -31,14 +31,21 @@ class Image;
 class View;
 
 inline constexpr char MoviePlayerLoadStateDidChangeNotification[] = "MPMoviePlayerLoadStateDidChangeNotification";
-inline constexpr char MoviePlayerPlaybackStateDidChangeNotification[] = "MPMoviePlayerPlaybackStateDidChangeNotification";
+inline constexpr char MoviePlayerPlaybackStateDidChangeNotification[] =
+    "MPMoviePlayerPlaybackStateDidChangeNotification";
 inline constexpr char MoviePlayerPlaybackDidFinishNotification[] = "MPMoviePlayerPlaybackDidFinishNotification";
-inline constexpr char MoviePlayerPlaybackDidFinishReasonUserInfoKey[] = "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
+inline constexpr char MoviePlayerPlaybackDidFinishReasonUserInfoKey[] =
+    "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 inline constexpr char MoviePlayerPlaybackDidFinishErrorUserInfoKey[] = "error";
 
 class MoviePlayerController : public Object {
 public:
-    enum LoadState : uint32_t { LoadStateUnknown = 0, LoadStatePlayable = 1, LoadStatePlaythroughOK = 2, LoadStateStalled = 4 };
+    enum LoadState : uint32_t {
+        LoadStateUnknown = 0,
+        LoadStatePlayable = 1,
+        LoadStatePlaythroughOK = 2,
+        LoadStateStalled = 4
+    };
     enum PlaybackState : int32_t {
         PlaybackStateStopped = 0,
         PlaybackStatePlaying = 1,
@@ -47,7 +54,11 @@ public:
         PlaybackStateSeekingForward = 4,
         PlaybackStateSeekingBackward = 5,
     };
-    enum FinishReason : int32_t { FinishReasonPlaybackEnded = 0, FinishReasonPlaybackError = 1, FinishReasonUserExited = 2 };
+    enum FinishReason : int32_t {
+        FinishReasonPlaybackEnded = 0,
+        FinishReasonPlaybackError = 1,
+        FinishReasonUserExited = 2
+    };
     enum ControlStyle : int32_t { ControlStyleNone = 0, ControlStyleEmbedded = 1, ControlStyleFullscreen = 2 };
 
     static Ref<MoviePlayerController> create(const Url& contentUrl = {});
@@ -66,8 +77,8 @@ public:
     uint32_t loadState() const;
     PlaybackState playbackState() const;
     double currentPlaybackTime() const;
-    void setCurrentPlaybackTime(double seconds);   // a seek
-    double duration() const;                       // 0 while unknown
+    void setCurrentPlaybackTime(double seconds);  // a seek
+    double duration() const;                      // 0 while unknown
     // How far the decoded stream reaches: up to there playback needs nothing more from the network.
     double playableDuration() const;
     // Where playback starts once loaded; 0 or less: the beginning.

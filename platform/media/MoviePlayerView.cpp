@@ -86,7 +86,8 @@ MoviePlayerView::MoviePlayerView() {
     slider_->setMaximumValue(1);
     slider_->setContinuous(false);
     slider_->addTarget(Action::withoutTarget([this] { sliderReleased(); }), Control::ValueChanged);
-    for (const Ref<View>& v : std::initializer_list<Ref<View>>{playPause_, elapsed_, slider_, remaining_}) bottomBar_->addSubview(v);
+    for (const Ref<View>& v : std::initializer_list<Ref<View>>{playPause_, elapsed_, slider_, remaining_})
+        bottomBar_->addSubview(v);
     addSubview(bottomBar_);
     setControls(Controls::Embedded);
 }

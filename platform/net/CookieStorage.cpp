@@ -80,10 +80,8 @@ void CookieStorage::reload() {
         std::string line = text.substr(start, end - start);
         start = end + 1;
         if (line.empty() || line[0] == '#') continue;
-        if (auto c = deserialize(line))
-            loaded.push_back(std::move(*c));
-        else
-            damaged = true;
+        if (auto c = deserialize(line)) loaded.push_back(std::move(*c));
+        else damaged = true;
     }
     if (damaged) {
         FileManager::setAside(filePath_, "not a cookie file");
@@ -109,7 +107,7 @@ void CookieStorage::setCookiesFromHeaders(const HttpHeaders& responseHeaders, co
         if (overPlainHttp && std::any_of(cookies_.begin(), cookies_.end(),
                                          [&](const HttpCookie& old) { return old.isShadowedOverPlainHttpBy(*c); }))
             continue;
-        lasting = true;   // a new session cookie may replace a lasting one on disk
+        lasting = true;  // a new session cookie may replace a lasting one on disk
         storeLocked(std::move(*c));
     }
     if (lasting) saveLocked();
@@ -123,7 +121,8 @@ void CookieStorage::setCookie(const HttpCookie& cookie) {
 
 void CookieStorage::storeLocked(HttpCookie cookie) {
     Date now = Clock::current().now();
-    auto it = std::find_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return sameIdentity(c, cookie); });
+    auto it =
+        std::find_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return sameIdentity(c, cookie); });
     if (cookie.isExpired(now)) {
         if (it != cookies_.end()) cookies_.erase(it);
         return;
@@ -138,8 +137,9 @@ void CookieStorage::storeLocked(HttpCookie cookie) {
 
 void CookieStorage::purgeExpiredLocked() {
     Date now = Clock::current().now();
-    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return c.isExpired(now); }),
-                   cookies_.end());
+    cookies_.erase(
+        std::remove_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return c.isExpired(now); }),
+        cookies_.end());
 }
 
 std::string CookieStorage::cookieHeaderForUrl(const std::string& url) {
@@ -177,8 +177,9 @@ std::vector<HttpCookie> CookieStorage::allCookies() {
 
 void CookieStorage::deleteCookie(const HttpCookie& cookie) {
     std::lock_guard lock(mutex_);
-    cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return sameIdentity(c, cookie); }),
-                   cookies_.end());
+    cookies_.erase(
+        std::remove_if(cookies_.begin(), cookies_.end(), [&](const HttpCookie& c) { return sameIdentity(c, cookie); }),
+        cookies_.end());
     saveLocked();
 }
 
@@ -221,7 +222,8 @@ void CookieStorage::saveLocked() {
     std::string text = std::string(kFileHeader) + "\n";
     for (const auto& c : cookies_)
         if (!c.isSessionOnly()) text += serialize(c);
-    std::string folder = filePath_.substr(0, filePath_.find_last_of('/') == std::string::npos ? 0 : filePath_.find_last_of('/'));
+    std::string folder =
+        filePath_.substr(0, filePath_.find_last_of('/') == std::string::npos ? 0 : filePath_.find_last_of('/'));
     if (!folder.empty() && !FileManager::isDirectory(folder)) FileManager::createDirectory(folder);
     FileManager::writeFile(filePath_, text, 0600);
 }

@@ -32,9 +32,9 @@ public:
     // The value for a Cookie request header ("a=1; b=2"), "" when none applies.
     std::string cookieHeaderForUrl(const std::string& url);
 
-    std::vector<HttpCookie> cookiesForUrl(const std::string& url);   // in stored order
+    std::vector<HttpCookie> cookiesForUrl(const std::string& url);  // in stored order
     std::vector<HttpCookie> allCookies();
-    void deleteCookie(const HttpCookie& cookie);   // matched by name, domain and path
+    void deleteCookie(const HttpCookie& cookie);  // matched by name, domain and path
     void deleteCookiesForUrl(const std::string& url);
     // Deletes every cookie whose domain contains `text` (an empty text deletes nothing); answers
     // how many went. Signing out of a site removes its cookies on all its hosts this way.

@@ -10,9 +10,9 @@ namespace pf {
 
 class HttpConfiguration {
 public:
-    static void setExtraCaFile(const std::string& path);   // "" trusts the system's CAs only
+    static void setExtraCaFile(const std::string& path);  // "" trusts the system's CAs only
     static std::string extraCaFile();
-    static void setProxy(const std::string& proxyUrl);      // "" for a direct connection
+    static void setProxy(const std::string& proxyUrl);  // "" for a direct connection
     static std::string proxy();
 };
 

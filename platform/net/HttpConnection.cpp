@@ -61,7 +61,8 @@ std::optional<Error> followUp(const HttpRequest& current, const std::string& nex
                                       "an https request was redirected to a plain http address");
     HttpRequest r = current;
     r.setUrl(next);
-    if ((status == 303 && current.method() != "HEAD") || ((status == 301 || status == 302) && current.method() == "POST")) {
+    if ((status == 303 && current.method() != "HEAD") ||
+        ((status == 301 || status == 302) && current.method() == "POST")) {
         r.setMethod("GET");
         r.setBody({});
         r.headers().remove("Content-Type");
@@ -81,8 +82,9 @@ std::optional<Error> followUp(const HttpRequest& current, const std::string& nex
 }
 
 Error bodyTooLarge(int64_t limit) {
-    return Error::withDescription(HttpError::kDomain, HttpError::DataLengthExceedsMaximum,
-                                  "the reply is larger than the " + std::to_string(limit) + " bytes its receiver takes");
+    return Error::withDescription(
+        HttpError::kDomain, HttpError::DataLengthExceedsMaximum,
+        "the reply is larger than the " + std::to_string(limit) + " bytes its receiver takes");
 }
 
 // The body limit of an exchange collected in memory with no limit of its own.
@@ -155,9 +157,11 @@ struct Channel : std::enable_shared_from_this<Channel> {
 // One transfer's reports, turned into events; a redirect is held back until its body is done.
 class AsyncSink : public net::TransferSink {
 public:
-    AsyncSink(std::shared_ptr<Channel> channel, net::CurlEngine::TransferId id) : channel_(std::move(channel)), id_(id) {}
+    AsyncSink(std::shared_ptr<Channel> channel, net::CurlEngine::TransferId id)
+        : channel_(std::move(channel)), id_(id) {}
 
-    void transferHeaders(int status, HttpHeaders headers, const std::string& url, const std::string& location) override {
+    void transferHeaders(int status, HttpHeaders headers, const std::string& url,
+                         const std::string& location) override {
         HttpResponse response(status, std::move(headers), url);
         if (isRedirect(status) && !location.empty()) {
             redirect_ = std::move(response);
@@ -217,22 +221,22 @@ struct HttpConnection::Impl {
     std::shared_ptr<RunLoop> loop;
     std::shared_ptr<Channel> channel;
     State state = State::Idle;
-    Ref<HttpConnection> keepAlive;   // while running
-    Activity::Token inFlight;        // counted from start to end, for tests waiting for idleness
-    Date deadline;   // the time-out, while watched
+    Ref<HttpConnection> keepAlive;  // while running
+    Activity::Token inFlight;       // counted from start to end, for tests waiting for idleness
+    Date deadline;                  // the time-out, while watched
     net::CurlEngine::TransferId transfer = 0;
-    net::CurlEngine* engine = nullptr;   // the loop thread's
+    net::CurlEngine* engine = nullptr;  // the loop thread's
     bool transferInFlight = false;
     std::optional<HttpResponse> response;
     int redirects = 0;
     int64_t bodySent = 0;
-    int64_t bodyReceived = 0;                     // of the response being delivered
+    int64_t bodyReceived = 0;  // of the response being delivered
 
-    std::optional<CachedResponse> revalidating;   // sent with validators; a 304 answers from it
+    std::optional<CachedResponse> revalidating;  // sent with validators; a 304 answers from it
     bool answeredFromRevalidation = false;
     bool answeredFromCache = false;
-    bool collecting = false;                      // the body is kept for the cache
-    int64_t collectLimit = 0;                     // ... up to the cache's largest entry
+    bool collecting = false;   // the body is kept for the cache
+    int64_t collectLimit = 0;  // ... up to the cache's largest entry
     Data collected;
 
     void begin() {
@@ -275,7 +279,8 @@ struct HttpConnection::Impl {
             }
             if (cached->canRevalidate()) revalidating = std::move(cached);
         }
-        net::WireRequest wire = net::wireRequestFor(current, revalidating ? &revalidating->response.headers() : nullptr);
+        net::WireRequest wire =
+            net::wireRequestFor(current, revalidating ? &revalidating->response.headers() : nullptr);
         transfer = net::CurlEngine::nextId();
         engine = &net::CurlEngine::current();
         engine->start(std::move(wire), std::make_shared<AsyncSink>(channel, transfer), transfer);
@@ -293,10 +298,8 @@ struct HttpConnection::Impl {
                 case Event::Redirect: onRedirect(e); break;
                 case Event::Done:
                     transferInFlight = false;
-                    if (e.error)
-                        fail(*e.error);
-                    else
-                        finish();
+                    if (e.error) fail(*e.error);
+                    else finish();
                     break;
             }
         }
@@ -304,7 +307,7 @@ struct HttpConnection::Impl {
 
     Ref<HttpConnectionDelegate> liveDelegate() {
         auto d = delegate.lock();
-        if (!d) owner->cancel();   // nobody is listening any more
+        if (!d) owner->cancel();  // nobody is listening any more
         return d;
     }
 
@@ -315,8 +318,9 @@ struct HttpConnection::Impl {
             HttpHeaders merged = revalidating->response.headers();
             for (const auto& [k, v] : r.headers())
                 if (!HttpHeaders::sameName(k, "Content-Length")) merged.set(k, v);
-            CachedResponse renewed{HttpResponse(revalidating->response.statusCode(), merged, revalidating->response.url()),
-                                   revalidating->data, Clock::current().now()};
+            CachedResponse renewed{
+                HttpResponse(revalidating->response.statusCode(), merged, revalidating->response.url()),
+                revalidating->data, Clock::current().now()};
             UrlCache::shared()->storeCachedResponse(renewed, current);
             answeredFromRevalidation = true;
             response = renewed.response;
@@ -327,7 +331,8 @@ struct HttpConnection::Impl {
                 d->connectionDidReceiveData(*owner, renewed.data);
             return;
         }
-        if (!current.isSafeMethod() && r.statusCode() < 400) UrlCache::shared()->removeCachedResponseForUrl(current.url());
+        if (!current.isSafeMethod() && r.statusCode() < 400)
+            UrlCache::shared()->removeCachedResponseForUrl(current.url());
         const int64_t limit = current.maximumBodyLength();
         if (limit > 0 && r.expectedContentLength() > limit) {
             fail(bodyTooLarge(limit));
@@ -353,10 +358,8 @@ struct HttpConnection::Impl {
             return;
         }
         if (collecting) {
-            if (int64_t(collected.size() + data.size()) > collectLimit)
-                stopCollecting();
-            else
-                collected.append(data);
+            if (int64_t(collected.size() + data.size()) > collectLimit) stopCollecting();
+            else collected.append(data);
         }
         if (auto d = liveDelegate()) d->connectionDidReceiveData(*owner, data);
     }
@@ -386,7 +389,7 @@ struct HttpConnection::Impl {
         }
         std::optional<std::string> next = e.nextUrl;
         if (const auto& hook = current.redirectHook()) next = hook(e.nextUrl, e.response);
-        if (state != State::Running) return;   // the hook cancelled
+        if (state != State::Running) return;  // the hook cancelled
         if (!next) {
             // Refused: the redirect itself is the answer.
             response = e.response;
@@ -487,7 +490,8 @@ void TimeoutWatch::fire() {
     for (auto& c : expired) c->impl_->timedOut();
 }
 
-HttpConnection::HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate, std::shared_ptr<RunLoop> loop)
+HttpConnection::HttpConnection(HttpRequest request, Weak<HttpConnectionDelegate> delegate,
+                               std::shared_ptr<RunLoop> loop)
     : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
     impl_->original = request;
@@ -502,12 +506,9 @@ HttpConnection::~HttpConnection() {
 
 Ref<HttpConnection> HttpConnection::start(HttpRequest request, Weak<HttpConnectionDelegate> delegate, RunLoop& loop) {
     std::shared_ptr<RunLoop> shared;
-    if (loop.isCurrent())
-        shared = RunLoop::currentShared();
-    else if (&loop == &RunLoop::main())
-        shared = RunLoop::mainShared();
-    else
-        shared = std::shared_ptr<RunLoop>(std::shared_ptr<void>(), &loop);   // the caller keeps it running
+    if (loop.isCurrent()) shared = RunLoop::currentShared();
+    else if (&loop == &RunLoop::main()) shared = RunLoop::mainShared();
+    else shared = std::shared_ptr<RunLoop>(std::shared_ptr<void>(), &loop);  // the caller keeps it running
     return start(std::move(request), std::move(delegate), std::move(shared));
 }
 
@@ -543,7 +544,7 @@ void HttpConnection::cancel() {
     s = Impl::State::Cancelled;
     impl_->end();
     impl_->inFlight.reset();
-    impl_->keepAlive.reset();   // may destroy this object: nothing after it
+    impl_->keepAlive.reset();  // may destroy this object: nothing after it
 }
 
 const HttpRequest& HttpConnection::originalRequest() const { return impl_->original; }
@@ -558,7 +559,8 @@ namespace {
 // Collects one transfer for a thread that waits for it.
 class SyncSink : public net::TransferSink {
 public:
-    void transferHeaders(int status, HttpHeaders headers, const std::string& url, const std::string& location) override {
+    void transferHeaders(int status, HttpHeaders headers, const std::string& url,
+                         const std::string& location) override {
         response = HttpResponse(status, std::move(headers), url);
         this->location = location;
         body.clear();
@@ -610,7 +612,8 @@ HttpResult HttpConnection::sendSynchronousRequest(const HttpRequest& request) {
         HttpResult result{sink->response, std::move(sink->body), std::move(sink->error)};
         if (result.error || !isRedirect(result.statusCode()) || sink->location.empty()) return result;
         if (redirects >= kMaxRedirects) {
-            result.error = Error::withDescription(HttpError::kDomain, HttpError::TooManyRedirects, "too many redirects");
+            result.error =
+                Error::withDescription(HttpError::kDomain, HttpError::TooManyRedirects, "too many redirects");
             return result;
         }
         std::optional<std::string> next = sink->location;

@@ -39,8 +39,8 @@ public:
     virtual ~HttpConnectionDelegate() = default;
     virtual void connectionDidReceiveResponse(HttpConnection& connection, const HttpResponse& response) {}
     virtual void connectionDidReceiveData(HttpConnection& connection, const Data& data) {}
-    virtual void connectionDidSendBodyData(HttpConnection& connection, int64_t bytesWritten,
-                                           int64_t totalBytesWritten, int64_t totalBytesExpected) {}
+    virtual void connectionDidSendBodyData(HttpConnection& connection, int64_t bytesWritten, int64_t totalBytesWritten,
+                                           int64_t totalBytesExpected) {}
     virtual void connectionDidFinishLoading(HttpConnection& connection) {}
     virtual void connectionDidFailWithError(HttpConnection& connection, const Error& error) {}
 };
@@ -78,7 +78,7 @@ public:
     void cancel();
 
     const HttpRequest& originalRequest() const;
-    const HttpRequest& currentRequest() const;   // after redirects
+    const HttpRequest& currentRequest() const;  // after redirects
     const std::optional<HttpResponse>& response() const;
     bool isRunning() const;
     bool isCancelled() const;

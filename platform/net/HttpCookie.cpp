@@ -56,7 +56,7 @@ bool HttpCookie::isPublicSuffix(const std::string& domain) {
     if (domain.empty()) return true;
     if (isIpAddress(domain)) return false;
     if (const psl_ctx_t* list = publicSuffixes()) return psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
-    return domain.find('.') == std::string::npos;   // no list: at least a bare top-level name
+    return domain.find('.') == std::string::npos;  // no list: at least a bare top-level name
 }
 
 bool HttpCookie::isShadowedOverPlainHttpBy(const HttpCookie& newer) const {
@@ -111,7 +111,7 @@ std::optional<HttpCookie> HttpCookie::parse(const std::string& setCookie, const 
     c.expires = maxAgeExpiry ? maxAgeExpiry : expiresAttr;
 
     if (!domainAttr.empty() && domainAttr == parts->host && isPublicSuffix(domainAttr))
-        domainAttr.clear();   // a public suffix may set a cookie for itself alone
+        domainAttr.clear();  // a public suffix may set a cookie for itself alone
     if (!domainAttr.empty()) {
         // A public suffix ("com", "com.cn") would reach every site under it.
         if (!domainMatches(parts->host, domainAttr) || isPublicSuffix(domainAttr)) return std::nullopt;

@@ -13,10 +13,10 @@ namespace pf {
 struct HttpCookie {
     std::string name;
     std::string value;
-    std::string domain;         // lower case, no leading dot
+    std::string domain;  // lower case, no leading dot
     std::string path = "/";
-    std::optional<Date> expires;   // nullopt: ends with the session, never written to disk
-    bool hostOnly = true;       // sent to exactly `domain`, not to its subdomains
+    std::optional<Date> expires;  // nullopt: ends with the session, never written to disk
+    bool hostOnly = true;         // sent to exactly `domain`, not to its subdomains
     bool secure = false;
     bool httpOnly = false;
     Date created;

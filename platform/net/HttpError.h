@@ -21,13 +21,13 @@ struct HttpError {
         CannotConnectToHost = -1004,
         NetworkConnectionLost = -1005,
         TooManyRedirects = -1007,
-        RedirectRefused = -1010,          // a redirect that would resend the body to another origin
+        RedirectRefused = -1010,  // a redirect that would resend the body to another origin
         BadServerResponse = -1011,
         RequestBodyStreamExhausted = -1021,
-        InsecureRedirect = -1022,         // an https request redirected to plain http
+        InsecureRedirect = -1022,  // an https request redirected to plain http
         SecureConnectionFailed = -1200,
         ServerCertificateUntrusted = -1202,
-        DataLengthExceedsMaximum = -1103, // a body over the limit its receiver set
+        DataLengthExceedsMaximum = -1103,  // a body over the limit its receiver set
         CannotOpenFile = -3000,
     };
 };

@@ -23,8 +23,8 @@ public:
     std::vector<std::string> values(std::string_view name) const;
     bool has(std::string_view name) const { return find(name).has_value(); }
 
-    void set(std::string name, std::string value);   // replaces every field of that name
-    void add(std::string name, std::string value);   // appends another field
+    void set(std::string name, std::string value);  // replaces every field of that name
+    void add(std::string name, std::string value);  // appends another field
     void remove(std::string_view name);
     // Appends text to the value of the last field (an obsolete folded header line continues it).
     void appendToLast(std::string_view text);

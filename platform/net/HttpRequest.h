@@ -16,9 +16,9 @@
 namespace pf {
 
 enum class HttpCachePolicy {
-    ProtocolDefault,                       // answer from the cache when the response allows it
-    ReloadIgnoringLocalCacheData,          // always ask the server (the answer is still stored)
-    ReloadIgnoringLocalAndRemoteCacheData, // ... and ask caches on the way not to answer either
+    ProtocolDefault,                        // answer from the cache when the response allows it
+    ReloadIgnoringLocalCacheData,           // always ask the server (the answer is still stored)
+    ReloadIgnoringLocalAndRemoteCacheData,  // ... and ask caches on the way not to answer either
 };
 
 // Whether the answer may be kept in the URL cache at all. A body that is read once and kept
@@ -51,9 +51,15 @@ public:
 
     // The body: bytes in memory, or a file read while sending. Setting one clears the other.
     const Data& body() const { return body_; }
-    void setBody(Data body) { body_ = std::move(body); bodyFile_.clear(); }
+    void setBody(Data body) {
+        body_ = std::move(body);
+        bodyFile_.clear();
+    }
     const std::string& bodyFile() const { return bodyFile_; }
-    void setBodyFile(std::string path) { bodyFile_ = std::move(path); body_.clear(); }
+    void setBodyFile(std::string path) {
+        bodyFile_ = std::move(path);
+        body_.clear();
+    }
     bool hasBody() const { return !body_.empty() || !bodyFile_.empty(); }
 
     // Seconds without any progress before the exchange fails as timed out; 0 waits for ever.

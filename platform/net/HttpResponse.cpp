@@ -29,7 +29,8 @@ std::string parameter(std::string_view value, std::string_view wanted) {
             pos = value.find(';', i);
         } else {
             size_t end = value.find(';', i);
-            v = net_internal::trimBlanks(value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+            v = net_internal::trimBlanks(
+                value.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
             pos = end;
         }
         if (name == wanted) return v;

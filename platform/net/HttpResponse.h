@@ -18,7 +18,7 @@ public:
     int statusCode() const { return status_; }
     const HttpHeaders& headers() const { return headers_; }
     std::string header(std::string_view name) const { return headers_.value(name); }
-    const std::string& url() const { return url_; }   // the URL that answered
+    const std::string& url() const { return url_; }  // the URL that answered
 
     // Content-Length, or -1 when the server did not announce one.
     int64_t expectedContentLength() const;

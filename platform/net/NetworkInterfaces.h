@@ -16,8 +16,8 @@ struct NetworkInterface {
     unsigned index = 0;
     bool up = false;
     bool loopback = false;
-    bool ethernet = false;           // has an Ethernet-type link-layer address
-    std::vector<std::string> ipv4;   // dotted text, in the system's order
+    bool ethernet = false;          // has an Ethernet-type link-layer address
+    std::vector<std::string> ipv4;  // dotted text, in the system's order
 };
 
 class NetworkInterfaces {

@@ -40,7 +40,8 @@ std::map<std::string, std::string> directives(const HttpHeaders& headers) {
                 size_t eq = item.find('=');
                 std::string key = net_internal::asciiLower(item.substr(0, eq));
                 std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
-                if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+                if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                    value = value.substr(1, value.size() - 2);
                 out.emplace(key, value);
             }
         }
@@ -50,7 +51,8 @@ std::map<std::string, std::string> directives(const HttpHeaders& headers) {
 
 std::optional<double> seconds(const std::map<std::string, std::string>& d, const char* key) {
     auto it = d.find(key);
-    if (it == d.end() || it->second.empty() || !std::isdigit(static_cast<unsigned char>(it->second[0]))) return std::nullopt;
+    if (it == d.end() || it->second.empty() || !std::isdigit(static_cast<unsigned char>(it->second[0])))
+        return std::nullopt;
     return std::strtod(it->second.c_str(), nullptr);
 }
 
@@ -61,8 +63,11 @@ std::string hashName(const std::string& url) { return Crypto::md5Hex(url); }
 std::string encodeEntryHead(const HttpResponse& response, Date storedAt, size_t bodySize) {
     std::ostringstream out;
     out.precision(17);
-    out << kMagic << '\n' << response.url() << '\n' << response.statusCode() << '\n' << storedAt.secondsSince1970
-        << '\n' << response.headers().size() << '\n';
+    out << kMagic << '\n'
+        << response.url() << '\n'
+        << response.statusCode() << '\n'
+        << storedAt.secondsSince1970 << '\n'
+        << response.headers().size() << '\n';
     for (const auto& [k, v] : response.headers()) out << k << '\t' << v << '\n';
     out << bodySize << '\n';
     return out.str();
@@ -81,13 +86,14 @@ std::optional<CachedResponse> decodeEntry(const std::string& path, const std::st
         return at < 0 || at > fileSize ? 0 : uint64_t(fileSize - at);
     };
     std::string magic, url, line;
-    if (!std::getline(in, magic) || magic != kMagic || !std::getline(in, url) || url != expectedUrl) return std::nullopt;
+    if (!std::getline(in, magic) || magic != kMagic || !std::getline(in, url) || url != expectedUrl)
+        return std::nullopt;
     int status = 0;
     double stored = 0;
     size_t count = 0, size = 0;
     if (!(in >> status >> stored >> count)) return std::nullopt;
     std::getline(in, line);
-    if (count > remaining() / 2) return std::nullopt;   // each header line is at least "\t\n"
+    if (count > remaining() / 2) return std::nullopt;  // each header line is at least "\t\n"
     HttpHeaders headers;
     for (size_t i = 0; i < count; ++i) {
         if (!std::getline(in, line)) return std::nullopt;
@@ -100,7 +106,7 @@ std::optional<CachedResponse> decodeEntry(const std::string& path, const std::st
         sizeText.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     size = size_t(std::stoull(sizeText));
-    if (size != remaining()) return std::nullopt;   // the body is exactly the rest of the file
+    if (size != remaining()) return std::nullopt;  // the body is exactly the rest of the file
     std::vector<uint8_t> body(size);
     if (size && !in.read(reinterpret_cast<char*>(body.data()), std::streamsize(size))) return std::nullopt;
     return CachedResponse{HttpResponse(status, std::move(headers), url), Data(std::move(body)), Date(stored)};
@@ -173,7 +179,7 @@ struct UrlCache::Impl {
             if (!e.is_regular_file(ec)) continue;
             std::string name = e.path().filename().string();
             if (name.empty() || name[0] == '.') {
-                fs::remove(e.path(), ec);   // a temporary file left by an interrupted write
+                fs::remove(e.path(), ec);  // a temporary file left by an interrupted write
                 continue;
             }
             if (!isEntryFileName(name)) continue;
@@ -210,8 +216,9 @@ struct UrlCache::Impl {
 
     void trimDisk() {
         while (diskUsage > diskCapacity && !disk.empty()) {
-            auto oldest = std::min_element(disk.begin(), disk.end(),
-                                           [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+            auto oldest = std::min_element(disk.begin(), disk.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUse < b.second.lastUse;
+            });
             dropDisk(oldest->first);
         }
     }
@@ -230,13 +237,13 @@ struct UrlCache::Impl {
 };
 
 static std::mutex sharedMutex;
-static Ref<UrlCache>& sharedCache = *new Ref<UrlCache>();   // used by every loop's transfers to the end
+static Ref<UrlCache>& sharedCache = *new Ref<UrlCache>();  // used by every loop's transfers to the end
 
 Ref<UrlCache> UrlCache::shared() {
     std::lock_guard lock(sharedMutex);
     if (!sharedCache)
-        sharedCache = make<UrlCache>(kDefaultMemoryCapacity, kDefaultDiskCapacity,
-                                     joinPath(Sandbox::cachesPath(), "URLCache"));
+        sharedCache =
+            make<UrlCache>(kDefaultMemoryCapacity, kDefaultDiskCapacity, joinPath(Sandbox::cachesPath(), "URLCache"));
     return sharedCache;
 }
 
@@ -245,7 +252,8 @@ Ref<UrlCache> UrlCache::setShared(Ref<UrlCache> cache) {
     return std::exchange(sharedCache, std::move(cache));
 }
 
-UrlCache::UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath) : impl_(std::make_unique<Impl>()) {
+UrlCache::UrlCache(int64_t memoryCapacity, int64_t diskCapacity, std::string diskPath)
+    : impl_(std::make_unique<Impl>()) {
     impl_->owner = this;
     impl_->memoryCapacity = memoryCapacity;
     impl_->diskCapacity = diskCapacity;
@@ -334,7 +342,8 @@ bool UrlCache::storeCachedResponse(const CachedResponse& cached, const HttpReque
     std::string name = hashName(url);
     impl_->dropDisk(name);
     if (int64_t(cached.data.size()) > impl_->diskCapacity / 20) return inMemory;
-    if (!FileManager::writeFileParts(joinPath(impl_->diskPath, name), {head, cached.data.view()}, 0600)) return inMemory;
+    if (!FileManager::writeFileParts(joinPath(impl_->diskPath, name), {head, cached.data.view()}, 0600))
+        return inMemory;
     impl_->disk[name] = {size, ++impl_->useCounter};
     impl_->diskUsage += size;
     diskEntryStored(impl_->diskPath, name, size);

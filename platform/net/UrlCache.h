@@ -28,7 +28,7 @@ namespace pf {
 struct CachedResponse {
     HttpResponse response;
     Data data;
-    Date storedAt;   // when it was received, or last confirmed by the server
+    Date storedAt;  // when it was received, or last confirmed by the server
 
     // Still usable without asking the server at `now`.
     bool isFresh(Date now) const;

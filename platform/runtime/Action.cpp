@@ -20,9 +20,7 @@ void Action::detach() {
     if (state_) state_->detached = true;
 }
 
-bool Action::isDetached() const {
-    return state_ && state_->detached.load();
-}
+bool Action::isDetached() const { return state_ && state_->detached.load(); }
 
 Ref<Object> Action::target() const {
     if (!state_ || state_->detached.load() || !state_->asObject) return nullptr;

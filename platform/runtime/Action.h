@@ -89,7 +89,7 @@ struct Arg {
         } else if constexpr (std::is_lvalue_reference_v<P>) {
             return static_cast<D&>(stored);
         } else {
-            return static_cast<D&&>(stored);   // by value or &&: the converted copy is ours to give
+            return static_cast<D&&>(stored);  // by value or &&: the converted copy is ours to give
         }
     }
 
@@ -126,7 +126,9 @@ template <class R, class... P>
 struct CallableTraits<R (*)(P...)> : CallableTraits<R (FreeFunction::*)(P...) const> {};
 
 template <class F>
-concept HasCallOperator = requires { &F::operator(); };
+concept HasCallOperator = requires {
+    &F::operator();
+};
 
 template <class F>
 bool callCallable(F& f, const std::vector<Value>& args) {
@@ -162,8 +164,7 @@ public:
     // target is held by a base Ref (as self() gives a Ref<Object>): then the call is skipped
     // unless the target really is of that class.
     template <class T, class C, class R, class... Args>
-        requires(std::is_base_of_v<C, T> || std::is_base_of_v<T, C>)
-    Action(const Ref<T>& target, R (C::*method)(Args...)) {
+    requires(std::is_base_of_v<C, T> || std::is_base_of_v<T, C>) Action(const Ref<T>& target, R (C::*method)(Args...)) {
         bind(target, [method](void* t, const std::vector<Value>& args) {
             C* obj = action_detail::receiver<T, C>(t);
             if (!obj) return false;
@@ -172,8 +173,8 @@ public:
         });
     }
     template <class T, class C, class R, class... Args>
-        requires(std::is_base_of_v<C, T> || std::is_base_of_v<T, C>)
-    Action(const Ref<T>& target, R (C::*method)(Args...) const) {
+    requires(std::is_base_of_v<C, T> || std::is_base_of_v<T, C>)
+        Action(const Ref<T>& target, R (C::*method)(Args...) const) {
         bind(target, [method](void* t, const std::vector<Value>& args) {
             const C* obj = action_detail::receiver<T, C>(t);
             if (!obj) return false;
@@ -184,8 +185,7 @@ public:
     // A callable that runs only while the target lives, e.g.
     // std::function<void(const Value&, const Value&)> or a lambda with fixed parameter types.
     template <class T, class F>
-        requires(!std::is_member_function_pointer_v<std::decay_t<F>>)
-    Action(const Ref<T>& target, F fn) {
+    requires(!std::is_member_function_pointer_v<std::decay_t<F>>) Action(const Ref<T>& target, F fn) {
         bind(target, [fn = std::move(fn)](void*, const std::vector<Value>& args) mutable {
             return action_detail::callCallable(fn, args);
         });
@@ -209,13 +209,13 @@ public:
         return invoke(std::vector<Value>{Value(std::forward<A>(args))...});
     }
 
-    bool isValid() const;    // bound, not detached, and the target (if any) still alive
+    bool isValid() const;  // bound, not detached, and the target (if any) still alive
     bool isNull() const { return !state_; }
     explicit operator bool() const { return isValid(); }
-    void detach();           // for every copy of this action
+    void detach();  // for every copy of this action
     bool isDetached() const;
-    Ref<Object> target() const;            // null when gone, detached, or not a pf::Object
-    const void* targetAddress() const { return state_ ? state_->address : nullptr; }   // identity, also once gone
+    Ref<Object> target() const;  // null when gone, detached, or not a pf::Object
+    const void* targetAddress() const { return state_ ? state_->address : nullptr; }  // identity, also once gone
     bool hasTarget() const { return state_ && state_->hasTarget; }
 
 private:

@@ -49,7 +49,7 @@ public:
         std::string name;
         int64_t count;
     };
-    static std::vector<Busy> busy();   // the kinds not at zero, for messages
+    static std::vector<Busy> busy();  // the kinds not at zero, for messages
     // Moves whenever any kind begins or ends.
     static uint64_t generation();
 

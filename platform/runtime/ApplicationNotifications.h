@@ -7,10 +7,8 @@ namespace pf {
 inline constexpr char ApplicationDidBecomeActiveNotification[] = "UIApplicationDidBecomeActiveNotification";
 inline constexpr char ApplicationWillResignActiveNotification[] = "UIApplicationWillResignActiveNotification";
 inline constexpr char ApplicationDidEnterBackgroundNotification[] = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr char ApplicationWillEnterForegroundNotification[] =
-    "UIApplicationWillEnterForegroundNotification";
+inline constexpr char ApplicationWillEnterForegroundNotification[] = "UIApplicationWillEnterForegroundNotification";
 inline constexpr char ApplicationWillTerminateNotification[] = "UIApplicationWillTerminateNotification";
-inline constexpr char ApplicationSignificantTimeChangeNotification[] =
-    "UIApplicationSignificantTimeChangeNotification";
+inline constexpr char ApplicationSignificantTimeChangeNotification[] = "UIApplicationSignificantTimeChangeNotification";
 
 }  // namespace pf

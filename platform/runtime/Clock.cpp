@@ -77,9 +77,7 @@ Date RealClock::now() const {
 
 ManualClock::ManualClock(Date start) : seconds_(start.secondsSince1970) {}
 
-double ManualClock::monotonic() const {
-    return seconds_.load();
-}
+double ManualClock::monotonic() const { return seconds_.load(); }
 
 Date ManualClock::now() const {
     const double offset = wallOffset_.load();
@@ -101,7 +99,7 @@ void ManualClock::advance(double seconds) {
             if (!next || *next > target) break;
             const double nextMono = *next;
             if (nextMono > seconds_.load()) seconds_.store(nextMono);
-            if (!loop.runPending()) break;   // a pending stop() ended the turn
+            if (!loop.runPending()) break;  // a pending stop() ended the turn
         }
     }
     if (target > seconds_.load()) seconds_.store(target);

@@ -28,13 +28,13 @@ namespace pf {
 class Clock {
 public:
     virtual ~Clock();
-    virtual double monotonic() const = 0;   // seconds, steady
-    virtual Date now() const = 0;           // wall time
+    virtual double monotonic() const = 0;  // seconds, steady
+    virtual Date now() const = 0;          // wall time
     virtual bool isManual() const { return false; }
 
-    static Clock& current();                          // the installed clock (the real one by default)
+    static Clock& current();  // the installed clock (the real one by default)
     static std::shared_ptr<Clock> currentShared();
-    static void install(std::shared_ptr<Clock> clock);   // tests install a ManualClock; nullptr = real
+    static void install(std::shared_ptr<Clock> clock);  // tests install a ManualClock; nullptr = real
     static Clock& real();
 };
 

@@ -21,7 +21,7 @@ struct DispatchGroup::State {
         std::vector<std::pair<Ref<DispatchQueue>, std::function<void()>>> ready;
         {
             std::lock_guard lock(m);
-            if (count == 0) return;   // an unbalanced leave(); ignored
+            if (count == 0) return;  // an unbalanced leave(); ignored
             if (--count > 0) return;
             ready.swap(notifies);
             cv.notify_all();
@@ -37,9 +37,7 @@ void DispatchGroup::enter() {
     ++state_->count;
 }
 
-void DispatchGroup::leave() {
-    state_->leave();
-}
+void DispatchGroup::leave() { state_->leave(); }
 
 void DispatchGroup::async(DispatchQueue& queue, std::function<void()> fn) {
     enter();

@@ -68,7 +68,7 @@ Activity& jobsActivity() {
 class Pool {
 public:
     static Pool& shared() {
-        static auto* p = new Pool;   // never destroyed: workers may outlive static destruction
+        static auto* p = new Pool;  // never destroyed: workers may outlive static destruction
         return *p;
     }
 
@@ -166,9 +166,9 @@ private:
                 try {
                     spawnIfRoomLocked();
                 } catch (...) {
-                    break;   // no thread to be had: the jobs wait for a worker that is running
+                    break;  // no thread to be had: the jobs wait for a worker that is running
                 }
-                if (threads_ == before) break;   // at the limit
+                if (threads_ == before) break;  // at the limit
             }
             if (!job) {
                 ++idle_;
@@ -207,19 +207,15 @@ private:
     size_t threads_ = 0;
     size_t idle_ = 0;
     size_t blocked_ = 0;
-    size_t signalled_ = 0;   // idle workers woken but not yet running
-    size_t starting_ = 0;    // workers made that have not yet looked for a job
+    size_t signalled_ = 0;  // idle workers woken but not yet running
+    size_t starting_ = 0;   // workers made that have not yet looked for a job
 };
 
 }  // namespace
 
-void submit(int priority, std::function<void()> job) {
-    Pool::shared().submit(priority, std::move(job));
-}
+void submit(int priority, std::function<void()> job) { Pool::shared().submit(priority, std::move(job)); }
 
-size_t poolLimit() {
-    return Pool::shared().limit;
-}
+size_t poolLimit() { return Pool::shared().limit; }
 
 bool closePool(std::chrono::steady_clock::time_point deadline) { return Pool::shared().close(deadline); }
 

@@ -10,7 +10,7 @@
 
 namespace pf::dispatch_detail {
 
-void submit(int priority, std::function<void()> job);   // 0 high .. 3 background
+void submit(int priority, std::function<void()> job);  // 0 high .. 3 background
 size_t poolLimit();
 // The process ends: no job starts from now on (queued ones are dropped); waits until the jobs
 // running elsewhere have returned. False when some still run at the deadline.

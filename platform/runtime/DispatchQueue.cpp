@@ -50,7 +50,7 @@ struct DispatchQueue::SerialState {
     };
     std::mutex m;
     std::deque<Item> items;
-    bool active = false;   // a drainer or a sync caller owns the queue
+    bool active = false;  // a drainer or a sync caller owns the queue
 };
 
 DispatchQueue::DispatchQueue(std::string label, Kind kind, Priority priority)
@@ -85,9 +85,7 @@ DispatchQueue* DispatchQueue::current() {
     return nullptr;
 }
 
-size_t DispatchQueue::poolLimit() {
-    return dispatch_detail::poolLimit();
-}
+size_t DispatchQueue::poolLimit() { return dispatch_detail::poolLimit(); }
 
 bool DispatchQueue::isCurrent() const {
     if (kind_ == Kind::Main) return Thread::isMainThread();
@@ -96,25 +94,23 @@ bool DispatchQueue::isCurrent() const {
 
 void DispatchQueue::async(std::function<void()> fn) {
     switch (kind_) {
-    case Kind::Main:
-        RunLoop::main().perform(std::move(fn));
-        return;
-    case Kind::Concurrent:
-        dispatch_detail::submit(int(priority_), [q = this, fn = std::move(fn)] {
-            QueueScope scope(q);
-            fn();
-        });
-        return;
-    case Kind::Serial: {
-        bool start = false;
-        {
-            std::lock_guard lock(serial_->m);
-            serial_->items.push_back({std::move(fn), nullptr});
-            if (!serial_->active) start = serial_->active = true;
+        case Kind::Main: RunLoop::main().perform(std::move(fn)); return;
+        case Kind::Concurrent:
+            dispatch_detail::submit(int(priority_), [q = this, fn = std::move(fn)] {
+                QueueScope scope(q);
+                fn();
+            });
+            return;
+        case Kind::Serial: {
+            bool start = false;
+            {
+                std::lock_guard lock(serial_->m);
+                serial_->items.push_back({std::move(fn), nullptr});
+                if (!serial_->active) start = serial_->active = true;
+            }
+            if (start) scheduleSerialDrain();
+            return;
         }
-        if (start) scheduleSerialDrain();
-        return;
-    }
     }
 }
 
@@ -202,16 +198,15 @@ void DispatchQueue::sync(const std::function<void()>& fn) {
 
 void DispatchQueue::after(double delaySeconds, std::function<void()> fn) {
     if (kind_ == Kind::Main) {
-        Timer::scheduled(delaySeconds, false, [fn = std::move(fn)](Timer&) { fn(); }, RunLoop::main());
+        Timer::scheduled(
+            delaySeconds, false, [fn = std::move(fn)](Timer&) { fn(); }, RunLoop::main());
         return;
     }
     Timer::scheduled(
-        delaySeconds, false, [q = self<DispatchQueue>(), fn = std::move(fn)](Timer&) mutable { q->async(std::move(fn)); },
-        timerLoop());
+        delaySeconds, false,
+        [q = self<DispatchQueue>(), fn = std::move(fn)](Timer&) mutable { q->async(std::move(fn)); }, timerLoop());
 }
 
-void DispatchQueue::async(DispatchGroup& group, std::function<void()> fn) {
-    group.async(*this, std::move(fn));
-}
+void DispatchQueue::async(DispatchGroup& group, std::function<void()> fn) { group.async(*this, std::move(fn)); }
 
 }  // namespace pf

@@ -45,10 +45,10 @@ public:
     const std::string& label() const { return label_; }
     Kind kind() const { return kind_; }
     Priority priority() const { return priority_; }
-    bool isCurrent() const;   // a block of this queue is running on the calling thread
+    bool isCurrent() const;  // a block of this queue is running on the calling thread
 
     struct SerialState;
-    DispatchQueue(std::string label, Kind kind, Priority priority);   // use the factories
+    DispatchQueue(std::string label, Kind kind, Priority priority);  // use the factories
     ~DispatchQueue() override;
 
     // The bounded worker pool behind the global and serial queues.

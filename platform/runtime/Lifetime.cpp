@@ -15,10 +15,10 @@ Lifetime::Lifetime() = default;
 Lifetime::~Lifetime() { clear(); }
 
 void Lifetime::insert(Entry entry) {
-    std::vector<Entry> ended;   // destroyed outside the lock: they may hold the last reference
+    std::vector<Entry> ended;  // destroyed outside the lock: they may hold the last reference
     std::lock_guard lock(mutex_);
-    auto it = std::stable_partition(entries_.begin(), entries_.end(),
-                                    [](const Entry& e) { return !e.ended || !e.ended(); });
+    auto it =
+        std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.ended || !e.ended(); });
     std::move(it, entries_.end(), std::back_inserter(ended));
     entries_.erase(it, entries_.end());
     entries_.push_back(std::move(entry));
@@ -41,13 +41,11 @@ void Lifetime::remove(const void* thing) {
 
 Action Lifetime::track(Action action) {
     if (action.isNull()) return action;
-    insert(Entry{nullptr, [action]() mutable { action.detach(); },
-                 [action] { return action.isDetached(); }});
+    insert(Entry{nullptr, [action]() mutable { action.detach(); }, [action] { return action.isDetached(); }});
     return action;
 }
 
-void Lifetime::observe(const std::string& name, const Value& object,
-                       std::function<void(const Notification&)> fn) {
+void Lifetime::observe(const std::string& name, const Value& object, std::function<void(const Notification&)> fn) {
     observe(NotificationCenter::defaultCenter(), name, object, std::move(fn));
 }
 
@@ -63,7 +61,8 @@ void Lifetime::observe(NotificationCenter& center, const std::string& name, cons
     Weak<Object> owned = center.weak_from_this();
     const bool isOwned = !owned.expired();
     NotificationCenter* raw = &center;
-    insert(Entry{token.get(), [live, token, owned, isOwned, raw] {
+    insert(Entry{token.get(),
+                 [live, token, owned, isOwned, raw] {
                      live->store(false);
                      Ref<Object> keep = owned.lock();
                      if (isOwned && !keep) return;

@@ -34,9 +34,13 @@ class Timer;
 
 namespace lifetime_detail {
 template <class T>
-concept Invalidatable = requires(T& t) { t.invalidate(); };
+concept Invalidatable = requires(T& t) {
+    t.invalidate();
+};
 template <class T>
-concept Cancellable = requires(T& t) { t.cancel(); };
+concept Cancellable = requires(T& t) {
+    t.cancel();
+};
 template <class T>
 concept ReportsFinished = requires(const T& t) {
     { t.isFinished() } -> std::convertible_to<bool>;
@@ -50,7 +54,7 @@ concept ReportsValid = requires(const T& t) {
 class [[nodiscard]] Lifetime {
 public:
     [[nodiscard]] Lifetime();
-    ~Lifetime();   // clear()
+    ~Lifetime();  // clear()
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 
@@ -115,7 +119,7 @@ private:
     struct Entry {
         const void* identity = nullptr;
         std::function<void()> stop;
-        std::function<bool()> ended;   // empty: held until clear()
+        std::function<bool()> ended;  // empty: held until clear()
     };
     void insert(Entry entry);
 

@@ -25,8 +25,8 @@ void violated(const char* function, const char* file, int line);
 
 }  // namespace pf
 
-#define PF_CHECK_MAIN_THREAD()                                                          \
-    do {                                                                                \
-        if (!::pf::main_thread_detail::onMainThread())                                  \
-            ::pf::main_thread_detail::violated(__func__, __FILE__, __LINE__);            \
+#define PF_CHECK_MAIN_THREAD()                                                \
+    do {                                                                      \
+        if (!::pf::main_thread_detail::onMainThread())                        \
+            ::pf::main_thread_detail::violated(__func__, __FILE__, __LINE__); \
     } while (0)

@@ -10,7 +10,7 @@ namespace pf {
 struct NotificationCenter::Entry {
     Action action;
     const void* observer = nullptr;
-    std::string name;   // empty: every name
+    std::string name;  // empty: every name
     // The object to match: by address when it is an object (never retained), by value otherwise.
     bool anyObject = true;
     const void* objectAddress = nullptr;
@@ -38,7 +38,7 @@ void setObject(NotificationCenter::Entry& e, const Value& object) {
 }
 
 bool sameObject(const NotificationCenter::Entry& e, const Value& object) {
-    if (object.isNull()) return true;   // removal without an object matches every object
+    if (object.isNull()) return true;  // removal without an object matches every object
     if (e.anyObject) return false;
     if (object.isObject()) return e.objectAddress == object.asObject().get();
     return !e.objectAddress && e.objectValue == object;
@@ -67,15 +67,16 @@ void NotificationCenter::addObserver(const Action& action, const std::string& na
 Ref<Object> NotificationCenter::addObserverForName(const std::string& name, const Value& object,
                                                    std::function<void(const Notification&)> fn) {
     auto token = make<ObserverToken>();
-    addObserver(Action(token, [fn = std::move(fn)](const Ref<Notification>& n) {
-                    if (n) fn(*n);
-                }),
+    addObserver(Action(token,
+                       [fn = std::move(fn)](const Ref<Notification>& n) {
+                           if (n) fn(*n);
+                       }),
                 name, object);
     return token;
 }
 
 void NotificationCenter::removeObserver(const void* observer) {
-    std::vector<std::shared_ptr<Entry>> gone;   // released outside the lock
+    std::vector<std::shared_ptr<Entry>> gone;  // released outside the lock
     std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end();) {
         if ((*it)->observer == observer) {

@@ -36,7 +36,7 @@ public:
     // A function observer; it stays registered as long as the returned token lives (or until
     // removeObserver(token)).
     [[nodiscard]] Ref<Object> addObserverForName(const std::string& name, const Value& object,
-                                   std::function<void(const Notification&)> fn);
+                                                 std::function<void(const Notification&)> fn);
 
     // By the observer's address, so a destructor may pass `this`.
     void removeObserver(const void* observer);
@@ -55,7 +55,7 @@ public:
     // Posts on the main queue (later, on the main thread), from any thread.
     void postOnMainQueue(const std::string& name, const Value& object = {}, const Dictionary& userInfo = {});
 
-    size_t observerCount() const;   // registrations whose observer is still alive
+    size_t observerCount() const;  // registrations whose observer is still alive
 
     struct Entry;
     NotificationCenter();

@@ -31,8 +31,9 @@ void stopBackgroundWork(int status, double graceSeconds) {
     if (stopped.exchange(true)) return;
     // What was written in the background reaches the disk before anything can cut the end short.
     FileManager::finishBackgroundWrites();
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(graceSeconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(graceSeconds));
     // Threads first: the task engine hands parsing to the pool, so the pool closes after it.
     const bool threadsEnded = Thread::cancelAllAndWait(deadline);
     const bool jobsEnded = dispatch_detail::closePool(deadline);

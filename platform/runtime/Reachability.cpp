@@ -23,7 +23,7 @@ Reachability& Reachability::shared() {
 Reachability::Status Reachability::statusFromRouteTable(const std::string& procNetRoute) {
     std::istringstream in(procNetRoute);
     std::string line;
-    std::getline(in, line);   // the column titles
+    std::getline(in, line);  // the column titles
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string iface, destination, gateway, flags;

@@ -77,8 +77,8 @@ std::vector<std::string> describeLoopsWithWork() {
         std::lock_guard loopLock(impl->mutex);
         if (impl->performs.empty()) continue;
         std::string who = impl->isMainLoop ? "main" : "thread " + std::to_string(impl->tid.load());
-        out.push_back("the run loop of " + who + " holds " + std::to_string(impl->performs.size()) +
-                      " perform(s)" + (impl->hasRun.load() ? "" : " and has never run"));
+        out.push_back("the run loop of " + who + " holds " + std::to_string(impl->performs.size()) + " perform(s)" +
+                      (impl->hasRun.load() ? "" : " and has never run"));
     }
     return out;
 }
@@ -182,7 +182,7 @@ void RunLoop::perform(std::function<void()> fn) {
         std::unique_lock lock(impl_->mutex);
         if (impl_->finished) {
             lock.unlock();
-            fn = nullptr;   // dropped outside the lock
+            fn = nullptr;  // dropped outside the lock
             return;
         }
         performActivity().begin();
@@ -271,9 +271,7 @@ void RunLoop::removeFdSource(SourceId id) {
     wakeForSources();
 }
 
-bool RunLoop::runOnce(Date until) {
-    return impl_->pass(until, kInf) == Impl::Outcome::Handled;
-}
+bool RunLoop::runOnce(Date until) { return impl_->pass(until, kInf) == Impl::Outcome::Handled; }
 
 void RunLoop::run() {
     for (;;) {
@@ -309,17 +307,11 @@ void RunLoop::stop() {
     impl_->wake();
 }
 
-void RunLoop::wakeUp() {
-    impl_->wake();
-}
+void RunLoop::wakeUp() { impl_->wake(); }
 
-bool RunLoop::isCurrent() const {
-    return impl_->tid.load() == currentTid();
-}
+bool RunLoop::isCurrent() const { return impl_->tid.load() == currentTid(); }
 
-bool RunLoop::isMain() const {
-    return impl_->isMainLoop;
-}
+bool RunLoop::isMain() const { return impl_->isMainLoop; }
 
 std::optional<Date> RunLoop::nextFireDate() const {
     auto next = impl_->nextFireMono();
@@ -328,9 +320,7 @@ std::optional<Date> RunLoop::nextFireDate() const {
     return clock.now().byAdding(*next - clock.monotonic());
 }
 
-std::optional<double> RunLoop::nextFireMonotonic() const {
-    return impl_->nextFireMono();
-}
+std::optional<double> RunLoop::nextFireMonotonic() const { return impl_->nextFireMono(); }
 
 std::vector<Ref<Timer>> RunLoop::timers() const {
     std::vector<Ref<Timer>> out;
@@ -349,9 +339,7 @@ std::vector<RunLoop::WaitDescriptor> RunLoop::waitDescriptors() const {
     return out;
 }
 
-std::optional<double> RunLoop::nextFireMonotonicOfAllLoops() {
-    return nextFireMonotonicOfRunningLoops();
-}
+std::optional<double> RunLoop::nextFireMonotonicOfAllLoops() { return nextFireMonotonicOfRunningLoops(); }
 
 size_t RunLoop::pendingPerformCount() const {
     std::lock_guard lock(impl_->mutex);

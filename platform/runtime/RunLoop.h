@@ -52,14 +52,14 @@ public:
     SourceId addFdSource(int fd, bool wantRead, bool wantWrite,
                          std::function<void(bool readable, bool writable)> callback);
     void updateFdSource(SourceId id, bool wantRead, bool wantWrite);
-    void removeFdSource(SourceId id);   // safe from inside the callback
+    void removeFdSource(SourceId id);  // safe from inside the callback
 
     // One turn: runs the performs that were queued when it started, fires the timers that are
     // due, dispatches ready descriptors; when none of that handled anything it waits until
     // something arrives or `until`. True when a source was handled; false at `until` or stop().
     // runOnce(Date::distantPast()) never waits.
     bool runOnce(Date until);
-    void run();   // until stop()
+    void run();  // until stop()
     // For tests: turns the loop until `done` (checked after each turn and every 10 ms, as it
     // may become true on another thread) or the time-out times timeoutFactor(); true when done.
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
@@ -78,8 +78,8 @@ public:
 
     // The earliest fire date of this loop's timers; none when it has no running timer.
     std::optional<Date> nextFireDate() const;
-    std::optional<double> nextFireMonotonic() const;   // the same, on Clock::monotonic()
-    std::vector<Ref<Timer>> timers() const;   // the valid timers scheduled on this loop
+    std::optional<double> nextFireMonotonic() const;  // the same, on Clock::monotonic()
+    std::vector<Ref<Timer>> timers() const;           // the valid timers scheduled on this loop
     // The earliest fire date, on Clock::monotonic(), of the timers of every loop that has run
     // (so tests can step time from one due timer to the next across threads).
     static std::optional<double> nextFireMonotonicOfAllLoops();

@@ -71,9 +71,9 @@ struct WaitingScope {
     }
 };
 
+using runloop_detail::currentTid;
 using runloop_detail::kInf;
 using runloop_detail::steadyNow;
-using runloop_detail::currentTid;
 
 struct RunLoop::Impl {
     struct PerformItem {
@@ -104,7 +104,7 @@ struct RunLoop::Impl {
     std::map<SourceId, std::shared_ptr<FdSource>> fds;
     SourceId nextFdId = 1;
     std::atomic<bool> stopRequested{false};
-    std::atomic<bool> hasRun{false};   // a loop never turned (a pool worker's) has no due work
+    std::atomic<bool> hasRun{false};  // a loop never turned (a pool worker's) has no due work
 
     // A burst of performs costs one write: while a wake-up is pending and unread, later ones
     // skip the system call. The flag is cleared only after the loop read the eventfd, and the
@@ -115,7 +115,7 @@ struct RunLoop::Impl {
         if (wakePending.exchange(true)) return;
         uint64_t one = 1;
         ssize_t n = ::write(wakeFd, &one, sizeof one);
-        (void)n;   // a full counter already means "awake"
+        (void)n;  // a full counter already means "awake"
     }
 
     bool runPerforms() {
@@ -172,7 +172,7 @@ struct RunLoop::Impl {
                 if (!t->valid_ || !t->scheduled_ || t->fireMono_ > now) continue;
                 const double fired = t->fireMono_;
                 unscheduleLocked(*t);
-                timerActivity().begin();   // under the lock, so the timer is never seen as neither due nor firing
+                timerActivity().begin();  // under the lock, so the timer is never seen as neither due nor firing
                 if (t->repeats_) {
                     // Keep the rhythm; fire dates missed while the loop was busy are skipped.
                     double next = fired + t->interval_;
@@ -235,7 +235,7 @@ struct RunLoop::Impl {
                 readable = s->wantRead && ((re & POLLIN) || failed);
                 writable = s->wantWrite && ((re & POLLOUT) || failed);
                 if (!readable && !writable) continue;
-                cb = s->callback;   // a copy: the callback may remove its own source
+                cb = s->callback;  // a copy: the callback may remove its own source
             }
             any = true;
             cb(readable, writable);

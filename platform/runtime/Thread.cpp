@@ -142,7 +142,8 @@ void Thread::setCurrentName(const std::string& name) {
 
 void Thread::installSignalStack() {
     if (tlsSignalStack.memory) return;
-    void* memory = ::mmap(nullptr, SignalStack::kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    void* memory =
+        ::mmap(nullptr, SignalStack::kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (memory == MAP_FAILED) return;
     stack_t ss{};
     ss.ss_sp = memory;

@@ -26,17 +26,17 @@ public:
     [[nodiscard]] static Ref<Thread> start(std::string name, double priority = 0.5);
 
     explicit Thread(std::string name, double priority = 0.5);
-    ~Thread() override;   // cancels and joins (detaches when the last Ref goes on the thread itself)
+    ~Thread() override;  // cancels and joins (detaches when the last Ref goes on the thread itself)
 
-    void start();                 // once
-    void cancel();                // its loop stops and the thread ends; pending performs are dropped
-    void stop() { cancel(); }     // (stop() on its RunLoop only ends the current run; the thread goes on)
-    void join();                  // waits for the end; no-op on the thread itself
+    void start();              // once
+    void cancel();             // its loop stops and the thread ends; pending performs are dropped
+    void stop() { cancel(); }  // (stop() on its RunLoop only ends the current run; the thread goes on)
+    void join();               // waits for the end; no-op on the thread itself
     bool isRunning() const { return state_->running; }
     bool isCancelled() const { return state_->cancelled; }
     bool isFinished() const { return state_->finished; }
 
-    RunLoop& runLoop() { return *state_->loop; }   // valid from construction on, for the Thread's life
+    RunLoop& runLoop() { return *state_->loop; }  // valid from construction on, for the Thread's life
     std::shared_ptr<RunLoop> runLoopShared() { return state_->loop; }
     void perform(std::function<void()> fn) { state_->loop->perform(std::move(fn)); }
     void performAndWait(const std::function<void()>& fn) { state_->loop->performAndWait(fn); }
@@ -44,9 +44,9 @@ public:
 
     const std::string& name() const { return state_->name; }
     double priority() const { return state_->priority; }
-    void setPriority(double priority);   // applies at once when running
+    void setPriority(double priority);  // applies at once when running
 
-    static std::string currentName();     // "main" on the main thread when it has no other name
+    static std::string currentName();  // "main" on the main thread when it has no other name
     static void setCurrentName(const std::string& name);
     static bool isMainThread();
     // Applies a 0..1 priority to the calling thread, best-effort.

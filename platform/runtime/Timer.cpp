@@ -52,7 +52,7 @@ Ref<Timer> Timer::scheduledAt(Date fireDate, double interval, bool repeats, std:
 
 void Timer::invalidate() {
     if (!loop_) return;
-    Ref<Timer> keep;   // the loop's reference goes outside the lock
+    Ref<Timer> keep;  // the loop's reference goes outside the lock
     {
         std::lock_guard lock(loop_->impl_->mutex);
         if (!valid_) return;
@@ -144,12 +144,10 @@ void performAfterDelay(std::weak_ptr<void> target, std::function<void()> fn, dou
     if (!locked) return;
     const void* address = locked.get();
     locked.reset();
-    auto timer = Timer::scheduled(
-        delay, false,
-        [target = std::move(target), fn = std::move(fn)](Timer& t) {
-            forget(&t);
-            if (auto alive = target.lock()) fn();
-        });
+    auto timer = Timer::scheduled(delay, false, [target = std::move(target), fn = std::move(fn)](Timer& t) {
+        forget(&t);
+        if (auto alive = target.lock()) fn();
+    });
     pendingPerforms.push_back({address, std::move(key), std::move(timer)});
 }
 
@@ -176,12 +174,8 @@ static void cancelMatching(const void* target, const std::string* key) {
     for (auto& t : cancelled) t->invalidate();
 }
 
-void cancelPreviousPerformRequests(const void* target) {
-    cancelMatching(target, nullptr);
-}
+void cancelPreviousPerformRequests(const void* target) { cancelMatching(target, nullptr); }
 
-void cancelPreviousPerformRequests(const void* target, const std::string& key) {
-    cancelMatching(target, &key);
-}
+void cancelPreviousPerformRequests(const void* target, const std::string& key) { cancelMatching(target, &key); }
 
 }  // namespace pf

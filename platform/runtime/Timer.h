@@ -35,16 +35,15 @@ public:
 
     void invalidate();
     bool isValid() const;
-    void setFireDate(Date d);   // Date::distantFuture() pauses
-    Date fireDate() const;      // distantFuture when paused or invalid
+    void setFireDate(Date d);  // Date::distantFuture() pauses
+    Date fireDate() const;     // distantFuture when paused or invalid
     double timeInterval() const { return interval_; }
     bool repeats() const { return repeats_; }
     // Runs the callback now, outside the schedule; a one-shot timer is then invalidated.
     void fire();
 
     // Use the factories above; public only so a Ref can be made.
-    Timer(double interval, bool repeats, std::function<void(Timer&)> fn, Action action,
-          std::shared_ptr<RunLoop> loop);
+    Timer(double interval, bool repeats, std::function<void(Timer&)> fn, Action action, std::shared_ptr<RunLoop> loop);
     ~Timer() override;
 
 private:
@@ -60,7 +59,7 @@ private:
     // Guarded by the loop's lock: the position in the loop's schedule.
     bool valid_ = true;
     bool scheduled_ = false;
-    double fireMono_ = 0;   // on Clock::monotonic()
+    double fireMono_ = 0;  // on Clock::monotonic()
     uint64_t seq_ = 0;
 };
 

@@ -25,8 +25,8 @@ ActionSheet::ActionSheet() : View(Rect(0, 0, Screen::main().bounds().size.width,
 }
 
 ActionSheet::ActionSheet(std::string title, Weak<ActionSheetDelegate> delegate,
-                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
-                         std::vector<std::string> otherButtonTitles)
+                         std::optional<std::string> cancelButtonTitle,
+                         std::optional<std::string> destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
     : ActionSheet() {
     title_ = std::move(title);
     delegate_ = std::move(delegate);
@@ -161,7 +161,10 @@ void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool animated) {
     Point start = center();
     float h = bounds().size.height;
     TransitionAnimator::run(
-        kSlideDuration, animated, [self, start, h](float p) { self->setCenter({start.x, start.y + p * h}); },
+        kSlideDuration, animated,
+        [self, start, h](float p) {
+            self->setCenter({start.x, start.y + p * h});
+        },
         [self, window, index] {
             window->setHidden(true);
             window->resignKeyWindow();

@@ -131,10 +131,11 @@ void AlertView::build() {
     }
     if (!fields_.empty()) {
         Weak<AlertView> weak = self<AlertView>();
-        fieldObserver_ = NotificationCenter::defaultCenter().addObserverForName(
-            TextField::TextDidChangeNotification, {}, [weak](const Notification&) {
-                if (auto a = weak.lock()) a->refreshFirstOtherButton();
-            });
+        fieldObserver_ = NotificationCenter::defaultCenter().addObserverForName(TextField::TextDidChangeNotification,
+                                                                                {}, [weak](const Notification&) {
+                                                                                    if (auto a = weak.lock())
+                                                                                        a->refreshFirstOtherButton();
+                                                                                });
     }
     refreshFirstOtherButton();
     Rect b = bounds();

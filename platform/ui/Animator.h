@@ -39,8 +39,7 @@ public:
 
     // A track computed by a function of progress (0..1, curve applied), for transitions.
     using CustomStep = std::function<void(double progress, ViewLayerState& state)>;
-    void addCustomTrack(View& view, double duration, uint32_t options, CustomStep step,
-                        std::function<void(bool)> done);
+    void addCustomTrack(View& view, double duration, uint32_t options, CustomStep step, std::function<void(bool)> done);
 
     void addKeyframe(View& view, const Ref<KeyframeAnimation>& animation, const std::string& name);
     Ref<KeyframeAnimation> keyframe(const View& view, const std::string& name) const;

@@ -37,7 +37,8 @@ class Window;
 inline constexpr char ApplicationDidFinishLaunchingNotification[] = "UIApplicationDidFinishLaunchingNotification";
 inline constexpr char ApplicationDidReceiveMemoryWarningNotification[] =
     "UIApplicationDidReceiveMemoryWarningNotification";
-inline constexpr char ApplicationLaunchOptionsRemoteNotificationKey[] = "UIApplicationLaunchOptionsRemoteNotificationKey";
+inline constexpr char ApplicationLaunchOptionsRemoteNotificationKey[] =
+    "UIApplicationLaunchOptionsRemoteNotificationKey";
 inline constexpr char ApplicationLaunchOptionsURLKey[] = "UIApplicationLaunchOptionsURLKey";
 inline constexpr char ApplicationLaunchOptionsSourceApplicationKey[] = "UIApplicationLaunchOptionsSourceApplicationKey";
 inline constexpr char ApplicationLaunchOptionsAnnotationKey[] = "UIApplicationLaunchOptionsAnnotationKey";

@@ -23,8 +23,29 @@ class BarButtonItem : public Object {
 public:
     enum class Style { Plain, Bordered, Done };
     enum class SystemItem {
-        Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Compose, Reply, Action, Organize,
-        Bookmarks, Search, Refresh, Stop, Camera, Trash, Play, Pause, Rewind, FastForward, Undo, Redo,
+        Done,
+        Cancel,
+        Edit,
+        Save,
+        Add,
+        FlexibleSpace,
+        FixedSpace,
+        Compose,
+        Reply,
+        Action,
+        Organize,
+        Bookmarks,
+        Search,
+        Refresh,
+        Stop,
+        Camera,
+        Trash,
+        Play,
+        Pause,
+        Rewind,
+        FastForward,
+        Undo,
+        Redo,
     };
 
     BarButtonItem() = default;

@@ -226,7 +226,9 @@ void Button::layoutSubviews() {
     Rect content = contentRectForBounds(bounds());
     Rect t, i;
     placeContent(content, &t, &i);
-    auto snap = [](Rect r) { return Rect(std::round(r.x()), std::round(r.y()), std::ceil(r.width()), std::ceil(r.height())); };
+    auto snap = [](Rect r) {
+        return Rect(std::round(r.x()), std::round(r.y()), std::ceil(r.width()), std::ceil(r.height()));
+    };
     if (titleLabel_) titleLabel_->setFrame(snap(t));
     if (imageView_) imageView_->setFrame(snap(i));
 }

@@ -21,11 +21,11 @@ protected:
     bool shouldBeginWithTranslation(Point d) override { return std::fabs(d.x) > std::fabs(d.y); }
 };
 
-constexpr float kFlingThreshold = 0.5f;     // items per second below which a release just settles
+constexpr float kFlingThreshold = 0.5f;    // items per second below which a release just settles
 constexpr float kDecelerationFactor = 60;  // how quickly a glide loses speed at rate 0
 constexpr double kMinGlide = 0.2, kMaxGlide = 2.0;
 constexpr double kSettleDuration = 0.25;
-constexpr float kOverdrag = 0.5f;           // items a drag may go past either end
+constexpr float kOverdrag = 0.5f;  // items a drag may go past either end
 
 float clamp1(float v) { return std::max(-1.f, std::min(1.f, v)); }
 
@@ -165,7 +165,8 @@ float Carousel::visibleReach() const {
     // and shrink monotonically with their offset, so a bisection finds it).
     const float w = itemWidth();
     auto outside = [&](float o) {
-        return centerForOffset(o).x - bounds().origin.x - w * std::fabs(transformForOffset(o).a) / 2 >= bounds().size.width;
+        return centerForOffset(o).x - bounds().origin.x - w * std::fabs(transformForOffset(o).a) / 2 >=
+               bounds().size.width;
     };
     float lo = 0, hi = 1;
     while (!outside(hi) && hi < 64) hi *= 2;
@@ -239,7 +240,8 @@ void Carousel::placeViews() {
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<View*> shown;
     for (const auto& sub : subviews())
-        if (std::any_of(order.begin(), order.end(), [&](const auto& o) { return o.second == sub; })) shown.push_back(sub.get());
+        if (std::any_of(order.begin(), order.end(), [&](const auto& o) { return o.second == sub; }))
+            shown.push_back(sub.get());
     bool sorted = shown.size() == order.size();
     for (size_t i = 0; sorted && i < shown.size(); ++i) sorted = shown[i] == order[i].second.get();
     if (!sorted)
@@ -296,8 +298,7 @@ void Carousel::onPan(Ref<Object>) {
             float offset = dragStartOffset_ - pan_->translationInView(this).x / step;
             // Past either end the items follow the finger at half speed, and not far.
             const float limit = clampedOffset(offset);
-            if (offset != limit)
-                offset = limit + std::max(-kOverdrag, std::min(kOverdrag, (offset - limit) / 2));
+            if (offset != limit) offset = limit + std::max(-kOverdrag, std::min(kOverdrag, (offset - limit) / 2));
             scrollOffset_ = offset;
             loadVisibleViews();
             placeViews();
@@ -319,7 +320,8 @@ void Carousel::onPan(Ref<Object>) {
                 glide = true;
                 // A quadratic ease-out that starts at the release speed.
                 duration = std::fabs(target - scrollOffset_) > 0
-                               ? std::max(kMinGlide, std::min(kMaxGlide, double(2 * std::fabs(target - scrollOffset_) / std::fabs(velocity))))
+                               ? std::max(kMinGlide, std::min(kMaxGlide, double(2 * std::fabs(target - scrollOffset_) /
+                                                                                std::fabs(velocity))))
                                : kSettleDuration;
             }
             if (!stopAtItemBoundary_ && !glide && scrollOffset_ == clampedOffset(scrollOffset_)) return;

@@ -39,12 +39,12 @@ class CarouselDelegate {
 public:
     // Values the delegate may change; each has the carousel's default.
     enum class Option {
-        Spacing,        // distance between neighbours, in item widths (cover flow: beyond the turn)
-        Tilt,           // how far the cover-flow neighbours are turned, 0 to 1
-        FadeMin,        // offsets from the centre (in items) between which items are opaque
+        Spacing,  // distance between neighbours, in item widths (cover flow: beyond the turn)
+        Tilt,     // how far the cover-flow neighbours are turned, 0 to 1
+        FadeMin,  // offsets from the centre (in items) between which items are opaque
         FadeMax,
-        FadeRange,      // items fade over this many items beyond FadeMin and FadeMax
-        FadeMinAlpha,   // the alpha a fully faded item keeps
+        FadeRange,     // items fade over this many items beyond FadeMin and FadeMax
+        FadeMinAlpha,  // the alpha a fully faded item keeps
     };
 
     virtual ~CarouselDelegate() = default;
@@ -56,7 +56,7 @@ public:
 class Carousel : public View {
 public:
     enum class Type { Linear, CoverFlow };
-    static constexpr double kScrollDuration = 0.4;   // scrollToItemAtIndex, animated
+    static constexpr double kScrollDuration = 0.4;  // scrollToItemAtIndex, animated
 
     explicit Carousel(const Rect& frame);
     ~Carousel() override;
@@ -144,9 +144,9 @@ private:
     int numberOfItems_ = 0;
     float scrollOffset_ = 0;
     int lastCurrentIndex_ = -1;
-    std::map<int, Ref<View>> itemViews_;   // each sits in a container view that carries the look
+    std::map<int, Ref<View>> itemViews_;  // each sits in a container view that carries the look
     std::map<int, Ref<View>> containers_;
-    std::vector<Ref<View>> reusePool_;     // containers with their views, off screen
+    std::vector<Ref<View>> reusePool_;  // containers with their views, off screen
 
     Ref<PanGestureRecognizer> pan_;
     Ref<TapGestureRecognizer> tap_;

@@ -45,8 +45,8 @@ int localOffset() {
     return int(tm.tm_gmtoff);
 }
 
-const char* const kWeekdays[] = {"周四", "周五", "周六", "周日", "周一", "周二", "周三"};   // 1970-01-01 was a Thursday
-constexpr int kDayWheelSpan = 3650;   // days each way when no limits are set
+const char* const kWeekdays[] = {"周四", "周五", "周六", "周日", "周一", "周二", "周三"};  // 1970-01-01 was a Thursday
+constexpr int kDayWheelSpan = 3650;  // days each way when no limits are set
 
 std::string two(int v) {
     char buf[8];
@@ -112,9 +112,7 @@ int DatePicker::firstYear() const { return minimum_ ? toCivil(*minimum_).year : 
 
 int DatePicker::lastYear() const { return maximum_ ? toCivil(*maximum_).year : 2100; }
 
-int64_t DatePicker::dayIndexOrigin() const {
-    return minimum_ ? civilDay(*minimum_) : anchorDay_ - kDayWheelSpan;
-}
+int64_t DatePicker::dayIndexOrigin() const { return minimum_ ? civilDay(*minimum_) : anchorDay_ - kDayWheelSpan; }
 
 Date DatePicker::clamp(Date d) const {
     if (minimum_ && d.timeIntervalSince1970() < minimum_->timeIntervalSince1970()) return *minimum_;
@@ -282,7 +280,8 @@ float DatePicker::widthForComponent(PickerView&, int32_t component) {
 
 void DatePicker::didSelectRow(PickerView&, int32_t, int32_t) {
     if (mode_ == Mode::CountDownTimer) {
-        countDown_ = picker_->selectedRowInComponent(0) * 3600.0 + picker_->selectedRowInComponent(1) * minuteInterval_ * 60.0;
+        countDown_ =
+            picker_->selectedRowInComponent(0) * 3600.0 + picker_->selectedRowInComponent(1) * minuteInterval_ * 60.0;
         sendActionsForControlEvents(ValueChanged);
         return;
     }

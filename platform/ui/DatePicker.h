@@ -63,7 +63,7 @@ private:
     Date clamp(Date d) const;
     void showDate(bool animated);
     Date dateFromWheels() const;
-    int64_t dayIndexOrigin() const;   // days since 1970 of the first row of the day wheel
+    int64_t dayIndexOrigin() const;  // days since 1970 of the first row of the day wheel
     int64_t civilDay(Date d) const;
 
     Ref<PickerView> picker_;
@@ -73,7 +73,7 @@ private:
     int minuteInterval_ = 1;
     double countDown_ = 0;
     int tzOffset_ = 0;
-    int64_t anchorDay_ = 0;   // the day wheel spans years either side of it without limits
+    int64_t anchorDay_ = 0;  // the day wheel spans years either side of it without limits
 };
 
 }  // namespace pf

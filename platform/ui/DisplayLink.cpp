@@ -48,8 +48,8 @@ struct FrameClock {
     void schedule() {
         double next = origin + double(frameNumber + 1) / DisplayLink::kFramesPerSecond - kEarly;
         double now = Clock::current().monotonic();
-        timer = Timer::scheduled(std::max(0.0, next - now), false, [](Timer&) { shared().tick(); },
-                                 RunLoop::main());
+        timer = Timer::scheduled(
+            std::max(0.0, next - now), false, [](Timer&) { shared().tick(); }, RunLoop::main());
     }
 
     void tick() {
@@ -127,7 +127,7 @@ void DisplayLink::frame(double timestamp, uint64_t frameNumber) {
     timestamp_ = timestamp;
     Ref<DisplayLink> keep = self<DisplayLink>();
     if (callback_) {
-        auto cb = callback_;   // the callback may invalidate the link
+        auto cb = callback_;  // the callback may invalidate the link
         cb(*this);
     } else if (action_) {
         action_(Value(Ref<Object>(keep)));
@@ -140,6 +140,5 @@ double DisplayLink::frameTime() {
 }
 
 size_t DisplayLink::activeCount() { return FrameClock::shared().active(); }
-
 
 }  // namespace pf

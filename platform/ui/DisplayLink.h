@@ -35,7 +35,7 @@ public:
     int frameInterval() const { return frameInterval_; }
     void setFrameInterval(int n) { frameInterval_ = n < 1 ? 1 : n; }
 
-    double timestamp() const { return timestamp_; }   // of the frame being handled (monotonic)
+    double timestamp() const { return timestamp_; }  // of the frame being handled (monotonic)
     double duration() const { return frameInterval_ / kFramesPerSecond; }
 
     // The timestamp of the frame in progress, or the clock's time between frames.

@@ -90,15 +90,18 @@ double GestureRecognizer::now() const { return Clock::current().monotonic(); }
 void GestureRecognizer::startTimer(double seconds, std::function<void()> fn) {
     stopTimer();
     Weak<GestureRecognizer> weak = self<GestureRecognizer>();
-    timer_ = Timer::scheduled(seconds, false, [weak, fn = std::move(fn)](Timer&) {
-        if (auto g = weak.lock()) {
-            g->timer_.reset();
-            fn();
-            // Decided between two touch events: the views under the fingers hear of it now.
-            if (auto v = g->view())
-                if (auto w = v->window()) w->releaseDelayedTouches();
-        }
-    }, RunLoop::main());
+    timer_ = Timer::scheduled(
+        seconds, false,
+        [weak, fn = std::move(fn)](Timer&) {
+            if (auto g = weak.lock()) {
+                g->timer_.reset();
+                fn();
+                // Decided between two touch events: the views under the fingers hear of it now.
+                if (auto v = g->view())
+                    if (auto w = v->window()) w->releaseDelayedTouches();
+            }
+        },
+        RunLoop::main());
 }
 
 void GestureRecognizer::stopTimer() {
@@ -149,8 +152,7 @@ void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event
     if (accepted.empty()) return;
     GestureArena::join(*this);
     lastCentroid_ = centroid();
-    if (state_ == State::Failed || state_ == State::Cancelled || state_ == State::Ended ||
-        pending_ != State::Possible)
+    if (state_ == State::Failed || state_ == State::Cancelled || state_ == State::Ended || pending_ != State::Possible)
         return;
     began(accepted, event);
 }
@@ -252,7 +254,7 @@ void GestureRecognizer::attemptStart(State target) {
         auto f = w.lock();
         if (!f) continue;
         if (f->state_ == State::Possible && f->participating_) {
-            pending_ = target;   // wait for its verdict
+            pending_ = target;  // wait for its verdict
             return;
         }
         if (f->state_ == State::Began || f->state_ == State::Changed || f->state_ == State::Ended) {
@@ -294,9 +296,7 @@ void GestureRecognizer::setState(State s) {
         case State::Failed:
             if (state_ == State::Possible) becomeFailed();
             return;
-        case State::Began:
-            attemptStart(State::Began);
-            return;
+        case State::Began: attemptStart(State::Began); return;
         case State::Changed:
             if (state_ == State::Began || state_ == State::Changed) {
                 state_ = State::Changed;

@@ -48,7 +48,7 @@ public:
 
     // Actions are called with the recognizer (Ref<GestureRecognizer>) as their one argument.
     void addTarget(Action action);
-    void removeTarget(const void* target);   // nullptr: every target
+    void removeTarget(const void* target);  // nullptr: every target
 
     State state() const { return state_; }
     Ref<View> view() const { return view_.lock(); }
@@ -116,12 +116,12 @@ private:
     std::vector<Action> targets_;
     std::vector<Weak<GestureRecognizer>> requiredToFail_;
     TouchSet touches_;
-    TouchSet seen_;   // every touch since the last reset, to tell which recognizers compete
+    TouchSet seen_;  // every touch since the last reset, to tell which recognizers compete
     std::vector<const Touch*> ignored_;
     Ref<Timer> timer_;
     Point lastCentroid_;
     State state_ = State::Possible;
-    State pending_ = State::Possible;   // held back until the required recognizers fail
+    State pending_ = State::Possible;  // held back until the required recognizers fail
     bool participating_ = false;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;

@@ -6,7 +6,8 @@
 
 namespace pf {
 
-HorizontalTableView::HorizontalTableView(const Rect& frame, float cellWidth) : ScrollView(frame), cellWidth_(cellWidth) {
+HorizontalTableView::HorizontalTableView(const Rect& frame, float cellWidth)
+    : ScrollView(frame), cellWidth_(cellWidth) {
     setShowsHorizontalScrollIndicator(false);
     setShowsVerticalScrollIndicator(false);
 }

@@ -64,8 +64,8 @@ bool ImagePickerController::setSourceType(SourceType type) {
 void ImagePickerController::loadView() {
     paths_ = PhotoAlbum::imagePaths();
     auto library = make<LibraryScreen>(weakSelf<ImagePickerController>());
-    library->navigationItem()->setRightBarButtonItem(BarButtonItem::withSystemItem(
-        BarButtonItem::SystemItem::Cancel, Action(library, &LibraryScreen::onCancel)));
+    library->navigationItem()->setRightBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonItem::SystemItem::Cancel, Action(library, &LibraryScreen::onCancel)));
     setViewControllers({library});
     NavigationController::loadView();
     // Four thumbnails a row under the bar.
@@ -78,8 +78,8 @@ void ImagePickerController::loadView() {
         float x = kSpacing + float(i % size_t(perRow)) * (kThumbnailSize + kSpacing);
         float y = kSpacing + float(i / size_t(perRow)) * (kThumbnailSize + kSpacing);
         b->setFrame({x, y, kThumbnailSize, kThumbnailSize});
-        if (auto image = Image::fromFile(paths_[i])) b->setImage(image->aspectFill({kThumbnailSize, kThumbnailSize}),
-                                                                 Control::StateNormal);
+        if (auto image = Image::fromFile(paths_[i]))
+            b->setImage(image->aspectFill({kThumbnailSize, kThumbnailSize}), Control::StateNormal);
         b->setClipsToBounds(true);
         b->addTarget(Action(library, &LibraryScreen::onThumbnail), Control::TouchUpInside);
         grid->addSubview(b);

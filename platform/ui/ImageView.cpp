@@ -12,8 +12,7 @@ ImageView::ImageView(const Rect& frame) : View(frame) {
     setOpaque(false);
 }
 
-ImageView::ImageView(Ref<const Image> image)
-    : ImageView(Rect({0, 0}, image ? image->size() : Size())) {
+ImageView::ImageView(Ref<const Image> image) : ImageView(Rect({0, 0}, image ? image->size() : Size())) {
     image_ = std::move(image);
 }
 

@@ -21,7 +21,7 @@ class ImageView : public View {
 public:
     ImageView();
     explicit ImageView(const Rect& frame);
-    explicit ImageView(Ref<const Image> image);   // sized to the image
+    explicit ImageView(Ref<const Image> image);  // sized to the image
     ~ImageView() override;
 
     const Ref<const Image>& image() const { return image_; }

@@ -40,7 +40,8 @@ void forEachShown(const Ref<ViewController>& vc, const std::function<void(ViewCo
 
 bool fillsScreen(const Window& w, const Rect& screen) {
     const Rect f = w.frame();
-    return f.origin.x == 0 && f.origin.y == 0 && f.size.width == screen.size.width && f.size.height == screen.size.height;
+    return f.origin.x == 0 && f.origin.y == 0 && f.size.width == screen.size.width &&
+           f.size.height == screen.size.height;
 }
 
 void turnInterface(const Ref<ViewController>& top, InterfaceOrientation to) {
@@ -62,7 +63,9 @@ void turnInterface(const Ref<ViewController>& top, InterfaceOrientation to) {
             }
             forEachShown(top, [&](ViewController& vc) { vc.willAnimateRotationToInterfaceOrientation(to, duration); });
         },
-        [top, from](bool) { forEachShown(top, [&](ViewController& vc) { vc.didRotateFromInterfaceOrientation(from); }); });
+        [top, from](bool) {
+            forEachShown(top, [&](ViewController& vc) { vc.didRotateFromInterfaceOrientation(from); });
+        });
     for (const auto& w : Window::windows()) w->setNeedsDisplay();
     NotificationCenter::defaultCenter().post(kStatusBarOrientationDidChangeNotification, {},
                                              Dictionary{{kStatusBarOrientationKey, int(to)}});
@@ -74,9 +77,7 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation
     return shouldAutorotate() && (supportedInterfaceOrientations() & orientationMask(o)) != 0;
 }
 
-InterfaceOrientation ViewController::interfaceOrientation() const {
-    return Screen::main().interfaceOrientation();
-}
+InterfaceOrientation ViewController::interfaceOrientation() const { return Screen::main().interfaceOrientation(); }
 
 bool Application::setDeviceOrientation(InterfaceOrientation orientation) {
     deviceOrientation_ = orientation;

@@ -63,9 +63,7 @@ Keyboard::~Keyboard() {
     if (didTimer_) didTimer_->invalidate();
 }
 
-TextInput* Keyboard::currentInput() const {
-    return dynamic_cast<TextInput*>(window_->firstResponder().get());
-}
+TextInput* Keyboard::currentInput() const { return dynamic_cast<TextInput*>(window_->firstResponder().get()); }
 
 bool Keyboard::insertText(const std::string& text) {
     auto keep = window_->firstResponder();

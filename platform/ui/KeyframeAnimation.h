@@ -80,7 +80,7 @@ public:
     void notifyStop(bool finished);
 
 private:
-    double progressAt(double elapsed) const;   // 0..1 of one pass, timing applied
+    double progressAt(double elapsed) const;  // 0..1 of one pass, timing applied
 
     KeyPath path_;
     std::vector<Point> points_;
@@ -100,6 +100,6 @@ private:
 };
 
 // Timing curves of the toolkit: cubic Béziers through (0,0) and (1,1), as the phone's were.
-double timingCurve(int curve, double t);   // curve: 0 ease in-out, 1 ease in, 2 ease out, 3 linear
+double timingCurve(int curve, double t);  // curve: 0 ease in-out, 1 ease in, 2 ease out, 3 linear
 
 }  // namespace pf

@@ -30,8 +30,8 @@ Array strings(const std::vector<std::string>& list) {
 }
 
 bool writeToOutbox(const MailComposeViewController::Message& m, Error* error) {
-    Dictionary record{{"subject", m.subject}, {"to", strings(m.to)},   {"cc", strings(m.cc)},
-                      {"bcc", strings(m.bcc)},  {"body", m.body},      {"isHTML", m.bodyIsHTML}};
+    Dictionary record{{"subject", m.subject},  {"to", strings(m.to)}, {"cc", strings(m.cc)},
+                      {"bcc", strings(m.bcc)}, {"body", m.body},      {"isHTML", m.bodyIsHTML}};
     Array attachments;
     for (auto& a : m.attachments)
         attachments.push_back(Dictionary{{"fileName", a.fileName}, {"mimeType", a.mimeType}, {"data", a.data}});

@@ -18,8 +18,8 @@ namespace pf {
 namespace {
 
 constexpr float kItemPadding = 14, kFontSize = 14, kMenuScreenMargin = 4;
-const EditAction kOrder[] = {EditAction::Cut, EditAction::Copy, EditAction::Paste, EditAction::Select,
-                             EditAction::SelectAll, EditAction::Delete};
+const EditAction kOrder[] = {EditAction::Cut,    EditAction::Copy,      EditAction::Paste,
+                             EditAction::Select, EditAction::SelectAll, EditAction::Delete};
 
 // Sees every touch that goes down in the window: one outside the menu hides it. It never
 // recognizes, so the touch goes on to what it touched.
@@ -120,7 +120,8 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
     bubble->setBackgroundColor(Color::rgb(30, 30, 30, 0.92f));
     bubble->setCornerRadius(6);
     menu_->addSubview(bubble);
-    const float arrowX = std::clamp(target.origin.x + target.size.width / 2 - x - kArrowHeight, 6.f, width - 6 - 2 * kArrowHeight);
+    const float arrowX =
+        std::clamp(target.origin.x + target.size.width / 2 - x - kArrowHeight, 6.f, width - 6 - 2 * kArrowHeight);
     menu_->addSubview(make<MenuArrow>(Rect(arrowX, above ? kItemHeight : 0, 2 * kArrowHeight, kArrowHeight), above));
     float itemX = 0;
     for (size_t i = 0; i < actions_.size(); ++i) {
@@ -155,7 +156,8 @@ void MenuController::setMenuVisible(bool visible, bool animated) {
 
 void MenuController::hide(bool animated) {
     if (auto window = window_.lock())
-        if (auto dismisser = std::dynamic_pointer_cast<GestureRecognizer>(dismisser_)) window->removeGestureRecognizer(dismisser);
+        if (auto dismisser = std::dynamic_pointer_cast<GestureRecognizer>(dismisser_))
+            window->removeGestureRecognizer(dismisser);
     dismisser_ = nullptr;
     visible_ = false;
     if (!menu_) return;
@@ -165,7 +167,8 @@ void MenuController::hide(bool animated) {
         menu->removeFromSuperview();
         return;
     }
-    View::animate(kFadeDuration, [menu] { menu->setAlpha(0); }, [menu](bool) { menu->removeFromSuperview(); });
+    View::animate(
+        kFadeDuration, [menu] { menu->setAlpha(0); }, [menu](bool) { menu->removeFromSuperview(); });
 }
 
 void MenuController::perform(EditAction action) {

@@ -24,7 +24,8 @@ Ref<const Image> chevronImage(const Color& tint) {
 
 }  // namespace
 
-NavigationBar::NavigationBar() : NavigationBar(Rect(0, StatusBar::kHeight, Screen::main().bounds().size.width, kHeight)) {}
+NavigationBar::NavigationBar()
+    : NavigationBar(Rect(0, StatusBar::kHeight, Screen::main().bounds().size.width, kHeight)) {}
 
 NavigationBar::NavigationBar(const Rect& frame) : View(frame) { setUp(); }
 
@@ -99,7 +100,7 @@ Ref<View> NavigationBar::makeItemView(const Ref<BarButtonItem>& item) {
     } else {
         b->setTitle(item->displayTitle(), Control::StateNormal);
         b->titleLabel()->setFont(item->style() == BarButtonItem::Style::Done ? Font::boldSystemFont(17)
-                                                                              : Font::systemFont(17));
+                                                                             : Font::systemFont(17));
     }
     b->setEnabled(item->isEnabled());
     b->addTarget(Action(item, &BarButtonItem::trigger), Control::TouchUpInside);
@@ -175,10 +176,8 @@ Ref<View> NavigationBar::viewForItem(const BarButtonItem* item) const {
 
 void NavigationBar::onBack() {
     auto keep = self<NavigationBar>();
-    if (backHandler_)
-        backHandler_();
-    else
-        popNavigationItem(true);
+    if (backHandler_) backHandler_();
+    else popNavigationItem(true);
 }
 
 // ---- Layout -----------------------------------------------------------------------------------
@@ -239,8 +238,7 @@ void NavigationBar::applyBackground() {
     auto image = backgroundImageForBarMetrics(BarMetrics::Default);
     backgroundImage_->setImage(image);
     backgroundImage_->setHidden(!image);
-    Color fill = barTint_.value_or(barStyle_ == BarStyle::Black ? Color::rgb(20, 20, 20)
-                                                                 : Color::rgb(247, 247, 247));
+    Color fill = barTint_.value_or(barStyle_ == BarStyle::Black ? Color::rgb(20, 20, 20) : Color::rgb(247, 247, 247));
     background_->setBackgroundColor(image ? Color::clear() : fill);
     shadow_->setImage(shadowImage_);
     shadow_->setBackgroundColor(shadowImage_ ? Color::clear() : Color::white(0, 0.3f));
@@ -264,10 +262,8 @@ void NavigationBar::setBarTintColor(const std::optional<Color>& color) {
 }
 
 void NavigationBar::setBackgroundImage(Ref<const Image> image, BarMetrics metrics) {
-    if (image)
-        backgroundImages_[metrics] = std::move(image);
-    else
-        backgroundImages_.erase(metrics);
+    if (image) backgroundImages_[metrics] = std::move(image);
+    else backgroundImages_.erase(metrics);
     applyBackground();
 }
 

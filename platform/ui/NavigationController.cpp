@@ -29,8 +29,8 @@ public:
     explicit BackSwipeDelegate(Weak<NavigationController> nav) : nav_(std::move(nav)) {}
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
         auto nav = nav_.lock();
-        return nav && nav->isInteractivePopEnabled() && nav->viewControllers().size() >= 2 &&
-               !nav->isTransitioning() && nav->navigationBar()->backButton();
+        return nav && nav->isInteractivePopEnabled() && nav->viewControllers().size() >= 2 && !nav->isTransitioning() &&
+               nav->navigationBar()->backButton();
     }
 
 private:
@@ -228,10 +228,8 @@ void NavigationController::showTop(const Ref<ViewController>& from, const Ref<Vi
     toView->setFrame(contentFrame());
     from->beginAppearanceTransition(false, animated);
     to->beginAppearanceTransition(true, animated);
-    if (pushing)
-        view()->insertSubviewBelow(toView, bar_);
-    else
-        view()->insertSubviewBelow(toView, fromView);
+    if (pushing) view()->insertSubviewBelow(toView, bar_);
+    else view()->insertSubviewBelow(toView, fromView);
     transition_ = pushing ? Transition::Push : Transition::Pop;
     uint64_t seq = ++transitionSeq_;
     finishTransition_ = [self, from, to, settle, animated, seq] {
@@ -410,7 +408,8 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
         kBarHideDuration, animated,
         [=](float p) {
             float t = hidden ? p : 1 - p;
-            bar->setFrame({0, shown.origin.y + (gone.origin.y - shown.origin.y) * t, shown.size.width, shown.size.height});
+            bar->setFrame(
+                {0, shown.origin.y + (gone.origin.y - shown.origin.y) * t, shown.size.width, shown.size.height});
         },
         [weak, hidden] {
             auto nav = weak.lock();

@@ -69,7 +69,7 @@ public:
     Rect contentFrame() const;
 
     // ---- The back swipe ----------------------------------------------------------------------
-    static constexpr float kFlickVelocity = 1000;   // points per second
+    static constexpr float kFlickVelocity = 1000;  // points per second
     // The left-edge pan that drives the interactive pop. Its delegate may be replaced (to let
     // it recognize together with a screen's own gestures); the default one lets it begin only
     // when there is a screen to go back to and the bar shows the standard back button.
@@ -115,7 +115,7 @@ private:
     uint64_t transitionSeq_ = 0;
     Ref<NavigationBar> bar_;
     Weak<NavigationControllerDelegate> delegate_;
-    Ref<Object> runningAnimation_;   // the TransitionAnimator of the transition in progress
+    Ref<Object> runningAnimation_;  // the TransitionAnimator of the transition in progress
     std::function<void()> finishTransition_;
     Ref<ViewController> interactiveFrom_, interactiveTo_;
     Ref<GestureRecognizer> popGesture_;

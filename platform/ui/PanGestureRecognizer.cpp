@@ -21,9 +21,7 @@ constexpr double kVelocityWindow = 0.1;
 
 }  // namespace
 
-Point PanGestureRecognizer::translationInView(const View* view) const {
-    return toView(centroid() - origin_, view);
-}
+Point PanGestureRecognizer::translationInView(const View* view) const { return toView(centroid() - origin_, view); }
 
 void PanGestureRecognizer::setTranslation(Point translation, const View* view) {
     origin_ = centroid() - toWindow(translation, view);

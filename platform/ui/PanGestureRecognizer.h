@@ -24,7 +24,7 @@ public:
     // In a view's coordinate system (nullptr: the window's).
     Point translationInView(const View* view) const;
     void setTranslation(Point translation, const View* view);
-    Point velocityInView(const View* view) const;   // points per second
+    Point velocityInView(const View* view) const;  // points per second
 
 protected:
     // Asked once the fingers have moved far enough; false makes the pan fail (a scroll view
@@ -43,7 +43,7 @@ private:
 
     size_t minTouches_ = 1;
     size_t maxTouches_ = std::numeric_limits<size_t>::max();
-    Point origin_;   // window point that translation is measured from
+    Point origin_;  // window point that translation is measured from
     struct Sample {
         double time;
         Point location;

@@ -31,7 +31,8 @@ public:
     // The images of the album (png, jpg, jpeg, gif, bmp), by name.
     static std::vector<std::string> imagePaths();
     // Saves as a new picture; the completion runs later on the main run loop with the error, if
-    // any (kErrorDataUnavailable, and nothing written, while access is refused). Returns the path that will be written (empty when the image cannot be encoded).
+    // any (kErrorDataUnavailable, and nothing written, while access is refused). Returns the path that will be written
+    // (empty when the image cannot be encoded).
     static std::string saveImage(const Image& image, std::function<void(std::optional<Error>)> completion = {});
 };
 

@@ -30,9 +30,7 @@ public:
     std::map<int32_t, Ref<View>> rowViews;
 
 protected:
-    void adjustTargetContentOffset(Point, Point& target) override {
-        target.y = offsetFor(rowAtOffset(target.y, rows));
-    }
+    void adjustTargetContentOffset(Point, Point& target) override { target.y = offsetFor(rowAtOffset(target.y, rows)); }
 
 private:
     float rowHeight_;
@@ -43,7 +41,7 @@ private:
 struct PickerView::Component {
     Ref<Wheel> wheel;
     int32_t selected = -1;
-    std::vector<Ref<View>> spare;   // row views that left the wheel, for the delegate to reuse
+    std::vector<Ref<View>> spare;  // row views that left the wheel, for the delegate to reuse
 };
 
 PickerView::PickerView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
@@ -141,9 +139,9 @@ void PickerView::build() {
         comp->wheel->setContentInset({pad, 0, pad, 0});
         comp->wheel->rows = std::max(0, ds->numberOfRowsInComponent(*this, c));
         comp->wheel->setContentSize({w, comp->wheel->rows * rh});
-        comp->selected = comp->wheel->rows ? std::clamp(size_t(c) < keep.size() ? keep[size_t(c)] : 0, 0,
-                                                        comp->wheel->rows - 1)
-                                           : -1;
+        comp->selected = comp->wheel->rows
+                             ? std::clamp(size_t(c) < keep.size() ? keep[size_t(c)] : 0, 0, comp->wheel->rows - 1)
+                             : -1;
         comp->wheel->setContentOffset({0, comp->wheel->offsetFor(std::max(0, comp->selected))});
         comp->wheel->ScrollView::setDelegate(Weak<ScrollViewDelegate>(self<PickerView>()));
         addSubview(comp->wheel);

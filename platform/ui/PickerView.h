@@ -37,8 +37,8 @@ public:
         return nullptr;
     }
     virtual void didSelectRow(PickerView&, int32_t row, int32_t component) {}
-    virtual float widthForComponent(PickerView&, int32_t component) { return -1; }   // -1: shared evenly
-    virtual float rowHeightForComponent(PickerView&, int32_t component) { return -1; }   // -1: 32 points
+    virtual float widthForComponent(PickerView&, int32_t component) { return -1; }      // -1: shared evenly
+    virtual float rowHeightForComponent(PickerView&, int32_t component) { return -1; }  // -1: 32 points
 };
 
 class PickerView : public View, public ScrollViewDelegate {

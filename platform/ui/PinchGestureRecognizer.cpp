@@ -29,7 +29,7 @@ void PinchGestureRecognizer::moved(const TouchSet&, const Event&) {
     float d = spread();
     if (state() == State::Possible) {
         if (std::fabs(d - initialSpread_) < kHysteresis) return;
-        initialSpread_ = d;   // the scale starts at 1 where the pinch was recognized
+        initialSpread_ = d;  // the scale starts at 1 where the pinch was recognized
         baseScale_ = scale_ = 1;
         lastTime_ = now();
         setState(State::Began);

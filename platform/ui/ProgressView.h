@@ -13,7 +13,7 @@ public:
     explicit ProgressView(const Rect& frame);
 
     float progress() const { return progress_; }
-    void setProgress(float progress, bool animated = false);   // clamped to [0, 1]
+    void setProgress(float progress, bool animated = false);  // clamped to [0, 1]
     Style style() const { return style_; }
     void setStyle(Style style);
     // The done part; the tint colour unless set.

@@ -45,10 +45,8 @@ void PushNotificationService::answer() {
         auto& app = Application::sharedApplication();
         auto d = app.delegate();
         if (!d || !app.hasRequestedRemoteNotifications()) return;
-        if (pushState().token)
-            d->applicationDidRegisterForRemoteNotifications(app, *pushState().token);
-        else if (pushState().failure)
-            d->applicationDidFailToRegisterForRemoteNotifications(app, *pushState().failure);
+        if (pushState().token) d->applicationDidRegisterForRemoteNotifications(app, *pushState().token);
+        else if (pushState().failure) d->applicationDidFailToRegisterForRemoteNotifications(app, *pushState().failure);
     });
 }
 

@@ -39,9 +39,7 @@ public:
     // shown (the windows that fill the screen, the composed picture) takes orientedBounds().
     InterfaceOrientation interfaceOrientation() const { return orientation_; }
     void setInterfaceOrientation(InterfaceOrientation o) { orientation_ = o; }
-    Rect orientedBounds() const {
-        return isLandscape(orientation_) ? Rect{0, 0, size_.height, size_.width} : bounds();
-    }
+    Rect orientedBounds() const { return isLandscape(orientation_) ? Rect{0, 0, size_.height, size_.width} : bounds(); }
 
     StatusBar& statusBar() { return statusBar_; }
     const StatusBar& statusBar() const { return statusBar_; }

@@ -16,8 +16,6 @@ void ScreenEdgePanGestureRecognizer::began(const TouchSet& touches, const Event&
     PanGestureRecognizer::began(touches, event);
 }
 
-bool ScreenEdgePanGestureRecognizer::shouldBeginWithTranslation(Point t) {
-    return t.x > 0 && std::fabs(t.y) < t.x;
-}
+bool ScreenEdgePanGestureRecognizer::shouldBeginWithTranslation(Point t) { return t.x > 0 && std::fabs(t.y) < t.x; }
 
 }  // namespace pf

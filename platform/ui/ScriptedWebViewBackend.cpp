@@ -11,16 +11,11 @@ std::map<std::string, ScriptedPage>& pages() {
 }
 }  // namespace
 
-void ScriptedWebViewBackend::definePage(const std::string& url, ScriptedPage page) {
-    pages()[url] = std::move(page);
-}
+void ScriptedWebViewBackend::definePage(const std::string& url, ScriptedPage page) { pages()[url] = std::move(page); }
 
-void ScriptedWebViewBackend::clearPages() {
-    pages().clear();
-}
+void ScriptedWebViewBackend::clearPages() { pages().clear(); }
 
-ScriptedWebViewBackend::ScriptedWebViewBackend(WebView& owner)
-    : owner_(owner), alive_(std::make_shared<bool>(true)) {}
+ScriptedWebViewBackend::ScriptedWebViewBackend(WebView& owner) : owner_(owner), alive_(std::make_shared<bool>(true)) {}
 
 ScriptedWebViewBackend::~ScriptedWebViewBackend() = default;
 
@@ -56,16 +51,19 @@ void ScriptedWebViewBackend::loadHTMLString(const std::string& html, const std::
 
 void ScriptedWebViewBackend::goBack() {
     if (canGoBack())
-        navigate(history_[index_ - 1], byApplication(WebViewNavigationType::BackForward), HistoryMove::To, index_ - 1, "");
+        navigate(history_[index_ - 1], byApplication(WebViewNavigationType::BackForward), HistoryMove::To, index_ - 1,
+                 "");
 }
 
 void ScriptedWebViewBackend::goForward() {
     if (canGoForward())
-        navigate(history_[index_ + 1], byApplication(WebViewNavigationType::BackForward), HistoryMove::To, index_ + 1, "");
+        navigate(history_[index_ + 1], byApplication(WebViewNavigationType::BackForward), HistoryMove::To, index_ + 1,
+                 "");
 }
 
 void ScriptedWebViewBackend::reload() {
-    if (index_ >= 0) navigate(history_[index_], byApplication(WebViewNavigationType::Reload), HistoryMove::To, index_, html_);
+    if (index_ >= 0)
+        navigate(history_[index_], byApplication(WebViewNavigationType::Reload), HistoryMove::To, index_, html_);
 }
 
 void ScriptedWebViewBackend::navigateFromPage(const ScriptedNavigation& nav) {
@@ -91,7 +89,7 @@ void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigation nav
         // A stop since this navigation was asked for drops it.
         if (stops_ != queuedAt) return;
         if (!owner_.backendShouldStartLoad(request, navigation)) return;
-        if (!navigation.mainFrame) return;   // a frame's load leaves the page and the history as they are
+        if (!navigation.mainFrame) return;  // a frame's load leaves the page and the history as they are
         const uint64_t load = ++generation_;
         owner_.backendDidCommit(request);
         owner_.backendDidStartLoad();
@@ -104,23 +102,21 @@ void ScriptedWebViewBackend::navigate(HttpRequest request, WebViewNavigation nav
                 return;
             }
             switch (move) {
-            case HistoryMove::Push:
-                history_.resize(size_t(index_ + 1));
-                history_.push_back(request);
-                index_ = int(history_.size()) - 1;
-                break;
-            case HistoryMove::Replace:
-                if (index_ < 0) {
-                    history_ = {request};
-                    index_ = 0;
-                } else {
+                case HistoryMove::Push:
                     history_.resize(size_t(index_ + 1));
-                    history_.back() = request;
-                }
-                break;
-            case HistoryMove::To:
-                index_ = targetIndex;
-                break;
+                    history_.push_back(request);
+                    index_ = int(history_.size()) - 1;
+                    break;
+                case HistoryMove::Replace:
+                    if (index_ < 0) {
+                        history_ = {request};
+                        index_ = 0;
+                    } else {
+                        history_.resize(size_t(index_ + 1));
+                        history_.back() = request;
+                    }
+                    break;
+                case HistoryMove::To: index_ = targetIndex; break;
             }
             currentUrl_ = request.url();
             html_ = html;

@@ -35,8 +35,8 @@ namespace pf {
 struct ScriptedNavigation {
     std::string url;
     WebViewNavigationType type = WebViewNavigationType::Other;
-    bool mainFrame = true;   // false: an iframe's load, which never replaces the page
-    std::string fromFrame;   // the frame that starts it; "" for the page itself
+    bool mainFrame = true;  // false: an iframe's load, which never replaces the page
+    std::string fromFrame;  // the frame that starts it; "" for the page itself
 };
 
 struct ScriptedPage {
@@ -46,7 +46,7 @@ struct ScriptedPage {
     // Script text -> its result; scripts not listed give "" unless `evaluate` answers them.
     std::map<std::string, std::string> evaluations;
     std::function<std::string(const std::string& script)> evaluate;
-    std::optional<Error> failure;   // the load fails with this error after did-start
+    std::optional<Error> failure;  // the load fails with this error after did-start
     // Cookies the page sets as it finishes loading; they go into WebViewCookieJar::shared().
     std::vector<HttpCookie> cookiesOnLoad;
     // A page run by a script engine: told when its document has loaded (after did-finish), and
@@ -95,8 +95,8 @@ private:
     std::string currentUrl_;
     std::string html_;
     std::vector<std::string> scripts_;
-    uint64_t generation_ = 0;   // a newer load or a stop makes a load's pending steps moot
-    uint64_t stops_ = 0;        // a stop drops the navigations asked for before it
+    uint64_t generation_ = 0;  // a newer load or a stop makes a load's pending steps moot
+    uint64_t stops_ = 0;       // a stop drops the navigations asked for before it
     std::shared_ptr<bool> alive_;
 };
 

@@ -31,8 +31,7 @@ protected:
             downTime_ = now();
             s->panTouchedDown();
             // A finger that stays put reaches the content after the delay.
-            if (s->delaysContentTouches())
-                startTimer(kContentTouchDelay, [] {});   // the timer's end releases them
+            if (s->delaysContentTouches()) startTimer(kContentTouchDelay, [] {});  // the timer's end releases them
         }
         PanGestureRecognizer::began(touches, event);
     }
@@ -49,10 +48,10 @@ private:
     double downTime_ = 0;
 };
 
-constexpr float kSettleRest = 0.5f;       // points from the target at which a settle stops
-constexpr float kBounceRate = 12;         // 1/s: how fast an overshoot springs back
+constexpr float kSettleRest = 0.5f;  // points from the target at which a settle stops
+constexpr float kBounceRate = 12;    // 1/s: how fast an overshoot springs back
 constexpr float kPagingRate = 20;
-constexpr float kPagingVelocity = 300;    // points per second that turn the page
+constexpr float kPagingVelocity = 300;  // points per second that turn the page
 constexpr double kZoomAnimationDuration = 0.3;
 constexpr float kIndicatorWidth = 2.5f;
 
@@ -175,11 +174,13 @@ Point ScrollView::clampOffset(Point p) const {
 }
 
 bool ScrollView::canScrollHorizontally() const {
-    return alwaysBounceHorizontal_ || contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width;
+    return alwaysBounceHorizontal_ ||
+           contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width;
 }
 
 bool ScrollView::canScrollVertically() const {
-    return alwaysBounceVertical_ || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height;
+    return alwaysBounceVertical_ ||
+           contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height;
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
@@ -273,7 +274,7 @@ void ScrollView::onPan() {
             lastTranslation_ = t;
             if (lockedAxis_ == 1) delta.y = 0;
             if (lockedAxis_ == 2) delta.x = 0;
-            if (zooming_) break;   // two fingers: the pinch moves the content with them
+            if (zooming_) break;  // two fingers: the pinch moves the content with them
             unbounded_ = unbounded_ - delta;
             setContentOffset(rubberBand(unbounded_));
             break;
@@ -328,7 +329,7 @@ void ScrollView::endDrag(Point velocity) {
         target = clampOffset(target);
         auto plan = [&](Overshoot& o, float from, float proj, float edge, float extent) {
             if (!bounces_ || proj == edge || from == edge) return;
-            if ((proj - edge) * (edge - from) <= 0) return;   // not crossing the edge
+            if ((proj - edge) * (edge - from) <= 0) return;  // not crossing the edge
             o.on = true;
             o.projected = proj;
             o.edge = edge;
@@ -363,7 +364,8 @@ void ScrollView::endDrag(Point velocity) {
     // A target moved by the subclass or the delegate is reached without swinging past it.
     if (target.x != planned.x) overshootX_.on = false;
     if (target.y != planned.y) overshootY_.on = false;
-    bool willDecelerate = std::fabs(target.x - offset.x) >= kSettleRest || std::fabs(target.y - offset.y) >= kSettleRest;
+    bool willDecelerate =
+        std::fabs(target.x - offset.x) >= kSettleRest || std::fabs(target.y - offset.y) >= kSettleRest;
     if (!willDecelerate && !(target == offset)) setContentOffset(target);
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, willDecelerate);
     if (!willDecelerate) {
@@ -415,7 +417,8 @@ void ScrollView::frame(DisplayLink& link) {
                 return x;
             };
             bool doneX, doneY;
-            Point p(axis(from_.x, target_.x, kx_, overshootX_, doneX), axis(from_.y, target_.y, ky_, overshootY_, doneY));
+            Point p(axis(from_.x, target_.x, kx_, overshootX_, doneX),
+                    axis(from_.y, target_.y, ky_, overshootY_, doneY));
             if (doneX && doneY) {
                 setContentOffset(target_);
                 finishMotion();
@@ -521,8 +524,8 @@ void ScrollView::zoomToRect(const Rect& rect, bool animated) {
     auto v = zoomingView();
     if (!v || rect.isEmpty()) return;
     Size b = bounds().size;
-    float scale = std::clamp(std::min(b.width / rect.width(), b.height / rect.height()), minZoom_,
-                             std::max(minZoom_, maxZoom_));
+    float scale =
+        std::clamp(std::min(b.width / rect.width(), b.height / rect.height()), minZoom_, std::max(minZoom_, maxZoom_));
     stopScrolling();
     // The offset that centres the rectangle once zoomed, kept inside the zoomed content.
     auto offsetFor = [&](float s) {
@@ -586,9 +589,9 @@ void ScrollView::onPinch() {
                 Point mid = o + Point(b.width / 2, b.height / 2);
                 Point u(mid.x / zoomScale_, mid.y / zoomScale_);
                 zoomBouncing_ = true;
-                zoomToRect({u.x - b.width / clamped / 2, u.y - b.height / clamped / 2, b.width / clamped,
-                            b.height / clamped},
-                           true);
+                zoomToRect(
+                    {u.x - b.width / clamped / 2, u.y - b.height / clamped / 2, b.width / clamped, b.height / clamped},
+                    true);
                 zoomBouncing_ = true;
             } else {
                 if (!(clampOffset(o) == o)) {

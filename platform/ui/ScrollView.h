@@ -46,7 +46,7 @@ public:
     // The offsets the content can rest at.
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
-    Point clampOffset(Point offset) const;   // into the range above
+    Point clampOffset(Point offset) const;  // into the range above
     // What a tap on the status bar does: to the top, animated, if the delegate agrees.
     bool scrollToTop();
     // The status bar was tapped: the one visible scroll view of the window that scrolls to top
@@ -84,8 +84,8 @@ public:
     Ref<View> verticalScrollIndicator();
 
     // ---- State ------------------------------------------------------------------------------
-    bool isTracking() const { return tracking_; }       // a finger is on the content
-    bool isDragging() const { return dragging_; }       // and has moved it
+    bool isTracking() const { return tracking_; }  // a finger is on the content
+    bool isDragging() const { return dragging_; }  // and has moved it
     bool isDecelerating() const { return decelerating_; }
     bool isZooming() const { return zooming_; }
     bool isZoomBouncing() const { return zoomBouncing_; }
@@ -161,7 +161,7 @@ private:
     Motion motion_ = Motion::None;
     double motionStart_ = 0;
     Point from_, target_;
-    float kx_ = 0, ky_ = 0;   // decay rates (1/s) of a settle
+    float kx_ = 0, ky_ = 0;  // decay rates (1/s) of a settle
     // A fling that would carry the content past an edge glides to it, swings past and springs
     // back (per axis).
     struct Overshoot {
@@ -182,7 +182,7 @@ private:
     bool tracking_ = false, dragging_ = false, decelerating_ = false, zooming_ = false, zoomBouncing_ = false;
     bool scrollingToTop_ = false;
     bool pinchedDuringDrag_ = false;
-    int lockedAxis_ = 0;   // 1: moves only across, 2: only up and down (directional lock)
+    int lockedAxis_ = 0;  // 1: moves only across, 2: only up and down (directional lock)
     Point pinchScreenPoint_;
 };
 

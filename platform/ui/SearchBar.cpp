@@ -142,9 +142,7 @@ void SearchBar::setText(const std::string& t) {
 
 const std::string& SearchBar::placeholder() const { return field_->placeholder(); }
 
-void SearchBar::setPlaceholder(const std::string& p) {
-    field_->setPlaceholder(p);
-}
+void SearchBar::setPlaceholder(const std::string& p) { field_->setPlaceholder(p); }
 
 void SearchBar::setShowsCancelButton(bool shows, bool animated) {
     if (shows == showsCancel_) return;
@@ -187,9 +185,7 @@ void SearchBar::setBarTintColor(const std::optional<Color>& color) {
 
 // ---- Responder ---------------------------------------------------------------------------------
 
-bool SearchBar::becomeFirstResponder() {
-    return field_->becomeFirstResponder();
-}
+bool SearchBar::becomeFirstResponder() { return field_->becomeFirstResponder(); }
 
 bool SearchBar::resignFirstResponder() {
     if (!field_->isFirstResponder()) return true;

@@ -51,7 +51,7 @@ public:
     ~SearchBar() override;
 
     const std::string& text() const;
-    void setText(const std::string& text);   // no delegate call
+    void setText(const std::string& text);  // no delegate call
     const std::string& placeholder() const;
     void setPlaceholder(const std::string& placeholder);
 
@@ -102,7 +102,7 @@ private:
     void cancelPressed();
     float cancelWidth() const;
 
-    Ref<FieldForwarder> forwarder_;   // the field's delegate and the button's target, owned here
+    Ref<FieldForwarder> forwarder_;  // the field's delegate and the button's target, owned here
 
     Ref<View> background_;
     Ref<TextField> field_;

@@ -73,7 +73,7 @@ bool coveredByWindowsAbove(const Window& window) {
 
 bool isShownInWindow(const View& view) {
     const View* v = &view;
-    for (Ref<View> up; ; v = up.get()) {
+    for (Ref<View> up;; v = up.get()) {
         if (v->isHidden()) return false;
         up = v->superview();
         if (!up) {

@@ -19,8 +19,8 @@ std::string StoreProductViewController::storeURLForIdentifier(const std::string&
     return std::string("https://") + kStoreWebHost + "/app/id" + identifier;
 }
 
-void StoreProductViewController::loadProductWithParameters(
-    const Dictionary& parameters, std::function<void(bool, std::optional<Error>)> completion) {
+void StoreProductViewController::loadProductWithParameters(const Dictionary& parameters,
+                                                           std::function<void(bool, std::optional<Error>)> completion) {
     std::string id = parameters[StoreProductParameterITunesItemIdentifier].stringValue();
     std::optional<Error> error;
     // Only digits go into the address, so nothing from outside can change it.

@@ -20,7 +20,7 @@ public:
     const Color& thumbTintColor() const { return thumbTint_; }
     void setThumbTintColor(const Color& c);
 
-    void setFrame(const Rect& frame) override;   // keeps the fixed size
+    void setFrame(const Rect& frame) override;  // keeps the fixed size
     Size sizeThatFits(Size) const override { return kSize; }
     bool beginTracking(const Touch& touch, const Event& event) override;
     bool continueTracking(const Touch& touch, const Event& event) override;

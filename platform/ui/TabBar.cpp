@@ -133,10 +133,8 @@ void TabBar::tapped(const Ref<Object>& sender) {
     for (size_t i = 0; i < buttons_.size(); ++i) {
         if (buttons_[i] != sender) continue;
         auto keep = self<TabBar>();
-        if (onSelect_)
-            onSelect_(i);
-        else
-            setSelectedItem(items_[i]);
+        if (onSelect_) onSelect_(i);
+        else setSelectedItem(items_[i]);
         return;
     }
 }

@@ -16,18 +16,33 @@ public:
         : title_(std::move(title)), image_(std::move(image)), tag_(tag) {}
 
     const std::string& title() const { return title_; }
-    void setTitle(const std::string& title) { title_ = title; changed(); }
+    void setTitle(const std::string& title) {
+        title_ = title;
+        changed();
+    }
     const Ref<const Image>& image() const { return image_; }
-    void setImage(Ref<const Image> image) { image_ = std::move(image); changed(); }
+    void setImage(Ref<const Image> image) {
+        image_ = std::move(image);
+        changed();
+    }
     // The selected image; the normal one when unset.
     const Ref<const Image>& selectedImage() const { return selectedImage_ ? selectedImage_ : image_; }
-    void setSelectedImage(Ref<const Image> image) { selectedImage_ = std::move(image); changed(); }
+    void setSelectedImage(Ref<const Image> image) {
+        selectedImage_ = std::move(image);
+        changed();
+    }
     const std::string& badgeValue() const { return badge_; }
-    void setBadgeValue(const std::string& badge) { badge_ = badge; changed(); }
+    void setBadgeValue(const std::string& badge) {
+        badge_ = badge;
+        changed();
+    }
     int64_t tag() const { return tag_; }
     void setTag(int64_t tag) { tag_ = tag; }
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; changed(); }
+    void setEnabled(bool enabled) {
+        enabled_ = enabled;
+        changed();
+    }
 
     void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 

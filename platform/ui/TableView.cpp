@@ -75,7 +75,8 @@ private:
 // The strip of section letters at the right edge; touching or sliding over it jumps.
 class SectionIndexStrip : public View {
 public:
-    SectionIndexStrip(TableView* table, const std::vector<std::string>& titles, const Color& color, const Color& background)
+    SectionIndexStrip(TableView* table, const std::vector<std::string>& titles, const Color& color,
+                      const Color& background)
         : table_(table) {
         setBackgroundColor(background);
         for (auto& t : titles) {
@@ -215,7 +216,8 @@ void TableView::rebuildModel() {
         Section& sec = sections_[size_t(s)];
         sec.y = y;
         auto auto_ = [&](bool footer) {
-            float given = d ? (footer ? d->heightForFooterInSection(*this, s) : d->heightForHeaderInSection(*this, s)) : -1;
+            float given =
+                d ? (footer ? d->heightForFooterInSection(*this, s) : d->heightForHeaderInSection(*this, s)) : -1;
             if (given >= 0) return given;
             float fixed = footer ? sectionFooterHeight_ : sectionHeaderHeight_;
             if (fixed >= 0) return fixed;
@@ -408,8 +410,8 @@ void TableView::placeHeadersAndFooters(const Rect& visible) {
             seen.insert(s);
             auto it = views.find(s);
             if (it == views.end()) {
-                Ref<View> v = d ? (footer ? d->viewForFooterInSection(*this, s) : d->viewForHeaderInSection(*this, s))
-                                : nullptr;
+                Ref<View> v =
+                    d ? (footer ? d->viewForFooterInSection(*this, s) : d->viewForHeaderInSection(*this, s)) : nullptr;
                 if (!v && ds) {
                     auto title = footer ? ds->titleForFooterInSection(*this, s) : ds->titleForHeaderInSection(*this, s);
                     if (title) v = make<SectionTitleView>(*title, style_ == Style::Grouped, footer);

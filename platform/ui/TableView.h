@@ -125,7 +125,7 @@ public:
     Ref<TableViewCell> cellForRowAtIndexPath(IndexPath indexPath);
     std::vector<Ref<TableViewCell>> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleRows();
-    std::optional<IndexPath> indexPathForRowAtPoint(Point point);   // content coordinates
+    std::optional<IndexPath> indexPathForRowAtPoint(Point point);  // content coordinates
     std::optional<IndexPath> indexPathForCell(const TableViewCell& cell);
     std::vector<IndexPath> indexPathsForRowsInRect(const Rect& rect);
     Rect rectForRowAtIndexPath(IndexPath indexPath);
@@ -197,9 +197,9 @@ protected:
 
 private:
     struct Section {
-        float y = 0;   // top of the section in content coordinates
+        float y = 0;  // top of the section in content coordinates
         float header = 0, footer = 0;
-        std::vector<float> rowY;   // n + 1 offsets from the top of the first row
+        std::vector<float> rowY;  // n + 1 offsets from the top of the first row
         float rowsHeight() const { return rowY.empty() ? 0 : rowY.back(); }
         float height() const { return header + rowsHeight() + footer; }
         int32_t rows() const { return rowY.empty() ? 0 : int32_t(rowY.size() - 1); }

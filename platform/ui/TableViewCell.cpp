@@ -92,17 +92,13 @@ Ref<Label> TableViewCell::detailTextLabel() {
         detailTextLabel_ = make<Label>();
         detailTextLabel_->setBackgroundColor(Color::clear());
         switch (style_) {
-            case Style::Subtitle:
-                detailTextLabel_->setFont(Font::systemFont(12));
-                break;
+            case Style::Subtitle: detailTextLabel_->setFont(Font::systemFont(12)); break;
             case Style::Value1:
                 detailTextLabel_->setFont(Font::systemFont(17));
                 detailTextLabel_->setTextColor(Color::rgb(142, 142, 147));
                 detailTextLabel_->setTextAlignment(TextAlignment::Right);
                 break;
-            default:
-                detailTextLabel_->setFont(Font::systemFont(15));
-                break;
+            default: detailTextLabel_->setFont(Font::systemFont(15)); break;
         }
         contentView_->addSubview(detailTextLabel_);
         setNeedsLayout();
@@ -188,11 +184,13 @@ void TableViewCell::updateSelectionLook(bool animated) {
             // is gone (a reload or a popped screen drops it), so the cell is held weakly.
             Ref<View> keep = bg;
             Weak<TableViewCell> cell = std::static_pointer_cast<TableViewCell>(weak_from_this().lock());
-            animate(0.3, [&] { bg->setAlpha(0); }, [keep, cell](bool) {
-                auto me = cell.lock();
-                if (!me || !(me->selected_ || me->highlighted_)) keep->removeFromSuperview();
-                keep->setAlpha(1);
-            });
+            animate(
+                0.3, [&] { bg->setAlpha(0); },
+                [keep, cell](bool) {
+                    auto me = cell.lock();
+                    if (!me || !(me->selected_ || me->highlighted_)) keep->removeFromSuperview();
+                    keep->setAlpha(1);
+                });
         } else {
             bg->removeFromSuperview();
         }
@@ -260,7 +258,8 @@ void TableViewCell::showDeleteConfirmation(const std::string& title, Action onDe
     deleteButton_->addTarget(std::move(onDelete), Control::TouchUpInside);
     insertSubviewBelow(deleteButton_, separator_);
     animate(0.25, [&] {
-        deleteButton_->setFrame({bounds().size.width - kDeleteButtonWidth, 0, kDeleteButtonWidth, bounds().size.height});
+        deleteButton_->setFrame(
+            {bounds().size.width - kDeleteButtonWidth, 0, kDeleteButtonWidth, bounds().size.height});
         layoutSubviews();
     });
 }
@@ -276,13 +275,16 @@ void TableViewCell::layoutSubviews() {
     Rect b = bounds();
     float w = b.width(), h = b.height();
     if (backgroundView_) backgroundView_->setFrame(b);
-    if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this) selectedBackgroundView_->setFrame(b);
-    separator_->setFrame({separatorInset_.left, h - 0.5f, std::max(0.f, w - separatorInset_.left - separatorInset_.right), 0.5f});
+    if (selectedBackgroundView_ && selectedBackgroundView_->superview().get() == this)
+        selectedBackgroundView_->setFrame(b);
+    separator_->setFrame(
+        {separatorInset_.left, h - 0.5f, std::max(0.f, w - separatorInset_.left - separatorInset_.right), 0.5f});
     float shift = deleteButton_ ? kDeleteButtonWidth : 0;
     float indent = editing_ ? kEditingIndent : 0;
     Ref<View> accessory = accessoryView_ ? accessoryView_ : builtInAccessory_;
-    float contentWidth = w - indent -
-                         (accessory ? kAccessoryWidth + (accessoryView_ ? accessoryView_->bounds().size.width - 20 : 0) : 0);
+    float contentWidth =
+        w - indent -
+        (accessory ? kAccessoryWidth + (accessoryView_ ? accessoryView_->bounds().size.width - 20 : 0) : 0);
     contentView_->setFrame({indent - shift, 0, contentWidth, h});
     if (editingControl_)
         editingControl_->setFrame({8 - shift, (h - kEditingControlSize) / 2, kEditingControlSize, kEditingControlSize});

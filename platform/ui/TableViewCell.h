@@ -39,7 +39,7 @@ public:
 
     const Ref<View>& contentView() const { return contentView_; }
     Ref<Label> textLabel();
-    Ref<Label> detailTextLabel();   // nullptr in the Default style
+    Ref<Label> detailTextLabel();  // nullptr in the Default style
     Ref<ImageView> imageView();
 
     const Ref<View>& backgroundView() const { return backgroundView_; }

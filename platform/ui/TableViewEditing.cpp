@@ -13,7 +13,8 @@ namespace {
 // selects it.
 class RowDeleteSwipe : public SwipeGestureRecognizer {
 public:
-    RowDeleteSwipe(Action action, const Ref<TableView>& table) : SwipeGestureRecognizer(std::move(action)), table_(table) {}
+    RowDeleteSwipe(Action action, const Ref<TableView>& table)
+        : SwipeGestureRecognizer(std::move(action)), table_(table) {}
 
 protected:
     void began(const TouchSet& touches, const Event& event) override {

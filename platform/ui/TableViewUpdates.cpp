@@ -196,68 +196,72 @@ void TableView::applyUpdates(std::vector<Update> updates, std::function<void()> 
     auto leavingList = std::make_shared<std::vector<Ref<TableViewCell>>>();
     auto& leaving = *leavingList;
     auto headerLeaving = std::make_shared<std::vector<Ref<View>>>();
-    View::animate(kUpdateAnimationDuration, 0, 0, [&] {
-        // Surviving rows slide to their new places; the others leave as asked.
-        for (auto& [old, cell] : oldVisible) {
-            auto it = rowMap.find(old);
-            if (it != rowMap.end() && !remade.count(it->second)) {
-                visible_[it->second] = cell;
-                cell->setFrame(rowRect(it->second));
-                configureCell(*cell, it->second);
-                continue;
+    View::animate(
+        kUpdateAnimationDuration, 0, 0,
+        [&] {
+            // Surviving rows slide to their new places; the others leave as asked.
+            for (auto& [old, cell] : oldVisible) {
+                auto it = rowMap.find(old);
+                if (it != rowMap.end() && !remade.count(it->second)) {
+                    visible_[it->second] = cell;
+                    cell->setFrame(rowRect(it->second));
+                    configureCell(*cell, it->second);
+                    continue;
+                }
+                RowAnimation kind = batch.leavingKind(old);
+                if (auto d = tableDelegate()) d->didEndDisplayingCell(*this, *cell, old);
+                if (kind == RowAnimation::None) {
+                    cell->removeFromSuperview();
+                    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+                    continue;
+                }
+                sendSubviewToBack(cell);
+                if (backgroundView_) sendSubviewToBack(backgroundView_);
+                awayState(*cell, kind == RowAnimation::Automatic ? RowAnimation::Fade : kind, width);
+                leaving.push_back(cell);
             }
-            RowAnimation kind = batch.leavingKind(old);
-            if (auto d = tableDelegate()) d->didEndDisplayingCell(*this, *cell, old);
-            if (kind == RowAnimation::None) {
+            // Headers are made again where they now belong.
+            for (auto& [s, v] : oldHeaders) headerLeaving->push_back(v);
+            for (auto& [s, v] : oldFooters) headerLeaving->push_back(v);
+            // New rows in view arrive from where their animation starts.
+            Rect visible = bounds();
+            float height = contentHeight();
+            setContentSize({width, height});
+            for (auto& p : indexPathsForRowsInRect(visible)) {
+                if (visible_.count(p)) continue;
+                RowAnimation kind = batch.arrivingKind(p, moves);
+                Ref<TableViewCell> cell;
+                performWithoutAnimation([&] {
+                    cell = makeCell(p);
+                    if (kind != RowAnimation::None)
+                        awayState(*cell, kind == RowAnimation::Automatic ? RowAnimation::Fade : kind, width);
+                });
+                visible_[p] = cell;
+                cell->setFrame(rowRect(p));
+                cell->setAlpha(1);
+            }
+            performWithoutAnimation([&] {
+                for (auto& v : *headerLeaving) v->removeFromSuperview();
+                placeHeadersAndFooters(visible);
+            });
+            // Rows that went out of view.
+            for (auto it = visible_.begin(); it != visible_.end();) {
+                if (!rowRect(it->first).intersects(visible)) {
+                    enqueue(it->second, it->first);
+                    it = visible_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        },
+        [this, weak = weakSelf<View>(), leavingList, completion](bool) {
+            if (weak.expired()) return;
+            for (auto& cell : *leavingList) {
                 cell->removeFromSuperview();
                 if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
-                continue;
             }
-            sendSubviewToBack(cell);
-            if (backgroundView_) sendSubviewToBack(backgroundView_);
-            awayState(*cell, kind == RowAnimation::Automatic ? RowAnimation::Fade : kind, width);
-            leaving.push_back(cell);
-        }
-        // Headers are made again where they now belong.
-        for (auto& [s, v] : oldHeaders) headerLeaving->push_back(v);
-        for (auto& [s, v] : oldFooters) headerLeaving->push_back(v);
-        // New rows in view arrive from where their animation starts.
-        Rect visible = bounds();
-        float height = contentHeight();
-        setContentSize({width, height});
-        for (auto& p : indexPathsForRowsInRect(visible)) {
-            if (visible_.count(p)) continue;
-            RowAnimation kind = batch.arrivingKind(p, moves);
-            Ref<TableViewCell> cell;
-            performWithoutAnimation([&] {
-                cell = makeCell(p);
-                if (kind != RowAnimation::None) awayState(*cell, kind == RowAnimation::Automatic ? RowAnimation::Fade : kind, width);
-            });
-            visible_[p] = cell;
-            cell->setFrame(rowRect(p));
-            cell->setAlpha(1);
-        }
-        performWithoutAnimation([&] {
-            for (auto& v : *headerLeaving) v->removeFromSuperview();
-            placeHeadersAndFooters(visible);
+            if (completion) completion();
         });
-        // Rows that went out of view.
-        for (auto it = visible_.begin(); it != visible_.end();) {
-            if (!rowRect(it->first).intersects(visible)) {
-                enqueue(it->second, it->first);
-                it = visible_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }, [this, weak = weakSelf<View>(), leavingList, completion](bool) {
-        if (weak.expired()) return;
-        for (auto& cell : *leavingList) {
-            cell->removeFromSuperview();
-            if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
-        }
-        if (completion) completion();
-    });
     setContentOffset(clampOffset(contentOffset()));
 }
 

@@ -34,7 +34,7 @@ void TapGestureRecognizer::moved(const TouchSet& touches, const Event&) {
 
 void TapGestureRecognizer::ended(const TouchSet& touches, const Event& event) {
     moved(touches, event);
-    if (state() != State::Possible || activeTouches().size() > touches.size()) return;   // fingers still down
+    if (state() != State::Possible || activeTouches().size() > touches.size()) return;  // fingers still down
     if (mostTouches_ != size_t(touchesRequired_)) {
         setState(State::Failed);
         return;

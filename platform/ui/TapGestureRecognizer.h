@@ -11,9 +11,9 @@ namespace pf {
 
 class TapGestureRecognizer : public GestureRecognizer {
 public:
-    static constexpr double kTapGap = 0.35;        // seconds from one lift to the next touch
+    static constexpr double kTapGap = 0.35;  // seconds from one lift to the next touch
     static constexpr float kAllowableMovement = 10;
-    static constexpr float kTapDistance = 45;     // between the taps of one gesture
+    static constexpr float kTapDistance = 45;  // between the taps of one gesture
 
     using GestureRecognizer::GestureRecognizer;
 

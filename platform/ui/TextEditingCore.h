@@ -30,7 +30,7 @@ public:
 
     Range selectedRange() const { return selected_; }
     void setSelectedRange(Range range);
-    Range markedRange() const { return marked_; }   // Range::none() when not composing
+    Range markedRange() const { return marked_; }  // Range::none() when not composing
     bool isComposing() const { return marked_.found(); }
     std::string markedText() const;
 

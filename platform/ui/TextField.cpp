@@ -313,10 +313,12 @@ void TextField::drawRect(GraphicsContext& ctx, const Rect&) {
     ps.alignment = alignment_;
     ps.lineBreakMode = LineBreakMode::Clip;
     bool showPlaceholder = core_.text().empty();
-    AttributedString s = showPlaceholder
-        ? AttributedString(placeholder_, {.font = font_, .color = Color::white(0.7f), .paragraphStyle = ps})
-        : AttributedString(displayedText(), {.font = font_, .color = textColor_, .paragraphStyle = ps});
-    if (!showPlaceholder && core_.isComposing() && !secure_) s.setUnderline(core_.markedRange(), UnderlineStyle::Single);
+    AttributedString s =
+        showPlaceholder
+            ? AttributedString(placeholder_, {.font = font_, .color = Color::white(0.7f), .paragraphStyle = ps})
+            : AttributedString(displayedText(), {.font = font_, .color = textColor_, .paragraphStyle = ps});
+    if (!showPlaceholder && core_.isComposing() && !secure_)
+        s.setUnderline(core_.markedRange(), UnderlineStyle::Single);
     auto layout = TextLayout::create(s, tr.size.width);
     float h = std::ceil(font_.lineHeight());
     Point origin{tr.minX(), tr.midY() - h / 2};

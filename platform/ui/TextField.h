@@ -51,7 +51,7 @@ public:
     explicit TextField(const Rect& frame);
 
     const std::string& text() const { return core_.text(); }
-    void setText(const std::string& text);   // no delegate question, no change event
+    void setText(const std::string& text);  // no delegate question, no change event
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
     const Font& font() const { return font_; }
@@ -114,7 +114,10 @@ public:
     void unmarkText() override;
     Range markedTextRange() const override { return core_.markedRange(); }
     Range selectedRange() const override { return core_.selectedRange(); }
-    void setSelectedRange(Range range) override { core_.setSelectedRange(range); setNeedsDisplay(); }
+    void setSelectedRange(Range range) override {
+        core_.setSelectedRange(range);
+        setNeedsDisplay();
+    }
     void returnKeyPressed() override;
 
     void touchesEnded(const TouchSet& touches, const Event& event) override;

@@ -10,7 +10,16 @@
 namespace pf {
 
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+};
 
 class TextInput {
 public:
@@ -24,7 +33,7 @@ public:
     virtual void setMarkedText(const std::string& text, Range selected) = 0;
     // Commits the composition as it stands.
     virtual void unmarkText() = 0;
-    virtual Range markedTextRange() const = 0;   // Range::none() when not composing
+    virtual Range markedTextRange() const = 0;  // Range::none() when not composing
     virtual Range selectedRange() const = 0;
     virtual void setSelectedRange(Range range) = 0;
     // The return key: a text view inserts a line break, a field asks its delegate.

@@ -224,7 +224,7 @@ float TextView::estimatedHeight(const Paragraph& p, float width) const {
     for (size_t i = p.begin; i < p.begin + p.length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) advance += 0.55f * size;
-        else if (c >= 0xC0) advance += size;   // a sequence's first byte
+        else if (c >= 0xC0) advance += size;  // a sequence's first byte
     }
     float lines = std::max(1.f, std::ceil(advance / width));
     return lines * std::ceil(font_.lineHeight());
@@ -275,8 +275,8 @@ void TextView::drawLazily(GraphicsContext& ctx, const Rect& rect) {
         Paragraph& p = paragraphs_[i];
         // An empty paragraph keeps a line's height.
         std::string line = p.length ? text.substr(p.begin, p.length) : std::string(" ");
-        auto layout = TextLayout::create(AttributedString(line, {.font = font_, .color = textColor_, .paragraphStyle = ps}),
-                                         width);
+        auto layout = TextLayout::create(
+            AttributedString(line, {.font = font_, .color = textColor_, .paragraphStyle = ps}), width);
         if (!p.measured) {
             p.measured = true;
             float h = std::max(std::ceil(layout->suggestedSize().height), std::ceil(font_.lineHeight()));

@@ -116,7 +116,7 @@ private:
     void textChanged();
 
     struct Paragraph {
-        size_t begin = 0, length = 0;   // bytes of the text, the line break excluded
+        size_t begin = 0, length = 0;  // bytes of the text, the line break excluded
         float height = 0;
         bool measured = false;
     };
@@ -143,7 +143,7 @@ private:
     mutable bool paragraphsStale_ = true;
     mutable float paragraphsWidth_ = -1;
     mutable std::vector<Paragraph> paragraphs_;
-    mutable std::vector<float> tops_;   // each paragraph's top below the inset; one more: the total
+    mutable std::vector<float> tops_;  // each paragraph's top below the inset; one more: the total
     std::function<void(Size)> contentSizeObserver_;
     bool contentSizeNotePending_ = false;
     Ref<View> inputView_;

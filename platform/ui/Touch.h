@@ -20,7 +20,7 @@ public:
     enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
 
     Phase phase() const { return phase_; }
-    double timestamp() const { return timestamp_; }   // Clock::monotonic() of the last change
+    double timestamp() const { return timestamp_; }  // Clock::monotonic() of the last change
     int tapCount() const { return tapCount_; }
     uint64_t identifier() const { return id_; }
     Ref<View> view() const { return view_.lock(); }

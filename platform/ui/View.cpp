@@ -34,8 +34,9 @@ AffineTransform View::transformToSuperview() const { return layerTransform(model
 AffineTransform View::layerTransform(const ViewLayerState& s) {
     Point bc(s.bounds.origin.x + s.bounds.size.width * s.anchorPoint.x,
              s.bounds.origin.y + s.bounds.size.height * s.anchorPoint.y);
-    return AffineTransform::translation(-bc.x, -bc.y).concat(s.transform).concat(
-        AffineTransform::translation(s.center.x, s.center.y));
+    return AffineTransform::translation(-bc.x, -bc.y)
+        .concat(s.transform)
+        .concat(AffineTransform::translation(s.center.x, s.center.y));
 }
 
 AffineTransform View::transformToRoot() const {
@@ -301,7 +302,7 @@ void View::detachFromSuperview() {
 
 void View::insertAt(const Ref<View>& view, size_t index) {
     if (!view || view.get() == this || isDescendantOf(view.get())) return;
-    Ref<View> keep = view;   // the old superview may hold the last reference
+    Ref<View> keep = view;  // the old superview may hold the last reference
     View* oldSuper = view->superview_;
     if (oldSuper == this) {
         auto& list = subviews_;
@@ -430,8 +431,8 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
     uint32_t m = autoresizingMask_;
     if (m == None) return;
     Rect f = frame();
-    auto share = [](float delta, bool flexLead, bool flexSize, bool flexTrail, float lead, float size,
-                    float trail, float& outLead, float& outSize) {
+    auto share = [](float delta, bool flexLead, bool flexSize, bool flexTrail, float lead, float size, float trail,
+                    float& outLead, float& outSize) {
         outLead = lead, outSize = size;
         int count = int(flexLead) + int(flexSize) + int(flexTrail);
         if (count == 0 || delta == 0) return;
@@ -444,8 +445,8 @@ void View::applyAutoresizing(Size oldSuper, Size newSuper) {
         outSize = size + part(flexSize, size);
     };
     float x, w, y, h;
-    share(newSuper.width - oldSuper.width, m & FlexibleLeftMargin, m & FlexibleWidth, m & FlexibleRightMargin,
-          f.minX(), f.width(), oldSuper.width - f.maxX(), x, w);
+    share(newSuper.width - oldSuper.width, m & FlexibleLeftMargin, m & FlexibleWidth, m & FlexibleRightMargin, f.minX(),
+          f.width(), oldSuper.width - f.maxX(), x, w);
     share(newSuper.height - oldSuper.height, m & FlexibleTopMargin, m & FlexibleHeight, m & FlexibleBottomMargin,
           f.minY(), f.height(), oldSuper.height - f.maxY(), y, h);
     setFrame({x, y, std::max(0.f, w), std::max(0.f, h)});

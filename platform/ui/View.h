@@ -36,8 +36,19 @@ class KeyframeAnimation;
 class Window;
 
 enum class ContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-    TopLeft, TopRight, BottomLeft, BottomRight,
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 
 // The properties an animation moves.
@@ -85,7 +96,7 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
     const Color& backgroundColor() const { return model_.backgroundColor; }
-    void setBackgroundColor(const Color& color);   // pattern colours tile their image
+    void setBackgroundColor(const Color& color);  // pattern colours tile their image
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips);
     float cornerRadius() const { return cornerRadius_; }
@@ -136,7 +147,7 @@ public:
     const std::vector<Ref<View>>& subviews() const { return subviews_; }
     // The window this view is in, or nullptr.
     Ref<Window> window() const;
-    void addSubview(const Ref<View>& view);   // on top; an existing subview moves to the top
+    void addSubview(const Ref<View>& view);  // on top; an existing subview moves to the top
     void insertSubview(const Ref<View>& view, size_t index);
     void insertSubviewAbove(const Ref<View>& view, const Ref<View>& sibling);
     void insertSubviewBelow(const Ref<View>& view, const Ref<View>& sibling);
@@ -272,7 +283,7 @@ public:
     Ref<KeyframeAnimation> animationForKey(const std::string& name) const;
     std::vector<std::string> animationKeys() const;
     void removeAnimation(const std::string& name);
-    void removeAllAnimations();   // block animations included; they complete unfinished
+    void removeAllAnimations();  // block animations included; they complete unfinished
     bool isAnimating() const { return animated_; }
     // The deepest view under a point by where views are drawn now (their presentation), for
     // touching things in motion; the point is in this view's presentation coordinates.

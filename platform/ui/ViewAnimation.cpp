@@ -23,7 +23,7 @@ Rect lerp(const Rect& a, const Rect& b, double t) {
             lerp(a.size.height, b.size.height, t)};
 }
 AffineTransform lerp(const AffineTransform& a, const AffineTransform& b, double t) {
-    return {lerp(a.a, b.a, t), lerp(a.b, b.b, t), lerp(a.c, b.c, t),
+    return {lerp(a.a, b.a, t), lerp(a.b, b.b, t),   lerp(a.c, b.c, t),
             lerp(a.d, b.d, t), lerp(a.tx, b.tx, t), lerp(a.ty, b.ty, t)};
 }
 Color lerp(const Color& a, const Color& b, double t) {
@@ -44,7 +44,7 @@ double bezier(double p1, double p2, double t) {
 // Progress of one pass at local time, with repeat and autoreverse; finished when past its end.
 double passFraction(double local, double duration, uint32_t options, bool& finished) {
     finished = false;
-    if (local < 0) return 0;   // during the delay the animation shows where it starts
+    if (local < 0) return 0;  // during the delay the animation shows where it starts
     if (duration <= 0) {
         finished = true;
         return 1;
@@ -115,7 +115,7 @@ void Animator::ensureRunning() {
         wake_.reset();
     }
     if (link_ && link_->isValid()) {
-        link_->start();   // keeps the frames coming
+        link_->start();  // keeps the frames coming
         return;
     }
     lastFrame_ = Clock::current().monotonic();
@@ -169,8 +169,9 @@ void Animator::scheduleFrames() {
     }
     const double now = Clock::current().monotonic();
     if (std::isfinite(end))
-        wake_ = Timer::scheduled(std::max(0.0, end - now) + 1e-6, false,
-                                 [](Timer&) { Animator::shared().step(Clock::current().monotonic()); }, RunLoop::main());
+        wake_ = Timer::scheduled(
+            std::max(0.0, end - now) + 1e-6, false,
+            [](Timer&) { Animator::shared().step(Clock::current().monotonic()); }, RunLoop::main());
 }
 
 std::vector<std::string> Animator::movingViewNames() const {
@@ -480,9 +481,7 @@ void KeyframeAnimation::apply(double elapsed, ViewLayerState& s, const ViewLayer
     size_t i = 0;
     double local = 0;
     if (n > 1) {
-        auto timeAt = [&](size_t k) {
-            return keyTimes_.size() == n ? keyTimes_[k] : double(k) / double(n - 1);
-        };
+        auto timeAt = [&](size_t k) { return keyTimes_.size() == n ? keyTimes_[k] : double(k) / double(n - 1); };
         while (i + 2 < n && f > timeAt(i + 1)) ++i;
         double t0 = timeAt(i), t1 = timeAt(i + 1);
         local = t1 > t0 ? std::clamp((f - t0) / (t1 - t0), 0.0, 1.0) : 1.0;
@@ -625,26 +624,32 @@ void runTransition(const Ref<View>& target, const Ref<View>& snap, double durati
         case View::TransitionFlipFromTop:
         case View::TransitionFlipFromBottom: {
             bool horizontal = kind == View::TransitionFlipFromLeft || kind == View::TransitionFlipFromRight;
-            a.addCustomTrack(*target, duration, curve, [horizontal](double p, ViewLayerState& s) {
-                float c = std::max(0.001f, float(std::fabs(std::cos(M_PI * p))));
-                s.transform = horizontal ? s.transform.scaled(c, 1) : s.transform.scaled(1, c);
-            }, nullptr);
-            a.addCustomTrack(*snap, duration, curve, [](double p, ViewLayerState& s) { s.alpha = p < 0.5 ? 1 : 0; },
-                             finish);
+            a.addCustomTrack(
+                *target, duration, curve,
+                [horizontal](double p, ViewLayerState& s) {
+                    float c = std::max(0.001f, float(std::fabs(std::cos(M_PI * p))));
+                    s.transform = horizontal ? s.transform.scaled(c, 1) : s.transform.scaled(1, c);
+                },
+                nullptr);
+            a.addCustomTrack(
+                *snap, duration, curve, [](double p, ViewLayerState& s) { s.alpha = p < 0.5 ? 1 : 0; }, finish);
             break;
         }
         case View::TransitionCurlUp:
         case View::TransitionCurlDown: {
             float dir = kind == View::TransitionCurlUp ? -1 : 1;
-            a.addCustomTrack(*snap, duration, curve, [dir](double p, ViewLayerState& s) {
-                s.center.y += dir * float(p) * s.bounds.size.height;
-                s.alpha = float(1 - p);
-            }, finish);
+            a.addCustomTrack(
+                *snap, duration, curve,
+                [dir](double p, ViewLayerState& s) {
+                    s.center.y += dir * float(p) * s.bounds.size.height;
+                    s.alpha = float(1 - p);
+                },
+                finish);
             break;
         }
         default:
-            a.addCustomTrack(*snap, duration, curve, [](double p, ViewLayerState& s) { s.alpha = float(1 - p); },
-                             finish);
+            a.addCustomTrack(
+                *snap, duration, curve, [](double p, ViewLayerState& s) { s.alpha = float(1 - p); }, finish);
             break;
     }
 }

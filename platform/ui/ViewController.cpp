@@ -252,8 +252,7 @@ bool ViewController::presentViewController(const Ref<ViewController>& controller
         controller->endAppearanceTransition();
         if (completion) completion();
     };
-    if (!animated)
-        finish();
+    if (!animated) finish();
     else if (!runCustomTransition(controller, presenter, true, finish))
         controller->animateModalTransition(toView, fromView, true, std::move(finish));
     return true;
@@ -298,8 +297,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             Application::sharedApplication().attemptRotationToDeviceOrientation();
         if (completion) completion();
     };
-    if (!animated || !container)
-        finish();
+    if (!animated || !container) finish();
     else if (!runCustomTransition(presented, self, false, finish))
         presented->animateModalTransition(fromView, toView, false, std::move(finish));
 }

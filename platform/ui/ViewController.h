@@ -180,7 +180,7 @@ private:
     std::vector<Ref<ViewController>> children_;
     Ref<ViewController> presented_;
     Weak<ViewControllerTransitioningDelegate> transitioningDelegate_;
-    Ref<Object> transitionContext_;   // a custom transition in progress
+    Ref<Object> transitionContext_;  // a custom transition in progress
     Weak<ViewController> presenting_;
     AppearanceState appearance_ = AppearanceState::Disappeared;
     bool appearanceAnimated_ = false;

@@ -6,12 +6,12 @@ namespace pf {
 
 const char* webViewNavigationTypeName(WebViewNavigationType type) {
     switch (type) {
-    case WebViewNavigationType::LinkClicked: return "LinkClicked";
-    case WebViewNavigationType::FormSubmitted: return "FormSubmitted";
-    case WebViewNavigationType::BackForward: return "BackForward";
-    case WebViewNavigationType::Reload: return "Reload";
-    case WebViewNavigationType::FormResubmitted: return "FormResubmitted";
-    case WebViewNavigationType::Other: return "Other";
+        case WebViewNavigationType::LinkClicked: return "LinkClicked";
+        case WebViewNavigationType::FormSubmitted: return "FormSubmitted";
+        case WebViewNavigationType::BackForward: return "BackForward";
+        case WebViewNavigationType::Reload: return "Reload";
+        case WebViewNavigationType::FormResubmitted: return "FormResubmitted";
+        case WebViewNavigationType::Other: return "Other";
     }
     return "Other";
 }
@@ -25,9 +25,7 @@ WebView::WebView(const Rect& frame) : View(frame) {
 
 WebView::~WebView() = default;
 
-void WebView::loadRequest(const HttpRequest& request) {
-    backend_->loadRequest(request);
-}
+void WebView::loadRequest(const HttpRequest& request) { backend_->loadRequest(request); }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl) {
     backend_->loadHTMLString(html, baseUrl);
@@ -76,9 +74,7 @@ void WebView::didMoveToWindow() {
     backend_->geometryChanged();
 }
 
-void WebView::layoutSubviews() {
-    backend_->geometryChanged();
-}
+void WebView::layoutSubviews() { backend_->geometryChanged(); }
 
 bool WebView::backendShouldStartLoad(const HttpRequest& request, const WebViewNavigation& navigation) {
     auto keep = self<WebView>();
@@ -94,9 +90,7 @@ void WebView::backendDidStartLoad() {
     if (auto d = delegate()) d->webViewDidStartLoad(*this);
 }
 
-void WebView::backendDidCommit(const HttpRequest& request) {
-    request_ = request;
-}
+void WebView::backendDidCommit(const HttpRequest& request) { request_ = request; }
 
 void WebView::backendDidFinishLoad() {
     auto keep = self<WebView>();
@@ -109,7 +103,6 @@ void WebView::backendDidFailLoad(const Error& error) {
     loading_ = false;
     if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }
-
 
 std::string WebView::activeUrl() const {
     std::string url = backend_ ? backend_->activeUrl() : std::string();

@@ -34,9 +34,9 @@ const char* webViewNavigationTypeName(WebViewNavigationType type);
 // delegate answers a bridge call only for the page it trusts, never for a frame inside it.
 struct WebViewNavigation {
     WebViewNavigationType type = WebViewNavigationType::Other;
-    bool mainFrame = true;          // false: a sub-frame (iframe) load, which never replaces the page
-    bool byApplication = false;     // loadRequest, loadHTMLString, reload, back or forward of the program
-    std::string initiatorUrl;       // the page (or frame) that started it; "" when byApplication
+    bool mainFrame = true;       // false: a sub-frame (iframe) load, which never replaces the page
+    bool byApplication = false;  // loadRequest, loadHTMLString, reload, back or forward of the program
+    std::string initiatorUrl;    // the page (or frame) that started it; "" when byApplication
 };
 
 class WebViewDelegate {
@@ -50,7 +50,9 @@ public:
         return webViewShouldStartLoadWithRequest(webView, request, navigation.type);
     }
     virtual bool webViewShouldStartLoadWithRequest(WebView& webView, const HttpRequest& request,
-                                                   WebViewNavigationType type) { return true; }
+                                                   WebViewNavigationType type) {
+        return true;
+    }
     virtual void webViewDidStartLoad(WebView& webView) {}
     virtual void webViewDidFinishLoad(WebView& webView) {}
     virtual void webViewDidFailLoadWithError(WebView& webView, const Error& error) {}
@@ -110,7 +112,7 @@ public:
     // only http and https navigations of the main frame.
     bool backendShouldStartLoad(const HttpRequest& request, const WebViewNavigation& navigation);
     void backendDidStartLoad();
-    void backendDidCommit(const HttpRequest& request);   // the page shown is now this one
+    void backendDidCommit(const HttpRequest& request);  // the page shown is now this one
     void backendDidFinishLoad();
     void backendDidFailLoad(const Error& error);
 

@@ -56,9 +56,7 @@ WebViewBackend::Factory& installedFactory() {
 
 WebViewBackend::~WebViewBackend() = default;
 
-void WebViewBackend::setFactory(Factory factory) {
-    installedFactory() = std::move(factory);
-}
+void WebViewBackend::setFactory(Factory factory) { installedFactory() = std::move(factory); }
 
 std::unique_ptr<WebViewBackend> WebViewBackend::make(WebView& owner) {
     if (auto& factory = installedFactory()) {

@@ -198,8 +198,7 @@ void Window::touchDown(uint64_t finger, Point location) {
     double now = Clock::current().monotonic();
     int taps = 1;
     Point d = location - lastTapLocation_;
-    if (now - lastTapTime_ <= kMultiTapInterval && std::hypot(d.x, d.y) <= kMultiTapDistance)
-        taps = lastTapCount_ + 1;
+    if (now - lastTapTime_ <= kMultiTapInterval && std::hypot(d.x, d.y) <= kMultiTapDistance) taps = lastTapCount_ + 1;
     auto touch = make<Touch>(finger, location, now, taps);
     touch->setWindow(self<Window>());
     Ref<View> hit = hitTest(location, nullptr);

@@ -37,7 +37,7 @@ public:
     // The window typed text and unrouted events go to; the last one made key.
     static Ref<Window> keyWindow();
     void makeKeyWindow();
-    void makeKeyAndVisible();   // a new window is hidden until then
+    void makeKeyAndVisible();  // a new window is hidden until then
     bool isKeyWindow() const;
 
     // ---- Levels, the window list, key window and root controller -------------------------------

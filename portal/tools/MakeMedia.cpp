@@ -29,8 +29,8 @@ namespace {
 
 // A short tune at 8000 Hz: each note a sine with a soft start and end.
 std::vector<int16_t> tune() {
-    const double notes[] = {523.25, 659.25, 783.99, 659.25, 587.33, 698.46, 880.0, 783.99,
-                            659.25, 523.25, 587.33, 523.25};
+    const double notes[] = {523.25, 659.25, 783.99, 659.25, 587.33, 698.46,
+                            880.0,  783.99, 659.25, 523.25, 587.33, 523.25};
     const int perNote = 8000 / 3;
     std::vector<int16_t> pcm;
     for (double f : notes) {
@@ -115,8 +115,8 @@ bool makeTiles(const std::string& stat) {
         const char* name;
     } tiles[] = {
         {"v1", "p5", "比赛集锦"}, {"v2", "p6", "教学视频"}, {"v3", "p7", "娱乐时刻"}, {"v1-1", "p1", "全部"},
-        {"v1-2", "p2", "八强赛"}, {"v1-3", "p3", "半决赛"},   {"v1-4", "p4", "决赛"},   {"v1-5", "p8", "表演赛"},
-        {"v1-6", "p6", "城市赛"}, {"v2-1", "p7", "基础"},     {"v2-2", "p5", "进阶"},   {"v3-1", "p8", "趣味"},
+        {"v1-2", "p2", "八强赛"}, {"v1-3", "p3", "半决赛"}, {"v1-4", "p4", "决赛"},   {"v1-5", "p8", "表演赛"},
+        {"v1-6", "p6", "城市赛"}, {"v2-1", "p7", "基础"},   {"v2-2", "p5", "进阶"},   {"v3-1", "p8", "趣味"},
     };
     bool ok = true;
     for (const auto& t : tiles) {
@@ -140,22 +140,26 @@ int main(int argc, char** argv) {
     const std::string stat = dir + "/..";
     if (argc == 3) return makeTiles(stat) && makeToolPictures(stat) ? 0 : 1;
     bool ok = true;
-    ok &= make("song", "audiotestsrc num-buffers=345 samplesperbuffer=1024 freq=392 volume=0.4"
-                       " ! audio/x-raw,rate=44100,channels=2 ! lamemp3enc target=bitrate cbr=true bitrate=128"
-                       " ! filesink location=%s",
+    ok &= make("song",
+               "audiotestsrc num-buffers=345 samplesperbuffer=1024 freq=392 volume=0.4"
+               " ! audio/x-raw,rate=44100,channels=2 ! lamemp3enc target=bitrate cbr=true bitrate=128"
+               " ! filesink location=%s",
                dir + "/song.mp3");
-    ok &= make("radio", "audiotestsrc num-buffers=345 samplesperbuffer=1024 freq=523 volume=0.4"
-                        " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac bitrate=64000 ! mp4mux faststart=true"
-                        " ! filesink location=%s",
+    ok &= make("radio",
+               "audiotestsrc num-buffers=345 samplesperbuffer=1024 freq=523 volume=0.4"
+               " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac bitrate=64000 ! mp4mux faststart=true"
+               " ! filesink location=%s",
                dir + "/radio.m4a");
-    ok &= make("sound", "audiotestsrc num-buffers=150 samplesperbuffer=160 freq=440 volume=0.4"
-                        " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! wavenc ! filesink location=%s",
+    ok &= make("sound",
+               "audiotestsrc num-buffers=150 samplesperbuffer=160 freq=440 volume=0.4"
+               " ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! wavenc ! filesink location=%s",
                dir + "/sound.wav");
-    ok &= make("video", "3gppmux name=mux faststart=true ! filesink location=%s"
-                        " videotestsrc num-buffers=50 pattern=smpte horizontal-speed=6"
-                        " ! video/x-raw,width=176,height=144,framerate=10/1 ! avenc_h263 ! queue ! mux."
-                        " audiotestsrc num-buffers=216 samplesperbuffer=1024 freq=330 volume=0.3"
-                        " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
+    ok &= make("video",
+               "3gppmux name=mux faststart=true ! filesink location=%s"
+               " videotestsrc num-buffers=50 pattern=smpte horizontal-speed=6"
+               " ! video/x-raw,width=176,height=144,framerate=10/1 ! avenc_h263 ! queue ! mux."
+               " audiotestsrc num-buffers=216 samplesperbuffer=1024 freq=330 volume=0.3"
+               " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
                dir + "/clip.3gp");
     // The same clip under the name video infos give it; players look at the bytes, not the name.
     if (ok) {

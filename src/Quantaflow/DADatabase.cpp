@@ -17,7 +17,7 @@ std::mutex& sharedMutex() {
 }
 
 pf::Ref<DADatabase>& sharedSlot() {
-    static pf::Ref<DADatabase>& instance = *new pf::Ref<DADatabase>();   // used from the tracker's queue to the end
+    static pf::Ref<DADatabase>& instance = *new pf::Ref<DADatabase>();  // used from the tracker's queue to the end
     return instance;
 }
 
@@ -105,9 +105,7 @@ void DADatabase::open() {
     ready_ = schemaVersion() >= 2;
 }
 
-bool DADatabase::exec(const char* sql) {
-    return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+bool DADatabase::exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool DADatabase::createTables() {
     if (!exec("BEGIN")) return false;
@@ -150,7 +148,9 @@ std::optional<int64_t> DADatabase::queryInteger(const char* sql) {
     return sqlite3_column_int64(s.get(), 0);
 }
 
-int32_t DADatabase::schemaVersion() { return int32_t(queryInteger("SELECT MAX(scheme_version) FROM information;").value_or(0)); }
+int32_t DADatabase::schemaVersion() {
+    return int32_t(queryInteger("SELECT MAX(scheme_version) FROM information;").value_or(0));
+}
 
 bool DADatabase::beginTransaction(const std::string& name) {
     return isIdentifier(name) && exec(("SAVEPOINT " + name).c_str());

@@ -20,7 +20,7 @@ struct sqlite3;
 
 class DADatabase : public pf::Object {
 public:
-    static constexpr const char* kFileName = "quantaflow";   // "%@.sqlite"
+    static constexpr const char* kFileName = "quantaflow";  // "%@.sqlite"
 
     // The process-wide database, opened on first use.
     static pf::Ref<DADatabase> sharedDatabase();

@@ -94,9 +94,9 @@ std::optional<std::string> DADeviceInfo::carrier() { return std::nullopt; }
 
 std::optional<std::string> DADeviceInfo::networkType() {
     switch (pf::Reachability::shared().currentStatus()) {
-    case pf::Reachability::NotReachable: return std::string("unreachable");
-    case pf::Reachability::ReachableViaWiFi: return std::string("wifi");
-    case pf::Reachability::ReachableViaWWAN: return std::string("cellular");
+        case pf::Reachability::NotReachable: return std::string("unreachable");
+        case pf::Reachability::ReachableViaWiFi: return std::string("wifi");
+        case pf::Reachability::ReachableViaWWAN: return std::string("cellular");
     }
     return std::nullopt;
 }

@@ -11,22 +11,22 @@
 
 class DADeviceInfo {
 public:
-    static std::string sdkVersion();                     // "1.4"
+    static std::string sdkVersion();  // "1.4"
     // 40 hexadecimal digits: the service's random identifier kept in the keychain, the same for
     // every program of this user that asks; derived from nothing of the machine.
     static std::string udid();
-    static std::string adid();                           // always ""
-    static std::string platform();                       // the device's model name, "iPhone"
-    static std::string os();                             // "iOS"
+    static std::string adid();      // always ""
+    static std::string platform();  // the device's model name, "iPhone"
+    static std::string os();        // "iOS"
     static std::string osVersionOnlyNumber();
-    static std::string osVersion();                      // "iOS <version>"
-    static std::string model();                          // the hardware machine name
+    static std::string osVersion();  // "iOS <version>"
+    static std::string model();      // the hardware machine name
     // The hidden address the phone's system reports, "02:00:00:00:00:00", never the real one.
     static std::optional<std::string> macAddr2();
     static std::string macAddr();
-    static std::string resolution();                     // pixels, "640x1136"
-    static std::optional<std::string> carrier();         // none: no telephony here
-    static std::optional<std::string> networkType();     // "wifi", "cellular", "unreachable"
+    static std::string resolution();                  // pixels, "640x1136"
+    static std::optional<std::string> carrier();      // none: no telephony here
+    static std::optional<std::string> networkType();  // "wifi", "cellular", "unreachable"
     static std::string localeLanguage();
     static std::string localeCountry();
 

@@ -36,16 +36,16 @@ std::string DAJsonFormatter::escapeString(std::string_view text) {
     for (char ch : valid) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\r': out += "\\r"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) out += pf::format("\\u%04x", c);
-            else out += ch;
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\r': out += "\\r"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20) out += pf::format("\\u%04x", c);
+                else out += ch;
         }
     }
     return out;
@@ -169,8 +169,8 @@ std::string DAJsonFormatter::formatCloseEventOf(const OptString& sessionUuid, do
 }
 
 std::string DAJsonFormatter::formatEventWith(const OptString& eventId, const OptString& sessionUuid, double occurAt,
-                                             double cost, const OptString& userId, double latitude,
-                                             double longitude, const std::optional<pf::Dictionary>& attributes) {
+                                             double cost, const OptString& userId, double latitude, double longitude,
+                                             const std::optional<pf::Dictionary>& attributes) {
     std::string s = "{";
     s += formatByStringValue("dataType", std::string("e"), true);
     s += formatByStringValue("sessionUuid", sessionUuid);

@@ -18,8 +18,8 @@ struct DADeviceFacts {
     std::optional<std::string> adid;
     std::optional<std::string> platform;
     std::optional<std::string> os;
-    std::optional<std::string> osVersion;             // "iOS 7.1"
-    std::optional<std::string> osVersionOnlyNumber;   // "7.1"
+    std::optional<std::string> osVersion;            // "iOS 7.1"
+    std::optional<std::string> osVersionOnlyNumber;  // "7.1"
     std::optional<std::string> model;
     std::optional<std::string> macAddr2;
     std::optional<std::string> macAddr;
@@ -37,8 +37,7 @@ public:
     static constexpr const char* kSdkVersion = "1.4";
 
     // One field: "key":value, preceded by "," unless it is the first.
-    static std::string formatByStringValue(std::string_view key, const OptString& value,
-                                           bool isFirstAttribute = false);
+    static std::string formatByStringValue(std::string_view key, const OptString& value, bool isFirstAttribute = false);
     static std::string formatByLongValue(std::string_view key, int32_t value, bool isFirstAttribute = false);
     static std::string formatByDoubleValue(std::string_view key, double value, bool isFirstAttribute = false);
     static std::string formatByValue(std::string_view key, std::string_view valueText, bool isFirstAttribute);
@@ -69,8 +68,7 @@ public:
     static std::string formatCampaignInfo(const OptString& campaignKey, const OptString& appVersion,
                                           const OptString& appChannel);
     static std::string formatCampaignInfo(const OptString& campaignKey, const OptString& appVersion,
-                                          const OptString& appChannel, double clientTime,
-                                          const DADeviceFacts& device);
+                                          const OptString& appChannel, double clientTime, const DADeviceFacts& device);
 
     // The contents of a JSON string literal for `text` (without the quotes): backslash, quote
     // and control characters escaped, invalid UTF-8 replaced by U+FFFD.

@@ -22,8 +22,8 @@
 #include "pf/runtime/NotificationCenter.h"
 
 const char* const DATracker::kCategoryKeys[DATracker::kMaxCategories] = {
-    "primeId", "primeLabel", "subId", "subLabel", "thirdId", "thirdLabel", "fourthId", "fourthLabel", "fifthId",
-    "fifthLabel",
+    "primeId",    "primeLabel", "subId",       "subLabel", "thirdId",
+    "thirdLabel", "fourthId",   "fourthLabel", "fifthId",  "fifthLabel",
 };
 
 namespace {
@@ -34,7 +34,7 @@ std::mutex& sharedMutex() {
 }
 
 pf::Ref<DATracker>& sharedSlot() {
-    static pf::Ref<DATracker>& instance = *new pf::Ref<DATracker>();   // its queue may run while the process ends
+    static pf::Ref<DATracker>& instance = *new pf::Ref<DATracker>();  // its queue may run while the process ends
     return instance;
 }
 
@@ -85,18 +85,18 @@ double DATracker::now() const { return pf::Clock::current().now().secondsSince19
 void DATracker::registerSystemEvents() {
     auto& center = pf::NotificationCenter::defaultCenter();
     std::weak_ptr<DATracker> weak = std::static_pointer_cast<DATracker>(shared_from_this());
-    observers_.push_back(center.addObserverForName(pf::ApplicationDidEnterBackgroundNotification, {},
-                                                   [weak](const pf::Notification&) {
-                                                       if (auto self = weak.lock()) self->applicationDidEnterBackground();
-                                                   }));
-    observers_.push_back(center.addObserverForName(pf::ApplicationWillEnterForegroundNotification, {},
-                                                   [weak](const pf::Notification&) {
-                                                       if (auto self = weak.lock()) self->resume();
-                                                   }));
-    observers_.push_back(center.addObserverForName(pf::ApplicationWillTerminateNotification, {},
-                                                   [weak](const pf::Notification&) {
-                                                       if (auto self = weak.lock()) self->close();
-                                                   }));
+    observers_.push_back(
+        center.addObserverForName(pf::ApplicationDidEnterBackgroundNotification, {}, [weak](const pf::Notification&) {
+            if (auto self = weak.lock()) self->applicationDidEnterBackground();
+        }));
+    observers_.push_back(
+        center.addObserverForName(pf::ApplicationWillEnterForegroundNotification, {}, [weak](const pf::Notification&) {
+            if (auto self = weak.lock()) self->resume();
+        }));
+    observers_.push_back(
+        center.addObserverForName(pf::ApplicationWillTerminateNotification, {}, [weak](const pf::Notification&) {
+            if (auto self = weak.lock()) self->close();
+        }));
 }
 
 void DATracker::setBackgroundTaskHandlers(BackgroundTaskHandlers handlers) {
@@ -360,8 +360,7 @@ void DATracker::trackSearch(const OptString& keyword, const OptString& searchTyp
 }
 
 void DATracker::trackShare(const OptString& content, const OptString& from, const OptString& to) {
-    trackEvent(std::string("da_share"),
-               attributesUntilMissing({{"content", &content}, {"from", &from}, {"to", &to}}));
+    trackEvent(std::string("da_share"), attributesUntilMissing({{"content", &content}, {"from", &from}, {"to", &to}}));
 }
 
 // ---- upload
@@ -492,9 +491,9 @@ void DATracker::enableCampaignWithKey(const OptString& campaignKey, const OptStr
         else if (c == '+') escaped += "%2B";
         else escaped += c;
     }
-    pf::HttpRequest request(pf::format("%s/?action=activate&data=%s", DAConfiguration::activationUrl().c_str(),
-                                       escaped.c_str()),
-                            kUploadTimeout);
+    pf::HttpRequest request(
+        pf::format("%s/?action=activate&data=%s", DAConfiguration::activationUrl().c_str(), escaped.c_str()),
+        kUploadTimeout);
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
     request.setHandlesCookies(false);
     queueGroupJob("enableCampaign", [this, request] {

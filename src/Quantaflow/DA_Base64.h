@@ -9,9 +9,7 @@
 class DA_Base64 {
 public:
     // None for empty bytes.
-    static std::optional<std::string> base64EncodedString(const pf::Data& data) {
-        return base64EncodedString(data, 0);
-    }
+    static std::optional<std::string> base64EncodedString(const pf::Data& data) { return base64EncodedString(data, 0); }
     // A width above 3 breaks the text into lines of the width rounded down to a multiple of 4,
     // separated by CR LF.
     static std::optional<std::string> base64EncodedString(const pf::Data& data, size_t wrapWidth);

@@ -15,10 +15,10 @@ const char* outcome(bool success) { return success ? "成功" : "失败"; }
 
 std::string idTypeName(int32_t idType) {
     switch (idType) {
-    case 1: return "资讯id";
-    case 2: return "评论id";
-    case 3: return "私信id";
-    default: return "";
+        case 1: return "资讯id";
+        case 2: return "评论id";
+        case 3: return "私信id";
+        default: return "";
     }
 }
 
@@ -53,7 +53,7 @@ std::string pairs(const std::string& a, const std::string& b, const std::string&
 
 JovaStatManager& JovaStatManager::sharedInstance() {
     static pf::OnceFlag once;
-    static pf::Ref<JovaStatManager>& instance = *new pf::Ref<JovaStatManager>();   // outlives static destruction
+    static pf::Ref<JovaStatManager>& instance = *new pf::Ref<JovaStatManager>();  // outlives static destruction
     pf::dispatchOnce(once, [] { instance = std::make_shared<JovaStatManager>(DATracker::sharedTracker()); });
     return *instance;
 }
@@ -64,7 +64,7 @@ JovaStatManager::JovaStatManager(pf::Ref<DATracker> tracker) : tracker_(std::mov
 }
 
 std::string JovaStatManager::shareMapTypeToName(int32_t shareType) {
-    static const char* const names[] = {"星港微博", "新浪微博", "腾讯微博", "QQ空间",    "微信好友",  "人人",
+    static const char* const names[] = {"星港微博", "新浪微博", "腾讯微博", "QQ空间",     "微信好友", "人人",
                                         "邮件",     "短信",     "QQ好友",   "微信朋友圈", "知遇好友", "知遇朋友圈"};
     if (shareType >= 0 && shareType < int32_t(sizeof names / sizeof names[0])) return names[shareType];
     return "其它渠道";
@@ -96,11 +96,11 @@ void JovaStatManager::logSubjectView(const Arg& subjectId, const Arg& subjectNam
 }
 
 // Their first two values are a user's id and nickname (the source or the author of the item).
-#define FOUR_VALUE_OPERATION(operation, logName, eventName, suffix)                                           \
-    void JovaStatManager::operation(const Arg& a, const Arg& b, const Arg& c, const Arg& d) {                 \
-        std::string v1 = norm(a), v2 = norm(b), v3 = norm(c), v4 = norm(d);                                   \
-        aboutUser(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + suffix);                  \
-        record(eventName, 0, {v1, v2, v3, v4});                                                               \
+#define FOUR_VALUE_OPERATION(operation, logName, eventName, suffix)                           \
+    void JovaStatManager::operation(const Arg& a, const Arg& b, const Arg& c, const Arg& d) { \
+        std::string v1 = norm(a), v2 = norm(b), v3 = norm(c), v4 = norm(d);                   \
+        aboutUser(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + suffix);  \
+        record(eventName, 0, {v1, v2, v3, v4});                                               \
     }
 
 FOUR_VALUE_OPERATION(logSourceSubscribe, "SourceSubscribe", "订阅资讯源", "")
@@ -125,13 +125,13 @@ void JovaStatManager::logVideoPlayCostTime(const Arg& infoId, const Arg& infoNam
 }
 
 // The news operations record nothing without a source id and a news id.
-#define NEWS_OPERATION(operation, logName, eventName)                                                          \
-    void JovaStatManager::operation(const Arg& sourceId, const Arg& sourceName, const Arg& newsId,             \
-                                    const Arg& newsName) {                                                     \
-        if (!sourceId || !newsId) return;                                                                      \
-        std::string v1 = norm(sourceId), v2 = norm(sourceName), v3 = norm(newsId), v4 = norm(newsName);        \
-        info(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + ";");                           \
-        record(eventName, 0, {v1, v2, v3, v4});                                                                \
+#define NEWS_OPERATION(operation, logName, eventName)                                                   \
+    void JovaStatManager::operation(const Arg& sourceId, const Arg& sourceName, const Arg& newsId,      \
+                                    const Arg& newsName) {                                              \
+        if (!sourceId || !newsId) return;                                                               \
+        std::string v1 = norm(sourceId), v2 = norm(sourceName), v3 = norm(newsId), v4 = norm(newsName); \
+        info(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + ";");                    \
+        record(eventName, 0, {v1, v2, v3, v4});                                                         \
     }
 
 NEWS_OPERATION(logNewsPraise, "NewsPraise", "赞新闻")
@@ -141,8 +141,8 @@ NEWS_OPERATION(logNewsComment, "NewsComment", "评论新闻")
 
 #undef NEWS_OPERATION
 
-void JovaStatManager::logNewsView(const Arg& sourceId, const Arg& sourceName, const Arg& newsId,
-                                  const Arg& newsName, int32_t seconds) {
+void JovaStatManager::logNewsView(const Arg& sourceId, const Arg& sourceName, const Arg& newsId, const Arg& newsName,
+                                  int32_t seconds) {
     if (!sourceId || !newsId) return;
     std::string v1 = norm(sourceId), v2 = norm(sourceName), v3 = norm(newsId), v4 = norm(newsName);
     info("[Stat] NewsView: " + pairs(v1, v2, v3, v4));
@@ -158,13 +158,13 @@ void JovaStatManager::logNewsSNSShare(const Arg& sourceId, const Arg& sourceName
     record("分享新闻", 0, {v1, v2, v3, v4, channel, outcome(success)});
 }
 
-#define ID_TYPE_OPERATION(operation, logName, eventName)                                                       \
-    void JovaStatManager::operation(const Arg& a, const Arg& b, const Arg& c, const Arg& d, int32_t idType,    \
-                                    const Arg& id) {                                                           \
-        std::string v1 = norm(a), v2 = norm(b), v3 = norm(c), v4 = norm(d), v6 = norm(id);                     \
-        info(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + "; " + std::to_string(idType) + \
-             " - " + v6 + ";");                                                                                \
-        record(eventName, 0, {v1, v2, v3, v4, idTypeName(idType), v6});                                        \
+#define ID_TYPE_OPERATION(operation, logName, eventName)                                                               \
+    void JovaStatManager::operation(const Arg& a, const Arg& b, const Arg& c, const Arg& d, int32_t idType,            \
+                                    const Arg& id) {                                                                   \
+        std::string v1 = norm(a), v2 = norm(b), v3 = norm(c), v4 = norm(d), v6 = norm(id);                             \
+        info(std::string("[Stat] ") + logName + ": " + pairs(v1, v2, v3, v4) + "; " + std::to_string(idType) + " - " + \
+             v6 + ";");                                                                                                \
+        record(eventName, 0, {v1, v2, v3, v4, idTypeName(idType), v6});                                                \
     }
 
 ID_TYPE_OPERATION(logSpecialView, "SpecialView", "查看专题")
@@ -173,11 +173,11 @@ ID_TYPE_OPERATION(logPictureView, "PictureView", "查看单张图片")
 
 #undef ID_TYPE_OPERATION
 
-#define FLAG_OPERATION(operation, logName, eventName, logLine)                                                 \
-    void JovaStatManager::operation(const Arg& id, int32_t flag) {                                             \
-        std::string v1 = norm(id), v2 = std::to_string(flag);                                                  \
-        logLine(std::string("[Stat] ") + logName + ": " + v1 + " - " + v2 + ";");                              \
-        record(eventName, 0, {v1, v2});                                                                        \
+#define FLAG_OPERATION(operation, logName, eventName, logLine)                    \
+    void JovaStatManager::operation(const Arg& id, int32_t flag) {                \
+        std::string v1 = norm(id), v2 = std::to_string(flag);                     \
+        logLine(std::string("[Stat] ") + logName + ": " + v1 + " - " + v2 + ";"); \
+        record(eventName, 0, {v1, v2});                                           \
     }
 
 FLAG_OPERATION(logRecommendInfoView, "RecommendInfoView", "查看推荐讨论", info)
@@ -227,16 +227,16 @@ void JovaStatManager::logHomeBannerClick(const Arg& infoId, int32_t infoType, co
     std::string eventName =
         bannerSequence <= 5 ? pf::format("点击首页banner(%d)", int(bannerSequence)) : std::string("点击首页其它banner");
     std::string id = norm(infoId), title = norm(bannerTitle);
-    info("[Stat] logHomeBannerClick: " + eventName + " - infoId = " + id + "; infoType = " +
-         std::to_string(infoType) + "; bannerTitle = " + title);
+    info("[Stat] logHomeBannerClick: " + eventName + " - infoId = " + id + "; infoType = " + std::to_string(infoType) +
+         "; bannerTitle = " + title);
     record(eventName, 0, {id, std::to_string(infoType), title, std::to_string(bannerSequence)});
 }
 
-#define TOOL_OPERATION(operation, logName, eventName)                                                          \
-    void JovaStatManager::operation(const Arg& toolId, const Arg& toolName) {                                  \
-        std::string v1 = norm(toolId), v2 = norm(toolName);                                                    \
-        info(std::string("[Stat] ") + logName + ": " + v1 + " - " + v2 + ";");                                 \
-        record(eventName, 0, {v1, v2});                                                                        \
+#define TOOL_OPERATION(operation, logName, eventName)                          \
+    void JovaStatManager::operation(const Arg& toolId, const Arg& toolName) {  \
+        std::string v1 = norm(toolId), v2 = norm(toolName);                    \
+        info(std::string("[Stat] ") + logName + ": " + v1 + " - " + v2 + ";"); \
+        record(eventName, 0, {v1, v2});                                        \
     }
 
 TOOL_OPERATION(logToolInstall, "logToolInstall", "安装工具")

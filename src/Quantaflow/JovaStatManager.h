@@ -50,8 +50,8 @@ public:
     void logGalleryView(const Arg& sourceId, const Arg& sourceName, const Arg& galleryId, const Arg& galleryName);
     void logSpecialView(const Arg& sourceId, const Arg& sourceName, const Arg& specialId, const Arg& specialName,
                         int32_t idType, const Arg& id);
-    void logSpecialNewsView(const Arg& sourceId, const Arg& sourceName, const Arg& specialId,
-                            const Arg& specialName, int32_t idType, const Arg& id);
+    void logSpecialNewsView(const Arg& sourceId, const Arg& sourceName, const Arg& specialId, const Arg& specialName,
+                            int32_t idType, const Arg& id);
     void logPictureView(const Arg& sourceId, const Arg& sourceName, const Arg& pictureId, const Arg& pictureUrl,
                         int32_t idType, const Arg& id);
     void logPictureSave(const Arg& sourceId, const Arg& sourceName, const Arg& pictureId, const Arg& pictureUrl);

@@ -20,11 +20,14 @@ void styleWith(pf::Button& button, const std::string& image, const std::string& 
                                   pf::Control::StateDisabled);
     TitleLabelInit::customInitTitleLabelWithColorId(button, colorKey, pf::Control::StateNormal);
     TitleLabelInit::customInitTitleLabelWithColorId(button, colorKey, pf::Control::StateHighlighted);
-    button.titleLabel()->setFont(ScreenServices::currentThemeManager().getBoldFontWithIdentifier("kPublicBigButtonTextSize"));
+    button.titleLabel()->setFont(
+        ScreenServices::currentThemeManager().getBoldFontWithIdentifier("kPublicBigButtonTextSize"));
 }
 }  // namespace
 
-void styleBigButton(pf::Button& button, const std::string& colorKey) { styleWith(button, "button_big", colorKey, true); }
+void styleBigButton(pf::Button& button, const std::string& colorKey) {
+    styleWith(button, "button_big", colorKey, true);
+}
 void styleViceBigButton(pf::Button& button, const std::string& colorKey) {
     styleWith(button, "button_big_vice", colorKey, false);
 }
@@ -40,8 +43,8 @@ pf::Ref<pf::TextField> formField(pf::View& parent, const pf::Rect& frame, const 
     auto background = pf::make<pf::ImageView>(frame);
     background->setImage(CustomDir::imageWithFileName("form_textarea", pf::EdgeInsets{10, 10, 10, 10}));
     parent.addSubview(background);
-    auto field = pf::make<pf::TextField>(pf::Rect(frame.origin.x + 10, frame.origin.y, frame.size.width - 20,
-                                                  frame.size.height));
+    auto field = pf::make<pf::TextField>(
+        pf::Rect(frame.origin.x + 10, frame.origin.y, frame.size.width - 20, frame.size.height));
     field->setPlaceholder(placeholder);
     field->setFont(pf::Font::systemFont(16));
     field->setTextColor(pf::Color::rgb(0x33, 0x33, 0x33));

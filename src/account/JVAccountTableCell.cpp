@@ -37,7 +37,8 @@ void JVAccountTableCell::configView() {
     auto& theme = ScreenServices::currentThemeManager();
     if (auto bg = pf::cast<pf::ImageView>(backgroundView()))
         bg->setImage(CustomDir::imageWithFileName("option_tablecellBg_88px"));
-    if (auto selected = selectedBackgroundView()) selected->setBackgroundColor(theme.getColorDicWithKey("kPublicCellHightlightColor"));
+    if (auto selected = selectedBackgroundView())
+        selected->setBackgroundColor(theme.getColorDicWithKey("kPublicCellHightlightColor"));
     frameImageView_->setImage(CustomDir::imageWithFileName("user_avatar_account"));
     vipImageView_->setImage(CustomDir::imageWithFileName("home_iconV"));
     stateImageView_->setImage(CustomDir::imageWithFileName("home_popIconTick"));

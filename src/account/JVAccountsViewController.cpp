@@ -43,9 +43,9 @@ void JVAccountsViewController::viewDidLoad() {
     auto nav = navigationController();
     if (!nav || nav->viewControllers().size() < 2)
         JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(me, &JVAccountsViewController::closeButtonPressed));
-    else
-        JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVAccountsViewController::backButtonPressed));
-    JV::setRightButtonWithTitle(*navigationItem(), "编辑", pf::Action(me, &JVAccountsViewController::editButtonPressed));
+    else JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVAccountsViewController::backButtonPressed));
+    JV::setRightButtonWithTitle(*navigationItem(), "编辑",
+                                pf::Action(me, &JVAccountsViewController::editButtonPressed));
 
     const float W = accountsTableView_->bounds().size.width;
     auto footer = pf::make<pf::View>(pf::Rect(0, 0, W, 60));
@@ -86,7 +86,8 @@ void JVAccountsViewController::backButtonPressed() {
 void JVAccountsViewController::editButtonPressed() {
     bool editing = !accountsTableView_->isEditing();
     accountsTableView_->setEditing(editing, true);
-    if (auto button = JV::rightButton(*navigationItem())) button->setTitle(editing ? "完成" : "编辑", pf::Control::StateNormal);
+    if (auto button = JV::rightButton(*navigationItem()))
+        button->setTitle(editing ? "完成" : "编辑", pf::Control::StateNormal);
     // The kind labels and the tick follow the mode on every visible row.
     for (const auto& path : accountsTableView_->indexPathsForVisibleRows())
         canEditRowAtIndexPath(*accountsTableView_, path);
@@ -113,9 +114,9 @@ void JVAccountsViewController::deleteAccount(const pf::Ref<JVUser>& user) {
         return;
     }
     bool last = StoredAccounts::users(runInfo()).size() < 2;
-    auto alert = pf::make<pf::AlertView>("确定退出当前帐号吗？", last ? "退出后, 你将以游客身份浏览" : "退出后, 将自动切换到下一帐号",
-                                         self<JVAccountsViewController>(), std::optional<std::string>("取消"),
-                                         std::vector<std::string>{"确定"});
+    auto alert = pf::make<pf::AlertView>(
+        "确定退出当前帐号吗？", last ? "退出后, 你将以游客身份浏览" : "退出后, 将自动切换到下一帐号",
+        self<JVAccountsViewController>(), std::optional<std::string>("取消"), std::vector<std::string>{"确定"});
     alert->show();
 }
 
@@ -138,8 +139,8 @@ void JVAccountsViewController::doDeleteAccount() {
         }
     StoredAccounts::setUsers(info, users);
     if (wasCurrent) {
-        pf::Ref<JVUser> next = users.empty() ? RunInfo::storedUserRecord(RunInfo::kKeyOfGuestUser).as<JVUser>()
-                                             : users.front();
+        pf::Ref<JVUser> next =
+            users.empty() ? RunInfo::storedUserRecord(RunInfo::kKeyOfGuestUser).as<JVUser>() : users.front();
         logoutAndRemoveCookies();
         info.setUser(next);
         info.storeCurrentUser();
@@ -156,10 +157,12 @@ void JVAccountsViewController::doDeleteAccount() {
 void JVAccountsViewController::signInGuest() {
     // Nothing stored to fall back on: a guest is signed in, as the login screen's close does, so
     // the application never runs without a current user; the list closes once it is.
-    ZVSimpleHUD::showProgressWithMessage("登录中...", pf::Value("login"),
-                                         std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVAccountsViewController>()));
-    JVLoginBaseViewController::startLogin(std::static_pointer_cast<LoginEngineDelegate>(self<JVAccountsViewController>()),
-                                          LoginModel::modelWithType(JVUser::kLoginTypeGuest), true);
+    ZVSimpleHUD::showProgressWithMessage(
+        "登录中...", pf::Value("login"),
+        std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVAccountsViewController>()));
+    JVLoginBaseViewController::startLogin(
+        std::static_pointer_cast<LoginEngineDelegate>(self<JVAccountsViewController>()),
+        LoginModel::modelWithType(JVUser::kLoginTypeGuest), true);
 }
 
 void JVAccountsViewController::loginDidSuccess() {
@@ -191,7 +194,8 @@ int32_t JVAccountsViewController::numberOfRowsInSection(pf::TableView&, int32_t)
     return int32_t(StoredAccounts::users(runInfo()).size());
 }
 
-pf::Ref<pf::TableViewCell> JVAccountsViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVAccountsViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                           pf::IndexPath indexPath) {
     auto cell = pf::cast<JVAccountTableCell>(table.dequeueReusableCell(JVAccountTableCell::kReuseIdentifier));
     if (!cell) cell = pf::make<JVAccountTableCell>();
     auto users = StoredAccounts::users(runInfo());
@@ -216,12 +220,13 @@ bool JVAccountsViewController::canEditRowAtIndexPath(pf::TableView& table, pf::I
         if (auto cell = pf::cast<JVAccountTableCell>(table.cellForRowAtIndexPath(path)))
             cell->usernameLabel()->setHidden(table.isEditing());
     if (auto cell = pf::cast<JVAccountTableCell>(table.cellForRowAtIndexPath(indexPath)))
-        cell->stateImageView()->setHidden(table.isEditing() ||
-                                          size_t(indexPath.row) >= users.size() || !isCurrent(users[size_t(indexPath.row)]));
+        cell->stateImageView()->setHidden(table.isEditing() || size_t(indexPath.row) >= users.size() ||
+                                          !isCurrent(users[size_t(indexPath.row)]));
     return true;
 }
 
-void JVAccountsViewController::commitEditingStyle(pf::TableView&, pf::TableViewCell::EditingStyle, pf::IndexPath indexPath) {
+void JVAccountsViewController::commitEditingStyle(pf::TableView&, pf::TableViewCell::EditingStyle,
+                                                  pf::IndexPath indexPath) {
     auto users = StoredAccounts::users(runInfo());
     if (size_t(indexPath.row) < users.size()) deleteAccount(users[size_t(indexPath.row)]);
 }

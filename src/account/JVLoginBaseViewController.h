@@ -36,8 +36,7 @@ public:
     bool shouldAutorotate() const override { return false; }
 
     // Resets the shared engine, hands it the delegate and the model, and starts the login.
-    static void startLogin(pf::Weak<LoginEngineDelegate> delegate, const pf::Ref<LoginModel>& model,
-                           bool toFirstPage);
+    static void startLogin(pf::Weak<LoginEngineDelegate> delegate, const pf::Ref<LoginModel>& model, bool toFirstPage);
 
 protected:
     // Reset the shared engine, hand it this screen and the model, and start.

@@ -58,7 +58,7 @@ pf::Ref<JVLoginViewController> JVLoginViewController::presentInContext(
     screen->setToFirstPageWhenLogined(toFirstPageWhenLogined);
     screen->setHasSettingsButton(hasSettingsButton);
     screen->setDelegate(std::move(delegate));
-    if (context) ZVNavigationBarDecorator::presentInOwnStack(screen, *context);   // flips in, as the screen asks
+    if (context) ZVNavigationBarDecorator::presentInOwnStack(screen, *context);  // flips in, as the screen asks
     return screen;
 }
 
@@ -132,8 +132,7 @@ void JVLoginViewController::viewDidLoad() {
     auto nav = navigationController();
     if (nav && nav->viewControllers().size() == 1)
         JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(me, &JVLoginViewController::closeButtonPressed));
-    else
-        JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVLoginViewController::backButtonPressed));
+    else JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVLoginViewController::backButtonPressed));
     if (hasSettingsButton_)
         JV::setRightButtonWithTitle(*navigationItem(), "设置",
                                     pf::Action(me, &JVLoginViewController::settingsButtonPressed));
@@ -143,7 +142,8 @@ void JVLoginViewController::viewDidLoad() {
     registerButton_->setBackgroundImage(CustomDir::imageWithFileName("button_editor", caps), pf::Control::StateNormal);
     registerButton_->setBackgroundImage(CustomDir::imageWithFileName("button_editor_highlighted", caps),
                                         pf::Control::StateHighlighted);
-    TitleLabelInit::customInitTitleLabelWithColorId(*registerButton_, "kSourceEditorButtonColor", pf::Control::StateNormal);
+    TitleLabelInit::customInitTitleLabelWithColorId(*registerButton_, "kSourceEditorButtonColor",
+                                                    pf::Control::StateNormal);
     TitleLabelInit::customInitTitleLabelWithColorId(*registerButton_, "kSourceEditorButtonColor",
                                                     pf::Control::StateHighlighted);
     registerButton_->titleLabel()->setFont(theme.getFontWithIdentifier("kSourceEditorButtonSize"));
@@ -168,11 +168,11 @@ void JVLoginViewController::viewDidAppear(bool animated) {
         forceLogin_ = false;
         std::string reason = runInfo().forceLoginReason();
         runInfo().setForceLoginReason("");
-        auto alert = reason.empty()
-                         ? pf::make<pf::AlertView>("当前账号出现异常", "请使用其它账号登录", pf::Weak<pf::AlertViewDelegate>(),
-                                                   std::nullopt, std::vector<std::string>{"确定"})
-                         : pf::make<pf::AlertView>(reason, "", pf::Weak<pf::AlertViewDelegate>(), std::nullopt,
-                                                   std::vector<std::string>{"确定"});
+        auto alert = reason.empty() ? pf::make<pf::AlertView>("当前账号出现异常", "请使用其它账号登录",
+                                                              pf::Weak<pf::AlertViewDelegate>(), std::nullopt,
+                                                              std::vector<std::string>{"确定"})
+                                    : pf::make<pf::AlertView>(reason, "", pf::Weak<pf::AlertViewDelegate>(),
+                                                              std::nullopt, std::vector<std::string>{"确定"});
         alert->show();
     }
     for (const auto& cell : platformsTableView_->visibleCells())
@@ -227,9 +227,9 @@ void JVLoginViewController::closeButtonPressed() {
     }
     auto users = StoredAccounts::users(info);
     if (!users.empty()) {
-        auto alert = pf::make<pf::AlertView>("你还有其他帐号可以使用", "切换到 " + users.front()->nickname() + " 帐号",
-                                             self<JVLoginViewController>(), std::nullopt,
-                                             std::vector<std::string>{"确定"});
+        auto alert =
+            pf::make<pf::AlertView>("你还有其他帐号可以使用", "切换到 " + users.front()->nickname() + " 帐号",
+                                    self<JVLoginViewController>(), std::nullopt, std::vector<std::string>{"确定"});
         alert->setTag(kSwitchAlertTag);
         alert->show();
         return;
@@ -325,7 +325,8 @@ void JVLoginViewController::loginNeedsChangeNickname() { handleNeedsAccount(fals
 // ---- Table -----------------------------------------------------------------------------------------
 
 pf::Ref<pf::TableViewCell> JVLoginViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
-    auto cell = pf::cast<JVLoginPlatformTableCell>(table.dequeueReusableCell(JVLoginPlatformTableCell::kReuseIdentifier));
+    auto cell =
+        pf::cast<JVLoginPlatformTableCell>(table.dequeueReusableCell(JVLoginPlatformTableCell::kReuseIdentifier));
     if (!cell) {
         cell = pf::make<JVLoginPlatformTableCell>();
         cell->setSelectionStyle(pf::TableViewCell::SelectionStyle::None);

@@ -93,9 +93,10 @@ void JVPGVLoginViewController::viewDidLoad() {
     tipTableView_->setDataSource(me);
     tipTableView_->setDelegate(me);
     // A touch on the completion list while it shows picks a suffix; it does not hide the keyboard.
-    keyboardTap_ = KeyboardTap::install(*view(), pf::Action(me, &JVPGVLoginViewController::hidesKeyboard), [this](const pf::View& touched) {
-        return tipView_ && !tipView_->isHidden() && touched.isDescendantOf(tipTableView_.get());
-    });
+    keyboardTap_ = KeyboardTap::install(
+        *view(), pf::Action(me, &JVPGVLoginViewController::hidesKeyboard), [this](const pf::View& touched) {
+            return tipView_ && !tipView_->isHidden() && touched.isDescendantOf(tipTableView_.get());
+        });
     usernameTextField_->becomeFirstResponder();
 }
 
@@ -104,7 +105,8 @@ void JVPGVLoginViewController::viewDidLoad() {
 void JVPGVLoginViewController::viewWillAppear(bool animated) {
     JVLoginBaseViewController::viewWillAppear(animated);
     whileVisible_.clear();
-    whileVisible_.observe(pf::TextField::TextDidChangeNotification, {}, [this](const pf::Notification&) { textDidChange(); });
+    whileVisible_.observe(pf::TextField::TextDidChangeNotification, {},
+                          [this](const pf::Notification&) { textDidChange(); });
 }
 
 void JVPGVLoginViewController::viewWillDisappear(bool animated) {
@@ -127,8 +129,9 @@ void JVPGVLoginViewController::pgvLogin() {
     if (password.empty()) return AccountViews::showInputError("密码不能为空");
     ZVSimpleHUD::showProgressWithMessage("登录中...", pf::Value("login"), hudDelegate());
     auto model = LoginModel::modelWithType(0);
-    model->setUsername(username.find('@') == std::string::npos ? username + "@" + PassportConfiguration::defaultMailDomain()
-                                                               : username);
+    model->setUsername(username.find('@') == std::string::npos
+                           ? username + "@" + PassportConfiguration::defaultMailDomain()
+                           : username);
     model->setPassword(password);
     startLogin(model, toFirstPageWhenLogined_);
 }
@@ -185,7 +188,8 @@ void JVPGVLoginViewController::textFieldDidEndEditing(pf::TextField& field) {
     if (&field == usernameTextField_.get()) tipView_->setHidden(true);
 }
 
-pf::Ref<pf::TableViewCell> JVPGVLoginViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVPGVLoginViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                           pf::IndexPath indexPath) {
     auto cell = table.dequeueReusableCell("tipCell");
     if (!cell) cell = pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Default, "tipCell");
     cell->textLabel()->setFont(pf::Font::systemFont(18.0f));

@@ -76,5 +76,5 @@ private:
     pf::Ref<KeyboardTap> keyboardTap_;
     pf::Ref<pf::View> tipView_;
     pf::Ref<pf::TableView> tipTableView_;
-    pf::Lifetime whileVisible_;   // the text-change observer, from will-appear to will-disappear
+    pf::Lifetime whileVisible_;  // the text-change observer, from will-appear to will-disappear
 };

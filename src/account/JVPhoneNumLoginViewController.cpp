@@ -37,11 +37,12 @@ void JVPhoneNumLoginViewController::viewDidLoad() {
     JVLoginBaseViewController::viewDidLoad();
     view()->setBackgroundColor(themeManager().getColorDicWithKey("kPublicMainBgColor"));
     JV::setCustomTitle(*navigationItem(), "手机号登录");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVPhoneNumLoginViewController>(), &JVPhoneNumLoginViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVPhoneNumLoginViewController>(),
+                                                              &JVPhoneNumLoginViewController::backButtonPressed));
     phoneNumTextField_->setDelegate(self<JVPhoneNumLoginViewController>());
     passwordTextField_->setDelegate(self<JVPhoneNumLoginViewController>());
-    keyboardTap_ = KeyboardTap::install(*view(), pf::Action(self<JVPhoneNumLoginViewController>(), &JVPhoneNumLoginViewController::hidesKeyboard));
+    keyboardTap_ = KeyboardTap::install(
+        *view(), pf::Action(self<JVPhoneNumLoginViewController>(), &JVPhoneNumLoginViewController::hidesKeyboard));
     phoneNumTextField_->becomeFirstResponder();
 }
 

@@ -33,8 +33,8 @@ void JVPhoneNumRegViewController::viewDidLoad() {
     JVLoginBaseViewController::viewDidLoad();
     view()->setBackgroundColor(themeManager().getColorDicWithKey("kPublicMainBgColor"));
     JV::setCustomTitle(*navigationItem(), "手机注册");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVPhoneNumRegViewController>(), &JVPhoneNumRegViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVPhoneNumRegViewController>(),
+                                                              &JVPhoneNumRegViewController::backButtonPressed));
     AccountViews::showPasswordSwitch(*switchButton_, isPasswordVisible_);
     nicknameTextField_->setDelegate(self<JVPhoneNumRegViewController>());
     passwordTextField_->setDelegate(self<JVPhoneNumRegViewController>());

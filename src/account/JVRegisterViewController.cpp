@@ -38,8 +38,8 @@ void JVRegisterViewController::viewDidLoad() {
     std::string appName = pf::Bundle::main().objectForInfoDictionaryKey("InAppName").stringValue();
     textLabel_->setText(pf::format("欢迎使用%s, 请选择任一方式注册:", appName.c_str()));
     JV::setCustomTitle(*navigationItem(), "注册");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVRegisterViewController>(), &JVRegisterViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(
+        *navigationItem(), pf::Action(self<JVRegisterViewController>(), &JVRegisterViewController::backButtonPressed));
     view()->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
     ColorIdentifier::customInitLabelWithColorId(*textLabel_, "kRegisterPromptTextColor");
     textLabel_->setFont(theme.getFontWithIdentifier("kRegisterPromptTextSize"));

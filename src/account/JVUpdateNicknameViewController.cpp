@@ -78,4 +78,6 @@ void JVUpdateNicknameViewController::loginNeedsRegister() {
     ZVSimpleHUD::showWithTitle("注册失败", "");
 }
 
-void JVUpdateNicknameViewController::loginNeedsChangeNickname() { ZVSimpleHUD::showWithTitle("注册失败", "昵称已存在"); }
+void JVUpdateNicknameViewController::loginNeedsChangeNickname() {
+    ZVSimpleHUD::showWithTitle("注册失败", "昵称已存在");
+}

@@ -50,8 +50,8 @@ void JVVerifyCodeViewController::viewDidLoad() {
     auto& theme = themeManager();
     view()->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
     JV::setCustomTitle(*navigationItem(), "填写验证码");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVVerifyCodeViewController>(), &JVVerifyCodeViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVVerifyCodeViewController>(),
+                                                              &JVVerifyCodeViewController::backButtonPressed));
     if (auto bg = pf::cast<pf::ImageView>(view()->viewWithTag(1000)))
         bg->setImage(CustomDir::imageWithFileName("form_textarea", pf::EdgeInsets{10, 10, 10, 10}));
     resendButton_->setBackgroundImage(CustomDir::imageWithFileName("button_editor", pf::EdgeInsets{0, 10, 0, 10}),
@@ -79,7 +79,10 @@ void JVVerifyCodeViewController::onRequestCodeResult(pf::Ref<ZVTaskResult> resul
     resetCountdownLabel();
     stopCountdown();
     int64_t code = result->error() ? result->error()->code() : 0;
-    const char* text = code == 101 ? "用户未注册" : code == 103 ? "用户已注册" : code == 109 ? "验证码请求次数过多" : nullptr;
+    const char* text = code == 101   ? "用户未注册"
+                       : code == 103 ? "用户已注册"
+                       : code == 109 ? "验证码请求次数过多"
+                                     : nullptr;
     if (!text) {
         ZVSimpleHUD::showWithTitle("验证码获取失败", "");
         return;
@@ -126,8 +129,8 @@ void JVVerifyCodeViewController::requestVerifyCode() {
     resendButton_->setHidden(true);
     resetCountdownLabel();
     requestCodeTask_ = dataEngine().requestVerifyCodeWithPhoneNumber(
-        phoneNumber_, isFetchingPassword_, pf::Action(self<JVVerifyCodeViewController>(), &JVVerifyCodeViewController::onRequestCodeResult),
-        {});
+        phoneNumber_, isFetchingPassword_,
+        pf::Action(self<JVVerifyCodeViewController>(), &JVVerifyCodeViewController::onRequestCodeResult), {});
     lifetime().add(requestCodeTask_);
 }
 

@@ -4,7 +4,9 @@
 
 namespace PassportConfiguration {
 
-std::string host() { return pf::Configuration::url("K5_PASSPORT_HOST", "PassportHost", "https://passport.xinggang.example"); }
+std::string host() {
+    return pf::Configuration::url("K5_PASSPORT_HOST", "PassportHost", "https://passport.xinggang.example");
+}
 
 std::string defaultMailDomain() {
     return pf::Configuration::value("K5_PASSPORT_MAIL_DOMAIN", "PassportMailDomain", "xinggang.com");

@@ -13,7 +13,7 @@
 
 namespace PassportConfiguration {
 
-std::string host();   // without a trailing slash
+std::string host();  // without a trailing slash
 std::string defaultMailDomain();
 std::vector<std::string> mailSuffixes();
 // host() + path + "?product=jova"

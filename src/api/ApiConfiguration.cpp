@@ -12,7 +12,9 @@ std::string ApiConfiguration::userRecordsKey() {
     return pf::Configuration::value("K5_USER_RECORDS_KEY", "UserRecordsKey", kDefaultUserRecordsKey);
 }
 
-std::string ApiConfiguration::appStoreURL() { return pf::Configuration::value("K5_APP_STORE_URL", "AppStoreURL", kDefaultAppStoreURL); }
+std::string ApiConfiguration::appStoreURL() {
+    return pf::Configuration::value("K5_APP_STORE_URL", "AppStoreURL", kDefaultAppStoreURL);
+}
 
 std::string ApiConfiguration::moreAppsURL() {
     return pf::Configuration::url("K5_MORE_APPS_URL", "MoreAppsURL", kDefaultMoreAppsURL);

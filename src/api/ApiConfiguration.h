@@ -23,7 +23,7 @@ public:
     static constexpr const char* kDefaultAppStoreURL = "https://apps.k5community.example/jova";
     static constexpr const char* kDefaultMoreAppsURL = "https://dma.k5community.example";
 
-    static std::string apiBaseURL();   // without a trailing slash
+    static std::string apiBaseURL();  // without a trailing slash
     static std::string userRecordsKey();
     static std::string appStoreURL();
     static std::string moreAppsURL();

@@ -20,7 +20,9 @@ RunInfo*& replacedRunInfo() {
     return info;
 }
 
-pf::Ref<DataEngine> installEngine(pf::Ref<DataEngine> engine) { return std::exchange(replacedEngine(), std::move(engine)); }
+pf::Ref<DataEngine> installEngine(pf::Ref<DataEngine> engine) {
+    return std::exchange(replacedEngine(), std::move(engine));
+}
 RunInfo* installRunInfo(RunInfo* info) { return std::exchange(replacedRunInfo(), info); }
 
 }  // namespace

@@ -20,9 +20,7 @@ AuthorSession::AuthorSession(pf::Ref<JVUser> author, const std::vector<pf::HttpC
     for (const pf::HttpCookie& cookie : cookies) cookies_.setCookie(cookie);
 }
 
-pf::Error AuthorSession::signedOutError() {
-    return pf::Error(kErrorDomain, kAuthorSignedOut);
-}
+pf::Error AuthorSession::signedOutError() { return pf::Error(kErrorDomain, kAuthorSignedOut); }
 
 bool AuthorSession::isSignedOutError(const std::optional<pf::Error>& error) {
     return error && error->is(kErrorDomain, kAuthorSignedOut);

@@ -74,9 +74,12 @@ std::vector<ShareLibraryServices::OpenPlatformParams> DataEngine::openPlatformPa
         {0, "星港微博"}, {1, "新浪微博"}, {2, "腾讯微博"}, {5, "人人网"}, {9, "腾讯开放社区"},
     };
     for (const auto& [id, name] : filled) {
-        table[id] = {id, name, ApiConfiguration::sharePlatformValue(id, "AppKey"),
+        table[id] = {id,
+                     name,
+                     ApiConfiguration::sharePlatformValue(id, "AppKey"),
                      ApiConfiguration::sharePlatformValue(id, "AppSecret"),
-                     ApiConfiguration::sharePlatformValue(id, "RedirectUri"), 1};
+                     ApiConfiguration::sharePlatformValue(id, "RedirectUri"),
+                     1};
     }
     return table;
 }
@@ -179,10 +182,12 @@ void DataEngine::onRequireBetPointsResult(pf::Ref<ZVTaskResult> result, pf::Valu
             int32_t type = JsonAddition::safeObjectForKey(payload, "type").intValue();
             if (auto user = RunInfo::sharedInstance().user()) user->setPoints(points);
             if (givePoints > 0) {
-                ZVLogInfo("用户请求积分返回 points:%lld 赠送:%lld type:%d", (long long)points, (long long)givePoints, type);
+                ZVLogInfo("用户请求积分返回 points:%lld 赠送:%lld type:%d", (long long)points, (long long)givePoints,
+                          type);
                 if (type == 2) {
                     AlertPresenter::shared()->showAlert(
-                        "", pf::format("你的积分低于20分, 系统今日赠送你%lld积分, 赶快参与竞猜吧!", (long long)givePoints),
+                        "",
+                        pf::format("你的积分低于20分, 系统今日赠送你%lld积分, 赶快参与竞猜吧!", (long long)givePoints),
                         "确定", {}, nullptr);
                 }
             }
@@ -207,13 +212,10 @@ void DataEngine::OpenplatformDidUnbindOk(const pf::Notification& notification) {
     startSNSAccountSync(platforms, pf::Action(), pf::Value());
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::startRequestTaskWithUrl(const std::string& url, uint32_t method,
-                                                          const pf::Dictionary& parameters, double timeout,
-                                                          const std::string& listKeyName,
-                                                          const std::string& objectKeyName,
-                                                          const std::string& objectClassName,
-                                                          const std::string& responseParserName,
-                                                          pf::Action observer, pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::startRequestTaskWithUrl(
+    const std::string& url, uint32_t method, const pf::Dictionary& parameters, double timeout,
+    const std::string& listKeyName, const std::string& objectKeyName, const std::string& objectClassName,
+    const std::string& responseParserName, pf::Action observer, pf::Value context) {
     auto connection = ZVHTTPConnection::connectionWithUrl(url);
     connection->setHTTPMethod(method);
     connection->setParameters(parameters);
@@ -231,8 +233,8 @@ pf::Ref<ZVTaskFacade> DataEngine::startRequestTaskWithUrl(const std::string& url
 
 pf::Ref<ZVTaskFacade> DataEngine::startRequestTaskWithUrl(const std::string& url, uint32_t method,
                                                           const pf::Dictionary& parameters, double timeout,
-                                                          const std::string& responseParserName,
-                                                          pf::Action observer, pf::Value context) {
+                                                          const std::string& responseParserName, pf::Action observer,
+                                                          pf::Value context) {
     return startRequestTaskWithUrl(url, method, parameters, timeout, "", "", "", responseParserName,
                                    std::move(observer), std::move(context));
 }

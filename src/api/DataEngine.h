@@ -44,7 +44,7 @@ class PrivateMessage;
 namespace pf {
 class Timer;
 class Notification;
-}
+}  // namespace pf
 
 class DataEngine : public pf::Object {
 public:
@@ -152,8 +152,8 @@ public:
                                                    int32_t count, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> praiseInfoWithId(const std::string& infoId, bool flag, pf::Action observer,
                                            pf::Value context);
-    pf::Ref<ZVTaskFacade> joinWithInfoId(const std::string& infoId, const std::string& resId,
-                                         const std::string& itemId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> joinWithInfoId(const std::string& infoId, const std::string& resId, const std::string& itemId,
+                                         pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> reportWithInfoId(const std::string& infoId, int32_t type, const std::string& message,
                                            pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> feedbackWithInfoId(const std::string& infoId, int32_t type, const std::string& message,
@@ -171,8 +171,7 @@ public:
     // The three posts run a SendInfoTask: uploads of the attachments, then the post; all of them
     // with the author's session when one is given (see AuthorSession), else the shared one.
     pf::Ref<ZVTaskFacade> postDiscuss(const std::string& text, const std::vector<pf::Ref<UploadDataModel>>& dataModels,
-                                      pf::Action observer, pf::Value context,
-                                      pf::Ref<AuthorSession> session = nullptr);
+                                      pf::Action observer, pf::Value context, pf::Ref<AuthorSession> session = nullptr);
     pf::Ref<ZVTaskFacade> commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,
                                                 const std::string& oldText,
                                                 const std::vector<pf::Ref<UploadDataModel>>& dataModels,
@@ -188,10 +187,8 @@ public:
                                                pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestSourceWithId(const std::string& sourceId, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> subscribeSourceWithId(const std::string& sourceId, pf::Action observer, pf::Value context);
-    pf::Ref<ZVTaskFacade> subscribeSubjectWithId(const std::string& subjectId, pf::Action observer,
-                                                 pf::Value context);
-    pf::Ref<ZVTaskFacade> unsubscribeSourceWithId(const std::string& sourceId, pf::Action observer,
-                                                  pf::Value context);
+    pf::Ref<ZVTaskFacade> subscribeSubjectWithId(const std::string& subjectId, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> unsubscribeSourceWithId(const std::string& sourceId, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestInfoListOfSource(const std::string& sourceId, int64_t maxTime, int64_t sinceTime,
                                                   int32_t count, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestTopInfoListOfSource(const std::string& sourceId, pf::Action observer,
@@ -211,13 +208,13 @@ public:
                                                   pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestInputTips(const std::string& text, int32_t type, pf::Action observer,
                                            pf::Value context);
-    pf::Ref<ZVTaskFacade> requestHotTopicsWithMaxId(const std::string& maxId, const std::string& sinceId,
-                                                    int32_t count, pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestHotTopicsWithMaxId(const std::string& maxId, const std::string& sinceId, int32_t count,
+                                                    pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestInfoListWithTopicId(const std::string& topicId, const std::string& topicName,
                                                      int32_t currentPage, int32_t pageSize, pf::Action observer,
                                                      pf::Value context);
-    pf::Ref<ZVTaskFacade> requestHotDiscussesWithCurrentPage(int32_t currentPage, int32_t pageSize,
-                                                             pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> requestHotDiscussesWithCurrentPage(int32_t currentPage, int32_t pageSize, pf::Action observer,
+                                                             pf::Value context);
     pf::Ref<ZVTaskFacade> guessInfoListWithCurrentPage(int32_t currentPage, int32_t pageSize, pf::Action observer,
                                                        pf::Value context);
     // gender 0, empty province/city, verified 0 and an empty game list are not sent.
@@ -243,8 +240,7 @@ public:
 
     // ---- Users, paged lists and messages. ----
     pf::Ref<ZVTaskFacade> requestUserWithUserId(const std::string& userId, pf::Action observer, pf::Value context);
-    pf::Ref<ZVTaskFacade> requestUserWithNickname(const std::string& nickname, pf::Action observer,
-                                                  pf::Value context);
+    pf::Ref<ZVTaskFacade> requestUserWithNickname(const std::string& nickname, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> updateUser(const JVUser& user, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> addFollowWithUid(const std::string& userId, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> deleteFollowWithUid(const std::string& userId, pf::Action observer, pf::Value context);
@@ -257,15 +253,14 @@ public:
                                              pf::Value context);
     // Private messages go out through the conversation subsystem's send task, which it installs
     // here; without it nothing is sent.
-    using PrivateMessageSender = std::function<pf::Ref<ZVTaskFacade>(
-        const pf::Ref<PrivateMessage>& message, const std::string& localMsgId, const std::string& receiverUid,
-        pf::Action observer, pf::Value context)>;
+    using PrivateMessageSender =
+        std::function<pf::Ref<ZVTaskFacade>(const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
+                                            const std::string& receiverUid, pf::Action observer, pf::Value context)>;
     static void setPrivateMessageSender(PrivateMessageSender sender);
     static bool hasPrivateMessageSender();
     pf::Ref<ZVTaskFacade> sendMessageToUid(const std::string& uid, const std::string& localMsgId,
-                                           const std::string& msg, const std::string& image,
-                                           const std::string& audio, int64_t duration, int32_t type,
-                                           pf::Action observer, pf::Value context);
+                                           const std::string& msg, const std::string& image, const std::string& audio,
+                                           int64_t duration, int32_t type, pf::Action observer, pf::Value context);
     // The paged lists selected by list type; an unknown type sends nothing and returns null.
     pf::Ref<ZVTaskFacade> requestList(int32_t listType, const std::string& uid, int64_t sinceTime, int64_t maxTime,
                                       int32_t count, pf::Action observer, pf::Value context);
@@ -317,8 +312,7 @@ public:
                                                     pf::Value context);
     pf::Ref<ZVTaskFacade> requestFriendTopListWithType(int32_t type, int32_t currentPage, int32_t style,
                                                        bool carryIndex, pf::Action observer, pf::Value context);
-    pf::Ref<ZVTaskFacade> requestBetPointsWithUserId(const std::string& userId, pf::Action observer,
-                                                     pf::Value context);
+    pf::Ref<ZVTaskFacade> requestBetPointsWithUserId(const std::string& userId, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestBetDetailWithBetId(const std::string& betId, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requirePointsWithType(int32_t type, pf::Action observer, pf::Value context);
     pf::Ref<ZVTaskFacade> requestRanksWithObserver(pf::Action observer, pf::Value context);
@@ -342,13 +336,13 @@ private:
     // The core operation over one row of the endpoint table.
     pf::Ref<ZVTaskFacade> request(const Endpoint& endpoint, const pf::Dictionary& parameters, pf::Action observer,
                                   pf::Value context);
-    pf::Ref<ZVTaskFacade> startEncryptedRequest(const Endpoint& endpoint, const std::string& body,
-                                                pf::Action observer, pf::Value context);
+    pf::Ref<ZVTaskFacade> startEncryptedRequest(const Endpoint& endpoint, const std::string& body, pf::Action observer,
+                                                pf::Value context);
 
     pf::Ref<pf::Timer> refreshUnreadInfoCountTimer_;
     pf::Ref<pf::Timer> refreshUnreadMessageCountTimer_;
     pf::Ref<ZVTaskFacade> refreshUnreadInfoCountTask_;
     pf::Ref<ZVTaskFacade> refreshUnreadMessageCountTask_;
     pf::Ref<ZVTaskFacade> requireBetsPointsTask_;
-    pf::Lifetime lifetime_;   // the timers and the unbind observer; last, so it stops them first
+    pf::Lifetime lifetime_;  // the timers and the unbind observer; last, so it stops them first
 };

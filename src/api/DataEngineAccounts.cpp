@@ -36,8 +36,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-using dataengine_detail::Params;
 using dataengine_detail::joined;
+using dataengine_detail::Params;
 
 pf::Ref<ZVTaskFacade> DataEngine::requestKeyWithObserver(pf::Action observer, pf::Value context) {
     auto task = pf::make<RequestDeviceKeyTask>(std::move(observer), std::move(context));
@@ -45,10 +45,9 @@ pf::Ref<ZVTaskFacade> DataEngine::requestKeyWithObserver(pf::Action observer, pf
     return task->facade();
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::loginWithType(int32_t type, const std::string& username,
-                                                const std::string& password, const std::string& initId,
-                                                const std::string& encryptKey, double timeout, pf::Action observer,
-                                                pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::loginWithType(int32_t type, const std::string& username, const std::string& password,
+                                                const std::string& initId, const std::string& encryptKey,
+                                                double timeout, pf::Action observer, pf::Value context) {
     auto task = pf::make<LoginTask>(std::move(observer), std::move(context));
     task->setUsername(username);
     task->setLoginType(uint32_t(type));
@@ -115,12 +114,13 @@ pf::Ref<ZVTaskFacade> DataEngine::resetPasswordWithPhoneNumber(const std::string
     using LoginBody::encode;
     std::string body = "phoneNumber=" + encode(phoneNumber) + "&verifyCode=" + encode(verifyCode) +
                        "&password=" + encode(pf::Crypto::md5Hex(password));
-    return startEncryptedRequest(Endpoints::resetPasswordWithPhoneNumber, body, std::move(observer), std::move(context));
+    return startEncryptedRequest(Endpoints::resetPasswordWithPhoneNumber, body, std::move(observer),
+                                 std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::checkVerifyCodeWithPhoneNumber(const std::string& phoneNumber,
-                                                                 bool fetchingPassword, const std::string& code,
-                                                                 pf::Action observer, pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::checkVerifyCodeWithPhoneNumber(const std::string& phoneNumber, bool fetchingPassword,
+                                                                 const std::string& code, pf::Action observer,
+                                                                 pf::Value context) {
     pf::Dictionary parameters{{"phoneNumber", pf::Value(phoneNumber)},
                               {"type", pf::Value(pf::format("%d", fetchingPassword ? 2 : 1))},
                               {"verifyCode", pf::Value(code)}};

@@ -36,8 +36,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-using dataengine_detail::Params;
 using dataengine_detail::joined;
+using dataengine_detail::Params;
 
 // Infos, comments, praises, votes and live reminders.
 
@@ -60,8 +60,7 @@ pf::Ref<ZVTaskFacade> DataEngine::requestInfoListWithIds(const std::vector<std::
     return request(Endpoints::requestInfoListWithIds, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::requestInfoWithId(const std::string& infoId, pf::Action observer,
-                                                    pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::requestInfoWithId(const std::string& infoId, pf::Action observer, pf::Value context) {
     Params p;
     p.text("infoId", infoId);
     return request(Endpoints::requestInfoWithId, p.dict, std::move(observer), std::move(context));
@@ -86,7 +85,7 @@ pf::Ref<ZVTaskFacade> DataEngine::requestCFPWithType(int32_t type, const std::st
                                                      int64_t sinceTime, int32_t count, pf::Action observer,
                                                      pf::Value context) {
     // Any other type names no parser: the request then delivers nothing.
-    Endpoint endpoint = type == 1 ? Endpoints::requestCommentsWithInfoId
+    Endpoint endpoint = type == 1   ? Endpoints::requestCommentsWithInfoId
                         : type == 2 ? Endpoints::requestRepostsWithInfoId
                                     : Endpoints::requestPraisesWithInfoId;
     if (type < 1 || type > 3) endpoint.parser = "";
@@ -132,9 +131,8 @@ pf::Ref<ZVTaskFacade> DataEngine::joinWithInfoId(const std::string& infoId, cons
     return request(Endpoints::joinWithInfoId, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::reportWithInfoId(const std::string& infoId, int32_t type,
-                                                   const std::string& message, pf::Action observer,
-                                                   pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::reportWithInfoId(const std::string& infoId, int32_t type, const std::string& message,
+                                                   pf::Action observer, pf::Value context) {
     if (infoId.empty()) return nullptr;
     Params p;
     p.text("infoId", infoId).integer("type", type).textIfSet("message", message);
@@ -157,17 +155,15 @@ pf::Ref<ZVTaskFacade> DataEngine::subscribeLiveWithInfoId(const std::string& inf
     return request(Endpoints::subscribeLiveWithInfoId, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::unsubscribeLiveWithInfoId(const std::string& infoId,
-                                                            const std::string& resourceId, pf::Action observer,
-                                                            pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::unsubscribeLiveWithInfoId(const std::string& infoId, const std::string& resourceId,
+                                                            pf::Action observer, pf::Value context) {
     Params p;
     p.text("infoId", infoId).text("resId", resourceId);
     return request(Endpoints::unsubscribeLiveWithInfoId, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::requestSubscribedLivesWithMaxTime(int64_t maxTime, int64_t sinceTime,
-                                                                    int32_t count, pf::Action observer,
-                                                                    pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::requestSubscribedLivesWithMaxTime(int64_t maxTime, int64_t sinceTime, int32_t count,
+                                                                    pf::Action observer, pf::Value context) {
     return requestList(19, "", sinceTime, maxTime, count, std::move(observer), std::move(context));
 }
 
@@ -209,8 +205,8 @@ pf::Ref<ZVTaskFacade> runSendTask(int32_t operation, const std::string& text, co
 pf::Ref<ZVTaskFacade> DataEngine::postDiscuss(const std::string& text,
                                               const std::vector<pf::Ref<UploadDataModel>>& dataModels,
                                               pf::Action observer, pf::Value context, pf::Ref<AuthorSession> session) {
-    return runSendTask(SendInfoTask::Discuss, text, "", "", false, dataModels, std::move(observer),
-                       std::move(context), std::move(session));
+    return runSendTask(SendInfoTask::Discuss, text, "", "", false, dataModels, std::move(observer), std::move(context),
+                       std::move(session));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::commentInfoWithInfoId(const std::string& infoId, const std::string& text, bool flag,

@@ -36,8 +36,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-using dataengine_detail::Params;
 using dataengine_detail::joined;
+using dataengine_detail::Params;
 
 // Settings, application, files.
 
@@ -74,8 +74,8 @@ pf::Ref<ZVTaskFacade> DataEngine::requestAppInfoWithDeviceType(int32_t deviceTyp
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::uploadWithWithName(const std::string& name, const pf::Data& data, int32_t type,
-                                                     const std::string& suffix, int64_t duration,
-                                                     pf::Action observer, pf::Value context) {
+                                                     const std::string& suffix, int64_t duration, pf::Action observer,
+                                                     pf::Value context) {
     Params p;
     p.textIfSet("name", name).integer("type", type).text("ext", suffix);
     if (type == 3) {

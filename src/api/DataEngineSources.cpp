@@ -35,8 +35,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-using dataengine_detail::Params;
 using dataengine_detail::joined;
+using dataengine_detail::Params;
 
 // Sources, subjects, discovery and input tips.
 
@@ -120,17 +120,16 @@ pf::Ref<ZVTaskFacade> DataEngine::requestSubjectList(const std::string& lastId, 
     return request(Endpoints::requestSubjectList, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::searchInfosWithString(const std::string& query, int32_t currentPage,
-                                                        int32_t pageSize, bool infosOnly, pf::Action observer,
-                                                        pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::searchInfosWithString(const std::string& query, int32_t currentPage, int32_t pageSize,
+                                                        bool infosOnly, pf::Action observer, pf::Value context) {
     Params p;
     p.text("queryStr", query).integer("currentPage", currentPage).integer("pageSize", pageSize);
     if (infosOnly) p.text("filterDiscuss", "true");
     return request(Endpoints::searchInfosWithString, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::searchUsersWithString(const std::string& query, int32_t currentPage,
-                                                        int32_t pageSize, pf::Action observer, pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::searchUsersWithString(const std::string& query, int32_t currentPage, int32_t pageSize,
+                                                        pf::Action observer, pf::Value context) {
     Params p;
     p.text("queryStr", query).integer("currentPage", currentPage).integer("pageSize", pageSize);
     return request(Endpoints::searchUsersWithString, p.dict, std::move(observer), std::move(context));
@@ -157,9 +156,8 @@ pf::Ref<ZVTaskFacade> DataEngine::requestHotTopicsWithMaxId(const std::string&, 
     return request(Endpoints::requestHotTopicsWithMaxId, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::requestInfoListWithTopicId(const std::string& topicId,
-                                                             const std::string& topicName, int32_t currentPage,
-                                                             int32_t pageSize, pf::Action observer,
+pf::Ref<ZVTaskFacade> DataEngine::requestInfoListWithTopicId(const std::string& topicId, const std::string& topicName,
+                                                             int32_t currentPage, int32_t pageSize, pf::Action observer,
                                                              pf::Value context) {
     Params p;
     p.integer("currentPage", currentPage).integer("pageSize", pageSize);
@@ -186,8 +184,8 @@ pf::Ref<ZVTaskFacade> DataEngine::guessInfoListWithCurrentPage(int32_t currentPa
 namespace {
 
 // The filters of the user suggestions: each left out when it does not filter.
-void addUserFilters(Params& p, int32_t gender, const std::string& province, const std::string& city,
-                    int32_t verified, const pf::Array& game) {
+void addUserFilters(Params& p, int32_t gender, const std::string& province, const std::string& city, int32_t verified,
+                    const pf::Array& game) {
     if (gender != 0) p.integer("sex", gender);
     p.textIfSet("province", province).textIfSet("city", city);
     if (verified != 0) p.integer("isVerified", verified == 1 ? 1 : 0);
@@ -206,11 +204,11 @@ pf::Ref<ZVTaskFacade> DataEngine::guessUserListWithCurrentPage(int32_t currentPa
     return request(Endpoints::guessUserListWithCurrentPage, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::requestHotUsersWithCurrentPage(int32_t currentPage, int32_t pageSize,
-                                                                 int32_t brief, int32_t gender,
-                                                                 const std::string& province, const std::string& city,
-                                                                 int32_t verified, const pf::Array& game,
-                                                                 pf::Action observer, pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::requestHotUsersWithCurrentPage(int32_t currentPage, int32_t pageSize, int32_t brief,
+                                                                 int32_t gender, const std::string& province,
+                                                                 const std::string& city, int32_t verified,
+                                                                 const pf::Array& game, pf::Action observer,
+                                                                 pf::Value context) {
     Params p;
     p.integer("currentPage", currentPage).integer("pageSize", pageSize).integer("brief", brief);
     addUserFilters(p, gender, province, city, verified, game);
@@ -245,16 +243,18 @@ pf::Ref<ZVTaskFacade> DataEngine::requestUserFriendsNameForObserver(pf::Action o
                                                                     pf::Value context) {
     Params p;
     p.integer("type", type);
-    return request(type == 1 ? Endpoints::requestUserFriendNamesAsStrings : Endpoints::requestUserFriendsNameForObserver,
-                   p.dict, std::move(observer), std::move(context));
+    return request(
+        type == 1 ? Endpoints::requestUserFriendNamesAsStrings : Endpoints::requestUserFriendsNameForObserver, p.dict,
+        std::move(observer), std::move(context));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::requestUserSourcesNameForObserver(pf::Action observer, int32_t type,
                                                                     pf::Value context) {
     Params p;
     p.integer("type", type);
-    return request(type == 1 ? Endpoints::requestUserSourceNamesAsStrings : Endpoints::requestUserSourcesNameForObserver,
-                   p.dict, std::move(observer), std::move(context));
+    return request(
+        type == 1 ? Endpoints::requestUserSourceNamesAsStrings : Endpoints::requestUserSourcesNameForObserver, p.dict,
+        std::move(observer), std::move(context));
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::requestUserSubjectsForObserver(pf::Action observer, pf::Value context) {

@@ -35,8 +35,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-using dataengine_detail::Params;
 using dataengine_detail::joined;
+using dataengine_detail::Params;
 
 // Tools, guessing, lottery and calendar.
 
@@ -68,8 +68,7 @@ pf::Ref<ZVTaskFacade> DataEngine::requestUninstallToolList(int32_t currentPage, 
     return request(Endpoints::requestUninstallToolList, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::requestToolDetail(const std::string& toolId, pf::Action observer,
-                                                    pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::requestToolDetail(const std::string& toolId, pf::Action observer, pf::Value context) {
     Params p;
     p.text("toolId", toolId);
     return request(Endpoints::requestToolDetail, p.dict, std::move(observer), std::move(context));
@@ -119,10 +118,9 @@ pf::Ref<ZVTaskFacade> DataEngine::requestBetGamesWithCurrentPage(int32_t current
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::requestBetMatchesWithGameId(const std::string& gameId, int32_t type,
-                                                              const std::string& competitionId,
-                                                              bool carryCompetitions, int64_t sinceTime,
-                                                              int64_t maxTime, int32_t count, pf::Action observer,
-                                                              pf::Value context) {
+                                                              const std::string& competitionId, bool carryCompetitions,
+                                                              int64_t sinceTime, int64_t maxTime, int32_t count,
+                                                              pf::Action observer, pf::Value context) {
     Params p;
     p.text("gameId", gameId).integer("type", type).boolean("needLeague", carryCompetitions);
     p.textIfSet("leagueId", competitionId).integerIfNotNegative("count", count);
@@ -137,9 +135,9 @@ pf::Ref<ZVTaskFacade> DataEngine::betWithId(const std::string& betId, int64_t po
     return request(Endpoints::betWithId, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::requestUserBetsWithUserId(const std::string& userId, int32_t type,
-                                                            int64_t sinceTime, int64_t maxTime, int32_t count,
-                                                            pf::Action observer, pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::requestUserBetsWithUserId(const std::string& userId, int32_t type, int64_t sinceTime,
+                                                            int64_t maxTime, int32_t count, pf::Action observer,
+                                                            pf::Value context) {
     Params p;
     p.integer("type", type).textIfSet("userId", userId).integerIfNotNegative("count", count);
     p.integerIfNotNegative("maxTime", maxTime).integerIfNotNegative("sinceTime", sinceTime);
@@ -211,9 +209,8 @@ pf::Ref<ZVTaskFacade> DataEngine::requestLotteryRecordWithObserver(pf::Action ob
     return request(Endpoints::requestLotteryRecordWithObserver, {}, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::submitLotteryAddressWithId(const std::string& addressId,
-                                                             const pf::Array& addresses, pf::Action observer,
-                                                             pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::submitLotteryAddressWithId(const std::string& addressId, const pf::Array& addresses,
+                                                             pf::Action observer, pf::Value context) {
     if (addressId.empty() || addresses.empty()) {
         deliverMissingIdFailure(std::move(observer), std::move(context));
         return nullptr;

@@ -35,8 +35,8 @@
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/Timer.h"
 
-using dataengine_detail::Params;
 using dataengine_detail::joined;
+using dataengine_detail::Params;
 
 // Users, paged lists and messages.
 
@@ -56,7 +56,9 @@ pf::Ref<ZVTaskFacade> DataEngine::requestUserWithNickname(const std::string& nic
 
 pf::Ref<ZVTaskFacade> DataEngine::updateUser(const JVUser& user, pf::Action observer, pf::Value context) {
     Params p;
-    p.textIfSet("avatar", user.avatar()).textIfSet("nickname", user.nickname()).textIfSet("signature", user.signature());
+    p.textIfSet("avatar", user.avatar())
+        .textIfSet("nickname", user.nickname())
+        .textIfSet("signature", user.signature());
     p.text("birthday", pf::format("%.f", user.birthday() * 1000));
     p.integer("gender", user.gender());
     p.textIfSet("province", user.province()).textIfSet("city", user.city());
@@ -64,8 +66,7 @@ pf::Ref<ZVTaskFacade> DataEngine::updateUser(const JVUser& user, pf::Action obse
     return request(Endpoints::updateUser, p.dict, std::move(observer), std::move(context));
 }
 
-pf::Ref<ZVTaskFacade> DataEngine::addFollowWithUid(const std::string& userId, pf::Action observer,
-                                                   pf::Value context) {
+pf::Ref<ZVTaskFacade> DataEngine::addFollowWithUid(const std::string& userId, pf::Action observer, pf::Value context) {
     Params p;
     p.text("userId", userId);
     return request(Endpoints::addFollowWithUid, p.dict, std::move(observer), std::move(context));
@@ -146,23 +147,22 @@ pf::Ref<ZVTaskFacade> DataEngine::sendMessageToUid(const std::string& uid, const
 }
 
 pf::Ref<ZVTaskFacade> DataEngine::requestList(int32_t listType, const std::string& uid, int64_t sinceTime,
-                                              int64_t maxTime, int32_t count, pf::Action observer,
-                                              pf::Value context) {
+                                              int64_t maxTime, int32_t count, pf::Action observer, pf::Value context) {
     struct Row {
         int32_t type;
         const Endpoint* endpoint;
         bool paging;
     };
     static const Row rows[] = {
-        {1, &Endpoints::requestList1, true},     {2, &Endpoints::requestList2, false},
-        {3, &Endpoints::requestList3, true},     {4, &Endpoints::requestList4, true},
-        {5, &Endpoints::requestList5, true},     {6, &Endpoints::requestList6, true},
-        {11, &Endpoints::requestList11, false},  {12, &Endpoints::requestList12, true},
-        {13, &Endpoints::requestList13, true},   {14, &Endpoints::requestList14, true},
-        {15, &Endpoints::requestList15, true},   {16, &Endpoints::requestList16, true},
-        {17, &Endpoints::requestList17, true},   {18, &Endpoints::requestList18, true},
-        {19, &Endpoints::requestList19, true},   {41, &Endpoints::requestList41, false},
-        {42, &Endpoints::requestList42, false},  {43, &Endpoints::requestList43, false},
+        {1, &Endpoints::requestList1, true},    {2, &Endpoints::requestList2, false},
+        {3, &Endpoints::requestList3, true},    {4, &Endpoints::requestList4, true},
+        {5, &Endpoints::requestList5, true},    {6, &Endpoints::requestList6, true},
+        {11, &Endpoints::requestList11, false}, {12, &Endpoints::requestList12, true},
+        {13, &Endpoints::requestList13, true},  {14, &Endpoints::requestList14, true},
+        {15, &Endpoints::requestList15, true},  {16, &Endpoints::requestList16, true},
+        {17, &Endpoints::requestList17, true},  {18, &Endpoints::requestList18, true},
+        {19, &Endpoints::requestList19, true},  {41, &Endpoints::requestList41, false},
+        {42, &Endpoints::requestList42, false}, {43, &Endpoints::requestList43, false},
     };
     const Row* row = nullptr;
     for (const Row& r : rows)

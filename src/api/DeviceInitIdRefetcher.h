@@ -37,5 +37,5 @@ public:
 private:
     pf::Ref<ZVTaskFacade> task_;
     std::vector<pf::Action> waiters_;
-    pf::Lifetime lifetime_;   // the observer; last, so it goes first
+    pf::Lifetime lifetime_;  // the observer; last, so it goes first
 };

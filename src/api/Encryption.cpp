@@ -25,7 +25,7 @@ bool checkDigits(std::string_view hex, pf::Error* error) {
 
 std::optional<pf::Data> Encryption::dataWithString(std::string_view hex, pf::Error* error) {
     if (!checkDigits(hex, error)) return std::nullopt;
-    return pf::text::hexDecode(hex);   // nothing for an odd length
+    return pf::text::hexDecode(hex);  // nothing for an odd length
 }
 
 std::optional<pf::Data> Encryption::AESEncrpyWithKey(const pf::Data& plain, std::string_view hexKey, pf::Error* error) {

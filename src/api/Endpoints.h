@@ -21,18 +21,18 @@
 
 struct Endpoint {
     enum class Service { Api, MoreApps };
-    enum Method : uint32_t { GET = 0, FormPOST = 2, MultipartPOST = 3 };   // as DataEngine's
+    enum Method : uint32_t { GET = 0, FormPOST = 2, MultipartPOST = 3 };  // as DataEngine's
 
-    const char* name = "";          // the hub operation (a variant after '/')
+    const char* name = "";  // the hub operation (a variant after '/')
     uint32_t method = GET;
-    const char* path = "";          // below the service's base URL
-    const char* parser = "";        // a JovaResponseParser class
+    const char* path = "";    // below the service's base URL
+    const char* parser = "";  // a JovaResponseParser class
     const char* listKey = "";
     const char* objectKey = "";
-    const char* objectClass = "";   // the class the reply's object or list is built into
-    double timeout = 0;             // 0: the hub's default (15 s)
-    bool needsSession = true;       // the server answers without a session only when false
-    bool needsAntiCsrf = true;      // the session's "X-AntiCsrf" header goes with it
+    const char* objectClass = "";  // the class the reply's object or list is built into
+    double timeout = 0;            // 0: the hub's default (15 s)
+    bool needsSession = true;      // the server answers without a session only when false
+    bool needsAntiCsrf = true;     // the session's "X-AntiCsrf" header goes with it
     Service service = Service::Api;
 
     // The service's base URL followed by the path.

@@ -36,7 +36,8 @@ pf::Error ErrorUtil::errorWithResponseDic(const pf::Value& response) {
     info.set(pf::Error::kLocalizedDescriptionKey, description);
     info.set(kFailureReasonKey, description);
     if (code == 15) {
-        const pf::Value& url = JsonAddition::safeObjectForKey(JsonAddition::safeObjectForKey(*envelope, "data"), "updateUrl");
+        const pf::Value& url =
+            JsonAddition::safeObjectForKey(JsonAddition::safeObjectForKey(*envelope, "data"), "updateUrl");
         if (!url.isNull()) info.set("updateUrl", url);
     }
     return pf::Error(kJovaResponseErrorDomain, code, std::move(info));

@@ -43,15 +43,15 @@ HTTPRequestTask::~HTTPRequestTask() = default;
 
 std::string HTTPRequestTask::clientIdentification() {
     static std::once_flag once;
-    static std::string& identification = *new std::string();   // read on the task thread to the end
+    static std::string& identification = *new std::string();  // read on the task thread to the end
     std::call_once(once, [] {
         pf::Device& device = pf::Device::current();
         pf::Bundle& bundle = pf::Bundle::main();
-        identification = pf::format(
-            "Jova/%s (%s; %s; %s; %s; %s; %s) %s", bundle.bundleVersion().c_str(),
-            BuildInfo::getAppDeviceString().c_str(), device.systemVersion().c_str(), device.model().c_str(),
-            BuildInfo::getAppChannelString().c_str(), IdentifierAddition::uniqueDeviceIdentifier().c_str(),
-            bundle.bundleIdentifier().c_str(), BuildInfo::getProtocolVersionString().c_str());
+        identification =
+            pf::format("Jova/%s (%s; %s; %s; %s; %s; %s) %s", bundle.bundleVersion().c_str(),
+                       BuildInfo::getAppDeviceString().c_str(), device.systemVersion().c_str(), device.model().c_str(),
+                       BuildInfo::getAppChannelString().c_str(), IdentifierAddition::uniqueDeviceIdentifier().c_str(),
+                       bundle.bundleIdentifier().c_str(), BuildInfo::getProtocolVersionString().c_str());
     });
     return identification;
 }
@@ -105,7 +105,7 @@ void HTTPRequestTask::run() {
     connection_->setCustomHeaders(headersWithSession());
     connection_->setDelegate(std::static_pointer_cast<ZVHTTPConnectionDelegate>(self<HTTPRequestTask>()));
     connection_->setWillResend(true);
-    connection_->setCachePolicy(4);   // never answered from a cache, also for GETs
+    connection_->setCachePolicy(4);  // never answered from a cache, also for GETs
     connection_->start();
 }
 
@@ -128,7 +128,8 @@ void HTTPRequestTask::httpConnectionDidFinish(ZVHTTPConnection&, const pf::HttpR
 void HTTPRequestTask::httpConnectionDidFail(ZVHTTPConnection&, const pf::Error& error) {
     pf::Dictionary info;
     info.set(pf::Error::kLocalizedDescriptionKey, "网络不给力哇");
-    deliver(ZVTaskResult::failResultWithError(pf::Error(ZVHTTPConnection::kErrorDomain, error.code(), std::move(info))));
+    deliver(
+        ZVTaskResult::failResultWithError(pf::Error(ZVHTTPConnection::kErrorDomain, error.code(), std::move(info))));
 }
 
 void HTTPRequestTask::alertViewClickedButtonAtIndex(int buttonIndex) {
@@ -174,7 +175,8 @@ void HTTPRequestTask::handleResponse(const pf::HttpResponse& response, const pf:
         return;
     }
     if (loginTried_) {
-        if (code != 0) ZVLogInfo("inside login finished, result msg: %s", result->error()->localizedDescription().c_str());
+        if (code != 0)
+            ZVLogInfo("inside login finished, result msg: %s", result->error()->localizedDescription().c_str());
         else ZVLogInfo("inside login finished, success");
     }
     auto me = self<HTTPRequestTask>();
@@ -241,7 +243,7 @@ HTTPRequestTask::Relogin HTTPRequestTask::login() {
 }
 
 void HTTPRequestTask::insideLogin() {
-    if (cancelled_) return;   // cancelled while its reply was parsed: nothing is sent again
+    if (cancelled_) return;  // cancelled while its reply was parsed: nothing is sent again
     loginTried_ = true;
     (session_ ? session_->cookies() : pf::CookieStorage::shared()).deleteCookiesForUrl(APIBaseURL());
     pf::Ref<JVUser> user = reloginUser();
@@ -257,8 +259,7 @@ void HTTPRequestTask::insideLogin() {
     std::string encrypt = LoginBody::encryptedBody(body, pair.encryptedKey);
 
     pf::Dictionary headers = headersWithSession();
-    headers.set("K5-Authorization",
-                pf::format("initId=%s&encrypt=%s", pair.deviceInitId.c_str(), encrypt.c_str()));
+    headers.set("K5-Authorization", pf::format("initId=%s&encrypt=%s", pair.deviceInitId.c_str(), encrypt.c_str()));
     connection_->setCustomHeaders(std::move(headers));
     connection_->start();
     ZVLogDebug("inside login... nickname: %s platform: %d", user->nickname().c_str(), user->loginType());

@@ -44,12 +44,12 @@ public:
     void alertViewClickedButtonAtIndex(int buttonIndex);
     void showForceUpdateAlert(pf::Ref<ZVTaskResult> result);
     void handleResponse(const pf::HttpResponse& response, const pf::Data& data, bool isCache);
-    void invalidCurrentUser();    // main thread
+    void invalidCurrentUser();  // main thread
     // Asks for a new device key (main thread). `failedInitId` is the key this request was sent
     // under: a renewal that already stored another key answers every request that failed under
     // the old one.
     void requestDeviceInitId(const std::string& failedInitId = {});
-    void insideLogin();           // "ZVTE"
+    void insideLogin();  // "ZVTE"
     // Whether a silent re-login was started; when not, whether a device key must be asked for.
     enum class Relogin { Started, Impossible, NeedsDeviceKey };
     Relogin login();
@@ -97,6 +97,6 @@ private:
     std::string objectClassName_;
     std::string updateUrl_;
     std::atomic<bool> loginTried_{false};
-    std::string initIdAtStart_;   // the stored device key when the request was sent
+    std::string initIdAtStart_;  // the stored device key when the request was sent
     std::atomic<bool> cancelled_{false};
 };

@@ -7,7 +7,8 @@
 
 void HTTPSubtask::run(const pf::Ref<ZVHTTPConnection>& connection, const Endpoint& endpoint, pf::Action handler,
                       pf::Ref<AuthorSession> session) {
-    start(connection, endpoint.parser, endpoint.objectKey, endpoint.objectClass, std::move(handler), std::move(session));
+    start(connection, endpoint.parser, endpoint.objectKey, endpoint.objectClass, std::move(handler),
+          std::move(session));
 }
 
 void HTTPSubtask::run(const pf::Ref<ZVHTTPConnection>& connection, const std::string& parserName, pf::Action handler) {

@@ -15,4 +15,4 @@ namespace ImageRedirect {
 std::string carryQuery(const std::string& from, const std::string& target);
 // The same with the caller's own judgement whether the target belongs to the same service.
 std::string carryQuery(const std::string& from, const std::string& target, bool sameService);
-}
+}  // namespace ImageRedirect

@@ -3,7 +3,7 @@
 #include "pf/foundation/Json.h"
 
 std::optional<pf::Value> JSON::objectFromJSONData(const pf::Data& data) {
-    if (data.empty()) return std::nullopt;   // an empty body is no JSON (and the parser wants bytes)
+    if (data.empty()) return std::nullopt;  // an empty body is no JSON (and the parser wants bytes)
     return pf::Json::parse(data);
 }
 

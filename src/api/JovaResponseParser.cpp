@@ -10,10 +10,11 @@
 pf::Ref<JovaResponseParser> JovaResponseParser::parserWithName(const std::string& className) {
     if (className.empty()) return nullptr;
     if (!pf::ClassRegistry::isSubclass(className, "JovaResponseParser")) {
-        ZVLogError("response parser %s is not registered: register it in src/api/ApiRegistration.cpp, "
-                   "registerApiClasses() (a subsystem's own parsers in its parser registration, such as "
-                   "src/betting/parsers/BettingParsersRegistration.cpp, registerBettingParserClasses())",
-                   className.c_str());
+        ZVLogError(
+            "response parser %s is not registered: register it in src/api/ApiRegistration.cpp, "
+            "registerApiClasses() (a subsystem's own parsers in its parser registration, such as "
+            "src/betting/parsers/BettingParsersRegistration.cpp, registerBettingParserClasses())",
+            className.c_str());
         return nullptr;
     }
     return pf::cast<JovaResponseParser>(pf::ClassRegistry::create(className));

@@ -12,8 +12,8 @@ pf::Ref<ZVTaskResult> K6HomeInfoResponseParser::parseData(const pf::Data& data) 
     using JsonAddition::safeObjectForKey;
     pf::Dictionary out;
     out.set("banners", pf::Value(ResponseBuilding::objects("InfoBanner", safeObjectForKey(body, "bannerList"))));
-    out.set("news", pf::Value(ResponseBuilding::objects("RecommendInfoSummary",
-                                                        safeObjectForKey(body, "recommendInfoList"))));
+    out.set("news",
+            pf::Value(ResponseBuilding::objects("RecommendInfoSummary", safeObjectForKey(body, "recommendInfoList"))));
     out.set("tools", pf::Value(ResponseBuilding::objects("JVTool", safeObjectForKey(body, "toolList"))));
     return ZVTaskResult::successResultWithData(pf::Value(std::move(out)));
 }

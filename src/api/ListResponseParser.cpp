@@ -8,11 +8,23 @@
 
 const char* ListResponseParser::modelClassForListType(int32_t listType) {
     switch (listType) {
-        case 1: case 12: case 14: case 21: return "InfoSummary";
-        case 2: case 41: case 42: case 45: case 46: return "Subject";
-        case 3: case 24: return "Praise";
-        case 4: case 13: case 15: case 22: return "Comment";
-        case 5: case 6: return "JVUser";
+        case 1:
+        case 12:
+        case 14:
+        case 21: return "InfoSummary";
+        case 2:
+        case 41:
+        case 42:
+        case 45:
+        case 46: return "Subject";
+        case 3:
+        case 24: return "Praise";
+        case 4:
+        case 13:
+        case 15:
+        case 22: return "Comment";
+        case 5:
+        case 6: return "JVUser";
         case 11: return "Notice";
         case 16: return "PrivateMessage";
         case 17: return "Conversation";

@@ -23,13 +23,13 @@ private:
     int32_t listType_ = 0;
 };
 
-#define K5_FIXED_LIST_PARSER(Name, Type)                                  \
-    class Name : public ListResponseParser {                              \
-    public:                                                               \
-        pf::Ref<ZVTaskResult> parseData(const pf::Data& data) override {  \
-            setListType(Type);                                            \
-            return ListResponseParser::parseData(data);                   \
-        }                                                                 \
+#define K5_FIXED_LIST_PARSER(Name, Type)                                 \
+    class Name : public ListResponseParser {                             \
+    public:                                                              \
+        pf::Ref<ZVTaskResult> parseData(const pf::Data& data) override { \
+            setListType(Type);                                           \
+            return ListResponseParser::parseData(data);                  \
+        }                                                                \
     };
 
 K5_FIXED_LIST_PARSER(List_User_Discuss_Parser, 1)

@@ -10,8 +10,7 @@ std::string LoginBody::encode(const std::string& value) { return ZVURLEncode::UR
 std::string LoginBody::bodyWithType(int32_t loginType, const std::string& username, const std::string& password) {
     if (loginType == 5) return pf::format("type=%d", loginType);
     std::string secret = (loginType == 0 || loginType == 4) ? pf::Crypto::md5Hex(password) : password;
-    return pf::format("type=%d&username=%s&password=%s", loginType, encode(username).c_str(),
-                            encode(secret).c_str());
+    return pf::format("type=%d&username=%s&password=%s", loginType, encode(username).c_str(), encode(secret).c_str());
 }
 
 std::string LoginBody::encryptedBody(const std::string& body, const std::string& hexKey) {

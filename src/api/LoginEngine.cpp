@@ -66,9 +66,9 @@ void LoginEngine::startRegister() {
     } else if (m.type() == 0) {
         registerTask_ = hub.registerWithPgvUsername(m.username(), m.password(), m.nickname(), done, {});
     } else {
-        registerTask_ = hub.registerWithOpenPlatform(int32_t(m.type()), m.username(), m.password(), m.openNickname(),
-                                                     m.nickname(), m.headImageUrl(), m.signature(), m.homepage(),
-                                                     done, {});
+        registerTask_ =
+            hub.registerWithOpenPlatform(int32_t(m.type()), m.username(), m.password(), m.openNickname(), m.nickname(),
+                                         m.headImageUrl(), m.signature(), m.homepage(), done, {});
     }
 }
 
@@ -78,7 +78,7 @@ void LoginEngine::requestKey() {
 }
 
 void LoginEngine::onRequestKeyResult(pf::Ref<ZVTaskResult> result, pf::Value) {
-    if (!waitingForKey_) return;   // cancelled while the key was on its way
+    if (!waitingForKey_) return;  // cancelled while the key was on its way
     waitingForKey_ = false;
     if (!result) return;
     if (!result->isSuccess()) {

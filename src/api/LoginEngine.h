@@ -59,7 +59,7 @@ private:
     bool registering_ = false;
     bool waitingForKey_ = false;
     int keyRenewals_ = 0;
-    RunInfo::KeyPair sentPair_;   // the pair of the request in flight
+    RunInfo::KeyPair sentPair_;  // the pair of the request in flight
     pf::Ref<ZVTaskFacade> loginTask_;
     pf::Ref<ZVTaskFacade> registerTask_;
 };

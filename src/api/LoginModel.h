@@ -16,9 +16,9 @@ public:
         return model;
     }
 
-    JV_PROPERTY(uint32_t, type, setType)   // 0 passport ... 5 guest, 6 QQ
-    JV_PROPERTY(std::string, username, setUsername)   // SNS: the open user id
-    JV_PROPERTY(std::string, password, setPassword)   // SNS: the access token
+    JV_PROPERTY(uint32_t, type, setType)             // 0 passport ... 5 guest, 6 QQ
+    JV_PROPERTY(std::string, username, setUsername)  // SNS: the open user id
+    JV_PROPERTY(std::string, password, setPassword)  // SNS: the access token
     JV_PROPERTY(std::string, openNickname, setOpenNickname)
     JV_PROPERTY(std::string, nickname, setNickname)
     JV_PROPERTY(std::string, headImageUrl, setHeadImageUrl)

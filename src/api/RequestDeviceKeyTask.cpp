@@ -31,7 +31,8 @@ void RequestDeviceKeyTask::run() {
     auto connection = ZVHTTPConnection::connectionWithUrl(endpoint.url());
     connection->setHTTPMethod(endpoint.method);
     connection->setParameters(parameters());
-    subtask_.run(connection, endpoint, pf::Action(self<RequestDeviceKeyTask>(), &RequestDeviceKeyTask::onRequestKeyResult));
+    subtask_.run(connection, endpoint,
+                 pf::Action(self<RequestDeviceKeyTask>(), &RequestDeviceKeyTask::onRequestKeyResult));
 }
 
 void RequestDeviceKeyTask::cancel() {

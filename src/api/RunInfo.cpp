@@ -44,7 +44,7 @@ int32_t calendarWeek(pf::Date date) {
     std::tm day{};
     localtime_r(&t, &day);
     day.tm_mday -= day.tm_wday;
-    day.tm_hour = 12;   // noon: a change of summer time cannot move the day
+    day.tm_hour = 12;  // noon: a change of summer time cannot move the day
     day.tm_min = day.tm_sec = 0;
     day.tm_isdst = -1;
     mktime(&day);
@@ -181,7 +181,8 @@ bool RunInfo::isGuestUser() const {
 }
 
 bool RunInfo::needsShowGuides() const {
-    return needsShowGuides(pf::Bundle::main(), pf::UserDefaults::standard().stringForKey(kKeyOfAppVersion).value_or(""));
+    return needsShowGuides(pf::Bundle::main(),
+                           pf::UserDefaults::standard().stringForKey(kKeyOfAppVersion).value_or(""));
 }
 
 bool RunInfo::needsShowGuides(const pf::Bundle& bundle, const std::string& stored) {

@@ -23,7 +23,7 @@
 namespace pf {
 class Bundle;
 class Notification;
-}
+}  // namespace pf
 
 class RunInfo : public pf::Object {
 public:
@@ -48,7 +48,7 @@ public:
     };
 
     static RunInfo& sharedInstance();
-    RunInfo();   // reads the stored state; use sharedInstance()
+    RunInfo();  // reads the stored state; use sharedInstance()
 
     void networkStatusDidChange(pf::Ref<pf::Notification> notification);
 
@@ -87,7 +87,7 @@ public:
     void setIsHighQualityOnWifi(bool on);
 
     std::string encryptedKey() const;
-    void setEncryptedKey(const std::string& key);   // "" is none: the stored key is removed
+    void setEncryptedKey(const std::string& key);  // "" is none: the stored key is removed
     std::string deviceInitId() const;
     void setDeviceInitId(const std::string& initId);
     // Both halves of the pair, read together.
@@ -143,7 +143,7 @@ public:
     }
 
 private:
-    mutable std::mutex lock_;   // user_, encryptedKey_, deviceInitId_
+    mutable std::mutex lock_;  // user_, encryptedKey_, deviceInitId_
     pf::Ref<JVUser> user_;
     std::string encryptedKey_;
     std::string deviceInitId_;

@@ -52,7 +52,10 @@ void SendInfoTask::setImagePreparer(ImagePreparer p) {
     std::lock_guard lock(preparerLock);
     preparerInstalled = bool(p);
     if (p) preparer() = std::move(p);
-    else preparer() = [](const ImageModel& picture, int32_t) { return pf::FileManager::readFile(picture.originalImage()); };
+    else
+        preparer() = [](const ImageModel& picture, int32_t) {
+            return pf::FileManager::readFile(picture.originalImage());
+        };
 }
 
 bool SendInfoTask::hasInstalledImagePreparer() {
@@ -277,7 +280,8 @@ void SendInfoTask::runForwardTask() {
         if (chain != std::string::npos) {
             std::string front = text_.substr(0, chain), back = text_.substr(chain);
             text_ = front + tokens + back;
-            ZVConsole::writef("frontStr:%s\n backStr:%s\n,合并过的string:%s", front.c_str(), back.c_str(), text_.c_str());
+            ZVConsole::writef("frontStr:%s\n backStr:%s\n,合并过的string:%s", front.c_str(), back.c_str(),
+                              text_.c_str());
         } else {
             text_ += tokens;
             ZVConsole::writef("合并过的string:%s", text_.c_str());

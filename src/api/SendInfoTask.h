@@ -98,9 +98,9 @@ private:
     bool flag_ = false;
     pf::Ref<AuthorSession> session_;
 
-    HTTPSubtask subtask_;   // the upload running, then the post
+    HTTPSubtask subtask_;  // the upload running, then the post
     std::optional<std::string> picUrl_;
     std::optional<std::string> audioUrl_;
     std::optional<std::string> videoUrl_;
-    int32_t duration_ = 0;   // milliseconds of the uploaded voice clip
+    int32_t duration_ = 0;  // milliseconds of the uploaded voice clip
 };

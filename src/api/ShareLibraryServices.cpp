@@ -3,7 +3,6 @@
 #include <mutex>
 #include <utility>
 
-
 namespace {
 
 class QuietServices : public ShareLibraryServices {

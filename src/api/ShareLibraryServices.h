@@ -13,7 +13,6 @@
 #include "pf/foundation/Object.h"
 #include "pf/foundation/Value.h"
 
-
 class ShareLibraryServices {
 public:
     // One row of the share platform table (indexed by platform id 0 to 9).

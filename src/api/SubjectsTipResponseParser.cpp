@@ -21,8 +21,8 @@ pf::Ref<ZVTaskResult> SubjectsTipResponseParser::parseData(const pf::Data& data)
             if (!avatar.isNull()) nameToUrl.set(tip->subjectName(), pf::Value(tip->avatarUrl()));
             if (tip->subscribed()) {
                 const std::string& name = tip->subjectName();
-                subscribed.push_back(pf::Value(HanziAndPinYinModel::initWith(
-                    name, ResponseBuilding::fullPinyin(name), ResponseBuilding::pinyinInitials(name))));
+                subscribed.push_back(pf::Value(HanziAndPinYinModel::initWith(name, ResponseBuilding::fullPinyin(name),
+                                                                             ResponseBuilding::pinyinInitials(name))));
             }
         }
     }

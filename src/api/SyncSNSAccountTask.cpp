@@ -143,7 +143,8 @@ pf::Array SyncSNSAccountTask::takeOverServerAccounts(const pf::Value& entries) {
                 pf::Ref<pf::Object> platform = services->getOpenPlatformInstance(p);
                 int32_t flavour = platform && services->isOAuth1Platform(platform) ? 1 : 2;
                 if (platform && account->ver() == flavour) {
-                    services->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(), services->getUid(), p);
+                    services->setUserAcountInfo(opBaseAccountFromSNSAccount(*account), account->ver(),
+                                                services->getUid(), p);
                     services->loadSinglePlatform(p, DataEngine::openPlatformParamsTable()[size_t(p)]);
                 }
             }
@@ -214,8 +215,8 @@ pf::Ref<SNSAccount> SyncSNSAccountTask::snsAccountFromBase(const pf::Ref<pf::Obj
     pf::Dictionary info;
     if (auto record = services->getUserAcountInfo(services->getUid(), id)) {
         const std::pair<const char*, const std::string*> fields[] = {
-            {"token", &record->accessToken}, {"token_secret", &record->tokenSecret}, {"nickname", &record->nickname},
-            {"profile_url", &record->userUrl}, {"image_url", &record->imageUrl}, {"uid", &record->uid},
+            {"token", &record->accessToken},   {"token_secret", &record->tokenSecret}, {"nickname", &record->nickname},
+            {"profile_url", &record->userUrl}, {"image_url", &record->imageUrl},       {"uid", &record->uid},
         };
         for (const auto& [key, value] : fields)
             if (!value->empty()) info.set(key, pf::Value(*value));

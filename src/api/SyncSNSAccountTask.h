@@ -30,7 +30,7 @@ public:
 
     static std::vector<pf::Ref<SNSAccount>> SnsAccountFrom(const pf::Value& entries);
     pf::Array getLocalModifiedBaseArray();
-    static std::optional<double> lastSyncTime(int32_t platformId);   // seconds since 1970
+    static std::optional<double> lastSyncTime(int32_t platformId);  // seconds since 1970
     static int32_t platTypeOfSNSAccount(const SNSAccount& account);
     static pf::Ref<SNSAccount> snsAccountFromBase(const pf::Ref<pf::Object>& platform);
     static ShareLibraryServices::PlatformAccountInfo opBaseAccountFromSNSAccount(const SNSAccount& account);

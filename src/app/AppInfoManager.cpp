@@ -39,7 +39,8 @@ pf::Ref<AppInfo> AppInfoManager::getAppInfoFromLocalFile() {
     info->setDescription(file["description"].stringValue());
     info->setUpdateAddress(file["updateAddress"].stringValue());
     info->setIsNewVersion(file["isNewVersion"].boolValue());
-    info->setDidShowVersion(file["didShowVersion"].isString() ? file["didShowVersion"].stringValue() : runningVersion());
+    info->setDidShowVersion(file["didShowVersion"].isString() ? file["didShowVersion"].stringValue()
+                                                              : runningVersion());
     return info;
 }
 
@@ -96,7 +97,7 @@ void AppInfoManager::appInfoReturn(pf::Ref<ZVTaskResult> result) {
     saveToLocalFileWithAppInfo(info_);
     ScreenServices::currentRunInfo().setCellularNetworkPlayAllowed(info_->allowCellularPlay());
     isAppVersionDataDidRequest_ = true;
-    auto keep = self<AppInfoManager>();   // a delegate may let go of the manager while it is told
+    auto keep = self<AppInfoManager>();  // a delegate may let go of the manager while it is told
     if (auto d = delegate()) d->appInfoManagerReceiveed(info_);
 
     if (ZVVersionUtil::compare(shownBefore, info_->version()) < 0 && runningVersion() != info_->version()) {

@@ -28,7 +28,7 @@ class AppInfoManager : public pf::Object {
 public:
     static constexpr const char* kFileName = "jovaAppInfo.plist";
 
-    AppInfoManager();    // loads the stored answer; a running request ends with the manager
+    AppInfoManager();  // loads the stored answer; a running request ends with the manager
 
     static std::string localFilePath();
     static pf::Ref<AppInfo> getAppInfoFromLocalFile();
@@ -57,5 +57,5 @@ private:
     pf::Weak<AppInfoManagerDelegate> delegate_;
     pf::Ref<AppInfo> info_;
     pf::Ref<ZVTaskFacade> task_;
-    pf::Lifetime lifetime_;   // the running request; last, so it is cancelled first
+    pf::Lifetime lifetime_;  // the running request; last, so it is cancelled first
 };

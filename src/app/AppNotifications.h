@@ -2,7 +2,7 @@
 // pf::NotificationCenter::defaultCenter(); observe them by these names.
 #pragma once
 
-#include "api/ApiNotifications.h"   // kNotificationOfSSOLogin, which the login screen observes
+#include "api/ApiNotifications.h"  // kNotificationOfSSOLogin, which the login screen observes
 
 // A push of a new private message arrived while the application ran. No object, no user info.
 inline constexpr char kNotificationOfPrivateMessageReceived[] = "NotificationOfPrivateMessageReceived";

@@ -21,8 +21,8 @@ public:
     static constexpr const char* kDefaultCrashReportKey = "lkhgjdfsap";
     static constexpr const char* kDefaultAppStoreId = "1000000001";
 
-    static std::string feedbackServiceURL();   // without a trailing slash
-    static std::string pushServiceURL();       // without a trailing slash
+    static std::string feedbackServiceURL();  // without a trailing slash
+    static std::string pushServiceURL();      // without a trailing slash
     static std::string pushTokenKey();
     static std::string crashReportKey();
     // The application's numeric identifier in the store (rating prompt, "评分" row).

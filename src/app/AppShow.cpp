@@ -37,16 +37,17 @@ void AppShow::showWithAppId(const std::string& appId, const pf::Ref<pf::ViewCont
     sheet_->setDelegate(self<AppShow>());
     pf::Weak<pf::ViewController> weakTarget = target;
     auto me = self<AppShow>();
-    sheet_->loadProductWithParameters(
-        {{pf::StoreProductParameterITunesItemIdentifier, appId}},
-        [me, weakTarget, appId, pageType](bool loaded, std::optional<pf::Error> error) {
-            if (loaded) {
-                if (auto t = weakTarget.lock(); t && me->sheet_) t->presentViewController(me->sheet_, true);
-                return;
-            }
-            ZVConsole::writef("ShowInAppStore Error:%s", error ? error->localizedDescription().c_str() : "");
-            showInAppStoreWithAppId(appId, pageType);
-        });
+    sheet_->loadProductWithParameters({{pf::StoreProductParameterITunesItemIdentifier, appId}},
+                                      [me, weakTarget, appId, pageType](bool loaded, std::optional<pf::Error> error) {
+                                          if (loaded) {
+                                              if (auto t = weakTarget.lock(); t && me->sheet_)
+                                                  t->presentViewController(me->sheet_, true);
+                                              return;
+                                          }
+                                          ZVConsole::writef("ShowInAppStore Error:%s",
+                                                            error ? error->localizedDescription().c_str() : "");
+                                          showInAppStoreWithAppId(appId, pageType);
+                                      });
 }
 
 void AppShow::productViewControllerDidFinish(pf::StoreProductViewController& controller) {

@@ -68,9 +68,7 @@ void AppStoreScoreInvitor::triggerEvent(int32_t event) {
                 saveToLocalFile();
             }
             break;
-        case EnterArticle:
-            hasEnterArticle_ = true;
-            break;
+        case EnterArticle: hasEnterArticle_ = true; break;
         case ShowTips: {
             const int64_t now = int64_t(pf::Clock::current().now().timeIntervalSince1970());
             const int64_t since = now - lastShowTipsTimestamp_;
@@ -79,8 +77,7 @@ void AppStoreScoreInvitor::triggerEvent(int32_t event) {
                 showInviteMessage();
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -93,9 +90,7 @@ void AppStoreScoreInvitor::showInviteMessage() {
 
 void AppStoreScoreInvitor::alertViewClickedButtonAtIndex(int index) {
     switch (index) {
-        case 0:
-            status_ = Refused;
-            break;
+        case 0: status_ = Refused; break;
         case 1:
             status_ = Rated;
             AppShow::showInAppStoreWithAppId(AppServiceConfiguration::appStoreId(), 1);
@@ -105,8 +100,7 @@ void AppStoreScoreInvitor::alertViewClickedButtonAtIndex(int index) {
             lastShowTipsTimestamp_ = int64_t(pf::Clock::current().now().timeIntervalSince1970());
             launchCount_ = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     saveToLocalFile();
 }

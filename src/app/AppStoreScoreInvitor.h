@@ -14,13 +14,13 @@ class AppStoreScoreInvitor : public pf::Object {
 public:
     static constexpr const char* kFileName = "jovaScoreInviteInfo.plist";
     static constexpr int32_t kLaunchesBeforeAsking = 5;
-    static constexpr int64_t kSecondsBetweenAsking = 432000;   // five days
+    static constexpr int64_t kSecondsBetweenAsking = 432000;  // five days
     enum Event : int32_t { Launch = 0, EnterArticle = 1, ShowTips = 2 };
     enum Status : int32_t { NotAsked = 0, Postponed = 1, Refused = 2, Rated = 3 };
 
     static AppStoreScoreInvitor& sharedInstance();
 
-    AppStoreScoreInvitor();   // reads the file; each one is a run of its own
+    AppStoreScoreInvitor();  // reads the file; each one is a run of its own
 
     void triggerEvent(int32_t event);
     void setShowAppDetailsTarget(pf::Weak<pf::Object> target) { target_ = std::move(target); }
@@ -40,7 +40,7 @@ public:
 private:
     bool hasEnterArticle_ = false;
     std::string currentAppVersion_;
-    pf::Weak<pf::Object> target_;   // kept for the store sheet; the prompt does not use it
+    pf::Weak<pf::Object> target_;  // kept for the store sheet; the prompt does not use it
     std::string lastVersion_;
     int32_t launchCount_ = 0;
     int32_t status_ = NotAsked;

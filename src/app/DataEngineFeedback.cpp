@@ -53,9 +53,8 @@ pf::Ref<ZVTaskFacade> feedbackInfoWithUserSuggest(const std::string& suggest, co
     std::string body = pf::format("UserName = %s ; UserId = %s\r\n%s", nickname.value_or("").c_str(),
                                   user ? user->userId().c_str() : "", content.c_str());
     return start(pf::make<FeedbackTask>(
-        "Jova", 23001, 32003, nickname,
-        pf::format("%s %s", getFeedbackTitlePrefixString().c_str(), suggest.c_str()), body, std::nullopt,
-        std::string(), true, std::move(observer), std::move(context)));
+        "Jova", 23001, 32003, nickname, pf::format("%s %s", getFeedbackTitlePrefixString().c_str(), suggest.c_str()),
+        body, std::nullopt, std::string(), true, std::move(observer), std::move(context)));
 }
 
 }  // namespace DataEngineFeedback

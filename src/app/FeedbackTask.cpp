@@ -55,8 +55,7 @@ std::string FeedbackTask::resolution() const {
     pf::Device& device = pf::Device::current();
     return pf::format("%d * %d; %s/%s; %s/%s", int(device.screenWidth() * device.screenScale()),
                       int(device.screenHeight() * device.screenScale()), device.model().c_str(),
-                      device.systemVersion().c_str(), productName_.c_str(),
-                      pf::Bundle::main().bundleVersion().c_str());
+                      device.systemVersion().c_str(), productName_.c_str(), pf::Bundle::main().bundleVersion().c_str());
 }
 
 void FeedbackTask::run() {
@@ -88,8 +87,8 @@ void FeedbackTask::startRequest(const pf::Ref<ZVHTTPConnection>& connection, con
 }
 
 void FeedbackTask::uploadAttachments() {
-    auto connection = ZVHTTPConnection::connectionWithUrl(AppServiceConfiguration::feedbackServiceURL() +
-                                                          "/ft/file.fb?op=up");
+    auto connection =
+        ZVHTTPConnection::connectionWithUrl(AppServiceConfiguration::feedbackServiceURL() + "/ft/file.fb?op=up");
     connection->setHTTPMethod(ZVHTTPConnection::MultipartPOST);
     pf::Dictionary parameters;
     parameters.set("name", "uploaded");
@@ -101,8 +100,8 @@ void FeedbackTask::uploadAttachments() {
 }
 
 void FeedbackTask::postFeedback() {
-    auto connection = ZVHTTPConnection::connectionWithUrl(AppServiceConfiguration::feedbackServiceURL() +
-                                                          "/ft/commentInner.fb");
+    auto connection =
+        ZVHTTPConnection::connectionWithUrl(AppServiceConfiguration::feedbackServiceURL() + "/ft/commentInner.fb");
     connection->setHTTPMethod(ZVHTTPConnection::FormPOST);
     connection->setParametersEncoding(kCFStringEncodingGB_18030_2000);
     pf::Dictionary parameters;

@@ -113,8 +113,8 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
         std::optional<std::pair<int32_t, std::string>> handOver;
         switch (user->loginType()) {
             case 2:
-                handOver.emplace(1, pf::Json::write(pf::Value(pf::Dictionary{{"access_token", accessToken},
-                                                                             {"uid", snsUid}})));
+                handOver.emplace(
+                    1, pf::Json::write(pf::Value(pf::Dictionary{{"access_token", accessToken}, {"uid", snsUid}})));
                 break;
             case 1:
                 handOver.emplace(2, pf::format("access_token=%s&openid=%s", accessToken.c_str(), snsUid.c_str()));
@@ -122,8 +122,7 @@ void JovaActionOnLoginManager::accountDidChange(pf::Ref<pf::Notification>) {
             case 3:
                 handOver.emplace(5, pf::format("access_token=%s&uid=%s", accessToken.c_str(), snsUid.c_str()));
                 break;
-            default:
-                break;   // QQ (6) and the others hand nothing over
+            default: break;  // QQ (6) and the others hand nothing over
         }
         if (handOver && !svc->isSharePlatformAuthorized(handOver->first))
             svc->handAccessTokenToSharePlatform(handOver->first, handOver->second);

@@ -49,7 +49,7 @@ public:
     static pf::Ref<JovaActionOnLoginManager> create();
     ~JovaActionOnLoginManager() override;
 
-    static void setPushDeviceToken(const std::string& token);   // "" removes it
+    static void setPushDeviceToken(const std::string& token);  // "" removes it
     // The token as the system delivers it: stored, and the noted account is registered with it
     // when it had gone unregistered for want of a token, or under an older token.
     void didReceivePushDeviceToken(const std::string& token);
@@ -62,7 +62,7 @@ public:
     const std::optional<std::string>& lastUserId() const { return lastUserId_; }
     const std::optional<std::string>& lastUserName() const { return lastUserName_; }
 
-    static void setServices(std::shared_ptr<AccountChangeServices> services);   // null: the default
+    static void setServices(std::shared_ptr<AccountChangeServices> services);  // null: the default
     static std::shared_ptr<AccountChangeServices> services();
 
 private:
@@ -70,6 +70,6 @@ private:
 
     std::optional<std::string> lastUserId_;
     std::optional<std::string> lastUserName_;
-    bool accountNoted_ = false;      // an account change has been handled
-    std::string registeredToken_;    // the token of the last registration sent
+    bool accountNoted_ = false;    // an account change has been handled
+    std::string registeredToken_;  // the token of the last registration sent
 };

@@ -73,7 +73,8 @@ JovaCacheManager::JovaCacheManager() {
     // cleaning would turn it into a folder).
     if (auto names = pf::FileManager::contentsOfDirectory(root))
         for (const std::string& name : *names)
-            if (pf::FileManager::isDirectory(pf::joinPath(root, name))) cachePathArray_.push_back(pf::joinPath(root, name));
+            if (pf::FileManager::isDirectory(pf::joinPath(root, name)))
+                cachePathArray_.push_back(pf::joinPath(root, name));
     temCachePath_ = pf::joinPath(ZVSandbox::tmpPath(), "cache/");
 }
 

@@ -24,11 +24,11 @@ public:
     // folders afresh.
     static pf::Ref<JovaCacheManager> sharedInstance();
 
-    static std::string imageCachePath();      // "ImageCache" in the Library caches folder
-    static std::string urlCacheRootPath();    // the URL cache's default folder: one folder per account
+    static std::string imageCachePath();    // "ImageCache" in the Library caches folder
+    static std::string urlCacheRootPath();  // the URL cache's default folder: one folder per account
     static std::string cacheInfoFileName() { return "cacheInfo.plist"; }
 
-    static int64_t getCacheSize();            // URL cache disk usage plus the image cache, bytes
+    static int64_t getCacheSize();  // URL cache disk usage plus the image cache, bytes
     static std::string getCacheSizeWithAutoUnit();
     static std::string sizeTextWithBytes(int64_t bytes);
 
@@ -80,5 +80,5 @@ private:
     std::atomic<bool> isBackgroundCleanning_{false};
     std::atomic<int32_t> taskCount_{0};
     float totalSize_ = 0;
-    std::mutex trashLock_;   // one mover into the trash at a time (fresh names)
+    std::mutex trashLock_;  // one mover into the trash at a time (fresh names)
 };

@@ -51,9 +51,8 @@ void JovaCacheStatusBar::showCleanningStatusBarAnimateWithStillPercent(double pe
     showTip(pf::format("缓存清理中...（%.0f%%）", 100 - percent));
     auto me = self<JovaCacheStatusBar>();
     if (percent > 0) {
-        pf::Timer::scheduled(0.08, false, [me, percent](pf::Timer&) {
-            me->showCleanningStatusBarAnimateWithStillPercent(percent - 5);
-        });
+        pf::Timer::scheduled(
+            0.08, false, [me, percent](pf::Timer&) { me->showCleanningStatusBarAnimateWithStillPercent(percent - 5); });
     } else {
         showTip(std::string("  √  缓存清理成功"));
         pf::Timer::scheduled(1.0, false, [me](pf::Timer&) { me->animationEnd(); });

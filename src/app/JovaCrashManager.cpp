@@ -57,9 +57,9 @@ bool JovaCrashManager::checkAndReport() {
         return false;
 
     // Pending before anything is sent: a crash during the upload still leaves it to retry.
-    Security::setObject(pf::Value(pf::Dictionary{{kKeyOfCrashLogShouldReport, 1},
-                                                 {kKeyOfCrashLogReportDate, pf::Value(*crashDate)}}),
-                        kKeyOfCrashLogReport, AppServiceConfiguration::crashReportKey());
+    Security::setObject(
+        pf::Value(pf::Dictionary{{kKeyOfCrashLogShouldReport, 1}, {kKeyOfCrashLogReportDate, pf::Value(*crashDate)}}),
+        kKeyOfCrashLogReport, AppServiceConfiguration::crashReportKey());
     pf::UserDefaults::standard().synchronize();
 
     std::vector<std::string> files = LogArchive::filesOfFolder(ZVLogDirectory());
@@ -78,10 +78,9 @@ bool JovaCrashManager::checkAndReport() {
     std::string content = pf::format("UserName = %s ; UserId = %s\r\n%s", nickname.c_str(), userId.c_str(),
                                      reporter.getCrashLogSNAPSHOT().c_str());
 
-    auto task = pf::make<FeedbackTask>("Jova", 23002, 29003, nickname, title, content, attachment,
-                                       pf::Device::current().model(), true,
-                                       pf::Action(self<JovaCrashManager>(), &JovaCrashManager::feedbackReturn),
-                                       pf::Value());
+    auto task = pf::make<FeedbackTask>(
+        "Jova", 23002, 29003, nickname, title, content, attachment, pf::Device::current().model(), true,
+        pf::Action(self<JovaCrashManager>(), &JovaCrashManager::feedbackReturn), pf::Value());
     ZVTaskEngine::sharedInstance().runTask(task);
     return true;
 }

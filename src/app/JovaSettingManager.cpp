@@ -37,9 +37,7 @@ void JovaSettingManager::resetSharedInstance() {
     instance().reset();
 }
 
-int64_t JovaSettingManager::nowSeconds() {
-    return int64_t(pf::Clock::current().now().timeIntervalSince1970());
-}
+int64_t JovaSettingManager::nowSeconds() { return int64_t(pf::Clock::current().now().timeIntervalSince1970()); }
 
 void JovaSettingManager::startSynchronism() {
     pf::Ref<AppSetting> local = AppSetting::loadFromLocalData();

@@ -42,7 +42,7 @@ private:
     void sendNext();
     void finishIfIdle();
 
-    std::deque<Push> queue_;   // the front one is on its way while task_ is set
+    std::deque<Push> queue_;  // the front one is on its way while task_ is set
     pf::Ref<ZVTaskFacade> task_;
     pf::Lifetime lifetime_;
 };

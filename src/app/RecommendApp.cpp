@@ -71,4 +71,6 @@ std::optional<pf::Url> RecommendApp::schemeURL() const {
 
 std::optional<pf::Url> RecommendApp::webDownloadURL() const { return webURL(downloadUrl()); }
 
-std::optional<pf::Url> RecommendApp::iconURL(float scale) const { return webURL(scale == 2.0f ? hIconUrl() : lIconUrl()); }
+std::optional<pf::Url> RecommendApp::iconURL(float scale) const {
+    return webURL(scale == 2.0f ? hIconUrl() : lIconUrl());
+}

@@ -23,8 +23,8 @@ std::string RegisterPushDeviceTask::platformForDeviceFamilies(const pf::Value& f
     return deviceIsPad ? "ipad" : "iphone";
 }
 
-std::string RegisterPushDeviceTask::requestURL(const std::optional<std::string>& userId,
-                                               const std::string& deviceToken, bool uninstall) {
+std::string RegisterPushDeviceTask::requestURL(const std::optional<std::string>& userId, const std::string& deviceToken,
+                                               bool uninstall) {
     // Every value is escaped: an id or token with "&" or "=" must not add query parts of its own.
     auto esc = [](const std::string& v) { return ZVURLEncode::URLEncodedString(v); };
     std::string origin = AppServiceConfiguration::pushServiceURL();
@@ -34,14 +34,14 @@ std::string RegisterPushDeviceTask::requestURL(const std::optional<std::string>&
                           esc(deviceToken).c_str(), kProductId, version.c_str());
     pf::Device& device = pf::Device::current();
     // This platform's device has no pad idiom of its own.
-    std::string platform = platformForDeviceFamilies(pf::Bundle::main().objectForInfoDictionaryKey("UIDeviceFamily"),
-                                                     false);
-    std::string url = pf::format("%s/pns/service/register?uid=%s&productId=%d&version=%s&os=ios&platform=%s",
-                                 origin.c_str(), esc(deviceToken).c_str(), kProductId, version.c_str(),
-                                 platform.c_str());
+    std::string platform =
+        platformForDeviceFamilies(pf::Bundle::main().objectForInfoDictionaryKey("UIDeviceFamily"), false);
+    std::string url =
+        pf::format("%s/pns/service/register?uid=%s&productId=%d&version=%s&os=ios&platform=%s", origin.c_str(),
+                   esc(deviceToken).c_str(), kProductId, version.c_str(), platform.c_str());
     url += pf::format("&screenPix=%.0f/%.0f", double(device.screenWidth()), double(device.screenHeight()));
-    url += pf::format("&deviceId=%s&newDeviceId=%s", "",
-                      esc(IdentifierAddition::uniqueGlobalDeviceIdentifier()).c_str());
+    url +=
+        pf::format("&deviceId=%s&newDeviceId=%s", "", esc(IdentifierAddition::uniqueGlobalDeviceIdentifier()).c_str());
     url += pf::format("&thirdparty=%s", esc(BuildInfo::getAppChannelString()).c_str());
     url += pf::format("&pgv=%s", esc(userId && !userId->empty() ? *userId : std::string("anonymous")).c_str());
     url += pf::format("&protocol=%s", esc(BuildInfo::getProtocolVersionString()).c_str());

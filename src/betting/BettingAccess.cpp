@@ -15,7 +15,9 @@ bool isBettingMember(const RunInfo& runInfo) {
 }
 
 std::string rulesPageUrl() {
-    auto escape = [](const std::string& s) { return pf::text::percentEncode(s, pf::text::AllowedCharacters::formValue()); };
+    auto escape = [](const std::string& s) {
+        return pf::text::percentEncode(s, pf::text::AllowedCharacters::formValue());
+    };
     return pf::format("%s/guessing/about.html?channel=%s&bundleid=%s", BuildInfo::getWebURLString().c_str(),
                       escape(BuildInfo::getAppChannelString()).c_str(),
                       escape(pf::Bundle::main().bundleIdentifier()).c_str());

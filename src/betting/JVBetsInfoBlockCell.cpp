@@ -40,7 +40,8 @@ pf::Ref<JVBetsInfoBlockCell> JVBetsInfoBlockCell::cellWithBlock(const pf::Ref<In
             auto row = viewWithBetMatch(match, index, cell);
             row->setFrame(pf::Rect(kColumnX, y0 + kRowStep * float(index), kColumnWidth, kRowHeight));
             cell->contentView()->addSubview(row);
-            auto line = pf::make<pf::ImageView>(pf::Rect(kColumnX, y0 + kRowStep * float(index) + kRowHeight, kColumnWidth, 1));
+            auto line =
+                pf::make<pf::ImageView>(pf::Rect(kColumnX, y0 + kRowStep * float(index) + kRowHeight, kColumnWidth, 1));
             line->setImage(theme.themedImageNamed("line_related"));
             cell->contentView()->addSubview(line);
             ++index;
@@ -85,7 +86,8 @@ pf::Ref<pf::View> JVBetsInfoBlockCell::viewWithBetMatch(const pf::Ref<InfoBetMat
     bet->setTitleShadowColor(pf::Color::rgb(0, 0, 0, 0.25f), pf::Control::StateDisabled);
     bet->titleLabel()->setShadowOffset({0, 1});
     bet->titleLabel()->setFont(pf::Font::systemFont(13));
-    if (auto image = theme.themedImageNamed("button")) bet->setBackgroundImage(image->resizable({0, 5, 0, 5}), pf::Control::StateDisabled);
+    if (auto image = theme.themedImageNamed("button"))
+        bet->setBackgroundImage(image->resizable({0, 5, 0, 5}), pf::Control::StateDisabled);
     row->addSubview(bet);
     return row;
 }

@@ -17,8 +17,8 @@
 #include "pf/foundation/Text.h"
 #include "model/InfoSummary.h"
 
-using pf::Ref;
 using pf::FileManager;
+using pf::Ref;
 
 namespace {
 
@@ -195,8 +195,7 @@ Ref<Draft> readDraftFolder(const std::string& folder, const std::string& fallbac
         if (complete) draft->setAImageModel(model);
     }
     if (!draft->originalData().empty()) {
-        auto summary = pf::cast<InfoSummary>(
-            InfoSummaryDataResponseParser::infoSummaryWithData(draft->originalData()));
+        auto summary = pf::cast<InfoSummary>(InfoSummaryDataResponseParser::infoSummaryWithData(draft->originalData()));
         if (summary) {
             summary->setHeight(0);
             draft->setOrignialInfo(summary);

@@ -21,16 +21,31 @@ Ref<Image> ImageScale::scaleAndRotateImage(const Ref<Image>& image, Orientation 
     std::vector<uint8_t> dst(static_cast<size_t>(outW) * outH * 4);
     for (int y = 0; y < outH; ++y) {
         for (int x = 0; x < outW; ++x) {
-            int sx = x, sy = y;   // source pixel shown at (x, y)
+            int sx = x, sy = y;  // source pixel shown at (x, y)
             switch (orientation) {
-            case Orientation::Down: sx = W - 1 - x; sy = H - 1 - y; break;
-            case Orientation::Left: sx = W - 1 - y; sy = x; break;          // quarter turn counter-clockwise
-            case Orientation::Right: sx = y; sy = H - 1 - x; break;         // quarter turn clockwise
-            case Orientation::UpMirrored: sx = W - 1 - x; break;
-            case Orientation::DownMirrored: sy = H - 1 - y; break;
-            case Orientation::LeftMirrored: sx = W - 1 - y; sy = H - 1 - x; break;
-            case Orientation::RightMirrored: sx = y; sy = x; break;
-            case Orientation::Up: break;
+                case Orientation::Down:
+                    sx = W - 1 - x;
+                    sy = H - 1 - y;
+                    break;
+                case Orientation::Left:
+                    sx = W - 1 - y;
+                    sy = x;
+                    break;  // quarter turn counter-clockwise
+                case Orientation::Right:
+                    sx = y;
+                    sy = H - 1 - x;
+                    break;  // quarter turn clockwise
+                case Orientation::UpMirrored: sx = W - 1 - x; break;
+                case Orientation::DownMirrored: sy = H - 1 - y; break;
+                case Orientation::LeftMirrored:
+                    sx = W - 1 - y;
+                    sy = H - 1 - x;
+                    break;
+                case Orientation::RightMirrored:
+                    sx = y;
+                    sy = x;
+                    break;
+                case Orientation::Up: break;
             }
             const uint8_t* s = src.data() + (static_cast<size_t>(sy) * W + sx) * 4;
             std::copy(s, s + 4, dst.data() + (static_cast<size_t>(y) * outW + x) * 4);

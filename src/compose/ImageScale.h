@@ -20,6 +20,5 @@ public:
     // That size, the picture scaled by the smaller ratio and centred; uncovered strips transparent.
     static pf::Ref<pf::Image> imageByScalingProportionallyToSize(const pf::Ref<pf::Image>& image, pf::Size size);
     // That size, the picture scaled by the larger ratio and centred; the overflow cut off.
-    static pf::Ref<pf::Image> imageByScalingProportionallyToMinimumSize(const pf::Ref<pf::Image>& image,
-                                                                         pf::Size size);
+    static pf::Ref<pf::Image> imageByScalingProportionallyToMinimumSize(const pf::Ref<pf::Image>& image, pf::Size size);
 };

@@ -105,8 +105,7 @@ std::optional<Data> JVImageProcess::zipBuffer(const Ref<Image>& image, Size newS
     if (shouldShrink) {
         const Size pixels(std::round(newSize.width), std::round(newSize.height));
         if (pixels.width < 1 || pixels.height < 1) return std::nullopt;
-        if (image->pixelWidth() != pixels.width || image->pixelHeight() != pixels.height ||
-            image->scale() != 1.0f)
+        if (image->pixelWidth() != pixels.width || image->pixelHeight() != pixels.height || image->scale() != 1.0f)
             source = image->withScale(1)->scaledToSize(pixels, 1);
         if (!source) return std::nullopt;
     }
@@ -119,7 +118,9 @@ std::optional<Data> JVImageProcess::zipBuffer(const Ref<Image>& image, Size newS
 
 Ref<Image> JVImageProcess::doImageFilter(int filterType, const Ref<Image>& image, float bandTop, float bandBottom) {
     const auto start = std::chrono::steady_clock::now();
-    Ref<Image> out = (filterType >= 1 && filterType <= 9) ? MCFilter::filterWithIndex(image, filterType, bandTop, bandBottom) : image;
+    Ref<Image> out = (filterType >= 1 && filterType <= 9)
+                         ? MCFilter::filterWithIndex(image, filterType, bandTop, bandBottom)
+                         : image;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ZVLogDebug("%f", took.count());
     return out;
@@ -152,8 +153,7 @@ Ref<Image> JVImageProcess::imageWithImageSimple(const Ref<Image>& image, Size si
     if (!image) return nullptr;
     const Size pixels(std::round(size.width), std::round(size.height));
     if (pixels.width < 1 || pixels.height < 1) return nullptr;
-    if (image->pixelWidth() == pixels.width && image->pixelHeight() == pixels.height)
-        return image->withScale(1);
+    if (image->pixelWidth() == pixels.width && image->pixelHeight() == pixels.height) return image->withScale(1);
     return image->withScale(1)->scaledToSize(pixels, 1);
 }
 
@@ -177,8 +177,8 @@ std::string JVImageProcess::getOriginalImagePath() {
     // Unique across threads of this process and across processes: pid, clock and a counter.
     static std::atomic<uint64_t> counter{0};
     const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-    const std::string unique = std::to_string(getpid()) + "-" + std::to_string(now) + "-" +
-                               std::to_string(counter.fetch_add(1));
+    const std::string unique =
+        std::to_string(getpid()) + "-" + std::to_string(now) + "-" + std::to_string(counter.fetch_add(1));
     return pf::joinPath(getImageDir(), pf::Crypto::md5Hex(unique) + ".jpg");
 }
 

@@ -59,8 +59,7 @@ public:
     pf::Ref<pf::Image> scaledImage(const pf::Ref<pf::Image>& image, float ratio);
     pf::Ref<pf::Image> imageWithImageSimple(const pf::Ref<pf::Image>& image, pf::Size size);
     // The picture with its pixels turned upright (see ImageScale::scaleAndRotateImage).
-    static pf::Ref<pf::Image> fixOrientation(const pf::Ref<pf::Image>& image,
-                                             ImageScale::Orientation orientation);
+    static pf::Ref<pf::Image> fixOrientation(const pf::Ref<pf::Image>& image, ImageScale::Orientation orientation);
 
     // Folders are created when missing.
     std::string getImageDir();

@@ -61,8 +61,7 @@ Ref<Image> encode(Buffer& b) {
 }
 
 Blend::Color rgb255(int r, int g, int b, float alpha) {
-    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
-            alpha};
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f, alpha};
 }
 
 template <size_t N>
@@ -95,7 +94,7 @@ Buffer noiseBuffer(int width, int height) {
         if (found) path = *found;
     }
     Ref<Image> texture = path.empty() ? nullptr : Image::fromArtworkFile(path, 1);
-    if (!texture) return n;   // all zero: a transparent overlay, the multiply changes nothing
+    if (!texture) return n;  // all zero: a transparent overlay, the multiply changes nothing
     Ref<Image> stretched = ImageScale::imageByScalingToSize(texture, pf::Size(width, height));
     if (!stretched || stretched->pixelWidth() != width || stretched->pixelHeight() != height) return n;
     return decode(stretched);
@@ -191,8 +190,7 @@ Ref<Image> MCFilter::enhanceWithImage(const Ref<Image>& image) {
     });
 }
 
-Ref<Image> MCFilter::tiltShiftWithImage(const Ref<Image>& image, float topFocus, float bottomFocus,
-                                        bool /*lineTip*/) {
+Ref<Image> MCFilter::tiltShiftWithImage(const Ref<Image>& image, float topFocus, float bottomFocus, bool /*lineTip*/) {
     if (!image) return nullptr;
     // Each run filters with its own band: a band kept for the whole process would let one
     // picture's preview decide how another picture is uploaded.
@@ -206,19 +204,18 @@ Ref<Image> MCFilter::tiltShiftWithImage(const Ref<Image>& image, float topFocus,
 
 Ref<Image> MCFilter::filterWithIndex(const Ref<Image>& image, int filterIndex, float bandTop, float bandBottom) {
     switch (filterIndex) {
-    case 1: return lomoWithImage(image);
-    case 2: return filmWithImage(image);
-    case 3: return japanWithImage(image);
-    case 4: return whiteningWithImage(image);
-    case 5: return speiaWithImage(image);
-    case 6: return blackWhiteWithImage(image);
-    case 7: return sketchWithImage(image);
-    case 8: return enhanceWithImage(image);
-    case 9: return tiltShiftWithImage(image, bandTop, bandBottom, false);
-    default: return image;
+        case 1: return lomoWithImage(image);
+        case 2: return filmWithImage(image);
+        case 3: return japanWithImage(image);
+        case 4: return whiteningWithImage(image);
+        case 5: return speiaWithImage(image);
+        case 6: return blackWhiteWithImage(image);
+        case 7: return sketchWithImage(image);
+        case 8: return enhanceWithImage(image);
+        case 9: return tiltShiftWithImage(image, bandTop, bandBottom, false);
+        default: return image;
     }
 }
-
 
 void MCFilter::setNoiseTexturePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(gNoiseMutex);

@@ -19,8 +19,8 @@ public:
     static pf::Ref<pf::Image> enhanceWithImage(const pf::Ref<pf::Image>& image);
     // The band's top and bottom as fractions of the height from the top. A value below -10
     // (or NaN) stands for "no band given": the filter screen's initial band is used for it.
-    static pf::Ref<pf::Image> tiltShiftWithImage(const pf::Ref<pf::Image>& image, float topFocus,
-                                                 float bottomFocus, bool lineTip);
+    static pf::Ref<pf::Image> tiltShiftWithImage(const pf::Ref<pf::Image>& image, float topFocus, float bottomFocus,
+                                                 bool lineTip);
     // The band the filter screen starts with: 0.1 of the height around the middle.
     static constexpr float kDefaultBandTop = 0.45f;
     static constexpr float kDefaultBandBottom = 0.55f;

@@ -24,8 +24,7 @@ struct SoftLight {
         // A transparent base pixel has no colour: its own term vanishes and the overlay shows.
         const float m = Ab > 0.0f ? b / Ab : 0.0f;
         const float first = b * (Ao * m + 2.0f * o * (1.0f - m));
-        return static_cast<double>(first) + static_cast<double>(o * (1.0f - Ab)) +
-               static_cast<double>(b * (1.0f - Ao));
+        return static_cast<double>(first) + static_cast<double>(o * (1.0f - Ab)) + static_cast<double>(b * (1.0f - Ao));
     }
     static void pixel(uint8_t* p, float o[3], float Ao) {
         const float Ab = p[3] / 255.0f;
@@ -35,9 +34,7 @@ struct SoftLight {
 };
 
 struct Multiply {
-    static float channel(float b, float Ab, float o, float Ao) {
-        return b * o + o * (1.0f - Ab) + b * (1.0f - Ao);
-    }
+    static float channel(float b, float Ab, float o, float Ao) { return b * o + o * (1.0f - Ab) + b * (1.0f - Ao); }
     static void pixel(uint8_t* p, float o[3], float Ao) {
         const float Ab = p[3] / 255.0f;
         for (int c = 0; c < 3; ++c) p[c] = toByteF(channel(p[c] / 255.0f, Ab, o[c], Ao));
@@ -93,7 +90,7 @@ struct ColorDodge {
 // (bit for bit the same), and any other pixel takes the formula directly.
 template <class Mode>
 struct OpaqueTable {
-    uint8_t value[256 * 256];   // [base * 256 + overlay]
+    uint8_t value[256 * 256];  // [base * 256 + overlay]
     uint8_t alpha;
     OpaqueTable() {
         for (int b = 0; b < 256; ++b)
@@ -106,7 +103,7 @@ struct OpaqueTable {
             }
     }
     static const OpaqueTable& shared() {
-        static const OpaqueTable table;   // built once, thread-safe
+        static const OpaqueTable table;  // built once, thread-safe
         return table;
     }
 };
@@ -166,13 +163,27 @@ void blendColor(uint8_t* base, MCImageBlender::Color c, int width, int height) {
 
 }  // namespace
 
-void MCImageBlender::softLightBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) { blendBuffer<SoftLight>(b, o, w, h); }
-void MCImageBlender::softLightBlendWithBaseData(uint8_t* b, Color o, int w, int h) { blendColor<SoftLight>(b, o, w, h); }
-void MCImageBlender::multiplyBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) { blendBuffer<Multiply>(b, o, w, h); }
+void MCImageBlender::softLightBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) {
+    blendBuffer<SoftLight>(b, o, w, h);
+}
+void MCImageBlender::softLightBlendWithBaseData(uint8_t* b, Color o, int w, int h) {
+    blendColor<SoftLight>(b, o, w, h);
+}
+void MCImageBlender::multiplyBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) {
+    blendBuffer<Multiply>(b, o, w, h);
+}
 void MCImageBlender::multiplyBlendWithBaseData(uint8_t* b, Color o, int w, int h) { blendColor<Multiply>(b, o, w, h); }
-void MCImageBlender::screenBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) { blendBuffer<Screen>(b, o, w, h); }
+void MCImageBlender::screenBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) {
+    blendBuffer<Screen>(b, o, w, h);
+}
 void MCImageBlender::screenBlendWithBaseData(uint8_t* b, Color o, int w, int h) { blendColor<Screen>(b, o, w, h); }
-void MCImageBlender::overlayBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) { blendBuffer<Overlay>(b, o, w, h); }
+void MCImageBlender::overlayBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) {
+    blendBuffer<Overlay>(b, o, w, h);
+}
 void MCImageBlender::overlayBlendWithBaseData(uint8_t* b, Color o, int w, int h) { blendColor<Overlay>(b, o, w, h); }
-void MCImageBlender::colorDodgeBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) { blendBuffer<ColorDodge>(b, o, w, h); }
-void MCImageBlender::colorDodgeBlendWithBaseData(uint8_t* b, Color o, int w, int h) { blendColor<ColorDodge>(b, o, w, h); }
+void MCImageBlender::colorDodgeBlendWithBaseData(uint8_t* b, const uint8_t* o, int w, int h) {
+    blendBuffer<ColorDodge>(b, o, w, h);
+}
+void MCImageBlender::colorDodgeBlendWithBaseData(uint8_t* b, Color o, int w, int h) {
+    blendColor<ColorDodge>(b, o, w, h);
+}

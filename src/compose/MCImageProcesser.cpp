@@ -9,29 +9,28 @@
 namespace {
 
 const float kContrastTable[101] = {
-    0.0f,  0.01f, 0.02f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f, 0.1f,  0.11f, 0.12f, 0.14f, 0.15f,
-    0.16f, 0.17f, 0.18f, 0.2f,  0.21f, 0.22f, 0.24f, 0.25f, 0.27f, 0.28f, 0.3f,  0.32f, 0.34f,
-    0.36f, 0.38f, 0.4f,  0.42f, 0.44f, 0.46f, 0.48f, 0.5f,  0.53f, 0.56f, 0.59f, 0.62f, 0.65f,
-    0.68f, 0.71f, 0.74f, 0.77f, 0.8f,  0.83f, 0.86f, 0.89f, 0.92f, 0.95f, 0.98f, 1.0f,  1.06f,
-    1.12f, 1.18f, 1.24f, 1.3f,  1.36f, 1.42f, 1.48f, 1.54f, 1.6f,  1.66f, 1.72f, 1.78f, 1.84f,
-    1.9f,  1.96f, 2.0f,  2.12f, 2.25f, 2.37f, 2.5f,  2.62f, 2.75f, 2.87f, 3.0f,  3.2f,  3.4f,
-    3.6f,  3.8f,  4.0f,  4.3f,  4.7f,  4.9f,  5.0f,  5.5f,  6.0f,  6.5f,  6.8f,  7.0f,  7.3f,
-    7.5f,  7.8f,  8.0f,  8.4f,  8.7f,  9.0f,  9.4f,  9.6f,  9.8f,  10.0f};
+    0.0f,  0.01f, 0.02f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f, 0.1f,  0.11f, 0.12f, 0.14f, 0.15f, 0.16f, 0.17f,
+    0.18f, 0.2f,  0.21f, 0.22f, 0.24f, 0.25f, 0.27f, 0.28f, 0.3f,  0.32f, 0.34f, 0.36f, 0.38f, 0.4f,  0.42f,
+    0.44f, 0.46f, 0.48f, 0.5f,  0.53f, 0.56f, 0.59f, 0.62f, 0.65f, 0.68f, 0.71f, 0.74f, 0.77f, 0.8f,  0.83f,
+    0.86f, 0.89f, 0.92f, 0.95f, 0.98f, 1.0f,  1.06f, 1.12f, 1.18f, 1.24f, 1.3f,  1.36f, 1.42f, 1.48f, 1.54f,
+    1.6f,  1.66f, 1.72f, 1.78f, 1.84f, 1.9f,  1.96f, 2.0f,  2.12f, 2.25f, 2.37f, 2.5f,  2.62f, 2.75f, 2.87f,
+    3.0f,  3.2f,  3.4f,  3.6f,  3.8f,  4.0f,  4.3f,  4.7f,  4.9f,  5.0f,  5.5f,  6.0f,  6.5f,  6.8f,  7.0f,
+    7.3f,  7.5f,  7.8f,  8.0f,  8.4f,  8.7f,  9.0f,  9.4f,  9.6f,  9.8f,  10.0f};
 
 struct Layout {
-    int bytes;   // bytes a pixel
+    int bytes;  // bytes a pixel
     int r, g, b;
 };
 
 // Pixel format codes of the kernels; 1 (and anything unknown above 5) is R, G, B, A.
 Layout pixelLayout(int format) {
     switch (format) {
-    case 0: return {3, 0, 1, 2};
-    case 2: return {4, 1, 2, 3};
-    case 3: return {3, 2, 1, 0};
-    case 4: return {4, 3, 2, 1};
-    case 5: return {4, 2, 1, 0};
-    default: return {4, 0, 1, 2};
+        case 0: return {3, 0, 1, 2};
+        case 2: return {4, 1, 2, 3};
+        case 3: return {3, 2, 1, 0};
+        case 4: return {4, 3, 2, 1};
+        case 5: return {4, 2, 1, 0};
+        default: return {4, 0, 1, 2};
     }
 }
 
@@ -45,13 +44,9 @@ inline uint8_t truncByte(double v) {
     return static_cast<uint8_t>(static_cast<int>(v));
 }
 
-inline bool empty(const uint8_t* data, int width, int height) {
-    return data == nullptr || width < 1 || height < 1;
-}
+inline bool empty(const uint8_t* data, int width, int height) { return data == nullptr || width < 1 || height < 1; }
 
-inline size_t pixelCount(int width, int height) {
-    return static_cast<size_t>(width) * static_cast<size_t>(height);
-}
+inline size_t pixelCount(int width, int height) { return static_cast<size_t>(width) * static_cast<size_t>(height); }
 
 inline float clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
 
@@ -152,12 +147,36 @@ void MCImageProcesser::saturationKernel(uint8_t* data, int width, int height, in
             const int t = static_cast<int>(W * (1.0f - (1.0f - f) * S));
             const int w = static_cast<int>(W);
             switch (seg) {
-            case 0: r = w; g = t; b = p; break;
-            case 1: r = q; g = w; b = p; break;
-            case 2: r = p; g = w; b = t; break;
-            case 3: r = p; g = q; b = w; break;
-            case 4: r = t; g = p; b = w; break;
-            default: r = w; g = p; b = q; break;
+                case 0:
+                    r = w;
+                    g = t;
+                    b = p;
+                    break;
+                case 1:
+                    r = q;
+                    g = w;
+                    b = p;
+                    break;
+                case 2:
+                    r = p;
+                    g = w;
+                    b = t;
+                    break;
+                case 3:
+                    r = p;
+                    g = q;
+                    b = w;
+                    break;
+                case 4:
+                    r = t;
+                    g = p;
+                    b = w;
+                    break;
+                default:
+                    r = w;
+                    g = p;
+                    b = q;
+                    break;
             }
         }
         px[l.r] = clampByte(r);
@@ -201,11 +220,11 @@ bool MCImageProcesser::curveTable(const CurvePoint* points, int n, int table[256
         const double d = dd;
         for (int j = 0; j < dd; ++j) {
             const int idx = x0 + j;
-            if (idx < 0 || idx > 255) continue;   // points outside 0-255 never write outside the table
+            if (idx < 0 || idx > 255) continue;  // points outside 0-255 never write outside the table
             const double aa = j / d;
             const double bb = 1.0 - aa;
-            const double v = y[i + 1] * aa + y[i] * bb +
-                             d * d / 6.0 * ((aa * aa * aa - aa) * M[i + 1] + (bb * bb * bb - bb) * M[i]);
+            const double v =
+                y[i + 1] * aa + y[i] * bb + d * d / 6.0 * ((aa * aa * aa - aa) * M[i + 1] + (bb * bb * bb - bb) * M[i]);
             // A hair above zero so that a value that is a whole number in exact arithmetic
             // (a flat curve, a straight line) does not truncate one below through rounding.
             table[idx] = truncByte(v + 1e-9);
@@ -218,13 +237,13 @@ bool MCImageProcesser::curveTable(const CurvePoint* points, int n, int table[256
     return true;
 }
 
-void MCImageProcesser::curveWithData(uint8_t* data, int width, int height, const CurvePoint* points,
-                                     int pointsCount, int curveChannel) {
+void MCImageProcesser::curveWithData(uint8_t* data, int width, int height, const CurvePoint* points, int pointsCount,
+                                     int curveChannel) {
     curveKernel(data, width, height, points, pointsCount, curveChannel, 1);
 }
 
-void MCImageProcesser::curveKernel(uint8_t* data, int width, int height, const CurvePoint* points,
-                                   int pointsCount, int curveChannel, int format) {
+void MCImageProcesser::curveKernel(uint8_t* data, int width, int height, const CurvePoint* points, int pointsCount,
+                                   int curveChannel, int format) {
     if (empty(data, width, height) || curveChannel < 0 || curveChannel > 3) return;
     int t[256];
     // Entries a falling curve never reaches keep 0 rather than stack garbage.
@@ -330,7 +349,7 @@ void MCImageProcesser::gaussianBlurWithData(uint8_t* data, int width, int height
         sum += w[k + r];
     }
     for (double& v : w) v /= sum;
-    std::vector<float> inner(2 * r + 1);   // tap weights where the scale is 1
+    std::vector<float> inner(2 * r + 1);  // tap weights where the scale is 1
     for (int k = 0; k <= 2 * r; ++k) inner[k] = static_cast<float>(1.0 * w[k]);
 
     std::vector<uint8_t> tmp(pixelCount(width, height) * 4);
@@ -347,7 +366,7 @@ void MCImageProcesser::gaussianBlurWithData(uint8_t* data, int width, int height
     };
 
     // Horizontal pass: edges pixel by pixel, the interior tap-major.
-    const int lo = r, hi = width - 1 - r;   // interior columns
+    const int lo = r, hi = width - 1 - r;  // interior columns
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = data + y * rowBytes;
         uint8_t* dst = tmp.data() + y * rowBytes;
@@ -370,8 +389,8 @@ void MCImageProcesser::gaussianBlurWithData(uint8_t* data, int width, int height
         std::fill(acc.begin(), acc.end(), 0);
         const int m = width * 4;
         for (int k = kmin; k <= kmax; ++k)
-            accumulateRow(tmp.data() + static_cast<size_t>(y + k) * rowBytes, m,
-                          static_cast<float>(scale * w[k + r]), acc.data());
+            accumulateRow(tmp.data() + static_cast<size_t>(y + k) * rowBytes, m, static_cast<float>(scale * w[k + r]),
+                          acc.data());
         store(acc.data(), tmp.data() + y * rowBytes, data + y * rowBytes, width);
     }
 }
@@ -384,8 +403,8 @@ namespace {
 bool exactFraction(float strength, int64_t* m, int* k) {
     if (!std::isfinite(strength)) return false;
     int e = 0;
-    const double f = std::frexp(static_cast<double>(strength), &e);   // strength = f * 2^e, 0.5 <= |f| < 1
-    const int64_t whole = static_cast<int64_t>(std::ldexp(f, 24));     // a float has 24 significant bits
+    const double f = std::frexp(static_cast<double>(strength), &e);  // strength = f * 2^e, 0.5 <= |f| < 1
+    const int64_t whole = static_cast<int64_t>(std::ldexp(f, 24));   // a float has 24 significant bits
     const int shift = 24 - e;
     if (shift < 0 || shift > 40) return false;
     *m = whole;
@@ -407,8 +426,8 @@ void MCImageProcesser::sharpenWithData(uint8_t* data, int width, int height, flo
                 uint8_t* c = data + y * row + static_cast<size_t>(x) * 4;
                 for (int ch = 0; ch < 3; ++ch) {
                     const int centre = c[ch];
-                    const int around = c[ch - row - 4] + c[ch - row] + c[ch - row + 4] + c[ch - 4] +
-                                       c[ch + 4] + c[ch + row - 4] + c[ch + row] + c[ch + row + 4];
+                    const int around = c[ch - row - 4] + c[ch - row] + c[ch - row + 4] + c[ch - 4] + c[ch + 4] +
+                                       c[ch + row - 4] + c[ch + row] + c[ch + row + 4];
                     const int L = 8 * centre - around;
                     c[ch] = truncByte(std::trunc(centre + s * L));
                 }
@@ -426,8 +445,8 @@ void MCImageProcesser::sharpenWithData(uint8_t* data, int width, int height, flo
         const uint8_t* above = cur - row;
         const uint8_t* below = cur + row;
         for (size_t i = 4; i < row - 4; ++i)
-            partial[i] = 8 * cur[i] - (above[i - 4] + above[i] + above[i + 4] + below[i - 4] + below[i] +
-                                       below[i + 4] + cur[i + 4]);
+            partial[i] = 8 * cur[i] -
+                         (above[i - 4] + above[i] + above[i + 4] + below[i - 4] + below[i] + below[i + 4] + cur[i + 4]);
         for (size_t i = 4; i < row - 4; i += 4) {
             for (size_t ch = 0; ch < 3; ++ch) {
                 const int64_t L = partial[i + ch] - cur[i + ch - 4];
@@ -473,8 +492,7 @@ void MCImageProcesser::tiltShiftWithData(uint8_t* data, int width, int height, f
         const float t = (1.0f - a) + b;
         uint8_t* d = data + y * row;
         const uint8_t* s = blurred.data() + y * row;
-        if (t == 0.0f) continue;   // the sharp band: mix gives the value itself
-        for (size_t i = 0; i < row; ++i)
-            d[i] = truncByte(mix(static_cast<float>(d[i]), static_cast<float>(s[i]), t));
+        if (t == 0.0f) continue;  // the sharp band: mix gives the value itself
+        for (size_t i = 0; i < row; ++i) d[i] = truncByte(mix(static_cast<float>(d[i]), static_cast<float>(s[i]), t));
     }
 }

@@ -6,7 +6,8 @@ PhotoFilterHandOver::PickedPhoto PhotoFilterHandOver::savePickedImage(const pf::
     auto& process = JVImageProcess::sharedInstance();
     PickedPhoto out{pf::make<ImageModel>(), std::nullopt};
     if (!picked) return out;
-    if (auto original = picked->jpegData(0.8f)) out.model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
+    if (auto original = picked->jpegData(0.8f))
+        out.model->setOriginalImage(process.saveImageWithIndex(0, 0, *original));
     auto preview = process.getPreviewImageWithOldImage(picked);
     out.preview = preview ? preview->jpegData(1.0f) : std::nullopt;
     if (out.preview) out.model->setEditeImage(process.saveImageWithIndex(1, 0, *out.preview));

@@ -28,8 +28,8 @@ namespace PhotoFilterHandOver {
 constexpr const char* kScreenClassName = "JVPhotoFilterController";
 
 struct PickedPhoto {
-    pf::Ref<ImageModel> model;           // the original and the preview saved in the send cache
-    std::optional<pf::Data> preview;     // the preview's JPEG bytes; none when it could not be made
+    pf::Ref<ImageModel> model;        // the original and the preview saved in the send cache
+    std::optional<pf::Data> preview;  // the preview's JPEG bytes; none when it could not be made
 };
 
 // Saves the picture as the original (JPEG 0.8) and its preview (JPEG 1.0) in the send cache.

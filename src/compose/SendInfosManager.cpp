@@ -24,10 +24,10 @@ namespace {
 
 std::string noun(int type) {
     switch (type) {
-    case 1: return "转发";
-    case 2: return "评论";
-    case 3: return "求助";
-    default: return "讨论";
+        case 1: return "转发";
+        case 2: return "评论";
+        case 3: return "求助";
+        default: return "讨论";
     }
 }
 
@@ -61,23 +61,24 @@ DataEngine& SendInfosManager::engine() { return engine_ ? *engine_ : ApiServices
 
 std::string SendInfosManager::sendingText(int type) {
     switch (type) {
-    case 1: return "转发中...";
-    case 2: return "评论正在发送...";
-    default: return "讨论正在发布...";
+        case 1: return "转发中...";
+        case 2: return "评论正在发送...";
+        default: return "讨论正在发布...";
     }
 }
 
 std::string SendInfosManager::successText(int type) {
     switch (type) {
-    case 1: return "转发成功";
-    case 2: return "评论发布成功";
-    case 3: return "求助发布成功";
-    default: return "讨论发布成功";
+        case 1: return "转发成功";
+        case 2: return "评论发布成功";
+        case 3: return "求助发布成功";
+        default: return "讨论发布成功";
     }
 }
 
 std::string SendInfosManager::failureText(int type, const std::optional<pf::Error>& error) {
-    if (error && error->domain() == ZVHTTPConnection::kErrorDomain) return "网络不给力，" + noun(type) + "已保存到草稿箱";
+    if (error && error->domain() == ZVHTTPConnection::kErrorDomain)
+        return "网络不给力，" + noun(type) + "已保存到草稿箱";
     if (error && error->domain() == ErrorUtil::kJovaResponseErrorDomain && error->code() == 1002)
         return "内容不够河蟹，" + noun(type) + "已保存到草稿箱";
     return "发送失败，" + noun(type) + "已保存到草稿箱";
@@ -152,7 +153,8 @@ void SendInfosManager::addSendInfo(const Ref<Draft>& draft, const std::string& u
     ZVLogInfo("send queue count:%d", static_cast<int>(queue_.size()));
     if (facade_) {
         if (banner_) banner_->showWithText("已加入发送队列，请稍后...");
-        lifetime_.add(pf::Timer::scheduled(1.0, false, [this](pf::Timer&) { showStatusBar(); }, pf::RunLoop::main()));
+        lifetime_.add(pf::Timer::scheduled(
+            1.0, false, [this](pf::Timer&) { showStatusBar(); }, pf::RunLoop::main()));
     }
     sendNextInfo();
 }
@@ -167,22 +169,20 @@ void SendInfosManager::sendNextInfo() {
         sendingInfo_ = item.draft;
         sendingUser_ = item.userId;
         session_ = AuthorSession::ofSignedInUser();
-        ++hideGeneration_;   // a hide scheduled when the list ran empty must not hide this item
+        ++hideGeneration_;  // a hide scheduled when the list ran empty must not hide this item
         const auto attachments = attachmentsOf(sendingInfo_);
         pf::Action done(self<SendInfosManager>(), &SendInfosManager::uploadDiscussResult);
         const Ref<Draft>& d = sendingInfo_;
         switch (d->type()) {
-        case 1:
-            facade_ = engine().forwardInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), attachments, done, {},
-                                                     session_);
-            break;
-        case 2:
-            facade_ = engine().commentInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), d->oldText(),
-                                                     attachments, done, {}, session_);
-            break;
-        default:
-            facade_ = engine().postDiscuss(d->text(), attachments, done, {}, session_);
-            break;
+            case 1:
+                facade_ = engine().forwardInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), attachments,
+                                                         done, {}, session_);
+                break;
+            case 2:
+                facade_ = engine().commentInfoWithInfoId(d->originalArticleId(), d->text(), d->flag(), d->oldText(),
+                                                         attachments, done, {}, session_);
+                break;
+            default: facade_ = engine().postDiscuss(d->text(), attachments, done, {}, session_); break;
         }
         showStatusBar();
     } else if (!facade_) {
@@ -194,9 +194,12 @@ void SendInfosManager::sendNextInfo() {
 
 void SendInfosManager::scheduleHide(double seconds) {
     const uint64_t generation = ++hideGeneration_;
-    lifetime_.add(pf::Timer::scheduled(seconds, false, [this, generation](pf::Timer&) {
-        if (hideGeneration_ == generation) hidStatusBar();
-    }, pf::RunLoop::main()));
+    lifetime_.add(pf::Timer::scheduled(
+        seconds, false,
+        [this, generation](pf::Timer&) {
+            if (hideGeneration_ == generation) hidStatusBar();
+        },
+        pf::RunLoop::main()));
 }
 
 void SendInfosManager::uploadDiscussResult(Ref<ZVTaskResult> result, pf::Value) {
@@ -216,7 +219,7 @@ void SendInfosManager::uploadDiscussResult(Ref<ZVTaskResult> result, pf::Value) 
 
 void SendInfosManager::successSendInfo(const Ref<ZVTaskResult>& result) {
     Ref<Draft> item = sendingInfo_;
-    if (!item) {   // the list was emptied while the request ran
+    if (!item) {  // the list was emptied while the request ran
         sendNextInfo();
         return;
     }
@@ -225,29 +228,31 @@ void SendInfosManager::successSendInfo(const Ref<ZVTaskResult>& result) {
         const pf::Value* comment = data->find("comment");
         const pf::Value* info = data->find("info");
         auto postComment = [&] {
-            center.post(kMyCommentChange, {},
-                        pf::Dictionary{{"status", 1}, {"comment", *comment}, {"originalInfoId", item->originalArticleId()}});
+            center.post(
+                kMyCommentChange, {},
+                pf::Dictionary{{"status", 1}, {"comment", *comment}, {"originalInfoId", item->originalArticleId()}});
         };
         auto postInfo = [&] {
-            center.post(kMyDiscussChange, {},
-                        pf::Dictionary{{"status", 1}, {"discuss", *info}, {"originalInfoId", item->originalArticleId()}});
+            center.post(
+                kMyDiscussChange, {},
+                pf::Dictionary{{"status", 1}, {"discuss", *info}, {"originalInfoId", item->originalArticleId()}});
         };
         switch (item->type()) {
-        case 2:
-            if (comment) postComment();
-            if (item->flag() && info) postInfo();
-            break;
-        case 1:
-            if (info) postInfo();
-            if (item->flag() && comment) postComment();
-            break;
-        default:
-            if (const pf::Value* discuss = data->find("discuss")) {
-                pf::Dictionary userInfo{{"status", 1}, {"discuss", *discuss}};
-                if (!item->topicName().empty()) userInfo.set("topicName", item->topicName());
-                center.post(kMyDiscussChange, {}, userInfo);
-            }
-            break;
+            case 2:
+                if (comment) postComment();
+                if (item->flag() && info) postInfo();
+                break;
+            case 1:
+                if (info) postInfo();
+                if (item->flag() && comment) postComment();
+                break;
+            default:
+                if (const pf::Value* discuss = data->find("discuss")) {
+                    pf::Dictionary userInfo{{"status", 1}, {"discuss", *discuss}};
+                    if (!item->topicName().empty()) userInfo.set("topicName", item->topicName());
+                    center.post(kMyDiscussChange, {}, userInfo);
+                }
+                break;
         }
     }
     if (banner_) banner_->showWithText(successText(item->type()));

@@ -41,7 +41,7 @@ public:
     static constexpr const char* kMyCommentChange = "Notification_MyCommentChange";
 
     static pf::Ref<SendInfosManager> sharedInstance();
-    SendInfosManager();   // tests make their own; the application uses sharedInstance()
+    SendInfosManager();  // tests make their own; the application uses sharedInstance()
     ~SendInfosManager() override;
 
     // Where texts go (none: nowhere) and which request hub posts (none: the shared hub).
@@ -104,11 +104,11 @@ private:
     std::deque<Item> queue_;
     pf::Ref<Draft> sendingInfo_;
     std::string sendingUser_;
-    pf::Ref<AuthorSession> session_;   // the writer's session the item on its way goes with
+    pf::Ref<AuthorSession> session_;  // the writer's session the item on its way goes with
     pf::Ref<ZVTaskFacade> facade_;
     std::shared_ptr<SendStatusBanner> banner_;
     DataEngine* engine_ = nullptr;
     uint64_t hideGeneration_ = 0;
     bool observingAccounts_ = false;
-    pf::Lifetime lifetime_;   // the status bar's delayed show and hide; last, so it stops them first
+    pf::Lifetime lifetime_;  // the status bar's delayed show and hide; last, so it stops them first
 };

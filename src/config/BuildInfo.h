@@ -13,10 +13,10 @@ public:
     static constexpr const char* kDefaultQuantaflowAppKey = "QF-4B35-0D1E9A7C2F60";
     static constexpr const char* kDefaultWebURL = "https://www.k5community.example";
 
-    static std::string getProtocolVersionString();   // "1.2.0"
+    static std::string getProtocolVersionString();  // "1.2.0"
     // "channel" of the bundle resource "channel.plist"; "cc_appstore" when either is missing.
     static std::string getAppChannelString();
-    static std::string getAppDeviceString();         // "iPhone"
+    static std::string getAppDeviceString();  // "iPhone"
     static std::string getQuantaflowAppKey();
     static std::string getWebURLString();
 };

@@ -33,7 +33,7 @@ void Keychain::saveString(const std::string& text, const std::string& key) {
 std::optional<std::string> Keychain::getStringForKey(const std::string& key) {
     auto data = pf::Keychain::password(service(), key);
     if (!data) {
-        ZVLogError("获取UUID失败:%ld", -25300L);   // the item was not found
+        ZVLogError("获取UUID失败:%ld", -25300L);  // the item was not found
         return std::nullopt;
     }
     ZVLogInfo("获取UUID成功:%s", "***");

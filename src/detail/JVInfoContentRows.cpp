@@ -64,8 +64,8 @@ void JVInfoContentRows::reloadRow(int32_t row, bool animated) {
     auto table = table_.lock();
     if (!table || row < 0 || row >= numberOfRows()) return;
     if (size_t(row) < heights_.size()) heights_[size_t(row)] = -1;
-    table->reloadRowsAtIndexPaths({pf::IndexPath(0, row)},
-                                  animated ? pf::TableView::RowAnimation::Automatic : pf::TableView::RowAnimation::None);
+    table->reloadRowsAtIndexPaths(
+        {pf::IndexPath(0, row)}, animated ? pf::TableView::RowAnimation::Automatic : pf::TableView::RowAnimation::None);
 }
 
 std::optional<int32_t> JVInfoContentRows::rowOfCell(pf::TableViewCell& cell) const {
@@ -221,7 +221,8 @@ void JVInfoContentRows::imageDidClickWithPreviewImageUrl(const std::string& prev
                                                          JVInfoBlockCell& cell, pf::Rect) {
     // Only a picture block's own row opens its picture (a cell reused for another row does not).
     auto media = media_.lock();
-    if (auto block = blockOfCell<ImageInfoBlock>(cell); block && media) media->showPicture(*block, previewUrl, originalUrl);
+    if (auto block = blockOfCell<ImageInfoBlock>(cell); block && media)
+        media->showPicture(*block, previewUrl, originalUrl);
 }
 
 void JVInfoContentRows::imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery,
@@ -235,7 +236,8 @@ void JVInfoContentRows::imageDidClickAtIndex(int32_t index, const std::vector<pf
     // The carousel of a gallery info: its first block.
     const auto& info = state_->info;
     auto media = media_.lock();
-    if (!media || rowOfCell(cell) != 1 || !info || info->type() != 26 || !info->blocks() || info->blocks()->empty()) return;
+    if (!media || rowOfCell(cell) != 1 || !info || info->type() != 26 || !info->blocks() || info->blocks()->empty())
+        return;
     if (auto block = pf::cast<GalleryInfoBlock>(info->blocks()->front())) media->showGallery(*block, gallery, index);
 }
 

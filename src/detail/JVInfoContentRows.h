@@ -40,8 +40,8 @@ public:
     explicit JVInfoContentRows(pf::Ref<JVInfoScreenState> state);
     // The table the rows live in, the rich-text delegate of every row, and the parts that act on
     // the rows' taps.
-    void attach(const pf::Ref<PullListView>& table, JVInfoRichTextDelegate* richText, pf::Weak<JVInfoMediaActions> media,
-                pf::Weak<JVInfoVoteActions> votes);
+    void attach(const pf::Ref<PullListView>& table, JVInfoRichTextDelegate* richText,
+                pf::Weak<JVInfoMediaActions> media, pf::Weak<JVInfoVoteActions> votes);
 
     // ---- The section -----------------------------------------------------------------------------
     // Which rows the info has (head, resource, how many), computed when it arrives.
@@ -81,7 +81,8 @@ public:
     void voteItemDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
     void pkItemDidClickAtIndex(int32_t side, JVInfoBlockCell& cell) override;
     void audioDidClickWithUrl(const std::string& url) override;
-    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoBlockCell& cell) override;
+    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery,
+                              JVInfoBlockCell& cell) override;
     void specialItemDidClick(const pf::Ref<SpecialItem>& item) override;
     void setLiveAlarm(bool on, JVInfoBlockCell& cell) override;
     void betMatchDidClickAtIndex(int32_t index, JVInfoBlockCell& cell) override;
@@ -92,7 +93,8 @@ public:
     void discussImageDidSelect(const pf::Ref<const pf::Image>& image, pf::Rect frameInCell) override;
     void discussAudioDidSelect() override;
     void voteItemDidClickAtIndexInOriginalInfo(int32_t index) override;
-    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery, JVInfoGalleryCell& cell) override;
+    void imageDidClickAtIndex(int32_t index, const std::vector<pf::Ref<ImageItem>>& gallery,
+                              JVInfoGalleryCell& cell) override;
     void resourceDidClickAtIndex(int32_t index, JVInfoResourceCell& cell) override;
     void previewImageItem(const pf::Ref<ImageItem>& item) override;
     void playVideoItem(const pf::Ref<VideoItem>& item) override;

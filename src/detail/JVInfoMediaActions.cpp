@@ -121,8 +121,8 @@ void JVInfoMediaActions::loadOriginalGallery(const pf::Ref<InfoSummary>& info, i
     auto me = self<JVInfoMediaActions>();
     // The HUD's close button cancels the request.
     ZVSimpleHUD::showProgressWithMessage("正在获取图集...", pf::Value("gallery"), me);
-    requestGalleryTask_ = lifetime_.add(
-        dataEngine().requestGalleryWithInfoId(info->infoId(), pf::Action(me, &JVInfoMediaActions::onRequestGalleryResult), {}));
+    requestGalleryTask_ = lifetime_.add(dataEngine().requestGalleryWithInfoId(
+        info->infoId(), pf::Action(me, &JVInfoMediaActions::onRequestGalleryResult), {}));
 }
 
 void JVInfoMediaActions::onRequestGalleryResult(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -169,7 +169,8 @@ void JVInfoMediaActions::playBlockVideo(const std::string& url, const std::strin
     auto screen = screen_.lock();
     auto u = Escaped::URLWithUnescapedString(url);
     if (screen && u)
-        screen->playVideoWithURL(*u, videoId, state_->info ? state_->info->user() : nullptr, JVRichViewController::kVideo);
+        screen->playVideoWithURL(*u, videoId, state_->info ? state_->info->user() : nullptr,
+                                 JVRichViewController::kVideo);
 }
 
 void JVInfoMediaActions::playOriginalVideo(const pf::Ref<VideoItem>& item) {
@@ -205,7 +206,8 @@ void JVInfoMediaActions::showUser(const pf::Ref<JVUser>& user) {
 
 void JVInfoMediaActions::openInfo(const std::string& infoId) {
     if (auto screen = screen_.lock())
-        JVRouter::shared()->openScreen("JVInfoViewController", {{"infoId", infoId}}, screen, JVRouter::Presentation::Push);
+        JVRouter::shared()->openScreen("JVInfoViewController", {{"infoId", infoId}}, screen,
+                                       JVRouter::Presentation::Push);
 }
 
 void JVInfoMediaActions::openSpecialItem(const pf::Ref<SpecialItem>& item) {

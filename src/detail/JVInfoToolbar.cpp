@@ -39,7 +39,8 @@ void JVInfoToolbar::applyTheme() {
     set(repostButton_, "toolbar_buttonSend_normal", "toolbar_buttonSend_highlighted");
     set(moreButton_, "toolbar_buttonMore_normal", "toolbar_buttonMore_highlighted");
     toolBarBg_->setImage(TimelineTheme::image("home_write_tooBarBackground"));
-    for (const auto& line : {aLine_, bLine_, cLine_}) line->setImage(TimelineTheme::image("home_write_tooBarSeperateLine"));
+    for (const auto& line : {aLine_, bLine_, cLine_})
+        line->setImage(TimelineTheme::image("home_write_tooBarSeperateLine"));
     setPraised(praised_);
 }
 

@@ -59,9 +59,11 @@ void JVInfoViewController::viewDidLoad() {
     const pf::Size screen = pf::Screen::main().bounds().size;
     const float height = screen.height - 20 - 44;
     JV::setCustomTitle(*navigationItem(), "正文");
-    if (state_->fromCover) JV::setHomeButtonWithTarget(*navigationItem(), pf::Action(me, &JVInfoViewController::backButtonPressed));
+    if (state_->fromCover)
+        JV::setHomeButtonWithTarget(*navigationItem(), pf::Action(me, &JVInfoViewController::backButtonPressed));
     else JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVInfoViewController::backButtonPressed));
-    if (auto texture = TimelineTheme::image("home_mainBg")) view()->setBackgroundColor(pf::Color::patternWithImage(texture));
+    if (auto texture = TimelineTheme::image("home_mainBg"))
+        view()->setBackgroundColor(pf::Color::patternWithImage(texture));
 
     infoTableView_ = pf::make<PullListView>(pf::Rect(0, 0, screen.width, height - JVInfoToolbar::kHeight));
     infoTableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
@@ -75,12 +77,12 @@ void JVInfoViewController::viewDidLoad() {
     infoTableView_->setTableFooterView(footer);
     view()->addSubview(infoTableView_);
 
-    toolbarView_ = JVInfoToolbar::create(
-        pf::Rect(0, height - JVInfoToolbar::kHeight, screen.width, JVInfoToolbar::kHeight),
-        {.comment = pf::Action(me, &JVInfoViewController::commentPressed),
-         .repost = pf::Action(me, &JVInfoViewController::repostsPressed),
-         .praise = pf::Action(me, &JVInfoViewController::praisePressed),
-         .more = pf::Action(me, &JVInfoViewController::moreBtnPressed)});
+    toolbarView_ =
+        JVInfoToolbar::create(pf::Rect(0, height - JVInfoToolbar::kHeight, screen.width, JVInfoToolbar::kHeight),
+                              {.comment = pf::Action(me, &JVInfoViewController::commentPressed),
+                               .repost = pf::Action(me, &JVInfoViewController::repostsPressed),
+                               .praise = pf::Action(me, &JVInfoViewController::praisePressed),
+                               .more = pf::Action(me, &JVInfoViewController::moreBtnPressed)});
     view()->addSubview(toolbarView_);
     buildPlaceholders(screen.width, height);
     configView();
@@ -255,8 +257,8 @@ void JVInfoViewController::onPraiseResult(pf::Ref<ZVTaskResult> result, pf::Valu
         pf::Dictionary userInfo{{kKeyOfStatus, 1}};
         if (praise) userInfo.set(kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise)));
         userInfo.set(kKeyOfOriginalInfoId, state_->infoId);
-        pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self())),
-                                                     userInfo);
+        pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange,
+                                                     pf::Value(pf::Ref<pf::Object>(self())), userInfo);
         lists_->praiseAdded(praise);
         updatePraiseButton();
     } else if (!result->isSuccess()) {
@@ -271,12 +273,13 @@ void JVInfoViewController::onUnpraiseResult(pf::Ref<ZVTaskResult> result, pf::Va
         ZVSimpleHUD::hideAnimated(true);
         state_->info->setPraised(false);
         pf::Dictionary userInfo{{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, state_->infoId}};
-        pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self())),
-                                                     userInfo);
+        pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange,
+                                                     pf::Value(pf::Ref<pf::Object>(self())), userInfo);
         updatePraiseButton();
         lists_->praiseWithdrawn();
     } else if (!result->isSuccess()) {
-        ZVLogWarning("正文界面取消称赞失败, infoId:%s, error:%s", state_->infoId.c_str(), taskErrorText(result).c_str());
+        ZVLogWarning("正文界面取消称赞失败, infoId:%s, error:%s", state_->infoId.c_str(),
+                     taskErrorText(result).c_str());
         ZVSimpleHUD::showError(result->error(), "取消赞失败, 请稍后再试");
     }
     finish(praiseTask_);
@@ -288,13 +291,14 @@ void JVInfoViewController::onDeleteInfoResult(pf::Ref<ZVTaskResult> result, pf::
     if (result->isSuccess()) {
         backButtonPressed();
         pf::Dictionary userInfo{{kKeyOfStatus, 0}, {kKeyOfDiscussId, state_->infoId}};
-        pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyDiscussChange, pf::Value(pf::Ref<pf::Object>(keep)),
-                                                     userInfo);
+        pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyDiscussChange,
+                                                     pf::Value(pf::Ref<pf::Object>(keep)), userInfo);
         ZVSimpleHUD::showWithTitle("删除成功", "");
         ZVLogInfo("删除资讯成功, infoId: %s", state_->infoId.c_str());
     } else {
         ZVSimpleHUD::showError(result->error(), "删除失败, 请稍后再试");
-        ZVLogWarning("正文界面删除资讯失败, infoId:%s, error:%s", state_->infoId.c_str(), taskErrorText(result).c_str());
+        ZVLogWarning("正文界面删除资讯失败, infoId:%s, error:%s", state_->infoId.c_str(),
+                     taskErrorText(result).c_str());
     }
     finish(deleteInfoTask_);
 }
@@ -321,7 +325,8 @@ void JVInfoViewController::showUser(const pf::Ref<JVUser>& user) { media_->showU
 void JVInfoViewController::openWriteScreen(int32_t controllerType, const std::string& preString,
                                            const std::optional<std::string>& oldText) {
     const auto& info = state_->info;
-    pf::Dictionary params{{"controllerType", controllerType}, {"originalInfoId", info ? info->infoId() : state_->infoId}};
+    pf::Dictionary params{{"controllerType", controllerType},
+                          {"originalInfoId", info ? info->infoId() : state_->infoId}};
     if (info) params.set("originInfo", pf::Value(pf::Ref<pf::Object>(info)));
     if (!preString.empty()) params.set("preString", preString);
     if (oldText) params.set("oldText", *oldText);
@@ -344,7 +349,8 @@ void JVInfoViewController::repostsPressed() {
         return;
     }
     std::string pre;
-    if (origin) pre = " //@" + state_->authorName() + " : " + (info->discuss() ? info->discuss()->text() : std::string());
+    if (origin)
+        pre = " //@" + state_->authorName() + " : " + (info->discuss() ? info->discuss()->text() : std::string());
     openWriteScreen(2, pre, std::nullopt);
 }
 
@@ -358,13 +364,13 @@ void JVInfoViewController::praisePressed() {
     if (info->praised()) {
         ZVSimpleHUD::showProgressWithMessage("取消称赞中...", pf::Value("praise"), me);
         stats.logNewsUnmarkPraise(uid, nick, state_->infoId, title);
-        praiseTask_ = lifetime().add(
-            dataEngine().praiseInfoWithId(info->infoId(), false, pf::Action(me, &JVInfoViewController::onUnpraiseResult), {}));
+        praiseTask_ = lifetime().add(dataEngine().praiseInfoWithId(
+            info->infoId(), false, pf::Action(me, &JVInfoViewController::onUnpraiseResult), {}));
     } else {
         ZVSimpleHUD::showProgressWithMessage("称赞中...", pf::Value("praise"), me);
         stats.logNewsPraise(uid, nick, state_->infoId, title);
-        praiseTask_ = lifetime().add(
-            dataEngine().praiseInfoWithId(info->infoId(), true, pf::Action(me, &JVInfoViewController::onPraiseResult), {}));
+        praiseTask_ = lifetime().add(dataEngine().praiseInfoWithId(
+            info->infoId(), true, pf::Action(me, &JVInfoViewController::onPraiseResult), {}));
     }
 }
 
@@ -372,8 +378,8 @@ void JVInfoViewController::showMoreSheet(bool canDelete) {
     auto me = self<JVInfoViewController>();
     // The report button reads "举报" for a discussion and "反馈" for every other info.
     const std::string report = state_->isDiscussion() ? "举报" : "反馈";
-    auto sheet = canDelete ? pf::make<pf::ActionSheet>("请选择要进行的操作", me, std::string("取消"), std::string("删除"),
-                                                       std::vector<std::string>{report})
+    auto sheet = canDelete ? pf::make<pf::ActionSheet>("请选择要进行的操作", me, std::string("取消"),
+                                                       std::string("删除"), std::vector<std::string>{report})
                            : pf::make<pf::ActionSheet>("请选择要进行的操作", me, std::string("取消"), std::nullopt,
                                                        std::vector<std::string>{report});
     sheet->setTag(kMoreSheetTag);
@@ -389,7 +395,8 @@ void JVInfoViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& shee
     if (index == sheet.cancelButtonIndex() || sheet.tag() != kMoreSheetTag) return;
     const std::string title = sheet.buttonTitleAtIndex(index);
     if (title == "删除") {
-        auto alert = pf::make<pf::AlertView>("", "确认删除该条讨论?", pf::Weak<pf::AlertViewDelegate>(self<JVInfoViewController>()),
+        auto alert = pf::make<pf::AlertView>("", "确认删除该条讨论?",
+                                             pf::Weak<pf::AlertViewDelegate>(self<JVInfoViewController>()),
                                              std::string("取消"), std::vector<std::string>{"确认"});
         alert->setTag(kDeleteInfoAlertTag);
         alert->show();
@@ -398,8 +405,8 @@ void JVInfoViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& shee
                                        self<pf::ViewController>(), JVRouter::Presentation::Modal);
     } else if (title == "反馈" && state_->info) {
         JVRouter::shared()->openScreen("JVInfoFeedbackViewController",
-                                       {{"info", pf::Value(pf::Ref<pf::Object>(state_->info))}}, self<pf::ViewController>(),
-                                       JVRouter::Presentation::Modal);
+                                       {{"info", pf::Value(pf::Ref<pf::Object>(state_->info))}},
+                                       self<pf::ViewController>(), JVRouter::Presentation::Modal);
     }
 }
 
@@ -411,8 +418,8 @@ void JVInfoViewController::alertViewDidDismissWithButtonIndex(pf::AlertView& ale
     if (index == alert.cancelButtonIndex() || alert.tag() != kDeleteInfoAlertTag || deleteInfoTask_) return;
     auto me = self<JVInfoViewController>();
     ZVSimpleHUD::showProgressWithMessage("删除讨论中...", pf::Value("deleteInfo"), me);
-    deleteInfoTask_ = lifetime().add(
-        dataEngine().deleteDiscussWithId(state_->infoId, pf::Action(me, &JVInfoViewController::onDeleteInfoResult), {}));
+    deleteInfoTask_ = lifetime().add(dataEngine().deleteDiscussWithId(
+        state_->infoId, pf::Action(me, &JVInfoViewController::onDeleteInfoResult), {}));
 }
 
 void JVInfoViewController::hudWasCanceled(const pf::Value& context) {
@@ -449,7 +456,8 @@ pf::Ref<pf::TableViewCell> JVInfoViewController::cellForRowAtIndexPath(pf::Table
         cell = lists_->cellForRow(table, path);
     }
     if (!cell) {
-        ZVLogError("正文cell返回空，需要检查，infoId:%s indexPath:(%d, %d)", state_->infoId.c_str(), path.section, path.row);
+        ZVLogError("正文cell返回空，需要检查，infoId:%s indexPath:(%d, %d)", state_->infoId.c_str(), path.section,
+                   path.row);
         return JVInfoContentRows::emptyCell();
     }
     cell->setBackgroundColor(pf::Color::clear());

@@ -213,8 +213,10 @@ void JVInfoVoteActions::voteDidChange(const pf::Notification& n) {
         for (size_t i = 0; i < info->blocks()->size(); ++i) {
             const auto& block = (*info->blocks())[i];
             if (block->resId() != vote->resId()) continue;
-            if (auto v = pf::cast<VoteInfoBlock>(block); v && block->blockType() == 28) copyVote(*v, *vote, v->voteItems());
-            else if (auto p = pf::cast<PKInfoBlock>(block); p && block->blockType() == 29) copyVote(*p, *vote, p->voteItems());
+            if (auto v = pf::cast<VoteInfoBlock>(block); v && block->blockType() == 28)
+                copyVote(*v, *vote, v->voteItems());
+            else if (auto p = pf::cast<PKInfoBlock>(block); p && block->blockType() == 29)
+                copyVote(*p, *vote, p->voteItems());
             else continue;
             last = rows->rowOfBlock(i);
         }
@@ -243,8 +245,8 @@ void JVInfoVoteActions::chooseResource(int32_t index, std::optional<int32_t> row
     if (chooseResourceTask_ || !state_->info) return;
     const auto& resource = state_->info->resource();
     auto rows = rows_.lock();
-    if (!rows || !resource || !resource->resourceItems() || index < 0 || size_t(index) >= resource->resourceItems()->size() ||
-        !row || !rows->isResourceRow(*row))
+    if (!rows || !resource || !resource->resourceItems() || index < 0 ||
+        size_t(index) >= resource->resourceItems()->size() || !row || !rows->isResourceRow(*row))
         return;
     currentRow_ = *row;
     auto me = self<JVInfoVoteActions>();
@@ -274,9 +276,10 @@ void JVInfoVoteActions::onChooseResourceResult(pf::Ref<ZVTaskResult> result, pf:
 void JVInfoVoteActions::remind(bool on, const std::string& infoId, const std::string& resId) {
     auto me = self<JVInfoVoteActions>();
     ZVSimpleHUD::showProgressWithMessage(on ? "设置直播提醒中..." : "取消直播提醒中...", pf::Value("remind"), me);
-    remindTask_ = lifetime_.add(
-        on ? dataEngine().subscribeLiveWithInfoId(infoId, resId, pf::Action(me, &JVInfoVoteActions::onRemindInfoResult), {})
-           : dataEngine().unsubscribeLiveWithInfoId(infoId, resId, pf::Action(me, &JVInfoVoteActions::onUnremindInfoResult), {}));
+    remindTask_ = lifetime_.add(on ? dataEngine().subscribeLiveWithInfoId(
+                                         infoId, resId, pf::Action(me, &JVInfoVoteActions::onRemindInfoResult), {})
+                                   : dataEngine().unsubscribeLiveWithInfoId(
+                                         infoId, resId, pf::Action(me, &JVInfoVoteActions::onUnremindInfoResult), {}));
 }
 
 void JVInfoVoteActions::setLiveAlarm(bool on, std::optional<int32_t> row) {
@@ -311,8 +314,9 @@ void JVInfoVoteActions::onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Val
         ZVSimpleHUD::hideAnimated(true);
         setSubscribed(true);
         const bool discussion = state_->isDiscussion() && info->originInfoSummary();
-        pf::Dictionary userInfo{{kKeyOfStatus, 1},
-                                {kKeyOfOriginalInfoId, discussion ? info->originInfoSummary()->infoId() : state_->infoId}};
+        pf::Dictionary userInfo{
+            {kKeyOfStatus, 1},
+            {kKeyOfOriginalInfoId, discussion ? info->originInfoSummary()->infoId() : state_->infoId}};
         if (const pf::Data* bytes = state_->infoSummaryData.asData())
             if (auto summary = pf::cast<InfoSummary>(InfoSummaryDataResponseParser::infoSummaryWithData(*bytes))) {
                 summary->setIsSubscribed(true);
@@ -321,8 +325,9 @@ void JVInfoVoteActions::onRemindInfoResult(pf::Ref<ZVTaskResult> result, pf::Val
         post(kNotificationLiveSettingChange, userInfo);
         auto& defaults = ZVUserDefaults::sharedInstance();
         if (!defaults.boolForKey(kKeyOfHadRemindedLive)) {
-            pf::make<pf::AlertView>("提醒设置成功，你将在直播开始前5分钟收到提醒", "需要管理直播提醒，可以在个人主页-直播里找到",
-                                    pf::Weak<pf::AlertViewDelegate>(), std::string("确定"))
+            pf::make<pf::AlertView>("提醒设置成功，你将在直播开始前5分钟收到提醒",
+                                    "需要管理直播提醒，可以在个人主页-直播里找到", pf::Weak<pf::AlertViewDelegate>(),
+                                    std::string("确定"))
                 ->show();
             defaults.setBool(true, kKeyOfHadRemindedLive);
         }
@@ -339,7 +344,8 @@ void JVInfoVoteActions::onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::V
         setSubscribed(false);
         const bool discussion = state_->isDiscussion() && info->originInfoSummary();
         post(kNotificationLiveSettingChange,
-             {{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, discussion ? info->originInfoSummary()->infoId() : state_->infoId}});
+             {{kKeyOfStatus, 0},
+              {kKeyOfOriginalInfoId, discussion ? info->originInfoSummary()->infoId() : state_->infoId}});
     } else if (result->isFail()) {
         ZVSimpleHUD::showError(result->error(), "取消直播提醒失败");
     }

@@ -28,7 +28,8 @@ bool AMRPlayer::initFile(const std::string& path) {
     amrFile_ = std::fopen(path.c_str(), "rb");
     if (!amrFile_) return false;
     char magic[AmrClip::kMagicLength];
-    if (std::fread(magic, 1, sizeof magic, amrFile_) != sizeof magic || std::memcmp(magic, AmrClip::kMagic, sizeof magic) != 0) {
+    if (std::fread(magic, 1, sizeof magic, amrFile_) != sizeof magic ||
+        std::memcmp(magic, AmrClip::kMagic, sizeof magic) != 0) {
         closeFile();
         return false;
     }

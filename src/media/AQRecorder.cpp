@@ -204,6 +204,4 @@ int64_t AQRecorder::packetCount() const {
     return packetCount_;
 }
 
-void AQRecorder::setMeterHandler(std::function<void(float, float)> handler) {
-    meterHandler_ = std::move(handler);
-}
+void AQRecorder::setMeterHandler(std::function<void(float, float)> handler) { meterHandler_ = std::move(handler); }

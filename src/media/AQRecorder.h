@@ -23,7 +23,9 @@
 #include "media/AmrEncoder.h"
 #include "media/AudioSampleSource.h"
 
-namespace pf { class Timer; }
+namespace pf {
+class Timer;
+}
 
 class AQRecorder {
 public:
@@ -79,6 +81,6 @@ private:
     std::vector<int16_t> pending_;  // samples short of a full 20 ms block, kept for the next buffer
     std::function<void(float, float)> meterHandler_;
     pf::Ref<pf::Timer> meterTimer_;
-    uint64_t routeListener_ = 0;   // audio session listeners of the play-and-record set-up
+    uint64_t routeListener_ = 0;  // audio session listeners of the play-and-record set-up
     uint64_t inputListener_ = 0;
 };

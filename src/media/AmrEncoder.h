@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
-namespace pf { class Data; }
+namespace pf {
+class Data;
+}
 
 class AmrEncoder {
 public:

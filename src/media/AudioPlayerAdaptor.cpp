@@ -55,7 +55,8 @@ void AudioPlayerAdaptor::start() {
     }
     auto url = Escaped::URLWithUnescapedString(playingUrl_);
     std::string extension = url ? url->pathExtension() : "";
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     auto& center = pf::NotificationCenter::defaultCenter();
     auto me = self<AudioPlayerAdaptor>();
     if (extension == "mp4" || extension == "3gp") {
@@ -67,10 +68,12 @@ void AudioPlayerAdaptor::start() {
         moviePlayer_ = pf::MoviePlayerController::create(*movieUrl);
         moviePlayer_->setAudioOnly(true);
         const pf::Value object(moviePlayer_);
-        center.addObserver(me, &AudioPlayerAdaptor::loadStateDidChange, pf::MoviePlayerLoadStateDidChangeNotification, object);
-        center.addObserver(me, &AudioPlayerAdaptor::moviePlayBackDidFinish, pf::MoviePlayerPlaybackDidFinishNotification, object);
-        center.addObserver(me, &AudioPlayerAdaptor::moviePlayerPlayStatechanged, pf::MoviePlayerPlaybackStateDidChangeNotification,
+        center.addObserver(me, &AudioPlayerAdaptor::loadStateDidChange, pf::MoviePlayerLoadStateDidChangeNotification,
                            object);
+        center.addObserver(me, &AudioPlayerAdaptor::moviePlayBackDidFinish,
+                           pf::MoviePlayerPlaybackDidFinishNotification, object);
+        center.addObserver(me, &AudioPlayerAdaptor::moviePlayerPlayStatechanged,
+                           pf::MoviePlayerPlaybackStateDidChangeNotification, object);
         moviePlayer_->play();
     } else {
         center.addObserver(me, &AudioPlayerAdaptor::audioStreamStateChange, kStreamStatusChangedNotification);

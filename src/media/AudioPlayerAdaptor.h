@@ -14,7 +14,9 @@
 #include "media/StreamingAudioEngine.h"
 #include "pf/runtime/Notification.h"
 
-namespace pf { class MoviePlayerController; }
+namespace pf {
+class MoviePlayerController;
+}
 
 class AudioPlayerAdaptor : public pf::Object {
 public:

@@ -94,8 +94,9 @@ void AlbumImageView::onImageResult(pf::Ref<ZVTaskResult> result) {
         return;
     }
     auto me = self<AlbumImageView>();
-    pf::View::transitionWithView(imgView_, 0.15, pf::View::TransitionCrossDissolve, [me, image] { me->setImage(image); },
-                                 [me](bool) { me->loadingFinish_ = true; });
+    pf::View::transitionWithView(
+        imgView_, 0.15, pf::View::TransitionCrossDissolve, [me, image] { me->setImage(image); },
+        [me](bool) { me->loadingFinish_ = true; });
 }
 
 void AlbumImageView::cancelCurrentImageLoad() {
@@ -225,7 +226,8 @@ void JVAlbumViewController::loadView() {
     introBar_->labelTotal()->setText(std::to_string(count()));
     introBar_->labelTitle()->setText(info_ ? info_->title() : "");
     introBar_->labelIntro()->setText(info_ ? info_->text() : "");
-    introBar_->tapButton()->addTarget(pf::Action(me, &JVAlbumViewController::introBarClicked), pf::Control::TouchUpInside);
+    introBar_->tapButton()->addTarget(pf::Action(me, &JVAlbumViewController::introBarClicked),
+                                      pf::Control::TouchUpInside);
     root->addSubview(introBar_);
 
     detailBar_ = pf::make<pf::View>(pf::Rect(0, H - 40 - 129, W, 129));
@@ -438,11 +440,11 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
             const bool undo = info_->praised();
             ZVSimpleHUD::showProgressWithMessage(undo ? "取消称赞中..." : "称赞中...", pf::Value("praise"),
                                                  std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-            praiseTask_ = lifetime().add(dataEngine().praiseInfoWithId(
-                info_->infoId(), !undo,
-                undo ? pf::Action(me, &JVAlbumViewController::onUnpraiseResult)
-                     : pf::Action(me, &JVAlbumViewController::onPraiseResult),
-                {}));
+            praiseTask_ = lifetime().add(
+                dataEngine().praiseInfoWithId(info_->infoId(), !undo,
+                                              undo ? pf::Action(me, &JVAlbumViewController::onUnpraiseResult)
+                                                   : pf::Action(me, &JVAlbumViewController::onPraiseResult),
+                                              {}));
             break;
         }
         case kShare: {
@@ -450,7 +452,7 @@ void JVAlbumViewController::bottomButtonWithTag(int64_t tag) {
             // given the current picture before every show.
             pf::Dictionary params{{"newsId", info_->infoId()},
                                   {"shareTitle", info_->title().empty() ? "推荐 " + info_->title() + " 发表的资讯"
-                                                                         : "推荐：" + info_->title()},
+                                                                        : "推荐：" + info_->title()},
                                   {"shareContent", info_->text()},
                                   {"shareType", 1},
                                   {"newsName", info_->title()},
@@ -561,8 +563,8 @@ void JVAlbumViewController::onPraiseResult(pf::Ref<ZVTaskResult> result) {
     pf::Dictionary userInfo{{"status", 1}};
     if (auto praise = result->data().as<Praise>()) userInfo.set("praise", pf::Value(pf::Ref<pf::Object>(praise)));
     userInfo.set("originalInfoId", info_->infoId());
-    pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
-                                                 userInfo);
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())), userInfo);
     updatePraiseButton();
     updateHotnessCount();
 }
@@ -579,7 +581,8 @@ void JVAlbumViewController::onUnpraiseResult(pf::Ref<ZVTaskResult> result) {
     ZVSimpleHUD::hideAnimated(true);
     info_->setPraised(false);
     info_->setPraiseCount(std::max(0, info_->praiseCount() - 1));
-    pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange, pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
+    pf::NotificationCenter::defaultCenter().post(kNotificationMyPraiseChange,
+                                                 pf::Value(pf::Ref<pf::Object>(self<JVAlbumViewController>())),
                                                  pf::Dictionary{{"status", 0}, {"originalInfoId", info_->infoId()}});
     updatePraiseButton();
     updateHotnessCount();
@@ -589,8 +592,9 @@ void JVAlbumViewController::updatePraiseButton() {
     auto button = toolButton(kPraise);
     if (!button || !info_) return;
     const bool on = info_->praised();
-    button->setBackgroundImage(CustomDir::imageWithFileName(on ? "toolbar_buttonLiked_normal" : "toolbar_buttonLike_normal"),
-                               pf::Control::StateNormal);
+    button->setBackgroundImage(
+        CustomDir::imageWithFileName(on ? "toolbar_buttonLiked_normal" : "toolbar_buttonLike_normal"),
+        pf::Control::StateNormal);
     button->setBackgroundImage(
         CustomDir::imageWithFileName(on ? "toolbar_buttonLiked_highlighted" : "toolbar_buttonLike_highlighted"),
         pf::Control::StateHighlighted);

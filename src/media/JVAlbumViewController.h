@@ -72,7 +72,7 @@ private:
     std::string url_;
     pf::Ref<ZVTaskFacade> load_;
     std::weak_ptr<AlbumImageViewDelegate> aDelegate_;
-    pf::Lifetime lifetime_;   // the picture's download
+    pf::Lifetime lifetime_;  // the picture's download
 };
 
 // The compact caption bar: page number, "/", total, title, introduction.
@@ -166,7 +166,7 @@ private:
     int32_t startPageIndex_ = 0;
     pf::Ref<GalleryInfoSummary> info_;
     pf::Ref<ZVTaskFacade> praiseTask_;
-    pf::Ref<pf::Object> shareBoard_;   // the share board, once opened
+    pf::Ref<pf::Object> shareBoard_;  // the share board, once opened
     pf::Ref<pf::PanGestureRecognizer> holdedGR_;
     std::vector<pf::Ref<AlbumImageView>> reusedImageViewArray_;
     pf::Ref<pf::View> navBar_;

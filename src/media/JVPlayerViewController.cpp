@@ -30,7 +30,8 @@ JVPlayerLoadingView::JVPlayerLoadingView() {
     back->setTitle("返回", pf::Control::StateNormal);
     auto& theme = ScreenServices::currentThemeManager();
     back->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextColor"), pf::Control::StateNormal);
-    back->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextHightlightColor"), pf::Control::StateHighlighted);
+    back->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextHightlightColor"),
+                        pf::Control::StateHighlighted);
     back->addTarget(pf::Action::withoutTarget([this] { backButtonPressed(); }), pf::Control::TouchUpInside);
     addSubview(back);
 }
@@ -108,9 +109,12 @@ void JVPlayerViewController::viewDidLoad() {
     auto me = self<JVPlayerViewController>();
     using Self = JVPlayerViewController;
     lifetime_.observe(pf::Action(me, &Self::moviePlayBackDidFinish), pf::MoviePlayerPlaybackDidFinishNotification);
-    lifetime_.observe(pf::Action(me, &Self::moviePlayerLoadStateChanged), pf::MoviePlayerLoadStateDidChangeNotification);
-    lifetime_.observe(pf::Action(me, &Self::moviePlayerPlayStatechanged), pf::MoviePlayerPlaybackStateDidChangeNotification);
-    lifetime_.observe(pf::Action(me, &Self::applicationWillEnterForeground), pf::ApplicationWillEnterForegroundNotification);
+    lifetime_.observe(pf::Action(me, &Self::moviePlayerLoadStateChanged),
+                      pf::MoviePlayerLoadStateDidChangeNotification);
+    lifetime_.observe(pf::Action(me, &Self::moviePlayerPlayStatechanged),
+                      pf::MoviePlayerPlaybackStateDidChangeNotification);
+    lifetime_.observe(pf::Action(me, &Self::applicationWillEnterForeground),
+                      pf::ApplicationWillEnterForegroundNotification);
     lifetime_.observe(pf::Action(me, &Self::liveRemindPush), kNotificationLiveRemind);
     lifetime_.observe(pf::Action(me, &Self::reachabilityStatusDidChange), pf::NetworkStatusChangedNotification);
 }
@@ -134,8 +138,8 @@ void JVPlayerViewController::recordViewingTime() {
     int32_t seconds = 0;
     if (startOfViewing_) seconds = int32_t(std::floor(pf::Clock::current().now().timeIntervalSince(*startOfViewing_)));
     JovaStatManager::sharedInstance().logVideoPlayCostTime(user_ ? std::optional(user_->userId()) : std::nullopt,
-                                                          user_ ? std::optional(user_->nickname()) : std::nullopt, resId_,
-                                                          urlText(), std::max(0, seconds));
+                                                           user_ ? std::optional(user_->nickname()) : std::nullopt,
+                                                           resId_, urlText(), std::max(0, seconds));
 }
 
 void JVPlayerViewController::stopObserving() { lifetime_.clear(); }
@@ -146,7 +150,7 @@ void JVPlayerViewController::dismiss() {
     auto& app = pf::Application::sharedApplication();
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(runInfo().statusBarStyle() == 1 ? pf::StatusBar::Style::LightContent
-                                                                          : pf::StatusBar::Style::Default);
+                                                          : pf::StatusBar::Style::Default);
     stopObserving();
     dismissViewController(true);
 }
@@ -175,8 +179,8 @@ void JVPlayerViewController::moviePlayerLoadStateChanged(pf::Ref<pf::Notificatio
     if (!loadedLogged_) {
         loadedLogged_ = true;
         JovaStatManager::sharedInstance().logVideoLoaded(user_ ? std::optional(user_->userId()) : std::nullopt,
-                                                        user_ ? std::optional(user_->nickname()) : std::nullopt, resId_,
-                                                        urlText());
+                                                         user_ ? std::optional(user_->nickname()) : std::nullopt,
+                                                         resId_, urlText());
     }
     if (loadingView_) {
         loadingView_->indicatorView()->stopAnimating();
@@ -191,8 +195,8 @@ void JVPlayerViewController::moviePlayerPlayStatechanged(pf::Ref<pf::Notificatio
     if (state == pf::MoviePlayerController::PlaybackStateSeekingForward ||
         state == pf::MoviePlayerController::PlaybackStateSeekingBackward) {
         JovaStatManager::sharedInstance().logVideoProgressDrag(user_ ? std::optional(user_->userId()) : std::nullopt,
-                                                              user_ ? std::optional(user_->nickname()) : std::nullopt,
-                                                              resId_, urlText());
+                                                               user_ ? std::optional(user_->nickname()) : std::nullopt,
+                                                               resId_, urlText());
     }
 }
 
@@ -203,9 +207,9 @@ void JVPlayerViewController::moviePlayBackDidFinish(pf::Ref<pf::Notification> no
         if (loadingView_) loadingView_->indicatorView()->stopAnimating();
         ZVLogInfo("视频播放失败");
         const std::string message = pf::Reachability::shared().isReachable() ? "" : "请检查网络连接";
-        auto alert = pf::make<pf::AlertView>("视频播放失败", message,
-                                             std::static_pointer_cast<pf::AlertViewDelegate>(self<JVPlayerViewController>()),
-                                             "确定");
+        auto alert = pf::make<pf::AlertView>(
+            "视频播放失败", message, std::static_pointer_cast<pf::AlertViewDelegate>(self<JVPlayerViewController>()),
+            "确定");
         alert->show();
         return;
     }
@@ -219,9 +223,9 @@ void JVPlayerViewController::reachabilityStatusDidChange(pf::Ref<pf::Notificatio
     auto me = std::static_pointer_cast<pf::AlertViewDelegate>(self<JVPlayerViewController>());
     pf::Ref<pf::AlertView> alert;
     if (runInfo().cellularNetworkPlayAllowed())
-        alert = pf::make<pf::AlertView>("", "已切换为2G/3G网络环境，继续播放视频？", me, "取消播放", std::vector<std::string>{"继续播放"});
-    else
-        alert = pf::make<pf::AlertView>("", "2G/3G网络会导致播放不流畅，请使用WiFi网络", me, "确定");
+        alert = pf::make<pf::AlertView>("", "已切换为2G/3G网络环境，继续播放视频？", me, "取消播放",
+                                        std::vector<std::string>{"继续播放"});
+    else alert = pf::make<pf::AlertView>("", "2G/3G网络会导致播放不流畅，请使用WiFi网络", me, "确定");
     alert->show();
 }
 

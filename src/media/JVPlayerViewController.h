@@ -32,7 +32,9 @@
 #include "ui/JVRouter.h"
 #include "ui/ScreenServices.h"
 
-namespace pf { class MoviePlayerController; }
+namespace pf {
+class MoviePlayerController;
+}
 
 class JVPlayerLoadingViewDelegate {
 public:
@@ -115,5 +117,5 @@ private:
     bool dismissed_ = false;
     pf::Ref<JVUser> user_;
     std::string resId_;
-    pf::Lifetime lifetime_;   // the notification observers, ended at dismissal
+    pf::Lifetime lifetime_;  // the notification observers, ended at dismissal
 };

@@ -117,7 +117,8 @@ pf::Ref<pf::TableViewCell> JVTable_Album::cellForRowAtIndexPath(pf::TableView& t
     pf::Rect cf = count->frame();
     count->setFrame({W - 10 - cf.size.width, cf.origin.y, cf.size.width, cf.size.height});
     pf::Rect icon = cell->imgViewCount()->frame();
-    cell->imgViewCount()->setFrame({count->frame().origin.x - 3 - icon.size.width, icon.origin.y, icon.size.width, icon.size.height});
+    cell->imgViewCount()->setFrame(
+        {count->frame().origin.x - 3 - icon.size.width, icon.origin.y, icon.size.width, icon.size.height});
     cell->labelTime()->setText(Additions::formatedDateString(album->time()));
     cell->addImgItems(album->imageItems());
     return cell;

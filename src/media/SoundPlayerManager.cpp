@@ -75,10 +75,11 @@ void SoundPlayerManager::checkPlay() {
     pf::Ref<pf::AlertView> alert;
     if (info.cellularNetworkPlayAllowed()) {
         alert = pf::make<pf::AlertView>("", "使用2G/3G网络会产生流量费，确定播放？",
-                                        std::static_pointer_cast<pf::AlertViewDelegate>(self<SoundPlayerManager>()), "取消",
-                                        std::vector<std::string>{"播放"});
+                                        std::static_pointer_cast<pf::AlertViewDelegate>(self<SoundPlayerManager>()),
+                                        "取消", std::vector<std::string>{"播放"});
     } else {
-        alert = pf::make<pf::AlertView>("", "2G/3G网络会导致播放不流畅，请使用WiFi网络", pf::Weak<pf::AlertViewDelegate>(), "确定");
+        alert = pf::make<pf::AlertView>("", "2G/3G网络会导致播放不流畅，请使用WiFi网络",
+                                        pf::Weak<pf::AlertViewDelegate>(), "确定");
     }
     alert->show();
 }
@@ -209,7 +210,8 @@ void SoundPlayerManager::playRadioWithUrl(const std::string& url) {
         auto me = self<SoundPlayerManager>();
         center.addObserver(me, &SoundPlayerManager::loadStateDidChange, pf::MoviePlayerLoadStateDidChangeNotification,
                            pf::Value(radioPlayer_));
-        center.addObserver(me, &SoundPlayerManager::moviePlayBackDidFinish, pf::MoviePlayerPlaybackDidFinishNotification);
+        center.addObserver(me, &SoundPlayerManager::moviePlayBackDidFinish,
+                           pf::MoviePlayerPlaybackDidFinishNotification);
         center.addObserver(me, &SoundPlayerManager::moviePlayerPlayStatechanged,
                            pf::MoviePlayerPlaybackStateDidChangeNotification);
         radioPlayer_->setControlStyle(pf::MoviePlayerController::ControlStyleEmbedded);
@@ -308,8 +310,7 @@ void SoundPlayerManager::audioStreamStateChange(pf::Ref<pf::Notification> notifi
             customState_ = Paused;
             openCloseScreen();
             break;
-        default:
-            return;
+        default: return;
     }
     postStateChange();
 }

@@ -22,7 +22,9 @@
 #include "pf/ui/AlertView.h"
 #include "ui/JVSoundPlayer.h"
 
-namespace pf { class MoviePlayerController; }
+namespace pf {
+class MoviePlayerController;
+}
 
 class SoundPlayerManager : public pf::Object,
                            public JVSoundPlayer,

@@ -302,8 +302,8 @@ void StreamingAudioEngine::start() {
 void StreamingAudioEngine::stop() {
     {
         std::lock_guard lock(lock_);
-        if (audioQueue_ && (state_ == Playing || state_ == Paused || state_ == Buffering ||
-                            state_ == WaitingForQueueToStart)) {
+        if (audioQueue_ &&
+            (state_ == Playing || state_ == Paused || state_ == Buffering || state_ == WaitingForQueueToStart)) {
             setState(Stopped);
             stopReason_ = StoppingUserAction;
             err_ = audioQueue_->stop(true);
@@ -321,7 +321,8 @@ void StreamingAudioEngine::stop() {
     abortBufferWaits();
     wakeEngineThread();
     std::unique_lock lock(lock_);
-    idleCondition_.wait_for(lock, std::chrono::duration<double>(kStopWaitBound), [this] { return state_ == Initialized; });
+    idleCondition_.wait_for(lock, std::chrono::duration<double>(kStopWaitBound),
+                            [this] { return state_ == Initialized; });
     if (state_ != Initialized) ZVLogWarning("audio engine still cleaning up after %.1f s", kStopWaitBound);
 }
 
@@ -357,7 +358,8 @@ void StreamingAudioEngine::seekToTime(double seconds) {
 
 double StreamingAudioEngine::progress() {
     std::lock_guard lock(lock_);
-    if (sampleRate_ > 0 && !isFinishing() && (state_ == Playing || state_ == Buffering || state_ == Paused) && audioQueue_) {
+    if (sampleRate_ > 0 && !isFinishing() && (state_ == Playing || state_ == Buffering || state_ == Paused) &&
+        audioQueue_) {
         double sampleTime = 0;
         const pf::AudioStatus status = audioQueue_->currentTime(&sampleTime);
         if (status == pf::AudioError::QueueStopped) return lastProgress_;
@@ -554,7 +556,8 @@ bool StreamingAudioEngine::openReadStream() {
     setState(WaitingForData);
     streamOpen_ = true;
     streamDelegate_ = pf::make<StreamDelegate>(weakSelf<StreamingAudioEngine>(), streamGeneration_);
-    connection_ = pf::HttpConnection::start(request, std::static_pointer_cast<pf::HttpConnectionDelegate>(streamDelegate_), loop_);
+    connection_ = pf::HttpConnection::start(
+        request, std::static_pointer_cast<pf::HttpConnectionDelegate>(streamDelegate_), loop_);
     return true;
 }
 
@@ -634,8 +637,8 @@ void StreamingAudioEngine::handleBytes(const uint8_t* bytes, size_t length) {
         }
         if (!openFailed) {
             if (isFinishing() || length == 0) return;
-            if (!audioQueue_ && length >= AmrClip::kMagicLength && std::memcmp(bytes, AmrClip::kMagic, AmrClip::kMagicLength) == 0 &&
-                !isAMRStream_) {
+            if (!audioQueue_ && length >= AmrClip::kMagicLength &&
+                std::memcmp(bytes, AmrClip::kMagic, AmrClip::kMagicLength) == 0 && !isAMRStream_) {
                 ZVLogInfo("-------reading AMR stream");
                 isAMRStream_ = true;
                 destate_ = Decoder_Interface_init();
@@ -733,7 +736,8 @@ void StreamingAudioEngine::internalSeekToTime(double seconds) {
         int64_t packetOffset = 0;
         bool estimate = true;
         const int64_t packet = int64_t(std::floor(seconds / packetDuration_));
-        if (audioFileStream_->byteOffsetOfPacket(packet, &packetOffset, &estimate) == pf::AudioError::None && !estimate) {
+        if (audioFileStream_->byteOffsetOfPacket(packet, &packetOffset, &estimate) == pf::AudioError::None &&
+            !estimate) {
             seekTime_ -= double((seekByteOffset_ - dataOffset_) - packetOffset) * 8.0 / rate;
             seekByteOffset_ = packetOffset + dataOffset_;
         }
@@ -761,7 +765,8 @@ void StreamingAudioEngine::failWithErrorCode(int32_t code) {
         if (errorCode_ != NoError) return;
         errorCode_ = code;
         if (err_) {
-            ZVLogError("%s err: %s %d", stringForErrorCode(code).c_str(), pf::fourCCString(uint32_t(err_)).c_str(), int(err_));
+            ZVLogError("%s err: %s %d", stringForErrorCode(code).c_str(), pf::fourCCString(uint32_t(err_)).c_str(),
+                       int(err_));
         } else {
             ZVLogError("%s", stringForErrorCode(code).c_str());
         }

@@ -32,7 +32,9 @@
 #include "pf/media/AudioSession.h"
 #include "pf/runtime/RunLoop.h"
 
-namespace pf { class HttpConnection; }
+namespace pf {
+class HttpConnection;
+}
 
 inline constexpr const char* kStreamStatusChangedNotification = "StreamStatusChangedNotification";
 // The state that a notification announces (a number) in its user info.
@@ -58,7 +60,13 @@ public:
         Stopped = 8,
         Paused = 9,
     };
-    enum StopReason : int32_t { NoStop = 0, StoppingEOF = 1, StoppingUserAction = 2, StoppingError = 3, StoppingTemporarily = 4 };
+    enum StopReason : int32_t {
+        NoStop = 0,
+        StoppingEOF = 1,
+        StoppingUserAction = 2,
+        StoppingError = 3,
+        StoppingTemporarily = 4
+    };
     enum ErrorCode : int32_t {
         NoError = 0,
         NetworkConnectionFailed = 1,
@@ -201,11 +209,11 @@ private:
     int32_t errorCode_ = NoError;
     pf::AudioStatus err_ = 0;
     bool discontinuous_ = false;
-    bool seekDiscontinuity_ = false;   // the next bytes follow a jump in the file
+    bool seekDiscontinuity_ = false;  // the next bytes follow a jump in the file
     std::mutex queueBuffersMutex_;
     std::condition_variable queueBufferReadyCondition_;
-    bool abortWaits_ = false;          // under queueBuffersMutex_: a stop or failure ends every wait
-    bool waitingForBuffer_ = false;    // under queueBuffersMutex_
+    bool abortWaits_ = false;        // under queueBuffersMutex_: a stop or failure ends every wait
+    bool waitingForBuffer_ = false;  // under queueBuffersMutex_
     uint32_t bitRate_ = 0;
     int64_t dataOffset_ = 0;
     int64_t fileLength_ = 0;
@@ -233,10 +241,10 @@ private:
     bool streamOpen_ = false;
     bool headersKnown_ = false;
     bool endOfStreamHandled_ = false;
-    bool stopAfterStart_ = false;     // the stream ended while the queue was starting
+    bool stopAfterStart_ = false;  // the stream ended while the queue was starting
 
-    std::recursive_mutex lock_;           // the engine's own lock
-    std::shared_ptr<pf::RunLoop> loop_;   // the engine thread's
+    std::recursive_mutex lock_;          // the engine's own lock
+    std::shared_ptr<pf::RunLoop> loop_;  // the engine thread's
     bool threadRunning_ = false;
     std::condition_variable_any idleCondition_;
     pf::AudioSession::ListenerId interruptionListener_ = 0;

@@ -19,9 +19,7 @@ void StreamingAudioEngine::handlePropertyChange(uint32_t property) {
     if (isFinishing() || !audioFileStream_) return;
     pf::AudioFileStream& parser = *audioFileStream_;
     switch (property) {
-        case pf::AudioFileStream::ReadyToProducePackets:
-            discontinuous_ = true;
-            break;
+        case pf::AudioFileStream::ReadyToProducePackets: discontinuous_ = true; break;
         case pf::AudioFileStream::AudioDataByteCount:
             if ((err_ = parser.audioDataByteCount(&audioDataByteCount_))) {
                 failWithErrorCode(FileStreamGetPropertyFailed);
@@ -30,7 +28,8 @@ void StreamingAudioEngine::handlePropertyChange(uint32_t property) {
             fileLength_ = dataOffset_ + int64_t(audioDataByteCount_);
             break;
         case pf::AudioFileStream::DataFormat:
-            if (asbd_.sampleRate == 0 && (err_ = parser.dataFormat(&asbd_))) failWithErrorCode(FileStreamGetPropertyFailed);
+            if (asbd_.sampleRate == 0 && (err_ = parser.dataFormat(&asbd_)))
+                failWithErrorCode(FileStreamGetPropertyFailed);
             break;
         case pf::AudioFileStream::DataOffset: {
             int64_t offset = 0;
@@ -49,15 +48,15 @@ void StreamingAudioEngine::handlePropertyChange(uint32_t property) {
                 return;
             }
             for (const auto& item : list) {
-                if (item.format.formatId == pf::AudioFormat::MPEG4AAC_HE || item.format.formatId == pf::AudioFormat::MPEG4AAC_HE_V2) {
+                if (item.format.formatId == pf::AudioFormat::MPEG4AAC_HE ||
+                    item.format.formatId == pf::AudioFormat::MPEG4AAC_HE_V2) {
                     asbd_ = item.format;
                     break;
                 }
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -78,8 +77,8 @@ void StreamingAudioEngine::createQueue() {
         return;
     }
     if ((err_ = audioQueue_->setIsRunningListener([weak](pf::AudioOutputQueue&, bool running) {
-             if (auto e = weak.lock()) e->queuePropertyChange(running);
-         }))) {
+            if (auto e = weak.lock()) e->queuePropertyChange(running);
+        }))) {
         failWithErrorCode(AudioQueueAddListenerFailed);
         return;
     }
@@ -95,7 +94,8 @@ void StreamingAudioEngine::createQueue() {
         }
     }
     pf::Data cookie;
-    if (!isAMRStream_ && audioFileStream_->magicCookie(&cookie) == pf::AudioError::None) audioQueue_->setMagicCookie(cookie);
+    if (!isAMRStream_ && audioFileStream_->magicCookie(&cookie) == pf::AudioError::None)
+        audioQueue_->setMagicCookie(cookie);
 }
 
 void StreamingAudioEngine::handleAudioPackets(const uint8_t* bytes, uint32_t numberBytes, uint32_t numberPackets,

@@ -38,7 +38,7 @@ pf::Ref<ZVGalleryViewController> ZVGalleryViewController::withDataSource(
 }
 
 pf::Ref<ZVGalleryViewController> ZVGalleryViewController::withPreviewURL(const std::string& previewURL,
-                                                                       const std::string& originURL) {
+                                                                         const std::string& originURL) {
     auto gallery = pf::make<ZVGalleryViewController>();
     gallery->previewImageURL_ = previewURL;
     gallery->originalImageURL_ = originURL;
@@ -126,7 +126,8 @@ void ZVGalleryViewController::viewDidLoad() {
         b->setTitleColor(kButtonTitle, pf::Control::StateNormal);
         b->setTitleColor(kButtonTitle, pf::Control::StateHighlighted);
         b->setBackgroundImage(CustomDir::imageWithFileName("gallery_navi_btn"), pf::Control::StateNormal);
-        b->setBackgroundImage(CustomDir::imageWithFileName("gallery_navi_btn_highlight"), pf::Control::StateHighlighted);
+        b->setBackgroundImage(CustomDir::imageWithFileName("gallery_navi_btn_highlight"),
+                              pf::Control::StateHighlighted);
         b->addTarget(pf::Action(me, action), pf::Control::TouchUpInside);
         naviBar_->addSubview(b);
         return b;
@@ -237,7 +238,8 @@ void ZVGalleryViewController::layoutPhotoViews() {
                 slot->resetZoomWithAnimation(false);
             } else {
                 slot = pf::make<ZVGalleryPhotoView>(pf::Rect(float(i) * size.width, 0, size.width, size.height));
-                slot->setDelegate(std::static_pointer_cast<ZVGalleryPhotoViewDelegate>(self<ZVGalleryViewController>()));
+                slot->setDelegate(
+                    std::static_pointer_cast<ZVGalleryPhotoViewDelegate>(self<ZVGalleryViewController>()));
             }
             slot->setImageURL(ds ? ds->galleryUrlForThumbnailAtIndex(*this, uint32_t(i)) : std::string());
             if (slot->superview() != scrollView_) scrollView_->addSubview(slot);
@@ -316,7 +318,8 @@ void ZVGalleryViewController::download() {
     auto me = std::static_pointer_cast<ZVSimpleHUDDelegate>(self<ZVGalleryViewController>());
     ZVSimpleHUD::showProgressWithMessage("图片保存中...", me);
     auto ds = dataSource();
-    const std::string url = ds && numberOfPhotos_ > 0 ? ds->galleryUrlForPhotoAtIndex(*this, uint32_t(currentIndex_)) : "";
+    const std::string url =
+        ds && numberOfPhotos_ > 0 ? ds->galleryUrlForPhotoAtIndex(*this, uint32_t(currentIndex_)) : "";
     // No address, no file name to keep it under.
     auto name = url.empty() ? std::nullopt : Additions::MD5(url);
     if (!name) {
@@ -336,7 +339,8 @@ void ZVGalleryViewController::downloadDidReceiveBytes(ZVHTTPDownload& download, 
     if (&download != saveDownload_.get() || expected <= 0) return;
     char text[64];
     std::snprintf(text, sizeof text, "图片保存中... %.f%%", double(received) / double(expected) * 100.0);
-    ZVSimpleHUD::showProgressWithMessage(text, std::static_pointer_cast<ZVSimpleHUDDelegate>(self<ZVGalleryViewController>()));
+    ZVSimpleHUD::showProgressWithMessage(
+        text, std::static_pointer_cast<ZVSimpleHUDDelegate>(self<ZVGalleryViewController>()));
 }
 
 void ZVGalleryViewController::downloadDidFinish(ZVHTTPDownload& download, const std::string& filePath) {

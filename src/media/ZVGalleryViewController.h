@@ -39,7 +39,7 @@ public:
     static constexpr float kPortraitCaptionHeight = 130;
     static constexpr float kLandscapeCaptionHeight = 90;
 
-    ZVGalleryViewController();   // empty; the router gives it its addresses
+    ZVGalleryViewController();  // empty; the router gives it its addresses
     static pf::Ref<ZVGalleryViewController> withDataSource(std::weak_ptr<ZVGalleryViewControllerDataSource> dataSource);
     static pf::Ref<ZVGalleryViewController> withPreviewURL(const std::string& previewURL, const std::string& originURL);
     ~ZVGalleryViewController() override;

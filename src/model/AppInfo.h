@@ -9,10 +9,10 @@
 
 class AppInfo : public pf::Object {
     JV_PROPERTY(std::string, version, setVersion)
-    JV_PROPERTY(std::string, didShowVersion, setDidShowVersion)   // device only
+    JV_PROPERTY(std::string, didShowVersion, setDidShowVersion)  // device only
     JV_DESCRIPTION_PROPERTY
     JV_PROPERTY(std::string, updateAddress, setUpdateAddress)
     JV_PROPERTY(std::string, appType, setAppType)
-    JV_PROPERTY(bool, isNewVersion, setIsNewVersion)               // device only
-    JV_PROPERTY(bool, allowCellularPlay, setAllowCellularPlay)     // "flag" of the reply
+    JV_PROPERTY(bool, isNewVersion, setIsNewVersion)            // device only
+    JV_PROPERTY(bool, allowCellularPlay, setAllowCellularPlay)  // "flag" of the reply
 };

@@ -6,7 +6,6 @@
 #include "pf/foundation/FileManager.h"
 #include "pf/foundation/PropertyList.h"
 
-
 std::string AppSetting::appInfoPath() {
     const std::string path = pf::joinPath(ZVSandbox::appSupportPath(), "appInfo");
     if (pf::FileManager::exists(path) && !pf::FileManager::isDirectory(path)) pf::FileManager::remove(path);

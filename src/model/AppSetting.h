@@ -15,7 +15,7 @@ class AppSetting : public pf::Object {
 public:
     static constexpr const char* kFileName = "jovaAppSetting.plist";
 
-    AppSetting() { setDefaults(); }   // the defaults of a new object
+    AppSetting() { setDefaults(); }  // the defaults of a new object
 
     // "appInfo" under Application Support: a plain file of that name is removed, the folder made.
     static std::string appInfoPath();
@@ -44,8 +44,8 @@ public:
     JV_PROPERTY(bool, shock, setShock)
     JV_PROPERTY(bool, sound, setSound)
     JV_PROPERTY(bool, isUploaded, setIsUploaded)
-    JV_PROPERTY(pf::Value, timestamp, setTimestamp)   // a number, or Null when not set
-    JV_PROPERTY(int32_t, uploadPictureQuality, setUploadPictureQuality)   // 0 high, 1 medium, 2 low
+    JV_PROPERTY(pf::Value, timestamp, setTimestamp)                      // a number, or Null when not set
+    JV_PROPERTY(int32_t, uploadPictureQuality, setUploadPictureQuality)  // 0 high, 1 medium, 2 low
     JV_PROPERTY(bool, isHighQualityUploadWhenWIFI, setIsHighQualityUploadWhenWIFI)
 
 private:

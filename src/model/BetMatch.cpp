@@ -41,7 +41,9 @@ void BetMatch::initWithDictionary(const pf::Dictionary& d) {
     minPoints_ = JVRead::int32(d, "minPoints");
     maxPoints_ = JVRead::int32(d, "maxPoints");
     sharePoints_ = JVRead::boolean(d, "sharePoint");
-    infos_ = JVRead::listWith<InfoSummary>(d, "infoList", JVRead::ListWhenEmpty::Empty, [](const pf::Value& v) { return InfoSummary::infoSummaryWithDictionary(v); });
+    infos_ = JVRead::listWith<InfoSummary>(d, "infoList", JVRead::ListWhenEmpty::Empty, [](const pf::Value& v) {
+        return InfoSummary::infoSummaryWithDictionary(v);
+    });
     betRecords_ = JVRead::listOrEmpty<BetRecord>(d, "recordVOList");
 }
 

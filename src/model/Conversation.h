@@ -15,6 +15,6 @@ public:
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
     JV_PROPERTY(pf::Ref<JVUser>, user, setUser)
-    JV_PROPERTY(pf::Ref<PrivateMessage>, message, setMessage)   // "letter"
-    JV_PROPERTY(int32_t, unreadCount, setUnreadCount)         // "unReadCount"
+    JV_PROPERTY(pf::Ref<PrivateMessage>, message, setMessage)  // "letter"
+    JV_PROPERTY(int32_t, unreadCount, setUnreadCount)          // "unReadCount"
 };

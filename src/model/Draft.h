@@ -16,19 +16,19 @@ public:
     // What the draft posts, as the send queue reads `type`; any other value is a discussion.
     enum Type : int32_t { kRepost = 1, kComment = 2 };
 
-    JV_PROPERTY(std::string, draftId, setDraftId)   // also its folder name
+    JV_PROPERTY(std::string, draftId, setDraftId)  // also its folder name
     JV_PROPERTY(int32_t, type, setType)
     JV_PROPERTY(std::string, originalArticleId, setOriginalArticleId)
-    JV_PROPERTY(pf::Data, originalData, setOriginalData)   // JSON of the answered info
+    JV_PROPERTY(pf::Data, originalData, setOriginalData)  // JSON of the answered info
     JV_PROPERTY(std::string, text, setText)
     JV_PROPERTY(std::string, summaryText, setSummaryText)
     JV_PROPERTY(std::string, oldText, setOldText)
-    JV_PROPERTY(double, duration, setDuration)   // seconds of the voice clip
+    JV_PROPERTY(double, duration, setDuration)  // seconds of the voice clip
     JV_PROPERTY(std::string, audioFilePath, setAudioFilePath)
     JV_PROPERTY(std::string, saveReason, setSaveReason)
     JV_PROPERTY(bool, flag, setFlag)
     JV_PROPERTY(pf::Ref<ImageModel>, aImageModel, setAImageModel)
     JV_PROPERTY(pf::Ref<InfoSummary>, orignialInfo, setOrignialInfo)
     JV_PROPERTY(std::string, topicName, setTopicName)
-    JV_PROPERTY(double, saveTime, setSaveTime)   // seconds since 1970
+    JV_PROPERTY(double, saveTime, setSaveTime)  // seconds since 1970
 };

@@ -21,5 +21,5 @@ public:
     JV_PROPERTY(int32_t, userAttr, setUserAttr)
     JV_PROPERTY(bool, follow, setFollow)
     JV_PROPERTY(bool, followed, setFollowed)
-    JV_PROPERTY(bool, status, setStatus)   // registered: only the integer 1
+    JV_PROPERTY(bool, status, setStatus)  // registered: only the integer 1
 };

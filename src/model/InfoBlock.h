@@ -18,7 +18,7 @@ public:
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
     JV_PROPERTY(std::string, text, setText)
-    JV_PROPERTY(int32_t, blockType, setBlockType)   // "resType"
+    JV_PROPERTY(int32_t, blockType, setBlockType)  // "resType"
     JV_PROPERTY(std::string, resId, setResId)
     JV_PROPERTY(bool, isRich, setIsRich)
     JV_PROPERTY(float, textHeight, setTextHeight)

@@ -38,15 +38,16 @@ pf::Ref<InfoSummary> InfoSummary::infoSummaryWithDictionary(const pf::Value& dic
 
     const std::string nickname = summary->user_ ? summary->user_->nickname() : std::string();
     if (!isOrigin) {
-        summary->height_ = InfoTextMeasurer::measure(summary->text_, summary->isRich_, "kTimelineContentSize", kTimelineWidth);
+        summary->height_ =
+            InfoTextMeasurer::measure(summary->text_, summary->isRich_, "kTimelineContentSize", kTimelineWidth);
     } else if (summary->infoType_ == 10) {
         summary->height_ = InfoTextMeasurer::measure("@" + nickname + " : " + summary->text_, summary->isRich_,
                                                      "kTimelineRelaySize", kRelayWidth);
     } else {
         if (!summary->text_.empty())
             summary->height_ = InfoTextMeasurer::measure(summary->text_, false, "kTimelineRelaySize", kRelayWidth);
-        summary->originTitleHeight_ =
-            InfoTextMeasurer::measure("@" + nickname + " :" + summary->subtitle_, true, "kTimelineRelaySize", kRelayWidth);
+        summary->originTitleHeight_ = InfoTextMeasurer::measure("@" + nickname + " :" + summary->subtitle_, true,
+                                                                "kTimelineRelaySize", kRelayWidth);
     }
     return summary;
 }

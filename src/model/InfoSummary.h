@@ -27,19 +27,19 @@ public:
     JV_PROPERTY(int32_t, infoType, setInfoType)
     JV_PROPERTY(bool, isDeleted, setIsDeleted)
     JV_PROPERTY(std::string, title, setTitle)
-    JV_PROPERTY(std::string, subtitle, setSubtitle)   // "slug", else the title
-    JV_PROPERTY(std::string, text, setText)           // "digest"
-    JV_PROPERTY(int64_t, time, setTime)               // milliseconds
+    JV_PROPERTY(std::string, subtitle, setSubtitle)  // "slug", else the title
+    JV_PROPERTY(std::string, text, setText)          // "digest"
+    JV_PROPERTY(int64_t, time, setTime)              // milliseconds
     JV_PROPERTY(int32_t, commentCount, setCommentCount)
     JV_PROPERTY(int32_t, forwardCount, setForwardCount)
     JV_PROPERTY(int32_t, praiseCount, setPraiseCount)
-    JV_PROPERTY(bool, praised, setPraised)             // "praiseFlag"
-    JV_PROPERTY(bool, isSubscribed, setIsSubscribed)   // "reservedLive"
-    JV_PROPERTY(JVList<JVUser>, praiseUsers, setPraiseUsers)   // never none
+    JV_PROPERTY(bool, praised, setPraised)                    // "praiseFlag"
+    JV_PROPERTY(bool, isSubscribed, setIsSubscribed)          // "reservedLive"
+    JV_PROPERTY(JVList<JVUser>, praiseUsers, setPraiseUsers)  // never none
     JV_PROPERTY(int64_t, praiseTime, setPraiseTime)
     JV_PROPERTY(std::string, praiseText, setPraiseText)
     JV_PROPERTY(int64_t, pageTime, setPageTime)
-    JV_PROPERTY(int32_t, recommendFlag, setRecommendFlag)   // "flag"
+    JV_PROPERTY(int32_t, recommendFlag, setRecommendFlag)  // "flag"
     JV_PROPERTY(bool, showPraiseUsers, setShowPraiseUsers)
     JV_PROPERTY(bool, showPraiseTime, setShowPraiseTime)
     JV_PROPERTY(bool, isRich, setIsRich)

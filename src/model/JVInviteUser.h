@@ -9,8 +9,8 @@ public:
     static pf::Ref<JVInviteUser> inviteUserWithDictionary(const pf::Value& d) { return build<JVInviteUser>(d); }
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
-    JV_PROPERTY(std::string, headUrl, setHeadUrl)       // avatar on the platform
-    JV_PROPERTY(std::string, opNickname, setOpNickname) // nickname on the platform
-    JV_PROPERTY(std::string, opAtName, setOpAtName)     // the name to mention on the platform
-    JV_PROPERTY(std::string, opUid, setOpUid)           // the platform's user id
+    JV_PROPERTY(std::string, headUrl, setHeadUrl)        // avatar on the platform
+    JV_PROPERTY(std::string, opNickname, setOpNickname)  // nickname on the platform
+    JV_PROPERTY(std::string, opAtName, setOpAtName)      // the name to mention on the platform
+    JV_PROPERTY(std::string, opUid, setOpUid)            // the platform's user id
 };

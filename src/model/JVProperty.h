@@ -4,19 +4,19 @@
 
 #include <utility>
 
-#define JV_PROPERTY(Type, name, setter)                              \
-public:                                                              \
-    const Type& name() const { return name##_; }                     \
-    void setter(Type value) { name##_ = std::move(value); }          \
-                                                                     \
-private:                                                             \
+#define JV_PROPERTY(Type, name, setter)                     \
+public:                                                     \
+    const Type& name() const { return name##_; }            \
+    void setter(Type value) { name##_ = std::move(value); } \
+                                                            \
+private:                                                    \
     Type name##_{};
 
 // A "description" field overrides the object's own description(), as the phone's property did.
-#define JV_DESCRIPTION_PROPERTY                                                  \
-public:                                                                          \
+#define JV_DESCRIPTION_PROPERTY                                                 \
+public:                                                                         \
     std::string description() const override { return description_; }           \
     void setDescription(std::string value) { description_ = std::move(value); } \
-                                                                                 \
-private:                                                                         \
+                                                                                \
+private:                                                                        \
     std::string description_{};

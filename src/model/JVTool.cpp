@@ -100,7 +100,7 @@ void JVTool::toolDownloadObserver(const pf::Ref<pf::Notification>& notification)
         localToolState_ = hasNewVersion_ ? kToolUpgrading : kToolDownloading;
     } else if (phase == "keyOfDownload_Progress") {
         localToolState_ = hasNewVersion_ ? kToolUpgrading : kToolDownloading;
-        progress_ = float(info["percent"].doubleValue() * 0.9);   // the last tenth is the unpacking
+        progress_ = float(info["percent"].doubleValue() * 0.9);  // the last tenth is the unpacking
     } else if (phase == "keyOfDownload_unzip") {
         localToolState_ = kToolUnzipping;
         progress_ = 0.9f;

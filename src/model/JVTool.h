@@ -26,9 +26,17 @@ public:
     static constexpr const char* kDownloadCellStateNotification = "Notification_DownloadCellState";
 
     enum LocalToolState : int32_t {
-        kToolReady = 0, kToolDownloadWaiting = 1, kToolDownloading = 2, kToolDownloadPaused = 3,
-        kToolDownloadFailed = 4, kToolUpgradeWaiting = 20, kToolUpgrading = 21, kToolUpgradePaused = 22,
-        kToolUpgradeFailed = 23, kToolUnzipping = 30, kToolInterrupted = 31,
+        kToolReady = 0,
+        kToolDownloadWaiting = 1,
+        kToolDownloading = 2,
+        kToolDownloadPaused = 3,
+        kToolDownloadFailed = 4,
+        kToolUpgradeWaiting = 20,
+        kToolUpgrading = 21,
+        kToolUpgradePaused = 22,
+        kToolUpgradeFailed = 23,
+        kToolUnzipping = 30,
+        kToolInterrupted = 31,
     };
 
     static pf::Ref<JVTool> toolWithDictionary(const pf::Value& d) { return build<JVTool>(d); }
@@ -50,26 +58,26 @@ public:
 
     JV_PROPERTY(std::string, toolId, setToolId)
     JV_PROPERTY(std::string, name, setName)
-    JV_PROPERTY(std::string, nameK6Tool, setNameK6Tool)   // "slug"
+    JV_PROPERTY(std::string, nameK6Tool, setNameK6Tool)  // "slug"
     JV_PROPERTY(std::string, version, setVersion)
-    JV_PROPERTY(std::string, briefDesc, setBriefDesc)     // "digest"
-    JV_PROPERTY(std::string, actUrl, setActUrl)           // "linkUrl", percent-escaped
+    JV_PROPERTY(std::string, briefDesc, setBriefDesc)  // "digest"
+    JV_PROPERTY(std::string, actUrl, setActUrl)        // "linkUrl", percent-escaped
     JV_PROPERTY(std::string, imageUrl, setImageUrl)
     JV_PROPERTY(int32_t, tag, setTag)
-    JV_PROPERTY(int32_t, type, setType)                   // "toolType"
-    JV_PROPERTY(int32_t, nativeToolCode, setNativeToolCode)   // "toolCode"
+    JV_PROPERTY(int32_t, type, setType)                      // "toolType"
+    JV_PROPERTY(int32_t, nativeToolCode, setNativeToolCode)  // "toolCode"
     JV_PROPERTY(std::string, size, setSize)
-    JV_PROPERTY(int32_t, installCount, setInstallCount)   // "installationCount"
+    JV_PROPERTY(int32_t, installCount, setInstallCount)  // "installationCount"
     JV_DESCRIPTION_PROPERTY
     JV_PROPERTY(int64_t, updateTime, setUpdateTime)       // milliseconds
     JV_PROPERTY(bool, needShowNavBar, setNeedShowNavBar)  // "hasNavigate"
     JV_PROPERTY(int32_t, loginType, setLoginType)
-    JV_PROPERTY(std::string, minClientVer, setMinClientVer)   // "lowestVersion"
-    JV_PROPERTY(bool, offline, setOffline)                // "offShelf"
-    JV_PROPERTY(bool, toolInstalled, setToolInstalled)    // "isMyTool"
-    JV_PROPERTY(std::string, imageUrlK6Tool, setImageUrlK6Tool)   // "gameAssistantImageUrl"
+    JV_PROPERTY(std::string, minClientVer, setMinClientVer)      // "lowestVersion"
+    JV_PROPERTY(bool, offline, setOffline)                       // "offShelf"
+    JV_PROPERTY(bool, toolInstalled, setToolInstalled)           // "isMyTool"
+    JV_PROPERTY(std::string, imageUrlK6Tool, setImageUrlK6Tool)  // "gameAssistantImageUrl"
     JV_PROPERTY(std::string, refId, setRefId)
-    JV_PROPERTY(JVList<ImageItem>, images, setImages)     // "imageList"
+    JV_PROPERTY(JVList<ImageItem>, images, setImages)  // "imageList"
     JV_PROPERTY(bool, hasNewVersion, setHasNewVersion)
     JV_PROPERTY(int32_t, localToolState, setLocalToolStateValue)
     JV_PROPERTY(float, progress, setProgress)

@@ -17,8 +17,13 @@ class JVUser : public pf::Object, public pf::Coding, public JVResponseObject {
 public:
     // Login types shared by the user, the login engine and the request task.
     enum LoginType : int32_t {
-        kLoginTypePassport = 0, kLoginTypeTencentWeibo = 1, kLoginTypeSinaWeibo = 2, kLoginTypeRenren = 3,
-        kLoginTypePhone = 4, kLoginTypeGuest = 5, kLoginTypeQQ = 6,
+        kLoginTypePassport = 0,
+        kLoginTypeTencentWeibo = 1,
+        kLoginTypeSinaWeibo = 2,
+        kLoginTypeRenren = 3,
+        kLoginTypePhone = 4,
+        kLoginTypeGuest = 5,
+        kLoginTypeQQ = 6,
     };
 
     // initWithDictionary: — no user for a missing dictionary.
@@ -42,7 +47,7 @@ public:
     JV_PROPERTY(int32_t, userAttr, setUserAttr)
     JV_PROPERTY(std::string, signature, setSignature)
     JV_PROPERTY(int32_t, gender, setGender)
-    JV_PROPERTY(double, birthday, setBirthday)   // seconds since 1970
+    JV_PROPERTY(double, birthday, setBirthday)  // seconds since 1970
     JV_PROPERTY(std::string, province, setProvince)
     JV_PROPERTY(std::string, city, setCity)
     JV_PROPERTY(int32_t, loginType, setLoginType)
@@ -59,8 +64,8 @@ public:
     JV_PROPERTY(bool, follow, setFollow)
     JV_PROPERTY(bool, followed, setFollowed)
     JV_PROPERTY(bool, shareLocation, setShareLocation)
-    JV_PROPERTY(int64_t, points, setPoints)   // betting points, from "integration"
+    JV_PROPERTY(int64_t, points, setPoints)  // betting points, from "integration"
     JV_PROPERTY(std::string, reason, setReason)
     JV_PROPERTY(int32_t, recommendFlag, setRecommendFlag)
-    JV_PROPERTY(int64_t, time, setTime)   // milliseconds as sent
+    JV_PROPERTY(int64_t, time, setTime)  // milliseconds as sent
 };

@@ -9,7 +9,9 @@
 
 class K6LotteryToolHomeInfo : public pf::Object, public JVResponseObject {
 public:
-    static pf::Ref<K6LotteryToolHomeInfo> homeInfoWithDictionary(const pf::Value& d) { return build<K6LotteryToolHomeInfo>(d); }
+    static pf::Ref<K6LotteryToolHomeInfo> homeInfoWithDictionary(const pf::Value& d) {
+        return build<K6LotteryToolHomeInfo>(d);
+    }
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
     JV_PROPERTY(pf::Array, imageUrls, setImageUrls)

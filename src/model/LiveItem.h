@@ -14,7 +14,13 @@ public:
     static pf::Ref<LiveItem> itemWithDictionary(const pf::Value& d) { return build<LiveItem>(d); }
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
-    enum LiveState : int32_t { kLiveNotStarted = 0, kLiveStartingSoon = 1, kLiveOn = 2, kLiveEnded = 3, kLiveRecorded = 4 };
+    enum LiveState : int32_t {
+        kLiveNotStarted = 0,
+        kLiveStartingSoon = 1,
+        kLiveOn = 2,
+        kLiveEnded = 3,
+        kLiveRecorded = 4
+    };
     // A recording wins, then the end flag; otherwise the start time against the clock's now:
     // within 300 whole seconds ahead is "starting", further ahead "not started", passed is live
     // (the end time plays no part: the server reports the end).

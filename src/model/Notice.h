@@ -14,7 +14,7 @@ public:
     static pf::Ref<Notice> noticeWithDictionary(const pf::Value& d) { return build<Notice>(d); }
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
-    JV_PROPERTY(pf::Ref<JVUser>, user, setUser)   // only from a JSON object
+    JV_PROPERTY(pf::Ref<JVUser>, user, setUser)  // only from a JSON object
     JV_PROPERTY(int64_t, createTime, setCreateTime)
     JV_PROPERTY(std::string, content, setContent)
 };

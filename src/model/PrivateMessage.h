@@ -16,14 +16,14 @@ public:
     void initWithCoder(const pf::KeyedUnarchiver& coder) override;
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;
 
-    JV_PROPERTY(std::string, msgId, setMsgId)         // "id"
-    JV_PROPERTY(std::string, userId, setUserId)       // the sender
-    JV_PROPERTY(bool, isRead, setIsRead)              // "read"
+    JV_PROPERTY(std::string, msgId, setMsgId)    // "id"
+    JV_PROPERTY(std::string, userId, setUserId)  // the sender
+    JV_PROPERTY(bool, isRead, setIsRead)         // "read"
     JV_PROPERTY(int32_t, type, setType)
-    JV_PROPERTY(std::string, imageUrl, setImageUrl)   // "picture"
-    JV_PROPERTY(std::string, audioUrl, setAudioUrl)   // "audio"
+    JV_PROPERTY(std::string, imageUrl, setImageUrl)  // "picture"
+    JV_PROPERTY(std::string, audioUrl, setAudioUrl)  // "audio"
     JV_PROPERTY(int64_t, duration, setDuration)
-    JV_PROPERTY(std::string, text, setText)           // "msg"
+    JV_PROPERTY(std::string, text, setText)  // "msg"
     JV_PROPERTY(int64_t, createTime, setCreateTime)
     JV_PROPERTY(int64_t, createTimeLocal, setCreateTimeLocal)
 };

@@ -11,7 +11,9 @@
 
 class RecommendInfoSummary : public pf::Object, public pf::Coding, public JVResponseObject {
 public:
-    static pf::Ref<RecommendInfoSummary> summaryWithDictionary(const pf::Value& d) { return build<RecommendInfoSummary>(d); }
+    static pf::Ref<RecommendInfoSummary> summaryWithDictionary(const pf::Value& d) {
+        return build<RecommendInfoSummary>(d);
+    }
     void initWithDictionary(const pf::Dictionary& dictionary) override;
     void encodeWithCoder(pf::KeyedArchiver& coder) const override;
     void initWithCoder(const pf::KeyedUnarchiver& coder) override;

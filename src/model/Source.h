@@ -20,12 +20,12 @@ public:
 
     JV_PROPERTY(std::string, sourceId, setSourceId)
     JV_PROPERTY(std::string, sourceName, setSourceName)
-    JV_PROPERTY(std::string, sourceDesc, setSourceDesc)   // from "desc"
+    JV_PROPERTY(std::string, sourceDesc, setSourceDesc)  // from "desc"
     JV_PROPERTY(std::string, subjectId, setSubjectId)
     JV_PROPERTY(std::string, subjectName, setSubjectName)
     JV_PROPERTY(std::string, avatar, setAvatar)
     JV_PROPERTY(std::string, headImageUrl, setHeadImageUrl)
-    JV_PROPERTY(JVList<JVUser>, editors, setEditors)   // from "editorList"; none when empty
+    JV_PROPERTY(JVList<JVUser>, editors, setEditors)  // from "editorList"; none when empty
     JV_PROPERTY(int32_t, subscribeCount, setSubscribeCount)
     JV_PROPERTY(bool, isSubscribed, setIsSubscribed)
     JV_PROPERTY(int32_t, userAttr, setUserAttr)

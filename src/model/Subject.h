@@ -18,10 +18,10 @@ public:
     JV_PROPERTY(std::string, subjectName, setSubjectName)
     JV_PROPERTY(std::string, subjectDesc, setSubjectDesc)
     JV_PROPERTY(int32_t, subscribeCount, setSubscribeCount)
-    JV_PROPERTY(int32_t, sourceCount, setSourceCount)   // from "sourceNum"
+    JV_PROPERTY(int32_t, sourceCount, setSourceCount)  // from "sourceNum"
     JV_PROPERTY(std::string, avatar, setAvatar)
     JV_PROPERTY(std::string, headImageUrl, setHeadImageUrl)
     JV_PROPERTY(std::string, bannerUrl, setBannerUrl)
     JV_PROPERTY(int32_t, mySubCount, setMySubCount)
-    JV_PROPERTY(JVList<Source>, sources, setSources)   // none when the reply has no sources
+    JV_PROPERTY(JVList<Source>, sources, setSources)  // none when the reply has no sources
 };

@@ -1,5 +1,3 @@
 #include "model/TextInfoSummary.h"
 
-void TextInfoSummary::initWithDictionary(const pf::Dictionary& d) {
-    InfoSummary::initWithDictionary(d);
-}
+void TextInfoSummary::initWithDictionary(const pf::Dictionary& d) { InfoSummary::initWithDictionary(d); }

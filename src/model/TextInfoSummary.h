@@ -11,5 +11,4 @@
 class TextInfoSummary : public InfoSummary {
 public:
     void initWithDictionary(const pf::Dictionary& dictionary) override;
-
 };

@@ -14,7 +14,7 @@ public:
     static pf::Ref<Trend> trendWithDictionary(const pf::Value& d) { return build<Trend>(d); }
     void initWithDictionary(const pf::Dictionary& dictionary) override;
 
-    JV_PROPERTY(pf::Ref<JVUser>, user, setUser)   // "userVO"
+    JV_PROPERTY(pf::Ref<JVUser>, user, setUser)  // "userVO"
     JV_PROPERTY(int64_t, createTime, setCreateTime)
-    JV_PROPERTY(std::string, content, setContent)   // "dynamicInfo"
+    JV_PROPERTY(std::string, content, setContent)  // "dynamicInfo"
 };

@@ -14,7 +14,7 @@ public:
 
     JV_PROPERTY(int32_t, type, setType)
     JV_PROPERTY(std::string, filePath, setFilePath)
-    JV_PROPERTY(std::string, ext, setExt)            // set by the send task
-    JV_PROPERTY(double, duration, setDuration)       // seconds
+    JV_PROPERTY(std::string, ext, setExt)       // set by the send task
+    JV_PROPERTY(double, duration, setDuration)  // seconds
     JV_PROPERTY(pf::Ref<ImageModel>, imgModel, setImgModel)
 };

@@ -26,8 +26,8 @@ pf::Ref<JVDB_PrivateMessage> sharedStore;
 
 // The columns every file must have; "isRead" is declared at creation only, never used.
 const char* const kColumnDefinitions[] = {
-    "dstUid text", "createTime integer", "createTimeLocal integer", "msgIdLocal integer",
-    "msgId text", "state integer", "pMsg blob",
+    "dstUid text",   "createTime integer", "createTimeLocal integer", "msgIdLocal integer", "msgId text",
+    "state integer", "pMsg blob",
 };
 
 // A decimal id read as the phone's string-to-number conversion read it (0 when not a number).
@@ -139,9 +139,8 @@ JVDB_PrivateMessage::~JVDB_PrivateMessage() {
 }
 
 std::string JVDB_PrivateMessage::databasePathForUser(const std::string& userId) {
-    return pf::joinPath(pf::joinPath(pf::joinPath(ZVSandbox::libPath(), "PMsg"),
-                                     ZVUserDefaults::folderNameForUser(userId)),
-                        "data");
+    return pf::joinPath(
+        pf::joinPath(pf::joinPath(ZVSandbox::libPath(), "PMsg"), ZVUserDefaults::folderNameForUser(userId)), "data");
 }
 
 bool JVDB_PrivateMessage::create() {
@@ -201,14 +200,14 @@ void JVDB_PrivateMessage::tableCheck() {
 }
 
 std::vector<pf::Ref<PrivateMessageLocal>> JVDB_PrivateMessage::readRows(const char* whereColumn,
-                                                                       const std::string& text, int64_t number,
-                                                                       bool byNumber) {
+                                                                        const std::string& text, int64_t number,
+                                                                        bool byNumber) {
     std::vector<pf::Ref<PrivateMessageLocal>> out;
     std::lock_guard lock(dbLocker_);
     if (!openLocked()) return out;
     // rowid keeps the order of insertion explicit.
     Statement select(db_, pf::format("select pMsg,state,msgId,createTime from %s where %s = ? order by rowid",
-                                           kTableName, whereColumn));
+                                     kTableName, whereColumn));
     if (!select) return out;
     if (byNumber) {
         sqlite3_bind_int64(select.stmt, 1, number);
@@ -240,9 +239,10 @@ bool JVDB_PrivateMessage::insertMessage(const std::vector<pf::Ref<PrivateMessage
         kTableName);
     // A message already stored for its peer adds no row: by its server id when it has one (the
     // server's row or the confirmed local copy), else by its local id.
-    Statement known(db_, pf::format("select 1 from %s where dstUid = ? and (msgId = ? or (? = '' and msgIdLocal = ? and "
-                                    "msgIdLocal != 0)) limit 1",
-                                    kTableName));
+    Statement known(db_,
+                    pf::format("select 1 from %s where dstUid = ? and (msgId = ? or (? = '' and msgIdLocal = ? and "
+                               "msgIdLocal != 0)) limit 1",
+                               kTableName));
     for (const auto& message : messages) {
         if (message && known) {
             const std::string& dst = message->dstUserId();
@@ -296,9 +296,9 @@ bool JVDB_PrivateMessage::updateMessage(const std::string& localId, const pf::Re
     if (archive.empty()) return false;
     std::lock_guard lock(dbLocker_);
     if (!openLocked()) return false;
-    Statement update(db_, pf::format(
-                              "update %s set createTime = ?, state = ?, msgId = ?, pMsg = ? where msgIdLocal = ?",
-                              kTableName));
+    Statement update(
+        db_,
+        pf::format("update %s set createTime = ?, state = ?, msgId = ?, pMsg = ? where msgIdLocal = ?", kTableName));
     if (!update) {
         ZVLogError("update msg fail");
         return false;

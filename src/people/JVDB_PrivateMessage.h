@@ -68,14 +68,14 @@ public:
 private:
     // A new store of the current user in place of the shared one.
     static pf::Ref<JVDB_PrivateMessage> replaceShared();
-    bool openLocked();   // create() with dbLocker_ held
+    bool openLocked();  // create() with dbLocker_ held
     void closeForRemoval();
     void tableCheck();
-    std::vector<pf::Ref<PrivateMessageLocal>> readRows(const char* whereColumn, const std::string& text,
-                                                       int64_t number, bool byNumber);
+    std::vector<pf::Ref<PrivateMessageLocal>> readRows(const char* whereColumn, const std::string& text, int64_t number,
+                                                       bool byNumber);
 
     std::string userId_;
     std::mutex dbLocker_;
     sqlite3* db_ = nullptr;
-    bool tried_ = false;   // guarded by dbLocker_
+    bool tried_ = false;  // guarded by dbLocker_
 };

@@ -9,7 +9,5 @@
 void registerPeopleClasses() {
     registerApiClasses();
     static std::once_flag once;
-    std::call_once(once, [] {
-        pf::Coding::add<PrivateMessageLocal, PrivateMessage>();
-    });
+    std::call_once(once, [] { pf::Coding::add<PrivateMessageLocal, PrivateMessage>(); });
 }

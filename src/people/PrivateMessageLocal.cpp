@@ -148,10 +148,9 @@ void PrivateMessageLocal::dropSendTask() {
 void PrivateMessageLocal::startSending() {
     state_ = kStateSending;
     dropSendTask();
-    sendTask_ = ApiServices::currentDataEngine().sendMessageToUid(dstUserId(), msgIdLocal(), text(), imageUrl(), audioUrl(),
-                                                              duration(), type(),
-                                                     pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::actionReturn),
-                                                     pf::Value());
+    sendTask_ = ApiServices::currentDataEngine().sendMessageToUid(
+        dstUserId(), msgIdLocal(), text(), imageUrl(), audioUrl(), duration(), type(),
+        pf::Action(self<PrivateMessageLocal>(), &PrivateMessageLocal::actionReturn), pf::Value());
 }
 
 void PrivateMessageLocal::actionReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -237,9 +236,10 @@ void PrivateMessageLocal::onDownloadPhotoResult(pf::Ref<ZVTaskResult> result, pf
         if (total != 0) ZVLogDebug("下载图片 :%.f", result->data()["receivedSize"].doubleValue() / total * 100);
         return;
     }
-    pf::Ref<pf::Image> image = result->isSuccess() ? pf::Image::fromFile(result->data().stringValue(), 0, nullptr,
-                                                                         {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels})
-                                                    : nullptr;
+    pf::Ref<pf::Image> image = result->isSuccess()
+                                   ? pf::Image::fromFile(result->data().stringValue(), 0, nullptr,
+                                                         {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels})
+                                   : nullptr;
     if (image) {
         thumbImage_ = image;
         state_ = kStateImageLoaded;

@@ -18,27 +18,27 @@ class ZVTaskResult;
 namespace pf {
 class Image;
 class Notification;
-}
+}  // namespace pf
 
 class PrivateMessageLocal : public PrivateMessage {
 public:
     // The send state.
     enum State : int32_t {
-        kStateFromServer = 0,       // from the server (a picture not fetched yet)
+        kStateFromServer = 0,  // from the server (a picture not fetched yet)
         kStateImageLoading = 1,
-        kStateImageLoaded = 2,      // thumbImage holds the downloaded picture
+        kStateImageLoaded = 2,  // thumbImage holds the downloaded picture
         kStateImageLoadFailed = 3,
-        kStateWaiting = 4,          // written here, not sent yet
-        kStateSending = 5,          // being uploaded or sent
+        kStateWaiting = 4,  // written here, not sent yet
+        kStateSending = 5,  // being uploaded or sent
         kStateSendFailed = 6,
-        kStateSent = 7,             // confirmed by the server
+        kStateSent = 7,  // confirmed by the server
     };
 
     static constexpr const char* kNotificationMsgSendReturn = "Notification_MsgSendReturn";
     static constexpr const char* kNotificationImageLoadReturn = "Notification_ImageLoadReturn";
     static constexpr const char* kKeyOfResult = "result";
 
-    PrivateMessageLocal() = default;   // init: the screen fills it
+    PrivateMessageLocal() = default;  // init: the screen fills it
     ~PrivateMessageLocal() override;
     // initWithPrivateMessage: a wrapper of a server message (not local, state 0).
     static pf::Ref<PrivateMessageLocal> messageWithPrivateMessage(const PrivateMessage& message);

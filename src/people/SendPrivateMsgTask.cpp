@@ -18,7 +18,8 @@
 #include "pf/runtime/NotificationCenter.h"
 
 pf::Ref<ZVTaskFacade> SendPrivateMsgTask::start(const pf::Ref<PrivateMessage>& message, const std::string& localMsgId,
-                                               const std::string& receiverUid, pf::Action observer, pf::Value context) {
+                                                const std::string& receiverUid, pf::Action observer,
+                                                pf::Value context) {
     auto task = pf::make<SendPrivateMsgTask>(message, std::move(observer), std::move(context));
     task->setLocalMsgId(localMsgId);
     task->setDstUid(receiverUid);
@@ -39,18 +40,13 @@ void SendPrivateMsgTask::run() {
                                  ZVURLEncode::URLEncodedString(dstUid_).c_str(), message_->type());
     pf::Dictionary parameters;
     switch (message_->type()) {
-    case 1:
-        parameters.set("msg", pf::Value(message_->text()));
-        break;
-    case 2:
-        parameters.set("picture", pf::Value(message_->imageUrl()));
-        break;
-    case 3:
-        parameters.set("audio", pf::Value(message_->audioUrl()));
-        parameters.set("duration", pf::Value(message_->duration()));
-        break;
-    default:
-        break;
+        case 1: parameters.set("msg", pf::Value(message_->text())); break;
+        case 2: parameters.set("picture", pf::Value(message_->imageUrl())); break;
+        case 3:
+            parameters.set("audio", pf::Value(message_->audioUrl()));
+            parameters.set("duration", pf::Value(message_->duration()));
+            break;
+        default: break;
     }
     auto connection = ZVHTTPConnection::connectionWithUrl(url);
     connection->setHTTPMethod(endpoint.method);

@@ -18,7 +18,6 @@ class PrivateMessageLocal;
 
 class SendPrivateMsgTask : public ZVTask {
 public:
-
     // What the request hub's sendMessageToUid runs (the application installs it with
     // DataEngine::setPrivateMessageSender): the task for the message, started on the engine.
     // The observer gets the result on the main thread (success: the server's PrivateMessage).
@@ -31,7 +30,7 @@ public:
 
     void run() override;
     void cancel() override;
-    void sendMsgReturn(pf::Ref<ZVTaskResult> result, pf::Value context);   // "ZVTE"
+    void sendMsgReturn(pf::Ref<ZVTaskResult> result, pf::Value context);  // "ZVTE"
     void updateState(const pf::Ref<PrivateMessageLocal>& message);        // main thread
 
     const std::string& dstUid() const { return dstUid_; }
@@ -47,5 +46,5 @@ private:
     HTTPSubtask subtask_;
     pf::Ref<ZVTaskResult> result_;
     pf::Ref<JVDB_PrivateMessage> store_;
-    pf::Lifetime lifetime_;   // the HTTP sub-request; last, so it is cancelled first
+    pf::Lifetime lifetime_;  // the HTTP sub-request; last, so it is cancelled first
 };

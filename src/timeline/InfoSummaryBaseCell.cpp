@@ -34,7 +34,9 @@
 namespace {
 
 template <class T>
-bool hasAny(const JVList<T>& list) { return list && !list->empty(); }
+bool hasAny(const JVList<T>& list) {
+    return list && !list->empty();
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ std::string InfoSummaryBaseCell::classWithType(int32_t infoType) {
 
 std::string InfoSummaryBaseCell::toolClassWithType(int32_t infoType) {
     // The video row of tool pages belongs to the tools; until it is there, the plain tool row.
-    if (infoType == 24 && pf::ClassRegistry::isRegistered("InfoSummaryToolVideoCell")) return "InfoSummaryToolVideoCell";
+    if (infoType == 24 && pf::ClassRegistry::isRegistered("InfoSummaryToolVideoCell"))
+        return "InfoSummaryToolVideoCell";
     return "InfoSummaryToolNoneCell";
 }
 
@@ -109,7 +112,7 @@ InfoSummaryBaseCell::InfoSummaryBaseCell(std::string reuseIdentifier)
 
 void InfoSummaryBaseCell::loadLayout() {
     setFrame(pf::Rect(0, 0, kCellWidth, layoutHeight()));
-    layoutIfNeeded();   // the content view takes the layout's size, so parts keep their margins
+    layoutIfNeeded();  // the content view takes the layout's size, so parts keep their margins
     setBackgroundColor(pf::Color::clear());
     bgBtn_ = pf::make<pf::Button>(contentView()->bounds());
     bgBtn_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
@@ -235,7 +238,8 @@ void InfoSummaryBaseCell::updateContent() {
         commonView_->configView();
         const std::string time = Additions::formatedDateString(infoSummary_->time());
         commonView_->publishTime()->setText(time);
-        commonView_->adjustTimeLocation(getWidthWithString(&time, theme.fontsizeWithIdentifier("kTimelinePublishtimeSize")));
+        commonView_->adjustTimeLocation(
+            getWidthWithString(&time, theme.fontsizeWithIdentifier("kTimelinePublishtimeSize")));
         commonView_->setIsTop(infoSummary_->isTop());
         commonView_->bg()->setImage(TimelineTheme::image("home_list_headerBg"));
         const int32_t attr = author ? author->userAttr() : 0;
@@ -294,8 +298,7 @@ void InfoSummaryBaseCell::praisePressed() {
     auto& stat = JovaStatManager::sharedInstance();
     if (infoSummary_->praised())
         stat.logNewsUnmarkPraise(userId, nickname, infoSummary_->infoId(), infoSummary_->title());
-    else
-        stat.logNewsPraise(userId, nickname, infoSummary_->infoId(), infoSummary_->title());
+    else stat.logNewsPraise(userId, nickname, infoSummary_->infoId(), infoSummary_->title());
 }
 
 void InfoSummaryBaseCell::bgButtonPressed() {
@@ -303,8 +306,9 @@ void InfoSummaryBaseCell::bgButtonPressed() {
 }
 
 void InfoSummaryBaseCell::bgButtonHightlighted() {
-    if (bgBtn_) bgBtn_->setBackgroundImage(TimelineTheme::stretchable("home_list_Bg_press", {5, 5, 5, 5}),
-                                           pf::Control::StateNormal);
+    if (bgBtn_)
+        bgBtn_->setBackgroundImage(TimelineTheme::stretchable("home_list_Bg_press", {5, 5, 5, 5}),
+                                   pf::Control::StateNormal);
 }
 
 void InfoSummaryBaseCell::bgButtonNomal() {
@@ -346,90 +350,87 @@ float InfoSummaryBaseCell::heightForCell(const pf::Ref<InfoSummary>& info, float
     const float title = info->title().empty() ? 0.0f : 42.0f;
 
     switch (info->infoType()) {
-    case 10: {
-        h += text;
-        if (auto discuss = pf::cast<DiscussInfoSummary>(info)) {
-            if (hasAny(discuss->audioItems())) h += 38;
-            if (hasAny(discuss->imageItems())) h += 106;
-            if (discuss->originInfo())
-                h += InfoSummaryOriginalInfoView::getOriginalInfoHeight(discuss->originInfo(), 300) + 5;
+        case 10: {
+            h += text;
+            if (auto discuss = pf::cast<DiscussInfoSummary>(info)) {
+                if (hasAny(discuss->audioItems())) h += 38;
+                if (hasAny(discuss->imageItems())) h += 106;
+                if (discuss->originInfo())
+                    h += InfoSummaryOriginalInfoView::getOriginalInfoHeight(discuss->originInfo(), 300) + 5;
+            }
+            break;
         }
-        break;
-    }
-    case 20:
-        h += text + title;
-        break;
-    case 21: {
-        auto picture = pf::cast<PictureInfoSummary>(info);
-        if (picture && hasAny(picture->imageItems())) {
-            const auto& first = picture->imageItems()->front();
-            if (first && !first->url().empty()) h += 105;
+        case 20: h += text + title; break;
+        case 21: {
+            auto picture = pf::cast<PictureInfoSummary>(info);
+            if (picture && hasAny(picture->imageItems())) {
+                const auto& first = picture->imageItems()->front();
+                if (first && !first->url().empty()) h += 105;
+            }
+            h += title + text;
+            break;
         }
-        h += title + text;
-        break;
-    }
-    case 22: {
-        h += title + text;
-        auto audio = pf::cast<AudioInfoSummary>(info);
-        if (audio && hasAny(audio->audioItems())) h += 38;
-        break;
-    }
-    case 23: {
-        h += title + text;
-        auto radio = pf::cast<RadioInfoSummary>(info);
-        if (radio && hasAny(radio->radioItems())) h += 40;
-        break;
-    }
-    case 24: {
-        auto video = pf::cast<VideoInfoSummary>(info);
-        if (video && hasAny(video->videoItems())) h += 100;
-        h += text + title;
-        break;
-    }
-    case 25: {
-        h += text + title;
-        auto live = pf::cast<LiveInfoSummary>(info);
-        if (live && hasAny(live->liveItems())) h += 150;
-        break;
-    }
-    case 26: {
-        h += title + text;
-        auto gallery = pf::cast<GalleryInfoSummary>(info);
-        if (gallery && hasAny(gallery->imageItems())) h += 83;
-        break;
-    }
-    case 27: {
-        auto special = pf::cast<SpecialInfoSummary>(info);
-        h += title + text;
-        if (special) {
-            if (special->imageUrl()) h += 98;
-            size_t n = special->specialItems() ? special->specialItems()->size() : 0;
-            if (n >= 4) h += 190;
-            else if (n > 0) h += 45.0f * float(n) + 19;
+        case 22: {
+            h += title + text;
+            auto audio = pf::cast<AudioInfoSummary>(info);
+            if (audio && hasAny(audio->audioItems())) h += 38;
+            break;
         }
-        break;
-    }
-    case 28: {
-        h += title + text + 31;
-        auto vote = pf::cast<VoteInfoSummary>(info);
-        if (vote && hasAny(vote->voteItems())) {
-            bool results = vote->finished() || VoteFinishView::anySelected(vote->voteItems());
-            h += results ? VoteFinishView::getVoteFinishViewHeight(vote->voteItems())
-                         : VotingView::getVotingViewHeight(vote->voteItems());
+        case 23: {
+            h += title + text;
+            auto radio = pf::cast<RadioInfoSummary>(info);
+            if (radio && hasAny(radio->radioItems())) h += 40;
+            break;
         }
-        break;
-    }
-    case 29: {
-        h += title + text;
-        auto pk = pf::cast<PKInfoSummary>(info);
-        if (pk) {
-            if (pk->finished() || VoteFinishView::anySelected(pk->pkItems())) h += 24;
-            if (hasAny(pk->pkItems())) h += PKView::getPKViewHeight(pk->pkItems(), width);
+        case 24: {
+            auto video = pf::cast<VideoInfoSummary>(info);
+            if (video && hasAny(video->videoItems())) h += 100;
+            h += text + title;
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case 25: {
+            h += text + title;
+            auto live = pf::cast<LiveInfoSummary>(info);
+            if (live && hasAny(live->liveItems())) h += 150;
+            break;
+        }
+        case 26: {
+            h += title + text;
+            auto gallery = pf::cast<GalleryInfoSummary>(info);
+            if (gallery && hasAny(gallery->imageItems())) h += 83;
+            break;
+        }
+        case 27: {
+            auto special = pf::cast<SpecialInfoSummary>(info);
+            h += title + text;
+            if (special) {
+                if (special->imageUrl()) h += 98;
+                size_t n = special->specialItems() ? special->specialItems()->size() : 0;
+                if (n >= 4) h += 190;
+                else if (n > 0) h += 45.0f * float(n) + 19;
+            }
+            break;
+        }
+        case 28: {
+            h += title + text + 31;
+            auto vote = pf::cast<VoteInfoSummary>(info);
+            if (vote && hasAny(vote->voteItems())) {
+                bool results = vote->finished() || VoteFinishView::anySelected(vote->voteItems());
+                h += results ? VoteFinishView::getVoteFinishViewHeight(vote->voteItems())
+                             : VotingView::getVotingViewHeight(vote->voteItems());
+            }
+            break;
+        }
+        case 29: {
+            h += title + text;
+            auto pk = pf::cast<PKInfoSummary>(info);
+            if (pk) {
+                if (pk->finished() || VoteFinishView::anySelected(pk->pkItems())) h += 24;
+                if (hasAny(pk->pkItems())) h += PKView::getPKViewHeight(pk->pkItems(), width);
+            }
+            break;
+        }
+        default: break;
     }
     return h;
 }

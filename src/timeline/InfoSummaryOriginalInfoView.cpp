@@ -33,7 +33,6 @@
 
 namespace {
 
-
 JVList<AudioItem> audioItemsOf(const pf::Ref<InfoSummary>& info) {
     if (auto d = pf::cast<DiscussInfoSummary>(info)) return d->audioItems();
     if (auto a = pf::cast<AudioInfoSummary>(info)) return a->audioItems();
@@ -138,7 +137,8 @@ void InfoSummaryOriginalInfoView::loadLayout(int32_t type) {
     }
     if (type == 10 || type == 22) {
         audioBtn_ = pf::make<RecordButton>(pf::Rect(5, 0, 45, 28));
-        audioBtn_->addTarget(pf::Action(self, &InfoSummaryOriginalInfoView::audioPlayButton), pf::Control::TouchUpInside);
+        audioBtn_->addTarget(pf::Action(self, &InfoSummaryOriginalInfoView::audioPlayButton),
+                             pf::Control::TouchUpInside);
         addSubview(audioBtn_);
         duration_ = pf::make<pf::Label>(pf::Rect(55, 3, 40, 21));
         duration_->setBackgroundColor(pf::Color::clear());
@@ -149,8 +149,8 @@ void InfoSummaryOriginalInfoView::loadLayout(int32_t type) {
         galleryViews_->setBackgroundColor(pf::Color::clear());
         for (size_t i = 0; i < 3; ++i) {
             galleryImages_[i] = pf::make<PhotoBorderView>(pf::Rect(10 + 86 * float(i), 0, 80, 64));
-            galleryImages_[i]->coverButton()->addTarget(pf::Action(self, &InfoSummaryOriginalInfoView::galleryBtnPressed),
-                                                        pf::Control::TouchUpInside);
+            galleryImages_[i]->coverButton()->addTarget(
+                pf::Action(self, &InfoSummaryOriginalInfoView::galleryBtnPressed), pf::Control::TouchUpInside);
             galleryViews_->addSubview(galleryImages_[i]);
         }
         addSubview(galleryViews_);
@@ -160,7 +160,8 @@ void InfoSummaryOriginalInfoView::loadLayout(int32_t type) {
         specialViews_->setBackgroundColor(pf::Color::clear());
         for (size_t i = 0; i < 3; ++i) {
             specials_[i] = pf::make<SpecialButton>(pf::Rect(10, 32 * float(i), w - 20, 32));
-            specials_[i]->addTarget(pf::Action(self, &InfoSummaryOriginalInfoView::specialBtn), pf::Control::TouchUpInside);
+            specials_[i]->addTarget(pf::Action(self, &InfoSummaryOriginalInfoView::specialBtn),
+                                    pf::Control::TouchUpInside);
             specialViews_->addSubview(specials_[i]);
         }
         moreBtn_ = pf::make<pf::Button>(pf::Rect(0, 96, w, 27));
@@ -233,8 +234,9 @@ void InfoSummaryOriginalInfoView::updateContentView() {
     float y = 15;
     if (type != 10 && titleLabel_) {
         titleLabel_->setFrame(pf::Rect(10, 15, w - 20, 0));
-        TimelineTheme::creatAttributedLabel(*titleLabel_, "@" + infoNickname(originalInfo_) + " :" + originalInfo_->subtitle(),
-                                            true, int32_t(size), originalInfo_->originTitleHeight());
+        TimelineTheme::creatAttributedLabel(*titleLabel_,
+                                            "@" + infoNickname(originalInfo_) + " :" + originalInfo_->subtitle(), true,
+                                            int32_t(size), originalInfo_->originTitleHeight());
         y = titleLabel_->frame().origin.y + titleLabel_->frame().size.height + 5;
         contentLabel_->setFrame(pf::Rect(10, y, w - 20, 0));
         TimelineTheme::creatAttributedLabel(*contentLabel_, originalInfo_->text(), false, int32_t(size),
@@ -265,8 +267,8 @@ float InfoSummaryOriginalInfoView::updateDisscussView() {
     contentLabel_->setFrame(pf::Rect(10, 15, w - 20, 0));
     contentLabel_->setDelegate(this);
     // A tap on the name opens the author: the at sign, the nickname and the blank after it.
-    const CreateRichAttributeLabelFrowString::CustomLink author{
-        pf::Range(0, pf::text::utf16Length(nickname) + 2), MentionLinkURL};
+    const CreateRichAttributeLabelFrowString::CustomLink author{pf::Range(0, pf::text::utf16Length(nickname) + 2),
+                                                                MentionLinkURL};
     TimelineTheme::creatAttributedLabel(*contentLabel_, "@" + nickname + " : " + originalInfo_->text(), true,
                                         int32_t(relaySize()), originalInfo_->height(), author);
     pf::Rect c = contentLabel_->frame();
@@ -315,7 +317,7 @@ float InfoSummaryOriginalInfoView::updateDisscussView() {
         }
         auto placeholder = TimelineTheme::image("photo_default_timeline");
         TimelineTheme::showPicture(aImageView_->imageView(), picture->url(),
-                                        {aImageView_->imageView()->frame().size.width, 0}, placeholder);
+                                   {aImageView_->imageView()->frame().size.width, 0}, placeholder);
         aImageView_->setUserInteractionEnabled(true);
     } else {
         aImageView_->setHidden(true);
@@ -353,7 +355,8 @@ float InfoSummaryOriginalInfoView::updateRadioView() {
     radioBtn_->radioTitle()->setText("正在直播 " + item->title());
     radioBtn_->setFrame(pf::Rect(10, textBottom() + 5, frame().size.width - 20, 35));
     auto player = JVSoundPlayer::shared();
-    const bool playing = player->getPlayType() == JVSoundPlayer::Radio && isPlayingNow(originalInfo_->infoId(), item->url());
+    const bool playing =
+        player->getPlayType() == JVSoundPlayer::Radio && isPlayingNow(originalInfo_->infoId(), item->url());
     radioBtn_->setIsPlaying(playing);
     if (playing) radioBtn_->startAnimation();
     else radioBtn_->stopAnimation();
@@ -389,7 +392,8 @@ float InfoSummaryOriginalInfoView::updatePictureView() {
         inner->setBackgroundColor(kThumbnailGround);
         if (TimelineTheme::inTextOnlyMode()) {
             // A video keeps its dark ground.
-            TimelineTheme::showPicture(inner, "", {}, type == 21 ? TimelineTheme::image("photo_default_timeline") : nullptr);
+            TimelineTheme::showPicture(inner, "", {},
+                                       type == 21 ? TimelineTheme::image("photo_default_timeline") : nullptr);
         } else {
             TimelineTheme::showPicture(inner, url.value_or(""), {inner->frame().size.width, 0}, nullptr);
             aImageView_->setBorderWidth(3);
@@ -415,7 +419,7 @@ float InfoSummaryOriginalInfoView::updateGalleryView() {
             if (i >= n) continue;
             auto placeholder = TimelineTheme::image("photoset_default");
             TimelineTheme::showPicture(thumb->imageView(), (*items)[i] ? (*items)[i]->url() : std::string(),
-                                            {thumb->imageView()->frame().size.width, 0}, placeholder);
+                                       {thumb->imageView()->frame().size.width, 0}, placeholder);
         }
         h = 74;
     }
@@ -609,20 +613,19 @@ void InfoSummaryOriginalInfoView::imageViewPressed() {
     auto d = sourceDelegate();
     if (!d || !originalInfo_) return;
     switch (originalInfo_->infoType()) {
-    case 10:
-    case 21:
-        if (auto item = firstOf(imageItemsOf(originalInfo_))) d->previewImageItem(item);
-        break;
-    case 24:
-        if (auto video = pf::cast<VideoInfoSummary>(originalInfo_); video && firstOf(video->videoItems()))
-            d->playVideoItem(firstOf(video->videoItems()));
-        break;
-    case 25:
-        if (auto live = pf::cast<LiveInfoSummary>(originalInfo_); live && firstOf(live->liveItems()))
-            d->playLiveItem(firstOf(live->liveItems()));
-        break;
-    default:
-        break;
+        case 10:
+        case 21:
+            if (auto item = firstOf(imageItemsOf(originalInfo_))) d->previewImageItem(item);
+            break;
+        case 24:
+            if (auto video = pf::cast<VideoInfoSummary>(originalInfo_); video && firstOf(video->videoItems()))
+                d->playVideoItem(firstOf(video->videoItems()));
+            break;
+        case 25:
+            if (auto live = pf::cast<LiveInfoSummary>(originalInfo_); live && firstOf(live->liveItems()))
+                d->playLiveItem(firstOf(live->liveItems()));
+            break;
+        default: break;
     }
 }
 

@@ -172,5 +172,5 @@ private:
     pf::Weak<InfoSummaryOriginalInfoViewOwner> delegate_;
     pf::Weak<InfoSummaryOriginalInfoViewDelegate> sourceDelegate_;
     pf::Ref<pf::Button> boxButton_;
-    pf::Lifetime lifetime_;   // the play-state observer
+    pf::Lifetime lifetime_;  // the play-state observer
 };

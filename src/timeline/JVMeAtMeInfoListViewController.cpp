@@ -62,7 +62,8 @@ void JVMeAtMeInfoListViewController::viewDidLoad() {
     groupSelectBtn_->titleLabel()->setFont(pf::Font::systemFont(22));
     groupSelectBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     groupSelectBtn_->setTitle(std::string(kDiscussTitle), pf::Control::StateNormal);
-    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"), pf::Control::StateNormal);
+    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"),
+                                   pf::Control::StateNormal);
     groupSelectBtn_->sizeToFit();
     float width = std::min(groupSelectBtn_->frame().size.width, kTitleViewWidth + 20);
     groupSelectBtn_->setFrame(pf::Rect(kTitleViewWidth / 2 - width / 2, 0, width, 46));
@@ -75,8 +76,8 @@ void JVMeAtMeInfoListViewController::viewDidLoad() {
     navigationItem()->setTitleView(titleView);
 
     auto nav = navigationController();
-    loadingViewDiscuss_ = JVLoadingView::loadingHardBgView(pf::Rect(0, 0, W, h),
-                                                           pf::Action(me, &JVMeAtMeInfoListViewController::retryLoadingDiscuss));
+    loadingViewDiscuss_ = JVLoadingView::loadingHardBgView(
+        pf::Rect(0, 0, W, h), pf::Action(me, &JVMeAtMeInfoListViewController::retryLoadingDiscuss));
     infoTable_ = JVTable_Base::create<JVTable_AtMe>(pf::Rect(0, 0, W, h));
     infoTable_->setVc(me);
     infoTable_->setNeedCareDiscussState(false);
@@ -86,10 +87,10 @@ void JVMeAtMeInfoListViewController::viewDidLoad() {
     discuss_.table = infoTable_;
     discuss_.loading = loadingViewDiscuss_;
 
-    loadingViewComment_ = JVLoadingView::loadingHardBgView(pf::Rect(W, 0, W, h),
-                                                           pf::Action(me, &JVMeAtMeInfoListViewController::retryLoadingComment));
+    loadingViewComment_ = JVLoadingView::loadingHardBgView(
+        pf::Rect(W, 0, W, h), pf::Action(me, &JVMeAtMeInfoListViewController::retryLoadingComment));
     commentTable_ = JVTable_Base::create<JVTable_Comment>(pf::Rect(W, 0, W, h));
-    commentTable_->dropTextureBackground();   // the screen's own texture lies under both pages
+    commentTable_->dropTextureBackground();  // the screen's own texture lies under both pages
     commentTable_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
     commentTable_->setNavigationController(nav);
     commentTable_->setCanPullRefresh(true);
@@ -164,7 +165,8 @@ int64_t JVMeAtMeInfoListViewController::timeOf(const pf::Value& row) {
 }
 
 void JVMeAtMeInfoListViewController::loadMore(Page& page, const pf::Value& last,
-                                              void (JVMeAtMeInfoListViewController::*result)(pf::Ref<ZVTaskResult>, pf::Value)) {
+                                              void (JVMeAtMeInfoListViewController::*result)(pf::Ref<ZVTaskResult>,
+                                                                                             pf::Value)) {
     if (page.table->loadMoreState() == LoadMoreCell::NoMore && !page.isPullRefresh) return;
     int64_t maxTime = -1;
     if (!last.isNull()) {
@@ -177,8 +179,9 @@ void JVMeAtMeInfoListViewController::loadMore(Page& page, const pf::Value& last,
     page.hasRequested = true;
     if (page.task) dataEngine().cancelTask(page.task);
     auto user = runInfo().user();
-    page.task = lifetime().add(dataEngine().requestList(page.listType, user ? user->userId() : std::string(), -1, maxTime,
-                                                        kPageSize, pf::Action(self<JVMeAtMeInfoListViewController>(), result), {}));
+    page.task = lifetime().add(
+        dataEngine().requestList(page.listType, user ? user->userId() : std::string(), -1, maxTime, kPageSize,
+                                 pf::Action(self<JVMeAtMeInfoListViewController>(), result), {}));
 }
 
 void JVMeAtMeInfoListViewController::loadMoreDiscuss(const pf::Value& last) {

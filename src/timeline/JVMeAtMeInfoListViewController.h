@@ -71,7 +71,8 @@ private:
         int32_t listType = 14;
         const char* emptyText = "";
     };
-    void loadMore(Page& page, const pf::Value& last, void (JVMeAtMeInfoListViewController::*result)(pf::Ref<ZVTaskResult>, pf::Value));
+    void loadMore(Page& page, const pf::Value& last,
+                  void (JVMeAtMeInfoListViewController::*result)(pf::Ref<ZVTaskResult>, pf::Value));
     void dataReturn(Page& page, const pf::Ref<ZVTaskResult>& result);
     void addToTable(Page& page, const pf::Array* rows);
     static int64_t timeOf(const pf::Value& row);
@@ -81,7 +82,7 @@ private:
     pf::Ref<JVTable_Comment> commentTable_;
     pf::Ref<pf::Button> groupArrow_;
     pf::Ref<pf::View> groupSelectView_;
-    int32_t selectedIndex_ = 0;   // mirrors the drop-down, which may not be registered yet
+    int32_t selectedIndex_ = 0;  // mirrors the drop-down, which may not be registered yet
     pf::Ref<pf::Button> groupSelectBtn_;
     pf::Ref<pf::Button> fakeButton_;
     pf::Ref<JVLoadingView> loadingViewDiscuss_, loadingViewComment_;

@@ -25,19 +25,22 @@
 
 // ---- Layout -------------------------------------------------------------------------------------------
 
-pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopicId(const std::string& topicId) {
+pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopicId(
+    const std::string& topicId) {
     auto screen = pf::make<JVSquareHotTopic_InfoListViewController>();
     screen->topicId_ = topicId;
     return screen;
 }
 
-pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopicName(const std::string& name) {
+pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopicName(
+    const std::string& name) {
     auto screen = pf::make<JVSquareHotTopic_InfoListViewController>();
     screen->topicName_ = name;
     return screen;
 }
 
-pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopic(const pf::Ref<Topic>& topic) {
+pf::Ref<JVSquareHotTopic_InfoListViewController> JVSquareHotTopic_InfoListViewController::initWithTopic(
+    const pf::Ref<Topic>& topic) {
     auto screen = pf::make<JVSquareHotTopic_InfoListViewController>();
     screen->topic_ = topic;
     return screen;
@@ -60,7 +63,8 @@ void JVSquareHotTopic_InfoListViewController::viewDidLoad() {
     const float H = pf::Screen::main().bounds().size.height;
     view()->insertSubview(JVUI::textureBackgroundView(pf::Rect(0, 0, W, H - 20 - 44)), 0);
     JV::setCustomTitle(*navigationItem(), "话题");
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVSquareHotTopic_InfoListViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(*navigationItem(),
+                                pf::Action(me, &JVSquareHotTopic_InfoListViewController::backButtonPressed));
 
     infoListTable_ = JVTable_Base::create<JVTable_InfoList>(pf::Rect(0, 0, W, H - 20 - 44 - 40));
     infoListTable_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
@@ -81,7 +85,8 @@ void JVSquareHotTopic_InfoListViewController::viewDidLoad() {
         joinButton_->setFrame(pf::Rect(0, view()->bounds().size.height - 45, 320, 45));
         joinButton_->setAutoresizingMask(pf::View::FlexibleTopMargin);
         joinButton_->setHidden(infoListTable_->dataSource().empty());
-        joinButton_->addTarget(pf::Action(me, &JVSquareHotTopic_InfoListViewController::joinTopic), pf::Control::TouchUpInside);
+        joinButton_->addTarget(pf::Action(me, &JVSquareHotTopic_InfoListViewController::joinTopic),
+                               pf::Control::TouchUpInside);
     }
     if (!joinButton_->superview()) view()->addSubview(joinButton_);
     lifetime().observe(pf::Action(me, &JVSquareHotTopic_InfoListViewController::discussStateChange),
@@ -91,7 +96,8 @@ void JVSquareHotTopic_InfoListViewController::viewDidLoad() {
 void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(const pf::Ref<Topic>& topic) {
     if (!topic) return;
     auto& theme = themeManager();
-    auto label = [&](const pf::Rect& frame, const std::string& text, const pf::Font& font, const std::string& colorKey) {
+    auto label = [&](const pf::Rect& frame, const std::string& text, const pf::Font& font,
+                     const std::string& colorKey) {
         auto l = pf::make<pf::Label>(frame);
         l->setBackgroundColor(pf::Color::clear());
         l->setFont(font);
@@ -116,7 +122,9 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
     // A one-line label is at least as tall as its font's line, so a themed size larger than the
     // layout's height stays inside it; what stands below a grown label moves down with it, and
     // the header grows to hold it, clear of the first row.
-    auto lineHeight = [](const pf::Font& font, float atLeast = 14) { return std::max(atLeast, std::ceil(font.lineHeight())); };
+    auto lineHeight = [](const pf::Font& font, float atLeast = 14) {
+        return std::max(atLeast, std::ceil(font.lineHeight()));
+    };
     // The user icon stands centred on the participant count's line.
     auto iconBeside = [&](float w, float y, float lineH) { return userIcon(290 - w, y + (lineH - 15) / 2); };
     const std::string title = "#" + topic->name() + "#";
@@ -131,7 +139,8 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         if (!topic->name().empty()) {
             auto titleFont = system("kSquareTopicsTitleTextSize");
             float tw = widthIn(title, titleFont, 240);
-            header->addSubview(label(pf::Rect(10, 10, tw, lineHeight(titleFont, 16)), title, titleFont, "kSquareTopicsTitleTextColor"));
+            header->addSubview(label(pf::Rect(10, 10, tw, lineHeight(titleFont, 16)), title, titleFont,
+                                     "kSquareTopicsTitleTextColor"));
         }
     } else if (topic->type() == 1 && !topic->imageUrl().empty()) {
         // Measured in the font it is drawn in, so a themed size larger than 14 points is not cut.
@@ -149,10 +158,12 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         picture->setContentMode(pf::ContentMode::ScaleAspectFill);
         picture->setClipsToBounds(true);
         picture->setBackgroundColor(pf::Color::clear());
-        RemoteImage::setImageWithURL(picture, Escaped::imageURLWithUnescapedString(topic->imageUrl(), pf::Size(50, 50)));
+        RemoteImage::setImageWithURL(picture,
+                                     Escaped::imageURLWithUnescapedString(topic->imageUrl(), pf::Size(50, 50)));
         header->addSubview(picture);
         header->addSubview(label(pf::Rect(70, 10, 240, th), title, titleFont, "kSquareTopicDetailsTitleTextColor"));
-        auto intro = label(pf::Rect(70, 38 + below, 240, ih), topic->introduction(), introFont, "kSquareTopicDetailsContentsTextColor");
+        auto intro = label(pf::Rect(70, 38 + below, 240, ih), topic->introduction(), introFont,
+                           "kSquareTopicDetailsContentsTextColor");
         intro->setNumberOfLines(0);
         header->addSubview(intro);
         // Each label is measured in the font it is drawn in, so a larger themed size is not cut.
@@ -164,12 +175,13 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         header = pf::make<pf::View>(pf::Rect(0, 0, 320, 35));
         auto titleFont = system("kSquareTopicsTitleTextSize");
         float tw = widthIn(title, titleFont, 240);
-        header->addSubview(label(pf::Rect(10, 10, tw, lineHeight(titleFont)), title, titleFont, "kSquareTopicsTitleTextColor"));
+        header->addSubview(
+            label(pf::Rect(10, 10, tw, lineHeight(titleFont)), title, titleFont, "kSquareTopicsTitleTextColor"));
         auto participantsFont = system("kSquareTopicsParticipateTextSize");
         float w = widthIn(participants, participantsFont, 240);
         const float ph = lineHeight(participantsFont);
-        header->addSubview(label(pf::Rect(310 - w, 10, w, ph), participants, participantsFont,
-                                 "kSquareTopicsParticipateTextColor"));
+        header->addSubview(
+            label(pf::Rect(310 - w, 10, w, ph), participants, participantsFont, "kSquareTopicsParticipateTextColor"));
         header->addSubview(iconBeside(w, 10, ph));
     } else if (topic->type() == 1) {
         float ih = heightIn(topic->introduction(), 300);
@@ -185,7 +197,8 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         intro->setNumberOfLines(0);
         header->addSubview(intro);
         float w = widthIn(participants, font, 240);
-        header->addSubview(label(pf::Rect(310 - w, ih + 48 + below, w, ph), participants, font, "kSquareTopicsParticipateTextColor"));
+        header->addSubview(
+            label(pf::Rect(310 - w, ih + 48 + below, w, ph), participants, font, "kSquareTopicsParticipateTextColor"));
         header->addSubview(iconBeside(w, ih + 48 + below, ph));
     } else {
         ZVLogError("UnKnow Topic Type");
@@ -212,9 +225,11 @@ void JVSquareHotTopic_InfoListViewController::loadMoreData() {
     infoListTable_->setLoadMoreState(LoadMoreCell::Loading);
     if (t_) dataEngine().cancelTask(t_);
     std::string id = !topicId_.empty() ? topicId_ : topic_ ? topic_->topicId() : std::string();
-    t_ = lifetime().add(dataEngine().requestInfoListWithTopicId(
-        id, topicName_, currPage_, kPageSize,
-        pf::Action(self<JVSquareHotTopic_InfoListViewController>(), &JVSquareHotTopic_InfoListViewController::dataReturn), {}));
+    t_ = lifetime().add(
+        dataEngine().requestInfoListWithTopicId(id, topicName_, currPage_, kPageSize,
+                                                pf::Action(self<JVSquareHotTopic_InfoListViewController>(),
+                                                           &JVSquareHotTopic_InfoListViewController::dataReturn),
+                                                {}));
 }
 
 void JVSquareHotTopic_InfoListViewController::discussStateChange(const pf::Notification& n) {
@@ -234,7 +249,8 @@ void JVSquareHotTopic_InfoListViewController::joinTopic() {
         params.set("preString", "#" + name + "# ");
         params.set("topicName", name);
     }
-    JVRouter::shared()->openScreen("JVWriteViewController", params, navigationController(), JVRouter::Presentation::Modal);
+    JVRouter::shared()->openScreen("JVWriteViewController", params, navigationController(),
+                                   JVRouter::Presentation::Modal);
 }
 
 // ---- Results ------------------------------------------------------------------------------------------

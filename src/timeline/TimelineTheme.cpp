@@ -59,7 +59,8 @@ pf::Ref<const pf::Image> stretchable(const std::string& name, pf::EdgeInsets ins
     auto& c = cache();
     {
         std::lock_guard lock(c.lock);
-        if (auto it = c.images.find(cacheKey); it != c.images.end() && c.folder == ScreenServices::currentThemeManager().currentThemeFolder())
+        if (auto it = c.images.find(cacheKey);
+            it != c.images.end() && c.folder == ScreenServices::currentThemeManager().currentThemeFolder())
             return it->second;
     }
     auto base = image(name);
@@ -98,7 +99,8 @@ void showUnresizedPicture(const pf::Ref<pf::ImageView>& view, const std::string&
 pf::Ref<const pf::Image> placeholderOfSize(pf::Size size) { return JVUI::defaultImageOfSize(size); }
 
 void creatAttributedLabel(RichAttributedLabel& label, const std::string& text, bool rich, int32_t fontSize,
-                          float labelHeight, const std::optional<CreateRichAttributeLabelFrowString::CustomLink>& link) {
+                          float labelHeight,
+                          const std::optional<CreateRichAttributeLabelFrowString::CustomLink>& link) {
     if (text.empty()) {
         label.setHidden(true);
         return;
@@ -108,8 +110,9 @@ void creatAttributedLabel(RichAttributedLabel& label, const std::string& text, b
     label.setFont(pf::Font::systemFont(float(fontSize)));
     label.removeAllCustomLinks();
     auto& builder = CreateRichAttributeLabelFrowString::sharedInstance();
-    auto fill = link ? builder.richTextForLabel(text, rich, label.font(), label.textColor(), false, link->range, link->url)
-                     : builder.richTextForLabel(text, rich, label.font(), label.textColor(), true);
+    auto fill =
+        link ? builder.richTextForLabel(text, rich, label.font(), label.textColor(), false, link->range, link->url)
+             : builder.richTextForLabel(text, rich, label.font(), label.textColor(), true);
     label.applyLabelText(fill);
     if (labelHeight != 0) {
         pf::Rect f = label.frame();

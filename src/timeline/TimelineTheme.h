@@ -27,8 +27,8 @@ pf::Ref<const pf::Image> image(const std::string& name);
 pf::Ref<const pf::Image> stretchable(const std::string& name, pf::EdgeInsets insets);
 
 pf::Color color(const std::string& key);
-pf::Font font(const std::string& key);         // the theme's font of the size key
-pf::Font systemFont(const std::string& key);   // the system font of the size key
+pf::Font font(const std::string& key);        // the theme's font of the size key
+pf::Font systemFont(const std::string& key);  // the system font of the size key
 float fontSize(const std::string& key);
 
 // Text colour and shadow from a colour key.
@@ -42,7 +42,8 @@ bool inTextOnlyMode();
 void showPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                  const pf::Ref<const pf::Image>& placeholder);
 // The picture at `url` as it stands (only escaped), with the placeholder until it arrives.
-void showUnresizedPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, const pf::Ref<const pf::Image>& placeholder);
+void showUnresizedPicture(const pf::Ref<pf::ImageView>& view, const std::string& url,
+                          const pf::Ref<const pf::Image>& placeholder);
 // The placeholder picture of a size.
 pf::Ref<const pf::Image> placeholderOfSize(pf::Size size);
 // A user's avatar in the theme's avatar style, with the default avatar until it arrives.
@@ -58,6 +59,7 @@ std::string audioDurationText(float milliseconds);
 // height (0: the text's own). The font is the measured one, so a stored height fits exactly.
 // A custom link replaces the automatic mention, topic and subject links.
 void creatAttributedLabel(RichAttributedLabel& label, const std::string& text, bool rich, int32_t fontSize,
-                          float labelHeight, const std::optional<CreateRichAttributeLabelFrowString::CustomLink>& link = {});
+                          float labelHeight,
+                          const std::optional<CreateRichAttributeLabelFrowString::CustomLink>& link = {});
 
 }  // namespace TimelineTheme

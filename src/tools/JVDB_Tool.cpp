@@ -17,9 +17,8 @@
 namespace {
 
 const std::vector<std::string>& columnDefinitions() {
-    static const std::vector<std::string> columns = {"toolId text",         "version text",
-                                                     "path text",           "localToolState integer",
-                                                     "toolOrder integer",   "toolEntity blob"};
+    static const std::vector<std::string> columns = {
+        "toolId text", "version text", "path text", "localToolState integer", "toolOrder integer", "toolEntity blob"};
     return columns;
 }
 
@@ -29,7 +28,7 @@ std::mutex& sharedLock() {
 }
 
 pf::Ref<JVDB_Tool>& sharedStore() {
-    static pf::Ref<JVDB_Tool>& store = *new pf::Ref<JVDB_Tool>();   // used from the download thread
+    static pf::Ref<JVDB_Tool>& store = *new pf::Ref<JVDB_Tool>();  // used from the download thread
     return store;
 }
 
@@ -86,8 +85,8 @@ std::optional<std::vector<StoredRow>> storedRowsOf(const JVDB_Tool::RecordArray&
 
 // Writes the rows inside the caller's transaction.
 void writeRows(sqlite3* db, const std::vector<StoredRow>& rows) {
-    const std::string sql = "INSERT OR replace INTO " + std::string(JVDB_Tool::kTableName) + " (" + kColumns +
-                            ") VALUES (?,?,?,?,?,?)";
+    const std::string sql =
+        "INSERT OR replace INTO " + std::string(JVDB_Tool::kTableName) + " (" + kColumns + ") VALUES (?,?,?,?,?,?)";
     Statement insert(db, sql);
     if (!insert) {
         ZVLogError("insert fail");
@@ -379,7 +378,6 @@ int32_t JVDB_Tool::referenceCountOfDir(const std::string& dir) {
     bindText(count.stmt, 1, dir);
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int(count.stmt, 0) : 0;
 }
-
 
 bool JVDB_Tool::addSkipBackupAttributeToItemAtPath(const std::string& path) {
     return Extension::addSkipBackupAttributeToItemAtPath(path);

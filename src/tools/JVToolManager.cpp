@@ -34,7 +34,7 @@ std::mutex& sharedLock() {
 }
 
 pf::Ref<JVToolManager>& sharedManager() {
-    static pf::Ref<JVToolManager>& manager = *new pf::Ref<JVToolManager>();   // its thread may outlive main
+    static pf::Ref<JVToolManager>& manager = *new pf::Ref<JVToolManager>();  // its thread may outlive main
     return manager;
 }
 
@@ -204,14 +204,16 @@ void JVToolManager::startDownloadItem(const pf::Ref<JVToolQueueItem>& item) {
     download->setDelegate(pf::Weak<ZVHTTPDownloadDelegate>(self<JVToolManager>()));
     {
         std::lock_guard transfers(transfersLock_);
-        transfers_.push_back({download, pf::RunLoop::currentShared()});   // before start: a file already there finishes inside start
+        transfers_.push_back(
+            {download, pf::RunLoop::currentShared()});  // before start: a file already there finishes inside start
     }
     download->start();
 }
 
 void JVToolManager::takeTransfer(const ZVHTTPDownload& download) {
     std::lock_guard transfers(transfersLock_);
-    auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t.download.get() == &download; });
+    auto it =
+        std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t.download.get() == &download; });
     if (it != transfers_.end()) transfers_.erase(it);
 }
 
@@ -249,7 +251,9 @@ void JVToolManager::downloadDidFinish(ZVHTTPDownload& download, const std::strin
     }
     report(kKeyOfDownloadUnzip, item);
     auto manager = self<JVToolManager>();
-    pf::DispatchQueue::global(pf::DispatchQueue::Priority::Default).async([manager, item] { manager->unzipItem(item); });
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::Default).async([manager, item] {
+        manager->unzipItem(item);
+    });
     downloadNext();
 }
 
@@ -522,19 +526,14 @@ std::vector<pf::Ref<JVTool>> JVToolManager::getLocalToolList() {
         auto tool = row->tool();
         if (!tool) continue;
         switch (tool->localToolState()) {
-        case JVTool::kToolDownloading:
-        case JVTool::kToolDownloadPaused:
-        case JVTool::kToolDownloadFailed:
-        case JVTool::kToolInterrupted:
-            tool->setLocalToolState(JVTool::kToolDownloadWaiting);
-            break;
-        case JVTool::kToolUpgrading:
-        case JVTool::kToolUpgradePaused:
-        case JVTool::kToolUpgradeFailed:
-            tool->setLocalToolState(JVTool::kToolUpgradeWaiting);
-            break;
-        default:
-            break;
+            case JVTool::kToolDownloading:
+            case JVTool::kToolDownloadPaused:
+            case JVTool::kToolDownloadFailed:
+            case JVTool::kToolInterrupted: tool->setLocalToolState(JVTool::kToolDownloadWaiting); break;
+            case JVTool::kToolUpgrading:
+            case JVTool::kToolUpgradePaused:
+            case JVTool::kToolUpgradeFailed: tool->setLocalToolState(JVTool::kToolUpgradeWaiting); break;
+            default: break;
         }
         auto file = packageFileOfTool(tool->toolId());
         tool->setProgress(file ? ZVHTTPDownload::downloadProgressWithFilePath(*file) : 0.0f);

@@ -46,7 +46,7 @@ class ZVTaskResult;
 namespace pf {
 class Notification;
 class Thread;
-}
+}  // namespace pf
 
 class JVToolManager : public pf::Object, public ZVHTTPDownloadDelegate {
 public:
@@ -147,7 +147,7 @@ public:
 private:
     struct Transfer {
         pf::Ref<ZVHTTPDownload> download;
-        std::shared_ptr<pf::RunLoop> loop;   // where it runs and reports
+        std::shared_ptr<pf::RunLoop> loop;  // where it runs and reports
     };
 
     void report(const std::string& phase, const pf::Ref<JVToolQueueItem>& item, pf::Dictionary extra = {});
@@ -168,13 +168,13 @@ private:
     pf::Ref<pf::Thread> thread_;
     pf::Ref<JVToolQueue> queueWait_ = pf::make<JVToolQueue>();
     pf::Ref<JVToolQueue> queueDownloading_ = pf::make<JVToolQueue>();
-    mutable std::recursive_mutex fillLock_;   // one slot filler at a time
+    mutable std::recursive_mutex fillLock_;  // one slot filler at a time
     mutable std::mutex transfersLock_;
     std::vector<Transfer> transfers_;
     ToolDetailRequester detailRequester_;
     UpgradeRecorder upgradeRecorder_;
     PromptPresenter promptPresenter_;
     InstallStepHook installStepHook_;
-    std::mutex installLock_;   // unpack jobs, the merge and upgrade row writes, one at a time
-    pf::Lifetime lifetime_;    // the network observer; last, so it goes first
+    std::mutex installLock_;  // unpack jobs, the merge and upgrade row writes, one at a time
+    pf::Lifetime lifetime_;   // the network observer; last, so it goes first
 };

@@ -52,32 +52,27 @@ std::optional<JVToolWebViewController::NativeScreen> JVToolWebViewController::na
     const pf::Ref<JVTool>& tool, const std::string& appVersion) {
     const std::string& refId = tool->refId();
     switch (tool->nativeToolCode()) {
-        case 1:
-            return NativeScreen{"JVGameListViewController", {{"subjectId", refId}}};
+        case 1: return NativeScreen{"JVGameListViewController", {{"subjectId", refId}}};
         case 3:
             if (refId.empty()) {
                 ZVLogEmergency("原生新闻工具没有指定主题ID！");
                 return std::nullopt;
             }
-            if (ZVVersionUtil::compare(appVersion.empty() ? pf::Bundle::main().bundleVersion() : appVersion, kNewsToolVersion) < 0)
+            if (ZVVersionUtil::compare(appVersion.empty() ? pf::Bundle::main().bundleVersion() : appVersion,
+                                       kNewsToolVersion) < 0)
                 return NativeScreen{"JVSubjectViewController", {{"subjectId", refId}, {"navTitle", "新闻"}}};
             return NativeScreen{"JVToolInfoViewController", {{"toolCode", 3}, {"subjectId", refId}}};
-        case 4:
-            return std::nullopt;
+        case 4: return std::nullopt;
         case 5:
             return NativeScreen{"K6ToolGuideColumnsViewController", {{"tool", pf::Value(pf::Ref<pf::Object>(tool))}}};
         case 6:
             return NativeScreen{"K6ToolVideoColumnsViewController", {{"tool", pf::Value(pf::Ref<pf::Object>(tool))}}};
-        case 7:
-            return NativeScreen{"K6ToolCalendarViewController", {}};
+        case 7: return NativeScreen{"K6ToolCalendarViewController", {}};
         case 8:
             // The album tool's columns are those of code 8.
             return NativeScreen{"JVToolAlbumViewController", {{"subjectId", refId}}};
-        case 9:
-            return NativeScreen{"K6ToolLotteryViewController", {}};
-        default:
-            ZVLogEmergency("native tool code 错误");
-            return std::nullopt;
+        case 9: return NativeScreen{"K6ToolLotteryViewController", {}};
+        default: ZVLogEmergency("native tool code 错误"); return std::nullopt;
     }
 }
 
@@ -153,8 +148,8 @@ pf::Rect JVToolWebViewController::webViewFrame() {
 void JVToolWebViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
     if (auto nav = navigationController()) nav->view()->setBackgroundColor(pf::Color::black());
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVToolWebViewController>(), &JVToolWebViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(
+        *navigationItem(), pf::Action(self<JVToolWebViewController>(), &JVToolWebViewController::backButtonPressed));
     if (panGR()) panGR()->setDelegate(self<JVToolWebViewController>());
     if (!tool_) return;
     if (tool_->type() == 2) {
@@ -295,8 +290,7 @@ bool JVToolWebViewController::mayTellUser(const JVTool& tool, const std::string&
     return true;
 }
 
-bool JVToolWebViewController::bridgeAllowed(const pf::WebView& webView,
-                                            const pf::WebViewNavigation& navigation) const {
+bool JVToolWebViewController::bridgeAllowed(const pf::WebView& webView, const pf::WebViewNavigation& navigation) const {
     if (!tool_ || !navigation.mainFrame) return false;
     if (!isOwnDocument(*tool_, packageFolder_, webView.request().url())) return false;
     return navigation.initiatorUrl.empty() || isOwnDocument(*tool_, packageFolder_, navigation.initiatorUrl);
@@ -312,8 +306,7 @@ bool JVToolWebViewController::webViewShouldStartLoad(pf::WebView& webView, const
             return false;
         }
         if (request.url().find("onDOMLoaded") != std::string::npos) {
-            if (specificPage_)
-                bridgeObj_->writeJs(JVNativeJsObject::navigateScript(*specificPage_, specificParams_));
+            if (specificPage_) bridgeObj_->writeJs(JVNativeJsObject::navigateScript(*specificPage_, specificParams_));
         } else {
             fetchCommandsFromJs();
         }

@@ -15,8 +15,8 @@
 namespace calendar {
 
 int year(pf::Date date, std::string_view timeZone = "");
-int month(pf::Date date, std::string_view timeZone = "");   // 1...12
-int day(pf::Date date, std::string_view timeZone = "");     // 1...31
+int month(pf::Date date, std::string_view timeZone = "");                // 1...12
+int day(pf::Date date, std::string_view timeZone = "");                  // 1...31
 int firstWeekDayInMonth(pf::Date date, std::string_view timeZone = "");  // Monday = 1 ... Sunday = 7
 int getWeekdayFromDate(pf::Date date, std::string_view timeZone = "");   // Monday = 1 ... Sunday = 7
 

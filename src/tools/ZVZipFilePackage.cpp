@@ -25,8 +25,8 @@ pf::Ref<ZVZipFilePackage> ZVZipFilePackage::initWithZipFile(pf::Ref<ZipArchive> 
     return package;
 }
 
-pf::Ref<ZVZipFilePackage> ZVZipFilePackage::initWithZipFileName(const std::string& zipPath,
-                                                                const std::string& password, const std::string& dir) {
+pf::Ref<ZVZipFilePackage> ZVZipFilePackage::initWithZipFileName(const std::string& zipPath, const std::string& password,
+                                                                const std::string& dir) {
     auto zip = pf::make<ZipArchive>();
     if (!zip->unzipOpenFile(zipPath)) return nullptr;
     return initWithZipFile(std::move(zip), password, dir);
@@ -49,6 +49,5 @@ std::optional<pf::Data> ZVZipFilePackage::dataAtFilename(const std::string& name
         ZVLogInfo("Item file is not found.");
         return std::nullopt;
     }
-    return password_.empty() ? zip_->getCurrentFileDataInZip()
-                             : zip_->getCurrentFileDataInZipWithPassword(password_);
+    return password_.empty() ? zip_->getCurrentFileDataInZip() : zip_->getCurrentFileDataInZipWithPassword(password_);
 }

@@ -102,9 +102,9 @@ std::optional<pf::Data> ZipArchive::readCurrent(const char* password, pf::Error*
     int n = 0;
     while ((n = unzReadCurrentFile(file(handle_), buffer, sizeof(buffer))) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + n);
-        if (bytes.size() > entry->info.uncompressed_size) break;   // more than announced: damaged
+        if (bytes.size() > entry->info.uncompressed_size) break;  // more than announced: damaged
     }
-    int closed = unzCloseCurrentFile(file(handle_));   // reports a CRC mismatch
+    int closed = unzCloseCurrentFile(file(handle_));  // reports a CRC mismatch
     if (n < 0 || closed != UNZ_OK || bytes.size() != entry->info.uncompressed_size) {
         fail(error, "Error in reading '" + entry->name + "' in '" + fileName_ + "'", n < 0 ? n : closed);
         return std::nullopt;
@@ -114,8 +114,7 @@ std::optional<pf::Data> ZipArchive::readCurrent(const char* password, pf::Error*
 
 std::optional<pf::Data> ZipArchive::getCurrentFileDataInZip(pf::Error* error) { return readCurrent(nullptr, error); }
 
-std::optional<pf::Data> ZipArchive::getCurrentFileDataInZipWithPassword(const std::string& password,
-                                                                        pf::Error* error) {
+std::optional<pf::Data> ZipArchive::getCurrentFileDataInZipWithPassword(const std::string& password, pf::Error* error) {
     return readCurrent(password.c_str(), error);
 }
 

@@ -24,7 +24,7 @@
 class ZipArchive : public pf::Object {
 public:
     static constexpr const char* kErrorDomain = "ZipArchiveErrorDomain";
-    static constexpr int kEndOfListOfFile = -100;   // minizip's "no such entry"
+    static constexpr int kEndOfListOfFile = -100;  // minizip's "no such entry"
     using FilePosMap = std::unordered_map<std::string, pf::Ref<ZipFilePos>>;
 
     ZipArchive() = default;

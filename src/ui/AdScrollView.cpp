@@ -42,7 +42,8 @@ void AdScrollView::reloadAdView() {
     addSubview(scrollView_);
 
     if (isShowSideGradient_) {
-        for (const auto& [name, x] : {std::pair{"newsource_mask_left", 0.0f}, std::pair{"newsource_mask_right", 285.0f}}) {
+        for (const auto& [name, x] :
+             {std::pair{"newsource_mask_left", 0.0f}, std::pair{"newsource_mask_right", 285.0f}}) {
             auto mask = pf::make<pf::ImageView>(pf::Rect(x, 0, 35, 80));
             mask->setImage(CustomDir::imageWithFileName(name));
             addSubview(mask);
@@ -94,7 +95,9 @@ void AdScrollView::changeThePage() {
     pageControlUsed_ = true;
 }
 
-void AdScrollView::killScroll(pf::ScrollView& scrollView) { scrollView.setContentOffset(scrollView.contentOffset(), false); }
+void AdScrollView::killScroll(pf::ScrollView& scrollView) {
+    scrollView.setContentOffset(scrollView.contentOffset(), false);
+}
 
 void AdScrollView::scrollToRect(const pf::Rect& rect) {
     auto scroller = scrollView_;

@@ -29,5 +29,6 @@ void CRVNPageControl::setNumberOfPages(int pages) {
 void CRVNPageControl::setCurrentPage(int page) {
     currentPage_ = page;
     for (const auto& v : subviews())
-        if (auto dot = std::dynamic_pointer_cast<pf::ImageView>(v)) dot->setImage(v->tag() == page ? onImage_ : offImage_);
+        if (auto dot = std::dynamic_pointer_cast<pf::ImageView>(v))
+            dot->setImage(v->tag() == page ? onImage_ : offImage_);
 }

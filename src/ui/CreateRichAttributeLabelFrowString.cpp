@@ -64,9 +64,8 @@ std::string CreateRichAttributeLabelFrowString::transformLinkString(const std::s
     for (const auto& link : links) {
         out += pf::text::substring(text, pf::Range(previousEnd, link.range.location - previousEnd));
         std::string matched = pf::text::substring(text, link.range);
-        bool insideToken = link.range.location > 0 &&
-                           (pf::text::hasSuffix(matched, "]") ||
-                            pf::text::characterAt(text, link.range.location - 1) == u':');
+        bool insideToken = link.range.location > 0 && (pf::text::hasSuffix(matched, "]") ||
+                                                       pf::text::characterAt(text, link.range.location - 1) == u':');
         out += insideToken ? matched : "[href:" + link.url + "]";
         previousEnd = link.range.end();
     }
@@ -78,7 +77,8 @@ std::string CreateRichAttributeLabelFrowString::transformSubjectIconString(const
     if (!rawSubjectRegex()) return text;
     auto matches = rawSubjectRegex()->matches(text);
     if (matches.empty()) return text;
-    pf::Dictionary icons = ZVUserDefaults::sharedInstance().dictionaryForKey(kKeyOfSubjectNameToUrl).value_or(pf::Dictionary());
+    pf::Dictionary icons =
+        ZVUserDefaults::sharedInstance().dictionaryForKey(kKeyOfSubjectNameToUrl).value_or(pf::Dictionary());
     std::string result = text;
     for (const auto& m : matches) {
         std::string token = pf::text::trimWhitespace(m.group());

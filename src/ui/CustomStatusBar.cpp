@@ -60,12 +60,13 @@ void CustomStatusBar::build() {
 void CustomStatusBar::fadeTo(float alpha, double delay, std::function<void()> finished) {
     uint64_t generation = ++fadeGeneration_;
     auto weak = weakSelf<CustomStatusBar>();
-    pf::View::animate(kFadeDuration, delay, 0, [this, alpha] { setAlpha(alpha); },
-                      [weak, generation, finished = std::move(finished)](bool) {
-                          auto self = weak.lock();
-                          // A later fade took over; its own end settles the state.
-                          if (self && generation == self->fadeGeneration_ && finished) finished();
-                      });
+    pf::View::animate(
+        kFadeDuration, delay, 0, [this, alpha] { setAlpha(alpha); },
+        [weak, generation, finished = std::move(finished)](bool) {
+            auto self = weak.lock();
+            // A later fade took over; its own end settles the state.
+            if (self && generation == self->fadeGeneration_ && finished) finished();
+        });
 }
 
 void CustomStatusBar::showWithText(const std::optional<std::string>& text) {

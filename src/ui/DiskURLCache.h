@@ -66,7 +66,7 @@ protected:
 private:
     struct Change {
         std::string name;
-        std::optional<int64_t> size;   // stored: the new size
+        std::optional<int64_t> size;  // stored: the new size
         bool removed = false;
     };
     void record(const std::string& folder, Change change);
@@ -75,6 +75,6 @@ private:
     std::weak_ptr<DiskURLCacheDataSource> dataSource_;
     pf::Ref<pf::DispatchQueue> queue_;
     std::mutex pendingLock_;
-    std::map<std::string, std::vector<Change>> pending_;   // by folder
+    std::map<std::string, std::vector<Change>> pending_;  // by folder
     bool writeScheduled_ = false;
 };

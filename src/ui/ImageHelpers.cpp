@@ -47,8 +47,7 @@ std::string imageNamedH568(const std::string& name, const std::function<bool(con
     std::string copy = pf::text::hasSuffix(name, ".png") ? name.substr(0, name.size() - 4) : name;
     if (auto at = copy.find("@2x"); at != std::string::npos) copy.insert(at, "-568h");
     else copy += "-568h@2x";
-    bool exists = resourceExists ? resourceExists(copy)
-                                 : pf::Bundle::main().pathForResource(copy, "png").has_value();
+    bool exists = resourceExists ? resourceExists(copy) : pf::Bundle::main().pathForResource(copy, "png").has_value();
     if (exists) return pf::text::replaceOccurrences(copy, "@2x", "");
     return name;
 }
@@ -102,15 +101,35 @@ void loadAvatar(const pf::Ref<pf::ImageView>& view, const AvatarRequest& request
     RemoteImage::setImageWithURL(view, request.url, CustomDir::imageWithFileName(request.placeholder));
 }
 void setUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserAvatar(url)); }
-void setUserRoundAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserRoundAvatar(url)); }
-void setUserAvatarOfNotice(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserAvatarOfNotice(url)); }
-void setSquareUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSquareUserAvatar(url)); }
-void setAccountAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setAccountAvatar(url)); }
-void setSourceAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSourceAvatar(url)); }
-void setSubjectAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSubjectAvatar(url)); }
-void setSubjectRoundCornerAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setSubjectRoundCornerAvatar(url)); }
-void setProfileAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setProfileAvatar(url)); }
+void setUserRoundAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setUserRoundAvatar(url));
+}
+void setUserAvatarOfNotice(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setUserAvatarOfNotice(url));
+}
+void setSquareUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setSquareUserAvatar(url));
+}
+void setAccountAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setAccountAvatar(url));
+}
+void setSourceAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setSourceAvatar(url));
+}
+void setSubjectAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setSubjectAvatar(url));
+}
+void setSubjectRoundCornerAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setSubjectRoundCornerAvatar(url));
+}
+void setProfileAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setProfileAvatar(url));
+}
 void setToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setToolAvatar(url)); }
-void setNewsToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setNewsToolAvatar(url)); }
-void setNewsGameAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setNewsGameAvatar(url)); }
+void setNewsToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setNewsToolAvatar(url));
+}
+void setNewsGameAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {
+    loadAvatar(view, setNewsGameAvatar(url));
+}
 }  // namespace JVAvatar

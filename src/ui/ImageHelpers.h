@@ -17,7 +17,7 @@
 namespace Resizable {
 // The themed image, drawn in nine slices with the insets (the name is passed on as it is).
 pf::Ref<pf::Image> resizableImageNamed(const std::string& name, pf::EdgeInsets insets);
-}
+}  // namespace Resizable
 
 namespace Tint {
 // This image drawn with the luminosity blend over a fill of the colour, at the screen's scale.
@@ -26,7 +26,7 @@ pf::Ref<pf::Image> imageWithBlendColor(const pf::Ref<const pf::Image>& image, co
 // background's hue and saturation with this image's brightness.
 pf::Ref<pf::Image> imageWithBlendImage(const pf::Ref<const pf::Image>& image,
                                        const pf::Ref<const pf::Image>& background);
-}
+}  // namespace Tint
 
 namespace Retina4 {
 // Whether named-image lookups go through the tall-screen rule: on a screen taller than 480.
@@ -35,15 +35,15 @@ bool appliesToMainScreen();
 // "@2x") when a PNG resource "name-568h@2x" exists, else the name unchanged.
 std::string imageNamedH568(const std::string& name,
                            const std::function<bool(const std::string& pngName)>& resourceExists = {});
-}
+}  // namespace Retina4
 
 // What an avatar loader requests: a circle or a rounded square of a fixed size in points.
 struct AvatarRequest {
     bool circle = false;
     pf::Size size;
-    float radius = 0;           // points, for rounded squares
-    std::string placeholder;    // themed image name
-    std::optional<pf::Url> url; // the sized URL with its effect parameters
+    float radius = 0;            // points, for rounded squares
+    std::string placeholder;     // themed image name
+    std::optional<pf::Url> url;  // the sized URL with its effect parameters
     bool operator==(const AvatarRequest&) const = default;
 };
 
@@ -76,4 +76,4 @@ void setProfileAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url
 void setToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
 void setNewsToolAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
 void setNewsGameAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url);
-}
+}  // namespace JVAvatar

@@ -16,7 +16,9 @@
 #include "model/ImageItem.h"
 #include "ui/ZVGalleryViewControllerDelegate.h"
 
-class ImageItemGallery : public pf::Object, public ZVGalleryViewControllerDataSource, public ZVGalleryViewControllerDelegate {
+class ImageItemGallery : public pf::Object,
+                         public ZVGalleryViewControllerDataSource,
+                         public ZVGalleryViewControllerDelegate {
 public:
     using Saved = std::function<void(const std::string& url)>;
 

@@ -35,10 +35,12 @@ JVFullscreenImageViewer::JVFullscreenImageViewer() : pf::View(pf::Screen::main()
     indicator_ = pf::make<pf::ActivityIndicatorView>(pf::ActivityIndicatorView::Style::White);
     indicator_->setCenter(imageView_->center());
     addSubview(indicator_);
-    bigButtonBg_ = pf::make<pf::ImageView>(pf::Rect(0, all.size.height - kButtonBarHeight, all.size.width, kButtonBarHeight));
+    bigButtonBg_ =
+        pf::make<pf::ImageView>(pf::Rect(0, all.size.height - kButtonBarHeight, all.size.width, kButtonBarHeight));
     bigButtonBg_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
     addSubview(bigButtonBg_);
-    bigButton_ = pf::make<pf::Button>(pf::Rect((all.size.width - 150) / 2, all.size.height - kButtonBarHeight + 5, 150, 34));
+    bigButton_ =
+        pf::make<pf::Button>(pf::Rect((all.size.width - 150) / 2, all.size.height - kButtonBarHeight + 5, 150, 34));
     bigButton_->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin);
     bigButton_->setTitle("查看原图", pf::Control::StateNormal);
     addSubview(bigButton_);
@@ -101,16 +103,18 @@ void JVFullscreenImageViewer::cancelDownload() {
 void JVFullscreenImageViewer::hide() {
     cancelDownload();
     auto keep = self<JVFullscreenImageViewer>();
-    pf::View::animate(kFadeDuration, [keep] { keep->setAlpha(0); }, [keep](bool) {
-        if (auto previous = keep->previousKeyWindow_.lock()) previous->makeKeyAndVisible();
-        if (auto w = keep->window_) {
-            w->resignKeyWindow();
-            w->setHidden(true);
-        }
-        // The window held the viewer and the viewer its window: both go now.
-        keep->removeFromSuperview();
-        keep->window_ = nullptr;
-    });
+    pf::View::animate(
+        kFadeDuration, [keep] { keep->setAlpha(0); },
+        [keep](bool) {
+            if (auto previous = keep->previousKeyWindow_.lock()) previous->makeKeyAndVisible();
+            if (auto w = keep->window_) {
+                w->resignKeyWindow();
+                w->setHidden(true);
+            }
+            // The window held the viewer and the viewer its window: both go now.
+            keep->removeFromSuperview();
+            keep->window_ = nullptr;
+        });
 }
 
 void JVFullscreenImageViewer::hideWithAnimation() { hide(); }
@@ -152,8 +156,7 @@ void JVFullscreenImageViewer::onDownloadResult(pf::Ref<ZVTaskResult> result) {
     if (dest.size.width != 0)
         imageView_->setFrame(pf::Rect(c.x - kStartWidth / 2, c.y - kStartWidth * dest.size.height / dest.size.width / 2,
                                       kStartWidth, kStartWidth * dest.size.height / dest.size.width));
-    else
-        imageView_->setFrame(pf::Rect(c.x, c.y, 0, 0));
+    else imageView_->setFrame(pf::Rect(c.x, c.y, 0, 0));
     imageView_->setImage(image_);
     auto view = imageView_;
     pf::View::animate(kGrowDuration, [view, dest] { view->setFrame(dest); });

@@ -32,7 +32,7 @@ class JVFullscreenImageViewer : public pf::View, public pf::GestureRecognizerDel
 public:
     static constexpr double kGrowDuration = 0.3;
     static constexpr double kFadeDuration = 0.15;
-    static constexpr float kStartWidth = 20;   // the picture grows from this width
+    static constexpr float kStartWidth = 20;  // the picture grows from this width
     static constexpr float kButtonBarHeight = 44;
 
     // The viewer as its layout file made it (awakeFromNib run).

@@ -121,11 +121,11 @@ std::string JVLoadingView::errorStringWithError(const std::optional<pf::Error>& 
     if (error->domain() == kTransportDomain) return "网络不给力";
     hideRetryButton();
     switch (error->code()) {
-    case 1001: return "该资源不存在";
-    case 11: return "用户未登录";
-    case 12: return "用户访问资源受限";
-    case 13: return "服务器异常";
-    default: return "加载失败";
+        case 1001: return "该资源不存在";
+        case 11: return "用户未登录";
+        case 12: return "用户访问资源受限";
+        case 13: return "服务器异常";
+        default: return "加载失败";
     }
 }
 
@@ -145,8 +145,7 @@ void JVLoadingView::failLoadingWithErrorDescription(const std::string& text) {
 
 void JVLoadingView::emptyMessage(const std::string& text) { failLoadingWithErrorDescription(text); }
 
-void JVLoadingView::customLoadTip(const std::string& tip, const std::string& actionTitle,
-                                  const pf::Action& action) {
+void JVLoadingView::customLoadTip(const std::string& tip, const std::string& actionTitle, const pf::Action& action) {
     sadLook(tip);
     if (actionTitle.empty()) return;
     // The link now stands for this action alone: a press must not also fire the reload.

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr float kTextHighlightCornerRadius = 5;
-constexpr float kTouchSlop = 2;   // a name answers touches this far around its glyphs
+constexpr float kTouchSlop = 2;  // a name answers touches this far around its glyphs
 // The emoticon placeholder's run: 18 wide, standing 5 above and 6 below the baseline.
 constexpr float kPlaceholderAscent = 5;
 constexpr float kPlaceholderDescent = 6;
@@ -35,7 +35,7 @@ const pf::Regex& mentionPattern() {
 }
 
 std::mutex tableMutex;
-std::shared_ptr<const pf::Dictionary> table;   // absent until the resource could be read
+std::shared_ptr<const pf::Dictionary> table;  // absent until the resource could be read
 
 // The number whose token this is ("1" for "emoticon1"); any one when several share it.
 std::string numberOfToken(const pf::Dictionary& t, const std::string& token) {
@@ -149,7 +149,7 @@ void JVMeTextView::parseCustomImage(pf::AttributedString& s) const {
 void JVMeTextView::parseTouchableText(pf::AttributedString& s) const {
     // Where a match of the original text stands now: each emoticon before it took n - 1
     // characters away, each earlier mention its "@".
-    std::vector<std::pair<int64_t, int64_t>> replaced;   // (original position, units removed)
+    std::vector<std::pair<int64_t, int64_t>> replaced;  // (original position, units removed)
     {
         int64_t shift = 0;
         for (const auto& [at, token] : emoticonPositions_) {
@@ -203,8 +203,9 @@ pf::Ref<pf::TextLayout> JVMeTextView::textLayout() {
     const float height = bounds().size.height;
     if (!layout_ || layoutHeight_ != height) {
         // A measured layout whose lines all fit is the layout of this height too.
-        layout_ = measured_ && measured_->suggestedSize().height <= height ? measured_
-                                                                            : pf::TextLayout::create(s, maxWidth_, height);
+        layout_ = measured_ && measured_->suggestedSize().height <= height
+                      ? measured_
+                      : pf::TextLayout::create(s, maxWidth_, height);
         layoutHeight_ = height;
         if (isTouchable_) calcTouchableRectArrayAfterDraw();
     }
@@ -224,7 +225,8 @@ void JVMeTextView::calcTouchableRectArrayAfterDraw() {
             auto object = marked->as<JVMeRichObject>();
             if (!object) continue;
             pf::Rect box(line.origin.x + layout_->offsetForIndex(run.range.location, li) - kTouchSlop,
-                         line.top() - kTouchSlop, run.width + 2 * kTouchSlop, line.ascent + line.descent + 2 * kTouchSlop);
+                         line.top() - kTouchSlop, run.width + 2 * kTouchSlop,
+                         line.ascent + line.descent + 2 * kTouchSlop);
             object->addResponseRect(box, int(li));
             if (object->isRespTouch) touchAreas_.push_back({box, object});
         }

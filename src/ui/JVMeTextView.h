@@ -33,7 +33,7 @@ public:
     std::map<int, std::vector<pf::Rect>> responseRectDict;
     pf::Rect touchedRect;
     pf::Color highlightColor;
-    pf::Ref<pf::ImageView> highlightView;   // kept for callers; the drawing does not use it
+    pf::Ref<pf::ImageView> highlightView;  // kept for callers; the drawing does not use it
 
     void addResponseRect(const pf::Rect& rect, int line);
 };
@@ -138,7 +138,7 @@ private:
     mutable std::optional<pf::AttributedString> built_;
     mutable std::map<int64_t, std::string> emoticonPositions_;
     mutable std::vector<pf::Ref<JVMeRichObject>> names_;
-    mutable pf::Ref<pf::TextLayout> measured_;   // unbounded, at maxWidth
+    mutable pf::Ref<pf::TextLayout> measured_;  // unbounded, at maxWidth
     pf::Ref<pf::TextLayout> layout_;
     float layoutHeight_ = -1;
     std::vector<TouchArea> touchAreas_;

@@ -18,7 +18,8 @@ JVMenuHead::JVMenuHead(size_t itemCount, std::weak_ptr<MenuDelegate> delegate) :
     if (itemCount >= 2) headView_ = pf::make<pf::ScrollView>(pf::Rect(0, 0, menuScreenWidth(), kHeight));
 }
 
-pf::Ref<JVMenuHead> JVMenuHead::initWithItems(std::vector<pf::Ref<pf::Object>> items, std::weak_ptr<MenuDelegate> delegate) {
+pf::Ref<JVMenuHead> JVMenuHead::initWithItems(std::vector<pf::Ref<pf::Object>> items,
+                                              std::weak_ptr<MenuDelegate> delegate) {
     auto head = pf::make<JVMenuHead>(items.size(), std::move(delegate));
     head->setItems(std::move(items));
     return head;
@@ -62,8 +63,8 @@ void JVMenuHead::setItems(std::vector<pf::Ref<pf::Object>> items) {
         auto button = pf::make<pf::Button>(pf::Rect(originXOfTab(i), 0, w, kHeight));
         button->setTag(kFirstTag + i);
         button->addTarget(pf::Action(self, &JVMenuHead::clickTab), pf::Control::TouchUpInside);
-        TitleLabelInit::customInitTitleLabelWithColorId(*button, i == 0 ? "kGuessCenterTagHoverTextColor"
-                                                                        : "kGuessCenterTagTextColor");
+        TitleLabelInit::customInitTitleLabelWithColorId(
+            *button, i == 0 ? "kGuessCenterTagHoverTextColor" : "kGuessCenterTagTextColor");
         button->titleLabel()->setFont(theme.getFontWithIdentifier("kGuessCenterTagTextSize"));
         button->setTitle(column->tableHeadColumnName(), pf::Control::StateNormal);
         auto line = pf::make<pf::ImageView>(pf::Rect(w - 1, 0, 1, kHeight));
@@ -86,8 +87,8 @@ void JVMenuHead::clickTab(const pf::Ref<pf::Object>& sender) {
     if (!tapped || !headView_) return;
     const int k = int(tapped->tag() - kFirstTag), count = int(items_.size());
     for (const auto& b : tabButtons())
-        TitleLabelInit::customInitTitleLabelWithColorId(*b, b == tapped ? "kGuessCenterTagHoverTextColor"
-                                                                        : "kGuessCenterTagTextColor");
+        TitleLabelInit::customInitTitleLabelWithColorId(
+            *b, b == tapped ? "kGuessCenterTagHoverTextColor" : "kGuessCenterTagTextColor");
     const float w = widthOfTab(k), S = menuScreenWidth();
     float x = std::min(count * w - S, std::max(0.0f, k * w + w / 2 - S / 2));
     headView_->setContentOffset({std::max(0.0f, x), 0}, true);

@@ -37,8 +37,9 @@ public:
     static constexpr int64_t kFirstTag = 10;
 
     // The items should adopt JVTableHeadColumnDelegate; building stops at the first that does not.
-    static pf::Ref<JVMenuHead> initWithItems(std::vector<pf::Ref<pf::Object>> items, std::weak_ptr<MenuDelegate> delegate);
-    JVMenuHead(size_t itemCount, std::weak_ptr<MenuDelegate> delegate);   // use initWithItems
+    static pf::Ref<JVMenuHead> initWithItems(std::vector<pf::Ref<pf::Object>> items,
+                                             std::weak_ptr<MenuDelegate> delegate);
+    JVMenuHead(size_t itemCount, std::weak_ptr<MenuDelegate> delegate);  // use initWithItems
 
     void setItems(std::vector<pf::Ref<pf::Object>> items);
     void clickTab(const pf::Ref<pf::Object>& sender);

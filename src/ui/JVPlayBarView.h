@@ -32,7 +32,7 @@ public:
     static pf::Ref<JVPlayBarView> make();
 
     struct Outlets {
-        pf::Ref<pf::View> contentBar;   // the visible strip that slides
+        pf::Ref<pf::View> contentBar;  // the visible strip that slides
         pf::Ref<pf::Label> titleLabel;
         pf::Ref<pf::Button> playButton, pauseButton, stopButton;
         pf::Ref<pf::ImageView> pausedImageView, playingImageView;

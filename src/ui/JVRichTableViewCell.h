@@ -23,7 +23,8 @@ public:
     }
 
     bool attributedLabelShouldFollowLink(RichAttributedLabel& label, const RichLink& link) override {
-        return JVRichTextHandler::attributedLabelShouldFollowLink(label, link, richTextDelegate_, idType(), contentId());
+        return JVRichTextHandler::attributedLabelShouldFollowLink(label, link, richTextDelegate_, idType(),
+                                                                  contentId());
     }
     std::optional<pf::Color> colorForLink(const RichLink& link, int& underlineStyle) override;
     void clickRichButton(RichButton& button) override {

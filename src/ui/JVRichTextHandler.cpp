@@ -46,17 +46,17 @@ void JVRichTextHandler::richButtonPressed(const RichButton& button, JVInfoRichTe
     pf::Url url(button.url());
     if (!url.isValid()) return;
     if (button.type() == RichButton::kPicture)
-        JovaStatManager::sharedInstance().logPictureView(std::nullopt, std::nullopt, std::nullopt, url.absoluteString(),
-                                                         idType, contentId.empty() ? std::nullopt
-                                                                                   : JovaStatManager::Arg(contentId));
+        JovaStatManager::sharedInstance().logPictureView(
+            std::nullopt, std::nullopt, std::nullopt, url.absoluteString(), idType,
+            contentId.empty() ? std::nullopt : JovaStatManager::Arg(contentId));
     if (!delegate) return;
     switch (button.type()) {
-    case RichButton::kLink: delegate->linkDidSelectWithURL(url); break;
-    case RichButton::kPicture: delegate->imageDidSelectWithURL(url); break;
-    case RichButton::kAudio: delegate->audioDidSelectWithURL(url); break;
-    case RichButton::kVideo: delegate->videoDidSelectWithURL(url); break;
-    default:
-        // Content URLs open only with a web or the application's own scheme.
-        if (Escaped::isAllowedContentURL(url.absoluteString())) pf::Application::sharedApplication().openURL(url);
+        case RichButton::kLink: delegate->linkDidSelectWithURL(url); break;
+        case RichButton::kPicture: delegate->imageDidSelectWithURL(url); break;
+        case RichButton::kAudio: delegate->audioDidSelectWithURL(url); break;
+        case RichButton::kVideo: delegate->videoDidSelectWithURL(url); break;
+        default:
+            // Content URLs open only with a web or the application's own scheme.
+            if (Escaped::isAllowedContentURL(url.absoluteString())) pf::Application::sharedApplication().openURL(url);
     }
 }

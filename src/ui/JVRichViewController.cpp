@@ -42,16 +42,16 @@ void JVRichViewController::swipToPopViewController() {
 
 void JVRichViewController::showAlert(const std::string& message, const std::optional<std::string>& cancel,
                                      const std::vector<std::string>& others, int64_t tag) {
-    auto alert = pf::make<pf::AlertView>("", message, std::static_pointer_cast<pf::AlertViewDelegate>(self<JVRichViewController>()),
-                                         cancel, others);
+    auto alert = pf::make<pf::AlertView>(
+        "", message, std::static_pointer_cast<pf::AlertViewDelegate>(self<JVRichViewController>()), cancel, others);
     alert->setTag(tag);
     alert->show();
 }
 
 // ---- Video --------------------------------------------------------------------------------------
 
-void JVRichViewController::playVideoWithURL(const pf::Url& url, const std::string& videoId,
-                                             const pf::Ref<JVUser>& user, int32_t videoType) {
+void JVRichViewController::playVideoWithURL(const pf::Url& url, const std::string& videoId, const pf::Ref<JVUser>& user,
+                                            int32_t videoType) {
     currentVideoURL_ = url;
     currentVideoUser_ = user;
     currentVideoId_ = videoId;
@@ -60,8 +60,7 @@ void JVRichViewController::playVideoWithURL(const pf::Url& url, const std::strin
     if (run.inCellularNetwork()) {
         if (run.cellularNetworkPlayAllowed())
             showAlert("使用2G/3G网络会产生流量费，继续播放视频？", "取消播放", {"继续播放"}, kVideoNetworkAlertTag);
-        else
-            showAlert("2G/3G网络会导致播放不流畅，请使用WiFi网络", "确定", {}, 0);
+        else showAlert("2G/3G网络会导致播放不流畅，请使用WiFi网络", "确定", {}, 0);
     } else {
         playVideo();
     }
@@ -80,7 +79,8 @@ void JVRichViewController::playVideoWithURL(const pf::Url& url, const std::strin
 void JVRichViewController::playVideo() {
     pf::Dictionary params{{"videoUrl", currentVideoURL_.absoluteString()}, {"resId", currentVideoId_}};
     if (currentVideoUser_) params.set("user", pf::Value(pf::Ref<pf::Object>(currentVideoUser_)));
-    JVRouter::shared()->openScreen("JVPlayerViewController", params, navigationTarget(), JVRouter::Presentation::FullScreen);
+    JVRouter::shared()->openScreen("JVPlayerViewController", params, navigationTarget(),
+                                   JVRouter::Presentation::FullScreen);
 }
 
 // ---- Viewer, gallery, alerts --------------------------------------------------------------------
@@ -116,8 +116,8 @@ void JVRichViewController::mentionDidSelectWithName(const std::string& name) {
 }
 
 void JVRichViewController::topicDidSelectWithName(const std::string& name) {
-    JVRouter::shared()->openScreen("JVSquareHotTopic_InfoListViewController", {{"topicName", name}},
-                                   navigationTarget(), JVRouter::Presentation::Push);
+    JVRouter::shared()->openScreen("JVSquareHotTopic_InfoListViewController", {{"topicName", name}}, navigationTarget(),
+                                   JVRouter::Presentation::Push);
 }
 
 void JVRichViewController::subjectDidSelectWithName(const std::string& name) {

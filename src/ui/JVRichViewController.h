@@ -49,7 +49,8 @@ public:
     void swipToPopViewController();
 
     // ---- Video ---------------------------------------------------------------------------------
-    void playVideoWithURL(const pf::Url& url, const std::string& videoId, const pf::Ref<JVUser>& user, int32_t videoType);
+    void playVideoWithURL(const pf::Url& url, const std::string& videoId, const pf::Ref<JVUser>& user,
+                          int32_t videoType);
     void playVideo();
     const pf::Url& currentVideoURL() const { return currentVideoURL_; }
     const pf::Ref<JVUser>& currentVideoUser() const { return currentVideoUser_; }

@@ -48,7 +48,8 @@ public:
     virtual void openScreen(const std::string& className, const pf::Dictionary& parameters,
                             const pf::Ref<pf::ViewController>& from, Presentation presentation);
     // A push payload ("atype", "apid", "apname") opened on the navigation controller.
-    virtual void switchToVCWithUserInfo(const pf::Dictionary& userInfo, const pf::Ref<pf::NavigationController>& context);
+    virtual void switchToVCWithUserInfo(const pf::Dictionary& userInfo,
+                                        const pf::Ref<pf::NavigationController>& context);
     // Plays a video full screen from `context`, as every video of the application plays: on a
     // mobile network only after the prompt, or not at all when the settings refuse it. Types 0
     // video, 1 live broadcast, 2 recording are recorded as plays; any other type (a tool page's

@@ -19,11 +19,11 @@
 #include "pf/foundation/Object.h"
 #include "ui/UiNotifications.h"
 
-
 // What to play: a clip of an info (or comment) by URL or local path, or a clip held in memory.
 class SoundIdentifier : public pf::Object {
 public:
-    static pf::Ref<SoundIdentifier> identifierWithInfoId(std::optional<std::string> infoId, std::optional<std::string> url);
+    static pf::Ref<SoundIdentifier> identifierWithInfoId(std::optional<std::string> infoId,
+                                                         std::optional<std::string> url);
 
     const std::optional<std::string>& infoId() const { return infoId_; }
     void setInfoId(std::optional<std::string> v) { infoId_ = std::move(v); }

@@ -57,7 +57,7 @@ pf::Ref<pf::TableViewCell> JVSourceListView::cellForRowAtIndexPath(pf::TableView
     if (!reused) {
         cell = JVSubscribeCellView::make();
         if (cell) {
-            cell->setCellType(layout_ == 1 ? JVSubscribeCellView::FollowsChanges
+            cell->setCellType(layout_ == 1   ? JVSubscribeCellView::FollowsChanges
                               : layout_ == 2 ? JVSubscribeCellView::NoButton
                                              : JVSubscribeCellView::Plain);
             cell->setNavC(navC_);
@@ -66,8 +66,9 @@ pf::Ref<pf::TableViewCell> JVSourceListView::cellForRowAtIndexPath(pf::TableView
     }
     if (!cell) {
         // No subscribe cell in this application: the source's name still shows.
-        auto plain = reused ? reused : pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Subtitle,
-                                                                   JVSubscribeCellView::kReuseIdentifier);
+        auto plain = reused ? reused
+                            : pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Subtitle,
+                                                          JVSubscribeCellView::kReuseIdentifier);
         plain->textLabel()->setText(source->sourceName());
         return plain;
     }
@@ -83,6 +84,7 @@ void JVSourceListView::didSelectRowAtIndexPath(pf::TableView&, pf::IndexPath ind
     if (size_t(indexPath.row) >= sourceArray_.size()) return;
     auto nav = navC_.lock();
     if (!nav) return;
-    pf::Dictionary parameters{{"source", pf::Value(std::static_pointer_cast<pf::Object>(sourceArray_[size_t(indexPath.row)]))}};
+    pf::Dictionary parameters{
+        {"source", pf::Value(std::static_pointer_cast<pf::Object>(sourceArray_[size_t(indexPath.row)]))}};
     JVRouter::shared()->openScreen("JVSourceViewController", parameters, nav, JVRouter::Presentation::Push);
 }

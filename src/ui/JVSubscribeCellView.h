@@ -46,7 +46,8 @@ public:
 protected:
     JVSubscribeCellView() : pf::TableViewCell(Style::Default, kReuseIdentifier) {}
     // Subject rows use the same cell under their own reuse identifier.
-    explicit JVSubscribeCellView(std::string reuseIdentifier) : pf::TableViewCell(Style::Default, std::move(reuseIdentifier)) {}
+    explicit JVSubscribeCellView(std::string reuseIdentifier)
+        : pf::TableViewCell(Style::Default, std::move(reuseIdentifier)) {}
 
 private:
     int32_t cellType_ = Plain;

@@ -81,7 +81,8 @@ pf::Ref<pf::View> JVUI::resultViewHeader(int count, const std::string& key, cons
     pf::Rect k = keyLabel->frame();
     float limit = maxLength - kindLabel->frame().size.width - 5;
     float right = std::min(k.origin.x + k.size.width, limit);
-    keyLabel->setFrame({k.origin.x, k.origin.y, std::max(0.0f, std::min(k.size.width, right - k.origin.x)), k.size.height});
+    keyLabel->setFrame(
+        {k.origin.x, k.origin.y, std::max(0.0f, std::min(k.size.width, right - k.origin.x)), k.size.height});
     pf::Rect kf = kindLabel->frame();
     kindLabel->setFrame({right, kf.origin.y, kf.size.width, kf.size.height});
     header->addSubview(first);
@@ -190,7 +191,8 @@ pf::Ref<pf::Image> JVUI::buttonHighlightImageRoundRect() {
 }
 
 pf::Ref<pf::Image> JVUI::userAvatarButtonHighlightImage() {
-    if (ScreenServices::currentThemeManager().isRoundImage("TimelineUserIcon")) return CustomDir::imageWithFileName("avatar_highlight");
+    if (ScreenServices::currentThemeManager().isRoundImage("TimelineUserIcon"))
+        return CustomDir::imageWithFileName("avatar_highlight");
     return CustomDir::imageWithFileName("avatar_highlight", pf::EdgeInsets{3, 3, 3, 3});
 }
 
@@ -218,14 +220,15 @@ pf::Ref<pf::Image> JVUI::defaultImageOfSize(pf::Size size) {
     static std::mutex lock;
     static std::map<std::tuple<std::string, float, float, float>, pf::Ref<pf::Image>> drawn;
     const ThemeManager& theme = ScreenServices::currentThemeManager();
-    auto key = std::make_tuple(theme.theme() + '\n' + theme.resourcePath(), size.width, size.height, ScreenMetrics::scale());
+    auto key =
+        std::make_tuple(theme.theme() + '\n' + theme.resourcePath(), size.width, size.height, ScreenMetrics::scale());
     {
         std::lock_guard guard(lock);
         if (auto at = drawn.find(key); at != drawn.end()) return at->second;
     }
     auto image = drawDefaultImageOfSize(size);
     std::lock_guard guard(lock);
-    if (drawn.size() >= 64) drawn.clear();   // a bound for screens that size pictures freely
+    if (drawn.size() >= 64) drawn.clear();  // a bound for screens that size pictures freely
     return drawn.emplace(std::move(key), image).first->second;
 }
 

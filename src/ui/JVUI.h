@@ -55,8 +55,8 @@ public:
     static int lengOfNickname(const std::string& text);
     // The value of "name=" up to the next "&"; the name matches only as a whole field name
     // (at the start or after "?", "&" or "#"). Nothing when absent.
-    static std::optional<std::string> getFieldValue(const std::optional<std::string>& text, const std::string& fieldName,
-                                                    bool* isSuccess = nullptr);
+    static std::optional<std::string> getFieldValue(const std::optional<std::string>& text,
+                                                    const std::string& fieldName, bool* isSuccess = nullptr);
 
     static pf::Ref<pf::Image> buttonHighlightImage();
     static pf::Ref<pf::Image> buttonHighlightImageRoundRect();

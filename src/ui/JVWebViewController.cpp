@@ -18,7 +18,9 @@ namespace {
 constexpr const char* kWebKitErrorDomain = "WebKitErrorDomain";
 constexpr int64_t kPlugInWillHandleLoad = 204;
 
-pf::Ref<pf::Image> themed(const std::string& name) { return ScreenServices::currentThemeManager().themedImageNamed(name); }
+pf::Ref<pf::Image> themed(const std::string& name) {
+    return ScreenServices::currentThemeManager().themedImageNamed(name);
+}
 
 pf::Ref<pf::Button> toolbarButton(const std::string& image, bool hasDisabledLook, float x, float y) {
     auto b = pf::make<pf::Button>(pf::Rect(x, y, 44, 44));
@@ -45,7 +47,7 @@ bool JVWebViewController::isStoreURL(const pf::Url& url) {
 }
 
 pf::Ref<ZVPortraitNavigationController> JVWebViewController::showWithUrl(const pf::Url& url,
-                                                                       const pf::Ref<pf::ViewController>& context) {
+                                                                         const pf::Ref<pf::ViewController>& context) {
     if (!isLoadableURL(url)) {
         ZVLogWarning("in-app browser refuses %s", url.scheme().c_str());
         return nullptr;
@@ -91,7 +93,8 @@ void JVWebViewController::loadView() {
     failedLabel_->setText("网页加载失败");
     failedLabel_->setTextAlignment(pf::TextAlignment::Center);
     failedLabel_->setBackgroundColor(pf::Color::clear());
-    failedLabel_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleTopMargin | pf::View::FlexibleBottomMargin);
+    failedLabel_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleTopMargin |
+                                      pf::View::FlexibleBottomMargin);
     failedView_->addSubview(failedLabel_);
     retryButton_ = pf::make<pf::Button>(pf::Rect(60, page.size.height / 2 + 10, W - 120, 30));
     retryButton_->setTag(kRetryButtonTag);
@@ -131,7 +134,8 @@ void JVWebViewController::viewDidLoad() {
     // The browser's bar looks like every other bar of the application: the themed background,
     // the standard close button and the themed title.
     ZVNavigationBarDecorator::decorateNavigationController(navigationController());
-    JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(self<JVWebViewController>(), &JVWebViewController::close));
+    JV::setCloseButtonWithTarget(*navigationItem(),
+                                 pf::Action(self<JVWebViewController>(), &JVWebViewController::close));
     failedView_->setBackgroundColor(pf::Color::patternWithImage(themed("home_mainBg")));
     failedView_->setHidden(true);
     configView();
@@ -163,7 +167,8 @@ void JVWebViewController::configView() {
     failedLabel_->setFont(theme.getFontWithIdentifier("kPublicNotificationTextSize"));
     // Through the themed helpers, so a theme's text shadow reaches the panel too.
     ColorIdentifier::customInitLabelWithColorId(*failedLabel_, "kPublicNotificationTextColor");
-    TitleLabelInit::customInitTitleLabelWithColorId(*retryButton_, "kPublicNotificationLinkTextColor", pf::Control::StateNormal);
+    TitleLabelInit::customInitTitleLabelWithColorId(*retryButton_, "kPublicNotificationLinkTextColor",
+                                                    pf::Control::StateNormal);
     TitleLabelInit::customInitTitleLabelWithColorId(*retryButton_, "kPublicNotificationLinkPrsColor",
                                                     pf::Control::StateHighlighted);
     retryButton_->titleLabel()->setFont(theme.getFontWithIdentifier("kPublicNotificationLinkTextSize"));

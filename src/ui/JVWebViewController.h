@@ -72,7 +72,7 @@ private:
     void setNavigationTitle(const std::string& title);
 
     pf::Url rootURL_;
-    bool shownPage_ = false;   // a page has finished loading
+    bool shownPage_ = false;  // a page has finished loading
     pf::StatusBar::Style previousStatusBarStyle_ = pf::StatusBar::Style::Default;
     pf::Ref<pf::View> failedView_;
     pf::Ref<pf::WebView> webView_;

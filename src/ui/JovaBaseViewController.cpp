@@ -20,9 +20,15 @@ namespace {
 
 // The screens that follow a push payload to its screen while they are on screen.
 constexpr const char* kPushClasses[] = {
-    "K6HomeViewController",         "JVInfoViewController",          "JVSourceViewController",
-    "JVUserViewController",         "K6ToolGuideColumnsViewController", "K6ToolVideoColumnsViewController",
-    "JVGlobalSearchViewController", "JVToolInfoViewController",      "JVToolWebViewController",
+    "K6HomeViewController",
+    "JVInfoViewController",
+    "JVSourceViewController",
+    "JVUserViewController",
+    "K6ToolGuideColumnsViewController",
+    "K6ToolVideoColumnsViewController",
+    "JVGlobalSearchViewController",
+    "JVToolInfoViewController",
+    "JVToolWebViewController",
     "JVMeViewController",
 };
 
@@ -42,9 +48,9 @@ void JovaBaseViewController::initLoadingView() {
     v->setFrame({frame.origin.x, frame.origin.y, frame.size.width,
                  pf::Screen::main().bounds().size.height - pf::StatusBar::kHeight - pf::NavigationBar::kHeight});
     if (loadingBgView_) return;
-    loadingBgView_ = JVLoadingView::loadingHardBgView({0, 0, v->bounds().size.width, v->bounds().size.height},
-                                                      pf::Action(self<JovaBaseViewController>(),
-                                                                 &JovaBaseViewController::retryLoading));
+    loadingBgView_ = JVLoadingView::loadingHardBgView(
+        {0, 0, v->bounds().size.width, v->bounds().size.height},
+        pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::retryLoading));
 }
 
 void JovaBaseViewController::showLoading() {
@@ -177,7 +183,7 @@ void JovaBaseViewController::playStateDidChange(const pf::Ref<pf::Notification>&
 
 void JovaBaseViewController::updatePlayState() {
     if (!playBar_) setPlayBarHidden(true, false);
-    if (!playBar_) return;   // no play bar in this application
+    if (!playBar_) return;  // no play bar in this application
     if (!playBar_->superview()) view()->addSubview(playBar_);
     playBar_->configView();
     auto player = JVSoundPlayer::shared();
@@ -231,15 +237,17 @@ void JovaBaseViewController::setPlayBarHidden(bool hidden, bool animated) {
         playBar_->setHidden(hidden);
     } else {
         auto bar = playBar_;
-        pf::View::animate(kPlayBarSlide, [content, target] { content->setFrame(target); },
-                          [bar, hidden](bool) { bar->setHidden(hidden); });
+        pf::View::animate(
+            kPlayBarSlide, [content, target] { content->setFrame(target); },
+            [bar, hidden](bool) { bar->setHidden(hidden); });
     }
 
     if (showTimer_) showTimer_->invalidate();
     showTimer_ = nullptr;
     if (!hidden)
-        showTimer_ = lifetime().add(pf::Timer::scheduled(
-            kPlayBarAutoHide, false, pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::autoHidePlayBar)));
+        showTimer_ = lifetime().add(
+            pf::Timer::scheduled(kPlayBarAutoHide, false,
+                                 pf::Action(self<JovaBaseViewController>(), &JovaBaseViewController::autoHidePlayBar)));
 }
 
 void JovaBaseViewController::autoHidePlayBar() { setPlayBarHidden(true, true); }
@@ -313,15 +321,19 @@ void JovaBaseViewController::showRefreshResult(const std::string& text) {
     content->setFrame({0, -contentSize.height, contentSize.width, barHeight});
     auto weak = weakSelf<JovaBaseViewController>();
     uint64_t generation = resultGeneration_;
-    pf::View::animate(kResultBarSlide, [content, contentSize] { content->setFrame({0, 0, contentSize.width, contentSize.height}); },
-                      [weak, generation](bool) {
-                          auto self = weak.lock();
-                          // Only the latest slide-in starts the hold.
-                          if (!self || generation != self->resultGeneration_) return;
-                          if (self->resultTimer_) self->resultTimer_->invalidate();
-                          self->resultTimer_ = self->lifetime().add(pf::Timer::scheduled(
-                              kResultBarHold, false, pf::Action(self, &JovaBaseViewController::resultTimeOut)));
-                      });
+    pf::View::animate(
+        kResultBarSlide,
+        [content, contentSize] {
+            content->setFrame({0, 0, contentSize.width, contentSize.height});
+        },
+        [weak, generation](bool) {
+            auto self = weak.lock();
+            // Only the latest slide-in starts the hold.
+            if (!self || generation != self->resultGeneration_) return;
+            if (self->resultTimer_) self->resultTimer_->invalidate();
+            self->resultTimer_ = self->lifetime().add(
+                pf::Timer::scheduled(kResultBarHold, false, pf::Action(self, &JovaBaseViewController::resultTimeOut)));
+        });
 }
 
 void JovaBaseViewController::resultTimeOut() {
@@ -332,17 +344,18 @@ void JovaBaseViewController::resultTimeOut() {
     const float barHeight = resultBar_->frame().size.height;
     auto weak = weakSelf<JovaBaseViewController>();
     uint64_t generation = resultGeneration_;
-    pf::View::animate(kResultBarSlide,
-                      [content, contentSize, barHeight] {
-                          content->setFrame({0, -contentSize.height, contentSize.width, barHeight});
-                      },
-                      [weak, generation](bool) {
-                          auto self = weak.lock();
-                          // A new result during the slide-out keeps the bar.
-                          if (!self || generation != self->resultGeneration_ || !self->resultBar_) return;
-                          self->resultBar_->removeFromSuperview();
-                          self->resultBar_ = nullptr;
-                      });
+    pf::View::animate(
+        kResultBarSlide,
+        [content, contentSize, barHeight] {
+            content->setFrame({0, -contentSize.height, contentSize.width, barHeight});
+        },
+        [weak, generation](bool) {
+            auto self = weak.lock();
+            // A new result during the slide-out keeps the bar.
+            if (!self || generation != self->resultGeneration_ || !self->resultBar_) return;
+            self->resultBar_->removeFromSuperview();
+            self->resultBar_ = nullptr;
+        });
 }
 
 // ---- List footer ------------------------------------------------------------------------------------

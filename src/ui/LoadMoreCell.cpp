@@ -6,9 +6,9 @@
 namespace {
 const char* fixedText(int state) {
     switch (state) {
-    case LoadMoreCell::Loading: return "正在加载更多...";
-    case LoadMoreCell::NoMore: return "无更多内容";
-    default: return "上拉加载更多...";
+        case LoadMoreCell::Loading: return "正在加载更多...";
+        case LoadMoreCell::NoMore: return "无更多内容";
+        default: return "上拉加载更多...";
     }
 }
 }  // namespace
@@ -40,7 +40,7 @@ void LoadMoreCell::setState(int state) {
     if (state >= MoreAvailable && state <= NoMore) {
         setState(state, fixedText(state));
     } else {
-        state_ = state;   // unknown states change nothing on screen
+        state_ = state;  // unknown states change nothing on screen
     }
 }
 

@@ -34,8 +34,14 @@ public:
     void pullRefreshScrollViewDidScroll(pf::ScrollView& sv);
     void pullRefreshScrollViewDidEndDragging(pf::ScrollView& sv);
     void startAnimatingWithScrollView(pf::ScrollView& sv);
-    void pullRefreshScrollViewDataSourceDidFinishedLoading(pf::ScrollView&) { isLoading_ = false; state_ = Normal; }
-    void pullRefreshScrollViewDataSourceDidNoMoreLoading(pf::ScrollView&) { isLoading_ = false; state_ = NoMore; }
+    void pullRefreshScrollViewDataSourceDidFinishedLoading(pf::ScrollView&) {
+        isLoading_ = false;
+        state_ = Normal;
+    }
+    void pullRefreshScrollViewDataSourceDidNoMoreLoading(pf::ScrollView&) {
+        isLoading_ = false;
+        state_ = NoMore;
+    }
 
 private:
     LoadMoreListFooterDelegate* delegate_ = nullptr;

@@ -25,7 +25,7 @@ std::string firstUrl(const std::string& token) {
 }
 
 std::mutex emoticonMutex;
-std::shared_ptr<const pf::Dictionary> emoticons;   // absent until the resource could be read
+std::shared_ptr<const pf::Dictionary> emoticons;  // absent until the resource could be read
 
 void loadEmoticons() {
     std::lock_guard lock(emoticonMutex);

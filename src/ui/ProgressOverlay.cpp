@@ -34,7 +34,8 @@ ProgressOverlay::ProgressOverlay(const pf::Rect& frame) : pf::View(frame) {
     button_ = pf::make<pf::Button>(pf::Rect(0, 0, 30, 30));
     button_->setImage(CustomDir::imageWithFileName("alert_close"), pf::Control::StateNormal);
     button_->setHidden(true);
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{indicator_, label_, detailsLabel_, lineView_, button_})
+    for (const auto& v :
+         std::initializer_list<pf::Ref<pf::View>>{indicator_, label_, detailsLabel_, lineView_, button_})
         addSubview(v);
 }
 
@@ -73,18 +74,23 @@ void ProgressOverlay::hide(bool animated) {
         return;
     }
     auto weak = weakSelf<ProgressOverlay>();
-    pf::View::animate(kFadeDuration, [this] { setAlpha(0); }, [weak, generation](bool) {
-        auto self = weak.lock();
-        // A show in the meantime keeps the overlay.
-        if (self && generation == self->hideGeneration_) self->done();
-    });
+    pf::View::animate(
+        kFadeDuration, [this] { setAlpha(0); },
+        [weak, generation](bool) {
+            auto self = weak.lock();
+            // A show in the meantime keeps the overlay.
+            if (self && generation == self->hideGeneration_) self->done();
+        });
 }
 
 void ProgressOverlay::hide(bool animated, double delay) {
     auto weak = weakSelf<ProgressOverlay>();
-    pf::performAfterDelay(weak, [weak, animated] {
-        if (auto self = weak.lock()) self->hide(animated);
-    }, delay, "hide");
+    pf::performAfterDelay(
+        weak,
+        [weak, animated] {
+            if (auto self = weak.lock()) self->hide(animated);
+        },
+        delay, "hide");
 }
 
 void ProgressOverlay::done() {

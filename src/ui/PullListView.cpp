@@ -122,11 +122,11 @@ void PullListView::setNoMore(const std::optional<std::string>& text) {
 
 void PullListView::setloadFootViewState(int state) {
     switch (state) {
-    case 0:
-    case 2: setLoadMoreStateAndNOMoreStr(false, std::nullopt); break;
-    case 1: setLoadMoreStateAndNOMoreStr(true, std::nullopt); break;
-    case 3: setNoMore(std::string()); break;
-    default: break;
+        case 0:
+        case 2: setLoadMoreStateAndNOMoreStr(false, std::nullopt); break;
+        case 1: setLoadMoreStateAndNOMoreStr(true, std::nullopt); break;
+        case 3: setNoMore(std::string()); break;
+        default: break;
     }
 }
 

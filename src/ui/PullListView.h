@@ -50,7 +50,10 @@ public:
     const std::optional<pf::Date>& pullLastRefreshDate() const { return lastRefreshDate_; }
     void setPullLastRefreshDate(pf::Date d);
     bool hasRefreshView() const { return hasRefreshView_; }
-    void setShowHeaderView(bool show) { hasRefreshView_ = show; setNeedsLayout(); }
+    void setShowHeaderView(bool show) {
+        hasRefreshView_ = show;
+        setNeedsLayout();
+    }
     void updateLocalRereshStateWithKey(const std::string& key, bool success);
     void setHeaderDelegateToNil();
 

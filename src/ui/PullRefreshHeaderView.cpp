@@ -91,26 +91,25 @@ void PullRefreshHeaderView::setState(int state) {
         arrow_->setTransform(pf::AffineTransform::rotation(radians));
     };
     switch (state) {
-    case Pulling:
-        statusLabel_->setText("松开即可刷新");
-        arrow_->setHidden(false);
-        turn(float(M_PI), true);
-        activity_->stopAnimating();
-        break;
-    case Normal:
-        statusLabel_->setText("下拉刷新");
-        arrow_->setHidden(false);
-        turn(0, state_ == Pulling);
-        activity_->stopAnimating();
-        refreshLastUpdatedDate();
-        break;
-    case Loading:
-        statusLabel_->setText("刷新中...");
-        arrow_->setHidden(true);
-        activity_->startAnimating();
-        break;
-    default:
-        break;
+        case Pulling:
+            statusLabel_->setText("松开即可刷新");
+            arrow_->setHidden(false);
+            turn(float(M_PI), true);
+            activity_->stopAnimating();
+            break;
+        case Normal:
+            statusLabel_->setText("下拉刷新");
+            arrow_->setHidden(false);
+            turn(0, state_ == Pulling);
+            activity_->stopAnimating();
+            refreshLastUpdatedDate();
+            break;
+        case Loading:
+            statusLabel_->setText("刷新中...");
+            arrow_->setHidden(true);
+            activity_->startAnimating();
+            break;
+        default: break;
     }
     state_ = state;
 }

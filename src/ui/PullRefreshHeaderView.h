@@ -63,7 +63,7 @@ private:
     PullRefreshHeaderDelegate* delegate_ = nullptr;
     int state_ = -1;
     bool isLoading_ = false;
-    float arrowAngle_ = 0;   // 0 upright, half a turn while a release would refresh
+    float arrowAngle_ = 0;  // 0 upright, half a turn while a release would refresh
     pf::Ref<pf::Label> statusLabel_, lastUpdatedLabel_;
     pf::Ref<pf::ImageView> arrow_;
     pf::Ref<pf::ActivityIndicatorView> activity_;

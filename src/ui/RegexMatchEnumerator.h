@@ -25,4 +25,4 @@ private:
 namespace RegexMatchEnumeratorAdditions {
 // Over a copy of the text; nothing for a pattern that does not compile.
 pf::Ref<RegexMatchEnumerator> matchEnumeratorWithRegex(const std::string& text, const std::string& pattern);
-}
+}  // namespace RegexMatchEnumeratorAdditions

@@ -34,7 +34,7 @@ void RemoteImageLoader::webImageManagerDidFinishWithImage(WebImageManager&, cons
     auto keep = self<RemoteImageLoader>();
     if (auto view = view_.lock()) {
         if (starting) {
-            view->setImage(image);   // from memory: nothing to dissolve from
+            view->setImage(image);  // from memory: nothing to dissolve from
         } else {
             pf::View::transitionWithView(view, RemoteImage::kCrossDissolve, pf::View::TransitionCrossDissolve,
                                          [view, image] { view->setImage(image); });
@@ -98,8 +98,8 @@ void setCircledImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::strin
     setImageWithURL(view, circledImageUrl(url, size), std::move(placeholder));
 }
 
-void setRoundCornerImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
-                                float radius, bool crop, pf::Ref<const pf::Image> placeholder) {
+void setRoundCornerImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size, float radius,
+                                bool crop, pf::Ref<const pf::Image> placeholder) {
     setImageWithURL(view, roundCornerImageUrl(url, size, radius, crop), std::move(placeholder));
 }
 

@@ -28,8 +28,8 @@ void setImageWithURL(const pf::Ref<pf::ImageView>& view, const std::optional<pf:
 void setCircledImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                             pf::Ref<const pf::Image> placeholder);
 // The sized URL with the rounded-corner request (radius in points).
-void setRoundCornerImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
-                                float radius, bool crop, pf::Ref<const pf::Image> placeholder);
+void setRoundCornerImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size, float radius,
+                                bool crop, pf::Ref<const pf::Image> placeholder);
 // The URL with the themed image of the name stacked below the picture.
 void setQRImageWithURL(const pf::Ref<pf::ImageView>& view, const pf::Url& url, const std::string& qrImageName,
                        pf::Ref<const pf::Image> placeholder);

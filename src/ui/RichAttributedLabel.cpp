@@ -21,9 +21,9 @@
 
 namespace {
 constexpr float kLinkHighlightCornerRadius = 5;
-constexpr float kAttachmentDrop = 3;   // attachments stand 3 points below the baseline's box
+constexpr float kAttachmentDrop = 3;  // attachments stand 3 points below the baseline's box
 constexpr float kSubjectIconSide = 15;
-}
+}  // namespace
 
 RichAttributedLabel::RichAttributedLabel() { commonInit(); }
 RichAttributedLabel::RichAttributedLabel(const pf::Rect& frame) : pf::View(frame) { commonInit(); }
@@ -31,7 +31,7 @@ RichAttributedLabel::RichAttributedLabel(const pf::Rect& frame) : pf::View(frame
 void RichAttributedLabel::commonInit() {
     auto& theme = ScreenServices::currentThemeManager();
     linkColor_ = theme.theme() == ThemeManager::kBuiltInThemeId ? pf::Color::rgb(0xC2, 0xCC, 0xCC)
-                                                                 : theme.getColorDicWithKey("kPublicLinkColor");
+                                                                : theme.getColorDicWithKey("kPublicLinkColor");
     highlightedLinkColor_ = theme.getColorDicWithKey("kPublicLinkHighlightBgColor");
     setUserInteractionEnabled(true);
     setContentMode(pf::ContentMode::Redraw);
@@ -62,10 +62,10 @@ void RichAttributedLabel::applyLabelText(const CreateRichAttributeLabelFrowStrin
     setCenterVertically(!fill.images.empty() || !fill.customLinks.empty() || fill.onlyCatchTouchesOnLinks);
     setUnderlineLinks(false);
     pf::Rect f = frame();
-    f.size.height = fill.text.empty()
-                        ? 0
-                        : RichCommodityConstructors::sizeConstrainedToSize(&fill.text, {f.size.width, pf::TextLayout::kUnbounded})
-                              .height;
+    f.size.height = fill.text.empty() ? 0
+                                      : RichCommodityConstructors::sizeConstrainedToSize(
+                                            &fill.text, {f.size.width, pf::TextLayout::kUnbounded})
+                                            .height;
     setFrame(f);
     setHidden(fill.text.empty());
 }
@@ -103,20 +103,23 @@ void RichAttributedLabel::setLineBreakMode(pf::LineBreakMode mode) {
     textChanged();
     if (mode == pf::LineBreakMode::TruncateHead || mode == pf::LineBreakMode::TruncateTail ||
         mode == pf::LineBreakMode::TruncateMiddle)
-        ZVConsole::write("[RichAttributedLabel] Warning: \"UILineBreakMode...Truncation\" lineBreakModes not yet fully "
-                         "supported by CoreText and RichAttributedLabel");
+        ZVConsole::write(
+            "[RichAttributedLabel] Warning: \"UILineBreakMode...Truncation\" lineBreakModes not yet fully "
+            "supported by CoreText and RichAttributedLabel");
 }
 
 void RichAttributedLabel::setNumberOfLines(int lines) {
-    ZVConsole::write("[RichAttributedLabel] Warning: the numberOfLines property is not yet supported by CoreText and "
-                     "RichAttributedLabel. (this property is ignored right now)");
+    ZVConsole::write(
+        "[RichAttributedLabel] Warning: the numberOfLines property is not yet supported by CoreText and "
+        "RichAttributedLabel. (this property is ignored right now)");
     numberOfLines_ = lines;
 }
 
 void RichAttributedLabel::setAdjustsFontSizeToFitWidth(bool on) {
     if (on)
-        ZVConsole::write("[RichAttributedLabel] Warning: \"adjustsFontSizeToFitWidth\" property not supported by "
-                         "CoreText and RichAttributedLabel! This property will be ignored.");
+        ZVConsole::write(
+            "[RichAttributedLabel] Warning: \"adjustsFontSizeToFitWidth\" property not supported by "
+            "CoreText and RichAttributedLabel! This property will be ignored.");
 }
 
 void RichAttributedLabel::textChanged() {
@@ -194,7 +197,8 @@ std::optional<RichLink> RichAttributedLabel::linkAtPoint(pf::Point p) const {
     if (!layout || !area.contains(p)) return std::nullopt;
     pf::Point local{p.x - drawingRect_.origin.x, p.y - drawingRect_.origin.y};
     for (const auto& line : layout->lines()) {
-        pf::Rect box(line.origin.x, line.top() - kLinkHitSlop, line.width, line.ascent + line.descent + 2 * kLinkHitSlop);
+        pf::Rect box(line.origin.x, line.top() - kLinkHitSlop, line.width,
+                     line.ascent + line.descent + 2 * kLinkHitSlop);
         if (!box.contains(local)) continue;
         // The caret nearest the point may be the next character's; the tapped one is the
         // character whose box holds the point.
@@ -203,7 +207,8 @@ std::optional<RichLink> RichAttributedLabel::linkAtPoint(pf::Point p) const {
             if (i < line.range.location || i >= line.range.end()) continue;
             float left = layout->offsetForIndex(i, &line - layout->lines().data());
             float right = layout->offsetForIndex(i + 1, &line - layout->lines().data());
-            if (local.x < std::min(left, right) - line.origin.x || local.x > std::max(left, right) - line.origin.x) continue;
+            if (local.x < std::min(left, right) - line.origin.x || local.x > std::max(left, right) - line.origin.x)
+                continue;
             if (auto link = linkAtCharacterIndex(i)) return link;
         }
     }
@@ -274,9 +279,9 @@ void RichAttributedLabel::buildFrame() const {
         }
         if (centerVertically_) drawingRect_.origin.y += (drawingRect_.size.height - suggested) / 2;
     }
-    frame_ = pf::TextLayout::create(s, drawingRect_.size.width,
-                                    extendBottomToFit_ || centerVertically_ ? pf::TextLayout::kUnbounded
-                                                                            : drawingRect_.size.height);
+    frame_ = pf::TextLayout::create(
+        s, drawingRect_.size.width,
+        extendBottomToFit_ || centerVertically_ ? pf::TextLayout::kUnbounded : drawingRect_.size.height);
     placeAttachments();
 }
 
@@ -328,10 +333,9 @@ void RichAttributedLabel::installAttachmentViews() {
         if (type >= 0) {
             auto button = RichButton::getRichButonWithType(type, url);
             pf::Rect f = p.box;
-            f.origin.y += 1;   // buttons sit one point lower than the placeholder
+            f.origin.y += 1;  // buttons sit one point lower than the placeholder
             button->setFrame(f);
-            button->addTarget(pf::Action(self<RichAttributedLabel>(),
-                                         &RichAttributedLabel::clickTheImageButton),
+            button->addTarget(pf::Action(self<RichAttributedLabel>(), &RichAttributedLabel::clickTheImageButton),
                               pf::Control::TouchUpInside);
             addSubview(button);
             attachmentViews_.push_back(button);
@@ -363,13 +367,13 @@ void RichAttributedLabel::followPlayState(RichButton& button) {
     auto player = JVSoundPlayer::shared();
     if (player->getPlayerState() == JVSoundPlayer::Playing && player->getPlayingUrl() == button.url())
         button.startAnimation();
-    else
-        button.stopAnimation();
+    else button.stopAnimation();
 }
 
 void RichAttributedLabel::audioPlayStateNotification() {
     for (const auto& v : subviews())
-        if (auto button = pf::cast<RichButton>(v); button && button->type() == RichButton::kAudio) followPlayState(*button);
+        if (auto button = pf::cast<RichButton>(v); button && button->type() == RichButton::kAudio)
+            followPlayState(*button);
 }
 
 void RichAttributedLabel::stopObservingPlayState() {
@@ -435,7 +439,7 @@ void RichAttributedLabel::touchesBegan(const pf::TouchSet& touches, const pf::Ev
     if (touches.empty()) return;
     touchStartPoint_ = touches.front()->locationInView(this);
     activeLink_ = linkAtPoint(touchStartPoint_);
-    setNeedsDisplay();   // the highlight changes; the layout stays
+    setNeedsDisplay();  // the highlight changes; the layout stays
 }
 
 void RichAttributedLabel::touchesEnded(const pf::TouchSet& touches, const pf::Event&) {

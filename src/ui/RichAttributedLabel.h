@@ -46,9 +46,9 @@ public:
 class RichAttributedLabel : public pf::View {
 public:
     static constexpr uint64_t kLinkTypeNone = 0;
-    static constexpr uint64_t kLinkTypeWeb = 32;   // the data detector's web-link type
-    static constexpr float kLinkHitSlop = 5;        // points above and below a line that still hit it
-    static constexpr float kTapTolerance = 10;      // a finger may move this far and still tap
+    static constexpr uint64_t kLinkTypeWeb = 32;  // the data detector's web-link type
+    static constexpr float kLinkHitSlop = 5;      // points above and below a line that still hit it
+    static constexpr float kTapTolerance = 10;    // a finger may move this far and still tap
 
     RichAttributedLabel();
     explicit RichAttributedLabel(const pf::Rect& frame);
@@ -73,7 +73,10 @@ public:
     void setTextColor(const pf::Color& color);
     // Drawn over the whole text while the label is highlighted (a pressed cell).
     const std::optional<pf::Color>& highlightedTextColor() const { return highlightedTextColor_; }
-    void setHighlightedTextColor(const std::optional<pf::Color>& color) { highlightedTextColor_ = color; setNeedsDisplay(); }
+    void setHighlightedTextColor(const std::optional<pf::Color>& color) {
+        highlightedTextColor_ = color;
+        setNeedsDisplay();
+    }
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool on) {
         if (on == highlighted_) return;
@@ -82,9 +85,15 @@ public:
     }
     // A hard shadow (no blur) under the text, when a colour is set.
     const std::optional<pf::Color>& shadowColor() const { return shadowColor_; }
-    void setShadowColor(const std::optional<pf::Color>& color) { shadowColor_ = color; setNeedsDisplay(); }
+    void setShadowColor(const std::optional<pf::Color>& color) {
+        shadowColor_ = color;
+        setNeedsDisplay();
+    }
     pf::Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(pf::Size offset) { shadowOffset_ = offset; setNeedsDisplay(); }
+    void setShadowOffset(pf::Size offset) {
+        shadowOffset_ = offset;
+        setNeedsDisplay();
+    }
     // A paragraph style holding the alignment and break mode over the whole text. The label
     // draws no truncation, does not shrink its font and ignores a line count; it says so.
     void setTextAlignment(pf::TextAlignment alignment);
@@ -104,7 +113,7 @@ public:
     // The detector's links that count: web links, not "tel"/"mailto", not right after "@".
     std::vector<RichLink> detectedLinks() const;
     std::optional<RichLink> linkAtCharacterIndex(int64_t index) const;
-    std::optional<RichLink> linkAtPoint(pf::Point p) const;   // in the label's coordinates
+    std::optional<RichLink> linkAtPoint(pf::Point p) const;  // in the label's coordinates
     const std::optional<RichLink>& activeLink() const { return activeLink_; }
     // The rounded boxes the pressed link is highlighted with, in the label's coordinates.
     std::vector<pf::Rect> highlightRectsForLink(const RichLink& link) const;
@@ -113,17 +122,32 @@ public:
     void setDelegate(RichAttributedLabelDelegate* delegate) { delegate_ = delegate; }
 
     bool underlineLinks() const { return underlineLinks_; }
-    void setUnderlineLinks(bool on) { underlineLinks_ = on; resetTextFrame(); }
+    void setUnderlineLinks(bool on) {
+        underlineLinks_ = on;
+        resetTextFrame();
+    }
     bool centerVertically() const { return centerVertically_; }
-    void setCenterVertically(bool on) { centerVertically_ = on; resetTextFrame(); }
+    void setCenterVertically(bool on) {
+        centerVertically_ = on;
+        resetTextFrame();
+    }
     bool extendBottomToFit() const { return extendBottomToFit_; }
-    void setExtendBottomToFit(bool on) { extendBottomToFit_ = on; resetTextFrame(); }
+    void setExtendBottomToFit(bool on) {
+        extendBottomToFit_ = on;
+        resetTextFrame();
+    }
     bool onlyCatchTouchesOnLinks() const { return onlyCatchTouchesOnLinks_; }
     void setOnlyCatchTouchesOnLinks(bool on) { onlyCatchTouchesOnLinks_ = on; }
     uint64_t automaticallyAddLinksForType() const { return linkTypes_; }
-    void setAutomaticallyAddLinksForType(uint64_t types) { linkTypes_ = types; resetTextFrame(); }
+    void setAutomaticallyAddLinksForType(uint64_t types) {
+        linkTypes_ = types;
+        resetTextFrame();
+    }
     const pf::Color& linkColor() const { return linkColor_; }
-    void setLinkColor(const pf::Color& c) { linkColor_ = c; resetTextFrame(); }
+    void setLinkColor(const pf::Color& c) {
+        linkColor_ = c;
+        resetTextFrame();
+    }
     const pf::Color& highlightedLinkColor() const { return highlightedLinkColor_; }
     void setHighlightedLinkColor(const pf::Color& c) { highlightedLinkColor_ = c; }
 
@@ -145,7 +169,7 @@ public:
     // Where each attachment went: emoticon images and the buttons and icons (one per attachment).
     struct Placement {
         RichImageInfo info;
-        pf::Rect box;   // the placeholder's box in the label's coordinates
+        pf::Rect box;  // the placeholder's box in the label's coordinates
     };
     const std::vector<Placement>& placements() const;
     // The audio buttons animate exactly while the shared player plays their clip.

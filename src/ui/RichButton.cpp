@@ -8,8 +8,10 @@ pf::Ref<RichButton> RichButton::getRichButonWithType(int type, const std::string
     button->type_ = type;
     button->url_ = url;
     button->setBackgroundColor(pf::Color::clear());
-    const char* name = type == kAudio ? "button_audio" : type == kPicture ? "button_image"
-                       : type == kVideo ? "button_video" : "button_link";
+    const char* name = type == kAudio     ? "button_audio"
+                       : type == kPicture ? "button_image"
+                       : type == kVideo   ? "button_video"
+                                          : "button_link";
     auto& theme = ScreenServices::currentThemeManager();
     button->setImage(theme.themedImageNamed(name), pf::Control::StateNormal);
     button->setImage(theme.themedImageNamed(std::string(name) + "_highlighted"), pf::Control::StateHighlighted);

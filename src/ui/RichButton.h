@@ -12,7 +12,7 @@ public:
 
     static pf::Ref<RichButton> getRichButonWithType(int type, const std::string& url);
 
-    static constexpr double kAnimationCycle = 1.0;   // the three frames of an audio button, per second
+    static constexpr double kAnimationCycle = 1.0;  // the three frames of an audio button, per second
 
     int type() const { return type_; }
     const std::string& url() const { return url_; }

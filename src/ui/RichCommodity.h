@@ -13,7 +13,7 @@ namespace RichCommodityConstructors {
 // The suggested size within `size`, each side rounded as floor(value + 1); the characters that
 // fit go to fitRange when given. A missing string measures zero.
 pf::Size sizeConstrainedToSize(const pf::AttributedString* string, pf::Size size, pf::Range* fitRange = nullptr);
-}
+}  // namespace RichCommodityConstructors
 
 namespace RichCommodityStyleModifiers {
 void setFont(pf::AttributedString& s, const pf::Font& font);
@@ -32,4 +32,4 @@ void setTextAlignment(pf::AttributedString& s, pf::TextAlignment alignment, pf::
 // Line spacing 5, no paragraph spacing, over the whole string, replacing any paragraph style.
 // The size is not used; the name says what callers pass.
 void setLinespaceWithFontSize(pf::AttributedString& s, float fontSize);
-}
+}  // namespace RichCommodityStyleModifiers

@@ -8,6 +8,6 @@ pf::Dictionary RichImageInfo::toDictionary() const {
 }
 
 pf::Dictionary RichImageInfo::runDelegateDictionary() const {
-    return pf::Dictionary{{"width", width},       {"height", height},   {"audioUrl", audioUrl}, {"videoUrl", videoUrl},
-                          {"iconUrl", iconUrl},   {"picUrl", picUrl},   {"link", link}};
+    return pf::Dictionary{{"width", width},     {"height", height}, {"audioUrl", audioUrl}, {"videoUrl", videoUrl},
+                          {"iconUrl", iconUrl}, {"picUrl", picUrl}, {"link", link}};
 }

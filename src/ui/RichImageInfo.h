@@ -9,15 +9,15 @@
 #include "pf/foundation/Value.h"
 
 struct RichImageInfo {
-    int32_t width = 16;        // points: 42 media, 62 link, 16 icon and emoticon
-    int32_t height = 16;       // points: 18 media and link, 16 icon and emoticon
-    std::string fileName;      // image resource of the attachment
+    int32_t width = 16;    // points: 42 media, 62 link, 16 icon and emoticon
+    int32_t height = 16;   // points: 18 media and link, 16 icon and emoticon
+    std::string fileName;  // image resource of the attachment
     std::string audioUrl;
     std::string videoUrl;
     std::string iconUrl;
     std::string picUrl;
     std::string link;
-    int64_t location = 0;      // UTF-16 index of the "&" in the parsed text
+    int64_t location = 0;  // UTF-16 index of the "&" in the parsed text
 
     // The dictionary form, every key present.
     pf::Dictionary toDictionary() const;

@@ -4,4 +4,4 @@
 namespace ScreenMetrics {
 float scale();
 float width();
-}
+}  // namespace ScreenMetrics

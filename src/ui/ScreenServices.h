@@ -44,13 +44,13 @@ public:
         pf::Ref<DataEngine> dataEngine;
         RunInfo* runInfo = nullptr;
         ThemeManager* themeManager = nullptr;
-        std::shared_ptr<JVRouter> router;                      // JVRouter::shared()
-        std::shared_ptr<JVSoundPlayer> soundPlayer;            // JVSoundPlayer::shared()
-        pf::Ref<WebImageManager> webImageManager;              // WebImageManager::sharedManager()
-        std::shared_ptr<AlertPresenter> alertPresenter;        // AlertPresenter::shared()
-        std::shared_ptr<ShareLibraryServices> shareLibrary;    // ShareLibraryServices::shared()
-        pf::Ref<pf::UrlCache> urlCache;                        // pf::UrlCache::shared()
-        std::shared_ptr<pf::WebViewCookieJar> webViewCookieJar;   // pf::WebViewCookieJar::shared()
+        std::shared_ptr<JVRouter> router;                        // JVRouter::shared()
+        std::shared_ptr<JVSoundPlayer> soundPlayer;              // JVSoundPlayer::shared()
+        pf::Ref<WebImageManager> webImageManager;                // WebImageManager::sharedManager()
+        std::shared_ptr<AlertPresenter> alertPresenter;          // AlertPresenter::shared()
+        std::shared_ptr<ShareLibraryServices> shareLibrary;      // ShareLibraryServices::shared()
+        pf::Ref<pf::UrlCache> urlCache;                          // pf::UrlCache::shared()
+        std::shared_ptr<pf::WebViewCookieJar> webViewCookieJar;  // pf::WebViewCookieJar::shared()
     };
 
     // Puts the given services in place for every screen until destroyed (on the main thread;

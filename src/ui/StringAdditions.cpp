@@ -11,7 +11,7 @@
 namespace Additions {
 
 std::optional<std::string> MD5(const std::string& text) {
-    std::string_view bytes(text.c_str());   // up to the first NUL, as a C string was hashed
+    std::string_view bytes(text.c_str());  // up to the first NUL, as a C string was hashed
     if (text.empty()) return std::nullopt;
     return pf::Crypto::md5Hex(bytes);
 }

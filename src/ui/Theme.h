@@ -18,7 +18,7 @@ public:
     void setThemeId(std::string v) { themeId_ = std::move(v); }
     const std::string& themeName() const { return themeName_; }
     void setThemeName(std::string v) { themeName_ = std::move(v); }
-    const std::string& filePath() const { return filePath_; }   // "" for the built-in theme
+    const std::string& filePath() const { return filePath_; }  // "" for the built-in theme
     void setFilePath(std::string v) { filePath_ = std::move(v); }
     const std::string& downloadUrl() const { return downloadUrl_; }
     void setDownloadUrl(std::string v) { downloadUrl_ = std::move(v); }

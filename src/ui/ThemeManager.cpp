@@ -82,8 +82,8 @@ std::string ThemeManager::currentThemeFolder() const {
 
 void ThemeManager::loadTablesLocked() const {
     if (tables_ && !tables_->color.empty()) return;
-    std::string folder = theme_ == kBuiltInThemeId ? resourcePath_
-                                                    : (currentTheme_ ? currentTheme_->filePath() : std::string());
+    std::string folder =
+        theme_ == kBuiltInThemeId ? resourcePath_ : (currentTheme_ ? currentTheme_->filePath() : std::string());
     std::string file = pf::joinPath(folder, "ThemeConfig.plist");
     pf::Dictionary root;
     if (!pf::FileManager::exists(file)) {
@@ -117,9 +117,7 @@ void ThemeManager::customInitConfigTable() { tables(); }
 
 bool ThemeManager::booleanValueWithKey(const std::string& key) { return tables()->root[key].boolValue(); }
 
-pf::Size ThemeManager::getOffsetWithKey(const std::string& key) {
-    return {0, tables()->offset[key].floatValue()};
-}
+pf::Size ThemeManager::getOffsetWithKey(const std::string& key) { return {0, tables()->offset[key].floatValue()}; }
 
 pf::Color ThemeManager::getColorDicWithKey(const std::string& key) {
     auto t = tables();
@@ -165,9 +163,7 @@ pf::Font ThemeManager::getBoldFontWithIdentifier(const std::string& key) {
     return pf::Font::boldSystemFont(fontsizeWithIdentifier(key));
 }
 
-float ThemeManager::getDistanceWithIdentifier(const std::string& key) {
-    return tables()->distance[key].floatValue();
-}
+float ThemeManager::getDistanceWithIdentifier(const std::string& key) { return tables()->distance[key].floatValue(); }
 
 std::string ThemeManager::theme() const {
     std::lock_guard lock(mutex_);
@@ -254,7 +250,8 @@ bool ThemeManager::extractingArchive(const std::string& fileName) {
     // else: it can never write "theme.plist" or another theme's files. It is checked and
     // unpacked whole into a staging folder first (with the archive reader's limits), so a
     // refused package changes nothing.
-    std::string id = fileName.size() > 4 && pf::text::hasSuffix(fileName, ".zip") ? fileName.substr(0, fileName.size() - 4) : "";
+    std::string id =
+        fileName.size() > 4 && pf::text::hasSuffix(fileName, ".zip") ? fileName.substr(0, fileName.size() - 4) : "";
     std::string package = pf::joinPath(dir, fileName);
     if (!pf::isSafePathComponent(fileName) || !pf::isSafePathComponent(id) || id.front() == '.' ||
         !pf::FileManager::isFile(package)) {

@@ -37,8 +37,8 @@ public:
     ThemeManager(std::string resourcePath, std::string libraryPath);
 
     // Files and folders.
-    std::string getThemeDir();                                    // Library/Theme, created on demand
-    std::string getThemeSettingFile(const std::string& themeDir); // theme.plist, created on demand
+    std::string getThemeDir();                                     // Library/Theme, created on demand
+    std::string getThemeSettingFile(const std::string& themeDir);  // theme.plist, created on demand
     pf::Ref<Theme> checkCurrentTheme();
 
     // Switching (main thread). A package "<id>.zip" must already lie in the theme folder.
@@ -53,13 +53,13 @@ public:
     // Lookups.
     bool booleanValueWithKey(const std::string& key);
     pf::Size getOffsetWithKey(const std::string& key);
-    pf::Color getColorDicWithKey(const std::string& key);   // white when missing
+    pf::Color getColorDicWithKey(const std::string& key);  // white when missing
     // The user-avatar request for the URL (the key is not used).
     AvatarRequest creatAvatar(const std::string& imageUrl, const std::string& key);
     bool hidesSystemNavigationBarShadow();
-    bool hasBorder(const std::string& styleKey);             // YES for an empty key
+    bool hasBorder(const std::string& styleKey);  // YES for an empty key
     bool isRoundImage(const std::string& styleKey);
-    float fontsizeWithIdentifier(const std::string& key);    // 15.0 when missing or 0
+    float fontsizeWithIdentifier(const std::string& key);  // 15.0 when missing or 0
     pf::Font getFontWithIdentifier(const std::string& key);
     pf::Font getBoldFontWithIdentifier(const std::string& key);
     float getDistanceWithIdentifier(const std::string& key);
@@ -94,7 +94,7 @@ private:
         mutable std::unordered_map<std::string, pf::Ref<pf::Image>> images;
     };
     pf::Ref<pf::Image> decodeThemedImage(const std::string& folder, const std::string& base) const;
-    std::shared_ptr<const Tables> tables() const;   // loads on first use
+    std::shared_ptr<const Tables> tables() const;  // loads on first use
     void loadTablesLocked() const;
     void dropTablesLocked();
     std::string bundleVersion() const;

@@ -7,7 +7,9 @@
 
 namespace ThemedText {
 
-pf::Color textColor(const std::string& colorKey) { return ScreenServices::currentThemeManager().getColorDicWithKey(colorKey); }
+pf::Color textColor(const std::string& colorKey) {
+    return ScreenServices::currentThemeManager().getColorDicWithKey(colorKey);
+}
 
 std::optional<ThemedShadow> parseShadowString(const std::string& shadowString) {
     std::string s = pf::text::trimWhitespaceAndNewlines(shadowString);

@@ -44,4 +44,4 @@ namespace TitleLabelInit {
 void customInitTitleLabelWithColorId(pf::Button& button, const std::string& colorKey, uint32_t state);
 // The normal state only.
 void customInitTitleLabelWithColorId(pf::Button& button, const std::string& colorKey);
-}
+}  // namespace TitleLabelInit

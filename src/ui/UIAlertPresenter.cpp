@@ -14,7 +14,7 @@ public:
     Answer(std::weak_ptr<UIAlertPresenter> owner, std::function<void(int)> clicked)
         : owner_(std::move(owner)), clicked_(std::move(clicked)) {}
     void alertViewClickedButtonAtIndex(pf::AlertView&, int64_t index) override {
-        auto self = self_.lock();   // keeps this answer alive while it runs
+        auto self = self_.lock();  // keeps this answer alive while it runs
         if (clicked_) clicked_(int(index));
         if (auto owner = owner_.lock()) {
             auto& list = owner->pending_;

@@ -27,7 +27,7 @@ pf::Color colorFromHexString(const std::string& hex, float alpha) {
     for (; i < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[i])); ++i) {
         char c = char(std::tolower(static_cast<unsigned char>(digits[i])));
         value = (value << 4) | uint64_t(c <= '9' ? c - '0' : c - 'a' + 10);
-        if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;   // the phone's scanner saturated
+        if (value > 0xFFFFFFFFull) value = 0xFFFFFFFFull;  // the phone's scanner saturated
     }
     return {float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f, float(value & 0xFF) / 255.0f,
             alpha};

@@ -70,7 +70,8 @@ void setCloseButtonWithTarget(pf::NavigationItem& item, pf::Action action) {
 }
 
 void setRightButtonWithTitle(pf::NavigationItem& item, const std::string& title, pf::Action action) {
-    addRightBarButtonItem(item, titled(title, {}, "navigation_button", "navigation_button_highlighted", std::move(action)));
+    addRightBarButtonItem(item,
+                          titled(title, {}, "navigation_button", "navigation_button_highlighted", std::move(action)));
 }
 
 void setRightButtonWithStyle(pf::NavigationItem& item, int, const std::string& title, pf::Action action) {

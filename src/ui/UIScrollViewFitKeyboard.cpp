@@ -43,7 +43,9 @@ void UIScrollViewFitKeyboard::fitCurrentKeboardWithContentHeight() {
     const float d = parent->bounds().size.height - currentKeyboardHeight_ - o.origin.y - o.size.height;
     if (d >= 0) return;
     auto self = this->self<UIScrollViewFitKeyboard>();
-    pf::View::animate(kFitDuration, [self, o, d] { self->setFrame({o.origin.x, o.origin.y, o.size.width, o.size.height + d}); });
+    pf::View::animate(kFitDuration, [self, o, d] {
+        self->setFrame({o.origin.x, o.origin.y, o.size.width, o.size.height + d});
+    });
 }
 
 void UIScrollViewFitKeyboard::resetViewPosition() {

@@ -30,7 +30,8 @@ pf::Ref<WebImageCache> WebImageCache::sharedImageCache() {
 std::string WebImageCache::defaultDiskPath() { return pf::joinPath(ZVSandbox::libCachePath(), "ImageCache"); }
 
 WebImageCache::WebImageCache(std::string diskPath, int64_t memoryCapacity)
-    : diskPath_(std::move(diskPath)), memoryCapacity_(memoryCapacity),
+    : diskPath_(std::move(diskPath)),
+      memoryCapacity_(memoryCapacity),
       ioQueue_(pf::DispatchQueue::serial("ImageCache")) {}
 
 WebImageCache::~WebImageCache() = default;
@@ -51,7 +52,7 @@ void WebImageCache::insertLocked(const std::string& key, const pf::Ref<pf::Image
         entries_.erase(it);
     }
     int64_t cost = costOf(*image);
-    if (cost > memoryCapacity_) return;   // one picture may not empty the whole cache
+    if (cost > memoryCapacity_) return;  // one picture may not empty the whole cache
     order_.push_front(key);
     entries_[key] = Entry{image, cost, order_.begin()};
     cost_ += cost;

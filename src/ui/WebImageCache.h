@@ -100,7 +100,7 @@ private:
     int64_t memoryCapacity_;
     mutable std::mutex lock_;
     std::unordered_map<std::string, Entry> entries_;
-    std::list<std::string> order_;   // most recently used first
+    std::list<std::string> order_;  // most recently used first
     int64_t cost_ = 0;
     pf::Ref<pf::DispatchQueue> ioQueue_;
 };

@@ -142,8 +142,9 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     return Processed{result, data.value_or(pf::Data())};
 }
 
-void WebImageDownloader::finishDownload(const std::string& url, pf::Data bytes,
-                                        std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done) {
+void WebImageDownloader::finishDownload(
+    const std::string& url, pf::Data bytes,
+    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
     pf::DispatchQueue::global().async([url, bytes = std::move(bytes), done = std::move(done)] {
         pf::Error error;
@@ -158,7 +159,6 @@ void WebImageDownloader::finishDownload(const std::string& url, pf::Data bytes,
 std::string WebImageDownloader::redirectedUrl(const std::string& from, const std::string& target) {
     return ImageRedirect::carryQuery(from, target);
 }
-
 
 // ---- The download ---------------------------------------------------------------------------------
 
@@ -189,7 +189,8 @@ void WebImageDownloader::start() {
     });
     keepAlive_ = self<WebImageDownloader>();
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStartNotification);
-    connection_ = pf::HttpConnection::start(std::move(request), std::static_pointer_cast<pf::HttpConnectionDelegate>(keepAlive_));
+    connection_ =
+        pf::HttpConnection::start(std::move(request), std::static_pointer_cast<pf::HttpConnectionDelegate>(keepAlive_));
 }
 
 void WebImageDownloader::cancel() {
@@ -239,7 +240,9 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
                        if (self->cancelled_) return self->finished();
                        auto d = self->delegate();
                        if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
-                       else if (d) d->imageDownloaderDidFailWithError(*self, error.value_or(pf::Error(kErrorDomain, NotAnImage)));
+                       else if (d)
+                           d->imageDownloaderDidFailWithError(*self,
+                                                              error.value_or(pf::Error(kErrorDomain, NotAnImage)));
                        self->finished();
                    });
 }
@@ -259,6 +262,4 @@ void WebImageDownloader::fail(const pf::Error& error) {
     finished();
 }
 
-void WebImageDownloader::finished() {
-    keepAlive_ = nullptr;
-}
+void WebImageDownloader::finished() { keepAlive_ = nullptr; }

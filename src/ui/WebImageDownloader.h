@@ -87,7 +87,7 @@ public:
 
     struct Processed {
         pf::Ref<pf::Image> image;
-        pf::Data data;   // PNG (JPEG when PNG encoding fails): what the cache keeps
+        pf::Data data;  // PNG (JPEG when PNG encoding fails): what the cache keeps
     };
     // Decodes the bytes and applies the URL's effect. Nothing (and the error) when the bytes are
     // no image or too large a picture.
@@ -110,7 +110,7 @@ private:
     void finished();
 
     pf::Url url_;
-    std::string currentUrl_;   // after redirects
+    std::string currentUrl_;  // after redirects
     std::weak_ptr<WebImageDownloaderDelegate> delegate_;
     pf::Ref<pf::HttpConnection> connection_;
     pf::Ref<WebImageDownloader> keepAlive_;
@@ -118,4 +118,3 @@ private:
     int status_ = 0;
     bool cancelled_ = false;
 };
-

@@ -40,13 +40,14 @@ void WebImageManager::downloadWithURL(const std::string& url, std::weak_ptr<WebI
     downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo);
 }
 
-void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                                      const pf::Dictionary& userInfo) {
+void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
+                                      std::weak_ptr<WebImageManagerDelegate> delegate, const pf::Dictionary& userInfo) {
     downloadWithURL(url, std::move(delegate), RetryFailed, userInfo);
 }
 
-void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                                      uint32_t options, const pf::Dictionary& userInfo) {
+void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
+                                      std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options,
+                                      const pf::Dictionary& userInfo) {
     auto d = delegate.lock();
     if (!url || !url->isValid() || url->absoluteString().empty() || !d) return;
     std::string key = url->absoluteString();
@@ -60,7 +61,7 @@ void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url, std::we
 
 std::optional<WebImageManager::Request> WebImageManager::takeLookup(uint64_t id) {
     auto it = std::find_if(lookups_.begin(), lookups_.end(), [id](const Request& r) { return r.id == id; });
-    if (it == lookups_.end()) return std::nullopt;   // cancelled meanwhile
+    if (it == lookups_.end()) return std::nullopt;  // cancelled meanwhile
     Request r = std::move(*it);
     lookups_.erase(it);
     return r;
@@ -84,8 +85,8 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
         it = downloads_.end() - 1;
         it->waiting.push_back(*request);
         // Started after it is recorded: a download that fails at once still finds its waiters.
-        auto downloader = pf::make<WebImageDownloader>(pf::Url(key),
-                                                       std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()));
+        auto downloader = pf::make<WebImageDownloader>(
+            pf::Url(key), std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()));
         it->downloader = downloader;
         downloader->start();
         return;

@@ -40,7 +40,7 @@ public:
     enum Options : uint32_t {
         RetryFailed = 1,
         LowPriority = 2,
-        CacheMemoryOnly = 4,   // the picture is kept in memory, never written to disk
+        CacheMemoryOnly = 4,  // the picture is kept in memory, never written to disk
     };
 
     static pf::Ref<WebImageManager> sharedManager();
@@ -56,8 +56,8 @@ public:
 
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
                          uint32_t options = 0, const pf::Dictionary& userInfo = {});
-    void downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                         uint32_t options = 0, const pf::Dictionary& userInfo = {});
+    void downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options = 0,
+                         const pf::Dictionary& userInfo = {});
     // The cache lookup of the package's own form: options 1 and the given entries.
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
                          const pf::Dictionary& userInfo);
@@ -96,7 +96,7 @@ private:
 
     pf::Ref<WebImageCache> cache_;
     uint64_t nextId_ = 1;
-    std::vector<Request> lookups_;      // waiting for the cache
-    std::vector<Download> downloads_;   // one per URL
+    std::vector<Request> lookups_;     // waiting for the cache
+    std::vector<Download> downloads_;  // one per URL
     std::set<std::string> failedURLs_;
 };

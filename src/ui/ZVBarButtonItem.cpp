@@ -30,16 +30,14 @@ pf::Ref<pf::BarButtonItem> wrap(const pf::Ref<pf::Button>& button, pf::Action ac
 
 }  // namespace
 
-pf::Ref<pf::BarButtonItem> ZVBarButtonItem::barButtonItemWithTitle(const std::optional<std::string>& title,
-                                                                   const std::optional<pf::Color>&,
-                                                                   pf::EdgeInsets insets,
-                                                                   const pf::Ref<const pf::Image>& normalImage,
-                                                                   const pf::Ref<const pf::Image>& highlightedImage,
-                                                                   pf::Action action) {
+pf::Ref<pf::BarButtonItem> ZVBarButtonItem::barButtonItemWithTitle(
+    const std::optional<std::string>& title, const std::optional<pf::Color>&, pf::EdgeInsets insets,
+    const pf::Ref<const pf::Image>& normalImage, const pf::Ref<const pf::Image>& highlightedImage, pf::Action action) {
     auto button = customButton();
     auto normal = stretched(normalImage, 20);
     auto highlighted = stretched(highlightedImage, 20);
-    pf::Font font = pf::Font::boldSystemFont(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
+    pf::Font font = pf::Font::boldSystemFont(
+        ScreenServices::currentThemeManager().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
     button->titleLabel()->setFont(font);
     TitleLabelInit::customInitTitleLabelWithColorId(*button, "kPublicNavbarButtonTextColor", pf::Control::StateNormal);
     TitleLabelInit::customInitTitleLabelWithColorId(*button, "kPublicNavbarButtonTextHightlightColor",
@@ -62,8 +60,9 @@ pf::Ref<pf::BarButtonItem> ZVBarButtonItem::barButtonItemWithTitle(const std::op
                                                                    const pf::Ref<const pf::Image>& normalImage,
                                                                    const pf::Ref<const pf::Image>& highlightedImage,
                                                                    pf::Action action) {
-    return barButtonItemWithTitle(title, ScreenServices::currentThemeManager().getColorDicWithKey("kPublicNavbarButtonTextColor"),
-                                  insets, normalImage, highlightedImage, std::move(action));
+    return barButtonItemWithTitle(
+        title, ScreenServices::currentThemeManager().getColorDicWithKey("kPublicNavbarButtonTextColor"), insets,
+        normalImage, highlightedImage, std::move(action));
 }
 
 pf::Ref<pf::BarButtonItem> ZVBarButtonItem::barButtonItemWithTitle(const std::optional<std::string>& title,

@@ -13,7 +13,7 @@ void ZVSegmentedControl::initSubviews() {
         b->setBackgroundColor(pf::Color::clear());
         b->titleLabel()->setFont(pf::Font::systemFont(14));
         b->titleLabel()->setTextAlignment(pf::TextAlignment::Center);
-        b->setUserInteractionEnabled(false);   // the clear buttons above take the taps
+        b->setUserInteractionEnabled(false);  // the clear buttons above take the taps
         return b;
     };
     leftButton_ = half({0, 0, W / 2, H});

@@ -24,7 +24,7 @@ public:
 
 class ZVSegmentedControl : public pf::View {
 public:
-    static constexpr uint32_t kNoValue = 4294967295u;   // nothing chosen yet
+    static constexpr uint32_t kNoValue = 4294967295u;  // nothing chosen yet
 
     explicit ZVSegmentedControl(const pf::Rect& frame);
 

@@ -17,7 +17,7 @@ void ZVSimpleHUDHandler::hudButtonWasPressed(ProgressOverlay&) {
 pf::Ref<pf::Window> ZVSimpleHUD::hudWindow() {
     const float screenH = pf::Screen::main().bounds().size.height;
     pf::Ref<pf::Window> best;
-    for (auto& w : pf::Window::windows()) {   // lowest first: ties go to the later window
+    for (auto& w : pf::Window::windows()) {  // lowest first: ties go to the later window
         if (w->frame().size.height != screenH) continue;
         if (!best || w->windowLevel() >= best->windowLevel()) best = w;
     }
@@ -86,12 +86,12 @@ void ZVSimpleHUD::hideAnimated(bool animated) {
 void ZVSimpleHUD::showError(const std::optional<pf::Error>& error, const std::string& message) {
     if (error && error->domain() == ZVHTTPConnection::kErrorDomain) return showWithTitle("网络不给力, 请稍后再试", "");
     switch (error ? error->code() : 0) {
-    case 102: return showWithTitle("昵称已存在", "");
-    case 3001: return showWithTitle("已达上限, 关注失败", "");
-    case 2001: return showWithTitle("投注失败, 竞猜积分不足", "");
-    case 2000: return showWithTitle("投注已截止, 去试试其它竞猜吧", "");
-    case 2002: return showWithTitle("投注失败, 竞猜不存在或已删除", "");
-    case 2005: return showWithTitle("投注失败", "每日最多使用2个帐号进行投注");
-    default: return showWithTitle(message, "");
+        case 102: return showWithTitle("昵称已存在", "");
+        case 3001: return showWithTitle("已达上限, 关注失败", "");
+        case 2001: return showWithTitle("投注失败, 竞猜积分不足", "");
+        case 2000: return showWithTitle("投注已截止, 去试试其它竞猜吧", "");
+        case 2002: return showWithTitle("投注失败, 竞猜不存在或已删除", "");
+        case 2005: return showWithTitle("投注失败", "每日最多使用2个帐号进行投注");
+        default: return showWithTitle(message, "");
     }
 }

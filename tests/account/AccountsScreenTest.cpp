@@ -24,7 +24,7 @@ protected:
         clearSession();
     }
     void TearDown() override {
-        fastForwardBy(5.0);   // text HUDs hide by themselves
+        fastForwardBy(5.0);  // text HUDs hide by themselves
         clearSession();
         ScreenTest::TearDown();
     }
@@ -89,7 +89,8 @@ TEST_F(AccountsScreenTest, EachRowShowsItsKindSmallerAndLighterUnderTheNickname)
         const char* kind;
     } cases[] = {{0, "星港通行证"}, {1, "腾讯微博"}, {2, "新浪微博"}, {3, "人人网"}, {4, "手机号登录"}, {6, "QQ帐号"}};
     std::vector<pf::Ref<JVUser>> users;
-    for (const auto& c : cases) users.push_back(user(std::to_string(c.loginType + 1), "长长的昵称也放得下", c.loginType));
+    for (const auto& c : cases)
+        users.push_back(user(std::to_string(c.loginType + 1), "长长的昵称也放得下", c.loginType));
     store(users);
     auto screen = show(pf::make<JVAccountsViewController>());
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -195,7 +196,8 @@ TEST_F(AccountsScreenTest, TheLogoutCarriesTheLeftSessionAndNothingLaterDoes) {
     auto screen = show(pf::make<JVAccountsViewController>());
     portal()->clearRequestLog();
     screen->didSelectRowAtIndexPath(*screen->accountsTableView(), {0, 1});
-    EXPECT_TRUE(pf::CookieStorage::shared().cookiesForUrl(APIBaseURL()).empty()) << "gone before the switch is announced";
+    EXPECT_TRUE(pf::CookieStorage::shared().cookiesForUrl(APIBaseURL()).empty())
+        << "gone before the switch is announced";
     auto observer = pf::make<pftest::ResultObserver>();
     dataEngine().requestUnreadInfoCountWithObserver(pf::Action(observer, &pftest::ResultObserver::onResult), {});
     runUntilIdle();

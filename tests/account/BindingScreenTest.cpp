@@ -99,10 +99,12 @@ TEST_F(BindingScreenTest, EveryOtherEndIsACancel) {
         std::function<void(const pf::Ref<JVAuthorizeWebViewController>&)> end;
     };
     const Case cases[] = {
-        {"refused", [this](const pf::Ref<JVAuthorizeWebViewController>& s) {
+        {"refused",
+         [this](const pf::Ref<JVAuthorizeWebViewController>& s) {
              s->onOPError(*platform(), 1, JVAuthorizeWebViewController::kRefusedCode, "");
          }},
-        {"error", [this](const pf::Ref<JVAuthorizeWebViewController>& s) {
+        {"error",
+         [this](const pf::Ref<JVAuthorizeWebViewController>& s) {
              s->onOPError(*platform(), 1, -1, "其他错误");
              auto alert = pftest::visibleAlert();
              ASSERT_TRUE(alert);
@@ -128,11 +130,13 @@ TEST_F(BindingScreenTest, TheAuthorizePageOpensWithoutTheCookiesOfAnyPlatformItB
         const char* domain;
         bool goes;
     } cases[] = {
-        {"qq.com", true},          {"graph.qq.com", true},       {"t.qq.com", true},    // QQ Connect, Tencent Weibo
-        {"api.weibo.com", true},   {"login.sina.com.cn", true},  {"weibo.cn", true},    // Sina Weibo
-        {"graph.renren.com", true},                                                     // Renren
-        {"t.sohu.com", true},
-        {"www.k5community.example", false}, {"tools.example", false},                   // not a platform's
+        {"qq.com", true},           {"graph.qq.com", true},
+        {"t.qq.com", true},  // QQ Connect, Tencent Weibo
+        {"api.weibo.com", true},    {"login.sina.com.cn", true},
+        {"weibo.cn", true},          // Sina Weibo
+        {"graph.renren.com", true},  // Renren
+        {"t.sohu.com", true},       {"www.k5community.example", false},
+        {"tools.example", false},  // not a platform's
     };
     auto& shared = pf::CookieStorage::shared();
     auto& web = pf::WebViewCookieJar::shared();

@@ -25,7 +25,7 @@ protected:
         clearSession();
     }
     void TearDown() override {
-        fastForwardBy(5.0);   // text HUDs hide by themselves
+        fastForwardBy(5.0);  // text HUDs hide by themselves
         clearSession();
         ScreenTest::TearDown();
     }
@@ -181,9 +181,11 @@ TEST_F(LoginScreenTest, ATapOutsideTheFieldsHidesTheKeyboard) {
         std::function<pf::Ref<pf::Button>()> button;
     };
     const Form forms[] = {
-        {"星港通行证登录", [&] { return pf::cast<JVPGVLoginViewController>(nav->topViewController())->usernameTextField(); },
+        {"星港通行证登录",
+         [&] { return pf::cast<JVPGVLoginViewController>(nav->topViewController())->usernameTextField(); },
          [&] { return pf::cast<JVPGVLoginViewController>(nav->topViewController())->loginButton(); }},
-        {"手机号登录", [&] { return pf::cast<JVPhoneNumLoginViewController>(nav->topViewController())->phoneNumTextField(); },
+        {"手机号登录",
+         [&] { return pf::cast<JVPhoneNumLoginViewController>(nav->topViewController())->phoneNumTextField(); },
          [&] { return pf::cast<JVPhoneNumLoginViewController>(nav->topViewController())->loginButton(); }},
     };
     for (const auto& form : forms) {
@@ -262,8 +264,13 @@ TEST_F(LoginScreenTest, NicknameRulesAreCheckedBeforeSending) {
     auto model = LoginModel::modelWithType(0);
     nickname->setLoginModel(model);
     show(nickname);
-    const struct { const char* typed; const char* hud; } cases[] = {
-        {"", "只可输入2-16个字符"}, {"a b", "昵称只能使用汉字、英文、数字、_、-"}, {"星港星港星港星港星", "只可输入2-16个字符"},
+    const struct {
+        const char* typed;
+        const char* hud;
+    } cases[] = {
+        {"", "只可输入2-16个字符"},
+        {"a b", "昵称只能使用汉字、英文、数字、_、-"},
+        {"星港星港星港星港星", "只可输入2-16个字符"},
     };
     size_t before = portal()->requestLog().size();
     for (const auto& c : cases) {
@@ -273,6 +280,6 @@ TEST_F(LoginScreenTest, NicknameRulesAreCheckedBeforeSending) {
         runUntilIdle();
     }
     EXPECT_EQ(portal()->requestLog().size(), before) << "nothing is sent";
-    nickname->hidesKeyboard();   // the keyboard's own slide-out is no timer of the screen's
+    nickname->hidesKeyboard();  // the keyboard's own slide-out is no timer of the screen's
     fastForwardBy(2.0);
 }

@@ -19,10 +19,12 @@ namespace {
 
 class Outcome : public pf::Object, public ZVOAuthRequestDelegate {
 public:
-    std::optional<size_t> finishedWith;   // the answer's length
+    std::optional<size_t> finishedWith;  // the answer's length
     bool failed = false;
     bool ended() const { return finishedWith || failed; }
-    void requestDidFinishLoadingWithData(ZVOAuthRequest&, const pf::Data& data) override { finishedWith = data.length(); }
+    void requestDidFinishLoadingWithData(ZVOAuthRequest&, const pf::Data& data) override {
+        finishedWith = data.length();
+    }
     void requestDidFailWithError(ZVOAuthRequest&, const pf::Error&) override { failed = true; }
 };
 
@@ -63,7 +65,8 @@ TEST(ZVOAuthRequest, AnEndlessAnswerFailsAsALostConnectionAtTheLimit) {
 // it is kept in the URL cache, even when the server allows it.
 TEST(ZVOAuthRequest, NoAnswerIsKeptInTheUrlCache) {
     pftest::TempDir dir;
-    pf::PlatformServices::Replacement cacheInPlace({.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, dir.file("URLCache"))});
+    pf::PlatformServices::Replacement cacheInPlace(
+        {.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, dir.file("URLCache"))});
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     const std::string answer = "{\"access_token\":\"secret\",\"expires_in\":60}";
@@ -72,13 +75,14 @@ TEST(ZVOAuthRequest, NoAnswerIsKeptInTheUrlCache) {
     const struct {
         const char* path;
         pf::Dictionary params;
-        bool withToken;   // the token goes in as access_token
+        bool withToken;  // the token goes in as access_token
     } cases[] = {{"/token", {{"code", "c"}, {"client_secret", "secret"}}, false}, {"/me", {}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         auto outcome = pf::make<Outcome>();
         auto delegate = std::static_pointer_cast<ZVOAuthRequestDelegate>(outcome);
-        auto request = c.withToken ? ZVOAuthRequest::requestWithAccessToken("secret", server.url(c.path), "GET", c.params, delegate)
+        auto request = c.withToken ? ZVOAuthRequest::requestWithAccessToken("secret", server.url(c.path), "GET",
+                                                                            c.params, delegate)
                                    : ZVOAuthRequest::requestWithURL(server.url(c.path), "GET", c.params, delegate);
         request->connect();
         ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return outcome->ended(); }, 20.0));

@@ -34,8 +34,8 @@ public:
     std::vector<int64_t> failures, profileFailures;
 };
 
-const char* const kHostKeys[] = {"SNSLoginQQAuthHost",  "SNSLoginQQGraphHost",     "SNSLoginQQOpenApiHost",
-                                 "SNSLoginSinaApiHost", "SNSLoginTencentHost",     "SNSLoginRenrenGraphHost",
+const char* const kHostKeys[] = {"SNSLoginQQAuthHost",   "SNSLoginQQGraphHost", "SNSLoginQQOpenApiHost",
+                                 "SNSLoginSinaApiHost",  "SNSLoginTencentHost", "SNSLoginRenrenGraphHost",
                                  "SNSLoginRenrenApiHost"};
 
 class OpenLoginTest : public pftest::ScreenTest {
@@ -46,7 +46,7 @@ protected:
         for (const char* key : kHostKeys) pf::Configuration::setOverride(key, portal()->origin());
     }
     void TearDown() override {
-        fastForwardBy(5.0);   // text HUDs hide by themselves
+        fastForwardBy(5.0);  // text HUDs hide by themselves
         for (const char* key : kHostKeys) pf::Configuration::setOverride(key, std::nullopt);
         clearSession();
         ScreenTest::TearDown();
@@ -58,11 +58,13 @@ protected:
         auto login = ZVOpenLogin::loginWithPlatform(platform);
         auto recorder = pf::make<Recorder>();
         login->setDelegate(std::static_pointer_cast<ZVOpenLoginDelegate>(recorder));
-        login->authorizeURL();   // draws the attempt's state
+        login->authorizeURL();  // draws the attempt's state
         return {login, recorder};
     }
     static std::string redirect(OpenLoginPlatform p) { return OpenLoginConfiguration::redirectUri(p); }
-    static bool feed(ZVOpenLogin& login, const std::string& url) { return login.handleWebViewRequest(pf::HttpRequest(url)); }
+    static bool feed(ZVOpenLogin& login, const std::string& url) {
+        return login.handleWebViewRequest(pf::HttpRequest(url));
+    }
 };
 
 }  // namespace
@@ -71,18 +73,18 @@ TEST_F(OpenLoginTest, ImplicitGrantCallbacks) {
     const std::string qq = redirect(OpenLoginPlatform::QQ), tx = redirect(OpenLoginPlatform::TencentWeibo);
     const struct {
         int32_t platform;
-        std::string callback;   // "STATE" stands for the attempt's state
+        std::string callback;  // "STATE" stands for the attempt's state
         int successes;
         std::vector<int64_t> failures;
     } cases[] = {
         {1, qq + "#access_token=qq-token-30001&expires_in=3600&state=STATE", 1, {}},
-        {1, qq + "#expires_in=3600&state=STATE", 0, {-4}},                            // no token
-        {1, qq + "#access_token=qq-token-30001&state=STATE", 0, {-4}},                // no lifetime
-        {1, qq + "#access_token=qq-token-30001&expires_in=3600", 0, {-4}},            // no state
+        {1, qq + "#expires_in=3600&state=STATE", 0, {-4}},                  // no token
+        {1, qq + "#access_token=qq-token-30001&state=STATE", 0, {-4}},      // no lifetime
+        {1, qq + "#access_token=qq-token-30001&expires_in=3600", 0, {-4}},  // no state
         {1, qq + "#access_token=qq-token-30001&expires_in=3600&state=forged", 0, {-4}},
-        {1, qq + "#access_token=unknown&expires_in=3600&state=STATE", 0, {-4}},       // the peer knows no user
+        {1, qq + "#access_token=unknown&expires_in=3600&state=STATE", 0, {-4}},  // the peer knows no user
         {3, tx + "#access_token=t&expires_in=60&openid=tx_1&state=STATE", 1, {}},
-        {3, tx + "#access_token=t&expires_in=60&state=STATE", 0, {-4}},               // Tencent without openid
+        {3, tx + "#access_token=t&expires_in=60&state=STATE", 0, {-4}},  // Tencent without openid
     };
     for (const auto& c : cases) {
         auto [login, recorder] = attempt(c.platform);
@@ -105,7 +107,8 @@ TEST_F(OpenLoginTest, ProfilesAndRenrenAvatars) {
     auto [qq, qqRecorder] = attempt(1);
     qq->requestUserInfo();
     EXPECT_EQ(qqRecorder->profileFailures, std::vector<int64_t>{-5}) << "not signed in yet";
-    ASSERT_FALSE(feed(*qq, redirect(OpenLoginPlatform::QQ) + "#access_token=qq-token-30001&expires_in=60&state=" + qq->state()));
+    ASSERT_FALSE(
+        feed(*qq, redirect(OpenLoginPlatform::QQ) + "#access_token=qq-token-30001&expires_in=60&state=" + qq->state()));
     runUntilIdle();
     EXPECT_EQ(qq->openUID(), "qq_30001");
     qq->requestUserInfo();
@@ -114,8 +117,8 @@ TEST_F(OpenLoginTest, ProfilesAndRenrenAvatars) {
     EXPECT_EQ(qq->nickname(), "企鹅新人");
 
     auto [renren, rr] = attempt(4);
-    ASSERT_FALSE(feed(*renren, redirect(OpenLoginPlatform::Renren) + "#access_token=rr-token-40001&expires_in=60&state=" +
-                                   renren->state()));
+    ASSERT_FALSE(feed(*renren, redirect(OpenLoginPlatform::Renren) +
+                                   "#access_token=rr-token-40001&expires_in=60&state=" + renren->state()));
     runUntilIdle();
     EXPECT_EQ(rr->successes, 1);
     EXPECT_EQ(renren->openUID(), "40001");
@@ -125,7 +128,8 @@ TEST_F(OpenLoginTest, ProfilesAndRenrenAvatars) {
 TEST_F(OpenLoginTest, SinaCallbacks) {
     const std::string r = redirect(OpenLoginPlatform::SinaWeibo);
     auto [login, recorder] = attempt(2);
-    EXPECT_FALSE(feed(*login, r + "?error=access_denied&error_code=21330&error_description=user%20denied&state=" + login->state()));
+    EXPECT_FALSE(feed(
+        *login, r + "?error=access_denied&error_code=21330&error_description=user%20denied&state=" + login->state()));
     ASSERT_EQ(recorder->failures, std::vector<int64_t>{21330});
     EXPECT_FALSE(feed(*login, r + "?state=" + login->state()));
     EXPECT_EQ(recorder->failures.back(), -4) << "neither code nor error_code";
@@ -151,8 +155,15 @@ TEST_F(OpenLoginTest, AuthorizeScreenFailureHudPerPlatform) {
     pf::ScriptedPage page;
     page.failure = pf::Error("NSURLErrorDomain", -1009);
     pf::ScriptedWebViewBackend::definePage("https://auth.example/unreachable", page);
-    const struct { int32_t platform; bool first; bool later; } cases[] = {
-        {1, false, false}, {2, true, false}, {3, true, true}, {4, true, false},
+    const struct {
+        int32_t platform;
+        bool first;
+        bool later;
+    } cases[] = {
+        {1, false, false},
+        {2, true, false},
+        {3, true, true},
+        {4, true, false},
     };
     for (const auto& c : cases) {
         auto login = pf::make<Unreachable>();
@@ -184,9 +195,8 @@ TEST_F(OpenLoginTest, QQAccountNewHereRegistersThroughTheNickname) {
     auto login = screen->login();
     ASSERT_TRUE(login);
     // "授权" on the platform's page brings the web view to the redirect with the token.
-    authorize->webview()->loadRequest(pf::HttpRequest(redirect(OpenLoginPlatform::QQ) +
-                                                      "#access_token=qq-token-30001&expires_in=7776000&state=" +
-                                                      login->state()));
+    authorize->webview()->loadRequest(pf::HttpRequest(
+        redirect(OpenLoginPlatform::QQ) + "#access_token=qq-token-30001&expires_in=7776000&state=" + login->state()));
     runUntilIdle();
     fastForwardBy(1.0);
     auto nickname = pf::cast<JVUpdateNicknameViewController>(nav->topViewController());
@@ -209,8 +219,8 @@ TEST_F(OpenLoginTest, SinaCodeGrantSignsIn) {
     fastForwardBy(1.0);
     auto authorize = pf::cast<JVAuthorizeViewController>(screen->navigationController()->topViewController());
     ASSERT_TRUE(authorize);
-    authorize->webview()->loadRequest(
-        pf::HttpRequest(redirect(OpenLoginPlatform::SinaWeibo) + "?code=code-sina_20001&state=" + screen->login()->state()));
+    authorize->webview()->loadRequest(pf::HttpRequest(redirect(OpenLoginPlatform::SinaWeibo) +
+                                                      "?code=code-sina_20001&state=" + screen->login()->state()));
     runUntilIdle();
     fastForwardBy(1.0);
     EXPECT_FALSE(root()->presentedViewController());
@@ -227,8 +237,8 @@ TEST_F(OpenLoginTest, ALateProfileIsIgnored) {
     auto authorize = pf::cast<JVAuthorizeViewController>(nav->topViewController());
     ASSERT_TRUE(authorize);
     auto login = screen->login();
-    ASSERT_FALSE(feed(*login, redirect(OpenLoginPlatform::QQ) + "#access_token=qq-token-30001&expires_in=60&state=" +
-                                  login->state()));
+    ASSERT_FALSE(feed(*login, redirect(OpenLoginPlatform::QQ) +
+                                  "#access_token=qq-token-30001&expires_in=60&state=" + login->state()));
     runUntilIdle();
     // Another screen went on top before the profile arrived.
     nav->pushViewController(pf::make<JVUpdateNicknameViewController>(), false);
@@ -345,7 +355,7 @@ TEST_F(OpenLoginTest, SinaSingleSignOnFromTheLoginScreen) {
         const char* name;
         std::string url;
         const char* sender;
-        const char* hud;   // what shows afterwards
+        const char* hud;  // what shows afterwards
     } refusals[] = {
         {"cancelled in the Sina application", "jova_cc://sso?sso_error_user_cancelled=1", "com.sina.weibo", ""},
         {"invalid parameters", "jova_cc://sso?sso_error_invalid_params=1", "com.sina.weibo", "登录失败"},

@@ -37,7 +37,7 @@ TEST_F(PassportPagesTest, APageShowsWhenLoadedAndLeavesAfterOneAlertWhenItCannot
     const struct {
         const char* screen;
         const char* url;
-        bool modal;   // the terms page is presented; the registration page pushed
+        bool modal;  // the terms page is presented; the registration page pushed
         bool fails;
     } cases[] = {
         {"JVPGVRegisterViewController", "https://passport.test/reg/reg_mob.jsp?product=jova", false, false},
@@ -105,7 +105,8 @@ TEST_F(PassportPagesTest, TheRegistrationChoiceTellsItsTwoWaysApart) {
     EXPECT_EQ(passport.titleForState(pf::Control::StateNormal).value_or(""), "注册星港通行证");
     // The phone way is the key button (its own title colour, a disabled look); the passport way
     // the plain one. On screen their faces differ, not only their titles.
-    EXPECT_FALSE(phone.titleColorForState(pf::Control::StateNormal) == passport.titleColorForState(pf::Control::StateNormal));
+    EXPECT_FALSE(phone.titleColorForState(pf::Control::StateNormal) ==
+                 passport.titleColorForState(pf::Control::StateNormal));
     EXPECT_TRUE(phone.backgroundImageForState(pf::Control::StateDisabled));
     auto picture = ui().renderScreen();
     auto faceOf = [&](const pf::Button& button) {
@@ -114,5 +115,6 @@ TEST_F(PassportPagesTest, TheRegistrationChoiceTellsItsTwoWaysApart) {
     };
     const pf::Image::Pixel a = faceOf(phone), b = faceOf(passport);
     EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 60)
-        << "faces " << int(a.r) << "," << int(a.g) << "," << int(a.b) << " and " << int(b.r) << "," << int(b.g) << "," << int(b.b);
+        << "faces " << int(a.r) << "," << int(a.g) << "," << int(a.b) << " and " << int(b.r) << "," << int(b.g) << ","
+        << int(b.b);
 }

@@ -30,7 +30,9 @@ protected:
         pftest::ScreenTest::TearDown();
     }
     // Turns GTK and the run loop in real time until `done`.
-    static bool until(const std::function<bool()>& done, double seconds = 30) { return pf::Host::runUntil(done, seconds); }
+    static bool until(const std::function<bool()>& done, double seconds = 30) {
+        return pf::Host::runUntil(done, seconds);
+    }
     std::shared_ptr<pftest::XvfbDisplay> display;
 };
 
@@ -38,7 +40,8 @@ TEST_F(PassportPagesWebKitTest, ThePagesShowTheirText) {
     const struct {
         const char* screen;
         const char* heading;
-    } cases[] = {{"JVPGVRegisterViewController", "注册星港通行证"}, {"JVRegisterPolicyViewController", "星港通行证服务条款"}};
+    } cases[] = {{"JVPGVRegisterViewController", "注册星港通行证"},
+                 {"JVRegisterPolicyViewController", "星港通行证服务条款"}};
     show(pf::make<pf::ViewController>());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -47,11 +50,11 @@ TEST_F(PassportPagesWebKitTest, ThePagesShowTheirText) {
         navigation().pushViewController(screen, false);
         ASSERT_TRUE(until([&] { return !screen->webview()->isHidden(); })) << "the page loads";
         ASSERT_TRUE(until([&] {
-            return screen->webview()->stringByEvaluatingJavaScriptFromString("document.querySelector('h1') ? "
-                                                                              "document.querySelector('h1').textContent : ''") ==
-                   c.heading;
+            return screen->webview()->stringByEvaluatingJavaScriptFromString(
+                       "document.querySelector('h1') ? "
+                       "document.querySelector('h1').textContent : ''") == c.heading;
         }));
-        until([] { return false; }, 0.5);   // the page is painted
+        until([] { return false; }, 0.5);  // the page is painted
         pf::Host::writeScreenshot(pftest::UiDriver::artifactsDir() + "/screens/" + c.screen + "-loaded.png");
         navigation().popViewControllerAnimated(false);
         fastForwardBy(0.5);

@@ -28,7 +28,7 @@ protected:
         runUntilIdle();
     }
     void TearDown() override {
-        fastForwardBy(5.0);   // text HUDs hide by themselves
+        fastForwardBy(5.0);  // text HUDs hide by themselves
         clearSession();
         ScreenTest::TearDown();
     }
@@ -51,7 +51,12 @@ protected:
 
 TEST_F(PhoneFlowTest, PhoneLoginChecksBeforeSending) {
     auto screen = show(pf::make<JVPhoneNumLoginViewController>());
-    const struct { const char* number; const char* password; const char* title; const char* message; } cases[] = {
+    const struct {
+        const char* number;
+        const char* password;
+        const char* title;
+        const char* message;
+    } cases[] = {
         {"   ", "x", "请输入手机号码", ""},
         {"1380013800", "x", "输入错误", "手机号应为11位"},
         {"138001380001", "x", "输入错误", "手机号应为11位"},
@@ -116,7 +121,12 @@ TEST_F(PhoneFlowTest, APoppedVerificationScreenLeavesNoTimer) {
 }
 
 TEST_F(PhoneFlowTest, RefusedCodeRequestsGoBackAfterASecond) {
-    const struct { const char* number; bool fetching; const char* title; bool goesBack; } cases[] = {
+    const struct {
+        const char* number;
+        bool fetching;
+        const char* title;
+        bool goesBack;
+    } cases[] = {
         {"13800138000", false, "用户已注册", true},
         {"13912340003", true, "用户未注册", true},
     };
@@ -155,7 +165,7 @@ TEST_F(PhoneFlowTest, RegistrationFromNumberToSignedInAccount) {
 
     screen->codeTextField()->setText(code);
     screen->nextButtonPressed();
-    screen->nextButtonPressed();   // a second tap while checking sends nothing more
+    screen->nextButtonPressed();  // a second tap while checking sends nothing more
     runUntilIdle();
     fastForwardBy(1.0);
     EXPECT_EQ(requestsTo("/login/validateCode.json"), 2u);
@@ -184,7 +194,8 @@ TEST_F(PhoneFlowTest, RegistrationFromNumberToSignedInAccount) {
 TEST_F(PhoneFlowTest, ResetSignsInWithThePasswordSent) {
     const std::string number = "13800138000";
     auto observer = pf::make<pftest::ResultObserver>();
-    dataEngine().requestVerifyCodeWithPhoneNumber(number, true, pf::Action(observer, &pftest::ResultObserver::onResult), {});
+    dataEngine().requestVerifyCodeWithPhoneNumber(number, true, pf::Action(observer, &pftest::ResultObserver::onResult),
+                                                  {});
     runUntilIdle();
     ASSERT_EQ(observer->calls, 1);
     auto reset = pf::make<JVResetPasswordViewController>();
@@ -209,7 +220,8 @@ TEST_F(PhoneFlowTest, ResetSignsInWithThePasswordSent) {
     EXPECT_FALSE(info().user());
 
     // The abandoned reset may still have reached the server, which then spent the code.
-    dataEngine().requestVerifyCodeWithPhoneNumber(number, true, pf::Action(observer, &pftest::ResultObserver::onResult), {});
+    dataEngine().requestVerifyCodeWithPhoneNumber(number, true, pf::Action(observer, &pftest::ResultObserver::onResult),
+                                                  {});
     runUntilIdle();
     reset->setVerifyCode(portal()->lastVerifyCode(number));
     reset->passwordTextField()->setText("new-pass-2");

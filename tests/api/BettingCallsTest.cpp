@@ -32,9 +32,8 @@ TEST_F(BettingCallsTest, TheThreeCallsParseTheirReplies) {
     server.respond("/guessing/getTop.json", json(R"({"resCode":0,"data":{
         "indexList":[{"title":"总榜"}],"dataList":[{"userId":"1","integration":90}],"myRank":3}})"));
 
-    auto matches = answer([](DataEngine& h, pf::Action a) {
-        h.requestBetMatchesWithGameId("g1", 1, "", true, -1, -1, 25, a, {});
-    });
+    auto matches = answer(
+        [](DataEngine& h, pf::Action a) { h.requestBetMatchesWithGameId("g1", 1, "", true, -1, -1, 25, a, {}); });
     ASSERT_TRUE(matches && matches->isSuccess());
     EXPECT_EQ(matches->data()["BetCompetitions"].asArray()->size(), 1u);
     ASSERT_EQ(matches->data()["BetMatches"].asDictionary()->size(), 1u);

@@ -8,7 +8,7 @@
 
 namespace {
 pf::Data hex(std::string_view text) { return *pf::text::hexDecode(text); }
-}
+}  // namespace
 
 TEST(Encryption, KeyTextIsReadInPairsUpToSixteenBytes) {
     pf::Data body = pf::Data::fromString("type=5");
@@ -37,14 +37,16 @@ TEST(Encryption, PaddingAndHex) {
 TEST(Encryption, TextWithAStrayCharacterIsRefusedNotReadAsZero) {
     const pf::Data body = pf::Data::fromString("type=5");
     const std::string keys[] = {
-        "000102030405060708090A0B0C0D0E0G",            // the last digit
-        "g00102030405060708090a0b0c0d0e0f",            // the first
-        "0001020304050607 8090a0b0c0d0e0f",            // a space
-        "000102030405060708090a0b0c0d0e0f\n",          // a line end
-        "0x0102030405060708090a0b0c0d0e0f",            // a prefix
-        "000102030405060708090A0B0C0D0E0FFFFFFFZZ",    // past the 32 digits that make the key
-        std::string("0001\0" "0203", 9),              // a NUL
-        "\xef\xbc\x90\xef\xbc\x91",                      // full-width digits
+        "000102030405060708090A0B0C0D0E0G",          // the last digit
+        "g00102030405060708090a0b0c0d0e0f",          // the first
+        "0001020304050607 8090a0b0c0d0e0f",          // a space
+        "000102030405060708090a0b0c0d0e0f\n",        // a line end
+        "0x0102030405060708090a0b0c0d0e0f",          // a prefix
+        "000102030405060708090A0B0C0D0E0FFFFFFFZZ",  // past the 32 digits that make the key
+        std::string("0001\0"
+                    "0203",
+                    9),              // a NUL
+        "\xef\xbc\x90\xef\xbc\x91",  // full-width digits
     };
     for (const auto& key : keys) {
         pf::Error error;
@@ -63,7 +65,12 @@ TEST(Encryption, TextWithAStrayCharacterIsRefusedNotReadAsZero) {
 TEST(JVUtil, UpperCaseMd5) { EXPECT_EQ(JVUtil::md5OfString("abc"), "900150983CD24FB0D6963F7D28E17F72"); }
 
 TEST(LoginBody, BodiesByLoginType) {
-    const struct { int type; const char* user; const char* password; std::string body; } cases[] = {
+    const struct {
+        int type;
+        const char* user;
+        const char* password;
+        std::string body;
+    } cases[] = {
         {5, "ignored", "ignored", "type=5"},
         {0, "alice", "abc", "type=0&username=alice&password=900150983cd24fb0d6963f7d28e17f72"},
         {4, "13800000000", "abc", "type=4&username=13800000000&password=900150983cd24fb0d6963f7d28e17f72"},

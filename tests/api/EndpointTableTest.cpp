@@ -34,8 +34,9 @@ TEST(EndpointTable, EveryParserAndObjectClassIsRegistered) {
         if (*e->objectClass && !pf::ClassRegistry::isRegistered(e->objectClass)) missing.insert(e->objectClass);
     }
     for (const std::string& name : missing)
-        EXPECT_TRUE(kKnownMissing.count(name)) << name << " is named in the endpoint table but not registered: register it in "
-                                               << pftest::registrationPlace(name);
+        EXPECT_TRUE(kKnownMissing.count(name))
+            << name << " is named in the endpoint table but not registered: register it in "
+            << pftest::registrationPlace(name);
     for (const std::string& name : kKnownMissing)
         EXPECT_TRUE(missing.count(name)) << name << " is registered now: take it off the known-missing list";
 }
@@ -71,7 +72,7 @@ TEST(EndpointTable, AnUnregisteredParserNamesWhereToRegisterIt) {
 // and goes with it.
 TEST(EndpointTable, EveryRowIsCalledByTheCode) {
     namespace fs = std::filesystem;
-    std::set<std::string> called;   // every Endpoints::<name> the code spells
+    std::set<std::string> called;  // every Endpoints::<name> the code spells
     for (const auto& entry : fs::recursive_directory_iterator(pftest::sourceTree() + "/src")) {
         const auto name = entry.path().filename().string();
         if (name == "Endpoints.h" || name == "Endpoints.cpp") continue;

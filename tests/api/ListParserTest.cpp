@@ -47,7 +47,7 @@ TEST(ListParser, BuildsTheClassOfItsListType) {
         const char* parser;
         std::string json;
         size_t count;
-        const char* cls;   // "" for raw elements
+        const char* cls;  // "" for raw elements
     } cases[] = {
         {"List_User_Fan_Parser", users, 2, "JVUser"},
         {"List_User_Follow_Parser", users, 2, "JVUser"},
@@ -69,8 +69,11 @@ TEST(ListParser, BuildsTheClassOfItsListType) {
         ASSERT_TRUE(items);
         ASSERT_EQ(items->size(), c.count);
         for (const pf::Value& item : *items) {
-            if (*c.cls) { EXPECT_EQ(className(item), c.cls); }
-            else { EXPECT_FALSE(item.asObject()); }
+            if (*c.cls) {
+                EXPECT_EQ(className(item), c.cls);
+            } else {
+                EXPECT_FALSE(item.asObject());
+            }
         }
     }
     EXPECT_EQ(nicknames(parse("List_User_Fan_Parser", users)->data()), (std::vector<std::string>{"a", "b"}));
@@ -78,10 +81,26 @@ TEST(ListParser, BuildsTheClassOfItsListType) {
 
 TEST(ListParser, ModelClassesByListType) {
     const std::pair<int, const char*> table[] = {
-        {1, "InfoSummary"}, {12, "InfoSummary"}, {14, "InfoSummary"}, {21, "InfoSummary"}, {2, "Subject"},
-        {46, "Subject"},    {3, "Praise"},       {24, "Praise"},      {22, "Comment"},     {15, "Comment"},
-        {5, "JVUser"},      {11, "Notice"},      {16, "PrivateMessage"}, {17, "Conversation"},
-        {23, "DiscussInfoSummary"}, {25, "HeadInfo"}, {43, "Source"}, {31, ""}, {18, ""}, {0, ""},
+        {1, "InfoSummary"},
+        {12, "InfoSummary"},
+        {14, "InfoSummary"},
+        {21, "InfoSummary"},
+        {2, "Subject"},
+        {46, "Subject"},
+        {3, "Praise"},
+        {24, "Praise"},
+        {22, "Comment"},
+        {15, "Comment"},
+        {5, "JVUser"},
+        {11, "Notice"},
+        {16, "PrivateMessage"},
+        {17, "Conversation"},
+        {23, "DiscussInfoSummary"},
+        {25, "HeadInfo"},
+        {43, "Source"},
+        {31, ""},
+        {18, ""},
+        {0, ""},
     };
     for (const auto& [type, cls] : table) EXPECT_STREQ(ListResponseParser::modelClassForListType(type), cls) << type;
 }
@@ -279,7 +298,8 @@ TEST(SpecialParsers, AppSettingKeepsTheLocalUploadQuality) {
 }
 
 TEST(ListParser, ModelsOfTheInfoLists) {
-    const std::string mixed = R"({"resCode":0,"data":{"list":[{"infoType":20},{"infoType":10},{"infoType":99},{"infoType":21}]}})";
+    const std::string mixed =
+        R"({"resCode":0,"data":{"list":[{"infoType":20},{"infoType":10},{"infoType":99},{"infoType":21}]}})";
     const struct {
         const char* parser;
         std::string json;
@@ -288,7 +308,8 @@ TEST(ListParser, ModelsOfTheInfoLists) {
         // Unknown summary types are left out (silently); the factory picks each class.
         {"List_Info_Parser", mixed, {"TextInfoSummary", "DiscussInfoSummary", "PictureInfoSummary"}},
         // Reposts are discussions, whatever type they carry.
-        {"List_Info_Repost_Parser", mixed,
+        {"List_Info_Repost_Parser",
+         mixed,
          {"DiscussInfoSummary", "DiscussInfoSummary", "DiscussInfoSummary", "DiscussInfoSummary"}},
         {"List_Info_Comment_Parser", R"({"resCode":0,"data":{"list":[{},{}]}})", {"Comment", "Comment"}},
         {"List_Info_Praise_Parser", R"({"resCode":0,"data":{"list":[{}]}})", {"Praise"}},

@@ -34,8 +34,9 @@ protected:
         // The key pair the server hands out; each key request gets the next one.
         server.respond("/login/id_key_get.json", [this](const pftest::RecordedRequest&) {
             int n = ++keyRequests;
-            return json(n == 1 ? std::string(R"({"resCode":0,"data":{"initId":"INIT-1","encryptedKey":")") + kKey1 + "\"}}"
-                               : std::string(R"({"resCode":0,"data":{"initId":"INIT-2","encryptedKey":")") + kKey2 + "\"}}");
+            return json(
+                n == 1 ? std::string(R"({"resCode":0,"data":{"initId":"INIT-1","encryptedKey":")") + kKey1 + "\"}}"
+                       : std::string(R"({"resCode":0,"data":{"initId":"INIT-2","encryptedKey":")") + kKey2 + "\"}}");
         });
     }
     void login(uint32_t type, const std::string& username, const std::string& password) {
@@ -47,7 +48,9 @@ protected:
         engine->setLoginModel(model);
         engine->asyncLogin();
     }
-    bool pumpUntilDelegateHears(size_t n = 1) { return pump([&] { return delegate->events.size() >= n; }); }
+    bool pumpUntilDelegateHears(size_t n = 1) {
+        return pump([&] { return delegate->events.size() >= n; });
+    }
     // The body of a recorded login request, deciphered under the key of its init id.
     std::string body(const pftest::RecordedRequest& r) {
         return decrypt(r.param("encrypt"), r.param("initId") == "INIT-1" ? kKey1 : kKey2);
@@ -61,7 +64,8 @@ protected:
 }  // namespace
 
 TEST_F(LoginEngineTest, GuestLoginFetchesTheKeyFirst) {
-    server.respond("/login/login.json", json(R"({"resCode":0,"data":{"userId":"g1","nickname":"guest","loginType":5}})"));
+    server.respond("/login/login.json",
+                   json(R"({"resCode":0,"data":{"userId":"g1","nickname":"guest","loginType":5}})"));
     NotificationCounter changed(kNotificationOfAccountDidChange);
     NotificationCounter loggedIn(kNotificationOfLogin);
     login(5, "", "");
@@ -85,7 +89,7 @@ TEST_F(LoginEngineTest, GuestLoginFetchesTheKeyFirst) {
     ASSERT_TRUE(info.user());
     EXPECT_EQ(info.user()->userId(), "g1");
     EXPECT_TRUE(info.isGuestUser());
-    EXPECT_EQ(info.users(), nullptr);   // the guest is not an account of the list
+    EXPECT_EQ(info.users(), nullptr);  // the guest is not an account of the list
     EXPECT_TRUE(RunInfo::storedUserRecord("kKeyOfGuestUser").as<JVUser>());
     EXPECT_EQ(RunInfo::storedUserRecord("kKeyOfCurrentUser").as<JVUser>()->userId(), "g1");
     EXPECT_EQ(changed.count, 1);
@@ -94,7 +98,8 @@ TEST_F(LoginEngineTest, GuestLoginFetchesTheKeyFirst) {
 
 TEST_F(LoginEngineTest, PassportAndSnsBodies) {
     server.respond("/login/login.json", [](const pftest::RecordedRequest& r) {
-        return json(std::string(R"({"resCode":0,"data":{"userId":")") + (decrypt(r.param("encrypt"), kKey1).rfind("type=2", 0) == 0 ? "sns" : "pp") +
+        return json(std::string(R"({"resCode":0,"data":{"userId":")") +
+                    (decrypt(r.param("encrypt"), kKey1).rfind("type=2", 0) == 0 ? "sns" : "pp") +
                     R"(","loginType":0}})");
     });
     ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
@@ -109,7 +114,8 @@ TEST_F(LoginEngineTest, PassportAndSnsBodies) {
     auto logins = server.requestsTo("/login/login.json");
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(body(logins[0]), "type=0&username=alice%26x%3D1&password=900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(body(logins[1]), "type=2&username=weibo-uid-123456&password=2.00AbCdEfGhIjKlMnOpQrStUvWxYz-_.~0123456789");
+    EXPECT_EQ(body(logins[1]),
+              "type=2&username=weibo-uid-123456&password=2.00AbCdEfGhIjKlMnOpQrStUvWxYz-_.~0123456789");
     EXPECT_EQ(server.requestsTo("/login/id_key_get.json").size(), 0u);
 
     // Newest account first; the typed name and password are kept with it.
@@ -125,7 +131,7 @@ TEST_F(LoginEngineTest, PassportAndSnsBodies) {
 TEST_F(LoginEngineTest, Code14RenewsTheKeyOnceAndResends) {
     ApiServices::currentRunInfo().setDeviceInitId("INIT-0");
     ApiServices::currentRunInfo().setEncryptedKey(kKey1);
-    keyRequests = 1;   // the server's next pair is INIT-2
+    keyRequests = 1;  // the server's next pair is INIT-2
     server.respond("/login/login.json", [](const pftest::RecordedRequest& r) {
         return r.param("initId") == "INIT-2" ? json(R"({"resCode":0,"data":{"userId":"u1","loginType":4}})")
                                              : json(R"({"resCode":14,"resReason":"key"})");
@@ -144,7 +150,10 @@ TEST_F(LoginEngineTest, Code14RenewsTheKeyOnceAndResends) {
 TEST_F(LoginEngineTest, ServerCodesReachTheDelegate) {
     ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
     ApiServices::currentRunInfo().setEncryptedKey(kKey1);
-    const struct { const char* reply; const char* event; } cases[] = {
+    const struct {
+        const char* reply;
+        const char* event;
+    } cases[] = {
         {R"({"resCode":101})", "register"},
         {R"({"resCode":102})", "nickname"},
         {R"({"resCode":104,"resReason":"x"})", "fail 104"},
@@ -219,7 +228,7 @@ TEST_F(LoginEngineTest, LoginTimesOutAfterThirtySecondsUnlessGiven) {
     login(0, "alice", "pw");
     ASSERT_TRUE(server.waitForRequests(1));
     clock.advance(29);
-    pftest::runUntilIdle({.waitForTasks = false, .waitForTransfers = false});   // the reply is still 5 s away
+    pftest::runUntilIdle({.waitForTasks = false, .waitForTransfers = false});  // the reply is still 5 s away
     EXPECT_TRUE(delegate->events.empty());
     clock.advance(1.5);
     ASSERT_TRUE(pumpUntilDelegateHears());

@@ -62,7 +62,7 @@ protected:
     pf::Ref<DataEngine> hub = pf::make<DataEngine>();
 };
 
-const std::string kOdd = "a&b=c d/é?#%";   // must come back exactly, as one value
+const std::string kOdd = "a&b=c d/é?#%";  // must come back exactly, as one value
 
 }  // namespace
 
@@ -305,13 +305,13 @@ TEST(DataEnginePrivateMessage, GoesToTheInstalledSender) {
     EXPECT_FALSE(hub.sendMessageToUid("u2", "L1", "hi", "", "", 0, 1, {}, {}));
     pf::Ref<PrivateMessage> sent;
     std::string local, receiver;
-    DataEngine::setPrivateMessageSender([&](const pf::Ref<PrivateMessage>& m, const std::string& l,
-                                            const std::string& r, pf::Action, pf::Value) {
-        sent = m;
-        local = l;
-        receiver = r;
-        return pf::Ref<ZVTaskFacade>();
-    });
+    DataEngine::setPrivateMessageSender(
+        [&](const pf::Ref<PrivateMessage>& m, const std::string& l, const std::string& r, pf::Action, pf::Value) {
+            sent = m;
+            local = l;
+            receiver = r;
+            return pf::Ref<ZVTaskFacade>();
+        });
     hub.sendMessageToUid("u2", "L1", "hi", "https://img", "https://aud", 4, 3, {}, {});
     DataEngine::setPrivateMessageSender(nullptr);
     ASSERT_TRUE(sent);

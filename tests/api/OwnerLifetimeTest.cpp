@@ -37,9 +37,8 @@ protected:
         ApiServerTest::SetUp();
         hub = DataEngine::create();
         // A reply slow enough to be outstanding when the owner goes.
-        server.respond("/info/getInfoDetail.json", {.body = R"({"resCode":0,"data":{}})",
-                                                     .contentType = "application/json",
-                                                     .delay = 1.0});
+        server.respond("/info/getInfoDetail.json",
+                       {.body = R"({"resCode":0,"data":{}})", .contentType = "application/json", .delay = 1.0});
     }
     // Everything the owner started gets its chance to call.
     void provoke() {
@@ -56,7 +55,7 @@ TEST_F(OwnerLifetimeTest, NothingCallsAnOwnerDestroyedWithEverythingOutstanding)
     owner.reset();
     provoke();
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(ZVRunningTasks::sharedInstance().count(), 0u);   // the request was cancelled
+    EXPECT_EQ(ZVRunningTasks::sharedInstance().count(), 0u);  // the request was cancelled
 }
 
 TEST_F(OwnerLifetimeTest, NothingCallsAClearedOwner) {

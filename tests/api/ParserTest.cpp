@@ -26,7 +26,12 @@ pf::Ref<ZVTaskResult> parse(const std::string& parser, std::string_view reply, c
 }  // namespace
 
 TEST(Envelope, Accessors) {
-    const struct { const char* reply; int64_t code; bool success; const char* desc; } cases[] = {
+    const struct {
+        const char* reply;
+        int64_t code;
+        bool success;
+        const char* desc;
+    } cases[] = {
         {R"({"resCode":0,"resReason":"ok"})", 0, true, "ok"},
         {R"({"resCode":"0"})", -1, false, nullptr},
         {R"({"resCode":null,"resReason":7})", -1, false, nullptr},
@@ -46,16 +51,24 @@ TEST(Envelope, Accessors) {
 }
 
 TEST(ErrorUtil, FixedTextsByCode) {
-    const struct { int code; const char* text; } cases[] = {
-        {13, "网络请求失败"}, {16, "网络请求失败"}, {999, "网络请求失败"}, {104, "用户名或密码错误"},
-        {105, "该用户已被锁定"}, {111, "这名字太逆天"}, {1002, "内容不河蟹"}, {2004, "未激活竞猜功能"},
-        {7, "server said"}, {0, "server said"},
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {13, "网络请求失败"},    {16, "网络请求失败"},  {999, "网络请求失败"}, {104, "用户名或密码错误"},
+        {105, "该用户已被锁定"}, {111, "这名字太逆天"}, {1002, "内容不河蟹"},  {2004, "未激活竞猜功能"},
+        {7, "server said"},      {0, "server said"},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorUtil::descriptionWithCode(c.code, "server said"), c.text) << c.code;
 }
 
 TEST(ErrorUtil, ErrorsOfFailedReplies) {
-    const struct { const char* reply; int64_t code; const char* description; const char* reason; } cases[] = {
+    const struct {
+        const char* reply;
+        int64_t code;
+        const char* description;
+        const char* reason;
+    } cases[] = {
         {R"({"resCode":"0"})", 0, "", ""},
         {R"({"resCode":"0","resReason":"text"})", 0, "text", "text"},
         {R"({"resCode":104,"resReason":"bad"})", 104, "用户名或密码错误", "用户名或密码错误"},
@@ -93,9 +106,12 @@ TEST(JovaResponseParser, ObjectMode) {
     ASSERT_TRUE(user->data().as<JVUser>());
     EXPECT_EQ(user->data().as<JVUser>()->userId(), "u7");
 
-    const struct { const char* objectKey; const char* objectClass; } empty[] = {
-        {"user", "NoSuchClass"},          // unknown class: success with no data
-        {"user", "JovaResponseParser"},   // a registered class that builds nothing from JSON
+    const struct {
+        const char* objectKey;
+        const char* objectClass;
+    } empty[] = {
+        {"user", "NoSuchClass"},         // unknown class: success with no data
+        {"user", "JovaResponseParser"},  // a registered class that builds nothing from JSON
         {"missing", "JVUser"},
     };
     for (const auto& c : empty) {
@@ -118,11 +134,15 @@ TEST(JovaResponseParser, ListMode) {
     ASSERT_EQ(sources->data().count(), 2u);
     EXPECT_EQ(sources->data()[1].as<Source>()->sourceId(), "b");
 
-    const struct { const char* list; const char* cls; pf::Value expected; } cases[] = {
-        {"nolist", "Source", pf::Value(pf::Array())},   // JSON null: empty array
+    const struct {
+        const char* list;
+        const char* cls;
+        pf::Value expected;
+    } cases[] = {
+        {"nolist", "Source", pf::Value(pf::Array())},  // JSON null: empty array
         {"absent", "Source", pf::Value(pf::Array())},
         {"list", "NoSuchClass", pf::Value(pf::Array())},
-        {"nolist", "", pf::Value()},                    // no class: the absent list itself
+        {"nolist", "", pf::Value()},  // no class: the absent list itself
     };
     for (const auto& c : cases) {
         auto r = parse("JovaResponseParser", reply, c.list, "", c.cls);
@@ -152,14 +172,22 @@ TEST(JovaResponseParser, TypeFactoryBuildsListElements) {
 
 TEST(PlainParsers, Outcomes) {
     enum Outcome { None, Success, Fail };
-    const struct { const char* parser; const char* reply; Outcome outcome; const char* data; int64_t code; } cases[] = {
-        {"CommResponseParser", R"({"resCode":0,"resReason":"r","data":1})", Success, R"({"resCode":0,"resReason":"r","data":1})", 0},
+    const struct {
+        const char* parser;
+        const char* reply;
+        Outcome outcome;
+        const char* data;
+        int64_t code;
+    } cases[] = {
+        {"CommResponseParser", R"({"resCode":0,"resReason":"r","data":1})", Success,
+         R"({"resCode":0,"resReason":"r","data":1})", 0},
         {"CommResponseParser", R"({"resCode":3})", Fail, nullptr, 3},
         {"RawDataResponseParser", R"({"resCode":5})", Success, R"({"resCode":5})", 0},
         {"RawDataResponseParser", "garbage", Success, "null", 0},
         {"UploadResponseParser", R"({"resCode":0,"data":{"url":"https://f/x"}})", Success, R"("https://f/x")", 0},
         {"UploadResponseParser", R"({"resCode":0,"data":"x"})", Fail, nullptr, 999},
-        {"KeyResponseParser", R"({"resCode":0,"data":{"initId":"i","encryptedKey":"k"}})", Success, R"({"initId":"i","encryptedKey":"k"})", 0},
+        {"KeyResponseParser", R"({"resCode":0,"data":{"initId":"i","encryptedKey":"k"}})", Success,
+         R"({"initId":"i","encryptedKey":"k"})", 0},
         {"KeyResponseParser", R"({"resCode":0})", None, nullptr, 0},
         {"LoginResponseParser", R"({"resCode":0,"data":null})", None, nullptr, 0},
         {"LoginResponseParser", R"({"resCode":104})", Fail, nullptr, 104},
@@ -167,7 +195,8 @@ TEST(PlainParsers, Outcomes) {
         {"VerifyCodeResponseParser", R"({"resCode":0})", Success, "null", 0},
         {"RegisterPushResponseParser", R"({"resCode":200,"x":1})", Success, R"({"resCode":200,"x":1})", 0},
         {"RegisterPushResponseParser", R"({"resCode":0})", Fail, nullptr, 0},
-        {"JovaUnreadCountParser", R"({"resCode":0,"data":{"letterCount":2}})", Success, R"({"counts":{"letterCount":2}})", 0},
+        {"JovaUnreadCountParser", R"({"resCode":0,"data":{"letterCount":2}})", Success,
+         R"({"counts":{"letterCount":2}})", 0},
         {"JovaUnreadCountParser", R"({"resCode":0})", Success, "{}", 0},
         {"SnycDownSNSAccountParser", R"({"resCode":0,"data":{"list":[{"a":1}]}})", Success, R"([{"a":1}])", 0},
         {"SnycUpSNSAccountParser", "nope", Fail, nullptr, 999},

@@ -34,7 +34,7 @@ TEST_F(PollTest, NothingIsSentWithoutAMember) {
         clock.advance(30);
         pftest::drainRunLoop();
     }
-    signIn(5);   // a guest is not polled either
+    signIn(5);  // a guest is not polled either
     hub->refreshUnreadInfoCount();
     hub->refreshUnreadMessageCount();
     hub->requireBetPoints();
@@ -60,7 +60,7 @@ TEST_F(PollTest, MessageCountsEveryThirtySeconds) {
     EXPECT_EQ(info.unreadMessageCount(), 3);
     EXPECT_EQ(info.unreadNoticeCount(), 2);
     EXPECT_EQ(info.totalFollowCount(), 40);
-    EXPECT_EQ(info.unreadFansCount(), 0);   // a missing count stores 0
+    EXPECT_EQ(info.unreadFansCount(), 0);  // a missing count stores 0
     EXPECT_EQ(counts.userInfos[0]["letterCount"].intValue(), 3);
 }
 

@@ -66,7 +66,8 @@ TEST_F(RequestTaskTest, ClientHeaders) {
     ASSERT_EQ(requests.size(), 2u);
     std::string agent = requests[0].header("X-User-Agent");
     EXPECT_TRUE(std::regex_match(
-        agent, std::regex(R"(Jova/4\.2\.0 \(iPhone; [^;]+; iPhone; cc_appstore; [0-9A-F]{32}; com\.k5\.community\) 1\.2\.0)")))
+        agent,
+        std::regex(R"(Jova/4\.2\.0 \(iPhone; [^;]+; iPhone; cc_appstore; [0-9A-F]{32}; com\.k5\.community\) 1\.2\.0)")))
         << agent;
     EXPECT_EQ(requests[1].header("X-User-Agent"), agent);
     EXPECT_EQ(requests[0].header("X-AntiCsrf"), "token-1");
@@ -121,7 +122,12 @@ TEST_F(RequestTaskTest, TransportFailure) {
 // Code 11: the request is sent again once, signed in silently through "K5-Authorization",
 // whose enciphered body depends on the login type.
 TEST_F(RequestTaskTest, SilentReloginSendsTheEncipheredBodyOnce) {
-    const struct { int32_t type; const char* username; const char* password; std::string body; } cases[] = {
+    const struct {
+        int32_t type;
+        const char* username;
+        const char* password;
+        std::string body;
+    } cases[] = {
         {5, "guest", "", "type=5"},
         {0, "a&b", "abc", "type=0&username=a%26b&password=900150983cd24fb0d6963f7d28e17f72"},
         {4, "13800000000", "abc", "type=4&username=13800000000&password=900150983cd24fb0d6963f7d28e17f72"},
@@ -230,8 +236,9 @@ TEST_F(RequestTaskTest, RejectionWithoutReloginIsAnOrdinaryFailure) {
 TEST_F(RequestTaskTest, Code14RenewsTheKeyOnce) {
     DeviceInitIdRefetcher::sharedInstance();
     server.respond("/data.json", json(R"({"resCode":14,"resReason":"key"})"));
-    server.respond("/login/id_key_get.json",
-                   json(R"({"resCode":0,"data":{"initId":"INIT-2","encryptedKey":"FFEEDDCCBBAA99887766554433221100"}})"));
+    server.respond(
+        "/login/id_key_get.json",
+        json(R"({"resCode":0,"data":{"initId":"INIT-2","encryptedKey":"FFEEDDCCBBAA99887766554433221100"}})"));
     signIn(0, "alice", "pw");
     NotificationCounter refetch(kNotificationOfRefetchDeviceInitKey);
     int refetchesSeenByObserver = -1;
@@ -257,7 +264,8 @@ TEST_F(RequestTaskTest, Code14RenewsTheKeyOnce) {
 }
 
 TEST_F(RequestTaskTest, ForcedUpdateShowsOneAlertAndDeliversNothing) {
-    server.respond("/old.json", json(R"({"resCode":15,"resReason":"old","data":{"updateUrl":" https://store.example/app "}})"));
+    server.respond("/old.json",
+                   json(R"({"resCode":15,"resReason":"old","data":{"updateUrl":" https://store.example/app "}})"));
     get("/old.json");
     get("/old.json");
     ASSERT_TRUE(pump([&] { return server.requestsTo("/old.json").size() == 2 && presenter->alerts.size() == 1; }));
@@ -280,7 +288,7 @@ TEST_F(RequestTaskTest, ForcedUpdateOpensOnlyWebAddresses) {
     ASSERT_TRUE(pump([&] { return presenter->alerts.size() == 1; }));
     presenter->alerts[0].clicked(1);
     EXPECT_EQ(presenter->opened, std::vector<std::string>{ApiConfiguration::appStoreURL()});
-    presenter->alerts[0].clicked(0);   // "取消" opens nothing and ends the process too
+    presenter->alerts[0].clicked(0);  // "取消" opens nothing and ends the process too
     EXPECT_EQ(presenter->opened.size(), 1u);
     EXPECT_EQ(presenter->exits, (std::vector<int>{0, 0}));
 }
@@ -312,10 +320,9 @@ TEST_F(RequestTaskTest, TimeOutIsFifteenSecondsUnlessGiven) {
 }
 
 TEST_F(RequestTaskTest, RepliesAreNeverTakenFromTheUrlCache) {
-    server.respond("/state.json", pftest::ScriptedResponse{
-                                      .headers = {{"Cache-Control", "max-age=600"}},
-                                      .body = R"({"resCode":0})",
-                                      .contentType = "application/json"});
+    server.respond("/state.json", pftest::ScriptedResponse{.headers = {{"Cache-Control", "max-age=600"}},
+                                                           .body = R"({"resCode":0})",
+                                                           .contentType = "application/json"});
     get("/state.json");
     ASSERT_TRUE(pump([&] { return observer->calls == 1; }));
     get("/state.json");
@@ -331,10 +338,11 @@ TEST_F(RequestTaskTest, ARequestWithItsAuthorsSessionActsOnlyForItsAuthor) {
         if (r.header("K5-Authorization").empty() && r.header("Cookie").find("K5SESSION=fresh") == std::string::npos)
             return json(R"({"resCode":11})");
         pftest::ScriptedResponse ok = json(R"({"resCode":0,"data":{"v":1}})");
-        if (!r.header("K5-Authorization").empty()) ok.headers.push_back({"Set-Cookie", "K5SESSION=fresh; Path=/; Secure"});
+        if (!r.header("K5-Authorization").empty())
+            ok.headers.push_back({"Set-Cookie", "K5SESSION=fresh; Path=/; Secure"});
         return ok;
     });
-    signIn(0, "other", "pw");   // the account signed in now is not the author
+    signIn(0, "other", "pw");  // the account signed in now is not the author
     addCookie("K5SESSION=of-the-other; Path=/");
     auto authorRecord = pf::make<JVUser>();
     authorRecord->setUserId("author");

@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<pftest::TempDir> dir;
     pf::Ref<ZVTaskFacade> facade;
     bool failUploads = false;
-    bool noAddress = false;   // uploads are taken but answered with an empty "url"
+    bool noAddress = false;  // uploads are taken but answered with an empty "url"
 };
 
 }  // namespace
@@ -99,17 +99,29 @@ TEST_F(SendInfoTaskTest, PostTextsWithAttachmentTokens) {
         Fields fields;
     } cases[] = {
         {"comment with a picture, flag off",
-         [](DataEngine& h, pf::Action a, auto pic) { return h.commentInfoWithInfoId("9", "hi", false, "old", {pic}, a, {}); },
-         true, "/info/commentInfo.json", {{"flag", "false"}, {"infoId", "9"}, {"text", "hi[图:U1]"}}},
+         [](DataEngine& h, pf::Action a, auto pic) {
+             return h.commentInfoWithInfoId("9", "hi", false, "old", {pic}, a, {});
+         },
+         true,
+         "/info/commentInfo.json",
+         {{"flag", "false"}, {"infoId", "9"}, {"text", "hi[图:U1]"}}},
         {"comment answering, flag on",
          [](DataEngine& h, pf::Action a, auto) { return h.commentInfoWithInfoId("9", "hi", true, "old", {}, a, {}); },
-         false, "/info/commentInfo.json", {{"flag", "true"}, {"infoId", "9"}, {"oldText", "old"}, {"text", "hi"}}},
+         false,
+         "/info/commentInfo.json",
+         {{"flag", "true"}, {"infoId", "9"}, {"oldText", "old"}, {"text", "hi"}}},
         {"repost with a chain",
-         [](DataEngine& h, pf::Action a, auto pic) { return h.forwardInfoWithInfoId("9", "W//@x:C", true, {pic}, a, {}); },
-         true, "/info/forwardInfo.json", {{"flag", "true"}, {"infoId", "9"}, {"text", "W[图:U1]//@x:C"}}},
+         [](DataEngine& h, pf::Action a, auto pic) {
+             return h.forwardInfoWithInfoId("9", "W//@x:C", true, {pic}, a, {});
+         },
+         true,
+         "/info/forwardInfo.json",
+         {{"flag", "true"}, {"infoId", "9"}, {"text", "W[图:U1]//@x:C"}}},
         {"empty repost",
-         [](DataEngine& h, pf::Action a, auto) { return h.forwardInfoWithInfoId("9", "", false, {}, a, {}); }, false,
-         "/info/forwardInfo.json", {{"flag", "false"}, {"infoId", "9"}, {"text", "转发"}}},
+         [](DataEngine& h, pf::Action a, auto) { return h.forwardInfoWithInfoId("9", "", false, {}, a, {}); },
+         false,
+         "/info/forwardInfo.json",
+         {{"flag", "false"}, {"infoId", "9"}, {"text", "转发"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,10 +177,26 @@ TEST_F(SendInfoTaskTest, AnAttachmentThatCannotGoUpFailsThePost) {
         bool answeredWithoutAddress;
         size_t uploads;
     } cases[] = {
-        {"unpreparable picture with a clip", [&] { return std::vector{unpreparablePicture(), voice(2)}; }, false, 0},
-        {"unreadable clip with a picture", [&] { return std::vector{missing(3), picture()}; }, false, 1},
-        {"unreadable video with a picture", [&] { return std::vector{picture(), missing(2)}; }, false, 1},
-        {"an upload answer without an address", [&] { return std::vector{picture(), voice(2)}; }, true, 1},
+        {"unpreparable picture with a clip",
+         [&] {
+             return std::vector{unpreparablePicture(), voice(2)};
+         },
+         false, 0},
+        {"unreadable clip with a picture",
+         [&] {
+             return std::vector{missing(3), picture()};
+         },
+         false, 1},
+        {"unreadable video with a picture",
+         [&] {
+             return std::vector{picture(), missing(2)};
+         },
+         false, 1},
+        {"an upload answer without an address",
+         [&] {
+             return std::vector{picture(), voice(2)};
+         },
+         true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,12 +78,12 @@ TEST(RunInfo, StoredUserAndAccountsSurviveARestart) {
     auto info = pf::make<RunInfo>();
     auto current = makeUser("u2", 4, "secret");
     info->setUser(current);
-    info->setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(
-        std::vector<pf::Ref<JVUser>>{current, makeUser("u1", 0)}));
+    info->setUsers(
+        std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{current, makeUser("u1", 0)}));
     info->storeCurrentUser();
     info->storeUserList();
     pf::UserDefaults::standard().synchronize();
-    EXPECT_EQ(ZVUserDefaults::sharedInstance().username(), "u2");   // the per-user store follows
+    EXPECT_EQ(ZVUserDefaults::sharedInstance().username(), "u2");  // the per-user store follows
 
     auto again = restart();
     ASSERT_TRUE(again->user());
@@ -146,7 +146,7 @@ TEST(RunInfo, UpdateCurrentUserKeepsLoginFields) {
     auto fresh = makeUser("u1", 2, "");
     fresh->setUsername("");
     fresh->setFansCount(12);
-    info->updateCurrentUser(fresh);   // no account list: still posted
+    info->updateCurrentUser(fresh);  // no account list: still posted
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(info->user()->fansCount(), 12);
     EXPECT_EQ(info->user()->password(), "typed");
@@ -171,12 +171,18 @@ TEST(RunInfo, GuidesRule) {
         pf::PropertyList::writeFile(pf::Value(info), folder.file("Info.plist"), pf::PropertyList::Format::Xml);
         return pf::Bundle(folder.path());
     };
-    const struct { const char* bundle; const char* guides; bool forbidden; const char* stored; bool show; } cases[] = {
-        {"4.2.0", "4.0", false, "", true},          // fresh install, guides version above 0
-        {"4.2.0", "4.0", true, "", false},          // forbidden whatever the versions
-        {"4.2.0", "4.0", false, "4.2.0", false},    // the stored version is the running one
-        {"4.2.0", "4.0", false, "4.1", false},      // newer build, guides already seen
-        {"4.2.0", "4.2", false, "4.1", true},       // newer build with newer guides
+    const struct {
+        const char* bundle;
+        const char* guides;
+        bool forbidden;
+        const char* stored;
+        bool show;
+    } cases[] = {
+        {"4.2.0", "4.0", false, "", true},        // fresh install, guides version above 0
+        {"4.2.0", "4.0", true, "", false},        // forbidden whatever the versions
+        {"4.2.0", "4.0", false, "4.2.0", false},  // the stored version is the running one
+        {"4.2.0", "4.0", false, "4.1", false},    // newer build, guides already seen
+        {"4.2.0", "4.2", false, "4.1", true},     // newer build with newer guides
         {"4.2.0", "0", false, "", false},
     };
     for (const auto& c : cases) {
@@ -194,7 +200,8 @@ TEST(IdentifierAddition, StableDeviceIdentifier) {
     auto uuid = Keychain::getStringForKey("kKeyOfUUIDInKeychain");
     ASSERT_TRUE(uuid);
     EXPECT_EQ(IdentifierAddition::uuid(), *uuid);
-    EXPECT_EQ(pf::text::toUpper(pf::Crypto::md5Hex(pf::text::toUpper(*uuid + pf::Bundle::main().bundleIdentifier()))), id);
+    EXPECT_EQ(pf::text::toUpper(pf::Crypto::md5Hex(pf::text::toUpper(*uuid + pf::Bundle::main().bundleIdentifier()))),
+              id);
     EXPECT_EQ(IdentifierAddition::uniqueGlobalDeviceIdentifier(), pf::Crypto::md5Hex(*uuid));
 }
 
@@ -226,15 +233,15 @@ TEST(RunInfoPrompts, AWeeklyVisitIsCountedOncePerCalendarWeek) {
 }
 
 TEST(RunInfoPrompts, BetSharePromptAndWeeklyVisit) {
-    pftest::ManualClockFixture clock(pf::Date(1704067200.0 + 12 * 3600));   // a Monday noon, UTC, January 2024
+    pftest::ManualClockFixture clock(pf::Date(1704067200.0 + 12 * 3600));  // a Monday noon, UTC, January 2024
     auto info = pf::make<RunInfo>();
-    EXPECT_TRUE(info->needsShowBetShare());   // nothing stored
+    EXPECT_TRUE(info->needsShowBetShare());  // nothing stored
     info->setNoRemindBetShare();
     clock.advance(29 * 86400.0);
     EXPECT_FALSE(info->needsShowBetShare());
     clock.advance(2 * 86400.0);
     EXPECT_TRUE(info->needsShowBetShare());
-    EXPECT_TRUE(info->needsShowBetShare());   // the stored time is gone
+    EXPECT_TRUE(info->needsShowBetShare());  // the stored time is gone
 
     EXPECT_TRUE(info->firstEnterBetCenterInWeek());
     EXPECT_FALSE(info->firstEnterBetCenterInWeek());

@@ -80,11 +80,11 @@ public:
         PlatformAccountInfo info;
     };
     std::map<int32_t, pf::Ref<Platform>> platforms;
-    std::map<int32_t, PlatformAccountInfo> records;   // the authorised platforms
+    std::map<int32_t, PlatformAccountInfo> records;  // the authorised platforms
     std::vector<Stored> stored;
     std::vector<std::pair<int32_t, std::string>> deleted;
     std::vector<int32_t> loaded;
-    int offMain = 0;   // factory changes made off the main thread
+    int offMain = 0;  // factory changes made off the main thread
 };
 
 class SnsSyncTest : public ApiServerTest {
@@ -119,7 +119,8 @@ protected:
         auto list = JSON::objectFromJSONData(pf::Data::fromString(requests[0].param("accountlist")));
         if (!list || !list->asArray()) return out;
         for (const pf::Value& e : *list->asArray())
-            out[e["type"].longLongValue()] = *JSON::objectFromJSONData(pf::Data::fromString(e["rawInfo"].stringValue()));
+            out[e["type"].longLongValue()] =
+                *JSON::objectFromJSONData(pf::Data::fromString(e["rawInfo"].stringValue()));
         return out;
     }
     static std::optional<double> timeOf(int32_t platform) { return SyncSNSAccountTask::lastSyncTime(platform); }
@@ -165,7 +166,7 @@ TEST_F(SnsSyncTest, ServerBindingsThatChangeNothing) {
         const char* name;
         std::string list;
         std::optional<double> local;
-        std::optional<double> recorded;   // the mismatching binding's time is still recorded
+        std::optional<double> recorded;  // the mismatching binding's time is still recorded
     } cases[] = {
         {"equal to the second", sinaEntry(1500, R"("{\"token\":\"T\",\"ver\":2}")"), 1.0, 1.0},
         {"wrong OAuth version", sinaEntry(9000, R"("{\"token\":\"T\",\"ver\":1}")"), std::nullopt, 9.0},
@@ -198,19 +199,24 @@ TEST_F(SnsSyncTest, EmptyServerBindingUnbindsHere) {
 }
 
 TEST_F(SnsSyncTest, DeviceBindingsTheServerLacksOrHasOlderAreUploaded) {
-    library->records[2] = {.accessToken = "tk", .tokenSecret = "sec", .nickname = "nick", .userUrl = "https://p",
-                           .imageUrl = "https://i", .uid = "42"};
-    SyncSNSAccountTask::setSNSAccSyncTime(50, 9);        // unbound here since an earlier sync
-    SyncSNSAccountTask::setSNSAccSyncTime(5, 1);         // newer here than on the server
+    library->records[2] = {.accessToken = "tk",
+                           .tokenSecret = "sec",
+                           .nickname = "nick",
+                           .userUrl = "https://p",
+                           .imageUrl = "https://i",
+                           .uid = "42"};
+    SyncSNSAccountTask::setSNSAccSyncTime(50, 9);  // unbound here since an earlier sync
+    SyncSNSAccountTask::setSNSAccSyncTime(5, 1);   // newer here than on the server
     serverList(sinaEntry(1000, R"("{\"token\":\"old\",\"ver\":2}")"));
     sync();
     auto entries = uploaded();
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(JSON::JSONString(entries[1]),
-              R"({"token":"tk","token_secret":"sec","nickname":"nick","profile_url":"https://p","image_url":"https://i","uid":"42","ver":"1"})");
+    EXPECT_EQ(
+        JSON::JSONString(entries[1]),
+        R"({"token":"tk","token_secret":"sec","nickname":"nick","profile_url":"https://p","image_url":"https://i","uid":"42","ver":"1"})");
     EXPECT_EQ(JSON::JSONString(entries[4]), R"({"ver":"2"})");
     EXPECT_EQ(JSON::JSONString(entries[2]), R"({"ver":"2"})");
-    EXPECT_EQ(timeOf(2), 7000.0);   // recorded from the upload's answer only
+    EXPECT_EQ(timeOf(2), 7000.0);  // recorded from the upload's answer only
     EXPECT_EQ(timeOf(9), 50.0);
 }
 

@@ -34,11 +34,13 @@ TEST_F(TransferTaskTest, DownloadWithoutDestinationGoesToTheImageCache) {
         hub.downloadImageWithUrl(url, "", pf::Action(observer, &Observer::onResult), {});
         ASSERT_TRUE(pump([&] { return count(ZVTaskResult::Success) + count(ZVTaskResult::Fail) == round + 1; }));
     }
-    std::string expected = pf::joinPath(pf::joinPath(ZVSandbox::libCachePath(), "ImageCache"),
-                                        pf::text::toUpper(pf::Crypto::md5Hex(url)));
+    std::string expected =
+        pf::joinPath(pf::joinPath(ZVSandbox::libCachePath(), "ImageCache"), pf::text::toUpper(pf::Crypto::md5Hex(url)));
     ASSERT_EQ(count(ZVTaskResult::Success), 2);
     for (const auto& r : observer->results)
-        if (r->isSuccess()) { EXPECT_EQ(r->data().stringValue(), expected); }
+        if (r->isSuccess()) {
+            EXPECT_EQ(r->data().stringValue(), expected);
+        }
     EXPECT_EQ(HTTPDownloadTask::uniqueFileNameWithUrl(url).size(), 32u);
     EXPECT_EQ(pf::FileManager::readFile(expected)->toString(), body);
     ASSERT_GE(count(ZVTaskResult::Progress), 1);
@@ -77,7 +79,8 @@ TEST(HTTPDownloadTask, RedirectKeepsTheImageQuery) {
         {"http://other/a.jpg?x=1", "http://other/b.jpg", "http://other/b.jpg"},
         // Another host is not the storage service: only the image parameters go along, whatever
         // the path says.
-        {"http://img/a.jpg?vlt=1&sid=7&resize=10x10&k5_circle=1", "http://cdn/a.jpg", "http://cdn/a.jpg?resize=10x10&k5_circle=1"},
+        {"http://img/a.jpg?vlt=1&sid=7&resize=10x10&k5_circle=1", "http://cdn/a.jpg",
+         "http://cdn/a.jpg?resize=10x10&k5_circle=1"},
         {"http://img/a.jpg?vlt=1&sid=7", "https://evil.example/vlt=1/a.jpg", "https://evil.example/vlt=1/a.jpg"},
     };
     for (const auto& c : cases)
@@ -91,9 +94,11 @@ TEST(HTTPDownloadTask, RedirectWithinTheConfiguredStorageServiceKeepsTheQuery) {
     });
     EXPECT_EQ(HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?resize=10x10", "http://vlt-cdn.example/a.jpg"),
               "http://vlt-cdn.example/a.jpg?resize=10x10");
-    EXPECT_EQ(HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?sid=7&resize=10x10", "http://cdn.example/a.jpg"),
-              "http://cdn.example/a.jpg?resize=10x10");
-    HTTPDownloadTask::setObjectStorageImageTest([](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
+    EXPECT_EQ(
+        HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?sid=7&resize=10x10", "http://cdn.example/a.jpg"),
+        "http://cdn.example/a.jpg?resize=10x10");
+    HTTPDownloadTask::setObjectStorageImageTest(
+        [](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
 }
 
 TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
@@ -117,10 +122,13 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
         }
     }
     settle();
-    EXPECT_EQ(count(ZVTaskResult::Success), 1);   // an unknown parser delivers nothing
+    EXPECT_EQ(count(ZVTaskResult::Success), 1);  // an unknown parser delivers nothing
     EXPECT_EQ(count(ZVTaskResult::Fail), 0);
     for (const auto& r : observer->results)
-        if (r->isSuccess()) { EXPECT_EQ(r->data().stringValue(), "https://files/1"); }
-        else if (r->isProgress()) { EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0); }
+        if (r->isSuccess()) {
+            EXPECT_EQ(r->data().stringValue(), "https://files/1");
+        } else if (r->isProgress()) {
+            EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0);
+        }
     EXPECT_EQ(server.requests()[0].part("data")->content, "CONTENT");
 }

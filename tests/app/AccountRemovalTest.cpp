@@ -97,8 +97,8 @@ protected:
         ASSERT_TRUE(OpenDataManager::instance(userId)->update(1, account));
         OpenPlatformFactory::setUid(userId);
         auto notes = pf::make<NoteServiceCredentialStore>();
-        ASSERT_TRUE(notes->addCredentials(pf::make<NoteServiceCredentials>("notes.example", "42", "https://notes.example/s",
-                                                                           "https://notes.example/w", "note-token-" + userId)));
+        ASSERT_TRUE(notes->addCredentials(pf::make<NoteServiceCredentials>(
+            "notes.example", "42", "https://notes.example/s", "https://notes.example/w", "note-token-" + userId)));
         OpenPlatformFactory::setUid(std::nullopt);
     }
 };
@@ -148,7 +148,7 @@ TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeaves
     const struct {
         const char* path;
         std::function<void()> leave;
-        bool removed;   // by its user; otherwise refused by the server
+        bool removed;  // by its user; otherwise refused by the server
     } cases[] = {
         {"refused by the server while running", [&] { delegate->accountDidInvalid(nullptr); }, false},
         {"refused by the server at a start", [] { JVLoadingViewController::dropCurrentUser(); }, false},
@@ -165,7 +165,8 @@ TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeaves
         use("uB");
         // A post of A waits in the send queue while B is signed in; then A is current again,
         // as the account that leaves is.
-        info.setUsers(std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{account("uA"), account("uB")}));
+        info.setUsers(
+            std::make_shared<std::vector<pf::Ref<JVUser>>>(std::vector<pf::Ref<JVUser>>{account("uA"), account("uB")}));
         info.setUser(account("uB"));
         auto post = pf::make<Draft>();
         post->setType(0);
@@ -196,7 +197,6 @@ TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeaves
         EXPECT_TRUE(DraftManager::draftWithDraftId("d1", "uB")) << "B keeps its own";
 
         if (!c.removed) {
-
             // A signs in again: its draft with its media, its letter and its waiting post are back.
             server.clearRequests();
             info.setUser(account("uA"));
@@ -210,7 +210,8 @@ TEST_F(AccountRemovalTest, ARefusedAccountKeepsWhatItsUserWroteARemovedOneLeaves
             auto letter = pf::make<JVDB_PrivateMessage>("uA")->getMessages("peer");
             ASSERT_EQ(letter.size(), 1u);
             EXPECT_EQ(letter[0]->text(), "信 of uA");
-            ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !queue->isBusy() && queue->sendInfosQueue().empty(); }, 10));
+            ASSERT_TRUE(
+                pf::RunLoop::main().runUntil([&] { return !queue->isBusy() && queue->sendInfosQueue().empty(); }, 10));
             auto posted = server.requestsTo("/info/postDiscuss.json");
             ASSERT_EQ(posted.size(), 1u);
             EXPECT_EQ(posted[0].part("text")->content, "A 的帖子");

@@ -34,7 +34,9 @@ public:
     explicit Posts(std::vector<std::string> names) {
         for (const auto& name : names)
             tokens_.push_back(pf::NotificationCenter::defaultCenter().addObserverForName(
-                name, {}, [this, name](const pf::Notification& n) { seen.push_back({name, n.userInfo()}); }));
+                name, {}, [this, name](const pf::Notification& n) {
+                    seen.push_back({name, n.userInfo()});
+                }));
     }
     ~Posts() {
         for (const auto& t : tokens_) pf::NotificationCenter::defaultCenter().removeObserver(t.get());
@@ -79,8 +81,8 @@ TEST_F(AppDelegateTest, LaunchPayloadsBecomeLaunchActions) {
 
 TEST_F(AppDelegateTest, DeepLinksOfThePortalHostInAnyCase) {
     Posts posts({kNotificationOfSSOLogin});
-    EXPECT_TRUE(delegate->applicationOpenURL(app, pf::Url("https://WWW.K5Community.Example/s?type=4&id=41&name=%E7%82%89"),
-                                             "", {}));
+    EXPECT_TRUE(delegate->applicationOpenURL(
+        app, pf::Url("https://WWW.K5Community.Example/s?type=4&id=41&name=%E7%82%89"), "", {}));
     ASSERT_TRUE(delegate->externAction());
     EXPECT_EQ(delegate->externAction()->actionType(), 4);
     EXPECT_EQ(delegate->externAction()->entryId(), "41");
@@ -128,8 +130,7 @@ TEST_F(AppDelegateTest, TheMessengersAnswersComeBackOnTheirSchemes) {
 
 TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     pftest::UiDriver ui;
-    Posts posts({kNotificationPushToOtherController,
-                 kNotificationOfPrivateMessageReceived, kNotificationLiveRemind});
+    Posts posts({kNotificationPushToOtherController, kNotificationOfPrivateMessageReceived, kNotificationLiveRemind});
     auto setting = AppSetting::loadFromLocalData();
     setting->setShock(true);
     setting->saveToLocalData();
@@ -152,7 +153,8 @@ TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     delegate->applicationDidReceiveRemoteNotification(app, {{"atype", "1"}, {"apid", "5"}});
     ASSERT_EQ(posts.names(), (std::vector<std::string>{kNotificationPushToOtherController}));
     EXPECT_EQ(pf::Value(posts.seen[0].second)["apid"].stringValue(), "5");
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return delegate->bgTask() == pf::Application::InvalidBackgroundTask; }, 10));
+    ASSERT_TRUE(
+        pf::RunLoop::main().runUntil([&] { return delegate->bgTask() == pf::Application::InvalidBackgroundTask; }, 10));
     delegate->applicationDidBecomeActive(app);
     EXPECT_FALSE(delegate->isAppBackground());
 
@@ -180,7 +182,8 @@ TEST_F(AppDelegateTest, BackgroundCleaningHoldsOneTaskAndEndsIt) {
     EXPECT_TRUE(delegate->isAppBackground());
     EXPECT_NE(delegate->bgTask(), pf::Application::InvalidBackgroundTask);
     EXPECT_EQ(app.backgroundTaskCount(), tasks + 1);
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return delegate->bgTask() == pf::Application::InvalidBackgroundTask; }, 10));
+    ASSERT_TRUE(
+        pf::RunLoop::main().runUntil([&] { return delegate->bgTask() == pf::Application::InvalidBackgroundTask; }, 10));
     EXPECT_EQ(app.backgroundTaskCount(), tasks);
 }
 
@@ -207,7 +210,8 @@ TEST_F(AppDelegateTest, LoadFailureOffersOnlyToQuit) {
 }
 
 TEST_F(AppDelegateTest, CacheFoldersFollowTheAccountSafely) {
-    EXPECT_EQ(AppDelegate::cacheFolderForUser(std::nullopt), pf::joinPath(DiskURLCache::defaultCachePath(), "anonymous"));
+    EXPECT_EQ(AppDelegate::cacheFolderForUser(std::nullopt),
+              pf::joinPath(DiskURLCache::defaultCachePath(), "anonymous"));
     EXPECT_EQ(AppDelegate::cacheFolderForUser("10001"), pf::joinPath(DiskURLCache::defaultCachePath(), "10001"));
     std::string odd = AppDelegate::cacheFolderForUser("../../etc");
     EXPECT_EQ(odd.rfind(DiskURLCache::defaultCachePath() + "/~", 0), 0u) << odd;
@@ -236,9 +240,9 @@ TEST_F(AppDelegateTest, InvalidatedAccountLeavesTheListAndTheNextStart) {
         const char* nextStart;
         bool foldersGo;
     } cases[] = {
-        {"10001", {"10001", "10002"}, {"10002"}, "10002", true},   // the next stored account
-        {"10001", {"10001"}, {}, "g1", true},                      // no other: the guest
-        {"10003", {"10002"}, {"10002"}, "10002", false},           // not in the list: nothing removed
+        {"10001", {"10001", "10002"}, {"10002"}, "10002", true},  // the next stored account
+        {"10001", {"10001"}, {}, "g1", true},                     // no other: the guest
+        {"10003", {"10002"}, {"10002"}, "10002", false},          // not in the list: nothing removed
     };
     for (const auto& c : cases) {
         auto list = std::make_shared<std::vector<pf::Ref<JVUser>>>();

@@ -24,7 +24,8 @@ std::string lineBefore(const std::string& code, size_t offset) {
 // call a literal is an argument of, across line breaks.
 std::string callBefore(const std::string& code, size_t offset) {
     size_t from = offset;
-    while (from > 0 && code[from - 1] != ';' && code[from - 1] != '{' && code[from - 1] != '}' && offset - from < 400) --from;
+    while (from > 0 && code[from - 1] != ';' && code[from - 1] != '{' && code[from - 1] != '}' && offset - from < 400)
+        --from;
     std::string out;
     for (size_t i = from; i < offset; ++i) {
         const char c = code[i];
@@ -51,7 +52,8 @@ bool isLookupArgument(const std::string& before) {
         const size_t at = before.rfind(call);
         if (at == std::string::npos) continue;
         const std::string args = before.substr(at + std::string(call).size());
-        if (!args.empty() && args.back() == ',' && std::count(args.begin(), args.end(), '(') == std::count(args.begin(), args.end(), ')'))
+        if (!args.empty() && args.back() == ',' &&
+            std::count(args.begin(), args.end(), '(') == std::count(args.begin(), args.end(), ')'))
             return true;
     }
     return false;
@@ -97,7 +99,8 @@ std::vector<NameUse> ClassNameScanner::namesAskedFor(const std::string& text, co
         const bool lookup = isLookupArgument(call);
         const bool className =
             declared_.count(literal.text) && !isOtherUseOfAClassName(lineBefore(lexed.code, literal.offset), call);
-        if (lookup || className) out.push_back({literal.text, file + ":" + std::to_string(lineOf(text, literal.offset))});
+        if (lookup || className)
+            out.push_back({literal.text, file + ":" + std::to_string(lineOf(text, literal.offset))});
     }
     return out;
 }

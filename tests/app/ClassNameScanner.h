@@ -14,7 +14,7 @@ namespace apptest {
 
 struct NameUse {
     std::string name;
-    std::string where;   // "file:line"
+    std::string where;  // "file:line"
 };
 
 class ClassNameScanner {

@@ -166,8 +166,7 @@ TEST(GuidePictures, PagePicturesByScreen) {
         float scale, height;
         const char* file;
     } cases[] = {{2, 568, "guide1-568h@2x"}, {2, 480, "guide1@2x"}, {1, 480, "guide1"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(JVGuidesViewController::properFileName("guide1", c.scale, c.height), c.file);
+    for (const auto& c : cases) EXPECT_EQ(JVGuidesViewController::properFileName("guide1", c.scale, c.height), c.file);
     EXPECT_TRUE(JVGuidesViewController::properImageWithName("guide4"));
 }
 

@@ -21,12 +21,13 @@ protected:
                                 std::optional<std::string> filePath, std::optional<std::string> contact) {
         auto task = pf::make<FeedbackTask>("Jova", 23001, 29005, username, title, std::optional<std::string>("内容"),
                                            filePath, contact, true,
-                                           pf::Action(observer, &apptest::ResultObserver::onResult),
-                                           pf::Value("ctx"));
+                                           pf::Action(observer, &apptest::ResultObserver::onResult), pf::Value("ctx"));
         ZVTaskEngine::sharedInstance().runTask(task);
         return task;
     }
-    bool waitResult() { return pump([&] { return !observer->results.empty(); }); }
+    bool waitResult() {
+        return pump([&] { return !observer->results.empty(); });
+    }
 
     pf::Ref<apptest::ResultObserver> observer = pf::make<apptest::ResultObserver>();
     pftest::TempDir dir{"feedback"};
@@ -94,8 +95,10 @@ TEST_F(FeedbackTaskTest, TheArchiveIsANewFileOfOursWhateverWasPlantedAtItsName) 
 }
 
 TEST_F(FeedbackTaskTest, OnlyTheExactTextTrueIsSuccess) {
-    const struct { const char* body; bool success; } cases[] = {
-        {"true", true}, {"true\n", false}, {"TRUE", false}, {"", false}};
+    const struct {
+        const char* body;
+        bool success;
+    } cases[] = {{"true", true}, {"true\n", false}, {"TRUE", false}, {"", false}};
     for (const auto& c : cases) {
         server.respond("/ft/commentInner.fb", pftest::ScriptedResponse{.body = c.body});
         observer->results.clear();
@@ -188,8 +191,8 @@ TEST_F(FeedbackTaskTest, ApplicationFeedbackSendsTheZippedLogFolder) {
 
 TEST_F(FeedbackTaskTest, InfoFeedbackHasNoAttachment) {
     server.respond("/ft/commentInner.fb", pftest::ScriptedResponse{.body = "true"});
-    DataEngineFeedback::feedbackInfoWithUserSuggest("标题党", "info 9", pf::Action(observer, &apptest::ResultObserver::onResult),
-                                                    {});
+    DataEngineFeedback::feedbackInfoWithUserSuggest("标题党", "info 9",
+                                                    pf::Action(observer, &apptest::ResultObserver::onResult), {});
     ASSERT_TRUE(waitResult());
     EXPECT_TRUE(server.requestsTo("/ft/file.fb").empty());
     auto form = server.requestsTo("/ft/commentInner.fb").back();

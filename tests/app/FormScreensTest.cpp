@@ -56,7 +56,8 @@ protected:
     }
     // Posts the keyboard's frame change with a keyboard of that height at the screen's bottom.
     static void keyboardOf(const char* name, float height) {
-        pf::Dictionary info{{pf::Keyboard::FrameEndUserInfoKey, pf::Keyboard::valueFromFrame(pf::Rect(0, 568 - height, 320, height))}};
+        pf::Dictionary info{
+            {pf::Keyboard::FrameEndUserInfoKey, pf::Keyboard::valueFromFrame(pf::Rect(0, 568 - height, 320, height))}};
         pf::NotificationCenter::defaultCenter().post(name, {}, info);
     }
     // Lets the keyboard go and the HUD hide, as a user who waits a moment.
@@ -65,7 +66,8 @@ protected:
         fastForwardBy(3.0);
     }
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
-    ScreenServices::Replacement services{{.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
+    ScreenServices::Replacement services{
+        {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
 };
 
 // ---- Application feedback ------------------------------------------------------------------------
@@ -152,13 +154,12 @@ TEST_F(FormScreensTest, ALeftSwipeOpensTheFileLog) {
 TEST_F(FormScreensTest, SendButtonFollowsReasonAndText) {
     const struct {
         bool report;
-        int64_t reason;   // 0: none chosen
+        int64_t reason;  // 0: none chosen
         const char* text;
         bool enabled;
     } cases[] = {
-        {false, 0, "", false}, {false, 12, "", false}, {false, 0, "错字", false},
-        {false, 12, "   ", false}, {false, 12, "错字", true},
-        {true, 0, "", false}, {true, 23, "", true}, {true, 0, "广告", false},
+        {false, 0, "", false},     {false, 12, "", false}, {false, 0, "错字", false}, {false, 12, "   ", false},
+        {false, 12, "错字", true}, {true, 0, "", false},   {true, 23, "", true},      {true, 0, "广告", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.report ? "report " : "feedback ") + std::to_string(c.reason) + " '" + c.text + "'");
@@ -166,7 +167,9 @@ TEST_F(FormScreensTest, SendButtonFollowsReasonAndText) {
         if (c.report) screen = pf::make<JVInfoReportViewController>();
         else screen = pf::make<JVInfoFeedbackViewController>();
         show(screen);
-        if (c.reason) { ASSERT_TRUE(ui().tap(screen->contentView()->viewWithTag(c.reason))); }
+        if (c.reason) {
+            ASSERT_TRUE(ui().tap(screen->contentView()->viewWithTag(c.reason)));
+        }
         if (*c.text) typeInto(screen->messageView(), c.text);
         EXPECT_EQ(screen->sendButton()->isEnabled(), c.enabled);
         settle();
@@ -178,7 +181,8 @@ TEST_F(FormScreensTest, SendButtonFollowsReasonAndText) {
 // The empty message shows its hint in the theme's hint colour, as drawn: the solid insides of
 // its strokes carry that colour.
 TEST_F(FormScreensTest, EmptyMessageShowsItsHintInTheHintColour) {
-    const pf::Color hint = ScreenServices::currentThemeManager().getColorDicWithKey("kPublicInputNotificationTextColor");
+    const pf::Color hint =
+        ScreenServices::currentThemeManager().getColorDicWithKey("kPublicInputNotificationTextColor");
     for (bool report : {false, true}) {
         SCOPED_TRACE(report ? "report" : "feedback");
         pf::Ref<JVInfoFormScreen> screen;
@@ -229,7 +233,8 @@ TEST_F(FormScreensTest, InfoFeedbackSendsTheMessageAsTyped) {
     show(screen);
     ASSERT_TRUE(ui().tap(screen->contentView()->viewWithTag(12)));
     typeInto(screen->messageView(), " 比分写错了 ");
-    EXPECT_EQ(screen->feedbackContent(), "资讯ID: 5001\n资讯源: 小编阿宁\n反馈类型: 内容不够真实\n反馈意见:\n 比分写错了 ");
+    EXPECT_EQ(screen->feedbackContent(),
+              "资讯ID: 5001\n资讯源: 小编阿宁\n反馈类型: 内容不够真实\n反馈意见:\n 比分写错了 ");
     screen->hideKeyboard();
     fastForwardBy(0.5);
     writeScreenshot("JVInfoFeedbackViewController");
@@ -269,7 +274,7 @@ TEST_F(FormScreensTest, InfoFormMovesUpByTheKeyboardLessTheFreeSpace) {
     const float formHeight = screen->contentView()->frame().size.height;
     for (float keyboard : {0.f, 216.f, 252.f}) {
         SCOPED_TRACE(keyboard);
-        if (keyboard == 0) keyboardOf(pf::Keyboard::WillChangeFrameNotification, -1);   // gone below the view
+        if (keyboard == 0) keyboardOf(pf::Keyboard::WillChangeFrameNotification, -1);  // gone below the view
         else keyboardOf(pf::Keyboard::WillChangeFrameNotification, keyboard);
         fastForwardBy(0.5);
         EXPECT_FLOAT_EQ(screen->contentView()->frame().origin.y,
@@ -281,7 +286,7 @@ TEST_F(FormScreensTest, InfoFormMovesUpByTheKeyboardLessTheFreeSpace) {
 // ---- About and the version badge ------------------------------------------------------------------
 
 TEST_F(FormScreensTest, AboutShowsTheNewerVersionAndKeepsTheBadgeAfterTheNotice) {
-    auto screen = show(pf::make<JVAboutViewController>());   // the portal knows a newer version
+    auto screen = show(pf::make<JVAboutViewController>());  // the portal knows a newer version
     EXPECT_TRUE(presenter->alerts.empty()) << "the about screen asks without a prompt";
     EXPECT_TRUE(ui().findByTag(JVSettingsViewController::kNewVersionBadgeTag));
     EXPECT_TRUE(ui().findByText("V" + pf::Bundle::main().bundleVersion()));

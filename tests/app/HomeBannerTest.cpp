@@ -67,9 +67,7 @@ TEST(HomeBanner, PagesCopiesAndStart) {
 
 TEST(HomeBanner, TimerPagesThroughTheCopyBackToTheFirst) {
     Strip s({"A", "B", "C"});
-    const struct {
-        int page, dot;
-    } steps[] = {{2, 1}, {3, 2}, {1, 0}};
+    const struct { int page, dot; } steps[] = {{2, 1}, {3, 2}, {1, 0}};
     for (const auto& expected : steps) {
         s.step();
         EXPECT_EQ(s.view->currentItemPage(), expected.page);

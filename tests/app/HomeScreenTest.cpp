@@ -52,7 +52,7 @@ protected:
         defaults.setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
     }
     void TearDown() override {
-        StartSideWork::release();   // a test that held it and failed leaves no gate closed
+        StartSideWork::release();  // a test that held it and failed leaves no gate closed
         // The window's root keeps the home until the fixture takes it away, at rest.
         home.reset();
         nav.reset();
@@ -82,7 +82,8 @@ protected:
     static constexpr const char* kImageHostKey = "ImageHost";
     // The version check's alert, answered by the test.
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
-    ScreenServices::Replacement services{{.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
+    ScreenServices::Replacement services{
+        {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
     bool gridRegistered = false;
     pf::Ref<K6HomeViewController> home;
     pf::Ref<ZVPortraitNavigationController> nav;
@@ -102,7 +103,9 @@ TEST_F(HomeScreenTest, LoadsTheHomeAndKeepsItForTheNextStart) {
     EXPECT_FALSE(home->aTableView()->isHidden());
     ASSERT_TRUE(home->bannerView());
     EXPECT_EQ(home->bannerView()->bannerItems().size(), 6u);
-    if (gridRegistered) { EXPECT_TRUE(home->toolListView()); }
+    if (gridRegistered) {
+        EXPECT_TRUE(home->toolListView());
+    }
     EXPECT_TRUE(ui().findByText(K6HomeViewController::kTitle));
     writeScreenshot("K6HomeViewController-loaded");
 
@@ -146,9 +149,20 @@ TEST_F(HomeScreenTest, FailureWithToolsShownUsesTheResultBar) {
         portal::Fault fault;
         const char* text;
     } cases[] = {
-        {[] { portal::Fault f; f.path = "/gameAssistant/index.json"; f.cutConnection = true; return f; }(),
+        {[] {
+             portal::Fault f;
+             f.path = "/gameAssistant/index.json";
+             f.cutConnection = true;
+             return f;
+         }(),
          "网络不给力，请稍后再试"},
-        {[] { portal::Fault f; f.path = "/gameAssistant/index.json"; f.resCode = 13; return f; }(), "加载失败，请稍后再试"},
+        {[] {
+             portal::Fault f;
+             f.path = "/gameAssistant/index.json";
+             f.resCode = 13;
+             return f;
+         }(),
+         "加载失败，请稍后再试"},
     };
     for (const auto& c : cases) {
         portal()->addFault(c.fault);
@@ -166,8 +180,8 @@ TEST_F(HomeScreenTest, EmptyHome) {
     portal::Fault fault;
     fault.path = "/gameAssistant/index.json";
     fault.resCode = 0;
-    fault.data = pf::Value(pf::Dictionary{{"bannerList", pf::Array{}}, {"recommendInfoList", pf::Array{}},
-                                          {"toolList", pf::Array{}}});
+    fault.data = pf::Value(
+        pf::Dictionary{{"bannerList", pf::Array{}}, {"recommendInfoList", pf::Array{}}, {"toolList", pf::Array{}}});
     portal()->addFault(fault);
     show();
     ASSERT_TRUE(waitForHome());
@@ -351,10 +365,9 @@ TEST_F(HomeScreenTest, TapsOpenTheirScreens) {
     nav->popToRootViewControllerAnimated(false);
     home->meButtonPressed();
     ui().advance(1.0);
-    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVInfoViewController infoId=5002",
-                                                          "JVInfoViewController infoId=5006",
-                                                          "JVGlobalSearchViewController",
-                                                          "JVMeViewController hideAudioBar=1"}));
+    EXPECT_EQ(screens.opened(),
+              (std::vector<std::string>{"JVInfoViewController infoId=5002", "JVInfoViewController infoId=5006",
+                                        "JVGlobalSearchViewController", "JVMeViewController hideAudioBar=1"}));
 }
 
 TEST_F(HomeScreenTest, GuestMeButtonPresentsTheLoginAndNobodyIsForcedToIt) {
@@ -408,7 +421,7 @@ TEST_F(HomeScreenTest, SuggestionTablesAreAskedAtLoadAndAfterAnAccountChange) {
     const std::string friends = "/info/getUserInputTipList.json", subjects = "/info/getSubjectInputTipList.json";
     const struct {
         int32_t loginType;
-        int friendCalls, subjectCalls;   // at load; an account change asks the same again
+        int friendCalls, subjectCalls;  // at load; an account change asks the same again
     } cases[] = {{0, 1, 1}, {5, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.loginType);

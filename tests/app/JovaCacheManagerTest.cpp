@@ -41,9 +41,11 @@ protected:
 };
 
 TEST(JovaCacheManagerSize, TextByUnit) {
-    const struct { int64_t bytes; const char* text; } cases[] = {
-        {1073741824LL, "1.00GB"}, {1073741823LL, "1023MB"}, {1048575LL, "0MB"},
-        {1048576LL, "1MB"},       {0, "0MB"},
+    const struct {
+        int64_t bytes;
+        const char* text;
+    } cases[] = {
+        {1073741824LL, "1.00GB"}, {1073741823LL, "1023MB"}, {1048575LL, "0MB"}, {1048576LL, "1MB"}, {0, "0MB"},
     };
     for (const auto& c : cases) EXPECT_EQ(JovaCacheManager::sizeTextWithBytes(c.bytes), c.text) << c.bytes;
 }

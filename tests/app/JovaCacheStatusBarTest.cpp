@@ -9,9 +9,8 @@ namespace {
 class JovaCacheStatusBarTest : public pftest::ManualClockTest {
 protected:
     void SetUp() override {
-        JovaCacheStatusBar::setTipPresenter([this](const std::optional<std::string>& t) {
-            tips.push_back(t.value_or("<hidden>"));
-        });
+        JovaCacheStatusBar::setTipPresenter(
+            [this](const std::optional<std::string>& t) { tips.push_back(t.value_or("<hidden>")); });
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
             "CleanCacheAnimateFinish", pf::Value(), [this](const pf::Notification&) { ++finished; });
     }

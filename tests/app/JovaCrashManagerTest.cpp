@@ -17,7 +17,8 @@ protected:
         server.respond("/ft/commentInner.fb", pftest::ScriptedResponse{.body = "true"});
     }
     void crash(const std::string& reason) {
-        ZVCrashReporter::sharedInstance().saveException({.name = "NSRangeException", .reason = reason, .userInfo = {}, .callStack = {}});
+        ZVCrashReporter::sharedInstance().saveException(
+            {.name = "NSRangeException", .reason = reason, .userInfo = {}, .callStack = {}});
     }
     // Runs one start's check and waits for its report to end.
     bool startAndReport() {

@@ -71,7 +71,7 @@ TEST_F(ListBackgroundsTest, ListsLieOnThePageTextureOnce) {
         const char* className;
         pf::Dictionary parameters;
     } cases[] = {
-        {"JVMeRelationListViewController", {{"type", 1}}},   // 我的关注
+        {"JVMeRelationListViewController", {{"type", 1}}},  // 我的关注
         {"JVMeRelationListViewController", {{"type", 2}}},
         {"JVMeMsgListViewController", {{"type", 1}}},
         {"JVMeMsgListViewController", {{"type", 2}}},

@@ -120,7 +120,8 @@ TEST_F(LoadingScreenTest, RefusedStoredAccountIsDroppedAndStartGoesOn) {
         auto stored = RunInfo::storedUserRecord(RunInfo::kKeyOfCurrentUser).as<JVUser>();
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->userId(), "g1");
-        s->onRequestHeadInfosResult(ZVTaskResult::failResultWithError(pf::Error("kZVHTTPConnectionErrorDomain", 2)), {});
+        s->onRequestHeadInfosResult(ZVTaskResult::failResultWithError(pf::Error("kZVHTTPConnectionErrorDomain", 2)),
+                                    {});
         EXPECT_EQ(r->events, (std::vector<std::string>{"success"})) << c.code;
     }
 }
@@ -153,7 +154,8 @@ TEST_F(LoadingScreenTest, CoverFlagsFromTheReplyAndTheArchive) {
     storeHeadInfos(4);
     for (int i = 0; i < 20; ++i) {
         auto s = pf::make<JVLoadingViewController>();
-        s->onRequestHeadInfosResult(ZVTaskResult::failResultWithError(pf::Error("kZVHTTPConnectionErrorDomain", 2)), {});
+        s->onRequestHeadInfosResult(ZVTaskResult::failResultWithError(pf::Error("kZVHTTPConnectionErrorDomain", 2)),
+                                    {});
         EXPECT_TRUE(info.hasCover());
         EXPECT_GE(info.headInfoIndex(), 0);
         EXPECT_LE(info.headInfoIndex(), 3);

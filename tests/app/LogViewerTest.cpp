@@ -75,7 +75,8 @@ protected:
 
 TEST_F(IntroTest, ShowsThePictureUnderTheName) {
     auto screen = show(pf::make<JVIntroViewController>());
-    EXPECT_TRUE(ui().findByText("《" + pf::Bundle::main().objectForInfoDictionaryKey("InAppName").stringValue() + "》"));
+    EXPECT_TRUE(
+        ui().findByText("《" + pf::Bundle::main().objectForInfoDictionaryKey("InAppName").stringValue() + "》"));
     EXPECT_GT(screen->mainScrollVIew()->contentSize().height, 504.f) << "the picture is longer than the screen";
     writeScreenshot("JVIntroViewController");
 }

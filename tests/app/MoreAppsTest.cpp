@@ -75,7 +75,8 @@ TEST_F(MoreAppsTest, AnEndlessListFallsBackToTheKeptOne) {
     server().respond(path, {.body = kServerList, .contentType = "application/json"});
     show(pf::make<JVMoreAppsViewController>());
     leaveScreens(false);
-    const auto keptBytes = pf::UserDefaults::standard().dataForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
+    const auto keptBytes =
+        pf::UserDefaults::standard().dataForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData);
     ASSERT_TRUE(keptBytes);
 
     server().respond(path, {.body = "[", .contentType = "application/json", .endless = true});
@@ -84,7 +85,8 @@ TEST_F(MoreAppsTest, AnEndlessListFallsBackToTheKeptOne) {
     EXPECT_EQ(names(*screen), std::vector<std::string>{"星港卡牌助手"});
     EXPECT_TRUE(server().waitForEndlessBodiesCut(1));
     EXPECT_GT(server().endlessBytesSent(), JVMoreAppsViewController::kMaxListBytes);
-    EXPECT_LT(server().endlessBytesSent(), JVMoreAppsViewController::kMaxListBytes + pftest::TestHttpServer::kBytesInFlight);
+    EXPECT_LT(server().endlessBytesSent(),
+              JVMoreAppsViewController::kMaxListBytes + pftest::TestHttpServer::kBytesInFlight);
     EXPECT_EQ(pf::UserDefaults::standard().dataForKey(JVMoreAppsViewController::kKeyOfMoreApplicationsData), keptBytes);
 }
 

@@ -60,7 +60,8 @@ protected:
     }
     std::vector<std::string> authorsOfPostsWith(const std::string& text) {
         std::vector<std::string> out;
-        for (const auto& row : portal()->query("SELECT user_id FROM infos WHERE body LIKE ?", {pf::Value("%" + text + "%")}))
+        for (const auto& row :
+             portal()->query("SELECT user_id FROM infos WHERE body LIKE ?", {pf::Value("%" + text + "%")}))
             out.push_back(row.find("user_id") ? row.find("user_id")->stringValue() : "?");
         return out;
     }

@@ -41,7 +41,8 @@ TEST(PrivateHome, StoresLogsAndSettingsAreReadableByTheUserOnly) {
         struct stat st {};
         ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
         const unsigned mode = st.st_mode & 0777;
-        if (S_ISDIR(st.st_mode) && mode != 0700) open.push_back(it->path().string() + " folder " + std::to_string(mode));
+        if (S_ISDIR(st.st_mode) && mode != 0700)
+            open.push_back(it->path().string() + " folder " + std::to_string(mode));
         if (S_ISREG(st.st_mode)) {
             ++files;
             if (mode != 0600) open.push_back(it->path().string() + " file " + std::to_string(mode));
@@ -49,7 +50,7 @@ TEST(PrivateHome, StoresLogsAndSettingsAreReadableByTheUserOnly) {
     }
     DADatabase::selfDestroy();
     pf::Sandbox::setHomePath(previous);
-    EXPECT_GE(files, 5u);   // ud.db, the statistics queue, log.txt, the settings, the keychain
+    EXPECT_GE(files, 5u);  // ud.db, the statistics queue, log.txt, the settings, the keychain
     EXPECT_TRUE(open.empty()) << [&] {
         std::string all;
         for (const auto& p : open) all += p + "\n";

@@ -76,11 +76,11 @@ protected:
 TEST_F(PushRegistrationTest, RegisterQueryInItsOrder) {
     std::string url = RegisterPushDeviceTask::requestURL(std::string("1001"), "abcdef0123", false);
     std::string query = url.substr(url.find('?') + 1);
-    std::string expected =
-        "uid=abcdef0123&productId=6&version=" + pf::Bundle::main().bundleVersion() +
-        "&os=ios&platform=iphone&screenPix=320/" + std::to_string(int(pf::Device::current().screenHeight())) +
-        "&deviceId=&newDeviceId=" + IdentifierAddition::uniqueGlobalDeviceIdentifier() +
-        "&thirdparty=" + BuildInfo::getAppChannelString() + "&pgv=1001&protocol=1.2.0&osVersion=";
+    std::string expected = "uid=abcdef0123&productId=6&version=" + pf::Bundle::main().bundleVersion() +
+                           "&os=ios&platform=iphone&screenPix=320/" +
+                           std::to_string(int(pf::Device::current().screenHeight())) +
+                           "&deviceId=&newDeviceId=" + IdentifierAddition::uniqueGlobalDeviceIdentifier() +
+                           "&thirdparty=" + BuildInfo::getAppChannelString() + "&pgv=1001&protocol=1.2.0&osVersion=";
     EXPECT_EQ(query.substr(0, expected.size()), expected);
     EXPECT_EQ(url.substr(0, url.find('?')), server.baseUrl() + "/pns/service/register");
 
@@ -89,12 +89,15 @@ TEST_F(PushRegistrationTest, RegisterQueryInItsOrder) {
     EXPECT_EQ(unregister, server.baseUrl() + "/pns/service/unregister?uid=t&productId=6&version=" +
                               pf::Bundle::main().bundleVersion());
     // Outside values cannot add query parts of their own.
-    EXPECT_EQ(RegisterPushDeviceTask::requestURL(std::string("1&pgv=x"), "t", false).find("&pgv=x"),
-              std::string::npos);
+    EXPECT_EQ(RegisterPushDeviceTask::requestURL(std::string("1&pgv=x"), "t", false).find("&pgv=x"), std::string::npos);
 }
 
 TEST(PushPlatform, FromDeviceFamilies) {
-    const struct { pf::Value families; bool pad; const char* platform; } cases[] = {
+    const struct {
+        pf::Value families;
+        bool pad;
+        const char* platform;
+    } cases[] = {
         {pf::Value(), true, "iphone"},
         {pf::Value(pf::Array{}), true, "iphone"},
         {pf::Value(pf::Array{1}), true, "iphone"},
@@ -117,7 +120,7 @@ TEST_F(PushRegistrationTest, SwitchingAccountsMovesTheRegistration) {
     EXPECT_EQ(requests[0].param("pgv"), "A");
     EXPECT_EQ(requests[0].param("uid"), "a1b2c3");
 
-    change(user("A"));   // the same id again does nothing
+    change(user("A"));  // the same id again does nothing
     server.clearRequests();
     change(user("B"));
     requests = waitRequests(2);
@@ -156,7 +159,7 @@ TEST_F(PushRegistrationTest, NoTokenNoRequestButTheAccountIsNoted) {
 }
 
 TEST_F(PushRegistrationTest, TokenArrivingAfterTheLoginRegistersThatAccount) {
-    manager->didReceivePushDeviceToken("early");   // before any login: stored only
+    manager->didReceivePushDeviceToken("early");  // before any login: stored only
     settle();
     EXPECT_EQ(server.requestCount(), 0u);
     JovaActionOnLoginManager::setPushDeviceToken("");
@@ -171,19 +174,22 @@ TEST_F(PushRegistrationTest, TokenArrivingAfterTheLoginRegistersThatAccount) {
     EXPECT_EQ(requests[0].param("uid"), "beef");
     EXPECT_EQ(JovaActionOnLoginManager::pushDeviceToken(), "beef");
 
-    manager->didReceivePushDeviceToken("beef");   // the same token again: nothing new
+    manager->didReceivePushDeviceToken("beef");  // the same token again: nothing new
     settle();
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(PushRegistrationTest, SnsTokensHandedToUnauthorisedPlatforms) {
     services->authorized.insert(5);
-    const struct { int32_t loginType; std::vector<std::string> calls; } cases[] = {
+    const struct {
+        int32_t loginType;
+        std::vector<std::string> calls;
+    } cases[] = {
         {2, {"scope:u2", "token:1:{\"access_token\":\"tok\",\"uid\":\"sns\"}", "sync", "unread", "messages"}},
         {1, {"scope:u1", "token:2:access_token=tok&openid=sns", "sync", "unread", "messages"}},
-        {3, {"scope:u3", "sync", "unread", "messages"}},   // Renren already authorised
-        {6, {"scope:u6", "sync", "unread", "messages"}},   // QQ hands nothing over
-        {5, {"scope:u5", "unread", "messages"}},           // a guest starts no sync
+        {3, {"scope:u3", "sync", "unread", "messages"}},  // Renren already authorised
+        {6, {"scope:u6", "sync", "unread", "messages"}},  // QQ hands nothing over
+        {5, {"scope:u5", "unread", "messages"}},          // a guest starts no sync
     };
     for (const auto& c : cases) {
         services->calls.clear();

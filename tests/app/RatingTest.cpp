@@ -56,7 +56,7 @@ TEST_F(RatingTest, LaterAsksAgainAfterFiveLaunchesAndFiveDays) {
     invitor.triggerEvent(AppStoreScoreInvitor::EnterArticle);
     invitor.triggerEvent(AppStoreScoreInvitor::ShowTips);
     ASSERT_EQ(prompts(), 1u);
-    presenter->alerts[0].clicked(2);   // 下次再说
+    presenter->alerts[0].clicked(2);  // 下次再说
     const int64_t postponed = int64_t(pf::Clock::current().now().timeIntervalSince1970());
     EXPECT_EQ(invitor.status(), AppStoreScoreInvitor::Postponed);
     EXPECT_EQ(invitor.launchCount(), 0);
@@ -90,7 +90,9 @@ TEST_F(RatingTest, FinalAnswersEndItUntilANewerVersion) {
         ASSERT_FALSE(presenter->alerts.empty());
         presenter->alerts.back().clicked(answer);
         EXPECT_EQ(invitor.status(), answer == 0 ? AppStoreScoreInvitor::Refused : AppStoreScoreInvitor::Rated);
-        if (answer == 1) { EXPECT_EQ(presenter->opened.back(), ApiConfiguration::appStoreURL()); }
+        if (answer == 1) {
+            EXPECT_EQ(presenter->opened.back(), ApiConfiguration::appStoreURL());
+        }
         size_t before = prompts();
         clock.advance(30 * 86400);
         auto& later = newRun();
@@ -103,7 +105,8 @@ TEST_F(RatingTest, FinalAnswersEndItUntilANewerVersion) {
 }
 
 TEST_F(RatingTest, ANewerVersionStartsOverButKeepsThePostponement) {
-    pf::Dictionary stored{{"lastVersion", "1.0"}, {"launchCount", 5}, {"status", 2}, {"lastShowTipsTimestamp", 1700000000}};
+    pf::Dictionary stored{
+        {"lastVersion", "1.0"}, {"launchCount", 5}, {"status", 2}, {"lastShowTipsTimestamp", 1700000000}};
     ASSERT_TRUE(pf::PropertyList::writeFile(pf::Value(stored), AppStoreScoreInvitor::localFilePath(),
                                             pf::PropertyList::Format::Xml));
     auto& invitor = newRun();
@@ -117,7 +120,8 @@ TEST_F(RatingTest, StorePageOpensForPageTypesZeroAndOne) {
     EXPECT_TRUE(AppShow::showInAppStoreWithAppId("1000000001", 0));
     EXPECT_TRUE(AppShow::showInAppStoreWithAppId("1000000001", 1));
     EXPECT_FALSE(AppShow::showInAppStoreWithAppId("1000000001", 2));
-    EXPECT_EQ(presenter->opened, (std::vector<std::string>{ApiConfiguration::appStoreURL(), ApiConfiguration::appStoreURL()}));
+    EXPECT_EQ(presenter->opened,
+              (std::vector<std::string>{ApiConfiguration::appStoreURL(), ApiConfiguration::appStoreURL()}));
 }
 
 }  // namespace

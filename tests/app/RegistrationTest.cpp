@@ -53,8 +53,9 @@ std::vector<std::string> names(const std::vector<apptest::NameUse>& uses) {
 
 TEST(ClassNameScanner, FindsTheNamesCodeAsksFor) {
     ClassNameScanner scanner;
-    scanner.addHeader("// class NotAClass {\nclass Declared : public pf::View {\nclass Forward;\nstruct Row {\n"
-                      "K5_FIXED_LIST_PARSER(List_Fixed_Parser, 3)\n");
+    scanner.addHeader(
+        "// class NotAClass {\nclass Declared : public pf::View {\nclass Forward;\nstruct Row {\n"
+        "K5_FIXED_LIST_PARSER(List_Fixed_Parser, 3)\n");
     EXPECT_EQ(scanner.declaredClasses(), (std::set<std::string>{"Declared", "List_Fixed_Parser", "Row"}));
     const struct {
         const char* source;
@@ -83,8 +84,7 @@ TEST(ClassNameScanner, FindsTheNamesCodeAsksFor) {
         {"auto js = R\"js(openScreen(\"InAScript\"))js\";", {}},
         {R"(auto name = std::string("Declared") + "s";)", {"Declared"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(names(scanner.namesAskedFor(c.source, "x.cpp")), c.found) << c.source;
+    for (const auto& c : cases) EXPECT_EQ(names(scanner.namesAskedFor(c.source, "x.cpp")), c.found) << c.source;
 }
 
 TEST(ClassNameScanner, ReportsWhereANameIsAsked) {
@@ -101,8 +101,10 @@ TEST(Registration, AFailureNamesTheFunctionToEdit) {
         std::string place;
     } cases[] = {
         {"JVMeAtMeInfoListViewController", "src/timeline/TimelineRegistration.cpp, registerTimelineClasses()"},
-        {"JVPhotoFilterController", "src/compose/screens/ComposeScreensRegistration.cpp, registerComposeScreenClasses()"},
-        {"BetMatchesResponseParser", "src/betting/parsers/BettingParsersRegistration.cpp, registerBettingParserClasses()"},
+        {"JVPhotoFilterController",
+         "src/compose/screens/ComposeScreensRegistration.cpp, registerComposeScreenClasses()"},
+        {"BetMatchesResponseParser",
+         "src/betting/parsers/BettingParsersRegistration.cpp, registerBettingParserClasses()"},
         {"List_Info_Parser", "src/api/ApiRegistration.cpp, registerApiClasses()"},
         {"NoSuchClassYet", pftest::kRegistrationRule},
     };
@@ -125,11 +127,13 @@ TEST(Registration, EveryClassAskedForByNameInTheSystemIsRegistered) {
 
     // The scan reached the router's rows, the native tools, the request table, the block cells and
     // the look-ups of other modules.
-    for (const char* name : {"JVInfoViewController", "JVSquareHotTopic_InfoListViewController", "K6ToolLotteryViewController",
-                             "List_Info_Parser", "BetMatchesResponseParser", "JVBetsInfoBlockCell", "K6ToolListView",
-                             "JVPhotoFilterController", "JVGameListViewController"})
+    for (const char* name :
+         {"JVInfoViewController", "JVSquareHotTopic_InfoListViewController", "K6ToolLotteryViewController",
+          "List_Info_Parser", "BetMatchesResponseParser", "JVBetsInfoBlockCell", "K6ToolListView",
+          "JVPhotoFilterController", "JVGameListViewController"})
         EXPECT_TRUE(seen.count(name)) << name << " was not found in the sources";
-    for (const auto& [name, why] : kNotAskedFor) EXPECT_TRUE(seen.count(name)) << name << " is no longer spelled out: " << why;
+    for (const auto& [name, why] : kNotAskedFor)
+        EXPECT_TRUE(seen.count(name)) << name << " is no longer spelled out: " << why;
 }
 
 namespace {
@@ -144,7 +148,7 @@ std::vector<std::string> registeredButNotNamedByATest(const std::regex& kind, si
             const auto name = entry.path().filename().string();
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             if (registrationsOnly && name.find("Registration.cpp") == std::string::npos) continue;
-            if (name == "RegistrationTest.cpp") continue;   // this file names classes without testing them
+            if (name == "RegistrationTest.cpp") continue;  // this file names classes without testing them
             std::ifstream in(entry.path());
             std::stringstream text;
             text << in.rdbuf();
@@ -157,7 +161,8 @@ std::vector<std::string> registeredButNotNamedByATest(const std::regex& kind, si
     auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     std::vector<std::string> untested;
     registered = 0;
-    for (std::sregex_iterator it(registrations.begin(), registrations.end(), kind), end; it != end; ++it, ++registered) {
+    for (std::sregex_iterator it(registrations.begin(), registrations.end(), kind), end; it != end;
+         ++it, ++registered) {
         const std::string name = (*it)[1].str();
         bool named = false;
         for (size_t at = tests.find(name); at != std::string::npos && !named; at = tests.find(name, at + 1))
@@ -173,7 +178,8 @@ std::vector<std::string> registeredButNotNamedByATest(const std::regex& kind, si
 // Every screen registered by name is shown by some test: a new screen without one fails here.
 TEST(Registration, EveryRegisteredScreenHasATest) {
     size_t screens = 0;
-    for (const auto& name : registeredButNotNamedByATest(std::regex(R"(ClassRegistry::add<(\w+ViewController)\b)"), screens))
+    for (const auto& name :
+         registeredButNotNamedByATest(std::regex(R"(ClassRegistry::add<(\w+ViewController)\b)"), screens))
         ADD_FAILURE() << name << " is registered but no test shows it: write tests/<subsystem>/<Screen>Test.cpp on "
                       << "pftest::ScreenTest (docs/screens.md, \"Testing a screen\")";
     EXPECT_GE(screens, 50u) << "the registered screens were not found";
@@ -183,16 +189,23 @@ TEST(Registration, EveryRegisteredScreenHasATest) {
 // fails for a listed parser that is named), so it only shrinks.
 namespace {
 const std::set<std::string> kParsersWithoutATestYet = {
-    "FeedbackResponseParser", "FeedbackUploadAttachmentsResponseParser", "List_Me_Discuss_BeCommented_Parser",
-    "List_Me_Discuss_BeMentioned_Parser", "List_Subs_Hot_Subject_Parser", "List_Subs_Latest_Subjects_Parser",
-    "List_User_Discuss_Parser", "List_User_Info_Commented_Parser", "List_User_Info_Praised_Parser",
+    "FeedbackResponseParser",
+    "FeedbackUploadAttachmentsResponseParser",
+    "List_Me_Discuss_BeCommented_Parser",
+    "List_Me_Discuss_BeMentioned_Parser",
+    "List_Subs_Hot_Subject_Parser",
+    "List_Subs_Latest_Subjects_Parser",
+    "List_User_Discuss_Parser",
+    "List_User_Info_Commented_Parser",
+    "List_User_Info_Praised_Parser",
 };
 }  // namespace
 
 // Every reply parser registered by name is parsed in some test: a new parser without one fails here.
 TEST(Registration, EveryRegisteredParserHasATest) {
     size_t parsers = 0;
-    const auto untested = registeredButNotNamedByATest(std::regex(R"(ClassRegistry::add<(\w+(?:Parser|Parse))\b)"), parsers);
+    const auto untested =
+        registeredButNotNamedByATest(std::regex(R"(ClassRegistry::add<(\w+(?:Parser|Parse))\b)"), parsers);
     for (const auto& name : untested)
         EXPECT_TRUE(kParsersWithoutATestYet.count(name))
             << name << " is registered but no test parses a reply with it: add its cases to tests/api/ParserTest.cpp "
@@ -205,24 +218,39 @@ TEST(Registration, EveryRegisteredParserHasATest) {
 
 TEST(StaticRegistrarScanner, FindsCodeRunAtLoad) {
     const std::string definitions = R"cpp(
-struct Registrar { explicit Registrar(const char* name); };
-class Installer : public pf::Object {
-public:
-    Installer() { install(); }
-};
-struct Counted { int count = countAll(); };
-struct Row { const char* name; int size; };
-class Plain { public: Plain() = default; static Plain* make(int size = defaultSize()); };
+        struct Registrar {
+            explicit Registrar(const char* name);
+        };
+        class Installer : public pf::Object {
+        public:
+            Installer() { install(); }
+        };
+        struct Counted {
+            int count = countAll();
+        };
+        struct Row {
+            const char* name;
+            int size;
+        };
+        class Plain {
+        public:
+            Plain() = default;
+            static Plain* make(int size = defaultSize());
+        };
 #define REGISTER_SCREEN(X) const bool registered##X = registerScreen(#X);
-#define DECLARE_ROW(X) struct X##Row { int size; };
-)cpp";
+#define DECLARE_ROW(X) \
+            struct X##Row {    \
+                int size;      \
+            };
+    )cpp";
     const struct {
         const char* source;
         std::vector<std::string> found;
     } cases[] = {
         // Run at load.
         {"const bool installed = [] { DraftsListMaker::install(make); return true; }();", {"a lambda run at load"}},
-        {"namespace { const bool viaBraces{[]() mutable -> bool { install(); return true; }()}; }", {"a lambda run at load"}},
+        {"namespace { const bool viaBraces{[]() mutable -> bool { install(); return true; }()}; }",
+         {"a lambda run at load"}},
         {"static bool registered = registerThings();", {"a call of registerThings at load"}},
         {"namespace a { namespace { const int dummy = (pf::ClassRegistry::add<Foo, pf::Object>(), 0); } }",
          {"a call of pf::ClassRegistry::add at load"}},
@@ -239,7 +267,8 @@ class Plain { public: Plain() = default; static Plain* make(int size = defaultSi
          {"a function run at load (__attribute__((constructor)"}},
         {"[[gnu::constructor]] void installAll() {}", {"a function run at load ([[gnu::constructor)"}},
         {"struct Holder { inline static const bool done = install(); };", {"a call of install at load"}},
-        {"class Holder {\npublic:\n    static inline Installer installer;\n};", {"an object of Installer made at load"}},
+        {"class Holder {\npublic:\n    static inline Installer installer;\n};",
+         {"an object of Installer made at load"}},
         {"REGISTER_SCREEN(Foo)\nvoid f();", {"in macro REGISTER_SCREEN: a call of registerScreen at load"}},
         {"const std::string Holder::kName = makeName();", {"a call of makeName at load"}},
         // Nothing run at load: constants, tables, declarations, code in function bodies.
@@ -254,7 +283,9 @@ class Plain { public: Plain() = default; static Plain* make(int size = defaultSi
         {"const auto maker = [](const pf::Rect& frame) { return install(frame); };", {}},
         {"void f() { static const bool once = [] { install(); return true; }(); Installer here; }", {}},
         {"Installer::Installer() : count_(countAll()), rows_{makeRows()} { install(); }", {}},
-        {"class Screen : public Base {\n    Screen() : Base(make()) {}\n    int count_ = countAll();\n    static Screen* shared();\n};", {}},
+        {"class Screen : public Base {\n    Screen() : Base(make()) {}\n    int count_ = countAll();\n    static "
+         "Screen* shared();\n};",
+         {}},
         {"DECLARE_ROW(Top)\nenum class Kind { A = 1, B = two() };\nextern \"C\" { int plain; }", {}},
         {"auto js = R\"js(const bool x = [] { install(); }();)js\";\n// static Installer installer;", {}},
     };
@@ -281,8 +312,10 @@ TEST(Registration, NothingInTheSystemRegistersItselfAtLoad) {
     StaticRegistrarScanner scanner;
     for (const auto& [name, why] : kValueMakers) scanner.allowValueMaker(name);
     std::string found;
-    for (const auto& use : scanner.scanTree(std::string(PF_SOURCE_DIR) + "/src")) found += "\n  " + use.where + ": " + use.what;
-    EXPECT_TRUE(found.empty()) << "code run while the libraries load; register it in the module's register function:" << found;
+    for (const auto& use : scanner.scanTree(std::string(PF_SOURCE_DIR) + "/src"))
+        found += "\n  " + use.where + ": " + use.what;
+    EXPECT_TRUE(found.empty()) << "code run while the libraries load; register it in the module's register function:"
+                               << found;
     EXPECT_GT(scanner.filesScanned(), 1000u);
     for (const auto& [name, why] : kValueMakers)
         EXPECT_TRUE(scanner.valueMakersSeen().count(name)) << name << " is no longer used at load: " << why;
@@ -297,7 +330,8 @@ TEST(Registration, NothingInThePortalRegistersItselfAtLoad) {
     StaticRegistrarScanner scanner;
     for (const auto& [name, why] : kValueMakers) scanner.allowValueMaker(name);
     std::string found;
-    for (const auto& use : scanner.scanTree(std::string(PF_SOURCE_DIR) + "/portal")) found += "\n  " + use.where + ": " + use.what;
+    for (const auto& use : scanner.scanTree(std::string(PF_SOURCE_DIR) + "/portal"))
+        found += "\n  " + use.where + ": " + use.what;
     EXPECT_TRUE(found.empty()) << "code run while the portal loads; add the call in its area's register function "
                                   "(portal/lib/portal/<Area>Endpoints.cpp, register<Area>Endpoints()):"
                                << found;
@@ -309,7 +343,7 @@ TEST(Registration, EveryInfoBlockTypeHasItsCellClass) {
     for (int32_t type = 0; type <= 200; ++type) {
         const std::string block = InfoBlock::classWithType(type);
         const std::string cell = JVInfoBlockCellFactory::cellClassForBlockType(type);
-        if (block.empty() || type == 10) continue;   // the discussion block is drawn by the screen itself
+        if (block.empty() || type == 10) continue;  // the discussion block is drawn by the screen itself
         EXPECT_TRUE(pf::ClassRegistry::isRegistered(block)) << type;
         EXPECT_TRUE(JVInfoBlockCellFactory::isCellClassRegistered(cell)) << type << " " << cell;
     }

@@ -52,7 +52,7 @@ TEST_F(RouterTest, TypeIdAndNamePickTheScreen) {
     struct Case {
         int32_t type;
         std::optional<std::string> id, name;
-        std::string opened;   // "" when nothing opens
+        std::string opened;  // "" when nothing opens
     };
     const Case cases[] = {
         {1, "5", std::nullopt, "JVInfoViewController infoId=5"},
@@ -144,9 +144,9 @@ TEST_F(RouterTest, LaunchActionsAndDeepLinkUrlsTakeTheSameEntry) {
     // A "uid" parameter before "id" does not hide the entry's id.
     router->switchToVCWithExternUrl(pf::Url("https://www.example.org/s?type=1&uid=10001&id=8001"), nav);
     settle();
-    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVSubjectViewController subjectName=炉石传说",
-                                                          "JVUserViewController userId=10002",
-                                                          "JVInfoViewController infoId=8001"}));
+    EXPECT_EQ(screens.opened(),
+              (std::vector<std::string>{"JVSubjectViewController subjectName=炉石传说",
+                                        "JVUserViewController userId=10002", "JVInfoViewController infoId=8001"}));
 }
 
 TEST_F(RouterTest, UnknownClassOpensTheNotAvailablePage) {
@@ -205,7 +205,8 @@ TEST_F(RouterTest, CellularPromptPlaysOnlyAfterContinue) {
     ZVConsole::setSink(nullptr);
     ASSERT_EQ(screens.opened().size(), 1u);
     EXPECT_EQ(screens.screens()[0]->className(), "JVPlayerViewController");
-    EXPECT_EQ(pf::Value(screens.screens()[0]->parameters())["videoUrl"].stringValue(), "https://live.example.org/a.m3u8");
+    EXPECT_EQ(pf::Value(screens.screens()[0]->parameters())["videoUrl"].stringValue(),
+              "https://live.example.org/a.m3u8");
     EXPECT_EQ(nav->presentedViewController(), screens.screens()[0]);
     EXPECT_EQ(stat.size(), 1u);
 
@@ -300,7 +301,8 @@ TEST_F(RouterTest, WriteScreenOpensModallyWithTheText) {
     pftest::RecordedScreens screens;
     router->switchToWriteWithText("#话题# 你好", nav);
     settle();
-    EXPECT_EQ(screens.opened(), (std::vector<std::string>{"JVWriteViewController controllerType=0 preString=#话题# 你好"}));
+    EXPECT_EQ(screens.opened(),
+              (std::vector<std::string>{"JVWriteViewController controllerType=0 preString=#话题# 你好"}));
     auto presented = std::dynamic_pointer_cast<pf::NavigationController>(nav->presentedViewController());
     ASSERT_TRUE(presented);
     EXPECT_EQ(presented->topViewController(), screens.screens()[0]);

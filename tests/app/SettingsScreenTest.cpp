@@ -56,7 +56,8 @@ protected:
         JovaSettingManager::resetSharedInstance();
     }
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
-    ScreenServices::Replacement services{{.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
+    ScreenServices::Replacement services{
+        {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
 
     std::vector<portal::RequestRecord> requestsTo(const std::string& apiPath) {
         std::vector<portal::RequestRecord> found;
@@ -86,7 +87,7 @@ protected:
 TEST_F(SettingsTest, RowsFollowTheSessionState) {
     const struct {
         const char* name;
-        int32_t loginType;         // -1: nobody signed in
+        int32_t loginType;  // -1: nobody signed in
         bool storedAccounts;
         bool showMoreApps;
         bool newVersion;
@@ -142,10 +143,12 @@ TEST_F(SettingsTest, SectionHeadersStandApartFromTheirRows) {
     ASSERT_TRUE(rowBg && rowBg->image());
     const auto p = rowBg->image()->pixelAt(rowBg->image()->pixelWidth() / 2, rowBg->image()->pixelHeight() / 2);
     const pf::Color band = header->backgroundColor();
-    EXPECT_GT(std::fabs(luminance(band.red, band.green, band.blue) - luminance(p.r / 255.f, p.g / 255.f, p.b / 255.f)), 0.03f)
+    EXPECT_GT(std::fabs(luminance(band.red, band.green, band.blue) - luminance(p.r / 255.f, p.g / 255.f, p.b / 255.f)),
+              0.03f)
         << "the header's band is not the rows' white";
     const pf::Color words = title->textColor(), rowWords = row->titleLabel()->textColor();
-    EXPECT_GT(std::fabs(luminance(words.red, words.green, words.blue) - luminance(rowWords.red, rowWords.green, rowWords.blue)),
+    EXPECT_GT(std::fabs(luminance(words.red, words.green, words.blue) -
+                        luminance(rowWords.red, rowWords.green, rowWords.blue)),
               0.1f)
         << "the header's words are not the rows' words";
     writeScreenshot("JVSettingsViewController-sections");
@@ -223,19 +226,19 @@ TEST_F(SettingsTest, PushOutcomeByRecordKind) {
     const struct {
         bool fails;
         bool isNew;
-        bool uploaded;   // the file afterwards
+        bool uploaded;  // the file afterwards
         bool stamped;
     } cases[] = {
         {false, true, true, false},
         {false, false, true, false},
         {true, true, false, true},
-        {true, false, false, false},   // the file already holds it as not uploaded
+        {true, false, false, false},  // the file already holds it as not uploaded
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fails ? "fail" : "success") + (c.isNew ? " new" : " start-up"));
         auto change = pf::make<AppSetting>();
         change->setSound(false);
-        change->setIsUploaded(c.isNew);   // a start-up record was stored as not uploaded
+        change->setIsUploaded(c.isNew);  // a start-up record was stored as not uploaded
         if (!c.isNew) change->setIsUploaded(false);
         auto previous = pf::make<AppSetting>();
         ASSERT_TRUE((c.isNew ? previous : change)->saveToLocalData());
@@ -248,7 +251,9 @@ TEST_F(SettingsTest, PushOutcomeByRecordKind) {
         auto after = AppSetting::loadFromLocalData();
         EXPECT_EQ(after->isUploaded(), c.uploaded);
         EXPECT_EQ(after->timestamp().isNumber(), c.stamped);
-        if (c.stamped) { EXPECT_EQ(after->timestamp().longLongValue(), JovaSettingManager::nowSeconds()); }
+        if (c.stamped) {
+            EXPECT_EQ(after->timestamp().longLongValue(), JovaSettingManager::nowSeconds());
+        }
         EXPECT_FALSE(after->sound());
         portal()->clearFaults();
     }
@@ -283,7 +288,7 @@ TEST_F(SettingsTest, APushCutByARestartIsSentAtTheNextStart) {
     auto change = pf::make<AppSetting>();
     change->setNewFans(false);
     JovaSettingManager::sharedInstance()->startSynchronismWithSetting(change, true);
-    JovaSettingManager::resetSharedInstance();   // the process ends before the answer
+    JovaSettingManager::resetSharedInstance();  // the process ends before the answer
     runUntilIdle();
     auto stored = AppSetting::loadFromLocalData();
     EXPECT_FALSE(stored->isUploaded());
@@ -319,7 +324,7 @@ TEST_F(SettingsTest, PushSwitchHidesAndShowsTheDetailSections) {
     EXPECT_EQ(table.numberOfSections(), 3);
     auto praise = cellAt(table, 1, 0);
     ASSERT_TRUE(praise);
-    EXPECT_TRUE(praise->swtch()->isOn());   // the earlier value comes back
+    EXPECT_TRUE(praise->swtch()->isOn());  // the earlier value comes back
 }
 
 TEST_F(SettingsTest, LeavingUnchangedSendsNothingAndAChangeIsPushed) {
@@ -330,7 +335,7 @@ TEST_F(SettingsTest, LeavingUnchangedSendsNothingAndAChangeIsPushed) {
     EXPECT_EQ(requestsTo("/set/app_get.json").size(), 1u);
 
     auto screen = show(pf::make<JVPushSettingViewController>());
-    flip(*screen->tableView(), 2, 1);   // sound off
+    flip(*screen->tableView(), 2, 1);  // sound off
     leaveScreens();
     auto sent = requestsTo("/set/app_set.json");
     ASSERT_EQ(sent.size(), 1u);
@@ -344,7 +349,7 @@ TEST_F(SettingsTest, ABubbleReTapCountsAsAChange) {
     auto screen = show(pf::make<JVPopoSettingViewController>());
     writeScreenshot("JVPopoSettingViewController");
     EXPECT_TRUE(screen->setting()->receiveAllMessage());
-    screen->didSelectRowAtIndexPath(*screen->tableView(), pf::IndexPath::forRow(0, 0));   // already ticked
+    screen->didSelectRowAtIndexPath(*screen->tableView(), pf::IndexPath::forRow(0, 0));  // already ticked
     EXPECT_TRUE(screen->isModified());
     leaveScreens();
     EXPECT_EQ(requestsTo("/set/app_set.json").size(), 1u);
@@ -391,9 +396,9 @@ TEST_F(SettingsTest, PushesOffSurviveARestartThroughThePortal) {
     EXPECT_TRUE((*pf::Json::parse(pf::Value(rows[0])["config"].stringValue()))["banPush"].boolValue());
 
     JovaSettingManager::resetSharedInstance();
-    auto fresh = pf::make<AppSetting>();   // the device forgot; the server did not
+    auto fresh = pf::make<AppSetting>();  // the device forgot; the server did not
     ASSERT_TRUE(fresh->saveToLocalData());
-    JovaSettingManager::sharedInstance()->startSynchronism();   // nothing to push
+    JovaSettingManager::sharedInstance()->startSynchronism();  // nothing to push
     EXPECT_FALSE(JovaSettingManager::currentInstance());
     auto again = show(pf::make<JVPushSettingViewController>());
     EXPECT_TRUE(again->setting()->banPush());

@@ -30,14 +30,16 @@ namespace {
 
 // What one run of the program showed and said.
 struct Outcome {
-    int status = -1;   // exit status; -1 when it did not end by itself in time
-    std::vector<std::string> screens;   // the top screen of each window, topmost first
+    int status = -1;                   // exit status; -1 when it did not end by itself in time
+    std::vector<std::string> screens;  // the top screen of each window, topmost first
     std::vector<std::string> texts;
     std::string console;
     bool pictureWritten = false;
 
     bool shows(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
-    bool hasScreen(const std::string& name) const { return std::find(screens.begin(), screens.end(), name) != screens.end(); }
+    bool hasScreen(const std::string& name) const {
+        return std::find(screens.begin(), screens.end(), name) != screens.end();
+    }
     std::string describe() const {
         std::string out = "exit " + std::to_string(status) + "\nscreens:";
         for (const auto& s : screens) out += " " + s;
@@ -77,8 +79,8 @@ int waitForExit(pid_t child, double seconds) {
 class Launch {
 public:
     explicit Launch(const std::vector<std::string>& extraArguments) {
-        std::vector<std::string> args = {K5_PROGRAM,      "--headless",     "--home", folder_.file("home"),
-                                         "--screenshot", picture()};
+        std::vector<std::string> args = {K5_PROGRAM,           "--headless",   "--home",
+                                         folder_.file("home"), "--screenshot", picture()};
         args.insert(args.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -172,7 +174,8 @@ TEST_F(ShippedProgram, DeepLinksOfEveryTargetTypeOpenTheirScreens) {
     // Side by side, each on a new device of its own.
     std::vector<std::unique_ptr<Launch>> launches;
     for (const auto& c : cases)
-        launches.push_back(std::make_unique<Launch>(std::vector<std::string>{"--open-url", portal->origin() + "/share?" + c.query}));
+        launches.push_back(
+            std::make_unique<Launch>(std::vector<std::string>{"--open-url", portal->origin() + "/share?" + c.query}));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].query);
         Outcome run = launches[i]->finish();

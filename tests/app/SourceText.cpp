@@ -60,13 +60,14 @@ void takeDirectives(const std::string& code, std::string& bare, std::vector<Macr
 bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 bool isIdentifier(const std::string& s) {
-    return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) && std::all_of(s.begin(), s.end(), isIdentifierChar);
+    return !s.empty() && !std::isdigit(static_cast<unsigned char>(s[0])) &&
+           std::all_of(s.begin(), s.end(), isIdentifierChar);
 }
 
 SourceText lexSource(const std::string& src) {
     SourceText out;
     out.code = src;
-    std::vector<std::pair<size_t, size_t>> literalSpans;   // contents, between the quotes
+    std::vector<std::pair<size_t, size_t>> literalSpans;  // contents, between the quotes
     size_t i = 0;
     const size_t n = src.size();
     while (i < n) {

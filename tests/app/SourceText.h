@@ -11,20 +11,20 @@
 namespace apptest {
 
 struct Literal {
-    std::string text;   // as written, escapes kept
-    size_t offset;      // of the opening quote
+    std::string text;  // as written, escapes kept
+    size_t offset;     // of the opening quote
 };
 
 struct Macro {
     std::string name;
-    std::string body;   // after its parameters, continuation lines joined
+    std::string body;  // after its parameters, continuation lines joined
 };
 
 struct SourceText {
-    std::string code;                // comments blanked, literals kept
-    std::string bare;                // literals' contents and preprocessor lines blanked too
-    std::vector<Literal> literals;   // ordinary string literals, in order (raw ones are not listed)
-    std::vector<Macro> macros;       // "#define" lines, in order
+    std::string code;               // comments blanked, literals kept
+    std::string bare;               // literals' contents and preprocessor lines blanked too
+    std::vector<Literal> literals;  // ordinary string literals, in order (raw ones are not listed)
+    std::vector<Macro> macros;      // "#define" lines, in order
 };
 
 SourceText lexSource(const std::string& src);

@@ -19,19 +19,65 @@ enum class Brace { Namespace, Class, Enum, Initialiser, Body };
 
 // Names followed by "(" that call nothing at run time, or nothing of ours.
 const std::set<std::string> kNotCalls = {
-    "sizeof", "alignof", "alignas", "decltype", "typeid", "noexcept", "static_cast", "const_cast",
-    "reinterpret_cast", "dynamic_cast", "static_assert", "requires", "defined", "__attribute__",
-    "__declspec", "operator", "return", "if", "while", "for", "switch", "catch", "throw", "new", "delete",
+    "sizeof",
+    "alignof",
+    "alignas",
+    "decltype",
+    "typeid",
+    "noexcept",
+    "static_cast",
+    "const_cast",
+    "reinterpret_cast",
+    "dynamic_cast",
+    "static_assert",
+    "requires",
+    "defined",
+    "__attribute__",
+    "__declspec",
+    "operator",
+    "return",
+    "if",
+    "while",
+    "for",
+    "switch",
+    "catch",
+    "throw",
+    "new",
+    "delete",
     // built-in types as conversions
-    "bool", "char", "short", "int", "long", "float", "double", "unsigned", "signed", "void", "wchar_t",
-    "char8_t", "char16_t", "char32_t", "size_t", "ssize_t", "ptrdiff_t", "intptr_t", "uintptr_t", "int8_t",
-    "int16_t", "int32_t", "int64_t", "uint8_t", "uint16_t", "uint32_t", "uint64_t",
+    "bool",
+    "char",
+    "short",
+    "int",
+    "long",
+    "float",
+    "double",
+    "unsigned",
+    "signed",
+    "void",
+    "wchar_t",
+    "char8_t",
+    "char16_t",
+    "char32_t",
+    "size_t",
+    "ssize_t",
+    "ptrdiff_t",
+    "intptr_t",
+    "uintptr_t",
+    "int8_t",
+    "int16_t",
+    "int32_t",
+    "int64_t",
+    "uint8_t",
+    "uint16_t",
+    "uint32_t",
+    "uint64_t",
 };
 
 // Standard-library names whose call runs code beyond making a value.
 const std::set<std::string> kStdRunners = {
-    "make_shared", "make_unique", "thread", "jthread", "async", "call_once", "invoke", "apply",
-    "atexit", "at_quick_exit", "set_terminate", "set_new_handler", "signal", "for_each", "generate",
+    "make_shared", "make_unique",   "thread",        "jthread",         "async",  "call_once", "invoke",   "apply",
+    "atexit",      "at_quick_exit", "set_terminate", "set_new_handler", "signal", "for_each",  "generate",
 };
 
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -144,14 +190,16 @@ const std::regex kNamespaceHead(R"(^(inline\s+)?namespace\b)");
 const std::regex kExternBlock(R"(extern\s*"\s*")");
 const std::regex kDefaulted(R"(=\s*(default|delete)\s*$)");
 const std::regex kOutOfClassConstructor(R"((\w+)::(\w+)\s*\()");
-const std::regex kLoadAttribute(R"((__attribute__\s*\(\(\s*(constructor|init_priority|section))|(\[\[\s*gnu::(constructor|init_priority|section)))");
+const std::regex kLoadAttribute(
+    R"((__attribute__\s*\(\(\s*(constructor|init_priority|section))|(\[\[\s*gnu::(constructor|init_priority|section)))");
 
 // One parameter of a declaration, or one argument of an object's making?
 bool looksLikeParameter(std::string piece) {
     piece = trim(piece.substr(0, topLevelAssign(piece)));
     if (piece.empty() || piece == "void" || piece == "...") return true;
     // Template arguments say nothing either way.
-    for (size_t at = piece.find('<'); at != std::string::npos; at = piece.find('<')) piece.erase(at, matching(piece, at) - at + 1);
+    for (size_t at = piece.find('<'); at != std::string::npos; at = piece.find('<'))
+        piece.erase(at, matching(piece, at) - at + 1);
     std::vector<std::string> words;
     for (size_t i = 0; i < piece.size();) {
         const char c = piece[i];
@@ -159,20 +207,23 @@ bool looksLikeParameter(std::string piece) {
             ++i;
         } else if (isIdentifierChar(c)) {
             size_t end = i;
-            while (end < piece.size() && (isIdentifierChar(piece[end]) || (piece[end] == ':' && end + 1 < piece.size() && piece[end + 1] == ':')))
+            while (end < piece.size() && (isIdentifierChar(piece[end]) ||
+                                          (piece[end] == ':' && end + 1 < piece.size() && piece[end + 1] == ':')))
                 end += piece[end] == ':' ? 2 : 1;
             words.push_back(piece.substr(i, end - i));
             i = end;
         } else if (c == '&' || c == '*' || c == '[' || c == ']') {
-            if (words.empty()) return false;   // "&x", "*p": a value
+            if (words.empty()) return false;  // "&x", "*p": a value
             ++i;
         } else {
-            return false;   // a literal, an operator, a call: a value
+            return false;  // a literal, an operator, a call: a value
         }
     }
     if (words.size() >= 2) return true;
     if (words.size() == 1)
-        return kNotCalls.count(words[0]) > 0 || std::isupper(static_cast<unsigned char>(words[0][words[0].rfind(':') == std::string::npos ? 0 : words[0].rfind(':') + 1]));
+        return kNotCalls.count(words[0]) > 0 ||
+               std::isupper(static_cast<unsigned char>(
+                   words[0][words[0].rfind(':') == std::string::npos ? 0 : words[0].rfind(':') + 1]));
     return false;
 }
 
@@ -180,7 +231,8 @@ bool looksLikeParameter(std::string piece) {
 // it reports what runs at load.
 class RegistrarWalker {
 public:
-    RegistrarWalker(const StaticRegistrarScanner& scanner, bool collect, std::set<std::string>* constructing, int depth = 0)
+    RegistrarWalker(const StaticRegistrarScanner& scanner, bool collect, std::set<std::string>* constructing,
+                    int depth = 0)
         : scanner_(scanner), collect_(collect), constructing_(constructing), depth_(depth) {}
 
     struct Finding {
@@ -193,7 +245,8 @@ public:
         t_ = bare;
         findings_.clear();
         if (!collect_)
-            for (auto it = std::sregex_iterator(code.begin(), code.end(), kLoadAttribute); it != std::sregex_iterator(); ++it)
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), kLoadAttribute); it != std::sregex_iterator();
+                 ++it)
                 report(size_t(it->position()), "a function run at load (" + trim(it->str()) + ")");
         walk(0, t_.size(), Scope::Namespace, "");
         return findings_;
@@ -224,7 +277,7 @@ private:
     void walk(size_t begin, size_t end, Scope scope, const std::string& className) {
         size_t stmt = begin;
         bool stmtEmpty = true;
-        std::optional<std::string> afterClass;   // a class body just ended: declarators may follow
+        std::optional<std::string> afterClass;  // a class body just ended: declarators may follow
         for (size_t i = begin; i < end;) {
             const char c = t_[i];
             if (isSpace(c)) {
@@ -247,7 +300,8 @@ private:
                 i = matching(t_, i) + 1;
                 continue;
             }
-            if (c == ':' && scope == Scope::Class && (i + 1 >= end || t_[i + 1] != ':') && (i == 0 || t_[i - 1] != ':')) {
+            if (c == ':' && scope == Scope::Class && (i + 1 >= end || t_[i + 1] != ':') &&
+                (i == 0 || t_[i - 1] != ':')) {
                 const std::string label = trim(t_.substr(stmt, i - stmt));
                 if (label == "public" || label == "private" || label == "protected") {
                     stmt = ++i;
@@ -273,9 +327,7 @@ private:
                         afterClass = name;
                         break;
                     case Brace::Enum:
-                    case Brace::Initialiser:
-                        i = close + 1;
-                        break;
+                    case Brace::Initialiser: i = close + 1; break;
                     case Brace::Body:
                         noteConstructor(head, scope, className);
                         stmt = i = close + 1;
@@ -309,7 +361,7 @@ private:
     }
 
     void walkMacro(const std::string& name, size_t at) {
-        if (depth_ > 4) return;   // a macro that invokes itself
+        if (depth_ > 4) return;  // a macro that invokes itself
         const SourceText body = lexSource(scanner_.macros_.at(name));
         RegistrarWalker inner(scanner_, collect_, constructing_, depth_ + 1);
         for (const auto& f : inner.run(body.bare, body.code)) report(at, "in macro " + name + ": " + f.what);
@@ -320,7 +372,8 @@ private:
         if (head.empty()) return Brace::Body;
         if (std::regex_search(head, kNamespaceHead) || std::regex_match(head, kExternBlock)) return Brace::Namespace;
         // Inside an argument list or a capture: the brace belongs to the statement.
-        if (std::count(head.begin(), head.end(), '(') > std::count(head.begin(), head.end(), ')')) return Brace::Initialiser;
+        if (std::count(head.begin(), head.end(), '(') > std::count(head.begin(), head.end(), ')'))
+            return Brace::Initialiser;
         if (topLevelAssign(head) != std::string::npos) return Brace::Initialiser;
         std::smatch m;
         if (std::regex_match(head, m, kClassHead)) {
@@ -348,7 +401,8 @@ private:
         if (s.empty() || collect_) return;
         const size_t offset = at + statement.find_first_not_of(" \t\n\r");
         if (constructing_->count(className))
-            report(offset, "an object of " + (className[0] == '(' ? std::string("a class") : className) + " made at load");
+            report(offset,
+                   "an object of " + (className[0] == '(' ? std::string("a class") : className) + " made at load");
         const size_t eq = topLevelAssign(s);
         if (eq == std::string::npos) return;
         RegistrarWalker inner(scanner_, false, constructing_, depth_);
@@ -373,7 +427,8 @@ private:
         if (s.empty()) return;
         const size_t offset = at + statement.find_first_not_of(" \t\n\r");
         const std::string lead = s.substr(0, s.find_first_of("(<{="));
-        for (const char* skip : {"using", "typedef", "static_assert", "friend", "namespace", "extern", "return", "enum"})
+        for (const char* skip :
+             {"using", "typedef", "static_assert", "friend", "namespace", "extern", "return", "enum"})
             if (hasWord(lead, skip)) return;
         if (hasWord(s, "constexpr") || hasWord(s, "constinit")) return;
         const size_t eq = topLevelAssign(s), paren = findTopLevel(s, '('), brace = findTopLevel(s, '{');
@@ -386,25 +441,27 @@ private:
         if (collect_) return;
 
         std::string declarator, init;
-        if (eq != std::string::npos && (paren == std::string::npos || eq < paren) && (brace == std::string::npos || eq < brace)) {
+        if (eq != std::string::npos && (paren == std::string::npos || eq < paren) &&
+            (brace == std::string::npos || eq < brace)) {
             declarator = s.substr(0, eq);
             init = s.substr(eq + 1);
         } else if (paren != std::string::npos && (brace == std::string::npos || paren < brace)) {
             const size_t close = matching(s, paren);
-            if (!trim(s.substr(std::min(close + 1, s.size()))).empty()) return;   // a function: "... ) const;"
+            if (!trim(s.substr(std::min(close + 1, s.size()))).empty()) return;  // a function: "... ) const;"
             declarator = s.substr(0, paren);
             const std::string args = s.substr(paren + 1, close - paren - 1);
             bool parameters = true;
             for (size_t from = 0; from <= args.size();) {
                 size_t comma = from;
                 while (comma < args.size() && args[comma] != ',') {
-                    if (args[comma] == '(' || args[comma] == '[' || args[comma] == '{' || args[comma] == '<') comma = matching(args, comma);
+                    if (args[comma] == '(' || args[comma] == '[' || args[comma] == '{' || args[comma] == '<')
+                        comma = matching(args, comma);
                     ++comma;
                 }
                 parameters = parameters && looksLikeParameter(args.substr(from, comma - from));
                 from = comma + 1;
             }
-            if (parameters) return;   // a function's declaration
+            if (parameters) return;  // a function's declaration
             init = args;
         } else if (brace != std::string::npos) {
             declarator = s.substr(0, brace);
@@ -413,7 +470,8 @@ private:
             declarator = s;
         }
         declarator = trim(declarator);
-        while (!declarator.empty() && declarator.back() == ']') declarator = trim(declarator.substr(0, declarator.rfind('[')));
+        while (!declarator.empty() && declarator.back() == ']')
+            declarator = trim(declarator.substr(0, declarator.rfind('[')));
         if (declarator.empty() || !isIdentifierChar(declarator.back())) return;
 
         // The object's own class: the last name before the declared (perhaps qualified) name,
@@ -423,7 +481,8 @@ private:
         while (nameStart > 0 && (isIdentifierChar(flat[nameStart - 1]) || flat[nameStart - 1] == ':')) --nameStart;
         const std::string typePart = flat.substr(0, nameStart);
         std::string type;
-        for (auto it = std::sregex_iterator(typePart.begin(), typePart.end(), kIdentifier); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(typePart.begin(), typePart.end(), kIdentifier);
+             it != std::sregex_iterator(); ++it)
             type = it->str();
         if (!type.empty() && typePart.find_first_of("*&") == std::string::npos) {
             const bool stdRunner = kStdRunners.count(type) && typePart.find("std::" + type) != std::string::npos;
@@ -483,13 +542,15 @@ private:
                 j = close + 1;
                 continue;
             }
-            if (!isIdentifierChar(c) || (j > 0 && isIdentifierChar(t_[j - 1])) || std::isdigit(static_cast<unsigned char>(c))) {
+            if (!isIdentifierChar(c) || (j > 0 && isIdentifierChar(t_[j - 1])) ||
+                std::isdigit(static_cast<unsigned char>(c))) {
                 ++j;
                 continue;
             }
             // A name, qualified and perhaps with template arguments, and what follows it.
             size_t e = j;
-            while (e < end && (isIdentifierChar(t_[e]) || (t_[e] == ':' && e + 1 < end && t_[e + 1] == ':'))) e += t_[e] == ':' ? 2 : 1;
+            while (e < end && (isIdentifierChar(t_[e]) || (t_[e] == ':' && e + 1 < end && t_[e + 1] == ':')))
+                e += t_[e] == ':' ? 2 : 1;
             const std::string name = t_.substr(j, e - j);
             size_t after = e;
             while (after < end && isSpace(t_[after])) ++after;
@@ -508,7 +569,7 @@ private:
         const std::string last = name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
         if (last.empty() || kNotCalls.count(last)) return;
         if (constructing_->count(last)) return report(at, "an object of " + last + " made at load");
-        if (!paren || std::isupper(static_cast<unsigned char>(last[0]))) return;   // a value's type
+        if (!paren || std::isupper(static_cast<unsigned char>(last[0]))) return;  // a value's type
         if (name.rfind("std::", 0) == 0) {
             if (kStdRunners.count(last)) report(at, "a call of " + name + " at load");
             return;

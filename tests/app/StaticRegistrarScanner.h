@@ -29,7 +29,7 @@ class RegistrarWalker;
 }
 
 struct RegistrarUse {
-    std::string where;   // "file:line"
+    std::string where;  // "file:line"
     std::string what;
 };
 

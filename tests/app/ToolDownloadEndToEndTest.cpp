@@ -44,13 +44,15 @@ protected:
         pftest::pointServiceAt("K5_IMAGE_HOST", portal()->origin() + "/");
         ASSERT_TRUE(pftest::signInAsDemoUser());
         ApiServices::currentRunInfo().setNeedsShowCover(false);
-        pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()), RunInfo::kKeyOfAppVersion);
+        pf::UserDefaults::standard().setObject(pf::Value(pf::Bundle::main().bundleVersion()),
+                                               RunInfo::kKeyOfAppVersion);
         // Wi-Fi, so that a download needs no cellular prompt.
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         pf::Reachability::shared().stopMonitoring();
         observer_ = pf::NotificationCenter::defaultCenter().addObserverForName(
             JVTool::kDownloadCellStateNotification, {}, [this](const pf::Notification& n) {
-                if (auto tool = n.object().as<JVTool>()) states_.push_back({tool->toolId(), tool->localToolState(), tool->progress()});
+                if (auto tool = n.object().as<JVTool>())
+                    states_.push_back({tool->toolId(), tool->localToolState(), tool->progress()});
             });
     }
     void TearDown() override {
@@ -111,8 +113,10 @@ protected:
         ASSERT_TRUE(prompt);
         EXPECT_EQ(prompt->title(), "下载数据包");
         ASSERT_TRUE(pftest::pressAlertButton(ui(), "下载"));
-        ASSERT_TRUE(until([&] { return icon(toolId)->tool()->localToolState() == 0 && !installedFolder(toolId).empty() &&
-                                       pf::FileManager::isFile(installedFolder(toolId) + "/index.html"); }));
+        ASSERT_TRUE(until([&] {
+            return icon(toolId)->tool()->localToolState() == 0 && !installedFolder(toolId).empty() &&
+                   pf::FileManager::isFile(installedFolder(toolId) + "/index.html");
+        }));
     }
     // Opens an installed package tool from its icon; its page runs in `page`.
     pf::Ref<JVToolWebViewController> open(const std::string& toolId, pftest::ToolPageEngine& page) {
@@ -158,7 +162,8 @@ TEST_F(ToolDownloadEndToEnd, TheProbeDownloadsOpensAndHearsEveryAnswer) {
 
     // Every answer arrived whole, as JSON, with code 0.
     for (const char* name : {"getJovaInfo", "getAuthInfo", "getAppInfo"}) {
-        EXPECT_EQ(page.className(std::string("answer-") + name), "ok") << name << ": " << page.answerText(std::string("answer-") + name);
+        EXPECT_EQ(page.className(std::string("answer-") + name), "ok")
+            << name << ": " << page.answerText(std::string("answer-") + name);
         EXPECT_EQ(page.answerText(std::string("answer-") + name).substr(0, 2), "0 ") << name;
     }
     auto json = [&](const char* name) {
@@ -179,7 +184,9 @@ TEST_F(ToolDownloadEndToEnd, TheProbeDownloadsOpensAndHearsEveryAnswer) {
 
     // toView opens the info through the router, on top of the tool.
     // The page's buttons, as a tap runs their handlers.
-    auto tapInPage = [&](const std::string& handler) { screen->webView()->stringByEvaluatingJavaScriptFromString(handler); };
+    auto tapInPage = [&](const std::string& handler) {
+        screen->webView()->stringByEvaluatingJavaScriptFromString(handler);
+    };
     tapInPage("probe.toView('infoDetail')");
     ASSERT_TRUE(until([&] { return top() != screen; }, 5));
     EXPECT_EQ(pf::ClassRegistry::nameOf(typeid(*top())).value_or("?"), "JVInfoViewController");
@@ -206,8 +213,9 @@ TEST_F(ToolDownloadEndToEnd, ANewerPackageIsOfferedAndOpensAsTheNewVersion) {
     }
 
     // The portal now offers 1.4; the next home merges it as an update of the installed book.
-    portal()->query("UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', '/tools/packages/cards-1.4.tkset') "
-                    "WHERE tool_id='t06'");
+    portal()->query(
+        "UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', '/tools/packages/cards-1.4.tkset') "
+        "WHERE tool_id='t06'");
     showHome();
     ASSERT_TRUE(icon("t06")->tool()->hasNewVersion());
     EXPECT_TRUE(icon("t06")->viewWithTag(K6ToolView::kUpdateBadgeTag));

@@ -104,7 +104,8 @@ TEST_F(ApplicationEndToEnd, NewDeviceStartsAsGuestPassesTheGuidesAndShowsTheHome
         EXPECT_EQ(home->news().size(), 2u);
         EXPECT_EQ(home->tools().size(), 13u);
         EXPECT_TRUE(home->toolListView());
-        EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion), pf::Bundle::main().bundleVersion());
+        EXPECT_EQ(pf::UserDefaults::standard().stringForKey(RunInfo::kKeyOfAppVersion),
+                  pf::Bundle::main().bundleVersion());
     }));
     std::vector<std::string> calls;
     for (const auto& r : portal->requestLog()) calls.push_back(r.apiPath);
@@ -169,17 +170,19 @@ TEST_F(ApplicationEndToEnd, BannerTapOpensItsInfoThroughTheRouter) {
 }
 
 TEST_F(ApplicationEndToEnd, LaunchPushIsPlayedOnceByTheHome) {
-    pf::Dictionary options{{pf::ApplicationLaunchOptionsRemoteNotificationKey,
-                            pf::Dictionary{{"atype", 1}, {"apid", 5003}}}};
-    EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
-        ASSERT_TRUE(app.delegate().externAction());
-        EXPECT_EQ(app.delegate().externAction()->entryId(), "5003");
-        ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
-        passGuides(app);
-        ASSERT_TRUE(app.waitFor([&] { return app.topScreen() && app.topScreen() != app.home(); }));
-        EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");
-        EXPECT_TRUE(app.delegate().externAction()->hasShow());
-    }, options));
+    pf::Dictionary options{
+        {pf::ApplicationLaunchOptionsRemoteNotificationKey, pf::Dictionary{{"atype", 1}, {"apid", 5003}}}};
+    EXPECT_TRUE(pftest::runApplication(
+        [&](pftest::StartedApplication& app) {
+            ASSERT_TRUE(app.delegate().externAction());
+            EXPECT_EQ(app.delegate().externAction()->entryId(), "5003");
+            ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
+            passGuides(app);
+            ASSERT_TRUE(app.waitFor([&] { return app.topScreen() && app.topScreen() != app.home(); }));
+            EXPECT_EQ(screenName(app.topScreen()), "JVInfoViewController");
+            EXPECT_TRUE(app.delegate().externAction()->hasShow());
+        },
+        options));
 }
 
 namespace {
@@ -211,13 +214,15 @@ TEST_F(ApplicationEndToEnd, GuestsMeButtonPresentsTheLoginWhoseSettingsButtonGoe
         auto login = std::dynamic_pointer_cast<JVLoginViewController>(loginNav->topViewController());
         ASSERT_TRUE(login) << screenName(loginNav->topViewController());
         // Presented, and its sheet done sliding up over the home's picture.
-        ASSERT_TRUE(app.waitFor([&] {
-            return !loginNav->isBeingPresented() && login->isViewLoaded() && login->view()->window() &&
-                   !loginNav->view()->hasPresentation();
-        }, 5));
+        ASSERT_TRUE(app.waitFor(
+            [&] {
+                return !loginNav->isBeingPresented() && login->isViewLoaded() && login->view()->window() &&
+                       !loginNav->view()->hasPresentation();
+            },
+            5));
         pftest::writeAppScreenshot("JVLoginViewController-fromHome");
         ASSERT_TRUE(login->navigationItem()->rightBarButtonItem());
-        app.tap({290, 42});   // the bar's "设置"
+        app.tap({290, 42});  // the bar's "设置"
         ASSERT_TRUE(app.waitFor([&] { return loginNav->topViewController() != login; }, 5));
         EXPECT_EQ(screenName(loginNav->topViewController()), "JVSettingsViewController");
     }));
@@ -226,11 +231,13 @@ TEST_F(ApplicationEndToEnd, GuestsMeButtonPresentsTheLoginWhoseSettingsButtonGoe
 TEST_F(ApplicationEndToEnd, ATopicsLiveItemPlaysInThePlayer) {
     EXPECT_TRUE(pftest::runApplication([&](pftest::StartedApplication& app) {
         // A deep link to the topic, as the desktop hands one over while the application loads.
-        EXPECT_TRUE(pf::Application::sharedApplication().handleOpenURL(
-            pf::Url(portal->origin() + "/topic?type=5&name=" + pf::text::percentEncode("联赛直播", pf::text::AllowedCharacters::legacyUrl()))));
+        EXPECT_TRUE(pf::Application::sharedApplication().handleOpenURL(pf::Url(
+            portal->origin() +
+            "/topic?type=5&name=" + pf::text::percentEncode("联赛直播", pf::text::AllowedCharacters::legacyUrl()))));
         ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
         passGuides(app);
-        ASSERT_TRUE(app.waitFor([&] { return screenName(app.topScreen()) == "JVSquareHotTopic_InfoListViewController"; }));
+        ASSERT_TRUE(
+            app.waitFor([&] { return screenName(app.topScreen()) == "JVSquareHotTopic_InfoListViewController"; }));
         auto topic = std::dynamic_pointer_cast<JVSquareHotTopic_InfoListViewController>(app.topScreen());
         ASSERT_TRUE(topic);
         pf::Ref<InfoSummaryLiveCell> live;
@@ -266,13 +273,14 @@ TEST_F(ApplicationEndToEnd, TheShippedLogNamesNoOne) {
     };
     const size_t before = logText().size();
     const pf::Dictionary launchPush{{"atype", 1}, {"apid", "5003"}, {"nickname", "云中漫步"}};
-    const pf::Dictionary push{{"atype", 2}, {"apid", "10001"}, {"nickname", "云中漫步"}, {"alert", "云中漫步 给你发了私信"}};
+    const pf::Dictionary push{
+        {"atype", 2}, {"apid", "10001"}, {"nickname", "云中漫步"}, {"alert", "云中漫步 给你发了私信"}};
     ASSERT_TRUE(pftest::runApplication(
         [&](pftest::StartedApplication& app) {
             ASSERT_TRUE(app.waitFor([&] { return app.home() && app.home()->guideswindow(); }));
             passGuides(app);
             const std::tuple<uint32_t, const char*, const char*> accounts[] = {{0, "yunzhong", "k5demo123"},
-                                                                              {4, "13800138000", "k5phone1"}};
+                                                                               {4, "13800138000", "k5phone1"}};
             for (const auto& [type, name, password] : accounts) {
                 auto waiter = pf::make<LoginWaiter>();
                 LoginEngine& engine = LoginEngine::sharedInstance();
@@ -292,7 +300,8 @@ TEST_F(ApplicationEndToEnd, TheShippedLogNamesNoOne) {
     const std::string all = logText();
     const std::string written = all.substr(std::min(before, all.size()));
     ASSERT_FALSE(written.empty());
-    EXPECT_NE(written.find("type 1, keys atype apid nickname"), std::string::npos) << "the launch push, by type and keys";
+    EXPECT_NE(written.find("type 1, keys atype apid nickname"), std::string::npos)
+        << "the launch push, by type and keys";
     EXPECT_NE(written.find("type 2, keys atype apid nickname alert"), std::string::npos) << "a push while running";
     for (const char* identity : {"10001", "10003", "yunzhong", "13800138000", "云中漫步", "闪电卡牌手"})
         EXPECT_EQ(written.find(identity), std::string::npos) << identity << " in:\n" << written;

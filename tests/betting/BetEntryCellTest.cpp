@@ -54,9 +54,11 @@ TEST_F(BetEntryCellTest, TheStepperStaysBetweenTenAndThePoints) {
     const struct {
         int64_t points;
         const char* start;
-        std::vector<std::pair<char, const char*>> steps;   // '+' or '-' and the stake after it
+        std::vector<std::pair<char, const char*>> steps;  // '+' or '-' and the stake after it
     } cases[] = {
-        {35, "10", {{'+', "20"}, {'+', "30"}, {'+', "35"}, {'+', "35"}, {'-', "25"}, {'-', "15"}, {'-', "10"}, {'-', "10"}}},
+        {35,
+         "10",
+         {{'+', "20"}, {'+', "30"}, {'+', "35"}, {'+', "35"}, {'-', "25"}, {'-', "15"}, {'-', "10"}, {'-', "10"}}},
         {6, "6", {{'-', "6"}, {'+', "6"}}},
     };
     for (const auto& c : cases) {
@@ -114,10 +116,10 @@ TEST_F(BetEntryCellTest, TypingReplacesAtItsRangeAndClampsToThePoints) {
 }
 
 TEST_F(BetEntryCellTest, AnAcceptedBetDeductsAndAnnouncesTheStakeSent) {
-    server().respond("/guessing/betting.json",
-                     pftest::ScriptedResponse{.status = 200, .body = R"({"resCode":0,"data":{"firstBet":true,
+    server().respond("/guessing/betting.json", pftest::ScriptedResponse{.status = 200,
+                                                                        .body = R"({"resCode":0,"data":{"firstBet":true,
         "guessingItemList":[{"itemId":"i1","rate":"1.50","joinCount":4,"points":120},{"itemId":"i2","rate":"2.70"}]}})",
-                                              .contentType = "application/json"});
+                                                                        .contentType = "application/json"});
     pf::Dictionary announced;
     auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
         kNotificationDoneBetSuccess, {}, [&](const pf::Notification& n) { announced = n.userInfo(); });
@@ -126,8 +128,8 @@ TEST_F(BetEntryCellTest, AnAcceptedBetDeductsAndAnnouncesTheStakeSent) {
     cell->okBtnClick();
     ASSERT_TRUE(cell->isSending());
     EXPECT_EQ(hudText(), "投注中...");
-    EXPECT_FALSE(ZVSimpleHUD::currentHUD()->showButton());   // a sent bet cannot be taken back
-    cell->scoreDevote()->setText("90");                        // edited while the request runs
+    EXPECT_FALSE(ZVSimpleHUD::currentHUD()->showButton());  // a sent bet cannot be taken back
+    cell->scoreDevote()->setText("90");                     // edited while the request runs
     runUntilIdle();
     EXPECT_EQ(ApiServices::currentRunInfo().user()->points(), 80);
     EXPECT_EQ((*match->betItems())[0]->joinCount(), 4);
@@ -146,10 +148,13 @@ TEST_F(BetEntryCellTest, AnAcceptedBetDeductsAndAnnouncesTheStakeSent) {
 }
 
 TEST_F(BetEntryCellTest, Code2004AsksForTheGrantOnce) {
-    server().respond("/guessing/betting.json", pftest::ScriptedResponse{.status = 200, .body = R"({"resCode":2004,"resReason":"x"})",
-                                                                       .contentType = "application/json"});
-    server().respond("/guessing/givePoints.json", pftest::ScriptedResponse{.status = 200, .body = R"({"resCode":0,"data":{"points":100,"givePoints":0}})",
-                                                                          .contentType = "application/json"});
+    server().respond("/guessing/betting.json", pftest::ScriptedResponse{.status = 200,
+                                                                        .body = R"({"resCode":2004,"resReason":"x"})",
+                                                                        .contentType = "application/json"});
+    server().respond("/guessing/givePoints.json",
+                     pftest::ScriptedResponse{.status = 200,
+                                              .body = R"({"resCode":0,"data":{"points":100,"givePoints":0}})",
+                                              .contentType = "application/json"});
     auto cell = cellFor(100);
     cell->okBtnClick();
     runUntilIdle();

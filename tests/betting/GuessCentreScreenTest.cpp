@@ -72,7 +72,7 @@ TEST_F(GuessCentreScreenTest, TheGamesPageListsTheGamesUnderTheBanner) {
     signInYunzhong();
     auto screen = open();
     auto& games = *screen->tableGameGuess();
-    ASSERT_EQ(games.dataSource().size(), 3u);   // the three games of subject 41
+    ASSERT_EQ(games.dataSource().size(), 3u);  // the three games of subject 41
     ASSERT_TRUE(games.banner());
     EXPECT_EQ(games.tableView()->numberOfSections(), 2);
     EXPECT_TRUE(ui().findByText("幻晶奇谭"));
@@ -129,7 +129,7 @@ TEST_F(GuessCentreScreenTest, MyBetsShowTheUserRowAndTheBetsByDay) {
     fastForwardBy(0.5);
     auto& mine = *screen->tableMyGuess();
     EXPECT_FALSE(mine.betsDicKeys().empty());
-    EXPECT_EQ(mine.userBetPoint(), 1210);   // with the day's grant of 10
+    EXPECT_EQ(mine.userBetPoint(), 1210);  // with the day's grant of 10
     EXPECT_TRUE(ui().findByText("云中漫步"));
     EXPECT_TRUE(ui().findByText("全部投注"));
     // Each row's side and stake read whole: neither label is narrower than its text.
@@ -156,10 +156,11 @@ TEST_F(GuessCentreScreenTest, MyBetsPageBackByTheOldestBetsTimeWithoutRepeatingO
     // Thirty more bets, an hour apart, so the list has a second page.
     const int64_t now = int64_t(std::time(nullptr)) * 1000;
     for (int i = 0; i < 30; ++i)
-        portal()->query("INSERT INTO bets VALUES(?,?,?,?,?,?,?,?)",
-                        {pf::Value("p" + std::to_string(i)), pf::Value("10001"), pf::Value("m101"), pf::Value(int64_t(1)),
-                         pf::Value(int64_t(5)), pf::Value(now - int64_t(i + 1) * 3600 * 1000 - 7), pf::Value(int64_t(1)),
-                         pf::Value(int64_t(0))});
+        portal()->query(
+            "INSERT INTO bets VALUES(?,?,?,?,?,?,?,?)",
+            {pf::Value("p" + std::to_string(i)), pf::Value("10001"), pf::Value("m101"), pf::Value(int64_t(1)),
+             pf::Value(int64_t(5)), pf::Value(now - int64_t(i + 1) * 3600 * 1000 - 7), pf::Value(int64_t(1)),
+             pf::Value(int64_t(0))});
     auto screen = open();
     ASSERT_TRUE(ui().tap(screen->tabButton(2)));
     fastForwardBy(0.5);
@@ -198,7 +199,8 @@ TEST_F(GuessCentreScreenTest, APullOnTheTotalBoardLeavesTheFriendsBoardsPagesAlo
     auto friends = [](int from, int n) {
         pf::Array list;
         for (int i = from; i < from + n; ++i)
-            list.push_back(pf::Value(pf::Dictionary{{"userId", std::to_string(20000 + i)}, {"nickname", "好友" + std::to_string(i)},
+            list.push_back(pf::Value(pf::Dictionary{{"userId", std::to_string(20000 + i)},
+                                                    {"nickname", "好友" + std::to_string(i)},
                                                     {"integration", int64_t(5000 - i)}}));
         return pf::Value(pf::Dictionary{{"dataList", pf::Value(std::move(list))}, {"myRank", 1}});
     };
@@ -249,7 +251,7 @@ TEST_F(GuessCentreScreenTest, AFirstLoadWhoseTwoRequestsFailShowsTheFirstFailure
     ASSERT_TRUE(ui().tap(screen->tabButton(2)));
     auto tips = screen->loadingViewMyGuess()->tipsLabel();
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return tips->text() == "服务器异常"; }, 10));
-    pftest::fastForwardBy(16, kHeldReply);   // the points request times out
+    pftest::fastForwardBy(16, kHeldReply);  // the points request times out
     EXPECT_EQ(tips->text(), "服务器异常") << "the later failure of the same load is not shown over the first";
     EXPECT_EQ(screen->loadingViewMyGuess()->superview(), screen->scollView());
     writeScreenshot("JVGameListViewController-mybets-failed");
@@ -275,7 +277,7 @@ TEST_F(GuessCentreScreenTest, APullWhoseTwoRequestsFailShowsOneBox) {
     ASSERT_TRUE(pf::RunLoop::main().runUntil([] { return hudText() == "获取用户投注列表"; }, 10));
     pftest::fastForwardBy(2, kHeldReply);
     ASSERT_EQ(hudText(), "");
-    pftest::fastForwardBy(14.2, kHeldReply);   // the points request times out at 15 s
+    pftest::fastForwardBy(14.2, kHeldReply);  // the points request times out at 15 s
     EXPECT_EQ(hudText(), "") << "the box of the load's first failure is not shown a second time";
     EXPECT_EQ(screen->tableMyGuess()->tableView()->superview(), screen->scollView()) << "the bets stay";
 }

@@ -65,15 +65,16 @@ TEST_F(MatchScreensTest, ACompetitionShownFromItsCacheKeepsWhatItsLastPageSaidOf
         const int64_t now = int64_t(std::time(nullptr)) * 1000;
         for (int i = 0; i < count; ++i) {
             const std::string id = pf::format("%s-x%d", league, i);
-            portal()->query("INSERT INTO bet_matches VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-                            {pf::Value(id), pf::Value(int64_t(1000 + i)), pf::Value("g1"), pf::Value(league),
-                             pf::Value("加赛"), pf::Value("红队"), pf::Value("蓝队"), pf::Value(int64_t(1)), pf::Value(int64_t(2)),
-                             pf::Value(now + int64_t(i + 1) * 3600 * 1000), pf::Value(int64_t(0)), pf::Value("")});
+            portal()->query(
+                "INSERT INTO bet_matches VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
+                {pf::Value(id), pf::Value(int64_t(1000 + i)), pf::Value("g1"), pf::Value(league), pf::Value("加赛"),
+                 pf::Value("红队"), pf::Value("蓝队"), pf::Value(int64_t(1)), pf::Value(int64_t(2)),
+                 pf::Value(now + int64_t(i + 1) * 3600 * 1000), pf::Value(int64_t(0)), pf::Value("")});
             for (int side = 0; side < 2; ++side)
                 portal()->query("INSERT INTO bet_items VALUES(?,?,?,?,?,?,?,?)",
                                 {pf::Value(id + pf::format("-%d", side)), pf::Value(id), pf::Value(int64_t(side)),
-                                 pf::Value(side ? "蓝队" : "红队"), pf::Value("1.90"), pf::Value(int64_t(0)), pf::Value(int64_t(0)),
-                                 pf::Value(int64_t(0))});
+                                 pf::Value(side ? "蓝队" : "红队"), pf::Value("1.90"), pf::Value(int64_t(0)),
+                                 pf::Value(int64_t(0)), pf::Value(int64_t(0))});
         }
     };
     // The next page repeats the boundary match, which is kept once: a competition of exactly 25
@@ -130,11 +131,11 @@ TEST_F(MatchScreensTest, TheBetEntryRowOpensSwitchesAndClosesOnTheClock) {
     EXPECT_EQ(list.kindsOfDay(day)[1], "1");
     writeScreenshot("JVGuessListViewController-entry-open");
 
-    ASSERT_TRUE(ui().tap(first->rightButton()));   // the other option, in place
+    ASSERT_TRUE(ui().tap(first->rightButton()));  // the other option, in place
     fastForwardBy(0.5);
     EXPECT_EQ(list.kindsOfDay(day)[1], "1");
     EXPECT_EQ(first->match()->activeBetItemIndex(), 2);
-    ASSERT_TRUE(ui().tap(first->rightButton()));   // the same option closes it
+    ASSERT_TRUE(ui().tap(first->rightButton()));  // the same option closes it
     fastForwardBy(0.5);
     EXPECT_EQ(list.kindsOfDay(day)[1], "2");
     EXPECT_EQ(first->match()->activeBetItemIndex(), 0);
@@ -164,14 +165,15 @@ TEST_F(MatchScreensTest, AnOpenedMatchScrollsBelowItsPinnedDayHeader) {
     int32_t day = 0;
     while (day < table->numberOfSections() && table->numberOfRowsInSection(day) < 4) ++day;
     ASSERT_LT(day, table->numberOfSections());
-    const pf::IndexPath second{day, 2};   // a match row and its bottom row per match
-    table->scrollToRowAtIndexPath(second, pf::TableView::ScrollPosition::Bottom, false);   // on the screen, to be tapped
+    const pf::IndexPath second{day, 2};  // a match row and its bottom row per match
+    table->scrollToRowAtIndexPath(second, pf::TableView::ScrollPosition::Bottom, false);  // on the screen, to be tapped
     auto cell = pf::cast<JVCell_Guess>(table->cellForRowAtIndexPath(second));
     ASSERT_TRUE(cell);
     ASSERT_TRUE(ui().tap(cell->leftButton()));
     fastForwardBy(1.0);
     const float top = table->rectForRowAtIndexPath(second).minY() - table->contentOffset().y;
-    EXPECT_FLOAT_EQ(top, list.heightForHeaderInSection(*table, day)) << "the match row starts where its day header ends";
+    EXPECT_FLOAT_EQ(top, list.heightForHeaderInSection(*table, day))
+        << "the match row starts where its day header ends";
     writeScreenshot("JVGuessListViewController-entry-scrolled");
 }
 
@@ -222,7 +224,7 @@ TEST_F(MatchScreensTest, TheDetailShowsTheOptionsAndMovesTheArrow) {
     writeScreenshot("JVGuessDetailViewController-two");
     two->selectBetWithIndex(0);
     EXPECT_EQ(two->headView()->arrowImageView()->frame().origin.x, 82);
-    two->selectBetWithIndex(1);   // blocked while the row changes
+    two->selectBetWithIndex(1);  // blocked while the row changes
     EXPECT_EQ(two->betItemIndex(), 0);
     fastForwardBy(0.7);
     EXPECT_TRUE(two->isExpanded());
@@ -268,12 +270,14 @@ TEST_F(MatchScreensTest, ABetOnAnotherMatchLeavesTheDetailAlone) {
     auto screen = openDetail("m101");
     size_t records = screen->betMatch()->betRecords()->size();
     pf::NotificationCenter::defaultCenter().post(kNotificationDoneBetSuccess, {},
-                                                 pf::Dictionary{{kKeyOfBetMatchId, "m999"}, {kKeyOfChoosedBetIndex, 1},
-                                                                {kKeyOfBetPoint, 10}, {kKeyOfIsFirstBetToday, true}});
+                                                 pf::Dictionary{{kKeyOfBetMatchId, "m999"},
+                                                                {kKeyOfChoosedBetIndex, 1},
+                                                                {kKeyOfBetPoint, 10},
+                                                                {kKeyOfIsFirstBetToday, true}});
     EXPECT_EQ(screen->betMatch()->betRecords()->size(), records);
-    pf::NotificationCenter::defaultCenter().post(kNotificationDoneBetSuccess, {},
-                                                 pf::Dictionary{{kKeyOfBetMatchId, "m101"}, {kKeyOfChoosedBetIndex, 2},
-                                                                {kKeyOfBetPoint, 30}});
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationDoneBetSuccess, {},
+        pf::Dictionary{{kKeyOfBetMatchId, "m101"}, {kKeyOfChoosedBetIndex, 2}, {kKeyOfBetPoint, 30}});
     ASSERT_EQ(screen->betMatch()->betRecords()->size(), records + 1);
     EXPECT_EQ((*screen->betMatch()->betRecords())[0]->betPoints(), 30);
 }
@@ -286,12 +290,14 @@ TEST_F(MatchScreensTest, ABetPlacedOnTopIsAddedToTheListAndTheKeyboardOffsetFoll
     ASSERT_TRUE(match);
     const int count = match->betCount();
     const size_t records = match->betRecords() ? match->betRecords()->size() : 0;
-    push(pf::make<pf::ViewController>());   // the detail screen stands on top while the bet is made
+    push(pf::make<pf::ViewController>());  // the detail screen stands on top while the bet is made
     runUntilIdle();
-    pf::NotificationCenter::defaultCenter().post(
-        kNotificationDoneBetSuccess, {},
-        pf::Dictionary{{kKeyOfBetMatchId, match->matchId()}, {kKeyOfChoosedBetIndex, 2}, {kKeyOfBetPoint, 30},
-                       {kKeyOfIsDynamicRate, false}, {kKeyOfIsFirstBetToday, false}});
+    pf::NotificationCenter::defaultCenter().post(kNotificationDoneBetSuccess, {},
+                                                 pf::Dictionary{{kKeyOfBetMatchId, match->matchId()},
+                                                                {kKeyOfChoosedBetIndex, 2},
+                                                                {kKeyOfBetPoint, 30},
+                                                                {kKeyOfIsDynamicRate, false},
+                                                                {kKeyOfIsFirstBetToday, false}});
     EXPECT_EQ(match->betCount(), count + 1);
     ASSERT_EQ(match->betRecords()->size(), records + 1);
     EXPECT_EQ((*match->betRecords())[0]->voteTeam(), match->teamB());

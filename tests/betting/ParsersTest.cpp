@@ -65,10 +65,13 @@ TEST(BettingParsers, MatchesGroupByTheLocalDayOfTheirEndTime) {
         const int64_t m = zone.midnight;
         std::string body = R"({"resCode":0,"data":{"leagueList":[{"leagueId":"L1","leagueName":"春季赛"},"bad"],
             "guessingList":[
-              {"guessingId":"late","endTime":)" + std::to_string((m - 1) * 1000) + R"(},
-              {"guessingId":"first","endTime":)" + std::to_string(m * 1000) + R"(},
+              {"guessingId":"late","endTime":)" +
+                           std::to_string((m - 1) * 1000) + R"(},
+              {"guessingId":"first","endTime":)" +
+                           std::to_string(m * 1000) + R"(},
               {"guessingId":"none","endTime":0},
-              {"guessingId":"second","endTime":)" + std::to_string((m + 86399) * 1000) + R"(}]}})";
+              {"guessingId":"second","endTime":)" +
+                           std::to_string((m + 86399) * 1000) + R"(}]}})";
         auto result = parse("BetMatchesResponseParser", body);
         ASSERT_TRUE(result && result->isSuccess()) << zone.id;
         const pf::Value& data = result->data();
@@ -96,11 +99,14 @@ TEST(BettingParsers, BetsGroupByDayAndCountEveryElement) {
         ZoneGuard guard(zone.id);
         const int64_t m = zone.midnight;
         std::string body = R"({"resCode":0,"data":{"betList":[
-              {"betId":"a","date":)" + std::to_string((m + 10) * 1000) + R"(},
-              {"betId":"b","date":)" + std::to_string((m - 10) * 1000) + R"(},
+              {"betId":"a","date":)" +
+                           std::to_string((m + 10) * 1000) + R"(},
+              {"betId":"b","date":)" +
+                           std::to_string((m - 10) * 1000) + R"(},
               {"betId":"c","date":0},
               {"betId":"d"},
-              {"betId":"e","date":)" + std::to_string((m + 5) * 1000) + R"(}]}})";
+              {"betId":"e","date":)" +
+                           std::to_string((m + 5) * 1000) + R"(}]}})";
         auto result = parse("MyBetsResponseParser", body);
         ASSERT_TRUE(result && result->isSuccess());
         EXPECT_EQ(result->data()["Count"].intValue(), 5) << zone.id;

@@ -53,8 +53,9 @@ TEST_F(SelectorViewsTest, TheListTicksTheChosenRowBeforeTellingItsDelegate) {
 
 TEST_F(SelectorViewsTest, TheDropDownClosesSilentlyOnAnOutsideTap) {
     auto heard = pf::make<Heard>();
-    auto control = JVDropdownSelectView::dropdownWithFrame(pf::Rect(80, 20, 160, 44), "视频", {"最新", "最热"},
-                                                       std::static_pointer_cast<JVDropdwonSelectViewDelegate>(heard));
+    auto control =
+        JVDropdownSelectView::dropdownWithFrame(pf::Rect(80, 20, 160, 44), "视频", {"最新", "最热"},
+                                                std::static_pointer_cast<JVDropdwonSelectViewDelegate>(heard));
     heard->list = control->dropDownOptionView();
     ui().window().addSubview(control);
     control->clickGroup();

@@ -57,7 +57,8 @@ TEST_F(ShareSheetTest, TextsByShareType) {
 }
 
 TEST_F(ShareSheetTest, TheStampStandsOnTheSideBacked) {
-    JVBetShareView::BetPictureParts parts{plain({300, 150}, pf::Color::rgb(20, 20, 80)), plain({90, 60}, pf::Color::rgb(255, 0, 0)),
+    JVBetShareView::BetPictureParts parts{plain({300, 150}, pf::Color::rgb(20, 20, 80)),
+                                          plain({90, 60}, pf::Color::rgb(255, 0, 0)),
                                           plain({90, 60}, pf::Color::rgb(0, 255, 0))};
     const struct {
         const char* choose;
@@ -76,7 +77,8 @@ TEST_F(ShareSheetTest, TheStampStandsOnTheSideBacked) {
 }
 
 TEST_F(ShareSheetTest, ABetSheetAfterABetOffersTheSilencingButton) {
-    auto sheet = JVBetShareView::betShareViewWithMatchName("春季联赛 第1轮", "烈焰战队", "寒霜军团", "烈焰战队", 20, true, true);
+    auto sheet =
+        JVBetShareView::betShareViewWithMatchName("春季联赛 第1轮", "烈焰战队", "寒霜军团", "烈焰战队", 20, true, true);
     sheet->setFrame(pf::Rect(0, 20, 320, 548));
     ui().window().addSubview(sheet);
     runUntilIdle();

@@ -30,11 +30,14 @@ const Mode kModes[] = {
 
 TEST(BlendModes, OpaqueFormulas) {
     // base, overlay, expected per mode (soft light, multiply, screen, overlay, colour dodge).
-    struct Case { uint8_t b, o; uint8_t expect[5]; } cases[] = {
+    struct Case {
+        uint8_t b, o;
+        uint8_t expect[5];
+    } cases[] = {
         // soft light (1-2o)b^2+2ob; multiply bo; screen 1-(1-o)(1-b); overlay; dodge b/(1-o) or 1
         {0, 0, {0, 0, 0, 0, 0}},
         {255, 255, {255, 255, 255, 255, 255}},
-        {100, 0, {39, 0, 99, 0, 100}},   // screen: 1 - (1 - b) in single precision truncates to 99
+        {100, 0, {39, 0, 99, 0, 100}},  // screen: 1 - (1 - b) in single precision truncates to 99
         {100, 255, {160, 100, 255, 200, 255}},
         {64, 128, {64, 32, 159, 64, 128}},
         {200, 50, {173, 39, 210, 166, 248}},
@@ -76,7 +79,7 @@ TEST(BlendModes, AlphaRules) {
         Pixels base = {0, 0, 0, 128};
         Pixels over = {0, 0, 0, 128};
         kModes[m].buffer(base.data(), over.data(), 1, 1);
-        const int expect = m < 3 ? 191 : 255;   // 0.502 + 0.502 - 0.252 = 0.752 -> 191
+        const int expect = m < 3 ? 191 : 255;  // 0.502 + 0.502 - 0.252 = 0.752 -> 191
         EXPECT_EQ(base[3], expect) << kModes[m].name;
     }
 }

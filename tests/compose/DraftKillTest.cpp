@@ -43,8 +43,8 @@ TEST(DraftKill, EveryReturnedSaveSurvivesTheKill) {
             // Every folder with a record reads (a killed save may leave a folder with only its clip).
             size_t withRecord = 0;
             for (const auto& name : *folders) {
-                if (pf::FileManager::isFile(pf::joinPath(pf::joinPath(DraftManager::userDraftsDirectory(user), name),
-                                                         "draft.plist")))
+                if (pf::FileManager::isFile(
+                        pf::joinPath(pf::joinPath(DraftManager::userDraftsDirectory(user), name), "draft.plist")))
                     ++withRecord;
                 EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
             }
@@ -53,7 +53,7 @@ TEST(DraftKill, EveryReturnedSaveSurvivesTheKill) {
                 auto d = DraftManager::draftWithDraftId(std::to_string(1000 + i), user);
                 ASSERT_TRUE(d) << i;
                 EXPECT_EQ(d->text(), "failed post " + std::to_string(i));
-                EXPECT_FALSE(d->audioFilePath().empty()) << i;   // read back only when the clip is there
+                EXPECT_FALSE(d->audioFilePath().empty()) << i;  // read back only when the clip is there
             }
             auto autosaved = DraftManager::draftWithDraftId("1", user);
             ASSERT_TRUE(autosaved);

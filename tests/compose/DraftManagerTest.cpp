@@ -55,7 +55,7 @@ TEST(Drafts, ExplicitSaveMovesMediaAndReadsBack) {
     const std::string folder = DraftManager::draftDirectory("u1", "1700000000");
     EXPECT_EQ(folder, pf::joinPath(ZVSandbox::appSupportPath(), "Drafts/u1/1700000000"));
     EXPECT_TRUE(FileManager::isFile(pf::joinPath(folder, "draft.plist")));
-    EXPECT_FALSE(FileManager::exists(clip));                       // moved out of the send cache
+    EXPECT_FALSE(FileManager::exists(clip));  // moved out of the send cache
     EXPECT_TRUE(FileManager::isFile(pf::joinPath(folder, "a.amr")));
 
     auto plist = pf::PropertyList::readFile(pf::joinPath(folder, "draft.plist"));
@@ -77,7 +77,7 @@ TEST(Drafts, ExplicitSaveMovesMediaAndReadsBack) {
     ASSERT_TRUE(read->aImageModel());
     EXPECT_EQ(read->aImageModel()->editeFilterImage(), pf::joinPath(folder, "a-f.jpg"));
     EXPECT_EQ(read->aImageModel()->filtertype(), 6);
-    EXPECT_FALSE(DraftManager::draftWithDraftId("1700000000", "u2"));   // another user's folder
+    EXPECT_FALSE(DraftManager::draftWithDraftId("1700000000", "u2"));  // another user's folder
 }
 
 TEST(Drafts, AutosaveLeavesMediaInPlace) {
@@ -86,8 +86,8 @@ TEST(Drafts, AutosaveLeavesMediaInPlace) {
     const std::string clip = draft->audioFilePath();
     ASSERT_TRUE(DraftManager::autoDraft(draft, "u1"));
     EXPECT_TRUE(FileManager::exists(clip));
-    auto plist = pf::PropertyList::readFile(
-        pf::joinPath(DraftManager::draftDirectory("u1", "1700000100"), "draft.plist"));
+    auto plist =
+        pf::PropertyList::readFile(pf::joinPath(DraftManager::draftDirectory("u1", "1700000100"), "draft.plist"));
     EXPECT_TRUE((*plist)["saveReason"].isNull());
     auto read = DraftManager::draftWithDraftId("1700000100", "u1");
     ASSERT_TRUE(read);
@@ -188,7 +188,7 @@ TEST(Drafts, MoveFileRules) {
     const std::string file = makeFile("m.jpg");
     EXPECT_EQ(DraftManager::getNewFilePathWithDir(dir, file), pf::joinPath(dir, "m.jpg"));
     const std::string missing = pf::joinPath(sendCache(), "gone.jpg");
-    EXPECT_EQ(DraftManager::getNewFilePathWithDir(dir, missing), missing);   // failed: the old path
+    EXPECT_EQ(DraftManager::getNewFilePathWithDir(dir, missing), missing);  // failed: the old path
     EXPECT_EQ(DraftManager::getNewFilePathWithDir("", file), "");
     EXPECT_EQ(DraftManager::getNewFilePathWithDir(dir, ""), "");
 }
@@ -205,7 +205,9 @@ TEST(Drafts, FailedClipMoveKeepsTheClipPath) {
 
 TEST(Drafts, HostileIdsStayInsideTheirFolders) {
     const std::string base = pf::joinPath(ZVSandbox::appSupportPath(), "Drafts");
-    struct Case { std::string user, draft; } cases[] = {
+    struct Case {
+        std::string user, draft;
+    } cases[] = {
         {"../../escape", "1"}, {"u5", "../../../x"}, {"a/b", "c/d"}, {"..", "."}, {"u5", std::string(300, '9')},
     };
     for (auto& c : cases) {
@@ -213,7 +215,7 @@ TEST(Drafts, HostileIdsStayInsideTheirFolders) {
         ASSERT_FALSE(folder.empty());
         EXPECT_EQ(folder.rfind(base + "/", 0), 0u) << folder;
         const std::string rest = folder.substr(base.size() + 1);
-        EXPECT_EQ(std::count(rest.begin(), rest.end(), '/'), 1) << folder;   // exactly user/draft
+        EXPECT_EQ(std::count(rest.begin(), rest.end(), '/'), 1) << folder;  // exactly user/draft
         EXPECT_EQ(rest.find(".."), std::string::npos) << folder;
 
         ASSERT_TRUE(DraftManager::autoDraft(newDraft(c.draft, 3.0, "hostile"), c.user));
@@ -222,7 +224,7 @@ TEST(Drafts, HostileIdsStayInsideTheirFolders) {
         EXPECT_EQ(read->draftId(), c.draft);
         auto listed = DraftManager::draftsWithUserId(c.user);
         ASSERT_FALSE(listed.empty());
-        EXPECT_EQ(listed[0]->draftId(), c.draft);   // the id, not its folder encoding
+        EXPECT_EQ(listed[0]->draftId(), c.draft);  // the id, not its folder encoding
         EXPECT_TRUE(DraftManager::removeDraft(read, c.user));
     }
     EXPECT_FALSE(FileManager::exists(pf::joinPath(ZVSandbox::appSupportPath(), "escape")));

@@ -28,15 +28,20 @@ TEST(DraftSafety, MediaOutsideTheDraftFoldersCountAsMissing) {
     ASSERT_EQ(symlink(outside.c_str(), link.c_str()), 0);
     const std::string folder = DraftManager::draftDirectory(user, "100");
     ASSERT_TRUE(pf::FileManager::createDirectory(folder));
-    const struct { std::string audio; bool kept; } cases[] = {
-        {outside, false},                               // an absolute path elsewhere
-        {cache + "/../../../" + outside.substr(1), false},   // climbing out with ".."
-        {link, false},                                  // a link that leads out
+    const struct {
+        std::string audio;
+        bool kept;
+    } cases[] = {
+        {outside, false},                                   // an absolute path elsewhere
+        {cache + "/../../../" + outside.substr(1), false},  // climbing out with ".."
+        {link, false},                                      // a link that leads out
         {inCache, true},
     };
     for (const auto& c : cases) {
-        pf::Dictionary plist{{"draftId", "100"}, {"type", 0}, {"text", "t"}, {"audioFilePath", c.audio}, {"duration", 3.0}};
-        ASSERT_TRUE(pf::PropertyList::writeFile(pf::Value(plist), folder + "/draft.plist", pf::PropertyList::Format::Xml));
+        pf::Dictionary plist{
+            {"draftId", "100"}, {"type", 0}, {"text", "t"}, {"audioFilePath", c.audio}, {"duration", 3.0}};
+        ASSERT_TRUE(
+            pf::PropertyList::writeFile(pf::Value(plist), folder + "/draft.plist", pf::PropertyList::Format::Xml));
         auto draft = DraftManager::draftWithDraftId("100", user);
         ASSERT_TRUE(draft);
         EXPECT_EQ(!draft->audioFilePath().empty(), c.kept) << c.audio;
@@ -52,7 +57,7 @@ TEST(DraftSafety, AMoveNeverDeletesAFileAtItsTarget) {
     const std::string other = ZVSandbox::tmpPath() + "clip.amr";
     writeFile(other, "new");
     writeFile(cache + "/clip.amr", "kept");
-    EXPECT_EQ(DraftManager::getNewFilePathWithDir(cache, other), other);   // failed: the old path
+    EXPECT_EQ(DraftManager::getNewFilePathWithDir(cache, other), other);  // failed: the old path
     auto kept = pf::FileManager::readFile(cache + "/clip.amr");
     ASSERT_TRUE(kept);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept->bytes()), kept->length()), "kept");
@@ -67,7 +72,7 @@ TEST(TiltShiftEdge, ZeroFallOffGivesAHardEdgeAndNoNaN) {
             for (int c = 0; c < 4; ++c) px[size_t((y * w + x) * 4 + c)] = uint8_t((x + y) % 2 ? 250 : 10);
     auto before = px;
     MCImageProcesser::tiltShiftWithData(px.data(), w, h, 0.3f, 0.6f, 0.0f, 2.0f);
-    for (int y = 3; y < 6; ++y)   // rows inside the band stay sharp
+    for (int y = 3; y < 6; ++y)  // rows inside the band stay sharp
         for (int i = 0; i < w * 4; ++i) EXPECT_EQ(px[size_t(y * w * 4 + i)], before[size_t(y * w * 4 + i)]) << y;
     bool blurredOutside = false;
     for (int i = 0; i < w * 4; ++i) blurredOutside |= px[size_t(i)] != before[size_t(i)];
@@ -85,7 +90,8 @@ TEST(DraftBand, TheTiltShiftBandSurvivesAReopenAndTheUploadUsesIt) {
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i % 4 == 3 ? 255 : (i / 240) * 3 % 256);
     auto image = pf::Image::fromRGBA(60, 80, rgba.data());
     auto model = pf::make<ImageModel>();
-    for (auto [setter, name] : {std::pair{&ImageModel::setOriginalImage, "o.png"}, {&ImageModel::setEditeImage, "e.png"},
+    for (auto [setter, name] : {std::pair{&ImageModel::setOriginalImage, "o.png"},
+                                {&ImageModel::setEditeImage, "e.png"},
                                 {&ImageModel::setEditeFilterImage, "f.png"}}) {
         const std::string path = cache + "/band-" + name;
         pf::FileManager::writeFile(path, *image->pngData());
@@ -99,7 +105,7 @@ TEST(DraftBand, TheTiltShiftBandSurvivesAReopenAndTheUploadUsesIt) {
     draft->setAImageModel(model);
     ASSERT_TRUE(DraftManager::saveDraft(draft, user));
 
-    auto back = DraftManager::draftWithDraftId("200", user);   // as after a restart: read from disk
+    auto back = DraftManager::draftWithDraftId("200", user);  // as after a restart: read from disk
     ASSERT_TRUE(back && back->aImageModel());
     EXPECT_FLOAT_EQ(back->aImageModel()->tiltShiftTop(), 0.1f);
     EXPECT_FLOAT_EQ(back->aImageModel()->tiltShiftBottom(), 0.3f);

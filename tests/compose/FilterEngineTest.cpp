@@ -51,12 +51,14 @@ TEST(FilterEngine, NilGivesNilAndEveryFilterKeepsTheSize) {
 TEST(FilterEngine, UprightRedraw) {
     auto input = picture(4, 2);
     EXPECT_EQ(ImageScale::scaleAndRotateImage(input, ImageScale::Orientation::Up), input);
-    struct Case { ImageScale::Orientation o; int w, h; int sx, sy; } cases[] = {
+    struct Case {
+        ImageScale::Orientation o;
+        int w, h;
+        int sx, sy;
+    } cases[] = {
         // Where the source's top-left pixel (0, 0) ends up.
-        {ImageScale::Orientation::Down, 4, 2, 3, 1},
-        {ImageScale::Orientation::Left, 2, 4, 0, 3},
-        {ImageScale::Orientation::Right, 2, 4, 1, 0},
-        {ImageScale::Orientation::UpMirrored, 4, 2, 3, 0},
+        {ImageScale::Orientation::Down, 4, 2, 3, 1},         {ImageScale::Orientation::Left, 2, 4, 0, 3},
+        {ImageScale::Orientation::Right, 2, 4, 1, 0},        {ImageScale::Orientation::UpMirrored, 4, 2, 3, 0},
         {ImageScale::Orientation::DownMirrored, 4, 2, 0, 1},
     };
     const auto topLeft = input->pixelAt(0, 0);
@@ -75,7 +77,7 @@ TEST(FilterEngine, ChainsMatchTheOperationsRunByHand) {
     using P = MCImageProcesser;
     using B = MCImageBlender;
 
-    {   // film: the copy's green becomes 127 everywhere, its blue follows a falling curve.
+    {  // film: the copy's green becomes 127 everywhere, its blue follows a falling curve.
         Pixels a = gradient(w, h), b = a;
         const P::CurvePoint green[] = {{0, 127}, {79, 127}, {176, 127}, {255, 127}};
         const P::CurvePoint blue[] = {{0, 226}, {79, 160}, {176, 70}, {255, 0}};
@@ -86,7 +88,7 @@ TEST(FilterEngine, ChainsMatchTheOperationsRunByHand) {
         P::contrastWithData(a.data(), w, h, 15);
         EXPECT_EQ(MCFilter::filmWithImage(input)->rgbaPixels(), a);
     }
-    {   // sketch: grey, inverted blurred copy, colour dodge.
+    {  // sketch: grey, inverted blurred copy, colour dodge.
         Pixels a = gradient(w, h);
         P::grayScaleWithData(a.data(), w, h);
         Pixels b = a;
@@ -95,7 +97,7 @@ TEST(FilterEngine, ChainsMatchTheOperationsRunByHand) {
         B::colorDodgeBlendWithBaseData(a.data(), b.data(), w, h);
         EXPECT_EQ(MCFilter::sketchWithImage(input)->rgbaPixels(), a);
     }
-    {   // lomo: the result is the multiplied, corner-darkened copy.
+    {  // lomo: the result is the multiplied, corner-darkened copy.
         Pixels a = gradient(w, h), b = a;
         B::softLightBlendWithBaseData(a.data(), a.data(), w, h);
         B::softLightBlendWithBaseData(a.data(), B::Color{228 / 255.0f, 156 / 255.0f, 0, 0.7f}, w, h);
@@ -110,8 +112,8 @@ TEST(FilterEngine, SepiaWithoutNoiseTextureIsTheTintedGrey) {
     const int w = 5, h = 5;
     Pixels a = gradient(w, h);
     MCImageProcesser::grayScaleWithData(a.data(), w, h);
-    MCImageBlender::softLightBlendWithBaseData(a.data(), MCImageBlender::Color{243 / 255.0f, 169 / 255.0f, 10 / 255.0f, 1},
-                                               w, h);
+    MCImageBlender::softLightBlendWithBaseData(a.data(),
+                                               MCImageBlender::Color{243 / 255.0f, 169 / 255.0f, 10 / 255.0f, 1}, w, h);
     EXPECT_EQ(MCFilter::speiaWithImage(picture(w, h))->rgbaPixels(), a);
     MCFilter::setNoiseTexturePath("");
 }
@@ -147,7 +149,7 @@ TEST(ImageScaling, SizesAndPlacement) {
     ASSERT_TRUE(fit);
     EXPECT_EQ(fit->pixelWidth(), 10);
     EXPECT_EQ(fit->pixelHeight(), 10);
-    EXPECT_EQ(fit->pixelAt(5, 0).a, 0);     // uncovered strip stays transparent
+    EXPECT_EQ(fit->pixelAt(5, 0).a, 0);  // uncovered strip stays transparent
     EXPECT_EQ(fit->pixelAt(5, 5).r, 255);
     auto fill = ImageScale::imageByScalingProportionallyToMinimumSize(wide, {10, 10});
     ASSERT_TRUE(fill);

@@ -14,14 +14,15 @@ namespace {
 using pf::Size;
 
 TEST(ImagePreparation, UploadTargetSizes) {
-    struct Case { int w, h, use; Size expect; } cases[] = {
-        {3264, 2448, 0, {1066, 800}},   // shorter side limited to 800
-        {600, 4000, 0, {600, 4000}},    // shorter side within the limit
-        {1000, 3000, 0, {800, 2400}},
-        {800, 800, 0, {800, 800}},
-        {3264, 2448, 1, {1136, 852}},   // longer side limited to 1136
-        {2448, 3264, 1, {852, 1136}},
-        {2000, 2000, 1, {1136, 1136}},
+    struct Case {
+        int w, h, use;
+        Size expect;
+    } cases[] = {
+        {3264, 2448, 0, {1066, 800}},  // shorter side limited to 800
+        {600, 4000, 0, {600, 4000}},   // shorter side within the limit
+        {1000, 3000, 0, {800, 2400}}, {800, 800, 0, {800, 800}},
+        {3264, 2448, 1, {1136, 852}},  // longer side limited to 1136
+        {2448, 3264, 1, {852, 1136}}, {2000, 2000, 1, {1136, 1136}},
         {1000, 500, 1, {1000, 500}},
     };
     for (auto& c : cases) {
@@ -32,12 +33,16 @@ TEST(ImagePreparation, UploadTargetSizes) {
 }
 
 TEST(ImagePreparation, QualityRule) {
-    struct Case { int network; bool highOnWifi; int quality; float rate; } cases[] = {
-        {1, true, 2, 0.8f},  {1, true, 0, 0.8f},  {2, true, 2, 0.4f}, {2, true, 1, 0.6f},
-        {1, false, 1, 0.6f}, {0, true, 0, 0.8f},  {2, false, 7, 0.4f}, {2, false, -1, 0.4f},
+    struct Case {
+        int network;
+        bool highOnWifi;
+        int quality;
+        float rate;
+    } cases[] = {
+        {1, true, 2, 0.8f},  {1, true, 0, 0.8f}, {2, true, 2, 0.4f},  {2, true, 1, 0.6f},
+        {1, false, 1, 0.6f}, {0, true, 0, 0.8f}, {2, false, 7, 0.4f}, {2, false, -1, 0.4f},
     };
-    for (auto& c : cases)
-        EXPECT_FLOAT_EQ(JVImageProcess::zipRate(c.network, c.highOnWifi, c.quality), c.rate);
+    for (auto& c : cases) EXPECT_FLOAT_EQ(JVImageProcess::zipRate(c.network, c.highOnWifi, c.quality), c.rate);
 
     // The live rule reads the network and the settings.
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
@@ -49,12 +54,14 @@ TEST(ImagePreparation, QualityRule) {
 }
 
 TEST(ImagePreparation, PreviewSizes) {
-    struct Case { Size in; int kind; Size expect; } cases[] = {
-        {{3264, 2448}, 20, {320, 240}},
-        {{300, 2000}, 20, {300, 2000}},    // only one side exceeds the box
-        {{100, 100}, 20, {100, 100}},      // never enlarged
-        {{1200, 1600}, 40, {600, 800}},
-        {{1600, 900}, 40, {800, 450}},        // the larger ratio rules
+    struct Case {
+        Size in;
+        int kind;
+        Size expect;
+    } cases[] = {
+        {{3264, 2448}, 20, {320, 240}}, {{300, 2000}, 20, {300, 2000}},  // only one side exceeds the box
+        {{100, 100}, 20, {100, 100}},                                    // never enlarged
+        {{1200, 1600}, 40, {600, 800}}, {{1600, 900}, 40, {800, 450}},   // the larger ratio rules
     };
     for (auto& c : cases) {
         const Size s = JVImageProcess::getImageScaledSize(c.in, c.kind);
@@ -70,7 +77,7 @@ TEST(ImagePreparation, UploadBytesFromFileAndImage) {
     const std::string path = pf::joinPath(ZVSandbox::tmpPath(), "photo.jpg");
     ASSERT_TRUE(pf::FileManager::writeFile(path, *photo->jpegData(0.9f)));
 
-    for (int filter : {0, 6, 12}) {   // 12: unknown, uploaded unfiltered
+    for (int filter : {0, 6, 12}) {  // 12: unknown, uploaded unfiltered
         auto bytes = process.uploadImageDataWithUrl(path, JVImageProcess::UseTypePost, filter);
         ASSERT_TRUE(bytes) << filter;
         auto decoded = pf::Image::fromData(*bytes);
@@ -78,8 +85,12 @@ TEST(ImagePreparation, UploadBytesFromFileAndImage) {
         EXPECT_EQ(decoded->pixelWidth(), 800);
         EXPECT_EQ(decoded->pixelHeight(), 960);
         const auto p = decoded->pixelAt(400, 480);
-        if (filter == 6) { EXPECT_NEAR(p.r, p.b, 2); }   // black and white
-        else { EXPECT_NEAR(p.b, 200, 4); }
+        if (filter == 6) {
+            EXPECT_NEAR(p.r, p.b, 2);
+        }  // black and white
+        else {
+            EXPECT_NEAR(p.b, 200, 4);
+        }
     }
     EXPECT_FALSE(process.uploadImageDataWithUrl(pf::joinPath(ZVSandbox::tmpPath(), "missing.jpg"), 0, 0));
     EXPECT_FALSE(process.uploadImageDataWithUrl(pf::Ref<pf::Image>(), 0, 0));
@@ -99,7 +110,8 @@ TEST(ImagePreparation, APhotoStoredSidewaysUploadsUprightAndTurnedOnce) {
         const bool left = (i / 4) % 1200 < 600;
         rgba[i] = left ? 230 : 20, rgba[i + 1] = 20, rgba[i + 2] = left ? 20 : 230, rgba[i + 3] = 255;
     }
-    const pf::Data stored = pftest::withExifOrientation(*pf::Image::fromRGBA(1200, 900, rgba.data())->jpegData(0.9f), 6);
+    const pf::Data stored =
+        pftest::withExifOrientation(*pf::Image::fromRGBA(1200, 900, rgba.data())->jpegData(0.9f), 6);
     const std::string path = pf::joinPath(ZVSandbox::tmpPath(), "sideways.jpg");
     ASSERT_TRUE(pf::FileManager::writeFile(path, stored));
 
@@ -120,8 +132,7 @@ TEST(ImagePreparation, CacheFiles) {
     auto& process = JVImageProcess::sharedInstance();
     EXPECT_EQ(process.getImageDir(), pf::joinPath(ZVSandbox::appSupportPath(), "SendMessageFileCach"));
     EXPECT_TRUE(pf::FileManager::isDirectory(process.getImageDir()));
-    EXPECT_EQ(process.getFilterImagePath(3),
-              pf::joinPath(ZVSandbox::appSupportPath(), "Caches/camera_image/3.jpg"));
+    EXPECT_EQ(process.getFilterImagePath(3), pf::joinPath(ZVSandbox::appSupportPath(), "Caches/camera_image/3.jpg"));
 
     const std::string a = process.getOriginalImagePath(), b = process.getOriginalImagePath();
     EXPECT_NE(a, b);
@@ -132,7 +143,7 @@ TEST(ImagePreparation, CacheFiles) {
     EXPECT_EQ(pf::FileManager::readFile(saved)->size(), 4u);
     process.removeImageWithImagePath(saved);
     EXPECT_FALSE(pf::FileManager::exists(saved));
-    process.removeImageWithImagePath(saved);   // already gone: nothing happens
+    process.removeImageWithImagePath(saved);  // already gone: nothing happens
 
     for (int i = 0; i <= 9; ++i) pf::FileManager::writeFile(process.getFilterImagePath(i), std::string_view("x"));
     process.clearCachedFilterImage();

@@ -26,12 +26,14 @@ Pixels uniform(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
 Pixels one(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return {r, g, b, a}; }
 
 TEST(ToneOperations, GreyScaleWeightsChannelsAndMakesOpaque) {
-    struct Case { Pixels in; uint8_t grey; } cases[] = {
-        {one(255, 0, 0), 54},            // 0.2125 * 255 = 54.18
-        {one(0, 255, 0), 182},           // 182.42
-        {one(0, 0, 255), 18},            // 18.38
-        {one(255, 255, 255), 255},
-        {one(10, 20, 30, 40), 18},       // alpha below 255 becomes 255
+    struct Case {
+        Pixels in;
+        uint8_t grey;
+    } cases[] = {
+        {one(255, 0, 0), 54},                                  // 0.2125 * 255 = 54.18
+        {one(0, 255, 0), 182},                                 // 182.42
+        {one(0, 0, 255), 18},                                  // 18.38
+        {one(255, 255, 255), 255}, {one(10, 20, 30, 40), 18},  // alpha below 255 becomes 255
     };
     for (auto& c : cases) {
         P::grayScaleWithData(c.in.data(), 1, 1);
@@ -57,20 +59,24 @@ TEST(ToneOperations, ContrastTable) {
         ASSERT_EQ(p[3], 9);
     }
     Pixels p = one(0, 255, 127);
-    P::contrastWithData(p.data(), 1, 1, -100);   // k = 0: everything becomes 63.5 -> 63
+    P::contrastWithData(p.data(), 1, 1, -100);  // k = 0: everything becomes 63.5 -> 63
     EXPECT_EQ(p, one(63, 63, 63));
     Pixels q = one(200, 200, 200);
-    P::contrastWithData(q.data(), 1, 1, 500);   // clamped to 100
+    P::contrastWithData(q.data(), 1, 1, 500);  // clamped to 100
     EXPECT_EQ(q, one(255, 255, 255));
 }
 
 TEST(ToneOperations, Saturation) {
-    struct Case { Pixels in; int s; Pixels out; } cases[] = {
-        {one(200, 100, 50), -100, one(200, 200, 200)},   // grey at the largest channel
-        {one(255, 255, 182), 0, one(255, 255, 181)},     // truncations lower a channel by one
-        {one(90, 90, 90), 50, one(90, 90, 90)},          // grey stays grey
-        {one(200, 100, 100), 100, one(200, 0, 0)},       // S doubled to 1: p = 0
-        {one(200, 100, 100), 300, one(200, 0, 0)},       // S above 1: negative p clamps to 0
+    struct Case {
+        Pixels in;
+        int s;
+        Pixels out;
+    } cases[] = {
+        {one(200, 100, 50), -100, one(200, 200, 200)},  // grey at the largest channel
+        {one(255, 255, 182), 0, one(255, 255, 181)},    // truncations lower a channel by one
+        {one(90, 90, 90), 50, one(90, 90, 90)},         // grey stays grey
+        {one(200, 100, 100), 100, one(200, 0, 0)},      // S doubled to 1: p = 0
+        {one(200, 100, 100), 300, one(200, 0, 0)},      // S above 1: negative p clamps to 0
     };
     for (auto& c : cases) {
         P::saturationWithData(c.in.data(), 1, 1, c.s);
@@ -111,9 +117,12 @@ TEST(ToneOperations, CurveTable) {
 
 TEST(ToneOperations, CurveChannels) {
     const P::CurvePoint invert[] = {{0, 255}, {255, 0}};
-    struct Case { int channel; Pixels out; } cases[] = {
-        {0, one(245, 20, 30, 40)}, {1, one(10, 235, 30, 40)}, {2, one(10, 20, 225, 40)},
-        {3, one(245, 235, 225, 40)}, {4, one(10, 20, 30, 40)}, {-1, one(10, 20, 30, 40)},
+    struct Case {
+        int channel;
+        Pixels out;
+    } cases[] = {
+        {0, one(245, 20, 30, 40)},   {1, one(10, 235, 30, 40)}, {2, one(10, 20, 225, 40)},
+        {3, one(245, 235, 225, 40)}, {4, one(10, 20, 30, 40)},  {-1, one(10, 20, 30, 40)},
     };
     for (auto& c : cases) {
         Pixels p = one(10, 20, 30, 40);
@@ -121,7 +130,7 @@ TEST(ToneOperations, CurveChannels) {
         EXPECT_EQ(p, c.out) << c.channel;
     }
     Pixels p = one(10, 20, 30, 40);
-    P::curveWithData(p.data(), 1, 1, invert, 1, 3);   // fewer than two points: nothing
+    P::curveWithData(p.data(), 1, 1, invert, 1, 3);  // fewer than two points: nothing
     EXPECT_EQ(p, one(10, 20, 30, 40));
 }
 
@@ -165,7 +174,7 @@ TEST(NeighbourhoodOperations, BlurOfUniformPictureTruncatesPerTap) {
     Pixels p = uniform(9, 9, 200, 200, 200, 255);
     Pixels horizontalOnly = uniform(9, 1, 200, 200, 200);
     P::gaussianBlurWithData(horizontalOnly.data(), 9, 1, 2);
-    EXPECT_EQ(horizontalOnly[4 * 4], 198);   // interior after the horizontal pass
+    EXPECT_EQ(horizontalOnly[4 * 4], 198);  // interior after the horizontal pass
     P::gaussianBlurWithData(p.data(), 9, 9, 2);
     EXPECT_EQ(p[(4 * 9 + 4) * 4], 196);      // interior after both passes
     EXPECT_EQ(p[(4 * 9 + 4) * 4 + 3], 255);  // alpha copied
@@ -188,7 +197,7 @@ TEST(NeighbourhoodOperations, BlurRadiusBelowOneChangesNothing) {
 TEST(NeighbourhoodOperations, SharpenInteriorOnlyAndInPlace) {
     // A single bright pixel in a 4x3 grid of 100s.
     Pixels p = uniform(4, 3, 100, 100, 100, 255);
-    p[(1 * 4 + 1) * 4] = 110;   // R of (1, 1)
+    p[(1 * 4 + 1) * 4] = 110;  // R of (1, 1)
     P::sharpenWithData(p.data(), 4, 3, 0.2f);
     // (1, 1): L = 8 * 110 - 800 = 80 -> 110 + 16 = 126.
     EXPECT_EQ(p[(1 * 4 + 1) * 4], 126);
@@ -213,7 +222,8 @@ void sharpenReference(Pixels& p, int w, int h, float sharpness) {
         for (int x = 1; x <= w - 2; ++x)
             for (size_t ch = 0; ch < 3; ++ch) {
                 uint8_t* c = p.data() + y * row + static_cast<size_t>(x) * 4 + ch;
-                const int around = c[-row - 4] + c[-row] + c[-row + 4] + c[-4] + c[4] + c[row - 4] + c[row] + c[row + 4];
+                const int around =
+                    c[-row - 4] + c[-row] + c[-row + 4] + c[-4] + c[4] + c[row - 4] + c[row] + c[row + 4];
                 const double v = std::trunc(*c + static_cast<double>(sharpness) * (8 * *c - around));
                 *c = v > 0 ? static_cast<uint8_t>(std::min(v, 255.0)) : 0;
             }
@@ -237,7 +247,7 @@ TEST(NeighbourhoodOperations, DarkenCorners) {
     // Centre (5, 5) and pixels within ri = 4.5 untouched; corner (0, 0): d = 7.07,
     // fall = (7.07 - 4.5) * 0.8 = 2.06, k < 0 -> black.
     EXPECT_EQ(p[(5 * 10 + 5) * 4], 200);
-    EXPECT_EQ(p[(5 * 10 + 1) * 4], 200);   // d = 4
+    EXPECT_EQ(p[(5 * 10 + 1) * 4], 200);  // d = 4
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[3], 255);
     // (0, 5): d = 5, k = 1 - 0.5 / 2.057 = 0.757 -> 151.
@@ -258,10 +268,10 @@ TEST(NeighbourhoodOperations, TiltShiftBand) {
     const Pixels before = p;
     P::tiltShiftWithData(p.data(), w, h, 0.0f, 0.0f, 0.2f, 10.0f);
     auto row = [&](const Pixels& px, int y) { return Pixels(px.begin() + y * w * 4, px.begin() + (y + 1) * w * 4); };
-    EXPECT_EQ(row(p, 0), row(before, 0));   // row 0 sharp
+    EXPECT_EQ(row(p, 0), row(before, 0));  // row 0 sharp
     Pixels blurred = before;
     P::gaussianBlurWithData(blurred.data(), w, h, 10);
-    for (int y = 10; y < h; ++y) EXPECT_EQ(row(p, y), row(blurred, y)) << y;   // from 20 % down
+    for (int y = 10; y < h; ++y) EXPECT_EQ(row(p, y), row(blurred, y)) << y;  // from 20 % down
     // In the ramp between, values lie between sharp and blurred.
     EXPECT_NE(row(p, 5), row(before, 5));
 }
@@ -309,7 +319,9 @@ void referenceBlur(std::vector<uint8_t>& data, int width, int height, int r) {
 }
 
 TEST(NeighbourhoodOperations, BlurMatchesItsDefinition) {
-    struct Case { int w, h, r; } cases[] = {{17, 11, 2}, {5, 30, 3}, {3, 3, 10}, {40, 1, 4}, {1, 25, 2}, {64, 48, 10}};
+    struct Case {
+        int w, h, r;
+    } cases[] = {{17, 11, 2}, {5, 30, 3}, {3, 3, 10}, {40, 1, 4}, {1, 25, 2}, {64, 48, 10}};
     uint32_t seed = 7;
     for (auto& c : cases) {
         std::vector<uint8_t> p(static_cast<size_t>(c.w) * c.h * 4);

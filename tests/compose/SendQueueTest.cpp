@@ -115,7 +115,8 @@ protected:
     std::vector<std::string> postedPaths() {
         std::vector<std::string> out;
         for (auto& r : server.requests())
-            if (r.path != "/info/upload.json") out.push_back(r.path + ":" + (r.part("text") ? r.part("text")->content : ""));
+            if (r.path != "/info/upload.json")
+                out.push_back(r.path + ":" + (r.part("text") ? r.part("text")->content : ""));
         return out;
     }
 
@@ -147,9 +148,9 @@ TEST_F(SendQueueTest, ItemsGoOneAfterAnotherInOrder) {
     EXPECT_TRUE(queue->isBusy());
     ASSERT_EQ(queue->sendInfosQueue().size(), 3u);
     EXPECT_EQ(queue->sendingInfo()->text(), "first");
-    EXPECT_EQ(banner->texts, (std::vector<std::string>{"讨论正在发布...", "已加入发送队列，请稍后...",
-                                                       "已加入发送队列，请稍后..."}));
-    clock.advance(1.0);   // the in-flight text comes back after a second
+    EXPECT_EQ(banner->texts,
+              (std::vector<std::string>{"讨论正在发布...", "已加入发送队列，请稍后...", "已加入发送队列，请稍后..."}));
+    clock.advance(1.0);  // the in-flight text comes back after a second
     EXPECT_EQ(banner->texts.back(), "讨论正在发布...");
 
     gate.release();
@@ -158,7 +159,8 @@ TEST_F(SendQueueTest, ItemsGoOneAfterAnotherInOrder) {
                                                        "/info/forwardInfo.json:third"}));
     // Each result is replaced at once by the next item's in-flight text; the last one stays.
     const std::vector<std::string> tail(banner->texts.end() - 5, banner->texts.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"讨论发布成功", "讨论正在发布...", "求助发布成功", "转发中...", "转发成功"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"讨论发布成功", "讨论正在发布...", "求助发布成功", "转发中...", "转发成功"}));
     EXPECT_EQ(banner->hides, 0);
     clock.advance(2.9);
     EXPECT_EQ(banner->hides, 0);
@@ -237,7 +239,7 @@ TEST_F(SendQueueTest, APostWhoseWriterLeavesBetweenItsStepsWaitsAndLaterGoesWhol
         return apitest::json(R"({"resCode":0,"data":{"discuss":{"infoId":"d1","infoType":10,"text":"t"}}})");
     });
     queue->addSendInfo(withMedia(item(0, "A's picture", "1700000020"), "mid"), "u1");
-    ASSERT_TRUE(server.waitForRequests(1));   // the picture is on its way, as A
+    ASSERT_TRUE(server.waitForRequests(1));  // the picture is on its way, as A
     signIn("u2");
     switched.set_value();
     ASSERT_TRUE(pump([&] { return !queue->isBusy(); }));
@@ -269,7 +271,7 @@ TEST_F(SendQueueTest, AnAccountLeavingTheDeviceTakesItsPostsFromTheQueue) {
         if (text == "A's first") afterRemoval.wait();
         std::lock_guard lock(postedLock);
         posted.push_back(writerOf(r) + ":" + text);
-        return apitest::json(R"({"resCode":1002,"resReason":"refused"})");   // a failure would make a draft
+        return apitest::json(R"({"resCode":1002,"resReason":"refused"})");  // a failure would make a draft
     });
     queue->addSendInfo(item(0, "A's first", "1700000030"), "u1");
     auto second = withMedia(item(0, "A's second", "1700000031"), "gone");
@@ -277,7 +279,7 @@ TEST_F(SendQueueTest, AnAccountLeavingTheDeviceTakesItsPostsFromTheQueue) {
     ASSERT_TRUE(server.waitForRequests(1));
     signIn("u2");
     queue->removeInfosOfUser("u1");
-    DraftManager::removeAllDraftsForUserId("u1");   // as the removal of the account does next
+    DraftManager::removeAllDraftsForUserId("u1");  // as the removal of the account does next
     removed.set_value();
     queue->addSendInfo(item(0, "B's post", "1700000032"), "u2");
     ASSERT_TRUE(pump([&] { return idle(); }));
@@ -285,7 +287,8 @@ TEST_F(SendQueueTest, AnAccountLeavingTheDeviceTakesItsPostsFromTheQueue) {
     for (const auto& d : queue->sendInfosQueue()) ADD_FAILURE() << "still queued: " << d->text();
     EXPECT_FALSE(FileManager::exists(second->audioFilePath()));
     EXPECT_FALSE(FileManager::exists(second->aImageModel()->originalImage()));
-    EXPECT_FALSE(FileManager::exists(DraftManager::getDraftDirectory("u1"))) << "no failed post of A made its folder again";
+    EXPECT_FALSE(FileManager::exists(DraftManager::getDraftDirectory("u1")))
+        << "no failed post of A made its folder again";
     std::lock_guard lock(postedLock);
     std::sort(posted.begin(), posted.end());
     EXPECT_EQ(posted, (std::vector<std::string>{"u1:A's first", "u2:B's post"}))
@@ -365,7 +368,7 @@ TEST_F(SendQueueTest, DiscussionAnnouncesWithTopic) {
 
 TEST_F(SendQueueTest, SuccessDeletesMediaAndAnyDraft) {
     auto post = withMedia(item(0, "with media", "1700000001"), "ok");
-    ASSERT_TRUE(DraftManager::autoDraft(post, "u1"));   // autosaved while written
+    ASSERT_TRUE(DraftManager::autoDraft(post, "u1"));  // autosaved while written
     const std::string clip = post->audioFilePath(), photo = post->aImageModel()->originalImage();
     queue->addSendInfo(post, "u1");
     ASSERT_TRUE(pump([&] { return idle(); }));
@@ -404,12 +407,12 @@ TEST_F(SendQueueTest, APostThatWouldLoseAnAttachmentStaysADraftWithAllOfIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        SendInfoTask::setImagePreparer(c.pictureUnpreparable ? SendInfoTask::ImagePreparer(
-                                                                   [](const ImageModel&, int32_t) { return std::nullopt; })
-                                                             : nullptr);
-        server.respond("/info/upload.json", apitest::json(c.uploadsAnsweredWithoutAddress
-                                                              ? R"({"resCode":0,"data":{"url":""}})"
-                                                              : R"({"resCode":0,"data":{"url":"U"}})"));
+        SendInfoTask::setImagePreparer(
+            c.pictureUnpreparable ? SendInfoTask::ImagePreparer([](const ImageModel&, int32_t) { return std::nullopt; })
+                                  : nullptr);
+        server.respond("/info/upload.json",
+                       apitest::json(c.uploadsAnsweredWithoutAddress ? R"({"resCode":0,"data":{"url":""}})"
+                                                                     : R"({"resCode":0,"data":{"url":"U"}})"));
         const std::string id = std::to_string(1700000040 + n++);
         auto post = withMedia(item(0, "带附件的讨论", id), "whole" + id);
         const bool clipThere = !c.clipUnreadable;
@@ -442,12 +445,13 @@ TEST_F(SendQueueTest, APostThatWouldLoseAnAttachmentStaysADraftWithAllOfIt) {
 }
 
 TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
-    auto noId = item(3, "broken help");   // no draft id: still kept
+    auto noId = item(3, "broken help");  // no draft id: still kept
     signIn("u7");
     queue->addSendInfo(noId, "u7");
     queue->addSendInfo(item(2, "after"), "u7");
     ASSERT_TRUE(pump([&] { return idle(); }));
-    EXPECT_NE(std::find(banner->texts.begin(), banner->texts.end(), "发送失败，求助已保存到草稿箱"), banner->texts.end());
+    EXPECT_NE(std::find(banner->texts.begin(), banner->texts.end(), "发送失败，求助已保存到草稿箱"),
+              banner->texts.end());
     EXPECT_EQ(banner->texts.back(), "评论发布成功");
     auto drafts = DraftManager::draftsWithUserId("u7");
     ASSERT_EQ(drafts.size(), 1u);
@@ -456,7 +460,7 @@ TEST_F(SendQueueTest, OtherFailuresAndTheQueueGoesOn) {
 }
 
 TEST_F(SendQueueTest, TransportFailureOfARepost) {
-    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:1");   // nothing listens there
+    pftest::pointServiceAt("K5_API_BASE_URL", "https://127.0.0.1:1");  // nothing listens there
     signIn("u8");
     queue->addSendInfo(item(1, "no network", "1700000003"), "u8");
     ASSERT_TRUE(pump([&] { return idle(); }));
@@ -469,7 +473,7 @@ TEST_F(SendQueueTest, AHideScheduledWhenEmptyDoesNotHideTheNextItem) {
     ASSERT_TRUE(pump([&] { return idle(); }));
     clock.advance(2.0);
     queue->addSendInfo(item(0, "two"), "u1");
-    clock.advance(1.5);   // the first hide would fall here
+    clock.advance(1.5);  // the first hide would fall here
     EXPECT_EQ(banner->hides, 0);
     ASSERT_TRUE(pump([&] { return idle(); }));
     clock.advance(3.0);
@@ -486,7 +490,7 @@ TEST_F(SendQueueTest, RemoveAllStopsTheQueueAndKeepsTheItemsAsDrafts) {
     settle();
     auto drafts = DraftManager::draftsWithUserId("u1");
     ASSERT_EQ(drafts.size(), 2u);
-    EXPECT_NE(drafts[0]->draftId(), drafts[1]->draftId());   // queued in the same second, two folders
+    EXPECT_NE(drafts[0]->draftId(), drafts[1]->draftId());  // queued in the same second, two folders
 }
 
 TEST_F(SendQueueTest, AKillDuringASendKeepsThePostWithItsMedia) {
@@ -501,7 +505,7 @@ TEST_F(SendQueueTest, AKillDuringASendKeepsThePostWithItsMedia) {
     queue->addSendInfo(post, "u9");
     EXPECT_TRUE(queue->isBusy());
     EXPECT_TRUE(queue->isQueued("1700000010"));
-    ASSERT_TRUE(server.waitForRequests(1));   // the upload has begun
+    ASSERT_TRUE(server.waitForRequests(1));  // the upload has begun
 
     // What a kill leaves: the disk as it is now, and no result ever arriving.
     queue = nullptr;

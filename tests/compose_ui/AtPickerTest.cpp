@@ -29,7 +29,8 @@ public:
         check_ = pf::make<pf::Button>(pf::Rect(286, 18, 19, 19));
         check_->setImage(pf::Image::filled({19, 19}, 2, 220, 220, 220), pf::Control::StateNormal);
         check_->setImage(pf::Image::filled({19, 19}, 2, 240, 120, 30), pf::Control::StateSelected);
-        check_->addTarget(pf::Action(self<JVTableCell_GL>(), &JVTableCell_GL::checkPressed), pf::Control::TouchUpInside);
+        check_->addTarget(pf::Action(self<JVTableCell_GL>(), &JVTableCell_GL::checkPressed),
+                          pf::Control::TouchUpInside);
         for (pf::Ref<pf::View> v : {pf::Ref<pf::View>(head_), pf::Ref<pf::View>(border_), pf::Ref<pf::View>(name_),
                                     pf::Ref<pf::View>(news_), pf::Ref<pf::View>(check_)})
             contentView()->addSubview(v);
@@ -95,9 +96,7 @@ pf::Dictionary friendsTable() {
     };
 }
 
-pf::Dictionary sourcesTable() {
-    return pf::Dictionary{{"G", pf::Value(pf::Array{sourceRow("s1", "官方公告")})}};
-}
+pf::Dictionary sourcesTable() { return pf::Dictionary{{"G", pf::Value(pf::Array{sourceRow("s1", "官方公告")})}}; }
 
 using Keys = std::vector<std::string>;
 
@@ -111,7 +110,8 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         auto& store = ZVUserDefaults::sharedInstance();
-        store.setArray(pf::Array{pf::Value("张三"), pf::Value("不在了"), pf::Value("Alice")}, JVATViewController::kKeyOfLastAtFriends);
+        store.setArray(pf::Array{pf::Value("张三"), pf::Value("不在了"), pf::Value("Alice")},
+                       JVATViewController::kKeyOfLastAtFriends);
         store.removeValueForKey(JVATViewController::kKeyOfLastAtInfos);
     }
     void TearDown() override {
@@ -140,7 +140,8 @@ protected:
     // The check button of the visible row showing this name in this section of the current tab.
     pf::Ref<pf::Button> checkOf(const pf::Ref<JVATViewController>& picker, int32_t section, int32_t row) {
         auto table = picker->isSelectInfo() ? picker->infoTableView() : picker->friendsTableView();
-        auto cell = std::dynamic_pointer_cast<JVTableCell_GL>(table->cellForRowAtIndexPath(pf::IndexPath(section, row)));
+        auto cell =
+            std::dynamic_pointer_cast<JVTableCell_GL>(table->cellForRowAtIndexPath(pf::IndexPath(section, row)));
         return cell ? cell->multiSelectBtn() : nullptr;
     }
 
@@ -160,7 +161,8 @@ TEST_F(AtPickerTest, SectionsPutRecentNamesFirstAndTheHashLast) {
     EXPECT_TRUE(picker->tipView()->isHidden());
     // Each avatar stands inside its frame.
     for (int32_t row : {0, 1}) {
-        auto cell = std::dynamic_pointer_cast<JVTableCell_GL>(picker->friendsTableView()->cellForRowAtIndexPath(pf::IndexPath(0, row)));
+        auto cell = std::dynamic_pointer_cast<JVTableCell_GL>(
+            picker->friendsTableView()->cellForRowAtIndexPath(pf::IndexPath(0, row)));
         ASSERT_TRUE(cell);
         const pf::Rect avatar = cell->headImageView()->frame(), frame = cell->borderImageView()->frame();
         EXPECT_EQ(avatar, frame) << row;
@@ -178,11 +180,11 @@ TEST_F(AtPickerTest, TypingSearchesNamesAtEachChangeAndClearingRestoresBothTabs)
     auto picker = present(friendsTable(), sourcesTable());
     ASSERT_TRUE(ui().tap(picker->friendsSearchBar()->searchField()));
     ui().typeText("阿");
-    EXPECT_EQ(picker->shownKeys(false), (Keys{"#", "A"}));   // here "#" sorts before the letters
+    EXPECT_EQ(picker->shownKeys(false), (Keys{"#", "A"}));  // here "#" sorts before the letters
     ui().typeText("杰");
     EXPECT_EQ(picker->shownNames(false, "A"), Keys{"阿杰"});
     ui().deleteBackward(2);
-    ui().typeText("ALICE");                                    // case does not matter
+    ui().typeText("ALICE");  // case does not matter
     EXPECT_EQ(picker->shownKeys(false), (Keys{"近", "A"}));
     EXPECT_EQ(picker->shownNames(false, "近"), Keys{"Alice"});
 
@@ -214,7 +216,7 @@ TEST_F(AtPickerTest, ARecentFriendChecksInBothSectionsAndTheStripFollowsTheChoic
     EXPECT_EQ(picker->selectImagesTableView()->numberOfCells(), 1);
     EXPECT_TRUE(picker->finishBtn()->isEnabled());
 
-    ASSERT_TRUE(ui().tap(checkOf(picker, 2, 0)));              // unchecked from its letter section
+    ASSERT_TRUE(ui().tap(checkOf(picker, 2, 0)));  // unchecked from its letter section
     EXPECT_FALSE(checkOf(picker, 0, 0)->isSelected());
     EXPECT_FALSE(checkOf(picker, 2, 0)->isSelected());
     EXPECT_TRUE(picker->selectResults().empty());
@@ -228,7 +230,7 @@ TEST_F(AtPickerTest, ARecentFriendChecksInBothSectionsAndTheStripFollowsTheChoic
     writeScreenshot("JVATViewController-chosen");
     picker->selectImagesTableView()->selectCellAtIndex(1);
     EXPECT_EQ(picker->selectImagesTableView()->numberOfCells(), 2);
-    EXPECT_FALSE(checkOf(picker, 0, 1)->isSelected());           // Alice, also in the recent section
+    EXPECT_FALSE(checkOf(picker, 0, 1)->isSelected());  // Alice, also in the recent section
     ASSERT_TRUE(ui().tap(picker->finishBtn()));
     fastForwardBy(1.0);
     const std::vector<std::pair<std::string, bool>> expected{{"阿杰", false}, {"张三", false}};
@@ -281,7 +283,7 @@ TEST_F(AtPickerTest, TheWriteScreensAtButtonOpensItOverThePortalsFriends) {
     ASSERT_TRUE(nav);
     auto picker = std::dynamic_pointer_cast<JVATViewController>(nav->topViewController());
     ASSERT_TRUE(picker);
-    ASSERT_FALSE(picker->shownKeys(false).empty());   // the demo user's friends, fetched
+    ASSERT_FALSE(picker->shownKeys(false).empty());  // the demo user's friends, fetched
     const std::string first = picker->shownNames(false, picker->shownKeys(false).front()).front();
     picker->didSelectRowAtIndexPath(*picker->friendsTableView(), pf::IndexPath(0, 0));
     ASSERT_TRUE(ui().tap(picker->finishBtn()));

@@ -88,11 +88,12 @@ TEST_F(ComposeEndToEndTest, ACommentWithAFilteredPictureAndAClipReachesTheList) 
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 1] = 40, rgba[i + 2] = 90, rgba[i + 3] = 255;
     screen->picture()->handleFilterImage(pf::Image::fromRGBA(1600, 1200, rgba.data()));
     fastForwardBy(1.0);
-    auto filterNav = std::dynamic_pointer_cast<pf::NavigationController>(screen->navigationController()->presentedViewController());
+    auto filterNav =
+        std::dynamic_pointer_cast<pf::NavigationController>(screen->navigationController()->presentedViewController());
     ASSERT_TRUE(filterNav);
     auto filter = std::dynamic_pointer_cast<JVPhotoFilterController>(filterNav->topViewController());
     ASSERT_TRUE(filter);
-    filter->setCurIndex(6);   // black and white
+    filter->setCurIndex(6);  // black and white
     runUntilIdle();
     ASSERT_TRUE(ui().tapText("完成"));
     fastForwardBy(1.0);
@@ -107,7 +108,8 @@ TEST_F(ComposeEndToEndTest, ACommentWithAFilteredPictureAndAClipReachesTheList) 
     EXPECT_EQ(banner->texts.back(), "评论发布成功");
 
     // The info's comments, as the portal serves them to its comment tab.
-    auto list = portal()->query("SELECT text FROM comments WHERE info_id=? AND user_id=? ORDER BY time DESC", {"1004", userId});
+    auto list =
+        portal()->query("SELECT text FROM comments WHERE info_id=? AND user_id=? ORDER BY time DESC", {"1004", userId});
     ASSERT_FALSE(list.empty());
     const std::string text = pf::Value(list[0])["text"].stringValue();
     EXPECT_EQ(text.rfind("看看这张图", 0), 0u);
@@ -117,15 +119,16 @@ TEST_F(ComposeEndToEndTest, ACommentWithAFilteredPictureAndAClipReachesTheList) 
     auto uploads = portal()->query("SELECT data, type FROM uploads WHERE user_id=? ORDER BY type", {userId});
     ASSERT_EQ(uploads.size(), 2u);
     const pf::Value row(uploads[0]);
-    const std::string bytes = row["data"].asData() ? std::string(reinterpret_cast<const char*>(row["data"].asData()->bytes()),
-                                                                 row["data"].asData()->length())
-                                                   : row["data"].stringValue();
+    const std::string bytes =
+        row["data"].asData()
+            ? std::string(reinterpret_cast<const char*>(row["data"].asData()->bytes()), row["data"].asData()->length())
+            : row["data"].stringValue();
     auto picture = pf::Image::fromData(pf::Data(bytes.data(), bytes.size()));
     ASSERT_TRUE(picture);
     EXPECT_LE(std::min(picture->pixelWidth(), picture->pixelHeight()), 800);
     auto pixels = picture->rgbaPixels();
     ASSERT_GE(pixels.size(), 4u);
-    EXPECT_NEAR(int(pixels[0]), int(pixels[1]), 2);   // grey: the filter ran on the upload
+    EXPECT_NEAR(int(pixels[0]), int(pixels[1]), 2);  // grey: the filter ran on the upload
     EXPECT_NEAR(int(pixels[1]), int(pixels[2]), 2);
 }
 

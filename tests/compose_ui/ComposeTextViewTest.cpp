@@ -52,14 +52,14 @@ TEST(ComposeTextView, ReplaceCutsTheRangeAtTheEnd) {
 TEST(ComposeTextView, DeleteTakesWholeEmoticonCodesAndWholeCharacters) {
     JVTextView::reloadEmoticonTable();
     const Edit cases[] = {
-        {"ab[微笑]", 6, 0, "ab", 2},               // a known code goes whole
-        {"ab[不存在]", 7, 0, "ab[不存在", 6},      // an unknown one loses only its bracket
-        {"ab]", 3, 0, "ab", 2},                    // no opening bracket
-        {"abc", 0, 0, "abc", 0},                   // nothing before the caret
-        {"a😀", 3, 0, "a", 1},                     // a surrogate pair goes whole
-        {"a👍🏽", 5, 0, "a", 1},                    // an emoji with its skin tone
-        {"a🇨🇳", 5, 0, "a", 1},                     // a flag: two regional indicators
-        {"x👨‍👩‍👧", 9, 0, "x", 1},                     // a family joined by zero-width joiners
+        {"ab[微笑]", 6, 0, "ab", 2},            // a known code goes whole
+        {"ab[不存在]", 7, 0, "ab[不存在", 6},   // an unknown one loses only its bracket
+        {"ab]", 3, 0, "ab", 2},                 // no opening bracket
+        {"abc", 0, 0, "abc", 0},                // nothing before the caret
+        {"a😀", 3, 0, "a", 1},                   // a surrogate pair goes whole
+        {"a👍🏽", 5, 0, "a", 1},            // an emoji with its skin tone
+        {"a🇨🇳", 5, 0, "a", 1},                  // a flag: two regional indicators
+        {"x👨‍👩‍👧", 9, 0, "x", 1},  // a family joined by zero-width joiners
         {"中文", 2, 0, "中", 1},
     };
     for (const auto& c : cases) {

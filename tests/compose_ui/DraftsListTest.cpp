@@ -20,7 +20,10 @@
 namespace {
 
 TEST(DraftsListRows, KindLabels) {
-    const struct { int type; const char* label; } cases[] = {{0, "发讨论"}, {3, "发讨论"}, {1, "转发"}, {2, "评论"}, {5, ""}};
+    const struct {
+        int type;
+        const char* label;
+    } cases[] = {{0, "发讨论"}, {3, "发讨论"}, {1, "转发"}, {2, "评论"}, {5, ""}};
     for (const auto& c : cases) EXPECT_EQ(JVCell_Draft::actionText(c.type), c.label) << c.type;
 }
 
@@ -75,7 +78,8 @@ protected:
 TEST_F(DraftsListTest, RowHeightsFollowTheAttachments) {
     const int size = int(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize"));
     auto plain = draft("1", 0, "只有文字的草稿");
-    const float text = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(plain->text(), true, size, 290);
+    const float text =
+        CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(plain->text(), true, size, 290);
     EXPECT_FLOAT_EQ(JVCell_Draft::heightWithDraft(plain), text + 47);
     auto both = draft("2", 0, "只有文字的草稿");
     both->setAudioFilePath("/x.amr");
@@ -97,7 +101,7 @@ TEST_F(DraftsListTest, ListsNewestFirstAndReopensADraftThenReloads) {
     EXPECT_TRUE(ui().findByText("保存于30分钟前"));
     writeScreenshot("JVTable_Draft-loaded");
 
-    list->didSelectRowAtIndexPath(*list->tableView(), pf::IndexPath(1, 0));   // the older draft
+    list->didSelectRowAtIndexPath(*list->tableView(), pf::IndexPath(1, 0));  // the older draft
     fastForwardBy(1.0);
     auto nav = std::dynamic_pointer_cast<pf::NavigationController>(root()->presentedViewController());
     ASSERT_TRUE(nav);
@@ -107,7 +111,7 @@ TEST_F(DraftsListTest, ListsNewestFirstAndReopensADraftThenReloads) {
     ASSERT_TRUE(ui().tapText("发送"));
     fastForwardBy(2.0);
     EXPECT_FALSE(root()->presentedViewController());
-    ASSERT_EQ(list->dataSource().size(), 1u);   // the sent draft left the list
+    ASSERT_EQ(list->dataSource().size(), 1u);  // the sent draft left the list
     EXPECT_EQ(list->dataSource()[0].as<Draft>()->text(), "带语音的求助");
 }
 

@@ -46,7 +46,7 @@ protected:
         runUntilIdle();
     }
     void TearDown() override {
-        fastForwardBy(2.0);   // lets a refusal's HUD hide itself
+        fastForwardBy(2.0);  // lets a refusal's HUD hide itself
         board->reset();
         board->removeFromSuperview();
         board = nullptr;
@@ -97,7 +97,7 @@ TEST_F(InputBoardTest, EmoticonKeysSendTheirTextAndTheDeleteKeyDeletes) {
     EXPECT_EQ(delegate->emoticons[0], CustomBoard::emoticonText(1));
     EXPECT_FALSE(delegate->emoticons[0].empty());
     auto keys = board->faceScrollView()->adViewArray()[0]->subviews();
-    ASSERT_TRUE(ui().tap(keys.front()));   // the delete key comes first
+    ASSERT_TRUE(ui().tap(keys.front()));  // the delete key comes first
     EXPECT_EQ(delegate->deletes, 1);
     writeScreenshot("CustomBoard-emoticons");
 
@@ -111,7 +111,10 @@ TEST_F(InputBoardTest, EmoticonKeysSendTheirTextAndTheDeleteKeyDeletes) {
 TEST_F(InputBoardTest, ClipsOfTwoSecondsOrLessAreDroppedWithTheirFile) {
     board->displayRecordView();
     fastForwardBy(0.6);
-    const struct { double seconds; bool kept; } cases[] = {{1.9, false}, {2.0, false}, {2.1, true}};
+    const struct {
+        double seconds;
+        bool kept;
+    } cases[] = {{1.9, false}, {2.0, false}, {2.1, true}};
     for (const auto& c : cases) {
         delegate->stops.clear();
         ASSERT_TRUE(ui().tap(board->microphoneButton()));
@@ -128,7 +131,9 @@ TEST_F(InputBoardTest, ClipsOfTwoSecondsOrLessAreDroppedWithTheirFile) {
         EXPECT_NEAR(delegate->stops[0].second, c.seconds, 0.01);
         EXPECT_EQ(delegate->stops[0].first.has_value(), c.kept) << c.seconds;
         EXPECT_EQ(pf::FileManager::exists(file), c.kept) << c.seconds;
-        if (!c.kept) { EXPECT_EQ(hudTitle(), "录音失败"); }
+        if (!c.kept) {
+            EXPECT_EQ(hudTitle(), "录音失败");
+        }
         if (c.kept) {
             EXPECT_EQ(file.rfind(DraftManager::getSendingDraftFileDir(), 0), 0u);
             pf::FileManager::remove(file);
@@ -150,7 +155,7 @@ TEST_F(InputBoardTest, ALongRecordingCountsDownAndStopsAfterNinetyOneSeconds) {
     EXPECT_TRUE(delegate->stops[0].first.has_value());
     EXPECT_GT(delegate->stops[0].second, 91.0);
     EXPECT_FALSE(board->isRecording());
-    EXPECT_EQ(ui().textOf(*board->tipLabel()), "再次点击，上传录音");   // until the owner resets
+    EXPECT_EQ(ui().textOf(*board->tipLabel()), "再次点击，上传录音");  // until the owner resets
     board->reset();
     EXPECT_EQ(ui().textOf(*board->tipLabel()), "轻点话筒，开始录音");
 }

@@ -17,11 +17,11 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
-        for (const char* key : {RequestTipDataManager::kKeyOfAllFriendsPY, RequestTipDataManager::kKeyOfAllInfoSourcesPY,
-                                RequestTipDataManager::kKeyOfAllInfoTopicPY, RequestTipDataManager::kKeyOfAllInfoSubjectPY,
-                                RequestTipDataManager::kKeyOfSubjectNameToUrl, RequestTipDataManager::kKeyOfAllFriendsSortDic,
-                                RequestTipDataManager::kKeyOfAllInfoSourceSortDic,
-                                RequestTipDataManager::kKeyOfLatestContactUser})
+        for (const char* key :
+             {RequestTipDataManager::kKeyOfAllFriendsPY, RequestTipDataManager::kKeyOfAllInfoSourcesPY,
+              RequestTipDataManager::kKeyOfAllInfoTopicPY, RequestTipDataManager::kKeyOfAllInfoSubjectPY,
+              RequestTipDataManager::kKeyOfSubjectNameToUrl, RequestTipDataManager::kKeyOfAllFriendsSortDic,
+              RequestTipDataManager::kKeyOfAllInfoSourceSortDic, RequestTipDataManager::kKeyOfLatestContactUser})
             ZVUserDefaults::sharedInstance().removeValueForKey(key);
         tips = pf::make<RequestTipDataManager>();
         tips->start();
@@ -48,8 +48,8 @@ protected:
         auto user = pf::make<JVUser>();
         user->setUserId(id);
         user->setNickname(nickname);
-        pf::NotificationCenter::defaultCenter().post(kNotificationFollowChange, {},
-                                                     pf::Dictionary{{kKeyOfFollowUser, pf::Value(user)}, {"status", status}});
+        pf::NotificationCenter::defaultCenter().post(
+            kNotificationFollowChange, {}, pf::Dictionary{{kKeyOfFollowUser, pf::Value(user)}, {"status", status}});
     }
     size_t requestsTo(const std::string& path) {
         size_t n = 0;
@@ -77,8 +77,8 @@ TEST_F(InputTipsTest, FetchesTheTablesOnceWhileRunningAndAgainAfterwards) {
     EXPECT_EQ(friendsPosts, 1);
     ASSERT_TRUE(posted.asArray());
     EXPECT_FALSE(names(1).empty());
-    EXPECT_FALSE(names(0).empty());   // topics
-    EXPECT_FALSE(names(2).empty());   // sources
+    EXPECT_FALSE(names(0).empty());  // topics
+    EXPECT_FALSE(names(2).empty());  // sources
     tips->startInputTip();
     runUntilIdle();
     EXPECT_EQ(requestsTo("/info/getUserInputTipList.json"), 2u);
@@ -114,15 +114,15 @@ TEST_F(InputTipsTest, FollowsEditTheStoredTables) {
     const size_t before = names(1).size();
     follow("777", "Kevin", 1);
     EXPECT_EQ(names(1).size(), before + 1);
-    EXPECT_EQ(section("K").back(), "777");   // at the end of its section until the next fetch
-    follow("778", "Kevin", 1);               // the name is there already; the user is not
+    EXPECT_EQ(section("K").back(), "777");  // at the end of its section until the next fetch
+    follow("778", "Kevin", 1);              // the name is there already; the user is not
     EXPECT_EQ(names(1).size(), before + 1);
     EXPECT_EQ(section("K").size(), 2u);
     follow("779", "9号选手", 1);
     EXPECT_EQ(section("#"), std::vector<std::string>{"779"});
     follow("779", "9号选手", 0);
     EXPECT_FALSE(pf::Value(tips->getSortListOfUser().value_or(pf::Dictionary())).has("#"));
-    follow("780", "", 1);                     // no name: nothing changes
+    follow("780", "", 1);  // no name: nothing changes
     EXPECT_EQ(section("K").size(), 2u);
 }
 
@@ -135,8 +135,9 @@ TEST_F(InputTipsTest, UnsubscribingRemovesTheSourceAndItsSubject) {
     source->setSourceName("测试源");
     source->setSubjectName("幻晶奇谭");
     auto post = [&](int status) {
-        pf::NotificationCenter::defaultCenter().post(kNotificationSourceSubsStateChange, {},
-                                                     pf::Dictionary{{kKeyOfSource, pf::Value(source)}, {"status", status}});
+        pf::NotificationCenter::defaultCenter().post(
+            kNotificationSourceSubsStateChange, {},
+            pf::Dictionary{{kKeyOfSource, pf::Value(source)}, {"status", status}});
     };
     post(1);
     EXPECT_EQ(names(2).back(), "测试源");
@@ -153,7 +154,7 @@ TEST_F(InputTipsTest, RecentContactsKeepTwentyMostRecentFirst) {
         return u;
     };
     for (int i = 1; i <= 3; ++i) tips->addContactFriend(user(i));
-    tips->addContactFriend(user(1));   // third moves to the front
+    tips->addContactFriend(user(1));  // third moves to the front
     auto ids = [&] {
         std::vector<std::string> out;
         for (const auto& u : tips->getLatestContactFriend()) out.push_back(u->userId());
@@ -164,7 +165,7 @@ TEST_F(InputTipsTest, RecentContactsKeepTwentyMostRecentFirst) {
     auto all = ids();
     ASSERT_EQ(all.size(), 20u);
     EXPECT_EQ(all.front(), "u21");
-    EXPECT_EQ(all.back(), "u3");   // u2, the oldest, was pushed out
+    EXPECT_EQ(all.back(), "u3");  // u2, the oldest, was pushed out
 }
 
 TEST_F(InputTipsTest, AnAccountChangeStopsTheRunningFetches) {

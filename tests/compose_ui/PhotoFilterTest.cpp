@@ -78,7 +78,10 @@ TEST_F(PhotoFilterTest, EveryCaptionFitsItsButtonOnOneLine) {
     auto screen = present();
     // Each caption whole on one line inside its button; one wider than the button at the theme's
     // size ("对比增强") is drawn smaller, never cut short.
-    const struct { int index; bool shrunk; } cases[] = {{0, false}, {1, false}, {6, false}, {8, true}, {9, false}};
+    const struct {
+        int index;
+        bool shrunk;
+    } cases[] = {{0, false}, {1, false}, {6, false}, {8, true}, {9, false}};
     for (const auto& c : cases) {
         const std::string& name = JVPhotoFilterController::filterNameAry()[size_t(c.index)];
         SCOPED_TRACE(name);
@@ -113,14 +116,14 @@ TEST_F(PhotoFilterTest, ACachedFilterShowsAtOnceWithoutARun) {
     ASSERT_TRUE(screen->filterImage());
     EXPECT_TRUE(screen->filterButton(2)->isSelected());
     EXPECT_FALSE(screen->filterButton(0)->isSelected());
-    ASSERT_TRUE(ui().tap(screen->filterButton(2)));   // the selected one again: nothing
+    ASSERT_TRUE(ui().tap(screen->filterButton(2)));  // the selected one again: nothing
     EXPECT_EQ(screen->runsStarted(), runs);
 }
 
 TEST_F(PhotoFilterTest, AnOutdatedRunIsNeitherShownNorCached) {
     auto screen = present();
-    screen->setCurIndex(1);   // a run for lomo starts...
-    screen->setCurIndex(6);   // ...and black and white is chosen before it ends
+    screen->setCurIndex(1);  // a run for lomo starts...
+    screen->setCurIndex(6);  // ...and black and white is chosen before it ends
     runUntilIdle();
     EXPECT_FALSE(pf::FileManager::exists(cache(1)));
     ASSERT_TRUE(pf::FileManager::exists(cache(6)));
@@ -144,7 +147,7 @@ TEST_F(PhotoFilterTest, TiltShiftShowsItsLinesForASecondAndThePinchStopsAt22) {
     screen->applyPinch(2.0f, S::Ended);
     runUntilIdle();
     EXPECT_FLOAT_EQ(screen->tiltShifRadius(), 0.2f);
-    screen->applyPinch(1.5f, S::Changed);   // a second pinch goes on from 2.0
+    screen->applyPinch(1.5f, S::Changed);  // a second pinch goes on from 2.0
     EXPECT_FLOAT_EQ(screen->tiltShifRadius(), 0.3f);
 }
 

@@ -13,7 +13,8 @@ namespace {
 pf::Array table(std::initializer_list<const char*> names) {
     pf::Array a;
     for (auto n : names)
-        a.push_back(pf::Value(HanziAndPinYinModel::initWith(n, ResponseBuilding::fullPinyin(n), ResponseBuilding::pinyinInitials(n))));
+        a.push_back(pf::Value(
+            HanziAndPinYinModel::initWith(n, ResponseBuilding::fullPinyin(n), ResponseBuilding::pinyinInitials(n))));
     return a;
 }
 
@@ -25,7 +26,10 @@ std::vector<std::string> names(const pf::Array& a) {
 
 TEST(TopicPickerFilter, ChineseInitialsAndPinyinIgnoringCase) {
     const pf::Array all = table({"新版本前瞻", "周末开黑", "卡组分享"});
-    const struct { const char* text; std::vector<std::string> found; } cases[] = {
+    const struct {
+        const char* text;
+        std::vector<std::string> found;
+    } cases[] = {
         {"", {"新版本前瞻", "周末开黑", "卡组分享"}},
         {"开黑", {"周末开黑"}},
         {"zmkh", {"周末开黑"}},
@@ -33,7 +37,8 @@ TEST(TopicPickerFilter, ChineseInitialsAndPinyinIgnoringCase) {
         {"kazu", {"卡组分享"}},
         {"没有", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(names(JVSpecialStrFilterViewController::filter(all, c.text)), c.found) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(names(JVSpecialStrFilterViewController::filter(all, c.text)), c.found) << c.text;
     EXPECT_EQ(JVSpecialStrFilterViewController::wrapped("新版本", true), "#新版本# ");
     EXPECT_EQ(JVSpecialStrFilterViewController::wrapped("新版本", false), "*新版本* ");
 }

@@ -67,7 +67,7 @@ LabelInk labelInk(const pf::Ref<pf::View>& row, const pf::Ref<pf::View>& label, 
 
 TEST(WriteScreenRules, SendChecksByType) {
     const std::string d2000(2000, 'a'), d2001(2001, 'a'), c163(163, 'a'), c164(164, 'a');
-    std::string pairs;   // 1000 emoji of two units each: 2000 units
+    std::string pairs;  // 1000 emoji of two units each: 2000 units
     for (int i = 0; i < 1000; ++i) pairs += "😀";
     const struct {
         int type;
@@ -75,10 +75,10 @@ TEST(WriteScreenRules, SendChecksByType) {
         bool attachment;
         const char* title;
     } cases[] = {
-        {2, "", false, ""},                  // an empty forward goes
+        {2, "", false, ""},  // an empty forward goes
         {1, "", false, "内容不能为空"},
         {1, "  \n ", false, "内容不能为空"},
-        {0, "", true, ""},                   // a clip or a picture is content
+        {0, "", true, ""},  // a clip or a picture is content
         {3, "", false, "你什么都不说"},
         {0, d2000, false, ""},
         {0, d2001, false, "字数过多"},
@@ -96,7 +96,10 @@ TEST(WriteScreenRules, SendChecksByType) {
 }
 
 TEST(WriteScreenRules, TypesTitlesAndLimits) {
-    const struct { int controller, draft, limit; const char* title; } cases[] = {
+    const struct {
+        int controller, draft, limit;
+        const char* title;
+    } cases[] = {
         {0, 0, 2000, "发讨论"}, {1, 2, 163, "评论"}, {2, 1, 163, "转发"}, {3, 3, 2000, "求助"}, {7, 0, 2000, "发讨论"},
     };
     for (const auto& c : cases) {
@@ -109,14 +112,18 @@ TEST(WriteScreenRules, TypesTitlesAndLimits) {
 }
 
 TEST(WriteScreenRules, CountLabelPreStringAndPictureSize) {
-    EXPECT_FALSE(Rules::remainingShown(163, std::string(63, 'a')).has_value());   // 100 left: hidden
+    EXPECT_FALSE(Rules::remainingShown(163, std::string(63, 'a')).has_value());  // 100 left: hidden
     EXPECT_EQ(Rules::remainingShown(163, std::string(64, 'a')), 99);
     EXPECT_EQ(Rules::remainingShown(163, std::string(170, 'a')), -7);
 
-    const std::string pre = "#话题# ";   // 5 units
-    const struct { const char* text; int64_t location, length; bool allowed; } edits[] = {
-        {"#话题# ", 5, 0, true}, {"#话题# ", 4, 0, false}, {"#话题# 你好", 4, 1, false}, {"#话题# 你好", 6, 1, true},
-        {"#话题# 你好", 0, 0, false},
+    const std::string pre = "#话题# ";  // 5 units
+    const struct {
+        const char* text;
+        int64_t location, length;
+        bool allowed;
+    } edits[] = {
+        {"#话题# ", 5, 0, true},     {"#话题# ", 4, 0, false},     {"#话题# 你好", 4, 1, false},
+        {"#话题# 你好", 6, 1, true}, {"#话题# 你好", 0, 0, false},
     };
     for (const auto& e : edits)
         EXPECT_EQ(Rules::editAllowed(e.text, pre, pf::Range(e.location, e.length)), e.allowed) << e.text << e.location;
@@ -217,10 +224,17 @@ protected:
 };
 
 TEST_F(WriteScreenTest, EachTypeShowsItsTitleOptionRowAndPreString) {
-    const struct { int type; const char* title; bool option; const char* pre; const char* shown; int64_t caret; } cases[] = {
+    const struct {
+        int type;
+        const char* title;
+        bool option;
+        const char* pre;
+        const char* shown;
+        int64_t caret;
+    } cases[] = {
         {0, "发讨论", false, "#周末开黑# ", "#周末开黑# ", 7},
         {1, "评论", true, "回复@小梅 ", "回复@小梅 ", 6},
-        {2, "转发", true, "//@小梅 : 好", "//@小梅 : 好", 0},   // a repost is written in front of the chain
+        {2, "转发", true, "//@小梅 : 好", "//@小梅 : 好", 0},  // a repost is written in front of the chain
         {3, "求助", false, "", "", 0},
         // Any other type writes a plain discussion: no pre-string.
         {7, "发讨论", false, "回复@小梅 ", "", 0},
@@ -232,7 +246,8 @@ TEST_F(WriteScreenTest, EachTypeShowsItsTitleOptionRowAndPreString) {
         EXPECT_EQ(screen->additionalView()->isHidden(), !c.option) << c.type;
         EXPECT_EQ(screen->inputTextView()->text(), c.shown) << c.type;
         EXPECT_EQ(screen->inputTextView()->selectedRange().location, c.caret) << c.type;
-        if (c.type >= 0 && c.type <= 3) writeScreenshot(std::string("JVWriteViewController-type") + std::to_string(c.type));
+        if (c.type >= 0 && c.type <= 3)
+            writeScreenshot(std::string("JVWriteViewController-type") + std::to_string(c.type));
         root()->dismissViewController(false);
         fastForwardBy(1.0);
     }
@@ -262,14 +277,15 @@ TEST_F(WriteScreenTest, EmoticonsMentionsAndTopicsGoInAtTheCaret) {
     EXPECT_EQ(friends[0].stringValue(), "阿杰");
     writeScreenshot("JVWriteViewController-emoticons");
     screen->deleteChar();
-    screen->deleteChar();   // "# " then... one character each
+    screen->deleteChar();  // "# " then... one character each
     EXPECT_EQ(screen->inputTextView()->text(), "[微笑]@小梅 @阿杰 @官方公告 #新版本");
-    ASSERT_TRUE(ui().tap(screen->emojiOrKeyBoardButton()));   // the second press gives the keyboard back
+    ASSERT_TRUE(ui().tap(screen->emojiOrKeyBoardButton()));  // the second press gives the keyboard back
     EXPECT_FALSE(screen->hasEmojiBoard());
 }
 
 TEST_F(WriteScreenTest, AFixedTopicCannotBeEdited) {
-    present({{"controllerType", 0}, {"notDeletePrestr", true}, {"preString", "#周末开黑# "}, {"topicName", "周末开黑"}});
+    present(
+        {{"controllerType", 0}, {"notDeletePrestr", true}, {"preString", "#周末开黑# "}, {"topicName", "周末开黑"}});
     screen->deleteChar();
     EXPECT_EQ(screen->inputTextView()->text(), "#周末开黑# ");
     screen->inputTextView()->setSelectedRange(pf::Range(2, 0));
@@ -304,10 +320,14 @@ TEST_F(WriteScreenTest, TheCountLabelNeedsAnInputTallerThanItsRow) {
     auto keyboard = [&](float height) {
         pf::NotificationCenter::defaultCenter().post(
             pf::Keyboard::WillChangeFrameNotification, {},
-            pf::Dictionary{{pf::Keyboard::FrameEndUserInfoKey, pf::Keyboard::valueFromFrame(pf::Rect(0, 568 - height, 320, height))}});
+            pf::Dictionary{{pf::Keyboard::FrameEndUserInfoKey,
+                            pf::Keyboard::valueFromFrame(pf::Rect(0, 568 - height, 320, height))}});
     };
     // Keyboards that leave the input taller than the label's 21-point row, and one that does not.
-    const struct { float keyboard; bool shown; } cases[] = {{216, true}, {H - 60, false}, {252, true}};
+    const struct {
+        float keyboard;
+        bool shown;
+    } cases[] = {{216, true}, {H - 60, false}, {252, true}};
     for (const auto& c : cases) {
         keyboard(c.keyboard);
         screen->insertSpecialStr("b");
@@ -365,7 +385,7 @@ TEST_F(WriteScreenTest, AutosaveEveryThirtySecondsAndTheCancelSheet) {
     EXPECT_EQ(DraftManager::draftsWithUserId(userId()).size(), 1u);
     fastForwardBy(30.0);
     EXPECT_NE(screen->lastDraft()->draftId(), first);
-    EXPECT_EQ(DraftManager::draftsWithUserId(userId()).size(), 1u);   // the older copy went
+    EXPECT_EQ(DraftManager::draftsWithUserId(userId()).size(), 1u);  // the older copy went
 
     ASSERT_TRUE(ui().tapText("取消"));
     fastForwardBy(0.5);
@@ -442,7 +462,7 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     ASSERT_TRUE(ui().tap(screen->customBoard()->microphoneButton()));
     EXPECT_TRUE(screen->isRecording());
     EXPECT_FALSE(screen->imageButton()->isEnabled());
-    record(95.0);   // the board stops by itself after 91 s
+    record(95.0);  // the board stops by itself after 91 s
     EXPECT_FALSE(screen->isRecording());
     ASSERT_TRUE(screen->amrFilePath());
     EXPECT_DOUBLE_EQ(screen->duration(), 90.0);
@@ -454,7 +474,8 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     const LabelInk ink = labelInk(screen->resourcesView(), screen->duraLabel(), screen->recordDeleteBtn());
     EXPECT_GT(ink.pixels, 0);
     EXPECT_EQ(ink.covered, 0) << "text pixels under the delete badge";
-    const pf::Rect toolbar = screen->recordButton()->superview()->convertRect(screen->recordButton()->superview()->bounds(), nullptr);
+    const pf::Rect toolbar =
+        screen->recordButton()->superview()->convertRect(screen->recordButton()->superview()->bounds(), nullptr);
     EXPECT_LE(ink.bottom, toolbar.minY()) << "the clip's length shows above the toolbar";
     writeScreenshot("JVWriteViewController-attachments");
 
@@ -472,7 +493,7 @@ TEST_F(WriteScreenTest, RecordingAttachesAClipAndCancellingDiscardsIt) {
     ASSERT_TRUE(ui().tap(screen->customBoard()->microphoneButton()));
     record(1.0);
     writeScreenshot("JVWriteViewController-recording");
-    ASSERT_TRUE(ui().tapText("取消"));   // cancelling while recording discards the recording
+    ASSERT_TRUE(ui().tapText("取消"));  // cancelling while recording discards the recording
     EXPECT_FALSE(screen->isRecording());
     EXPECT_TRUE(presented());
     fastForwardBy(1.5);

@@ -36,7 +36,7 @@ TEST_F(BlockTableTest, FactoryClassesAndHeights) {
     const struct {
         const char* json;
         const char* cellClass;
-        float height;   // < 0: only positive
+        float height;  // < 0: only positive
     } cases[] = {
         {R"({"resType":10,"text":"讨论正文"})", "", 0},
         {R"({"resType":99,"text":"不认识的块"})", "", 0},
@@ -53,11 +53,17 @@ TEST_F(BlockTableTest, FactoryClassesAndHeights) {
         ASSERT_TRUE(b);
         EXPECT_EQ(JVInfoBlockCellFactory::cellClassForBlock(b), c.cellClass);
         const float h = JVInfoBlockCellFactory::cellHeightWithBlock(b);
-        if (c.height >= 0) { EXPECT_FLOAT_EQ(h, c.height); }
-        else if (c.height == -1) { EXPECT_GT(h, 5); }
+        if (c.height >= 0) {
+            EXPECT_FLOAT_EQ(h, c.height);
+        } else if (c.height == -1) {
+            EXPECT_GT(h, 5);
+        }
         auto cell = JVInfoBlockCellFactory::cellWithBlock(b, *table->table);
-        if (std::string(c.cellClass).empty()) { EXPECT_FALSE(cell); }
-        else if (c.height != -2) { EXPECT_EQ(cell ? cell->className() : "", c.cellClass); }
+        if (std::string(c.cellClass).empty()) {
+            EXPECT_FALSE(cell);
+        } else if (c.height != -2) {
+            EXPECT_EQ(cell ? cell->className() : "", c.cellClass);
+        }
     }
     EXPECT_EQ(JVInfoBlockCellFactory::cellClassForBlock(nullptr), "");
 }
@@ -79,7 +85,8 @@ TEST_F(BlockTableTest, LastRowGetsTheStretchableFooter) {
 }
 
 TEST_F(BlockTableTest, PictureHeightsAndLayout) {
-    auto withText = block(R"({"resType":21,"text":"赛前合影","image":{"url":"http://img.example/a.jpg","width":640,"height":480}})");
+    auto withText = block(
+        R"({"resType":21,"text":"赛前合影","image":{"url":"http://img.example/a.jpg","width":640,"height":480}})");
     auto bare = block(R"({"resType":21,"image":{"url":"http://img.example/b.jpg","width":640,"height":480}})");
     auto textOnly = block(R"({"resType":21,"text":"没有图片的段落"})");
     ASSERT_TRUE(withText && bare && textOnly);
@@ -97,8 +104,7 @@ TEST_F(BlockTableTest, PictureHeightsAndLayout) {
     auto second = table->cell<JVPictureInfoBlockCell>(1);
     auto third = table->cell<JVPictureInfoBlockCell>(2);
     ASSERT_TRUE(first && second && third);
-    EXPECT_EQ(first->imgView()->frame(),
-              pf::Rect(15, first->label()->frame().size.height + 15, 290, 217));
+    EXPECT_EQ(first->imgView()->frame(), pf::Rect(15, first->label()->frame().size.height + 15, 290, 217));
     EXPECT_FALSE(second->label()->isHidden() && second->imgView()->frame().origin.y != 5);
     EXPECT_EQ(second->imgView()->frame(), pf::Rect(15, 5, 290, 217));
     EXPECT_TRUE(second->label()->isHidden());
@@ -119,7 +125,9 @@ TEST_F(BlockTableTest, PictureTapHandsBothUrlsInEveryImageMode) {
         EXPECT_EQ(owner->last(), "image " + cell->previerImageUrl() + " http://img.example/a.jpg 15,5,290,217");
         EXPECT_NE(cell->previerImageUrl(), "");
         EXPECT_NE(cell->previerImageUrl(), "http://img.example/a.jpg");
-        if (textOnly) { EXPECT_TRUE(cell->contentImageView()->image()); }   // the placeholder
+        if (textOnly) {
+            EXPECT_TRUE(cell->contentImageView()->image());
+        }  // the placeholder
     }
     ScreenServices::currentRunInfo().setInTextOnlyMode(false);
 }

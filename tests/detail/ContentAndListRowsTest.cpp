@@ -101,16 +101,17 @@ TEST(DetailContentRows, DiscussionRowHeights) {
         // The quoted info is no part: a picture beside it is still "one part alone".
         {"a picture and a quoted info", {picture, quoted}, 10 + 106 + quoteHeight + 5 + 10 - 10},
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(JVInfoDiscussCell::heightWithInfo(discussion(c.parts)), c.height) << c.what;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(JVInfoDiscussCell::heightWithInfo(discussion(c.parts)), c.height) << c.what;
 }
 
 TEST(DetailContentRows, DiscussionRowPlacesItsPartsAndLabelsTheClip) {
     pftest::UiDriver ui;
     auto table = pf::make<pf::TableView>(pf::Rect(0, 64, 320, 400));
     ui.window().addSubview(table);
-    auto info = Info::infoWithDictionary(json(
-        R"({"infoId":"1","infoType":10,"audios":[{"url":"http://media.example/a.amr","duration":4600}],)"
-        R"("info":{"infoId":"7","infoType":20,"title":"原文标题","digest":"原文内容"}})"));
+    auto info = Info::infoWithDictionary(
+        json(R"({"infoId":"1","infoType":10,"audios":[{"url":"http://media.example/a.amr","duration":4600}],)"
+             R"("info":{"infoId":"7","infoType":20,"title":"原文标题","digest":"原文内容"}})"));
     auto cell = JVInfoDiscussCell::cellWithInfo(info, *table);
     EXPECT_TRUE(cell->contentLabel()->isHidden());
     EXPECT_FALSE(cell->audioButton()->isHidden());
@@ -133,10 +134,10 @@ TEST(DetailContentRows, AuthorMarksByUserAttribute) {
     const struct {
         int32_t attr;
         bool verified;
-        const char* typeMark;   // nullptr: none
+        const char* typeMark;  // nullptr: none
     } cases[] = {
-        {6, true, nullptr}, {1, false, "home_tips_game"}, {2, false, "home_tips_synthesize"}, {0, false, nullptr},
-        {3, false, nullptr},
+        {6, true, nullptr},  {1, false, "home_tips_game"}, {2, false, "home_tips_synthesize"},
+        {0, false, nullptr}, {3, false, nullptr},
     };
     auto cell = pf::make<JVInfoUserCell>();
     for (const auto& c : cases) {
@@ -148,7 +149,9 @@ TEST(DetailContentRows, AuthorMarksByUserAttribute) {
         EXPECT_EQ(view->nickName()->text(), "小鱼");
         EXPECT_EQ(!view->vImage()->isHidden(), c.verified) << c.attr;
         EXPECT_EQ(!view->userTypeView()->isHidden(), c.typeMark != nullptr) << c.attr;
-        if (c.typeMark) { EXPECT_EQ(view->userTypeView()->image(), TimelineTheme::image(c.typeMark)) << c.attr; }
+        if (c.typeMark) {
+            EXPECT_EQ(view->userTypeView()->image(), TimelineTheme::image(c.typeMark)) << c.attr;
+        }
         // Never both marks.
         EXPECT_FALSE(!view->vImage()->isHidden() && !view->userTypeView()->isHidden()) << c.attr;
     }
@@ -287,17 +290,17 @@ TEST(DetailListRows, TabHeaderSelectsAndTellsOnlyOfANewTab) {
         std::vector<bool> on;
         for (const auto& b : {header->commentButton(), header->repostButton(), header->praiseButton()})
             on.push_back(b->backgroundImageForState(pf::Control::StateNormal) ==
-                         TimelineTheme::image(b == header->commentButton()   ? "home_tabLeft_selected"
+                         TimelineTheme::image(b == header->commentButton()  ? "home_tabLeft_selected"
                                               : b == header->repostButton() ? "home_tabMiddle_selected"
-                                                                             : "home_tabRight_selected"));
+                                                                            : "home_tabRight_selected"));
         return on;
     };
     const struct {
         int32_t index;
         std::vector<bool> on;
     } selections[] = {
-        {0, {true, false, false}}, {1, {false, true, false}}, {2, {false, false, true}}, {5, {false, false, true}},
-        {-1, {false, false, true}},
+        {0, {true, false, false}}, {1, {false, true, false}},  {2, {false, false, true}},
+        {5, {false, false, true}}, {-1, {false, false, true}},
     };
     for (const auto& s : selections) {
         header->setSectionSelected(s.index);

@@ -73,11 +73,14 @@ public:
     pf::Weak<JVInfoBlockCellDelegate> owner;
     std::string infoId = "9001";
 
-    static pf::Ref<BlockTable> in(pftest::UiDriver& ui) { return RowTable::in(ui, TimelineTheme::color("kPublicMainBgColor")); }
+    static pf::Ref<BlockTable> in(pftest::UiDriver& ui) {
+        return RowTable::in(ui, TimelineTheme::color("kPublicMainBgColor"));
+    }
 
 protected:
     pf::Ref<pf::TableViewCell> cellForRow(pf::TableView& t, int32_t row) override {
-        auto cell = JVInfoBlockCellFactory::cellWithBlock(rows[size_t(row)], t, row + 1 == int32_t(rows.size()), infoId);
+        auto cell =
+            JVInfoBlockCellFactory::cellWithBlock(rows[size_t(row)], t, row + 1 == int32_t(rows.size()), infoId);
         if (!cell) return pf::make<pf::TableViewCell>();
         cell->setCurrentInfoId(infoId);
         cell->setDelegate(owner);
@@ -98,7 +101,9 @@ struct BlockTableTest : ::testing::Test {
     }
     void TearDown() override { InfoTextMeasurer::install(nullptr); }
     template <class Cell = JVInfoBlockCell>
-    pf::Ref<Cell> cell(int32_t row) { return table->cell<Cell>(row); }
+    pf::Ref<Cell> cell(int32_t row) {
+        return table->cell<Cell>(row);
+    }
     void picture(const std::string& name) {
         ui.layout();
         ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/" + name + ".png");

@@ -28,7 +28,8 @@ pf::Ref<Info> info(const std::string& json) {
 
 std::string pictures(int n) {
     std::string out = "[";
-    for (int i = 0; i < n; ++i) out += std::string(i ? "," : "") + R"({"url":"http://img.example/)" + std::to_string(i) + R"(.png"})";
+    for (int i = 0; i < n; ++i)
+        out += std::string(i ? "," : "") + R"({"url":"http://img.example/)" + std::to_string(i) + R"(.png"})";
     return out + "]";
 }
 
@@ -65,7 +66,10 @@ struct RowsTest : BlockTableTest {
 TEST_F(RowsTest, GalleryRowHeights) {
     const float title = pf::TextLayout::sizeOfString("冠军之夜", pf::Font::systemFont(21), 290).height;
     const float text = contentHeight("图集说明", false);
-    const struct { std::string json; float height; } cases[] = {
+    const struct {
+        std::string json;
+        float height;
+    } cases[] = {
         {gallery(3, "", "", true), 315 + 5},
         {gallery(3, "", "", false), 315 + 10},
         {gallery(3, "冠军之夜", "", true), title + 10 + 315 + 5},
@@ -107,7 +111,7 @@ TEST_F(RowsTest, GalleryRowStartsAtTheSecondPictureAndLaysOutItsTexts) {
     EXPECT_FALSE(row->titleLabel()->isHidden());
     EXPECT_FLOAT_EQ(row->titleLabel()->frame().origin.y, 315);
     EXPECT_FLOAT_EQ(row->contentLabel()->frame().origin.y, 315 + title + 10);
-    EXPECT_FALSE(row->backgroundImageView()->image()->isResizable());   // a resource row follows
+    EXPECT_FALSE(row->backgroundImageView()->image()->isResizable());  // a resource row follows
 }
 
 TEST_F(RowsTest, GalleryRowBadgeFollowsTheCarouselAndATapReachesTheDelegate) {
@@ -124,7 +128,7 @@ TEST_F(RowsTest, GalleryRowBadgeFollowsTheCarouselAndATapReachesTheDelegate) {
     // The cover-flow options of the row: fade beyond half an item over two.
     EXPECT_NEAR(row->flowCover()->alphaForOffset(0.5f), 1, 1e-5);
     EXPECT_NEAR(row->flowCover()->alphaForOffset(1.5f), 0.5, 1e-5);
-    ui.drag({300, 64 + 140}, {40, 64 + 140}, 0.2, 4);   // a fling to the left
+    ui.drag({300, 64 + 140}, {40, 64 + 140}, 0.2, 4);  // a fling to the left
     ui.advance(3);
     const int current = row->flowCover()->currentItemIndex();
     EXPECT_GT(current, 1);
@@ -143,13 +147,13 @@ TEST_F(RowsTest, ResourceRowChoicesAndTheChosenLine) {
     EXPECT_FLOAT_EQ(JVInfoResourceCell::heightWithResource(resource), 32 + d + 3 + 31 + 5);
     auto row = pf::make<JVInfoResourceCell>();
     row->prepareWithResource(resource);
-    row->setFrame(pf::Rect(0, 0, 320, JVInfoResourceCell::heightWithResource(resource)));   // as the table sizes it
+    row->setFrame(pf::Rect(0, 0, 320, JVInfoResourceCell::heightWithResource(resource)));  // as the table sizes it
     place(row);
     EXPECT_FALSE(row->button1()->isHidden());
     EXPECT_FALSE(row->button2()->isHidden());
     EXPECT_FLOAT_EQ(row->button1()->frame().origin.y, 32 + d + 3);
     EXPECT_FLOAT_EQ(row->button2()->frame().origin.y, 32 + d + 3);
-    EXPECT_EQ(row->button2()->titleForState(pf::Control::StateNormal), "控制");   // only the first two offered
+    EXPECT_EQ(row->button2()->titleForState(pf::Control::StateNormal), "控制");  // only the first two offered
     EXPECT_TRUE(row->selectedView()->isHidden());
     EXPECT_EQ(detailtest::rect(row->bgImageView()->frame()), detailtest::rect(row->contentView()->bounds()));
     ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/JVInfoResourceCell-open.png");
@@ -170,7 +174,8 @@ TEST_F(RowsTest, ResourceRowChoicesAndTheChosenLine) {
     EXPECT_TRUE(row->selectedView()->isHidden());
 
     // Without title and description the choices sit at 5; without items there are none.
-    auto bare = Resource::resourceWithDictionary(*pf::Json::parse(R"({"resId":"r2","itemList":[{"itemId":"a","title":"是"},{"itemId":"b","title":"否"}]})"));
+    auto bare = Resource::resourceWithDictionary(
+        *pf::Json::parse(R"({"resId":"r2","itemList":[{"itemId":"a","title":"是"},{"itemId":"b","title":"否"}]})"));
     EXPECT_FLOAT_EQ(JVInfoResourceCell::heightWithResource(bare), 41);
     row->prepareWithResource(bare);
     EXPECT_FLOAT_EQ(row->button1()->frame().origin.y, 5);

@@ -16,12 +16,13 @@ TEST_F(InfoScreenTest, VotesReachThePortalOneAtATime) {
     ASSERT_TRUE(cell);
     const int32_t comments = screen->info()->commentCount();
     screen->contentRows()->voteItemDidClickAtIndex(1, *cell);
-    screen->contentRows()->voteItemDidClickAtIndex(0, *cell);   // refused while the first runs
+    screen->contentRows()->voteItemDidClickAtIndex(0, *cell);  // refused while the first runs
     runUntilIdle();
     fastForwardBy(2);
     EXPECT_EQ(requestsTo("/info/join.json"), 1u);
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=? AND user_id=?",
-                      {"v8024", "v8024b", "10001"}), 1);
+                      {"v8024", "v8024b", "10001"}),
+              1);
     EXPECT_EQ(screen->info()->commentCount(), comments + 1);
     // The comment the vote made is announced with the info's id, then the vote.
     ASSERT_EQ(posts.names(), (std::vector<std::string>{SendInfosManager::kMyCommentChange, kNotificationVoteChange}));
@@ -78,7 +79,8 @@ TEST_F(InfoScreenTest, AVoteCountsOnlyTheCommentItMade) {
         f.resCode = c.code;
         f.data = c.data;
         portal().get().addFault(f);
-        auto cell = pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, voteRow)));
+        auto cell =
+            pf::cast<JVInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, voteRow)));
         ASSERT_TRUE(cell);
         screen->contentRows()->voteItemDidClickAtIndex(1, *cell);
         runUntilIdle();
@@ -180,7 +182,7 @@ TEST_F(InfoScreenTest, GalleryInfosShowTheirCarouselAndSpecialsTheirFirstBlock) 
     EXPECT_EQ(row->flowCover()->currentItemIndex(), 0);
     EXPECT_EQ(row->indexLabel()->text(), "1/4");
     EXPECT_FLOAT_EQ(height(gallery, 0, 1), JVInfoGalleryCell::heightWithInfo(gallery->info()));
-    runUntilIdle();   // the pictures arrive
+    runUntilIdle();  // the pictures arrive
     writeScreenshot("JVInfoViewController-gallery");
     // A tap on the picture in the middle opens the full-screen gallery there.
     ASSERT_TRUE(ui().tap(row->flowCover()->itemViewAtIndex(0)));
@@ -229,13 +231,14 @@ TEST_F(InfoScreenTest, AResourceRowTakesOneChoiceAtATime) {
     EXPECT_FALSE(row->button2()->isHidden());
     writeScreenshot("JVInfoViewController-resource");
     ASSERT_TRUE(ui().tap(row->button2()));
-    screen->contentRows()->resourceDidClickAtIndex(0, *row);   // refused while the first runs
+    screen->contentRows()->resourceDidClickAtIndex(0, *row);  // refused while the first runs
     EXPECT_TRUE(screen->votes()->chooseResourceRunning());
     runUntilIdle();
     EXPECT_FALSE(screen->votes()->chooseResourceRunning());
     EXPECT_EQ(requestsTo("/info/join.json"), 1u);
     EXPECT_EQ(countOf("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=? AND user_id=?",
-                      {"r8025", "r8025b", "10001"}), 1);
+                      {"r8025", "r8025b", "10001"}),
+              1);
     EXPECT_TRUE(screen->info()->resource()->resourceItems()->at(1)->selected());
     EXPECT_EQ(screen->info()->resource()->resourceItems()->at(1)->count(), 1);
     fastForwardBy(1);
@@ -298,26 +301,32 @@ TEST_F(InfoScreenTest, SectionZeroRowsByKindOfInfo) {
     // user, head, three blocks, resource: the last block row is not the section's last row but
     // still gets the extra 5 points.
     EXPECT_EQ(rows(screen, 0), 6);
-    EXPECT_FLOAT_EQ(height(screen, 0, 4), JVInfoBlockCellFactory::cellHeightWithBlock(screen->info()->blocks()->back()) + 5);
-    auto lastBlock = pf::cast<JVInfoBlockCell>(screen->cellForRowAtIndexPath(*screen->infoTableView(), pf::IndexPath(0, 4)));
+    EXPECT_FLOAT_EQ(height(screen, 0, 4),
+                    JVInfoBlockCellFactory::cellHeightWithBlock(screen->info()->blocks()->back()) + 5);
+    auto lastBlock =
+        pf::cast<JVInfoBlockCell>(screen->cellForRowAtIndexPath(*screen->infoTableView(), pf::IndexPath(0, 4)));
     ASSERT_TRUE(lastBlock && lastBlock->backgroundView() && !lastBlock->backgroundView()->subviews().empty());
     auto bg = pf::cast<pf::ImageView>(lastBlock->backgroundView()->subviews().front());
     ASSERT_TRUE(bg && bg->image());
-    EXPECT_FALSE(bg->image()->isResizable());   // an inner row's background
+    EXPECT_FALSE(bg->image()->isResizable());  // an inner row's background
 
     // Infos handed to the screen as the detail request would: rows by kind.
     auto feed = [&](const std::string& json, bool resource) {
         auto info = Info::infoWithDictionary(*pf::Json::parse(std::string_view(json)));
         if (resource)
-            info->setResource(Resource::resourceWithDictionary(
-                *pf::Json::parse(R"({"resId":"r","title":"资料","desc":"说明","itemList":[{"itemId":"a","title":"甲"}]})")));
+            info->setResource(Resource::resourceWithDictionary(*pf::Json::parse(
+                R"({"resId":"r","title":"资料","desc":"说明","itemList":[{"itemId":"a","title":"甲"}]})")));
         screen->onRequestInfoResult(ZVTaskResult::successResultWithData(pf::Value(pf::Ref<pf::Object>(info))), {});
         return rows(screen, 0);
     };
     // The gallery's picture is the portal's.
     const std::string gallery = R"({"infoType":26,"bList":[{"resType":26,"gallery":[{"url":")" + portal()->origin() +
                                 R"(/static/pictures/g1.png"}]}]})";
-    const struct { std::string json; bool resource; int32_t rows; } cases[] = {
+    const struct {
+        std::string json;
+        bool resource;
+        int32_t rows;
+    } cases[] = {
         {R"({"infoType":10,"digest":"讨论"})", true, 2},
         {gallery, true, 3},
         {gallery, false, 2},
@@ -327,7 +336,10 @@ TEST_F(InfoScreenTest, SectionZeroRowsByKindOfInfo) {
     for (const auto& c : cases) EXPECT_EQ(feed(c.json, c.resource), c.rows) << c.json;
 
     // A special's row gets the closing 5 points only when its block is the info's last.
-    const struct { const char* json; float extra; } specials[] = {
+    const struct {
+        const char* json;
+        float extra;
+    } specials[] = {
         {R"({"infoType":27,"bList":[{"resType":27,"special":{"title":"专题"}}]})", 5},
         {R"({"infoType":27,"bList":[{"resType":27,"special":{"title":"专题"}},{"resType":20,"text":"后记"}]})", 0},
     };
@@ -371,9 +383,10 @@ TEST_F(InfoScreenTest, ListChangesKeepTheGalleryRowsPicture) {
          [&] { screen->lists()->onRequestCommentsResult(ZVTaskResult::successResultWithData(pf::Value(page)), {}); }},
         {"a comment notification",
          [&] {
-             pf::NotificationCenter::defaultCenter().post(
-                 SendInfosManager::kMyCommentChange, {},
-                 {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "8023"}});
+             pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyCommentChange, {},
+                                                          {{kKeyOfStatus, 1},
+                                                           {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))},
+                                                           {kKeyOfOriginalInfoId, "8023"}});
          }},
         {"a delete", [&] { screen->lists()->onDeleteCommentResult(ZVTaskResult::successResultWithData({}), {}); }},
     };
@@ -419,11 +432,13 @@ TEST_F(InfoScreenTest, PictureTapsRecordTheirView) {
     const struct {
         const char* what;
         std::function<void()> tap;
-        std::string stat;   // empty: none
+        std::string stat;  // empty: none
     } cases[] = {
-        {"a picture block", [&] { screen->contentRows()->imageDidClickWithPreviewImageUrl(original, original, *picture, {}); },
+        {"a picture block",
+         [&] { screen->contentRows()->imageDidClickWithPreviewImageUrl(original, original, *picture, {}); },
          "[Stat] PictureView: 10007 - 星港资讯; b8001-2 - " + original},
-        {"a text block's cell", [&] { screen->contentRows()->imageDidClickWithPreviewImageUrl(original, original, *text, {}); }, ""},
+        {"a text block's cell",
+         [&] { screen->contentRows()->imageDidClickWithPreviewImageUrl(original, original, *text, {}); }, ""},
         {"the head picture", [&] { screen->contentRows()->headImageDidClickWithUrl(head); },
          "[Stat] PictureView: 10007 - 星港资讯; 0 - " + head},
     };

@@ -57,7 +57,7 @@ namespace detailtest {
 using pftest::RecordingRouter;
 
 struct Posts : pf::Object {
-    std::vector<std::pair<std::string, pf::Value>> posts;   // name, user info
+    std::vector<std::pair<std::string, pf::Value>> posts;  // name, user info
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (const auto& p : posts) out.push_back(p.first);
@@ -67,7 +67,8 @@ struct Posts : pf::Object {
     Posts() {
         for (const char* name : {SendInfosManager::kMyCommentChange, SendInfosManager::kMyDiscussChange,
                                  kNotificationMyPraiseChange, kNotificationVoteChange})
-            lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.emplace_back(n.name(), pf::Value(n.userInfo())); });
+            lifetime.observe(
+                name, {}, [this](const pf::Notification& n) { posts.emplace_back(n.name(), pf::Value(n.userInfo())); });
     }
 };
 
@@ -116,7 +117,7 @@ protected:
     void showTab(const pf::Ref<JVInfoViewController>& s, const std::string& title, JVInfoListHandler::Tab tab) {
         ASSERT_TRUE(ui().tapText(title)) << title;
         runUntilIdle();
-        ui().advance(0.5);   // the lists' section has faded in
+        ui().advance(0.5);  // the lists' section has faded in
         ui().layout();
         EXPECT_EQ(s->lists()->currentIndex(), uint32_t(tab));
         auto header = s->lists()->sectionCell();

@@ -7,7 +7,6 @@
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
 
-
 TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
     auto screen = pf::make<JVInfoViewController>();
     screen->applyRouteParameters(pf::Dictionary{{"infoId", "8001"}});
@@ -27,8 +26,7 @@ TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
     // user, head, four blocks
     EXPECT_EQ(rows(screen, 0), 6);
     EXPECT_EQ(height(screen, 0, 0), 45);
-    EXPECT_EQ(height(screen, 0, 5),
-              JVInfoBlockCellFactory::cellHeightWithBlock(screen->info()->blocks()->back()) + 5);
+    EXPECT_EQ(height(screen, 0, 5), JVInfoBlockCellFactory::cellHeightWithBlock(screen->info()->blocks()->back()) + 5);
     EXPECT_EQ(rows(screen, 1), 1);
     EXPECT_EQ(height(screen, 1, 0), 51);
     EXPECT_TRUE(screen->toolbarView()->commentButton()->isEnabled());
@@ -42,10 +40,10 @@ TEST_F(InfoScreenTest, LoadsAnArticleWithItsRowsAndFirstCommentPage) {
     EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Comments)->size(), 3u);
     EXPECT_FALSE(screen->lists()->more(JVInfoListHandler::Comments));
     EXPECT_EQ(rows(screen, 2), 4);
-    EXPECT_EQ(height(screen, 2, 3), 5);   // the padding row
+    EXPECT_EQ(height(screen, 2, 3), 5);  // the padding row
     EXPECT_TRUE(ui().findByText("评论(3)"));
-    EXPECT_TRUE(ui().findByText("闪电卡牌手"));   // the newest comment's writer
-    ui().advance(0.5);   // the lists' section has faded in
+    EXPECT_TRUE(ui().findByText("闪电卡牌手"));  // the newest comment's writer
+    ui().advance(0.5);                           // the lists' section has faded in
     ui().layout();
     writeScreenshot("JVInfoViewController-comments");
     // The whole list: each comment's text in its bubble.
@@ -103,7 +101,8 @@ TEST_F(InfoScreenTest, DiscussionQuotingAVoteHasTwoRows) {
     auto row = pf::cast<JVInfoDiscussCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
     ASSERT_TRUE(row);
     // The rich text of the discussion (the builder pads its end).
-    EXPECT_EQ(pf::text::trimWhitespaceAndNewlines(row->contentLabel()->attributedText().string()), "快来投票，我选控制法师！");
+    EXPECT_EQ(pf::text::trimWhitespaceAndNewlines(row->contentLabel()->attributedText().string()),
+              "快来投票，我选控制法师！");
     EXPECT_TRUE(ui().isVisible(row->contentLabel()));
     ASSERT_TRUE(row->originalView());
     EXPECT_TRUE(ui().isVisible(row->originalView()));
@@ -128,7 +127,7 @@ TEST_F(InfoScreenTest, TabsPageOnceAndShowEmptyRows) {
     EXPECT_EQ(height(screen, 2, 0), 50);
     writeScreenshot("JVInfoViewController-praises");
     showTab(screen, "评论(3)", JVInfoListHandler::Comments);
-    EXPECT_EQ(requestsTo("/info/getInfoCfp.json"), cfp + 2);   // comments were not asked again
+    EXPECT_EQ(requestsTo("/info/getInfoCfp.json"), cfp + 2);  // comments were not asked again
     leaveScreens(false);
 
     auto quiet = open("8002");
@@ -185,12 +184,28 @@ TEST_F(InfoScreenTest, ChangeNotificationsKeepListsAndCounts) {
         int32_t count;
         size_t listSize;
     } cases[] = {
-        {"other info", {}, {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "2001"}}, start, 3},
-        {"own post", pf::Value(pf::Ref<pf::Object>(screen)), {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "8001"}}, start, 3},
+        {"other info",
+         {},
+         {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "2001"}},
+         start,
+         3},
+        {"own post",
+         pf::Value(pf::Ref<pf::Object>(screen)),
+         {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "8001"}},
+         start,
+         3},
         {"no comment", {}, {{kKeyOfStatus, 1}, {kKeyOfOriginalInfoId, "8001"}}, start, 3},
-        {"added", {}, {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "8001"}}, start + 1, 4},
+        {"added",
+         {},
+         {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}, {kKeyOfOriginalInfoId, "8001"}},
+         start + 1,
+         4},
         {"removed", {}, {{kKeyOfStatus, 0}, {kKeyOfCommentId, "777"}, {kKeyOfOriginalInfoId, "8001"}}, start, 3},
-        {"removed unknown", {}, {{kKeyOfStatus, 0}, {kKeyOfCommentId, "999999"}, {kKeyOfOriginalInfoId, "8001"}}, start, 3},
+        {"removed unknown",
+         {},
+         {{kKeyOfStatus, 0}, {kKeyOfCommentId, "999999"}, {kKeyOfOriginalInfoId, "8001"}},
+         start,
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +217,8 @@ TEST_F(InfoScreenTest, ChangeNotificationsKeepListsAndCounts) {
     showTab(screen, "转发(2)", JVInfoListHandler::Reposts);
     screen->info()->setForwardCount(0);
     auto first = pf::cast<InfoSummary>(screen->lists()->list(JVInfoListHandler::Reposts)->front());
-    center.post(SendInfosManager::kMyDiscussChange, {}, {{kKeyOfStatus, 0}, {kKeyOfDiscussId, first->infoId()}, {kKeyOfOriginalInfoId, "8001"}});
+    center.post(SendInfosManager::kMyDiscussChange, {},
+                {{kKeyOfStatus, 0}, {kKeyOfDiscussId, first->infoId()}, {kKeyOfOriginalInfoId, "8001"}});
     EXPECT_EQ(screen->info()->forwardCount(), 0);
     EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Reposts)->size(), 1u);
     // A praise of the current user already listed marks the info praised and changes nothing else.
@@ -210,10 +226,14 @@ TEST_F(InfoScreenTest, ChangeNotificationsKeepListsAndCounts) {
     const int32_t praises = screen->info()->praiseCount();
     auto praise = pf::make<Praise>();
     praise->setUser(ScreenServices::currentRunInfo().user());
-    center.post(kNotificationMyPraiseChange, {}, {{kKeyOfStatus, 1}, {kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise))}, {kKeyOfOriginalInfoId, "8001"}});
+    center.post(
+        kNotificationMyPraiseChange, {},
+        {{kKeyOfStatus, 1}, {kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise))}, {kKeyOfOriginalInfoId, "8001"}});
     EXPECT_TRUE(screen->info()->praised());
     EXPECT_EQ(screen->info()->praiseCount(), praises + 1);
-    center.post(kNotificationMyPraiseChange, {}, {{kKeyOfStatus, 1}, {kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise))}, {kKeyOfOriginalInfoId, "8001"}});
+    center.post(
+        kNotificationMyPraiseChange, {},
+        {{kKeyOfStatus, 1}, {kKeyOfPraise, pf::Value(pf::Ref<pf::Object>(praise))}, {kKeyOfOriginalInfoId, "8001"}});
     EXPECT_EQ(screen->info()->praiseCount(), praises + 1);
 }
 
@@ -284,8 +304,8 @@ TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
     for (const auto& c : *screen->lists()->list(JVInfoListHandler::Comments))
         stillThere |= pf::cast<Comment>(c)->commentId() == "6100";
     EXPECT_FALSE(stillThere);
-    EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Comments)->size(), 4u);   // 4 + 1 inserted - 1 deleted
-    EXPECT_EQ(screen->info()->commentCount(), count);                      // +1 by the notification, -1
+    EXPECT_EQ(screen->lists()->list(JVInfoListHandler::Comments)->size(), 4u);  // 4 + 1 inserted - 1 deleted
+    EXPECT_EQ(screen->info()->commentCount(), count);                           // +1 by the notification, -1
     EXPECT_EQ(posts.posts.back().second[kKeyOfCommentId].stringValue(), "6100");
     fastForwardBy(2);
     leaveScreens(false);

@@ -70,7 +70,8 @@ TEST_F(BlockTableTest, MediaAndVoteHeights) {
         {R"({"resType":22,"audio":{"url":"http://m.example/a.amr","duration":4500}})", 5 + 28 + 5},
         {R"({"resType":22,"audio":{}})", 10},
         {R"({"resType":23,"radio":{"url":"http://m.example/r.m4a"}})", 5 + 30 + 5},
-        {R"({"resType":24,"video":{"mediaUrl":"http://m.example/v.mp4","imageUrl":"http://img.example/c.png"}})", 5 + 190 + 5},
+        {R"({"resType":24,"video":{"mediaUrl":"http://m.example/v.mp4","imageUrl":"http://img.example/c.png"}})",
+         5 + 190 + 5},
         {R"({"resType":24,"video":{"mediaUrl":"http://m.example/v.mp4"}})", 10},
         // The live header is placed and counted with or without a cover.
         {R"({"resType":25,"live":{"resId":"l1","mediaUrl":"http://m.example/l.m3u8"}})", 5 + 145 + 5},
@@ -84,8 +85,10 @@ TEST_F(BlockTableTest, MediaAndVoteHeights) {
 }
 
 TEST_F(BlockTableTest, VoteButtonsTurnIntoBarsAndTapsReachTheDelegate) {
-    table->show({block(kOpenVote), block(kVotedVote),
-                 block(R"({"resType":29,"resId":"p1","text":"站哪边？","pk":{"resId":"p1","count":3,"itemList":[{"itemId":"x","title":"老将","count":1,"selected":true},{"itemId":"y","title":"新秀","count":2}]}})")});
+    table->show(
+        {block(kOpenVote), block(kVotedVote),
+         block(
+             R"({"resType":29,"resId":"p1","text":"站哪边？","pk":{"resId":"p1","count":3,"itemList":[{"itemId":"x","title":"老将","count":1,"selected":true},{"itemId":"y","title":"新秀","count":2}]}})")});
     auto open = cell<JVVoteInfoBlockCell>(0);
     auto voted = cell<JVVoteInfoBlockCell>(1);
     auto pk = cell<JVPKInfoBlockCell>(2);
@@ -95,7 +98,7 @@ TEST_F(BlockTableTest, VoteButtonsTurnIntoBarsAndTapsReachTheDelegate) {
     EXPECT_EQ(open->votedCountLabel()->text(), "投票后即可查看结果");
     EXPECT_TRUE(voted->votingView()->isHidden());
     EXPECT_FALSE(voted->votedLabel()->isHidden());
-    EXPECT_EQ(voted->votedCountLabel()->text(), "已投0票");   // a negative count shows 0
+    EXPECT_EQ(voted->votedCountLabel()->text(), "已投0票");  // a negative count shows 0
     EXPECT_FALSE(pk->finishedLabel()->isHidden());
     EXPECT_EQ(pk->finishedLabel()->text(), "你已投票");
     open->joinInVote(2);
@@ -108,15 +111,17 @@ TEST_F(BlockTableTest, VoteButtonsTurnIntoBarsAndTapsReachTheDelegate) {
 TEST_F(BlockTableTest, TwoAudioRowsFollowThePlayer) {
     auto player = std::make_shared<StubPlayer>();
     ScreenServices::Replacement playing({.soundPlayer = player});
-    table->show({block(R"({"resType":22,"text":"第一段","audio":{"url":"http://m.example/1.amr","duration":4600}})"),
-                 block(R"({"resType":22,"text":"第二段","audio":{"url":"http://m.example/2.amr","duration":125000}})")});
+    table->show(
+        {block(R"({"resType":22,"text":"第一段","audio":{"url":"http://m.example/1.amr","duration":4600}})"),
+         block(R"({"resType":22,"text":"第二段","audio":{"url":"http://m.example/2.amr","duration":125000}})")});
     auto first = cell<JVAudioInfoBlockCell>(0);
     auto second = cell<JVAudioInfoBlockCell>(1);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(second->timeLabel()->text(), "2'5\"");
     ASSERT_TRUE(ui.tap(second->recordButton()));
     EXPECT_EQ(owner->last(), "audio http://m.example/2.amr");
-    player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(table->infoId, "http://m.example/2.amr"), 0);
+    player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(table->infoId, "http://m.example/2.amr"),
+                                         0);
     EXPECT_FALSE(first->recordButton()->isAnimating());
     EXPECT_TRUE(second->recordButton()->isAnimating());
     // A reload keeps the state; a stop ends both.
@@ -131,14 +136,16 @@ TEST_F(BlockTableTest, GalleryCoversComeFirstAndTapsGiveTheirPlaceInTheGallery) 
     auto gallery = block(
         R"({"resType":26,"resId":"g1","text":"图集","gallery":[{"url":"http://img.example/a.png"},{"url":"http://img.example/b.png","isCover":true},)"
         R"({"url":"http://img.example/c.png"},{"url":"http://img.example/d.png","isCover":true},{"url":"http://img.example/e.png"}]})");
-    auto pair = block(R"({"resType":26,"resId":"g2","gallery":[{"url":"http://img.example/a.png"},{"url":"http://img.example/b.png"}]})");
+    auto pair = block(
+        R"({"resType":26,"resId":"g2","gallery":[{"url":"http://img.example/a.png"},{"url":"http://img.example/b.png"}]})");
     table->show({gallery, pair});
     auto first = cell<JVGalleryInfoBlockCell>(0);
     auto second = cell<JVGalleryInfoBlockCell>(1);
     ASSERT_TRUE(first && second);
     std::vector<std::string> urls;
     for (const auto& c : first->covers()) urls.push_back(c->url());
-    EXPECT_EQ(urls, (std::vector<std::string>{"http://img.example/b.png", "http://img.example/d.png", "http://img.example/a.png"}));
+    EXPECT_EQ(urls, (std::vector<std::string>{"http://img.example/b.png", "http://img.example/d.png",
+                                              "http://img.example/a.png"}));
     ASSERT_TRUE(ui.tap(first->imageButton(2)));
     EXPECT_EQ(owner->last(), "gallery 0/5");
     ASSERT_TRUE(ui.tap(first->imageButton(0)));
@@ -151,11 +158,15 @@ TEST_F(BlockTableTest, GalleryCoversComeFirstAndTapsGiveTheirPlaceInTheGallery) 
 TEST_F(BlockTableTest, ASpecialCellReusedForFewerItemsKeepsOnlyItsOwnRows) {
     auto items = [](int n) {
         std::string list;
-        for (int i = 0; i < n; ++i) list += std::string(i ? "," : "") + R"({"refInfoId":")" + std::to_string(100 + i) + R"(","title":"第)" + std::to_string(i + 1) + R"(篇"})";
+        for (int i = 0; i < n; ++i)
+            list += std::string(i ? "," : "") + R"({"refInfoId":")" + std::to_string(100 + i) + R"(","title":"第)" +
+                    std::to_string(i + 1) + R"(篇"})";
         return list;
     };
-    auto five = block(R"({"resType":27,"special":{"title":"专题","description":"五篇","itemList":[)" + items(5) + "]}}");
-    auto two = block(R"({"resType":27,"special":{"imageUrl":"http://img.example/c.png","itemList":[)" + items(2) + "]}}");
+    auto five =
+        block(R"({"resType":27,"special":{"title":"专题","description":"五篇","itemList":[)" + items(5) + "]}}");
+    auto two =
+        block(R"({"resType":27,"special":{"imageUrl":"http://img.example/c.png","itemList":[)" + items(2) + "]}}");
     EXPECT_FLOAT_EQ(JVInfoBlockCellFactory::cellHeightWithBlock(two), 110 + 5 + 90 + 5);
     table->show({five});
     auto c = cell<JVSpecialInfoBlockCell>(0);
@@ -199,8 +210,8 @@ TEST_F(BlockTableTest, GamePriceStatesAndAReusedToolRow) {
         bool installed;
         const char* title;
         bool fullPrice;
-    } cases[] = {{3, true, "打开", false}, {0, false, "免费", false}, {1, false, "¥12.00元", false},
-                 {2, false, "限免", true},  {3, false, "¥6.00元", true},  {9, false, "打开", true}};
+    } cases[] = {{3, true, "打开", false}, {0, false, "免费", false},   {1, false, "¥12.00元", false},
+                 {2, false, "限免", true}, {3, false, "¥6.00元", true}, {9, false, "打开", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payType);
         table->show({game(c.payType, c.installed)});

@@ -18,13 +18,25 @@ namespace {
 const std::set<std::string> kNotServedYet = {
     "/info/feedback.json",
     // Discovery: the square's lists, the subject and source lists.
-    "/source/getSubjectDiscussList.json", "/source/search.json", "/source/listSubject.json",
-    "/square/source_list.json", "/square/topic_list.json", "/square/discuss_list.json", "/square/guess_list.json",
-    "/square/friend_guess_list.json", "/square/friend_pop_list.json", "/square/friend_recommand_list.json",
-    "/square/authenticated_user_list.json", "/source/getRecommendSubjectList.json",
-    "/source/getHotestSubjectList.json", "/source/getLatestSourceList.json",
+    "/source/getSubjectDiscussList.json",
+    "/source/search.json",
+    "/source/listSubject.json",
+    "/square/source_list.json",
+    "/square/topic_list.json",
+    "/square/discuss_list.json",
+    "/square/guess_list.json",
+    "/square/friend_guess_list.json",
+    "/square/friend_pop_list.json",
+    "/square/friend_recommand_list.json",
+    "/square/authenticated_user_list.json",
+    "/source/getRecommendSubjectList.json",
+    "/source/getHotestSubjectList.json",
+    "/source/getLatestSourceList.json",
     // Tools: the installed-tool sync and the update check; the calendar's detail; the odds.
-    "/tool/list.json", "/tool/updateDetail.json", "/tool/getCalendarDetailInfo.json", "/guessing/getOdds.json",
+    "/tool/list.json",
+    "/tool/updateDetail.json",
+    "/tool/getCalendarDetailInfo.json",
+    "/guessing/getOdds.json",
 };
 
 // The status the portal gives `path` at `base`, sent as the row sends it (no session, no

@@ -82,7 +82,7 @@ TEST_F(LoginEndToEnd, GuestSignsInWithAFreshDeviceKey) {
     std::string guest = info.user()->userId();
     ASSERT_EQ(login(5, "", ""), "success");
     EXPECT_EQ(info.user()->userId(), guest);
-    EXPECT_EQ(exchanges().size(), 3u);   // the stored key pair is used again
+    EXPECT_EQ(exchanges().size(), 3u);  // the stored key pair is used again
 }
 
 TEST_F(LoginEndToEnd, SeededPassportUserSignsIn) {

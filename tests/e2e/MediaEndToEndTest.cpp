@@ -74,7 +74,8 @@ protected:
         ScreenTest::TearDown();
     }
     void waitFor(int32_t state) {
-        ASSERT_TRUE(pftest::runUntil([&] { return player->getPlayerState() == state; }, 20)) << player->getPlayerState();
+        ASSERT_TRUE(pftest::runUntil([&] { return player->getPlayerState() == state; }, 20))
+            << player->getPlayerState();
         pftest::drainRunLoop();
         ui().advance(0.2);
     }
@@ -103,7 +104,8 @@ TEST_F(MediaEndToEnd, TheAudioInfoPlaysPausesResumesAndStopsFromThePlayBar) {
         SCOPED_TRACE(item->url());
         const std::string url = portal()->origin() + item->url();
         player->setPlayerSource("星港资讯");
-        player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(audio->infoId(), url), SoundPlayerManager::Audio);
+        player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(audio->infoId(), url),
+                                             SoundPlayerManager::Audio);
         waitFor(SoundPlayerManager::Playing);
         EXPECT_EQ(player->getPlayingUrl(), url);
         auto bar = showBar();
@@ -128,7 +130,8 @@ TEST_F(MediaEndToEnd, TheVoiceClipIsDecodedAndPlaysToItsEnd) {
     ASSERT_TRUE(audio);
     const std::string url = portal()->origin() + (*audio->audioItems())[1]->url();
     ASSERT_NE(url.find(".amr"), std::string::npos);
-    player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(audio->infoId(), url), SoundPlayerManager::Audio);
+    player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId(audio->infoId(), url),
+                                         SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
     auto engine = player->audioPlayer();
     ASSERT_TRUE(engine);
@@ -178,11 +181,10 @@ TEST_F(MediaEndToEnd, TheVideoPlaysToItsEndAndItsStatisticsAreRecorded) {
     navigation().presentViewController(playerScreen, true);
     ui().advance(0.5);
     auto movie = playerScreen->moviePlayer();
-    ASSERT_TRUE(pftest::runUntil([&] { return movie->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying; }, 20));
+    ASSERT_TRUE(pftest::runUntil(
+        [&] { return movie->playbackState() == pf::MoviePlayerController::PlaybackStatePlaying; }, 20));
     for (int i = 0; i < 100 && navigation().presentedViewController(); ++i) {
-        pftest::runUntil([&] {
-            return !navigation().presentedViewController() || pftest::readyForStep(*movie, 0.1);
-        });
+        pftest::runUntil([&] { return !navigation().presentedViewController() || pftest::readyForStep(*movie, 0.1); });
         ui().advance(0.1);
     }
     ASSERT_FALSE(navigation().presentedViewController()) << "the screen closes at the end";

@@ -23,8 +23,8 @@ unsigned modeOf(const std::string& path) {
 
 TEST(ArchiveUnpacker, UnpacksIntoANewPrivateFolder) {
     pftest::TempDir dir;
-    ASSERT_TRUE(pftest::writeZip(dir.file("a.zip"), {{"top.txt", "top"}, {"sub/", ""}, {"sub/deep/x.txt", "x"},
-                                                     {"win\\style.txt", "w"}}));
+    ASSERT_TRUE(pftest::writeZip(dir.file("a.zip"),
+                                 {{"top.txt", "top"}, {"sub/", ""}, {"sub/deep/x.txt", "x"}, {"win\\style.txt", "w"}}));
     pf::Error error;
     ASSERT_TRUE(ArchiveUnpacker::unpack(dir.file("a.zip"), dir.file("out"), &error)) << error.localizedDescription();
     EXPECT_EQ(read(dir.file("out/top.txt")), "top");
@@ -44,7 +44,7 @@ TEST(ArchiveUnpacker, RefusesTheWholeArchiveAndLeavesNothing) {
         const char* label;
         std::vector<pftest::ZipEntry> entries;
         ArchiveUnpacker::Code code;
-        const char* bigEntry = nullptr;   // declared 2 GiB
+        const char* bigEntry = nullptr;  // declared 2 GiB
         uint32_t declared = 0;
     };
     const std::vector<Case> cases = {
@@ -57,13 +57,19 @@ TEST(ArchiveUnpacker, RefusesTheWholeArchiveAndLeavesNothing) {
         {"twice", {{"same.txt", "1"}, {"./same.txt", "2"}}, ArchiveUnpacker::UnsafeEntry},
         {"file over folder", {{"a", "file"}, {"a/b.txt", "x"}}, ArchiveUnpacker::CannotWrite},
         {"2 GiB entry", {{"ok.txt", "x"}, {"huge.bin", "small"}}, ArchiveUnpacker::TooLarge, "huge.bin", 0x80000000u},
-        {"lying entry", {{"ok.txt", "x"}, {"lie.bin", std::string(5000, 'l')}}, ArchiveUnpacker::Damaged, "lie.bin", 100},
+        {"lying entry",
+         {{"ok.txt", "x"}, {"lie.bin", std::string(5000, 'l')}},
+         ArchiveUnpacker::Damaged,
+         "lie.bin",
+         100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         pftest::TempDir dir;
         ASSERT_TRUE(pftest::writeZip(dir.file("bad.zip"), c.entries));
-        if (c.bigEntry) { ASSERT_TRUE(pftest::declareEntrySize(dir.file("bad.zip"), c.bigEntry, c.declared)); }
+        if (c.bigEntry) {
+            ASSERT_TRUE(pftest::declareEntrySize(dir.file("bad.zip"), c.bigEntry, c.declared));
+        }
         ASSERT_TRUE(pf::FileManager::createDirectory(dir.file("inside")));
         pf::Error error;
         EXPECT_FALSE(ArchiveUnpacker::unpack(dir.file("bad.zip"), dir.file("inside/out"), &error));
@@ -89,7 +95,8 @@ TEST(ArchiveUnpacker, EntryCountHasALimit) {
 
     many.pop_back();
     ASSERT_TRUE(pftest::writeZip(dir.file("enough.zip"), many));
-    EXPECT_TRUE(ArchiveUnpacker::unpack(dir.file("enough.zip"), dir.file("out"), &error)) << error.localizedDescription();
+    EXPECT_TRUE(ArchiveUnpacker::unpack(dir.file("enough.zip"), dir.file("out"), &error))
+        << error.localizedDescription();
 }
 
 TEST(ArchiveUnpacker, ADamagedOrMissingArchiveFails) {

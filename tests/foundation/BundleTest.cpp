@@ -25,8 +25,8 @@ TEST(Bundle, MainReadsTheInfoValues) {
 
 TEST(Bundle, ResourcesPreferDoubleScale) {
     pftest::TempDir dir;
-    for (const char* f : {"icon.png", "icon@2x.png", "plain.png", "emoji/smile.png", "emoji/smile@2x.png",
-                          "theme.plist"}) {
+    for (const char* f :
+         {"icon.png", "icon@2x.png", "plain.png", "emoji/smile.png", "emoji/smile@2x.png", "theme.plist"}) {
         FileManager::createDirectory(pf::joinPath(dir.path(), f).substr(0, pf::joinPath(dir.path(), f).rfind('/')));
         ASSERT_TRUE(FileManager::writeFile(pf::joinPath(dir.path(), f), std::string_view("x")));
     }
@@ -36,7 +36,7 @@ TEST(Bundle, ResourcesPreferDoubleScale) {
         const char* name;
         const char* type;
         const char* subdirectory;
-        const char* found;   // nullptr: not found
+        const char* found;  // nullptr: not found
     } cases[] = {
         {"icon", "png", "", "icon@2x.png"},
         {"plain", "png", "", "plain.png"},

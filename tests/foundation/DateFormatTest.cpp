@@ -16,7 +16,11 @@ constexpr const char* kShanghai = "Asia/Shanghai";
 }  // namespace
 
 TEST(DateFormat, FormatsKnownInstantsInShanghai) {
-    const struct { const char* pattern; const char* locale; const char* text; } cases[] = {
+    const struct {
+        const char* pattern;
+        const char* locale;
+        const char* text;
+    } cases[] = {
         {"yyyy-MM-dd HH:mm", DateFormat::kPosixLocale, "2023-11-15 06:13"},
         {"yyyy-MM-dd HH:mm:ss", DateFormat::kPosixLocale, "2023-11-15 06:13:20"},
         {"MM-dd HH:mm", DateFormat::kPosixLocale, "11-15 06:13"},
@@ -27,7 +31,8 @@ TEST(DateFormat, FormatsKnownInstantsInShanghai) {
         {"EEEE", "zh_CN", "星期三"},
         {"yyyy年M月d日 EEEE", "zh_CN", "2023年11月15日 星期三"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DateFormat::format(kInstant, c.pattern, c.locale, kShanghai), c.text) << c.pattern;
+    for (const auto& c : cases)
+        EXPECT_EQ(DateFormat::format(kInstant, c.pattern, c.locale, kShanghai), c.text) << c.pattern;
 
     EXPECT_EQ(DateFormat::format(kInstant, "yyyy-MM-dd HH:mm", DateFormat::kPosixLocale, "UTC"), "2023-11-14 22:13");
     EXPECT_EQ(DateFormat("HH:mm", DateFormat::kPosixLocale, "America/New_York").format(kInstant), "17:13");
@@ -41,15 +46,17 @@ TEST(DateFormat, ComponentsInAZone) {
     EXPECT_EQ(utc, (DateComponents{2023, 11, 14, 22, 13, 20, 3, 318}));
     // Before 1970 the second is floored, not truncated towards zero.
     EXPECT_EQ(DateFormat::components(Date(-0.5), "UTC"), (DateComponents{1969, 12, 31, 23, 59, 59, 4, 365}));
-    EXPECT_EQ(DateFormat::components(Date(951782400), "UTC").dayOfYear, 60);   // 2000-02-29
+    EXPECT_EQ(DateFormat::components(Date(951782400), "UTC").dayOfYear, 60);  // 2000-02-29
 }
 
 TEST(DateFormat, DatesFromComponentsCarryOver) {
     EXPECT_EQ(DateFormat::dateFromComponents({2023, 11, 15, 6, 13, 20}, kShanghai), kInstant);
     EXPECT_EQ(DateFormat::dateFromComponents({2023, 11, 14, 22, 13, 20}, "UTC"), kInstant);
     // Month 13 is January of the next year; day 0 is the last day of the month before.
-    EXPECT_EQ(DateFormat::dateFromComponents({2023, 13, 1}, "UTC"), DateFormat::dateFromComponents({2024, 1, 1}, "UTC"));
-    EXPECT_EQ(DateFormat::dateFromComponents({2024, 3, 0}, "UTC"), DateFormat::dateFromComponents({2024, 2, 29}, "UTC"));
+    EXPECT_EQ(DateFormat::dateFromComponents({2023, 13, 1}, "UTC"),
+              DateFormat::dateFromComponents({2024, 1, 1}, "UTC"));
+    EXPECT_EQ(DateFormat::dateFromComponents({2024, 3, 0}, "UTC"),
+              DateFormat::dateFromComponents({2024, 2, 29}, "UTC"));
     // Weekday and day of year are ignored when building.
     DateComponents c{2023, 11, 15, 6, 13, 20, 1, 1};
     EXPECT_EQ(DateFormat::dateFromComponents(c, kShanghai), kInstant);

@@ -60,9 +60,12 @@ TEST(FileManager, JoinPathIgnoresTrailingSeparator) {
         const char* b;
         const char* joined;
     } cases[] = {
-        {"/home/tmp", "file", "/home/tmp/file"}, {"/home/tmp/", "file", "/home/tmp/file"},
-        {"/home/tmp//", "/file", "/home/tmp/file"}, {"/", "file", "/file"},
-        {"rel", "a/b", "rel/a/b"},             {"", "file", "file"},
+        {"/home/tmp", "file", "/home/tmp/file"},
+        {"/home/tmp/", "file", "/home/tmp/file"},
+        {"/home/tmp//", "/file", "/home/tmp/file"},
+        {"/", "file", "/file"},
+        {"rel", "a/b", "rel/a/b"},
+        {"", "file", "file"},
         {"/home/tmp/", "", "/home/tmp"},
     };
     for (const auto& c : cases) EXPECT_EQ(pf::joinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
@@ -74,18 +77,9 @@ TEST(FileManager, ArchiveEntriesMustStayInside) {
         const char* entry;
         bool inside;
     } cases[] = {
-        {"index.html", true},
-        {"js/app.js", true},
-        {"a/../b.txt", true},
-        {"./a/./b", true},
-        {"a\\b.txt", true},
-        {"", false},
-        {"../evil", false},
-        {"a/../../evil", false},
-        {"/etc/passwd", false},
-        {"\\evil", false},
-        {"..\\evil", false},
-        {"a/b/../../../evil", false},
+        {"index.html", true},   {"js/app.js", true}, {"a/../b.txt", true}, {"./a/./b", true},
+        {"a\\b.txt", true},     {"", false},         {"../evil", false},   {"a/../../evil", false},
+        {"/etc/passwd", false}, {"\\evil", false},   {"..\\evil", false},  {"a/b/../../../evil", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pf::pathStaysInside(dir.path(), c.entry), c.inside) << c.entry;
@@ -126,7 +120,7 @@ TEST(FileManager, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
     pftest::TempDir dir;
     std::string path = dir.file("settings.plist");
     ASSERT_TRUE(FileManager::writeFile(path, std::string_view("first")));
-    EXPECT_EQ(modeOf(path), 0600u);   // private unless asked otherwise
+    EXPECT_EQ(modeOf(path), 0600u);  // private unless asked otherwise
     ASSERT_TRUE(FileManager::writeFile(path, Data::fromString("second, longer"), 0644));
     EXPECT_EQ(FileManager::readFile(path), Data::fromString("second, longer"));
     EXPECT_EQ(modeOf(path), 0644u);
@@ -167,7 +161,7 @@ TEST(FileManager, BackgroundWritesEndInOrderAndAreReadBeforeTheyEnd) {
     // Every caller heard; the last write of each path is the file, with its mode.
     std::lock_guard guard(resultsLock);
     ASSERT_EQ(results.size(), 51u);
-    EXPECT_FALSE(results.back());   // the folder is missing: reported, nothing left behind
+    EXPECT_FALSE(results.back());  // the folder is missing: reported, nothing left behind
     EXPECT_EQ(std::count(results.begin(), results.end(), true), 50);
     EXPECT_EQ(FileManager::readFile(path), Data::fromString("v49"));
     EXPECT_EQ(modeOf(path), 0644u);
@@ -217,7 +211,7 @@ TEST(FileManager, ReadsWithALimitAndWritesInPieces) {
     pf::Error error;
     EXPECT_FALSE(FileManager::readFileWithLimit(path, 8, &error));
     EXPECT_EQ(error.code(), EFBIG);
-    std::filesystem::resize_file(path, uint64_t(1) << 36);   // 64 GiB, sparse: reading it would take them all
+    std::filesystem::resize_file(path, uint64_t(1) << 36);  // 64 GiB, sparse: reading it would take them all
     EXPECT_FALSE(FileManager::readFileWithLimit(path, uint64_t(64) << 20, &error));
     EXPECT_EQ(error.code(), EFBIG);
 }
@@ -340,13 +334,15 @@ TEST(Sandbox, TheDesktopTemporaryFolderIsNeverOneSomeoneElsePlanted) {
     } cases[] = {
         {"nothing there", [] {}},
         {"a link to another folder", [&] { ASSERT_EQ(::symlink(victim.path().c_str(), fixedName.c_str()), 0); }},
-        {"a folder open to everyone", [&] {
+        {"a folder open to everyone",
+         [&] {
              ASSERT_EQ(::mkdir(fixedName.c_str(), 0777), 0);
              ASSERT_EQ(::chmod(fixedName.c_str(), 0777), 0);
          }},
-        {"a folder of another user", [&] {
+        {"a folder of another user",
+         [&] {
              ASSERT_EQ(::mkdir(fixedName.c_str(), 0700), 0);
-             (void)!::chown(fixedName.c_str(), 65534, 65534);   // as root; otherwise the case is ours
+             (void)!::chown(fixedName.c_str(), 65534, 65534);  // as root; otherwise the case is ours
          }},
     };
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
@@ -359,7 +355,7 @@ TEST(Sandbox, TheDesktopTemporaryFolderIsNeverOneSomeoneElsePlanted) {
         const std::string path = pf::Sandbox::tmpPath();
         pf::Sandbox::setHomePath("");
         EXPECT_NE(path, fixedName);
-        EXPECT_EQ(path.rfind(fixedName + "-", 0), 0u) << path;   // a fresh mkdtemp folder beside it
+        EXPECT_EQ(path.rfind(fixedName + "-", 0), 0u) << path;  // a fresh mkdtemp folder beside it
         EXPECT_TRUE(pf::PrivateFiles::isPrivateFolder(path));
         EXPECT_EQ(modeOf(path), 0700u);
         EXPECT_TRUE(FileManager::writeFile(path + "/crashlog.zip", std::string_view("log")));
@@ -391,7 +387,7 @@ TEST(SandboxDeathTest, AFreshTemporaryFolderGoesWhenTheProcessEnds) {
     pftest::TempDir base("pfsandbox-exit");
     ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv tmp("TMPDIR", base.path().c_str());
-    GTEST_FLAG_SET(death_test_style, "fast");   // the child keeps this environment
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps this environment
     EXPECT_EXIT(
         {
             pf::Sandbox::useDesktopFolders("k5");

@@ -92,7 +92,7 @@ TEST(Json, TopLevelScalarsAreAccepted) {
     EXPECT_EQ(parsed("\"x\"").stringValue(), "x");
     EXPECT_EQ(parsed(" 42 ").longLongValue(), 42);
     EXPECT_TRUE(parsed("true").boolValue());
-    EXPECT_EQ(parsed("\xEF\xBB\xBF[1]")[0].longLongValue(), 1);   // byte order mark
+    EXPECT_EQ(parsed("\xEF\xBB\xBF[1]")[0].longLongValue(), 1);  // byte order mark
     auto null = Json::parse("null");
     ASSERT_TRUE(null.has_value());
     EXPECT_TRUE(null->isNull());
@@ -107,7 +107,7 @@ TEST(Json, IntegersStayExactAndLargeUnsignedBecomeDouble) {
     } cases[] = {
         {"0", true, 0, 0},
         {"-1", true, -1, 0},
-        {"9007199254740993", true, 9007199254740993LL, 0},   // not representable as a double
+        {"9007199254740993", true, 9007199254740993LL, 0},  // not representable as a double
         {"9223372036854775807", true, INT64_MAX, 0},
         {"-9223372036854775808", true, INT64_MIN, 0},
         {"9223372036854775808", false, 0, 9223372036854775808.0},
@@ -151,14 +151,14 @@ TEST(Json, MalformedInputIsAnErrorNeverACrash) {
         {"nul", Json::kSyntax},
         {"NaN", Json::kSyntax},
         {"\"abc", Json::kSyntax},
-        {"\"a\x01\"", Json::kSyntax},          // raw control character
-        {"\"\\x\"", Json::kSyntax},            // unknown escape
-        {"\"\\ud800\"", Json::kSyntax},        // lone surrogate escape
+        {"\"a\x01\"", Json::kSyntax},    // raw control character
+        {"\"\\x\"", Json::kSyntax},      // unknown escape
+        {"\"\\ud800\"", Json::kSyntax},  // lone surrogate escape
         {"\"\\u12\"", Json::kSyntax},
         {"\"\xff\"", Json::kInvalidUtf8},
-        {"\"\xc3\"", Json::kInvalidUtf8},      // truncated sequence
-        {"\"\xc0\xaf\"", Json::kInvalidUtf8},  // overlong
-        {"\"\xed\xa0\x80\"", Json::kInvalidUtf8},  // encoded surrogate
+        {"\"\xc3\"", Json::kInvalidUtf8},                        // truncated sequence
+        {"\"\xc0\xaf\"", Json::kInvalidUtf8},                    // overlong
+        {"\"\xed\xa0\x80\"", Json::kInvalidUtf8},                // encoded surrogate
         {"[\"ok\", \"\xf4\x90\x80\x80\"]", Json::kInvalidUtf8},  // past U+10FFFF
         {"01", Json::kNumber},
         {"[-]", Json::kNumber},
@@ -231,13 +231,13 @@ TEST(Json, InvalidUtf8IsWrittenAsReplacementCharacters) {
         std::string out;
     } cases[] = {
         {"\xff", fffd},
-        {"a\xc3", "a" + fffd},                      // truncated two-byte sequence
-        {"\xe2\x82z", fffd + "z"},                  // truncated three-byte sequence: one replacement
-        {"\xf0\x9f\x98", fffd},                     // truncated four-byte sequence
-        {"\xc0\xaf", fffd + fffd},                  // overlong
-        {"\xed\xa0\x80", fffd + fffd + fffd},       // encoded surrogate
+        {"a\xc3", "a" + fffd},                            // truncated two-byte sequence
+        {"\xe2\x82z", fffd + "z"},                        // truncated three-byte sequence: one replacement
+        {"\xf0\x9f\x98", fffd},                           // truncated four-byte sequence
+        {"\xc0\xaf", fffd + fffd},                        // overlong
+        {"\xed\xa0\x80", fffd + fffd + fffd},             // encoded surrogate
         {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
-        {"\x80\xbfok", fffd + fffd + "ok"},         // stray continuation bytes
+        {"\x80\xbfok", fffd + fffd + "ok"},               // stray continuation bytes
         {"é\xffé", "é" + fffd + "é"},
     };
     for (const auto& c : cases) {
@@ -262,7 +262,7 @@ TEST(Json, WritesNumbersExactlyInShortestForm) {
         {Value(1.0 / 3), "0.3333333333333333"},
         {Value(1e21), "1e+21"},
         {Value(4503599627370497.0), "4503599627370497"},
-        {Value(-2.7536500948298121e20), "-2.753650094829812e+20"},   // no 21-digit integer
+        {Value(-2.7536500948298121e20), "-2.753650094829812e+20"},  // no 21-digit integer
         {Value(5e-324), "5e-324"},
         {Value(1.7976931348623157e308), "1.7976931348623157e+308"},
         {Value(std::nan("")), "null"},
@@ -315,9 +315,8 @@ TEST(Json, PrettyOutputIndentsByTwoInInsertionOrder) {
 }
 
 TEST(Json, WrittenDocumentsParseBackEqual) {
-    const char* text =
-        R"({"code":0,"msg":"成功","data":{"list":[{"id":9007199254740993,"title":"新闻 \"标题\"",)"
-        R"("score":-12.75,"tags":["a","😀"],"author":{"uid":1,"vip":false},"cover":null}],"next":""}})";
+    const char* text = R"({"code":0,"msg":"成功","data":{"list":[{"id":9007199254740993,"title":"新闻 \"标题\"",)"
+                       R"("score":-12.75,"tags":["a","😀"],"author":{"uid":1,"vip":false},"cover":null}],"next":""}})";
     Value v = parsed(text);
     for (bool pretty : {false, true}) {
         std::string out = Json::write(v, pretty);
@@ -338,7 +337,7 @@ TEST(Json, ParsesOnSeveralThreadsAtOnce) {
             for (int i = 0; i < 200; ++i) {
                 auto v = Json::parse(text);
                 if (!v || !(*v == expected)) ++failures[size_t(t)];
-                if (Json::parse("[1,")) ++failures[size_t(t)];   // a failure leaves the parser usable
+                if (Json::parse("[1,")) ++failures[size_t(t)];  // a failure leaves the parser usable
             }
         });
     for (auto& th : threads) th.join();

@@ -47,7 +47,7 @@ public:
     Value payload;
     Ref<ArchiveTestAuthor> author;
     Ref<ArchiveTestAuthor> editor;
-    Array related;        // of ArchiveTestItem
+    Array related;         // of ArchiveTestItem
     Ref<pf::Object> next;  // may point back into the graph
 
     void encodeWithCoder(KeyedArchiver& coder) const override {
@@ -363,16 +363,16 @@ TEST(KeyedArchiver, DamagedArchivesGiveNothing) {
 
 TEST(KeyedArchiver, HostileCountsAndDepthAreRefused) {
     const std::string cases[] = {
-        "\x09" + u32(0xFFFFFFFFu),                    // array claiming 4 billion items
+        "\x09" + u32(0xFFFFFFFFu),                                    // array claiming 4 billion items
         "\x0a" + u32(0x7FFFFFFFu) + key("a") + std::string(1, '\0'),  // dictionary likewise
-        "\x06" + u32(0xFFFFFFF0u) + "abc",            // string longer than the archive
+        "\x06" + u32(0xFFFFFFF0u) + "abc",                            // string longer than the archive
         "\x07" + u32(4) + "abc",
         "\x0b" + key("ArchiveTestProbe") + u32(0x10000000u),
-        "\x0c" + u32(0),                              // reference to an object never seen
-        std::string("\x0d"),                          // unknown tag
-        std::string("\x04\x01\x02"),                  // short integer
-        "\x09" + u32(2) + std::string(1, '\0'),      // fewer items than counted
-        std::string(2, '\0'),                        // two roots
+        "\x0c" + u32(0),                         // reference to an object never seen
+        std::string("\x0d"),                     // unknown tag
+        std::string("\x04\x01\x02"),             // short integer
+        "\x09" + u32(2) + std::string(1, '\0'),  // fewer items than counted
+        std::string(2, '\0'),                    // two roots
     };
     for (const auto& body : cases) EXPECT_FALSE(KeyedUnarchiver::unarchiveObject(seal(body)));
 

@@ -58,8 +58,8 @@ Data binaryOfArrays(const std::vector<std::vector<uint32_t>>& objects) {
     uint64_t table = d.size();
     for (uint64_t o : offsets) be(d, o, 4);
     be(d, 0, 6);
-    be(d, 4, 1);   // offset size
-    be(d, 4, 1);   // reference size
+    be(d, 4, 1);  // offset size
+    be(d, 4, 1);  // reference size
     be(d, objects.size(), 8);
     be(d, 0, 8);
     be(d, table, 8);

@@ -40,7 +40,12 @@ TEST(Regex, InvalidPatternGivesAnError) {
 }
 
 TEST(Regex, Options) {
-    const struct { const char* pattern; uint32_t options; const char* text; size_t count; } cases[] = {
+    const struct {
+        const char* pattern;
+        uint32_t options;
+        const char* text;
+        size_t count;
+    } cases[] = {
         {"abc", Regex::None, "ABC abc", 1},
         {"abc", Regex::CaseInsensitive, "ABC abc", 2},
         {"a.b", Regex::None, "a\nb", 0},
@@ -71,10 +76,10 @@ TEST(Regex, GroupsThatDidNotTakePart) {
 TEST(Regex, SearchRangeAndEarlyStop) {
     auto re = Regex::compile("\\d+");
     const std::string text = "\U0001F600 12 345 6789";
-    auto inRange = re->matches(text, Range(5, 6));   // "345 67"
+    auto inRange = re->matches(text, Range(5, 6));  // "345 67"
     ASSERT_EQ(inRange.size(), 2u);
     EXPECT_EQ(inRange[0].range(), Range(6, 3));
-    EXPECT_EQ(inRange[1].range(), Range(10, 1));     // cut at the end of the range
+    EXPECT_EQ(inRange[1].range(), Range(10, 1));  // cut at the end of the range
     std::vector<std::string> seen;
     re->enumerateMatches(text, [&](const pf::RegexMatch& m) {
         seen.push_back(m.group());

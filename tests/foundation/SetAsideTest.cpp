@@ -58,7 +58,7 @@ TEST(SetAside, DamagedSettingsFileIsKeptAndANewOneWritten) {
     EXPECT_EQ(named(dir.path(), "prefs.plist.damaged-").size(), 1u);
     UserDefaults again(file);
     EXPECT_EQ(again.stringForKey("b"), "new");
-    EXPECT_EQ(named(dir.path(), "prefs.plist.damaged-").size(), 1u);   // its own file is sound
+    EXPECT_EQ(named(dir.path(), "prefs.plist.damaged-").size(), 1u);  // its own file is sound
 }
 
 TEST(SetAside, DamagedKeychainFileIsKept) {

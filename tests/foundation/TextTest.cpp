@@ -17,33 +17,45 @@ std::string bytes(const pf::Data& d) { return d.toString(); }
 }  // namespace
 
 TEST(Text, Utf16LengthCountsPairsAsTwo) {
-    const struct { std::string s; int64_t length; } cases[] = {
-        {"", 0}, {"abc", 3}, {"中文", 2}, {"\U0001F600", 2}, {"\U00020000", 2}, {kMixed, 7},
-        {"\xFF", 1}, {"a\xE4\xB8", 2},   // ill-formed bytes count as one U+FFFD each
+    const struct {
+        std::string s;
+        int64_t length;
+    } cases[] = {
+        {"", 0},           {"abc", 3},  {"中文", 2}, {"\U0001F600", 2},
+        {"\U00020000", 2}, {kMixed, 7}, {"\xFF", 1}, {"a\xE4\xB8", 2},  // ill-formed bytes count as one U+FFFD each
     };
     for (const auto& c : cases) EXPECT_EQ(utf16Length(c.s), c.length) << c.s;
 }
 
 TEST(Text, IndexConversionNeverSplitsAPair) {
-    const struct { int64_t index; size_t offset; } toOffset[] = {
+    const struct {
+        int64_t index;
+        size_t offset;
+    } toOffset[] = {
         {-1, 0}, {0, 0}, {1, 1}, {2, 1}, {3, 5}, {4, 8}, {5, 8}, {6, 12}, {7, 13}, {100, 13},
     };
     for (const auto& c : toOffset) EXPECT_EQ(utf8Offset(kMixed, c.index), c.offset) << c.index;
 
-    const struct { size_t offset; int64_t index; } toIndex[] = {
+    const struct {
+        size_t offset;
+        int64_t index;
+    } toIndex[] = {
         {0, 0}, {1, 1}, {3, 1}, {5, 3}, {7, 3}, {8, 4}, {11, 4}, {12, 6}, {13, 7}, {99, 7},
     };
     for (const auto& c : toIndex) EXPECT_EQ(utf16Index(kMixed, c.offset), c.index) << c.offset;
 }
 
 TEST(Text, SubstringByUtf16Range) {
-    const struct { Range r; std::string expected; } cases[] = {
+    const struct {
+        Range r;
+        std::string expected;
+    } cases[] = {
         {{0, 1}, "a"},
         {{1, 2}, "\U0001F600"},
-        {{1, 1}, ""},                       // ends inside the pair: moved back to its start
-        {{2, 2}, "\U0001F600\u4E2D"},       // starts inside the pair: the whole emoji
+        {{1, 1}, ""},                  // ends inside the pair: moved back to its start
+        {{2, 2}, "\U0001F600\u4E2D"},  // starts inside the pair: the whole emoji
         {{3, 3}, "\u4E2D\U00020000"},
-        {{6, 10}, "b"},                     // clamped
+        {{6, 10}, "b"},  // clamped
         {{9, 1}, ""},
         {Range::none(), ""},
     };
@@ -69,7 +81,7 @@ TEST(Text, Utf16RoundTripAndLoneSurrogates) {
     EXPECT_EQ(fromUtf16(std::u16string(u"x") + char16_t(0xD83D) + u"y"), "x\uFFFDy");
     EXPECT_EQ(fromUtf16(std::u16string(1, char16_t(0xDE00))), "\uFFFD");
     EXPECT_TRUE(isValidUtf8(kMixed));
-    EXPECT_FALSE(isValidUtf8("a\xC0\xAF"));   // overlong "/"
+    EXPECT_FALSE(isValidUtf8("a\xC0\xAF"));  // overlong "/"
 }
 
 TEST(Text, Trimming) {
@@ -89,7 +101,7 @@ TEST(Text, CaseMappingIsLocaleIndependent) {
 
 TEST(Text, PrefixSuffixReplaceSplit) {
     EXPECT_TRUE(hasPrefix("http://x", "http"));
-    EXPECT_FALSE(hasPrefix("http://x", ""));   // the phone never found an empty prefix
+    EXPECT_FALSE(hasPrefix("http://x", ""));  // the phone never found an empty prefix
     EXPECT_FALSE(hasSuffix("abc", ""));
     EXPECT_TRUE(hasSuffix("图片.png", ".png"));
     EXPECT_FALSE(hasPrefix("ab", "abc"));
@@ -108,11 +120,14 @@ TEST(Text, PrefixSuffixReplaceSplit) {
 
 TEST(Text, PercentEncodingSets) {
     using A = AllowedCharacters;
-    const struct { const char* in; const A& set; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        const A& set;
+        const char* out;
+    } cases[] = {
         {"a b/c&d=e+f?g", A::urlQueryValue(), "a%20b%2Fc%26d%3De%2Bf%3Fg"},
         {"中国", A::urlQueryValue(), "%E4%B8%AD%E5%9B%BD"},
-        {"-._~!*'(),;:@$#\"<>\t\n", A::urlQueryValue(),
-         "-._~%21%2A%27%28%29%2C%3B%3A%40%24%23%22%3C%3E%09%0A"},
+        {"-._~!*'(),;:@$#\"<>\t\n", A::urlQueryValue(), "-._~%21%2A%27%28%29%2C%3B%3A%40%24%23%22%3C%3E%09%0A"},
         {"\uFFFC", A::urlQueryValue(), "%EF%BF%BC"},
         {"a b/c?d&e=f+g!*'()~", A::formValue(), "a%20b%2Fc%3Fd%26e%3Df%2Bg%21*%27%28%29%7E"},
         {"/a b/中;x=1:@?#", A::urlPath(), "/a%20b/%E4%B8%AD;x=1:@%3F%23"},
@@ -129,7 +144,11 @@ TEST(Text, PercentEncodingSets) {
 }
 
 TEST(Text, PercentDecoding) {
-    const struct { const char* in; bool plus; std::optional<std::string> out; } cases[] = {
+    const struct {
+        const char* in;
+        bool plus;
+        std::optional<std::string> out;
+    } cases[] = {
         {"a%20b", false, "a b"},
         {"a+b", false, "a+b"},
         {"a+b%2B", true, "a b+"},
@@ -138,8 +157,8 @@ TEST(Text, PercentDecoding) {
         {"%zz", false, std::nullopt},
         {"ab%4", false, std::nullopt},
         {"%", false, std::nullopt},
-        {"%FF", false, std::nullopt},       // not UTF-8
-        {"%E4%B8", false, std::nullopt},    // cut-off character
+        {"%FF", false, std::nullopt},     // not UTF-8
+        {"%E4%B8", false, std::nullopt},  // cut-off character
     };
     for (const auto& c : cases) EXPECT_EQ(percentDecode(c.in, c.plus), c.out) << c.in;
     EXPECT_EQ(percentDecodeBytes("%D6%D0"), "\xD6\xD0");
@@ -149,13 +168,13 @@ TEST(Text, Gb18030RoundTrip) {
     const std::string chinese = "中国人民，你好！\U0001F600 abc";
     auto gb = utf8ToGb18030(chinese);
     ASSERT_TRUE(gb);
-    EXPECT_EQ(gb->substr(0, 4), "\xD6\xD0\xB9\xFA");   // 中国
+    EXPECT_EQ(gb->substr(0, 4), "\xD6\xD0\xB9\xFA");  // 中国
     EXPECT_EQ(gb->substr(gb->size() - 4), " abc");
     EXPECT_EQ(gb18030ToUtf8(*gb), chinese);
     EXPECT_EQ(gb18030ToUtf8(""), "");
 
     EXPECT_FALSE(utf8ToGb18030("a\xFF"));
-    EXPECT_FALSE(gb18030ToUtf8("\xD6"));        // cut-off double-byte character
+    EXPECT_FALSE(gb18030ToUtf8("\xD6"));  // cut-off double-byte character
     EXPECT_FALSE(gb18030ToUtf8("\x81\x30\xFF\x30"));
 }
 
@@ -171,9 +190,18 @@ TEST(Text, Hex) {
 }
 
 TEST(Text, Base64Vectors) {
-    const struct { const char* raw; const char* encoded; } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xFF\xFE\xFD", "//79"},
+    const struct {
+        const char* raw;
+        const char* encoded;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xFF\xFE\xFD", "//79"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(base64Encode(c.raw), c.encoded) << c.raw;
@@ -190,7 +218,7 @@ TEST(Text, Base64WrapsAt64ColumnsWithCrlf) {
     std::string wrapped = base64Encode(raw, true);
     ASSERT_EQ(one.size(), 136u);
     EXPECT_EQ(wrapped, one.substr(0, 64) + "\r\n" + one.substr(64, 64) + "\r\n" + one.substr(128));
-    EXPECT_EQ(base64Encode(raw.substr(0, 48), true).size(), 64u);   // exactly one line: no CRLF
+    EXPECT_EQ(base64Encode(raw.substr(0, 48), true).size(), 64u);  // exactly one line: no CRLF
     EXPECT_EQ(bytes(*base64Decode(wrapped)), raw);
     EXPECT_EQ(bytes(*base64Decode(" Zm9v\n\tYmFy \r\n")), "foobar");
 }

@@ -67,8 +67,8 @@ TEST(Url, QueryItemsInOrderAndDecoded) {
     Url u("http://h/p?b=2&a=%E4%B8%AD%20x&flag&&c=a+b&d=&b=3&bin=%FF");
     ASSERT_TRUE(u.isValid());
     const std::vector<Url::QueryItem> expected = {
-        {"b", "2"}, {"a", "中 x"}, {"flag", std::nullopt}, {"c", "a+b"}, {"d", ""}, {"b", "3"},
-        {"bin", "%FF"},   // not UTF-8 once decoded: kept as written
+        {"b", "2"}, {"a", "中 x"}, {"flag", std::nullopt}, {"c", "a+b"},
+        {"d", ""},  {"b", "3"},    {"bin", "%FF"},  // not UTF-8 once decoded: kept as written
     };
     EXPECT_EQ(u.queryItems(), expected);
     EXPECT_EQ(u.queryValue("b"), "2");
@@ -79,21 +79,53 @@ TEST(Url, QueryItemsInOrderAndDecoded) {
 // RFC 3986 section 5.4: every normal and abnormal example.
 TEST(Url, ResolvesTheRfc3986Examples) {
     const Url base("http://a/b/c/d;p?q");
-    const struct { const char* ref; const char* result; } cases[] = {
-        {"g:h", "g:h"}, {"g", "http://a/b/c/g"}, {"./g", "http://a/b/c/g"}, {"g/", "http://a/b/c/g/"},
-        {"/g", "http://a/g"}, {"//g", "http://g"}, {"?y", "http://a/b/c/d;p?y"}, {"g?y", "http://a/b/c/g?y"},
-        {"#s", "http://a/b/c/d;p?q#s"}, {"g#s", "http://a/b/c/g#s"}, {"g?y#s", "http://a/b/c/g?y#s"},
-        {";x", "http://a/b/c/;x"}, {"g;x", "http://a/b/c/g;x"}, {"g;x?y#s", "http://a/b/c/g;x?y#s"},
-        {"", "http://a/b/c/d;p?q"}, {".", "http://a/b/c/"}, {"./", "http://a/b/c/"}, {"..", "http://a/b/"},
-        {"../", "http://a/b/"}, {"../g", "http://a/b/g"}, {"../..", "http://a/"}, {"../../", "http://a/"},
+    const struct {
+        const char* ref;
+        const char* result;
+    } cases[] = {
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
         {"../../g", "http://a/g"},
         // Abnormal examples.
-        {"../../../g", "http://a/g"}, {"../../../../g", "http://a/g"}, {"/./g", "http://a/g"},
-        {"/../g", "http://a/g"}, {"g.", "http://a/b/c/g."}, {".g", "http://a/b/c/.g"}, {"g..", "http://a/b/c/g.."},
-        {"..g", "http://a/b/c/..g"}, {"./../g", "http://a/b/g"}, {"./g/.", "http://a/b/c/g/"},
-        {"g/./h", "http://a/b/c/g/h"}, {"g/../h", "http://a/b/c/h"}, {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
-        {"g;x=1/../y", "http://a/b/c/y"}, {"g?y/./x", "http://a/b/c/g?y/./x"}, {"g?y/../x", "http://a/b/c/g?y/../x"},
-        {"g#s/./x", "http://a/b/c/g#s/./x"}, {"g#s/../x", "http://a/b/c/g#s/../x"}, {"http:g", "http:g"},
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {".g", "http://a/b/c/.g"},
+        {"g..", "http://a/b/c/g.."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
+        {"g#s/./x", "http://a/b/c/g#s/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+        {"http:g", "http:g"},
     };
     for (const auto& c : cases) {
         Url r = base.resolve(c.ref);
@@ -103,9 +135,9 @@ TEST(Url, ResolvesTheRfc3986Examples) {
 }
 
 TEST(Url, ResolutionEdges) {
-    EXPECT_EQ(Url("http://a").resolve("g").absoluteString(), "http://a/g");   // empty base path
+    EXPECT_EQ(Url("http://a").resolve("g").absoluteString(), "http://a/g");  // empty base path
     EXPECT_FALSE(Url("http://a/").resolve("a b").isValid());
-    EXPECT_FALSE(Url("../x").resolve("y").isValid());                        // base not absolute
+    EXPECT_FALSE(Url("../x").resolve("y").isValid());  // base not absolute
     Url r = Url("https://h.com:81/x/y?z").resolve("../p%20q?r=1");
     EXPECT_EQ(r.absoluteString(), "https://h.com:81/p%20q?r=1");
     EXPECT_EQ(r.port(), 81);

@@ -18,7 +18,7 @@ using pf::Value;
 
 TEST(UserDefaults, ValuesSurviveAReload) {
     pftest::TempDir dir;
-    std::string path = dir.file("Preferences/settings.plist");   // the folder is made on write
+    std::string path = dir.file("Preferences/settings.plist");  // the folder is made on write
     {
         UserDefaults defaults(path);
         defaults.setBool(true, "night");
@@ -62,7 +62,7 @@ TEST(UserDefaults, ChangesHandedToTheWriterAreSeenAndKeptInOrder) {
         EXPECT_TRUE(defaults.synchronize());
         defaults.setInteger(4, "n");
         defaults.synchronizeInBackground();
-    }   // the store's end waits for its writes
+    }  // the store's end waits for its writes
     EXPECT_EQ(pf::PropertyList::readFile(path), Value(Dictionary{{"n", 4}}));
 }
 
@@ -96,7 +96,7 @@ TEST(UserDefaults, NullRemovesAndRemovalPersists) {
         UserDefaults defaults(path);
         defaults.setInteger(1, "a");
         defaults.setInteger(2, "b");
-        defaults.setObject(pf::make<pf::Object>(), "object");   // not a setting
+        defaults.setObject(pf::make<pf::Object>(), "object");  // not a setting
         defaults.synchronize();
         defaults.setObject(Value(), "a");
         defaults.removeObjectForKey("b");

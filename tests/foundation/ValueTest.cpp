@@ -115,7 +115,7 @@ public:
 TEST(ClassRegistry, TypeNamesAreTheDemangledNames) {
     EXPECT_EQ(pf::detail::compiledTypeName<RegistryTestBadge>(), "RegistryTestBadge");
     EXPECT_EQ(pf::detail::compiledTypeName<registry_test::Named::Nested>(), "registry_test::Named::Nested");
-    EXPECT_EQ(pf::detail::compiledTypeName<Dog>(), "");   // anonymous namespace: demangled instead
+    EXPECT_EQ(pf::detail::compiledTypeName<Dog>(), "");  // anonymous namespace: demangled instead
     EXPECT_EQ(pf::detail::compiledTypeName<std::vector<int>>(), "");
     const std::pair<std::string, std::string> names[] = {
         {pf::typeName<RegistryTestBadge>(), pf::demangledName(typeid(RegistryTestBadge))},
@@ -139,15 +139,15 @@ TEST(ClassRegistry, CreatesByNameAndAnswersKindOf) {
     EXPECT_TRUE(pf::ClassRegistry::isKindOf(*dog, "Dog"));
     EXPECT_FALSE(pf::ClassRegistry::isMemberOf(*dog, "Animal"));
     EXPECT_FALSE(pf::ClassRegistry::isKindOf(*dog, "Stone"));
-    EXPECT_EQ(pf::ClassRegistry::create("Stone"), nullptr);   // no default constructor
+    EXPECT_EQ(pf::ClassRegistry::create("Stone"), nullptr);  // no default constructor
     EXPECT_EQ(pf::ClassRegistry::create("NoSuchClass"), nullptr);
 }
 
 TEST(ClassRegistry, AddTakesTheClassesOwnNameAndAFactoryForArguments) {
-    EXPECT_FALSE(pf::ClassRegistry::isRegistered("RegistryTestBadge"));   // nothing registers by itself
+    EXPECT_FALSE(pf::ClassRegistry::isRegistered("RegistryTestBadge"));  // nothing registers by itself
     pf::ClassRegistry::add<RegistryTestBadge, pf::Object>();
     EXPECT_TRUE(pf::ClassRegistry::isRegistered("RegistryTestBadge"));
-    EXPECT_EQ(pf::ClassRegistry::create("RegistryTestBadge"), nullptr);   // no default constructor
+    EXPECT_EQ(pf::ClassRegistry::create("RegistryTestBadge"), nullptr);  // no default constructor
     pf::ClassRegistry::add<RegistryTestBadge, pf::Object>([] { return pf::make<RegistryTestBadge>(7); });
     auto badge = std::dynamic_pointer_cast<RegistryTestBadge>(pf::ClassRegistry::create("RegistryTestBadge"));
     ASSERT_TRUE(badge);

@@ -19,7 +19,7 @@ TEST(AttributedString, EditsKeepAttributesInPlace) {
     EXPECT_TRUE(s.attributeAt("emoji", 5, &where).boolValue());
     EXPECT_EQ(where, Range(5, 2));
     EXPECT_EQ(s.fontAt(7, &where), Font::systemFont(15));
-    EXPECT_EQ(where, Range(0, 8));   // touching runs of one font are one run
+    EXPECT_EQ(where, Range(0, 8));  // touching runs of one font are one run
     EXPECT_TRUE(s.placeholderAt(2).has_value());
 
     // Typing inside the coloured word takes its colour; deleting shifts what follows.
@@ -32,7 +32,7 @@ TEST(AttributedString, EditsKeepAttributesInPlace) {
     EXPECT_EQ(s.colorAt(1, &where), Color::rgb(255, 0, 0));
     EXPECT_EQ(where, Range(1, 3));
 
-    auto part = s.substring(Range(2, 3));   // "的界" + the first half of 😀 widens to all of it
+    auto part = s.substring(Range(2, 3));  // "的界" + the first half of 😀 widens to all of it
     EXPECT_EQ(part.string(), "的界😀");
     EXPECT_EQ(part.colorAt(0, &where), Color::rgb(255, 0, 0));
     EXPECT_EQ(where, Range(0, 2));

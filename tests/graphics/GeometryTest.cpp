@@ -28,7 +28,7 @@ TEST(Geometry, ContainsIsHalfOpenAndIntegralGrows) {
 }
 
 TEST(Geometry, TransformsComposeInThePhonesOrder) {
-    auto t = AffineTransform::identity().translated(10, 0).scaled(2, 2);   // scale first, then move
+    auto t = AffineTransform::identity().translated(10, 0).scaled(2, 2);  // scale first, then move
     EXPECT_EQ(t.apply(Point(1, 1)), Point(12, 2));
     auto c = AffineTransform::scale(2, 2).concat(AffineTransform::translation(10, 0));
     EXPECT_EQ(c, t);
@@ -47,10 +47,14 @@ TEST(Color, FromHexStrings) {
         bool ok;
         int r, g, b, a;
     } cases[] = {
-        {"#FF6600", true, 255, 102, 0, 255}, {"ff6600", true, 255, 102, 0, 255},
-        {"#00000080", true, 0, 0, 0, 128},   {"12345678", true, 0x12, 0x34, 0x56, 0x78},
-        {"#FFF", false, 0, 0, 0, 0},          {"#GG0000", false, 0, 0, 0, 0},
-        {"", false, 0, 0, 0, 0},              {"#FF66001", false, 0, 0, 0, 0},
+        {"#FF6600", true, 255, 102, 0, 255},
+        {"ff6600", true, 255, 102, 0, 255},
+        {"#00000080", true, 0, 0, 0, 128},
+        {"12345678", true, 0x12, 0x34, 0x56, 0x78},
+        {"#FFF", false, 0, 0, 0, 0},
+        {"#GG0000", false, 0, 0, 0, 0},
+        {"", false, 0, 0, 0, 0},
+        {"#FF66001", false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         auto color = Color::fromHex(c.text);

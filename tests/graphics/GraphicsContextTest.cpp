@@ -128,15 +128,15 @@ TEST(GraphicsContext, BlendModesOnKnownPixels) {
         Px want;
     } cases[] = {
         {BlendMode::Normal, {200, 100, 50, 255}},
-        {BlendMode::Multiply, {78, 59, 39, 255}},        // s*b/255
-        {BlendMode::Screen, {222, 191, 211, 255}},       // s+b-s*b/255
-        {BlendMode::Overlay, {157, 127, 167, 255}},      // hard light with the roles swapped
+        {BlendMode::Multiply, {78, 59, 39, 255}},    // s*b/255
+        {BlendMode::Screen, {222, 191, 211, 255}},   // s+b-s*b/255
+        {BlendMode::Overlay, {157, 127, 167, 255}},  // hard light with the roles swapped
         {BlendMode::Darken, {100, 100, 50, 255}},
         {BlendMode::Lighten, {200, 150, 200, 255}},
         {BlendMode::Difference, {100, 50, 150, 255}},
-        {BlendMode::Exclusion, {143, 132, 172, 255}},   // s+b-2sb/255
+        {BlendMode::Exclusion, {143, 132, 172, 255}},  // s+b-2sb/255
         {BlendMode::PlusLighter, {255, 250, 250, 255}},
-        {BlendMode::Luminosity, {84, 134, 184, 255}},    // backdrop hue and saturation, source luminosity
+        {BlendMode::Luminosity, {84, 134, 184, 255}},  // backdrop hue and saturation, source luminosity
         {BlendMode::Copy, {200, 100, 50, 255}},
     };
     auto source = Image::filled({4, 4}, 1, 200, 100, 50);
@@ -170,8 +170,8 @@ TEST(GraphicsContext, PathsClipsAndState) {
     ctx->strokePath();
     auto image = ctx->makeImage();
     EXPECT_TRUE(pixelIs(*image, 20, 20, {0, 0, 255, 255}));
-    EXPECT_TRUE(pixelIs(*image, 1, 1, {0, 0, 0, 0}));        // outside the ellipse: clipped
-    EXPECT_TRUE(pixelIs(*image, 2, 39, {255, 0, 0, 255}));   // the clip ended with restore
+    EXPECT_TRUE(pixelIs(*image, 1, 1, {0, 0, 0, 0}));       // outside the ellipse: clipped
+    EXPECT_TRUE(pixelIs(*image, 2, 39, {255, 0, 0, 255}));  // the clip ended with restore
 
     auto rounded = GraphicsContext::imageContext({20, 20}, 2);
     rounded->setFillColor(Color::black());
@@ -197,8 +197,8 @@ TEST(GraphicsContext, GradientAndShadow) {
     s->fillRect({10, 10, 30, 30});
     auto img = s->makeImage();
     EXPECT_TRUE(pixelIs(*img, 50, 50, {255, 0, 0, 255}));
-    EXPECT_GT(img->pixelAt(86, 86).a, 100);   // shadow below and right of the square
-    EXPECT_EQ(img->pixelAt(14, 14).a, 0);     // none above and left
+    EXPECT_GT(img->pixelAt(86, 86).a, 100);  // shadow below and right of the square
+    EXPECT_EQ(img->pixelAt(14, 14).a, 0);    // none above and left
 }
 
 TEST(GraphicsContext, PatternColourTilesTheImage) {

@@ -21,11 +21,10 @@ const uint8_t kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x
                         0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00,
                         0x00, 0x03, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x02, 0x0a,
                         0x44, 0xa8, 0x31, 0xe2, 0x40, 0x8d, 0x08, 0x07, 0x46, 0x05, 0x00, 0x3b};
-const uint8_t kGifInterlaced[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00,
-                                  0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff,
-                                  0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x03, 0x00, 0x2c, 0x00, 0x00,
-                                  0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x40, 0x02, 0x0a, 0x44, 0xa8, 0x51,
-                                  0x23, 0xc2, 0x88, 0x03, 0x07, 0x46, 0x05, 0x00, 0x3b};
+const uint8_t kGifInterlaced[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0x00,
+    0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x03, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x04, 0x00, 0x40, 0x02, 0x0a, 0x44, 0xa8, 0x51, 0x23, 0xc2, 0x88, 0x03, 0x07, 0x46, 0x05, 0x00, 0x3b};
 
 const Image::Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kNone{0, 0, 0, 0};
 
@@ -82,7 +81,7 @@ Data withChunk(const Data& png, const char* type, std::vector<uint8_t> body) {
     chunk.insert(chunk.end(), body.begin(), body.end());
     const uint32_t crc = crc32(chunk.data() + 4, chunk.size() - 4);
     for (int shift : {24, 16, 8, 0}) chunk.push_back(uint8_t(crc >> shift));
-    Data out(png.bytes(), 33);   // signature and header
+    Data out(png.bytes(), 33);  // signature and header
     out.append(chunk.data(), chunk.size());
     out.append(png.bytes() + 33, png.size() - 33);
     return out;
@@ -112,13 +111,13 @@ TEST(Image, PngPixelsAreThoseLibpngReads) {
     if (auto launch = Bundle::main().pathForResource("Default-568h@2x", "png"))
         if (auto bytes = FileManager::readFile(*launch)) pngs.push_back(*bytes);
     const Data small = pngs[1];
-    pngs.push_back(withChunk(small, "gAMA", {0, 0, 0xB1, 0x8F}));   // sRGB's gamma: nothing to do
-    pngs.push_back(withChunk(small, "gAMA", {0, 1, 0x86, 0xA0}));   // gamma 1.0: libpng converts
+    pngs.push_back(withChunk(small, "gAMA", {0, 0, 0xB1, 0x8F}));  // sRGB's gamma: nothing to do
+    pngs.push_back(withChunk(small, "gAMA", {0, 1, 0x86, 0xA0}));  // gamma 1.0: libpng converts
     pngs.push_back(withChunk(small, "tEXt", {'a', 0, 'b'}));
     Data badCrc = small;
-    badCrc.mutableBytes()[45] ^= 1;   // inside the image data
+    badCrc.mutableBytes()[45] ^= 1;  // inside the image data
     pngs.push_back(badCrc);
-    pngs.push_back(Data(small.bytes(), small.size() - 20));   // cut short
+    pngs.push_back(Data(small.bytes(), small.size() - 20));  // cut short
 
     for (size_t i = 0; i < pngs.size(); ++i) {
         SCOPED_TRACE(i);
@@ -197,7 +196,7 @@ TEST(Image, PicturesPastTheirLimitsAreRefusedBeforeTheyCost) {
     const Data png = *halves(40, 20)->pngData();
     const std::string huge = dir.file("huge.png");
     ASSERT_TRUE(FileManager::writeFile(huge, png));
-    std::filesystem::resize_file(huge, uint64_t(3) << 29);   // sparse: nothing is written
+    std::filesystem::resize_file(huge, uint64_t(3) << 29);  // sparse: nothing is written
     const std::string fits = dir.file("fits.png");
     ASSERT_TRUE(FileManager::writeFile(fits, png));
     const std::string drawing = dir.file("box.svg");
@@ -238,11 +237,15 @@ TEST(Image, DrawingsFromOutsideAreRefusedUnread) {
         std::string svg;
     } cases[] = {
         // 119 bytes that, rendered, are a 256 MiB surface.
-        {"a huge page", "<svg xmlns='http://www.w3.org/2000/svg' width='8192' height='8192'>"
-                        "<rect width='8192' height='8192' fill='red'/></svg>"},
-        {"a small one", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5' height='5'/></svg>"},
-        {"after a declaration", "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"},
-        {"after a mark and spaces", "\xEF\xBB\xBF \n\t<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"},
+        {"a huge page",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='8192' height='8192'>"
+         "<rect width='8192' height='8192' fill='red'/></svg>"},
+        {"a small one",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='5' height='5'/></svg>"},
+        {"after a declaration",
+         "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"},
+        {"after a mark and spaces",
+         "\xEF\xBB\xBF \n\t<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>"},
         {"cut short", "<svg xmlns='http://www.w3.org/2000/svg' width='10'"},
     };
     for (const auto& c : cases) {
@@ -283,14 +286,17 @@ TEST(Image, ArtworkDrawingsAreJudgedBeforeTheyAreRendered) {
         std::string svg;
         float scale;
         int64_t maxPixels;
-        int64_t code;   // 0: rendered
+        int64_t code;  // 0: rendered
     } cases[] = {
         {"plain", open + box + "<rect width='20' height='40' fill='red'/></svg>", 2, ImageLimits().pixels, 0},
-        {"a gradient of its own", open + box + "<linearGradient id='g'><stop offset='0' stop-color='red'/>"
-                                                "</linearGradient><rect width='40' height='40' fill='url(#g)'/></svg>",
+        {"a gradient of its own",
+         open + box +
+             "<linearGradient id='g'><stop offset='0' stop-color='red'/>"
+             "</linearGradient><rect width='40' height='40' fill='url(#g)'/></svg>",
          1, ImageLimits().pixels, 0},
         {"declared past the limit", open + "width='100' height='100'/>", 1, 100 * 100 - 1, Image::TooLarge},
-        {"at the limit only at scale 1", open + "width='8192' height='8192'/>", 2, ImageLimits().pixels, Image::TooLarge},
+        {"at the limit only at scale 1", open + "width='8192' height='8192'/>", 2, ImageLimits().pixels,
+         Image::TooLarge},
         {"past what an int holds", open + "width='1e12' height='1e12'/>", 1, ImageLimits().pixels, Image::TooLarge},
         {"sized by its viewBox", open + "viewBox='0 0 100000 100000'/>", 1, ImageLimits().pixels, Image::TooLarge},
         {"no size at all", open + "width='100%'/>", 1, ImageLimits().pixels, Image::Malformed},
@@ -298,13 +304,18 @@ TEST(Image, ArtworkDrawingsAreJudgedBeforeTheyAreRendered) {
          ImageLimits().pixels, Image::Unsupported},
         {"a filter function", open + box + "<rect width='40' height='40' filter='blur(300px)'/></svg>", 1,
          ImageLimits().pixels, Image::Unsupported},
-        {"a filter in a style attribute", open + box + "<rect width='40' height='40' style='FILTER: blur(300px)'/></svg>",
+        {"a filter in a style attribute",
+         open + box + "<rect width='40' height='40' style='FILTER: blur(300px)'/></svg>", 1, ImageLimits().pixels,
+         Image::Unsupported},
+        {"a filter in a style sheet",
+         open + box +
+             "<style><![CDATA[rect { filter: blur(300px) }]]></style>"
+             "<rect width='40' height='40'/></svg>",
          1, ImageLimits().pixels, Image::Unsupported},
-        {"a filter in a style sheet", open + box + "<style><![CDATA[rect { filter: blur(300px) }]]></style>"
-                                                   "<rect width='40' height='40'/></svg>",
-         1, ImageLimits().pixels, Image::Unsupported},
-        {"a filter spelled by a CSS escape", open + box + "<style>rect { fil\\74 er: blur(300px) }</style>"
-                                                          "<rect width='40' height='40'/></svg>",
+        {"a filter spelled by a CSS escape",
+         open + box +
+             "<style>rect { fil\\74 er: blur(300px) }</style>"
+             "<rect width='40' height='40'/></svg>",
          1, ImageLimits().pixels, Image::Unsupported},
         {"a filter spelled by a character reference",
          open + box + "<rect width='40' height='40' style='fil&#116;er: blur(300px)'/></svg>", 1, ImageLimits().pixels,
@@ -312,16 +323,17 @@ TEST(Image, ArtworkDrawingsAreJudgedBeforeTheyAreRendered) {
         {"a filter hidden in an entity",
          "<!DOCTYPE svg [<!ENTITY f \"" + blur + "\">]>" + open + box + "&f;<rect width='40' height='40'/></svg>", 1,
          ImageLimits().pixels, Image::Unsupported},
-        {"a picture in a data address", open + box + "<image width='40' height='40' href='data:image/png;base64,AAAA'/></svg>",
-         1, ImageLimits().pixels, Image::Unsupported},
+        {"a picture in a data address",
+         open + box + "<image width='40' height='40' href='data:image/png;base64,AAAA'/></svg>", 1,
+         ImageLimits().pixels, Image::Unsupported},
         {"a drawing in an xlink address",
          open + box + "<image width='40' height='40' xlink:href=' data:image/svg+xml;base64,AAAA'/></svg>", 1,
          ImageLimits().pixels, Image::Unsupported},
-        {"a paint from another document", open + box + "<rect width='40' height='40' fill='url( \"data:x#g\")'/></svg>", 1,
-         ImageLimits().pixels, Image::Unsupported},
+        {"a paint from another document", open + box + "<rect width='40' height='40' fill='url( \"data:x#g\")'/></svg>",
+         1, ImageLimits().pixels, Image::Unsupported},
         {"a style sheet instruction",
-         "<?xml-stylesheet type='text/css' href='data:text/css,rect%7Bfilter:blur(9px)%7D'?>" + open + box + "</svg>", 1,
-         ImageLimits().pixels, Image::Unsupported},
+         "<?xml-stylesheet type='text/css' href='data:text/css,rect%7Bfilter:blur(9px)%7D'?>" + open + box + "</svg>",
+         1, ImageLimits().pixels, Image::Unsupported},
         {"an imported style sheet", open + box + "<style>@import 'x.css';</style></svg>", 1, ImageLimits().pixels,
          Image::Unsupported},
         {"not XML", "<svg xmlns='http://www.w3.org/2000/svg' width='10'", 1, ImageLimits().pixels, Image::Malformed},
@@ -443,7 +455,7 @@ TEST(Image, SvgRendersAtTheScaleAsked) {
 }
 
 TEST(Image, CropScaleAndAspect) {
-    auto image = halves(40, 20, 2);   // 20 x 10 points
+    auto image = halves(40, 20, 2);  // 20 x 10 points
     auto crop = image->cropped(Rect(5, 0, 10, 10));
     ASSERT_TRUE(crop);
     EXPECT_EQ(crop->pixelWidth(), 20);
@@ -469,7 +481,7 @@ TEST(Image, RgbaPixelsRoundTripForFilters) {
     auto image = halves(6, 3);
     auto rgba = image->rgbaPixels();
     ASSERT_EQ(rgba.size(), 6u * 3 * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);   // swap red and blue
+    for (size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);  // swap red and blue
     auto swapped = Image::fromRGBA(6, 3, rgba.data());
     EXPECT_EQ(swapped->pixelAt(0, 0), kBlue);
     EXPECT_EQ(swapped->pixelAt(5, 2), kRed);

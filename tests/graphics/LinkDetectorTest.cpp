@@ -27,7 +27,7 @@ TEST(LinkDetector, FindsLinksInATableOfTexts) {
          {{Range(5, 5), "http://a.com", Kind::Web}, {Range(15, 19), "ftp://files.b.net/x", Kind::Web}}},
         {"local http://192.168.1.2:8080/p ok", {{Range(6, 25), "http://192.168.1.2:8080/p", Kind::Web}}},
         {"e.g. file.txt v1.2 3.14", {}},
-        {"😀 www.x.com", {{Range(3, 9), "http://www.x.com", Kind::Web}}},   // the emoji counts 2
+        {"😀 www.x.com", {{Range(3, 9), "http://www.x.com", Kind::Web}}},  // the emoji counts 2
         {"end with dot www.qq.com.", {{Range(13, 10), "http://www.qq.com", Kind::Web}}},
         {"host:port example.com:8080/x", {{Range(10, 18), "http://example.com:8080/x", Kind::Web}}},
     };

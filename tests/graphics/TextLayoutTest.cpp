@@ -101,7 +101,7 @@ TEST(TextLayout, IndexAtPointAndOffsetOfIndexOnAKnownLayout) {
     ASSERT_EQ(layout->lines().size(), 2u);
     const TextLine& l0 = layout->lines()[0];
     const TextLine& l1 = layout->lines()[1];
-    EXPECT_EQ(l0.range, Range(0, 5));   // the paragraph break belongs to the first line
+    EXPECT_EQ(l0.range, Range(0, 5));  // the paragraph break belongs to the first line
     EXPECT_EQ(l1.range, Range(5, 3));
     EXPECT_FLOAT_EQ(l0.width, 80);
     for (int i = 0; i <= 4; ++i) EXPECT_FLOAT_EQ(layout->offsetForIndex(i, 0), 20.f * i) << i;
@@ -110,13 +110,11 @@ TEST(TextLayout, IndexAtPointAndOffsetOfIndexOnAKnownLayout) {
         Point p;
         int64_t index;
     } cases[] = {
-        {{-5, l0.origin.y}, 0},  {{9, l0.origin.y}, 0},      {{11, l0.origin.y}, 1},
-        {{45, l0.origin.y}, 2},  {{79, l0.origin.y}, 4},     {{200, l0.origin.y}, 4},
-        {{0, -50}, 0},           {{29, l1.origin.y}, 6},     {{31, l1.origin.y}, 7},
-        {{200, l1.origin.y}, 8}, {{5, 1000}, 5},
+        {{-5, l0.origin.y}, 0}, {{9, l0.origin.y}, 0},   {{11, l0.origin.y}, 1}, {{45, l0.origin.y}, 2},
+        {{79, l0.origin.y}, 4}, {{200, l0.origin.y}, 4}, {{0, -50}, 0},          {{29, l1.origin.y}, 6},
+        {{31, l1.origin.y}, 7}, {{200, l1.origin.y}, 8}, {{5, 1000}, 5},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(layout->indexAtPoint(c.p), c.index) << c.p.x << "," << c.p.y;
+    for (const auto& c : cases) EXPECT_EQ(layout->indexAtPoint(c.p), c.index) << c.p.x << "," << c.p.y;
     EXPECT_EQ(layout->lineIndexForIndex(6), 1u);
     EXPECT_EQ(layout->lineIndexForIndex(8), 1u);
     // A range across the break lights up one rectangle a line.
@@ -133,7 +131,7 @@ TEST(TextLayout, Utf16RangesAcrossCharactersOutsideTheBasicPlane) {
     // "a😀b𠀀c": the emoji and the CJK extension ideograph take two UTF-16 units each.
     AttributedString s("a😀b𠀀c", {.font = Font::systemFont(20)});
     ASSERT_EQ(s.length(), 7);
-    s.setColor(Range(2, 3), Color::rgb(255, 0, 0));   // starts inside the emoji, ends inside 𠀀
+    s.setColor(Range(2, 3), Color::rgb(255, 0, 0));  // starts inside the emoji, ends inside 𠀀
     s.setAttribute(Range(3, 1), "link", "x");
     EXPECT_EQ(s.attributeAt("link", 3).stringValue(), "x");
     auto layout = TextLayout::create(s, 300);
@@ -332,12 +330,12 @@ TEST(TextLayout, RendersASampleScreenWidthParagraph) {
     // A post as the timeline shows it: mixed Chinese and Latin text, an emoticon, a mention and
     // an underlined link, at the screen's width and scale; written out for a person to look at.
     const float width = 320, inset = 15;
-    auto smile = Image::fromSVG(Data::fromString(
-                                    "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
-                                    "<circle cx='10' cy='10' r='9' fill='#FFCC33' stroke='#CC8800'/>"
-                                    "<circle cx='7' cy='8' r='1.5' fill='#553300'/><circle cx='13' cy='8' r='1.5' fill='#553300'/>"
-                                    "<path d='M5.5 12 Q10 17 14.5 12' stroke='#553300' stroke-width='1.5' fill='none'/></svg>"),
-                                2);
+    auto smile = Image::fromSVG(
+        Data::fromString("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                         "<circle cx='10' cy='10' r='9' fill='#FFCC33' stroke='#CC8800'/>"
+                         "<circle cx='7' cy='8' r='1.5' fill='#553300'/><circle cx='13' cy='8' r='1.5' fill='#553300'/>"
+                         "<path d='M5.5 12 Q10 17 14.5 12' stroke='#553300' stroke-width='1.5' fill='none'/></svg>"),
+        2);
     ASSERT_TRUE(smile);
     Font font = Font::systemFont(15);
     Color text = Color::rgb(51, 51, 51), blue = Color::rgb(0, 102, 204);
@@ -416,7 +414,8 @@ TEST(TextLayout, TappingALinkFindsItsAttributes) {
     s.append("@小明", {.color = Color::rgb(0, 102, 204), .custom = {{"user", 42}}});
     s.append("：详情见 ");
     int64_t link = s.length();
-    s.append("http://example.com/a", {.underline = UnderlineStyle::Single, .custom = {{"link", "http://example.com/a"}}});
+    s.append("http://example.com/a",
+             {.underline = UnderlineStyle::Single, .custom = {{"link", "http://example.com/a"}}});
     s.append(" 谢谢");
     auto layout = TextLayout::create(s, 200);
     for (auto [start, name, length] : {std::tuple{mention, "user", 3}, std::tuple{link, "link", 20}}) {

@@ -22,10 +22,13 @@ using GLibRunLoop = HostFixture;
 // hanging the test.
 int iterateUntil(const std::function<bool()>& done, double guardSeconds = 10) {
     bool expired = false;
-    guint guard = g_timeout_add(guint(guardSeconds * 1000), [](gpointer p) -> gboolean {
-        *static_cast<bool*>(p) = true;
-        return G_SOURCE_REMOVE;
-    }, &expired);
+    guint guard = g_timeout_add(
+        guint(guardSeconds * 1000),
+        [](gpointer p) -> gboolean {
+            *static_cast<bool*>(p) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
     int turns = 0;
     while (!done() && !expired) {
         g_main_context_iteration(nullptr, TRUE);
@@ -48,8 +51,8 @@ TEST_F(GLibRunLoop, PerformsFromAnotherThreadRunInOrder) {
 TEST_F(GLibRunLoop, TimerFiresAtItsDateWithoutSpinning) {
     const double start = pf::Clock::current().monotonic();
     double firedAt = 0;
-    auto timer = pf::Timer::scheduled(0.2, false, [&](pf::Timer&) { firedAt = pf::Clock::current().monotonic(); },
-                                      pf::RunLoop::main());
+    auto timer = pf::Timer::scheduled(
+        0.2, false, [&](pf::Timer&) { firedAt = pf::Clock::current().monotonic(); }, pf::RunLoop::main());
     const int turns = iterateUntil([&] { return firedAt > 0; });
     ASSERT_GE(turns, 0) << "the timer never fired";
     EXPECT_GE(firedAt - start, 0.2);
@@ -90,10 +93,13 @@ TEST_F(GLibRunLoop, ATurnDoesNotWakeGLibAgain) {
     std::thread([&] { pf::RunLoop::main().perform([&] { ran = true; }); }).join();
     ASSERT_GE(iterateUntil([&] { return ran; }), 0);
     bool due = false;
-    guint later = g_timeout_add(30, [](gpointer p) -> gboolean {
-        *static_cast<bool*>(p) = true;
-        return G_SOURCE_REMOVE;
-    }, &due);
+    guint later = g_timeout_add(
+        30,
+        [](gpointer p) -> gboolean {
+            *static_cast<bool*>(p) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &due);
     g_main_context_iteration(nullptr, TRUE);
     EXPECT_TRUE(due) << "GLib's iteration returned before anything was due";
     if (!due) g_source_remove(later);
@@ -110,10 +116,13 @@ TEST_F(GLibRunLoop, ANestedGLibLoopInsideATurnLeavesTheRunLoopAlone) {
         std::thread([&] { pf::RunLoop::main().perform([&] { order.push_back("handed over meanwhile"); }); }).join();
         pf::RunLoop::main().perform([&] { order.push_back("queued by the turn"); });
         bool due = false;
-        g_timeout_add(50, [](gpointer p) -> gboolean {
-            *static_cast<bool*>(p) = true;
-            return G_SOURCE_REMOVE;
-        }, &due);
+        g_timeout_add(
+            50,
+            [](gpointer p) -> gboolean {
+                *static_cast<bool*>(p) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &due);
         while (!due) {
             g_main_context_iteration(nullptr, TRUE);
             ++innerTurns;
@@ -121,7 +130,8 @@ TEST_F(GLibRunLoop, ANestedGLibLoopInsideATurnLeavesTheRunLoopAlone) {
         order.push_back("outer ends");
     });
     ASSERT_GE(iterateUntil([&] { return order.size() == 4; }), 0);
-    EXPECT_EQ(order, (std::vector<std::string>{"outer begins", "outer ends", "handed over meanwhile", "queued by the turn"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"outer begins", "outer ends", "handed over meanwhile", "queued by the turn"}));
     EXPECT_LE(innerTurns, 3);
 }
 

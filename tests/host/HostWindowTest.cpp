@@ -83,7 +83,7 @@ TEST_F(HostWindowTest, ShowsTheScreenAndRedrawsWhatChanged) {
     EXPECT_TRUE(waitForColour({100, 250}, {0, 0, 255, 255}));
     EXPECT_TRUE(waitForColour({10, 400}, {255, 0, 0, 255}));
 
-    box->setBackgroundColor(Color::rgb(0, 255, 0));   // redrawn on the next frame of the clock
+    box->setBackgroundColor(Color::rgb(0, 255, 0));  // redrawn on the next frame of the clock
     EXPECT_TRUE(waitForColour({100, 250}, {0, 255, 0, 255}));
     EXPECT_EQ(shownAt({10, 400}), (pf::Image::Pixel{255, 0, 0, 255}));
 }
@@ -188,7 +188,7 @@ TEST_F(HostWindowTest, WheelScrollsTheScrollViewUnderThePointerWithinItsContent)
     EXPECT_EQ(scroller->contentOffset().y, 40);
     for (int i = 0; i < 5; ++i) wheel(GDK_SCROLL_DOWN, {160, 200});
     EXPECT_EQ(scroller->contentOffset().y, 100) << "stops at the end of the content";
-    wheel(GDK_SCROLL_DOWN, {160, 450});   // outside it
+    wheel(GDK_SCROLL_DOWN, {160, 450});  // outside it
     EXPECT_EQ(scroller->contentOffset().y, 100);
     for (int i = 0; i < 5; ++i) wheel(GDK_SCROLL_UP, {160, 200});
     EXPECT_EQ(scroller->contentOffset().y, 0);

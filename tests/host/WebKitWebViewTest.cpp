@@ -22,9 +22,9 @@ using pf::WebViewNavigationType;
 namespace {
 
 struct Recorder : pf::Object, pf::WebViewDelegate {
-    std::vector<std::string> asked;   // every should-start URL
+    std::vector<std::string> asked;  // every should-start URL
     std::vector<std::string> refused;
-    std::vector<std::string> answers; // what the page said when a bridge call came
+    std::vector<std::string> answers;  // what the page said when a bridge call came
     int started = 0, finished = 0;
     std::optional<pf::Error> error;
 
@@ -119,10 +119,14 @@ struct CallerRecorder : pf::Object, pf::WebViewDelegate {
 TEST_F(WebKitWebViewTest, ASubframeNavigationReachesTheDelegateAsASubframeWithItsPage) {
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
-    server.respond("/main.html", {.status = 200, .body = R"(<!doctype html><title>主页</title>
-<iframe src="/frame.html"></iframe>)", .contentType = "text/html; charset=utf-8"});
-    server.respond("/frame.html", {.status = 200, .body = R"(<!doctype html><script>
-setTimeout(function () { location.href = '/next.html'; }, 50);</script>)", .contentType = "text/html"});
+    server.respond("/main.html", {.status = 200,
+                                  .body = R"(<!doctype html><title>主页</title>
+<iframe src="/frame.html"></iframe>)",
+                                  .contentType = "text/html; charset=utf-8"});
+    server.respond("/frame.html", {.status = 200,
+                                   .body = R"(<!doctype html><script>
+setTimeout(function () { location.href = '/next.html'; }, 50);</script>)",
+                                   .contentType = "text/html"});
     server.respond("/next.html", {.status = 200, .body = "<p>next</p>", .contentType = "text/html"});
     auto callers = pf::make<CallerRecorder>();
     web->setDelegate(callers);
@@ -151,7 +155,8 @@ TEST_F(WebKitWebViewTest, ABridgeCallFromAPageWithoutFramesIsTheMainFrames) {
     web->setDelegate(callers);
     web->loadHTMLString(R"(<!doctype html><p>工具</p><script>
 window.addEventListener('load', function () { setTimeout(function () { location.href = 'k5bridge://call?cmd=ready'; }, 50); });
-</script>)", "https://tools.k5.test/index.html");
+</script>)",
+                        "https://tools.k5.test/index.html");
     ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find("k5bridge://call") && callers->finished > 0; }, 60));
     const auto* call = callers->find("k5bridge://call");
     EXPECT_TRUE(call->mainFrame);
@@ -163,7 +168,8 @@ window.addEventListener('load', function () { setTimeout(function () { location.
     // With a frame in the page, a bridge call is not taken for the main frame's.
     callers->asked.clear();
     web->stringByEvaluatingJavaScriptFromString(
-        "var f = document.createElement('iframe'); f.srcdoc = \"<script>location.href = 'k5bridge://frame?cmd=steal';</script>\";"
+        "var f = document.createElement('iframe'); f.srcdoc = \"<script>location.href = "
+        "'k5bridge://frame?cmd=steal';</script>\";"
         "document.body.appendChild(f); 1");
     ASSERT_TRUE(pf::Host::runUntil([&] { return callers->find("k5bridge://frame") != nullptr; }, 60));
     EXPECT_FALSE(callers->find("k5bridge://frame")->mainFrame);
@@ -185,7 +191,9 @@ TEST_F(WebKitWebViewTest, ANewWindowIsNeverTheMainFramesNorArePagesAskedAboutThe
     // The engine may block the window outright; if it asks, it is never as the page's own.
     pf::Host::runUntil([&] { return callers->find("k5bridge://newwin") != nullptr; }, 5);
     for (const auto& a : callers->asked) {
-        if (a.url.rfind("k5bridge://newwin", 0) == 0) { EXPECT_FALSE(a.mainFrame); }
+        if (a.url.rfind("k5bridge://newwin", 0) == 0) {
+            EXPECT_FALSE(a.mainFrame);
+        }
     }
     web->stringByEvaluatingJavaScriptFromString("document.body.removeChild(f); 1");
 
@@ -202,7 +210,7 @@ TEST_F(WebKitWebViewTest, ANewWindowIsNeverTheMainFramesNorArePagesAskedAboutThe
 }
 
 TEST_F(WebKitWebViewTest, UntrustedCertificateFailsTheLoad) {
-    pftest::TestHttpServer server;   // its CA is not given to WebKit
+    pftest::TestHttpServer server;  // its CA is not given to WebKit
     server.respond("/page", {.status = 200, .body = "<p>secret</p>", .contentType = "text/html"});
     web->loadRequest(HttpRequest(server.url("/page")));
     ASSERT_TRUE(pf::Host::runUntil([&] { return recorder->error || recorder->finished > 0; }, 60));
@@ -216,7 +224,8 @@ TEST_F(WebKitWebViewTest, UntrustedCertificateFailsTheLoad) {
 
 TEST_F(WebKitWebViewTest, ThePortalsCaFromConfigurationIsTrusted) {
     pftest::TestHttpServer server;
-    server.respond("/page", {.status = 200, .body = "<title>门户</title><p>ok</p>", .contentType = "text/html; charset=utf-8"});
+    server.respond("/page",
+                   {.status = 200, .body = "<title>门户</title><p>ok</p>", .contentType = "text/html; charset=utf-8"});
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     web->loadRequest(HttpRequest(server.url("/page")));
     ASSERT_TRUE(pf::Host::runUntil([&] { return recorder->error || recorder->finished > 0; }, 60));

@@ -27,13 +27,15 @@ TEST(Journey, Betting) {
             auto bets = j.query("SELECT * FROM bets WHERE user_id='10001' ORDER BY time DESC");
             ASSERT_FALSE(bets.empty());
             EXPECT_EQ(pf::Value(bets[0])["points"].intValue(), 10);
-            EXPECT_EQ(pf::Value(j.query("SELECT points FROM users WHERE user_id='10001'")[0])["points"].intValue(), 1200);
+            EXPECT_EQ(pf::Value(j.query("SELECT points FROM users WHERE user_id='10001'")[0])["points"].intValue(),
+                      1200);
         });
         // My bets, then the ranking: the guess centre's tabs.
         j.back();
         j.see("JVGameListViewController");
         journey::tapToolbar(j, "我的竞猜");
-        j.see("JVGameListViewController", {"1200积分", "[星港对决]", "星辰之翼 VS 银月联盟", "投注星辰之翼", "10 积分"});
+        j.see("JVGameListViewController",
+              {"1200积分", "[星港对决]", "星辰之翼 VS 银月联盟", "投注星辰之翼", "10 积分"});
         journey::tapToolbar(j, "排行榜");
         j.see("JVGameListViewController", {"小梅同学", "15积分"});
     });
@@ -54,7 +56,8 @@ TEST(Journey, BetOnAMatchPage) {
         j.tap("确定投注");
         j.wait(3);
         j.see("JVGuessDetailViewController", {"已投注 星辰之翼 10积分"}, [&] {
-            EXPECT_EQ(pf::Value(j.query("SELECT points FROM users WHERE user_id='10001'")[0])["points"].intValue(), 1200);
+            EXPECT_EQ(pf::Value(j.query("SELECT points FROM users WHERE user_id='10001'")[0])["points"].intValue(),
+                      1200);
         });
     });
 }

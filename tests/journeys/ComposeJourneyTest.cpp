@@ -42,7 +42,8 @@ void putPhotoInAlbum() {
 std::vector<pf::Value> postsWith(journey::Journey& j, const std::string& text) {
     std::vector<pf::Value> out;
     for (const auto& row : j.query("SELECT body FROM infos WHERE user_id='10001' AND info_type=10"))
-        if (auto body = pf::Json::parse(pf::Value(row)["body"].stringValue()); body && (*body)["digest"].stringValue().find(text) != std::string::npos)
+        if (auto body = pf::Json::parse(pf::Value(row)["body"].stringValue());
+            body && (*body)["digest"].stringValue().find(text) != std::string::npos)
             out.push_back(*body);
     return out;
 }
@@ -114,7 +115,7 @@ TEST(Journey, Compose) {
         // Sent: the queue's tip while the portal takes its time, then its success.
         portal::Fault slow;
         slow.path = "/info/postDiscuss.json";
-        slow.delayMs = 3000;   // real time: long enough for the glance on a busy machine
+        slow.delayMs = 3000;  // real time: long enough for the glance on a busy machine
         j.portal().addFault(slow);
         j.clearPortalLog();
         journey::tapWithoutSettling(j, "发送");
@@ -126,8 +127,8 @@ TEST(Journey, Compose) {
             EXPECT_EQ(j.portalRequests("/info/upload.json").size(), 2u);
             auto uploads = j.query("SELECT type, data FROM uploads WHERE user_id='10001' ORDER BY type");
             ASSERT_EQ(uploads.size(), 2u);
-            EXPECT_EQ(pf::Value(uploads[0])["type"].intValue(), 1);   // the picture
-            EXPECT_EQ(pf::Value(uploads[1])["type"].intValue(), 3);   // the clip
+            EXPECT_EQ(pf::Value(uploads[0])["type"].intValue(), 1);  // the picture
+            EXPECT_EQ(pf::Value(uploads[1])["type"].intValue(), 3);  // the clip
             // The picture that went up is the filtered one: lomo darkens the photo's bright corners.
             const pf::Value picture(uploads[0]);
             const pf::Data* blob = picture["data"].asData();

@@ -55,7 +55,7 @@ TEST(Journey, Faults) {
         portal::Fault garbled;
         garbled.path = "/info/getInfoCfp.json";
         garbled.malformed = true;
-        garbled.count = 2;   // the tab's request and the list's next try at its end
+        garbled.count = 2;  // the tab's request and the list's next try at its end
         j.portal().addFault(garbled);
         journey::openBanner(j);
         journey::scrollDown(j);
@@ -85,7 +85,9 @@ TEST(Journey, Faults) {
         // the portal is back it goes out from there; nothing the user wrote is lost.
         constexpr const char* kKept = "#卡组分享# 断网也不会丢";
         auto keptPosts = [&] {
-            return j.query("SELECT info_id FROM infos WHERE user_id='10001' AND body LIKE ?", {pf::Value("%断网也不会丢%")}).size();
+            return j
+                .query("SELECT info_id FROM infos WHERE user_id='10001' AND body LIKE ?", {pf::Value("%断网也不会丢%")})
+                .size();
         };
         j.back();
         j.see("K6HomeViewController");
@@ -100,7 +102,8 @@ TEST(Journey, Faults) {
         down.count = 1000;
         j.portal().addFault(down);
         j.tap("发送");
-        j.see("JVSquareHotTopic_InfoListViewController", {"网络不给力，讨论已保存到草稿箱"}, [&] { EXPECT_EQ(keptPosts(), 0u); });
+        j.see("JVSquareHotTopic_InfoListViewController", {"网络不给力，讨论已保存到草稿箱"},
+              [&] { EXPECT_EQ(keptPosts(), 0u); });
         j.portal().clearFaults();
         j.back();
         j.tap("草稿");

@@ -25,7 +25,8 @@ namespace {
 constexpr const char* kText = "今晚八点开黑，等你上线";
 
 std::vector<pf::Dictionary> lettersTo10002(journey::Journey& j) {
-    return j.query("SELECT * FROM letters WHERE from_user='10001' AND to_user='10002' AND is_read=0 ORDER BY letter_id");
+    return j.query(
+        "SELECT * FROM letters WHERE from_user='10001' AND to_user='10002' AND is_read=0 ORDER BY letter_id");
 }
 
 // The badge on the me tab's bubble page title.

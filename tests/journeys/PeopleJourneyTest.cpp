@@ -102,7 +102,8 @@ TEST(Journey, People) {
         j.tap("从相册选择");
         j.see("JVMeProfileEditViewController", {"照片"});
         journey::pickFirstPhoto(j);
-        j.see("JVMeProfileEditViewController", {kNewNickname, kNewSignature}, [&] { EXPECT_TRUE(editor->updatedHeadImg()); });
+        j.see("JVMeProfileEditViewController", {kNewNickname, kNewSignature},
+              [&] { EXPECT_TRUE(editor->updatedHeadImg()); });
         j.tap("保存");
         j.wait(2);
         j.see("JVMeViewController", {kNewNickname}, [&] {

@@ -65,7 +65,8 @@ TEST(Journey, Settings) {
         j.see("JVMeViewController");
         j.tap("设置");
         j.tap("通知推送");
-        j.see("JVPushSettingViewController", {"新赞我", "新评论", "振动提醒"}, [&] { EXPECT_TRUE(switchOf(j, "新评论")->isOn()); });
+        j.see("JVPushSettingViewController", {"新赞我", "新评论", "振动提醒"},
+              [&] { EXPECT_TRUE(switchOf(j, "新评论")->isOn()); });
         j.portal().stop();
         j.tap(switchOf(j, "新评论"));
         j.back();

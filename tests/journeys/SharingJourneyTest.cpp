@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kAlbumTool = "t13";   // the seed's album tool, on the grid's second page
+constexpr const char* kAlbumTool = "t13";  // the seed's album tool, on the grid's second page
 
 // No browser runs here: the binding screen's page (the portal's stand-in of Tencent Weibo, which
 // sends the browser straight back to the callback with a token and the request's state) is

@@ -77,11 +77,12 @@ TEST(Journey, Tools) {
         portal::Fault slowLink;
         slowLink.path = "/tools/packages/cards-1.3.tkset";
         slowLink.delayMs = 600;
-        slowLink.count = 8;   // the download's probe and each of its sections
+        slowLink.count = 8;  // the download's probe and each of its sections
         j.portal().addFault(slowLink);
         tapLeavingTransfersRunning(j, "下载");
         auto icon = journey::toolIconWithId(j, kCardBook);
-        j.waitUntil("part of the package has arrived", [&] { return icon->ringProgress() > 0 && icon->ringProgress() < 0.9f; });
+        j.waitUntil("part of the package has arrived",
+                    [&] { return icon->ringProgress() > 0 && icon->ringProgress() < 0.9f; });
         const float part = icon->ringProgress();
         j.glance("K6HomeViewController", {}, [&] {
             EXPECT_EQ(icon->tool()->localToolState(), 2);
@@ -116,9 +117,10 @@ TEST(Journey, Tools) {
 
     // The portal now offers the book's next version.
     ASSERT_TRUE(device.preparePortal([](portal::Portal& portal) {
-        portal.query("UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', "
-                     "'/tools/packages/cards-1.4.tkset') WHERE tool_id=?",
-                     {pf::Value(std::string(kCardBook))});
+        portal.query(
+            "UPDATE tools SET json=json_set(json, '$.version', '1.4', '$.linkUrl', "
+            "'/tools/packages/cards-1.4.tkset') WHERE tool_id=?",
+            {pf::Value(std::string(kCardBook))});
     }));
 
     device.start([](journey::Journey& j) {
@@ -187,7 +189,7 @@ TEST(Journey, CalendarDays) {
         const std::vector<std::string> today{"服务器停机维护，预计两小时", "[活动]周末天梯双倍积分活动",
                                              "[直播]职业联赛八强战今晚开打，锁定直播间"};
         const std::string tomorrowsLive = "[直播]主播带你从零组一套快攻卡组";
-        const std::string signUp = "[活动]城市赛报名通道开放，名额有限";   // no hours: on every day, last
+        const std::string signUp = "[活动]城市赛报名通道开放，名额有限";  // no hours: on every day, last
         auto screen = j.top<K6ToolCalendarViewController>();
         j.see("K6ToolCalendarViewController", today, [&] {
             ASSERT_TRUE(screen);
@@ -206,17 +208,22 @@ TEST(Journey, CalendarDays) {
             for (int page = 0; page < 3; ++page)
                 for (int tag = 1101; tag <= 1107; ++tag) {
                     auto item = screen->calendarPage(page)->itemWithTag(tag);
-                    const bool eventDay = calendar::isEqualDayWithDate(item->date(), now) || calendar::isEqualDayWithDate(item->date(), next);
-                    EXPECT_EQ(!item->eventMarker()->isHidden(), eventDay) << calendar::dateStringFromType(item->date(), "M-d");
+                    const bool eventDay = calendar::isEqualDayWithDate(item->date(), now) ||
+                                          calendar::isEqualDayWithDate(item->date(), next);
+                    EXPECT_EQ(!item->eventMarker()->isHidden(), eventDay)
+                        << calendar::dateStringFromType(item->date(), "M-d");
                 }
         });
         // The next day: the month from the bar's calendar button, then tomorrow's day in it.
         j.tap(JV::rightButton(*screen->navigationItem()));
-        j.see("K6ToolCalendarViewController", {"周一"}, [&] { EXPECT_EQ(screen->calendarType(), K6CalendarView::Month); });
+        j.see("K6ToolCalendarViewController", {"周一"},
+              [&] { EXPECT_EQ(screen->calendarType(), K6CalendarView::Month); });
         const pf::Date next = calendar::offsetDay(screen->currentDate(), 1);
         pf::Ref<K6CalendarItem> tomorrow;
         for (int tag = K6CalendarView::kFirstTag; tag < K6CalendarView::kFirstTag + K6CalendarView::kItemCount; ++tag)
-            if (auto item = screen->calendarPage(1)->itemWithTag(tag); item && calendar::isEqualDayWithDate(item->date(), next)) tomorrow = item;
+            if (auto item = screen->calendarPage(1)->itemWithTag(tag);
+                item && calendar::isEqualDayWithDate(item->date(), next))
+                tomorrow = item;
         j.check("the month shows tomorrow", tomorrow != nullptr);
         j.tap(tomorrow);
         j.see("K6ToolCalendarViewController", {tomorrowsLive, "[活动]周末天梯双倍积分活动", signUp}, [&] {

@@ -38,8 +38,7 @@ TEST(Tour, Compose) {
         j.tap("小梅同学");
         j.see("JVATViewController", {"完成"});
         j.tap("完成");
-        j.see("JVWriteViewController", {},
-              [&] { EXPECT_NE(writtenText(j).find("@小梅同学"), std::string::npos); });
+        j.see("JVWriteViewController", {}, [&] { EXPECT_NE(writtenText(j).find("@小梅同学"), std::string::npos); });
 
         // The # picker: every topic, narrowed to one by its pinyin initials, taken back wrapped.
         journey::tapWriteButton(j, "#");

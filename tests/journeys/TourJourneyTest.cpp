@@ -3,7 +3,8 @@
 //   Tour.Me        the me tab signed in: its bubbles' lists, the settings behind it (bubble
 //                  and push settings, feedback and its file log, more apps), an info's feedback
 //                  and a discussion's report, a player's details and a game's subject page;
-//   Tour.Accounts  the guest's ways in: a social network's authorization, registration by phone and by passport, the terms, the
+//   Tour.Accounts  the guest's ways in: a social network's authorization, registration by phone and by passport, the
+//   terms, the
 //                  verify code, a password reset, the passport's forgotten-password page, and a
 //                  nickname asked of an account whose name is taken.
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST(Tour, Tools) {
         // The activity calendar, on the grid's second page: the month, then an activity's detail.
         journey::turnToolGrid(j);
         j.tap(journey::toolIcon(j, 10));
-        j.see("K6ToolCalendarViewController", {}, [&] { EXPECT_TRUE(j.portalCalled("/tool/getCalendarListInfo.json")); });
+        j.see("K6ToolCalendarViewController", {},
+              [&] { EXPECT_TRUE(j.portalCalled("/tool/getCalendarListInfo.json")); });
         auto row = j.find<K6CalendarTableCell>();
         j.check("the day lists an activity", row != nullptr);
         j.tap(row);

@@ -37,7 +37,7 @@ TEST(Tour, Lottery) {
 
         // A draw: the wheels stop on three of one picture, the lamps light, the result follows.
         j.tap(lottery->startButton());
-        j.wait(9);   // the wheels turn and stop
+        j.wait(9);  // the wheels turn and stop
         j.waitUntil("the result shows", [&] { return j.top<K6ToolLotteryResultViewController>() != nullptr; });
         j.check("the wheels stopped on three card backs, the lamps lit", [&] {
             for (int i = 0; i < 3; ++i)
@@ -60,15 +60,16 @@ TEST(Tour, Lottery) {
         j.tap("提交");
         j.waitUntil("the details are taken", [&] { return result->successView() != nullptr; });
         j.see("K6ToolLotteryResultViewController", {"已成功提交"}, [&] {
-            auto stored = j.query("SELECT awarded, addresses FROM lottery_awards "
-                                  "WHERE user_id='10001' AND prize_id='m2'");
+            auto stored = j.query(
+                "SELECT awarded, addresses FROM lottery_awards "
+                "WHERE user_id='10001' AND prize_id='m2'");
             ASSERT_EQ(stored.size(), 1u);
             EXPECT_EQ(pf::Value(stored[0])["awarded"].intValue(), 1);
             EXPECT_EQ(pf::Json::parse(pf::Value(stored[0])["addresses"].stringValue()),
                       pf::Json::parse(std::string(R"([{"type":2,"addressName":"游戏账号","content":")") + kAccount +
                                       R"("},{"type":1,"addressName":"手机号码","content":")" + kPhone + R"("}])"));
         });
-        j.wait(2);   // the toast
+        j.wait(2);  // the toast
         j.tap("返回");
         j.see("K6ToolLotteryViewController", {}, [&] {
             EXPECT_EQ(lottery->info()->remainCount(), 2);

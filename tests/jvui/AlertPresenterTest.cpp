@@ -32,7 +32,8 @@ TEST(UIAlertPresenter, AlertButtonsUrlsAndExit) {
 
     // From another thread the alert still shows on the main thread.
     auto worker = pf::Thread::start("worker");
-    worker->perform([&] { AlertPresenter::shared()->showAlert("提示", "后台", "好", {}, [&](int i) { clicked.push_back(i); }); });
+    worker->perform(
+        [&] { AlertPresenter::shared()->showAlert("提示", "后台", "好", {}, [&](int i) { clicked.push_back(i); }); });
     ASSERT_TRUE(pftest::runUntil([] { return pftest::visibleAlert() != nullptr; }));
     ASSERT_TRUE(pftest::pressAlertButton(ui, "好"));
     EXPECT_EQ(clicked, (std::vector<int>{1, 0}));

@@ -62,7 +62,8 @@ TEST_F(BaseScreen, CheckLoginStatePromptsOnlyTheGuest) {
     auto& login = router().opened[0];
     EXPECT_EQ(login.className, "JVLoginViewController");
     EXPECT_EQ(login.presentation, JVRouter::Presentation::Modal);
-    EXPECT_EQ(login.from.lock(), navigation().self()) << "presented from the navigation controller when there is no tab bar";
+    EXPECT_EQ(login.from.lock(), navigation().self())
+        << "presented from the navigation controller when there is no tab bar";
     EXPECT_EQ(pf::Value(login.parameters)["toFirstPageWhenLogined"], pf::Value(false));
     EXPECT_EQ(pf::Value(login.parameters)["forceLogin"], pf::Value(false));
 
@@ -99,10 +100,11 @@ TEST_F(BaseScreen, PushPayloadsReachTheRouterOnlyForTheTenClassesOnScreen) {
         if (c.inWindow) showScreen(c.screen);
         else c.screen->loadViewIfNeeded();
         router().payloads.clear();
-        pf::NotificationCenter::defaultCenter().post(kNotificationPushToOtherController,
-                                                     pf::Value(), payload);
+        pf::NotificationCenter::defaultCenter().post(kNotificationPushToOtherController, pf::Value(), payload);
         ASSERT_EQ(router().payloads.size(), c.payloads) << c.name;
-        if (c.payloads) { EXPECT_EQ(pf::Value(router().payloads[0])["apid"], pf::Value("88")); }
+        if (c.payloads) {
+            EXPECT_EQ(pf::Value(router().payloads[0])["apid"], pf::Value("88"));
+        }
     }
 }
 
@@ -123,7 +125,8 @@ TEST_F(BaseScreen, ShowLoadingTwiceKeepsOnePlaceholderAndRetryReachesTheScreen) 
     ASSERT_TRUE(placeholder);
     EXPECT_FLOAT_EQ(screen->view()->frame().size.height, pf::Screen::main().bounds().size.height - 64);
     ui().layout();
-    ui().layout(); writeScreenshot("JovaBaseViewController-loading");
+    ui().layout();
+    writeScreenshot("JovaBaseViewController-loading");
 
     placeholder->failLoading(pf::Error("kZVHTTPConnectionErrorDomain", 2013), "获取资讯列表");
     ui().layout();
@@ -191,7 +194,9 @@ TEST_F(BaseScreen, PlayBarAndIconFollowThePlayer) {
         ASSERT_TRUE(bar);
         auto icon = screen->playButton();
         EXPECT_EQ(icon != nullptr, c.icon) << c.state;
-        if (icon) { EXPECT_EQ(icon->imageView()->isAnimating(), c.animating) << c.state; }
+        if (icon) {
+            EXPECT_EQ(icon->imageView()->isAnimating(), c.animating) << c.state;
+        }
         EXPECT_EQ(!bar->playButton()->isHidden(), c.play) << c.state;
         EXPECT_EQ(!bar->pauseButton()->isHidden(), c.pause) << c.state;
         EXPECT_EQ(!bar->stopButton()->isHidden(), c.stop) << c.state;
@@ -216,7 +221,8 @@ TEST_F(BaseScreen, PlayBarSlidesInFromTheIconAndHidesAfterFiveSeconds) {
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->contentBar()->frame().origin.y, 0);
     EXPECT_EQ(bar->frame().size.width, 320);
-    ui().layout(); writeScreenshot("JovaBaseViewController-playbar");
+    ui().layout();
+    writeScreenshot("JovaBaseViewController-playbar");
 
     // The bar's buttons reach the player.
     ASSERT_TRUE(ui().tapText("播放"));
@@ -264,7 +270,8 @@ TEST_F(BaseScreen, TwoResultsOneSecondApartHoldUntilThreeSecondsAfterTheSecond) 
     ui().advance(0.3);
     EXPECT_EQ(bar->contentBar()->frame().origin.y, 0);
     EXPECT_EQ(bar->resultLabel()->text(), "更新了8条资讯");
-    ui().layout(); writeScreenshot("JovaBaseViewController-resultbar");
+    ui().layout();
+    writeScreenshot("JovaBaseViewController-resultbar");
     ui().advance(2.95);
     EXPECT_EQ(screen->resultBar(), bar) << "the first hold no longer counts";
     EXPECT_EQ(bar->contentBar()->frame().origin.y, 0);

@@ -148,7 +148,10 @@ TEST(Hud, CompactLayoutRectangles) {
     } texts[] = {
         {"", "只有消息", {}, {left + 15, top + 15, 200, 40}},
         {"只有标题", "", {left + 15, top + 15, 200, 40}, {}},
-        {"投注失败", "每日最多使用2个帐号进行投注", {left + 15, top + 15, 200, 20}, {left + 15, top + 70 - 35, 200, 20}},
+        {"投注失败",
+         "每日最多使用2个帐号进行投注",
+         {left + 15, top + 15, 200, 20},
+         {left + 15, top + 70 - 35, 200, 20}},
     };
     for (const auto& t : texts) {
         ZVSimpleHUD::showWithTitle(t.title, t.message);
@@ -182,7 +185,7 @@ TEST(StatusBarTip, FadesInReplacesItsTextAndFadesOut) {
     tip->showWithText("发送成功");
     ui.advance(0.25);
     EXPECT_TRUE(tip->isAnimating());
-    tip->showWithText("草稿已保存");   // during the fade-in: words only
+    tip->showWithText("草稿已保存");  // during the fade-in: words only
     EXPECT_EQ(tip->label()->text(), "草稿已保存");
     ui.advance(0.26);
     EXPECT_FALSE(tip->isAnimating()) << "the fade-in was not restarted";
@@ -250,7 +253,8 @@ TEST(StatusBarTip, FollowsTheTurnedInterface) {
     const struct {
         pf::InterfaceOrientation to;
         float width;
-    } turns[] = {{pf::InterfaceOrientation::LandscapeLeft, 568}, {pf::InterfaceOrientation::LandscapeRight, 568},
+    } turns[] = {{pf::InterfaceOrientation::LandscapeLeft, 568},
+                 {pf::InterfaceOrientation::LandscapeRight, 568},
                  {pf::InterfaceOrientation::Portrait, 320}};
     for (const auto& t : turns) {
         ASSERT_TRUE(app.setDeviceOrientation(t.to)) << int(t.to);

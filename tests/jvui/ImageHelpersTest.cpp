@@ -14,8 +14,8 @@ TEST(ImageHelpers, TallScreenNames) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"bg", "bg-568h"},           {"bg.png", "bg-568h"},   {"bg@2x", "bg-568h"},
-        {"splash@2x.png", "splash-568h"}, {"other", "other"}, {"other.png", "other.png"},
+        {"bg", "bg-568h"},  {"bg.png", "bg-568h"},      {"bg@2x", "bg-568h"}, {"splash@2x.png", "splash-568h"},
+        {"other", "other"}, {"other.png", "other.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(Retina4::imageNamedH568(c.in, exists), c.out) << c.in;
     EXPECT_TRUE(Retina4::appliesToMainScreen());
@@ -81,9 +81,10 @@ TEST(ImageHelpers, OwnArtworkForAttachmentsAndPlaceholders) {
         const char* name;
         float width, height;
     } cases[] = {
-        {"icon_image.png", 42, 18}, {"video.png", 42, 18},    {"icon_audio.png", 42, 18},
-        {"button_link.png", 62, 18}, {"icon_game.png", 16, 16}, {"user_avatar_default_60", 30, 30},
-        {"msg_sys_avatar", 30, 30},  {"theme_avatar_default", 27, 27},
+        {"icon_image.png", 42, 18}, {"video.png", 42, 18},
+        {"icon_audio.png", 42, 18}, {"button_link.png", 62, 18},
+        {"icon_game.png", 16, 16},  {"user_avatar_default_60", 30, 30},
+        {"msg_sys_avatar", 30, 30}, {"theme_avatar_default", 27, 27},
     };
     for (const auto& c : cases) {
         auto image = ScreenServices::currentThemeManager().themedImageNamed(c.name);

@@ -27,7 +27,7 @@ TEST(ImageItemGallery, AnswersTheGalleryScreenByIndex) {
         [&](const std::string& url) { saved.push_back(url); });
     pf::ViewController screen;
     const std::string first = Escaped::URLWithUnescapedString("https://127.0.0.1/p/外景 1.jpg")->absoluteString();
-    ASSERT_NE(first, "https://127.0.0.1/p/外景 1.jpg");   // the address is escaped
+    ASSERT_NE(first, "https://127.0.0.1/p/外景 1.jpg");  // the address is escaped
     const struct {
         uint32_t index;
         std::string url;
@@ -53,7 +53,8 @@ TEST(ImageItemGallery, AnswersTheGalleryScreenByIndex) {
 }
 
 TEST(ImageItemGallery, TakesTheRepliesPicturesAndStartsAtTheTappedOne) {
-    pf::Array reply{pf::Value(pf::Ref<pf::Object>(picture("https://127.0.0.1/p/a.jpg", "", ""))), pf::Value("not a picture"),
+    pf::Array reply{pf::Value(pf::Ref<pf::Object>(picture("https://127.0.0.1/p/a.jpg", "", ""))),
+                    pf::Value("not a picture"),
                     pf::Value(pf::Ref<pf::Object>(picture("https://127.0.0.1/p/b.jpg", "", "")))};
     const auto items = ImageItemGallery::itemsOfReply(pf::Value(reply));
     ASSERT_EQ(items.size(), 2u);
@@ -61,7 +62,7 @@ TEST(ImageItemGallery, TakesTheRepliesPicturesAndStartsAtTheTappedOne) {
     const struct {
         const char* url;
         int32_t index;
-    } starts[] = {{"https://127.0.0.1/p/b.jpg", 1}, {"https://127.0.0.1/p/a.jpg", 0},
-                  {"https://127.0.0.1/p/B.jpg", 0}, {"", 0}};
+    } starts[] = {
+        {"https://127.0.0.1/p/b.jpg", 1}, {"https://127.0.0.1/p/a.jpg", 0}, {"https://127.0.0.1/p/B.jpg", 0}, {"", 0}};
     for (const auto& s : starts) EXPECT_EQ(ImageItemGallery::indexOfUrl(items, s.url), s.index) << s.url;
 }

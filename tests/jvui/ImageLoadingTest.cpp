@@ -51,7 +51,8 @@ struct Loader : pf::Object, WebImageManagerDelegate {
     pf::Ref<pf::Image> image;
     std::optional<pf::Error> error;
     int calls = 0;
-    void webImageManagerDidFinishWithImage(WebImageManager&, const pf::Ref<pf::Image>& i, const pf::Dictionary&) override {
+    void webImageManagerDidFinishWithImage(WebImageManager&, const pf::Ref<pf::Image>& i,
+                                           const pf::Dictionary&) override {
         image = i;
         ++calls;
     }
@@ -186,10 +187,8 @@ TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
         int64_t code;
         bool listed;
     } cases[] = {
-        {"/huge.png", WebImageDownloader::TooLarge, true},
-        {"/text.png", WebImageDownloader::NotAnImage, true},
-        {"/drawing.png", WebImageDownloader::NotAnImage, true},
-        {"/gone.png", WebImageDownloader::HttpStatus, true},
+        {"/huge.png", WebImageDownloader::TooLarge, true},      {"/text.png", WebImageDownloader::NotAnImage, true},
+        {"/drawing.png", WebImageDownloader::NotAnImage, true}, {"/gone.png", WebImageDownloader::HttpStatus, true},
         {"/busy.png", WebImageDownloader::HttpStatus, false},
     };
     for (const auto& c : cases) {
@@ -206,7 +205,8 @@ TEST(ImageLoading, RefusedPicturesAreListedAndTransportFailuresAreNot) {
     EXPECT_EQ(f.manager->runningDownloads(), 0u);
 
     // A peer whose certificate no trusted CA signed.
-    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https, pftest::TestCertificates::generate("stranger"));
+    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https,
+                                    pftest::TestCertificates::generate("stranger"));
     stranger.respond("/a.png", picture(twoTone()));
     auto refused = f.load(pf::Url(stranger.url("/a.png")));
     EXPECT_FALSE(refused->image);
@@ -219,10 +219,15 @@ TEST(ImageLoading, ABodyPastTheLimitFailsThatPictureAlone) {
     ImageLoadingFixture f;
     const std::string start = pngOf(twoTone(40));
     // Sent without a length, as an endless body is: the download stops at the limit.
-    f.server.respond("/unending.png", {.status = 200, .body = start + std::string(3 * WebImageDownloader::kMaxBytes, '\0'),
-                                       .contentType = "image/png", .chunked = true});
-    f.server.respond("/announced.png", {.status = 200, .body = start, .contentType = "image/png",
-                                        .contentLength = WebImageDownloader::kMaxBytes + 1, .cutAfter = int64_t(start.size())});
+    f.server.respond("/unending.png", {.status = 200,
+                                       .body = start + std::string(3 * WebImageDownloader::kMaxBytes, '\0'),
+                                       .contentType = "image/png",
+                                       .chunked = true});
+    f.server.respond("/announced.png", {.status = 200,
+                                        .body = start,
+                                        .contentType = "image/png",
+                                        .contentLength = WebImageDownloader::kMaxBytes + 1,
+                                        .cutAfter = int64_t(start.size())});
     f.server.respond("/fine.png", picture(twoTone(20)));
     for (const char* path : {"/unending.png", "/announced.png"}) {
         SCOPED_TRACE(path);
@@ -240,7 +245,8 @@ TEST(ImageLoading, ABodyPastTheLimitFailsThatPictureAlone) {
 
 TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
     ImageLoadingFixture f;
-    f.server.respond("/slow.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.4});
+    f.server.respond("/slow.png",
+                     {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.4});
     f.server.respond("/fast.png", picture(twoTone(10)));
     auto view = pf::make<pf::ImageView>(pf::Rect(10, 80, 40, 40));
     f.ui.window().addSubview(view);
@@ -252,11 +258,12 @@ TEST(ImageLoading, ANewUrlOnAViewCancelsItsEarlierLoad) {
     EXPECT_EQ(view->image()->pixelWidth(), 10);
     EXPECT_EQ(RemoteImage::pendingLoads(), 0u) << "the slow load was dropped";
     EXPECT_EQ(f.manager->runningDownloads(), 0u);
-    pftest::runUntilIdle();   // past the slow answer
+    pftest::runUntilIdle();  // past the slow answer
     EXPECT_EQ(view->image()->pixelWidth(), 10) << "still the second URL's picture";
 
     // A reused view given no URL shows its placeholder and nothing arrives later.
-    f.server.respond("/slow2.png", {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.3});
+    f.server.respond("/slow2.png",
+                     {.status = 200, .body = pngOf(twoTone(40)), .contentType = "image/png", .delay = 0.3});
     RemoteImage::setImageWithURL(view, f.url("/slow2.png"), placeholder);
     RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
     pftest::runUntilIdle();
@@ -284,7 +291,7 @@ TEST(ImageLoading, CacheStaysWithinItsBytesAndEmptiesOnMemoryWarning) {
     const int64_t oneImage = 40 * 40 * 4;
     auto cache = pf::make<WebImageCache>(folder.path(), oneImage * 3);
     for (const char* key : {"k1", "k2", "k3"}) cache->storeImage(twoTone(), pf::Data(), key, false);
-    EXPECT_TRUE(cache->imageFromKey("k1"));   // k1 becomes the most recently used
+    EXPECT_TRUE(cache->imageFromKey("k1"));  // k1 becomes the most recently used
     cache->storeImage(twoTone(), pf::Data(), "k4", false);
     EXPECT_EQ(cache->memoryCost(), oneImage * 3);
     EXPECT_FALSE(cache->imageFromKey("k2")) << "the least recently used went first";
@@ -317,7 +324,8 @@ TEST(ImageLoading, AvatarShowsItsPlaceholderThenThePicture) {
     auto seed = pf::FileManager::readFile(std::string(PF_SOURCE_DIR) + "/portal/seed/static/avatars/a1.png");
     ASSERT_TRUE(seed);
     f.server.respond("/static/avatars/a1.png",
-                     {.status = 200, .body = std::string(reinterpret_cast<const char*>(seed->bytes()), seed->size()),
+                     {.status = 200,
+                      .body = std::string(reinterpret_cast<const char*>(seed->bytes()), seed->size()),
                       .contentType = "image/png"});
     auto row = pf::make<pf::View>(pf::Rect(0, 64, 320, 60));
     row->setBackgroundColor(pf::Color::white());

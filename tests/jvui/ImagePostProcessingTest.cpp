@@ -23,12 +23,12 @@ TEST(ImagePostProcessing, CircleCutsTheCentredSquare) {
     auto out = WebImageDownloader::circleImage(twoTone());
     ASSERT_TRUE(out);
     EXPECT_EQ(out->size(), pf::Size(20, 20));
-    EXPECT_EQ(out->scale(), 2.0f);   // the screen's
+    EXPECT_EQ(out->scale(), 2.0f);  // the screen's
     EXPECT_EQ(out->pixelAt(0, 0).a, 0) << "corner outside the circle";
     EXPECT_EQ(out->pixelAt(39, 39).a, 0);
     auto left = out->pixelAt(12, 20), right = out->pixelAt(28, 20);
     EXPECT_EQ(left.a, 255);
-    EXPECT_GT(left.r, 200);   // the square from x 10 to 30: red then blue
+    EXPECT_GT(left.r, 200);  // the square from x 10 to 30: red then blue
     EXPECT_GT(right.b, 200);
 }
 
@@ -66,16 +66,16 @@ TEST(ImagePostProcessing, EffectChosenByUrlParameters) {
     pf::Data bytes = png(twoTone());
     const struct {
         const char* url;
-        float width, height;   // points
+        float width, height;  // points
         float scale;
         bool cornerClear;
     } cases[] = {
         {"http://a/p.png", 40, 20, 1, false},
-        {"http://a/p.png?k5_circle=1&k5_radius=5", 20, 20, 2, true},   // circle wins
-        {"http://a/p.png?k5_circle=0&k5_crop=0&k5_radius=4&resize=10x10", 10, 10, 1, true},   // crop 0 is present
+        {"http://a/p.png?k5_circle=1&k5_radius=5", 20, 20, 2, true},                         // circle wins
+        {"http://a/p.png?k5_circle=0&k5_crop=0&k5_radius=4&resize=10x10", 10, 10, 1, true},  // crop 0 is present
         {"http://a/p.png?k5_crop=1&k5_radius=4&resize=10y10", 10, 10, 1, true},
-        {"http://a/p.png?k5_crop=1&k5_radius=4&resize=100", 40, 20, 1, true},   // no sides: rounds only
-        {"http://a/p.png?k5_radius=4&resize=10x10", 40, 20, 1, true},           // no crop asked
+        {"http://a/p.png?k5_crop=1&k5_radius=4&resize=100", 40, 20, 1, true},  // no sides: rounds only
+        {"http://a/p.png?k5_radius=4&resize=10x10", 40, 20, 1, true},          // no crop asked
         {"http://a/p.png?k5_qr=no_such_image", 320, 160, 1, false},
     };
     for (const auto& c : cases) {
@@ -89,17 +89,19 @@ TEST(ImagePostProcessing, EffectChosenByUrlParameters) {
         EXPECT_EQ(cached->pixelWidth(), r->image->pixelWidth()) << "cached as PNG: " << c.url;
     }
     pf::Error error;
-    EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.png", pf::Data::fromString("not an image"), &error));
+    EXPECT_FALSE(
+        WebImageDownloader::processDownloadedData("http://a/p.png", pf::Data::fromString("not an image"), &error));
     EXPECT_EQ(error.code(), WebImageDownloader::NotAnImage);
 }
 
 TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
     // Headers that announce 5000 x 4000 pixels, with no picture behind them.
     pf::Data pngHeader;
-    const uint8_t pngBytes[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                           0, 0, 0x13, 0x88, 0, 0, 0x0F, 0xA0, 8, 6, 0, 0, 0};
+    const uint8_t pngBytes[] = {0x89, 'P', 'N', 'G',  0x0D, 0x0A, 0x1A, 0x0A, 0,    0, 0, 13, 'I', 'H', 'D',
+                                'R',  0,   0,   0x13, 0x88, 0,    0,    0x0F, 0xA0, 8, 6, 0,  0,   0};
     pngHeader.append(pngBytes, sizeof pngBytes);
-    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, 0x0F, 0xA0, 0x13, 0x88, 3, 0, 0};
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0,    4,    'J',  'F', 0xFF, 0xC0,
+                            0,    11,   8,    0x0F, 0xA0, 0x13, 0x88, 3,   0,    0};
     pf::Data jpegHeader;
     jpegHeader.append(jpeg, sizeof jpeg);
     for (const auto& bytes : {pngHeader, jpegHeader}) {
@@ -111,7 +113,8 @@ TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
         EXPECT_EQ(error.code(), WebImageDownloader::TooLarge);
     }
     auto small = png(twoTone());
-    EXPECT_EQ(pf::Image::announcedPixelSize(small), pf::Size(float(twoTone()->pixelWidth()), float(twoTone()->pixelHeight())));
+    EXPECT_EQ(pf::Image::announcedPixelSize(small),
+              pf::Size(float(twoTone()->pixelWidth()), float(twoTone()->pixelHeight())));
 }
 
 TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {

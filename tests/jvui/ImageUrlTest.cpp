@@ -44,7 +44,8 @@ TEST(ImageUrlRules, LoaderUrls) {
     pf::Url base("http://o.example/a%20b.jpg");
     EXPECT_EQ(text(RemoteImage::qrImageUrl(base, "share_qr")), "http://o.example/a%20b.jpg?k5_qr=share_qr");
     EXPECT_EQ(text(RemoteImage::qrImageUrl(pf::Url("http://o.example/a.jpg?x=1"), "")), "http://o.example/a.jpg?x=1");
-    EXPECT_EQ(text(Escaped::URLWithUnescapedString("  http://a.cn/有 空格 \n")), "http://a.cn/%E6%9C%89%20%E7%A9%BA%E6%A0%BC");
+    EXPECT_EQ(text(Escaped::URLWithUnescapedString("  http://a.cn/有 空格 \n")),
+              "http://a.cn/%E6%9C%89%20%E7%A9%BA%E6%A0%BC");
     EXPECT_FALSE(Escaped::URLWithUnescapedString(" \t"));
 }
 
@@ -52,10 +53,10 @@ TEST(ImageUrlRules, ParameterLookup) {
     const struct {
         const char* url;
         const char* name;
-        const char* value;   // nullptr: none
+        const char* value;  // nullptr: none
     } cases[] = {
         {"http://a/p?id=5", "id", "5"},
-        {"http://a/p?uid=1&id=2", "id", "2"},        // "id=" inside "uid=" is not the parameter
+        {"http://a/p?uid=1&id=2", "id", "2"},  // "id=" inside "uid=" is not the parameter
         {"http://a/p?uid=1", "id", nullptr},
         {"http://a/p?xk5_crop=1#k5_crop=0", "k5_crop", "0"},
         {"http://a/p?a=1&k5_qr=%E4%B8%AD&b=2", "k5_qr", "中"},
@@ -66,8 +67,11 @@ TEST(ImageUrlRules, ParameterLookup) {
     };
     for (const auto& c : cases) {
         auto v = Escaped::paramValueFromUrl(c.url, c.name);
-        if (c.value) { EXPECT_EQ(v, std::string(c.value)) << c.url; }
-        else { EXPECT_FALSE(v) << c.url; }
+        if (c.value) {
+            EXPECT_EQ(v, std::string(c.value)) << c.url;
+        } else {
+            EXPECT_FALSE(v) << c.url;
+        }
     }
     EXPECT_EQ(Escaped::paramterWithName(pf::Url("http://a/p?id=7"), "id"), "7");
     EXPECT_EQ(Escaped::paramterWithName(pf::Url("https://k5.example/open?type=1&uid=9&id=7&name=x"), "id"), "7");

@@ -64,9 +64,9 @@ TEST_F(ViewerTest, PictureEndsAspectFitAndCentred) {
         int w, h;
         pf::Rect dest;
     } cases[] = {
-        {100, 100, pf::Rect(0, 262 - 160, 320, 320)},            // square: as wide as the view
-        {200, 100, pf::Rect(0, 262 - 80, 320, 160)},             // wide
-        {100, 1000, pf::Rect(160 - 26.2f, 0, 52.4f, 524)},       // tall: as high as the view
+        {100, 100, pf::Rect(0, 262 - 160, 320, 320)},       // square: as wide as the view
+        {200, 100, pf::Rect(0, 262 - 80, 320, 160)},        // wide
+        {100, 1000, pf::Rect(160 - 26.2f, 0, 52.4f, 524)},  // tall: as high as the view
     };
     for (const auto& c : cases) {
         std::string path = "/p/" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
@@ -193,7 +193,7 @@ TEST_F(ViewerTest, SecondShowOrEmptyUrlOnlyHides) {
     server.respond("/p/b.png", {.body = png(10, 10), .contentType = "image/png", .delay = 0.3});
     auto viewer = open("/p/b.png");
     EXPECT_TRUE(viewer->isVisible());
-    viewer->show();   // a second show closes
+    viewer->show();  // a second show closes
     EXPECT_FALSE(viewer->downloadTask());
     ui.advance(0.2);
     EXPECT_FALSE(viewer->window());

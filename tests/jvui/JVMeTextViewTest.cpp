@@ -69,7 +69,8 @@ TEST(JVMeTextView, MentionsAreNamesOnlyWhenTouchable) {
     s = touchable->getTheParsedAttributedText();
     EXPECT_EQ(s.string(), "你好 小明");
     EXPECT_EQ(s.colorAt(3), touchable->theColorTouch());
-    EXPECT_EQ(touchable->theColorTouch(), ScreenServices::currentThemeManager().getColorDicWithKey("kMeFriendStateLinkColor"));
+    EXPECT_EQ(touchable->theColorTouch(),
+              ScreenServices::currentThemeManager().getColorDicWithKey("kMeFriendStateLinkColor"));
     auto object = s.attributeAt(JVMeTextView::kTouchableAttribute, 3).as<JVMeRichObject>();
     ASSERT_TRUE(object);
     EXPECT_EQ(object->text, "小明");

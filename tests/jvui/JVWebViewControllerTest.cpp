@@ -93,7 +93,7 @@ TEST_F(BrowserFixture, StoreLinkGoesToTheSystemAndClosesAtOnce) {
     page.navigationsOnLoad = {{"https://itunes.apple.com/cn/app/id42", pf::WebViewNavigationType::LinkClicked}};
     pf::ScriptedWebViewBackend::definePage("https://news.example/get-app.html", page);
     JVWebViewController::showWithUrl(pf::Url("https://news.example/get-app.html"), home);
-    settle(0.5);   // presented, the page loaded
+    settle(0.5);  // presented, the page loaded
     EXPECT_EQ(opened, std::vector<std::string>{"https://itunes.apple.com/cn/app/id42"});
     EXPECT_FALSE(presented()) << "dismissed without animation";
 }
@@ -132,7 +132,7 @@ TEST_F(BrowserFixture, BackAndForwardFollowTheHistory) {
     EXPECT_TRUE(browser->backButton()->isEnabled());
     EXPECT_FALSE(browser->forwardButton()->isEnabled());
 
-    pf::ScriptedWebViewBackend::definePage("https://news.example/1.html", {});   // no second jump
+    pf::ScriptedWebViewBackend::definePage("https://news.example/1.html", {});  // no second jump
     ASSERT_TRUE(ui().tap(browser->backButton()));
     settle();
     EXPECT_FALSE(browser->backButton()->isEnabled());
@@ -170,14 +170,16 @@ TEST_F(BrowserFixture, BarAndFailurePanelFollowTheTheme) {
     EXPECT_TRUE(closeButton->backgroundImageForState(pf::Control::StateNormal));
     auto& theme = ScreenServices::currentThemeManager();
     EXPECT_EQ(browser->failedLabel()->textColor(), theme.getColorDicWithKey("kPublicNotificationTextColor"));
-    EXPECT_EQ(browser->failedLabel()->font().pointSize, theme.getFontWithIdentifier("kPublicNotificationTextSize").pointSize);
+    EXPECT_EQ(browser->failedLabel()->font().pointSize,
+              theme.getFontWithIdentifier("kPublicNotificationTextSize").pointSize);
 }
 
 // A theme whose notification colours name a text shadow: the failure text and the retry link
 // carry it, in each of the link's states.
 TEST_F(BrowserFixture, FailurePanelTakesTheThemesShadow) {
     pftest::TempDir resources{"browsertheme"}, library{"browserlib"};
-    auto builtIn = pf::PropertyList::readFile(ScreenServices::currentThemeManager().resourcePath() + "/ThemeConfig.plist");
+    auto builtIn =
+        pf::PropertyList::readFile(ScreenServices::currentThemeManager().resourcePath() + "/ThemeConfig.plist");
     ASSERT_TRUE(builtIn && builtIn->asDictionary());
     pf::Dictionary table = *builtIn->asDictionary();
     pf::Dictionary colours = *table["ColorTable"].asDictionary();
@@ -190,7 +192,8 @@ TEST_F(BrowserFixture, FailurePanelTakesTheThemesShadow) {
         {"kPublicNotificationLinkTextColor", "PanelLink", "(2,#00FF00,0.25)"},
         {"kPublicNotificationLinkPrsColor", "PanelLinkPressed", "(2,#0000FF,0.75)"},
     };
-    pf::Dictionary styles = table["ShadowStyle"].asDictionary() ? *table["ShadowStyle"].asDictionary() : pf::Dictionary();
+    pf::Dictionary styles =
+        table["ShadowStyle"].asDictionary() ? *table["ShadowStyle"].asDictionary() : pf::Dictionary();
     for (const auto& s : shadows) {
         pf::Dictionary entry = *colours[s.key].asDictionary();
         entry.set("shadow", s.style);
@@ -213,8 +216,9 @@ TEST_F(BrowserFixture, FailurePanelTakesTheThemesShadow) {
     EXPECT_EQ(browser->failedLabel()->shadowColor(), pf::Color(1, 0, 0, 0.5f));
     EXPECT_EQ(browser->retryButton()->titleLabel()->shadowOffset(), (pf::Size{0, 2}));
     EXPECT_EQ(browser->retryButton()->titleShadowColorForState(pf::Control::StateNormal), pf::Color(0, 1, 0, 0.25f));
-    EXPECT_EQ(browser->retryButton()->titleShadowColorForState(pf::Control::StateHighlighted), pf::Color(0, 0, 1, 0.75f));
-    leaveScreens();   // before the theme it was drawn with goes
+    EXPECT_EQ(browser->retryButton()->titleShadowColorForState(pf::Control::StateHighlighted),
+              pf::Color(0, 0, 1, 0.75f));
+    leaveScreens();  // before the theme it was drawn with goes
 }
 
 TEST_F(BrowserFixture, CloseDismissesTheBrowser) {

@@ -100,7 +100,7 @@ TEST(ListFramework, PagesAreAskedForOnlyWhenMoreMayFollow) {
             EXPECT_EQ(f.owner->last.stringValue(), "条目1");
         }
         f.ui.advance(1.0);
-        f.ui.drag({160, 400}, {160, 200});   // pull up past the end of the short list
+        f.ui.drag({160, 400}, {160, 200});  // pull up past the end of the short list
         EXPECT_EQ(f.owner->loadMores, 2 * expected) << "pull-up, state " << state;
     }
 }
@@ -130,9 +130,9 @@ TEST(ListFramework, LoadMoreRowTextsAndSpinner) {
         const char* text;
         bool spinning;
     };
-    for (auto c : {Case{0, "上拉加载更多...", false}, Case{1, "正在加载更多...", true}, Case{2, "上拉加载更多...", false},
-                   Case{3, "无更多内容", false}}) {
-        f.list->setLoadMoreState(c.state);   // reaches the row on screen
+    for (auto c : {Case{0, "上拉加载更多...", false}, Case{1, "正在加载更多...", true},
+                   Case{2, "上拉加载更多...", false}, Case{3, "无更多内容", false}}) {
+        f.list->setLoadMoreState(c.state);  // reaches the row on screen
         EXPECT_EQ(cell->loadTextLabel()->text(), c.text) << c.state;
         EXPECT_EQ(cell->loadingIndicator()->isAnimating(), c.spinning) << c.state;
         EXPECT_EQ(cell->state(), c.state);

@@ -10,7 +10,7 @@ namespace {
 struct Expected {
     const char* name;
     std::string markup;
-    std::string text;                     // "&" marks placeholders
+    std::string text;  // "&" marks placeholders
     std::vector<RichImageInfo> records;
 };
 
@@ -47,7 +47,9 @@ TEST(MarkupParser, TokensOfEveryKind) {
         {"no tokens", "hello", "hello  ", {}},
         {"empty", "", "  ", {}},
         {"picture first", "[图:http://a.cn/1.jpg]", "&   ", {media("pic", "http://a.cn/1.jpg", "icon_image.png", 0)}},
-        {"video between letters", "x[视:http://v.cn/a.mp4]y", "x & y  ",
+        {"video between letters",
+         "x[视:http://v.cn/a.mp4]y",
+         "x & y  ",
          {media("video", "http://v.cn/a.mp4", "video.png", 2)}},
         {"audio", "听[音:https://s.cn/a.amr]", "听 &   ", {media("audio", "https://s.cn/a.amr", "icon_audio.png", 2)}},
         {"picture without url stays text", "a[图:nothing]b", "a[图:nothing]b  ", {}},
@@ -56,18 +58,26 @@ TEST(MarkupParser, TokensOfEveryKind) {
         {"subject icon", "a[icon:http://i.cn/g.png]b", "a&b  ", {small("icon_game.png", 1, "http://i.cn/g.png")}},
         {"icon without url", "a[icon:none]b", "a[icon:none]b  ", {}},
         {"emoticon after letter", "a[微笑]", "a &  ", {small("emo_smile_t", 2)}},
-        {"emoticon at start and after space", "[微笑] [大笑]b", "& &b  ",
+        {"emoticon at start and after space",
+         "[微笑] [大笑]b",
+         "& &b  ",
          {small("emo_smile_t", 0), small("emo_laugh_t", 2)}},
         {"unknown chinese word keeps the space", "a[未知词]", "a [未知词]  ", {}},
-        {"latin word, spaced pair, capital icon", "[abc] [a b] [ICON:http://i.cn/x]", "[abc] [a b] [ICON:http://i.cn/x]  ",
+        {"latin word, spaced pair, capital icon",
+         "[abc] [a b] [ICON:http://i.cn/x]",
+         "[abc] [a b] [ICON:http://i.cn/x]  ",
          {}},
-        {"two pictures back to back", "[图:http://a/1][图:http://a/2]", "&  &   ",
+        {"two pictures back to back",
+         "[图:http://a/1][图:http://a/2]",
+         "&  &   ",
          {media("pic", "http://a/1", "icon_image.png", 0), media("pic", "http://a/2", "icon_image.png", 3)}},
         // The token runs from the first "[": the whole "[[微笑]" becomes the emoticon.
         {"nested brackets", "[[微笑]]", "&]  ", {small("emoticon", 0)}},
         {"unclosed token", "[图:http://a/1 and [微笑", "[图:http://a/1 and [微笑  ", {}},
         // Characters outside the basic plane count two UTF-16 units before a token.
-        {"emoji before tokens", "😀[图:http://a/1]😀[微笑]", "😀 & 😀 &  ",
+        {"emoji before tokens",
+         "😀[图:http://a/1]😀[微笑]",
+         "😀 & 😀 &  ",
          {media("pic", "http://a/1", "icon_image.png", 3), small("emo_smile_t", 8)}},
         {"newline inside text", "a\n[视:http://v/1]", "a\n &   ", {media("video", "http://v/1", "video.png", 3)}},
     };
@@ -100,7 +110,8 @@ TEST(MarkupParser, RecordsAccumulateAcrossParses) {
     ASSERT_EQ(parser.images().size(), 2u);
     EXPECT_EQ(parser.images()[1].location, 1);
     auto d = parser.images()[0].toDictionary();
-    for (const char* key : {"width", "height", "fileName", "audioUrl", "videoUrl", "iconUrl", "picUrl", "link", "location"})
+    for (const char* key :
+         {"width", "height", "fileName", "audioUrl", "videoUrl", "iconUrl", "picUrl", "link", "location"})
         EXPECT_TRUE(d.has(key)) << key;
 }
 
@@ -128,7 +139,7 @@ TEST(RichCommodity, SizeAndStyles) {
     pf::Range fit;
     pf::Size size = RichCommodityConstructors::sizeConstrainedToSize(&text, {300, 1000}, &fit);
     EXPECT_EQ(size.width, std::floor(size.width));
-    EXPECT_GE(size.width, 42);   // the 42-point box stands in the line
+    EXPECT_GE(size.width, 42);  // the 42-point box stands in the line
     EXPECT_GE(size.height, 18);
     EXPECT_EQ(fit, pf::Range(0, text.length()));
     EXPECT_EQ(text.paragraphStyleAt(0).lineSpacing, 5.0f);
@@ -157,7 +168,7 @@ TEST(RegexMatchEnumerator, WalksMatchesInUtf16Ranges) {
     int count = 0;
     while (empty->nextObject() && count < 10) ++count;
     EXPECT_EQ(count, 3) << "an empty match at each of the three positions, then the end";
-    EXPECT_FALSE(RegexMatchEnumeratorAdditions::matchEnumeratorWithRegex("a", "(")) ;
+    EXPECT_FALSE(RegexMatchEnumeratorAdditions::matchEnumeratorWithRegex("a", "("));
 }
 
 TEST(RichCommodity, AdjacentAttachmentsEachTakeTheirWidth) {

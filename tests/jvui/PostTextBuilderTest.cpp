@@ -25,7 +25,7 @@ TEST(PostTextBuilder, WebLinksBecomeLinkTokens) {
     } cases[] = {
         {"看 http://a.cn/x?y=1 好", "看 [href:http://a.cn/x?y=1] 好"},
         {"www.k5.cn", "[href:http://www.k5.cn]"},
-        {"图[图:http://a.cn/1.jpg]", "图[图:http://a.cn/1.jpg]"},   // after ":" it already sits in a token
+        {"图[图:http://a.cn/1.jpg]", "图[图:http://a.cn/1.jpg]"},  // after ":" it already sits in a token
         {"call tel:12345678", "call tel:12345678"},
         {"no links here", "no links here"},
         {"😀www.k5.cn", "😀[href:http://www.k5.cn]"},
@@ -41,7 +41,8 @@ TEST(PostTextBuilder, MentionTopicAndSubjectMatches) {
     std::string longSubject = "*一二三四五六七八九*";
     EXPECT_TRUE(Builder::addSubjectArr(longSubject).empty());
     // The last character may be anything but "]", a space included; inside a token none occurs.
-    EXPECT_EQ(Builder::addHttpArr("[图:http://a/1] x ftp://b/2"), (std::vector<std::string>{"http://a/1] ", "ftp://b/2"}));
+    EXPECT_EQ(Builder::addHttpArr("[图:http://a/1] x ftp://b/2"),
+              (std::vector<std::string>{"http://a/1] ", "ftp://b/2"}));
 }
 
 TEST(PostTextBuilder, SubjectIconsFromTheUserSettings) {
@@ -67,10 +68,12 @@ TEST(PostTextBuilder, RichFillMarksLinksAndPlainFillDoesNot) {
     EXPECT_TRUE(fill.detectsLinks);
     EXPECT_TRUE(fill.onlyCatchTouchesOnLinks);
     std::vector<std::string> linked;
-    for (const auto& l : fill.customLinks) linked.push_back(pf::text::substring(fill.text.string(), l.range) + "|" + l.url);
+    for (const auto& l : fill.customLinks)
+        linked.push_back(pf::text::substring(fill.text.string(), l.range) + "|" + l.url);
     // A mention at the very end is a link: the parsed text always ends with two spaces.
-    EXPECT_EQ(linked, (std::vector<std::string>{std::string("@小明|") + MentionLinkURL, std::string("@小红|") + MentionLinkURL,
-                                                std::string("#话题#|") + TopicLinkURL}));
+    EXPECT_EQ(linked,
+              (std::vector<std::string>{std::string("@小明|") + MentionLinkURL, std::string("@小红|") + MentionLinkURL,
+                                        std::string("#话题#|") + TopicLinkURL}));
     ASSERT_EQ(fill.images.size(), 1u);
     EXPECT_EQ(fill.images[0].link, "http://www.k5.cn");
     EXPECT_EQ(fill.text.fontAt(0), pf::Font::systemFont(14));
@@ -83,7 +86,8 @@ TEST(PostTextBuilder, RichFillMarksLinksAndPlainFillDoesNot) {
     EXPECT_EQ(custom.customLinks[0], (Builder::CustomLink{pf::Range(0, 3), "http://k5.cn/u/1"}));
     EXPECT_FALSE(custom.detectsLinks);
 
-    auto plain = b.richTextForLabel("[图:http://a/1] @小明 ", false, pf::Font::systemFont(14), pf::Color::black(), true);
+    auto plain =
+        b.richTextForLabel("[图:http://a/1] @小明 ", false, pf::Font::systemFont(14), pf::Color::black(), true);
     EXPECT_EQ(plain.text.string(), "[图:http://a/1] @小明 ");
     EXPECT_TRUE(plain.images.empty());
     EXPECT_TRUE(plain.customLinks.empty());
@@ -95,10 +99,12 @@ TEST(PostTextBuilder, RichFillMarksLinksAndPlainFillDoesNot) {
 TEST(PostTextBuilder, MeasuredHeightMatchesTheFilledText) {
     auto& b = Builder::sharedInstance();
     const std::string post =
-        "今天 @小明 发了一张图 [图:http://a.cn/1.jpg] 还有链接 www.k5.cn 和表情[微笑]，一起来看看吧，这段文字足够长可以折成好几行。";
+        "今天 @小明 发了一张图 [图:http://a.cn/1.jpg] 还有链接 www.k5.cn "
+        "和表情[微笑]，一起来看看吧，这段文字足够长可以折成好几行。";
     float measured = b.calculationOHALabelHeight(post, true, 15, 290);
     auto fill = b.richTextForLabel(post, true, pf::Font::systemFont(15), pf::Color::black(), true);
-    float filled = RichCommodityConstructors::sizeConstrainedToSize(&fill.text, {290, pf::TextLayout::kUnbounded}).height;
+    float filled =
+        RichCommodityConstructors::sizeConstrainedToSize(&fill.text, {290, pf::TextLayout::kUnbounded}).height;
     EXPECT_EQ(measured, filled);
     EXPECT_GT(measured, 40.0f) << "several lines";
     EXPECT_EQ(b.calculationOHALabelHeight("", true, 15, 290), 0.0f);

@@ -35,7 +35,7 @@ struct Fixture {
     pftest::UiDriver ui;
     pf::Ref<Rows> rows = pf::make<Rows>();
     Pulls pulls;
-    pf::Ref<PullListView> list = pf::make<PullListView>(pf::Rect(0, 64, 320, 400));   // below a navigation bar
+    pf::Ref<PullListView> list = pf::make<PullListView>(pf::Rect(0, 64, 320, 400));  // below a navigation bar
     Fixture() {
         list->setDataSource(rows);
         list->setDelegate(rows);
@@ -63,13 +63,13 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     EXPECT_EQ(header.state(), PullRefreshHeaderView::Pulling);
     EXPECT_EQ(header.statusLabel()->text(), "松开即可刷新");
     f.ui.advance(0.03);
-    f.ui.touchMove({160, 180});   // back under the threshold, and down again
+    f.ui.touchMove({160, 180});  // back under the threshold, and down again
     EXPECT_EQ(header.statusLabel()->text(), "下拉刷新");
     f.ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/PullRefreshHeaderView-normal.png");
     f.ui.advance(0.03);
     f.ui.touchMove({160, 300});
     EXPECT_EQ(header.statusLabel()->text(), "松开即可刷新");
-    f.ui.advance(0.3);   // the arrow has turned
+    f.ui.advance(0.3);  // the arrow has turned
     f.ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/PullRefreshHeaderView-pulling.png");
     f.ui.touchUp({160, 300});
     EXPECT_EQ(f.pulls.refreshes, 1);
@@ -89,7 +89,7 @@ TEST(PullListView, PullPastThresholdRefreshesAndHeaderFollows) {
     f.ui.drag({160, 100}, {160, 350});
     EXPECT_EQ(f.pulls.refreshes, 1);
 
-    f.ui.advance(1.0);   // the list rests with the header showing again
+    f.ui.advance(1.0);  // the list rests with the header showing again
     f.list->updateLocalRereshStateWithKey("tempKey", true);
     f.list->setPullListIsRefreshing(false);
     EXPECT_EQ(header.statusLabel()->text(), "下拉刷新");
@@ -128,7 +128,7 @@ TEST(PullListView, ArrowTurnsAndLabelsCastTheirShadow) {
     const struct {
         int state;
         double after;
-        float from, to;   // the drawn angle in the range, exclusive, while turning
+        float from, to;  // the drawn angle in the range, exclusive, while turning
         float model;
     } steps[] = {
         {PullRefreshHeaderView::Pulling, 0.09, 0.3f, 2.8f, float(M_PI)},
@@ -136,7 +136,8 @@ TEST(PullListView, ArrowTurnsAndLabelsCastTheirShadow) {
     };
     for (const auto& s : steps) {
         header.setState(s.state);
-        EXPECT_NEAR(std::fabs(std::atan2(header.arrowView()->transform().b, header.arrowView()->transform().a)), s.model, 1e-4);
+        EXPECT_NEAR(std::fabs(std::atan2(header.arrowView()->transform().b, header.arrowView()->transform().a)),
+                    s.model, 1e-4);
         f.ui.advance(s.after);
         EXPECT_GT(std::fabs(angle()), s.from) << s.state;
         EXPECT_LT(std::fabs(angle()), s.to) << s.state;
@@ -156,7 +157,7 @@ TEST(PullListView, ArrowTurnsAndLabelsCastTheirShadow) {
 
 TEST(PullListView, ShortPullDoesNotRefresh) {
     Fixture f;
-    f.ui.drag({160, 100}, {160, 200});   // about 50 points of pull
+    f.ui.drag({160, 100}, {160, 200});  // about 50 points of pull
     EXPECT_EQ(f.pulls.refreshes, 0);
     EXPECT_EQ(f.list->refreshView()->state(), PullRefreshHeaderView::Normal);
     EXPECT_FALSE(f.list->pullListIsRefreshing());
@@ -199,7 +200,7 @@ TEST(PullListView, ReleaseThresholdsOfHeaderAndFooter) {
 }
 
 TEST(PullListView, PullUpLoadsMoreAndNoMoreHoldsUntilIdle) {
-    Fixture f;   // three rows: a short list, so pulling up beyond its top counts
+    Fixture f;  // three rows: a short list, so pulling up beyond its top counts
     f.ui.drag({160, 300}, {160, 150});
     EXPECT_EQ(f.pulls.loadMores, 1);
     EXPECT_TRUE(f.list->pullListIsLoadingMore());
@@ -258,7 +259,7 @@ TEST(PullListView, HiddenHeaderIsGoneForGood) {
     list->setShowHeaderView(true);
     ui.layout();
     EXPECT_EQ(list->refreshView(), nullptr);
-    list->setPullListIsRefreshing(true);   // without a header nothing breaks
+    list->setPullListIsRefreshing(true);  // without a header nothing breaks
     EXPECT_TRUE(list->pullListIsRefreshing());
 }
 
@@ -268,9 +269,9 @@ TEST(PullListView, LastUpdatedText) {
         double ago;
         const char* text;
     };
-    for (auto c : {Case{-500, "上次刷新时间: 刚刚"}, Case{59.9, "上次刷新时间: 刚刚"}, Case{60, "上次刷新时间: 1分钟前"},
-                   Case{7200, "上次刷新时间: 2小时前"}, Case{86400, "上次刷新时间: 1天前"},
-                   Case{129599, "上次刷新时间: 1天前"}}) {
+    for (auto c : {Case{-500, "上次刷新时间: 刚刚"}, Case{59.9, "上次刷新时间: 刚刚"},
+                   Case{60, "上次刷新时间: 1分钟前"}, Case{7200, "上次刷新时间: 2小时前"},
+                   Case{86400, "上次刷新时间: 1天前"}, Case{129599, "上次刷新时间: 1天前"}}) {
         EXPECT_EQ(PullRefreshHeaderView::lastUpdatedText(pf::Date(now.timeIntervalSince1970() - c.ago), now), c.text)
             << c.ago;
     }

@@ -43,7 +43,8 @@ TEST(RichLabelLooks, UnsupportedSettingsSayOnTheConsole) {
     label->setNumberOfLines(2);
     ZVConsole::setSink(nullptr);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("\"UILineBreakMode...Truncation\" lineBreakModes not yet fully supported"), std::string::npos);
+    EXPECT_NE(lines[0].find("\"UILineBreakMode...Truncation\" lineBreakModes not yet fully supported"),
+              std::string::npos);
     EXPECT_NE(lines[1].find("\"adjustsFontSizeToFitWidth\" property not supported"), std::string::npos);
     EXPECT_NE(lines[2].find("the numberOfLines property is not yet supported"), std::string::npos);
     EXPECT_EQ(label->numberOfLines(), 2);

@@ -39,8 +39,8 @@ struct RichLabel : ::testing::Test {
         label = pf::make<RichAttributedLabel>(pf::Rect(15, 20, 290, 0));
         label->setDelegate(&delegate);
         ui.window().addSubview(label);
-        label->applyLabelText(
-            Builder::sharedInstance().richTextForLabel(post, true, pf::Font::systemFont(15), pf::Color::black(), autoCheck));
+        label->applyLabelText(Builder::sharedInstance().richTextForLabel(post, true, pf::Font::systemFont(15),
+                                                                         pf::Color::black(), autoCheck));
         ui.layout();
     }
     // The window point over the middle of the first character of the text's part.
@@ -57,7 +57,9 @@ struct RichLabel : ::testing::Test {
     }
 };
 
-const char* kPost = "@小明 看 #话题# 的图 [图:http://a.cn/1.jpg] 还有 www.k5.cn 以及表情[微笑]，这段文字足够长可以折成好几行，最后 @小红";
+const char* kPost =
+    "@小明 看 #话题# 的图 [图:http://a.cn/1.jpg] 还有 www.k5.cn 以及表情[微笑]，这段文字足够长可以折成好几行，最后 "
+    "@小红";
 
 }  // namespace
 
@@ -116,13 +118,13 @@ TEST_F(RichLabel, PressedLinkIsHighlightedUntilTheFingerLifts) {
 TEST_F(RichLabel, AttachmentsGetOneButtonEachThatReachesTheDelegate) {
     fill(kPost);
     auto buttons = ui.findAll<RichButton>(label);
-    ASSERT_EQ(buttons.size(), 2u);   // the picture and the web link
+    ASSERT_EQ(buttons.size(), 2u);  // the picture and the web link
     std::vector<std::pair<int, std::string>> kinds;
     for (auto& b : buttons) kinds.emplace_back(b->type(), b->url());
     EXPECT_EQ(kinds, (std::vector<std::pair<int, std::string>>{{1, "http://a.cn/1.jpg"}, {0, "http://www.k5.cn"}}));
     // Each button stands one point below its placeholder's box.
     const auto& places = label->placements();
-    ASSERT_EQ(places.size(), 3u);   // and the emoticon
+    ASSERT_EQ(places.size(), 3u);  // and the emoticon
     EXPECT_EQ(buttons[0]->frame().origin.y, places[0].box.origin.y + 1);
     EXPECT_EQ(buttons[0]->frame().size, pf::Size(42, 18));
 

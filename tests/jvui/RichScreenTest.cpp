@@ -78,12 +78,11 @@ protected:
         return all.empty() ? nullptr : all.back();
     }
     void tapAlertButton(const std::string& title) { ASSERT_TRUE(pftest::pressAlertButton(ui(), title)) << title; }
-    pf::Ref<JVTool> tool(const std::string& json) {
-        return JVTool::toolWithDictionary(*pf::Json::parse(json));
-    }
+    pf::Ref<JVTool> tool(const std::string& json) { return JVTool::toolWithDictionary(*pf::Json::parse(json)); }
     void answerDetail(const std::string& toolJson) {
-        server().respond("/tool/detail.json", {.body = R"({"resCode":0,"resReason":"","data":{"tooldetail":)" + toolJson + "}}",
-                                               .contentType = "application/json"});
+        server().respond("/tool/detail.json",
+                         {.body = R"({"resCode":0,"resReason":"","data":{"tooldetail":)" + toolJson + "}}",
+                          .contentType = "application/json"});
     }
     bool waitForDetail() { return runUntilIdle() && !screen->isSyncMyTool(); }
 
@@ -98,7 +97,7 @@ TEST_F(RichScreenTest, VideoOnEachNetworkWithItsStatistics) {
     const struct {
         pf::Reachability::Status network;
         bool allowed;
-        const char* message;   // nullptr: no question
+        const char* message;  // nullptr: no question
         const char* answer;
         bool plays;
     } cases[] = {
@@ -192,16 +191,21 @@ TEST_F(RichScreenTest, ToolLinkTable) {
     const char* installed = R"({"toolId":"42","isMyTool":true,"toolType":1,"lowestVersion":"0.1"})";
     const struct {
         const char* link;
-        int status;              // of the detail reply
-        const char* tool;        // the detail's tool, nullptr: failure reply
-        const char* hud;         // nullptr: none
+        int status;        // of the detail reply
+        const char* tool;  // the detail's tool, nullptr: failure reply
+        const char* hud;   // nullptr: none
         bool opens;
         const char* page;
         pf::Dictionary params;
     } cases[] = {
         {"https://k5.example/nothing-here", 200, installed, "打开链接失败", false, "", {}},
         {"https://k5.example/tools/#42/rank.html?x=1", 500, nullptr, "获取工具信息失败", false, "", {}},
-        {"https://k5.example/tools/#42/rank.html?a=1&broken&b=2", 200, installed, nullptr, true, "rank.html",
+        {"https://k5.example/tools/#42/rank.html?a=1&broken&b=2",
+         200,
+         installed,
+         nullptr,
+         true,
+         "rank.html",
          {{"a", "1"}, {"b", "2"}}},
         {"https://k5.example/tools/#42/..?a=1", 200, installed, nullptr, true, "", {{"a", "1"}}},
         {"https://k5.example/tools/#42/%2E%2E%2Fsecret?a=1", 200, installed, nullptr, true, "", {{"a", "1"}}},
@@ -244,11 +248,13 @@ TEST_F(RichScreenTest, PhaseTable) {
         bool guest;
         std::string toolJson;
         bool unpacked;
-        const char* answer;   // to the version question; nullptr: no question
+        const char* answer;  // to the version question; nullptr: no question
         bool opens;
     } cases[] = {
-        {"guest, login-only", true, R"({"toolId":"1","isMyTool":true,"loginType":1,"toolType":1})", true, nullptr, false},
-        {"signed in, login-only", false, R"({"toolId":"1","isMyTool":true,"loginType":1,"toolType":1})", true, nullptr, true},
+        {"guest, login-only", true, R"({"toolId":"1","isMyTool":true,"loginType":1,"toolType":1})", true, nullptr,
+         false},
+        {"signed in, login-only", false, R"({"toolId":"1","isMyTool":true,"loginType":1,"toolType":1})", true, nullptr,
+         true},
         {"not installed", false, R"({"toolId":"2","isMyTool":false,"toolType":1})", true, nullptr, false},
         {"old client, go on", false, R"({"toolId":"3","isMyTool":true,"toolType":1,"lowestVersion":"999.0"})", true,
          "继续使用", true},

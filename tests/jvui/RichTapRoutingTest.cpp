@@ -69,10 +69,11 @@ TEST(RichTapRouting, ButtonsByType) {
     EXPECT_EQ(view->contentId(), "c9");
     view->setCurrentInfoId("i1");
     EXPECT_EQ(view->idType(), 1);
-    for (int type : {0, 1, 2, 3}) view->clickRichButton(*RichButton::getRichButonWithType(type, "http://a.cn/" + std::to_string(type)));
-    view->clickRichButton(*RichButton::getRichButonWithType(1, ""));   // no URL: nothing
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"link:http://a.cn/0", "image:http://a.cn/1", "audio:http://a.cn/2",
-                                                      "video:http://a.cn/3"}));
+    for (int type : {0, 1, 2, 3})
+        view->clickRichButton(*RichButton::getRichButonWithType(type, "http://a.cn/" + std::to_string(type)));
+    view->clickRichButton(*RichButton::getRichButonWithType(1, ""));  // no URL: nothing
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"link:http://a.cn/0", "image:http://a.cn/1",
+                                                      "audio:http://a.cn/2", "video:http://a.cn/3"}));
 }
 
 TEST(RichTapRouting, TappingAPictureInTheWindowReachesTheScreen) {
@@ -84,8 +85,8 @@ TEST(RichTapRouting, TappingAPictureInTheWindowReachesTheScreen) {
     auto label = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 300, 0));
     label->setDelegate(view.get());
     view->addSubview(label);
-    label->applyLabelText(Builder::sharedInstance().richTextForLabel("看图 [图:http://a.cn/p.jpg] 吧", true,
-                                                                     pf::Font::systemFont(15), pf::Color::black(), true));
+    label->applyLabelText(Builder::sharedInstance().richTextForLabel(
+        "看图 [图:http://a.cn/p.jpg] 吧", true, pf::Font::systemFont(15), pf::Color::black(), true));
     ui.layout();
     ASSERT_TRUE(ui.tap(ui.find<RichButton>(label)));
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"image:http://a.cn/p.jpg"}));
@@ -111,8 +112,8 @@ TEST(RichTapRouting, SubjectIconCoversAnInvisiblePlaceholder) {
     pftest::UiDriver ui;
     auto label = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 300, 0));
     ui.window().addSubview(label);
-    label->applyLabelText(
-        Builder::sharedInstance().richTextForLabel("玩*魔兽*吧", true, pf::Font::systemFont(15), pf::Color::black(), true));
+    label->applyLabelText(Builder::sharedInstance().richTextForLabel("玩*魔兽*吧", true, pf::Font::systemFont(15),
+                                                                     pf::Color::black(), true));
     ui.layout();
     auto coloured = label->attributedTextWithLinks();
     int64_t amp = pf::text::utf16Index(coloured.string(), coloured.string().find('&'));
@@ -132,8 +133,8 @@ TEST(RichTapRouting, ATapOnPlainOrRichTextWithoutALinkReachesTheViewBehind) {
     auto label = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 300, 0));
     row->addSubview(label);
     for (bool rich : {false, true}) {
-        label->applyLabelText(Builder::sharedInstance().richTextForLabel("综合：新版本平衡性调整一览", rich,
-                                                                         pf::Font::systemFont(15), pf::Color::black(), true));
+        label->applyLabelText(Builder::sharedInstance().richTextForLabel(
+            "综合：新版本平衡性调整一览", rich, pf::Font::systemFont(15), pf::Color::black(), true));
         ui.tap(label);
         EXPECT_EQ(rowTaps, rich ? 2 : 1) << (rich ? "rich" : "plain");
     }

@@ -8,7 +8,8 @@ namespace jvuitest {
 TestPlayBar::TestPlayBar() : JVPlayBarView(pf::Rect(0, 0, 320, 40)) {
     Outlets o;
     o.contentBar = pf::make<pf::View>(pf::Rect(0, 0, 320, 40));
-    o.contentBar->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicAudiobarBgColor"));
+    o.contentBar->setBackgroundColor(
+        ScreenServices::currentThemeManager().getColorDicWithKey("kPublicAudiobarBgColor"));
     o.titleLabel = pf::make<pf::Label>(pf::Rect(40, 0, 200, 40));
     o.titleLabel->setFont(pf::Font::systemFont(13));
     o.titleLabel->setTextColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicAudiobarTextColor"));
@@ -40,10 +41,9 @@ TestPlayBar::TestPlayBar() : JVPlayBarView(pf::Rect(0, 0, 320, 40)) {
 }
 
 void registerPlayBar(bool on) {
-    pf::ClassRegistry::registerClass(JVPlayBarView::kClassName, std::type_index(typeid(JVPlayBarView)),
-                                     std::type_index(typeid(TestPlayBar)),
-                                     on ? pf::ClassRegistry::Factory([] { return pf::make<TestPlayBar>(); })
-                                        : pf::ClassRegistry::Factory());
+    pf::ClassRegistry::registerClass(
+        JVPlayBarView::kClassName, std::type_index(typeid(JVPlayBarView)), std::type_index(typeid(TestPlayBar)),
+        on ? pf::ClassRegistry::Factory([] { return pf::make<TestPlayBar>(); }) : pf::ClassRegistry::Factory());
 }
 
 }  // namespace jvuitest

@@ -91,7 +91,7 @@ TEST_F(ScreenFixtureTest, CatchesATimerLeftRunningByAPoppedScreen) {
     auto problems = leftovers();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("timer"), std::string::npos);
-    screen->leakedTimer->invalidate();   // so the fixture's own check passes
+    screen->leakedTimer->invalidate();  // so the fixture's own check passes
 }
 
 // The loading screen, the guides and the cover fill a window of their own: as the window's root
@@ -127,7 +127,7 @@ TEST_F(ScreenFixtureTest, APresentedScreenIsClosedAndChecked) {
     auto problems = leftovers();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("timer"), std::string::npos);
-    screen->leakedTimer->invalidate();   // so the fixture's own check passes
+    screen->leakedTimer->invalidate();  // so the fixture's own check passes
 }
 
 class ScreenFixtureScriptedTest : public pftest::ScreenTest {
@@ -136,12 +136,11 @@ protected:
 };
 
 TEST_F(ScreenFixtureScriptedTest, ARequestOutstandingAtThePopNeverReachesTheScreen) {
-    server().respond("/login/id_key_get.json",
-                     {.body = R"({"resCode":0,"data":{"initId":"1","encryptedKey":"00"}})",
-                      .contentType = "application/json",
-                      .delay = 2.0});
+    server().respond("/login/id_key_get.json", {.body = R"({"resCode":0,"data":{"initId":"1","encryptedKey":"00"}})",
+                                                .contentType = "application/json",
+                                                .delay = 2.0});
     auto screen = push(pf::make<ProbeScreen>());
-    leaveScreens(/*animated*/ false);   // the reply is still two real seconds away
+    leaveScreens(/*animated*/ false);  // the reply is still two real seconds away
     EXPECT_TRUE(leftovers().empty());
     EXPECT_EQ(screen->results, 0);
 }

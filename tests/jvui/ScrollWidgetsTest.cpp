@@ -15,8 +15,8 @@
 namespace {
 
 std::vector<pf::Ref<pf::View>> pages(int count, float width = 320) {
-    const pf::Color colours[] = {pf::Color::rgb(233, 98, 82), pf::Color::rgb(74, 144, 226), pf::Color::rgb(80, 180, 120),
-                                 pf::Color::rgb(245, 166, 35)};
+    const pf::Color colours[] = {pf::Color::rgb(233, 98, 82), pf::Color::rgb(74, 144, 226),
+                                 pf::Color::rgb(80, 180, 120), pf::Color::rgb(245, 166, 35)};
     std::vector<pf::Ref<pf::View>> out;
     for (int i = 0; i < count; ++i) {
         auto page = pf::make<pf::View>(pf::Rect(i * width, 0, width, 180));
@@ -75,18 +75,20 @@ TEST(AdScrollView, ReleasesSnapToPagesWithinTheContent) {
     const struct {
         float x, speed, settles;
     } cases[] = {
-        {480, 2, 320},    // slow: the nearest page
-        {481, 2, 640},
-        {10, 8, 320},     // a quick flick forward goes on to the next page
-        {630, -8, 320},   // and backward to the page before
-        {700, 30, 640},   // never beyond the last page
-        {-40, -2, 0},     // nor before the first
+        {480, 2, 320},                 // slow: the nearest page
+        {481, 2, 640},  {10, 8, 320},  // a quick flick forward goes on to the next page
+        {630, -8, 320},                // and backward to the page before
+        {700, 30, 640},                // never beyond the last page
+        {-40, -2, 0},                  // nor before the first
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(release(ui, *strip, c.x, c.speed), c.settles) << c.x << " at " << c.speed;
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(release(ui, *strip, c.x, c.speed), c.settles) << c.x << " at " << c.speed;
 
     // A page control of 1 page is 40 points wide, of 4 pages 64.
-    EXPECT_FLOAT_EQ(AdScrollView::initWithFrame({0, 0, 320, 180}, pages(1), true, false)->pageControl()->frame().size.width, 40);
-    EXPECT_FLOAT_EQ(AdScrollView::initWithFrame({0, 0, 320, 180}, pages(4), true, false)->pageControl()->frame().size.width, 64);
+    EXPECT_FLOAT_EQ(
+        AdScrollView::initWithFrame({0, 0, 320, 180}, pages(1), true, false)->pageControl()->frame().size.width, 40);
+    EXPECT_FLOAT_EQ(
+        AdScrollView::initWithFrame({0, 0, 320, 180}, pages(4), true, false)->pageControl()->frame().size.width, 64);
 }
 
 TEST(AdScrollView, PagesArriveLazilyAndAFingerDragSnaps) {
@@ -99,10 +101,10 @@ TEST(AdScrollView, PagesArriveLazilyAndAFingerDragSnaps) {
     ui.writePNG(jvuitest::screenPNG("AdScrollView", "first"));
 
     // Slow drags: a few points between the scroll events, as a finger moves at 60 events a second.
-    ui.drag({250, 150}, {120, 150}, 1.0, 60);   // 130 points
+    ui.drag({250, 150}, {120, 150}, 1.0, 60);  // 130 points
     ui.advance(1);
     EXPECT_FLOAT_EQ(strip->scrollView()->contentOffset().x, 0) << "less than half a page: back";
-    ui.drag({300, 150}, {60, 150}, 1.0, 60);    // 240 points
+    ui.drag({300, 150}, {60, 150}, 1.0, 60);  // 240 points
     ui.advance(1);
     EXPECT_FLOAT_EQ(strip->scrollView()->contentOffset().x, 320);
     EXPECT_EQ(strip->pageControl()->currentPage(), 1);
@@ -112,7 +114,8 @@ TEST(AdScrollView, PagesArriveLazilyAndAFingerDragSnaps) {
 TEST(JVSourceListView, RowsFromTheSubscribeCellAndTheSourcePageThroughTheRouter) {
     jvuitest::Doubles doubles;
     pf::ClassRegistry::registerClass(JVSubscribeCellView::kClassName, std::type_index(typeid(JVSubscribeCellView)),
-                                     std::type_index(typeid(TestSubscribeCell)), [] { return pf::make<TestSubscribeCell>(); });
+                                     std::type_index(typeid(TestSubscribeCell)),
+                                     [] { return pf::make<TestSubscribeCell>(); });
     pftest::UiDriver ui;
     auto nav = pf::make<pf::NavigationController>();
     auto list = JVSourceListView::init();
@@ -122,7 +125,8 @@ TEST(JVSourceListView, RowsFromTheSubscribeCellAndTheSourcePageThroughTheRouter)
     EXPECT_FALSE(list->tableView()->superview()) << "no sources change nothing";
     list->setFrame({0, 64, 320, 504});
     ui.window().addSubview(list);
-    list->setTableDataSource({source("s1", "炉石情报站", 1204), source("s2", "卡牌攻略", 88), source("s3", "赛事速递", 3)});
+    list->setTableDataSource(
+        {source("s1", "炉石情报站", 1204), source("s2", "卡牌攻略", 88), source("s3", "赛事速递", 3)});
     EXPECT_EQ(list->frame().size.height, 150);
     EXPECT_EQ(list->bottomShadow()->frame().origin.y, 140);
     ui.layout();
@@ -130,7 +134,8 @@ TEST(JVSourceListView, RowsFromTheSubscribeCellAndTheSourcePageThroughTheRouter)
 
     auto cells = ui.findAll<TestSubscribeCell>(list);
     ASSERT_EQ(cells.size(), 3u);
-    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a->frame().origin.y < b->frame().origin.y; });
+    std::sort(cells.begin(), cells.end(),
+              [](const auto& a, const auto& b) { return a->frame().origin.y < b->frame().origin.y; });
     EXPECT_EQ(cells[0]->cellType(), JVSubscribeCellView::NoButton);
     EXPECT_EQ(cells[0]->cellTitle()->text(), "炉石情报站");
     EXPECT_EQ(cells[0]->cellSubTitle()->text(), "1204人已订阅");
@@ -160,8 +165,8 @@ TEST(UIScrollViewFitKeyboard, ShortensOnlyWhatTheKeyboardWouldCover) {
         pf::Rect frame;
         float height;
     } cases[] = {
-        {{0, 0, 320, 252}, 252},    // ends 100 points above the keyboard
-        {{0, 0, 320, 402}, 352},    // ends 50 points below its top edge
+        {{0, 0, 320, 252}, 252},  // ends 100 points above the keyboard
+        {{0, 0, 320, 402}, 352},  // ends 50 points below its top edge
     };
     for (const auto& c : cases) {
         auto form = UIScrollViewFitKeyboard::initWithFrame(c.frame);

@@ -43,8 +43,11 @@ struct ServicesToPut {
 
     ServicesInPlace expected() const { return {dataEngine.get(), runInfo.get(), router, alertPresenter, urlCache}; }
     ScreenServices::Set set() const {
-        return {.dataEngine = dataEngine, .runInfo = runInfo.get(), .router = router,
-                .alertPresenter = alertPresenter, .urlCache = urlCache};
+        return {.dataEngine = dataEngine,
+                .runInfo = runInfo.get(),
+                .router = router,
+                .alertPresenter = alertPresenter,
+                .urlCache = urlCache};
     }
 };
 

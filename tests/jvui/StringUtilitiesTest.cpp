@@ -35,14 +35,14 @@ TEST(StringAdditions, URLEncodeEscapesQueryDelimiters) {
 
 TEST(StringAdditions, RelativeTimeTexts) {
     pftest::ManualClockFixture clock;
-    const int64_t now = 1700000000;   // the manual clock's start
+    const int64_t now = 1700000000;  // the manual clock's start
     const struct {
         int64_t agoSeconds;
         const char* text;
     } cases[] = {
-        {-30, "刚刚"},          {0, "刚刚"},           {59, "刚刚"},
-        {61, "1分钟前"},        {3599, "59分钟前"},    {3600, "1小时前"},
-        {86399, "23小时前"},    {86400, "1天前"},      {3 * 86400 + 23 * 3600, "3天前"},
+        {-30, "刚刚"},       {0, "刚刚"},        {59, "刚刚"},
+        {61, "1分钟前"},     {3599, "59分钟前"}, {3600, "1小时前"},
+        {86399, "23小时前"}, {86400, "1天前"},   {3 * 86400 + 23 * 3600, "3天前"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Additions::formatedDateString((now - c.agoSeconds) * 1000), c.text) << c.agoSeconds;
@@ -97,6 +97,5 @@ TEST(URLUtil, AppendsAndReadsQueries) {
     };
     for (const auto& c : cases) EXPECT_EQ(URLUtil::appendQuery2Url(std::string(c.url), c.query), c.out) << c.url;
     EXPECT_FALSE(URLUtil::appendQuery2Url(std::nullopt, "x=1"));
-    EXPECT_EQ(URLUtil::getUrlParams("http://a.cn/p?a=1&b=%20&c&d=1=2"),
-              (pf::Dictionary{{"a", "1"}, {"b", "%20"}}));
+    EXPECT_EQ(URLUtil::getUrlParams("http://a.cn/p?a=1&b=%20&c&d=1=2"), (pf::Dictionary{{"a", "1"}, {"b", "%20"}}));
 }

@@ -33,7 +33,7 @@ struct Literal {
 
 // Reads the literals of one C++ source: comments are skipped, raw strings and characters too.
 void literalsOf(const std::string& text, const std::string& file, std::vector<Literal>& out) {
-    std::vector<std::string> calls;   // the callee of every open parenthesis
+    std::vector<std::string> calls;  // the callee of every open parenthesis
     std::string lastWord;
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
@@ -143,7 +143,7 @@ TEST(ThemeKeys, TheScanFindsKeysOfEveryKindTheLookupsRead) {
     // The helpers' keys count as the lookups' do: a label styled by a colour and a size key.
     EXPECT_TRUE(keys.count({"ColorTable", "kGuessDetailVSTextColor"}));
     EXPECT_TRUE(keys.count({"FontSizeTable", "kGuessDetailVSTextSize"}));
-    EXPECT_TRUE(keys.count({"ColorTable", "kToolCalListLine"}));   // by its lookup, not its ending
+    EXPECT_TRUE(keys.count({"ColorTable", "kToolCalListLine"}));  // by its lookup, not its ending
 }
 
 TEST(ThemeKeys, EveryKeyTheSourceReadsIsInEveryShippedTheme) {

@@ -40,8 +40,8 @@ pf::Dictionary sampleTable() {
                         {"components", colour({{"r", 51}, {"g", 102}, {"a", 0.5}})},
                         {"malformed", colour({{"a", 0.25}})}}},
         {"FontSizeTable", pf::Dictionary{{"zero", 0}, {"big", 18.5}}},
-        {"HeadImageStyle", pf::Dictionary{{"TimelineUserIcon", pf::Dictionary{{"HasBorder", false},
-                                                                               {"RoundImage", true}}}}},
+        {"HeadImageStyle",
+         pf::Dictionary{{"TimelineUserIcon", pf::Dictionary{{"HasBorder", false}, {"RoundImage", true}}}}},
         {"ToolListDistanceTable", pf::Dictionary{{"kWidthOfToolView", 60}}},
         {"ShawdowOffsetTable", pf::Dictionary{{"off", 2}}},
     };
@@ -207,7 +207,9 @@ TEST(ThemeManager, AHostilePackageChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(writeZip(dir + "/evil.zip", c.entries));
-        if (c.bigEntry) { ASSERT_TRUE(pftest::declareEntrySize(dir + "/evil.zip", c.bigEntry, 0x80000000u)); }
+        if (c.bigEntry) {
+            ASSERT_TRUE(pftest::declareEntrySize(dir + "/evil.zip", c.bigEntry, 0x80000000u));
+        }
         EXPECT_FALSE(m.extractingArchive("evil.zip"));
         EXPECT_EQ(pf::FileManager::readFile(dir + "/theme.plist")->toString(), settingsBefore);
         EXPECT_EQ(pf::FileManager::readFile(dir + "/blue/a.png")->toString(), "blue image");
@@ -240,7 +242,8 @@ TEST(ThemeManager, ANewVersionOfAPackageReplacesItsFolderWhole) {
     ASSERT_TRUE(m.extractingArchive("blue.zip"));
     writeZip(dir + "/blue.zip", {{"blue/ThemeConfig.plist", "2"}, {"blue/new.png", "new"}});
     ASSERT_TRUE(m.extractingArchive("blue.zip"));
-    EXPECT_EQ(*pf::FileManager::contentsOfDirectory(dir + "/blue"), (std::vector<std::string>{"ThemeConfig.plist", "new.png"}));
+    EXPECT_EQ(*pf::FileManager::contentsOfDirectory(dir + "/blue"),
+              (std::vector<std::string>{"ThemeConfig.plist", "new.png"}));
     EXPECT_EQ(pf::FileManager::readFile(dir + "/blue/ThemeConfig.plist")->toString(), "2");
 }
 
@@ -271,8 +274,11 @@ TEST(ColorAdditions, HexAndRgb) {
         const char* hex;
         float r, g, b;
     } cases[] = {
-        {"#FFF", 1, 1, 1}, {"abc", 0xAA / 255.f, 0xBB / 255.f, 0xCC / 255.f}, {"#33#6699", 0.2f, 0.4f, 0.6f},
-        {"zz", 0, 0, 0},   {"", 0, 0, 0},
+        {"#FFF", 1, 1, 1},
+        {"abc", 0xAA / 255.f, 0xBB / 255.f, 0xCC / 255.f},
+        {"#33#6699", 0.2f, 0.4f, 0.6f},
+        {"zz", 0, 0, 0},
+        {"", 0, 0, 0},
     };
     for (const auto& c : cases) expectColor(String::colorFromHexString(c.hex, 0.5f), c.r, c.g, c.b, 0.5f, c.hex);
     expectColor(RGB::colorWithRGB(0x00FF80, 1), 0, 1, 128 / 255.f, 1, "rgb");

@@ -68,7 +68,7 @@ TEST(ThemedImages, InstalledThemePrefersDoubleResolutionFiles) {
         float scale;
         int pixels;
     } cases[] = {
-        {"a", 2, 4},     {"a.png", 2, 4}, {"a", 1, 3},  {"b", 2, 5},       {"c.jpg", 2, 6},
+        {"a", 2, 4},     {"a.png", 2, 4}, {"a", 1, 3},     {"b", 2, 5},       {"c.jpg", 2, 6},
         {"c.jpg", 1, 7}, {"d.gif", 2, 8}, {"d.gif", 1, 9}, {"missing", 2, 0}, {"", 2, 0},
     };
     for (const auto& c : cases) {
@@ -92,7 +92,7 @@ TEST(ThemedImages, APackagesDrawingsRenderWithinTheirLimits) {
     const struct {
         const char* name;
         std::string svg;
-        int pixels;   // 0: refused
+        int pixels;  // 0: refused
     } cases[] = {
         {"drawn", open + "width='10' height='10'><rect width='10' height='10' fill='red'/></svg>", 20},
         {"blurred",
@@ -152,11 +152,11 @@ TEST(ThemedText, LabelsAndButtonsTakeColourAndShadow) {
     auto& theme = ScreenServices::currentThemeManager();
     auto label = pf::make<pf::Label>(pf::Rect());
     label->setShadowOffset({0, 3});
-    ColorIdentifier::customInitLabelWithColorId(*label, "kPublicNavbarTitleColor");   // names "NavTitleShadow"
+    ColorIdentifier::customInitLabelWithColorId(*label, "kPublicNavbarTitleColor");  // names "NavTitleShadow"
     EXPECT_EQ(label->textColor(), theme.getColorDicWithKey("kPublicNavbarTitleColor"));
     EXPECT_EQ(label->shadowOffset(), (pf::Size{0, 1}));
     EXPECT_EQ(label->shadowColor(), pf::Color(0, 0, 0, 0.15f));
-    ColorIdentifier::customInitLabelWithColorId(*label, "SortTextColor");   // no shadow named
+    ColorIdentifier::customInitLabelWithColorId(*label, "SortTextColor");  // no shadow named
     EXPECT_EQ(label->shadowOffset(), (pf::Size{0, 0}));
     EXPECT_EQ(label->shadowColor(), pf::Color::clear());
     ColorIdentifier::customInitLabelWithColorId(*label, "kNoSuchColourKey");
@@ -174,7 +174,8 @@ TEST(ThemedText, LabelsAndButtonsTakeColourAndShadow) {
 TEST(NavigationChrome, ButtonWidthFollowsTheLongerOfImageAndTitle) {
     auto image = CustomDir::imageWithFileName("navigation_button");
     ASSERT_TRUE(image);
-    pf::Font font = pf::Font::boldSystemFont(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
+    pf::Font font = pf::Font::boldSystemFont(
+        ScreenServices::currentThemeManager().fontsizeWithIdentifier("kPublicNavbarButtonSize"));
     const struct {
         std::optional<std::string> title;
         float width;

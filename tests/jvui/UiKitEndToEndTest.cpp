@@ -93,7 +93,8 @@ protected:
     pftest::UiDriver ui;
     pftest::RunningPortal portal;
     pftest::TempDir cacheFolder{"imagecache"};
-    ScreenServices::Replacement images{{.webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path()))}};
+    ScreenServices::Replacement images{
+        {.webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(cacheFolder.path()))}};
 };
 
 }  // namespace
@@ -155,7 +156,8 @@ TEST_F(UiKitEndToEnd, ForcedUpdateOpensTheAddressAndEndsTheApplication) {
     };
     auto observer = pf::make<Observer>();
     show();
-    auto facade = ApiServices::currentDataEngine().requestInfoWithId("1", pf::Action(observer, &Observer::onResult), {});
+    auto facade =
+        ApiServices::currentDataEngine().requestInfoWithId("1", pf::Action(observer, &Observer::onResult), {});
     ASSERT_TRUE(pftest::runUntil([] { return pftest::visibleAlert() != nullptr; }, 20));
     auto alert = pftest::visibleAlert();
     EXPECT_EQ(alert->message(), "当前版本过低，请升级应用");

@@ -29,10 +29,10 @@ TEST(JVUI, MessageTimesRelativeToNow) {
         pf::Date date;
         const char* text;
     } cases[] = {
-        {at(2024, 1, 10, 9, 20), "09:20"},              // ten minutes ago
-        {at(2024, 1, 10, 0, 0), "00:00"},               // midnight today
-        {at(2024, 1, 10, 11, 0), "11:00"},              // in the future
-        {at(2024, 1, 9, 22, 0), "昨天 22:00"},          // two hours before last midnight
+        {at(2024, 1, 10, 9, 20), "09:20"},      // ten minutes ago
+        {at(2024, 1, 10, 0, 0), "00:00"},       // midnight today
+        {at(2024, 1, 10, 11, 0), "11:00"},      // in the future
+        {at(2024, 1, 9, 22, 0), "昨天 22:00"},  // two hours before last midnight
         {at(2024, 1, 9, 0, 0), "昨天 00:00"},
         {at(2024, 1, 7, 9, 30), "01-07 09:30"},         // three days ago
         {at(2023, 12, 31, 23, 0), "2023-12-31 23:00"},  // last December, seen in January
@@ -75,12 +75,14 @@ TEST(JVUI, ZodiacSignsChangeAfterTheirLastDay) {
         int month, day;
         const char* sign;
     } cases[] = {
-        {1, 5, "摩羯座  ♑"},  {1, 19, "摩羯座  ♑"}, {1, 20, "水瓶座  ♒"}, {2, 18, "水瓶座  ♒"}, {2, 19, "双鱼座  ♓"},
-        {3, 21, "白羊座  ♈"}, {4, 20, "金牛座  ♉"}, {5, 21, "双子座  ♊"}, {6, 21, "巨蟹座  ♋"}, {7, 22, "巨蟹座  ♋"},
-        {7, 23, "狮子座  ♌"}, {8, 23, "处女座  ♍"}, {9, 23, "天秤座  ♎"}, {10, 23, "天蝎座  ♏"}, {11, 22, "射手座  ♐"},
-        {12, 21, "射手座  ♐"}, {12, 22, "摩羯座  ♑"}, {13, 1, ""},
+        {1, 5, "摩羯座  ♑"},   {1, 19, "摩羯座  ♑"},  {1, 20, "水瓶座  ♒"},  {2, 18, "水瓶座  ♒"},
+        {2, 19, "双鱼座  ♓"},  {3, 21, "白羊座  ♈"},  {4, 20, "金牛座  ♉"},  {5, 21, "双子座  ♊"},
+        {6, 21, "巨蟹座  ♋"},  {7, 22, "巨蟹座  ♋"},  {7, 23, "狮子座  ♌"},  {8, 23, "处女座  ♍"},
+        {9, 23, "天秤座  ♎"},  {10, 23, "天蝎座  ♏"}, {11, 22, "射手座  ♐"}, {12, 21, "射手座  ♐"},
+        {12, 22, "摩羯座  ♑"}, {13, 1, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(JVUI::constellationOfMonth(c.month, c.day), c.sign) << c.month << "-" << c.day;
+    for (const auto& c : cases)
+        EXPECT_EQ(JVUI::constellationOfMonth(c.month, c.day), c.sign) << c.month << "-" << c.day;
     Zone zone("Asia/Shanghai");
     EXPECT_EQ(JVUI::constellationOfDate(at(1990, 1, 20, 1, 0)), "水瓶座  ♒");
 }

@@ -125,7 +125,9 @@ TEST(Widgets, StarRatingsInHalfSteps) {
         for (const auto& v : stars->subviews()) {
             auto image = std::dynamic_pointer_cast<pf::ImageView>(v)->image();
             // Themed images are loaded anew each time; their pixel size tells nothing, so compare pixels.
-            auto same = [&](const pf::Ref<pf::Image>& a) { return image->pixelAt(3, 5) == a->pixelAt(3, 5) && image->pixelAt(7, 5) == a->pixelAt(7, 5); };
+            auto same = [&](const pf::Ref<pf::Image>& a) {
+                return image->pixelAt(3, 5) == a->pixelAt(3, 5) && image->pixelAt(7, 5) == a->pixelAt(7, 5);
+            };
             if (same(full)) ++f;
             else if (same(half)) ++h;
             else ++d;
@@ -146,7 +148,8 @@ TEST(Widgets, AlertCarriesItsUserInfoToTheDelegate) {
         }
     };
     auto answer = pf::make<Answer>();
-    auto alert = pf::make<ZVAlertView>("", "打开这个链接？", answer, std::string("取消"), std::vector<std::string>{"打开"});
+    auto alert =
+        pf::make<ZVAlertView>("", "打开这个链接？", answer, std::string("取消"), std::vector<std::string>{"打开"});
     alert->setUserInfo(pf::Dictionary{{"url", "https://k5.example/a"}});
     alert->show();
     ASSERT_TRUE(pftest::pressAlertButton(ui, "打开"));
@@ -173,9 +176,11 @@ TEST(Widgets, PictureOfTheSmallWidgets) {
     control->setLeftItemText("消息");
     control->setRightItemText("通知");
     control->setBackgroundImage(CustomDir::imageWithFileName("navigation_button", pf::EdgeInsets{0, 6, 0, 6}));
-    control->setSelectedItemBackgroundImage(CustomDir::imageWithFileName("navigation_button_highlighted", pf::EdgeInsets{0, 6, 0, 6}));
+    control->setSelectedItemBackgroundImage(
+        CustomDir::imageWithFileName("navigation_button_highlighted", pf::EdgeInsets{0, 6, 0, 6}));
     control->setValue(0);
-    for (auto& b : {control->leftButton(), control->rightButton()}) b->setTitleColor(pf::Color::white(), pf::Control::StateNormal);
+    for (auto& b : {control->leftButton(), control->rightButton()})
+        b->setTitleColor(pf::Color::white(), pf::Control::StateNormal);
     ui.window().addSubview(control);
     const float scores[] = {5, 3.5f, 1};
     for (int i = 0; i < 3; ++i) {

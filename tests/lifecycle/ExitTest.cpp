@@ -47,9 +47,9 @@ int silentPort() {
     auto tracker = DATracker::sharedTracker();
     tracker->startTrackerWithAppKey(std::string("exit-test"), std::string("1.0"), std::string("test"));
     for (int i = 0; i < 4; ++i)
-        ApiServices::currentDataEngine().startRequestTaskWithUrl(APIBaseURL() + "/info/getInfoDetail.json", DataEngine::GET,
-                                                             pf::Dictionary{{"id", i}}, 30, "JovaResponseParser",
-                                                             pf::Action(), {});
+        ApiServices::currentDataEngine().startRequestTaskWithUrl(APIBaseURL() + "/info/getInfoDetail.json",
+                                                                 DataEngine::GET, pf::Dictionary{{"id", i}}, 30,
+                                                                 "JovaResponseParser", pf::Action(), {});
     static std::atomic<int> finished{0};
     for (int i = 0; i < 16; ++i) {
         pf::DispatchQueue::global().async([i] {

@@ -45,9 +45,10 @@ TEST(AMRPlayer, TwentyFiveFramesFillTenTenAndFiveThenTheQueueStops) {
     auto player = pf::make<AMRPlayer>();
     ASSERT_TRUE(player->initFile(writeClip(dir, "c.amr", clip)));
     std::vector<uint32_t> returned;
-    auto queue = pf::AudioOutputQueue::create(pf::AudioStreamDescription::linearPCM(8000, 1, 16),
-                                              [&](pf::AudioOutputQueue&, pf::AudioQueueBuffer* b) { returned.push_back(b->audioDataByteSize); },
-                                              nullptr, pf::RunLoop::currentShared());
+    auto queue = pf::AudioOutputQueue::create(
+        pf::AudioStreamDescription::linearPCM(8000, 1, 16),
+        [&](pf::AudioOutputQueue&, pf::AudioQueueBuffer* b) { returned.push_back(b->audioDataByteSize); }, nullptr,
+        pf::RunLoop::currentShared());
     std::vector<pf::AudioQueueBuffer*> buffers(4);
     for (auto& b : buffers) queue->allocateBuffer(AMRPlayer::kBufferBytes, &b);
     std::vector<int> frames;
@@ -88,7 +89,7 @@ TEST(AMRPlayer, ACutLastFrameEndsTheClipAndNoMagicPlaysNothing) {
     pftest::ManualClockFixture clock;
     pftest::TempDir dir;
     pf::Data clip = AmrClip::encode(tone(3 * 160));
-    clip.resize(clip.length() - 4);   // the third frame loses its tail
+    clip.resize(clip.length() - 4);  // the third frame loses its tail
     auto player = pf::make<AMRPlayer>();
     ASSERT_TRUE(player->initFile(writeClip(dir, "cut.amr", clip)));
     auto queue = pf::AudioOutputQueue::create(pf::AudioStreamDescription::linearPCM(8000, 1, 16), nullptr, nullptr,
@@ -159,16 +160,15 @@ TEST(AudioPlayerAdaptor, FollowsItsEngineAndPostsAsItself) {
 
 TEST(AudioPlayerAdaptor, AMovieThatEndsStopsTheAdaptor) {
     pftest::ManualClockFixture clock;
-    auto adaptor = AudioPlayerAdaptor::initWithURLString(pf::Url::fileUrl(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::video(0.5))).absoluteString());
+    auto adaptor = AudioPlayerAdaptor::initWithURLString(
+        pf::Url::fileUrl(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::video(0.5))).absoluteString());
     adaptor->start();
     ASSERT_TRUE(adaptor->moviePlayer());
     auto movie = adaptor->moviePlayer();
     ASSERT_TRUE(pftest::runUntil([&] { return movie->loadState() != 0; }));
     EXPECT_EQ(adaptor->state(), StreamingAudioEngine::Playing);
     for (int i = 0; i < 20 && adaptor->moviePlayer(); ++i) {
-        pftest::runUntil([&] {
-            return !adaptor->moviePlayer() || pftest::readyForStep(*movie, 0.1);
-        });
+        pftest::runUntil([&] { return !adaptor->moviePlayer() || pftest::readyForStep(*movie, 0.1); });
         clock.advance(0.1);
     }
     ASSERT_TRUE(pftest::runUntil([&] { return !adaptor->moviePlayer(); }));

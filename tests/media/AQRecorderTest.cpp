@@ -73,12 +73,15 @@ TEST_F(AQRecorderTest, GainDoublesAndSaturatesAndTheLevelFollowsIt) {
     AQRecorder recorder(input);
     ASSERT_TRUE(recorder.startRecording(""));  // no file: frames are only measured
     std::vector<float> posted;
-    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
-        "micVolumn", {}, [&](const pf::Notification& n) {
+    auto token =
+        pf::NotificationCenter::defaultCenter().addObserverForName("micVolumn", {}, [&](const pf::Notification& n) {
             posted.push_back(n.object().floatValue());
             EXPECT_EQ(recorder.currentPower(), posted.back());  // the recorder is not locked meanwhile
         });
-    struct Case { int16_t in; float db; } cases[] = {
+    struct Case {
+        int16_t in;
+        float db;
+    } cases[] = {
         {1000, float(20 * std::log10(2000.0 / 32768))},
         {-16382, float(20 * std::log10(32764.0 / 32768))},
         // Beyond half of full scale the doubled value saturates instead of dropping back.

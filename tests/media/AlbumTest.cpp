@@ -71,9 +71,12 @@ struct AlbumTest : pftest::ScreenTest {
     pf::Ref<GalleryInfoSummary> album(int pictures, const std::string& id = "88") {
         std::string items;
         for (int i = 0; i < pictures; ++i)
-            items += std::string(i ? "," : "") + R"({"url":")" + server().url("/p/" + std::to_string(i) + ".png") + "\"}";
-        auto json = R"({"infoId":")" + id + R"(","infoType":26,"title":"新卡包原画","digest":"十张原画，一起来看看。",)" +
-                    R"("time":)" + std::to_string(pf::Clock::current().now().milliseconds() - 2 * 3600 * 1000) + R"(,"commentCount":3,"praiseCount":0,"forwardCount":2,"gallery":[)" + items + "]}";
+            items +=
+                std::string(i ? "," : "") + R"({"url":")" + server().url("/p/" + std::to_string(i) + ".png") + "\"}";
+        auto json = R"({"infoId":")" + id +
+                    R"(","infoType":26,"title":"新卡包原画","digest":"十张原画，一起来看看。",)" + R"("time":)" +
+                    std::to_string(pf::Clock::current().now().milliseconds() - 2 * 3600 * 1000) +
+                    R"(,"commentCount":3,"praiseCount":0,"forwardCount":2,"gallery":[)" + items + "]}";
         return GalleryInfoSummary::build<GalleryInfoSummary>(*pf::Json::parse(json));
     }
     // Pushed, its pictures still on their way.
@@ -104,7 +107,8 @@ TEST_F(AlbumTest, PictureViewsAreRecycled) {
         int pictures;
         int32_t start;
         std::vector<int64_t> tags;
-    } cases[] = {{0, 0, {}}, {1, 0, {0}}, {2, 0, {0, 1}}, {2, 1, {0, 1}}, {10, 0, {0, 1, 2}}, {10, 9, {7, 8, 9}}, {10, 4, {3, 4, 5}}};
+    } cases[] = {{0, 0, {}},         {1, 0, {0}},        {2, 0, {0, 1}},    {2, 1, {0, 1}},
+                 {10, 0, {0, 1, 2}}, {10, 9, {7, 8, 9}}, {10, 4, {3, 4, 5}}};
     for (const auto& c : cases) {
         auto viewer = open(album(c.pictures), c.start);
         EXPECT_EQ(tags(viewer), c.tags) << c.pictures << " from " << c.start;
@@ -133,16 +137,16 @@ TEST_F(AlbumTest, ThePageFollowsTheScrollOffset) {
 }
 
 TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
-    server().respond("/info/praiseInfo.json",
-                   {.body = R"({"resCode":0,"resReason":"","data":{"praise":{"id":"p1"}}})", .contentType = "application/json",
-                    .delay = 0.2});
+    server().respond("/info/praiseInfo.json", {.body = R"({"resCode":0,"resReason":"","data":{"praise":{"id":"p1"}}})",
+                                               .contentType = "application/json",
+                                               .delay = 0.2});
     auto info = album(3);
     auto viewer = open(info);
     int notices = 0;
     auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
         "Notification_MyPraiseChange", {}, [&](const pf::Notification&) { ++notices; });
     viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);
-    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);   // a second tap while it runs
+    viewer->bottomButtonWithTag(JVAlbumViewController::kPraise);  // a second tap while it runs
     runUntilIdle();
     ASSERT_FALSE(viewer->praiseTask());
     EXPECT_EQ(server().requestsTo("/info/praiseInfo.json").size(), 1u);
@@ -178,7 +182,7 @@ TEST_F(AlbumTest, PraiseSendsOneRequestAtATimeAndFollowsOtherScreens) {
 
 TEST_F(AlbumTest, SavingThePictureOnScreen) {
     auto viewer = open(album(2));
-    viewer->bottomButtonWithTag(JVAlbumViewController::kSave);   // not loaded yet: nothing
+    viewer->bottomButtonWithTag(JVAlbumViewController::kSave);  // not loaded yet: nothing
     EXPECT_FALSE(ZVSimpleHUD::currentHUD() && !ZVSimpleHUD::currentHUD()->isHidden());
     ASSERT_TRUE(picturesLoaded(viewer));
     auto before = pf::PhotoAlbum::imagePaths().size();
@@ -267,7 +271,8 @@ TEST_F(AlbumTest, BarTextsReadOnTheirBars) {
         if (auto l = pf::cast<pf::Label>(v)) hotness = l;
     auto intro = viewer->introBar();
     check({label("hotness", hotness), label("index", intro->labelIndex()), label("slash", intro->labelSlash()),
-           label("total", intro->labelTotal()), label("title", intro->labelTitle()), label("introduction", intro->labelIntro())});
+           label("total", intro->labelTotal()), label("title", intro->labelTitle()),
+           label("introduction", intro->labelIntro())});
 
     viewer->introBarClicked();
     ui().advance(0.3);
@@ -275,7 +280,8 @@ TEST_F(AlbumTest, BarTextsReadOnTheirBars) {
     for (const auto& v : viewer->detailBar()->subviews())
         if (auto t = pf::cast<pf::TextView>(v)) text = t;
     ASSERT_TRUE(text);
-    check({label("detail title", pf::cast<pf::Label>(viewer->detailBar()->viewWithTag(JVAlbumViewController::kDetailTitleTag))),
+    check({label("detail title",
+                 pf::cast<pf::Label>(viewer->detailBar()->viewWithTag(JVAlbumViewController::kDetailTitleTag))),
            Row{"detail text", text, text->textColor(), text->bounds()}});
 }
 
@@ -294,8 +300,8 @@ TEST_F(AlbumTest, ListStripsAndThumbnailsOpenTheViewer) {
     EXPECT_EQ(first->labelHotness()->text(), "5");
     EXPECT_EQ(first->labelCount()->text(), "3");
     EXPECT_FLOAT_EQ(first->labelCount()->frame().maxX(), 310);
-    pftest::runUntilIdle();   // the thumbnails arrive
-    ui().advance(0.3);                                            // and fade in
+    pftest::runUntilIdle();  // the thumbnails arrive
+    ui().advance(0.3);       // and fade in
     ui().writePNG(screenPNG("JVTable_Album", "list"));
 
     // A refill drops the strip of the album shown before.
@@ -340,7 +346,7 @@ TEST_F(AlbumTest, ShareHandsTheBoardTheWholeAlbum) {
     author->setUserId("10007");
     author->setNickname("星港资讯官");
     info->setUser(author);
-    auto viewer = open(info);   // its pictures still on their way
+    auto viewer = open(info);  // its pictures still on their way
     for (bool pageLoaded : {false, true}) {
         SCOPED_TRACE(pageLoaded ? "after the page loaded" : "before the page loaded");
         if (pageLoaded) ASSERT_TRUE(picturesLoaded(viewer));

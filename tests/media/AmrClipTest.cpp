@@ -68,14 +68,19 @@ TEST(AmrClip, PayloadLengthsFollowTheFrameTypeTable) {
 
 TEST(AmrClip, DamagedClipsFailCleanly) {
     pf::Data full = AmrClip::encode(tone(0.1, 440, 6000));  // 5 frames
-    struct Case { const char* name; pf::Data clip; int code; } cases[] = {
+    struct Case {
+        const char* name;
+        pf::Data clip;
+        int code;
+    } cases[] = {
         {"empty", pf::Data(), AmrClip::BadMagic},
         {"short magic", pf::Data::fromString("#!AMR"), AmrClip::BadMagic},
         {"wideband magic", pf::Data::fromString("#!AMR-WB\n"), AmrClip::BadMagic},
         {"garbage", pf::Data::fromString("RIFF....WAVEfmt "), AmrClip::BadMagic},
         {"cut in the last frame", full.subdata(0, full.length() - 1), AmrClip::TruncatedFrame},
         {"header byte alone", clipOf({0x04}), AmrClip::TruncatedFrame},
-        {"12.2 frame with 4.75 payload", clipOf({0x3C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), AmrClip::TruncatedFrame},
+        {"12.2 frame with 4.75 payload", clipOf({0x3C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+         AmrClip::TruncatedFrame},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +105,8 @@ TEST(AmrClip, AHugeClipFailsBeforeAnythingIsDecoded) {
     EXPECT_FALSE(AmrClip::frameCount(huge).has_value());
 
     pftest::TempDir dir;
-    std::ofstream(dir.file("huge.amr"), std::ios::binary).write(reinterpret_cast<const char*>(huge.bytes()), long(huge.length()));
+    std::ofstream(dir.file("huge.amr"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(huge.bytes()), long(huge.length()));
     EXPECT_FALSE(AmrClip::decodeFile(dir.file("huge.amr"), &error).has_value());
     EXPECT_TRUE(error.is(AmrClip::kErrorDomain, AmrClip::TooLong));
 
@@ -119,7 +125,8 @@ TEST(AmrClip, DecodesFilesAndReportsMissingOnes) {
     EXPECT_TRUE(error.is(AmrClip::kErrorDomain, AmrClip::Unreadable));
 
     pf::Data clip = AmrClip::encode(tone(0.2, 500, 5000));
-    std::ofstream(dir.file("a.amr"), std::ios::binary).write(reinterpret_cast<const char*>(clip.bytes()), long(clip.length()));
+    std::ofstream(dir.file("a.amr"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(clip.bytes()), long(clip.length()));
     auto pcm = AmrClip::decodeFile(dir.file("a.amr"), &error);
     ASSERT_TRUE(pcm.has_value());
     EXPECT_EQ(pcm->size(), 1600u);

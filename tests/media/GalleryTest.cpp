@@ -65,7 +65,8 @@ struct GalleryTest : ::testing::Test {
         ui.window().setRootViewController(host);
         ui.window().makeKeyAndVisible();
         for (int i = 0; i < 5; ++i) {
-            server.respond("/t/" + std::to_string(i) + ".png", {.body = png(300, 200, 40 * i, 120, 200), .contentType = "image/png"});
+            server.respond("/t/" + std::to_string(i) + ".png",
+                           {.body = png(300, 200, 40 * i, 120, 200), .contentType = "image/png"});
             server.respond("/f/" + std::to_string(i) + ".png", {.body = png(600, 400), .contentType = "image/png"});
             pictures->items.push_back({server.url("/t/" + std::to_string(i) + ".png"),
                                        server.url("/f/" + std::to_string(i) + ".png"), std::nullopt, std::nullopt});
@@ -204,14 +205,15 @@ TEST_F(GalleryTest, SavingShowsProgressThenSuccessAndTellsTheDelegate) {
     auto gallery = open(1);
     ASSERT_TRUE(loaded(gallery));
     auto before = pf::PhotoAlbum::imagePaths().size();
-    pf::FileManager::remove(ZVSandbox::tmpPath() + *Additions::MD5(pictures->items[1].full));   // a fresh download
+    pf::FileManager::remove(ZVSandbox::tmpPath() + *Additions::MD5(pictures->items[1].full));  // a fresh download
     server.respond("/f/1.png", {.body = png(600, 400), .contentType = "image/png", .delay = 0.5});
     gallery->download();
     ui.advance(0.1);
     EXPECT_TRUE(hudShows("图片保存中...")) << ::testing::PrintToString(hudTexts());
-    ui.advance(ProgressOverlay::kFadeDuration);   // the box as it stays, not halfway faded in
+    ui.advance(ProgressOverlay::kFadeDuration);  // the box as it stays, not halfway faded in
     pftest::writeScreenPNG(screenPNG("saving"));
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0))
+    ASSERT_TRUE(
+        pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0))
         << ::testing::PrintToString(hudTexts());
     EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before + 1);
     ASSERT_EQ(saved->urls.size(), 1u);
@@ -295,13 +297,14 @@ TEST_F(GalleryTest, ClosingTheSaveHudCancelsTheSave) {
     ASSERT_TRUE(gallery->saveDownload());
     ASSERT_TRUE(ui.tap(hud->button()));
     EXPECT_FALSE(gallery->saveDownload());
-    pftest::runUntilIdle();   // nothing is in flight any more: the answer goes nowhere
+    pftest::runUntilIdle();  // nothing is in flight any more: the answer goes nowhere
     EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before);
     EXPECT_TRUE(saved->urls.empty());
     EXPECT_FALSE(hudShows("图片保存成功"));
     // Saving again works.
     gallery->download();
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0));
+    ASSERT_TRUE(
+        pf::RunLoop::main().runUntil([&] { return !gallery->saveDownload() && hudShows("图片保存成功"); }, 10.0));
     EXPECT_EQ(pf::PhotoAlbum::imagePaths().size(), before + 1);
 }
 

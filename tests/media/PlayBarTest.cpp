@@ -75,7 +75,8 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-    server.respond("/radio.mp3", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
+    server.respond("/radio.mp3",
+                   {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
     auto player = SoundPlayerManager::sharedInstance();
     ScreenServices::Replacement playing({.soundPlayer = player});
     auto screen = pf::make<ContentScreen>();
@@ -92,14 +93,17 @@ TEST(JVPlayBar, InAContentScreenItShowsWhatThePlayerPlays) {
     auto showBar = [&] {
         auto icon = screen->playButton();
         ASSERT_TRUE(icon);
-        if (screen->playBar()->contentBar()->frame().origin.y < 0) { ASSERT_TRUE(ui.tap(icon)); }
+        if (screen->playBar()->contentBar()->frame().origin.y < 0) {
+            ASSERT_TRUE(ui.tap(icon));
+        }
         ui.advance(0.2);
         ASSERT_EQ(screen->playBar()->contentBar()->frame().origin.y, 0);
     };
     auto shown = [&](const pf::Ref<pf::View>& v) { return ui.isVisible(v); };
 
     player->setPlayerSource("云中漫步");
-    auto clip = SoundIdentifier::identifierWithInfoId("info-7", pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
+    auto clip =
+        SoundIdentifier::identifierWithInfoId("info-7", pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0)));
     clip->setIsLoacalFile(true);
     player->startPlaySoundWithIdentifier(clip, SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);

@@ -58,11 +58,11 @@ protected:
     pf::NavigationController& nav() { return navigation(); }
 
     pf::Ref<JVPlayerViewController> open(const std::string& path) {
-        auto screen = std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
+        auto screen =
+            std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
         EXPECT_TRUE(screen);
-        screen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(server().url(path))},
-                                                    {"user", pf::Value(author)},
-                                                    {"resId", pf::Value("res-9")}});
+        screen->applyRouteParameters(pf::Dictionary{
+            {"videoUrl", pf::Value(server().url(path))}, {"user", pf::Value(author)}, {"resId", pf::Value("res-9")}});
         nav().presentViewController(screen, true);
         ui().advance(0.5);
         return screen;
@@ -112,7 +112,10 @@ TEST_F(PlayerScreenTest, LoadsPlaysToTheEndAndRecordsItsStatistics) {
     play(screen, 0.5);
     writeScreenshot(screenPNG("playing"));
     play(screen, 1.0);
-    ASSERT_TRUE(pftest::runUntil([&] { ui().advance(0.05); return dismissed(screen); }));
+    ASSERT_TRUE(pftest::runUntil([&] {
+        ui().advance(0.05);
+        return dismissed(screen);
+    }));
     EXPECT_FALSE(pf::Application::sharedApplication().isStatusBarHidden());
     const std::string url = server().url("/clip.3gp");
     ASSERT_EQ(statLines().size(), 2u);
@@ -126,7 +129,8 @@ TEST_F(PlayerScreenTest, OnlyNetworkAddressesReachTheMoviePlayer) {
                                        std::string("data:video/3gpp;base64,AAAA"), std::string("javascript:alert(1)"),
                                        std::string("rtsp://live.example/stream")}) {
         SCOPED_TRACE(address);
-        auto screen = std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
+        auto screen =
+            std::dynamic_pointer_cast<JVPlayerViewController>(pf::ClassRegistry::create("JVPlayerViewController"));
         ASSERT_TRUE(screen);
         screen->applyRouteParameters(pf::Dictionary{{"videoUrl", pf::Value(address)}, {"resId", pf::Value("res-9")}});
         nav().presentViewController(screen, false);
@@ -155,8 +159,11 @@ TEST_F(PlayerScreenTest, OpeningPausesTheAudioPlayer) {
 TEST_F(PlayerScreenTest, PlayableAgainAfterAStallRestartsTheViewingTimeButLogsLoadedOnce) {
     // The stream stops after its first part for a while (real time), then goes on.
     const std::string longer = pftest::MediaFiles::read(pftest::MediaFiles::video(5.0)).toString();
-    server().respond("/stall.3gp", {.status = 200, .body = longer, .contentType = "video/3gpp",
-                                  .stallAfter = int64_t(longer.size() / 4), .stallSeconds = 1.0});
+    server().respond("/stall.3gp", {.status = 200,
+                                    .body = longer,
+                                    .contentType = "video/3gpp",
+                                    .stallAfter = int64_t(longer.size() / 4),
+                                    .stallSeconds = 1.0});
     auto screen = open("/stall.3gp");
     waitUntilPlaying(screen);
     auto player = screen->moviePlayer();
@@ -305,8 +312,9 @@ TEST_F(PlayerScreenTest, PlaysALiveBroadcastsStream) {
     server().respond("/live/live.m3u8", {.status = 200, .body = text, .contentType = "application/vnd.apple.mpegurl"});
     for (size_t at = 0; (at = text.find("segment", at)) != std::string::npos;) {
         const std::string name = text.substr(at, text.find('\n', at) - at);
-        server().respond("/live/" + name, {.status = 200, .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
-                                         .contentType = "video/mp2t"});
+        server().respond("/live/" + name, {.status = 200,
+                                           .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
+                                           .contentType = "video/mp2t"});
         at += name.size();
     }
     auto screen = open("/live/live.m3u8");
@@ -315,7 +323,10 @@ TEST_F(PlayerScreenTest, PlaysALiveBroadcastsStream) {
     play(screen, 0.5, 2.0);
     writeScreenshot(screenPNG("live"));
     play(screen, 2.0, 0.5);
-    ASSERT_TRUE(pftest::runUntil([&] { ui().advance(0.05); return dismissed(screen); }));
+    ASSERT_TRUE(pftest::runUntil([&] {
+        ui().advance(0.05);
+        return dismissed(screen);
+    }));
     ASSERT_FALSE(statLines().empty());
     EXPECT_EQ(statLines()[0], "VideoLoaded: " + kValues + server().url("/live/live.m3u8"));
 }

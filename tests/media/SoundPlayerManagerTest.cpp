@@ -30,9 +30,8 @@ protected:
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
-            kKeyOfPlayStateChangeNotification, {}, [this](const pf::Notification& n) {
-                notices.push_back(n.object().stringValue());
-            });
+            kKeyOfPlayStateChangeNotification, {},
+            [this](const pf::Notification& n) { notices.push_back(n.object().stringValue()); });
     }
     void TearDown() override {
         player->stopPlay();
@@ -85,7 +84,7 @@ TEST_F(PlayerTest, EngineStatesBecomePlayerStatesIdleTimerAndNotices) {
         EXPECT_EQ(idleTimerOff(), s.idleTimerOff);
         ASSERT_FALSE(notices.empty());
     }
-    EXPECT_EQ(player->playerSource(), "");   // the empty text, not nothing
+    EXPECT_EQ(player->playerSource(), "");  // the empty text, not nothing
     EXPECT_EQ(player->getPlayingUrl(), "");
     EXPECT_FALSE(player->identifier());
 }
@@ -198,8 +197,10 @@ TEST_F(PlayerTest, SameSoundByUrlAndInfoOrElseByClipBytes) {
 }
 
 TEST_F(PlayerTest, AudioAndRadioReplaceEachOther) {
-    server.respond("/radio.mp3", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
-    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0))), SoundPlayerManager::Audio);
+    server.respond("/radio.mp3",
+                   {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString()});
+    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(3.0))),
+                                         SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
     auto engine = player->audioPlayer();
 
@@ -228,7 +229,8 @@ TEST_F(PlayerTest, AudioAndRadioReplaceEachOther) {
                                          SoundPlayerManager::Radio);
     EXPECT_EQ(player->playerTitle(), "旧标题");
     waitFor(SoundPlayerManager::Playing);
-    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(2.0))), SoundPlayerManager::Audio);
+    player->startPlaySoundWithIdentifier(local(pftest::MediaFiles::asOwnClip(pftest::MediaFiles::mp3(2.0))),
+                                         SoundPlayerManager::Audio);
     EXPECT_FALSE(player->radioPlayer());
     EXPECT_EQ(player->getPlayType(), SoundPlayerManager::Audio);
     waitFor(SoundPlayerManager::Playing);
@@ -241,9 +243,9 @@ TEST_F(PlayerTest, PostMediaPlaysOnlyFromTheNetwork) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Addresses that come with a post or a message: as audio and as radio, none of them plays,
     // not even the application's own clip named by a post.
-    for (const std::string& address : {std::string("file:///etc/passwd"), std::string("/etc/passwd"), std::string("/dev/zero"),
-                                       fifo, own, std::string("data:audio/mpeg;base64,SUQz"),
-                                       std::string("javascript:alert(1)")}) {
+    for (const std::string& address :
+         {std::string("file:///etc/passwd"), std::string("/etc/passwd"), std::string("/dev/zero"), fifo, own,
+          std::string("data:audio/mpeg;base64,SUQz"), std::string("javascript:alert(1)")}) {
         SCOPED_TRACE(address);
         for (int32_t type : {int32_t(SoundPlayerManager::Audio), int32_t(SoundPlayerManager::Radio)}) {
             player->startPlaySoundWithIdentifier(SoundIdentifier::identifierWithInfoId("post", address), type);

@@ -51,8 +51,9 @@ struct EngineRun {
         engine = StreamingAudioEngine::initWithURLString(url);
         engine->setDelegate(delegate);
         token = pf::NotificationCenter::defaultCenter().addObserverForName(
-            kStreamStatusChangedNotification, pf::Value(engine),
-            [this](const pf::Notification& n) { states.push_back(int32_t(n.userInfo()[kStreamStatusStateKey].intValue())); });
+            kStreamStatusChangedNotification, pf::Value(engine), [this](const pf::Notification& n) {
+                states.push_back(int32_t(n.userInfo()[kStreamStatusStateKey].intValue()));
+            });
     }
     // Until the engine's thread waits for time to pass, with every notification delivered.
     void settle() {
@@ -79,10 +80,12 @@ struct EngineRun {
 
 size_t packetsIn(const std::string& path) {
     size_t packets = 0;
-    auto parser = pf::AudioFileStream::open(nullptr,
-                                            [&](pf::AudioFileStream&, const uint8_t*, uint32_t, uint32_t n,
-                                                const pf::AudioStreamPacketDescription*) { packets += n; },
-                                            pf::AudioFileType::MP3);
+    auto parser = pf::AudioFileStream::open(
+        nullptr,
+        [&](pf::AudioFileStream&, const uint8_t*, uint32_t, uint32_t n, const pf::AudioStreamPacketDescription*) {
+            packets += n;
+        },
+        pf::AudioFileType::MP3);
     pf::Data d = pftest::MediaFiles::read(path);
     parser->parseBytes(d.bytes(), d.length());
     parser->finish();
@@ -94,7 +97,8 @@ protected:
     void SetUp() override { pf::HttpConfiguration::setExtraCaFile(server.caFile()); }
     void TearDown() override { pf::AudioOutputQueue::setCapturesPlayedAudio(false); }
     std::string serve(const std::string& path, const std::string& file) {
-        server.respond(path, {.status = 200, .body = pftest::MediaFiles::read(file).toString(), .contentType = "audio/mpeg"});
+        server.respond(path,
+                       {.status = 200, .body = pftest::MediaFiles::read(file).toString(), .contentType = "audio/mpeg"});
         return server.url(path);
     }
     pftest::ManualClockFixture clock;
@@ -153,9 +157,11 @@ TEST_F(EngineTest, NoAudioIsCode7AndTheDelegateHearsMinusOne) {
     std::fclose(f);
     server.respond("/empty.mp3", {.status = 200, .body = ""});
     server.respond("/gone.mp3", {.status = 404, .body = "<html>not here</html>", .contentType = "text/html"});
-    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https, pftest::TestCertificates::generate("stranger CA"));
+    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https,
+                                    pftest::TestCertificates::generate("stranger CA"));
     stranger.respond("/tone.mp3", {.status = 200, .body = "never"});
-    for (const std::string& url : {empty, server.url("/empty.mp3"), server.url("/gone.mp3"), stranger.url("/tone.mp3")}) {
+    for (const std::string& url :
+         {empty, server.url("/empty.mp3"), server.url("/gone.mp3"), stranger.url("/tone.mp3")}) {
         SCOPED_TRACE(url);
         EngineRun run(url);
         run.engine->start();
@@ -208,7 +214,7 @@ TEST_F(EngineTest, PauseHoldsTimeAndStartResumes) {
     EXPECT_TRUE(run.engine->isPaused());
     run.step(clock, 1.0);
     EXPECT_NEAR(run.engine->progress(), 0.5, 1e-9);
-    run.engine->pause();   // pausing a paused engine resumes it, as start does
+    run.engine->pause();  // pausing a paused engine resumes it, as start does
     EXPECT_TRUE(run.engine->isPlaying());
     run.engine->pause();
     run.engine->start();
@@ -217,7 +223,7 @@ TEST_F(EngineTest, PauseHoldsTimeAndStartResumes) {
     EXPECT_NEAR(run.engine->progress(), 0.8, 1e-9);
     run.engine->stop();
     EXPECT_TRUE(run.engine->isIdle());
-    run.engine->pause();   // nothing to pause
+    run.engine->pause();  // nothing to pause
     EXPECT_TRUE(run.engine->isIdle());
     pftest::drainRunLoop();
     EXPECT_EQ(run.states, (std::vector<int32_t>{1, 2, 4, 5, 9, 5, 9, 5, 8, 0}));
@@ -283,11 +289,12 @@ TEST_F(EngineTest, MalformedAmrFramesAreSkippedSafely) {
     // Frame headers announcing long frames at the very end, no-data frames, and noise.
     std::string clip = AmrClip::kMagic;
     for (int i = 0; i < 300; ++i) clip.push_back(char((i * 37) & 0xFF));
-    clip += std::string(1, char(0x3C));   // MR122 header with its 31 bytes missing
+    clip += std::string(1, char(0x3C));  // MR122 header with its 31 bytes missing
     server.respond("/broken.amr", {.status = 200, .body = clip});
     EngineRun run(server.url("/broken.amr"));
     run.engine->start();
-    ASSERT_TRUE(pftest::runUntil([&] { return run.engine->settled() && run.engine->state() != 1 && run.engine->state() != 2; }));
+    ASSERT_TRUE(pftest::runUntil(
+        [&] { return run.engine->settled() && run.engine->state() != 1 && run.engine->state() != 2; }));
     run.playToTheEnd(clock);
     EXPECT_TRUE(run.engine->isIdle());
 }
@@ -298,7 +305,7 @@ TEST_F(EngineTest, SeekingAsksForTheRestOfTheFileFromItsNewPlace) {
     EngineRun run(serve("/long.mp3", mp3));
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Playing);
-    for (int i = 0; i < 10; ++i) run.step(clock, 0.1);   // enough packets to know the bit rate
+    for (int i = 0; i < 10; ++i) run.step(clock, 0.1);  // enough packets to know the bit rate
     ASSERT_GT(run.engine->duration(), 5.0);
     run.engine->seekToTime(3.0);
     // The engine's thread takes the request once it is back in its loop, which needs a buffer.
@@ -317,8 +324,9 @@ TEST_F(EngineTest, SeekingAsksForTheRestOfTheFileFromItsNewPlace) {
 
 TEST_F(EngineTest, ASeekWithoutADurationDoesNothing) {
     // Chunked: no length is known, so there is nowhere to seek to.
-    server.respond("/live.mp3", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString(),
-                                 .chunked = true});
+    server.respond(
+        "/live.mp3",
+        {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::mp3(3.0)).toString(), .chunked = true});
     EngineRun run(server.url("/live.mp3"));
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Playing);
@@ -346,7 +354,7 @@ TEST_F(EngineTest, StopReturnsInTimeWhenTheDeviceKeepsItsBuffers) {
     run.engine->start();
     run.waitFor(StreamingAudioEngine::Playing);
     run.engine->audioQueue()->setWithholdsBuffers(true);
-    run.step(clock, 2.0);   // everything queued has "played", nothing came back
+    run.step(clock, 2.0);  // everything queued has "played", nothing came back
     const auto before = std::chrono::steady_clock::now();
     run.engine->stop();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
@@ -373,7 +381,7 @@ TEST_F(EngineTest, OnlyNetworkAddressesAndTheApplicationsOwnClipsPlay) {
     std::filesystem::remove(link);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink("/etc/passwd", link);
-    const std::string outside = pftest::MediaFiles::mp3(0.5);   // a real sound, but not the application's
+    const std::string outside = pftest::MediaFiles::mp3(0.5);  // a real sound, but not the application's
     const struct {
         const char* what;
         std::string address;

@@ -170,7 +170,8 @@ TEST_F(ViewersEndToEnd, APostPictureGoesViewerFullSizeGalleryAndSave) {
     viewer->bigButton()->sendActionsForControlEvents(pf::Control::TouchUpInside);
     ui().advance(JVFullscreenImageViewer::kFadeDuration + 0.1);
     EXPECT_EQ(router->classes(), std::vector<std::string>{"ZVGalleryViewController"});
-    auto presented = screen->presentedViewController() ? screen->presentedViewController() : navigation().presentedViewController();
+    auto presented =
+        screen->presentedViewController() ? screen->presentedViewController() : navigation().presentedViewController();
     auto gallery = std::dynamic_pointer_cast<ZVGalleryViewController>(presented);
     ASSERT_TRUE(gallery);
     ui().layout();

@@ -20,7 +20,9 @@ protected:
         if (pf::FileManager::exists(folder)) pf::FileManager::remove(folder);
     }
     static std::string file() { return pf::joinPath(AppSetting::appInfoPath(), AppSetting::kFileName); }
-    static void store(const char* plistJson) { ASSERT_TRUE(pf::PropertyList::writeFile(json(plistJson), file(), pf::PropertyList::Format::Xml)); }
+    static void store(const char* plistJson) {
+        ASSERT_TRUE(pf::PropertyList::writeFile(json(plistJson), file(), pf::PropertyList::Format::Xml));
+    }
 };
 
 }  // namespace
@@ -99,18 +101,24 @@ TEST_F(AppSettingTest, UnreadableFileGivesNoSettingsAndAFileInTheWayIsReplaced) 
 }
 
 TEST(LocalModels, ImageModelKeepsItsFilterNumber) {
-    const struct { const char* reply; int32_t filter; } cases[] = {
-        {R"({"filtertype":5})", 5}, {R"({"filtertype":1})", 1}, {R"({"filtertype":0})", 0},
+    const struct {
+        const char* reply;
+        int32_t filter;
+    } cases[] = {
+        {R"({"filtertype":5})", 5},   {R"({"filtertype":1})", 1},     {R"({"filtertype":0})", 0},
         {R"({"filtertype":"3"})", 3}, {R"({"filtertype":"yes"})", 0}, {R"({})", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ImageModel::imageModelWithDictionary(json(c.reply))->filtertype(), c.filter) << c.reply;
-    auto m = ImageModel::imageModelWithDictionary(json(R"({"editeImage":"e","editeFilterImage":"f","originalImage":"o"})"));
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageModel::imageModelWithDictionary(json(c.reply))->filtertype(), c.filter) << c.reply;
+    auto m =
+        ImageModel::imageModelWithDictionary(json(R"({"editeImage":"e","editeFilterImage":"f","originalImage":"o"})"));
     EXPECT_EQ(m->editeFilterImage(), "f");
     EXPECT_EQ(ImageModel::imageModelWithDictionary(pf::Value()), nullptr);
 }
 
 TEST(LocalModels, SearchResultsListNoneWhenNothingBuilt) {
-    const char* empties[] = {R"({"total":"7"})", R"({"total":7,"list":[]})", R"({"total":7,"list":[1,{"infoType":13}]})"};
+    const char* empties[] = {R"({"total":"7"})", R"({"total":7,"list":[]})",
+                             R"({"total":7,"list":[1,{"infoType":13}]})"};
     for (const char* reply : empties) {
         auto infos = InfoSearchResult::resultWithDictionary(json(reply));
         EXPECT_EQ(infos->totalCount(), 7) << reply;
@@ -121,7 +129,8 @@ TEST(LocalModels, SearchResultsListNoneWhenNothingBuilt) {
             EXPECT_EQ(users->users(), nullptr) << reply;
         }
     }
-    auto infos = InfoSearchResult::resultWithDictionary(json(R"({"list":[{"infoType":21},{"infoType":3},{"infoType":10}]})"));
+    auto infos =
+        InfoSearchResult::resultWithDictionary(json(R"({"list":[{"infoType":21},{"infoType":3},{"infoType":10}]})"));
     ASSERT_EQ(infos->infos()->size(), 2u);
     EXPECT_EQ(infos->infos()->at(1)->className(), "DiscussInfoSummary");
     auto users = UserSearchResult::resultWithDictionary(json(R"({"list":[{"userId":"a"},"x"]})"));

@@ -33,7 +33,7 @@ TEST_F(BettingModelTest, MatchReadsOptionsRecordsInfosAndSeconds) {
     EXPECT_EQ(m->minPoints(), 10);
     EXPECT_TRUE(m->sharePoints());
     ASSERT_EQ(m->infos()->size(), 1u);
-    EXPECT_FLOAT_EQ(m->infos()->front()->height(), 14290);   // timeline heights
+    EXPECT_FLOAT_EQ(m->infos()->front()->height(), 14290);  // timeline heights
     EXPECT_EQ(m->betRecords()->front()->betPoints(), 25);
 }
 
@@ -51,8 +51,11 @@ TEST_F(BettingModelTest, MatchListsAreNeverNone) {
 }
 
 TEST_F(BettingModelTest, InfoIdsSplitAtEveryComma) {
-    const struct { const char* value; std::vector<std::string> ids; } cases[] = {
-        {R"("a,b")", {"a", "b"}}, {R"("")", {""}}, {R"("a,,b")", {"a", "", "b"}}, {R"("a,")", {"a", ""}},
+    const struct {
+        const char* value;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {R"("a,b")", {"a", "b"}},    {R"("")", {""}}, {R"("a,,b")", {"a", "", "b"}}, {R"("a,")", {"a", ""}},
         {R"("single")", {"single"}},
     };
     for (const auto& c : cases) {
@@ -65,8 +68,12 @@ TEST_F(BettingModelTest, InfoIdsSplitAtEveryComma) {
 }
 
 TEST_F(BettingModelTest, ActiveBetItemCountsFromOne) {
-    auto m = BetMatch::matchWithDictionary(json(R"({"guessingItemList":[{"itemId":"a"},{"itemId":"b"},{"itemId":"c"}]})"));
-    const struct { int32_t index; const char* item; } cases[] = {
+    auto m =
+        BetMatch::matchWithDictionary(json(R"({"guessingItemList":[{"itemId":"a"},{"itemId":"b"},{"itemId":"c"}]})"));
+    const struct {
+        int32_t index;
+        const char* item;
+    } cases[] = {
         {0, nullptr}, {1, "a"}, {3, "c"}, {4, nullptr}, {-1, nullptr}, {INT32_MIN, nullptr},
     };
     for (const auto& c : cases) {
@@ -90,7 +97,10 @@ TEST(BettingModels, SmallModelsReadTheirKeys) {
     EXPECT_EQ(bet->voteTime(), 1700000000);
     EXPECT_EQ(Bet::betWithDictionary(json(R"({"date":999})"))->voteTime(), 0);
 
-    const struct { int attr; bool vip; } vips[] = {{6, true}, {5, false}, {7, false}};
+    const struct {
+        int attr;
+        bool vip;
+    } vips[] = {{6, true}, {5, false}, {7, false}};
     for (const auto& c : vips) {
         pf::Dictionary d;
         d.set("userAttr", c.attr);

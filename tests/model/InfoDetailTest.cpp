@@ -31,11 +31,28 @@ pf::Ref<T> block(const char* reply) {
 }  // namespace
 
 TEST_F(InfoDetailTest, BlockFactoryChoosesTheKindByResType) {
-    const struct { int type; const char* kind; } cases[] = {
-        {10, "DiscussInfoBlock"}, {20, "TextInfoBlock"}, {21, "ImageInfoBlock"}, {22, "AudioInfoBlock"},
-        {23, "RadioInfoBlock"}, {24, "VideoInfoBlock"}, {25, "LiveInfoBlock"}, {26, "GalleryInfoBlock"},
-        {27, "SpecialInfoBlock"}, {28, "VoteInfoBlock"}, {29, "PKInfoBlock"}, {41, "BetsInfoBlock"},
-        {100, "ToolInfoBlock"}, {101, "GameInfoBlock"}, {0, "none"}, {30, "none"}, {40, "none"}, {99, "none"},
+    const struct {
+        int type;
+        const char* kind;
+    } cases[] = {
+        {10, "DiscussInfoBlock"},
+        {20, "TextInfoBlock"},
+        {21, "ImageInfoBlock"},
+        {22, "AudioInfoBlock"},
+        {23, "RadioInfoBlock"},
+        {24, "VideoInfoBlock"},
+        {25, "LiveInfoBlock"},
+        {26, "GalleryInfoBlock"},
+        {27, "SpecialInfoBlock"},
+        {28, "VoteInfoBlock"},
+        {29, "PKInfoBlock"},
+        {41, "BetsInfoBlock"},
+        {100, "ToolInfoBlock"},
+        {101, "GameInfoBlock"},
+        {0, "none"},
+        {30, "none"},
+        {40, "none"},
+        {99, "none"},
     };
     for (const auto& c : cases) {
         pf::Dictionary d;
@@ -57,7 +74,8 @@ TEST_F(InfoDetailTest, EveryBlockMeasuresItsTextAtTheContentSize) {
     EXPECT_EQ(calls[0].text, "para");
     EXPECT_TRUE(calls[0].rich);
     // A discussion block shows (and so measures) its "discuss" text.
-    auto discuss = block<DiscussInfoBlock>(R"({"resType":10,"text":"ignored","discuss":"shown","images":[{"url":"u"}]})");
+    auto discuss =
+        block<DiscussInfoBlock>(R"({"resType":10,"text":"ignored","discuss":"shown","images":[{"url":"u"}]})");
     EXPECT_EQ(discuss->text(), "shown");
     EXPECT_EQ(measurer->calls().back().text, "shown");
     EXPECT_EQ(discuss->imageItems()->size(), 1u);
@@ -65,13 +83,21 @@ TEST_F(InfoDetailTest, EveryBlockMeasuresItsTextAtTheContentSize) {
 }
 
 TEST_F(InfoDetailTest, TitlesAndImageDefaults) {
-    const struct { const char* hierarchy; bool title; } titles[] = {{"1", true}, {"3", true}, {"0", false}, {"-1", false}, {"null", false}, {"\"2\"", true}};
+    const struct {
+        const char* hierarchy;
+        bool title;
+    } titles[] = {{"1", true}, {"3", true}, {"0", false}, {"-1", false}, {"null", false}, {"\"2\"", true}};
     for (const auto& c : titles) {
         std::string reply = std::string(R"({"resType":20,"hierarchy":)") + c.hierarchy + "}";
         EXPECT_EQ(block<TextInfoBlock>(reply.c_str())->isTitle(), c.title) << c.hierarchy;
     }
-    const struct { const char* image; float width, height; } images[] = {
-        {"{}", 320, 190}, {R"({"width":0,"height":100})", 320, 100}, {R"({"width":"640","height":0})", 640, 190},
+    const struct {
+        const char* image;
+        float width, height;
+    } images[] = {
+        {"{}", 320, 190},
+        {R"({"width":0,"height":100})", 320, 100},
+        {R"({"width":"640","height":0})", 640, 190},
         {R"({"width":12.5,"height":7})", 12.5f, 7},
     };
     for (const auto& c : images) {
@@ -94,7 +120,8 @@ TEST_F(InfoDetailTest, NestedObjectsAndReplacedIds) {
     EXPECT_EQ(vote->voteItems()->size(), 1u);
     EXPECT_EQ(block<VoteInfoBlock>(R"({"resType":28,"resId":"outer"})")->resId(), "");
 
-    auto video = block<VideoInfoBlock>(R"({"resType":24,"video":{"mediaTitle":"t","mediaUrl":"m","duration":4294967295}})");
+    auto video =
+        block<VideoInfoBlock>(R"({"resType":24,"video":{"mediaTitle":"t","mediaUrl":"m","duration":4294967295}})");
     EXPECT_EQ(video->videoTitle(), "t");
     EXPECT_EQ(video->videoDuration(), 4294967295u);
 
@@ -117,7 +144,8 @@ TEST_F(InfoDetailTest, NestedObjectsAndReplacedIds) {
     auto bets = block<BetsInfoBlock>(R"({"resType":41})");
     ASSERT_TRUE(bets->betMatches());
     EXPECT_TRUE(bets->betMatches()->empty());
-    auto withBets = block<BetsInfoBlock>(R"({"resType":41,"guessSet":[{"guessingId":"g","teamA":"A","teamB":"B","gameName":"N"}]})");
+    auto withBets = block<BetsInfoBlock>(
+        R"({"resType":41,"guessSet":[{"guessingId":"g","teamA":"A","teamB":"B","gameName":"N"}]})");
     EXPECT_EQ(withBets->betMatches()->front()->matchId(), "g");
     EXPECT_EQ(block<ToolInfoBlock>(R"({"resType":100,"tool":{"toolId":"t"}})")->tool()->toolId(), "t");
 }
@@ -125,10 +153,11 @@ TEST_F(InfoDetailTest, NestedObjectsAndReplacedIds) {
 TEST_F(InfoDetailTest, GameIsInstalledOnlyWithASchemeTheSystemOpens) {
     auto game = [](const char* scheme) {
         std::string reply = std::string(R"({"resType":101,"mobileGame":{"name":"G","size":5000000000,"rating":"4",
-            "updateTime":12,"id":"g1","scheme":")") + scheme + "\"}}";
+            "updateTime":12,"id":"g1","scheme":")") +
+                            scheme + "\"}}";
         return block<GameInfoBlock>(reply.c_str());
     };
-    EXPECT_FALSE(game("mygame")->isInstalled());   // no scheme query on this platform
+    EXPECT_FALSE(game("mygame")->isInstalled());  // no scheme query on this platform
     std::vector<std::string> asked;
     GameInfoBlock::setSchemeQuery([&](const std::string& url) {
         asked.push_back(url);
@@ -152,7 +181,7 @@ TEST_F(InfoDetailTest, DiscussionInfoHasBodyAndQuotedOriginal) {
     EXPECT_EQ(info->discuss()->text(), "body");
     EXPECT_EQ(info->discuss()->imageItems()->size(), 1u);
     ASSERT_TRUE(info->originInfoSummary());
-    EXPECT_FLOAT_EQ(info->originInfoSummary()->originTitleHeight(), 13280);   // measured as quoted
+    EXPECT_FLOAT_EQ(info->originInfoSummary()->originTitleHeight(), 13280);  // measured as quoted
     EXPECT_EQ(info->head(), nullptr);
     EXPECT_EQ(info->blocks(), nullptr);
     EXPECT_EQ(info->createTime(), 1700000000123);

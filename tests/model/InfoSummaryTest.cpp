@@ -32,16 +32,28 @@ std::string kindOf(const char* reply) {
 }  // namespace
 
 TEST_F(InfoSummaryTest, FactoryChoosesTheKindByInfoType) {
-    const struct { const char* reply; const char* kind; } cases[] = {
-        {R"({"infoType":10})", "DiscussInfoSummary"}, {R"({"infoType":20})", "TextInfoSummary"},
-        {R"({"infoType":21})", "PictureInfoSummary"}, {R"({"infoType":"22"})", "AudioInfoSummary"},
-        {R"({"infoType":23})", "RadioInfoSummary"},   {R"({"infoType":24})", "VideoInfoSummary"},
-        {R"({"infoType":25})", "LiveInfoSummary"},    {R"({"infoType":26})", "GalleryInfoSummary"},
-        {R"({"infoType":27})", "SpecialInfoSummary"}, {R"({"infoType":28.9})", "VoteInfoSummary"},
-        {R"({"infoType":29})", "PKInfoSummary"},      {R"({"infoType":0})", "none"},
-        {R"({"infoType":11})", "none"},               {R"({"infoType":19})", "none"},
-        {R"({"infoType":30})", "none"},               {R"({})", "none"},
-        {R"({"infoType":null})", "none"},             {R"([{"infoType":10}])", "none"},
+    const struct {
+        const char* reply;
+        const char* kind;
+    } cases[] = {
+        {R"({"infoType":10})", "DiscussInfoSummary"},
+        {R"({"infoType":20})", "TextInfoSummary"},
+        {R"({"infoType":21})", "PictureInfoSummary"},
+        {R"({"infoType":"22"})", "AudioInfoSummary"},
+        {R"({"infoType":23})", "RadioInfoSummary"},
+        {R"({"infoType":24})", "VideoInfoSummary"},
+        {R"({"infoType":25})", "LiveInfoSummary"},
+        {R"({"infoType":26})", "GalleryInfoSummary"},
+        {R"({"infoType":27})", "SpecialInfoSummary"},
+        {R"({"infoType":28.9})", "VoteInfoSummary"},
+        {R"({"infoType":29})", "PKInfoSummary"},
+        {R"({"infoType":0})", "none"},
+        {R"({"infoType":11})", "none"},
+        {R"({"infoType":19})", "none"},
+        {R"({"infoType":30})", "none"},
+        {R"({})", "none"},
+        {R"({"infoType":null})", "none"},
+        {R"([{"infoType":10}])", "none"},
     };
     for (const auto& c : cases) EXPECT_EQ(kindOf(c.reply), c.kind) << c.reply;
     EXPECT_EQ(InfoSummary::infoSummaryWithDictionary(pf::Value()), nullptr);
@@ -66,7 +78,7 @@ TEST_F(InfoSummaryTest, ReadsTheBaseFields) {
     EXPECT_TRUE(s->isDeleted());
     EXPECT_EQ(s->subtitle(), "S");
     EXPECT_EQ(s->text(), "D");
-    EXPECT_EQ(s->time(), 1700000000123);   // milliseconds, unconverted
+    EXPECT_EQ(s->time(), 1700000000123);  // milliseconds, unconverted
     EXPECT_EQ(s->commentCount(), 7);
     EXPECT_EQ(s->forwardCount(), 8);
     EXPECT_TRUE(s->praised());
@@ -83,15 +95,17 @@ TEST_F(InfoSummaryTest, MissingAndNullKeysReadAsAbsent) {
         json(R"({"infoType":20,"user":null,"title":"T","slug":null,"digest":null,"praiseUserList":null})"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->user(), nullptr);
-    EXPECT_EQ(s->subtitle(), "T");   // no slug: the title
+    EXPECT_EQ(s->subtitle(), "T");  // no slug: the title
     EXPECT_EQ(s->text(), "");
-    ASSERT_TRUE(s->praiseUsers());   // an empty list, never none
+    ASSERT_TRUE(s->praiseUsers());  // an empty list, never none
     EXPECT_TRUE(s->praiseUsers()->empty());
-    EXPECT_EQ(InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":20,"title":"T","slug":""})"))->subtitle(), "T");
+    EXPECT_EQ(InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":20,"title":"T","slug":""})"))->subtitle(),
+              "T");
 }
 
 TEST_F(InfoSummaryTest, AttachmentListsEmptyOrNoneByKind) {
-    auto picture = std::dynamic_pointer_cast<PictureInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":21})")));
+    auto picture = std::dynamic_pointer_cast<PictureInfoSummary>(
+        InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":21})")));
     ASSERT_TRUE(picture && picture->imageItems());
     EXPECT_TRUE(picture->imageItems()->empty());
     auto gallery = std::dynamic_pointer_cast<GalleryInfoSummary>(
@@ -99,7 +113,7 @@ TEST_F(InfoSummaryTest, AttachmentListsEmptyOrNoneByKind) {
     EXPECT_EQ(gallery->imageItems(), nullptr);
     auto audio = std::dynamic_pointer_cast<AudioInfoSummary>(
         InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":22,"audios":[1,"x",null]})")));
-    EXPECT_EQ(audio->audioItems(), nullptr);   // nothing built: none
+    EXPECT_EQ(audio->audioItems(), nullptr);  // nothing built: none
 
     auto discuss = std::dynamic_pointer_cast<DiscussInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(R"({
         "infoType":10,"images":[{"url":"a","width":"640","height":480.5,"isCover":1},7],"audios":"not a list",
@@ -120,13 +134,15 @@ TEST_F(InfoSummaryTest, NestedSpecialVoteAndPkObjects) {
         "infoType":27,"resId":"outer","special":{"resId":"r","imageUrl":"i","itemList":[{"refInfoId":"42","title":"t"}]}})")));
     EXPECT_EQ(special->resId(), "r");
     EXPECT_EQ(special->specialItems()->front()->infoId(), "42");
-    auto bare = std::dynamic_pointer_cast<SpecialInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":27})")));
+    auto bare = std::dynamic_pointer_cast<SpecialInfoSummary>(
+        InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":27})")));
     EXPECT_EQ(bare->resId(), "");
     EXPECT_EQ(bare->specialItems(), nullptr);
     // A head picture named but empty is kept apart from none: the row reserves its area.
     EXPECT_EQ(special->imageUrl(), std::optional<std::string>("i"));
     EXPECT_EQ(bare->imageUrl(), std::nullopt);
-    for (const char* reply : {R"({"infoType":27,"special":{"imageUrl":""}})", R"({"infoType":27,"special":{"imageUrl":null}})"}) {
+    for (const char* reply :
+         {R"({"infoType":27,"special":{"imageUrl":""}})", R"({"infoType":27,"special":{"imageUrl":null}})"}) {
         auto s = std::dynamic_pointer_cast<SpecialInfoSummary>(InfoSummary::infoSummaryWithDictionary(json(reply)));
         EXPECT_EQ(s->imageUrl().has_value(), std::string(reply).find("null") == std::string::npos) << reply;
     }
@@ -142,12 +158,13 @@ TEST_F(InfoSummaryTest, NestedSpecialVoteAndPkObjects) {
     EXPECT_TRUE(vote->voteItems()->front()->selected());
 
     // The end time is read in 32 bits: a larger value does not survive.
-    auto pk = std::dynamic_pointer_cast<PKInfoSummary>(
-        InfoSummary::infoSummaryWithDictionary(json(R"({"infoType":29,"pk":{"endTime":1700000000123,"itemList":[]}})")));
+    auto pk = std::dynamic_pointer_cast<PKInfoSummary>(InfoSummary::infoSummaryWithDictionary(
+        json(R"({"infoType":29,"pk":{"endTime":1700000000123,"itemList":[]}})")));
     EXPECT_NE(pk->endTime(), 1700000000123);
     EXPECT_EQ(pk->pkItems(), nullptr);
 
-    auto state = Vote::voteWithDictionary(json(R"({"resId":"v","count":3,"endTime":"99","finished":0,"itemList":[{"itemId":"x"}]})"));
+    auto state = Vote::voteWithDictionary(
+        json(R"({"resId":"v","count":3,"endTime":"99","finished":0,"itemList":[{"itemId":"x"}]})"));
     EXPECT_EQ(state->endTime(), 99);
     EXPECT_FALSE(state->finished());
     EXPECT_EQ(state->voteItems()->size(), 1u);
@@ -157,7 +174,8 @@ TEST_F(InfoSummaryTest, NestedSpecialVoteAndPkObjects) {
 TEST_F(InfoSummaryTest, HeightsByPlaceOfTheItem) {
     const char* discuss = R"({"infoType":10,"user":{"nickname":"Nick"},"digest":"hello","slug":"sub","isRich":true})";
     const char* picture = R"({"infoType":21,"user":{"nickname":"Nick"},"digest":"","title":"Title","isRich":true})";
-    const char* pictureWithText = R"({"infoType":21,"user":{"nickname":"Nick"},"digest":"words","slug":"S","isRich":true})";
+    const char* pictureWithText =
+        R"({"infoType":21,"user":{"nickname":"Nick"},"digest":"words","slug":"S","isRich":true})";
     const struct {
         const char* reply;
         bool isOrigin;
@@ -198,7 +216,8 @@ TEST_F(InfoSummaryTest, HeightsByPlaceOfTheItem) {
 TEST(InfoSummaryMeasuring, DefaultMeasuresPlainTextFromManyThreadsAlike) {
     InfoTextMeasurer::install(nullptr);
     EXPECT_FLOAT_EQ(InfoTextMeasurer::current()->fontSizeWithIdentifier("kTimelineContentSize"), 15.0f);
-    const pf::Value item = json(R"({"infoType":20,"digest":"一段足够长的文字，用来在二百九十点宽的列里折成好几行。 A line of text."})");
+    const pf::Value item =
+        json(R"({"infoType":20,"digest":"一段足够长的文字，用来在二百九十点宽的列里折成好几行。 A line of text."})");
     const float expected = InfoSummary::infoSummaryWithDictionary(item)->height();
     EXPECT_GT(expected, 15.0f);
     std::vector<std::thread> threads;
@@ -214,7 +233,10 @@ TEST(InfoSummaryMeasuring, DefaultMeasuresPlainTextFromManyThreadsAlike) {
 }
 
 TEST(LiveItem, MillisecondsBecomeWholeSecondsTowardZero) {
-    const struct { const char* start; int64_t seconds; } cases[] = {
+    const struct {
+        const char* start;
+        int64_t seconds;
+    } cases[] = {
         {"999", 0}, {"1000", 1}, {"-1500", -1}, {"1700000000999", 1700000000}, {"\"2000\"", 2},
     };
     for (const auto& c : cases) {
@@ -225,17 +247,17 @@ TEST(LiveItem, MillisecondsBecomeWholeSecondsTowardZero) {
 
 TEST(LiveItem, CurrentStateAroundItsTimeBoundaries) {
     pftest::ManualClockFixture clock(pf::Date(1000000.0));
-    const struct { double nowOffset; bool ended; const char* record; int32_t state; } cases[] = {
-        {-10000, true, "r.mp4", 4},   // a recording wins over everything
-        {-10000, true, "", 3},
-        {+10000, true, "", 3},
-        {-300.9, false, "", 1},       // 300.9 s ahead truncates to 300
-        {-300, false, "", 1},
-        {-301, false, "", 0},
-        {-0.5, false, "", 1},
-        {0, false, "", 0},            // exactly at the start
-        {+0.5, false, "", 2},
-        {+99999, false, "", 2},       // the end time plays no part
+    const struct {
+        double nowOffset;
+        bool ended;
+        const char* record;
+        int32_t state;
+    } cases[] = {
+        {-10000, true, "r.mp4", 4},                                                  // a recording wins over everything
+        {-10000, true, "", 3},      {+10000, true, "", 3},  {-300.9, false, "", 1},  // 300.9 s ahead truncates to 300
+        {-300, false, "", 1},       {-301, false, "", 0},   {-0.5, false, "", 1},
+        {0, false, "", 0},                                   // exactly at the start
+        {+0.5, false, "", 2},       {+99999, false, "", 2},  // the end time plays no part
     };
     for (const auto& c : cases) {
         auto item = pf::make<LiveItem>();

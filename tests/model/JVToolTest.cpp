@@ -46,12 +46,13 @@ protected:
 }  // namespace
 
 TEST(JVToolReading, ServerFieldsAndEscapedAddress) {
-    auto t = JVTool::toolWithDictionary(json(R"({"toolId":9007199254740993,"name":"N","slug":"S","version":"2","digest":"D",
+    auto t =
+        JVTool::toolWithDictionary(json(R"({"toolId":9007199254740993,"name":"N","slug":"S","version":"2","digest":"D",
         "linkUrl":"https://t.example/工具 页.zip?a=1","imageUrl":"i","tag":"3","toolType":2,"toolCode":7,"size":"1.2M",
         "installationCount":99,"description":"long","updateTime":1700000000123,"hasNavigate":true,"loginType":1,
         "lowestVersion":"1.5","offShelf":1,"isMyTool":true,"gameAssistantImageUrl":"k6","refId":"r",
         "imageList":[{"url":"s1"},"bad"]})"));
-    EXPECT_EQ(t->toolId(), "9007199254740993");   // a 64-bit id sent as a number, whole
+    EXPECT_EQ(t->toolId(), "9007199254740993");  // a 64-bit id sent as a number, whole
     EXPECT_EQ(t->nameK6Tool(), "S");
     EXPECT_EQ(t->actUrl(), "https://t.example/%E5%B7%A5%E5%85%B7%20%E9%A1%B5.zip?a=1");
     EXPECT_EQ(t->tag(), 3);
@@ -129,9 +130,9 @@ TEST_F(JVToolTest, PhasesMoveTheState) {
         {4, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
         {21, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
         {1, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
-        {0, false, "keyOfDownload_Pause", 0, false, 0, 0.3f, kNotStored},   // nothing runs
+        {0, false, "keyOfDownload_Pause", 0, false, 0, 0.3f, kNotStored},  // nothing runs
         {0, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
-        {30, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},            // a first download's unpacking
+        {30, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},  // a first download's unpacking
         {30, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
         {20, true, "keyOfDownload_Pause", 0, false, 22, 0.3f, 22},
         {31, false, "keyOfDownload_Pause", 0, false, 3, 0.3f, 3},
@@ -170,7 +171,7 @@ TEST_F(JVToolTest, ReportsForOtherToolsAreIgnored) {
     EXPECT_EQ(tool->localToolState(), 2);
     EXPECT_TRUE(cellStates.empty());
     EXPECT_TRUE(services->stored.empty());
-    report(pf::Value(42), "keyOfDownload_Fail");   // the id as a number matches as text
+    report(pf::Value(42), "keyOfDownload_Fail");  // the id as a number matches as text
     EXPECT_EQ(tool->localToolState(), 4);
 }
 
@@ -185,7 +186,7 @@ TEST_F(JVToolTest, DoneUpgradeTellsTheManagerAndEndsObservation) {
     EXPECT_EQ(services->finished[0], tool);
     EXPECT_EQ(services->stored, (std::vector<std::pair<std::string, int32_t>>{{"42", 0}}));
 
-    report(pf::Value("42"), "keyOfDownload_Pause");   // no longer followed
+    report(pf::Value("42"), "keyOfDownload_Pause");  // no longer followed
     EXPECT_EQ(tool->localToolState(), 0);
     EXPECT_EQ(cellStates.size(), 1u);
 
@@ -203,7 +204,8 @@ TEST_F(JVToolTest, ObservingTwiceRegistersOnce) {
 }
 
 TEST_F(JVToolTest, UpgradeStartTakesTheNewToolsData) {
-    auto newer = JVTool::toolWithDictionary(json(R"({"toolId":"42","version":"2.0","linkUrl":"https://new","loginType":2,"offShelf":true})"));
+    auto newer = JVTool::toolWithDictionary(
+        json(R"({"toolId":"42","version":"2.0","linkUrl":"https://new","loginType":2,"offShelf":true})"));
     tool->setActUrl("https://old");
     tool->setMinClientVer("1.1");
     tool->setLoginType(1);
@@ -213,7 +215,7 @@ TEST_F(JVToolTest, UpgradeStartTakesTheNewToolsData) {
     EXPECT_EQ(tool->localToolState(), 21);
     EXPECT_EQ(tool->version(), "2.0");
     EXPECT_EQ(tool->actUrl(), "https://new");
-    EXPECT_EQ(tool->minClientVer(), "1.1");   // the new tool has none: kept
+    EXPECT_EQ(tool->minClientVer(), "1.1");  // the new tool has none: kept
     EXPECT_EQ(tool->loginType(), 2);
     EXPECT_TRUE(tool->offline());
     EXPECT_EQ(services->stored.back(), std::make_pair(std::string("42"), 21));

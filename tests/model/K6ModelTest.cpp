@@ -39,7 +39,8 @@ TEST_F(K6ModelTest, LotteryResultWithAndWithoutPrize) {
     auto record = K6LotteryRecord::recordWithDictionary(json(R"({})"));
     ASSERT_TRUE(record->meeds());
     EXPECT_TRUE(record->meeds()->empty());
-    auto home = K6LotteryToolHomeInfo::homeInfoWithDictionary(json(R"({"imageList":["u1","u2"],"isShare":1,"hasAward":"true"})"));
+    auto home = K6LotteryToolHomeInfo::homeInfoWithDictionary(
+        json(R"({"imageList":["u1","u2"],"isShare":1,"hasAward":"true"})"));
     EXPECT_EQ(home->imageUrls().size(), 2u);
     EXPECT_TRUE(home->isShared());
     EXPECT_TRUE(home->hasAward());
@@ -49,7 +50,7 @@ TEST_F(K6ModelTest, CalendarSpansKeepServerMilliseconds) {
     auto empty = K6Action::actionWithDictionary(json(R"({"actionId":"a"})"));
     ASSERT_TRUE(empty->timeList());
     EXPECT_TRUE(empty->timeList()->empty());
-    empty->timeList()->push_back(pf::make<K6ActionTime>());   // growable
+    empty->timeList()->push_back(pf::make<K6ActionTime>());  // growable
 
     auto action = K6Action::actionWithDictionary(json(R"({"actionId":"a","actionType":"2","title":"T",
         "description":"D","detail":"X","hasRemind":true,"setRemind":1,"finished":false,
@@ -71,7 +72,7 @@ TEST_F(K6ModelTest, ToolColumnAndHome) {
     auto home = K6HomeInfo::homeInfoWithDictionary(json(R"({"banner":[{"infoId":"b","infoType":21}],
         "news":[{"infoType":21,"digest":"d"},{"infoType":99}],"tools":[{"toolId":"t"}]})"));
     EXPECT_EQ(home->bannerItems()->front()->infoType(), 21);
-    ASSERT_EQ(home->news()->size(), 2u);   // base summaries: any type, no heights
+    ASSERT_EQ(home->news()->size(), 2u);  // base summaries: any type, no heights
     EXPECT_EQ(home->news()->front()->className(), "InfoSummary");
     EXPECT_EQ(home->news()->front()->height(), 0);
     EXPECT_TRUE(measurer->calls().empty());

@@ -48,11 +48,11 @@ TEST(JVUser, ReadsEveryFieldByItsKey) {
     EXPECT_EQ(u->userId(), "u1");
     EXPECT_EQ(u->nickname(), "Nick");
     EXPECT_EQ(u->foreignNickname(), "Weibo Nick");
-    EXPECT_EQ(u->userAttr(), 6);   // a numeric string counts
-    EXPECT_DOUBLE_EQ(u->birthday(), 946684800.123);   // milliseconds become seconds
-    EXPECT_EQ(u->time(), 1700000000123);              // while "time" stays in milliseconds
-    EXPECT_EQ(u->points(), 8589934597);               // above 2^32, whole
-    EXPECT_EQ(u->recommendFlag(), 9);                 // only "flag"
+    EXPECT_EQ(u->userAttr(), 6);                     // a numeric string counts
+    EXPECT_DOUBLE_EQ(u->birthday(), 946684800.123);  // milliseconds become seconds
+    EXPECT_EQ(u->time(), 1700000000123);             // while "time" stays in milliseconds
+    EXPECT_EQ(u->points(), 8589934597);              // above 2^32, whole
+    EXPECT_EQ(u->recommendFlag(), 9);                // only "flag"
     EXPECT_EQ(u->liveCount(), 7);
     EXPECT_TRUE(u->follow());
     EXPECT_TRUE(u->followed());
@@ -70,8 +70,14 @@ TEST(JVUser, NullsAndMissingKeysReadAsAbsent) {
 }
 
 TEST(JVUser, TypeAndAttributeChecks) {
-    const struct { int type, attr; bool source, vip; } cases[] = {
-        {3, 6, true, true}, {4, 5, false, false}, {2, 7, false, false}, {0, 0, false, false},
+    const struct {
+        int type, attr;
+        bool source, vip;
+    } cases[] = {
+        {3, 6, true, true},
+        {4, 5, false, false},
+        {2, 7, false, false},
+        {0, 0, false, false},
     };
     for (const auto& c : cases) {
         JVUser u;
@@ -134,10 +140,17 @@ TEST(JVUser, CopySharesSubjectsAndCopiesTheRest) {
 }
 
 TEST(FriendStatus, OnlyStatusOneIsRegistered) {
-    const struct { const char* reply; bool status; } cases[] = {
-        {R"({"status":1})", true}, {R"({"status":2})", false}, {R"({"status":"1"})", true}, {R"({})", false},
+    const struct {
+        const char* reply;
+        bool status;
+    } cases[] = {
+        {R"({"status":1})", true},
+        {R"({"status":2})", false},
+        {R"({"status":"1"})", true},
+        {R"({})", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(FriendStatus::statusWithDictionary(json(c.reply))->status(), c.status) << c.reply;
+    for (const auto& c : cases)
+        EXPECT_EQ(FriendStatus::statusWithDictionary(json(c.reply))->status(), c.status) << c.reply;
 }
 
 TEST(SubjectAndSource, ListsAreNoneWhenAbsent) {
@@ -202,8 +215,8 @@ TEST(MessageModels, ReadTheirOwnKeys) {
 }
 
 TEST(JVResponseObject, ClassesAreFoundByName) {
-    for (const char* name : {"JVUser", "FriendStatus", "Subject", "Source", "Notice", "PrivateMessage",
-                             "Conversation", "Trend"}) {
+    for (const char* name :
+         {"JVUser", "FriendStatus", "Subject", "Source", "Notice", "PrivateMessage", "Conversation", "Trend"}) {
         EXPECT_TRUE(JVResponseObject::conforms(name)) << name;
         EXPECT_EQ(JVResponseObject::objectOfClass(name, json("{}"))->className(), name);
         EXPECT_EQ(JVResponseObject::objectOfClass(name, pf::Value()), nullptr) << name;

@@ -17,7 +17,7 @@ TEST_F(TopicCommentPraiseTest, PraiseCarriesItsTimeIntoTheItem) {
     ASSERT_TRUE(praise->info());
     EXPECT_EQ(praise->info()->praiseTime(), 5000);
     EXPECT_EQ(praise->createTime(), 5000);
-    EXPECT_FLOAT_EQ(praise->info()->height(), 14290);   // a timeline item
+    EXPECT_FLOAT_EQ(praise->info()->height(), 14290);  // a timeline item
     EXPECT_EQ(praise->user()->userId(), "u");
     auto bare = Praise::praiseWithDictionary(json(R"({"time":"8589934592000"})"));
     EXPECT_EQ(bare->info(), nullptr);
@@ -28,9 +28,9 @@ TEST_F(TopicCommentPraiseTest, CommentAndTopicQuoteTheirItems) {
     auto comment = Comment::commentWithDictionary(json(R"({"commentId":"c","digest":"nice","time":1700000000123,
         "user":{"nickname":"N"},"info":{"infoType":10,"digest":"orig","user":{"nickname":"O"}}})"));
     EXPECT_EQ(comment->text(), "nice");
-    EXPECT_EQ(comment->createTime(), 1700000000123);   // milliseconds, unconverted
+    EXPECT_EQ(comment->createTime(), 1700000000123);  // milliseconds, unconverted
     ASSERT_TRUE(comment->info());
-    EXPECT_FLOAT_EQ(comment->info()->height(), 13280);   // quoted: relay size, 280 wide
+    EXPECT_FLOAT_EQ(comment->info()->height(), 13280);  // quoted: relay size, 280 wide
     EXPECT_EQ(measurer->calls().back().text, "@O : orig");
     EXPECT_EQ(Comment::commentWithDictionary(json(R"({"info":{"infoType":15}})"))->info(), nullptr);
 

@@ -27,8 +27,8 @@ TEST(HttpCookie, BrowserRules) {
         bool sent;
     } cases[] = {
         {"a=1", "https://www.example.com/x/y", "https://www.example.com/x/z", true, true},
-        {"a=1", "https://www.example.com/x/y", "https://www.example.com/other", true, false},   // default path /x
-        {"a=1", "https://www.example.com/", "https://sub.www.example.com/", true, false},        // host-only
+        {"a=1", "https://www.example.com/x/y", "https://www.example.com/other", true, false},  // default path /x
+        {"a=1", "https://www.example.com/", "https://sub.www.example.com/", true, false},      // host-only
         {"a=1; Domain=example.com", "https://www.example.com/", "https://api.example.com/", true, true},
         {"a=1; Domain=.example.com", "https://www.example.com/", "https://example.com/", true, true},
         {"a=1; Domain=other.com", "https://www.example.com/", "https://other.com/", false, false},
@@ -36,7 +36,7 @@ TEST(HttpCookie, BrowserRules) {
         {"a=1; Path=/docs", "https://h.com/", "https://h.com/docs/p", true, true},
         {"a=1; Path=/docs", "https://h.com/", "https://h.com/docsmore", true, false},
         {"a=1; Secure", "https://h.com/", "http://h.com/", true, false},
-        {"a=1; Secure", "http://h.com/", "https://h.com/", false, false},   // set only over TLS
+        {"a=1; Secure", "http://h.com/", "https://h.com/", false, false},     // set only over TLS
         {"a=1; Max-Age=0", "https://h.com/", "https://h.com/", true, false},  // already ended
         {"noequals", "https://h.com/", "https://h.com/", false, false},
         {"a=1; Domain=127.0.0.1", "https://127.0.0.1:8443/", "https://127.0.0.1:9000/", true, true},
@@ -47,8 +47,8 @@ TEST(HttpCookie, BrowserRules) {
         {"a=1; Domain=example.com.cn", "https://www.example.com.cn/", "https://api.example.com.cn/", true, true},
         {"a=1; Domain=me.github.io", "https://me.github.io/", "https://x.me.github.io/", true, true},
         {"a=1; Domain=github.io", "https://github.io/", "https://github.io/", true, true},
-        {"a=1; Domain=github.io", "https://github.io/", "https://me.github.io/", true, false},   // host-only
-        {"a=1; Domain=test", "https://portal.test/", "https://other.test/", false, false},        // unknown TLD
+        {"a=1; Domain=github.io", "https://github.io/", "https://me.github.io/", true, false},  // host-only
+        {"a=1; Domain=test", "https://portal.test/", "https://other.test/", false, false},      // unknown TLD
     };
     for (const auto& c : cases) {
         auto cookie = HttpCookie::parse(c.setCookie, c.from, now);
@@ -58,9 +58,10 @@ TEST(HttpCookie, BrowserRules) {
         }
     }
 
-    auto expiring = HttpCookie::parse("s=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=60; HttpOnly", "https://h.com/", now);
+    auto expiring =
+        HttpCookie::parse("s=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=60; HttpOnly", "https://h.com/", now);
     ASSERT_TRUE(expiring);
-    EXPECT_EQ(expiring->expires->secondsSince1970, now.secondsSince1970 + 60);   // Max-Age wins
+    EXPECT_EQ(expiring->expires->secondsSince1970, now.secondsSince1970 + 60);  // Max-Age wins
     EXPECT_TRUE(expiring->httpOnly);
     EXPECT_TRUE(HttpCookie::parse("s=1", "https://h.com/", now)->isSessionOnly());
 }
@@ -72,14 +73,14 @@ TEST(CookieStorage, StoredOrderReplacementAndHeader) {
     headers.add("Set-Cookie", "a=2; Path=/app");
     headers.add("Set-Cookie", "c=3; Path=/");
     jar.setCookiesFromHeaders(headers, "https://h.com/app/page");
-    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "b=9; Path=/"}}, "https://h.com/");   // replaces in place
+    jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "b=9; Path=/"}}, "https://h.com/");  // replaces in place
 
     auto list = jar.cookiesForUrl("https://h.com/app/x");
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].name + list[0].value, "b9");
     EXPECT_EQ(list[1].name, "a");
     EXPECT_EQ(list[2].name, "c");
-    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/app/x"), "a=2; b=9; c=3");   // longest path first
+    EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/app/x"), "a=2; b=9; c=3");  // longest path first
     EXPECT_EQ(jar.cookieHeaderForUrl("https://h.com/"), "b=9; c=3");
 
     jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "c=; Max-Age=0; Path=/"}}, "https://h.com/");
@@ -91,7 +92,7 @@ TEST(CookieStorage, APlainHttpReplyNeverTouchesASecureCookie) {
         const char* what;
         const char* setCookie;
         const char* from;
-        const char* afterwards;   // the header sent to https://h.com/app/ then
+        const char* afterwards;  // the header sent to https://h.com/app/ then
     } cases[] = {
         {"same name over http", "sid=evil; Path=/", "http://h.com/", "sid=good"},
         {"same name, deeper path over http", "sid=evil; Path=/app", "http://h.com/app/", "sid=good"},
@@ -199,7 +200,7 @@ TEST(CookieStorage, DamagedFileIsSetAsideNotOverwritten) {
             EXPECT_FALSE(FileManager::exists(file)) << text;
             jar.setCookiesFromHeaders(HttpHeaders{{"Set-Cookie", "a=1; Max-Age=600"}}, "https://h.com/");
         }
-        CookieStorage again(file);   // the jar's own file loads as it is
+        CookieStorage again(file);  // the jar's own file loads as it is
         EXPECT_EQ(again.allCookies().size(), 1u) << text;
         FileManager::remove(file);
     }

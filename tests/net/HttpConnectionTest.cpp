@@ -61,7 +61,7 @@ TEST_F(HttpConnectionTest, GetWithQueryAndCustomHeaders) {
     auto seen = server.requestsTo("/hello");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "GET");
-    EXPECT_EQ(seen[0].query, "name=a%20b&empty=&x=1");   // sent exactly as given
+    EXPECT_EQ(seen[0].query, "name=a%20b&empty=&x=1");  // sent exactly as given
     EXPECT_EQ(seen[0].param("name"), "a b");
     EXPECT_EQ(seen[0].header("X-Client"), "pf");
     EXPECT_EQ(seen[0].header("Accept-Language"), "zh-cn");
@@ -102,7 +102,7 @@ TEST_F(HttpConnectionTest, AReconnectionResumesTheTlsSession) {
     server.respond("/again", ScriptedResponse{.body = "a"});
     for (int i = 0; i < 3; ++i) {
         HttpRequest req(server.url("/again"));
-        req.setHeader("Connection", "close");   // each request on a connection of its own
+        req.setHeader("Connection", "close");  // each request on a connection of its own
         ASSERT_TRUE(ConnectionRecorder::run(req)->finished);
     }
     auto seen = server.requestsTo("/again");
@@ -127,9 +127,9 @@ TEST_F(HttpConnectionTest, AConnectionIdleForTheServersAnnouncedKeepAliveIsNotRe
         EXPECT_EQ(rec->response->header("Keep-Alive"), "timeout=1");
     };
     get();
-    get();   // at once: the same connection
+    get();  // at once: the same connection
     clock.advance(1.1);
-    get();   // a second later: a new one
+    get();  // a second later: a new one
     auto seen = server.requestsTo("/short");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].clientPort, seen[0].clientPort);
@@ -142,9 +142,12 @@ TEST(KeepAliveHeader, TimeoutReadFromTheValue) {
         const char* value;
         std::optional<int> seconds;
     } cases[] = {
-        {"timeout=5, max=100", 5}, {"max=100, timeout=15", 15}, {" Timeout = 2 ", 2}, {"timeout=\"7\"", 7},
-        {"max=100", std::nullopt}, {"", std::nullopt}, {"timeout=", std::nullopt}, {"timeout=-1", std::nullopt},
-        {"timeout=5s", std::nullopt}, {"timeout=99999999999", std::nullopt}, {"timeouts=5", std::nullopt},
+        {"timeout=5, max=100", 5},    {"max=100, timeout=15", 15},
+        {" Timeout = 2 ", 2},         {"timeout=\"7\"", 7},
+        {"max=100", std::nullopt},    {"", std::nullopt},
+        {"timeout=", std::nullopt},   {"timeout=-1", std::nullopt},
+        {"timeout=5s", std::nullopt}, {"timeout=99999999999", std::nullopt},
+        {"timeouts=5", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(pf::net_internal::keepAliveTimeout(c.value), c.seconds) << c.value;
 }
@@ -174,7 +177,7 @@ TEST_F(HttpConnectionTest, FormPostReportsUploadProgress) {
 TEST_F(HttpConnectionTest, MultipartPostCarriesPartsAndFileBytes) {
     server.respond("/upload", ScriptedResponse{.body = "stored"});
     const std::string boundary = "----pfBoundary7MA4YWxkTrZu0gW";
-    const std::string fileBytes = randomBytes(20000, 7) + "\r\n--" + boundary.substr(0, 6);   // awkward tail
+    const std::string fileBytes = randomBytes(20000, 7) + "\r\n--" + boundary.substr(0, 6);  // awkward tail
     std::string body;
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\n标题\r\n";
     body += "--" + boundary +
@@ -256,7 +259,7 @@ TEST_F(HttpConnectionTest, CancelStopsEveryFurtherReport) {
     auto connection = HttpConnection::start(HttpRequest(server.url("/big")), rec);
     RunLoop::current().runUntil([&] { return !rec->events.empty() && rec->events.back() == "data"; }, 20);
     EXPECT_TRUE(connection->isCancelled());
-    pftest::runUntilIdle();   // the rest of the body has had every chance to arrive
+    pftest::runUntilIdle();  // the rest of the body has had every chance to arrive
     EXPECT_EQ(rec->events, (std::vector<std::string>{"response", "data"}));
 
     // Cancelled on the response, with body and end already on their way in the same batch.
@@ -275,7 +278,7 @@ TEST_F(HttpConnectionTest, DroppedDelegateHearsNothing) {
     auto connection = HttpConnection::start(HttpRequest(server.url("/a")), rec);
     std::weak_ptr<ConnectionRecorder> weak = rec;
     rec.reset();
-    EXPECT_TRUE(weak.expired());   // held weakly
+    EXPECT_TRUE(weak.expired());  // held weakly
     RunLoop::current().runUntil([&] { return !connection->isRunning(); }, 20);
     EXPECT_FALSE(connection->isRunning());
 }
@@ -306,7 +309,7 @@ TEST_F(HttpConnectionTest, RedirectsGoThroughTheHook) {
         auto rec = ConnectionRecorder::run(req);
         ASSERT_TRUE(rec->finished) << c.name;
         ASSERT_EQ(seen.size(), 1u) << c.name;
-        EXPECT_EQ(seen[0].first, server.url("/new")) << c.name;   // made absolute
+        EXPECT_EQ(seen[0].first, server.url("/new")) << c.name;  // made absolute
         EXPECT_EQ(seen[0].second, 302) << c.name;
         EXPECT_EQ(rec->response->statusCode(), c.status) << c.name;
         EXPECT_EQ(rec->body, c.body) << c.name;
@@ -339,7 +342,8 @@ TEST_F(HttpConnectionTest, RedirectMethodRules) {
 }
 
 TEST_F(HttpConnectionTest, RefusesCertificateOfAnUnconfiguredCa) {
-    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https, pftest::TestCertificates::generate("stranger CA"));
+    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https,
+                                    pftest::TestCertificates::generate("stranger CA"));
     stranger.respond("/", ScriptedResponse{.body = "x"});
     for (std::string extra : {server.caFile(), std::string()}) {
         HttpConfiguration::setExtraCaFile(extra);
@@ -455,7 +459,7 @@ TEST_F(HttpConnectionTest, PlainHttpServer) {
     pftest::TestHttpServer plain(pftest::TestHttpServer::Mode::Http);
     plain.respond("/p", ScriptedResponse{.status = 404, .body = "nope"});
     auto rec = ConnectionRecorder::run(HttpRequest(plain.url("/p")));
-    ASSERT_TRUE(rec->finished);   // an HTTP error status is still a finished exchange
+    ASSERT_TRUE(rec->finished);  // an HTTP error status is still a finished exchange
     EXPECT_EQ(rec->response->statusCode(), 404);
     EXPECT_EQ(rec->body, "nope");
 }
@@ -493,7 +497,7 @@ TEST_F(HttpConnectionTest, ConnectionClosedByTheServerWhileIdleIsReplaced) {
     quick.setKeepAliveTimeout(0);
     quick.respond("/k", ScriptedResponse{.body = "k"});
     ASSERT_TRUE(ConnectionRecorder::run(HttpRequest(quick.url("/k")))->finished);
-    ASSERT_TRUE(quick.waitForClosedConnections(1));   // the server gave up on the connection
+    ASSERT_TRUE(quick.waitForClosedConnections(1));  // the server gave up on the connection
     auto rec = ConnectionRecorder::run(HttpRequest(quick.url("/k")));
     ASSERT_TRUE(rec->finished) << (rec->error ? rec->error->localizedDescription() : "");
     EXPECT_EQ(rec->body, "k");
@@ -534,7 +538,8 @@ TEST_F(HttpConnectionTest, SynchronousRequestOffTheMainThread) {
     ScriptedResponse slow;
     slow.delay = 30;
     server.respond("/sync-slow", slow);
-    std::thread late([&] { result = HttpConnection::sendSynchronousRequest(HttpRequest(server.url("/sync-slow"), 0.3)); });
+    std::thread late(
+        [&] { result = HttpConnection::sendSynchronousRequest(HttpRequest(server.url("/sync-slow"), 0.3)); });
     late.join();
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code(), HttpError::TimedOut);

@@ -25,7 +25,8 @@ TEST(HttpResponse, SuggestedFilename) {
 }
 
 TEST(HttpResponse, LengthAndType) {
-    HttpResponse r(200, HttpHeaders{{"content-length", "42"}, {"Content-Type", "Text/HTML; charset=UTF-8"}}, "https://h/");
+    HttpResponse r(200, HttpHeaders{{"content-length", "42"}, {"Content-Type", "Text/HTML; charset=UTF-8"}},
+                   "https://h/");
     EXPECT_EQ(r.expectedContentLength(), 42);
     EXPECT_EQ(r.mimeType(), "text/html");
     EXPECT_EQ(r.textEncodingName(), "utf-8");

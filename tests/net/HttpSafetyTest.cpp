@@ -208,7 +208,7 @@ private:
 
 TEST_F(HttpSafetyTest, FoldedHeaderLinesJoinAndAnOversizedHeaderBlockFails) {
     std::string folded = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Folded: a\r\n";
-    for (int i = 0; i < 20000; ++i) folded += "\tb\r\n";   // 80 KB of continuation lines
+    for (int i = 0; i < 20000; ++i) folded += "\tb\r\n";  // 80 KB of continuation lines
     folded += "Connection: close\r\n\r\nok";
     RawPeer foldedPeer(folded);
     for (bool synchronous : {false, true}) {

@@ -29,7 +29,8 @@ protected:
     }
 
     TempDir cacheDir{"pfcache"};
-    pf::PlatformServices::Replacement cacheInPlace{{.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, cacheDir.path())}};
+    pf::PlatformServices::Replacement cacheInPlace{
+        {.urlCache = pf::make<pf::UrlCache>(1 << 20, 8 << 20, cacheDir.path())}};
     TestHttpServer server;
 };
 

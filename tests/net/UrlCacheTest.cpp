@@ -36,9 +36,9 @@ TEST_F(UrlCacheFlowTest, ServesCacheableGetUntilItGoesStale) {
     const std::string url = server.url("/fresh?x=1");
     EXPECT_EQ(fetch(HttpRequest(url)), "v1");
     clock.advance(50);
-    EXPECT_EQ(fetch(HttpRequest(url)), "v1");   // from the cache
+    EXPECT_EQ(fetch(HttpRequest(url)), "v1");  // from the cache
     EXPECT_EQ(server.requestsTo("/fresh").size(), 1u);
-    clock.advance(11);   // 61 s after it was fetched: being served from the cache did not renew it
+    clock.advance(11);  // 61 s after it was fetched: being served from the cache did not renew it
     EXPECT_EQ(fetch(HttpRequest(url)), "v2");
 
     HttpRequest reload(url);
@@ -48,13 +48,13 @@ TEST_F(UrlCacheFlowTest, ServesCacheableGetUntilItGoesStale) {
     reloadAll.setCachePolicy(HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
     EXPECT_EQ(fetch(reloadAll), "v4");
     EXPECT_EQ(server.requestsTo("/fresh").back().header("Cache-Control"), "no-cache");
-    EXPECT_EQ(fetch(HttpRequest(url)), "v4");   // reloads still refresh the stored copy
+    EXPECT_EQ(fetch(HttpRequest(url)), "v4");  // reloads still refresh the stored copy
 
     HttpRequest post(url);
     post.setMethod("POST");
     post.setBody(Data::fromString("change"));
-    EXPECT_EQ(fetch(post), "v5");   // a state change always reaches the server
-    EXPECT_EQ(fetch(HttpRequest(url)), "v6");   // ... and dropped the stored copy
+    EXPECT_EQ(fetch(post), "v5");              // a state change always reaches the server
+    EXPECT_EQ(fetch(HttpRequest(url)), "v6");  // ... and dropped the stored copy
     EXPECT_EQ(server.requestsTo("/fresh").size(), 6u);
 }
 
@@ -72,7 +72,8 @@ TEST_F(UrlCacheFlowTest, RevalidatesWithETag) {
     server.respond("/tagged", [count](const pftest::RecordedRequest& r) {
         ++*count;
         if (r.header("If-None-Match") == "\"t1\"")
-            return ScriptedResponse{.status = 304, .headers = {{"ETag", "\"t1\""}, {"X-Round", std::to_string(*count)}}};
+            return ScriptedResponse{.status = 304,
+                                    .headers = {{"ETag", "\"t1\""}, {"X-Round", std::to_string(*count)}}};
         return ScriptedResponse{.headers = {{"ETag", "\"t1\""}, {"Cache-Control", "no-cache"}}, .body = "tagged body"};
     });
     auto first = ConnectionRecorder::run(HttpRequest(server.url("/tagged")));
@@ -187,7 +188,8 @@ TEST_F(UrlCacheFlowTest, NoEntryHoldsTheCredentialsOfItsReply) {
             EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     }
     EXPECT_EQ(entries, 1);
-    EXPECT_FALSE(CookieStorage::shared().cookiesForUrl(server.url("/me")).empty()) << "the cookies were kept where they belong";
+    EXPECT_FALSE(CookieStorage::shared().cookiesForUrl(server.url("/me")).empty())
+        << "the cookies were kept where they belong";
 }
 
 TEST(UrlCache, DiskEntriesSurviveAndFollowTheFolder) {
@@ -207,7 +209,7 @@ TEST(UrlCache, DiskEntriesSurviveAndFollowTheFolder) {
     EXPECT_TRUE(found->isFresh(Clock::current().now()));
     EXPECT_EQ(found->response.header("Cache-Control"), "max-age=600");
 
-    reopened.setDiskPath(b.path());   // another account's cache
+    reopened.setDiskPath(b.path());  // another account's cache
     EXPECT_FALSE(reopened.cachedResponseForRequest(req));
     EXPECT_EQ(reopened.currentDiskUsage(), 0);
     reopened.setDiskPath(a.path());
@@ -228,9 +230,10 @@ TEST(UrlCache, ADamagedEntrySizesNothingFromItsOwnText) {
     const std::string body(3000, 'z');
     {
         UrlCache cache(0, 1 << 22, dir.path());
-        ASSERT_TRUE(cache.storeCachedResponse({HttpResponse(200, HttpHeaders{{"Cache-Control", "max-age=600"}}, req.url()),
-                                               Data::fromString(body), Clock::current().now()},
-                                              req));
+        ASSERT_TRUE(
+            cache.storeCachedResponse({HttpResponse(200, HttpHeaders{{"Cache-Control", "max-age=600"}}, req.url()),
+                                       Data::fromString(body), Clock::current().now()},
+                                      req));
     }
     auto names = FileManager::contentsOfDirectory(dir.path());
     ASSERT_TRUE(names);
@@ -270,7 +273,7 @@ TEST(UrlCache, ADamagedEntrySizesNothingFromItsOwnText) {
 
 TEST(UrlCache, DiskCapacityDropsTheLeastRecentlyUsed) {
     pftest::TempDir dir;
-    UrlCache cache(0, 100000, dir.path());   // nothing in memory
+    UrlCache cache(0, 100000, dir.path());  // nothing in memory
     for (int i = 0; i < 30; ++i) {
         HttpRequest req("https://h.example/" + std::to_string(i));
         cache.storeCachedResponse({HttpResponse(200, HttpHeaders{{"ETag", "x"}}, req.url()),

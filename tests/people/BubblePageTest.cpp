@@ -38,7 +38,7 @@ protected:
     static void still(JVMeMsgPopoViewController& p) {
         ApiServices::currentRunInfo().setUnreadMentionCommentCount(0);
         ApiServices::currentRunInfo().setUnreadMentionDiscussCount(0);
-        pf::Dictionary zero{{kKeyOfLetterCount, 0}, {kKeyOfPraiseCount, 0}, {kKeyOfAtmeCommentCount, 0},
+        pf::Dictionary zero{{kKeyOfLetterCount, 0},      {kKeyOfPraiseCount, 0}, {kKeyOfAtmeCommentCount, 0},
                             {kKeyOfAtmeDiscussCount, 0}, {kKeyOfAdviceCount, 0}, {kKeyOfCommentCount, 0},
                             {kKeyOfDynamicCount, 0}};
         p.setPopoUnreadCount(&zero);
@@ -53,10 +53,14 @@ protected:
 };
 
 TEST(BubbleRadiusTest, GrowsWithTheCountUpToItsCap) {
-    const struct { int32_t count; float radius; } cases[] = {
+    const struct {
+        int32_t count;
+        float radius;
+    } cases[] = {
         {0, 40}, {1, 41.6667f}, {6, 50}, {12, 53}, {18, 56}, {30, 56},
     };
-    for (const auto& c : cases) EXPECT_NEAR(JVMeMsgPopoViewController::radiusForCount(c.count), c.radius, 0.001) << c.count;
+    for (const auto& c : cases)
+        EXPECT_NEAR(JVMeMsgPopoViewController::radiusForCount(c.count), c.radius, 0.001) << c.count;
 }
 
 TEST_F(BubblePageTest, CountsResizeLightAndKickTheirBubbles) {
@@ -85,7 +89,12 @@ TEST_F(BubblePageTest, ABubbleCrossingItsZoneBorderTurnsInThatFrame) {
     p->stopPopos();
     still(*p);
     // Friend news lives left of x 180: heading right with its edge (less 10) past the border.
-    const struct { int32_t type; pf::Point center; pf::Point velocity; bool flipsX, flipsY; } cases[] = {
+    const struct {
+        int32_t type;
+        pf::Point center;
+        pf::Point velocity;
+        bool flipsX, flipsY;
+    } cases[] = {
         {JVMePopoView::FriendNews, {160, 60}, {30, 0}, true, false},
         {JVMePopoView::FriendNews, {60, 60}, {30, 0}, false, false},
         {JVMePopoView::Message, {275, 165}, {0, -30}, false, true},
@@ -132,7 +141,7 @@ TEST_F(BubblePageTest, ATapShinesFirstAndOpensOneListOnly) {
     p->setBodyState(JVMePopoView::AtMe, {170, 200}, {0, 0});
     p->updateDisplay();
     p->tapAt({165, 190});
-    p->tapAt({165, 190});   // within the 0.25 s shine: ignored
+    p->tapAt({165, 190});  // within the 0.25 s shine: ignored
     EXPECT_TRUE(p->isPopoClicked());
     EXPECT_TRUE(routing.router->opened.empty());
     fastForwardBy(0.3);

@@ -61,7 +61,9 @@ protected:
         pf::Array list;
         for (size_t i = 0; i < letters; ++i)
             list.push_back(pf::Value(pf::Dictionary{{"id", std::to_string(5000 + from / 1000 % 1000 + i)},
-                                                    {"userId", "10002"}, {"type", 1}, {"msg", "第" + std::to_string(i) + "条"},
+                                                    {"userId", "10002"},
+                                                    {"type", 1},
+                                                    {"msg", "第" + std::to_string(i) + "条"},
                                                     {"createTime", from + int64_t(i) * 1000}}));
         portal::Fault f;
         f.path = path;
@@ -80,8 +82,9 @@ constexpr const char* kPeerList = "/message/peer_private_list.json";
 class HeldSendAnswers {
 public:
     HeldSendAnswers() {
-        DataEngine::setPrivateMessageSender([held = held_](const pf::Ref<PrivateMessage>& message, const std::string& localId,
-                                                           const std::string& receiver, pf::Action observer, pf::Value context) {
+        DataEngine::setPrivateMessageSender([held = held_](const pf::Ref<PrivateMessage>& message,
+                                                           const std::string& localId, const std::string& receiver,
+                                                           pf::Action observer, pf::Value context) {
             const size_t index = held->size();
             held->push_back({std::move(observer), context, nullptr});
             auto keep = pf::Action::withoutTarget([held, index](pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -129,11 +132,11 @@ TEST_F(ConversationScreenTest, TheFirstPageThenPollsEveryTenSeconds) {
     // Fetched, 小梅's letters are read: the unread poll drops them and keeps the other one.
     dataEngine().refreshUnreadMessageCount();
     runUntilIdle();
-    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 1);   // the letter from 10004 still waits
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 1);  // the letter from 10004 still waits
     const size_t before = requests(kPeerList).size();
     fastForwardBy(10.0);
     EXPECT_EQ(requests(kPeerList).size(), before + 1);
-    EXPECT_EQ(log.posts.size(), 2u);   // an empty poll still tells the lists
+    EXPECT_EQ(log.posts.size(), 2u);  // an empty poll still tells the lists
 }
 
 TEST_F(ConversationScreenTest, VoiceClipsShowAsBubblesWithTheirLength) {
@@ -163,7 +166,7 @@ TEST_F(ConversationScreenTest, StoredMessagesOpenAtOnceAndAFullPollAsksAgain) {
     auto screen = show(pf::make<JVMeConversationViewController>(peer));
     EXPECT_FALSE(screen->loadingBgView() && screen->loadingBgView()->superview());
     auto sent = requests(kPeerList);
-    ASSERT_EQ(sent.size(), 2u);   // the 25 asked again at once; the 24 waits
+    ASSERT_EQ(sent.size(), 2u);  // the 25 asked again at once; the 24 waits
     EXPECT_EQ(pf::Value(sent[0])["sinceTime"].longLongValue(), 1600000000000);
     EXPECT_EQ(pf::Value(sent[1])["sinceTime"].longLongValue(), 1700000000000 + 24000);
     EXPECT_EQ(screen->table()->messages().size(), 1u + 25 + 24);
@@ -218,7 +221,7 @@ TEST_F(ConversationScreenTest, WritingLimitsBackspaceAndClips) {
     screen->stopCustomRecord(clip, 95);
     ASSERT_EQ(screen->sendingQueue().size(), before + 1);
     EXPECT_EQ(screen->sendingQueue().back()->duration(), 90000);
-    fastForwardBy(2);   // the HUD goes
+    fastForwardBy(2);  // the HUD goes
 }
 
 TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
@@ -245,7 +248,7 @@ TEST_F(ConversationScreenTest, ATextAndAPictureReachThePeer) {
     ASSERT_TRUE(pftest::signIn(0, "xiaomei", "k5demo456"));
     dataEngine().refreshUnreadMessageCount();
     runUntilIdle();
-    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 2);   // none were waiting before
+    EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 2);  // none were waiting before
     ASSERT_TRUE(pftest::signInAsDemoUser());
     screen = show(pf::make<JVMeConversationViewController>(peer));
     // A failed message, for the picture.
@@ -321,9 +324,9 @@ TEST_F(ConversationScreenTest, APickedPictureGoesToTheFilterScreenOrAsItIs) {
     InstalledRouter routed;
     const struct {
         const char* what;
-        const char* key;      // the picker's answer holds the picture under this key, or none
-        bool filter;          // the filter screen is opened by class name
-        size_t sent;          // messages sent at once
+        const char* key;  // the picker's answer holds the picture under this key, or none
+        bool filter;      // the filter screen is opened by class name
+        size_t sent;      // messages sent at once
     } cases[] = {
         {"an original picture", pf::ImagePickerControllerOriginalImage, true, 0},
         {"only an edited picture", pf::ImagePickerControllerEditedImage, false, 1},

@@ -66,7 +66,11 @@ TEST(ConversationTableTest, MergeKeepsTheLocalCopyAndSorts) {
 
 TEST(ConversationTableTest, SectionsStartAfterAGapOfMoreThanAMinute) {
     const int64_t t0 = 1700000000000;
-    const struct { const char* name; std::vector<int64_t> offsets; size_t sections; } cases[] = {
+    const struct {
+        const char* name;
+        std::vector<int64_t> offsets;
+        size_t sections;
+    } cases[] = {
         {"59 s", {0, 59000}, 1},
         {"61 s", {0, 61000}, 2},
         {"a chain of 50 s gaps", {0, 50000, 100000, 150000, 200000}, 1},
@@ -74,7 +78,8 @@ TEST(ConversationTableTest, SectionsStartAfterAGapOfMoreThanAMinute) {
     for (const auto& c : cases) {
         auto t = list();
         Messages ms;
-        for (size_t i = 0; i < c.offsets.size(); ++i) ms.push_back(fromServer(std::to_string(i + 1), t0 + c.offsets[i]));
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            ms.push_back(fromServer(std::to_string(i + 1), t0 + c.offsets[i]));
         t->setTableData(ms);
         EXPECT_EQ(t->keyArray().size(), c.sections) << c.name;
         EXPECT_EQ(t->keyArray()[0], std::to_string(t0)) << c.name;
@@ -83,8 +88,15 @@ TEST(ConversationTableTest, SectionsStartAfterAGapOfMoreThanAMinute) {
 }
 
 TEST(ConversationTableTest, RowHeights) {
-    const struct { float w, h; float row; pf::Size shown; } pictures[] = {
-        {400, 300, 121, {133.333f, 100}}, {1000, 100, 50, {203, 20.3f}}, {50, 50, 71, {50, 50}}, {0, 0, 50, {0, 0}},
+    const struct {
+        float w, h;
+        float row;
+        pf::Size shown;
+    } pictures[] = {
+        {400, 300, 121, {133.333f, 100}},
+        {1000, 100, 50, {203, 20.3f}},
+        {50, 50, 71, {50, 50}},
+        {0, 0, 50, {0, 0}},
     };
     for (const auto& p : pictures) {
         auto m = fromServer("1", 1, "");
@@ -102,7 +114,8 @@ TEST(ConversationTableTest, RowHeights) {
     for (int i = 0; i < 400; ++i) four += "字";
     EXPECT_EQ(JVTable_Conversation::heightOfMessage(*fromServer("1", 1, thousand)),
               JVTable_Conversation::heightOfMessage(*fromServer("1", 1, four)));
-    EXPECT_GT(JVTable_Conversation::heightOfMessage(*fromServer("1", 1, four)), JVTable_Conversation::heightOfMessage(*fromServer("1", 1, "短")));
+    EXPECT_GT(JVTable_Conversation::heightOfMessage(*fromServer("1", 1, four)),
+              JVTable_Conversation::heightOfMessage(*fromServer("1", 1, "短")));
     auto voice = fromServer("1", 1, "");
     voice->setType(3);
     EXPECT_EQ(JVTable_Conversation::heightOfMessage(*voice), 49);
@@ -128,18 +141,22 @@ TEST_F(ConversationCellTest, AnOlderPageGoesInFrontKeepingTheRowsInPlace) {
     for (int i = 0; i < 12; ++i) older.push_back(fromServer(std::to_string(10 + i), t0 - 30000 - (12 - i) * 1000));
     t->setLoadMoreData(older);
     fastForwardBy(0.5);
-    ASSERT_EQ(t->keyArray().size(), 2u);   // 30 s before the oldest shown, still its own section
+    ASSERT_EQ(t->keyArray().size(), 2u);  // 30 s before the oldest shown, still its own section
     const float after = t->tableView()->contentSize().height;
     EXPECT_NEAR(t->tableView()->contentOffset().y, std::max(0.0f, after - before - 60), 1);
     EXPECT_EQ(t->messages().front()->msgId(), "10");
 }
 
 TEST_F(ConversationCellTest, CellStates) {
-    DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>&, const std::string&, const std::string&, pf::Action,
-                                           pf::Value) { return pf::Ref<ZVTaskFacade>(); });
+    DataEngine::setPrivateMessageSender([](const pf::Ref<PrivateMessage>&, const std::string&, const std::string&,
+                                           pf::Action, pf::Value) { return pf::Ref<ZVTaskFacade>(); });
     auto t = list();
     // 4: sent at once (state 5, spinning); 6 and 3: the failure mark.
-    const struct { int32_t state; int32_t after; bool spins, fails; } cases[] = {
+    const struct {
+        int32_t state;
+        int32_t after;
+        bool spins, fails;
+    } cases[] = {
         {PrivateMessageLocal::kStateWaiting, PrivateMessageLocal::kStateSending, true, false},
         {PrivateMessageLocal::kStateSendFailed, PrivateMessageLocal::kStateSendFailed, false, true},
         {PrivateMessageLocal::kStateSent, PrivateMessageLocal::kStateSent, false, false},
@@ -235,7 +252,7 @@ TEST_F(ConversationCellTest, AVoiceBubbleIsOneColourAcrossItsStretchedMiddle) {
             auto& bubble = *cell->sentenceBgView();
             const pf::Size size = bubble.bounds().size;
             auto picture = bubble.snapshot(2);
-            const int y = int(size.height);   // the middle row, in pixels
+            const int y = int(size.height);  // the middle row, in pixels
             const float speakerEnd = mine ? 25 : 33;
             const auto fill = picture->pixelAt(int((speakerEnd + 4) * 2), y);
             for (int x = int((speakerEnd + 1) * 2); x < int((size.width - 2) * 2); ++x) {
@@ -266,7 +283,7 @@ TEST_F(ConversationCellTest, AVoiceTapStartsPausesAndResumes) {
     auto cellA = pf::cast<JVTable_Conversation_Cell>(t->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
     auto cellB = pf::cast<JVTable_Conversation_Cell>(t->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
     ASSERT_TRUE(cellA && cellB);
-    EXPECT_FALSE(cellA->durationLabel());   // under a second: no duration shown
+    EXPECT_FALSE(cellA->durationLabel());  // under a second: no duration shown
     ASSERT_TRUE(cellB->durationLabel());
     t->cellActionTriggered(*cellA);
     EXPECT_EQ(player->url, "https://x/a.amr");

@@ -62,8 +62,16 @@ protected:
 };
 
 TEST(UnreadCountViewTest, CountsShowAtTheirWidthAndZeroHides) {
-    const struct { int32_t count; const char* text; bool shown; float width; } cases[] = {
-        {0, "", false, 20}, {-3, "", false, 20}, {7, "7", true, 20}, {12345, "12345", true, 0},
+    const struct {
+        int32_t count;
+        const char* text;
+        bool shown;
+        float width;
+    } cases[] = {
+        {0, "", false, 20},
+        {-3, "", false, 20},
+        {7, "7", true, 20},
+        {12345, "12345", true, 0},
     };
     for (const auto& c : cases) {
         auto badge = pf::make<JVUnreadCountView>(pf::Rect(0, 0, 20, 17));
@@ -71,8 +79,11 @@ TEST(UnreadCountViewTest, CountsShowAtTheirWidthAndZeroHides) {
         EXPECT_EQ(badge->countLabel()->text(), c.text) << c.count;
         EXPECT_EQ(badge->imgView()->isHidden(), !c.shown) << c.count;
         EXPECT_EQ(badge->getCount(), c.shown ? c.count : 0) << c.count;
-        if (c.width > 0) { EXPECT_FLOAT_EQ(badge->countLabel()->frame().size.width, c.width) << c.count; }
-        else { EXPECT_GT(badge->countLabel()->frame().size.width, 20.f) << c.count; }
+        if (c.width > 0) {
+            EXPECT_FLOAT_EQ(badge->countLabel()->frame().size.width, c.width) << c.count;
+        } else {
+            EXPECT_GT(badge->countLabel()->frame().size.width, 20.f) << c.count;
+        }
         EXPECT_FLOAT_EQ(badge->imgView()->frame().size.width, badge->countLabel()->frame().size.width) << c.count;
     }
 }
@@ -82,8 +93,12 @@ TEST_F(MeTabTest, APollSetsBothBadgesTheBubblesAndTheHomePage) {
     auto tab = show(pf::make<JVMeViewController>());
     EXPECT_EQ(home(*tab).parameters["isInMeVC"].boolValue(), true);
     EXPECT_EQ(home(*tab).parameters["userId"].stringValue(), ApiServices::currentRunInfo().user()->userId());
-    poll({{kKeyOfLetterCount, 12000}, {kKeyOfAdviceCount, 300}, {kKeyOfAtmeCommentCount, 40}, {kKeyOfAtmeDiscussCount, 5},
-          {kKeyOfNewFansCount, 12345}, {kKeyOfTotalFans, 60}});
+    poll({{kKeyOfLetterCount, 12000},
+          {kKeyOfAdviceCount, 300},
+          {kKeyOfAtmeCommentCount, 40},
+          {kKeyOfAtmeDiscussCount, 5},
+          {kKeyOfNewFansCount, 12345},
+          {kKeyOfTotalFans, 60}});
     runUntilIdle();
     EXPECT_EQ(tab->unreadViewPopo()->countLabel()->text(), "12345");
     EXPECT_EQ(tab->unreadViewMe()->countLabel()->text(), "9999");
@@ -107,7 +122,10 @@ TEST_F(MeTabTest, APollSetsBothBadgesTheBubblesAndTheHomePage) {
 
     // A poll of zeros hides both badges.
     ApiServices::currentRunInfo().setUnreadFansCount(0);
-    poll({{kKeyOfLetterCount, 0}, {kKeyOfAdviceCount, 0}, {kKeyOfAtmeCommentCount, 0}, {kKeyOfAtmeDiscussCount, 0},
+    poll({{kKeyOfLetterCount, 0},
+          {kKeyOfAdviceCount, 0},
+          {kKeyOfAtmeCommentCount, 0},
+          {kKeyOfAtmeDiscussCount, 0},
           {kKeyOfNewFansCount, 0}});
     EXPECT_TRUE(tab->unreadViewPopo()->imgView()->isHidden());
     EXPECT_TRUE(tab->unreadViewMe()->imgView()->isHidden());
@@ -132,7 +150,7 @@ TEST_F(MeTabTest, SegmentsStopAndRestartTheBubbles) {
     // The praise bubble breathes after a bump; the others have not been bumped yet.
     for (int32_t t = 1; t <= 6; ++t) {
         page->bubble(t)->removeAllAnimations();
-        page->bubble(t)->removeAllAnimations();   // the breathe a dap's end brings back
+        page->bubble(t)->removeAllAnimations();  // the breathe a dap's end brings back
     }
     page->startBreathe(page->bubble(JVMePopoView::Praise), 0);
     ui().tap(tab->tabSegmentControl()->rightButton());
@@ -170,7 +188,7 @@ TEST_F(MeTabTest, AnAccountChangeResetsTheStoreAndRedrawsFromTheSession) {
 
 TEST_F(MeTabTest, PushHelpersAndSettings) {
     EXPECT_FALSE(JVMeViewController::currentInstance());
-    JVMeViewController::customPushViewController(pf::make<ZVViewController>(), false);   // nothing to push on
+    JVMeViewController::customPushViewController(pf::make<ZVViewController>(), false);  // nothing to push on
     auto tab = show(pf::make<JVMeViewController>());
     EXPECT_EQ(JVMeViewController::currentInstance(), tab);
     auto pushed = pf::make<ZVViewController>();

@@ -39,8 +39,11 @@ protected:
         pf::Array list;
         for (size_t i = 0; i < n; ++i)
             list.push_back(pf::Value(pf::Dictionary{
-                {"user", pf::Value(pf::Dictionary{{"userId", std::to_string(20000 + i)}, {"nickname", "玩家" + std::to_string(i)}})},
-                {"letter", pf::Value(pf::Dictionary{{"id", std::to_string(i)}, {"msg", "你好"}, {"type", 1},
+                {"user", pf::Value(pf::Dictionary{{"userId", std::to_string(20000 + i)},
+                                                  {"nickname", "玩家" + std::to_string(i)}})},
+                {"letter", pf::Value(pf::Dictionary{{"id", std::to_string(i)},
+                                                    {"msg", "你好"},
+                                                    {"type", 1},
                                                     {"createTime", int64_t(1700000000000) - int64_t(i) * 1000}})},
                 {"unReadCount", 1}}));
         portal::Fault f;
@@ -59,10 +62,14 @@ TEST_F(MessageListTest, ConversationsPageAndReplaceOnEveryAppearance) {
     writeScreenshot("JVMeMsgListViewController-loaded");
     const size_t first = screen->sortDataArray().size();
 
-    const struct { size_t rows; bool loadMoreRow; int state; } cases[] = {{25, true, 0}, {24, false, 3}};
+    const struct {
+        size_t rows;
+        bool loadMoreRow;
+        int state;
+    } cases[] = {{25, true, 0}, {24, false, 3}};
     for (const auto& c : cases) {
         conversations(c.rows);
-        screen->viewWillAppear(false);   // back from a conversation: the first page again
+        screen->viewWillAppear(false);  // back from a conversation: the first page again
         runUntilIdle();
         EXPECT_EQ(screen->sortDataArray().size(), c.rows) << c.rows;
         EXPECT_EQ(screen->table()->needShowLoadMoreCell(), c.loadMoreRow) << c.rows;
@@ -79,7 +86,8 @@ TEST_F(MessageListTest, AReadConversationLowersTheLetterCountNotBelowZero) {
     c->setUnreadCount(3);
     ApiServices::currentRunInfo().setUnreadMessageCount(2);
     log.posts.clear();
-    pf::NotificationCenter::defaultCenter().post(kNotificationUnreadPrivateMessageGot, {}, {{kKeyOfUserId, c->user()->userId()}});
+    pf::NotificationCenter::defaultCenter().post(kNotificationUnreadPrivateMessageGot, {},
+                                                 {{kKeyOfUserId, c->user()->userId()}});
     EXPECT_EQ(ApiServices::currentRunInfo().unreadMessageCount(), 0);
     ASSERT_EQ(log.posts.size(), 1u);
     EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfLetterCount].intValue(), 0);
@@ -105,7 +113,7 @@ TEST_F(MessageListTest, NoticesAreTheWholeListAndClearTheirCounter) {
     EXPECT_EQ(requests("/message/advice_list.json").size(), asked);
     screen->viewWillAppear(false);
     runUntilIdle();
-    EXPECT_EQ(screen->sortDataArray().size(), shown);   // replaced, each notice once
+    EXPECT_EQ(screen->sortDataArray().size(), shown);  // replaced, each notice once
 }
 
 TEST_F(MessageListTest, AnEmptyListSaysSoAndAFailureOffersRetry) {
@@ -144,7 +152,8 @@ TEST_F(MessageListTest, AFriendPickedForANewLetterOpensTheConversation) {
     friendUser->setNickname("小梅同学");
     picker->delegate()->viewDidSelectAUser(friendUser);
     fastForwardBy(1);
-    auto conversation = std::dynamic_pointer_cast<JVMeConversationViewController>(screen->navigationController()->topViewController());
+    auto conversation =
+        std::dynamic_pointer_cast<JVMeConversationViewController>(screen->navigationController()->topViewController());
     ASSERT_TRUE(conversation);
     EXPECT_EQ(conversation->user()->userId(), "10002");
 }

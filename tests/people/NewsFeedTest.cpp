@@ -25,7 +25,8 @@ protected:
         portal::Fault f;
         f.path = "/info/getInfoIds.json";
         f.resCode = 0;
-        f.data = pf::Value(pf::Dictionary{{"infoIds", pf::Value(std::move(list))}, {"infoList", pf::Value(pf::Array())}});
+        f.data =
+            pf::Value(pf::Dictionary{{"infoIds", pf::Value(std::move(list))}, {"infoList", pf::Value(pf::Array())}});
         portal().get().addFault(f);
     }
     std::vector<std::string> askedIds() {
@@ -47,12 +48,15 @@ TEST_F(NewsFeedTest, ShowsTheInfosOfThePeopleFollowed) {
 }
 
 TEST_F(NewsFeedTest, TheIdWalk) {
-    const struct { size_t ids; bool loadMore; } cases[] = {{25, false}, {26, true}};
+    const struct {
+        size_t ids;
+        bool loadMore;
+    } cases[] = {{25, false}, {26, true}};
     for (const auto& c : cases) {
         idsReply(c.ids);
         auto screen = show(pf::make<JVMeNewsFeedListViewController>());
         EXPECT_EQ(screen->infoHandler()->needLoadMoreCell(), c.loadMore) << c.ids;
-        EXPECT_TRUE(ui().findByText("没有新资讯")) << c.ids;   // no infos came with the ids
+        EXPECT_TRUE(ui().findByText("没有新资讯")) << c.ids;  // no infos came with the ids
         if (c.loadMore) {
             screen->tableHandlerLoadMoreTriggered(*screen->infoHandler(), 1);
             runUntilIdle();
@@ -61,7 +65,7 @@ TEST_F(NewsFeedTest, TheIdWalk) {
             EXPECT_EQ(screen->idsOffset(), 50u);
             EXPECT_EQ(screen->infoHandler()->loadMoreState(), 3);
             EXPECT_FALSE(screen->infoHandler()->needLoadMoreCell());
-            fastForwardBy(2);   // the HUD goes
+            fastForwardBy(2);  // the HUD goes
         }
         leaveScreens();
     }

@@ -43,9 +43,16 @@ protected:
 };
 
 TEST_F(PraiseAndCommentListTest, EachListClearsItsCounter) {
-    const struct { int32_t type; const char* key; const char* title; const char* shot; } cases[] = {
-        {JVMePraiseAndCommentInfoListViewController::Comments, kKeyOfCommentCount, "评论我", "JVMePraiseAndCommentInfoListViewController-comments"},
-        {JVMePraiseAndCommentInfoListViewController::Praises, kKeyOfPraiseCount, "赞我", "JVMePraiseAndCommentInfoListViewController-praises"},
+    const struct {
+        int32_t type;
+        const char* key;
+        const char* title;
+        const char* shot;
+    } cases[] = {
+        {JVMePraiseAndCommentInfoListViewController::Comments, kKeyOfCommentCount, "评论我",
+         "JVMePraiseAndCommentInfoListViewController-comments"},
+        {JVMePraiseAndCommentInfoListViewController::Praises, kKeyOfPraiseCount, "赞我",
+         "JVMePraiseAndCommentInfoListViewController-praises"},
     };
     for (const auto& c : cases) {
         ApiServices::currentRunInfo().setUnreadCommentCount(4);
@@ -56,7 +63,9 @@ TEST_F(PraiseAndCommentListTest, EachListClearsItsCounter) {
         EXPECT_TRUE(ui().findByText(c.title));
         ASSERT_EQ(log.posts.size(), 1u) << c.title;
         EXPECT_EQ(pf::Value(log.posts[0].userInfo)[c.key].intValue(), 0);
-        EXPECT_EQ(c.type == 2 ? ApiServices::currentRunInfo().unreadCommentCount() : ApiServices::currentRunInfo().unreadPraiseCount(), 0);
+        EXPECT_EQ(c.type == 2 ? ApiServices::currentRunInfo().unreadCommentCount()
+                              : ApiServices::currentRunInfo().unreadPraiseCount(),
+                  0);
         writeScreenshot(c.shot);
         leaveScreens();
     }
@@ -104,7 +113,8 @@ TEST_F(PraiseAndCommentListTest, TheCommentRow) {
     comment->setText("写得不错");
     comment->setUser(stale);
     const float text = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
-        "写得不错", true, int32_t(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize")), 290);
+        "写得不错", true, int32_t(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize")),
+        290);
     EXPECT_FLOAT_EQ(JVCommentMeTableCell::heightForComment(*comment), text + 65);
     auto info = InfoSummary::infoSummaryWithDictionary(
         pf::Value(pf::Dictionary{{"infoId", "5001"}, {"infoType", 10}, {"digest", "被评论的讨论"}, {"time", 1}}));
@@ -115,9 +125,12 @@ TEST_F(PraiseAndCommentListTest, TheCommentRow) {
 
     auto cell = pf::make<JVCommentMeTableCell>();
     cell->fillWithComment(comment);
-    EXPECT_EQ(cell->userView()->nickName()->text(), me->nickname());   // the signed-in user's own, fresh
+    EXPECT_EQ(cell->userView()->nickName()->text(), me->nickname());  // the signed-in user's own, fresh
     EXPECT_FALSE(cell->originalArea()->isHidden());
-    const struct { int32_t attr; bool v, type; } badges[] = {{6, true, false}, {1, false, true}, {2, false, true}, {0, false, false}};
+    const struct {
+        int32_t attr;
+        bool v, type;
+    } badges[] = {{6, true, false}, {1, false, true}, {2, false, true}, {0, false, false}};
     for (const auto& b : badges) {
         other->setUserAttr(b.attr);
         comment->setUser(other);

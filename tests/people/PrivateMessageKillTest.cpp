@@ -38,7 +38,9 @@ TEST(PrivateMessageKill, EveryReturnedWriteSurvivesTheKill) {
                 auto it = byId.find(id(i));
                 ASSERT_NE(it, byId.end()) << i;
                 EXPECT_EQ(it->second->text(), "message " + std::to_string(i));
-                if (i < last) { EXPECT_EQ(it->second->state(), PrivateMessageLocal::kStateSent) << i; }
+                if (i < last) {
+                    EXPECT_EQ(it->second->state(), PrivateMessageLocal::kStateSent) << i;
+                }
             }
         });
     auto folder = pf::FileManager::contentsOfDirectory(ZVSandbox::libPath() + "/PMsg/killed");

@@ -37,11 +37,11 @@ const char* kSentReply =
 class Posts {
 public:
     explicit Posts(const std::string& name)
-        : token_(pf::NotificationCenter::defaultCenter().addObserverForName(
-              name, pf::Value(), [this](const pf::Notification& n) {
-                  objects.push_back(n.object());
-                  userInfos.push_back(n.userInfo());
-              })) {}
+        : token_(pf::NotificationCenter::defaultCenter().addObserverForName(name, pf::Value(),
+                                                                            [this](const pf::Notification& n) {
+                                                                                objects.push_back(n.object());
+                                                                                userInfos.push_back(n.userInfo());
+                                                                            })) {}
     ~Posts() { pf::NotificationCenter::defaultCenter().removeObserver(token_.get()); }
     size_t count() const { return objects.size(); }
     std::vector<pf::Value> objects;
@@ -85,8 +85,13 @@ protected:
 }  // namespace
 
 TEST(PrivateMessageLocalTest, LocalIdIsTheCreationTimeInTenthsOfMilliseconds) {
-    const struct { double t; const char* id; } cases[] = {
-        {1700000000.0, "17000000000000"}, {1700000000.12345, "17000000001234"}, {0.00019, "1"},
+    const struct {
+        double t;
+        const char* id;
+    } cases[] = {
+        {1700000000.0, "17000000000000"},
+        {1700000000.12345, "17000000001234"},
+        {0.00019, "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(PrivateMessageLocal::localIdForTime(c.t), c.id) << c.t;
 }
@@ -94,12 +99,16 @@ TEST(PrivateMessageLocalTest, LocalIdIsTheCreationTimeInTenthsOfMilliseconds) {
 TEST(PrivateMessageLocalTest, MessagesMadeAtOneMomentGetLocalIdsOfTheirOwn) {
     EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000000");
     EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000001");
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1699999999.0), "17000000000002");   // a clock set back
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(1699999999.0), "17000000000002");  // a clock set back
     EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000001.0), "17000000010000");
 }
 
 TEST(PrivateMessageLocalTest, ReducedPictureAddressOnlyForObjectStorage) {
-    const struct { const char* url; float scale; const char* fixed; } cases[] = {
+    const struct {
+        const char* url;
+        float scale;
+        const char* fixed;
+    } cases[] = {
         {"http://img/a.jpg?vlt=1", 2, "http://img/a.jpg?vlt=1&resize=0x200"},
         {"http://img/a.jpg?vlt=1", 1, "http://img/a.jpg?vlt=1&resize=0x100"},
         {"http://elsewhere/a.jpg", 2, "http://elsewhere/a.jpg"},
@@ -107,7 +116,8 @@ TEST(PrivateMessageLocalTest, ReducedPictureAddressOnlyForObjectStorage) {
     for (const auto& c : cases) EXPECT_EQ(PrivateMessageLocal::imageUrlSizeFixed(c.url, c.scale), c.fixed) << c.url;
     PrivateMessageLocal::setObjectStorageTest([](const std::string& url) { return url.rfind("http://oss/", 0) == 0; });
     EXPECT_EQ(PrivateMessageLocal::imageUrlSizeFixed("http://oss/p.png", 2), "http://oss/p.png?resize=0x200");
-    PrivateMessageLocal::setObjectStorageTest([](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
+    PrivateMessageLocal::setObjectStorageTest(
+        [](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
 }
 
 TEST_F(PrivateMessageSendTest, TextSendConfirmedByTheServer) {
@@ -157,7 +167,10 @@ TEST_F(PrivateMessageSendTest, VoiceSendCarriesTheClipAddressAndDuration) {
 }
 
 TEST_F(PrivateMessageSendTest, AFailedSendKeepsTheStoredContent) {
-    const struct { const char* name; pftest::ScriptedResponse reply; } cases[] = {
+    const struct {
+        const char* name;
+        pftest::ScriptedResponse reply;
+    } cases[] = {
         {"server refusal", json(R"({"resCode":5,"resReason":"no"})")},
         {"not an envelope", {.status = 502, .body = "bad gateway"}},
     };
@@ -186,7 +199,7 @@ TEST_F(PrivateMessageSendTest, ASendOutlivingItsMessageIsRecordedAndAnnouncedOnc
     Posts byLocalId(kLocalId);
     auto m = waiting("peer", "hi");
     m->startSending();
-    m.reset();   // the screen went away while sending
+    m.reset();  // the screen went away while sending
     ASSERT_TRUE(ApiServices::currentRunInfo().msgSendTaskDict().has(kLocalId));
 
     // A newer screen shows the stored copy and listens for the running send.
@@ -217,7 +230,10 @@ TEST_F(PrivateMessageSendTest, UploadOutcomes) {
 
     // An upload that fails, or succeeds without an address, is a failed message in memory and
     // in the store: reopened, it shows the failure mark and is not sent again by itself.
-    const struct { const char* name; pf::Ref<ZVTaskResult> result; } failures[] = {
+    const struct {
+        const char* name;
+        pf::Ref<ZVTaskResult> result;
+    } failures[] = {
         {"no address", ZVTaskResult::successResultWithData(pf::Value())},
         {"failed", ZVTaskResult::failResultWithError(pf::Error("x", 1))},
     };
@@ -252,16 +268,22 @@ TEST_F(PrivateMessageSendTest, PictureDownloadOutcomes) {
     ASSERT_TRUE(pf::FileManager::writeFile(png, *pf::Image::filled({3, 3}, 1, 5, 6, 7)->pngData()));
     ASSERT_TRUE(pf::FileManager::writeFile(junk, std::string_view("not a picture")));
 
-    const struct { const char* name; pf::Ref<ZVTaskResult> result; int32_t state; } cases[] = {
+    const struct {
+        const char* name;
+        pf::Ref<ZVTaskResult> result;
+        int32_t state;
+    } cases[] = {
         {"decoded", ZVTaskResult::successResultWithData(pf::Value(png)), PrivateMessageLocal::kStateImageLoaded},
-        {"undecodable", ZVTaskResult::successResultWithData(pf::Value(junk)), PrivateMessageLocal::kStateImageLoadFailed},
+        {"undecodable", ZVTaskResult::successResultWithData(pf::Value(junk)),
+         PrivateMessageLocal::kStateImageLoadFailed},
         {"failed", ZVTaskResult::failResultWithError(pf::Error("d", 2)), PrivateMessageLocal::kStateImageLoadFailed},
     };
     for (const auto& c : cases) {
         auto m = pf::make<PrivateMessageLocal>();
         m->setState(PrivateMessageLocal::kStateImageLoading);
         size_t before = loads.count();
-        m->onDownloadPhotoResult(ZVTaskResult::progressResultWithData(pf::Dictionary{{"totalSize", 4}, {"receivedSize", 1}}), {});
+        m->onDownloadPhotoResult(
+            ZVTaskResult::progressResultWithData(pf::Dictionary{{"totalSize", 4}, {"receivedSize", 1}}), {});
         EXPECT_EQ(loads.count(), before) << c.name;
         EXPECT_EQ(m->state(), PrivateMessageLocal::kStateImageLoading) << c.name;
         m->onDownloadPhotoResult(c.result, {});

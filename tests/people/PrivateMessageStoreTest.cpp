@@ -46,9 +46,9 @@ TEST_F(PrivateMessageStoreTest, OlderFileGetsExactlyTheMissingColumns) {
     ASSERT_TRUE(exec(old, "create table pmsg (DSTUID text, pMsg blob); insert into pmsg values ('p', x'00');"));
     auto upgraded = pf::make<JVDB_PrivateMessage>("old");
     ASSERT_TRUE(upgraded->create());
-    EXPECT_EQ(query(old, "select name from pragma_table_info('pmsg')"),
-              (std::vector<std::string>{"DSTUID", "pMsg", "createTime", "createTimeLocal", "msgIdLocal", "msgId",
-                                        "state"}));
+    EXPECT_EQ(
+        query(old, "select name from pragma_table_info('pmsg')"),
+        (std::vector<std::string>{"DSTUID", "pMsg", "createTime", "createTimeLocal", "msgIdLocal", "msgId", "state"}));
     EXPECT_EQ(query(old, "select count(*) from pmsg"), std::vector<std::string>{"1"});
     // The undecodable old row is skipped, not fatal.
     EXPECT_TRUE(upgraded->getMessages("p").empty());
@@ -175,8 +175,8 @@ TEST_F(PrivateMessageStoreTest, UpdateRewritesTheRowsOfTheLocalId) {
 }
 
 TEST_F(PrivateMessageStoreTest, DeleteRemovesOnlyThatLocalId) {
-    ASSERT_TRUE(store()->insertMessage({localText("peer", "17000000000001", "a"),
-                                        localText("peer", "17000000000002", "b")}));
+    ASSERT_TRUE(
+        store()->insertMessage({localText("peer", "17000000000001", "a"), localText("peer", "17000000000002", "b")}));
     EXPECT_TRUE(store()->deleteMsgWithLocalId(std::nullopt));
     EXPECT_EQ(store()->getMessages("peer").size(), 2u);
     EXPECT_TRUE(store()->deleteMsgWithLocalId("17000000000001"));
@@ -219,7 +219,8 @@ TEST_F(PrivateMessageStoreTest, AStoreOpenedInTheBackgroundServesItsFirstUseAndI
 
 TEST_F(PrivateMessageStoreTest, HostileIdsStayInsideTheStore) {
     const std::string root = ZVSandbox::libPath() + "/PMsg/";
-    for (const std::string& id : std::vector<std::string>{"..", "../../evil", "a/b", "x\\y", std::string(300, 'n'), ""}) {
+    for (const std::string& id :
+         std::vector<std::string>{"..", "../../evil", "a/b", "x\\y", std::string(300, 'n'), ""}) {
         const std::string p = JVDB_PrivateMessage::databasePathForUser(id);
         ASSERT_EQ(p.rfind(root, 0), 0u) << id;
         const std::string folder = p.substr(root.size(), p.size() - root.size() - 5);

@@ -80,11 +80,16 @@ TEST_F(RelationListTest, PagesFollowTheReplySize) {
     screen->loadMoreData();
     runUntilIdle();
     EXPECT_EQ(requests("/user/getFansList.json").size(), 2u);
-    EXPECT_EQ(log.posts.size(), 2u);   // the fans counter cleared after each page
+    EXPECT_EQ(log.posts.size(), 2u);  // the fans counter cleared after each page
 }
 
 TEST_F(RelationListTest, EmptyListsSayWhyAndTheFansListClearsItsCounter) {
-    const struct { int32_t type; const char* path; const char* text; size_t posts; } cases[] = {
+    const struct {
+        int32_t type;
+        const char* path;
+        const char* text;
+        size_t posts;
+    } cases[] = {
         {JVMeRelationListViewController::Follows, "/user/getFollowList.json", "你还没有关注任何人", 0},
         {JVMeRelationListViewController::Fans, "/user/getFansList.json", "你还没有粉丝,是不是头像不够萌？", 1},
     };

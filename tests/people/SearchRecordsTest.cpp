@@ -50,7 +50,7 @@ TEST_F(SearchRecordsTest, AtMostOneHundredWordsTheOldestDropped) {
     SearchRecordsManager store(0);
     for (int i = 0; i < 100; ++i) store.addSearchRecord("w" + std::to_string(i));
     ASSERT_EQ(store.records().size(), 100u);
-    store.addSearchRecord("w50");   // already there: only moves
+    store.addSearchRecord("w50");  // already there: only moves
     EXPECT_EQ(store.records().size(), 100u);
     EXPECT_EQ(store.records().front(), "w50");
     EXPECT_EQ(store.records().back(), "w0");

@@ -16,7 +16,8 @@ using namespace pptest;
 namespace {
 
 pf::Value user(const std::string& id, const std::string& nickname) {
-    return pf::Value(pf::Ref<pf::Object>(userFromJson(R"({"userId":")" + id + R"(","nickname":")" + nickname + R"("})")));
+    return pf::Value(
+        pf::Ref<pf::Object>(userFromJson(R"({"userId":")" + id + R"(","nickname":")" + nickname + R"("})")));
 }
 
 pf::Dictionary table() {
@@ -37,7 +38,8 @@ protected:
         ASSERT_TRUE(pftest::signInAsDemoUser());
     }
     pf::Ref<JVMeFriendsListViewController> present(bool stored = true) {
-        auto picker = pf::cast<JVMeFriendsListViewController>(pf::ClassRegistry::create("JVMeFriendsListViewController"));
+        auto picker =
+            pf::cast<JVMeFriendsListViewController>(pf::ClassRegistry::create("JVMeFriendsListViewController"));
         picker->applyRouteParameters({{"delegate", pf::Value(pf::Ref<pf::Object>())}});
         picker->setDelegate(chooser);
         auto nav = ZVPortraitNavigationController::withRootViewController(picker);

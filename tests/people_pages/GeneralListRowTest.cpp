@@ -21,7 +21,8 @@ namespace {
 
 pf::Ref<JVTableCell_GL> makeRow(int32_t kind, const pf::Ref<pf::Object>& entity, int32_t state) {
     auto cell = pf::cast<JVTableCell_GL>(pf::ClassRegistry::create("JVTableCell_GL"));
-    cell->loadNib(kind == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib, "GeneralList");
+    cell->loadNib(kind == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib,
+                  "GeneralList");
     cell->setCellType(kind);
     cell->setCellEntity(entity);
     cell->setActionBtnState(state);
@@ -50,13 +51,20 @@ TEST_F(GeneralListRowTest, ButtonPictureByKindStateAndFlags) {
         const char* image;
         bool enabled;
     } cases[] = {
-        {3, 0, false, false, false, "button_add", true},       {3, 1, true, false, false, "button_added", true},
-        {3, 1, true, true, false, "button_addedBoth", true},   {3, 1, true, true, true, nullptr, false},
-        {5, 0, false, true, false, "button_add", true},        {9, 1, true, true, false, "button_addedBoth", true},
-        {9, 0, false, false, true, nullptr, false},            {4, 1, true, true, false, "button_addedBoth", true},
-        {4, 1, true, false, true, "button_added", true},       {4, 0, false, false, false, "button_add", true},
-        {8, 0, false, false, false, "inviteBtn", true},        {8, 1, false, false, false, "button_add", true},
-        {8, 1, true, true, false, "button_addedBoth", true},   {8, 1, true, false, false, "button_added", true},
+        {3, 0, false, false, false, "button_add", true},
+        {3, 1, true, false, false, "button_added", true},
+        {3, 1, true, true, false, "button_addedBoth", true},
+        {3, 1, true, true, true, nullptr, false},
+        {5, 0, false, true, false, "button_add", true},
+        {9, 1, true, true, false, "button_addedBoth", true},
+        {9, 0, false, false, true, nullptr, false},
+        {4, 1, true, true, false, "button_addedBoth", true},
+        {4, 1, true, false, true, "button_added", true},
+        {4, 0, false, false, false, "button_add", true},
+        {8, 0, false, false, false, "inviteBtn", true},
+        {8, 1, false, false, false, "button_add", true},
+        {8, 1, true, true, false, "button_addedBoth", true},
+        {8, 1, true, false, false, "button_added", true},
         {8, 1, true, true, true, nullptr, false},
     };
     for (const auto& c : cases) {
@@ -81,7 +89,9 @@ TEST_F(GeneralListRowTest, ButtonPictureByKindStateAndFlags) {
         EXPECT_EQ(cell->actionImageName(), c.image ? c.image : "");
         EXPECT_EQ(bool(cell->actionButton()->backgroundImageForState(pf::Control::StateNormal)), c.image != nullptr);
         EXPECT_EQ(cell->actionButton()->isEnabled(), c.enabled);
-        if (c.kind == 3 || c.kind == 5 || c.kind == 9) { EXPECT_EQ(pf::cast<JVUser>(entity)->follow(), c.state == 1); }
+        if (c.kind == 3 || c.kind == 5 || c.kind == 9) {
+            EXPECT_EQ(pf::cast<JVUser>(entity)->follow(), c.state == 1);
+        }
     }
 }
 
@@ -91,8 +101,9 @@ TEST_F(GeneralListRowTest, KindsKeepTheirViews) {
         int32_t kind;
         bool button, news, cellButton, checkBox, time;
     } cases[] = {
-        {1, false, true, true, false, true},  {3, true, false, true, false, false}, {4, true, false, true, false, false},
-        {6, false, true, true, false, false}, {7, false, true, true, true, false},  {9, true, true, true, false, false},
+        {1, false, true, true, false, true},  {3, true, false, true, false, false},
+        {4, true, false, true, false, false}, {6, false, true, true, false, false},
+        {7, false, true, true, true, false},  {9, true, true, true, false, false},
         {2, true, true, false, false, false},
     };
     for (const auto& c : cases) {
@@ -162,7 +173,9 @@ TEST_F(GeneralListRowTest, FailuresKeepTheRowAndSayWhy) {
         int resCode;
         bool cut;
         const char* text;
-    } cases[] = {{3001, false, "已达上限, 关注失败"}, {0, true, "网络不给力, 请稍后再试"}, {999, false, "添加关注失败, 请稍后再试"}};
+    } cases[] = {{3001, false, "已达上限, 关注失败"},
+                 {0, true, "网络不给力, 请稍后再试"},
+                 {999, false, "添加关注失败, 请稍后再试"}};
     for (const auto& c : cases) {
         portal::Fault fault;
         fault.path = "/user/follow.json";
@@ -223,12 +236,13 @@ TEST_F(GeneralListRowTest, NewsTextLosesItsAtsAndRowsAreAsHighAsTheirText) {
     EXPECT_EQ(text->theText(), "称赞了 云中漫步 的讨论");
     EXPECT_EQ(cell->cellBgImageView()->frame().size.height, h + 30);
     const float one = JVTableCell_GL::heightOfFriendNews(trend);
-    auto longer = Trend::trendWithDictionary(*pf::Json::parse(
-        R"({"userVO":{"userId":"10002","nickname":"小梅同学"},"dynamicInfo":")" + std::string(40, 'x') + " " +
-        std::string(40, 'y') + R"(","createTime":1700000000000})"));
+    auto longer = Trend::trendWithDictionary(
+        *pf::Json::parse(R"({"userVO":{"userId":"10002","nickname":"小梅同学"},"dynamicInfo":")" +
+                         std::string(40, 'x') + " " + std::string(40, 'y') + R"(","createTime":1700000000000})"));
     EXPECT_GT(JVTableCell_GL::heightOfFriendNews(longer), one) << "two lines are higher than one";
     EXPECT_GE(one, 55 + 15);
-    auto notice = Notice::noticeWithDictionary(*pf::Json::parse(R"({"content":"欢迎来到社区","createTime":1700000000000})"));
+    auto notice =
+        Notice::noticeWithDictionary(*pf::Json::parse(R"({"content":"欢迎来到社区","createTime":1700000000000})"));
     EXPECT_GE(JVTableCell_GL::heightOfNotice(notice), 39 + 15);
 }
 

@@ -50,8 +50,10 @@ protected:
         runUntilIdle();
     }
     static pf::Value infoJson(int i) {
-        return pf::Value(pf::Dictionary{{"infoId", pf::format("x%d", i)}, {"infoType", 20},
-                                        {"title", pf::format("公告合集 第%d期", i)}, {"time", int64_t(1700000000000) - i}});
+        return pf::Value(pf::Dictionary{{"infoId", pf::format("x%d", i)},
+                                        {"infoType", 20},
+                                        {"title", pf::format("公告合集 第%d期", i)},
+                                        {"time", int64_t(1700000000000) - i}});
     }
     InstalledRouter routed;
 };
@@ -60,7 +62,9 @@ TEST_F(GlobalSearchScreenTest, SuggestionsHistoryTipsAndTheClearingRow) {
     auto screen = open();
     auto& records = *screen->recordsTableView(true);
     EXPECT_EQ(rows(records), 0) << "an empty history shows no rows";
-    for (const std::string& word : {std::string("版本更新"), std::string("卡组推荐"), std::string("总决赛"), std::string(20, 'k')}) screen->recordsManager(true).addSearchRecord(word);
+    for (const std::string& word :
+         {std::string("版本更新"), std::string("卡组推荐"), std::string("总决赛"), std::string(20, 'k')})
+        screen->recordsManager(true).addSearchRecord(word);
     screen->requestHotWordsWithKey("");
     EXPECT_EQ(screen->historyCount(true), 4u);
     EXPECT_EQ(rows(records), 5) << "four words and the clearing row";
@@ -107,7 +111,8 @@ TEST_F(GlobalSearchScreenTest, ResultsPageByFullPagesAndShowTheEmptyText) {
     page.resCode = 0;
     pf::Array list;
     for (int i = 1; i <= 25; ++i) list.push_back(infoJson(i));
-    page.data = pf::Value(pf::Dictionary{{"searchResult", pf::Value(pf::Dictionary{{"total", 30}, {"list", pf::Value(list)}})}});
+    page.data = pf::Value(
+        pf::Dictionary{{"searchResult", pf::Value(pf::Dictionary{{"total", 30}, {"list", pf::Value(list)}})}});
     portal().get().addFault(page);
     auto screen = open();
     search(*screen, "公告");
@@ -139,8 +144,10 @@ TEST_F(GlobalSearchScreenTest, ALaterPageFailingKeepsTheRows) {
     page.resCode = 0;
     pf::Array users;
     for (int i = 0; i < 25; ++i)
-        users.push_back(pf::Value(pf::Dictionary{{"userId", pf::format("2%04d", i)}, {"nickname", pf::format("卡友%d", i)}}));
-    page.data = pf::Value(pf::Dictionary{{"searchResult", pf::Value(pf::Dictionary{{"total", 60}, {"list", pf::Value(users)}})}});
+        users.push_back(
+            pf::Value(pf::Dictionary{{"userId", pf::format("2%04d", i)}, {"nickname", pf::format("卡友%d", i)}}));
+    page.data = pf::Value(
+        pf::Dictionary{{"searchResult", pf::Value(pf::Dictionary{{"total", 60}, {"list", pf::Value(users)}})}});
     portal().get().addFault(page);
     portal::Fault fail;
     fail.path = "/square/person_list.json";
@@ -148,7 +155,7 @@ TEST_F(GlobalSearchScreenTest, ALaterPageFailingKeepsTheRows) {
     auto screen = open();
     screen->selectInfoTab(false);
     search(*screen, "卡友");
-    screen->cellForRowAtIndexPath(*screen->resultsTableView(false), pf::IndexPath(0, 25));   // the load-more row
+    screen->cellForRowAtIndexPath(*screen->resultsTableView(false), pf::IndexPath(0, 25));  // the load-more row
     portal().get().addFault(fail);
     screen->loadMore();
     runUntilIdle();
@@ -180,7 +187,7 @@ TEST_F(GlobalSearchScreenTest, UserRowsFollowAndOverlappingRepliesNameTheirUsers
     NotificationLog log{kNotificationFollowChange};
     auto screen = open();
     screen->selectInfoTab(false);
-    search(*screen, "卡");   // 闪电卡牌手 and 卡组研究员, both following 云中漫步, neither followed
+    search(*screen, "卡");  // 闪电卡牌手 and 卡组研究员, both following 云中漫步, neither followed
     auto& results = *screen->resultsTableView(false);
     ASSERT_EQ(screen->results(false).size(), 2u);
     size_t researcher = 0, both = 1;
@@ -252,7 +259,8 @@ TEST_F(GlobalSearchScreenTest, TheOwnRowHasNoButtonAndAGuestGetsTheLogin) {
     search(*screen, "云中");
     ASSERT_EQ(screen->results(false).size(), 1u);
     auto own = pf::cast<JVGlobalSearchUserCell>(row(*screen->resultsTableView(false), 0));
-    EXPECT_TRUE(own->followButton()->isHidden() && own->followedButton()->isHidden() && own->eachfollowedButton()->isHidden());
+    EXPECT_TRUE(own->followButton()->isHidden() && own->followedButton()->isHidden() &&
+                own->eachfollowedButton()->isHidden());
     ASSERT_TRUE(pftest::signInAsGuest());
     screen->followButtonPressed(own->followButton());
     runUntilIdle();

@@ -54,14 +54,18 @@ TEST_F(LocationManagerTest, ADeniedServiceGivesNothing) {
     manager->startUpdatingLocation();
     EXPECT_EQ(pf::LocationManager::deliverLocation({22.54, 114.06}), 0u);
     EXPECT_TRUE(listener->fixes.empty());
-    { auto gone = pf::make<pf::LocationManager>(); gone->startUpdatingLocation(); }
+    {
+        auto gone = pf::make<pf::LocationManager>();
+        gone->startUpdatingLocation();
+    }
     EXPECT_EQ(pf::LocationManager::updatingCount(), 1u) << "a manager that went away is forgotten";
 }
 
 TEST(ProvinceList, EveryProvinceOfThePickerHasItsCities) {
-    const char* provinces[] = {"北京", "上海", "重庆", "天津", "安徽", "福建", "甘肃", "广东", "广西", "贵州", "海南", "河北",
-                               "河南", "黑龙江", "湖北", "湖南", "吉林", "江苏", "江西", "辽宁", "内蒙古", "宁夏", "青海", "山东",
-                               "山西", "陕西", "四川", "西藏", "新疆", "云南", "浙江", "钓鱼岛", "台湾", "香港", "澳门", "海外"};
+    const char* provinces[] = {"北京", "上海", "重庆",   "天津", "安徽",   "福建", "甘肃", "广东", "广西",
+                               "贵州", "海南", "河北",   "河南", "黑龙江", "湖北", "湖南", "吉林", "江苏",
+                               "江西", "辽宁", "内蒙古", "宁夏", "青海",   "山东", "山西", "陕西", "四川",
+                               "西藏", "新疆", "云南",   "浙江", "钓鱼岛", "台湾", "香港", "澳门", "海外"};
     auto path = pf::Bundle::main().pathForResource("ProvinceList", "plist");
     ASSERT_TRUE(path);
     auto table = pf::PropertyList::readFile(*path);

@@ -28,7 +28,9 @@ using InstalledRouter = pftest::InstalledRouter<>;
 
 using pftest::NotificationLog;
 
-inline pf::Ref<JVUser> userFromJson(const std::string& json) { return JVUser::userWithDictionary(*pf::Json::parse(json)); }
+inline pf::Ref<JVUser> userFromJson(const std::string& json) {
+    return JVUser::userWithDictionary(*pf::Json::parse(json));
+}
 
 // The portal's requests below the base path, in order.
 inline std::vector<portal::RequestRecord> requestsTo(pftest::RunningPortal& portal, const std::string& apiPath) {
@@ -38,6 +40,8 @@ inline std::vector<portal::RequestRecord> requestsTo(pftest::RunningPortal& port
     return out;
 }
 
-inline std::string param(const portal::RequestRecord& r, const char* name) { return pf::Value(r.params)[name].stringValue(); }
+inline std::string param(const portal::RequestRecord& r, const char* name) {
+    return pf::Value(r.params)[name].stringValue();
+}
 
 }  // namespace pptest

@@ -1,7 +1,7 @@
 // Profile editing against the portal: the nickname rules, the signature's 140 while typing and at
-// save, the signature box scrolled whole above the keyboard, avatars from secure addresses, the save with its upload and its failures, and the
-// pickers (an unknown province, a province without cities, cancelling, the untouched wheel of a
-// user without a birthday) with the location mode on the stand-in.
+// save, the signature box scrolled whole above the keyboard, avatars from secure addresses, the save with its upload
+// and its failures, and the pickers (an unknown province, a province without cities, cancelling, the untouched wheel of
+// a user without a birthday) with the location mode on the stand-in.
 #include <gtest/gtest.h>
 
 #include "api/ApiServices.h"
@@ -35,13 +35,14 @@ protected:
         ZVNavigationBarDecorator::decorateNavigationController(navigation().self<pf::NavigationController>());
     }
     void TearDown() override {
-        fastForwardBy(2);   // the HUDs' own timers end
+        fastForwardBy(2);  // the HUDs' own timers end
         pf::LocationManager::reset();
         ScreenTest::TearDown();
     }
     pf::Ref<JVMeProfileEditViewController> open(pf::Ref<JVUser> user = nullptr) {
         if (!user) user = ApiServices::currentRunInfo().user()->copy();
-        auto screen = pf::cast<JVMeProfileEditViewController>(pf::ClassRegistry::create("JVMeProfileEditViewController"));
+        auto screen =
+            pf::cast<JVMeProfileEditViewController>(pf::ClassRegistry::create("JVMeProfileEditViewController"));
         screen->applyRouteParameters({{"user", pf::Value(pf::Ref<pf::Object>(user))}});
         return show(screen);
     }
@@ -56,7 +57,10 @@ protected:
 };
 
 TEST_F(ProfileEditScreenTest, NicknameRules) {
-    const struct { std::string name; const char* problem; } cases[] = {
+    const struct {
+        std::string name;
+        const char* problem;
+    } cases[] = {
         {"a", "只可输入2-16个字符"},
         {"ab", nullptr},
         {repeat("卡", 8), nullptr},
@@ -104,7 +108,7 @@ TEST_F(ProfileEditScreenTest, TheWholeSignatureBoxScrollsAboveTheKeyboard) {
     auto screen = open();
     auto& text = *screen->statementTextView();
     ASSERT_TRUE(ui().tap(screen->statementTextView()));
-    fastForwardBy(1);   // the keyboard is up and the form has shrunk above it
+    fastForwardBy(1);  // the keyboard is up and the form has shrunk above it
     auto& form = *screen->scrollView();
     ASSERT_LT(form.bounds().size.height, 300.f);
     for (int lines : {0, 1, 3, 8}) {
@@ -123,10 +127,15 @@ TEST_F(ProfileEditScreenTest, TheWholeSignatureBoxScrollsAboveTheKeyboard) {
 }
 
 TEST_F(ProfileEditScreenTest, AvatarsOfSecureAddressesShow) {
-    const struct { const char* avatar; bool shown; } cases[] = {
-        {"https://127.0.0.1:9/static/avatars/a1.png", true}, {"http://127.0.0.1:9/static/avatars/a2.png", true}, {"", false}};
+    const struct {
+        const char* avatar;
+        bool shown;
+    } cases[] = {{"https://127.0.0.1:9/static/avatars/a1.png", true},
+                 {"http://127.0.0.1:9/static/avatars/a2.png", true},
+                 {"", false}};
     for (const auto& c : cases) {
-        auto user = userFromJson(R"({"userId":"10001","nickname":"云中漫步","avatar":")" + std::string(c.avatar) + R"("})");
+        auto user =
+            userFromJson(R"({"userId":"10001","nickname":"云中漫步","avatar":")" + std::string(c.avatar) + R"("})");
         auto screen = open(user);
         EXPECT_EQ(bool(screen->headImageView()->image()), c.shown) << c.avatar;
         leaveScreens(false);
@@ -154,8 +163,14 @@ TEST_F(ProfileEditScreenTest, SaveSendsTheEditsAndRefreshesTheOwnPage) {
 }
 
 TEST_F(ProfileEditScreenTest, FailedSavesSayWhyAndKeepTheEdits) {
-    const struct { int resCode; bool cut; const char* text; } cases[] = {
-        {1002, false, "内容不够和谐，请修改"}, {102, false, "昵称已存在"}, {0, true, "网络不给力, 请稍后再试"}, {999, false, "保存失败, 请稍后再试"}};
+    const struct {
+        int resCode;
+        bool cut;
+        const char* text;
+    } cases[] = {{1002, false, "内容不够和谐，请修改"},
+                 {102, false, "昵称已存在"},
+                 {0, true, "网络不给力, 请稍后再试"},
+                 {999, false, "保存失败, 请稍后再试"}};
     auto screen = open();
     screen->nameTextField()->setText("新名字");
     for (const auto& c : cases) {
@@ -183,7 +198,8 @@ TEST_F(ProfileEditScreenTest, AFailedUploadSendsNothingAndTheNextSaveUploadsAgai
     ctx->setFillColor(pf::Color::rgb(0x3d, 0x8b, 0xe0));
     ctx->fillRect(pf::Rect(0, 0, 60, 40));
     auto picker = pf::make<pf::ImagePickerController>();
-    screen->imagePickerControllerDidFinishPickingMedia(*picker, {{"UIImagePickerControllerEditedImage", pf::Value(pf::Ref<pf::Object>(ctx->makeImage()))}});
+    screen->imagePickerControllerDidFinishPickingMedia(
+        *picker, {{"UIImagePickerControllerEditedImage", pf::Value(pf::Ref<pf::Object>(ctx->makeImage()))}});
     EXPECT_TRUE(screen->updatedHeadImg());
     portal::Fault fault;
     fault.path = "/info/upload.json";
@@ -261,7 +277,8 @@ TEST_F(ProfileEditScreenTest, BirthdayWheel) {
     EXPECT_NE(withBirthday->birthDateLabel()->text(), shown);
     fastForwardBy(0.5);
     writeScreenshot("JVMeProfileEditViewController-datePicker");
-    withBirthday->pickerViewDissmissClicked(withBirthday->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kCancelTag));
+    withBirthday->pickerViewDissmissClicked(
+        withBirthday->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kCancelTag));
     fastForwardBy(1);
     EXPECT_EQ(withBirthday->birthDateLabel()->text(), shown) << "cancel puts the stored date back";
     EXPECT_EQ(withBirthday->currentBirthday(), stored);
@@ -279,7 +296,8 @@ TEST_F(ProfileEditScreenTest, BirthdayWheel) {
         EXPECT_EQ(shown.month, 1);
         EXPECT_EQ(shown.day, 1);
         EXPECT_EQ(shown.hour, 0);
-        screen->pickerViewDissmissClicked(screen->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kConfirmTag));
+        screen->pickerViewDissmissClicked(
+            screen->pickDoneView()->viewWithTag(JVMeProfileEditViewController::kConfirmTag));
         fastForwardBy(1);
         EXPECT_EQ(screen->currentBirthday(), 0) << "an untouched wheel keeps no birthday";
         EXPECT_EQ(screen->birthDateLabel()->text(), "");

@@ -37,8 +37,13 @@ protected:
 };
 
 TEST_F(SourceScreenTest, HeaderByTheNumberOfEditors) {
-    const struct { const char* id; float height; int buttons; bool caption; } cases[] = {
-        {"s1", 165, 3, true}, {"s2", 140, 2, true}, {"s3", 140, 0, false}, {"s4", 165, 4, true},   // at least
+    const struct {
+        const char* id;
+        float height;
+        int buttons;
+        bool caption;
+    } cases[] = {
+        {"s1", 165, 3, true}, {"s2", 140, 2, true}, {"s3", 140, 0, false}, {"s4", 165, 4, true},  // at least
     };
     for (const auto& c : cases) {
         auto screen = open(c.id);
@@ -53,9 +58,13 @@ TEST_F(SourceScreenTest, HeaderByTheNumberOfEditors) {
             EXPECT_LT(button->frame().maxY(), headerHeight) << i << ": room under the last row";
             // Its title whole inside it, and the second row clear of the first.
             EXPECT_LE(std::ceil(button->titleLabel()->font().lineHeight()), button->frame().height()) << i;
-            if (i >= 2) { EXPECT_GT(button->frame().minY(), screen->author(i - 2)->frame().maxY()) << i; }
+            if (i >= 2) {
+                EXPECT_GT(button->frame().minY(), screen->author(i - 2)->frame().maxY()) << i;
+            }
         }
-        if (c.caption) { EXPECT_GE(screen->authorStaticLabel()->frame().minY(), descBottom); }
+        if (c.caption) {
+            EXPECT_GE(screen->authorStaticLabel()->frame().minY(), descBottom);
+        }
         int shown = 0;
         for (int i = 0; i < 4; ++i) shown += bool(screen->author(i)->superview());
         EXPECT_EQ(shown, c.buttons);

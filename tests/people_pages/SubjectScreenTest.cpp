@@ -38,7 +38,12 @@ protected:
 };
 
 TEST_F(SubjectScreenTest, SectionsByTheSubjectsSources) {
-    const struct { pf::Dictionary parameters; const char* sentKey; int sections; float sourceRow; } cases[] = {
+    const struct {
+        pf::Dictionary parameters;
+        const char* sentKey;
+        int sections;
+        float sourceRow;
+    } cases[] = {
         {{{"subjectId", "j1"}}, "subjectId", 2, 150},
         {{{"subjectId", "j1"}, {"navTitle", "新闻"}}, "subjectId", 2, 150},
         {{{"subjectName", "旧日回响"}}, "subjectName", 1, 0},
@@ -81,15 +86,16 @@ TEST_F(SubjectScreenTest, TheHeadersDescriptionShowsWholeLinesOnItsPlate) {
     for (const auto& v : desc->superview()->subviews())
         if (auto l = pf::cast<pf::Label>(v); l && l->text().starts_with("热度: ")) heat = l;
     ASSERT_TRUE(heat);
-    const float heatBaseline = heat->frame().minY() + heat->textRect().minY() + heat->currentLayout()->lines()[0].origin.y;
+    const float heatBaseline =
+        heat->frame().minY() + heat->textRect().minY() + heat->currentLayout()->lines()[0].origin.y;
     EXPECT_GE(desc->frame().minY() + desc->textRect().minY(), heatBaseline);
     // A light plate lies under the texts, between them and the picture.
     auto picture = desc->superview();
     bool plated = false;
     for (const auto& v : picture->subviews()) {
         if (v == desc) break;
-        if (auto plate = pf::cast<pf::ImageView>(v); plate && plate->image() && plate->frame() != picture->bounds() &&
-            plate->frame().contains(desc->frame()))
+        if (auto plate = pf::cast<pf::ImageView>(v);
+            plate && plate->image() && plate->frame() != picture->bounds() && plate->frame().contains(desc->frame()))
             plated = true;
     }
     EXPECT_TRUE(plated);

@@ -67,10 +67,18 @@ float baselineInWindow(pf::TextView& view) {
 }
 
 TEST_F(UserDetailScreenTest, CaptionsAndValuesShareTheirLines) {
-    auto screen = open(R"({"gender":1,"province":"广东","city":"深圳","birthday":631152000000,"signature":"周末开黑，缺一个辅助"})");
-    auto caption = [&](int i) { return pf::cast<pf::Label>(screen->scrollView()->viewWithTag(JVUserDetailViewController::kFirstTitleTag + i)); };
+    auto screen = open(
+        R"({"gender":1,"province":"广东","city":"深圳","birthday":631152000000,"signature":"周末开黑，缺一个辅助"})");
+    auto caption = [&](int i) {
+        return pf::cast<pf::Label>(screen->scrollView()->viewWithTag(JVUserDetailViewController::kFirstTitleTag + i));
+    };
     auto signature = screen->statementTextView();
-    const struct { int caption; float valueBaseline; float valueX; const char* what; } cases[] = {
+    const struct {
+        int caption;
+        float valueBaseline;
+        float valueX;
+        const char* what;
+    } cases[] = {
         {0, baselineInWindow(*screen->genderLabel()), screen->genderLabel()->frame().minX(), "性别"},
         {1, baselineInWindow(*screen->birthLabel()), screen->birthLabel()->frame().minX(), "生日"},
         {2, baselineInWindow(*screen->xingzuoLabel()), screen->xingzuoLabel()->frame().minX(), "星座"},
@@ -80,7 +88,8 @@ TEST_F(UserDetailScreenTest, CaptionsAndValuesShareTheirLines) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(caption(c.caption)) << c.what;
-        EXPECT_NEAR(baselineInWindow(*caption(c.caption)), c.valueBaseline, 0.5) << c.what << ": the value stands on its caption's baseline";
+        EXPECT_NEAR(baselineInWindow(*caption(c.caption)), c.valueBaseline, 0.5)
+            << c.what << ": the value stands on its caption's baseline";
         EXPECT_GE(c.valueX, caption(c.caption)->frame().maxX()) << c.what << ": the value starts after its caption";
     }
     // The left column's values start at one x, the signature's text among them.
@@ -90,7 +99,9 @@ TEST_F(UserDetailScreenTest, CaptionsAndValuesShareTheirLines) {
 }
 
 TEST_F(UserDetailScreenTest, HeightsFollowTheSignature) {
-    const struct { float signature, page, card; } cases[] = {{20, 300, 198}, {47, 300, 198}, {59, 300, 209}, {100, 340, 250}};
+    const struct {
+        float signature, page, card;
+    } cases[] = {{20, 300, 198}, {47, 300, 198}, {59, 300, 209}, {100, 340, 250}};
     for (const auto& c : cases) {
         EXPECT_EQ(JVUserDetailViewController::pageHeightForSignature(c.signature), c.page) << c.signature;
         EXPECT_EQ(JVUserDetailViewController::cardHeightForSignature(c.signature), c.card) << c.signature;

@@ -1,7 +1,7 @@
 // The user home page against the portal: own and another's page (tabs, widths, labels), the
 // follow button's label and its change, a guest's login, a nickname naming a source, an unknown
-// user, a reply holding no user (its class logged), the refetch after 300 s, account changes, the coupled scrolling of header and list, the
-// tabs' lazy loading, paging keys and counters, and the drafts from disk.
+// user, a reply holding no user (its class logged), the refetch after 300 s, account changes, the coupled scrolling of
+// header and list, the tabs' lazy loading, paging keys and counters, and the drafts from disk.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -96,7 +96,10 @@ TEST_F(UserScreenTest, TabPositionsMapBothWays) {
 }
 
 TEST_F(UserScreenTest, FollowLabelsAndTheFollowChange) {
-    const struct { const char* id; const char* title; } cases[] = {{"10002", "互相关注"}, {"10009", "加关注"}, {"10007", "已关注"}};
+    const struct {
+        const char* id;
+        const char* title;
+    } cases[] = {{"10002", "互相关注"}, {"10009", "加关注"}, {"10007", "已关注"}};
     for (const auto& c : cases) {
         auto screen = open({{"userId", c.id}});
         EXPECT_EQ(followTitle(*screen), c.title) << c.id;
@@ -247,11 +250,14 @@ TEST_F(UserScreenTest, CoupledScrolling) {
         EXPECT_EQ(list->contentOffset().y, 0) << c.what;
     }
     // Releasing: above 15 after moving up collapses, above 80 after moving down.
-    const struct { float from, to; float expect; } releases[] = {{0, 20, H}, {0, 10, 0}, {100, 70, 0}, {100, 90, H}};
+    const struct {
+        float from, to;
+        float expect;
+    } releases[] = {{0, 20, H}, {0, 10, 0}, {100, 70, 0}, {100, 90, H}};
     for (const auto& r : releases) {
         outer.setContentOffset(pf::Point(0, r.from));
         list->setContentOffset(pf::Point(0, 0));
-        screen->tableScrolls(*list);   // the drag starts here
+        screen->tableScrolls(*list);  // the drag starts here
         list->setContentOffset(pf::Point(0, r.to - r.from));
         screen->tableScrolls(*list);
         screen->tableEndDrag(*list, false);
@@ -335,7 +341,8 @@ TEST_F(UserScreenTest, TheMeTabFeedsItsCounters) {
     ASSERT_TRUE(badge) << "the new-fans badge is on the page";
     EXPECT_EQ(badge->countLabel()->text(), "2");
     EXPECT_FALSE(badge->imgView()->isHidden());
-    EXPECT_TRUE(badge->frame().intersects(screen->fansCountLabel()->convertRect(screen->fansCountLabel()->bounds(), badge->superview().get())))
+    EXPECT_TRUE(badge->frame().intersects(
+        screen->fansCountLabel()->convertRect(screen->fansCountLabel()->bounds(), badge->superview().get())))
         << "the badge sits on the fans count";
     writeScreenshot("JVUserViewController-newFans");
     page->setNewFansCount(0, -1);

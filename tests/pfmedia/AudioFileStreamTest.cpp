@@ -24,19 +24,20 @@ struct Parsed {
 
 Parsed parse(const pf::Data& data, uint32_t hint, size_t chunk = 2048) {
     Parsed p;
-    p.stream = AudioFileStream::open(
-        [&p](AudioFileStream&, uint32_t property) { p.properties.push_back(property); },
-        [&p](AudioFileStream& s, const uint8_t*, uint32_t bytes, uint32_t packets, const pf::AudioStreamPacketDescription* d) {
-            if (!s.readyToProducePackets()) p.packetsBeforeReady = true;
-            p.packets += packets;
-            p.bytes += bytes;
-            if (d) {
-                for (uint32_t i = 0; i < packets; ++i) p.largestPacket = std::max(p.largestPacket, d[i].dataByteSize);
-            } else {
-                p.descriptionsMissing = true;
-            }
-        },
-        hint);
+    p.stream = AudioFileStream::open([&p](AudioFileStream&, uint32_t property) { p.properties.push_back(property); },
+                                     [&p](AudioFileStream& s, const uint8_t*, uint32_t bytes, uint32_t packets,
+                                          const pf::AudioStreamPacketDescription* d) {
+                                         if (!s.readyToProducePackets()) p.packetsBeforeReady = true;
+                                         p.packets += packets;
+                                         p.bytes += bytes;
+                                         if (d) {
+                                             for (uint32_t i = 0; i < packets; ++i)
+                                                 p.largestPacket = std::max(p.largestPacket, d[i].dataByteSize);
+                                         } else {
+                                             p.descriptionsMissing = true;
+                                         }
+                                     },
+                                     hint);
     for (size_t at = 0; at < data.length() && p.status == 0; at += chunk)
         p.status = p.stream->parseBytes(data.bytes() + at, std::min(chunk, data.length() - at));
     if (p.status == 0) p.status = p.stream->finish();
@@ -53,7 +54,7 @@ TEST(AudioFileStream, EachFormatGivesItsFormatAndPackets) {
         double rate;
         uint32_t channels;
         uint32_t framesPerPacket;
-        uint64_t packets;   // 0: only more than one
+        uint64_t packets;  // 0: only more than one
         bool pcm;
     } cases[] = {
         {"mp3", pftest::MediaFiles::mp3(1.0), pf::AudioFormat::MPEGLayer3, 44100, 2, 1152, 0, false},
@@ -75,8 +76,11 @@ TEST(AudioFileStream, EachFormatGivesItsFormatAndPackets) {
         EXPECT_EQ(f.sampleRate, c.rate);
         EXPECT_EQ(f.channelsPerFrame, c.channels);
         EXPECT_EQ(f.framesPerPacket, c.framesPerPacket);
-        if (c.packets) { EXPECT_EQ(p.packets, c.packets); }
-        else { EXPECT_GT(p.packets, 30u); }
+        if (c.packets) {
+            EXPECT_EQ(p.packets, c.packets);
+        } else {
+            EXPECT_GT(p.packets, 30u);
+        }
         EXPECT_EQ(p.descriptionsMissing, c.pcm);
         EXPECT_FALSE(p.packetsBeforeReady);
         ASSERT_FALSE(p.properties.empty());
@@ -99,8 +103,8 @@ TEST(AudioFileStream, DataOffsetAndLengthWhereTheFileSaysThem) {
     const struct {
         const char* name;
         std::string path;
-        int64_t offset;       // -1: the format does not say
-        int64_t byteCount;    // -1: the format does not say
+        int64_t offset;     // -1: the format does not say
+        int64_t byteCount;  // -1: the format does not say
     } cases[] = {
         {"wav", pftest::MediaFiles::wav(0.5), 44, 22050},
         {"caf", pftest::MediaFiles::caf(0.5), 8 + 44 + 12 + 4, 22050},
@@ -118,8 +122,9 @@ TEST(AudioFileStream, DataOffsetAndLengthWhereTheFileSaysThem) {
             ASSERT_EQ(p.stream->dataOffset(&offset), 0);
             EXPECT_EQ(offset, c.offset);
         }
-        if (c.byteCount < 0) { EXPECT_EQ(p.stream->audioDataByteCount(&count), pf::AudioError::UnsupportedProperty); }
-        else {
+        if (c.byteCount < 0) {
+            EXPECT_EQ(p.stream->audioDataByteCount(&count), pf::AudioError::UnsupportedProperty);
+        } else {
             ASSERT_EQ(p.stream->audioDataByteCount(&count), 0);
             EXPECT_EQ(int64_t(count), c.byteCount);
         }
@@ -138,7 +143,7 @@ TEST(AudioFileStream, ChunkSizeDoesNotChangeThePackets) {
 
 TEST(AudioFileStream, AmrFramesArePacketsAndACutFrameIsDropped) {
     std::string clip = "#!AMR\n";
-    for (int i = 0; i < 5; ++i) clip += std::string(1, char(0x04)) + std::string(12, char(i));   // MR475
+    for (int i = 0; i < 5; ++i) clip += std::string(1, char(0x04)) + std::string(12, char(i));  // MR475
     clip += std::string(1, char(0x3C)) + std::string(31, 'x');                                  // MR122
     Parsed p = parse(pf::Data::fromString(clip + std::string(1, char(0x04)) + "abc"), pf::AudioFileType::MP3, 5);
     EXPECT_EQ(p.status, 0);
@@ -169,21 +174,23 @@ TEST(AudioFileStream, BytesThatAreNoAudioGiveNoPackets) {
 TEST(AudioFileStream, DiscontinuityResynchronisesOnTheNextFrame) {
     pf::Data mp3 = pftest::MediaFiles::read(pftest::MediaFiles::mp3(1.0));
     Parsed p;
-    p.stream = AudioFileStream::open(nullptr,
-                                     [&p](AudioFileStream&, const uint8_t* bytes, uint32_t, uint32_t n,
-                                          const pf::AudioStreamPacketDescription* d) {
-                                         for (uint32_t i = 0; i < n; ++i) {
-                                             // Every packet starts with an MPEG frame sync.
-                                             EXPECT_EQ(bytes[d[i].startOffset], 0xFF);
-                                             ++p.packets;
-                                         }
-                                     },
-                                     pf::AudioFileType::MP3);
+    p.stream = AudioFileStream::open(
+        nullptr,
+        [&p](AudioFileStream&, const uint8_t* bytes, uint32_t, uint32_t n, const pf::AudioStreamPacketDescription* d) {
+            for (uint32_t i = 0; i < n; ++i) {
+                // Every packet starts with an MPEG frame sync.
+                EXPECT_EQ(bytes[d[i].startOffset], 0xFF);
+                ++p.packets;
+            }
+        },
+        pf::AudioFileType::MP3);
     ASSERT_EQ(p.stream->parseBytes(mp3.bytes(), 4096), 0);
     const uint64_t before = p.packets;
     // Jump into the middle of a frame.
     const size_t jump = mp3.length() / 2 + 3;
-    ASSERT_EQ(p.stream->parseBytes(mp3.bytes() + jump, mp3.length() - jump, AudioFileStream::Discontinuity, int64_t(jump)), 0);
+    ASSERT_EQ(
+        p.stream->parseBytes(mp3.bytes() + jump, mp3.length() - jump, AudioFileStream::Discontinuity, int64_t(jump)),
+        0);
     p.stream->finish();
     EXPECT_GT(p.packets, before + 10);
     EXPECT_LT(p.packets, before + 40 + 2);

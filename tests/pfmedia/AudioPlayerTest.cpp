@@ -24,7 +24,8 @@ std::string writeWav(pftest::TempDir& dir, const std::string& name, uint32_t fra
     put("fmt ", 4), u32(16), u16(1), u16(1), u32(8000), u32(8000 * bits / 8), u16(bits / 8), u16(bits);
     put("data", 4), u32(bytes);
     out.resize(out.size() + bytes, 0x10);
-    std::ofstream(dir.file(name), std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    std::ofstream(dir.file(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
     return dir.file(name);
 }
 
@@ -67,7 +68,7 @@ TEST(AudioPlayer, ACountedLoopEndsByItselfAndBadFilesGiveNoPlayer) {
     pftest::TempDir dir;
     auto player = pf::AudioPlayer::playerWithContentsOfFile(writeWav(dir, "chime.wav", 2000));
     ASSERT_TRUE(player);
-    player->setNumberOfLoops(1);   // two passes, half a second
+    player->setNumberOfLoops(1);  // two passes, half a second
     ASSERT_TRUE(player->play());
     settle(clock, 0.45);
     EXPECT_TRUE(player->isPlaying());

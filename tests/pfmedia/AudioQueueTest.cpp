@@ -176,16 +176,17 @@ TEST(AudioOutputQueue, DecodesCompressedPacketsAndTimesThemByTheirFrames) {
     std::vector<uint8_t> bytes;
     std::vector<pf::AudioStreamPacketDescription> descs;
     pf::AudioStreamDescription format;
-    auto parser = pf::AudioFileStream::open(nullptr,
-                                            [&](pf::AudioFileStream& s, const uint8_t* p, uint32_t n, uint32_t count,
-                                                const pf::AudioStreamPacketDescription* d) {
-                                                s.dataFormat(&format);
-                                                for (uint32_t i = 0; i < count; ++i) {
-                                                    descs.push_back({int64_t(bytes.size()), 0, d[i].dataByteSize});
-                                                    bytes.insert(bytes.end(), p + d[i].startOffset, p + d[i].startOffset + d[i].dataByteSize);
-                                                }
-                                            },
-                                            pf::AudioFileType::MP3);
+    auto parser = pf::AudioFileStream::open(
+        nullptr,
+        [&](pf::AudioFileStream& s, const uint8_t* p, uint32_t n, uint32_t count,
+            const pf::AudioStreamPacketDescription* d) {
+            s.dataFormat(&format);
+            for (uint32_t i = 0; i < count; ++i) {
+                descs.push_back({int64_t(bytes.size()), 0, d[i].dataByteSize});
+                bytes.insert(bytes.end(), p + d[i].startOffset, p + d[i].startOffset + d[i].dataByteSize);
+            }
+        },
+        pf::AudioFileType::MP3);
     pf::Data mp3 = pftest::MediaFiles::read(pftest::MediaFiles::mp3(0.5));
     parser->parseBytes(mp3.bytes(), mp3.length());
     parser->finish();
@@ -193,7 +194,8 @@ TEST(AudioOutputQueue, DecodesCompressedPacketsAndTimesThemByTheirFrames) {
 
     std::atomic<int> returned{0};
     pf::AudioStatus status = -1;
-    auto queue = AudioOutputQueue::create(format, [&](AudioOutputQueue&, AudioQueueBuffer*) { ++returned; }, &status);
+    auto queue = AudioOutputQueue::create(
+        format, [&](AudioOutputQueue&, AudioQueueBuffer*) { ++returned; }, &status);
     ASSERT_TRUE(queue) << status;
     AudioOutputQueue::setCapturesPlayedAudio(false);
     AudioQueueBuffer* b = nullptr;

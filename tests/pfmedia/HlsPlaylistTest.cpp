@@ -18,17 +18,28 @@ TEST(HlsPlaylist, SegmentsEndAndVariants) {
         std::string variant;
     } cases[] = {
         {"an ended list",
-         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nsegment00000.ts\n#EXTINF:1.5,\nsegment00001.ts\n"
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nsegment00000.ts\n#EXTINF:1.5,"
+         "\nsegment00001.ts\n"
          "#EXT-X-ENDLIST\n",
-         {{0, "https://portal.example/media/live/segment00000.ts"}, {1, "https://portal.example/media/live/segment00001.ts"}},
-         true, 2, ""},
+         {{0, "https://portal.example/media/live/segment00000.ts"},
+          {1, "https://portal.example/media/live/segment00001.ts"}},
+         true,
+         2,
+         ""},
         {"a live list from sequence 7, windows line ends",
          "#EXTM3U\r\n#EXT-X-TARGETDURATION:4\r\n#EXT-X-MEDIA-SEQUENCE:7\r\n#EXTINF:4,\r\n/other/a.ts\r\n#EXTINF:4,\r\n"
          "https://cdn.example/b.ts\r\n",
-         {{7, "https://portal.example/other/a.ts"}, {8, "https://cdn.example/b.ts"}}, false, 4, ""},
+         {{7, "https://portal.example/other/a.ts"}, {8, "https://cdn.example/b.ts"}},
+         false,
+         4,
+         ""},
         {"a master list",
-         "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\nlow/index.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=900000\nhigh/index.m3u8\n",
-         {}, false, 0, "https://portal.example/media/live/low/index.m3u8"},
+         "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\nlow/index.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=900000\nhigh/"
+         "index.m3u8\n",
+         {},
+         false,
+         0,
+         "https://portal.example/media/live/low/index.m3u8"},
         {"no segments yet", "#EXTM3U\n#EXT-X-TARGETDURATION:6\n", {}, false, 6, ""},
     };
     for (const auto& c : cases) {
@@ -51,7 +62,9 @@ TEST(HlsPlaylist, OnlyPlaylistsParse) {
     const struct {
         const char* url;
         bool playlist;
-    } urls[] = {{"https://a/live/live.m3u8", true}, {"https://a/LIVE.M3U8?token=1", true},
-                {"https://a/clip.mp4", false}, {"https://a/m3u8/clip.ts", false}};
+    } urls[] = {{"https://a/live/live.m3u8", true},
+                {"https://a/LIVE.M3U8?token=1", true},
+                {"https://a/clip.mp4", false},
+                {"https://a/m3u8/clip.ts", false}};
     for (const auto& u : urls) EXPECT_EQ(HlsPlaylist::isPlaylistUrl(pf::Url(u.url)), u.playlist) << u.url;
 }

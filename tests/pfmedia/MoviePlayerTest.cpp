@@ -35,15 +35,17 @@ struct Recorder {
                                                    [this, player](const pf::Notification&) {
                                                        events.push_back("load:" + std::to_string(player->loadState()));
                                                    }));
-        tokens.push_back(center.addObserverForName(pf::MoviePlayerPlaybackStateDidChangeNotification, object,
-                                                   [this, player](const pf::Notification&) {
-                                                       events.push_back("state:" + std::to_string(player->playbackState()));
-                                                   }));
-        tokens.push_back(center.addObserverForName(pf::MoviePlayerPlaybackDidFinishNotification, object,
-                                                   [this](const pf::Notification& n) {
-                                                       events.push_back("finish:" + std::to_string(n.userInfo()[pf::MoviePlayerPlaybackDidFinishReasonUserInfoKey].intValue()));
-                                                       error = n.userInfo()[pf::MoviePlayerPlaybackDidFinishErrorUserInfoKey].stringValue();
-                                                   }));
+        tokens.push_back(center.addObserverForName(
+            pf::MoviePlayerPlaybackStateDidChangeNotification, object, [this, player](const pf::Notification&) {
+                events.push_back("state:" + std::to_string(player->playbackState()));
+            }));
+        tokens.push_back(center.addObserverForName(
+            pf::MoviePlayerPlaybackDidFinishNotification, object, [this](const pf::Notification& n) {
+                events.push_back(
+                    "finish:" +
+                    std::to_string(n.userInfo()[pf::MoviePlayerPlaybackDidFinishReasonUserInfoKey].intValue()));
+                error = n.userInfo()[pf::MoviePlayerPlaybackDidFinishErrorUserInfoKey].stringValue();
+            }));
     }
     bool finished() const {
         for (const auto& e : events)
@@ -58,8 +60,8 @@ bool playable(const pf::Ref<MoviePlayerController>& p) {
 
 // Plays on the manual clock in steps, letting the decoder keep ahead of each step. A live stream
 // has no length to tell its end or its pauses by, so it waits `patience` seconds at most a step.
-void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r, double seconds,
-             double patience = 10.0) {
+void playFor(pftest::ManualClockFixture& clock, const pf::Ref<MoviePlayerController>& player, Recorder& r,
+             double seconds, double patience = 10.0) {
     for (int step = 0; step < int(seconds * 10 + 0.5) && !r.finished(); ++step) {
         pftest::runUntil([&] { return r.finished() || pftest::readyForStep(*player, 0.1); }, patience);
         clock.advance(0.1);
@@ -106,11 +108,12 @@ TEST(MoviePlayer, StreamsOverHttpsWithTheConfiguredCa) {
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
-    server.respond("/clip.mp4", {.status = 200, .body = pftest::MediaFiles::read(pftest::MediaFiles::video(0.5)).toString(),
+    server.respond("/clip.mp4", {.status = 200,
+                                 .body = pftest::MediaFiles::read(pftest::MediaFiles::video(0.5)).toString(),
                                  .contentType = "video/mp4"});
     auto player = MoviePlayerController::create(pf::Url(server.url("/clip.mp4")));
     Recorder r(player);
-    player->prepareToPlay();   // plays once loaded
+    player->prepareToPlay();  // plays once loaded
     ASSERT_TRUE(pftest::runUntil([&] { return playable(player) || r.finished(); }));
     EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStatePlaying);
     playFor(clock, player, r, 1.0);
@@ -122,7 +125,8 @@ TEST(MoviePlayer, StreamsOverHttpsWithTheConfiguredCa) {
 
 TEST(MoviePlayer, FailuresFinishWithAnError) {
     pftest::ManualClockFixture clock;
-    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https, pftest::TestCertificates::generate("stranger CA"));
+    pftest::TestHttpServer stranger(pftest::TestHttpServer::Mode::Https,
+                                    pftest::TestCertificates::generate("stranger CA"));
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     stranger.respond("/clip.mp4", {.status = 200, .body = "not reached"});
@@ -151,10 +155,12 @@ TEST(MoviePlayer, DoneButtonFinishesAsUserExitedAndSeekingReportsItsDirection) {
     player->prepareToPlay();
     ASSERT_TRUE(pftest::runUntil([&] { return playable(player); }));
     player->setCurrentPlaybackTime(0.5);
-    ASSERT_TRUE(pftest::runUntil([&] { return player->playbackState() == MoviePlayerController::PlaybackStatePlaying; }));
+    ASSERT_TRUE(
+        pftest::runUntil([&] { return player->playbackState() == MoviePlayerController::PlaybackStatePlaying; }));
     EXPECT_NEAR(player->currentPlaybackTime(), 0.5, 1e-6);
     player->setCurrentPlaybackTime(0.2);
-    ASSERT_TRUE(pftest::runUntil([&] { return player->playbackState() == MoviePlayerController::PlaybackStatePlaying; }));
+    ASSERT_TRUE(
+        pftest::runUntil([&] { return player->playbackState() == MoviePlayerController::PlaybackStatePlaying; }));
     view->doneButton()->sendActionsForControlEvents(pf::Control::TouchUpInside);
     EXPECT_EQ(player->playbackState(), MoviePlayerController::PlaybackStatePaused);
     EXPECT_EQ(r.events, (std::vector<std::string>{"load:3", "state:1", "state:4", "state:1", "state:5", "state:1",
@@ -199,13 +205,14 @@ std::vector<std::string> serveLiveStream(pftest::TestHttpServer& server, const s
                                          std::optional<std::string> playlist = std::nullopt) {
     const std::string folder = playlistPath.substr(0, playlistPath.rfind('/'));
     const std::string text = pftest::MediaFiles::read(playlistPath).toString();
-    server.respond("/live/live.m3u8", {.status = 200, .body = playlist.value_or(text),
-                                       .contentType = "application/vnd.apple.mpegurl"});
+    server.respond("/live/live.m3u8",
+                   {.status = 200, .body = playlist.value_or(text), .contentType = "application/vnd.apple.mpegurl"});
     std::vector<std::string> segments;
     for (size_t at = 0; (at = text.find("segment", at)) != std::string::npos;) {
         const size_t end = text.find('\n', at);
         const std::string name = text.substr(at, end - at);
-        server.respond("/live/" + name, {.status = 200, .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
+        server.respond("/live/" + name, {.status = 200,
+                                         .body = pftest::MediaFiles::read(folder + "/" + name).toString(),
                                          .contentType = "video/mp2t"});
         segments.push_back(name);
         at = end;
@@ -281,7 +288,7 @@ TEST(MoviePlayer, APlaylistCutEndlessOrSilentFailsTheStream) {
     server.respond("/silent.m3u8", {.status = 200, .body = start, .delay = 60});
     const struct {
         const char* path;
-        double silence;   // clock seconds the player waits for an answer
+        double silence;  // clock seconds the player waits for an answer
     } cases[] = {{"/cut.m3u8", 0}, {"/endless.m3u8", 0}, {"/silent.m3u8", pf::HttpRequest::kDefaultTimeout + 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

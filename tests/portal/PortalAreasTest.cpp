@@ -41,8 +41,8 @@ TEST(PortalAreas, EveryAreasRegisterFunctionIsCalledFromOnePlace) {
     }
     EXPECT_GE(defined.size(), 15u) << "the areas' register functions were not found";
     // And the calls they add are there: one path of a few areas.
-    for (const char* path : {"/info/getHeadRecommend.json", "/guessing/getBanner.json", "/user/follow.json",
-                             "/set/get_bindingInfo.json"})
+    for (const char* path :
+         {"/info/getHeadRecommend.json", "/guessing/getBanner.json", "/user/follow.json", "/set/get_bindingInfo.json"})
         EXPECT_TRUE(portal::Endpoints::api(path)) << path;
 }
 

@@ -56,7 +56,8 @@ size_t differingPixels(const pf::Image& a, const pf::Image& b) {
     for (int y = 0; y < a.pixelHeight(); ++y)
         for (int x = 0; x < a.pixelWidth(); ++x) {
             const auto p = a.pixelAt(x, y), q = b.pixelAt(x, y);
-            n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24 || std::abs(p.a - q.a) > 24;
+            n += std::abs(p.r - q.r) > 24 || std::abs(p.g - q.g) > 24 || std::abs(p.b - q.b) > 24 ||
+                 std::abs(p.a - q.a) > 24;
         }
     return n;
 }
@@ -133,7 +134,7 @@ TEST_F(PortalDemoData, EveryPackageToolWeighsWhatItsRecordSays) {
         ASSERT_EQ(package.status, 200) << id << ": " << url;
         EXPECT_EQ(tool["size"].stringValue(), std::to_string(package.body.size())) << id << ": " << url;
     }
-    EXPECT_GE(packages, 5);   // the card book and the probe, in the list and as details, and 9002
+    EXPECT_GE(packages, 5);  // the card book and the probe, in the list and as details, and 9002
 }
 
 TEST_F(PortalDemoData, EveryUnreadLetterCountIsTheLettersWaiting) {

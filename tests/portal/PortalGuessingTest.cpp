@@ -27,7 +27,7 @@ protected:
 TEST_F(PortalGuessing, ABetIsRefusedUntilTheFirstGrantThenDeductsAndCounts) {
     signIn(kXiaomei);
     EXPECT_EQ(client.api("/guessing/betting.json", {{"betId", "m103-1"}, {"points", "10"}}).resCode(), 2004);
-    ASSERT_EQ(client.api("/guessing/givePoints.json").resCode(), 0);   // 15 points + 200
+    ASSERT_EQ(client.api("/guessing/givePoints.json").resCode(), 0);  // 15 points + 200
     EXPECT_EQ(points(), 215);
     int before = detail("m103")["betCount"].intValue();
 
@@ -58,8 +58,8 @@ TEST_F(PortalGuessing, BetsAreRefusedWithTheBettingCodes) {
         const char* points;
         int code;
     } cases[] = {
-        {"m301-1", "10", 2000},     // settled
-        {"m130-1", "10", 2000},     // not started yet
+        {"m301-1", "10", 2000},  // settled
+        {"m130-1", "10", 2000},  // not started yet
         {"nothing", "10", 2002},
         {"m101-1", "999999", 2001},
     };
@@ -87,8 +87,9 @@ TEST_F(PortalGuessing, ListsPageInclusivelyAtTheirBoundary) {
     const pf::Array& page = *first.data()["guessingList"].asArray();
     ASSERT_EQ(page.size(), 25u);
     int64_t last = page[24]["endTime"].longLongValue();
-    auto next = client.api("/guessing/getGuessingList.json", {{"gameId", "g1"}, {"type", "1"}, {"leagueId", "L1"},
-                                                              {"count", "25"}, {"sinceTime", std::to_string(last)}});
+    auto next = client.api(
+        "/guessing/getGuessingList.json",
+        {{"gameId", "g1"}, {"type", "1"}, {"leagueId", "L1"}, {"count", "25"}, {"sinceTime", std::to_string(last)}});
     const pf::Array& more = *next.data()["guessingList"].asArray();
     ASSERT_EQ(more.size(), 6u);
     EXPECT_EQ(more[0]["guessingId"].stringValue(), page[24]["guessingId"].stringValue());
@@ -114,7 +115,7 @@ TEST_F(PortalGuessing, BoardsAndTheFriendsPages) {
 
     auto friends = client.api("/guessing/getTop.json", {{"type", "4"}, {"currentPage", "1"}, {"style", "1"}});
     const pf::Array& rows = *friends.data()["dataList"].asArray();
-    ASSERT_EQ(rows.size(), 3u);   // 10001 with the two users it follows
+    ASSERT_EQ(rows.size(), 3u);  // 10001 with the two users it follows
     EXPECT_EQ(friends.data()["myRank"].intValue(), 1);
     auto page2 = client.api("/guessing/getTop.json", {{"type", "4"}, {"currentPage", "2"}, {"style", "1"}});
     EXPECT_TRUE(page2.data()["dataList"].asArray()->empty());

@@ -30,7 +30,7 @@ TEST(PortalHttp, TheHostFieldIsOneValidHost) {
     const std::string target = "/api/login/id_key_get.json?deviceId=host-test";
     const struct {
         const char* name;
-        std::string fields;   // the field lines after the request line
+        std::string fields;  // the field lines after the request line
         std::string version;
         int status;
     } cases[] = {
@@ -77,7 +77,7 @@ TEST(PortalHttp, TheHostFieldIsOneValidHost) {
 // handed on that the library could read otherwise.
 TEST(PortalHttp, AHeadThatCannotBeFramedIsRefusedAtOnce) {
     auto options = RunningPortal::defaultOptions();
-    options.idleTimeoutSeconds = 30;   // what waiting for a body that is not coming would take
+    options.idleTimeoutSeconds = 30;  // what waiting for a body that is not coming would take
     RunningPortal portal(options);
     const std::string target = "/api/login/id_key_get.json?deviceId=framing";
     const std::string host = "Host: localhost\r\n";
@@ -143,13 +143,15 @@ TEST(PortalHttp, AChunkedBodyIsReadWithItsExtensionsAndTrailers) {
         std::string extraFields;
         std::string body;
         int status;
-        const char* deviceId;   // as the portal read it from the body; "" when refused
+        const char* deviceId;  // as the portal read it from the body; "" when refused
     } cases[] = {
         {"plain chunks", "", "9\r\ndeviceId=\r\n5\r\nplain\r\n0\r\n\r\n", 200, "plain"},
         {"a trailer section", "", "9\r\ndeviceId=\r\n7\r\ntrailer\r\n0\r\nX-Checksum: 1f\r\nX-Other: a\r\n\r\n", 200,
          "trailer"},
-        {"chunk extensions", "", "9;name=value\r\ndeviceId=\r\n3 ; quoted=\"a;b\"\r\next\r\n0;last\r\n\r\n", 200, "ext"},
-        {"upper-case sizes and a leading zero", "", "09\r\ndeviceId=\r\nA\r\nhexadecima\r\n0\r\n\r\n", 200, "hexadecima"},
+        {"chunk extensions", "", "9;name=value\r\ndeviceId=\r\n3 ; quoted=\"a;b\"\r\next\r\n0;last\r\n\r\n", 200,
+         "ext"},
+        {"upper-case sizes and a leading zero", "", "09\r\ndeviceId=\r\nA\r\nhexadecima\r\n0\r\n\r\n", 200,
+         "hexadecima"},
         {"after 100-continue", "Expect: 100-continue\r\n", "9\r\ndeviceId=\r\n4\r\nwait\r\n0\r\n\r\n", 200, "wait"},
         {"a size that is no number", "", "zz\r\ndeviceId=x\r\n0\r\n\r\n", 400, ""},
         {"more data than its size", "", "3\r\nabcd\r\n0\r\n\r\n", 400, ""},
@@ -204,9 +206,8 @@ TEST(PortalHttp, AChunkedBodyReadsTheSameInAnyPieces) {
 // Three requests sent at once, the middle one with a body: three replies, in the order asked.
 std::string threePipelined(const portal::Portal& p) {
     const std::string host = "Host: " + hostOf(p) + "\r\n";
-    return "GET /api/no/such/call.json HTTP/1.1\r\n" + host + "\r\n" +
-           "POST /api/login/id_key_get.json HTTP/1.1\r\n" + host +
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 15\r\n\r\ndeviceId=second" +
+    return "GET /api/no/such/call.json HTTP/1.1\r\n" + host + "\r\n" + "POST /api/login/id_key_get.json HTTP/1.1\r\n" +
+           host + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 15\r\n\r\ndeviceId=second" +
            "GET /api/login/id_key_get.json?deviceId=third HTTP/1.1\r\n" + host + "\r\n";
 }
 
@@ -237,7 +238,7 @@ TEST(PortalHttp, PipelinedRequestsAreAnsweredInOrder) {
 }
 
 TEST(PortalHttp, WithoutKeepAliveTheFirstReplySaysCloseAndTheConnectionEnds) {
-    RunningPortal portal;   // one request per connection
+    RunningPortal portal;  // one request per connection
     RawTls tls(portal->port(), portal->caPath());
     ASSERT_TRUE(tls.connected());
     ASSERT_TRUE(tls.send(threePipelined(portal.get())));
@@ -259,7 +260,8 @@ TEST(PortalHttp, ClientsComingTogetherBelowTheCeilingAreAllAnswered) {
     for (int i = 0; i < kClients; ++i)
         clients.emplace_back([&, i] {
             RawTls tls(portal->port(), portal->caPath());
-            if (!tls.send("GET /api/login/id_key_get.json?deviceId=together HTTP/1.1\r\nHost: localhost\r\n\r\n")) return;
+            if (!tls.send("GET /api/login/id_key_get.json?deviceId=together HTTP/1.1\r\nHost: localhost\r\n\r\n"))
+                return;
             if (auto reply = tls.next()) statuses[i] = reply->status;
         });
     for (auto& t : clients) t.join();
@@ -281,7 +283,8 @@ TEST(PortalHttp, AtTheConnectionCeilingAnIdleConnectionMakesRoomForANewClient) {
         if (i % 4 == 0) {
             keptAlive.push_back(std::make_unique<RawTls>(portal->port(), portal->caPath()));
             ASSERT_TRUE(keptAlive.back()->connected()) << i;
-            ASSERT_TRUE(keptAlive.back()->send("GET /api/login/id_key_get.json?deviceId=idle HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+            ASSERT_TRUE(keptAlive.back()->send(
+                "GET /api/login/id_key_get.json?deviceId=idle HTTP/1.1\r\nHost: localhost\r\n\r\n"));
             auto reply = keptAlive.back()->next();
             ASSERT_TRUE(reply) << i;
             ASSERT_EQ(reply->status, 200);

@@ -15,7 +15,7 @@ TEST(PortalImages, ResizeFormAndCdnForm) {
     const struct {
         std::string path;
         int status;
-        int pixels;   // 0: not a picture
+        int pixels;  // 0: not a picture
     } cases[] = {
         {"/static/avatars/a1.png", 200, 96},
         {"/static/avatars/a1.png?resize=40x40", 200, 40},

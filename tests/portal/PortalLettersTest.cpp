@@ -15,7 +15,8 @@ TEST(PortalLetters, LettersSentInOneBreathKeepTheirOrder) {
     ASSERT_EQ(yunzhong.login("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123")).resCode(), 0);
     const char* texts[] = {"第一句", "第二句", "第三句"};
     for (const char* text : texts) {
-        auto sent = yunzhong.postForm("/message/private_reply.json", {{"userId", "10002"}, {"type", "1"}, {"msg", text}});
+        auto sent =
+            yunzhong.postForm("/message/private_reply.json", {{"userId", "10002"}, {"type", "1"}, {"msg", text}});
         ASSERT_EQ(sent.resCode(), 0) << sent.body;
     }
     PortalTestClient xiaomei(portal.get());

@@ -35,12 +35,13 @@ TEST(PortalLimits, EveryApiReplyIsTheEnvelopeEvenTheServersOwnRefusals) {
         int status;
         int resCode;
     } cases[] = {
-        {"body over the cap", PortalTestClient::send("POST", portal->baseUrl() + "/login/login.json", {},
-                                                     std::string(100 * 1024, 'a'), "application/x-www-form-urlencoded"),
+        {"body over the cap",
+         PortalTestClient::send("POST", portal->baseUrl() + "/login/login.json", {}, std::string(100 * 1024, 'a'),
+                                "application/x-www-form-urlencoded"),
          413, 998},
         {"unknown call", PortalTestClient::send("GET", portal->baseUrl() + "/no/such.json"), 404, 404},
-        {"unknown method", PortalTestClient::send("PUT", portal->baseUrl() + "/login/login.json", {}, "x", "text/plain"),
-         404, 404},
+        {"unknown method",
+         PortalTestClient::send("PUT", portal->baseUrl() + "/login/login.json", {}, "x", "text/plain"), 404, 404},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +102,7 @@ TEST(PortalLimits, TheControlEndpointRefusesWhatItDoesNotKnow) {
         auto reply = client.sendControl("POST", c.path, c.body);
         EXPECT_EQ(reply.status, c.status) << c.path << " " << c.body << " -> " << reply.body;
     }
-    EXPECT_EQ(portal->pendingFaultCount(), 1u);   // only the well-formed fault was taken
+    EXPECT_EQ(portal->pendingFaultCount(), 1u);  // only the well-formed fault was taken
 }
 
 TEST(PortalLimits, TheRequestLogIsBoundedAndKeepsNoCredentials) {
@@ -112,7 +113,7 @@ TEST(PortalLimits, TheRequestLogIsBoundedAndKeepsNoCredentials) {
                    {{"K5-Authorization", "initId=1&encrypt=SECRET"}, {"Cookie", "K5SESSION=SECRET"}});
     auto log = portal->requestLog();
     ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(log.front().params["n"].stringValue(), "3");   // the oldest went
+    EXPECT_EQ(log.front().params["n"].stringValue(), "3");  // the oldest went
     EXPECT_EQ(log.back().params["n"].stringValue(), "7");
     for (const auto& r : log) {
         EXPECT_EQ(r.header("k5-authorization"), "(withheld)");
@@ -161,7 +162,7 @@ struct IdleKeptAliveClient {
 TEST(PortalLimits, IdleConnectionsDoNotStallANewClient) {
     auto options = limited();
     options.keepAlive = true;
-    options.idleTimeoutSeconds = 3;   // long past the second a new client may wait
+    options.idleTimeoutSeconds = 3;  // long past the second a new client may wait
     RunningPortal portal(options);
     std::vector<std::unique_ptr<IdleKeptAliveClient>> keptAlive;
     std::vector<int> silent;
@@ -190,14 +191,17 @@ TEST(StatisticsRecords, AreReadAsTheWriterFormsThem) {
         const char* key;
         pf::Value expected;
     } cases[] = {
-        {"escaped event id", R"({"dataType":"e","sessionUuid":"U","eventId":"a\'b\nc\vd\\e\"f","occurTime":100,"costTime":0,"userId":"u\tv"})",
+        {"escaped event id",
+         R"({"dataType":"e","sessionUuid":"U","eventId":"a\'b\nc\vd\\e\"f","occurTime":100,"costTime":0,"userId":"u\tv"})",
          "eventId", pf::Value("a'b\nc\vd\\e\"f")},
-        {"escaped user id", R"({"dataType":"e","sessionUuid":"U","eventId":"x","occurTime":100,"costTime":0,"userId":"u\tv\b\r\f"})",
+        {"escaped user id",
+         R"({"dataType":"e","sessionUuid":"U","eventId":"x","occurTime":100,"costTime":0,"userId":"u\tv\b\r\f"})",
          "userId", pf::Value("u\tv\b\r\f")},
         {"json form of a control character", R"({"dataType":"e","eventId":"a\u000bb\u4e2d","userId":"u"})", "eventId",
          pf::Value("a\vb中")},
-        {"raw version with a quote and a backslash", R"({"dataType":"h","appVersion":"1.0 "beta" \n","appChannel":"c"})",
-         "appVersion", pf::Value("1.0 \"beta\" \\n")},
+        {"raw version with a quote and a backslash",
+         R"({"dataType":"h","appVersion":"1.0 "beta" \n","appChannel":"c"})", "appVersion",
+         pf::Value("1.0 \"beta\" \\n")},
         {"bare null", R"({"dataType":"h","deviceCarrier":null,"localeCountry":"中国"})", "deviceCarrier", pf::Value()},
         {"integer", R"({"dataType":"s","sessionUuid":"U","sessionStartTime":-5,"sessionNum":3,"sessionInterval":0})",
          "sessionStartTime", pf::Value(int64_t(-5))},
@@ -215,16 +219,17 @@ TEST(StatisticsRecords, AreReadAsTheWriterFormsThem) {
     ASSERT_TRUE(withAttributes);
     EXPECT_EQ((*withAttributes)["attributes"]["cat1"].stringValue(), "a'b");
     EXPECT_EQ((*withAttributes)["attributes"]["k\"ey"].stringValue(), "v");
-    EXPECT_EQ(StatisticsReceiver::parseRecord(R"({"dataType":"e","attributes":{}})").value()["attributes"], pf::Value(pf::Dictionary()));
+    EXPECT_EQ(StatisticsReceiver::parseRecord(R"({"dataType":"e","attributes":{}})").value()["attributes"],
+              pf::Value(pf::Dictionary()));
 
     // What the writer never writes is refused.
-    for (const char* bad : {R"({"dataType":"e","eventId":"a\qb"})", R"({"dataType":"e","eventId":"open)",
-                            R"({"dataType":"e"} trailing)", R"({"dataType":"e","dataType":"s"})",
-                            R"({"dataType":"e","count":1e5})", R"({"dataType":"e","other":{"a":"b"}})", R"([1,2])",
-                            // bytes that are not UTF-8, in a raw value, an escaped one and an attribute
-                            "{\"dataType\":\"h\",\"appChannel\":\"a\xC3\x28\"}",
-                            "{\"dataType\":\"e\",\"eventId\":\"\xFF\"}",
-                            "{\"dataType\":\"e\",\"attributes\":{\"k\":\"\xED\xA0\x80\"}}"})
+    for (const char* bad :
+         {R"({"dataType":"e","eventId":"a\qb"})", R"({"dataType":"e","eventId":"open)", R"({"dataType":"e"} trailing)",
+          R"({"dataType":"e","dataType":"s"})", R"({"dataType":"e","count":1e5})",
+          R"({"dataType":"e","other":{"a":"b"}})", R"([1,2])",
+          // bytes that are not UTF-8, in a raw value, an escaped one and an attribute
+          "{\"dataType\":\"h\",\"appChannel\":\"a\xC3\x28\"}", "{\"dataType\":\"e\",\"eventId\":\"\xFF\"}",
+          "{\"dataType\":\"e\",\"attributes\":{\"k\":\"\xED\xA0\x80\"}}"})
         EXPECT_FALSE(StatisticsReceiver::parseRecord(bad)) << bad;
 }
 
@@ -240,8 +245,8 @@ TEST(StatisticsRecords, AnUploadMayNotInflateWithoutBound) {
     deflate(&z, Z_FINISH);
     out.resize(z.total_out);
     deflateEnd(&z);
-    ASSERT_LT(out.size(), 100000u);   // a small body...
-    EXPECT_FALSE(portal::StatisticsReceiver::gunzip(out));   // ...that would inflate past the cap
+    ASSERT_LT(out.size(), 100000u);                         // a small body...
+    EXPECT_FALSE(portal::StatisticsReceiver::gunzip(out));  // ...that would inflate past the cap
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(PortalLogin, GuestLoginSetsSessionCookiesAndKeepsOneGuestPerDevice) {
     EXPECT_EQ(count.data()["count"].intValue(), 0);
 
     PortalTestClient again(portal.get());
-    ASSERT_TRUE(again.fetchDeviceKey());   // same device id, new key pair
+    ASSERT_TRUE(again.fetchDeviceKey());  // same device id, new key pair
     EXPECT_EQ(again.login("type=5").data()["userId"].stringValue(), guestId);
 }
 
@@ -86,9 +86,9 @@ TEST_F(PortalLogin, OutcomesFollowTheSeededAccounts) {
     } cases[] = {
         {passportBody("yunzhong", "wrong"), 104, ""},
         {passportBody("nobody", "k5demo123"), 104, ""},
-        {passportBody("yunzhong@xinggang.com", "k5demo123"), 0, "10001"},   // as the login screen sends it
+        {passportBody("yunzhong@xinggang.com", "k5demo123"), 0, "10001"},  // as the login screen sends it
         {passportBody("yunzhong@elsewhere.com", "k5demo123"), 104, ""},
-        {"type=0&username=yunzhong&password=k5demo123", 104, ""},   // plain text is never accepted
+        {"type=0&username=yunzhong&password=k5demo123", 104, ""},  // plain text is never accepted
         {passportBody("newcomer", "k5demo789"), 101, ""},
         {passportBody("frozen", "k5demo000"), 105, ""},
         {passportBody("clash", "k5demo111"), 102, ""},
@@ -111,16 +111,17 @@ TEST_F(PortalLogin, OutcomesFollowTheSeededAccounts) {
 }
 
 TEST_F(PortalLogin, LoginAlsoArrivesAsAPostedForm) {
-    auto reply = client.postForm("/login/login.json", {{"initId", client.initId},
-                                                       {"encrypt", client.encrypt(passportBody("yunzhong", "k5demo123"))}});
+    auto reply = client.postForm(
+        "/login/login.json",
+        {{"initId", client.initId}, {"encrypt", client.encrypt(passportBody("yunzhong", "k5demo123"))}});
     EXPECT_EQ(reply.resCode(), 0) << reply.body;
     EXPECT_EQ(portal->requestLog().back().method, "POST");
 }
 
 TEST_F(PortalLogin, SilentReloginFormIsPercentDecoded) {
     // The re-login sends the name and the digest URL-encoded; the first login sends them raw.
-    auto reply = client.login("type=0&username=" + PortalTestClient::urlEncode("yunzhong") + "&password=" +
-                              PortalTestClient::urlEncode(PortalTestClient::md5("k5demo123")));
+    auto reply = client.login("type=0&username=" + PortalTestClient::urlEncode("yunzhong") +
+                              "&password=" + PortalTestClient::urlEncode(PortalTestClient::md5("k5demo123")));
     EXPECT_EQ(reply.resCode(), 0) << reply.body;
 }
 
@@ -146,12 +147,12 @@ TEST_F(PortalLogin, UnknownOrUnusableDeviceKeyAnswers14) {
 TEST_F(PortalLogin, PassportRegistrationChecksNicknamesThenSignsIn) {
     auto registerAs = [&](const std::string& user, const std::string& password, const std::string& nickname) {
         return client.enciphered("/login/pgv_register.json",
-                                 "username=" + PortalTestClient::urlEncode(user) + "&password=" +
-                                     PortalTestClient::urlEncode(PortalTestClient::md5(password)) +
+                                 "username=" + PortalTestClient::urlEncode(user) +
+                                     "&password=" + PortalTestClient::urlEncode(PortalTestClient::md5(password)) +
                                      "&nickname=" + PortalTestClient::urlEncode(nickname));
     };
     EXPECT_EQ(registerAs("newcomer", "wrong", "新来的玩家").resCode(), 104);
-    EXPECT_EQ(registerAs("newcomer", "k5demo789", "云中漫步").resCode(), 102);   // taken
+    EXPECT_EQ(registerAs("newcomer", "k5demo789", "云中漫步").resCode(), 102);  // taken
     EXPECT_EQ(registerAs("newcomer", "k5demo789", "官方客服").resCode(), 111);
     EXPECT_EQ(registerAs("newcomer", "k5demo789", "").resCode(), 111);
     auto ok = registerAs("newcomer", "k5demo789", "新来的 玩家");
@@ -191,7 +192,8 @@ TEST_F(PortalLogin, PhoneRegistrationNeedsTheIssuedVerifyCode) {
     EXPECT_EQ(client.enciphered("/login/getMobileCode.json", "phoneNumber=13800138000").resCode(), 103);
     EXPECT_EQ(client.enciphered("/login/getMobilePasswordCode.json", "phoneNumber=13911112222").resCode(), 101);
     int last = 0;
-    for (int i = 0; i < 6; ++i) last = client.enciphered("/login/getMobileCode.json", "phoneNumber=13922223333").resCode();
+    for (int i = 0; i < 6; ++i)
+        last = client.enciphered("/login/getMobileCode.json", "phoneNumber=13922223333").resCode();
     EXPECT_EQ(last, 109);
 }
 
@@ -201,7 +203,8 @@ TEST_F(PortalLogin, PasswordResetNeedsTheRecoveryCode) {
     std::string verifyCode = portal->lastVerifyCode("13800138000");
     ASSERT_EQ(verifyCode.size(), 6u);
     auto check = [&](const std::string& type, const std::string& c) {
-        return client.api("/login/validateCode.json", {{"phoneNumber", "13800138000"}, {"type", type}, {"verifyCode", c}})
+        return client
+            .api("/login/validateCode.json", {{"phoneNumber", "13800138000"}, {"type", type}, {"verifyCode", c}})
             .resCode();
     };
     std::string wrong = verifyCode == "000000" ? "111111" : "000000";
@@ -209,8 +212,10 @@ TEST_F(PortalLogin, PasswordResetNeedsTheRecoveryCode) {
     EXPECT_EQ(check("2", verifyCode), 0);
     EXPECT_EQ(check("3", verifyCode), 998);
     auto reset = [&](const std::string& c) {
-        return client.enciphered("/login/updateMobilePassword.json", "phoneNumber=13800138000&verifyCode=" + c +
-                                                                         "&password=" + PortalTestClient::md5("new-pass")).resCode();
+        return client
+            .enciphered("/login/updateMobilePassword.json",
+                        "phoneNumber=13800138000&verifyCode=" + c + "&password=" + PortalTestClient::md5("new-pass"))
+            .resCode();
     };
     EXPECT_EQ(reset(wrong), 106);
     EXPECT_EQ(reset(verifyCode), 0);
@@ -261,7 +266,8 @@ TEST(PortalVerifyCode, TheCodeIsTextedNeverInAReply) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), std::string("text message to ") + r.phone + ": 验证码 " + code) << r.path;
     }
-    keep(client.api("/login/validateCode.json", {{"phoneNumber", "13800138000"}, {"type", "2"}, {"verifyCode", codes[1]}}));
+    keep(client.api("/login/validateCode.json",
+                    {{"phoneNumber", "13800138000"}, {"type", "2"}, {"verifyCode", codes[1]}}));
     keep(client.enciphered("/login/updateMobilePassword.json", "phoneNumber=13800138000&verifyCode=" + codes[1] +
                                                                    "&password=" + PortalTestClient::md5("new-pass")));
     EXPECT_EQ(replies.back().resCode(), 0) << "the texted code resets the password";
@@ -282,7 +288,8 @@ TEST_F(PortalLogin, AVerifyCodeExpiresAndIsGoneAfterAFewWrongTries) {
         return portal->lastVerifyCode(phone);
     };
     auto check = [&](const std::string& c) {
-        return client.api("/login/validateCode.json", {{"phoneNumber", phone}, {"type", "2"}, {"verifyCode", c}}).resCode();
+        return client.api("/login/validateCode.json", {{"phoneNumber", phone}, {"type", "2"}, {"verifyCode", c}})
+            .resCode();
     };
     auto wrongFor = [](const std::string& c) { return c == "000000" ? std::string("111111") : std::string("000000"); };
 
@@ -298,21 +305,25 @@ TEST_F(PortalLogin, AVerifyCodeExpiresAndIsGoneAfterAFewWrongTries) {
     EXPECT_EQ(check(wrongFor(code)), 106);
     EXPECT_EQ(check(code), 0);
     // Codes issued earlier: their time of issue moved back.
-    auto age = [&](int64_t seconds) { portal->query("UPDATE verify_codes SET created = created - ?", {pf::Value(seconds)}); };
+    auto age = [&](int64_t seconds) {
+        portal->query("UPDATE verify_codes SET created = created - ?", {pf::Value(seconds)});
+    };
     age(portal::AccountService::kVerifyCodeLifetime - 5);
     EXPECT_EQ(check(code), 0);
     age(10);
     EXPECT_EQ(check(code), 106);
-    EXPECT_EQ(client.enciphered("/login/updateMobilePassword.json", "phoneNumber=" + phone + "&verifyCode=" + code +
-                                                                        "&password=" + PortalTestClient::md5("new-pass"))
+    EXPECT_EQ(client
+                  .enciphered("/login/updateMobilePassword.json", "phoneNumber=" + phone + "&verifyCode=" + code +
+                                                                      "&password=" + PortalTestClient::md5("new-pass"))
                   .resCode(),
               106);
 }
 
 TEST_F(PortalLogin, SnsRegistrationBindsTheAccount) {
     auto body = [](const std::string& token, const std::string& nickname) {
-        return "type=6&uid=qq_30001&accessToken=" + token + "&foreignNickname=" +
-               PortalTestClient::urlEncode("企鹅新人") + "&nickname=" + PortalTestClient::urlEncode(nickname) +
+        return "type=6&uid=qq_30001&accessToken=" + token +
+               "&foreignNickname=" + PortalTestClient::urlEncode("企鹅新人") +
+               "&nickname=" + PortalTestClient::urlEncode(nickname) +
                "&avatar=https://example.invalid/a.png&userType=0&userAttr=5&signature=" +
                PortalTestClient::urlEncode("你好") + "&homepage=";
     };
@@ -353,7 +364,7 @@ TEST(PortalRestart, KeepsItsCaAndStoreInTheDataFolder) {
     const std::string firstCa = readCa();
     portal::Portal second(options);
     ASSERT_TRUE(second.start());
-    PortalTestClient client(second);   // verifies against the same CA file, reused
+    PortalTestClient client(second);  // verifies against the same CA file, reused
     ASSERT_TRUE(client.fetchDeviceKey());
     auto login = client.login(passportBody("newcomer", "k5demo789"));
     EXPECT_EQ(login.resCode(), 0);

@@ -39,7 +39,7 @@ TEST_F(PortalLottery, DrawsFollowTheSequenceThenTheSharedDrawThenAWait) {
         {true, 1, "限定卡背", 2, 2, false},
         {false, 0, "", 0, 1, false},
         {true, 0, "十元话费卡", 0, 0, false},
-        {false, 0, "", 0, 0, true},   // the day's draw for sharing
+        {false, 0, "", 0, 0, true},  // the day's draw for sharing
     };
     int count = 0;
     for (const auto& d : draws) {
@@ -83,7 +83,7 @@ TEST_F(PortalLottery, TheDetailsFormIsCheckedStoredAndReceivesThePrize) {
         std::string id, addresses;
         int code;
     } cases[] = {
-        {"r3", good, 998},   // another user's prize
+        {"r3", good, 998},  // another user's prize
         {"nothing", good, 998},
         {id, R"([{"type":2,"addressName":"游戏账号","content":"a@b.cn"}])", 998},
         {id, R"([{"type":1,"content":"13800138000"},{"type":2,"content":"a@b.cn"}])", 998},
@@ -92,7 +92,8 @@ TEST_F(PortalLottery, TheDetailsFormIsCheckedStoredAndReceivesThePrize) {
         {id, good, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(client.api("/guessing/inputInfo.json", {{"addressId", c.id}, {"addresses", c.addresses}}).resCode(), c.code)
+        EXPECT_EQ(client.api("/guessing/inputInfo.json", {{"addressId", c.id}, {"addresses", c.addresses}}).resCode(),
+                  c.code)
             << c.id << " " << c.addresses;
     auto stored = portal->query("SELECT awarded, addresses FROM lottery_awards WHERE lottery_id=?", {pf::Value(id)});
     ASSERT_EQ(stored.size(), 1u);
@@ -105,7 +106,7 @@ TEST_F(PortalLottery, TheDetailsFormIsCheckedStoredAndReceivesThePrize) {
     EXPECT_EQ(client.api("/guessing/recieve.json", {{"lotteryId", "r3"}}).resCode(), 998);
     auto mine = client.api("/guessing/myLottery.json").data()["list"]["meedList"];
     ASSERT_EQ(mine.asArray()->size(), 3u);
-    EXPECT_EQ(mine[0]["lotteryId"].stringValue(), id);   // the newest first
+    EXPECT_EQ(mine[0]["lotteryId"].stringValue(), id);  // the newest first
 }
 
 }  // namespace

@@ -24,21 +24,21 @@ TEST(PortalByteRanges, AnswersByRfc9110) {
         {"", "", 200, 0, 1000, ""},
         {"bytes=0-15", "", 206, 0, 16, "bytes 0-15/1000"},
         {"bytes=990-", "", 206, 990, 10, "bytes 990-999/1000"},
-        {"bytes=990-5000", "", 206, 990, 10, "bytes 990-999/1000"},   // clipped to the last byte
+        {"bytes=990-5000", "", 206, 990, 10, "bytes 990-999/1000"},  // clipped to the last byte
         {"bytes=-10", "", 206, 990, 10, "bytes 990-999/1000"},
         {"bytes=-5000", "", 206, 0, 1000, "bytes 0-999/1000"},
         {"Bytes=5-5", "", 206, 5, 1, "bytes 5-5/1000"},
-        {"bytes=1000-", "", 416, 0, 0, "bytes */1000"},               // past the end
+        {"bytes=1000-", "", 416, 0, 0, "bytes */1000"},  // past the end
         {"bytes=1000-1010", "", 416, 0, 0, "bytes */1000"},
         {"bytes=-0", "", 416, 0, 0, "bytes */1000"},
-        {"items=0-5", "", 200, 0, 1000, ""},                          // an unknown unit
-        {"bytes=5-1", "", 200, 0, 1000, ""},                          // invalid: ignored
+        {"items=0-5", "", 200, 0, 1000, ""},  // an unknown unit
+        {"bytes=5-1", "", 200, 0, 1000, ""},  // invalid: ignored
         {"bytes=a-b", "", 200, 0, 1000, ""},
-        {"bytes=0-1,5-9", "", 200, 0, 1000, ""},                      // several: the whole file
-        {"bytes=0-1,2000-", "", 206, 0, 2, "bytes 0-1/1000"},         // one satisfiable of two
+        {"bytes=0-1,5-9", "", 200, 0, 1000, ""},               // several: the whole file
+        {"bytes=0-1,2000-", "", 206, 0, 2, "bytes 0-1/1000"},  // one satisfiable of two
         {"bytes=0-15", "\"1000-77\"", 206, 0, 16, "bytes 0-15/1000"},
         {"bytes=0-15", "Thu, 01 Jan 1970 00:01:17 GMT", 206, 0, 16, "bytes 0-15/1000"},
-        {"bytes=0-15", "\"999-1\"", 200, 0, 1000, ""},                // another version: the whole file
+        {"bytes=0-15", "\"999-1\"", 200, 0, 1000, ""},  // another version: the whole file
         {"bytes=0-15", "Fri, 02 Jan 1970 00:00:00 GMT", 200, 0, 1000, ""},
     };
     for (const auto& c : cases) {
@@ -82,7 +82,8 @@ TEST(PortalMediaRanges, ServedAsAsked) {
         {"bytes=0-15", "", 206, 16, "bytes 0-15/" + std::to_string(size)},
         {"bytes=" + std::to_string(size - 10) + "-" + std::to_string(size + 1000), "", 206, 10,
          "bytes " + std::to_string(size - 10) + "-" + std::to_string(size - 1) + "/" + std::to_string(size)},
-        {"bytes=" + std::to_string(size) + "-" + std::to_string(size + 1000), "", 416, 0, "bytes */" + std::to_string(size)},
+        {"bytes=" + std::to_string(size) + "-" + std::to_string(size + 1000), "", 416, 0,
+         "bytes */" + std::to_string(size)},
         {"pages=0-15", "", 200, size, ""},
         {"bytes=0-15", "\"another\"", 200, size, ""},
         {"bytes=0-15", etag, 206, 16, "bytes 0-15/" + std::to_string(size)},
@@ -95,7 +96,9 @@ TEST(PortalMediaRanges, ServedAsAsked) {
         EXPECT_EQ(reply.body.size(), c.bodySize) << c.range;
         EXPECT_EQ(header(reply, "Content-Range"), c.contentRange) << c.range;
         EXPECT_FALSE(header(reply, "Date").empty()) << c.range;
-        if (c.status == 206) { EXPECT_EQ(reply.body, whole.body.substr(c.range == "bytes=0-15" ? 0 : size - 10, c.bodySize)); }
+        if (c.status == 206) {
+            EXPECT_EQ(reply.body, whole.body.substr(c.range == "bytes=0-15" ? 0 : size - 10, c.bodySize));
+        }
     }
     // Every reply has its date: an API answer, a picture, a missing file.
     for (const char* path : {"/static/media/nothing.mp3", "/static/media/../seed.json", "/static/avatars/a1.png"})

@@ -17,9 +17,7 @@ const std::string kXiaomei = "type=0&username=xiaomei&password=" + PortalTestCli
 
 class PortalSession : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(client.fetchDeviceKey());
-    }
+    void SetUp() override { ASSERT_TRUE(client.fetchDeviceKey()); }
     void signIn(const std::string& body) {
         auto reply = client.login(body);
         ASSERT_EQ(reply.resCode(), 0) << reply.body;
@@ -29,7 +27,8 @@ protected:
 };
 
 TEST_F(PortalSession, SessionCallsNeedTheCookieAndItsAntiCsrfHeader) {
-    for (const char* path : {"/info/getUnReadInfoCount.json", "/message/unread_count.json", "/guessing/givePoints.json"})
+    for (const char* path :
+         {"/info/getUnReadInfoCount.json", "/message/unread_count.json", "/guessing/givePoints.json"})
         EXPECT_EQ(client.api(path).resCode(), 11) << path;
     signIn(kYunzhong);
     client.sendAntiCsrf = false;
@@ -49,15 +48,15 @@ TEST_F(PortalSession, ExpiredSessionAnswers11UntilTheReloginHeaderSignsIn) {
     // The application drops the cookies, keeps its old X-AntiCsrf header, and adds the re-login.
     std::string staleCsrf = client.cookies["X-AntiCsrf"];
     client.cookies.clear();
-    std::string relogin = "type=0&username=yunzhong&password=" +
-                          PortalTestClient::urlEncode(PortalTestClient::md5("k5demo123"));
+    std::string relogin =
+        "type=0&username=yunzhong&password=" + PortalTestClient::urlEncode(PortalTestClient::md5("k5demo123"));
     auto reply = client.api("/info/getUnReadInfoCount.json", {},
                             {{"K5-Authorization", client.authorization(relogin)}, {"X-AntiCsrf", staleCsrf}});
     ASSERT_EQ(reply.resCode(), 0) << reply.body;
     EXPECT_EQ(reply.data()["count"].intValue(), 3);
     EXPECT_FALSE(client.cookies["K5SESSION"].empty());
     EXPECT_NE(client.cookies["X-AntiCsrf"], staleCsrf);
-    EXPECT_EQ(client.api("/info/getUnReadInfoCount.json").resCode(), 0);   // the new cookies carry on
+    EXPECT_EQ(client.api("/info/getUnReadInfoCount.json").resCode(), 0);  // the new cookies carry on
 
     auto log = portal->requestLog();
     ASSERT_GE(log.size(), 2u);
@@ -77,7 +76,8 @@ TEST_F(PortalSession, ReloginHeaderFailuresCarryTheLoginCodes) {
     };
     for (const auto& c : cases) {
         client.cookies.clear();
-        auto reply = client.api("/info/getUnReadInfoCount.json", {}, {{"K5-Authorization", client.authorization(c.body)}});
+        auto reply =
+            client.api("/info/getUnReadInfoCount.json", {}, {{"K5-Authorization", client.authorization(c.body)}});
         EXPECT_EQ(reply.resCode(), c.code) << c.body;
     }
     client.cookies.clear();
@@ -91,12 +91,12 @@ TEST_F(PortalSession, LogoutEndsTheSession) {
     std::string cookie = client.cookies["K5SESSION"], csrf = client.cookies["X-AntiCsrf"];
     EXPECT_EQ(client.api("/login/switch_logout.json", {{"initId", client.initId}}).resCode(), 0);
     EXPECT_TRUE(client.cookies.empty());
-    client.cookies = {{"K5SESSION", cookie}, {"X-AntiCsrf", csrf}};   // a client that kept them anyway
+    client.cookies = {{"K5SESSION", cookie}, {"X-AntiCsrf", csrf}};  // a client that kept them anyway
     EXPECT_EQ(client.api("/info/getUnReadInfoCount.json").resCode(), 11);
 }
 
 TEST_F(PortalSession, PointsAreGrantedOncePerDay) {
-    signIn(kXiaomei);   // 15 points: the low-points grant
+    signIn(kXiaomei);  // 15 points: the low-points grant
     auto first = client.api("/guessing/givePoints.json");
     ASSERT_EQ(first.resCode(), 0) << first.body;
     EXPECT_EQ(first.data()["givePoints"].longLongValue(), 200);
@@ -109,7 +109,7 @@ TEST_F(PortalSession, PointsAreGrantedOncePerDay) {
     EXPECT_EQ(share.data()["givePoints"].longLongValue(), 10);
     EXPECT_EQ(client.login(kXiaomei).data()["integration"].longLongValue(), 225);
 
-    signIn(kYunzhong);   // enough points: the ordinary daily grant
+    signIn(kYunzhong);  // enough points: the ordinary daily grant
     auto daily = client.api("/guessing/givePoints.json");
     EXPECT_EQ(daily.data()["givePoints"].longLongValue(), 10);
     EXPECT_EQ(daily.data()["type"].intValue(), 1);
@@ -120,12 +120,13 @@ TEST_F(PortalSession, PointsAreGrantedOncePerDay) {
 
 TEST_F(PortalSession, ControlEndpointSetsCountsAndPoints) {
     signIn(kYunzhong);
-    auto set = client.sendControl("POST", "/control/unread", R"({"userId":"10001","counts":{"count":0,"letterCount":9}})");
+    auto set =
+        client.sendControl("POST", "/control/unread", R"({"userId":"10001","counts":{"count":0,"letterCount":9}})");
     ASSERT_EQ(set.status, 200) << set.body;
     EXPECT_EQ(client.api("/info/getUnReadInfoCount.json").data()["count"].intValue(), 0);
     auto counts = client.api("/message/unread_count.json", {{"type", "255"}, {"dynamicType", "2"}});
     EXPECT_EQ(counts.data()["letterCount"].intValue(), 9);
-    EXPECT_EQ(counts.data()["praiseCount"].intValue(), 5);   // untouched
+    EXPECT_EQ(counts.data()["praiseCount"].intValue(), 5);  // untouched
 
     ASSERT_EQ(client.sendControl("POST", "/control/points", R"({"userId":"10001","points":5})").status, 200);
     auto grant = client.api("/guessing/givePoints.json");
@@ -175,7 +176,7 @@ TEST_F(PortalSession, ControlEndpointInjectsFaultsOnTheNextReplies) {
     add(R"({"path":"/info/getUnReadInfoCount.json","httpStatus":500,"delayMs":20})");
     auto failedStatus = client.api(path);
     EXPECT_EQ(failedStatus.status, 500);
-    EXPECT_EQ(failedStatus.resCode(), 0);   // the envelope itself still says success
+    EXPECT_EQ(failedStatus.resCode(), 0);  // the envelope itself still says success
 
     add(R"({"path":"/info/getUnReadInfoCount.json","cut":true})");
     EXPECT_TRUE(client.api(path).transportError);
@@ -197,7 +198,7 @@ TEST_F(PortalSession, RequestLogShowsWhatTheClientSent) {
     signIn(kYunzhong);
     client.api("/message/unread_count.json", {{"type", "255"}, {"dynamicType", "2"}});
     auto log = portal->requestLog();
-    ASSERT_EQ(log.size(), 3u);   // key, login, counts
+    ASSERT_EQ(log.size(), 3u);  // key, login, counts
     EXPECT_EQ(log[0].apiPath, "/login/id_key_get.json");
     EXPECT_EQ(log[1].apiPath, "/login/login.json");
     EXPECT_EQ(log[1].params["initId"].stringValue(), client.initId);
@@ -229,7 +230,7 @@ TEST(PortalTransport, StopDoesNotWaitOutAnInjectedDelay) {
     std::thread caller([&] { client.api("/login/id_key_get.json"); });
     // The request is held by the portal once it has taken the fault.
     while (portal->pendingFaultCount() > 0) std::this_thread::yield();
-    portal->stop();   // would block for ten minutes if the delay were not cut short
+    portal->stop();  // would block for ten minutes if the delay were not cut short
     caller.join();
     ASSERT_EQ(portal->requestLog().size(), 1u);
     EXPECT_EQ(portal->requestLog()[0].fault, "delay=600000ms");
@@ -237,22 +238,22 @@ TEST(PortalTransport, StopDoesNotWaitOutAnInjectedDelay) {
 
 TEST(PortalTransport, PlainHttpOnTheTlsPortIsRefused) {
     RunningPortal portal;
-    auto reply = PortalTestClient::send("GET", "http://127.0.0.1:" + std::to_string(portal->port()) +
-                                                   "/api/login/id_key_get.json");
+    auto reply = PortalTestClient::send(
+        "GET", "http://127.0.0.1:" + std::to_string(portal->port()) + "/api/login/id_key_get.json");
     EXPECT_FALSE(!reply.transportError && reply.status == 200);
     EXPECT_TRUE(portal->requestLog().empty());
 }
 
 TEST(PortalTransport, ClientsThatDoNotTrustTheCaAreRejected) {
     RunningPortal portal;
-    RunningPortal stranger;   // its CA is now the client's extra trusted CA, and the only one
+    RunningPortal stranger;  // its CA is now the client's extra trusted CA, and the only one
     const std::string path = "/api/login/id_key_get.json";
     EXPECT_TRUE(PortalTestClient::send("GET", portal->origin() + path).transportError);
     EXPECT_EQ(PortalTestClient::send("GET", stranger->origin() + path).status, 200);
 }
 
 TEST(PortalTransport, ControlEndpointIsOffWithoutTheFlag) {
-    portal::Options options;   // enableControl stays false
+    portal::Options options;  // enableControl stays false
     RunningPortal portal(options);
     PortalTestClient client(portal.get());
     EXPECT_EQ(client.sendControl("GET", "/control/log").status, 404);

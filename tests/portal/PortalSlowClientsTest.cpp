@@ -39,14 +39,14 @@ bool endsWithin(int fd, int ms) {
 TEST(PortalSlowClients, AHandshakeOrRequestSentAByteAtATimeIsCutOffAtItsDeadline) {
     auto options = RunningPortal::defaultOptions();
     options.keepAlive = true;
-    options.idleTimeoutSeconds = 30;   // no byte comes later than this: only the deadline may end them
+    options.idleTimeoutSeconds = 30;  // no byte comes later than this: only the deadline may end them
     options.requestTimeoutSeconds = 1;
     RunningPortal portal(options);
     enum Phase { Handshake, FirstHead, LaterHead, Body };
     const struct {
         const char* name;
         Phase phase;
-        std::string whole;   // sent at once before the bytes one at a time
+        std::string whole;  // sent at once before the bytes one at a time
     } cases[] = {
         {"the handshake", Handshake, ""},
         {"the first request's head", FirstHead, ""},
@@ -73,8 +73,10 @@ TEST(PortalSlowClients, AHandshakeOrRequestSentAByteAtATimeIsCutOffAtItsDeadline
                 ASSERT_EQ(first->status, 200);
             }
         }
-        const std::string bytes =
-            (c.phase == Handshake ? kHandshakeStart : c.phase == Body ? "" : kHeadStart) + std::string(400, 'a');
+        const std::string bytes = (c.phase == Handshake ? kHandshakeStart
+                                   : c.phase == Body    ? ""
+                                                        : kHeadStart) +
+                                  std::string(400, 'a');
         const auto start = Clock::now();
         if (!c.whole.empty()) {
             ASSERT_TRUE(tls->send(c.whole));
@@ -108,7 +110,7 @@ TEST(PortalSlowClients, AtTheConnectionCeilingASlowClientMakesRoomForANewClient)
     auto options = RunningPortal::defaultOptions();
     options.maxConnections = 4;
     options.idleTimeoutSeconds = 60;
-    options.requestTimeoutSeconds = 60;   // neither time runs out here: only making room frees a worker
+    options.requestTimeoutSeconds = 60;  // neither time runs out here: only making room frees a worker
     RunningPortal portal(options);
     // Half-way through a body, a chunked body and a head, then half-way through their handshake:
     // six on four workers.

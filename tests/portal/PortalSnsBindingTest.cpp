@@ -53,9 +53,10 @@ TEST_F(PortalSnsBinding, UploadsAreKeptPerUserAndAVersionAloneUnbinds) {
     signIn("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123"));
     EXPECT_TRUE(bindings(client.api("/set/get_bindingInfo.json")).empty());
 
-    auto reply = client.postForm("/set/uploadBindingAccount.json",
-                                 {{"accountlist", accountList({{4, R"({"token":"q1","uid":"o1","ver":"2"})"},
-                                                               {1, R"({"token":"t1","token_secret":"s1","ver":"1"})"}})}});
+    auto reply =
+        client.postForm("/set/uploadBindingAccount.json",
+                        {{"accountlist", accountList({{4, R"({"token":"q1","uid":"o1","ver":"2"})"},
+                                                      {1, R"({"token":"t1","token_secret":"s1","ver":"1"})"}})}});
     ASSERT_EQ(reply.resCode(), 0) << reply.body;
     auto list = bindings(reply);
     ASSERT_EQ(list.size(), 2u);

@@ -15,7 +15,7 @@
 namespace pftest {
 namespace {
 
-const std::string kAppKey = "QF-4B35-0D1E9A7C2F60";      // the portal's default app
+const std::string kAppKey = "QF-4B35-0D1E9A7C2F60";  // the portal's default app
 const std::string kUploadKey = "K5qf!Upl0ad#2014";
 const std::string kActivationKey = "K5qf!Act1vate#14";
 
@@ -70,7 +70,8 @@ std::string base64(const std::string& bytes) {
 }
 
 const std::string kBatch =
-    "{\"dataType\":\"h\",\"uploadNum\":1,\"appKey\":\"" + kAppKey + "\",\"deviceCarrier\":null}\n"
+    "{\"dataType\":\"h\",\"uploadNum\":1,\"appKey\":\"" + kAppKey +
+    "\",\"deviceCarrier\":null}\n"
     "{\"dataType\":\"s\",\"sessionUuid\":\"U-1\",\"sessionNum\":1}\n"
     "{\"dataType\":\"e\",\"eventId\":\"赞新闻\",\"attributes\":{\"subLabel\":\"a \\\"b\\\"\\n\"}}\n";
 
@@ -84,8 +85,8 @@ struct Upload {
 };
 
 PortalReply post(portal::Portal& portal, const Upload& u) {
-    PortalTestClient::Headers headers = {{"x-upload-time", u.uploadTime}, {"SDK-Ver", u.sdkVersion},
-                                         {"Hashed-APPKEY", u.hashedAppKey}};
+    PortalTestClient::Headers headers = {
+        {"x-upload-time", u.uploadTime}, {"SDK-Ver", u.sdkVersion}, {"Hashed-APPKEY", u.hashedAppKey}};
     if (!u.contentEncoding.empty()) headers.emplace_back("Content-Encoding", u.contentEncoding);
     return PortalTestClient::send("POST", portal.receiverUrl(), headers, u.body, u.contentType);
 }
@@ -109,7 +110,7 @@ TEST_F(PortalStatistics, UploadIsKeptRecordByRecordAndConfirmed) {
     EXPECT_EQ(u.kind, "upload");
     EXPECT_EQ(u.method, "POST");
     EXPECT_EQ(u.target, "/receiver");
-    EXPECT_EQ(u.header("content-encoding"), "gzip");   // shown under its own name, though moved aside
+    EXPECT_EQ(u.header("content-encoding"), "gzip");  // shown under its own name, though moved aside
     EXPECT_EQ(u.header("Hashed-APPKEY"), sha1Hex(kAppKey));
     EXPECT_EQ(u.bodyLength, int64_t(Upload().body.size()));
     EXPECT_TRUE(u.error.empty()) << u.error;
@@ -225,7 +226,7 @@ TEST_F(PortalStatistics, FaultsChangeOnlyTheAnswer) {
     EXPECT_EQ(fourth.status, 200);
     EXPECT_FALSE(fourth.isJson);
     EXPECT_EQ(post(portal.get(), Upload()).body, R"({"code":200})");
-    EXPECT_EQ(portal->pendingFaultCount(), 1u);   // the "*" fault is still waiting for an API call
+    EXPECT_EQ(portal->pendingFaultCount(), 1u);  // the "*" fault is still waiting for an API call
 
     auto uploads = portal->statUploads();
     ASSERT_EQ(uploads.size(), 5u);
@@ -235,7 +236,7 @@ TEST_F(PortalStatistics, FaultsChangeOnlyTheAnswer) {
         EXPECT_EQ(uploads[i].records.size(), 3u) << i;
     }
     EXPECT_TRUE(uploads[4].accepted());
-    EXPECT_EQ(portal->statRecords().size(), 3u);   // only the confirmed upload's records
+    EXPECT_EQ(portal->statRecords().size(), 3u);  // only the confirmed upload's records
 }
 
 TEST_F(PortalStatistics, CampaignActivationIsRead) {
@@ -245,8 +246,8 @@ TEST_F(PortalStatistics, CampaignActivationIsRead) {
         for (size_t p = 0; (p = data.find(from, p)) != std::string::npos; p += to.size()) data.replace(p, 1, to);
     auto reply = PortalTestClient::send("GET", portal->receiverUrl() + "/?action=activate&data=" + data);
     EXPECT_EQ(reply.status, 200) << reply.body;
-    auto bad = PortalTestClient::send("GET", portal->receiverUrl() + "/?action=activate&data=" +
-                                                 base64(aes(record, kUploadKey)));
+    auto bad = PortalTestClient::send(
+        "GET", portal->receiverUrl() + "/?action=activate&data=" + base64(aes(record, kUploadKey)));
     EXPECT_EQ(bad.status, 400);
     EXPECT_EQ(PortalTestClient::send("GET", portal->receiverUrl() + "/?action=other").status, 400);
 
@@ -258,7 +259,7 @@ TEST_F(PortalStatistics, CampaignActivationIsRead) {
     EXPECT_EQ(uploads[0].records[0]["appChannel"].stringValue(), "cc_test");
     EXPECT_TRUE(uploads[0].accepted());
     EXPECT_FALSE(uploads[1].accepted());
-    EXPECT_TRUE(portal->statRecords().empty());   // activations are not upload records
+    EXPECT_TRUE(portal->statRecords().empty());  // activations are not upload records
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ PortalReply PortalTestClient::send(const std::string& method, const std::string&
                                    const std::string& body, const std::string& contentType) {
     pf::HttpRequest request(url, 10.0);
     request.setMethod(method);
-    request.setHandlesCookies(false);   // the tests keep their own jar
+    request.setHandlesCookies(false);  // the tests keep their own jar
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
     for (const auto& [name, value] : headers) request.headers().add(name, value);
     if (!contentType.empty()) request.setHeader("Content-Type", contentType);
@@ -61,10 +61,8 @@ PortalReply PortalTestClient::withJar(const std::string& method, const std::stri
         std::string pair = value.substr(0, value.find(';'));
         size_t eq = pair.find('=');
         std::string cookieName = pair.substr(0, eq), cookieValue = eq == std::string::npos ? "" : pair.substr(eq + 1);
-        if (cookieValue.empty() || value.find("Max-Age=0") != std::string::npos)
-            cookies.erase(cookieName);
-        else
-            cookies[cookieName] = cookieValue;
+        if (cookieValue.empty() || value.find("Max-Age=0") != std::string::npos) cookies.erase(cookieName);
+        else cookies[cookieName] = cookieValue;
     }
     return reply;
 }
@@ -94,10 +92,14 @@ PortalReply PortalTestClient::sendControl(const std::string& method, const std::
 }
 
 bool PortalTestClient::fetchDeviceKey(const std::string& deviceId) {
-    auto reply = api("/login/id_key_get.json", {{"product", "jova_client"}, {"pdtVersion", "1.0"},
-                                                {"deviceId", deviceId}, {"deviceType", "iPhone"},
-                                                {"systemName", "iPhone OS"}, {"systemVersion", "7.1"},
-                                                {"appChannel", "cc_appstore"}, {"resolution", "640*1136"}});
+    auto reply = api("/login/id_key_get.json", {{"product", "jova_client"},
+                                                {"pdtVersion", "1.0"},
+                                                {"deviceId", deviceId},
+                                                {"deviceType", "iPhone"},
+                                                {"systemName", "iPhone OS"},
+                                                {"systemVersion", "7.1"},
+                                                {"appChannel", "cc_appstore"},
+                                                {"resolution", "640*1136"}});
     initId = reply.data()["initId"].stringValue();
     keyHex = reply.data()["encryptedKey"].stringValue();
     return reply.resCode() == 0 && !initId.empty() && keyHex.size() == 32;

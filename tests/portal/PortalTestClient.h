@@ -44,8 +44,8 @@ public:
                             const std::string& body = "", const std::string& contentType = "");
 
     bool fetchDeviceKey(const std::string& deviceId = "test-device-1");
-    std::string encrypt(const std::string& body) const;       // upper-case hex of AES-128-ECB
-    PortalReply login(const std::string& body);               // "/login/login.json"
+    std::string encrypt(const std::string& body) const;  // upper-case hex of AES-128-ECB
+    PortalReply login(const std::string& body);          // "/login/login.json"
     PortalReply enciphered(const std::string& apiPath, const std::string& body);
     // The value of "K5-Authorization" for a body, as the silent re-login sends it.
     std::string authorization(const std::string& body) const;
@@ -55,7 +55,7 @@ public:
     std::map<std::string, std::string> cookies;
     bool sendAntiCsrf = true;
 
-    static std::string md5(const std::string& text);           // lower-case hex
+    static std::string md5(const std::string& text);  // lower-case hex
     static std::string urlEncode(const std::string& text);
 
 private:

@@ -15,7 +15,9 @@ protected:
         ASSERT_TRUE(client.fetchDeviceKey());
         ASSERT_EQ(client.login("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123")).resCode(), 0);
     }
-    pf::Value detail(const char* toolId) { return client.api("/tool/detail.json", {{"toolId", toolId}}).data()["tooldetail"]; }
+    pf::Value detail(const char* toolId) {
+        return client.api("/tool/detail.json", {{"toolId", toolId}}).data()["tooldetail"];
+    }
 
     RunningPortal portal;
     PortalTestClient client{portal.get()};
@@ -58,10 +60,11 @@ TEST_F(PortalToolPackages, WithdrawnAndTooNewToolsAndUnknownFiles) {
     EXPECT_FALSE(detail("t08")["offShelf"].boolValue());
     EXPECT_EQ(detail("t09")["lowestVersion"].stringValue(), "99.0");
     // A version of its own in each package, as asked.
-    EXPECT_NE(client.getRaw("/tools/packages/cards-1.4.tkset").body, client.getRaw("/tools/packages/cards-1.3.tkset").body);
-    for (const char* path : {"/tools/packages/nosuch-1.0.tkset", "/tools/packages/cards.tkset",
-                             "/tools/packages/cards-1.3.zip", "/tools/online/decks/missing.html",
-                             "/tools/online/../home.json", "/tools/online/decks/..%2F..%2Fhome.json"})
+    EXPECT_NE(client.getRaw("/tools/packages/cards-1.4.tkset").body,
+              client.getRaw("/tools/packages/cards-1.3.tkset").body);
+    for (const char* path :
+         {"/tools/packages/nosuch-1.0.tkset", "/tools/packages/cards.tkset", "/tools/packages/cards-1.3.zip",
+          "/tools/online/decks/missing.html", "/tools/online/../home.json", "/tools/online/decks/..%2F..%2Fhome.json"})
         EXPECT_EQ(client.getRaw(path).status, 404) << path;
 }
 

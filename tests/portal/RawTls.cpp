@@ -70,7 +70,8 @@ std::optional<RawReply> RawTls::next() {
         for (size_t lineEnd = head.find("\r\n"); lineEnd != std::string::npos;) {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon == std::string::npos) continue;
             const size_t value = line.find_first_not_of(' ', colon + 1);

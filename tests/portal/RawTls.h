@@ -27,7 +27,7 @@ struct RawReply {
     int status = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::string header(const std::string& name) const;   // case-insensitive; "" when absent
+    std::string header(const std::string& name) const;  // case-insensitive; "" when absent
 };
 
 class RawTls {

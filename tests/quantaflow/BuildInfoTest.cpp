@@ -19,7 +19,9 @@ TEST(BuildInfo, FixedConstants) {
 
 TEST(BuildInfo, ChannelFallsBackWithoutTheResourceOrItsKey) {
     // The resources of the source tree ship no "channel.plist".
-    if (pf::Bundle::main().pathForResource("channel", "plist")) { GTEST_SKIP() << "a channel resource is installed"; }
+    if (pf::Bundle::main().pathForResource("channel", "plist")) {
+        GTEST_SKIP() << "a channel resource is installed";
+    }
     EXPECT_EQ(BuildInfo::getAppChannelString(), "cc_appstore");
 }
 

@@ -24,8 +24,9 @@ protected:
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
             out = "<none>";
             if (sqlite3_step(s) == SQLITE_ROW)
-                out = sqlite3_column_type(s, 0) == SQLITE_NULL ? "NULL"
-                                                                : reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                out = sqlite3_column_type(s, 0) == SQLITE_NULL
+                          ? "NULL"
+                          : reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         }
         sqlite3_finalize(s);
         sqlite3_close(db);
@@ -60,7 +61,8 @@ TEST_F(DADatabaseTest, FirstVersionFileIsUpgradedKeepingRows) {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
         const char* v1 =
-            "CREATE TABLE head_metrics (metrics_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_num INTEGER, json_str TEXT);"
+            "CREATE TABLE head_metrics (metrics_id INTEGER PRIMARY KEY AUTOINCREMENT, upload_num INTEGER, json_str "
+            "TEXT);"
             "CREATE TABLE events (event_id INTEGER PRIMARY KEY AUTOINCREMENT, metrics_id INTEGER, json_str TEXT NOT "
             "NULL);"
             "CREATE TABLE information (scheme_version INTEGER PRIMARY KEY, last_upload_num INTEGER, last_session_num "
@@ -98,7 +100,7 @@ TEST_F(DADatabaseTest, StateRowValuesAreBound) {
     std::string key = "K'); DROP TABLE events; --";
     EXPECT_TRUE(db.setAppKey(key));
     EXPECT_EQ(db.appKey(), key);
-    EXPECT_EQ(db.eventCount(), 0);   // the table is still there
+    EXPECT_EQ(db.eventCount(), 0);  // the table is still there
     EXPECT_TRUE(db.setLastSessionStartTimestamp(1400000000.25));
     EXPECT_DOUBLE_EQ(db.lastSessionStartTimestamp(), 1400000000.25);
 }
@@ -135,7 +137,7 @@ TEST_F(DADatabaseTest, BatchesAreListedHeaderFirstInOrder) {
     EXPECT_TRUE(db.saveEventWithJsonString("e4\n"));
     EXPECT_TRUE(db.deleteUploadedData());
     EXPECT_EQ(db.metricsCount(), 0);
-    EXPECT_EQ(db.eventCount(), 1);   // the record without a batch stays
+    EXPECT_EQ(db.eventCount(), 1);  // the record without a batch stays
     EXPECT_EQ(db.jsonStringForUploading(), "");
 }
 
@@ -174,7 +176,7 @@ TEST_F(DADatabaseTest, RolledBackPreparationLeavesNothingAndSavepointsStillWork)
     EXPECT_EQ(db.metricsCount(), 0);
     EXPECT_EQ(db.unmarkEventCount(), 1);
     EXPECT_TRUE(db.incrementUploadNumberByOneAsNewUploadNumber(&uploadNumber));
-    EXPECT_EQ(uploadNumber, 1);   // the rolled-back increment is gone too
+    EXPECT_EQ(uploadNumber, 1);  // the rolled-back increment is gone too
 
     ASSERT_TRUE(db.beginTransaction("open_session"));
     EXPECT_TRUE(db.setLastSessionStartTimestamp(5));

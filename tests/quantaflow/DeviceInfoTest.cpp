@@ -37,7 +37,7 @@ TEST(DADeviceInfo, DeviceIdentifierComesFromTheServicesOwnRandomSeed) {
     pf::Keychain::removePassword("quantaflow", "deviceUdid");
     const std::string first = DADeviceInfo::udid();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{40}"))) << first;
-    EXPECT_EQ(DADeviceInfo::udid(), first);   // kept
+    EXPECT_EQ(DADeviceInfo::udid(), first);  // kept
     // Nothing of the machine goes into it: a new seed is a new identifier on the same machine.
     pf::Keychain::removePassword("quantaflow", "deviceUdid");
     EXPECT_NE(DADeviceInfo::udid(), first);

@@ -81,7 +81,8 @@ TEST_F(FacadeTest, OperationsRecordTheirNamesAndValuesInOrder) {
         const char* json;
         int cost;
     } cases[] = {
-        {[&](auto& s) { s.logSubjectView(none, A("")); }, R"({"eventId":"查看主题","primeId":"0","primeLabel":"0"})", 0},
+        {[&](auto& s) { s.logSubjectView(none, A("")); }, R"({"eventId":"查看主题","primeId":"0","primeLabel":"0"})",
+         0},
         {[](auto& s) { s.logSourceSubscribe("s1", "主题", "src", "源"); },
          R"({"eventId":"订阅资讯源","primeId":"s1","primeLabel":"主题","subId":"src","subLabel":"源"})", 0},
         {[](auto& s) { s.logSourceUnsubscribe("1", "2", "3", "4"); },
@@ -110,14 +111,16 @@ TEST_F(FacadeTest, OperationsRecordTheirNamesAndValuesInOrder) {
          R"j({"eventId":"点击首页banner(3)","primeId":"i","primeLabel":"26","subId":"标题","subLabel":"3"})j", 0},
         {[](auto& s) { s.logHomeBannerClick("i", 26, "标题", 6); },
          R"({"eventId":"点击首页其它banner","primeId":"i","primeLabel":"26","subId":"标题","subLabel":"6"})", 0},
-        {[](auto& s) { s.logShareRankWithPlatforms({"微博", "微信"}); },
+        {[](auto& s) {
+             s.logShareRankWithPlatforms({"微博", "微信"});
+         },
          R"({"eventId":"分享排行榜","primeId":"微博,微信"})", 0},
-        {[](auto& s) { s.logShareBetWithMatchId("m1", {"QQ"}); }, R"({"eventId":"分享投注","primeId":"m1","primeLabel":"QQ"})",
-         0},
+        {[](auto& s) { s.logShareBetWithMatchId("m1", {"QQ"}); },
+         R"({"eventId":"分享投注","primeId":"m1","primeLabel":"QQ"})", 0},
         {[](auto& s) { s.logFriendInvite("f", "fn", 4, true); },
          R"({"eventId":"邀请好友","primeId":"f","primeLabel":"fn","subId":"微信好友","subLabel":"成功"})", 0},
-        {[](auto& s) { s.logDIYCardShare(1, false); }, R"({"eventId":"DIY卡牌分享","primeId":"新浪微博","primeLabel":"失败"})",
-         0},
+        {[](auto& s) { s.logDIYCardShare(1, false); },
+         R"({"eventId":"DIY卡牌分享","primeId":"新浪微博","primeLabel":"失败"})", 0},
         {[](auto& s) { s.logToolsPageScroll(2); }, R"({"eventId":"工具列表翻页","primeId":"2"})", 0},
         {[](auto& s) { s.logToolOpen("t", "工具"); }, R"({"eventId":"打开工具","primeId":"t","primeLabel":"工具"})", 0},
         {[](auto& s) { s.logEvent("自定义"); }, R"({"eventId":"自定义"})", 0},
@@ -157,20 +160,21 @@ TEST_F(FacadeTest, LogLinesAndUserOperations) {
     stat->logSpecialView("s", "sn", "p", "u", 1, "i");
     stat->logHomeBannerClick("i", 26, "t", 2);
     tracker->waitUntilIdle();
-    EXPECT_EQ(statLines(), (std::vector<std::string>{
-                               "[Stat] UserLogin: 0 - 游客",
-                               "[Stat] SourceUnUnsubscribe: 1 - 2; 3 - 4",
-                               "[Stat] logSearch: 卡牌 in 0;",
-                               "[Stat] UserLogout: 0 - 游客",
-                               "[Stat] NewsSNSShare: s - sn; n - nn; QQ空间",
-                               "[Stat] SpecialView: s - sn; p - u; 1 - i;",
-                               "[Stat] logHomeBannerClick: 点击首页banner(2) - infoId = i; infoType = 26; bannerTitle = t",
-                           }));
+    EXPECT_EQ(statLines(),
+              (std::vector<std::string>{
+                  "[Stat] UserLogin: 0 - 游客",
+                  "[Stat] SourceUnUnsubscribe: 1 - 2; 3 - 4",
+                  "[Stat] logSearch: 卡牌 in 0;",
+                  "[Stat] UserLogout: 0 - 游客",
+                  "[Stat] NewsSNSShare: s - sn; n - nn; QQ空间",
+                  "[Stat] SpecialView: s - sn; p - u; 1 - i;",
+                  "[Stat] logHomeBannerClick: 点击首页banner(2) - infoId = i; infoType = 26; bannerTitle = t",
+              }));
     auto r = records();
     std::vector<std::string> ids;
     for (const auto& rec : r) ids.push_back(rec.json["eventId"].stringValue() + "/" + rec.json["userId"].stringValue());
     ASSERT_GE(ids.size(), 7u);
-    EXPECT_EQ(ids[1], "da_u_login/0");   // a missing id is the user "0"
+    EXPECT_EQ(ids[1], "da_u_login/0");  // a missing id is the user "0"
     EXPECT_EQ(ids[2], "da_multi_cat/0");
     EXPECT_EQ(r[4].json["eventId"].stringValue(), "da_search");
     EXPECT_EQ(pf::Json::write(r[4].json["attributes"]), R"({"keyword":"卡牌","searchType":"0"})");
@@ -216,8 +220,8 @@ TEST_F(FacadeTest, AnEventNameWithTheWritersOwnEscapesIsTakenByTheReceiver) {
 }
 
 TEST_F(FacadeTest, ShareChannelNames) {
-    const char* names[] = {"星港微博", "新浪微博", "腾讯微博", "QQ空间",     "微信好友",  "人人", "邮件",
-                           "短信",     "QQ好友",   "微信朋友圈", "知遇好友", "知遇朋友圈"};
+    const char* names[] = {"星港微博", "新浪微博", "腾讯微博", "QQ空间",     "微信好友", "人人",
+                           "邮件",     "短信",     "QQ好友",   "微信朋友圈", "知遇好友", "知遇朋友圈"};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(JovaStatManager::shareMapTypeToName(i), names[i]);
     EXPECT_EQ(JovaStatManager::shareMapTypeToName(12), "其它渠道");
     EXPECT_EQ(JovaStatManager::shareMapTypeToName(-1), "其它渠道");
@@ -226,12 +230,12 @@ TEST_F(FacadeTest, ShareChannelNames) {
 // A session recorded through the facade, uploaded to the local portal's receiver and decoded
 // there; a receiver that does not confirm leaves the batches for the next upload.
 TEST_F(FacadeTest, EndToEndUploadDecodedFieldByField) {
-    pftest::RunningPortal portal;   // takes uploads for the application's own app key
+    pftest::RunningPortal portal;  // takes uploads for the application's own app key
     DAConfiguration::setReceiverUrl(portal->receiverUrl());
     answerNextUpload(portal.get(), 500, "busy");
     answerNextUpload(portal.get(), 200, R"({"code":"200"})");
 
-    makeFacade();   // start: open the session, upload it (refused)
+    makeFacade();  // start: open the session, upload it (refused)
     EXPECT_EQ(portal->statUploads().size(), 1u);
     std::string uuid = *tracker->sessionUUID();
 
@@ -240,7 +244,7 @@ TEST_F(FacadeTest, EndToEndUploadDecodedFieldByField) {
     stat->logNewsPraise("src1", "官方", "n1", "新闻 \"一\"\n");
     stat->logVideoPlayCostTime("i2", "视频", "v2", "https://v.example/2.mp4", 95);
     tracker->waitUntilIdle();
-    tracker->upload();   // answered {"code":"200"}: not confirmed
+    tracker->upload();  // answered {"code":"200"}: not confirmed
     tracker->waitUntilIdle();
 
     clock.advance(10);

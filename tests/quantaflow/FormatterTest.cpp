@@ -34,9 +34,9 @@ DADeviceFacts fixedDevice() {
 }  // namespace
 
 TEST(DAJsonFormatter, HeaderGolden) {
-    std::string h = DAJsonFormatter::formatHeaderFor(3, 1400000000.4, 1400000100.5, std::string("QF-4B35-0D1E9A7C2F60"),
-                                                     std::string("4.2.0"), std::string("cc_appstore"), std::nullopt,
-                                                     fixedDevice());
+    std::string h =
+        DAJsonFormatter::formatHeaderFor(3, 1400000000.4, 1400000100.5, std::string("QF-4B35-0D1E9A7C2F60"),
+                                         std::string("4.2.0"), std::string("cc_appstore"), std::nullopt, fixedDevice());
     EXPECT_EQ(h,
               "{\"dataType\":\"h\",\"uploadNum\":3,\"uploadTime\":1400000101,\"persistedTime\":1400000000,"
               "\"appKey\":\"QF-4B35-0D1E9A7C2F60\",\"appVersion\":\"4.2.0\",\"appChannel\":\"cc_appstore\","
@@ -98,8 +98,8 @@ TEST(DAJsonFormatter, EventGolden) {
                                                std::nullopt),
               "{\"dataType\":\"e\",\"sessionUuid\":null,\"eventId\":\"da_u_login\",\"occurTime\":5,\"costTime\":3,"
               "\"userId\":\"7\"}\n");
-    EXPECT_EQ(DAJsonFormatter::formatEventWith(std::string("da_except"), std::string("U"), 5, 0, std::string(""),
-                                               12.5, 99.75, pf::Dictionary()),
+    EXPECT_EQ(DAJsonFormatter::formatEventWith(std::string("da_except"), std::string("U"), 5, 0, std::string(""), 12.5,
+                                               99.75, pf::Dictionary()),
               "{\"dataType\":\"e\",\"sessionUuid\":\"U\",\"eventId\":\"da_except\",\"occurTime\":5,\"costTime\":0,"
               "\"userId\":\"\",\"latitude\":12.500000,\"longitude\":99.750000,\"attributes\":{}}\n");
 }
@@ -110,9 +110,11 @@ TEST(DAJsonFormatter, EscapingGivesValidJson) {
         std::string out;
     } cases[] = {
         {"line\nfeed", "line\\nfeed"},
-        {"it's", "it's"},   // JSON has no \' escape: an apostrophe stays as it is
+        {"it's", "it's"},  // JSON has no \' escape: an apostrophe stays as it is
         {"tab\tcr\rff\fbs\b", "tab\\tcr\\rff\\fbs\\b"},
-        {"vt\x0b" "nul", "vt\\u000bnul"},
+        {"vt\x0b"
+         "nul",
+         "vt\\u000bnul"},
         {std::string("z\0y", 3), "z\\u0000y"},
         {"q\"b\\", "q\\\"b\\\\"},
         {"bad\xff utf8", "bad\xEF\xBF\xBD utf8"},
@@ -122,11 +124,11 @@ TEST(DAJsonFormatter, EscapingGivesValidJson) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DAJsonFormatter::escapeString(c.in), c.out);
-        std::string record = DAJsonFormatter::formatEventWith(c.in, std::string("U"), 1, 0, c.in,
-                                                              pf::Dictionary{{c.in, c.in}});
+        std::string record =
+            DAJsonFormatter::formatEventWith(c.in, std::string("U"), 1, 0, c.in, pf::Dictionary{{c.in, c.in}});
         auto parsed = pf::Json::parse(std::string_view(record).substr(0, record.size() - 1));
         ASSERT_TRUE(parsed) << record;
-        if (c.out.find("\xEF\xBF\xBD") == std::string::npos) {   // valid UTF-8 reads back unchanged
+        if (c.out.find("\xEF\xBF\xBD") == std::string::npos) {  // valid UTF-8 reads back unchanged
             EXPECT_EQ((*parsed)["eventId"].stringValue(), c.in);
             EXPECT_EQ((*parsed)["attributes"][c.in].stringValue(), c.in);
         }
@@ -149,12 +151,15 @@ TEST(DAJsonFormatter, NumbersIgnoreTheProcessLocale) {
     // A locale with a decimal comma: an installed one, or one compiled for this test.
     pftest::TempDir locales("qflocale");
     bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    if (!set && std::system(("localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8") + " >/dev/null 2>&1").c_str()) == 0) {
+    if (!set &&
+        std::system(("localedef -i de_DE -f UTF-8 " + locales.file("de_DE.UTF-8") + " >/dev/null 2>&1").c_str()) == 0) {
         setenv("LOCPATH", locales.path().c_str(), 1);
         set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
         unsetenv("LOCPATH");
     }
-    if (!set) { GTEST_SKIP() << "no locale with a decimal comma available"; }
+    if (!set) {
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    }
     ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
     std::string r = DAJsonFormatter::formatOpenEventOf(std::string("U"), 1, 1, 0, 31.5, 121.25);
     std::setlocale(LC_NUMERIC, saved.c_str());
@@ -162,9 +167,9 @@ TEST(DAJsonFormatter, NumbersIgnoreTheProcessLocale) {
 }
 
 TEST(DAJsonFormatter, CampaignGolden) {
-    EXPECT_EQ(DAJsonFormatter::formatCampaignInfo(std::string("CK"), std::string(""), std::nullopt, 99.5,
-                                                  fixedDevice()),
-              "{\"appKey\":\"CK\",\"deviceOs\":\"iOS\",\"deviceOsVersion\":\"7.1\",\"deviceModel\":\"iPhone\","
-              "\"appChannel\":\"default\",\"appVersion\":\"default\",\"deviceResolution\":\"640x1136\","
-              "\"clientTime\":100,\"deviceUdid\":\"0123456789abcdef0123456789abcdef01234567\"}\n");
+    EXPECT_EQ(
+        DAJsonFormatter::formatCampaignInfo(std::string("CK"), std::string(""), std::nullopt, 99.5, fixedDevice()),
+        "{\"appKey\":\"CK\",\"deviceOs\":\"iOS\",\"deviceOsVersion\":\"7.1\",\"deviceModel\":\"iPhone\","
+        "\"appChannel\":\"default\",\"appVersion\":\"default\",\"deviceResolution\":\"640x1136\","
+        "\"clientTime\":100,\"deviceUdid\":\"0123456789abcdef0123456789abcdef01234567\"}\n");
 }

@@ -33,14 +33,14 @@ TEST_F(TrackerTest, ResumeWithinFifteenSecondsContinuesTheSession) {
     start();
     std::string uuid = *tracker->sessionUUID();
     tracker->close();
-    tracker->waitUntilIdle();   // jobs read the clock when they run
-    clock.advance(15.0);   // 15 s exactly still continues
+    tracker->waitUntilIdle();  // jobs read the clock when they run
+    clock.advance(15.0);       // 15 s exactly still continues
     tracker->resume();
     tracker->trackEvent(std::string("after"));
     EXPECT_EQ((std::vector<std::string>{"s", "after"}), kinds());
     EXPECT_EQ(*tracker->sessionUUID(), uuid);
     EXPECT_EQ(records()[1].json["sessionUuid"].stringValue(), uuid);
-    EXPECT_FALSE(tracker->database()->dequeueCloseEvent());   // the parked close record was dropped
+    EXPECT_FALSE(tracker->database()->dequeueCloseEvent());  // the parked close record was dropped
 }
 
 TEST_F(TrackerTest, ResumeAfterFifteenSecondsSavesTheCloseAndOpensTheNextSession) {
@@ -58,7 +58,7 @@ TEST_F(TrackerTest, ResumeAfterFifteenSecondsSavesTheCloseAndOpensTheNextSession
     EXPECT_EQ(r[1].json["sessionTotalLength"].intValue(), 100);
     EXPECT_EQ(r[2].json["dataType"].stringValue(), "s");
     EXPECT_EQ(r[2].json["sessionNum"].intValue(), 2);
-    EXPECT_EQ(r[2].json["sessionInterval"].intValue(), 116);   // 115.9 s between the starts
+    EXPECT_EQ(r[2].json["sessionInterval"].intValue(), 116);  // 115.9 s between the starts
     EXPECT_NE(r[2].json["sessionUuid"].stringValue(), first);
 }
 
@@ -66,7 +66,7 @@ TEST_F(TrackerTest, ApplicationNotificationsCloseUploadAndResume) {
     start();
     std::vector<uint64_t> ended;
     tracker->setBackgroundTaskHandlers({[] { return uint64_t(7); }, [&](uint64_t id) { ended.push_back(id); }});
-    DAConfiguration::setReceiverUrl(std::string("https://127.0.0.1:1/receiver"));   // refused at once
+    DAConfiguration::setReceiverUrl(std::string("https://127.0.0.1:1/receiver"));  // refused at once
     tracker->setAutoUploadOn(true);
     pf::NotificationCenter::defaultCenter().post(pf::ApplicationDidEnterBackgroundNotification);
     tracker->waitUntilIdle();
@@ -74,7 +74,7 @@ TEST_F(TrackerTest, ApplicationNotificationsCloseUploadAndResume) {
     EXPECT_FALSE(tracker->isUploading());
     pftest::runUntil([&] { return !ended.empty(); }, 10);
     EXPECT_EQ(ended, std::vector<uint64_t>{7});
-    EXPECT_EQ(tracker->database()->metricsCount(), 1);   // prepared, not delivered
+    EXPECT_EQ(tracker->database()->metricsCount(), 1);  // prepared, not delivered
 
     clock.advance(3);
     pf::NotificationCenter::defaultCenter().post(pf::ApplicationWillEnterForegroundNotification);
@@ -115,9 +115,9 @@ TEST_F(TrackerTest, OversizeDatabaseRefusesSessionsAndResumeTriesAgain) {
 TEST_F(TrackerTest, ResumeWithoutAnEarlierCloseOpensANewSession) {
     start();
     tracker->close();
-    restartTracker();   // a new process: nothing closed in it yet
-    tracker->startTrackerWithAppKey(std::string("QF-0000-000000000001"), std::string("4.2.0"), std::string("c"),
-                                    false, false);
+    restartTracker();  // a new process: nothing closed in it yet
+    tracker->startTrackerWithAppKey(std::string("QF-0000-000000000001"), std::string("4.2.0"), std::string("c"), false,
+                                    false);
     tracker->close();
     tracker->waitUntilIdle();
     EXPECT_EQ((std::vector<std::string>{"s", "c", "s"}), kinds());

@@ -18,11 +18,11 @@ namespace {
 
 class UploadTest : public qftest::TrackerTest {
 protected:
-    pftest::RunningPortal portal;   // its CA is the extra trusted one
+    pftest::RunningPortal portal;  // its CA is the extra trusted one
 
     void SetUp() override {
         qftest::TrackerTest::SetUp();
-        portal->setStatAppKey("QF-0000-000000000001");   // the fixture's app
+        portal->setStatAppKey("QF-0000-000000000001");  // the fixture's app
         DAConfiguration::setReceiverUrl(portal->receiverUrl());
     }
 
@@ -43,8 +43,9 @@ protected:
         std::vector<std::string> out;
         for (const auto& r : decoded(index)) {
             std::string type = r["dataType"].stringValue();
-            out.push_back(type == "e" ? r["eventId"].stringValue() : type == "h" ? "h" + r["uploadNum"].stringValue()
-                                                                                  : type);
+            out.push_back(type == "e"   ? r["eventId"].stringValue()
+                          : type == "h" ? "h" + r["uploadNum"].stringValue()
+                                        : type);
         }
         return out;
     }
@@ -102,11 +103,11 @@ TEST_F(UploadTest, RequestHeadersAndBody) {
 TEST_F(UploadTest, FailedBatchesGoAgainInOrderWithTheNextNewRecord) {
     start();
     answerNextUpload(portal.get(), 500, "oops");
-    answerNextUpload(portal.get(), 200, R"({"code":"200"})");   // a string is not the number 200
+    answerNextUpload(portal.get(), 200, R"({"code":"200"})");  // a string is not the number 200
     answerNextUpload(portal.get(), 200, R"({"code":200,"msg":"ok"})");
     tracker->upload();
     tracker->waitUntilIdle();
-    tracker->upload();                              // no new record: nothing to send
+    tracker->upload();  // no new record: nothing to send
     tracker->waitUntilIdle();
     EXPECT_EQ(requestCount(), 1u);
 
@@ -144,7 +145,7 @@ TEST_F(UploadTest, RepliesThatAreNotAConfirmationKeepTheBatch) {
     }
     EXPECT_EQ(tracker->database()->metricsCount(), int32_t(std::size(cases)));
     EXPECT_EQ(portal->pendingFaultCount(), 0u);
-    for (const auto& upload : portal->statUploads()) EXPECT_EQ(upload.error, "");   // good uploads, all of them
+    for (const auto& upload : portal->statUploads()) EXPECT_EQ(upload.error, "");  // good uploads, all of them
 }
 
 TEST_F(UploadTest, ConfirmationKeepsRecordsMadeAfterThePreparation) {
@@ -177,7 +178,7 @@ TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
     EXPECT_EQ(tracker->database()->metricsCount(), 0);
     int32_t next = 0;
     tracker->dispatchQueue().sync([&] { tracker->database()->incrementUploadNumberByOneAsNewUploadNumber(&next); });
-    EXPECT_EQ(next, 1);   // the counter did not move
+    EXPECT_EQ(next, 1);  // the counter did not move
 
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
     tracker->upload();
@@ -186,7 +187,7 @@ TEST_F(UploadTest, WifiOnlyUploadWaitsForWifi) {
 }
 
 TEST_F(UploadTest, UntrustedReceiverIsNotSentAnything) {
-    pf::HttpConfiguration::setExtraCaFile("");   // the receiver's CA is not trusted now
+    pf::HttpConfiguration::setExtraCaFile("");  // the receiver's CA is not trusted now
     start();
     tracker->upload();
     tracker->waitUntilIdle();
@@ -219,7 +220,7 @@ TEST_F(UploadTest, CampaignActivationOnce) {
     DAConfiguration::setActivationUrl(portal->receiverUrl());
     tracker->enableCampaign();
     tracker->waitUntilIdle();
-    tracker->enableCampaign();   // activated: nothing more is sent
+    tracker->enableCampaign();  // activated: nothing more is sent
     tracker->waitUntilIdle();
     DAConfiguration::setActivationUrl(std::nullopt);
     auto uploads = portal->statUploads();

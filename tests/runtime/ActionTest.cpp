@@ -44,7 +44,7 @@ struct SubScreen : Screen {};
 }  // namespace
 
 TEST(Action, CallsAMemberFunctionWithConvertedArguments) {
-    auto screen = pf::make<SubScreen>();   // a method of a base class, bound on a subclass
+    auto screen = pf::make<SubScreen>();  // a method of a base class, bound on a subclass
     Action a(screen, &Screen::onResult);
     EXPECT_TRUE(a.isValid());
     EXPECT_TRUE(a(pf::make<Result>(200), Value(pf::Dictionary{{"page", 2}})));
@@ -64,7 +64,7 @@ TEST(Action, BindsASubclassMethodThroughTheBaseRefThatSelfGives) {
     EXPECT_TRUE(a());
     EXPECT_EQ(screen->taps, 1);
     Action wrongClass(pf::make<Result>(1)->self(), &Screen::onTapNoSender);
-    EXPECT_FALSE(wrongClass());   // not a Screen: skipped, not miscalled
+    EXPECT_FALSE(wrongClass());  // not a Screen: skipped, not miscalled
 }
 
 TEST(Action, MissingArgumentsReadAsNullAndExtraOnesAreIgnored) {
@@ -81,14 +81,14 @@ TEST(Action, MissingArgumentsReadAsNullAndExtraOnesAreIgnored) {
 
     Action result(screen, &Screen::onResult);
     result(Value("not an object"));
-    EXPECT_EQ(screen->resultCode, 0);   // Ref parameters read a non-object as null
+    EXPECT_EQ(screen->resultCode, 0);  // Ref parameters read a non-object as null
 }
 
 TEST(Action, AReferenceParameterWithoutAnObjectSkipsTheCall) {
     auto screen = pf::make<Screen>();
     Action a(screen, &Screen::onResultRef);
     EXPECT_FALSE(a(Value(5)));
-    EXPECT_FALSE(a(pf::make<Screen>()));   // an object of the wrong class
+    EXPECT_FALSE(a(pf::make<Screen>()));  // an object of the wrong class
     EXPECT_EQ(screen->resultCode, -1);
     EXPECT_TRUE(a(pf::make<Result>(3)));
     EXPECT_EQ(screen->resultCode, 3);
@@ -100,7 +100,7 @@ TEST(Action, DoesNothingOnceTheTargetIsGone) {
     Action viaLambda(screen, [](const Value&, const Value&) { FAIL() << "target is gone"; });
     std::weak_ptr<Screen> weak = screen;
     screen.reset();
-    EXPECT_TRUE(weak.expired());   // an action does not keep its target
+    EXPECT_TRUE(weak.expired());  // an action does not keep its target
     EXPECT_FALSE(a.isValid());
     EXPECT_FALSE(a());
     EXPECT_FALSE(viaLambda(1, 2));
@@ -165,7 +165,7 @@ TEST(Action, TargetStaysAliveForTheLengthOfACallFromAnotherThread) {
     std::thread caller([&] { slow(); });
     while (!inCall) std::this_thread::yield();
     screen.reset();
-    EXPECT_FALSE(weak.expired());   // held by the call in progress
+    EXPECT_FALSE(weak.expired());  // held by the call in progress
     release = true;
     caller.join();
     EXPECT_TRUE(weak.expired());

@@ -29,7 +29,7 @@ TEST(Clock, FixtureInstallsManualClockAndPutsTheRealOneBack) {
         clock.advance(2.5);
         EXPECT_EQ(Clock::current().now(), Date(1002.5));
         EXPECT_EQ(Clock::current().monotonic(), 1002.5);
-        clock.advance(-5);   // time never runs backwards through advance
+        clock.advance(-5);  // time never runs backwards through advance
         EXPECT_EQ(Clock::current().now(), Date(1002.5));
     }
     EXPECT_FALSE(Clock::current().isManual());
@@ -38,11 +38,9 @@ TEST(Clock, FixtureInstallsManualClockAndPutsTheRealOneBack) {
 TEST(Clock, AdvanceFiresDueTimersInFireDateOrderEachSeeingItsFireDate) {
     pftest::ManualClockFixture clock;
     const Date start = clock.now();
-    std::vector<std::pair<int, double>> fired;   // (timer, now - start)
+    std::vector<std::pair<int, double>> fired;  // (timer, now - start)
     auto record = [&](int id) {
-        return [&fired, id, start](Timer&) {
-            fired.emplace_back(id, Clock::current().now().timeIntervalSince(start));
-        };
+        return [&fired, id, start](Timer&) { fired.emplace_back(id, Clock::current().now().timeIntervalSince(start)); };
     };
     // Scheduled out of order; one at the same date as another fires after it (scheduling order).
     auto t3 = Timer::scheduled(3.0, false, record(3));
@@ -53,7 +51,7 @@ TEST(Clock, AdvanceFiresDueTimersInFireDateOrderEachSeeingItsFireDate) {
 
     clock.advance(0.5);
     EXPECT_TRUE(fired.empty());
-    clock.advance(2.5);   // to 3.0: 1, 2, 22 and 3 become due
+    clock.advance(2.5);  // to 3.0: 1, 2, 22 and 3 become due
     const std::vector<std::pair<int, double>> expected = {{1, 1.0}, {2, 2.0}, {22, 2.0}, {3, 3.0}};
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(clock.now(), start.byAdding(3.0));
@@ -69,7 +67,7 @@ TEST(Clock, TimersScheduledByACallbackInsideTheSpanFireInTheSameAdvance) {
         if (at.size() < 4) Timer::scheduled(1.5, false, chain);
     };
     Timer::scheduled(1.0, false, chain);
-    clock.advance(5.0);   // 1.0, 2.5, 4.0; the fourth (5.5) is not yet due
+    clock.advance(5.0);  // 1.0, 2.5, 4.0; the fourth (5.5) is not yet due
     EXPECT_EQ(at, (std::vector<double>{1.0, 2.5, 4.0}));
     clock.advance(0.5);
     EXPECT_EQ(at.size(), 4u);
@@ -101,7 +99,7 @@ TEST(Clock, SetChangesWallTimeOnlyAndLeavesTimersWhereTheyAre) {
     pftest::ManualClockFixture clock(Date(5000.0));
     int fired = 0;
     auto t = Timer::scheduled(10.0, false, [&](Timer&) { ++fired; });
-    clock->set(Date(4000.0));   // the user set the device's clock back
+    clock->set(Date(4000.0));  // the user set the device's clock back
     EXPECT_EQ(clock.now(), Date(4000.0));
     EXPECT_EQ(clock->monotonic(), 5000.0);
     EXPECT_EQ(t->fireDate(), Date(4010.0));

@@ -25,7 +25,7 @@ TEST(DispatchQueue, MainQueueBlocksRunInOrderInterleavedWithRunLoopPerforms) {
         DispatchQueue::main().async([&] { order.push_back(4); });
         DispatchQueue::main().async([&] { order.push_back(5); });
     }).join();
-    EXPECT_TRUE(order.empty());   // nothing runs until the main loop turns
+    EXPECT_TRUE(order.empty());  // nothing runs until the main loop turns
     pftest::drainRunLoop();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
 }
@@ -48,7 +48,7 @@ TEST(DispatchQueue, SyncToMainFromAWorkerRunsOnMainAndWaits) {
     worker.join();
     EXPECT_TRUE(ranOnMain);
     bool inlineRan = false;
-    DispatchQueue::main().sync([&] { inlineRan = true; });   // on main: inline
+    DispatchQueue::main().sync([&] { inlineRan = true; });  // on main: inline
     EXPECT_TRUE(inlineRan);
 }
 
@@ -92,12 +92,12 @@ TEST(DispatchQueue, ABurstOfBlocksGetsAWorkerEachUpToThePoolLimit) {
 
 TEST(DispatchQueue, SerialQueueRunsOneBlockAtATimeInOrder) {
     auto q = DispatchQueue::serial("com.example.serial");
-    std::vector<int> order;   // no lock: the queue is the lock
+    std::vector<int> order;  // no lock: the queue is the lock
     std::atomic<int> running{0};
     std::atomic<bool> overlapped{false};
     std::atomic<bool> seesItself{true};
     std::vector<std::thread> producers;
-    std::mutex submitOrder;   // a global order of submission to compare with
+    std::mutex submitOrder;  // a global order of submission to compare with
     std::vector<int> submitted;
     for (int t = 0; t < 4; ++t) {
         producers.emplace_back([&, t] {
@@ -133,7 +133,7 @@ TEST(DispatchQueue, SerialSyncRunsAfterQueuedBlocksAndInlineWhenAlreadyOnTheQueu
     std::thread opener([&] { gate = true; });
     q->sync([&] {
         steps.push_back("sync");
-        q->sync([&] { steps.push_back("nested"); });   // already on q: inline, no dead-lock
+        q->sync([&] { steps.push_back("nested"); });  // already on q: inline, no dead-lock
     });
     opener.join();
     q->async([&] { steps.push_back("after"); });
@@ -199,7 +199,7 @@ TEST(DispatchGroup, NotifiesOnceAllItsWorkIsDone) {
     for (int i = 0; i < 20; ++i) group.async(DispatchQueue::global(), [&] { ++work; });
     for (int i = 0; i < 5; ++i) group.async(*serial, [&] { ++work; });
     group.async(DispatchQueue::main(), [&] { ++work; });
-    group.enter();   // work that reports by hand
+    group.enter();  // work that reports by hand
     std::thread manual([&] {
         ++work;
         group.leave();

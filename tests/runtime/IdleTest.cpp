@@ -27,9 +27,7 @@ TEST(Idle, WaitsForWorkThatHopsBetweenThreads) {
     auto worker = pf::Thread::start("idle.worker");
     bool shown = false;
     worker->perform([&shown] {
-        pf::DispatchQueue::global().async([&shown] {
-            pf::DispatchQueue::main().async([&shown] { shown = true; });
-        });
+        pf::DispatchQueue::global().async([&shown] { pf::DispatchQueue::main().async([&shown] { shown = true; }); });
     });
     EXPECT_TRUE(pftest::runUntilIdle());
     EXPECT_TRUE(shown);
@@ -56,7 +54,7 @@ TEST(Idle, ADueTimerOfAnotherLoopIsWork) {
     worker->performAndWait([&] { pf::Timer::scheduled(1.0, false, [&](pf::Timer&) { fired = true; }); });
     pftest::runUntilIdle();
     EXPECT_FALSE(fired.load());
-    clock.advance(1.0);   // the worker's timer is due now, on its own thread
+    clock.advance(1.0);  // the worker's timer is due now, on its own thread
     EXPECT_TRUE(pftest::runUntilIdle());
     EXPECT_TRUE(fired.load());
     worker->cancel();
@@ -67,7 +65,7 @@ TEST(Idle, FastForwardStepsThroughTimersOfEveryLoopInOrder) {
     pftest::ManualClockFixture clock;
     const double start = clock->monotonic();
     auto worker = pf::Thread::start("idle.steps");
-    std::vector<std::pair<std::string, double>> seen;   // touched on the main thread only
+    std::vector<std::pair<std::string, double>> seen;  // touched on the main thread only
     auto note = [&seen, start](std::string what) {
         double at = pf::Clock::current().monotonic() - start;
         pf::DispatchQueue::main().async([&seen, what, at] { seen.push_back({what, at}); });

@@ -117,9 +117,7 @@ TEST(Lifetime, ClearStopsATimerOfAnotherThread) {
     auto worker = pf::Thread::start("lifetime.worker");
     pf::Lifetime lifetime;
     std::atomic<int> fired{0};
-    worker->performAndWait([&] {
-        lifetime.add(pf::Timer::scheduled(1.0, true, [&](pf::Timer&) { ++fired; }));
-    });
+    worker->performAndWait([&] { lifetime.add(pf::Timer::scheduled(1.0, true, [&](pf::Timer&) { ++fired; })); });
     pftest::fastForwardBy(2.0);
     EXPECT_EQ(fired.load(), 2);
     lifetime.clear();

@@ -23,7 +23,9 @@ struct Listener : pf::Object {
         log->push_back(id + ":" + n->name());
         if (sideEffect) sideEffect();
     }
-    void onNoteRef(const Notification& n) { log->push_back(id + ":" + n.name() + ":" + n.userInfo()["k"].stringValue()); }
+    void onNoteRef(const Notification& n) {
+        log->push_back(id + ":" + n.name() + ":" + n.userInfo()["k"].stringValue());
+    }
 };
 
 struct Sender : pf::Object {};
@@ -87,7 +89,7 @@ TEST_F(NotificationCenterTest, RemovalDuringAPostStopsLaterCallsAndAdditionsWait
         center->removeObserver(third);
         center->addObserver(late, &Listener::onNote, "N");
     };
-    second->sideEffect = [&] { center->removeObserver(second); };   // itself, while being called
+    second->sideEffect = [&] { center->removeObserver(second); };  // itself, while being called
     center->post("N");
     EXPECT_EQ(log, (std::vector<std::string>{"first:N", "second:N"}));
     log.clear();
@@ -107,7 +109,7 @@ TEST_F(NotificationCenterTest, ObserversAreNotRetainedAndSkippedOnceGone) {
     EXPECT_TRUE(weak.expired());
     center->post("N");
     EXPECT_EQ(log, (std::vector<std::string>{"stays:N", "token"}));
-    token.reset();   // a function observer lives as long as its token
+    token.reset();  // a function observer lives as long as its token
     log.clear();
     center->post("N");
     EXPECT_EQ(log, (std::vector<std::string>{"stays:N"}));
@@ -122,13 +124,13 @@ TEST_F(NotificationCenterTest, RemoveByObserverByNameAndByObject) {
     center->addObserver(l, &Listener::onNote, "C", sender);
     center->addObserver(l, &Listener::onNote, "C");
     center->removeObserver(l, "A");
-    center->removeObserver(l, "C", sender);   // only the registration for that object
+    center->removeObserver(l, "C", sender);  // only the registration for that object
     center->post("A");
     center->post("B");
     center->post("C", sender);
     EXPECT_EQ(log, (std::vector<std::string>{"l:B", "l:C"}));
     log.clear();
-    center->removeObserver(l.get());   // as a destructor would, by address
+    center->removeObserver(l.get());  // as a destructor would, by address
     center->post("B");
     center->post("C");
     EXPECT_TRUE(log.empty());
@@ -156,7 +158,7 @@ TEST_F(NotificationCenterTest, ConcurrentPostsAddsAndRemovesAreSafe) {
         });
     }
     for (auto& th : threads) th.join();
-    EXPECT_GE(calls, 800);   // each post reaches at least its own observer
+    EXPECT_GE(calls, 800);  // each post reaches at least its own observer
     EXPECT_EQ(center->observerCount(), 0u);
 }
 

@@ -16,7 +16,7 @@ TEST(Reachability, StatusFromTheRoutingTable) {
          "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n",
          Reachability::ReachableViaWiFi},
         {"eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", Reachability::NotReachable},
-        {"wlan0\t00000000\t0102A8C0\t0002\t0\t0\t600\t00000000\t0\t0\t0\n", Reachability::NotReachable},   // down
+        {"wlan0\t00000000\t0102A8C0\t0002\t0\t0\t600\t00000000\t0\t0\t0\n", Reachability::NotReachable},  // down
         {"", Reachability::NotReachable},
         {"garbage line\n", Reachability::NotReachable},
     };
@@ -29,11 +29,11 @@ TEST(Reachability, SettingTheStatusPostsOnlyOnAChange) {
     r.setStatus(Reachability::NotReachable);
     int posts = 0;
     pf::Value object;
-    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
-        pf::NetworkStatusChangedNotification, {}, [&](const pf::Notification& n) {
-            ++posts;
-            object = n.object();
-        });
+    auto token = pf::NotificationCenter::defaultCenter().addObserverForName(pf::NetworkStatusChangedNotification, {},
+                                                                            [&](const pf::Notification& n) {
+                                                                                ++posts;
+                                                                                object = n.object();
+                                                                            });
     r.setStatus(Reachability::NotReachable);
     EXPECT_EQ(posts, 0);
     r.setStatus(Reachability::ReachableViaWWAN);
@@ -58,7 +58,7 @@ TEST(Reachability, MonitoringWaitsForTheKernelsNoticesWithoutATimer) {
     r.startMonitoring(0.5);
     EXPECT_EQ(loop.timers().size(), timersBefore);
     EXPECT_EQ(loop.waitDescriptors().size(), descriptorsBefore + 1);
-    r.startMonitoring(0.5);   // again: the first listener is replaced, not doubled
+    r.startMonitoring(0.5);  // again: the first listener is replaced, not doubled
     EXPECT_EQ(loop.waitDescriptors().size(), descriptorsBefore + 1);
     r.stopMonitoring();
     EXPECT_EQ(loop.waitDescriptors().size(), descriptorsBefore);

@@ -71,7 +71,7 @@ TEST(RunLoop, NestedRunInsideACallbackContinuesTheQueueInOrder) {
     RunLoop& loop = RunLoop::current();
     loop.perform([&] {
         order.push_back(1);
-        loop.runPending();   // runs 2 and 3 now, nested
+        loop.runPending();  // runs 2 and 3 now, nested
         order.push_back(4);
     });
     loop.perform([&] { order.push_back(2); });
@@ -89,7 +89,7 @@ TEST(RunLoop, PerformQueuedDuringATurnRunsInTheNextTurn) {
     };
     loop.perform(again);
     EXPECT_TRUE(loop.runPending());
-    EXPECT_EQ(runs, 1);   // the re-posted one waits: a self-feeding perform cannot starve the loop
+    EXPECT_EQ(runs, 1);  // the re-posted one waits: a self-feeding perform cannot starve the loop
     EXPECT_TRUE(loop.runPending());
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(loop.runPending());
@@ -114,7 +114,7 @@ TEST(RunLoop, RunOnceAnswersWhetherASourceWasHandled) {
     pftest::ManualClockFixture clock;
     RunLoop& loop = RunLoop::current();
     EXPECT_FALSE(loop.runOnce(Date::distantPast()));
-    EXPECT_FALSE(loop.runOnce(clock.now()));   // a deadline already reached never waits
+    EXPECT_FALSE(loop.runOnce(clock.now()));  // a deadline already reached never waits
     bool ran = false;
     loop.perform([&] { ran = true; });
     EXPECT_TRUE(loop.runOnce(Date::distantFuture()));
@@ -136,7 +136,7 @@ TEST(RunLoop, StopFromAnotherThreadEndsRun) {
         RunLoop::main().stop();
     });
     RunLoop::main().perform([&] { started = true; });
-    RunLoop::main().run();   // returns only through stop()
+    RunLoop::main().run();  // returns only through stop()
     stopper.join();
     EXPECT_TRUE(started);
 }
@@ -160,7 +160,7 @@ TEST(RunLoop, PerformAndWaitRunsOnTheLoopsThreadOrInlineOnItsOwn) {
 
     bool inlineRan = false;
     RunLoop::current().performAndWait([&] { inlineRan = true; });
-    EXPECT_TRUE(inlineRan);   // no turn of the loop needed, no dead-lock
+    EXPECT_TRUE(inlineRan);  // no turn of the loop needed, no dead-lock
 }
 
 TEST(RunLoop, PerformAndWaitOnAnEndedLoopReturnsWithoutRunning) {
@@ -205,13 +205,13 @@ TEST(RunLoop, FdSourceFiresOnReadabilityAndMayRemoveItself) {
         if (n > 0) got.append(buf, size_t(n));
         loop.removeFdSource(id);
     });
-    EXPECT_FALSE(loop.runPending());   // nothing to read yet
+    EXPECT_FALSE(loop.runPending());  // nothing to read yet
     std::thread writer([&] { ASSERT_EQ(write(p.w, "hi", 2), 2); });
     EXPECT_TRUE(loop.runUntil([&] { return calls > 0; }, 30));
     writer.join();
     EXPECT_EQ(got, "hi");
     ASSERT_EQ(write(p.w, "again", 5), 5);
-    EXPECT_FALSE(loop.runPending());   // removed: not called again
+    EXPECT_FALSE(loop.runPending());  // removed: not called again
     EXPECT_EQ(calls, 1);
 }
 
@@ -229,8 +229,8 @@ TEST(RunLoop, FdSourceReportsWritabilityAsAskedAndHangUpAsReadable) {
     EXPECT_EQ(readableCalls, 0);
 
     loop.updateFdSource(id, true, false);
-    EXPECT_FALSE(loop.runPending());   // connected, nothing to read, writability no longer asked
-    close(sv[1]);                      // the peer hangs up
+    EXPECT_FALSE(loop.runPending());  // connected, nothing to read, writability no longer asked
+    close(sv[1]);                     // the peer hangs up
     EXPECT_TRUE(loop.runPending());
     EXPECT_EQ(readableCalls, 1);
     EXPECT_EQ(writableCalls, 1);
@@ -254,7 +254,7 @@ TEST(RunLoop, FdSourceAddedFromAnotherThreadRunsOnTheLoopsThread) {
     EXPECT_TRUE(pftest::runUntil([&] { return calls > 0; }));
     EXPECT_TRUE(onWorker);
     worker->runLoop().removeFdSource(id);
-    worker->performAndWait([] {});   // the removal is seen before the pipe closes
+    worker->performAndWait([] {});  // the removal is seen before the pipe closes
 }
 
 TEST(RunLoop, ASourceRemovedByAnotherCallbackInTheSameTurnIsNotCalled) {
@@ -268,7 +268,7 @@ TEST(RunLoop, ASourceRemovedByAnotherCallbackInTheSameTurnIsNotCalled) {
     });
     idB = loop.addFdSource(b.r, true, false, [&](bool, bool) { calls.push_back("b"); });
     ASSERT_EQ(write(a.w, "x", 1), 1);
-    ASSERT_EQ(write(b.w, "x", 1), 1);   // both ready in one poll
+    ASSERT_EQ(write(b.w, "x", 1), 1);  // both ready in one poll
     EXPECT_TRUE(loop.runPending());
     EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
     loop.removeFdSource(idA);

@@ -13,7 +13,7 @@ using pf::Thread;
 TEST(Thread, NameAndMainThreadAreVisibleFromInside) {
     EXPECT_TRUE(Thread::isMainThread());
     EXPECT_EQ(Thread::currentName(), "main");
-    auto t = Thread::start("ZVTE task engine thread", 0.3);   // longer than Linux's 15 bytes
+    auto t = Thread::start("ZVTE task engine thread", 0.3);  // longer than Linux's 15 bytes
     std::string name;
     bool main = true;
     char kernelName[32] = {};
@@ -28,12 +28,12 @@ TEST(Thread, NameAndMainThreadAreVisibleFromInside) {
     EXPECT_EQ(t->name(), "ZVTE task engine thread");
     EXPECT_DOUBLE_EQ(t->priority(), 0.3);
     t->setPriority(7.0);
-    EXPECT_DOUBLE_EQ(t->priority(), 1.0);   // stored clamped to 0..1
+    EXPECT_DOUBLE_EQ(t->priority(), 1.0);  // stored clamped to 0..1
 }
 
 TEST(Thread, PerformRunsOnTheThreadInOrderWithoutWaiting) {
     auto t = Thread::start("perform.order");
-    std::vector<int> order;   // touched only on t
+    std::vector<int> order;  // touched only on t
     std::atomic<bool> allOnT{true};
     for (int i = 0; i < 500; ++i) {
         t->perform([&, i] {
@@ -41,7 +41,7 @@ TEST(Thread, PerformRunsOnTheThreadInOrderWithoutWaiting) {
             order.push_back(i);
         });
     }
-    t->performAndWait([] {});   // after the 500, in order
+    t->performAndWait([] {});  // after the 500, in order
     EXPECT_TRUE(allOnT);
     ASSERT_EQ(order.size(), 500u);
     for (int i = 0; i < 500; ++i) EXPECT_EQ(order[size_t(i)], i);
@@ -52,7 +52,7 @@ TEST(Thread, PerformAndWaitToItsOwnThreadRunsInline) {
     std::vector<std::string> steps;
     t->performAndWait([&] {
         steps.push_back("outer");
-        t->performAndWait([&] { steps.push_back("inner"); });   // would dead-lock if queued
+        t->performAndWait([&] { steps.push_back("inner"); });  // would dead-lock if queued
         steps.push_back("after");
     });
     EXPECT_EQ(steps, (std::vector<std::string>{"outer", "inner", "after"}));
@@ -96,7 +96,7 @@ TEST(Thread, CancelEndsTheThreadAndLaterPerformsAreDropped) {
     std::weak_ptr<int> weak = witness;
     t->perform([witness] { ++*witness; });
     witness.reset();
-    EXPECT_TRUE(weak.expired());   // dropped at once, not kept for a thread that will never run it
+    EXPECT_TRUE(weak.expired());  // dropped at once, not kept for a thread that will never run it
 }
 
 TEST(Thread, PerformsQueuedBeforeStartRunOnceStarted) {

@@ -35,11 +35,12 @@ TEST_F(TimerTest, RepeatingTimerKeepsItsIntervalAndTheLoopKeepsItAlive) {
     std::vector<double> at;
     std::weak_ptr<Timer> weak;
     {
-        auto t = Timer::scheduled(2.0, true, [&](Timer&) { at.push_back(Clock::current().now().timeIntervalSince(start)); });
+        auto t =
+            Timer::scheduled(2.0, true, [&](Timer&) { at.push_back(Clock::current().now().timeIntervalSince(start)); });
         weak = t;
         EXPECT_EQ(t->fireDate(), start.byAdding(2.0));
         EXPECT_DOUBLE_EQ(t->timeInterval(), 2.0);
-    }   // no Ref kept by the test
+    }  // no Ref kept by the test
     clock.advance(7.0);
     EXPECT_EQ(at, (std::vector<double>{2.0, 4.0, 6.0}));
     auto t = weak.lock();
@@ -47,7 +48,7 @@ TEST_F(TimerTest, RepeatingTimerKeepsItsIntervalAndTheLoopKeepsItAlive) {
     EXPECT_EQ(t->fireDate(), start.byAdding(8.0));
     t->invalidate();
     t.reset();
-    EXPECT_TRUE(weak.expired());   // the loop let go
+    EXPECT_TRUE(weak.expired());  // the loop let go
 }
 
 TEST_F(TimerTest, PausedTimerDoesNotFireUntilGivenADateAgain) {
@@ -62,7 +63,7 @@ TEST_F(TimerTest, PausedTimerDoesNotFireUntilGivenADateAgain) {
     t->setFireDate(clock.now().byAdding(0.5));
     clock.advance(0.5);
     EXPECT_EQ(fired, 1);
-    clock.advance(1.0);   // and it keeps its interval from the new date
+    clock.advance(1.0);  // and it keeps its interval from the new date
     EXPECT_EQ(fired, 2);
     t->invalidate();
 }
@@ -70,7 +71,7 @@ TEST_F(TimerTest, PausedTimerDoesNotFireUntilGivenADateAgain) {
 TEST_F(TimerTest, InvalidatedTimerNeverFiresAgainNotEvenWhenGivenADate) {
     int fired = 0;
     auto t = Timer::scheduled(1.0, true, [&](Timer& self) {
-        if (++fired == 2) self.invalidate();   // from inside its own callback
+        if (++fired == 2) self.invalidate();  // from inside its own callback
     });
     clock.advance(5.0);
     EXPECT_EQ(fired, 2);
@@ -104,8 +105,8 @@ TEST_F(TimerTest, ActionTimerCallsItsTargetWithTheTimerAndStopsWhenTheTargetIsGo
     ticker->lastTimer.reset();
     std::weak_ptr<Ticker> gone = ticker;
     ticker.reset();
-    EXPECT_TRUE(gone.expired());   // the timer does not keep its target alive
-    clock.advance(2.0);            // and firing without it is harmless
+    EXPECT_TRUE(gone.expired());  // the timer does not keep its target alive
+    clock.advance(2.0);           // and firing without it is harmless
     t->invalidate();
 }
 
@@ -118,7 +119,7 @@ TEST_F(TimerTest, FireDateSetFromAnotherThreadIsSeenByTheLoop) {
 }
 
 TEST_F(TimerTest, TimerOnARealClockFiresAfterItsIntervalWithoutSleeping) {
-    pf::Clock::install(nullptr);   // this one test runs on real time, briefly
+    pf::Clock::install(nullptr);  // this one test runs on real time, briefly
     bool fired = false;
     auto t = Timer::scheduled(0.001, false, [&](Timer&) { fired = true; });
     EXPECT_TRUE(pf::RunLoop::current().runUntil([&] { return fired; }, 30));
@@ -127,7 +128,8 @@ TEST_F(TimerTest, TimerOnARealClockFiresAfterItsIntervalWithoutSleeping) {
 TEST_F(TimerTest, DelayedPerformRunsOnceWhenDue) {
     auto target = pf::make<Ticker>();
     int ran = 0;
-    pf::performAfterDelay(target, [&] { ++ran; }, 0.3);
+    pf::performAfterDelay(
+        target, [&] { ++ran; }, 0.3);
     clock.advance(0.29);
     EXPECT_EQ(ran, 0);
     clock.advance(0.01);
@@ -140,9 +142,12 @@ TEST_F(TimerTest, CancelledDelayedPerformNeverRuns) {
     auto a = pf::make<Ticker>();
     auto b = pf::make<Ticker>();
     std::vector<std::string> ran;
-    pf::performAfterDelay(a, [&] { ran.push_back("a1"); }, 1.0);
-    pf::performAfterDelay(a, [&] { ran.push_back("a2"); }, 2.0);
-    pf::performAfterDelay(b, [&] { ran.push_back("b"); }, 1.0);
+    pf::performAfterDelay(
+        a, [&] { ran.push_back("a1"); }, 1.0);
+    pf::performAfterDelay(
+        a, [&] { ran.push_back("a2"); }, 2.0);
+    pf::performAfterDelay(
+        b, [&] { ran.push_back("b"); }, 1.0);
     clock.advance(0.5);
     pf::cancelPreviousPerformRequests(a);
     clock.advance(5.0);
@@ -152,8 +157,10 @@ TEST_F(TimerTest, CancelledDelayedPerformNeverRuns) {
 TEST_F(TimerTest, CancelByKeyLeavesTheTargetsOtherRequests) {
     auto a = pf::make<Ticker>();
     std::vector<std::string> ran;
-    pf::performAfterDelay(a, [&] { ran.push_back("hide"); }, 1.0, "hide");
-    pf::performAfterDelay(a, [&] { ran.push_back("save"); }, 1.0, "save");
+    pf::performAfterDelay(
+        a, [&] { ran.push_back("hide"); }, 1.0, "hide");
+    pf::performAfterDelay(
+        a, [&] { ran.push_back("save"); }, 1.0, "save");
     pf::cancelPreviousPerformRequests(a, "hide");
     clock.advance(1.0);
     EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
@@ -162,7 +169,8 @@ TEST_F(TimerTest, CancelByKeyLeavesTheTargetsOtherRequests) {
 TEST_F(TimerTest, DelayedPerformOfAGoneTargetDoesNotRun) {
     auto a = pf::make<Ticker>();
     bool ran = false;
-    pf::performAfterDelay(a, [&] { ran = true; }, 1.0);
+    pf::performAfterDelay(
+        a, [&] { ran = true; }, 1.0);
     pf::performAfterDelay(pf::Action(a, &Ticker::ping), 1.0);
     a.reset();
     clock.advance(2.0);
@@ -199,17 +207,21 @@ TEST_F(TimerTest, DelayedPerformsBelongToTheRunLoopOfTheThreadThatAsked) {
     auto worker = pf::Thread::start("delay.worker");
     auto target = pf::make<Ticker>();
     std::atomic<int> ran{0};
-    worker->performAndWait([&] { pf::performAfterDelay(target, [&] { ++ran; }, 1.0); });
-    pf::cancelPreviousPerformRequests(target);   // on main: not main's request, so nothing to cancel
+    worker->performAndWait([&] {
+        pf::performAfterDelay(
+            target, [&] { ++ran; }, 1.0);
+    });
+    pf::cancelPreviousPerformRequests(target);  // on main: not main's request, so nothing to cancel
     clock.advance(1.0);
     EXPECT_TRUE(pftest::runUntil([&] { return ran == 1; }));
 
     worker->performAndWait([&] {
-        pf::performAfterDelay(target, [&] { ++ran; }, 1.0);
+        pf::performAfterDelay(
+            target, [&] { ++ran; }, 1.0);
         pf::cancelPreviousPerformRequests(target);
     });
     clock.advance(5.0);
-    worker->performAndWait([] {});   // two turns: the one woken by advance() has fired its timers
+    worker->performAndWait([] {});  // two turns: the one woken by advance() has fired its timers
     worker->performAndWait([] {});
     EXPECT_EQ(ran, 1);
 }

@@ -101,7 +101,7 @@ TEST_F(KaixinGoogle, GoogleReaderExchangesTheCodeAndBindsOnlyWithAToken) {
     auto p = platform<OpenGoog_Reader>(7, false);
     auto callback = callbackOfPage(*p, events, "https://k5community.example/google?code=C1");
     EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(7, callback));
-    EXPECT_TRUE(events.list.empty());   // nothing announced before the token
+    EXPECT_TRUE(events.list.empty());  // nothing announced before the token
     EXPECT_FALSE(p->authorized());
     ASSERT_TRUE(events.waitFor(2));
     EXPECT_EQ(events.list.at(0), "Notification_Opt_BindOk:7");

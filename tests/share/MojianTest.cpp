@@ -69,8 +69,8 @@ TEST_F(Mojian, TheFieldsEndAtTheFirstMissingOneAndRefusalsComeBeforeSending) {
     unbind();
     platform(false)->PostContent(std::optional<std::string>("正文"), std::nullopt, std::nullopt, std::nullopt);
     platform(false)->UploadAttachment(pf::Data::fromString("JPEG"));
-    EXPECT_EQ(events.list, (std::vector<std::string>{"error:8:14:-3:参数错误", "error:8:14:-9:未登录",
-                                                     "error:8:18:-9:未登录"}));
+    EXPECT_EQ(events.list,
+              (std::vector<std::string>{"error:8:14:-3:参数错误", "error:8:14:-9:未登录", "error:8:18:-9:未登录"}));
 }
 
 TEST_F(Mojian, ARefusedClockIsAskedOfTheServiceOncePerNote) {
@@ -105,12 +105,14 @@ TEST_F(Mojian, ARefusedClockIsAskedOfTheServiceOncePerNote) {
 }
 
 TEST_F(Mojian, AuthorisationPageIsMobileAndARefusedClockIsSynchronisedOnce) {
-    server.respond("/oauth/request_token", {.body = "oauth_token=RT&oauth_token_secret=RS&oauth_callback_confirmed=true"});
+    server.respond("/oauth/request_token",
+                   {.body = "oauth_token=RT&oauth_token_secret=RS&oauth_callback_confirmed=true"});
     auto p = platform(false);
     p->authLogin();
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_TRUE(pf::text::hasSuffix(events.list.at(0), "&display=mobile")) << events.list.at(0);
-    EXPECT_TRUE(pf::text::hasPrefix(events.list.at(0), "authorize:" + server.baseUrl() + "/oauth/authorize?oauth_token=RT"));
+    EXPECT_TRUE(
+        pf::text::hasPrefix(events.list.at(0), "authorize:" + server.baseUrl() + "/oauth/authorize?oauth_token=RT"));
 
     events.list.clear();
     server.clearRequests();
@@ -128,11 +130,11 @@ TEST_F(Mojian, ErrorRepliesMapToCodesAndAnOAuthErrorUnbinds) {
         std::string body;
         std::string event;
     };
-    for (const Case& c : {Case{R"({"error":225})", "error:8:13:-3:参数错误"},
-                          Case{R"({"error":1002})", "error:8:13:-4:OAuth Error"},
-                          Case{R"({"error":250})", "error:8:13:-5:操作错误"},
-                          Case{R"({"message":"x"})", "error:8:13:-1:返回结果解析错误"},
-                          Case{R"({"error":7})", "error:8:13:-1:其他错误"}}) {
+    for (const Case& c :
+         {Case{R"({"error":225})", "error:8:13:-3:参数错误"}, Case{R"({"error":1002})", "error:8:13:-4:OAuth Error"},
+          Case{R"({"error":250})", "error:8:13:-5:操作错误"},
+          Case{R"({"message":"x"})", "error:8:13:-1:返回结果解析错误"},
+          Case{R"({"error":7})", "error:8:13:-1:其他错误"}}) {
         SCOPED_TRACE(c.body);
         events.list.clear();
         server.respond("/yws/open/note/create.json", {.status = 500, .body = c.body});

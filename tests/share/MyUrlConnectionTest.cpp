@@ -22,7 +22,8 @@ TEST(MyUrlConnectionMultipart, WithoutParametersStartsWithTwoBoundaryLines) {
     std::string body(r.body().view());
     EXPECT_EQ(body, "--" + b + "\r\n--" + b +
                         "\r\nContent-Disposition: form-data; name=\"pic\"; filename=\"img.jpg\"\r\n"
-                        "Content-Type: image/jpeg\r\n\r\nJPEG\r\n--" + b + "--\r\n");
+                        "Content-Type: image/jpeg\r\n\r\nJPEG\r\n--" +
+                        b + "--\r\n");
     EXPECT_EQ(r.method(), "POST");
     EXPECT_EQ(r.header("Content-Length"), std::to_string(body.size()));
     EXPECT_EQ(r.header("Expect"), "100-continue");
@@ -30,12 +31,18 @@ TEST(MyUrlConnectionMultipart, WithoutParametersStartsWithTwoBoundaryLines) {
 }
 
 TEST(MyUrlConnectionMultipart, ParametersComeFirstSortedAndWithoutFileTheBodyCloses) {
-    auto r = MyUrlConnection::createMojianMultiPartRequestWithUrl("https://h/up", {{"b", "2"}, {"A", "1"}}, std::nullopt);
+    auto r =
+        MyUrlConnection::createMojianMultiPartRequestWithUrl("https://h/up", {{"b", "2"}, {"A", "1"}}, std::nullopt);
     std::string b = boundaryOf(r);
-    EXPECT_EQ(std::string(r.body().view()),
-              "--" + b + "\r\nContent-Disposition: form-data; name=\"A\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\n1\r\n"
-              "--" + b + "\r\nContent-Disposition: form-data; name=\"b\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\n2\r\n"
-              "--" + b + "--\r\n");
+    EXPECT_EQ(
+        std::string(r.body().view()),
+        "--" + b +
+            "\r\nContent-Disposition: form-data; name=\"A\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\n1\r\n"
+            "--" +
+            b +
+            "\r\nContent-Disposition: form-data; name=\"b\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\n2\r\n"
+            "--" +
+            b + "--\r\n");
     EXPECT_TRUE(pf::text::hasPrefix(b, "_Part_Boundary_"));
     EXPECT_EQ(b.size(), std::string("_Part_Boundary_000_000000.000000").size());
 }
@@ -62,9 +69,10 @@ TEST(MyUrlConnection, ReportsWithItsFlagEvenWhenItsStarterLetsGo) {
     auto sink = std::make_shared<Sink>();
     EXPECT_FALSE(MyUrlConnection::createConnection(std::nullopt, sink));
     {
-        auto c = MyUrlConnection::createConnection(
-            MyUrlConnection::createMultiPartRequestWithUrl(server.url("/up"), {{"status", "hi"}}, pf::Data::fromString("xx")),
-            sink);
+        auto c =
+            MyUrlConnection::createConnection(MyUrlConnection::createMultiPartRequestWithUrl(
+                                                  server.url("/up"), {{"status", "hi"}}, pf::Data::fromString("xx")),
+                                              sink);
         c->flag = 14;
     }
     pf::RunLoop::current().runUntil([&] { return !sink->events.empty(); }, 10.0);

@@ -230,12 +230,11 @@ TEST_F(NotePlatform, TheStoredNoteStoreChoosesTheService) {
     };
     for (const Case& c : {Case{"https://www.evernote.com/shard/s1/notestore", 1, "international.test:1"},
                           Case{"https://app.yinxiang.com/shard/s1/notestore", 0, ""},
-                          Case{"https://elsewhere.example/notestore", 0, ""},
-                          Case{std::nullopt, 0, ""}}) {
+                          Case{"https://elsewhere.example/notestore", 0, ""}, Case{std::nullopt, 0, ""}}) {
         SCOPED_TRACE(c.noteStore.value_or("(none)"));
         storeAccount(c.noteStore);
         auto p = platform();
-        EXPECT_TRUE(p->authorized());   // a token is enough
+        EXPECT_TRUE(p->authorized());  // a token is enough
         EXPECT_EQ(p->serviceType(), c.type);
         EXPECT_EQ(NoteServiceSession::sharedSession()->host, c.host.empty() ? host : c.host);
     }
@@ -258,9 +257,11 @@ TEST_F(NotePlatform, BindingThroughTheCallbackReadsTheUser) {
     events.list.clear();
 
     EXPECT_FALSE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(10, "https://" + host + "/OAuth.action"));
-    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(10, "en-ek://response?oauth_token=RT&oauth_verifier=V"));
+    EXPECT_TRUE(
+        OpenPlatformFactory::instance().OnAuthShouldStartNtf(10, "en-ek://response?oauth_token=RT&oauth_verifier=V"));
     ASSERT_TRUE(events.waitFor(2)) << pf::text::join(events.list, "|");
-    EXPECT_EQ(events.list, (std::vector<std::string>{std::string(OpenPlatformBase::kBindOkNotification) + ":10", "login:10"}));
+    EXPECT_EQ(events.list,
+              (std::vector<std::string>{std::string(OpenPlatformBase::kBindOkNotification) + ":10", "login:10"}));
     EXPECT_EQ(p->accountInfo()->nickName, "卡友");
     EXPECT_EQ(p->accountInfo()->uid, "42");
     EXPECT_EQ(p->accountInfo()->tokenSecret, server.url("/edam/note/s1"));

@@ -50,7 +50,8 @@ TEST_F(NoteServicesPortal, AMojianNoteWithItsPicture) {
     auto p = platform<OpenNote_Mojian>(8);
     p->authLogin();
     ASSERT_TRUE(events.waitFor(1));
-    EXPECT_TRUE(pf::text::hasPrefix(events.list.at(0), "authorize:" + portal->origin() + "/sns/mojian/oauth/authorize?"));
+    EXPECT_TRUE(
+        pf::text::hasPrefix(events.list.at(0), "authorize:" + portal->origin() + "/sns/mojian/oauth/authorize?"));
     events.list.clear();
     ASSERT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(
         8, "app://mojian/callback?oauth_token=mojian-request&oauth_verifier=mojian-verifier"));

@@ -106,7 +106,7 @@ TEST_F(OAuth1Microblogs, TencentWeiboMapsRetAndErrcode) {
                               {200, R"({"ret":2,"errcode":9})", "error:3:13:-12:内容不合法"},
                               {200, R"({"ret":5})", "error:3:13:-1:其他错误"},
                               {403, "{}", "error:3:13:-5:参数错误"},
-                              {200, R"({"ret":3})", "error:3:13:-6:认证失败"}},   // unbinds: last
+                              {200, R"({"ret":3})", "error:3:13:-6:认证失败"}},  // unbinds: last
                              [&] { return platform<OpenMB_QQ>(); });
     auto post = server.requestsTo("/api/t/add").at(0);
     EXPECT_EQ(post.param("content"), "你好 & 世界");
@@ -125,7 +125,6 @@ TEST_F(OAuth1Microblogs, ProfilesFillTheAccount) {
     EXPECT_TRUE(sina->OnUserInfoRet(R"({"name":"阿杰","id":20001,"profile_image_url":"https://h/2"})"));
     EXPECT_EQ(sina->accountInfo()->uid, "20001");
     EXPECT_TRUE(pf::text::hasSuffix(sina->accountInfo()->userUrl.value_or(""), "/20001"));
-
 }
 
 TEST_F(OAuth1Microblogs, SinaMapsItsErrorTextsAndFollows) {

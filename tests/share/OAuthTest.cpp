@@ -15,7 +15,8 @@ namespace {
 std::string encode(const std::string& bytes, size_t capacity = 256) {
     std::string out(capacity, '\0');
     size_t n = capacity;
-    if (!OAuthBase64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out.data(), &n)) return "<refused>";
+    if (!OAuthBase64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out.data(), &n))
+        return "<refused>";
     return out.substr(0, n);
 }
 
@@ -50,8 +51,8 @@ TEST(OAuthSignature, MatchesThePublishedExample) {
     OAuth oauth({{"oauth_consumer_key", "dpf43f3p2l4k3l03"}, {"oauth_consumer_secret", "kd94hf93k423kf44"}});
     oauth.oauth_token_secret = "pfkkdhi9sl3r4s00";
     pf::Dictionary p{{"oauth_consumer_key", "dpf43f3p2l4k3l03"}, {"oauth_token", "nnch734d00sl2jdk"},
-                     {"oauth_signature_method", "HMAC-SHA1"}, {"oauth_timestamp", "1191242096"},
-                     {"oauth_nonce", "kllo9940pd9333jh"}, {"oauth_version", "1.0"}};
+                     {"oauth_signature_method", "HMAC-SHA1"},    {"oauth_timestamp", "1191242096"},
+                     {"oauth_nonce", "kllo9940pd9333jh"},        {"oauth_version", "1.0"}};
     std::string url = "http://photos.example.net/photos?file=vacation.jpg&size=original";
     pf::Dictionary copy = p;
     EXPECT_EQ(OAuth::generateBaseStringWithMethod("get", url, copy),
@@ -69,7 +70,7 @@ TEST(OAuthSignature, KeyEncodesTheConsumerSecretButNotTheTokenSecret) {
     // token secret reproduce the signature.
     OAuth a({{"oauth_consumer_secret", "c&s"}});
     a.oauth_token_secret = "t&s";
-    OAuth b({{"oauth_consumer_secret", "c%26s"}});   // consumer secret already as it enters the key
+    OAuth b({{"oauth_consumer_secret", "c%26s"}});  // consumer secret already as it enters the key
     b.oauth_token_secret = "t&s";
     OAuth c({{"oauth_consumer_secret", "c&s"}});
     c.oauth_token_secret = "t%26s";
@@ -77,7 +78,7 @@ TEST(OAuthSignature, KeyEncodesTheConsumerSecretButNotTheTokenSecret) {
     std::string sa = a.accessSignatureWithMethod("GET", "https://h/x", p1);
     std::string sb = b.accessSignatureWithMethod("GET", "https://h/x", p2);
     std::string sc = c.accessSignatureWithMethod("GET", "https://h/x", p3);
-    EXPECT_NE(sa, sb);   // b's "%" itself gets encoded to %25
+    EXPECT_NE(sa, sb);  // b's "%" itself gets encoded to %25
     EXPECT_NE(sa, sc);
     EXPECT_EQ(sa.size(), 28u);
 }
@@ -153,7 +154,8 @@ protected:
     pf::Ref<OAuth> makeSigner() {
         auto o = pf::make<OAuth>(pf::Dictionary{{"requst_token_base_url", server.url("/request_token")},
                                                 {"access_token_base_url", server.url("/access_token")},
-                                                {"oauth_consumer_key", "ck"}, {"oauth_consumer_secret", "cs"}});
+                                                {"oauth_consumer_key", "ck"},
+                                                {"oauth_consumer_secret", "cs"}});
         o->setObserver(recorder);
         return o;
     }
@@ -190,7 +192,10 @@ TEST_F(OAuthExchange, RequestThenAccessToken) {
 }
 
 TEST_F(OAuthExchange, RepliesWithoutTokensOrWithRefusedTimestamps) {
-    const struct { const char* body; const char* event; } cases[] = {
+    const struct {
+        const char* body;
+        const char* event;
+    } cases[] = {
         {"oauth_token=only", "error:-2:无效数据"},
         {"oauth_problem=timestamp_refused&oauth_acceptable_timestamps=1700000000", "error:-3:时间戳无效!"},
         {"oauth_problem=timestamp_refused", "error:-3:时间戳无效!"},
@@ -212,8 +217,8 @@ TEST_F(OAuthExchange, RefusedTimestampWithWindowCorrectsTheClockAndRestarts) {
     server.respond("/request_token", [&, now](const pftest::RecordedRequest&) {
         if (calls++ == 0)
             return pftest::ScriptedResponse{.status = 401,
-                .body = "oauth_problem=timestamp_refused&oauth_acceptable_timestamps=" +
-                        std::to_string(now + 10000) + "-" + std::to_string(now + 10600)};
+                                            .body = "oauth_problem=timestamp_refused&oauth_acceptable_timestamps=" +
+                                                    std::to_string(now + 10000) + "-" + std::to_string(now + 10600)};
         return pftest::ScriptedResponse{.body = "oauth_token=rt&oauth_token_secret=rs"};
     });
     auto oauth = makeSigner();
@@ -230,11 +235,11 @@ TEST_F(OAuthExchange, RefusedTimestampWithWindowCorrectsTheClockAndRestarts) {
 TEST_F(OAuthExchange, ASecondRefusedTimestampIsAnErrorNotALoop) {
     pftest::ManualClockFixture clock;
     int64_t now = int64_t(1.7e9);
-    server.respond("/request_token",
-                   {.status = 401, .body = "oauth_problem=timestamp_refused&oauth_acceptable_timestamps=" +
-                                           std::to_string(now + 10000) + "-" + std::to_string(now + 10600)});
+    server.respond("/request_token", {.status = 401,
+                                      .body = "oauth_problem=timestamp_refused&oauth_acceptable_timestamps=" +
+                                              std::to_string(now + 10000) + "-" + std::to_string(now + 10600)});
     auto oauth = makeSigner();
-    for (int round = 0; round < 2; ++round) {   // each new exchange may restart once again
+    for (int round = 0; round < 2; ++round) {  // each new exchange may restart once again
         recorder->events.clear();
         oauth->asyncRequestRequestTokenWithCallbackUrl("app://cb");
         runUntilEvents(1);
@@ -245,8 +250,8 @@ TEST_F(OAuthExchange, ASecondRefusedTimestampIsAnErrorNotALoop) {
 
 TEST_F(OAuthExchange, TransportFailureAndMissingPreconditions) {
     auto oauth = makeSigner();
-    oauth->asyncRequestAccessTokenWithVerifier(std::string("v"));   // no request token held
-    oauth->asyncRequestRequestTokenWithCallbackUrl("");             // no callback
+    oauth->asyncRequestAccessTokenWithVerifier(std::string("v"));  // no request token held
+    oauth->asyncRequestRequestTokenWithCallbackUrl("");            // no callback
     EXPECT_EQ(server.requestCount(), 0u);
     oauth->request_token_base_url = "https://127.0.0.1:1/request_token";
     oauth->asyncRequestRequestTokenWithCallbackUrl("app://cb");

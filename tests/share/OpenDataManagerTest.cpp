@@ -49,10 +49,10 @@ TEST(OpenDataManager, UnsafeUidGetsAnEncodedFolderInsideTheStore) {
 TEST(OpenDataManager, AccountRoundTripAndItsReadingRules) {
     auto m = OpenDataManager::instance(std::string("rt"));
     ASSERT_TRUE(m);
-    auto a = account("it's a token");   // a quote is data, not SQL
+    auto a = account("it's a token");  // a quote is data, not SQL
     a->tokenSecret.reset();
     ASSERT_TRUE(m->update(1, a));
-    EXPECT_EQ(a->tokenSecret, std::optional<std::string>(""));   // the caller's record changed
+    EXPECT_EQ(a->tokenSecret, std::optional<std::string>(""));  // the caller's record changed
     auto back = m->getAccountInfo(1);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->accessToken, "it's a token");
@@ -62,12 +62,12 @@ TEST(OpenDataManager, AccountRoundTripAndItsReadingRules) {
     EXPECT_FALSE(back->refreshToken.has_value());
     EXPECT_TRUE(m->isExisted(1));
 
-    ASSERT_TRUE(m->update(3, account("")));   // an empty token reads back as no account
+    ASSERT_TRUE(m->update(3, account("")));  // an empty token reads back as no account
     EXPECT_FALSE(m->getAccountInfo(3));
     ASSERT_TRUE(m->updateOAuthVersion(4, 1));  // a row for the version alone is no account
     EXPECT_FALSE(m->getAccountInfo(4));
     EXPECT_EQ(m->getOAuthVersion(4), 1);
-    EXPECT_EQ(m->accountsInfo().size(), 2u);   // rows 1 and 3; row 4's account columns are all NULL
+    EXPECT_EQ(m->accountsInfo().size(), 2u);  // rows 1 and 3; row 4's account columns are all NULL
 
     m->deleteAccount(1);
     EXPECT_FALSE(m->getAccountInfo(1));
@@ -92,8 +92,11 @@ TEST(OpenDataManager, ShareSwitchAndCounterChangeOnlyExistingRows) {
 TEST(OpenDataManager, OAuthVersionDefaults) {
     auto m = OpenDataManager::instance(std::string("versions"));
     ASSERT_TRUE(m);
-    m->update(1, account("t"));   // platform 1 with a token and no stored version
-    const struct { int platform; int version; } cases[] = {
+    m->update(1, account("t"));  // platform 1 with a token and no stored version
+    const struct {
+        int platform;
+        int version;
+    } cases[] = {
         {0, 2}, {2, 2}, {5, 2}, {9, 2}, {3, 1}, {8, 1}, {10, 1}, {1, 1}, {11, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(m->getOAuthVersion(c.platform), c.version) << c.platform;
@@ -114,14 +117,15 @@ TEST(OpenDataManager, OlderDatabaseGainsMissingColumnsAndKeepsRows) {
                            "token text, token_secret text, nick_name text, image_url text, user_url text, uid text, "
                            "PRIMARY KEY(platform));"
                            "insert into share_platform (platform, token, nick_name) values (2, 'old', 'n');",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     auto m = OpenDataManager::instance(std::string("older"));
     ASSERT_TRUE(m);
     auto a = m->getAccountInfo(2);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->accessToken, "old");
-    EXPECT_TRUE(m->getShareEnable(2));   // a switch never written was never turned off
+    EXPECT_TRUE(m->getShareEnable(2));  // a switch never written was never turned off
     EXPECT_TRUE(m->updateShareTimes(2, 3));
     EXPECT_EQ(m->getShareTimes(2), 3);
     EXPECT_TRUE(m->updateOAuthVersion(2, 2));
@@ -159,7 +163,7 @@ TEST(OpenDataManager, TokensAndSecretsAreEncipheredAtRest) {
         EXPECT_EQ(file.find(secret), std::string::npos) << secret;
     for (const char* column : {"consumer_secret", "token", "token_secret", "refresh_token"})
         EXPECT_EQ(rawColumn(path, column, 5).value_or("").rfind("k5e2:", 0), 0u) << column;
-    EXPECT_EQ(rawColumn(path, "nick_name", 5), std::optional<std::string>("nick"));   // not a secret
+    EXPECT_EQ(rawColumn(path, "nick_name", 5), std::optional<std::string>("nick"));  // not a secret
 
     auto back = m->getAccountInfo(5);
     ASSERT_TRUE(back);
@@ -185,15 +189,17 @@ TEST(OpenDataManager, APlainStoreIsRewrittenEncipheredWhenOpened) {
                            "PRIMARY KEY(platform));"
                            "insert into share_platform (platform, consumer_secret, token, token_secret, refresh_token, "
                            "nick_name) values (2, 'PLAIN-CS', 'PLAIN-TOKEN', '', 'PLAIN-RT', 'n');",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
 
     auto m = OpenDataManager::instance(std::string("plain-store"));
     ASSERT_TRUE(m);
     EXPECT_EQ(rawColumn(path, "token", 2).value_or("").rfind("k5e2:", 0), 0u);
-    EXPECT_EQ(rawColumn(path, "token_secret", 2), std::optional<std::string>(""));   // empty stays empty
+    EXPECT_EQ(rawColumn(path, "token_secret", 2), std::optional<std::string>(""));  // empty stays empty
     const std::string file = pf::FileManager::readFile(path)->toString();
-    for (const char* secret : {"PLAIN-CS", "PLAIN-TOKEN", "PLAIN-RT"}) EXPECT_EQ(file.find(secret), std::string::npos) << secret;
+    for (const char* secret : {"PLAIN-CS", "PLAIN-TOKEN", "PLAIN-RT"})
+        EXPECT_EQ(file.find(secret), std::string::npos) << secret;
     auto a = m->getAccountInfo(2);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->accessToken, "PLAIN-TOKEN");
@@ -224,15 +230,20 @@ TEST(OpenDataManager, TokensUnderTheSharedKeyAreReadOnceAndRewrittenUnderTheInst
     std::string path = OpenDataManager::DBFilePath("shared-key-store");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const std::string insert = "insert into share_platform (platform, consumer_secret, token, token_secret, refresh_token, "
-                               "nick_name) values (4, '" + underTheSharedKey("OLD-CS") + "', '" +
-                               underTheSharedKey("OLD-TOKEN") + "', '" + underTheSharedKey("OLD-TS") + "', '', 'n');";
+    const std::string insert =
+        "insert into share_platform (platform, consumer_secret, token, token_secret, refresh_token, "
+        "nick_name) values (4, '" +
+        underTheSharedKey("OLD-CS") + "', '" + underTheSharedKey("OLD-TOKEN") + "', '" + underTheSharedKey("OLD-TS") +
+        "', '', 'n');";
     ASSERT_EQ(sqlite3_exec(db,
                            ("create table share_platform (platform integer, consumer_key text, consumer_secret text, "
                             "token text, token_secret text, refresh_token text, nick_name text, image_url text, "
                             "user_url text, uid text, share_times integer, share_enable integer, oAuth_ver integer, "
-                            "PRIMARY KEY(platform));" + insert).c_str(),
-                           nullptr, nullptr, nullptr), SQLITE_OK);
+                            "PRIMARY KEY(platform));" +
+                            insert)
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     ASSERT_EQ(underTheSharedKeyOpens(*rawColumn(path, "token", 4)), "OLD-TOKEN");
 
@@ -257,7 +268,8 @@ TEST(OpenDataManager, TokensUnderTheSharedKeyAreReadOnceAndRewrittenUnderTheInst
     auto key = pf::Keychain::password("K5ShareTokens", "storeKey");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->size(), pf::Crypto::kAES256KeySize);
-    EXPECT_NE(key->toString(), pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize).toString());
+    EXPECT_NE(key->toString(),
+              pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize).toString());
     ASSERT_TRUE(m->update(4, account("NEW-TOKEN")));
     EXPECT_NE(underTheSharedKeyOpens(rawColumn(path, "token", 4).value_or("")), "NEW-TOKEN");
     EXPECT_EQ(m->getAccountInfo(4)->accessToken, "NEW-TOKEN");

@@ -79,7 +79,12 @@ TEST_F(Sina, CallbacksAndTokenRepliesThatFail) {
 }
 
 TEST_F(Sina, ErrorReplies) {
-    const struct { int status; const char* body; const char* event; bool staysBound; } cases[] = {
+    const struct {
+        int status;
+        const char* body;
+        const char* event;
+        bool staysBound;
+    } cases[] = {
         {200, "", "success:1:13", true},
         {201, "{}", "error:1:13:-1:发表微博错误", true},
         {304, "", "error:1:13:-1:微博服务器没有数据返回", true},
@@ -125,10 +130,10 @@ TEST_F(Sina, FollowingAndFriendList) {
     EXPECT_EQ(events.list.at(0), "success:1:16:1");
     p->CreateFollowWithScreenName(std::string("某人"));
     ASSERT_TRUE(events.waitFor(2));
-    EXPECT_EQ(events.list.at(1), "error:1:15:-1:其他错误");   // no "name" in the reply
+    EXPECT_EQ(events.list.at(1), "error:1:15:-1:其他错误");  // no "name" in the reply
     p->GetFriendList(250, 2);
     ASSERT_TRUE(events.waitFor(3));
-    EXPECT_EQ(events.list.at(2), "success:1:19:");   // next_cursor = total - 1: no more pages
+    EXPECT_EQ(events.list.at(2), "success:1:19:");  // next_cursor = total - 1: no more pages
     EXPECT_EQ(server.requestsTo("/2/friendships/show.json").at(0).param("target_id"), "88");
     EXPECT_EQ(server.requestsTo("/2/friendships/show.json").at(0).param("source_id"), "77");
     EXPECT_EQ(server.requestsTo("/2/friendships/create.json").at(0).param("screen_name"), "某人");

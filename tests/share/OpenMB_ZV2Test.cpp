@@ -34,7 +34,8 @@ public:
 class MakersMicroblog : public PlatformTest<OpenMB_ZV2, FriendsObserver> {
 protected:
     MakersMicroblog()
-        : PlatformTest({0, "星港微博", "client0", "secret0", "https://web.site.test/oauth2callback", true}, "tok", "42") {
+        : PlatformTest({0, "星港微博", "client0", "secret0", "https://web.site.test/oauth2callback", true}, "tok",
+                       "42") {
         notifications.reset();
     }
     void pointHostsAtServer() override {
@@ -48,21 +49,27 @@ TEST_F(MakersMicroblog, AuthorisationPageAndProfile) {
     EXPECT_EQ(p->getAuthorizeUrl(), server.url("/oauth2/authorize") +
                                         "?client_id=client0&response_type=token&display=mobile&redirect_uri="
                                         "https%3A%2F%2Fweb.site.test%2Foauth2callback&format=json");
-    server.respond("/account/verify_credentials.json", {.body = R"({"id":7,"name":"Dee","profile_image_url":"https://i/7.png"})"});
-    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(0, callbackOfPage(*p, events, "https://web.site.test/oauth2callback#access_token=T0&expires_in=9")));
+    server.respond("/account/verify_credentials.json",
+                   {.body = R"({"id":7,"name":"Dee","profile_image_url":"https://i/7.png"})"});
+    EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(
+        0, callbackOfPage(*p, events, "https://web.site.test/oauth2callback#access_token=T0&expires_in=9")));
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_EQ(events.list, std::vector<std::string>{"login:0"});
     auto stored = OpenDataManager::instance(std::string("me"))->getAccountInfo(0);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->uid, "7");
     EXPECT_EQ(stored->nickName, "Dee");
-    EXPECT_FALSE(stored->userUrl.has_value());   // no screen name
+    EXPECT_FALSE(stored->userUrl.has_value());  // no screen name
     EXPECT_EQ(stored->imageUrl, "https://i/7.png");
     EXPECT_EQ(server.requestsTo("/account/verify_credentials.json").at(0).param("access_token"), "T0");
 }
 
 TEST_F(MakersMicroblog, ErrorReplies) {
-    const struct { int status; const char* body; const char* event; } cases[] = {
+    const struct {
+        int status;
+        const char* body;
+        const char* event;
+    } cases[] = {
         {200, "not json", "success:0:13"},
         {201, "{}", "error:0:13:-1:"},
         {201, "not json", "error:0:13:-3:其他错误"},
@@ -81,7 +88,7 @@ TEST_F(MakersMicroblog, ErrorReplies) {
         p->PostContent(std::optional<std::string>("hello"));
         ASSERT_TRUE(events.waitFor(1)) << c.status << c.body;
         EXPECT_EQ(events.list.at(0), c.event) << c.status << c.body;
-        EXPECT_EQ(p->authorized(), c.status != 401) << c.status << c.body;   // every 401 unbinds
+        EXPECT_EQ(p->authorized(), c.status != 401) << c.status << c.body;  // every 401 unbinds
     }
     auto post = server.requestsTo("/statuses/update.json").at(0);
     EXPECT_EQ(post.param("status"), "hello");
@@ -89,7 +96,10 @@ TEST_F(MakersMicroblog, ErrorReplies) {
 }
 
 TEST_F(MakersMicroblog, PicturePostUploadsThenPostsTheTextWithTheAddress) {
-    const struct { const char* uploadReply; const char* posted; } cases[] = {
+    const struct {
+        const char* uploadReply;
+        const char* posted;
+    } cases[] = {
         {R"({"upload_image_url":"https://img/1.jpg"})", "hi\r\nhttps://img/1.jpg"},
         {R"({"upload_image_url":5})", "hi"},
         {R"({})", "hi"},

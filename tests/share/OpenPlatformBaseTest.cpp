@@ -75,7 +75,11 @@ TEST_F(PlatformBase, PostWithoutTextOrAccountSendsNothing) {
 }
 
 TEST_F(PlatformBase, StatusesOfAPostReply) {
-    const struct { int status; std::vector<std::string> events; bool staysBound; } cases[] = {
+    const struct {
+        int status;
+        std::vector<std::string> events;
+        bool staysBound;
+    } cases[] = {
         {200, {"success:2:13"}, true},
         {201, {"success:2:13"}, true},
         {500, {"error:2:13:-1:其他错误"}, true},
@@ -85,7 +89,7 @@ TEST_F(PlatformBase, StatusesOfAPostReply) {
     };
     for (const auto& c : cases) {
         events.list.clear();
-        server.respond("/post", {.status = c.status, .body = c.status == 304 ? "" : "{}"});   // a 304 has no body
+        server.respond("/post", {.status = c.status, .body = c.status == 304 ? "" : "{}"});  // a 304 has no body
         auto p = boundPlatform();
         p->PostContent(std::optional<std::string>("hello"));
         ASSERT_TRUE(events.waitFor(c.events.size())) << c.status;
@@ -114,10 +118,10 @@ TEST_F(PlatformBase, UserInfoStoresTheAccountOrDropsItSilently) {
     server.respond("/user", {.body = "no nickname here"});
     p->accountInfo()->accessToken = "tok";
     p->accountInfo()->tokenSecret = "sec";
-    store->updateOAuthVersion(2, 1);   // a row as a token exchange leaves it
+    store->updateOAuthVersion(2, 1);  // a row as a token exchange leaves it
     p->GetUserInfo();
     ASSERT_TRUE(events.waitFor(1));
-    EXPECT_EQ(events.list, std::vector<std::string>{"error:2:12:-4:获取用户信息失败"});   // no unbind notification
+    EXPECT_EQ(events.list, std::vector<std::string>{"error:2:12:-4:获取用户信息失败"});  // no unbind notification
     EXPECT_FALSE(store->isExisted(2));
     EXPECT_FALSE(p->authorized());
 
@@ -143,7 +147,7 @@ TEST_F(PlatformBase, ErrorsOnlyObserverHearsNothingOnSuccess) {
     p->setObserver(quiet);
     p->PostContent(std::optional<std::string>("a"));
     pf::RunLoop::current().runUntil([&] { return server.requestCount() >= 1; }, 10.0);
-    p->GetUserInfo();   // the earlier post is let go but still answered
+    p->GetUserInfo();  // the earlier post is let go but still answered
     ASSERT_TRUE(events.waitFor(1));
     pftest::runUntilIdle();
     EXPECT_EQ(events.list, std::vector<std::string>{"error:12:-1"});
@@ -252,7 +256,7 @@ TEST_F(PlatformBase, FactoryRoutesOnlyCallbackNavigations) {
     });
     auto& f = OpenPlatformFactory::instance();
     f.reset();
-    EXPECT_FALSE(f.OnAuthShouldStartNtf(2, "https://cb.example/two"));   // no object made yet
+    EXPECT_FALSE(f.OnAuthShouldStartNtf(2, "https://cb.example/two"));  // no object made yet
     f.getOpenPlatformInstance(2);
     EXPECT_FALSE(f.OnAuthShouldStartNtf(2, "https://login.example/page"));
     EXPECT_TRUE(seen.empty());
@@ -274,7 +278,7 @@ TEST_F(PlatformBase, FactoryDeletesAnotherUsersAccountWithoutTouchingTheCurrentO
     EXPECT_TRUE(f.deleteAuthInfo(2, std::nullopt));
     EXPECT_FALSE(p->authorized());
     EXPECT_FALSE(f.getUserAcountInfo(std::string("me"), 2));
-    EXPECT_TRUE(events.list.empty());   // no unbind notification on this path
+    EXPECT_TRUE(events.list.empty());  // no unbind notification on this path
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ protected:
         OpenPlatformFactory::instance().LoadWithOpenPlatformParams(table);
         OpenPlatformFactory::setUid(std::string("me"));
         OpenPlatformFactory::instance().reset();
-        server.respond("/oauth/request_token", {.body = "oauth_token=RT&oauth_token_secret=RS&oauth_callback_confirmed=true"});
+        server.respond("/oauth/request_token",
+                       {.body = "oauth_token=RT&oauth_token_secret=RS&oauth_callback_confirmed=true"});
         server.respond("/oauth/access_token", {.body = "oauth_token=AT&oauth_token_secret=AS&user_id=9"});
         server.respond("/users/show", {.body = "nick=Bo"});
     }
@@ -64,9 +65,8 @@ TEST_F(OAuth1Platform, ThreeLeggedBindingStoresTheAccount) {
     auto p = platform();
     int32_t flagAtBindOk = 0;
     auto token = pf::NotificationCenter::defaultCenter().addObserverForName(
-        OpenPlatformBase::kBindOkNotification, pf::Value(), [&](const pf::Notification&) {
-            flagAtBindOk = p->urlConnection() ? p->urlConnection()->flag : -1;
-        });
+        OpenPlatformBase::kBindOkNotification, pf::Value(),
+        [&](const pf::Notification&) { flagAtBindOk = p->urlConnection() ? p->urlConnection()->flag : -1; });
     p->authLogin();
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_EQ(events.list.at(0), "authorize:" + server.url("/oauth/authorize") +
@@ -78,8 +78,9 @@ TEST_F(OAuth1Platform, ThreeLeggedBindingStoresTheAccount) {
     ASSERT_TRUE(events.waitFor(3));
     EXPECT_EQ(events.list.at(1), "Notification_Opt_BindOk:3");
     EXPECT_EQ(events.list.at(2), "login:3");
-    EXPECT_EQ(flagAtBindOk, 12);   // the profile request had started
-    EXPECT_EQ(server.requestsTo("/oauth/access_token").at(0).query.find("oauth_verifier=V%252B1") != std::string::npos, true);
+    EXPECT_EQ(flagAtBindOk, 12);  // the profile request had started
+    EXPECT_EQ(server.requestsTo("/oauth/access_token").at(0).query.find("oauth_verifier=V%252B1") != std::string::npos,
+              true);
 
     auto user = server.requestsTo("/users/show").at(0);
     EXPECT_EQ(user.param("format"), "json");
@@ -123,8 +124,8 @@ TEST_F(OAuth1Platform, OnlyTheIssuedRequestTokenIsExchangedAndOnlyOnce) {
         {"app://sohu-callback?oauth_token=&oauth_verifier=V", false},
         {"app://sohu-callback?oauth_token=RTX&oauth_verifier=V", false},
         {"app://sohu-callback?oauth_verifier=V&oauth_token=R", false},
-        {"app://sohu-callback?oauth_token=%52T&oauth_verifier=V", true},   // the issued token, escaped
-        {"app://sohu-callback?oauth_token=RT&oauth_verifier=V", false},    // already exchanged
+        {"app://sohu-callback?oauth_token=%52T&oauth_verifier=V", true},  // the issued token, escaped
+        {"app://sohu-callback?oauth_token=RT&oauth_verifier=V", false},   // already exchanged
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.callback);
@@ -159,7 +160,7 @@ TEST_F(OAuth1Platform, StoredAccountNeedsBothTokenAndSecret) {
     auto store = OpenDataManager::instance(std::string("me"));
     auto a = pf::make<PlatformAccountInfo>();
     a->accessToken = "AT";
-    store->update(3, a);   // the token secret is stored as ""
+    store->update(3, a);  // the token secret is stored as ""
     EXPECT_FALSE(platform()->authorized());
     EXPECT_FALSE(platform()->oAuth()->isAuthorized);
     a->tokenSecret = "AS";
@@ -170,7 +171,7 @@ TEST_F(OAuth1Platform, StoredAccountNeedsBothTokenAndSecret) {
     EXPECT_EQ(p->authStatus(), 3);
     std::weak_ptr<OAuth> oldSigner = p->oAuth();
     p->clearAuthInfo();
-    EXPECT_TRUE(oldSigner.expired());   // unbinding gives a new signer
+    EXPECT_TRUE(oldSigner.expired());  // unbinding gives a new signer
     EXPECT_FALSE(p->oAuth()->isAuthorized);
     EXPECT_EQ(events.list, std::vector<std::string>{"Notification_Opt_UnbindOk:3"});
 }
@@ -187,7 +188,7 @@ TEST_F(OAuth1Platform, PreparedMultipartCarriesTheSignatureInFormOrHeader) {
     ASSERT_TRUE(events.waitFor(1));
     auto form = server.requestsTo("/upload").at(0);
     ASSERT_TRUE(form.part("oauth_signature"));
-    EXPECT_EQ(form.part("oauth_signature")->content, p->oAuth()->authString());   // base64 as it is
+    EXPECT_EQ(form.part("oauth_signature")->content, p->oAuth()->authString());  // base64 as it is
     EXPECT_EQ(form.part("status")->content, "a b");
     EXPECT_EQ(form.part("oauth_token")->content, "AT");
     EXPECT_FALSE(form.hasHeader("Authorization"));
@@ -199,7 +200,8 @@ TEST_F(OAuth1Platform, PreparedMultipartCarriesTheSignatureInFormOrHeader) {
     EXPECT_FALSE(headed.header("Authorization").empty());
     EXPECT_TRUE(pf::text::hasPrefix(auth, "OAuth oauth_consumer_key=\"ck\",oauth_nonce=\"")) << auth;
     EXPECT_NE(auth.find("status=\"a%20b\""), std::string::npos) << auth;
-    EXPECT_NE(auth.find("oauth_signature=\"" + OAuth::stringUrlEncoded(p->oAuth()->authString()) + "\""), std::string::npos);
+    EXPECT_NE(auth.find("oauth_signature=\"" + OAuth::stringUrlEncoded(p->oAuth()->authString()) + "\""),
+              std::string::npos);
     EXPECT_FALSE(headed.part("oauth_signature"));
 }
 

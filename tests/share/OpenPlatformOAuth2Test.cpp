@@ -68,7 +68,7 @@ TEST_F(OAuth2Platform, ImplicitGrantFromFragmentOrQuery) {
         EXPECT_EQ(state.size(), 32u);
         EXPECT_EQ(state, p->pendingState());
         EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(6, std::string(callback) + "&state=" + state));
-        EXPECT_TRUE(p->authorized());   // before the profile arrives
+        EXPECT_TRUE(p->authorized());  // before the profile arrives
         ASSERT_TRUE(events.waitFor(3)) << callback;
         EXPECT_EQ(events.list.at(1), "Notification_Opt_BindOk:6");
         EXPECT_EQ(events.list.at(2), "login:6");
@@ -89,7 +89,7 @@ TEST_F(OAuth2Platform, NoBindNotificationWithoutAToken) {
     EXPECT_EQ(events.list.size(), 3u);
     EXPECT_EQ(events.list.at(1), "error:6:1:-3:参数错误");
     EXPECT_EQ(events.list.at(2), "error:6:1:-3:参数错误");
-    EXPECT_EQ(OpenDataManager::instance(std::string("me"))->getOAuthVersion(6), 2);   // recorded all the same
+    EXPECT_EQ(OpenDataManager::instance(std::string("me"))->getOAuthVersion(6), 2);  // recorded all the same
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_FALSE(p->authorized());
 }
@@ -116,10 +116,12 @@ TEST_F(OAuth2Platform, AuthorisedWithATokenAloneAndMultipartCarriesIt) {
     p->prepareRequestWithUrl("https://h/up", {{"caption", "c"}}, pf::Data::fromString("J"), true);
     EXPECT_EQ(p->urlRequest()->header("Authorization"), "Bearer t/1");
     EXPECT_EQ(std::string(p->urlRequest()->body().view()).find("access_token"), std::string::npos);
-    EXPECT_NE(std::string(p->urlRequest()->body().view()).find("name=\"file\"; filename=\"img.jpg\""), std::string::npos);
+    EXPECT_NE(std::string(p->urlRequest()->body().view()).find("name=\"file\"; filename=\"img.jpg\""),
+              std::string::npos);
     p->prepareRequestWithUrl("https://h/up", {{"caption", "c"}}, pf::Data::fromString("J"), false);
     EXPECT_EQ(p->urlRequest()->header("Authorization"), "");
-    EXPECT_NE(std::string(p->urlRequest()->body().view()).find("name=\"access_token\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\nt/1\r\n"),
+    EXPECT_NE(std::string(p->urlRequest()->body().view())
+                  .find("name=\"access_token\"\r\nContent-Type: text/plain;charset=UTF-8\r\n\r\nt/1\r\n"),
               std::string::npos);
     p->accountInfo()->accessToken.reset();
     EXPECT_FALSE(p->authorized());
@@ -159,8 +161,7 @@ TEST(OAuth2Binding, NeedsTheApplicationsClientIdAndCallback) {
             ASSERT_EQ(events.list.size(), 1u) << row.name << " " << id;
             if (row.hasPage)
                 EXPECT_NE(events.list[0].find("client_id=ck-app"), std::string::npos) << id << ": " << events.list[0];
-            else
-                EXPECT_EQ(events.list[0], pf::format("error:%d:1:-3:参数错误", id)) << row.name;
+            else EXPECT_EQ(events.list[0], pf::format("error:%d:1:-3:参数错误", id)) << row.name;
             EXPECT_FALSE(p->authorized()) << row.name << " " << id;
             p->setObserver({});
         }

@@ -28,7 +28,7 @@ TEST(OpenPlatformServices, StandsBehindTheApiLayersSeam) {
     EXPECT_FALSE(services->getOpenPlatformInstance(10));
 
     services->setUid(std::string("u1"));
-    EXPECT_EQ(services->getOpenPlatformInstance(5), object);   // same user: the cache stays
+    EXPECT_EQ(services->getOpenPlatformInstance(5), object);  // same user: the cache stays
     services->setUid(std::nullopt);
     EXPECT_EQ(OpenPlatformFactory::getUid(), OpenPlatformFactory::kDefaultUid);
     EXPECT_NE(services->getOpenPlatformInstance(5), object);

@@ -53,7 +53,8 @@ TEST(OpenPlatformUtils, ACallbackIsTheWholeRegisteredAddress) {
         {"", "app://sohu-callback", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OpenPlatformUtils::isCallbackAddress(c.url, c.registered), c.callback) << c.url << " of " << c.registered;
+        EXPECT_EQ(OpenPlatformUtils::isCallbackAddress(c.url, c.registered), c.callback)
+            << c.url << " of " << c.registered;
 }
 
 TEST(OpenPlatformUtils, Md5StopsAtTheFirstNul) {

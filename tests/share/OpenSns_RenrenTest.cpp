@@ -23,7 +23,8 @@ public:
     void onOPSuccess(OpenPlatformBase& p, int32_t op, const pf::Value& r) override {
         if (op != 19) return RecordingObserver::onOPSuccess(p, op, r);
         auto users = r["array"].asArray();
-        std::string text = pf::format("friends:%zu:%s", users ? users->size() : 0, r["hasNext"].boolValue() ? "more" : "last");
+        std::string text =
+            pf::format("friends:%zu:%s", users ? users->size() : 0, r["hasNext"].boolValue() ? "more" : "last");
         if (users && users->size() > 0) {
             auto u = pf::cast<OPF_User>((*users)[0].asObject());
             text += ":" + u->uid + "," + u->nickname + "," + u->headImageUrl;
@@ -34,7 +35,9 @@ public:
 
 class Renren : public PlatformTest<OpenSns_Renren, FriendCounter> {
 protected:
-    Renren() : PlatformTest({5, "人人网", "rk", "rs", "https://graph.site.test/oauth/login_success.html", true}, "rt", "99") {
+    Renren()
+        : PlatformTest({5, "人人网", "rk", "rs", "https://graph.site.test/oauth/login_success.html", true}, "rt",
+                       "99") {
         notifications.reset();
     }
     void pointHostsAtServer() override {
@@ -49,9 +52,11 @@ TEST_F(Renren, LoginTokenTextBindsThroughTheProfile) {
               "https://graph.site.test/oauth/authorize?client_id=rk&response_type=token&redirect_uri="
               "https://graph.site.test/oauth/login_success.html&display=touch&scope=status_update,publish_feed,"
               "read_user_request,photo_upload,read_user_photo");
-    server.respond("/v2/user/login/get",
-                   {.body = R"({"response":{"id":12,"name":"Fay","avatar":[{"size":"TINY","url":"t"},{"size":"HEAD","url":"h"},{"size":"LARGE","url":"l"}]}})"});
-    p->OnAccessTokenRet("access_token=abc&uid=12");   // the form a Renren login hands over
+    server.respond(
+        "/v2/user/login/get",
+        {.body =
+             R"({"response":{"id":12,"name":"Fay","avatar":[{"size":"TINY","url":"t"},{"size":"HEAD","url":"h"},{"size":"LARGE","url":"l"}]}})"});
+    p->OnAccessTokenRet("access_token=abc&uid=12");  // the form a Renren login hands over
     ASSERT_TRUE(events.waitFor(1));
     EXPECT_EQ(events.list, std::vector<std::string>{"login:5"});
     auto stored = OpenDataManager::instance(std::string("me"))->getAccountInfo(5);
@@ -81,7 +86,8 @@ TEST_F(Renren, StatusAndFeedLimitsAndChecks) {
     unbound->clearAuthInfo();
     unbound->setObserver(observer);
     events.list.clear();
-    unbound->PostNewFeed(std::string("m"), std::string("t"), std::string("u"), std::string("d"), std::optional<std::string>());
+    unbound->PostNewFeed(std::string("m"), std::string("t"), std::string("u"), std::string("d"),
+                         std::optional<std::string>());
     unbound->PostStatus(std::string("x"));
     EXPECT_EQ(events.list, (std::vector<std::string>(2, "error:5:13:-6:auth fail")));
 }
@@ -91,7 +97,8 @@ TEST_F(Renren, FeedWithPictureUploadsFirstThenPostsTheHeldEntry) {
     server.respond("/v2/photo/upload", [&](const pftest::RecordedRequest&) {
         if (uploads++ == 0) return pftest::ScriptedResponse{.body = R"({"nothing":1})"};
         return pftest::ScriptedResponse{
-            .body = R"({"response":{"images":[{"size":"TINY","url":"u1"},{"size":"MAIN","url":"u2"},{"size":"LARGE","url":"u3"}]}})"};
+            .body =
+                R"({"response":{"images":[{"size":"TINY","url":"u1"},{"size":"MAIN","url":"u2"},{"size":"LARGE","url":"u3"}]}})"};
     });
     server.respond("/v2/feed/put", {.body = R"({"response":{"id":1}})"});
     auto p = platform();
@@ -116,13 +123,20 @@ TEST_F(Renren, FeedWithPictureUploadsFirstThenPostsTheHeldEntry) {
 }
 
 TEST_F(Renren, ErrorReplies) {
-    const struct { int status; const char* body; const char* event; bool staysBound; } cases[] = {
+    const struct {
+        int status;
+        const char* body;
+        const char* event;
+        bool staysBound;
+    } cases[] = {
         {500, R"({"response":{}})", "error:5:13:-1:其他错误", true},
         {502, "<html>bad gateway</html>", "error:5:13:-1:其他错误", true},
         {200, "not json", "error:5:13:-1:其他错误", true},
         {401, "<html>no</html>", "error:5:13:-6:认证失败", false},
-        {200, R"({"error":{"error":"invalid_request.FEED_PARAM_TARGETURL_INVALID","message":"bad url"}})", "error:5:13:-3:bad url", true},
-        {200, R"({"error":{"error":"invalid_token.EXPIRED-TOKEN","message":"expired"}})", "error:5:13:-6:expired", false},
+        {200, R"({"error":{"error":"invalid_request.FEED_PARAM_TARGETURL_INVALID","message":"bad url"}})",
+         "error:5:13:-3:bad url", true},
+        {200, R"({"error":{"error":"invalid_token.EXPIRED-TOKEN","message":"expired"}})", "error:5:13:-6:expired",
+         false},
         {200, R"({"error":{"error":"other","message":"no"}})", "error:5:13:-1:no", true},
     };
     for (const auto& c : cases) {
@@ -139,7 +153,9 @@ TEST_F(Renren, ErrorReplies) {
 TEST_F(Renren, FriendListHasMoreWhenAFullPageCame) {
     auto page = [](int n) {
         std::string body = R"({"response":[)";
-        for (int i = 0; i < n; ++i) body += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) + R"(,"name":"f","avatar":[{"size":"MAIN","url":"m"}]})";
+        for (int i = 0; i < n; ++i)
+            body += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) +
+                    R"(,"name":"f","avatar":[{"size":"MAIN","url":"m"}]})";
         return body + "]}";
     };
     auto p = platform();

@@ -22,9 +22,7 @@ namespace {
 class QQConnect : public PlatformTest<OpenSns_Tencent> {
 protected:
     QQConnect() : PlatformTest({9, "腾讯开放社区", "ak", "as", "https://qzone.site.test", true}, "ct", "OID") {}
-    void pointHostsAtServer() override {
-        pftest::pointServiceAt("K5_SHARE_QQCONNECTAPIBASE", server.baseUrl());
-    }
+    void pointHostsAtServer() override { pftest::pointServiceAt("K5_SHARE_QQCONNECTAPIBASE", server.baseUrl()); }
 };
 
 TEST_F(QQConnect, TokenThenOpenIdThenProfile) {
@@ -36,7 +34,8 @@ TEST_F(QQConnect, TokenThenOpenIdThenProfile) {
         server.respond("/oauth2.0/me", {.body = openIdReply});
         server.respond("/user/get_user_info", {.body = R"({"ret":0,"nickname":"Ivy","figureurl":"https://f/1"})"});
         auto p = platform(false);
-        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(9, callbackOfPage(*p, events, "https://qzone.site.test/#access_token=T9&expires_in=7")));
+        EXPECT_TRUE(OpenPlatformFactory::instance().OnAuthShouldStartNtf(
+            9, callbackOfPage(*p, events, "https://qzone.site.test/#access_token=T9&expires_in=7")));
         ASSERT_TRUE(events.waitFor(2)) << openIdReply;
         EXPECT_EQ(events.list, (std::vector<std::string>{"Notification_Opt_BindOk:9", "login:9"}));
         EXPECT_EQ(server.requestsTo("/oauth2.0/me").at(0).param("access_token"), "T9");
@@ -78,7 +77,8 @@ TEST_F(QQConnect, ShareLimitsAndChecks) {
 }
 
 TEST_F(QQConnect, LocalPictureIsUploadedFirst) {
-    server.respond("/photo/upload_pic", {.body = R"({"ret":0,"large_url":"https://img/L","small_url":"https://img/S"})"});
+    server.respond("/photo/upload_pic",
+                   {.body = R"({"ret":0,"large_url":"https://img/L","small_url":"https://img/S"})"});
     server.respond("/share/add_share", {.body = R"({"ret":0})"});
     std::string path = OpenPlatformUtils::shareFolder() + "/pic.jpg";
     ASSERT_TRUE(pf::FileManager::writeFile(path, std::string_view("JPEGDATA")));
@@ -114,7 +114,12 @@ TEST_F(QQConnect, LocalPicturesOnlyFromTheShareFolder) {
 }
 
 TEST_F(QQConnect, ErrorReplies) {
-    const struct { int status; const char* body; const char* event; bool staysBound; } cases[] = {
+    const struct {
+        int status;
+        const char* body;
+        const char* event;
+        bool staysBound;
+    } cases[] = {
         {200, R"({"ret":-6,"msg":"bad"})", "error:9:13:-12:包含敏感词汇", true},
         {200, R"({"ret":-23})", "error:9:13:-21:token失效", false},
         {200, R"({"ret":3})", "error:9:13:-1:其他错误", true},

@@ -68,7 +68,7 @@ struct Client {
     const char* name;
     const char* path;
     int64_t limit;
-    std::string failure;   // what it reports for a reply past its limit
+    std::string failure;  // what it reports for a reply past its limit
     std::function<std::shared_ptr<void>(const std::string& url, OutcomeRef outcome)> start;
 };
 
@@ -76,9 +76,8 @@ TEST_F(ReplyLimits, AnEndlessReplyFailsEachClientAtItsLimit) {
     const Client clients[] = {
         {"OAuth 1.0a token request", "/request_token", OAuth::kMaxReplyBytes, "-1:网络连接错误",
          [](const std::string& url, OutcomeRef outcome) -> std::shared_ptr<void> {
-             auto oauth = pf::make<OAuth>(pf::Dictionary{{"requst_token_base_url", url},
-                                                         {"oauth_consumer_key", "ck"},
-                                                         {"oauth_consumer_secret", "cs"}});
+             auto oauth = pf::make<OAuth>(pf::Dictionary{
+                 {"requst_token_base_url", url}, {"oauth_consumer_key", "ck"}, {"oauth_consumer_secret", "cs"}});
              auto observer = std::make_shared<TokenObserver>();
              observer->outcome = outcome;
              oauth->setObserver(observer);
@@ -98,22 +97,18 @@ TEST_F(ReplyLimits, AnEndlessReplyFailsEachClientAtItsLimit) {
          [](const std::string&, OutcomeRef outcome) -> std::shared_ptr<void> {
              NoteServiceSession::sharedSession()->authenticateWithCompletionHandler(
                  [outcome](const std::optional<pf::Error>& e, int32_t stage, const std::string&) {
-                     if (e)
-                         outcome->failure = codeOf(e) + (stage == 0 ? "" : " at stage " + std::to_string(stage));
-                     else
-                         outcome->finished = true;
+                     if (e) outcome->failure = codeOf(e) + (stage == 0 ? "" : " at stage " + std::to_string(stage));
+                     else outcome->finished = true;
                  });
              return nullptr;
          }},
         {"note store", "/edam/user", NoteServiceStores::kMaxReplyBytes, kTooLarge,
          [](const std::string& url, OutcomeRef outcome) -> std::shared_ptr<void> {
-             NoteServiceStores::getUser(url, "token", [outcome](std::optional<NoteServiceUser> user,
-                                                                std::optional<pf::Error> e) {
-                 if (e)
-                     outcome->failure = codeOf(e);
-                 else
-                     outcome->finished = user.has_value();
-             });
+             NoteServiceStores::getUser(url, "token",
+                                        [outcome](std::optional<NoteServiceUser> user, std::optional<pf::Error> e) {
+                                            if (e) outcome->failure = codeOf(e);
+                                            else outcome->finished = user.has_value();
+                                        });
              return nullptr;
          }},
     };

@@ -48,7 +48,7 @@ protected:
     }
 
     void TearDown() override {
-        fastForwardBy(2.0);   // the HUDs fade
+        fastForwardBy(2.0);  // the HUDs fade
         for (auto& board : boards) board->removeFromSuperview();
         boards.clear();
         ZVConsole::setSink(nullptr);
@@ -109,7 +109,7 @@ TEST_F(ShareBoardTest, OpensOverTheScreenWithItsShortUrlAndSlidesUp) {
     ui().tap(board->closeButton());
     fastForwardBy(0.5);
     EXPECT_TRUE(board->isHidden());
-    EXPECT_EQ(board->superview(), host->view()->window());   // it stays for the next show
+    EXPECT_EQ(board->superview(), host->view()->window());  // it stays for the next show
 
     // Something covered the window since (a presented screen's view came back on top): the next
     // show brings the board to the front, where a finger meets it.
@@ -135,7 +135,7 @@ TEST_F(ShareBoardTest, ShortUrlCycleRetriesEmptyAndFailedRepliesAndTellsTheCompo
     portal()->addFault(cut);
 
     auto board = open(infoParams(), /*settle*/ false);
-    tapTarget(board, JVShareListView::Sina);   // the compose screen exists while the cycle runs
+    tapTarget(board, JVShareListView::Sina);  // the compose screen exists while the cycle runs
     auto compose = board->composeScreen();
     ASSERT_TRUE(compose);
     EXPECT_FALSE(compose->mustExit());
@@ -144,13 +144,13 @@ TEST_F(ShareBoardTest, ShortUrlCycleRetriesEmptyAndFailedRepliesAndTellsTheCompo
     EXPECT_EQ(shortUrlRequests(), 3u);
     EXPECT_EQ(board->shortUrlRequestCount(), 3);
     EXPECT_TRUE(compose->mustExit());
-    ASSERT_TRUE(board->shortUrl());   // the third reply's link still arrives
+    ASSERT_TRUE(board->shortUrl());  // the third reply's link still arrives
     EXPECT_EQ(compose->shortUrl(), *board->shortUrl());
     EXPECT_FALSE(board->shortUrlTask());
 }
 
 TEST_F(ShareBoardTest, NoShortUrlCodeEndsTheCycleAtOnce) {
-    auto board = open(infoParams("2502"));   // seeded without a short link
+    auto board = open(infoParams("2502"));  // seeded without a short link
     EXPECT_EQ(shortUrlRequests(), 1u);
     EXPECT_EQ(board->shortUrlRequestCount(), 1);
     EXPECT_FALSE(board->shortUrl());
@@ -161,7 +161,7 @@ TEST_F(ShareBoardTest, NoShortUrlCodeEndsTheCycleAtOnce) {
 
 TEST_F(ShareBoardTest, ContentIsCutPerTarget) {
     auto board = open(infoParams());
-    const std::string fifty = std::string(48, 'a') + "卡牌";   // 50 UTF-16 units
+    const std::string fifty = std::string(48, 'a') + "卡牌";  // 50 UTF-16 units
     const struct {
         std::string content;
         int64_t tag;
@@ -171,7 +171,7 @@ TEST_F(ShareBoardTest, ContentIsCutPerTarget) {
         {fifty + "x", 0, fifty + "..."},
         {std::string(25, 'b'), JVShareListView::SMS, std::string(25, 'b')},
         {std::string(26, 'b'), JVShareListView::SMS, std::string(20, 'b') + "..."},
-        {std::string(49, 'c') + "😀", 0, std::string(49, 'c') + "..."},   // the pair is not split
+        {std::string(49, 'c') + "😀", 0, std::string(49, 'c') + "..."},  // the pair is not split
     };
     for (const auto& c : cases) {
         board->shareContent = c.content;
@@ -191,8 +191,7 @@ TEST_F(ShareBoardTest, SmsWaitsForTheShortUrlOrForgetsItWhenTheHudIsClosed) {
     runUntilIdle();
     auto sms = std::dynamic_pointer_cast<pf::MessageComposeViewController>(presented());
     ASSERT_TRUE(sms);
-    EXPECT_EQ(sms->message().body,
-              "推荐：新版本前瞻 " + *board->shortUrl() + " (分享自应用：K5社区)");
+    EXPECT_EQ(sms->message().body, "推荐：新版本前瞻 " + *board->shortUrl() + " (分享自应用：K5社区)");
     EXPECT_EQ(board->pendingSms(), 0);
     sms->dismissViewController(false);
     runUntilIdle();
@@ -214,15 +213,18 @@ TEST_F(ShareBoardTest, TheComposeScreenGetsTheTextOfItsKindAndPlatform) {
         int32_t kind;
         const char* cardTitle;
         const char* cardDes;
-        int32_t platform;   // 1 Sina Weibo, 2 Tencent Weibo, 5 Renren, 9 QQ zone
-        bool cut;           // the text is the board's cut content
-        std::string text;   // otherwise this
+        int32_t platform;  // 1 Sina Weibo, 2 Tencent Weibo, 5 Renren, 9 QQ zone
+        bool cut;          // the text is the board's cut content
+        std::string text;  // otherwise this
     } cases[] = {
-        {"a card without a title", 4, " ", "", 1, false, "这是我在《幻晶奇谭助手》中自制的幻晶卡牌,你也来体验一下吧" + card},
+        {"a card without a title", 4, " ", "", 1, false,
+         "这是我在《幻晶奇谭助手》中自制的幻晶卡牌,你也来体验一下吧" + card},
         {"a card whose description is blank", 4, " 烈焰龙 ", "  \n", 1, false,
          "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙”, 你也来体验一下吧" + card},
-        {"a card with both", 4, "烈焰龙", " 攻击七点 ", 2, false, "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙” “攻击七点”,你也来体验一下吧" + card},
-        {"a card to Renren keeps its text", 4, "烈焰龙", "", 5, false, "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙”, 你也来体验一下吧" + card},
+        {"a card with both", 4, "烈焰龙", " 攻击七点 ", 2, false,
+         "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙” “攻击七点”,你也来体验一下吧" + card},
+        {"a card to Renren keeps its text", 4, "烈焰龙", "", 5, false,
+         "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“烈焰龙”, 你也来体验一下吧" + card},
         {"a card to QQ zone", 4, "烈焰龙", "", 9, true, ""},
         {"a discussion to Sina Weibo", 2, "", "", 1, false, ""},
         {"a discussion to Renren", 2, "", "", 5, true, ""},
@@ -237,7 +239,7 @@ TEST_F(ShareBoardTest, TheComposeScreenGetsTheTextOfItsKindAndPlatform) {
         auto board = open(params);
         if (c.kind == 4) board->customDiyCards(c.cardTitle, c.cardDes);
         board->shareContent = "周末一起打天梯，缺一个辅助，有人来吗？";
-        tapTarget(board, 0);   // the content cut as for an SNS target
+        tapTarget(board, 0);  // the content cut as for an SNS target
         board->showSnsWriter(c.platform, false);
         runUntilIdle();
         ASSERT_TRUE(board->composeScreen());
@@ -257,7 +259,10 @@ TEST_F(ShareBoardTest, TheSmsBodyFollowsTheKind) {
         std::function<std::string(JVShareListView&)> body;
     } cases[] = {
         {1, [&](JVShareListView& b) { return "推荐：新版本前瞻 " + *b.shortUrl() + " (分享自应用：" + app + ")"; }},
-        {2, [&](JVShareListView& b) { return "推荐新版本前瞻:" + b.shortedContent() + " " + *b.shortUrl() + " (分享自应用：" + app + ")"; }},
+        {2,
+         [&](JVShareListView& b) {
+             return "推荐新版本前瞻:" + b.shortedContent() + " " + *b.shortUrl() + " (分享自应用：" + app + ")";
+         }},
         {4, [&](JVShareListView& b) { return "推荐:" + b.shortedContent() + " (分享自应用：" + app + ")"; }},
     };
     for (const auto& c : cases) {
@@ -283,9 +288,9 @@ TEST_F(ShareBoardTest, ResultsAreRecordedWithTheirStatisticsTypeAndReportedOnSuc
     auto delegate = pf::make<RecordingShareDelegate>();
     board->setDelegate(delegate);
 
-    board->shareFinishWithIsSuccess(true, 9);    // QQ zone from the compose screen
+    board->shareFinishWithIsSuccess(true, 9);  // QQ zone from the compose screen
     EXPECT_EQ(hudText(), "|分享成功");
-    board->shareFinishWithIsSuccess(false, 1);   // a failure only records
+    board->shareFinishWithIsSuccess(false, 1);  // a failure only records
     board->shareFinishWithIsSuccess(true, 2);
     EXPECT_EQ(delegate->finished, (std::vector<std::string>{"ok:9", "ok:2"}));
     ASSERT_EQ(statLines.size(), 3u);
@@ -310,7 +315,7 @@ TEST_F(ShareBoardTest, MessengerAnswersReachOnlyTheBoardThatSent) {
     const auto& sent = weixin->sentMessages()[0];
     EXPECT_EQ(sent.scene, 1);
     EXPECT_EQ(sent.webpageUrl, "https://k5community.example/info/2001");
-    EXPECT_FALSE(sent.thumbData.empty());   // moments without a picture carry the app's icon
+    EXPECT_FALSE(sent.thumbData.empty());  // moments without a picture carry the app's icon
     runUntilIdle();
     EXPECT_EQ(d1->finished, (std::vector<std::string>{"ok:9"}));
     EXPECT_TRUE(d2->finished.empty());
@@ -348,7 +353,7 @@ TEST_F(ShareBoardTest, MessengerPreconditionsShowTheirTextsInOrder) {
          "|你的微信版本不支持分享"},
         {[&] { weixin->setApiSupported(true), board->newsFullUrl.clear(); }, JVShareListView::WeixinTimeline,
          "|没有链接"},
-        {[&] { qq->setInstalled(false); }, JVShareListView::QQ, "|没有链接"},   // the link is checked first
+        {[&] { qq->setInstalled(false); }, JVShareListView::QQ, "|没有链接"},  // the link is checked first
         {[&] { board->newsFullUrl = "https://k5community.example/info/1"; }, JVShareListView::QQ, "|没有安装QQ"},
         {[&] { qq->setInstalled(true), qq->setApiSupported(false); }, JVShareListView::QQ, "|你的QQ版本太低"},
         {[&] { qq->setApiSupported(true), qq->setSendResult(3); }, JVShareListView::QQ, "|发送不成功"},
@@ -453,7 +458,7 @@ TEST_F(ShareBoardTest, UnboundPlatformOpensTheBindingScreenAndReturnsToTheCompos
     fastForwardBy(0.6);
     ASSERT_TRUE(board->composeScreen());
     EXPECT_EQ(board->composeScreen()->platformType(), 5);
-    EXPECT_EQ(board->composeScreen()->postContent(), board->shortedContent());   // Renren takes the cut text
+    EXPECT_EQ(board->composeScreen()->postContent(), board->shortedContent());  // Renren takes the cut text
 }
 
 TEST_F(ShareBoardTest, ADiyCardBoardLosesTheLinkRowForGood) {
@@ -501,7 +506,6 @@ TEST_F(ShareBoardTest, ABoardGoneBeforeItsShortUrlArrivesCancelsIt) {
 }
 
 }  // namespace
-
 
 TEST(ShareInstall, RegistersTheShareScreensForTheRouter) {
     ShareInstall::install();

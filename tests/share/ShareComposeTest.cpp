@@ -37,14 +37,14 @@ protected:
     }
     void TearDown() override {
         ZVSimpleHUD::hideAnimated(false);
-        ui().window().endEditing(true);   // the keyboard slides away before the screens go
-        fastForwardBy(2.0);               // and the HUDs fade
+        ui().window().endEditing(true);  // the keyboard slides away before the screens go
+        fastForwardBy(2.0);              // and the HUDs fade
         restorePlatforms();
         ScreenTest::TearDown();
     }
 
     pf::Ref<JVShareToSNSViewController> compose(int32_t platform, int32_t boardType, const std::string& text,
-                                                 const std::string& shortUrl) {
+                                                const std::string& shortUrl) {
         auto vc = pf::make<JVShareToSNSViewController>();
         vc->setPlatformType(platform);
         vc->setShareBoradType(boardType);
@@ -61,9 +61,9 @@ protected:
 TEST_F(ShareComposeTest, CounterCountsUtf16UnitsAndTheLink) {
     auto vc = show(compose(2, JVShareToSNSViewController::Normal, std::string(130, 'a'), "http://t.cn/abcdef"));
     EXPECT_EQ(vc->textCounterLabel()->text(), "-8");
-    vc->appendShorUrl("http://t.cn");   // 11 units: 140 - 141
+    vc->appendShorUrl("http://t.cn");  // 11 units: 140 - 141
     EXPECT_EQ(vc->textCounterLabel()->text(), "-1");
-    vc->appendShorUrl("http://t.cn/");   // 12
+    vc->appendShorUrl("http://t.cn/");  // 12
     EXPECT_EQ(vc->textCounterLabel()->text(), "-2");
     writeScreenshot("JVShareToSNSViewController-over-limit");
     vc->sendMessage();
@@ -93,14 +93,15 @@ TEST_F(ShareComposeTest, SendHandsTheRightCallToEachPlatform) {
     } cases[] = {
         {2, 0, false, "", link, "content:分享一下 " + link},
         {1, 0, true, "", link, "content+pic:分享一下 " + link},
-        {1, 0, false, "/etc/passwd", link, "content+path:分享一下 " + link + "|/etc/passwd"},   // the library refuses it
+        {1, 0, false, "/etc/passwd", link, "content+path:分享一下 " + link + "|/etc/passwd"},  // the library refuses it
         {9, 0, false, "https://img.example/1.jpg", link,
          "share:新版本前瞻|" + link + "|K5社区|推荐|分享一下|https://img.example/1.jpg"},
         {5, 0, true, "", link, "feed+pic:推荐|新版本前瞻|" + link + "|分享一下"},
-        {5, 0, false, "https://img.example/1.jpg", link, "feed:推荐|新版本前瞻|" + link + "|分享一下|https://img.example/1.jpg"},
+        {5, 0, false, "https://img.example/1.jpg", link,
+         "feed:推荐|新版本前瞻|" + link + "|分享一下|https://img.example/1.jpg"},
         {5, 2, true, "", "", "feed+pic:推荐|自制卡牌|https://game.k5community.example/hs|分享一下"},
         {5, 1, false, "", "", "status:分享一下"},
-        {2, 1, false, "", "", "content:分享一下"},   // an invitation without a link sends the text alone
+        {2, 1, false, "", "", "content:分享一下"},  // an invitation without a link sends the text alone
         {0, 2, false, "", "", "content:分享一下"},
     };
     for (const auto& c : cases) {
@@ -149,7 +150,10 @@ TEST_F(ShareComposeTest, ErrorCodesShowTheirTextsOrReopenTheBinding) {
     const struct {
         int32_t code;
         const char* text;
-    } messages[] = {{-12, "|内容不够河蟹，请改过再发"}, {-7, "|不要重复分享啦"}, {-8, "|操作过于频繁，请稍后再试"}, {-10, "|分享失败"}};
+    } messages[] = {{-12, "|内容不够河蟹，请改过再发"},
+                    {-7, "|不要重复分享啦"},
+                    {-8, "|操作过于频繁，请稍后再试"},
+                    {-10, "|分享失败"}};
     for (const auto& m : messages) {
         vc->onOPError(*platform, 13, m.code, "x");
         EXPECT_EQ(hudText(), m.text);
@@ -160,7 +164,7 @@ TEST_F(ShareComposeTest, ErrorCodesShowTheirTextsOrReopenTheBinding) {
     EXPECT_EQ(bindingsOpened(*router)[0], "JVAuthorizeWebViewController:2:push");
     EXPECT_EQ(delegate->results.size(), 4u);
 
-    vc->onOPSuccess(*platform, 15, {});   // not a post
+    vc->onOPSuccess(*platform, 15, {});  // not a post
     EXPECT_EQ(delegate->results.size(), 4u);
     vc->onOPSuccess(*platform, 13, {});
     EXPECT_EQ(delegate->results.back(), "ok:2");
@@ -176,7 +180,7 @@ TEST_F(ShareComposeTest, AServerPictureIsFetchedAndPostedAsBytes) {
     ASSERT_EQ(posts().size(), 1u);
     EXPECT_EQ(posts()[0], "content+pic:分享一下 http://t.cn/Rk5");
     ASSERT_TRUE(RecordingPlatform::lastPicture);
-    EXPECT_TRUE(pf::Image::fromData(*RecordingPlatform::lastPicture));   // the portal's picture, as bytes
+    EXPECT_TRUE(pf::Image::fromData(*RecordingPlatform::lastPicture));  // the portal's picture, as bytes
 }
 
 class ShareComposeFromServerTest : public ShareComposeTest {
@@ -231,7 +235,8 @@ TEST_F(ShareComposeTest, Pictures) {
     writeScreenshot("JVShareToSNSViewController-empty");
     leaveScreens(false);
 
-    auto vc = compose(1, JVShareToSNSViewController::Normal, "幻晶卡牌新版本下周上线，新增三个系列，快来看看！", "http://t.cn/Rk5");
+    auto vc = compose(1, JVShareToSNSViewController::Normal, "幻晶卡牌新版本下周上线，新增三个系列，快来看看！",
+                      "http://t.cn/Rk5");
     vc->setPostImg(pf::Image::filled({60, 60}, 2, 40, 90, 160));
     show(vc);
     vc->sendMessage();

@@ -56,18 +56,18 @@ protected:
 TEST_F(ShareEndToEndTest, AnInfoSharedToABoundTencentWeiboAccount) {
     auto host = show(pf::make<ZVViewController>());
     auto delegate = pf::make<RecordingShareDelegate>();
-    board = std::dynamic_pointer_cast<JVShareListView>(JVRouter::openOverlay(
-        "JVShareListView",
-        {{"newsId", "2001"},
-         {"sourceId", "301"},
-         {"sourceName", "云中漫步"},
-         {"newsName", "新版本前瞻"},
-         {"newsFullUrl", "https://k5community.example/info/2001"},
-         {"shareTitle", "推荐：新版本前瞻"},
-         {"shareContent", "幻晶卡牌新版本下周上线。"},
-         {"shareType", 1},
-         {"delegate", pf::Value(pf::Ref<pf::Object>(delegate))}},
-        host));
+    board = std::dynamic_pointer_cast<JVShareListView>(
+        JVRouter::openOverlay("JVShareListView",
+                              {{"newsId", "2001"},
+                               {"sourceId", "301"},
+                               {"sourceName", "云中漫步"},
+                               {"newsName", "新版本前瞻"},
+                               {"newsFullUrl", "https://k5community.example/info/2001"},
+                               {"shareTitle", "推荐：新版本前瞻"},
+                               {"shareContent", "幻晶卡牌新版本下周上线。"},
+                               {"shareType", 1},
+                               {"delegate", pf::Value(pf::Ref<pf::Object>(delegate))}},
+                              host));
     ASSERT_TRUE(board);
     fastForwardBy(0.5);
     ASSERT_TRUE(board->shortUrl());

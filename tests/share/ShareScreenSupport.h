@@ -60,7 +60,8 @@ public:
 inline void useRecordingPlatforms() {
     posts().clear();
     RecordingPlatform::bound = true;
-    for (int id : {0, 1, 2, 5, 9}) OpenPlatformFactory::registerPlatformClass(id, [] { return pf::make<RecordingPlatform>(); });
+    for (int id : {0, 1, 2, 5, 9})
+        OpenPlatformFactory::registerPlatformClass(id, [] { return pf::make<RecordingPlatform>(); });
     OpenPlatformFactory::instance().reset();
 }
 

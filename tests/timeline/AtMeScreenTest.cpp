@@ -89,7 +89,8 @@ TEST_F(AtMeScreenTest, OpensOnTheDiscussionsAndClearsTheirCounter) {
     // A discussion quoting an info, with its box drawn whole.
     for (size_t i = 0; i < list.dataSource().size(); ++i)
         if (auto d = pf::cast<DiscussInfoSummary>(list.dataSource()[i].asObject()); d && d->originInfo()) {
-            list.tableView()->scrollToRowAtIndexPath(pf::IndexPath(0, int32_t(i)), pf::TableView::ScrollPosition::Top, false);
+            list.tableView()->scrollToRowAtIndexPath(pf::IndexPath(0, int32_t(i)), pf::TableView::ScrollPosition::Top,
+                                                     false);
             break;
         }
     list.tableView()->layoutIfNeeded();
@@ -118,14 +119,14 @@ TEST_F(AtMeScreenTest, OnlyUnreadCommentsOpenTheCommentPageFirst) {
     EXPECT_EQ(screen->currentTable(), pf::Ref<JVTable_Base>(screen->commentTable()));
     auto types = requestedTypes();
     std::sort(types.begin(), types.end());
-    EXPECT_EQ(types, (std::vector<std::string>{"1", "2"}));   // the discussions still load behind
+    EXPECT_EQ(types, (std::vector<std::string>{"1", "2"}));  // the discussions still load behind
 }
 
 // A reply clears the counter of its own page, whichever page is selected when it comes.
 TEST_F(AtMeScreenTest, AReplyClearsTheCounterOfItsOwnPage) {
     auto screen = show(pf::make<JVMeAtMeInfoListViewController>());
     const struct {
-        int32_t selected;   // the drop-down row selected when the reply comes
+        int32_t selected;  // the drop-down row selected when the reply comes
         bool discussReply;
         int32_t discussAfter, commentAfter;
         const char* key;

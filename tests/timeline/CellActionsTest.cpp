@@ -30,7 +30,9 @@ protected:
         ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsDemoUser());
     }
-    pf::Ref<InfoListScreen> open(std::vector<std::string> ids) { return show(pf::make<InfoListScreen>(std::move(ids))); }
+    pf::Ref<InfoListScreen> open(std::vector<std::string> ids) {
+        return show(pf::make<InfoListScreen>(std::move(ids)));
+    }
 
     // The info as the portal has it now, for the signed-in user.
     pf::Ref<InfoSummary> fromPortal(const std::string& id) {
@@ -70,7 +72,7 @@ TEST_F(CellActionsTest, PraiseOutcomes) {
         const char* infoId;
         bool praise;
         Outcome outcome;
-        int count;     // the row's count afterwards
+        int count;  // the row's count afterwards
         bool praised;
     } cases[] = {
         // Counts are the praises listed: the seed's one praise by this user, then none.
@@ -88,14 +90,17 @@ TEST_F(CellActionsTest, PraiseOutcomes) {
         ASSERT_TRUE(cell);
         screen->list->praiseInfo(cell, c.praise);
         EXPECT_EQ(hudText(), c.praise ? "称赞中..." : "取消称赞中...");
-        if (c.outcome == HudClosed) ZVSimpleHUDHandler::sharedInstance()->hudButtonWasPressed(*ZVSimpleHUD::currentHUD());
+        if (c.outcome == HudClosed)
+            ZVSimpleHUDHandler::sharedInstance()->hudButtonWasPressed(*ZVSimpleHUD::currentHUD());
         runUntilIdle();
         auto row = rowWithId(*screen->list, c.infoId);
         EXPECT_EQ(row->praiseCount(), c.count);
         EXPECT_EQ(row->praised(), c.praised);
         EXPECT_EQ(log.count(kNotificationMyPraiseChange), c.outcome == Success ? 1u : 0u);
         EXPECT_FALSE(screen->list->actions()->praiseInfoTask());
-        if (c.outcome == ServerFailure) { EXPECT_NE(hudText(), ""); }
+        if (c.outcome == ServerFailure) {
+            EXPECT_NE(hudText(), "");
+        }
         if (c.outcome != Success) continue;
         // The portal holds what the list shows.
         auto stored = fromPortal(c.infoId);
@@ -150,7 +155,7 @@ TEST_F(CellActionsTest, AVoteMergesTheResultAndPostsTheCommentItMade) {
     EXPECT_EQ((*vote->voteItems())[1]->count(), 8);
     EXPECT_TRUE((*vote->voteItems())[1]->selected());
     ASSERT_EQ(log.count("Notification_MyCommentChange"), 1u);
-    EXPECT_EQ(log.posts[0].name, "Notification_MyCommentChange");   // the comment first, then the vote
+    EXPECT_EQ(log.posts[0].name, "Notification_MyCommentChange");  // the comment first, then the vote
     EXPECT_EQ(pf::Value(log.posts[0].userInfo)[kKeyOfOriginalInfoId].stringValue(), "2801");
     EXPECT_EQ(log.count(kNotificationVoteChange), 1u);
     EXPECT_TRUE((*pf::cast<VoteInfoSummary>(fromPortal("2801"))->voteItems())[1]->selected());
@@ -159,7 +164,7 @@ TEST_F(CellActionsTest, AVoteMergesTheResultAndPostsTheCommentItMade) {
     runUntilIdle();
     EXPECT_NE(hudText(), "投票中...");
     EXPECT_EQ(vote->count(), 21);
-    fastForwardBy(2);   // the error box hides itself
+    fastForwardBy(2);  // the error box hides itself
 }
 
 TEST_F(CellActionsTest, APKQuotedInADiscussionVotesOnThePKAndEveryCopyFollows) {
@@ -187,14 +192,14 @@ TEST_F(CellActionsTest, APKQuotedInADiscussionVotesOnThePKAndEveryCopyFollows) {
 TEST_F(CellActionsTest, AJoinWithNothingToVoteOnEndsAtOnce) {
     auto screen = open({"1004", "2801"});
     portal().get().clearRequestLog();
-    screen->list->votedInfoItem(cellFor(*screen->list, "1004"), 0);   // a discussion without a vote
+    screen->list->votedInfoItem(cellFor(*screen->list, "1004"), 0);  // a discussion without a vote
     EXPECT_EQ(hudText(), "投票失败，请稍后再试");
-    screen->list->votedInfoItem(cellFor(*screen->list, "2801"), 7);   // beyond the options
+    screen->list->votedInfoItem(cellFor(*screen->list, "2801"), 7);  // beyond the options
     EXPECT_EQ(hudText(), "投票失败，请稍后再试");
     runUntilIdle();
     EXPECT_TRUE(portal().get().requestLog().empty());
     EXPECT_FALSE(screen->list->actions()->joinInfoTask());
-    fastForwardBy(2);   // the error box hides itself
+    fastForwardBy(2);  // the error box hides itself
 }
 
 TEST_F(CellActionsTest, TheLiveReminderExplainsItselfOncePerUserAcrossARestart) {
@@ -266,7 +271,7 @@ TEST_F(CellActionsTest, TheGalleryOpensOnceAtTheTappedPicture) {
         auto info = rowWithId(*list, "2601");
         list->galleryPressed(info, c.index);
         EXPECT_EQ(hudText(), "正在获取图集...");
-        list->galleryPressed(info, c.index);   // a second tap replaces the first request
+        list->galleryPressed(info, c.index);  // a second tap replaces the first request
         runUntilIdle();
         ASSERT_EQ(routing.router->opened.size(), 1u) << c.index;
         EXPECT_EQ(routing.router->opened[0].className, "ZVGalleryViewController");
@@ -318,7 +323,7 @@ TEST_F(CellActionsTest, PlayRules) {
     // A station asked to play while the clip plays: the clip's row stops showing it at once, and
     // the station replaces the clip.
     auto station = radio();
-    auto clipRow = audio();   // both rows on screen
+    auto clipRow = audio();  // both rows on screen
     ASSERT_TRUE(list.tableView()->indexPathForCell(*station));
     ASSERT_TRUE(clipRow->playing());
     list.radioPlay(station, true);
@@ -354,10 +359,9 @@ TEST_F(CellActionsTest, RepliesFindTheirInfoAfterTheRowsChanged) {
     auto screen = open({"2002", "2801", "2502"});
     auto& list = *screen->list;
     // The fresh copies a refresh brings, in another order with a new row on top.
-    pf::Array refreshed{pf::Value(pf::Ref<pf::Object>(fromPortal("2001"))),
-                        pf::Value(pf::Ref<pf::Object>(fromPortal("2502"))),
-                        pf::Value(pf::Ref<pf::Object>(fromPortal("2801"))),
-                        pf::Value(pf::Ref<pf::Object>(fromPortal("2002")))};
+    pf::Array refreshed{
+        pf::Value(pf::Ref<pf::Object>(fromPortal("2001"))), pf::Value(pf::Ref<pf::Object>(fromPortal("2502"))),
+        pf::Value(pf::Ref<pf::Object>(fromPortal("2801"))), pf::Value(pf::Ref<pf::Object>(fromPortal("2002")))};
     list.praiseInfo(cellFor(list, "2002"), true);
     list.votedInfoItem(cellFor(list, "2801"), 0);
     list.subscribeLive(rowWithId(list, "2502"), true);

@@ -30,7 +30,9 @@ public:
         name_->setText(comment->user() ? comment->user()->nickname() : "");
         text_->setText(comment->text());
         if (box_) box_->removeFromSuperview();
-        box_ = comment->info() ? InfoSummaryOriginalInfoView::getOriginalInfoViewWithInfoSummary(comment->info(), 290, 0) : nullptr;
+        box_ = comment->info()
+                   ? InfoSummaryOriginalInfoView::getOriginalInfoViewWithInfoSummary(comment->info(), 290, 0)
+                   : nullptr;
         if (box_) {
             box_->setFrame(pf::Rect(15, 52, 290, box_->frame().size.height));
             contentView()->addSubview(box_);
@@ -68,8 +70,8 @@ public:
         list->setDelegate(std::dynamic_pointer_cast<JVTableAction>(self<CommentListScreen>()));
         view()->addSubview(list->tableView());
         if (listType_)
-            lifetime().add(dataEngine().requestList(listType_, "", -1, -1, 25,
-                                                    pf::Action(self<CommentListScreen>(), &CommentListScreen::onPage), {}));
+            lifetime().add(dataEngine().requestList(
+                listType_, "", -1, -1, 25, pf::Action(self<CommentListScreen>(), &CommentListScreen::onPage), {}));
     }
     void onPage(pf::Ref<ZVTaskResult> result, pf::Value) {
         if (result->isSuccess()) list->setDataSource(*result->data().asArray());
@@ -161,7 +163,7 @@ TEST_F(CommentListTest, ADeletionPostedElsewhereRemovesTheRowWithThatId) {
         const char* name;
         const char* commentId;
         const char* infoId;
-        const char* gone;   // the row that goes, or nullptr
+        const char* gone;  // the row that goes, or nullptr
         std::vector<int32_t> counts;
     } cases[] = {
         {"a listed comment", "5002", "1004", "5002", {1}},
@@ -181,7 +183,9 @@ TEST_F(CommentListTest, ADeletionPostedElsewhereRemovesTheRowWithThatId) {
             {{kKeyOfStatus, 0}, {kKeyOfCommentId, c.commentId}, {kKeyOfOriginalInfoId, c.infoId}});
         auto after = commentIds(*screen->list);
         EXPECT_EQ(after.size(), before.size() - (c.gone ? 1 : 0));
-        if (c.gone && *c.gone) { EXPECT_EQ(std::find(after.begin(), after.end(), c.gone), after.end()); }
+        if (c.gone && *c.gone) {
+            EXPECT_EQ(std::find(after.begin(), after.end(), c.gone), after.end());
+        }
         EXPECT_EQ(screen->counts, c.counts);
         leaveScreens();
     }
@@ -201,7 +205,7 @@ TEST_F(CommentListTest, AReplyPrefillsTheWriteScreen) {
     EXPECT_EQ(p["originalInfoId"].stringValue(), "1004");
     EXPECT_EQ(p["preString"].stringValue(), "回复@小梅同学 ");
     EXPECT_EQ(p["oldText"].stringValue(), "//@小梅同学 : 写得不错 @云中漫步 下次一起组队");
-    EXPECT_TRUE(p.has("originalInfo"));   // a discussion travels with its data
+    EXPECT_TRUE(p.has("originalInfo"));  // a discussion travels with its data
 }
 
 TEST_F(CommentListTest, ANewCommentReachesOnlyTheOwnCommentsList) {
@@ -209,9 +213,11 @@ TEST_F(CommentListTest, ANewCommentReachesOnlyTheOwnCommentsList) {
     auto at = JVTable_Base::create<JVTable_Comment>(pf::Rect(0, 0, 320, 400));
     at->setIsATTable(true);
     auto comment = pf::cast<Comment>(JVResponseObject::objectOfClass(
-        "Comment", *pf::Json::parse(R"({"commentId":"c1","digest":"新评论","user":{"userId":"10001","nickname":"云中漫步"}})")));
-    pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyCommentChange, {},
-                                                 {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}});
+        "Comment",
+        *pf::Json::parse(R"({"commentId":"c1","digest":"新评论","user":{"userId":"10001","nickname":"云中漫步"}})")));
+    pf::NotificationCenter::defaultCenter().post(
+        SendInfosManager::kMyCommentChange, {},
+        {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(comment))}});
     EXPECT_EQ(commentIds(*own->list), std::vector<std::string>{"c1"});
     EXPECT_EQ(own->list->loadMoreState(), 3);
     EXPECT_EQ(own->counts, std::vector<int32_t>{-1});

@@ -35,10 +35,11 @@ struct DiscussionTest : TimelineTableTest {
 }  // namespace
 
 TEST_F(DiscussionTest, PartsFollowEachOtherDownTheRow) {
-    auto cell = show(R"({"infoType":10,"infoId":"d1",)" + kQuotingUser +
-                     R"(,"isRich":true,"digest":"刚打完一局，手感不错 @队友 #排位赛#","audios":[{"url":"http://a.example/c.amr","duration":5400,"resId":"r1"}],
+    auto cell = show(
+        R"({"infoType":10,"infoId":"d1",)" + kQuotingUser +
+        R"(,"isRich":true,"digest":"刚打完一局，手感不错 @队友 #排位赛#","audios":[{"url":"http://a.example/c.amr","duration":5400,"resId":"r1"}],
                         "images":[{"url":"http://img.example/d.jpg"}],"info":)" +
-                     quotedOf(24, R"("videos":[{"imageUrl":"http://img.example/v.jpg"}])") + "}");
+        quotedOf(24, R"("videos":[{"imageUrl":"http://img.example/v.jpg"}])") + "}");
     ASSERT_TRUE(cell);
     const float text = cell->contentLabel()->frame().size.height;
     EXPECT_FLOAT_EQ(cell->contentLabel()->frame().origin.y, 55);
@@ -103,7 +104,8 @@ TEST_F(DiscussionTest, AnEmptyTextKeepsItsPlaceUnderTheHeader) {
         {"", false, 45 + 10},
     };
     for (const auto& c : cases) {
-        auto cell = show(std::string(R"({"infoType":10,)") + c.digest + R"("audios":[{"url":"http://a.example/c.amr"}]})");
+        auto cell =
+            show(std::string(R"({"infoType":10,)") + c.digest + R"("audios":[{"url":"http://a.example/c.amr"}]})");
         EXPECT_EQ(cell->infoSummary()->hasText(), c.hasText) << c.digest;
         EXPECT_FALSE(ui.isVisible(cell->contentLabel())) << c.digest;
         EXPECT_FLOAT_EQ(cell->audioButton()->frame().origin.y, c.clipY) << c.digest;
@@ -165,7 +167,8 @@ TEST_F(DiscussionTest, BoxOfEveryQuotedType) {
         std::function<void(InfoSummaryOriginalInfoView&, pftest::UiDriver&)> check;
     };
     const Case cases[] = {
-        {10, R"("audios":[{"url":"http://a.example/q.amr","duration":5400}],"images":[{"url":"http://img.example/q.jpg"}])",
+        {10,
+         R"("audios":[{"url":"http://a.example/q.amr","duration":5400}],"images":[{"url":"http://img.example/q.jpg"}])",
          "discussion",
          [](auto& box, auto& ui) {
              EXPECT_FALSE(box.titleLabel());
@@ -184,8 +187,7 @@ TEST_F(DiscussionTest, BoxOfEveryQuotedType) {
         {20, "", "text",
          [](auto& box, auto& ui) {
              EXPECT_FALSE(ui.isVisible(box.aImageView()));
-             EXPECT_FLOAT_EQ(box.frame().size.height,
-                             box.contentLabel()->frame().maxY() + 10);
+             EXPECT_FLOAT_EQ(box.frame().size.height, box.contentLabel()->frame().maxY() + 10);
          }},
         {21, R"("images":[{"url":"http://img.example/p.jpg"}])", "picture",
          [](auto& box, auto& ui) {
@@ -238,14 +240,16 @@ TEST_F(DiscussionTest, BoxOfEveryQuotedType) {
              EXPECT_TRUE(ui.isVisible(box.votingView()));
              EXPECT_FALSE(ui.isVisible(box.voteTag()));
          }},
-        {28, R"("vote":{"finished":true,"count":4,"itemList":[{"title":"是","count":3,"selected":true},{"title":"否","count":1}]})",
+        {28,
+         R"("vote":{"finished":true,"count":4,"itemList":[{"title":"是","count":3,"selected":true},{"title":"否","count":1}]})",
          "vote-finished",
          [](auto& box, auto& ui) {
              EXPECT_EQ(box.votedNum()->text(), "已投 4 票");
              EXPECT_EQ(box.voteTag()->text(), "投票已结束");
              EXPECT_TRUE(ui.isVisible(box.votedView()));
          }},
-        {29, R"("pk":{"itemList":[{"title":"甲","desc":"稳","count":3,"selected":true},{"title":"乙","desc":"猛","count":5}]})",
+        {29,
+         R"("pk":{"itemList":[{"title":"甲","desc":"稳","count":3,"selected":true},{"title":"乙","desc":"猛","count":5}]})",
          "pk-voted",
          [](auto& box, auto& ui) {
              EXPECT_EQ(box.winTip()->text(), "你已投票");
@@ -277,7 +281,8 @@ TEST_F(DiscussionTest, ClipInTheBoxPausesWhilePlayingAndStartsOtherwise) {
     std::vector<std::string> lines;
     ZVSetLogLevel(7);
     ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
-    auto cell = show(quoting(quotedOf(22, R"("audios":[{"url":"http://a.example/a.mp3","duration":8000,"resId":"ra"}])")));
+    auto cell =
+        show(quoting(quotedOf(22, R"("audios":[{"url":"http://a.example/a.mp3","duration":8000,"resId":"ra"}])")));
     auto box = cell->quotedBox();
     ASSERT_TRUE(ui.tap(box->audioBtn()));
     EXPECT_EQ(player->calls, std::vector<std::string>{"start http://a.example/a.mp3 0"});

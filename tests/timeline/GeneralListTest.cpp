@@ -24,13 +24,14 @@ namespace {
 pf::Value json(const std::string& text) { return *pf::Json::parse(text); }
 
 pf::Value user(const std::string& id, const std::string& nickname, const std::string& extra = "") {
-    return pf::Value(pf::Ref<pf::Object>(JVUser::userWithDictionary(
-        json(R"({"userId":")" + id + R"(","nickname":")" + nickname + R"(")" + (extra.empty() ? "" : "," + extra) + "}"))));
+    return pf::Value(pf::Ref<pf::Object>(JVUser::userWithDictionary(json(
+        R"({"userId":")" + id + R"(","nickname":")" + nickname + R"(")" + (extra.empty() ? "" : "," + extra) + "}"))));
 }
 
 class PeopleScreen : public JVRichViewController, public JVTableAction {
 public:
-    explicit PeopleScreen(int32_t type, int32_t listType = 0, bool mine = true) : type_(type), listType_(listType), mine_(mine) {}
+    explicit PeopleScreen(int32_t type, int32_t listType = 0, bool mine = true)
+        : type_(type), listType_(listType), mine_(mine) {}
     pf::Ref<JVTable_GeneralList> list;
     int modified = 0;
     void viewDidLoad() override {
@@ -82,12 +83,13 @@ protected:
 
 TEST_F(GeneralListTest, FriendNewsShowAnAvatarOncePerRunAndTheDotOnlyAfterTheLastPage) {
     auto trend = [](const std::string& userId, const std::string& text) {
-        return pf::Value(pf::Ref<pf::Object>(Trend::trendWithDictionary(json(
-            R"({"userVO":{"userId":")" + userId + R"(","nickname":"玩家)" + userId +
-            R"(","avatar":"https://127.0.0.1:9/a.png"},"createTime":1700000000000,"dynamicInfo":")" + text + R"("})"))));
+        return pf::Value(pf::Ref<pf::Object>(Trend::trendWithDictionary(
+            json(R"({"userVO":{"userId":")" + userId + R"(","nickname":"玩家)" + userId +
+                 R"(","avatar":"https://127.0.0.1:9/a.png"},"createTime":1700000000000,"dynamicInfo":")" + text +
+                 R"("})"))));
     };
-    auto screen = open(JVTable_GeneralList::FriendNews,
-                       {trend("1", "关注了星港资讯"), trend("1", "称赞了一条讨论"), trend("2", "发表了新讨论，大家快来看看吧")});
+    auto screen = open(JVTable_GeneralList::FriendNews, {trend("1", "关注了星港资讯"), trend("1", "称赞了一条讨论"),
+                                                         trend("2", "发表了新讨论，大家快来看看吧")});
     auto& list = *screen->list;
     EXPECT_EQ(row(list, 0)->nib, JVTableCell_GLContract::kTimelineNib);
     EXPECT_EQ(row(list, 0)->cellType, 0);
@@ -96,7 +98,10 @@ TEST_F(GeneralListTest, FriendNewsShowAnAvatarOncePerRunAndTheDotOnlyAfterTheLas
     EXPECT_TRUE(row(list, 2)->headImageView()->image());
     EXPECT_FALSE(list.tableView()->tableHeaderView()) << "news never get the separator";
 
-    const struct { int state; float x, width; } markers[] = {{0, 24, 2}, {3, 21, 8}};
+    const struct {
+        int state;
+        float x, width;
+    } markers[] = {{0, 24, 2}, {3, 21, 8}};
     for (const auto& m : markers) {
         list.setLoadMoreState(m.state);
         list.tableView()->reloadData();
@@ -113,7 +118,12 @@ TEST_F(GeneralListTest, FriendNewsShowAnAvatarOncePerRunAndTheDotOnlyAfterTheLas
 }
 
 TEST_F(GeneralListTest, ConversationsPreviewTheLastMessage) {
-    const struct { const char* letter; int unread; const char* preview; const char* count; } cases[] = {
+    const struct {
+        const char* letter;
+        int unread;
+        const char* preview;
+        const char* count;
+    } cases[] = {
         {R"("userId":"10001","type":3,"createTime":1700000000000)", 0, "我: [音频]", ""},
         {R"("userId":"10002","type":2,"createTime":1700000000000)", 2, "[图片]", "(2)"},
         {R"("userId":"10002","type":1,"msg":"晚上开黑吗","createTime":1700000000000)", 1, "晚上开黑吗", "(1)"},
@@ -121,9 +131,9 @@ TEST_F(GeneralListTest, ConversationsPreviewTheLastMessage) {
     };
     pf::Array rows;
     for (const auto& c : cases)
-        rows.push_back(pf::Value(pf::Ref<pf::Object>(Conversation::conversationWithDictionary(json(
-            R"({"user":{"userId":"10002","nickname":"小梅同学"},"unReadCount":)" + std::to_string(c.unread) +
-            R"(,"letter":{)" + c.letter + "}}")))));
+        rows.push_back(pf::Value(pf::Ref<pf::Object>(Conversation::conversationWithDictionary(
+            json(R"({"user":{"userId":"10002","nickname":"小梅同学"},"unReadCount":)" + std::to_string(c.unread) +
+                 R"(,"letter":{)" + c.letter + "}}")))));
     // The local time is the client's own field, set when a message is written here.
     pf::cast<Conversation>(rows[3].asObject())->message()->setCreateTimeLocal(1600000000000);
     auto screen = open(JVTable_GeneralList::Conversations, rows);
@@ -156,11 +166,13 @@ TEST_F(GeneralListTest, UserRowsByType) {
         int32_t type;
         const char* extra;
         const char* nickname;
-        const char* name, *second, *recommend;
+        const char *name, *second, *recommend;
         float height;
     } cases[] = {
-        {3, R"("signature":"每天一局\n周末五排","follow":true)", "冰封的勇士", "冰封的勇士", "每天一局 周末五排", "", 55},
-        {5, R"("signature":"卡牌收藏家","reason":"你们有3位共同好友")", "闪电卡牌手", "闪电卡牌手", "你们有3位共同好友", "卡牌收藏家", 70},
+        {3, R"("signature":"每天一局\n周末五排","follow":true)", "冰封的勇士", "冰封的勇士", "每天一局 周末五排", "",
+         55},
+        {5, R"("signature":"卡牌收藏家","reason":"你们有3位共同好友")", "闪电卡牌手", "闪电卡牌手", "你们有3位共同好友",
+         "卡牌收藏家", 70},
         {5, R"("signature":"卡牌收藏家")", "闪电卡牌手", "闪电卡牌手", "卡牌收藏家", "", 70},
         {9, R"("foreignNickname":"微博阿杰","loginType":2)", "", "微博阿杰", "微博阿杰", "", 55},
         {9, R"("foreignNickname":"微博阿杰","loginType":2)", "阿杰", "阿杰", "微博阿杰", "", 55},
@@ -177,7 +189,9 @@ TEST_F(GeneralListTest, UserRowsByType) {
         EXPECT_EQ(cell->buttonState, std::string(c.extra).find("follow") != std::string::npos ? 1 : 0);
         EXPECT_LE(cell->nameLabel()->frame().maxX(), 320 - 10 - 60 - 5 - (c.type == 9 ? 18 : 0));
         EXPECT_EQ(list.heightForRowAtIndexPath(*list.tableView(), pf::IndexPath(0, 0)), c.height);
-        if (c.type == 9) { EXPECT_TRUE(cell->typeImageView()->image()) << "the Sina Weibo mark"; }
+        if (c.type == 9) {
+            EXPECT_TRUE(cell->typeImageView()->image()) << "the Sina Weibo mark";
+        }
         leaveScreens();
     }
 }
@@ -188,7 +202,7 @@ TEST_F(GeneralListTest, TapsOnUserRows) {
     list.cellHeadImageClick(*row(list, 0));
     ASSERT_EQ(routed.router->classes(), std::vector<std::string>{"JVUserViewController"});
     EXPECT_EQ(pf::Value(routed.router->opened[0].parameters)["userId"].stringValue(), "10004");
-    list.cellActionTriggered(*row(list, 0));   // signed in: the row follows by itself
+    list.cellActionTriggered(*row(list, 0));  // signed in: the row follows by itself
     EXPECT_EQ(routed.router->opened.size(), 1u);
     ASSERT_TRUE(pftest::signInAsGuest());
     list.cellActionTriggered(*row(list, 0));
@@ -214,24 +228,31 @@ TEST_F(GeneralListTest, FollowChangesMadeElsewhere) {
         {"a post of the list's own row", 4, true, "10003", 0, true, {"10003", "10004"}, true},
     };
     for (const auto& c : cases) {
-        auto screen = open(c.type, {user("10003", "闪电卡牌手", R"("follow":true)"), user("10004", "冰封的勇士")}, c.mine);
+        auto screen =
+            open(c.type, {user("10003", "闪电卡牌手", R"("follow":true)"), user("10004", "冰封的勇士")}, c.mine);
         auto& list = *screen->list;
         pf::Value poster = c.fromOwnRow ? pf::Value(pf::Ref<pf::Object>(row(list, 0))) : pf::Value();
         pf::NotificationCenter::defaultCenter().post(
             kNotificationFollowChange, poster,
-            pf::Dictionary{{kKeyOfStatus, c.status}, {kKeyOfFollowUser, user(c.userId, "某人", c.status ? R"("follow":true)" : "")}});
+            pf::Dictionary{{kKeyOfStatus, c.status},
+                           {kKeyOfFollowUser, user(c.userId, "某人", c.status ? R"("follow":true)" : "")}});
         std::vector<std::string> ids;
         for (const auto& r : list.dataSource()) ids.push_back(pf::cast<JVUser>(r.asObject())->userId());
         EXPECT_EQ(ids, c.ids) << c.name;
         EXPECT_EQ(pf::cast<JVUser>(list.dataSource()[0].asObject())->follow(), c.firstFollows) << c.name;
-        if (std::string(c.name) == "a known row is marked") { EXPECT_TRUE(pf::cast<JVUser>(list.dataSource()[1].asObject())->follow()); }
+        if (std::string(c.name) == "a known row is marked") {
+            EXPECT_TRUE(pf::cast<JVUser>(list.dataSource()[1].asObject())->follow());
+        }
         EXPECT_EQ(screen->modified, c.fromOwnRow ? 0 : 1) << c.name;
         leaveScreens();
     }
 }
 
 TEST_F(GeneralListTest, ListsFromThePortal) {
-    const struct { int32_t listType, type; const char* picture; } cases[] = {
+    const struct {
+        int32_t listType, type;
+        const char* picture;
+    } cases[] = {
         {6, JVTable_GeneralList::Follows, "JVTable_GeneralList-follows"},
         {5, JVTable_GeneralList::Fans, "JVTable_GeneralList-fans"},
         {11, JVTable_GeneralList::Notices, "JVTable_GeneralList-notices"},
@@ -245,9 +266,11 @@ TEST_F(GeneralListTest, ListsFromThePortal) {
         ASSERT_FALSE(list.dataSource().empty()) << c.picture;
         auto cell = row(list, 0);
         // News and notices carry the name at the head of their text.
-        auto shown = c.type == 0 || c.type == 2 ? pf::cast<pf::Label>(cell->multiLineTextView())->text() : cell->nameLabel()->text();
+        auto shown = c.type == 0 || c.type == 2 ? pf::cast<pf::Label>(cell->multiLineTextView())->text()
+                                                : cell->nameLabel()->text();
         EXPECT_FALSE(shown.empty()) << c.picture;
-        EXPECT_EQ(cell->nib, c.type == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib);
+        EXPECT_EQ(cell->nib,
+                  c.type == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib);
         EXPECT_EQ(cell->cellType, c.type);
         writeScreenshot(c.picture);
         leaveScreens();

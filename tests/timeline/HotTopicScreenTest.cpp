@@ -94,14 +94,14 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
     writeScreenshot("JVSquareHotTopic_InfoListViewController-picture");
     const struct {
         const char* json;
-        float height;   // 0: no header change
+        float height;  // 0: no header change
         const char* state;
     } cases[] = {
         {R"({"topicName":"周末开黑","type":0,"num":5})", 35, "plain"},
         {R"({"topicName":"卡组分享","type":1,"num":5})", 35, "titleOnly"},
         {R"({"topicName":"新版本前瞻","type":1,"num":5,"introduction":"一行介绍"})", 0, "intro"},
-        {R"({"topicName":"天梯","type":1,"num":5,"introduction":"一行介绍","imageUrl":"/static/pictures/topic1.png"})", 0,
-         "pictureIntro"},
+        {R"({"topicName":"天梯","type":1,"num":5,"introduction":"一行介绍","imageUrl":"/static/pictures/topic1.png"})",
+         0, "pictureIntro"},
     };
     for (const auto& c : cases) {
         auto t = topic(c.json);
@@ -110,8 +110,11 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
         writeScreenshot(std::string("JVSquareHotTopic_InfoListViewController-header-") + c.state);
         auto header = screen->infoListTable()->tableView()->tableHeaderView();
         ASSERT_TRUE(header) << c.json;
-        if (c.height) { EXPECT_EQ(header->frame().size.height, c.height) << c.json; }
-        else { EXPECT_GT(header->frame().size.height, 62) << c.json; }
+        if (c.height) {
+            EXPECT_EQ(header->frame().size.height, c.height) << c.json;
+        } else {
+            EXPECT_GT(header->frame().size.height, 62) << c.json;
+        }
         // Every one-line label (the title and the participant count) is as wide and as tall as
         // its text in the font it is drawn in (nothing is cut), the introduction starts below
         // the title's line, the user icon stands centred on the count, and every label lies
@@ -119,7 +122,8 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
         pf::Ref<pf::Label> title, count, intro;
         pf::Ref<pf::ImageView> icon;
         for (const auto& v : header->subviews()) {
-            if (auto image = std::dynamic_pointer_cast<pf::ImageView>(v); image && image->frame().size == pf::Size(15, 15))
+            if (auto image = std::dynamic_pointer_cast<pf::ImageView>(v);
+                image && image->frame().size == pf::Size(15, 15))
                 icon = image;
             auto l = std::dynamic_pointer_cast<pf::Label>(v);
             if (!l) continue;
@@ -135,7 +139,9 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
         }
         ASSERT_TRUE(title && count && icon) << c.json;
         EXPECT_NEAR(icon->frame().midY(), count->frame().midY(), 0.5f) << c.json;
-        if (intro) { EXPECT_GE(intro->frame().origin.y + 0.5f, title->frame().maxY()) << c.json; }
+        if (intro) {
+            EXPECT_GE(intro->frame().origin.y + 0.5f, title->frame().maxY()) << c.json;
+        }
     }
     auto before = screen->infoListTable()->tableView()->tableHeaderView();
     screen->addHeadViewToTableWithTopicData(topic(R"({"topicName":"戊","type":7})"));
@@ -144,8 +150,10 @@ TEST_F(HotTopicScreenTest, TheHeaderOfEachTopicType) {
 
 TEST_F(HotTopicScreenTest, TheUsersNewDiscussionOfTheTopicGoesOnTop) {
     auto screen = openTopic("卡组分享");
-    auto mine = InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(R"({"infoId":"n1","infoType":10,"digest":"新卡组"})"));
-    auto other = InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(R"({"infoId":"n2","infoType":10,"digest":"别的"})"));
+    auto mine =
+        InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(R"({"infoId":"n1","infoType":10,"digest":"新卡组"})"));
+    auto other =
+        InfoSummary::infoSummaryWithDictionary(*pf::Json::parse(R"({"infoId":"n2","infoType":10,"digest":"别的"})"));
     auto post = [](const pf::Ref<InfoSummary>& d, const char* topicName) {
         pf::NotificationCenter::defaultCenter().post(
             SendInfosManager::kMyDiscussChange, {},
@@ -185,7 +193,7 @@ TEST_F(HotTopicScreenTest, EndToEndThroughSeveralLists) {
     topicList.praiseInfo(cellFor(topicList, "1200"), true);
     runUntilIdle();
     EXPECT_TRUE(rowWithId(topicList, "1200")->praised());
-    EXPECT_EQ(rowWithId(other, "1200")->praiseCount(), before + 1);   // followed through the notification
+    EXPECT_EQ(rowWithId(other, "1200")->praiseCount(), before + 1);  // followed through the notification
 
     other.votedInfoItem(cellFor(other, "1109"), 0);
     other.subscribeLive(rowWithId(other, "2502"), true);
@@ -196,7 +204,8 @@ TEST_F(HotTopicScreenTest, EndToEndThroughSeveralLists) {
     auto comments = JVTable_Base::create<JVTable_Comment>(pf::Rect(0, 0, 320, 400));
     comments->setIsMyComments(true);
     auto mine = pf::cast<Comment>(JVResponseObject::objectOfClass(
-        "Comment", *pf::Json::parse(R"({"commentId":"5003","digest":"终于更新了","info":{"infoId":"2001","infoType":20}})")));
+        "Comment",
+        *pf::Json::parse(R"({"commentId":"5003","digest":"终于更新了","info":{"infoId":"2001","infoType":20}})")));
     comments->setDataSource({pf::Value(pf::Ref<pf::Object>(mine))});
     comments->tableView()->reloadData();
     comments->cellButtonPressed(*comments->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 0)));
@@ -212,7 +221,7 @@ TEST_F(HotTopicScreenTest, EndToEndThroughSeveralLists) {
     auto pk = pf::cast<PKInfoSummary>(pf::cast<DiscussInfoSummary>(rowWithId(*reloaded->list, "1109"))->originInfo());
     EXPECT_TRUE((*pk->pkItems())[0]->selected());
     EXPECT_TRUE(rowWithId(*reloaded->list, "2502")->isSubscribed());
-    EXPECT_EQ(rowWithId(*reloaded->list, "2001")->commentCount(), 0);   // its one comment, deleted, no longer counts
+    EXPECT_EQ(rowWithId(*reloaded->list, "2001")->commentCount(), 0);  // its one comment, deleted, no longer counts
 }
 
 }  // namespace

@@ -22,10 +22,13 @@ namespace {
 
 using Friends = JVTable_InviteList::Friends;
 
-pf::Ref<JVInviteUser> friendOf(const std::string& json) { return JVInviteUser::inviteUserWithDictionary(*pf::Json::parse(json)); }
+pf::Ref<JVInviteUser> friendOf(const std::string& json) {
+    return JVInviteUser::inviteUserWithDictionary(*pf::Json::parse(json));
+}
 
 pf::Ref<JVInviteUser> member(const std::string& opNickname) {
-    return friendOf(R"({"status":1,"userId":"10004","nickname":"冰封的勇士","opNickname":")" + opNickname + R"(","follow":true})");
+    return friendOf(R"({"status":1,"userId":"10004","nickname":"冰封的勇士","opNickname":")" + opNickname +
+                    R"(","follow":true})");
 }
 pf::Ref<JVInviteUser> outsider(const std::string& opNickname, const std::string& phone = "") {
     return friendOf(R"({"status":0,"opNickname":")" + opNickname + R"(","opAtName":"at_)" + opNickname +
@@ -92,15 +95,44 @@ TEST_F(InviteListTest, SectionsByFriendTypeAndMembers) {
         std::vector<std::string> index;
         int32_t firstLetterSection;
     } cases[] = {
-        {"SNS with members", 2, {member("微博阿杰")}, {outsider("小王"), outsider("小李")}, {}, {joined, notYet}, {1, 2}, {}, 0},
+        {"SNS with members",
+         2,
+         {member("微博阿杰")},
+         {outsider("小王"), outsider("小李")},
+         {},
+         {joined, notYet},
+         {1, 2},
+         {},
+         0},
         {"SNS without members", 1, {}, {outsider("小王")}, {}, {notYet}, {1}, {}, 0},
         {"SNS, nobody to invite", 3, {member("人人阿杰")}, {}, {}, {joined, notYet}, {1, 0}, {}, 0},
-        {"address book with members", 4, {member("阿杰")}, {outsider("x")}, {"A", "L", "W"},
-         {joined, notYet, "A", "L", "W"}, {1, 1, 1, 2, 1}, {"A", "L", "W"}, 2},
-        {"address book, members only", 4, {member("阿杰")}, {}, {"A", "L", "W"}, {joined, notYet, "A", "L", "W"},
-         {1, 0, 0, 0, 0}, {"A", "L", "W"}, 2},
-        {"address book without members", 4, {}, {}, {"A", "L", "W"}, {notYet, "A", "L", "W"}, {1, 1, 2, 1},
-         {"A", "L", "W"}, 1},
+        {"address book with members",
+         4,
+         {member("阿杰")},
+         {outsider("x")},
+         {"A", "L", "W"},
+         {joined, notYet, "A", "L", "W"},
+         {1, 1, 1, 2, 1},
+         {"A", "L", "W"},
+         2},
+        {"address book, members only",
+         4,
+         {member("阿杰")},
+         {},
+         {"A", "L", "W"},
+         {joined, notYet, "A", "L", "W"},
+         {1, 0, 0, 0, 0},
+         {"A", "L", "W"},
+         2},
+        {"address book without members",
+         4,
+         {},
+         {},
+         {"A", "L", "W"},
+         {notYet, "A", "L", "W"},
+         {1, 1, 2, 1},
+         {"A", "L", "W"},
+         1},
         {"two letters: no index", 4, {}, {}, {"A", "L"}, {notYet, "A", "L"}, {1, 1, 2}, {}, 1},
     };
     for (const auto& c : cases) {
@@ -113,9 +145,10 @@ TEST_F(InviteListTest, SectionsByFriendTypeAndMembers) {
         EXPECT_EQ(rowsPerSection(list), c.rows) << c.name;
         EXPECT_EQ(list.sectionIndexTitlesForTableView(table), c.index) << c.name;
         // The address book's letters in the timeline's text colour; SNS lists keep the table's own.
-        const auto indexColor = c.type == 4 ? std::optional<pf::Color>(ScreenServices::currentThemeManager().getColorDicWithKey(
-                                                  "kTimelineContentColor"))
-                                            : std::nullopt;
+        const auto indexColor =
+            c.type == 4 ? std::optional<pf::Color>(
+                              ScreenServices::currentThemeManager().getColorDicWithKey("kTimelineContentColor"))
+                        : std::nullopt;
         EXPECT_EQ(table.sectionIndexColor(), indexColor) << c.name;
         if (c.type == 4) {
             const int32_t notYetSection = c.users.empty() ? 0 : 1;
@@ -151,7 +184,7 @@ TEST_F(InviteListTest, RowsShowWhoUsesTheApplication) {
     list.cellHeadImageClick(*joined);
     ASSERT_EQ(routed.router->classes(), std::vector<std::string>{"JVUserViewController"});
     EXPECT_EQ(pf::Value(routed.router->opened[0].parameters)["userId"].stringValue(), "10004");
-    list.cellActionTriggered(*joined);   // the row follows by itself
+    list.cellActionTriggered(*joined);  // the row follows by itself
     EXPECT_EQ(routed.router->opened.size(), 1u);
     EXPECT_EQ(list.currentInviteHuman()->opNickname(), "阿杰");
 }
@@ -191,7 +224,11 @@ TEST_F(InviteListTest, AddressBookNumbersAreCheckedAtThePortal) {
 
 TEST_F(InviteListTest, SnsInvitationTexts) {
     const std::string text = JVTable_InviteList::kInviteText;
-    const struct { int32_t friendType, platform; const char* title; std::string content; } cases[] = {
+    const struct {
+        int32_t friendType, platform;
+        const char* title;
+        std::string content;
+    } cases[] = {
         {1, 2, "邀请腾讯微博好友", "@at_小王 " + text},
         {2, 1, "邀请新浪微博好友", "@at_小王 " + text},
         {3, 5, "邀请人人网好友", "@at_小王(uid_小王) " + text},
@@ -219,7 +256,8 @@ TEST_F(InviteListTest, TextMessageInvitationAndItsResults) {
     auto screen = open(4, {}, {}, {"L"}, {{"L", {outsider("李雷", "13800000002")}}});
     auto& list = *screen->list;
     auto fail = true;
-    pf::MessageComposeViewController::setSender([&fail](const pf::MessageComposeViewController::Message&, pf::Error*) { return !fail; });
+    pf::MessageComposeViewController::setSender(
+        [&fail](const pf::MessageComposeViewController::Message&, pf::Error*) { return !fail; });
 
     list.cellActionTriggered(*row(list, pf::IndexPath(1, 0)));
     runUntilIdle();

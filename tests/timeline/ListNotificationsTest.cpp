@@ -24,15 +24,17 @@ namespace {
 pf::Value json(const std::string& text) { return *pf::Json::parse(text); }
 
 pf::Ref<InfoSummary> info(const std::string& id, int praises = 3, int type = 20) {
-    return InfoSummary::infoSummaryWithDictionary(json(R"({"infoId":")" + id + R"(","infoType":)" + std::to_string(type) +
-                                                      R"(,"title":"标题","digest":"内容","praiseCount":)" +
-                                                      std::to_string(praises) + R"(,"user":{"userId":"u1","nickname":"小鱼"}})"));
+    return InfoSummary::infoSummaryWithDictionary(
+        json(R"({"infoId":")" + id + R"(","infoType":)" + std::to_string(type) +
+             R"(,"title":"标题","digest":"内容","praiseCount":)" + std::to_string(praises) +
+             R"(,"user":{"userId":"u1","nickname":"小鱼"}})"));
 }
 
 pf::Ref<Praise> praise(const std::string& infoId, int count) {
     return pf::cast<Praise>(JVResponseObject::objectOfClass(
-        "Praise", json(R"({"praiseId":"p)" + infoId + R"(","user":{"userId":"u9","nickname":"阿杰"},"time":1,"info":{"infoId":")" +
-                       infoId + R"(","infoType":20,"praiseCount":)" + std::to_string(count) + "}}")));
+        "Praise", json(R"({"praiseId":"p)" + infoId +
+                       R"(","user":{"userId":"u9","nickname":"阿杰"},"time":1,"info":{"infoId":")" + infoId +
+                       R"(","infoType":20,"praiseCount":)" + std::to_string(count) + "}}")));
 }
 
 pf::Value row(const pf::Ref<pf::Object>& o) { return pf::Value(o); }
@@ -66,9 +68,9 @@ struct ListNotifications : ::testing::Test {
 TEST_F(ListNotifications, PraiseByListKindAndPoster) {
     const struct {
         const char* name;
-        bool praiseList, mine, own;   // own: posted by this very list
+        bool praiseList, mine, own;  // own: posted by this very list
         int status;
-        int rowsBefore, rowsAfter, count;   // count: the row's praise count afterwards (-1: no row)
+        int rowsBefore, rowsAfter, count;  // count: the row's praise count afterwards (-1: no row)
         bool praised;
         std::vector<std::string> heard;
     } cases[] = {
@@ -97,10 +99,14 @@ TEST_F(ListNotifications, PraiseByListKindAndPoster) {
             auto r = rowWithId(*list, "i1");
             ASSERT_TRUE(r);
             EXPECT_EQ(r->praiseCount(), c.count);
-            if (c.rowsBefore) { EXPECT_EQ(r->praised(), c.praised); }
+            if (c.rowsBefore) {
+                EXPECT_EQ(r->praised(), c.praised);
+            }
         }
         EXPECT_EQ(owner->heard, c.heard);
-        if (c.mine && c.rowsBefore == 0) { EXPECT_EQ(list->loadMoreState(), 3); }
+        if (c.mine && c.rowsBefore == 0) {
+            EXPECT_EQ(list->loadMoreState(), 3);
+        }
     }
 }
 
@@ -112,9 +118,12 @@ TEST_F(ListNotifications, VotesAreMergedAlsoWhenTheListPostedThem) {
         R"({"infoId":"d","infoType":10,"info":{"infoId":"v","infoType":28,"vote":{"resId":"r1","itemList":[{"itemId":"a"},{"itemId":"b"}]}}})"));
     list->setDataSource({row(vote), row(discuss), row(info("x"))});
     auto result = pf::cast<Vote>(JVResponseObject::objectOfClass(
-        "Vote", json(R"({"resId":"r1","count":3,"itemList":[{"itemId":"a","count":1},{"itemId":"b","count":2,"selected":true}]})")));
+        "Vote",
+        json(
+            R"({"resId":"r1","count":3,"itemList":[{"itemId":"a","count":1},{"itemId":"b","count":2,"selected":true}]})")));
     int before = owner->modified;
-    post(kNotificationVoteChange, row(list), {{kKeyOfStatus, 1}, {kKeyOfVote, row(result)}, {kKeyOfOriginalInfoId, "v"}});
+    post(kNotificationVoteChange, row(list),
+         {{kKeyOfStatus, 1}, {kKeyOfVote, row(result)}, {kKeyOfOriginalInfoId, "v"}});
     EXPECT_EQ(pf::cast<VoteInfoSummary>(vote)->count(), 3);
     EXPECT_TRUE((*pf::cast<VoteInfoSummary>(vote)->voteItems())[1]->selected());
     auto quoted = pf::cast<VoteInfoSummary>(pf::cast<DiscussInfoSummary>(discuss)->originInfo());
@@ -133,7 +142,7 @@ TEST_F(ListNotifications, LiveRemindersReachTheReminderList) {
         const char* name;
         int status;
         const char* id;
-        bool summary;   // the notification carries the live's summary
+        bool summary;  // the notification carries the live's summary
         std::vector<std::string> rowsAfter;
         std::vector<std::string> heard;
     } cases[] = {

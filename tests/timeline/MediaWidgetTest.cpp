@@ -17,7 +17,8 @@ TEST(RecordButton, PlayingIconCyclesThreeSpeakersAndRestsOnTheFirst) {
     EXPECT_TRUE(button->isAnimating());
     const auto& frames = button->imageView()->animationImages();
     ASSERT_EQ(frames.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(frames[size_t(i)], TimelineTheme::image("icon_speaker_" + std::to_string(i + 1)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frames[size_t(i)], TimelineTheme::image("icon_speaker_" + std::to_string(i + 1)));
     EXPECT_DOUBLE_EQ(button->imageView()->animationDuration(), 1.0);
     button->stopAnimation();
     EXPECT_FALSE(button->isAnimating());
@@ -37,13 +38,13 @@ TEST(RadioButton, ScrollRunsOnlyWhilePlaying) {
     EXPECT_EQ(bar->titleView()->frame(), pf::Rect(30, 7, 190, 21));
     EXPECT_EQ(bar->swithButton()->frame(), pf::Rect(244, 2.5f, 31, 30));
 
-    bar->startAnimation();   // not playing: nothing starts
+    bar->startAnimation();  // not playing: nothing starts
     EXPECT_FALSE(bar->isScrolling());
     bar->setIsPlaying(true);
     bar->startAnimation();
     EXPECT_TRUE(bar->isScrolling());
     EXPECT_TRUE(bar->swithButton()->isSelected());
-    bar->stopAnimation();   // still playing: nothing stops
+    bar->stopAnimation();  // still playing: nothing stops
     EXPECT_TRUE(bar->isScrolling());
     ui.advance(1.0);
     EXPECT_FLOAT_EQ(bar->radioTitle()->frame().origin.x, 10);

@@ -75,12 +75,10 @@ TEST(PKView, VotedAndFinishedLooks) {
         int selected;
         bool finished;
         const char *supportA, *supportB;
-        int winner;   // -1 none, 0 blue, 1 red
+        int winner;  // -1 none, 0 blue, 1 red
     } cases[] = {
-        {3, 5, 1, false, "蓝方", "已支持红方", -1},
-        {3, 5, 0, false, "已支持蓝方", "红方", -1},
-        {10, 12, -1, true, "支持蓝方", "支持红方", 1},
-        {12, 10, 1, true, "蓝方", "已支持红方", 0},
+        {3, 5, 1, false, "蓝方", "已支持红方", -1},    {3, 5, 0, false, "已支持蓝方", "红方", -1},
+        {10, 12, -1, true, "支持蓝方", "支持红方", 1}, {12, 10, 1, true, "蓝方", "已支持红方", 0},
         {7, 7, 0, true, "已支持蓝方", "红方", -1},
     };
     for (const auto& c : cases) {
@@ -98,7 +96,9 @@ TEST(PKView, VotedAndFinishedLooks) {
             const pf::Rect b = (c.winner == 0 ? pk->buttonA() : pk->buttonB())->frame();
             EXPECT_EQ(pk->winImage()->frame(), pf::Rect(b.origin.x - 5, b.origin.y - 9, 35, 35));
         }
-        if (c.finished) { EXPECT_FLOAT_EQ(pk->buttonB()->supportLabel()->frame().origin.y, 2); }
+        if (c.finished) {
+            EXPECT_FLOAT_EQ(pk->buttonB()->supportLabel()->frame().origin.y, 2);
+        }
     }
 }
 
@@ -119,9 +119,7 @@ pf::Ref<InfoSummary> live(const std::string& item, bool subscribed = false) {
                    R"(,"lives":[{"imageUrl":"http://img.example/l.jpg","timeLabel":"今晚 20:00",)" + item + "}]}");
 }
 
-std::string startIn(double seconds) {
-    return R"("startTime":)" + std::to_string(int64_t((1.7e9 + seconds) * 1000));
-}
+std::string startIn(double seconds) { return R"("startTime":)" + std::to_string(int64_t((1.7e9 + seconds) * 1000)); }
 
 }  // namespace
 
@@ -154,7 +152,8 @@ TEST(LiveHeadView, StatesShowTheirTextsAndTapsAskForPlayOrReminder) {
         EXPECT_EQ(ui.isVisible(head->remindLabel()), c.remind) << c.state;
         EXPECT_EQ(head->coverBtn()->imageForState(pf::Control::StateNormal) != nullptr, c.play) << c.state;
         EXPECT_EQ(head->isUserInteractionEnabled(), c.touches) << c.state;
-        ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/LiveHeadView-state" + std::to_string(c.state) + ".png");
+        ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/LiveHeadView-state" + std::to_string(c.state) +
+                    ".png");
         ui.tap(head);
         EXPECT_EQ(recorder->calls.empty() ? "" : recorder->calls.back(), std::string(c.tap)) << c.state;
         EXPECT_FALSE(pftest::visibleAlert());

@@ -20,7 +20,8 @@ std::string audio(const std::string& id, const std::string& url, int ms, bool ti
 }
 
 std::string radio(const std::string& id, const std::string& url) {
-    return R"({"infoType":23,"infoId":")" + id + R"(","title":"电台","radios":[{"title":"赛事电台","url":")" + url + R"("}]})";
+    return R"({"infoType":23,"infoId":")" + id + R"(","title":"电台","radios":[{"title":"赛事电台","url":")" + url +
+           R"("}]})";
 }
 
 struct PlayStateTest : TimelineTableTest {
@@ -30,7 +31,8 @@ struct PlayStateTest : TimelineTableTest {
 }  // namespace
 
 TEST_F(PlayStateTest, OnlyTheMatchingClipAnimatesAndAPauseClearsIt) {
-    table->show({summary(audio("a1", "http://a.example/1.mp3", 30000)), summary(audio("a2", "http://a.example/2.mp3", 0))});
+    table->show(
+        {summary(audio("a1", "http://a.example/1.mp3", 30000)), summary(audio("a2", "http://a.example/2.mp3", 0))});
     auto first = table->cell<InfoSummaryAudioCell>(0);
     auto second = table->cell<InfoSummaryAudioCell>(1);
     EXPECT_FLOAT_EQ(first->audioButton()->frame().origin.y, 81 + first->infoSummary()->height() + 15 + 15);
@@ -127,7 +129,7 @@ TEST_F(PlayStateTest, ARowThatIsGoneLeavesNoTimerBehind) {
     }
     EXPECT_TRUE(weak.expired()) << "the timer does not keep the row alive";
     EXPECT_FALSE(timer->isValid());
-    ui.advance(2);   // nothing fires into a row that is gone
+    ui.advance(2);  // nothing fires into a row that is gone
 }
 
 TEST_F(PlayStateTest, ReusedRowStopsTheLastStationsScroll) {

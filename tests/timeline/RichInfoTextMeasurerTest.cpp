@@ -57,14 +57,16 @@ TEST(RichInfoTextMeasurer, MeasuredHeightIsTheFilledLabelsHeight) {
 TEST(RichInfoTextMeasurer, MeasuresFromSeveralThreadsAtOnce) {
     Installed installed;
     std::vector<float> expected;
-    for (const char* text : kTexts) expected.push_back(InfoTextMeasurer::measure(text, true, "kTimelineRelaySize", 280));
+    for (const char* text : kTexts)
+        expected.push_back(InfoTextMeasurer::measure(text, true, "kTimelineRelaySize", 280));
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t) {
         threads.emplace_back([&] {
             for (int round = 0; round < 20; ++round)
                 for (size_t i = 0; i < std::size(kTexts); ++i)
-                    if (InfoTextMeasurer::measure(kTexts[i], true, "kTimelineRelaySize", 280) != expected[i]) ++mismatches;
+                    if (InfoTextMeasurer::measure(kTexts[i], true, "kTimelineRelaySize", 280) != expected[i])
+                        ++mismatches;
         });
     }
     for (auto& t : threads) t.join();

@@ -33,7 +33,8 @@ public:
         load();
     }
     void load() {
-        lifetime().add(dataEngine().requestList(2, "", -1, -1, -1, pf::Action(self<SubjectScreen>(), &SubjectScreen::onPage), {}));
+        lifetime().add(
+            dataEngine().requestList(2, "", -1, -1, -1, pf::Action(self<SubjectScreen>(), &SubjectScreen::onPage), {}));
     }
     void onPage(pf::Ref<ZVTaskResult> result, pf::Value) {
         if (result->isSuccess()) list->setDataSource(*result->data().asArray());
@@ -57,7 +58,9 @@ protected:
         list.didSelectRowAtIndexPath(*list.tableView(), pf::IndexPath(0, row));
         list.tableView()->layoutIfNeeded();
     }
-    static pf::Ref<Subject> subject(JVTable_Subject& list, size_t i) { return pf::cast<Subject>(list.dataSource()[i].asObject()); }
+    static pf::Ref<Subject> subject(JVTable_Subject& list, size_t i) {
+        return pf::cast<Subject>(list.dataSource()[i].asObject());
+    }
     InstalledRouter routing;
 };
 
@@ -75,7 +78,7 @@ TEST_F(SubjectListTest, OneDropDownAtATime) {
     EXPECT_EQ(list.dropDownOrNotArray(), (Markers{"0", "1", "0"}));
     EXPECT_EQ(list.subjectIndexOfCellIndex(1), -1);
     EXPECT_EQ(list.subjectIndexOfCellIndex(2), 1);
-    EXPECT_EQ(list.heightForRowAtIndexPath(*list.tableView(), pf::IndexPath(0, 1)), 150.0f);   // three sources
+    EXPECT_EQ(list.heightForRowAtIndexPath(*list.tableView(), pf::IndexPath(0, 1)), 150.0f);  // three sources
     fastForwardBy(0.5);
     writeScreenshot("JVTable_Subject-dropdown");
 
@@ -102,8 +105,9 @@ TEST_F(SubjectListTest, CountersFollowChangesAndNeverGoBelowZero) {
     ASSERT_EQ(j2->mySubCount(), 1);
     auto s4 = (*j2->sources())[0];
     for (int i = 0; i < 3; ++i)
-        pf::NotificationCenter::defaultCenter().post(kNotificationSourceSubsStateChange, {},
-                                                     {{kKeyOfStatus, 0}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(s4))}});
+        pf::NotificationCenter::defaultCenter().post(
+            kNotificationSourceSubsStateChange, {},
+            {{kKeyOfStatus, 0}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(s4))}});
     EXPECT_EQ(j2->mySubCount(), 0);
     EXPECT_GE(j2->subscribeCount(), 0);
     EXPECT_FALSE(s4->isSubscribed());
@@ -111,9 +115,11 @@ TEST_F(SubjectListTest, CountersFollowChangesAndNeverGoBelowZero) {
     // The own list asks its owner to refresh: the subject has no subscribed source left.
     EXPECT_EQ(screen->refreshes, 3);
     // A source no subject of the list holds also asks for a refresh.
-    auto stranger = pf::cast<Source>(JVResponseObject::objectOfClass("Source", *pf::Json::parse(R"({"sourceId":"zz"})")));
-    pf::NotificationCenter::defaultCenter().post(kNotificationSourceSubsStateChange, {},
-                                                 {{kKeyOfStatus, 1}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(stranger))}});
+    auto stranger =
+        pf::cast<Source>(JVResponseObject::objectOfClass("Source", *pf::Json::parse(R"({"sourceId":"zz"})")));
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationSourceSubsStateChange, {},
+        {{kKeyOfStatus, 1}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(stranger))}});
     EXPECT_EQ(screen->refreshes, 4);
 }
 
@@ -126,14 +132,16 @@ TEST_F(SubjectListTest, SubscribingThroughACell) {
     auto sources = ui().findAll<JVSourceListView>(list.tableView());
     ASSERT_EQ(sources.size(), 1u);
     sources[0]->tableView()->layoutIfNeeded();
-    auto cell = std::dynamic_pointer_cast<JVSubscribeCell>(sources[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
+    auto cell =
+        std::dynamic_pointer_cast<JVSubscribeCell>(sources[0]->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 2)));
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->cellEntity()->sourceId(), "s3");
     EXPECT_EQ(cell->subsButton()->currentTitle(), "订阅");
     // A row elsewhere that follows changes of the same source.
     auto follower = pf::cast<JVSubscribeCell>(JVSubscribeCellView::make());
     follower->setCellType(JVSubscribeCellView::FollowsChanges);
-    auto copy = pf::cast<Source>(JVResponseObject::objectOfClass("Source", *pf::Json::parse(R"({"sourceId":"s3","subscribeCount":600})")));
+    auto copy = pf::cast<Source>(
+        JVResponseObject::objectOfClass("Source", *pf::Json::parse(R"({"sourceId":"s3","subscribeCount":600})")));
     follower->setCellEntity(copy);
     NotificationLog log{kNotificationSourceSubsStateChange};
 
@@ -155,7 +163,8 @@ TEST_F(SubjectListTest, SubscribingThroughACell) {
 TEST_F(SubjectListTest, ACellDestroyedMidRequestCancelsIt) {
     auto cell = pf::cast<JVSubscribeCell>(JVSubscribeCellView::make());
     cell->setCellType(JVSubscribeCellView::Plain);
-    cell->setCellEntity(pf::cast<Source>(JVResponseObject::objectOfClass("Source", *pf::Json::parse(R"({"sourceId":"s3"})"))));
+    cell->setCellEntity(
+        pf::cast<Source>(JVResponseObject::objectOfClass("Source", *pf::Json::parse(R"({"sourceId":"s3"})"))));
     cell->subsButtonClick();
     auto task = cell->task();
     ASSERT_TRUE(task);

@@ -56,7 +56,8 @@ TEST(TimelineFactory, ClassesByTypeAndReuseIdentifiers) {
         EXPECT_TRUE(info->commonView() && info->commentView() && info->praiseButton() && info->aPraiseUView());
         EXPECT_EQ(cell->selectionStyle(), pf::TableViewCell::SelectionStyle::None);
 
-        auto tool = pf::cast<InfoSummaryBaseCell>(InfoSummaryBaseCell::initWithInfoSummary(ofType(c.type), table, true));
+        auto tool =
+            pf::cast<InfoSummaryBaseCell>(InfoSummaryBaseCell::initWithInfoSummary(ofType(c.type), table, true));
         ASSERT_TRUE(tool);
         EXPECT_EQ(tool->className(), c.tool);
         EXPECT_FALSE(tool->commonView() || tool->praiseButton() || tool->commentView()) << "tool rows are bare";
@@ -117,9 +118,16 @@ TEST(TimelineCellBase, PraiseRowsPlaceTheCountersAboveThem) {
     auto t = TimelineTable::in(ui);
     t->owner = owner;
     auto users = R"("praiseUserList":[{"userId":"1","nickname":"甲","userAttr":6},{"userId":"2","nickname":"乙"}])";
-    struct Case { bool users, time; float height; float countersFromBottom; const char* name; } cases[] = {
-        {false, false, 90, 45, "none"}, {false, true, 116, 71, "time"}, {true, false, 130, 85, "users"},
-        {true, true, 130, 85, "both"},   // users win over time
+    struct Case {
+        bool users, time;
+        float height;
+        float countersFromBottom;
+        const char* name;
+    } cases[] = {
+        {false, false, 90, 45, "none"},
+        {false, true, 116, 71, "time"},
+        {true, false, 130, 85, "users"},
+        {true, true, 130, 85, "both"},  // users win over time
     };
     for (const auto& c : cases) {
         auto s = summary(R"({"infoType":20,"infoId":"5",)" + std::string(users) + "}");
@@ -184,7 +192,8 @@ TEST(TimelineCellBase, PraiseTapAsksTheOppositeAndRecordsTheEvent) {
     ZVSetLogLevel(7);
     ZVConsole::setSink([&](std::string_view s) { lines.emplace_back(s); });
     for (bool praised : {false, true}) {
-        auto s = summary(R"({"infoType":20,"infoId":"9","title":"标题","praiseCount":3,"user":{"userId":"5","nickname":"作者"}})");
+        auto s = summary(
+            R"({"infoType":20,"infoId":"9","title":"标题","praiseCount":3,"user":{"userId":"5","nickname":"作者"}})");
         s->setPraised(praised);
         t->show({s});
         auto cell = t->cell(0);
@@ -208,7 +217,8 @@ TEST(TimelineCellBase, HeaderBackgroundAndAuthorTapsReachTheOwner) {
     auto owner = pf::make<RecordingOwner>();
     auto t = TimelineTable::in(ui);
     t->owner = owner;
-    t->show({summary(R"({"infoType":20,"digest":"正文","user":{"nickname":"作者"},"commentCount":12000,"forwardCount":4})")});
+    t->show({summary(
+        R"({"infoType":20,"digest":"正文","user":{"nickname":"作者"},"commentCount":12000,"forwardCount":4})")});
     auto cell = t->cell(0);
     EXPECT_EQ(cell->commentView()->commentLabel()->text(), "1万 评论");
     EXPECT_EQ(cell->commentView()->forwardLabel()->text(), "4 转发");
@@ -241,7 +251,7 @@ TEST(TimelineCellBase, PinnedTimeStandsClearOfThePinMark) {
     const struct {
         bool topFirst;
         bool top;
-        float timeRight;   // the time label's right edge
+        float timeRight;  // the time label's right edge
     } cases[] = {{false, true, 278}, {true, true, 278}, {false, false, 305}};
     for (const auto& c : cases) {
         auto header = pf::make<UserInfoView>(pf::Rect(5, 5, 310, 40));
@@ -293,7 +303,7 @@ TEST(TimelineCellBase, PraiseUsersRowKeepsItsPositionsForLater) {
     EXPECT_TRUE(second->isHidden());
     EXPECT_TRUE(row->viewWithTag(32)->isHidden());
     EXPECT_FALSE(row->viewWithTag(PraiseUsersView::kBackgroundTag)->isHidden());
-    row->butttonPressed(row->viewWithTag(31));   // a left-over position sends nothing
+    row->butttonPressed(row->viewWithTag(31));  // a left-over position sends nothing
     EXPECT_TRUE(owner->calls.empty());
     row->butttonPressed(row->viewWithTag(30));
     EXPECT_EQ(owner->last(), "userDidSelect");

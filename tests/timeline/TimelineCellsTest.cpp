@@ -52,8 +52,8 @@ struct CellTest : TimelineTableTest {
 
 TEST_F(CellTest, TextAndPictureRows) {
     auto cell = show<InfoSummaryTextOrPictureCell>(
-        R"({"infoType":21,"infoId":"p1","title":"总决赛","slug":"总决赛前瞻",)" + kEditorUser + "," + kText + "," + kCounters +
-        R"(,"images":[{"url":"http://img.example/p.jpg","bImageUrl":""}]})");
+        R"({"infoType":21,"infoId":"p1","title":"总决赛","slug":"总决赛前瞻",)" + kEditorUser + "," + kText + "," +
+        kCounters + R"(,"images":[{"url":"http://img.example/p.jpg","bImageUrl":""}]})");
     EXPECT_TRUE(ui.isVisible(cell->pictureView()));
     EXPECT_EQ(cell->pictureView()->frame(), pf::Rect(10, 50, 300, 95));
     EXPECT_EQ(cell->titleLabel()->text(), "总决赛前瞻");
@@ -64,10 +64,12 @@ TEST_F(CellTest, TextAndPictureRows) {
     expectInside(cell, cell->contentLabel(), "text");
     picture("InfoSummaryTextOrPictureCell-picture");
     ASSERT_TRUE(ui.tap(cell->coverButton()));
-    EXPECT_EQ(owner->last(), "previewHeadImageWithUrl http://img.example/p.jpg") << "an empty large URL previews the small";
+    EXPECT_EQ(owner->last(), "previewHeadImageWithUrl http://img.example/p.jpg")
+        << "an empty large URL previews the small";
 
     // The same cell for a text article: no picture, the title right under the header.
-    auto text = show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,"title":"公告",)" + kEditorUser + "," + kText + "}");
+    auto text =
+        show<InfoSummaryTextOrPictureCell>(R"({"infoType":20,"title":"公告",)" + kEditorUser + "," + kText + "}");
     EXPECT_EQ(text, cell);
     EXPECT_FALSE(ui.isVisible(cell->pictureView()));
     EXPECT_FALSE(ui.isVisible(cell->coverButton()));
@@ -117,9 +119,9 @@ TEST_F(CellTest, TextOnlyModeRowKeepsItsLayout) {
 }
 
 TEST_F(CellTest, GalleryRowShowsUpToThreeThumbnails) {
-    auto cell = show<InfoSummaryGalleryCell>(
-        R"({"infoType":26,"infoId":"g1","title":"赛场图集",)" + kEditorUser + "," + kText +
-        R"(,"gallery":[{"url":"a"},{"url":"b"},{"url":"c"},{"url":"d"},{"url":"e"}]})");
+    auto cell =
+        show<InfoSummaryGalleryCell>(R"({"infoType":26,"infoId":"g1","title":"赛场图集",)" + kEditorUser + "," + kText +
+                                     R"(,"gallery":[{"url":"a"},{"url":"b"},{"url":"c"},{"url":"d"},{"url":"e"}]})");
     EXPECT_EQ(cell->titleLabel()->frame(), pf::Rect(15, 60, 290, 25));
     EXPECT_FLOAT_EQ(cell->contentLabel()->frame().origin.y, 97);
     EXPECT_FLOAT_EQ(cell->imageViews()->frame().origin.y, 97 + cell->contentLabel()->frame().size.height + 15);
@@ -143,9 +145,9 @@ TEST_F(CellTest, GalleryRowShowsUpToThreeThumbnails) {
 TEST_F(CellTest, SpecialRowWithEntriesAndMore) {
     const std::string items = R"([{"title":"小组赛回顾","imageUrl":"http://img.example/1.jpg","refInfoId":"41"},
         {"title":"八强预测"},{"title":"选手专访","imageUrl":"http://img.example/3.jpg"},{"title":"赛程"},{"title":"门票"}])";
-    auto cell = show<InfoSummarySpecialCell>(R"({"infoType":27,"infoId":"s1","title":"世界赛专题",)" + kEditorUser + "," +
-                                             kText + R"(,"special":{"resId":"r9","imageUrl":"http://img.example/h.jpg","itemList":)" +
-                                             items + "}}");
+    auto cell = show<InfoSummarySpecialCell>(
+        R"({"infoType":27,"infoId":"s1","title":"世界赛专题",)" + kEditorUser + "," + kText +
+        R"(,"special":{"resId":"r9","imageUrl":"http://img.example/h.jpg","itemList":)" + items + "}}");
     EXPECT_EQ(cell->headImage()->frame(), pf::Rect(15, 50, 290, 94));
     EXPECT_EQ(cell->titleLabel()->frame(), pf::Rect(15, 159, 290, 25));
     EXPECT_FLOAT_EQ(cell->contentLabel()->frame().origin.y, 199);
@@ -170,7 +172,8 @@ TEST_F(CellTest, SpecialRowWithEntriesAndMore) {
     EXPECT_TRUE(owner->calls.empty());
 
     // Three entries, no head picture: no "more", three rows of 45, the title just under y 50.
-    show<InfoSummarySpecialCell>(R"({"infoType":27,"title":"小专题","special":{"itemList":[{"title":"一"},{"title":"二"},{"title":"三"}]}})");
+    show<InfoSummarySpecialCell>(
+        R"({"infoType":27,"title":"小专题","special":{"itemList":[{"title":"一"},{"title":"二"},{"title":"三"}]}})");
     EXPECT_FALSE(ui.isVisible(cell->moreBtn()));
     EXPECT_FALSE(cell->itemBtn(2)->isLast());
     EXPECT_FLOAT_EQ(cell->specialView()->frame().size.height, 135);
@@ -186,9 +189,10 @@ TEST_F(CellTest, SpecialRowWithEntriesAndMore) {
 }
 
 TEST_F(CellTest, VoteRowOpenVotedAndFinished) {
-    const std::string options = R"("itemList":[{"itemId":"a","title":"红队","count":1},{"itemId":"b","title":"蓝队","count":1},{"itemId":"c","title":"平局","count":1}])";
-    auto cell = show<InfoSummaryVoteCell>(R"({"infoType":28,"infoId":"v1","title":"谁会夺冠？",)" + kEditorUser + "," + kText +
-                                          R"(,"vote":{"count":3,)" + options + "}}");
+    const std::string options =
+        R"("itemList":[{"itemId":"a","title":"红队","count":1},{"itemId":"b","title":"蓝队","count":1},{"itemId":"c","title":"平局","count":1}])";
+    auto cell = show<InfoSummaryVoteCell>(R"({"infoType":28,"infoId":"v1","title":"谁会夺冠？",)" + kEditorUser + "," +
+                                          kText + R"(,"vote":{"count":3,)" + options + "}}");
     EXPECT_EQ(cell->voteCount()->text(), "投票后即可查看结果");
     EXPECT_TRUE(ui.isVisible(cell->votingView()));
     EXPECT_FALSE(ui.isVisible(cell->resultView()));
@@ -227,9 +231,10 @@ TEST_F(CellTest, VoteRowOpenVotedAndFinished) {
 }
 
 TEST_F(CellTest, PkRowLendsItsButtonsWhileOpen) {
-    const std::string sides = R"("itemList":[{"title":"甲队","desc":"老牌强队","count":10},{"title":"乙队","desc":"黑马","count":12}])";
-    auto cell = show<InfoSummaryPKCell>(R"({"infoType":29,"infoId":"k1","title":"甲乙之争",)" + kEditorUser + "," + kText +
-                                        R"(,"pk":{)" + sides + "}}");
+    const std::string sides =
+        R"("itemList":[{"title":"甲队","desc":"老牌强队","count":10},{"title":"乙队","desc":"黑马","count":12}])";
+    auto cell = show<InfoSummaryPKCell>(R"({"infoType":29,"infoId":"k1","title":"甲乙之争",)" + kEditorUser + "," +
+                                        kText + R"(,"pk":{)" + sides + "}}");
     EXPECT_FALSE(ui.isVisible(cell->endTip()));
     auto a = cell->aPkView()->buttonA();
     EXPECT_EQ(a->superview(), cell->contentView());
@@ -262,12 +267,14 @@ TEST_F(CellTest, PkRowLendsItsButtonsWhileOpen) {
     show<InfoSummaryPKCell>(R"({"infoType":29,"pk":{)" + sides + "}}");
     EXPECT_EQ(a->superview(), cell->contentView());
     EXPECT_EQ(std::count(cell->contentView()->subviews().begin(), cell->contentView()->subviews().end(),
-                         std::static_pointer_cast<pf::View>(a)), 1);
+                         std::static_pointer_cast<pf::View>(a)),
+              1);
 }
 
 TEST_F(CellTest, VideoRowPlaysItsSummary) {
-    auto cell = show<InfoSummaryVideoOrLiveCell>(R"({"infoType":24,"infoId":"vd","title":"精彩集锦",)" + kEditorUser + "," +
-                                                 kText + R"(,"videos":[{"imageUrl":"http://img.example/v.jpg","mediaUrl":"m"}]})");
+    auto cell = show<InfoSummaryVideoOrLiveCell>(
+        R"({"infoType":24,"infoId":"vd","title":"精彩集锦",)" + kEditorUser + "," + kText +
+        R"(,"videos":[{"imageUrl":"http://img.example/v.jpg","mediaUrl":"m"}]})");
     EXPECT_TRUE(ui.isVisible(cell->headImageView()));
     EXPECT_FLOAT_EQ(cell->titleLabel()->frame().origin.y, 158);
     EXPECT_FLOAT_EQ(cell->contentLabel()->frame().origin.y, 195);
@@ -284,7 +291,10 @@ TEST_F(CellTest, VideoRowPlaysItsSummary) {
 }
 
 TEST_F(CellTest, LiveRowInEachState) {
-    const struct { std::string item; int state; } states[] = {
+    const struct {
+        std::string item;
+        int state;
+    } states[] = {
         {R"("startTime":1700003600000)", 0},
         {R"("startTime":1700000100000)", 1},
         {R"("startTime":1699999900000)", 2},
@@ -292,8 +302,9 @@ TEST_F(CellTest, LiveRowInEachState) {
         {R"("startTime":1699990000000,"finished":true,"recordUrl":"http://v.example/r.mp4")", 4},
     };
     for (const auto& s : states) {
-        auto cell = show<InfoSummaryLiveCell>(R"({"infoType":25,"infoId":"lv","title":"总决赛直播",)" + kEditorUser + "," +
-                                              kText + R"(,"lives":[{"timeLabel":"11月18日 20:00",)" + s.item + "}]}");
+        auto cell =
+            show<InfoSummaryLiveCell>(R"({"infoType":25,"infoId":"lv","title":"总决赛直播",)" + kEditorUser + "," +
+                                      kText + R"(,"lives":[{"timeLabel":"11月18日 20:00",)" + s.item + "}]}");
         EXPECT_EQ(cell->headImageView()->liveState(), s.state);
         EXPECT_FLOAT_EQ(cell->titleLabel()->frame().origin.y, 210);
         expectInside(cell, cell->contentLabel(), "text");
@@ -325,7 +336,8 @@ TEST_F(CellTest, ToolRowsShowTitleAndHeat) {
 TEST_F(CellTest, CellsNeedNoOptionalOperationOfTheirOwner) {
     auto silent = pf::make<SilentOwner>();
     table->owner = silent;
-    auto cell = show<InfoSummarySpecialCell>(R"({"infoType":27,"special":{"imageUrl":"x","itemList":[{"title":"一"}]}})");
+    auto cell =
+        show<InfoSummarySpecialCell>(R"({"infoType":27,"special":{"imageUrl":"x","itemList":[{"title":"一"}]}})");
     ASSERT_TRUE(ui.tap(cell->itemBtn(0)));
     ASSERT_TRUE(ui.tap(cell->coverBtn()));
 }

@@ -58,7 +58,8 @@ struct Listener : pf::Object {
 pf::Ref<RichAttributedLabel> contentLabelOf(const pftest::UiDriver& ui, const pf::Ref<InfoSummaryBaseCell>& cell) {
     for (const auto& label : ui.findAll<RichAttributedLabel>(cell)) {
         bool quoted = false;
-        for (auto v = label->superview(); v; v = v->superview()) quoted |= bool(pf::cast<InfoSummaryOriginalInfoView>(v));
+        for (auto v = label->superview(); v; v = v->superview())
+            quoted |= bool(pf::cast<InfoSummaryOriginalInfoView>(v));
         if (!quoted) return label;
     }
     return nullptr;
@@ -73,8 +74,7 @@ std::string png(uint8_t r, uint8_t g, uint8_t b) {
 // The reply with its pictures on the test server.
 std::string withPictures(const pftest::TestHttpServer& server) {
     std::string reply = kInfos;
-    for (size_t at; (at = reply.find("\"/static/")) != std::string::npos;)
-        reply.replace(at + 1, 0, server.baseUrl());
+    for (size_t at; (at = reply.find("\"/static/")) != std::string::npos;) reply.replace(at + 1, 0, server.baseUrl());
     return reply;
 }
 
@@ -95,16 +95,18 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     pftest::TestHttpServer server;
     pf::HttpConfiguration::setExtraCaFile(server.caFile());
     pftest::pointServiceAt("K5_API_BASE_URL", server.baseUrl());
-    server.respond("/info/getInfoList.json", {.status = 200, .body = withPictures(server), .contentType = "application/json"});
+    server.respond("/info/getInfoList.json",
+                   {.status = 200, .body = withPictures(server), .contentType = "application/json"});
     // Every picture and avatar is red; the placeholders are not.
-    for (const char* path : {"/static/avatar1.png", "/static/shot1.jpg", "/static/shot2.jpg", "/static/shot3.jpg",
-                             "/static/video1.jpg", "/static/live1.jpg", "/static/g1.jpg", "/static/g2.jpg",
-                             "/static/g3.jpg", "/static/special.jpg"})
+    for (const char* path :
+         {"/static/avatar1.png", "/static/shot1.jpg", "/static/shot2.jpg", "/static/shot3.jpg", "/static/video1.jpg",
+          "/static/live1.jpg", "/static/g1.jpg", "/static/g2.jpg", "/static/g3.jpg", "/static/special.jpg"})
         server.respond(path, {.status = 200, .body = png(220, 30, 30), .contentType = "image/png"});
 
     auto listener = pf::make<Listener>();
-    ApiServices::currentDataEngine().requestInfoListWithIds({"10", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"},
-                                                        pf::Action(listener, &Listener::onResult), {});
+    ApiServices::currentDataEngine().requestInfoListWithIds(
+        {"10", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"}, pf::Action(listener, &Listener::onResult),
+        {});
     ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return listener->result != nullptr; }, 20.0));
     ASSERT_TRUE(listener->result->isSuccess());
     const pf::Array* list = listener->result->data().asArray();
@@ -132,14 +134,15 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
         EXPECT_FLOAT_EQ(label->frame().size.height, info->height()) << info->infoType();
         // The text the row shows takes exactly that height at the label's width.
         EXPECT_FLOAT_EQ(laidOut(*label), info->height()) << info->infoType();
-        ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-type" + std::to_string(info->infoType()) + ".png");
+        ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-type" + std::to_string(info->infoType()) +
+                    ".png");
     }
     // Avatars and pictures came through the image loader.
     table->table->scrollToRowAtIndexPath(pf::IndexPath(0, 0), pf::TableView::ScrollPosition::Top, false);
     table->table->layoutIfNeeded();
     table->table->layoutIfNeeded();
     ASSERT_TRUE(pf::RunLoop::main().runUntil([] { return RemoteImage::pendingLoads() == 0; }, 20.0));
-    ui.advance(1);   // the cross-dissolve
+    ui.advance(1);  // the cross-dissolve
     auto discussion = table->cell<InfoSummaryDiscussCell>(0);
     ASSERT_TRUE(discussion);
     EXPECT_TRUE(isRed(discussion->commonView()->uImageView()->image())) << "the author's avatar";

@@ -28,7 +28,10 @@ const std::string kTwoPk = R"("pk":{"itemList":[{"title":"red"},{"title":"blue"}
 
 TEST(TimelineRowHeight, AddsEachPartTheSummaryHasToTheBase) {
     // Stored text height 40, so T = 50 whenever there is a text.
-    const struct { std::string reply; float height; } cases[] = {
+    const struct {
+        std::string reply;
+        float height;
+    } cases[] = {
         {R"({"infoType":20})", 90},
         {R"({"infoType":20,"title":"t","digest":"d"})", 90 + 50 + 42},
         {R"({"infoType":10,"digest":"d","audios":[{}]})", 90 + 50 + 38},
@@ -87,7 +90,10 @@ TEST(TimelineRowHeight, PkViewGrowsWithTheTallerDescriptionAtTheRowWidth) {
 
 TEST(QuotedInfoHeight, UsesStoredHeightsByType) {
     // Stored title height 20, text height 40.
-    const struct { std::string reply; float height; } cases[] = {
+    const struct {
+        std::string reply;
+        float height;
+    } cases[] = {
         {R"({"infoType":20,"digest":"d"})", 15 + 40 + 20 + 3 + 10},
         {R"({"infoType":20})", 15 + 20 + 3 + 10},
         {R"({"infoType":10,"digest":"d","audios":[{}],"images":[{}]})", 40 + 15 + 31 + 62 + 10},
@@ -101,7 +107,8 @@ TEST(QuotedInfoHeight, UsesStoredHeightsByType) {
         {R"({"infoType":26,"gallery":[{}]})", 20 + 20 + 74 + 10},
         {R"({"infoType":27,"special":{"itemList":[{},{}]}})", 104},
         {R"({"infoType":27,"special":{"itemList":[{},{},{},{},{},{}]}})", 20 + 20 + 118 + 10},
-        {R"({"infoType":28,"digest":"d","vote":{"finished":true,"itemList":[{},{},{}]}})", 20 + 20 + 40 + 125 + 21 + 10},
+        {R"({"infoType":28,"digest":"d","vote":{"finished":true,"itemList":[{},{},{}]}})",
+         20 + 20 + 40 + 125 + 21 + 10},
         {R"({"infoType":28,"digest":"d","vote":{"itemList":[{},{},{}]}})", 20 + 20 + 40 + 110 + 21 + 10},
         {R"({"infoType":28,"vote":{"itemList":[{"selected":true}]}})", 20 + 20 + 35 + 21 + 10},
         // A PK counts the text height even without a text.

@@ -51,11 +51,15 @@ struct RecordingOwner : pf::Object, InfoSummaryBaseCellDelegate, PraiseUserViewD
     void galleryPressed(const pf::Ref<InfoSummary>& info, int32_t index) override {
         calls.push_back("galleryPressed " + info->infoId() + " " + std::to_string(index));
     }
-    void specialPressed(const pf::Ref<SpecialItem>& item) override { calls.push_back("specialPressed " + item->title()); }
+    void specialPressed(const pf::Ref<SpecialItem>& item) override {
+        calls.push_back("specialPressed " + item->title());
+    }
     void subscribeLive(const pf::Ref<InfoSummary>& info, bool flag) override {
         calls.push_back("subscribeLive " + info->infoId() + " " + std::to_string(flag));
     }
-    void requestCurrentCellData(const pf::Ref<InfoSummaryBaseCell>&) override { calls.push_back("requestCurrentCellData"); }
+    void requestCurrentCellData(const pf::Ref<InfoSummaryBaseCell>&) override {
+        calls.push_back("requestCurrentCellData");
+    }
     void cellButtonPressed(const pf::Ref<InfoSummaryBaseCell>&) override { calls.push_back("cellButtonPressed"); }
     void moreSpecialsPressed(const pf::Ref<InfoSummary>& info) override {
         calls.push_back("moreSpecialsPressed " + info->infoId());
@@ -76,7 +80,9 @@ public:
     bool toolCells = false;
 
     // Below the status and navigation bars, on the page colour, as a list screen shows it.
-    static pf::Ref<TimelineTable> in(pftest::UiDriver& ui) { return RowTable::in(ui, TimelineTheme::color("kPublicMainBgColor")); }
+    static pf::Ref<TimelineTable> in(pftest::UiDriver& ui) {
+        return RowTable::in(ui, TimelineTheme::color("kPublicMainBgColor"));
+    }
 
 protected:
     pf::Ref<pf::TableViewCell> cellForRow(pf::TableView& t, int32_t row) override {
@@ -89,7 +95,9 @@ protected:
         }
         return cell;
     }
-    float heightOfRow(int32_t row) override { return InfoSummaryBaseCell::heightForCell(rows[size_t(row)], 290, toolCells); }
+    float heightOfRow(int32_t row) override {
+        return InfoSummaryBaseCell::heightForCell(rows[size_t(row)], 290, toolCells);
+    }
 };
 
 // Installs the real measurer for a test, as the application does at start.

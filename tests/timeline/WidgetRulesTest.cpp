@@ -41,8 +41,12 @@ std::vector<int32_t> shares(const JVList<VoteItem>& list, int32_t sum) {
 }  // namespace
 
 TEST(CounterTexts, PlainBelowTenThousandThenTruncatedWan) {
-    const struct { int32_t count; const char* comment; const char* praise; } cases[] = {
-        {0, "0 评论", "0 称赞"},          {9999, "9999 评论", "9999 称赞"}, {10000, "1万 评论", "1万 称赞"},
+    const struct {
+        int32_t count;
+        const char* comment;
+        const char* praise;
+    } cases[] = {
+        {0, "0 评论", "0 称赞"},         {9999, "9999 评论", "9999 称赞"}, {10000, "1万 评论", "1万 称赞"},
         {25999, "2万 评论", "2万 称赞"}, {-3, "-3 评论", "0 称赞"},
     };
     for (const auto& c : cases) {
@@ -73,7 +77,11 @@ TEST(PraiseButtonLook, NegativeCountReadsZeroAndButtonGrowsLeftOfItsX) {
 }
 
 TEST(VoteShares, RoundedSharesAreNudgedOnceTowardsOneHundred) {
-    const struct { JVList<VoteItem> items; int32_t sum; std::vector<int32_t> expected; } cases[] = {
+    const struct {
+        JVList<VoteItem> items;
+        int32_t sum;
+        std::vector<int32_t> expected;
+    } cases[] = {
         {items({1, 1, 1}), 3, {34, 33, 33}},
         {items({1, 1, 1, 1, 1, 1}), 6, {16, 16, 17, 17, 17, 17}},
         {items({2, 1}), 3, {67, 33}},
@@ -88,7 +96,10 @@ TEST(VoteShares, RoundedSharesAreNudgedOnceTowardsOneHundred) {
 }
 
 TEST(VoteShares, BarsFollowTheShareWithAMinimumOfThirteen) {
-    const struct { int32_t share; float length; } cases[] = {
+    const struct {
+        int32_t share;
+        float length;
+    } cases[] = {
         {0, 0}, {1, 13}, {5, 13}, {6, 14}, {34, 81}, {100, 240},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(VoteFinishView::barLength(c.share), c.length) << c.share;
@@ -148,7 +159,10 @@ TEST(VotingView, RowsAreReusedAndSurplusHidden) {
 }
 
 TEST(RecordButton, WidthGrowsWithTheClipAndRateIsClamped) {
-    const struct { float ms; float width; } clips[] = {
+    const struct {
+        float ms;
+        float width;
+    } clips[] = {
         {0, 45}, {30000, 123.45f}, {60000, 189.96f}, {120000, 250}, {200000, 250},
     };
     auto button = pf::make<RecordButton>(pf::Rect(15, 0, 45, 28));
@@ -158,7 +172,10 @@ TEST(RecordButton, WidthGrowsWithTheClipAndRateIsClamped) {
         EXPECT_FLOAT_EQ(button->imageEdgeInsets().right, button->frame().size.width - 35);
         EXPECT_FLOAT_EQ(button->frame().origin.x, 15);
     }
-    const struct { float rate; float width; } rates[] = {{0.1f, 45}, {0.5f, 125}, {2, 250}};
+    const struct {
+        float rate;
+        float width;
+    } rates[] = {{0.1f, 45}, {0.5f, 125}, {2, 250}};
     for (const auto& r : rates) {
         button->setRate(r.rate);
         EXPECT_FLOAT_EQ(button->frame().size.width, r.width) << r.rate;
@@ -184,7 +201,8 @@ TEST(RadioButton, BackgroundStretchesOnlyItsPlainMiddle) {
          [](pftest::UiDriver& ui, pf::Ref<pf::Object>& keep) {
              auto table = tltest::TimelineTable::in(ui);
              keep = table;
-             table->show({tltest::summary(R"({"infoType":23,"infoId":"r1","title":"电台","radios":[{"title":"赛事电台","url":"http://r.example/1"}]})")});
+             table->show({tltest::summary(
+                 R"({"infoType":23,"infoId":"r1","title":"电台","radios":[{"title":"赛事电台","url":"http://r.example/1"}]})")});
              auto cell = table->cell<InfoSummaryRadioCell>(0);
              return cell ? cell->radioBG() : nullptr;
          }},
@@ -207,7 +225,7 @@ TEST(RadioButton, BackgroundStretchesOnlyItsPlainMiddle) {
         auto at = [&](float x, float y) {
             return screen->pixelAt(int((r.origin.x + x) * scale), int((r.origin.y + y) * scale));
         };
-        auto isMark = [](pf::Image::Pixel p) { return p.b > 200 && p.r < 120; };   // the mark's blue stroke
+        auto isMark = [](pf::Image::Pixel p) { return p.b > 200 && p.r < 120; };  // the mark's blue stroke
         const float mid = r.size.height / 2;
         int markColumns = 0;
         for (float x = 2; x < r.size.width - 2; x += 1) markColumns += isMark(at(x, mid));

@@ -46,7 +46,8 @@ const char* const kMessages[] = {
     "back\\slash",
     R"({"cookie":"a=1;b=2","nickname":"云中漫步"})",
     "line\nbreak\r\n",
-    "sep\xE2\x80\xA8" "and\xE2\x80\xA9",
+    "sep\xE2\x80\xA8"
+    "and\xE2\x80\xA9",
     "</script><script>alert(1)</script>",
     "中文，「引号」",
     "'); alert(1); ('",

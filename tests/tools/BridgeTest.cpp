@@ -51,9 +51,7 @@ std::string callback(const std::string& id, int code, const std::string& message
 // wires them, on a navigation controller the commands open screens from.
 class BridgeTest : public pftest::ScreenTest {
 protected:
-    BridgeTest() {
-        ZVSetLogLevel(7);
-    }
+    BridgeTest() { ZVSetLogLevel(7); }
     ~BridgeTest() override {
         pf::ScriptedWebViewBackend::clearPages();
         pf::Application::sharedApplication().setURLOpener(nullptr);
@@ -100,13 +98,14 @@ protected:
 TEST(JVCommand, DecodesEntries) {
     const struct {
         const char* entry;
-        const char* callbackId;   // as the answer carries it
-        const char* name;         // nullptr: no name
-        const char* arguments;    // JSON of the arguments, nullptr: none
+        const char* callbackId;  // as the answer carries it
+        const char* name;        // nullptr: no name
+        const char* arguments;   // JSON of the arguments, nullptr: none
     } cases[] = {
         {R"(["c1","getJovaInfo",null])", "c1", "getJovaInfo", nullptr},
         {R"(["c2","toView",{"to":"superView"}])", "c2", "toView", R"({"to":"superView"})"},
-        {R"(["c3","toView","{\"to\":\"infoDetail\",\"id\":\"7\"}"])", "c3", "toView", R"({"to":"infoDetail","id":"7"})"},
+        {R"(["c3","toView","{\"to\":\"infoDetail\",\"id\":\"7\"}"])", "c3", "toView",
+         R"({"to":"infoDetail","id":"7"})"},
         {R"(["c4","toView","not json"])", "c4", "toView", nullptr},
         {R"(["c5","toView",[1,2]])", "c5", "toView", nullptr},
         {R"(["c6","toView","[1]"])", "c6", "toView", nullptr},
@@ -121,7 +120,9 @@ TEST(JVCommand, DecodesEntries) {
         EXPECT_EQ(command->callbackIdText(), c.callbackId) << c.entry;
         EXPECT_EQ(command->className(), "") << c.entry;
         EXPECT_EQ(command->methodName().has_value(), c.name != nullptr) << c.entry;
-        if (c.name && command->methodName()) { EXPECT_EQ(*command->methodName(), c.name) << c.entry; }
+        if (c.name && command->methodName()) {
+            EXPECT_EQ(*command->methodName(), c.name) << c.entry;
+        }
         EXPECT_EQ(command->arguments().has_value(), c.arguments != nullptr) << c.entry;
         if (c.arguments && command->arguments()) {
             EXPECT_EQ(pf::Json::write(pf::Value(*command->arguments())), c.arguments) << c.entry;
@@ -146,17 +147,27 @@ TEST_F(BridgeTest, BatchesRunInOrderAndOnlyPageCommandsAnswer) {
         {"not json", "[[", {}, {}},
         {"not an array", R"({"a":1})", {}, {}},
         {"one command", R"([["c1","getAuthInfo",null]])", {callback("c1", 0, auth)}, {}},
-        {"unknown command", R"([["c2","noSuchThing",{}]])", {},
+        {"unknown command",
+         R"([["c2","noSuchThing",{}]])",
+         {},
          {"ERROR: Method 'noSuchThing:' not defined in Plugin ''", R"(FAILED pluginJSON = ["c2","noSuchThing",{}])"}},
-        {"operation of the delegate that is no page command", R"([["c3","loginDidFinish",null]])", {},
+        {"operation of the delegate that is no page command",
+         R"([["c3","loginDidFinish",null]])",
+         {},
          {"ERROR: Method 'loginDidFinish:' not defined in Plugin ''"}},
         {"null callback id", R"([[null,"getAuthInfo"]])", {callback("(null)", 0, auth)}, {}},
-        {"non-array entry among others", R"([5,["c4","getAuthInfo"],[]])", {callback("c4", 0, auth)},
+        {"non-array entry among others",
+         R"([5,["c4","getAuthInfo"],[]])",
+         {callback("c4", 0, auth)},
          {"FAILED pluginJSON = 5", "ERROR: Classname and/or methodName not found for command."}},
-        {"string arguments", R"([["c5","getAppInfo","{\"list\":[{\"appid\":\"\",\"name\":\"x\"}]}"]])",
-         {callback("c5", 0, R"({"list":[{"appid":"","name":"x","installed":false}]})")}, {}},
+        {"string arguments",
+         R"([["c5","getAppInfo","{\"list\":[{\"appid\":\"\",\"name\":\"x\"}]}"]])",
+         {callback("c5", 0, R"({"list":[{"appid":"","name":"x","installed":false}]})")},
+         {}},
         {"getAppInfo without arguments", R"([["c6","getAppInfo"]])", {callback("c6", 0, "")}, {}},
-        {"commands that never answer", R"([["c7","openURL"],["c8","toView"],["c9","toView",{"to":"nowhere"}]])", {},
+        {"commands that never answer",
+         R"([["c7","openURL"],["c8","toView"],["c9","toView",{"to":"nowhere"}]])",
+         {},
          {}},
     };
     for (const auto& c : cases) {
@@ -247,7 +258,8 @@ TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookie
         pf::Ref<JVUser> user;
         const char* expected;
     } cases[] = {
-        {user("10001", "yunzhong", "云中漫步"), R"({"cookie":"","uid":"10001","username":"yunzhong","nickname":"云中漫步"})"},
+        {user("10001", "yunzhong", "云中漫步"),
+         R"({"cookie":"","uid":"10001","username":"yunzhong","nickname":"云中漫步"})"},
         {user("10001", "yunzhong", ""), R"({"cookie":"","uid":"10001","username":"yunzhong"})"},
         {user("10001", "", "云中漫步"), R"({"cookie":"","uid":"10001"})"},
         {nullptr, R"({"cookie":""})"},
@@ -261,7 +273,8 @@ TEST_F(BridgeTest, AuthInfoStopsAtTheFirstMissingValueAndCarriesTheServersCookie
     pf::CookieStorage::shared().setCookie(cookie("other", "x", "elsewhere.example"));
     // The session the server marked HttpOnly never reaches a page.
     pf::CookieStorage::shared().setCookie(cookie("K5SESSION", "httponly-session", apiHost, true));
-    EXPECT_EQ(pf::Value(*pf::Json::parse(commands->authInfoText()))["cookie"].stringValue(), "JSESSIONID=s3cr3t;uin=42");
+    EXPECT_EQ(pf::Value(*pf::Json::parse(commands->authInfoText()))["cookie"].stringValue(),
+              "JSESSIONID=s3cr3t;uin=42");
     bridge->executeCommand(R"([["h1","getAuthInfo"]])");
     ASSERT_FALSE(answers().empty());
     EXPECT_EQ(answers().back().find("httponly-session"), std::string::npos);
@@ -324,11 +337,13 @@ TEST_F(BridgeTest, AppInfoMarksEachNamedApplication) {
         R"({"appid":"https://www.example.com/x?"},{"appid":"someapp://a#"}]}]])");
     ASSERT_EQ(answers().size(), 1u);
     // Only scheme names are asked about: an address the system would open is no application.
-    EXPECT_EQ(answers()[0],
-              callback("g1", 0,
-                       R"({"list":[{"appid":"someapp","name":"x","installed":true},{"appid":"other","installed":false},)"
-                       R"({"appid":"","installed":false},{"appid":12,"installed":false},)"
-                       R"({"appid":"https://www.example.com/x?","installed":false},{"appid":"someapp://a#","installed":false}]})"));
+    EXPECT_EQ(
+        answers()[0],
+        callback(
+            "g1", 0,
+            R"({"list":[{"appid":"someapp","name":"x","installed":true},{"appid":"other","installed":false},)"
+            R"({"appid":"","installed":false},{"appid":12,"installed":false},)"
+            R"({"appid":"https://www.example.com/x?","installed":false},{"appid":"someapp://a#","installed":false}]})"));
     bridge->executeCommand(R"([["g2","getAppInfo",{"list":null}]])");
     EXPECT_EQ(answers().back(), callback("g2", 0, R"({"list":[]})"));
     pf::Application::sharedApplication().unregisterURLScheme("someapp");
@@ -339,7 +354,7 @@ TEST_F(BridgeTest, ToViewOpensTheRoutersScreens) {
     open();
     const struct {
         const char* args;
-        const char* screen;       // className or "payload atype/apid/apname"
+        const char* screen;  // className or "payload atype/apid/apname"
     } cases[] = {
         {R"({"to":"infoDetail","id":"5005","name":"x"})", "payload 1/5005/x"},
         {R"({"to":"userDetail","id":"10001"})", "payload 2/10001/"},
@@ -362,7 +377,8 @@ TEST_F(BridgeTest, ToViewOpensTheRoutersScreens) {
             got = "video " + router->videos[0];
         } else if (!router->payloads.empty()) {
             pf::Value p(router->payloads[0]);
-            got = "payload " + p["atype"].stringValue() + "/" + p["apid"].stringValue() + "/" + p["apname"].stringValue();
+            got =
+                "payload " + p["atype"].stringValue() + "/" + p["apid"].stringValue() + "/" + p["apname"].stringValue();
         } else if (!router->opened.empty()) {
             pf::Value p(router->opened[0].parameters);
             got = router->opened[0].className + " preString=" + p["preString"].stringValue();

@@ -9,13 +9,20 @@ constexpr const char* kTz = "Asia/Shanghai";
 
 pf::Date at(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
     pf::DateComponents c;
-    c.year = y; c.month = m; c.day = d; c.hour = hh; c.minute = mm; c.second = ss;
+    c.year = y;
+    c.month = m;
+    c.day = d;
+    c.hour = hh;
+    c.minute = mm;
+    c.second = ss;
     return pf::DateFormat::dateFromComponents(c, kTz);
 }
 
 TEST(CalendarDate, MonthLengthsAndLeapYears) {
-    struct Case { int y, m, days; } cases[] = {
-        {2023, 1, 31}, {2023, 2, 28}, {2024, 2, 29}, {2000, 2, 29}, {1900, 2, 28}, {2100, 2, 28},
+    struct Case {
+        int y, m, days;
+    } cases[] = {
+        {2023, 1, 31}, {2023, 2, 28}, {2024, 2, 29}, {2000, 2, 29},  {1900, 2, 28},  {2100, 2, 28},
         {2024, 4, 30}, {2024, 6, 30}, {2024, 9, 30}, {2024, 11, 30}, {2024, 12, 31}, {2024, 7, 31},
     };
     for (const Case& c : cases) {
@@ -28,17 +35,18 @@ TEST(CalendarDate, MonthLengthsAndLeapYears) {
     EXPECT_EQ(calendar::numDaysInPreMonth(at(2024, 3, 31), kTz), 29);
     EXPECT_EQ(calendar::numDaysInPreMonth(at(2023, 3, 15), kTz), 28);
     EXPECT_EQ(calendar::numDaysInNextMonth(at(2024, 11, 30), kTz), 31);
-    EXPECT_EQ(calendar::numDaysInPreMonth(at(2024, 1, 10), kTz), 31);   // December of 2023
+    EXPECT_EQ(calendar::numDaysInPreMonth(at(2024, 1, 10), kTz), 31);  // December of 2023
     EXPECT_EQ(calendar::numDaysInNextMonth(at(2024, 1, 31), kTz), 29);
 }
 
 TEST(CalendarDate, WeekdaysBeginOnMonday) {
-    struct Case { int y, m, d, weekday, firstOfMonth; } cases[] = {
-        {2024, 9, 1, 7, 7},    // a month that begins on a Sunday
-        {2024, 1, 1, 1, 1},    // one that begins on a Monday
-        {2024, 1, 7, 7, 1},
-        {2024, 2, 29, 4, 4},   // Thursday; February 2024 began on a Thursday
-        {2026, 12, 12, 6, 2},  // Saturday; December 2026 began on a Tuesday
+    struct Case {
+        int y, m, d, weekday, firstOfMonth;
+    } cases[] = {
+        {2024, 9, 1, 7, 7},                         // a month that begins on a Sunday
+        {2024, 1, 1, 1, 1},                         // one that begins on a Monday
+        {2024, 1, 7, 7, 1},   {2024, 2, 29, 4, 4},  // Thursday; February 2024 began on a Thursday
+        {2026, 12, 12, 6, 2},                       // Saturday; December 2026 began on a Tuesday
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
@@ -64,19 +72,20 @@ TEST(CalendarDate, ComponentsAndDateWithYearUseLocalMidnight) {
 }
 
 TEST(CalendarDate, OffsetMonthClampsToTheLastDayAndKeepsTheTime) {
-    struct Case { pf::Date from; int n; const char* want; } cases[] = {
-        {at(2023, 1, 31, 9, 15, 30), 1, "2023-02-28 09:15:30"},
-        {at(2024, 1, 31, 9, 15, 30), 1, "2024-02-29 09:15:30"},
-        {at(2024, 3, 31, 18), -1, "2024-02-29 18:00:00"},
-        {at(2024, 12, 15), 1, "2025-01-15 00:00:00"},
-        {at(2024, 1, 15), -1, "2023-12-15 00:00:00"},
-        {at(2024, 5, 31), -15, "2023-02-28 00:00:00"},
-        {at(2024, 2, 29), 12, "2025-02-28 00:00:00"},
-        {at(2024, 10, 31), 0, "2024-10-31 00:00:00"},
+    struct Case {
+        pf::Date from;
+        int n;
+        const char* want;
+    } cases[] = {
+        {at(2023, 1, 31, 9, 15, 30), 1, "2023-02-28 09:15:30"}, {at(2024, 1, 31, 9, 15, 30), 1, "2024-02-29 09:15:30"},
+        {at(2024, 3, 31, 18), -1, "2024-02-29 18:00:00"},       {at(2024, 12, 15), 1, "2025-01-15 00:00:00"},
+        {at(2024, 1, 15), -1, "2023-12-15 00:00:00"},           {at(2024, 5, 31), -15, "2023-02-28 00:00:00"},
+        {at(2024, 2, 29), 12, "2025-02-28 00:00:00"},           {at(2024, 10, 31), 0, "2024-10-31 00:00:00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(calendar::dateStringFromType(calendar::offsetMonth(c.from, c.n, kTz), "yyyy-MM-dd HH:mm:ss", kTz),
-                  c.want) << c.n;
+                  c.want)
+            << c.n;
     }
     // A fraction of a second survives the move.
     pf::Date frac = at(2024, 1, 31, 10).byAdding(0.25);
@@ -85,8 +94,10 @@ TEST(CalendarDate, OffsetMonthClampsToTheLastDayAndKeepsTheTime) {
 
 TEST(CalendarDate, OffsetDayAndHoursCrossMonthAndYearBoundaries) {
     const char* f = "yyyy-MM-dd HH:mm";
-    EXPECT_EQ(calendar::dateStringFromType(calendar::offsetDay(at(2024, 2, 28, 7, 5), 1, kTz), f, kTz), "2024-02-29 07:05");
-    EXPECT_EQ(calendar::dateStringFromType(calendar::offsetDay(at(2024, 2, 28, 7, 5), 2, kTz), f, kTz), "2024-03-01 07:05");
+    EXPECT_EQ(calendar::dateStringFromType(calendar::offsetDay(at(2024, 2, 28, 7, 5), 1, kTz), f, kTz),
+              "2024-02-29 07:05");
+    EXPECT_EQ(calendar::dateStringFromType(calendar::offsetDay(at(2024, 2, 28, 7, 5), 2, kTz), f, kTz),
+              "2024-03-01 07:05");
     EXPECT_EQ(calendar::dateStringFromType(calendar::offsetDay(at(2024, 1, 1), -1, kTz), f, kTz), "2023-12-31 00:00");
     EXPECT_EQ(calendar::dateStringFromType(calendar::offsetDay(at(2024, 1, 1), 366, kTz), f, kTz), "2025-01-01 00:00");
     EXPECT_EQ(calendar::dateStringFromType(calendar::offsetHours(at(2024, 12, 31, 23), 2), f, kTz), "2025-01-01 01:00");
@@ -109,7 +120,7 @@ TEST(CalendarDate, ComparisonsByDayMonthYearAndNeighbourMonths) {
     EXPECT_TRUE(calendar::isNextMonthWithDate(jan1, dec31, kTz));
     EXPECT_FALSE(calendar::isNextMonthWithDate(dec31, jan1, kTz));
     EXPECT_TRUE(calendar::isPreMonthWithDate(at(2024, 4, 30), at(2024, 5, 1), kTz));
-    EXPECT_FALSE(calendar::isPreMonthWithDate(at(2024, 4, 30), at(2025, 5, 1), kTz));   // a year apart
+    EXPECT_FALSE(calendar::isPreMonthWithDate(at(2024, 4, 30), at(2025, 5, 1), kTz));  // a year apart
     EXPECT_FALSE(calendar::isPreMonthWithDate(at(2023, 12, 1), at(2025, 1, 1), kTz));  // December of two years before
     EXPECT_FALSE(calendar::isNextMonthWithDate(at(2024, 5, 1), at(2024, 5, 31), kTz));
 }

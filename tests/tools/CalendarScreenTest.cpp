@@ -32,7 +32,12 @@ constexpr const char* kTz = "Asia/Shanghai";
 
 pf::Date at(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
     pf::DateComponents c;
-    c.year = y; c.month = m; c.day = d; c.hour = hh; c.minute = mm; c.second = ss;
+    c.year = y;
+    c.month = m;
+    c.day = d;
+    c.hour = hh;
+    c.minute = mm;
+    c.second = ss;
     return pf::DateFormat::dateFromComponents(c, kTz);
 }
 
@@ -57,7 +62,9 @@ protected:
         if (!item.selectionMarker()->isHidden()) return 3;
         return item.titleColorForState(pf::Control::StateNormal) == color("kToolCalDayOutColor") ? 2 : 1;
     }
-    static std::string day(const pf::Ref<K6CalendarItem>& item) { return calendar::dateStringFromType(item->date(), "M-d"); }
+    static std::string day(const pf::Ref<K6CalendarItem>& item) {
+        return calendar::dateStringFromType(item->date(), "M-d");
+    }
 };
 
 // ---- The grid -------------------------------------------------------------------------------------
@@ -89,9 +96,15 @@ TEST_F(CalendarTest, GridDatesMonthsAndWeeks) {
         EXPECT_EQ(selected, 1);
         for (int tag = c.firstTag; tag <= c.lastTag; ++tag) {
             auto item = view->itemWithTag(tag);
-            if (tag == c.firstTag) { EXPECT_EQ(day(item), c.firstDay); }
-            if (tag == c.lastTag) { EXPECT_EQ(day(item), c.lastDay); }
-            if (look(*item) != 3) { EXPECT_EQ(look(*item), c.look) << tag; }
+            if (tag == c.firstTag) {
+                EXPECT_EQ(day(item), c.firstDay);
+            }
+            if (tag == c.lastTag) {
+                EXPECT_EQ(day(item), c.lastDay);
+            }
+            if (look(*item) != 3) {
+                EXPECT_EQ(look(*item), c.look) << tag;
+            }
             EXPECT_EQ(ymd(item->date()).substr(11), "00:00");
         }
         // Items stand seven a row, Monday first.
@@ -107,7 +120,7 @@ TEST_F(CalendarTest, GridDatesMonthsAndWeeks) {
     auto week = K6CalendarView::initCalendarViewWithFrame({0, 0, 320, 264}, K6CalendarView::Week);
     week->reloadCalendarViewWithDate(at(2014, 6, 18, 9, 30));
     EXPECT_EQ(look(*week->itemWithTag(1103)), 3);
-    EXPECT_EQ(day(week->itemWithTag(1108)), "6-23");   // the rows below run on
+    EXPECT_EQ(day(week->itemWithTag(1108)), "6-23");  // the rows below run on
 }
 
 TEST_F(CalendarTest, StepsAcrossTheYearEndAndBackAWeek) {
@@ -119,10 +132,10 @@ TEST_F(CalendarTest, StepsAcrossTheYearEndAndBackAWeek) {
     EXPECT_EQ(ymd(*view->currentDate()), "2014-12-10 00:00");
     EXPECT_EQ(look(*view->itemWithTag(view->getTagOfItemWithDate(*view->currentDate()))), 3);
 
-    view->switchCalendarViewWithType(K6CalendarView::Week, at(2014, 6, 16, 8));   // a Monday
+    view->switchCalendarViewWithType(K6CalendarView::Week, at(2014, 6, 16, 8));  // a Monday
     view->showPreviousWeek();
     EXPECT_EQ(ymd(*view->currentDate()), "2014-06-09 08:00");
-    view->reloadCalendarViewWithDate(at(2014, 6, 22, 8));   // a Sunday
+    view->reloadCalendarViewWithDate(at(2014, 6, 22, 8));  // a Sunday
     view->showPreviousWeek();
     EXPECT_EQ(ymd(*view->currentDate()), "2014-06-09 08:00");
     view->showNextWeek();
@@ -179,7 +192,7 @@ TEST_F(CalendarTest, ARowShowsItsOwnActionOnlyWhenReused) {
         bool liveMark;
     } sequence[] = {
         {1, at(2014, 6, 18, 10, 7, 5), true, "10:07", "[直播]决赛", true},
-        {7, std::nullopt, false, "", "决赛", false},   // a type we do not know: plain text
+        {7, std::nullopt, false, "", "决赛", false},  // a type we do not know: plain text
         {2, at(2014, 6, 18, 21, 30), false, "21:30", "[活动]决赛", false},
         {0, std::nullopt, true, "", "决赛", false},
         {1, at(2014, 6, 18, 0, 5), false, "00:05", "[直播]决赛", true},
@@ -199,7 +212,8 @@ TEST_F(CalendarTest, ALongActionShowsTheHoursOfEachDay) {
     // Two spans: one through the night into the third day, one a day later; the row of each day
     // shows when the action runs that day.
     auto a = action(1, "通宵挑战赛", std::nullopt, false);
-    for (auto [start, end] : {std::pair{at(2014, 6, 19, 22), at(2014, 6, 21, 6)}, std::pair{at(2014, 6, 22, 19, 30), at(2014, 6, 22, 21)}}) {
+    for (auto [start, end] : {std::pair{at(2014, 6, 19, 22), at(2014, 6, 21, 6)},
+                              std::pair{at(2014, 6, 22, 19, 30), at(2014, 6, 22, 21)}}) {
         auto span = pf::make<K6ActionTime>();
         span->setStartTime(start.secondsSince1970 * 1000.0);
         span->setEndTime(end.secondsSince1970 * 1000.0);
@@ -207,10 +221,10 @@ TEST_F(CalendarTest, ALongActionShowsTheHoursOfEachDay) {
     }
     const struct {
         pf::Date day;
-        const char* time;   // nullptr: the action is not on that day
+        const char* time;  // nullptr: the action is not on that day
     } days[] = {
         {at(2014, 6, 18), nullptr}, {at(2014, 6, 19, 8), "22:00"}, {at(2014, 6, 20, 23), "00:00"},
-        {at(2014, 6, 21), "00:00"}, {at(2014, 6, 22), "19:30"}, {at(2014, 6, 23), nullptr},
+        {at(2014, 6, 21), "00:00"}, {at(2014, 6, 22), "19:30"},    {at(2014, 6, 23), nullptr},
     };
     auto cell = pf::make<K6CalendarTableCell>(K6CalendarTable::kReuseIdentifier);
     for (const auto& d : days) {
@@ -243,8 +257,10 @@ protected:
                               std::max(span["endTime"].longLongValue(), span["startTime"].longLongValue() + 1) > from;
                 if (inSpan || a["timeList"].asArray()->empty()) list.push_back(a);
             }
-            pf::Value body(pf::Dictionary{{"resCode", 0}, {"data", pf::Dictionary{{"actionList", pf::Value(std::move(list))}}}});
-            return pftest::ScriptedResponse{.status = 200, .body = pf::Json::write(body), .contentType = "application/json"};
+            pf::Value body(
+                pf::Dictionary{{"resCode", 0}, {"data", pf::Dictionary{{"actionList", pf::Value(std::move(list))}}}});
+            return pftest::ScriptedResponse{
+                .status = 200, .body = pf::Json::write(body), .contentType = "application/json"};
         });
     }
     static constexpr const char* kPath = "/tool/getCalendarListInfo.json";
@@ -256,19 +272,27 @@ protected:
         for (const auto& [start, end] : spans)
             times.push_back(pf::Value(pf::Dictionary{{"startTime", msOf(start)}, {"endTime", msOf(end)}}));
         std::lock_guard<std::mutex> lock(mutex_);
-        actions_.push_back(pf::Value(pf::Dictionary{{"actionId", id}, {"actionType", type}, {"title", title},
-                                                    {"description", text}, {"detail", ""}, {"hasRemind", remind},
-                                                    {"setRemind", remind}, {"timeList", pf::Value(std::move(times))}}));
+        actions_.push_back(pf::Value(pf::Dictionary{{"actionId", id},
+                                                    {"actionType", type},
+                                                    {"title", title},
+                                                    {"description", text},
+                                                    {"detail", ""},
+                                                    {"hasRemind", remind},
+                                                    {"setRemind", remind},
+                                                    {"timeList", pf::Value(std::move(times))}}));
     }
     // Around Wednesday 18 June 2014: a maintenance in the morning, an event on two days, the
     // evening's live show, tomorrow's lesson, a night-long show into Saturday, and a sign-up
     // without hours.
     void addTheWeeksActions() {
-        add("c103", 0, "新版本更新维护", "服务器停机维护，预计两小时", false, {{at(2014, 6, 18, 7, 7), at(2014, 6, 18, 9, 7)}});
+        add("c103", 0, "新版本更新维护", "服务器停机维护，预计两小时", false,
+            {{at(2014, 6, 18, 7, 7), at(2014, 6, 18, 9, 7)}});
         add("c102", 2, "周末双倍积分", "周末天梯双倍积分活动", false,
             {{at(2014, 6, 18, 10), at(2014, 6, 18, 23, 59)}, {at(2014, 6, 19, 10), at(2014, 6, 19, 23, 59)}});
-        add("c101", 1, "职业联赛八强战直播", "职业联赛八强战今晚开打，锁定直播间", true, {{at(2014, 6, 18, 20), at(2014, 6, 18, 23)}});
-        add("c104", 1, "新手教学直播", "主播带你从零组一套快攻卡组", false, {{at(2014, 6, 19, 14, 30), at(2014, 6, 19, 16)}});
+        add("c101", 1, "职业联赛八强战直播", "职业联赛八强战今晚开打，锁定直播间", true,
+            {{at(2014, 6, 18, 20), at(2014, 6, 18, 23)}});
+        add("c104", 1, "新手教学直播", "主播带你从零组一套快攻卡组", false,
+            {{at(2014, 6, 19, 14, 30), at(2014, 6, 19, 16)}});
         add("c106", 1, "通宵挑战赛", "通宵挑战赛全程直播", false, {{at(2014, 6, 19, 22), at(2014, 6, 21, 6)}});
         add("c105", 2, "城市赛报名", "城市赛报名通道开放，名额有限", false, {});
     }
@@ -292,7 +316,8 @@ protected:
     }
     static pf::Ref<K6CalendarTableCell> cell(const pf::Ref<K6ToolCalendarViewController>& s, int page, int row) {
         auto table = s->tablePage(page);
-        return std::dynamic_pointer_cast<K6CalendarTableCell>(static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, row)));
+        return std::dynamic_pointer_cast<K6CalendarTableCell>(
+            static_cast<pf::TableView&>(*table).cellForRowAtIndexPath(pf::IndexPath(0, row)));
     }
     // The rows of a list page: time and text.
     std::vector<std::string> rows(const pf::Ref<K6ToolCalendarViewController>& s, int page) {
@@ -307,7 +332,8 @@ protected:
         std::vector<std::string> out;
         for (int page = 0; page < 3; ++page)
             for (int tag = 1101; tag <= 1107; ++tag)
-                if (auto item = s->calendarPage(page)->itemWithTag(tag); !item->eventMarker()->isHidden()) out.push_back(day(item));
+                if (auto item = s->calendarPage(page)->itemWithTag(tag); !item->eventMarker()->isHidden())
+                    out.push_back(day(item));
         return out;
     }
     // A finger flicks a paging scroll view one page left (forward) or right (back).
@@ -342,14 +368,17 @@ TEST_F(CalendarScreenTest, OpensOnTodaysWeekAndPagesByWeek) {
     EXPECT_TRUE(screen->eventArray()->empty());
     writeScreenshot("K6ToolCalendarViewController-week");
 
-    const struct { const char* date; const char* title; } steps[] = {
+    const struct {
+        const char* date;
+        const char* title;
+    } steps[] = {
         {"2014-06-23 10:00", "2014年6月"}, {"2014-06-30 10:00", "2014年6月"}, {"2014-07-07 10:00", "2014年7月"}};
     for (const auto& s : steps) {
         page(screen->calendarStrip(), +1);
         EXPECT_EQ(ymd(screen->currentDate()), s.date);
         EXPECT_EQ(title(screen), s.title);
         EXPECT_EQ(screen->calendarStrip()->contentOffset().x, 320);
-        EXPECT_EQ(screen->eventPager()->contentOffset().x, 320);   // back in the middle after 0.3 s
+        EXPECT_EQ(screen->eventPager()->contentOffset().x, 320);  // back in the middle after 0.3 s
     }
     EXPECT_EQ(selected(screen), "7-7");
     // Each page beyond what was loaded asked for the weeks shown then.
@@ -380,7 +409,7 @@ TEST_F(CalendarScreenTest, SwitchesToTheMonthAndPagesByMonth) {
     EXPECT_EQ(frameOf(screen->eventPager()).size.height, pagerHeight - 220);
     EXPECT_EQ(frameOf(screen->tablePage(2)), pf::Rect(640, 0, 320, pagerHeight - 220));
     EXPECT_EQ(selected(screen), "6-18");
-    EXPECT_EQ(day(screen->calendarPage(2)->itemWithTag(1101)), "6-30");   // July's grid
+    EXPECT_EQ(day(screen->calendarPage(2)->itemWithTag(1101)), "6-30");  // July's grid
     writeScreenshot("K6ToolCalendarViewController-month");
 
     page(screen->calendarStrip(), +1);
@@ -426,9 +455,11 @@ TEST_F(CalendarScreenTest, EachDayListsItsActionsAtThatDaysHoursAndEventDaysAreM
     // every day, last.
     const std::vector<std::string> tuesday{" [活动]城市赛报名通道开放，名额有限"};
     const std::vector<std::string> wednesday{"07:07 服务器停机维护，预计两小时", "10:00 [活动]周末天梯双倍积分活动",
-                                             "20:00 [直播]职业联赛八强战今晚开打，锁定直播间", " [活动]城市赛报名通道开放，名额有限"};
-    const std::vector<std::string> thursday{"10:00 [活动]周末天梯双倍积分活动", "14:30 [直播]主播带你从零组一套快攻卡组",
-                                            "22:00 [直播]通宵挑战赛全程直播", " [活动]城市赛报名通道开放，名额有限"};
+                                             "20:00 [直播]职业联赛八强战今晚开打，锁定直播间",
+                                             " [活动]城市赛报名通道开放，名额有限"};
+    const std::vector<std::string> thursday{"10:00 [活动]周末天梯双倍积分活动",
+                                            "14:30 [直播]主播带你从零组一套快攻卡组", "22:00 [直播]通宵挑战赛全程直播",
+                                            " [活动]城市赛报名通道开放，名额有限"};
     const std::vector<std::string> friday{"00:00 [直播]通宵挑战赛全程直播", " [活动]城市赛报名通道开放，名额有限"};
     EXPECT_EQ(rows(screen, 0), tuesday) << "nothing else on Tuesday";
     EXPECT_EQ(rows(screen, 1), wednesday);
@@ -454,7 +485,7 @@ TEST_F(CalendarScreenTest, AnActionEndingYearsAheadSettlesAtOnce) {
     EXPECT_EQ(rows(screen, 0), std::vector<std::string>{"09:00 [活动]赛季通行证活动进行中"});
     EXPECT_EQ(rows(screen, 1), std::vector<std::string>{"00:00 [活动]赛季通行证活动进行中"});
     auto days = dotted(screen);
-    EXPECT_EQ(days.size(), 13u);   // Tuesday 17 to Sunday 29 June
+    EXPECT_EQ(days.size(), 13u);  // Tuesday 17 to Sunday 29 June
     EXPECT_EQ(days.front(), "6-17");
     EXPECT_EQ(days.back(), "6-29");
     // A month's pages too, and paging on.
@@ -463,7 +494,8 @@ TEST_F(CalendarScreenTest, AnActionEndingYearsAheadSettlesAtOnce) {
     page(screen->calendarStrip(), +1);
     EXPECT_EQ(title(screen), "2014年7月");
     int july = 0;
-    for (int tag = 1101; tag <= 1142; ++tag) july += !screen->calendarPage(1)->itemWithTag(tag)->eventMarker()->isHidden();
+    for (int tag = 1101; tag <= 1142; ++tag)
+        july += !screen->calendarPage(1)->itemWithTag(tag)->eventMarker()->isHidden();
     EXPECT_EQ(july, 42);
 }
 
@@ -472,7 +504,8 @@ TEST_F(CalendarScreenTest, ATappedRowOpensItsDetail) {
     auto screen = open(at(2014, 6, 18, 10));
     ASSERT_EQ(rows(screen, 1).size(), 4u);
     auto live = cell(screen, 1, 2);
-    EXPECT_EQ(live->timeLabel()->text() + " " + live->descriptionLabel()->text(), "20:00 [直播]职业联赛八强战今晚开打，锁定直播间");
+    EXPECT_EQ(live->timeLabel()->text() + " " + live->descriptionLabel()->text(),
+              "20:00 [直播]职业联赛八强战今晚开打，锁定直播间");
     EXPECT_FALSE(live->bellImageView()->isHidden());
     // The evening's show; then, a stroke on the rows turning the day, the night-long show, whose
     // span into a later day names that day at its end.
@@ -481,7 +514,8 @@ TEST_F(CalendarScreenTest, ATappedRowOpensItsDetail) {
         const char* id;
         const char* title;
         const char* times;
-    } taps[] = {{0, "c101", "职业联赛八强战直播", "6月18日 20:00-23:00"}, {+1, "c106", "通宵挑战赛", "6月19日 22:00-6月21日 06:00"}};
+    } taps[] = {{0, "c101", "职业联赛八强战直播", "6月18日 20:00-23:00"},
+                {+1, "c106", "通宵挑战赛", "6月19日 22:00-6月21日 06:00"}};
     for (const auto& t : taps) {
         if (t.turn) page(screen->eventPager(), t.turn);
         ASSERT_TRUE(ui().tap(cell(screen, 1, 2)));

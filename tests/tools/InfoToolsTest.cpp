@@ -100,8 +100,8 @@ TEST_F(InfoToolsTest, NewsFirstCardStartsRightUnderTheStrip) {
         screen->tabStrip()->selectCellAtIndex(tab);
         fastForwardBy(1);
         ASSERT_FALSE(screen->infoTable()->isHidden()) << tab;
-        EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->infoTable()),
-                    pftest::drawnBottomInWindow(*screen->tabStrip()), 0.5f)
+        EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->infoTable()), pftest::drawnBottomInWindow(*screen->tabStrip()),
+                    0.5f)
             << tab;
     }
     writeScreenshot("JVToolInfoViewController-fourthTab");

@@ -22,7 +22,7 @@ pf::Ref<JVTool> tool(const std::string& id, const std::string& version, int32_t 
 }
 
 pf::Ref<JVLocalToolRecord> localRecord(const std::string& id, const std::string& version, int32_t order,
-                                  const std::string& path = "", int32_t state = 0) {
+                                       const std::string& path = "", int32_t state = 0) {
     auto r = JVLocalToolRecord::initWithJVTool(tool(id, version, state));
     r->setOrder(order);
     r->setPath(path);
@@ -53,7 +53,7 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
                                       localRecord("x'y\"z", "3.0", 1, "", 4)}));
     EXPECT_EQ(ids(db->getOrderToolArray()), (std::vector<std::string>{"8", "x'y\"z", "7"}));
     EXPECT_EQ(db->getLocalToolListOfCurrentUser().size(), 3u);
-    EXPECT_EQ(db->getLocalToolArrayOfUser("someone", true).size(), 3u);   // one store for every account
+    EXPECT_EQ(db->getLocalToolArrayOfUser("someone", true).size(), 3u);  // one store for every account
     EXPECT_EQ(db->getLocalToolDictionaryOfUser("other").size(), 3u);
 
     auto seven = db->getLocalTool("7");
@@ -63,7 +63,7 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     EXPECT_EQ(seven->order(), 2);
     EXPECT_EQ(seven->tool()->name(), "tool 7");
     EXPECT_EQ(seven->tool()->actUrl(), "https://example.test/7.tkset");
-    EXPECT_TRUE(db->getLocalTool("8")->path().empty());   // written as NULL, read back unset
+    EXPECT_TRUE(db->getLocalTool("8")->path().empty());  // written as NULL, read back unset
     EXPECT_EQ(db->referenceCountOfDir("ABC7"), 1);
     EXPECT_EQ(db->referenceCountOfDir("nothing"), 0);
 
@@ -78,7 +78,7 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     // The state column wins over whatever the archive holds; odd ids are bound, not spliced.
     EXPECT_TRUE(db->updateLocalToolState("x'y\"z", 21));
     EXPECT_EQ(db->getLocalTool("x'y\"z")->tool()->localToolState(), 21);
-    EXPECT_TRUE(db->updateLocalToolState("no such", 4));   // no row: nothing changes, still committed
+    EXPECT_TRUE(db->updateLocalToolState("no such", 4));  // no row: nothing changes, still committed
     EXPECT_EQ(db->getLocalTool("no such"), nullptr);
 
     auto renamed = tool("8", "9.9");
@@ -86,7 +86,7 @@ TEST(JVDB_ToolTest, WritesReadsReplacesAndDeletesRows) {
     EXPECT_TRUE(db->updateToolColumn(renamed, "8"));
     auto eight = db->getLocalTool("8");
     EXPECT_EQ(eight->tool()->name(), "renamed");
-    EXPECT_EQ(eight->version(), "2.0");   // the installed version is its own column
+    EXPECT_EQ(eight->version(), "2.0");  // the installed version is its own column
     EXPECT_EQ(eight->tool()->localToolState(), 1);
 
     db->deleteToolsWithIdArray({"7", "x'y\"z"});
@@ -123,8 +123,8 @@ TEST(JVDB_ToolTest, ReplacingWithTheStoredRowsWritesNothing) {
     EXPECT_TRUE(db->replaceAllToolRecord(reversed));
     EXPECT_EQ(version(), written);
     // Any column that differs, a row more or a row less: the list is written.
-    for (const auto& changed : {list(3, ""), list(0, "DIR1"), JVDB_Tool::RecordArray{localRecord("1", "1.0", 0)},
-                                JVDB_Tool::RecordArray{}}) {
+    for (const auto& changed :
+         {list(3, ""), list(0, "DIR1"), JVDB_Tool::RecordArray{localRecord("1", "1.0", 0)}, JVDB_Tool::RecordArray{}}) {
         const int64_t before = version();
         EXPECT_TRUE(db->replaceAllToolRecord(changed));
         EXPECT_NE(version(), before);
@@ -136,7 +136,7 @@ TEST(JVDB_ToolTest, ReplacingWithTheStoredRowsWritesNothing) {
 TEST(JVDB_ToolTest, ABatchWithAToolThatCannotBeArchivedKeepsTheOldRows) {
     auto db = JVDB_Tool::instance();
     ASSERT_TRUE(db->insertToolRecord({localRecord("1", "1.0", 0)}));
-    auto broken = pf::make<JVLocalToolRecord>();   // no tool: nothing to archive
+    auto broken = pf::make<JVLocalToolRecord>();  // no tool: nothing to archive
     broken->setToolId("2");
     EXPECT_FALSE(db->insertToolRecord({localRecord("1", "2.0", 0), broken}));
     EXPECT_EQ(db->getLocalTool("1")->version(), "1.0");
@@ -161,7 +161,7 @@ TEST(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->toolId(), "5");
     EXPECT_EQ(rows[0]->version(), "0.9");
-    EXPECT_EQ(rows[0]->tool(), nullptr);   // the new toolEntity column starts empty
+    EXPECT_EQ(rows[0]->tool(), nullptr);  // the new toolEntity column starts empty
     EXPECT_TRUE(rows[0]->path().empty());
 
     ASSERT_TRUE(db->insertToolRecord({localRecord("6", "1.0", 0, "P6", 0)}));
@@ -172,9 +172,10 @@ TEST(JVDB_ToolTest, OlderFileGainsMissingColumnsAndKeepsItsRows) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(raw, "PRAGMA table_info(User_Tool);", -1, &stmt, nullptr);
     std::vector<std::string> names;
-    while (sqlite3_step(stmt) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
-    EXPECT_EQ(names, (std::vector<std::string>{"TOOLID", "version", "path", "localToolState", "toolOrder",
-                                               "toolEntity"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"TOOLID", "version", "path", "localToolState", "toolOrder", "toolEntity"}));
 }

@@ -6,9 +6,9 @@
 #include "tools/JVToolQueue.h"
 
 namespace fs = std::filesystem;
-using tooltest::ToolManagerTest;
 using tooltest::makeTool;
 using tooltest::storeRow;
+using tooltest::ToolManagerTest;
 using M = JVToolManager;
 
 namespace {
@@ -38,7 +38,7 @@ TEST(JVToolQueueTest, KeepsOrderAndLooksUpByKey) {
     JVToolQueue q;
     q.enqueueItem(item("a"));
     q.enqueueItem(item("b"));
-    q.enqueueItem(item(""));   // no key: not queued
+    q.enqueueItem(item(""));  // no key: not queued
     q.enqueueItem(item("c"), 0);
     q.enqueueItem(item("z"), -1);
     ASSERT_EQ(q.queueCount(), 3u);
@@ -62,7 +62,7 @@ TEST_F(ToolManagerTest, DownloadsUnpacksAndReportsEveryPhaseOnTheMainThread) {
     tool->observerDownloadState();
 
     manager->downloadToolWithId("7", url);
-    EXPECT_TRUE(events.empty());   // events come later than the call, never inside it
+    EXPECT_TRUE(events.empty());  // events come later than the call, never inside it
     ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "7"));
 
     auto phases = phasesOf("7");
@@ -87,7 +87,7 @@ TEST_F(ToolManagerTest, DownloadsUnpacksAndReportsEveryPhaseOnTheMainThread) {
     EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/7.zip"));
     auto row = JVDB_Tool::instance()->getLocalTool("7");
     EXPECT_EQ(row->path(), dir);
-    EXPECT_EQ(row->tool()->localToolState(), JVTool::kToolReady);   // the model stored it
+    EXPECT_EQ(row->tool()->localToolState(), JVTool::kToolReady);  // the model stored it
     EXPECT_EQ(tool->localToolState(), JVTool::kToolReady);
     EXPECT_FLOAT_EQ(tool->progress(), 1.0f);
     EXPECT_EQ(manager->runningTransferCount(), 0u);
@@ -99,8 +99,9 @@ TEST_F(ToolManagerTest, AtMostTwoTransfersTheThirdWaitsForAFreeSlot) {
         serve(std::string("/t") + id + ".tkset", package, true);
         storeRow(makeTool(id, "1", server.url(std::string("/t") + id + ".tkset")), "1", 1);
     }
-    for (const char* id : {"1", "2", "3"}) manager->downloadToolWithId(id, server.url(std::string("/t") + id + ".tkset"));
-    manager->downloadToolWithId("2", server.url("/t2.tkset"));   // a repeat: ignored, no event
+    for (const char* id : {"1", "2", "3"})
+        manager->downloadToolWithId(id, server.url(std::string("/t") + id + ".tkset"));
+    manager->downloadToolWithId("2", server.url("/t2.tkset"));  // a repeat: ignored, no event
 
     ASSERT_TRUE(server.waitForRequests(2));
     ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 2; }));
@@ -118,8 +119,9 @@ TEST_F(ToolManagerTest, AtMostTwoTransfersTheThirdWaitsForAFreeSlot) {
 TEST_F(ToolManagerTest, PausedWaitingAndRunningDownloadsAndAResumeFromTheSavedSections) {
     const std::string big = [] {
         std::string zip = std::filesystem::temp_directory_path() / ("pftest-big-" + std::to_string(getpid()) + ".zip");
-        pftest::writeZip(zip, {{"k5toolpackage", "k5"}, {"index.html", "<html>big</html>"},
-                               {"data.bin", randomBytes(3 * 1024 * 1024)}});
+        pftest::writeZip(
+            zip,
+            {{"k5toolpackage", "k5"}, {"index.html", "<html>big</html>"}, {"data.bin", randomBytes(3 * 1024 * 1024)}});
         auto data = pf::FileManager::readFile(zip);
         pf::FileManager::remove(zip);
         return std::string(reinterpret_cast<const char*>(data->bytes()), data->size());
@@ -198,16 +200,14 @@ TEST_F(ToolManagerTest, FailuresEndInTheFailedState) {
         std::string id, url;
         bool unzip;
     };
-    std::vector<Case> cases = {{"404", server.url("/missing.tkset"), false},
-                               {"query", server.url("/missing.tkset?v=2"), false},
-                               {"suffix", server.url("/file.zip"), false},
-                               {"plain", "http://127.0.0.1:1/x.tkset", false},
-                               {"..", server.url("/dots.tkset"), false},
-                               {"noindex", server.url("/noindex.tkset"), true}};
+    std::vector<Case> cases = {
+        {"404", server.url("/missing.tkset"), false}, {"query", server.url("/missing.tkset?v=2"), false},
+        {"suffix", server.url("/file.zip"), false},   {"plain", "http://127.0.0.1:1/x.tkset", false},
+        {"..", server.url("/dots.tkset"), false},     {"noindex", server.url("/noindex.tkset"), true}};
     std::vector<pf::Ref<JVTool>> tools;
     for (const auto& c : cases) {
         auto t = makeTool(c.id, "1", c.url);
-        t->setHasNewVersion(c.id == "404");   // an upgrade fails into its own state
+        t->setHasNewVersion(c.id == "404");  // an upgrade fails into its own state
         storeRow(t, "1", 1);
         t->setLocalToolStateNoUpdateDB(1);
         t->observerDownloadState();
@@ -225,7 +225,7 @@ TEST_F(ToolManagerTest, FailuresEndInTheFailedState) {
         EXPECT_EQ(tools[i]->localToolState(), expected);
         EXPECT_EQ(JVDB_Tool::instance()->getLocalTool(cases[i].id)->tool()->localToolState(), expected);
     }
-    EXPECT_FLOAT_EQ(tools.back()->progress(), 0.0f);   // a failed unpack empties the ring
+    EXPECT_FLOAT_EQ(tools.back()->progress(), 0.0f);  // a failed unpack empties the ring
     EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/noindex.zip"));
     EXPECT_FALSE(manager->isDirExistForUrlFile(server.url("/noindex.tkset"), "noindex"));
     EXPECT_FALSE(fs::exists(M::rootDir() + "/...zip"));
@@ -251,7 +251,7 @@ TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
     EXPECT_EQ(manager->queueDownloading()->queueCount(), 0u);
     EXPECT_EQ(manager->queueWait()->queueCount(), 2u);
     pftest::drainRunLoop();
-    EXPECT_EQ(count(M::kKeyOfDownloadPause), 0u);   // suspended tools are not told
+    EXPECT_EQ(count(M::kKeyOfDownloadPause), 0u);  // suspended tools are not told
     // A suspended item waits under its URL; asking again for it queues nothing new.
     manager->downloadToolWithId("c1", server.url("/c1.tkset"));
     pftest::drainRunLoop();
@@ -259,7 +259,7 @@ TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
 
     release();
     server.clearRequests();
-    promptAnswer(1);   // "继续下载"
+    promptAnswer(1);  // "继续下载"
     ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c1"));
     ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c2"));
 
@@ -268,8 +268,8 @@ TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
     EXPECT_EQ(prompts, 1);
     pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
-    EXPECT_EQ(prompts, 2);   // asked even with nothing to resume
-    promptAnswer(0);         // "取消"
+    EXPECT_EQ(prompts, 2);  // asked even with nothing to resume
+    promptAnswer(0);        // "取消"
     EXPECT_EQ(manager->queueWait()->queueCount(), 0u);
 }
 
@@ -283,8 +283,10 @@ TEST_F(ToolManagerTest, FollowsARedirectToThePackage) {
 }
 
 TEST_F(ToolManagerTest, AnUnknownLengthReportsAFiniteFraction) {
-    server.respond("/chunked.tkset", pftest::ScriptedResponse{.status = 200, .body = pftest::toolPackageBytes(),
-                                                              .contentType = "application/zip", .chunked = true,
+    server.respond("/chunked.tkset", pftest::ScriptedResponse{.status = 200,
+                                                              .body = pftest::toolPackageBytes(),
+                                                              .contentType = "application/zip",
+                                                              .chunked = true,
                                                               .honourRange = false});
     storeRow(makeTool("c", "1", server.url("/chunked.tkset")), "1", 1);
     manager->downloadToolWithId("c", server.url("/chunked.tkset"));
@@ -320,10 +322,12 @@ TEST_F(ToolManagerTest, RedirectsOfPackagesOnTheStorageServiceKeepTheirQueryTher
          "https://pkg.example/b.tkset?vlt=1"},
         {"marked object storage, another host", "https://pkg.example/a.tkset?vlt=1", "https://other.example/b.tkset",
          "https://other.example/b.tkset"},
-        {"not on the storage service", "https://h.test/a.tkset?sign=1", "https://h.test/b.tkset", "https://h.test/b.tkset"},
+        {"not on the storage service", "https://h.test/a.tkset?sign=1", "https://h.test/b.tkset",
+         "https://h.test/b.tkset"},
         {"no query to carry", at(storage, "/a.tkset"), at(storage, "/b.tkset"), at(storage, "/b.tkset")},
     };
     auto download = pf::make<ZVHTTPDownload>();
-    for (const auto& c : cases) EXPECT_EQ(manager->downloadRedirect(*download, c.original, c.redirect), c.followed) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(manager->downloadRedirect(*download, c.original, c.redirect), c.followed) << c.label;
     EXPECT_EQ(manager->downloadRedirect(*download, at(storage, "/a.tkset?sign=1"), ""), std::nullopt);
 }

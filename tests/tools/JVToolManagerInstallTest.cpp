@@ -10,9 +10,9 @@
 #include "pf/foundation/Text.h"
 
 namespace fs = std::filesystem;
-using tooltest::ToolManagerTest;
 using tooltest::makeTool;
 using tooltest::storeRow;
+using tooltest::ToolManagerTest;
 using M = JVToolManager;
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(ToolManagerTest, ChecksPackagesBeforeUnpackingAndKeepsTheOldFolderOnFailu
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(pftest::writeZip(manager->dirOfDownload() + "/5.zip", c.entries));
         EXPECT_EQ(manager->extractingArchive("5.zip", "TOOLDIR"), c.ok);
-        EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/5.zip"));   // deleted either way
+        EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/5.zip"));  // deleted either way
         EXPECT_EQ(read(folder + "/index.html"), c.ok ? "new" : "old");
     }
     EXPECT_FALSE(fs::exists(M::rootDir() + "/../evil"));
@@ -114,7 +114,8 @@ TEST_F(ToolManagerTest, MergeKeepsInstalledToolsAndDropsWhatTheServerNoLongerHas
     storeRow(gone, "1.0", 0);
     storeRow(withdrawn, "1.0", 0);
     storeRow(notReady, "1.0", 4);
-    for (auto& t : {installed, gone, withdrawn, notReady}) makeFolder(*manager->fullPathOfUrl(t->actUrl(), t->toolId()));
+    for (auto& t : {installed, gone, withdrawn, notReady})
+        makeFolder(*manager->fullPathOfUrl(t->actUrl(), t->toolId()));
 
     auto serverInstalled = makeTool("i", "1.2", installed->actUrl());
     auto serverRemoved = makeTool("r", "1.0", removedOutside->actUrl());
@@ -128,7 +129,7 @@ TEST_F(ToolManagerTest, MergeKeepsInstalledToolsAndDropsWhatTheServerNoLongerHas
     EXPECT_EQ(idsOf(offlines), (std::vector<std::string>{"w"}));
     EXPECT_EQ(serverInstalled->localToolState(), 0);
     EXPECT_EQ(serverRemoved->localToolState(), 1);
-    EXPECT_EQ(serverNotReady->localToolState(), 1);   // a folder of a tool that was not ready is dropped
+    EXPECT_EQ(serverNotReady->localToolState(), 1);  // a folder of a tool that was not ready is dropped
     EXPECT_FALSE(manager->isDirExistForUrlFile(notReady->actUrl(), "f"));
     EXPECT_TRUE(manager->isDirExistForUrlFile(installed->actUrl(), "i"));
     EXPECT_FALSE(manager->isDirExistForUrlFile(gone->actUrl(), "g"));
@@ -177,7 +178,7 @@ TEST_F(ToolManagerTest, MergeTellsPendingUpgradesAndUnfinishedDownloads) {
     EXPECT_EQ(idsOf(needUpdates), (std::vector<std::string>{"new"}));
     EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/new.zip"));
     EXPECT_FALSE(fs::exists(manager->dirOfDownload() + "/new.zip.99.dss"));
-    EXPECT_TRUE(fs::exists(manager->dirOfDownload() + "/newer.zip"));   // another tool's file
+    EXPECT_TRUE(fs::exists(manager->dirOfDownload() + "/newer.zip"));  // another tool's file
     EXPECT_EQ(sInterrupted->localToolState(), 3);
     EXPECT_FLOAT_EQ(sInterrupted->progress(), 0.9f);
     EXPECT_EQ(JVDB_Tool::instance()->getLocalTool("int")->tool()->localToolState(), 3);
@@ -188,7 +189,7 @@ TEST_F(ToolManagerTest, HomeLoadTurnsInterruptedStatesBack) {
         const char* id;
         int32_t stored, loaded;
     };
-    const std::vector<Case> cases = {{"a", 2, 1}, {"b", 3, 1}, {"c", 4, 1}, {"d", 31, 1}, {"e", 21, 20},
+    const std::vector<Case> cases = {{"a", 2, 1},   {"b", 3, 1},   {"c", 4, 1}, {"d", 31, 1},  {"e", 21, 20},
                                      {"f", 22, 20}, {"g", 23, 20}, {"h", 0, 0}, {"i", 20, 20}, {"j", 30, 30}};
     int32_t order = 0;
     for (const auto& c : cases) storeRow(makeTool(c.id, "1", "https://h.test/x.tkset"), "1", c.stored, "", order++);
@@ -217,7 +218,7 @@ TEST_F(ToolManagerTest, UpgradeFetchesTheDetailDownloadsAndMovesToTheNewFolder) 
     std::vector<std::string> asked;
     manager->setToolDetailRequester([&](const std::string& id, pf::Action observer, pf::Value context) {
         asked.push_back(id);
-        auto detail = makeTool(id, "1.10", newUrl);   // newer as dotted numbers, older as text
+        auto detail = makeTool(id, "1.10", newUrl);  // newer as dotted numbers, older as text
         detail->setLoginType(1);
         observer(pf::Value(ZVTaskResult::successResultWithData(pf::Value(detail))), context);
     });
@@ -227,7 +228,7 @@ TEST_F(ToolManagerTest, UpgradeFetchesTheDetailDownloadsAndMovesToTheNewFolder) 
     auto row = JVDB_Tool::instance()->getLocalTool("u");
     EXPECT_EQ(row->tool()->localToolState(), JVTool::kToolUpgradeWaiting);
     EXPECT_EQ(row->tool()->version(), "1.10");
-    EXPECT_EQ(row->version(), "1.9");   // installed until the package is in
+    EXPECT_EQ(row->version(), "1.9");  // installed until the package is in
 
     ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "u"));
     EXPECT_EQ(phasesOf("u").front(), M::kKeyOfUpgradeStart);
@@ -261,14 +262,15 @@ TEST_F(ToolManagerTest, AFailedDetailOrAMissingRowFailsTheUpgrade) {
     EXPECT_EQ(JVDB_Tool::instance()->getLocalTool("u")->tool()->localToolState(), JVTool::kToolUpgradeFailed);
 
     manager->setToolDetailRequester([&](const std::string& id, pf::Action observer, pf::Value context) {
-        observer(pf::Value(ZVTaskResult::successResultWithData(pf::Value(makeTool("other", "2", "https://h.test/o.tkset")))),
-                 context);
+        observer(
+            pf::Value(ZVTaskResult::successResultWithData(pf::Value(makeTool("other", "2", "https://h.test/o.tkset")))),
+            context);
     });
     manager->upgradeTool(tool);
     ASSERT_TRUE(runUntilPhase(M::kKeyOfUpgradeFail, "u", 2));
     EXPECT_EQ(JVDB_Tool::instance()->getLocalTool("other"), nullptr);
 
-    manager->upgradeTool(makeTool("", "1", ""));   // no id: nothing asked
+    manager->upgradeTool(makeTool("", "1", ""));  // no id: nothing asked
     EXPECT_EQ(upgradeEvents.size(), 2u);
 }
 
@@ -288,7 +290,7 @@ pf::Ref<JVToolQueueItem> finishedItem(JVToolManager& manager, const std::string&
 TEST_F(ToolManagerTest, AnUnpackWithoutItsRowFailsAndKeepsThePackage) {
     const struct {
         const char* label;
-        bool rowAtStart;   // otherwise it is gone before the unpack begins
+        bool rowAtStart;  // otherwise it is gone before the unpack begins
     } cases[] = {{"row removed mid-way", true}, {"no row", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -302,7 +304,8 @@ TEST_F(ToolManagerTest, AnUnpackWithoutItsRowFailsAndKeepsThePackage) {
         tool->observerDownloadState();
         ASSERT_TRUE(pftest::writeToolPackage(package, "<html>kept</html>"));
         manager->setInstallStepHook([&](M::InstallStep step, const std::string& tid) {
-            if (step == M::InstallStep::UnpackUnpacked && tid == id) JVDB_Tool::instance()->deleteToolsWithIdArray({id});
+            if (step == M::InstallStep::UnpackUnpacked && tid == id)
+                JVDB_Tool::instance()->deleteToolsWithIdArray({id});
         });
 
         manager->unzipItem(finishedItem(*manager, id, url));
@@ -348,8 +351,8 @@ TEST_F(ToolManagerTest, AMergeAndAnUnpackOfOneToolEndTheSameInEitherOrder) {
         }
         return out + "page=" + read(folder + "/index.html") + (fs::exists(package) ? " package" : "");
     };
-    const std::string installed = "m v1.0 path=" + *manager->dirNameOfUrl(url, id) +
-                                  " order=0 state=0 known=1.0; page=<html>M</html>";
+    const std::string installed =
+        "m v1.0 path=" + *manager->dirNameOfUrl(url, id) + " order=0 state=0 known=1.0; page=<html>M</html>";
 
     // The one that starts first is held inside its locked part until the other has started.
     const int runs = 10;
@@ -371,7 +374,8 @@ TEST_F(ToolManagerTest, AMergeAndAnUnpackOfOneToolEndTheSameInEitherOrder) {
                 }
             });
             std::thread first(unpackFirst ? std::function<void()>(unpack) : std::function<void()>(merge));
-            const bool firstGotIn = firstInside.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            const bool firstGotIn =
+                firstInside.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
             unpackFirst ? merge() : unpack();
             first.join();
             ASSERT_TRUE(firstGotIn);

@@ -47,9 +47,10 @@ TEST_F(LotteryMachineTest, TheHomeInformationDecidesWhatIsBuilt) {
         bool awards;
         bool built;
     } cases[] = {
-        {R"(["/static/lottery/p1.png","/static/lottery/p2.png","/static/lottery/p3.png","/static/lottery/p4.png"])", true, true},
+        {R"(["/static/lottery/p1.png","/static/lottery/p2.png","/static/lottery/p3.png","/static/lottery/p4.png"])",
+         true, true},
         {R"(["/static/lottery/p1.png","/static/lottery/p2.png"])", false, true},
-        {R"(["/static/lottery/p1.png"])", true, false},   // no draw could ever miss
+        {R"(["/static/lottery/p1.png"])", true, false},  // no draw could ever miss
         {"[]", true, false},
     };
     bool first = true;
@@ -61,7 +62,7 @@ TEST_F(LotteryMachineTest, TheHomeInformationDecidesWhatIsBuilt) {
         // The notice about the lottery comes once ever, when a machine is first built.
         EXPECT_EQ(bool(pftest::visibleAlert()), first && c.built);
         if (first && c.built) {
-            fastForwardBy(0.5);   // the alert faded in
+            fastForwardBy(0.5);  // the alert faded in
             pftest::writeScreenPNG(screensDir() + "/K6ToolLotteryViewController-notice.png");
         }
         if (pftest::visibleAlert()) pftest::pressAlertButton(ui(), "我知道了");
@@ -95,15 +96,17 @@ TEST_F(LotteryMachineTest, TheStartButtonFollowsTheCounts) {
         int remain;
         bool shared;
         int64_t nextTime;
-        int state;   // what the button shows afterwards
+        int state;  // what the button shows afterwards
         bool start, lever, countdown;
         const char *normal, *highlighted;
     } cases[] = {
         {2, false, 0, Machine::Ready, true, true, false, "lotteryButtonBigStart", "lotteryButtonBigHoverStart"},
         {0, false, 0, Machine::Share, true, false, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare"},
-        {0, true, 0, Machine::Share, true, false, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare"},   // impossible: kept
+        {0, true, 0, Machine::Share, true, false, false, "lotteryButtonBigShare",
+         "lotteryButtonBigHoverShare"},  // impossible: kept
         {0, true, 3725, Machine::Wait, false, false, true, "lotteryButtonBigTime", "lotteryButtonBigTime"},
-        {0, true, 1, Machine::Ready, true, true, false, "lotteryButtonBigStart", "lotteryButtonBigHoverStart"},   // the wait ran out at the first tick
+        {0, true, 1, Machine::Ready, true, true, false, "lotteryButtonBigStart",
+         "lotteryButtonBigHoverStart"},  // the wait ran out at the first tick
         {1, true, 3725, Machine::Ready, true, true, false, "lotteryButtonBigStart", "lotteryButtonBigHoverStart"},
     };
     for (const auto& c : cases) {
@@ -141,9 +144,12 @@ TEST_F(LotteryMachineTest, TheCountdownTicksOnceASecondToReady) {
     auto info = screen->info();
     const struct {
         int64_t nextTime;
-        std::vector<std::string> shown;   // after the first tick, which runs at once
+        std::vector<std::string> shown;  // after the first tick, which runs at once
     } cases[] = {
-        {3725, {"01", "02", "04"}}, {36001, {"10", "00", "00"}}, {36000, {"09", "59", "59"}}, {65, {"00", "01", "04"}},
+        {3725, {"01", "02", "04"}},
+        {36001, {"10", "00", "00"}},
+        {36000, {"09", "59", "59"}},
+        {65, {"00", "01", "04"}},
     };
     for (const auto& c : cases) {
         info->setRemainCount(0);
@@ -164,7 +170,7 @@ TEST_F(LotteryMachineTest, TheCountdownTicksOnceASecondToReady) {
     EXPECT_TRUE(screen->remoteButton()->isEnabled());
     EXPECT_EQ(info->nextTime(), 0);
     fastForwardBy(3);
-    EXPECT_EQ(info->nextTime(), 0);   // the timer stopped
+    EXPECT_EQ(info->nextTime(), 0);  // the timer stopped
 }
 
 TEST_F(LotteryMachineTest, ReelsStopOnThePrizesPictureOrThreeUnequalOnes) {
@@ -200,9 +206,12 @@ TEST_F(LotteryMachineTest, ReelsStopOnThePrizesPictureOrThreeUnequalOnes) {
     std::mt19937 engine(7);
     for (int n : {0, 1, 2, 3, 8}) {
         for (int run = 0; run < 200; ++run) {
-            auto r = Machine::missIndices(n, [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); });
+            auto r = Machine::missIndices(
+                n, [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(engine); });
             ASSERT_EQ(r.size(), n < 2 ? 0u : 3u) << n;
-            if (n >= 2) { EXPECT_FALSE(r[0] == r[1] && r[1] == r[2]) << n; }
+            if (n >= 2) {
+                EXPECT_FALSE(r[0] == r[1] && r[1] == r[2]) << n;
+            }
         }
     }
 }
@@ -217,7 +226,7 @@ TEST_F(LotteryMachineTest, BackFromAnotherScreenMidDrawTheDrawGoesOnAlone) {
     runUntilIdle();
     EXPECT_EQ(screen->buttonState(), Machine::Drawing);
     EXPECT_FALSE(screen->startButton()->isEnabled());
-    screen->startButtonPressed();   // as the lever or the again notice would
+    screen->startButtonPressed();  // as the lever or the again notice would
     pf::NotificationCenter::defaultCenter().post(kNotificationLotteryAgain);
     fastForwardBy(7);
     size_t draws = 0;
@@ -264,7 +273,7 @@ TEST_F(LotteryMachineTest, TheSoundLoopsFromTheDrawUntilItEnds) {
                 EXPECT_FALSE(player->isPlaying());
                 continue;
             }
-            fastForwardBy(4.5);   // the reels stopped at 7.6 s
+            fastForwardBy(4.5);  // the reels stopped at 7.6 s
             EXPECT_FALSE(player->isPlaying());
             EXPECT_EQ(screen->info()->remainCount(), remain - 1);
         }

@@ -25,7 +25,7 @@ std::vector<std::string> textsOf(const pf::Ref<pf::View>& root) {
 }
 
 struct Submitted : K6BasePrizeViewDelegate {
-    std::vector<std::vector<std::string>> calls;   // the contents handed over, then the message
+    std::vector<std::vector<std::string>> calls;  // the contents handed over, then the message
     void submitAddressInfoWithAddresses(const std::vector<pf::Ref<K6LotteryAddress>>& addresses,
                                         const std::optional<std::string>& errString) override {
         std::vector<std::string> call;
@@ -48,8 +48,10 @@ TEST_F(LotteryPrizeViewTest, TheFactoryPicksTheViewAndItsHeight) {
     } cases[] = {
         {R"({"hit": false})", "K6NothingPrizeView", 90},
         {R"({"hit": true, "meed": {"lotteryName": "积分礼包"}, "addressList": []})", "K6TextPrizeView", 115},
-        {R"({"hit": true, "meed": {"contentTitle": ["卡号", "密码"], "content": ["A1", "B2"]}})", "K6TextPrizeView", 153},
-        {R"({"hit": true, "meed": {}, "addressList": [{"type": 0}, {"type": 1}, {"type": 3}]})", "K6AddressPrizeView", 244},
+        {R"({"hit": true, "meed": {"contentTitle": ["卡号", "密码"], "content": ["A1", "B2"]}})", "K6TextPrizeView",
+         153},
+        {R"({"hit": true, "meed": {}, "addressList": [{"type": 0}, {"type": 1}, {"type": 3}]})", "K6AddressPrizeView",
+         244},
     };
     for (const auto& c : cases) {
         auto result = resultFrom(c.json);
@@ -84,9 +86,11 @@ TEST_F(LotteryPrizeViewTest, LinesFollowTheLongerListAndAMissingPartShowsEmpty) 
         std::vector<std::string> titles, values;
     } cases[] = {
         {R"({"hit": true, "meed": {"contentTitle": ["卡号"], "content": ["A1", "B2", "C3"]}})",
-         {"卡号:", "", ""}, {"A1", "B2", "C3"}},
+         {"卡号:", "", ""},
+         {"A1", "B2", "C3"}},
         {R"({"hit": true, "meed": {"contentTitle": ["卡号", "密码", "有效期"], "content": ["A1"]}})",
-         {"卡号:", "密码:", "有效期:"}, {"A1", "", ""}},
+         {"卡号:", "密码:", "有效期:"},
+         {"A1", "", ""}},
         {R"({"hit": true, "meed": {"content": ["A1", "B2"]}})", {"", ""}, {"A1", "B2"}},
     };
     for (const auto& c : cases) {
@@ -117,7 +121,7 @@ TEST_F(LotteryPrizeViewTest, EntriesAreCheckedByType) {
     const struct {
         int type;
         std::string text;
-        const char* message;   // nullptr: accepted
+        const char* message;  // nullptr: accepted
     } cases[] = {
         {0, "", "请填写详细收件人"},
         {0, hundred, nullptr},
@@ -127,7 +131,7 @@ TEST_F(LotteryPrizeViewTest, EntriesAreCheckedByType) {
         {1, "1380013800", "手机号码格式错误"},
         {1, "1380013800a", "手机号码格式错误"},
         {1, "13", "手机号码格式错误"},
-        {1, "+1380013800", nullptr},   // a sign still reads as one integer
+        {1, "+1380013800", nullptr},  // a sign still reads as one integer
         {2, "player.one@xinggang.com", nullptr},
         {2, "a_b%c+d@mail-1.example.info", nullptr},
         {2, "player@localhost", "游戏账号格式错误"},
@@ -135,7 +139,7 @@ TEST_F(LotteryPrizeViewTest, EntriesAreCheckedByType) {
         {2, "player@xinggang.com\n", "游戏账号格式错误"},
         {2, "", "游戏账号格式错误"},
         {3, "", "请填写详细收件地址"},
-        {3, "上海市浦东新区张江路1号", "请填写详细收件地址"},   // 11 characters
+        {3, "上海市浦东新区张江路1号", "请填写详细收件地址"},  // 11 characters
         {3, "上海市浦东新区张江路", nullptr},
         {7, "", nullptr},
     };

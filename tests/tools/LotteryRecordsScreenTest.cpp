@@ -89,7 +89,7 @@ TEST_F(LotteryRecordsScreenTest, RowsFollowTheLongerListAndOfferAClaimOnlyWhenNo
         {"lotteryName": "积分", "time": 0, "content": ["A1"], "awarded": false}])");
     const struct {
         float height;
-        std::vector<std::string> texts;   // after the date
+        std::vector<std::string> texts;  // after the date
         bool claim;
     } rows[] = {
         {96, {"卡号:", "A1", "密码:", "B2"}, false},
@@ -230,7 +230,7 @@ TEST_F(LotteryRulesScreenTest, AFailedPageOffersAReload) {
     EXPECT_FALSE(pageShown(screen));
     auto notice = std::dynamic_pointer_cast<pf::Label>(ui().findByText(K6ToolLotteryRuleViewController::kNotice));
     ASSERT_TRUE(notice && ui().isVisible(notice));
-    EXPECT_LE(pf::TextLayout::sizeOfString(notice->text(), notice->font(), 280).height, 70);   // read in full
+    EXPECT_LE(pf::TextLayout::sizeOfString(notice->text(), notice->font(), 280).height, 70);  // read in full
     writeScreenshot("K6ToolLotteryRuleViewController-failed");
 
     pf::ScriptedWebViewBackend::definePage(kRules, {});

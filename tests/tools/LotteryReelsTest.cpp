@@ -26,7 +26,8 @@ class LotteryReelsTest : public pftest::ScreenTest {
 protected:
     pf::Ref<K6LotteryToolView> reels(int pictures = 4) {
         std::vector<std::string> icons;
-        for (int i = 0; i < pictures; ++i) icons.push_back("https://127.0.0.1:1/static/lottery/p" + std::to_string(i + 1) + ".png");
+        for (int i = 0; i < pictures; ++i)
+            icons.push_back("https://127.0.0.1:1/static/lottery/p" + std::to_string(i + 1) + ".png");
         auto view = K6LotteryToolView::initWithFrame({20, 111, 281, 389}, icons);
         ui().window().addSubview(view);
         view->setDelegate(recorder);
@@ -43,24 +44,24 @@ TEST_F(LotteryReelsTest, EachDrawEndsOnceAtItsTime) {
         const char* outcome;
         double reportedAt;
         int pictures = 4;
-        bool clockWentBack = false;   // the device's clock set an hour back before the answer
+        bool clockWentBack = false;  // the device's clock set an hour back before the answer
     } cases[] = {
-        {1, std::vector<int>{2, 2, 2}, "end", 7.6},     // the end phase begins at 5 s
-        {7, std::vector<int>{0, 1, 3}, "end", 9.6},     // at once
-        {11, std::vector<int>{1, 1, 1}, "error", 11},   // too late
-        {14, std::vector<int>{1, 1, 1}, "error", 14},   // after the spin ran out
-        {2, std::vector<int>{}, "error", 2},            // empty during the spin
-        {1, std::nullopt, "error", 1.5},                // none during the begin phase
-        {1, std::vector<int>{}, "error", 1.5},          // empty during the begin phase
-        {0.5, std::vector<int>{1, 1, 1}, "error", 0.5, 4, true},   // answered "before" the start
-        {2, std::vector<int>{}, "error", 2, 2},         // two pictures: at rest 1, 2, 1
+        {1, std::vector<int>{2, 2, 2}, "end", 7.6},               // the end phase begins at 5 s
+        {7, std::vector<int>{0, 1, 3}, "end", 9.6},               // at once
+        {11, std::vector<int>{1, 1, 1}, "error", 11},             // too late
+        {14, std::vector<int>{1, 1, 1}, "error", 14},             // after the spin ran out
+        {2, std::vector<int>{}, "error", 2},                      // empty during the spin
+        {1, std::nullopt, "error", 1.5},                          // none during the begin phase
+        {1, std::vector<int>{}, "error", 1.5},                    // empty during the begin phase
+        {0.5, std::vector<int>{1, 1, 1}, "error", 0.5, 4, true},  // answered "before" the start
+        {2, std::vector<int>{}, "error", 2, 2},                   // two pictures: at rest 1, 2, 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answerAt);
         recorder->events.clear();
         auto view = reels(c.pictures);
         view->startSliding();
-        view->startSliding();   // ignored
+        view->startSliding();  // ignored
         fastForwardBy(c.answerAt);
         if (c.clockWentBack) clock().set(pf::Date(clock().now().secondsSince1970 - 3600));
         view->setLotteryResults(c.results);
@@ -72,7 +73,7 @@ TEST_F(LotteryReelsTest, EachDrawEndsOnceAtItsTime) {
         if (std::string(c.outcome) == "end")
             for (int i = 0; i < 3; ++i) EXPECT_EQ(view->shownPicture(i), (*c.results)[size_t(i)]);
         else
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(view->shownPicture(i), i % c.pictures);   // resting pictures
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(view->shownPicture(i), i % c.pictures);  // resting pictures
         view->removeFromSuperview();
     }
 }
@@ -94,10 +95,10 @@ TEST_F(LotteryReelsTest, ALaterDrawStartsFromRestAndEndsOnItsOwnPictures) {
     ASSERT_EQ(recorder->events.size(), 4u);
     EXPECT_EQ(recorder->events[2].what, "start");
     EXPECT_EQ(recorder->events[3].what, "end");
-    EXPECT_NEAR(recorder->events[3].at, 10 + 7.6, 0.05);   // the least spin, then the end phase
+    EXPECT_NEAR(recorder->events[3].at, 10 + 7.6, 0.05);  // the least spin, then the end phase
     EXPECT_EQ(view->shownPicture(0), 3);
     EXPECT_EQ(view->shownPicture(1), 0);
-    EXPECT_EQ(view->shownPicture(2), 1);   // 5 of 4 pictures
+    EXPECT_EQ(view->shownPicture(2), 1);  // 5 of 4 pictures
     // Gone from the screen mid-draw: no report, nothing left moving.
     view->startSliding();
     fastForwardBy(2);

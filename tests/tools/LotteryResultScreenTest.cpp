@@ -73,9 +73,9 @@ TEST_F(LotteryResultScreenTest, WhatFollowsThePrizeDependsOnTheCounts) {
         int remain;
         bool shared;
         int nextTime;
-        const char* prompt;   // nullptr: none
+        const char* prompt;  // nullptr: none
         float promptY;
-        const char* button;   // nullptr: none
+        const char* button;  // nullptr: none
         bool enabled;
     } cases[] = {
         {2, false, 0, nullptr, 0, "再摇一次", true},
@@ -176,7 +176,7 @@ TEST_F(LotteryResultScreenTest, ASharedLotteryTurnsTheShareButtonIntoAnotherDraw
 
     ASSERT_TRUE(ui().tap(screen->bottomButton()));
     fastForwardBy(0.5);
-    EXPECT_EQ(screen->shareListView(), board);   // made once, shown again
+    EXPECT_EQ(screen->shareListView(), board);  // made once, shown again
     board->shareFinishWithIsSuccess(true, 9);
     fastForwardBy(2);
     EXPECT_EQ(screen->lotteryResult()->remainCount(), 1);
@@ -204,7 +204,7 @@ TEST_F(LotteryResultScreenTest, TheTextPrizeShowsItsLines) {
 
 TEST_F(LotteryResultScreenTest, TheDetailsReachThePortalAsTheirOwnList) {
     auto screen = open(kPostedPrize);
-    EXPECT_FALSE(screen->bottomButton());   // nothing below the form until it is sent
+    EXPECT_FALSE(screen->bottomButton());  // nothing below the form until it is sent
     fill(screen, {"张三", "13800138000", "浦东新区张江路"});
     writeScreenshot("K6ToolLotteryResultViewController-form");
     ASSERT_TRUE(ui().tapText("提交"));
@@ -310,7 +310,9 @@ TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
     ASSERT_TRUE(ui().isVisible(screen->loadingView()->retryBtn()));
     // Over the prize and its buttons.
     const auto& layers = screen->view()->subviews();
-    auto place = [&layers](const pf::Ref<pf::View>& v) { return std::find(layers.begin(), layers.end(), v) - layers.begin(); };
+    auto place = [&layers](const pf::Ref<pf::View>& v) {
+        return std::find(layers.begin(), layers.end(), v) - layers.begin();
+    };
     EXPECT_GT(place(screen->loadingView()), place(screen->bottomButton()));
     EXPECT_GT(place(screen->loadingView()), place(screen->prizeView()));
     writeScreenshot("K6ToolLotteryResultViewController-receiveFailed");
@@ -349,7 +351,8 @@ TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
 TEST_F(LotteryResultScreenTest, AReceivedPrizeThatNeedsNothingKeepsItsView) {
     // The phone card was received: the answer names no form, the card's lines stay.
     auto screen = open(R"({"hit": true, "meed": {"lotteryId": "r1", "lotteryName": "十元话费卡",
-        "contentTitle": ["卡号", "密码"], "content": ["HF2026-0815", "731904"]}})", true);
+        "contentTitle": ["卡号", "密码"], "content": ["HF2026-0815", "731904"]}})",
+                       true);
     EXPECT_FALSE(screen->loadingView()->superview());
     EXPECT_TRUE(std::dynamic_pointer_cast<K6TextPrizeView>(screen->prizeView()));
     EXPECT_TRUE(ui().isVisible(ui().findByText("HF2026-0815")));

@@ -42,7 +42,7 @@ TEST_F(LotteryScreenTest, AHitStopsOnTheServersPictureAndTheFormReachesThePortal
     writeScreenshot("K6ToolLotteryViewController-drawing");
     fastForwardBy(8);
     EXPECT_FALSE(screen->audioPlayer()->isPlaying());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->lotteryToolView()->shownPicture(i), 1);   // the prize's picture
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(screen->lotteryToolView()->shownPicture(i), 1);  // the prize's picture
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(screen->lampLit(i));
     fastForwardBy(1);
     auto result = top<K6ToolLotteryResultViewController>();
@@ -62,7 +62,8 @@ TEST_F(LotteryScreenTest, AHitStopsOnTheServersPictureAndTheFormReachesThePortal
     ASSERT_TRUE(result->bottomButton());
     EXPECT_EQ(result->bottomButton()->frame().origin.y, 120);
     writeScreenshot("K6ToolLotteryResultViewController-submitted");
-    auto stored = portal()->query("SELECT awarded, addresses FROM lottery_awards WHERE user_id='10001' AND lottery_id LIKE 'd%'");
+    auto stored =
+        portal()->query("SELECT awarded, addresses FROM lottery_awards WHERE user_id='10001' AND lottery_id LIKE 'd%'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(pf::Value(stored[0])["awarded"].intValue(), 1);
     EXPECT_NE(pf::Value(stored[0])["addresses"].stringValue().find("\"content\":\"13800138000\""), std::string::npos);
@@ -79,7 +80,7 @@ TEST_F(LotteryScreenTest, AgainCountsTheDrawOnTheResultAndAgainWhenTheReelsStop)
     // Two draws left, the next of the seed's sequence a miss, then the phone card.
     portal()->query("UPDATE lottery_users SET remain=2, draws=1 WHERE user_id='10001'");
     auto screen = show(pf::make<K6ToolLotteryViewController>());
-    ASSERT_TRUE(pftest::pressAlertButton(ui(), "我知道了"));   // the first entry's notice
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "我知道了"));  // the first entry's notice
     auto draws = [&] {
         size_t n = 0;
         for (const auto& r : portal()->requestLog()) n += r.apiPath == "/guessing/lottery.json";
@@ -87,7 +88,7 @@ TEST_F(LotteryScreenTest, AgainCountsTheDrawOnTheResultAndAgainWhenTheReelsStop)
     };
     ASSERT_TRUE(ui().tap(screen->startButton()));
     fastForwardBy(9);
-    EXPECT_EQ(screen->info()->remainCount(), 1);   // counted when the reels stopped
+    EXPECT_EQ(screen->info()->remainCount(), 1);  // counted when the reels stopped
     auto result = top<K6ToolLotteryResultViewController>();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->lotteryResult()->remainCount(), 1);
@@ -101,7 +102,7 @@ TEST_F(LotteryScreenTest, AgainCountsTheDrawOnTheResultAndAgainWhenTheReelsStop)
     EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Drawing);
     EXPECT_EQ(draws(), 2u);
     // The reels stop: counted a second time, until the server's counts come back with the result.
-    fastForwardBy(6.7);   // stopped 7.6 s after the start, the result not yet shown
+    fastForwardBy(6.7);  // stopped 7.6 s after the start, the result not yet shown
     ASSERT_EQ(top<K6ToolLotteryViewController>(), screen);
     EXPECT_EQ(screen->info()->remainCount(), -1);
     EXPECT_EQ(screen->buttonState(), K6ToolLotteryViewController::Share);

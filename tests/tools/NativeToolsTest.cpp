@@ -103,7 +103,7 @@ TEST_F(NativeToolsTest, GuideColumnWithFewAndWithoutInfos) {
     const struct {
         const char* id;
         size_t rows;
-        const char* text;   // the placeholder's, when empty
+        const char* text;  // the placeholder's, when empty
     } cases[] = {{"g2", 10, nullptr}, {"g4", 0, "暂无资讯"}};
     for (const auto& c : cases) {
         auto item = pf::make<K6ToolColumnItem>();
@@ -136,8 +136,8 @@ TEST_F(NativeToolsTest, ColumnFailureLeavesThePlaceholder) {
     show(screen);
     EXPECT_TRUE(screen->columns().empty());
     EXPECT_TRUE(screen->loadingBgView()->superview());
-    EXPECT_EQ(screen->loadingBgView()->tipsLabel()->text(), screen->loadingBgView()->errorStringWithError(
-                                                                 pf::Error("JovaErrorDomain", 500), "获取栏目"));
+    EXPECT_EQ(screen->loadingBgView()->tipsLabel()->text(),
+              screen->loadingBgView()->errorStringWithError(pf::Error("JovaErrorDomain", 500), "获取栏目"));
     writeScreenshot("K6ToolGuideColumnsViewController-failed");
 }
 

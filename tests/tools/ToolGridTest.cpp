@@ -203,7 +203,9 @@ TEST_F(ToolGridTest, LayoutByToolAndNewsCount) {
         EXPECT_EQ(headlines, c.headlines) << c.tools;
         EXPECT_EQ(bool(ui().findByText("还没有工具")), c.emptyLabel) << c.tools;
         EXPECT_EQ(bool(g->pageControl()), c.pages >= 2) << c.tools;
-        if (g->pageControl()) { EXPECT_EQ(g->pageControl()->numberOfPages(), c.pages); }
+        if (g->pageControl()) {
+            EXPECT_EQ(g->pageControl()->numberOfPages(), c.pages);
+        }
         EXPECT_EQ(g->scrollView()->contentSize().width, 320.0f * c.pages);
         if (c.tools >= 10) {
             // The tenth tool opens the second page at the first position.
@@ -227,7 +229,8 @@ TEST_F(ToolGridTest, ThePageDotsStandOutFromTheGridsBackground) {
     // Relative luminance and contrast as the web's accessibility rules measure them.
     auto luminance = [](const std::array<double, 3>& c) {
         double l[3];
-        for (int k = 0; k < 3; ++k) l[k] = c[size_t(k)] <= 0.03928 ? c[size_t(k)] / 12.92 : std::pow((c[size_t(k)] + 0.055) / 1.055, 2.4);
+        for (int k = 0; k < 3; ++k)
+            l[k] = c[size_t(k)] <= 0.03928 ? c[size_t(k)] / 12.92 : std::pow((c[size_t(k)] + 0.055) / 1.055, 2.4);
         return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
     };
     auto contrast = [&](const std::array<double, 3>& a, const std::array<double, 3>& b) {
@@ -306,7 +309,8 @@ TEST_F(ToolGridTest, TheDownloadRingDrawsItsProgressInItsOwnColour) {
         return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
     };
     auto colour = [](const pf::Color& c) {
-        return std::array<int, 3>{int(std::lround(c.red * 255)), int(std::lround(c.green * 255)), int(std::lround(c.blue * 255))};
+        return std::array<int, 3>{int(std::lround(c.red * 255)), int(std::lround(c.green * 255)),
+                                  int(std::lround(c.blue * 255))};
     };
     auto& theme = ScreenServices::currentThemeManager();
     const auto progress = colour(theme.getColorDicWithKey("kToolsDownloadProcessLightColor"));
@@ -372,9 +376,8 @@ TEST_F(ToolGridTest, AGridBuiltMidDownloadShowsThePlayMarkOnlyWhilePaused) {
         int state;
         bool ring, play;
     } cases[] = {
-        {0, false, false}, {1, false, false}, {20, false, false},
-        {2, true, false}, {21, true, false}, {30, true, false},
-        {3, true, true}, {22, true, true}, {4, true, true}, {23, true, true},
+        {0, false, false}, {1, false, false}, {20, false, false}, {2, true, false}, {21, true, false},
+        {30, true, false}, {3, true, true},   {22, true, true},   {4, true, true},  {23, true, true},
     };
     for (const auto& c : cases) {
         auto g = grid({tool(0, 2, c.state)}, 0);

@@ -41,7 +41,7 @@ TEST(ToolOpening, NativeCodesOpenTheirScreens) {
         int code;
         const char* refId;
         const char* version;
-        const char* screen;   // "" opens nothing
+        const char* screen;  // "" opens nothing
     } cases[] = {
         {1, "41", "4.2.0", "JVGameListViewController"},
         {3, "41", "1.3.9", "JVSubjectViewController"},
@@ -69,10 +69,22 @@ TEST(ToolOpening, StartPagesArePlainNames) {
         std::string page;
         bool safe;
     } cases[] = {
-        {"index", true}, {"cards/list.html", true}, {"a_b-c/d.htm", true}, {std::string(128, 'a'), true},
-        {std::string(129, 'a'), false}, {"", false}, {"../x", false}, {"/etc/passwd", false}, {"a/../b", false},
-        {"a//b", false}, {"a.js", false}, {"a?b=1", false}, {"javascript:x", false}, {"页面", false},
-        {"a'b", false}, {"a/b.html/", false},
+        {"index", true},
+        {"cards/list.html", true},
+        {"a_b-c/d.htm", true},
+        {std::string(128, 'a'), true},
+        {std::string(129, 'a'), false},
+        {"", false},
+        {"../x", false},
+        {"/etc/passwd", false},
+        {"a/../b", false},
+        {"a//b", false},
+        {"a.js", false},
+        {"a?b=1", false},
+        {"javascript:x", false},
+        {"页面", false},
+        {"a'b", false},
+        {"a/b.html/", false},
     };
     for (const auto& c : cases) EXPECT_EQ(JVToolWebViewController::isSafeStartPage(c.page), c.safe) << c.page;
 }
@@ -106,8 +118,7 @@ TEST(ToolOpening, OwnDocumentsOfPackageAndOnlineTools) {
         {"data:", online, "data:text/html,<b>x</b>", false},
         {"non-https online tool", plain, "http://tools.example/app/index.html", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(JVToolWebViewController::isOwnDocument(*c.tool, own, c.url), c.own) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(JVToolWebViewController::isOwnDocument(*c.tool, own, c.url), c.own) << c.name;
 }
 
 TEST(ToolOpening, OnlyAToolAskingForTheUserIsToldOnItsOwnAddress) {
@@ -142,8 +153,7 @@ TEST(ToolOpening, OnlyAToolAskingForTheUserIsToldOnItsOwnAddress) {
         {"http", online, "http://tools.example:8443/app/index.html", false},
         {"tool at the host's root", rooted, "https://tools.example:8443/any/page.html", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(JVToolWebViewController::mayTellUser(*c.tool, own, c.url), c.told) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(JVToolWebViewController::mayTellUser(*c.tool, own, c.url), c.told) << c.name;
 }
 
 // ---- The screen ---------------------------------------------------------------------------------
@@ -154,9 +164,7 @@ protected:
         pftest::ScreenTest::SetUp();
         ASSERT_TRUE(pftest::signInAsGuest());
     }
-    ~ToolScreenTest() override {
-        pf::ScriptedWebViewBackend::clearPages();
-    }
+    ~ToolScreenTest() override { pf::ScriptedWebViewBackend::clearPages(); }
     pf::Ref<JVToolWebViewController> openTool(const pf::Ref<JVTool>& tool, std::optional<std::string> path = {},
                                               std::optional<std::string> page = {},
                                               std::optional<pf::Dictionary> params = {}) {
@@ -203,8 +211,8 @@ TEST_F(ToolScreenTest, PackageToolAnswersItsOwnDocumentOnly) {
     page.evaluations[JVNativeJsObject::kFetchScript] = R"([["c1","getJovaInfo"]])";
     pf::ScriptedWebViewBackend::definePage(index, page);
 
-    auto screen = openTool(makeTool(2, 0, "", "https://portal.example/p.zip"), folder, "cards/list",
-                           pf::Dictionary{{"id", "7"}});
+    auto screen =
+        openTool(makeTool(2, 0, "", "https://portal.example/p.zip"), folder, "cards/list", pf::Dictionary{{"id", "7"}});
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->toolSetFilePath(), folder + "/index.html");
     EXPECT_EQ(screen->webView()->request().url(), index);
@@ -301,7 +309,8 @@ TEST_F(ToolScreenTest, PackageFailuresOfTheFirstAndLaterPages) {
     };
     for (const auto& c : cases) {
         pf::ScriptedPage page;
-        page.failure = pf::Error(pf::WebView::kErrorDomain, c.code, pf::Dictionary{{"NSErrorFailingURLStringKey", c.failingUrl}});
+        page.failure =
+            pf::Error(pf::WebView::kErrorDomain, c.code, pf::Dictionary{{"NSErrorFailingURLStringKey", c.failingUrl}});
         pf::ScriptedWebViewBackend::definePage(index, page);
         auto screen = openTool(makeTool(2), folder);
         ASSERT_TRUE(screen) << c.name;
@@ -405,19 +414,23 @@ TEST_F(ToolScreenTest, OnlineToolWithdrawnOrDetailFailed) {
         portal::Fault fault;
         const char* message;
     } cases[] = {
-        {"withdrawn", [] {
+        {"withdrawn",
+         [] {
              portal::Fault f;
              f.path = "/tool/detail.json";
              f.resCode = 0;
              f.data = pf::Value(pf::Dictionary{{"tooldetail", pf::Dictionary{{"toolId", "9001"}, {"offShelf", true}}}});
              return f;
-         }(), ""},
-        {"detail fails", [] {
+         }(),
+         ""},
+        {"detail fails",
+         [] {
              portal::Fault f;
              f.path = "/tool/detail.json";
              f.resCode = 500;
              return f;
-         }(), "工具打开失败"},
+         }(),
+         "工具打开失败"},
     };
     for (const auto& c : cases) {
         portal().get().addFault(c.fault);
@@ -427,8 +440,9 @@ TEST_F(ToolScreenTest, OnlineToolWithdrawnOrDetailFailed) {
         auto alert = pftest::visibleAlert();
         ASSERT_TRUE(alert) << c.name;
         EXPECT_EQ(alert->message(), c.message) << c.name;
-        if (std::string(c.name) == "withdrawn") { EXPECT_EQ(alert->title(), "该工具已暂停服务"); }
-        else pftest::writeScreenPNG(screensDir() + "/JVToolWebViewController-failed.png");
+        if (std::string(c.name) == "withdrawn") {
+            EXPECT_EQ(alert->title(), "该工具已暂停服务");
+        } else pftest::writeScreenPNG(screensDir() + "/JVToolWebViewController-failed.png");
         ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定"));
         fastForwardBy(1);
         EXPECT_FALSE(top<JVToolWebViewController>()) << c.name;
@@ -463,8 +477,7 @@ TEST_F(ToolScreenTest, LeavingCancelsTheDetailRequest) {
     slow.path = "/tool/detail.json";
     slow.delayMs = 800;
     portal().get().addFault(slow);
-    JVToolWebViewController::openTool(makeTool(3, 0, "", "https://tool.example/app/index.html"),
-                                      nav());
+    JVToolWebViewController::openTool(makeTool(3, 0, "", "https://tool.example/app/index.html"), nav());
     auto screen = top<JVToolWebViewController>();
     ASSERT_TRUE(screen && screen->task());
     screen.reset();

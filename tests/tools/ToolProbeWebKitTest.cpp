@@ -43,7 +43,9 @@ protected:
         pf::Reachability::shared().stopMonitoring();
     }
     // Turns GTK and the run loop in real time until `done`.
-    static bool until(const std::function<bool()>& done, double seconds = 30) { return pf::Host::runUntil(done, seconds); }
+    static bool until(const std::function<bool()>& done, double seconds = 30) {
+        return pf::Host::runUntil(done, seconds);
+    }
     std::string inPage(const pf::Ref<JVToolWebViewController>& screen, const std::string& script) {
         return screen->webView()->stringByEvaluatingJavaScriptFromString(script);
     }
@@ -60,13 +62,14 @@ TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {
     tool->setName("工具探针");
     tool->setType(2);
     tool->setVersion("1.0");
-    tool->setLoginType(1);   // the probe asks for the signed-in user
+    tool->setLoginType(1);  // the probe asks for the signed-in user
     tool->setActUrl(portal()->origin() + "/tools/packages/probe-1.0.tkset");
     auto manager = JVToolManager::instance();
     ASSERT_TRUE(JVDB_Tool::instance()->insertToolRecord({JVLocalToolRecord::initWithJVTool(tool)}));
     tool->observerDownloadState();
     manager->downloadToolWithId(tool->toolId(), tool->actUrl());
-    ASSERT_TRUE(until([&] { return tool->localToolState() == 0 && manager->isDirExistForUrlFile(tool->actUrl(), "t08"); }));
+    ASSERT_TRUE(
+        until([&] { return tool->localToolState() == 0 && manager->isDirExistForUrlFile(tool->actUrl(), "t08"); }));
 
     show(pf::make<pf::ViewController>());
     JVToolWebViewController::openTool(tool, navigation().self<pf::NavigationController>());
@@ -111,10 +114,12 @@ TEST_F(ToolProbeWebKitTest, TheDownloadedProbeHearsEveryAnswerInABrowser) {
     EXPECT_EQ(payload["atype"].stringValue(), "1");
     EXPECT_EQ(payload["apid"].stringValue(), "5001");
     inPage(screen, "probe.closeWebView()");
-    ASSERT_TRUE(until([&] {
-        fastForwardBy(0.5);
-        return navigation().topViewController() != screen;
-    }, 10));
+    ASSERT_TRUE(until(
+        [&] {
+            fastForwardBy(0.5);
+            return navigation().topViewController() != screen;
+        },
+        10));
 }
 
 // The bridge's half of a page: commands queued for the application, answers recorded.
@@ -136,10 +141,13 @@ TEST_F(ToolProbeWebKitTest, AnOnlineToolsAnswersNeverReachAnotherPage) {
     const std::string portalCa = pf::HttpConfiguration::extraCaFile();
     pf::HttpConfiguration::setExtraCaFile(both);
     const std::string elsewhere = "https://localhost:" + std::to_string(server.port());
-    server.respond("/tool.html", {.status = 200, .body = std::string("<!doctype html><title>tool</title>") + kBridgeShim +
-                                                         "<p>工具</p>", .contentType = "text/html; charset=utf-8"});
+    server.respond("/tool.html",
+                   {.status = 200,
+                    .body = std::string("<!doctype html><title>tool</title>") + kBridgeShim + "<p>工具</p>",
+                    .contentType = "text/html; charset=utf-8"});
     server.redirect("/away", elsewhere + "/evil.html");
-    server.respond("/evil.html", {.status = 200, .body = std::string("<!doctype html><title>evil</title>") + kBridgeShim,
+    server.respond("/evil.html", {.status = 200,
+                                  .body = std::string("<!doctype html><title>evil</title>") + kBridgeShim,
                                   .contentType = "text/html; charset=utf-8"});
 
     auto tool = pf::make<JVTool>();

@@ -72,8 +72,8 @@ protected:
             JVTool::kDownloadToolItemNotification, {}, [this](const pf::Notification& n) {
                 const auto& info = n.userInfo();
                 events.push_back({info["result"].stringValue(), n.object().stringValue(), pf::Thread::isMainThread(),
-                                  info.has("percent") ? info["percent"].doubleValue() : -1.0,
-                                  info["unzip"].boolValue(), info.has("item"), info.has("tool")});
+                                  info.has("percent") ? info["percent"].doubleValue() : -1.0, info["unzip"].boolValue(),
+                                  info.has("item"), info.has("tool")});
             });
     }
     void TearDown() override {

@@ -63,12 +63,13 @@ protected:
     void openFromGrid(const std::string& name) {
         std::vector<pf::Ref<JVTool>> tools;
         auto facade = dataEngine().requestK6HomeInfoWithObserver(
-            pf::Action(screenHolder_, [&tools](pf::Ref<ZVTaskResult> r) {
-                if (!r || !r->isSuccess()) return;
-                if (const pf::Array* list = r->data()["tools"].asArray())
-                    for (const auto& t : *list)
-                        if (auto tool = t.as<JVTool>()) tools.push_back(tool);
-            }),
+            pf::Action(screenHolder_,
+                       [&tools](pf::Ref<ZVTaskResult> r) {
+                           if (!r || !r->isSuccess()) return;
+                           if (const pf::Array* list = r->data()["tools"].asArray())
+                               for (const auto& t : *list)
+                                   if (auto tool = t.as<JVTool>()) tools.push_back(tool);
+                       }),
             {});
         runUntilIdle();
         ASSERT_FALSE(tools.empty());
@@ -157,7 +158,7 @@ TEST_F(ToolsFromGridTest, TheLotteryDrawsTakesTheDetailsSharesAndListsThePrizes)
     EXPECT_EQ(pf::Json::parse(pf::Value(stored[0])["addresses"].stringValue()),
               pf::Json::parse(R"([{"type":2,"addressName":"游戏账号","content":"player.one@xinggang.com"},)"
                               R"({"type":1,"addressName":"手机号码","content":"13800138000"}])"));
-    fastForwardBy(2);   // the toast
+    fastForwardBy(2);  // the toast
     leaveResult();
     EXPECT_EQ(lottery->info()->remainCount(), 1);
     EXPECT_EQ(lottery->buttonState(), K6ToolLotteryViewController::Ready);

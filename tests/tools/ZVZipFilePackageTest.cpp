@@ -29,9 +29,9 @@ TEST(ZVZipFilePackageTest, LocatesEntriesByExactStoredName) {
     std::string zip = dir.file("a.tkset");
     ASSERT_TRUE(pftest::writeZip(zip, {{"k5toolpackage", ""}, {"web/index.html", "<p>in web</p>"}, {"Readme", "r"}}));
     EXPECT_TRUE(ZVZipFilePackage::locateFileInZip(zip, "k5toolpackage"));
-    EXPECT_FALSE(ZVZipFilePackage::locateFileInZip(zip, "index.html"));   // only under its folder
+    EXPECT_FALSE(ZVZipFilePackage::locateFileInZip(zip, "index.html"));  // only under its folder
     EXPECT_TRUE(ZVZipFilePackage::locateFileInZip(zip, "web/index.html"));
-    EXPECT_FALSE(ZVZipFilePackage::locateFileInZip(zip, "readme"));       // case matters
+    EXPECT_FALSE(ZVZipFilePackage::locateFileInZip(zip, "readme"));  // case matters
     EXPECT_FALSE(ZVZipFilePackage::locateFileInZip(dir.file("missing.zip"), "k5toolpackage"));
 
     std::ofstream(dir.file("junk.zip")) << "this is not a zip archive at all";
@@ -43,7 +43,7 @@ TEST(ZVZipFilePackageTest, LocatesEntriesByExactStoredName) {
     ASSERT_TRUE(package);
     EXPECT_EQ(package->filePosMap().size(), 3u);
     EXPECT_EQ(text(package->dataAtFilename("index.html")), "<p>in web</p>");
-    EXPECT_FALSE(package->dataAtFilename("Readme"));   // outside the base folder
+    EXPECT_FALSE(package->dataAtFilename("Readme"));  // outside the base folder
 }
 
 TEST(ZVZipFilePackageTest, EmptyArchiveHasAnEmptyMapAndFindsNothing) {
@@ -98,7 +98,7 @@ TEST(ZVZipFilePackageTest, UnpacksOverAFolderKeepingOtherFiles) {
     EXPECT_EQ(readFile(target + "/index.html"), "<html>new</html>");
     EXPECT_EQ(readFile(target + "/js/app.js"), "var a = 1;");
     EXPECT_EQ(readFile(target + "/keep.txt"), "mine");
-    EXPECT_EQ(pf::FileManager::contentsOfDirectory(dir.path())->size(), 2u);   // no staging left behind
+    EXPECT_EQ(pf::FileManager::contentsOfDirectory(dir.path())->size(), 2u);  // no staging left behind
 }
 
 TEST(ZVZipFilePackageTest, RefusesHostileEntriesWithoutWritingAnything) {

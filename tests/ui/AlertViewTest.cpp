@@ -53,8 +53,8 @@ TEST(AlertView, ButtonIndexesFollowTheOrderOfAdding) {
 TEST(AlertView, ButtonReachesDelegateAndKeyWindowIsRestored) {
     pftest::UiDriver ui;
     auto delegate = std::make_shared<AlertLog>();
-    auto alert = pf::make<pf::AlertView>("提示", "确定删除这条评论吗？", delegate, "取消",
-                                         std::vector<std::string>{"删除"});
+    auto alert =
+        pf::make<pf::AlertView>("提示", "确定删除这条评论吗？", delegate, "取消", std::vector<std::string>{"删除"});
     alert->setTag(7);
     EXPECT_FALSE(pftest::visibleAlert());
     alert->show();
@@ -81,7 +81,7 @@ TEST(AlertView, ButtonReachesDelegateAndKeyWindowIsRestored) {
     delegate->log.clear();
     ASSERT_TRUE(pftest::pressAlertButton(ui, "删除", /*settle*/ false));
     EXPECT_EQ(delegate->log, (Log{"clicked:7/1", "willDismiss:7/1"}));
-    EXPECT_TRUE(alert->isVisible());   // still fading
+    EXPECT_TRUE(alert->isVisible());  // still fading
     ui.advance(0.3);
     EXPECT_EQ(delegate->log, (Log{"clicked:7/1", "willDismiss:7/1", "didDismiss:7/1"}));
     EXPECT_FALSE(alert->isVisible());
@@ -163,8 +163,8 @@ TEST(AlertView, TextInputStyleTypesIntoTheFieldAndGatesTheButton) {
 TEST(ActionSheet, DestructiveFirstCancelLastAndTheDelegateHearsTheTap) {
     pftest::UiDriver ui;
     auto delegate = std::make_shared<AlertLog>();
-    auto sheet = pf::make<pf::ActionSheet>("分享到", delegate, "取消", "删除",
-                                           std::vector<std::string>{"微信", "微博"});
+    auto sheet =
+        pf::make<pf::ActionSheet>("分享到", delegate, "取消", "删除", std::vector<std::string>{"微信", "微博"});
     sheet->setTag(3);
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);

@@ -21,11 +21,14 @@ TEST(Animation, ModelChangesAtOnceAndPresentationInterpolates) {
     ui.window().addSubview(box);
     int completions = 0;
     bool finishedFlag = false;
-    View::animate(0.4, 0, View::AnimationCurveLinear, [&] {
-        box->setFrame(Rect(200, 100, 100, 100));
-        box->setAlpha(0.5f);
-    }, [&](bool finished) { ++completions, finishedFlag = finished; });
-    EXPECT_EQ(box->frame(), Rect(200, 100, 100, 100));   // the model, at once
+    View::animate(
+        0.4, 0, View::AnimationCurveLinear,
+        [&] {
+            box->setFrame(Rect(200, 100, 100, 100));
+            box->setAlpha(0.5f);
+        },
+        [&](bool finished) { ++completions, finishedFlag = finished; });
+    EXPECT_EQ(box->frame(), Rect(200, 100, 100, 100));  // the model, at once
     EXPECT_EQ(box->presentation().center, Point(50, 50));
     ui.advance(0.2);
     EXPECT_NEAR(box->presentation().center.x, 150, 0.01);
@@ -50,17 +53,18 @@ TEST(Animation, EaseCurvesDelayAndBeginFromCurrentState) {
     ui.window().addSubview(box);
     View::animate(1.0, 0.5, View::AnimationCurveEaseIn, [&] { box->setCenter({150, 50}); });
     ui.advance(0.5);
-    EXPECT_NEAR(box->presentation().center.x, 50, 0.01);   // still waiting out the delay
+    EXPECT_NEAR(box->presentation().center.x, 50, 0.01);  // still waiting out the delay
     ui.advance(0.5);
     float eased = box->presentation().center.x;
-    EXPECT_LT(eased, 100);   // ease-in is slower than linear at half time
+    EXPECT_LT(eased, 100);  // ease-in is slower than linear at half time
     EXPECT_GT(eased, 50);
     // A new animation that begins from the current state takes over without a jump; the old
     // one completes unfinished.
     bool oldFinished = true;
     (void)oldFinished;
-    View::animate(0.5, 0, View::AnimationBeginFromCurrentState | View::AnimationCurveLinear,
-                  [&] { box->setCenter({50, 50}); });
+    View::animate(0.5, 0, View::AnimationBeginFromCurrentState | View::AnimationCurveLinear, [&] {
+        box->setCenter({50, 50});
+    });
     EXPECT_NEAR(box->presentation().center.x, eased, 0.01);
     ui.advance(0.25);
     EXPECT_NEAR(box->presentation().center.x, (eased + 50) / 2, 0.01);
@@ -73,9 +77,11 @@ TEST(Animation, ReplacedAnimationCompletesUnfinished) {
     auto box = make<View>(Rect(0, 0, 100, 100));
     ui.window().addSubview(box);
     std::vector<bool> results;
-    View::animate(1.0, [&] { box->setAlpha(0); }, [&](bool f) { results.push_back(f); });
+    View::animate(
+        1.0, [&] { box->setAlpha(0); }, [&](bool f) { results.push_back(f); });
     ui.advance(0.1);
-    View::animate(0.2, [&] { box->setAlpha(1); }, [&](bool f) { results.push_back(f); });
+    View::animate(
+        0.2, [&] { box->setAlpha(1); }, [&](bool f) { results.push_back(f); });
     ui.advance(0.5);
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
 }
@@ -86,10 +92,10 @@ TEST(Animation, RepeatWithAutoreverseAndRemoveAll) {
     ui.window().addSubview(box);
     bool finished = true;
     int calls = 0;
-    View::animate(0.5, 0, View::AnimationRepeat | View::AnimationAutoreverse | View::AnimationCurveLinear,
-                  [&] { box->setTransform(pf::AffineTransform::scale(2, 2)); },
-                  [&](bool f) { finished = f, ++calls; });
-    ui.advance(0.75);   // half way back
+    View::animate(
+        0.5, 0, View::AnimationRepeat | View::AnimationAutoreverse | View::AnimationCurveLinear,
+        [&] { box->setTransform(pf::AffineTransform::scale(2, 2)); }, [&](bool f) { finished = f, ++calls; });
+    ui.advance(0.75);  // half way back
     EXPECT_NEAR(box->presentation().transform.a, 1.5, 0.01);
     ui.advance(10);
     EXPECT_TRUE(box->isAnimating());
@@ -105,7 +111,12 @@ TEST(Animation, WithoutAnimationAndZeroDurationCompleteOnTheNextTurn) {
     auto box = make<View>(Rect(0, 0, 10, 10));
     ui.window().addSubview(box);
     bool called = false;
-    View::animate(0, [&] { box->setCenter({100, 100}); }, [&](bool f) { called = f; });
+    View::animate(
+        0,
+        [&] {
+            box->setCenter({100, 100});
+        },
+        [&](bool f) { called = f; });
     EXPECT_FALSE(box->isAnimating());
     EXPECT_FALSE(called);
     ui.advance(0.001);
@@ -127,16 +138,16 @@ TEST(KeyframeAnimationTest, PositionThroughKeyTimesAndReplacementByName) {
     box->addAnimation(move, "move");
     ui.advance(0.25);
     EXPECT_NEAR(box->presentation().center.x, 50, 0.01);
-    ui.advance(0.5);   // half way along the second segment
+    ui.advance(0.5);  // half way along the second segment
     EXPECT_NEAR(box->presentation().center.x, 100, 0.01);
     EXPECT_NEAR(box->presentation().center.y, 50, 0.01);
-    EXPECT_EQ(box->center(), Point(10, 10));   // the model stays
+    EXPECT_EQ(box->center(), Point(10, 10));  // the model stays
 
     auto fade = make<pf::KeyframeAnimation>(pf::KeyframeAnimation::Opacity);
     fade->setNumberValues({1, 0});
     fade->setDuration(0.5);
     fade->setDidStop([&](bool f) { log.push_back(f ? "fade finished" : "fade stopped"); });
-    box->addAnimation(fade, "move");   // same name: replaces
+    box->addAnimation(fade, "move");  // same name: replaces
     EXPECT_EQ(log, (std::vector<std::string>{"move stopped"}));
     EXPECT_EQ(box->animationForKey("move"), fade);
     EXPECT_EQ(box->presentation().center, Point(10, 10));
@@ -179,7 +190,7 @@ TEST(KeyframeAnimationTest, AHeldEndAsksForNoFrames) {
     ui.advance(0.3);
     EXPECT_TRUE(box->isAnimating());
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
-    box->setCenter({50, 50});   // the model moves under the held look
+    box->setCenter({50, 50});  // the model moves under the held look
     EXPECT_NEAR(box->presentation().transform.a, 3, 0.001);
     EXPECT_EQ(box->presentation().center, Point(50, 50));
 }
@@ -190,12 +201,13 @@ TEST(KeyframeAnimationTest, AHeldEndAsksForNoFrames) {
 TEST(Animation, NoFramesForViewsThatCannotBeSeen) {
     const struct {
         const char* name;
-        std::function<void(View& box, pf::Window& window)> hide, show;
+        std::function<void(View&box, pf::Window&window)> hide, show;
     } ways[] = {
         {"hidden", [](View& b, pf::Window&) { b.setHidden(true); }, [](View& b, pf::Window&) { b.setHidden(false); }},
         {"out of the window", [](View& b, pf::Window&) { b.removeFromSuperview(); },
          [](View& b, pf::Window& w) { w.addSubview(b.self<View>()); }},
-        {"window hidden", [](View&, pf::Window& w) { w.setHidden(true); }, [](View&, pf::Window& w) { w.setHidden(false); }},
+        {"window hidden", [](View&, pf::Window& w) { w.setHidden(true); },
+         [](View&, pf::Window& w) { w.setHidden(false); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -203,22 +215,22 @@ TEST(Animation, NoFramesForViewsThatCannotBeSeen) {
         auto box = make<View>(Rect(0, 0, 10, 10));
         ui.window().addSubview(box);
         int completions = 0;
-        View::animate(1.0, 0, View::AnimationCurveLinear, [&] { box->setAlpha(0); }, [&](bool f) { completions += f; });
+        View::animate(
+            1.0, 0, View::AnimationCurveLinear, [&] { box->setAlpha(0); }, [&](bool f) { completions += f; });
         auto spin = make<View>(Rect(0, 0, 10, 10));
         box->addSubview(spin);
-        View::animate(1.0, 0, View::AnimationRepeat | View::AnimationCurveLinear,
-                      [&] { spin->setCenter({105, 5}); });
+        View::animate(1.0, 0, View::AnimationRepeat | View::AnimationCurveLinear, [&] { spin->setCenter({105, 5}); });
         ui.advance(0.25);
         EXPECT_GT(pf::DisplayLink::activeCount(), 0u);
         way.hide(*box, ui.window());
-        ui.advance(1.0 / 60);   // the frame that finds nothing shown
+        ui.advance(1.0 / 60);  // the frame that finds nothing shown
         EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
         EXPECT_EQ(completions, 0);
         ui.advance(0.8);
-        EXPECT_EQ(completions, 1);   // at its end, without frames
+        EXPECT_EQ(completions, 1);  // at its end, without frames
         EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
         EXPECT_TRUE(spin->isAnimating());
-        ui.advance(0.45);           // 2.5 passes since it began
+        ui.advance(0.45);  // 2.5 passes since it began
         way.show(*box, ui.window());
         EXPECT_GT(pf::DisplayLink::activeCount(), 0u);
         ui.advance(1.0 / 60);
@@ -232,7 +244,7 @@ TEST(Animation, NoFramesForViewsThatCannotBeSeen) {
 TEST(Animation, AnchorPointMovesTheFrameAndIsTheTurningPoint) {
     auto v = make<View>(Rect(0, 0, 100, 50));
     v->setAnchorPoint({0, 0});
-    EXPECT_EQ(v->frame(), Rect(50, 25, 100, 50));   // the centre stays where the anchor now is
+    EXPECT_EQ(v->frame(), Rect(50, 25, 100, 50));  // the centre stays where the anchor now is
     v->setTransform(pf::AffineTransform::scale(2, 2));
     EXPECT_EQ(v->frame(), Rect(50, 25, 200, 100));
 }
@@ -252,8 +264,8 @@ TEST(Transition, FlipReplacesTheViewAndTurnsTheContainer) {
     EXPECT_EQ(front->superview(), nullptr);
     EXPECT_EQ(back->superview(), container);
     ASSERT_EQ(container->subviews().size(), 2u);
-    auto oldFace = container->subviews()[1];   // a picture of the view that left, on top
-    ui.advance(0.15);   // a quarter turn of the half: the container is narrowed
+    auto oldFace = container->subviews()[1];  // a picture of the view that left, on top
+    ui.advance(0.15);                         // a quarter turn of the half: the container is narrowed
     EXPECT_NEAR(container->presentation().transform.a, std::cos(M_PI / 4), 0.01);
     EXPECT_EQ(oldFace->presentation().alpha, 1);
     ui.advance(0.3);
@@ -272,8 +284,9 @@ TEST(Transition, CrossDissolveWithChanges) {
     auto box = make<View>(Rect(0, 0, 100, 100));
     ui.window().addSubview(box);
     bool done = false;
-    View::transitionWithView(box, 0.4, View::TransitionCrossDissolve | View::AnimationCurveLinear,
-                             [&] { box->setBackgroundColor(pf::Color(0, 1, 0)); }, [&](bool) { done = true; });
+    View::transitionWithView(
+        box, 0.4, View::TransitionCrossDissolve | View::AnimationCurveLinear,
+        [&] { box->setBackgroundColor(pf::Color(0, 1, 0)); }, [&](bool) { done = true; });
     ASSERT_EQ(box->subviews().size(), 1u);
     auto snap = box->subviews()[0];
     ui.advance(0.1);
@@ -321,8 +334,8 @@ TEST(DisplayLinkTest, NoFrameScheduledWhileEveryLinkIsPausedOrGone) {
     auto other = pf::DisplayLink::create([](pf::DisplayLink&) {});
     other->start();
     link->invalidate();
-    EXPECT_TRUE(pf::RunLoop::main().nextFireDate());   // the other still runs
-    other.reset();                                      // dropped without invalidating
+    EXPECT_TRUE(pf::RunLoop::main().nextFireDate());  // the other still runs
+    other.reset();                                    // dropped without invalidating
     EXPECT_FALSE(pf::RunLoop::main().nextFireDate());
     ui.advance(0.1);
     EXPECT_EQ(frames, 6);
@@ -330,7 +343,7 @@ TEST(DisplayLinkTest, NoFrameScheduledWhileEveryLinkIsPausedOrGone) {
 
 TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {
     struct Built : View {
-        Built() : View(Rect(0, 0, 10, 10)) { setAlpha(0.5f); }   // sets itself up while unowned
+        Built() : View(Rect(0, 0, 10, 10)) { setAlpha(0.5f); }  // sets itself up while unowned
     };
     pftest::UiDriver ui;
     pf::Ref<View> made;
@@ -340,7 +353,7 @@ TEST(Animation, ViewsBuiltInsideABlockStartWhereTheyAre) {
         made->setCenter({100, 100});
     });
     EXPECT_EQ(made->alpha(), 0.5f);
-    EXPECT_TRUE(made->isAnimating());   // the move after it was owned animates
+    EXPECT_TRUE(made->isAnimating());  // the move after it was owned animates
     ui.advance(0.5);
     EXPECT_FALSE(made->isAnimating());
 }
@@ -359,5 +372,5 @@ TEST(Animation, LayoutSubviewsOptionAnimatesWhatLayoutMoves) {
                   [&] { bar->setFrame(Rect(0, 0, 300, 10)); });
     EXPECT_EQ(bar->fill->frame().width(), 150);
     ui.advance(0.2);
-    EXPECT_NEAR(bar->fill->presentation().bounds.size.width, 100, 0.01);   // half way from 50 to 150
+    EXPECT_NEAR(bar->fill->presentation().bounds.size.width, 100, 0.01);  // half way from 50 to 150
 }

@@ -70,13 +70,12 @@ TEST_F(ApplicationTest, LifeCycleReachesDelegateAndObservers) {
     Log posted;
     auto& center = pf::NotificationCenter::defaultCenter();
     std::vector<pf::Ref<pf::Object>> tokens;
-    for (const char* name : {pf::ApplicationDidBecomeActiveNotification, pf::ApplicationWillResignActiveNotification,
-                             pf::ApplicationDidEnterBackgroundNotification,
-                             pf::ApplicationWillEnterForegroundNotification, pf::ApplicationWillTerminateNotification,
-                             pf::ApplicationDidFinishLaunchingNotification})
-        tokens.push_back(center.addObserverForName(name, {}, [&posted](const pf::Notification& n) {
-            posted.push_back(n.name());
-        }));
+    for (const char* name :
+         {pf::ApplicationDidBecomeActiveNotification, pf::ApplicationWillResignActiveNotification,
+          pf::ApplicationDidEnterBackgroundNotification, pf::ApplicationWillEnterForegroundNotification,
+          pf::ApplicationWillTerminateNotification, pf::ApplicationDidFinishLaunchingNotification})
+        tokens.push_back(
+            center.addObserverForName(name, {}, [&posted](const pf::Notification& n) { posted.push_back(n.name()); }));
 
     EXPECT_FALSE(app().isLaunched());
     EXPECT_TRUE(app().launch());
@@ -85,8 +84,7 @@ TEST_F(ApplicationTest, LifeCycleReachesDelegateAndObservers) {
     EXPECT_EQ(app().applicationState(), pf::Application::State::Background);
     app().enterForeground();
     app().terminate();
-    EXPECT_EQ(delegate->log,
-              (Log{"launch", "active", "resign", "background", "foreground", "active", "terminate"}));
+    EXPECT_EQ(delegate->log, (Log{"launch", "active", "resign", "background", "foreground", "active", "terminate"}));
     EXPECT_EQ(posted, (Log{pf::ApplicationDidFinishLaunchingNotification, pf::ApplicationDidBecomeActiveNotification,
                            pf::ApplicationWillResignActiveNotification, pf::ApplicationDidEnterBackgroundNotification,
                            pf::ApplicationWillEnterForegroundNotification, pf::ApplicationDidBecomeActiveNotification,
@@ -104,7 +102,7 @@ TEST_F(ApplicationTest, OpenURLOnlyForWebAndRegisteredSchemes) {
         wechat.push_back(u.absoluteString());
         return true;
     });
-    app().registerURLScheme("javascript");   // never accepted into the table
+    app().registerURLScheme("javascript");  // never accepted into the table
     const struct {
         const char* url;
         bool opens;
@@ -127,8 +125,8 @@ TEST_F(ApplicationTest, OpenURLOnlyForWebAndRegisteredSchemes) {
         EXPECT_EQ(app().canOpenURL(url), c.opens) << c.url;
         EXPECT_EQ(app().openURL(url), c.opens) << c.url;
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a?b=1", "http://example.org/",
-                                                "HTTPS://example.org/"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.org/a?b=1", "http://example.org/", "HTTPS://example.org/"}));
     EXPECT_EQ(wechat, (std::vector<std::string>{"weixin://dl/chat"}));
 }
 
@@ -216,9 +214,9 @@ TEST_F(ApplicationTest, DeviceTokenAnswersTheRegistrationLater) {
     delegate->log.clear();
     pf::PushNotificationService::setDeviceToken(pf::Data::fromString("tok"));
     pftest::drainRunLoop();
-    EXPECT_TRUE(delegate->log.empty());   // nobody asked yet
+    EXPECT_TRUE(delegate->log.empty());  // nobody asked yet
     app().registerForRemoteNotificationTypes(pf::Application::TypeAlert | pf::Application::TypeBadge);
-    EXPECT_TRUE(delegate->log.empty());   // not inside the call
+    EXPECT_TRUE(delegate->log.empty());  // not inside the call
     pftest::drainRunLoop();
     EXPECT_EQ(delegate->log, (Log{"token:tok"}));
     EXPECT_EQ(app().enabledRemoteNotificationTypes(), pf::Application::TypeAlert | pf::Application::TypeBadge);

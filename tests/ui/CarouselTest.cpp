@@ -69,7 +69,7 @@ TEST(CarouselTest, ShowsOnlyItemsNearTheCentreAndReusesTheirViews) {
     for (float offset = 0; offset <= 19; offset += 0.5f) {
         f.carousel->setScrollOffset(offset);
         for (int i : f.carousel->indexesForVisibleItems()) {
-            EXPECT_EQ(f.carousel->itemViewAtIndex(i)->tag(), i) << "offset " << offset;   // refilled for its item
+            EXPECT_EQ(f.carousel->itemViewAtIndex(i)->tag(), i) << "offset " << offset;  // refilled for its item
             EXPECT_NEAR(f.centerX(i), 160 + (float(i) - offset) * 100, 0.01);
         }
         EXPECT_LE(f.carousel->indexesForVisibleItems().size(), 6u);
@@ -78,24 +78,24 @@ TEST(CarouselTest, ShowsOnlyItemsNearTheCentreAndReusesTheirViews) {
     EXPECT_LE(f.items->created, firstViews + 2);
     f.items->count = 3;
     f.carousel->reloadData();
-    EXPECT_EQ(f.carousel->currentItemIndex(), 2);   // the offset is kept inside the items
+    EXPECT_EQ(f.carousel->currentItemIndex(), 2);  // the offset is kept inside the items
     EXPECT_EQ(f.carousel->indexesForVisibleItems(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(CarouselTest, FlingGlidesAndStopsOnAnItem) {
     CarouselFixture f;
     f.carousel->setDecelerationRate(0.5f);
-    f.ui.drag({300, 200}, {100, 200}, 0.2, 4);   // 1000 points a second to the left
+    f.ui.drag({300, 200}, {100, 200}, 0.2, 4);  // 1000 points a second to the left
     EXPECT_FALSE(f.carousel->isDragging());
     ASSERT_TRUE(f.carousel->isDecelerating());
     const float released = f.carousel->scrollOffset();
-    EXPECT_NEAR(released, 2, 0.01);   // the items followed the finger
+    EXPECT_NEAR(released, 2, 0.01);  // the items followed the finger
     f.ui.advance(0.1);
     EXPECT_GT(f.carousel->scrollOffset(), released);
     f.ui.advance(3);
     EXPECT_FALSE(f.carousel->isDecelerating());
     EXPECT_EQ(f.carousel->scrollOffset(), std::round(f.carousel->scrollOffset()));
-    EXPECT_GE(f.carousel->scrollOffset(), 3);   // it went on past where the finger left it
+    EXPECT_GE(f.carousel->scrollOffset(), 3);  // it went on past where the finger left it
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
 
     // A slow scroll speed carries the same fling less far; a fling never leaves the items.
@@ -117,8 +117,8 @@ TEST(CarouselTest, SidewaysDragsOnlyAndASlowReleaseSettlesOnTheNearestItem) {
     EXPECT_EQ(f.carousel->scrollOffset(), 0);
     f.ui.touchDown({250, 200});
     f.ui.advance(0.1);
-    f.ui.touchMove({110, 200});   // 1.4 items
-    f.ui.advance(0.5);            // held still before lifting
+    f.ui.touchMove({110, 200});  // 1.4 items
+    f.ui.advance(0.5);           // held still before lifting
     f.ui.touchUp({110, 200});
     EXPECT_NEAR(f.carousel->scrollOffset(), 1.4, 0.01);
     f.ui.advance(1);
@@ -183,8 +183,8 @@ TEST(CarouselTest, CoverFlowKeepsTheCentreFlatAndSetsNeighboursBack) {
     auto left = f.carousel->itemViewAtIndex(1)->superview();
     EXPECT_TRUE(centre->transform().isIdentity());
     EXPECT_NEAR(centre->center().x, 160, 0.01);
-    EXPECT_LT(right->transform().a, 0.7f);   // turned: narrower
-    EXPECT_LT(right->transform().d, 1.f);    // set back: smaller
+    EXPECT_LT(right->transform().a, 0.7f);  // turned: narrower
+    EXPECT_LT(right->transform().d, 1.f);   // set back: smaller
     EXPECT_GT(right->center().x, 160 + 50);
     EXPECT_NEAR(left->center().x - 160, 160 - right->center().x, 0.01);
     // The centred item is drawn over its neighbours.

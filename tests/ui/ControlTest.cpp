@@ -56,7 +56,7 @@ TEST(Control, TapSendsTouchDownThenTouchUpInside) {
 TEST(Control, LiftingFarAwayIsTouchUpOutside) {
     Fixture f;
     f.ui.touchDown({160, 222});
-    f.ui.touchMove({160, 300});    // within 70 points of the edge: still inside, still pressed
+    f.ui.touchMove({160, 300});  // within 70 points of the edge: still inside, still pressed
     EXPECT_TRUE(f.button->isHighlighted());
     EXPECT_TRUE(f.button->isTouchInside());
     f.ui.touchMove({160, 400});
@@ -100,7 +100,7 @@ TEST(Control, TargetsAreWeakAndRemovable) {
     auto other = make<Screen>();
     f.button->addTarget(pf::Action(other, &Screen::onUpInside), Control::TouchUpInside);
     f.button->removeTarget(f.screen.get(), Control::TouchDown);
-    other.reset();   // the screen closed
+    other.reset();  // the screen closed
     f.ui.tap(f.button);
     EXPECT_EQ(f.screen->log, (std::vector<std::string>{"upInside"}));
     EXPECT_EQ(f.button->allControlEvents(), Control::TouchUpInside | Control::TouchUpOutside | Control::TouchCancel);
@@ -127,10 +127,8 @@ TEST(Button, PerStateTitlesColoursAndImagesFallBackToNormal) {
         const char* title;
         pf::Ref<pf::Image> image;
     } cases[] = {
-        {false, false, true, "赞", normal},
-        {true, false, true, "赞", pressed},
-        {false, true, true, "已赞", selected},
-        {true, true, true, "已赞", selected},   // pressed while selected looks selected
+        {false, false, true, "赞", normal},   {true, false, true, "赞", pressed}, {false, true, true, "已赞", selected},
+        {true, true, true, "已赞", selected},  // pressed while selected looks selected
         {false, false, false, "赞", normal},
     };
     for (const auto& c : cases) {
@@ -148,7 +146,7 @@ TEST(Button, PerStateTitlesColoursAndImagesFallBackToNormal) {
     b.setHighlighted(true);
     EXPECT_EQ(b.currentTitleColor(), pf::Color::rgb(255, 102, 0));
     b.setHighlighted(false);
-    EXPECT_EQ(b.currentTitleColor(), pf::Color::white());   // the custom kind's default
+    EXPECT_EQ(b.currentTitleColor(), pf::Color::white());  // the custom kind's default
     EXPECT_EQ(f.ui.findByText("赞"), f.button);
 }
 
@@ -182,7 +180,7 @@ TEST(Button, TitleAndImageSitSideBySideShiftedByInsets) {
     Rect t = b.titleLabel()->frame(), i = b.imageView()->frame();
     EXPECT_EQ(i.size, pf::Size(20, 20));
     EXPECT_FLOAT_EQ(i.maxX(), t.minX());
-    EXPECT_NEAR((i.minX() + t.maxX()) / 2, 60, 1);   // the pair is centred
+    EXPECT_NEAR((i.minX() + t.maxX()) / 2, 60, 1);  // the pair is centred
     EXPECT_NEAR(i.midY(), 22, 0.5);
     // Swapping sides the usual way: title left by the image width, image right by the title's.
     float tw = t.width();
@@ -229,6 +227,6 @@ TEST(Button, SystemKindFollowsTheInheritedTint) {
     EXPECT_EQ(b->titleLabel()->textColor(), pf::Color::white());
     b->removeFromSuperview();
     EXPECT_EQ(b->currentTitleColor(), pf::Color::rgb(0, 122, 255));
-    ui.window().addSubview(b);   // moving in picks up the new tint
+    ui.window().addSubview(b);  // moving in picks up the new tint
     EXPECT_EQ(b->titleLabel()->textColor(), pf::Color::rgb(255, 102, 0));
 }

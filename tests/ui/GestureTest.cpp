@@ -158,10 +158,10 @@ TEST(Gesture, PanTranslationAndVelocity) {
     auto rec = make<Recorder>();
     auto pan = make<pf::PanGestureRecognizer>(rec->action());
     auto inner = make<View>(Rect(0, 100, 320, 300));
-    inner->setTransform(pf::AffineTransform::scale(0.5f, 0.5f));   // half size: translations double
+    inner->setTransform(pf::AffineTransform::scale(0.5f, 0.5f));  // half size: translations double
     f.view->addSubview(inner);
     f.view->addGestureRecognizer(pan);
-    f.ui.drag({100, 100}, {100, 220}, 0.2, 4);   // 600 points a second downwards
+    f.ui.drag({100, 100}, {100, 220}, 0.2, 4);  // 600 points a second downwards
     ASSERT_GE(rec->states.size(), 3u);
     EXPECT_EQ(rec->states.front(), State::Began);
     EXPECT_EQ(rec->states.back(), State::Ended);
@@ -204,11 +204,14 @@ TEST(Gesture, SwipeDirections) {
     auto swipe = make<pf::SwipeGestureRecognizer>(left->action());
     swipe->setDirection(pf::SwipeGestureRecognizer::Left | pf::SwipeGestureRecognizer::Up);
     f.view->addGestureRecognizer(swipe);
-    const struct { Point to; bool recognized; } cases[] = {
-        {{100, 200}, true},    // left
-        {{200, 100}, true},    // up
-        {{300, 200}, false},   // right: not wanted
-        {{150, 250}, false},   // diagonal
+    const struct {
+        Point to;
+        bool recognized;
+    } cases[] = {
+        {{100, 200}, true},   // left
+        {{200, 100}, true},   // up
+        {{300, 200}, false},  // right: not wanted
+        {{150, 250}, false},  // diagonal
     };
     for (auto& c : cases) {
         left->states.clear();
@@ -218,7 +221,7 @@ TEST(Gesture, SwipeDirections) {
     }
     left->states.clear();
     f.ui.advance(1);
-    f.ui.drag({200, 200}, {100, 200}, 2.0, 10);   // far too slow
+    f.ui.drag({200, 200}, {100, 200}, 2.0, 10);  // far too slow
     EXPECT_TRUE(left->states.empty());
 }
 
@@ -228,13 +231,13 @@ TEST(Gesture, PinchScaleAndVelocity) {
     auto pinch = make<pf::PinchGestureRecognizer>(rec->action());
     f.view->addGestureRecognizer(pinch);
     f.ui.touchDown({150, 300}, 1);
-    f.ui.touchDown({170, 300}, 2);   // 20 apart
+    f.ui.touchDown({170, 300}, 2);  // 20 apart
     f.ui.advance(0.05);
-    f.ui.touchMove({140, 300}, 1);   // 30: begins here, scale 1
+    f.ui.touchMove({140, 300}, 1);  // 30: begins here, scale 1
     f.ui.advance(0.05);
-    f.ui.touchMove({190, 300}, 2);   // 50
+    f.ui.touchMove({190, 300}, 2);  // 50
     f.ui.advance(0.05);
-    f.ui.touchMove({220, 300}, 2);   // 80
+    f.ui.touchMove({220, 300}, 2);  // 80
     EXPECT_EQ(pinch->locationInView(nullptr), Point(180, 300));
     f.ui.touchUp({140, 300}, 1);
     f.ui.touchUp({220, 300}, 2);
@@ -302,7 +305,7 @@ TEST(Gesture, TargetsAreWeakAndDisablingCancels) {
     EXPECT_EQ(rec->states.back(), State::Cancelled);
     f.ui.touchUp({10, 60});
     pan->setEnabled(true);
-    rec.reset();   // gone: the recognizer calls nothing
+    rec.reset();  // gone: the recognizer calls nothing
     f.ui.drag({10, 10}, {10, 80});
     EXPECT_EQ(pan->state(), State::Ended);
     EXPECT_EQ(f.view->gestureRecognizers().size(), 1u);

@@ -48,11 +48,11 @@ TEST(HorizontalTableView, InsertsDeletesAndReloadsCellsInPlace) {
 
     names->names.push_back("丙");
     strip->insertCellAtIndex(2);
-    EXPECT_EQ(names->made, 3);                        // only the new cell is made
+    EXPECT_EQ(names->made, 3);  // only the new cell is made
     EXPECT_EQ(strip->cellAtIndex(2)->frame(), Rect(76, 0, 38, 40));
     EXPECT_FLOAT_EQ(strip->contentSize().width, 114);
 
-    strip->scrollToLastCell(false);                   // 114 wide content in a 100 wide strip
+    strip->scrollToLastCell(false);  // 114 wide content in a 100 wide strip
     EXPECT_FLOAT_EQ(strip->contentOffset().x, 14);
     ui.layout();
     ASSERT_TRUE(ui.tap(strip->cellAtIndex(2)));
@@ -61,12 +61,12 @@ TEST(HorizontalTableView, InsertsDeletesAndReloadsCellsInPlace) {
     names->names.erase(names->names.begin());
     strip->deleteCellAtIndex(0);
     EXPECT_EQ(shown(*strip), (std::vector<std::string>{"乙", "丙"}));
-    EXPECT_EQ(strip->selectedIndex(), 1);            // the selection moves with its cell
+    EXPECT_EQ(strip->selectedIndex(), 1);  // the selection moves with its cell
     EXPECT_EQ(strip->cellAtIndex(1)->frame().minX(), 38);
 
     names->names = {"丁"};
     strip->reloadData();
-    strip->scrollToLastCell(false);                   // everything fits: back at the start
+    strip->scrollToLastCell(false);  // everything fits: back at the start
     EXPECT_EQ(shown(*strip), std::vector<std::string>{"丁"});
     EXPECT_FLOAT_EQ(strip->contentOffset().x, 0);
     EXPECT_EQ(strip->selectedIndex(), -1);

@@ -118,10 +118,10 @@ TEST(ImageView, AnimatesItsFramesOnTheClock) {
     ui.advance(0.5);
     EXPECT_EQ(view->displayedImage(), frames[3]);
     ui.advance(0.25);
-    EXPECT_EQ(view->displayedImage(), frames[0]);   // second pass
+    EXPECT_EQ(view->displayedImage(), frames[0]);  // second pass
     EXPECT_TRUE(view->isAnimating());
     ui.advance(1.0);
-    EXPECT_FALSE(view->isAnimating());             // two passes done
+    EXPECT_FALSE(view->isAnimating());  // two passes done
     EXPECT_EQ(view->displayedImage(), still);
     // Stopped by hand, and a highlighted image while highlighted.
     view->setAnimationRepeatCount(0);
@@ -166,7 +166,7 @@ TEST(Label, BoundsLowerThanOneLineStillShowThatLine) {
 TEST(Label, ShrinksItsFontToFitOneLine) {
     auto label = make<Label>(Rect(0, 0, 100, 30));
     label->setFont(pf::Font::systemFont(20));
-    label->setText("八个汉字的标题啊");   // 160 points at 20
+    label->setText("八个汉字的标题啊");  // 160 points at 20
     label->setAdjustsFontSizeToFitWidth(true);
     EXPECT_NEAR(label->drawnFont().pointSize, 12.5f, 0.6f);
     label->setMinimumScaleFactor(0.8f);
@@ -181,13 +181,10 @@ TEST(ImageView, ContentModePlacesTheImage) {
     view->setImage(pf::Image::filled({10, 10}, 1, 255, 0, 0));
     const struct {
         pf::ContentMode mode;
-        int redX, clearX;   // a red column and a clear one, on the middle row
+        int redX, clearX;  // a red column and a clear one, on the middle row
     } cases[] = {
-        {pf::ContentMode::ScaleToFill, 1, -1},
-        {pf::ContentMode::ScaleAspectFit, 20, 5},
-        {pf::ContentMode::Left, 5, 20},
-        {pf::ContentMode::Right, 35, 20},
-        {pf::ContentMode::Center, 20, 10},
+        {pf::ContentMode::ScaleToFill, 1, -1}, {pf::ContentMode::ScaleAspectFit, 20, 5}, {pf::ContentMode::Left, 5, 20},
+        {pf::ContentMode::Right, 35, 20},      {pf::ContentMode::Center, 20, 10},
     };
     for (const auto& c : cases) {
         view->setContentMode(c.mode);

@@ -13,7 +13,8 @@ namespace {
 // A view that takes first responder and accepts the commands it is given.
 class Editable : public pf::View {
 public:
-    Editable(const pf::Rect& frame, std::vector<pf::EditAction> accepted) : pf::View(frame), accepted_(std::move(accepted)) {}
+    Editable(const pf::Rect& frame, std::vector<pf::EditAction> accepted)
+        : pf::View(frame), accepted_(std::move(accepted)) {}
     bool canBecomeFirstResponder() const override { return true; }
     bool canPerformAction(pf::EditAction action, const pf::Ref<pf::Object>&) const override {
         return std::find(accepted_.begin(), accepted_.end(), action) != accepted_.end();
@@ -52,7 +53,7 @@ TEST_F(MenuControllerTest, OffersOnlyWhatTheFirstResponderAccepts) {
         std::vector<A> offered;
     } cases[] = {
         {{A::Copy}, {A::Copy}},
-        {{A::Paste, A::Cut, A::Copy}, {A::Cut, A::Copy, A::Paste}},   // in the menu's own order
+        {{A::Paste, A::Cut, A::Copy}, {A::Cut, A::Copy, A::Paste}},  // in the menu's own order
         {{}, {}},
     };
     for (const auto& c : cases) {
@@ -69,7 +70,7 @@ TEST_F(MenuControllerTest, OffersOnlyWhatTheFirstResponderAccepts) {
 TEST_F(MenuControllerTest, PointsAtItsRectangleFadesInAndRunsTheChosenCommand) {
     auto view = editable({40, 200, 120, 30}, {pf::EditAction::Copy});
     showAt(view);
-    auto bubble = menu().menuView();   // a copy: the menu lets go of it when hidden
+    auto bubble = menu().menuView();  // a copy: the menu lets go of it when hidden
     ASSERT_TRUE(bubble);
     EXPECT_EQ(bubble->superview().get(), &ui.window());
     // Above the rectangle, centred on it.
@@ -122,7 +123,7 @@ TEST(Pasteboard, HoldsTheTextAndTellsTheHostOfOwnChangesOnly) {
     EXPECT_EQ(board.string(), "HF2026-0815");
     board.adoptString("来自别处");
     EXPECT_EQ(board.string(), "来自别处");
-    board.adoptString("来自别处");   // the same text again changes nothing
+    board.adoptString("来自别处");  // the same text again changes nothing
     EXPECT_EQ(board.changeCount(), before + 2);
     EXPECT_EQ(toldHost, std::vector<std::string>{"HF2026-0815"});
     board.setChangeHandler(nullptr);

@@ -72,7 +72,7 @@ TEST_F(NavigationTest, PushAndPopInThePhonesOrder) {
     EXPECT_EQ(popped->parentViewController(), nullptr);
     EXPECT_FALSE(popped->isViewInWindow());
     EXPECT_EQ(nav->popViewControllerAnimated(false)->title(), "a");
-    EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);   // the root stays
+    EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
 }
 
 TEST_F(NavigationTest, PopToRootTellsOnlyTheTopAndTheRoot) {
@@ -115,11 +115,11 @@ TEST_F(NavigationTest, SetViewControllersAndDelegate) {
     nav->setDelegate(d);
     auto x = probe("x"), y = probe("y");
     nav->setViewControllers({x, y}, false);
-    EXPECT_EQ(log, (Log{"will:y", "y:load", "root:willDisappear", "y:willAppear", "root:didDisappear",
-                        "y:didAppear", "did:y"}));
+    EXPECT_EQ(log, (Log{"will:y", "y:load", "root:willDisappear", "y:willAppear", "root:didDisappear", "y:didAppear",
+                        "did:y"}));
     EXPECT_EQ(root->parentViewController(), nullptr);
     EXPECT_EQ(x->parentViewController(), nav);
-    EXPECT_FALSE(x->isViewLoaded());   // never shown, never loaded
+    EXPECT_FALSE(x->isViewLoaded());  // never shown, never loaded
     EXPECT_EQ(nav->navigationBar()->backButtonTitle(), "x");
 }
 
@@ -188,7 +188,7 @@ TEST_F(NavigationTest, BackButtonPopsAndCanBeHidden) {
 TEST_F(NavigationTest, BarHidesWithAnimationAndContentTakesTheSpace) {
     EXPECT_EQ(nav->contentFrame(), pf::Rect(0, 64, 320, 568 - 64));
     nav->setNavigationBarHidden(true, true);
-    EXPECT_FALSE(nav->navigationBar()->isHidden());   // still sliding away
+    EXPECT_FALSE(nav->navigationBar()->isHidden());  // still sliding away
     ui.advance(pf::NavigationController::kBarHideDuration + 0.05);
     EXPECT_TRUE(nav->navigationBar()->isHidden());
     EXPECT_EQ(root->view()->frame(), ui.window().bounds());
@@ -238,7 +238,7 @@ public:
     }
     pf::Ref<pf::ViewController> popViewControllerAnimated(bool animated) override {
         if (!animated) return pf::NavigationController::popViewControllerAnimated(false);
-        slidOut = true;   // its own slide would run here
+        slidOut = true;  // its own slide would run here
         return pf::NavigationController::popViewControllerAnimated(false);
     }
     bool slidOut = false;
@@ -254,7 +254,7 @@ TEST(NavigationHooks, SubclassReplacesPushAndPopAnimations) {
     nav->pushViewController(pf::make<Probe>("a", &log), true);
     EXPECT_EQ(nav->pushes, 1);
     ui.advance(2);
-    EXPECT_TRUE(nav->isTransitioning());   // only the subclass's completion ends it
+    EXPECT_TRUE(nav->isTransitioning());  // only the subclass's completion ends it
     nav->pendingPush();
     EXPECT_FALSE(nav->isTransitioning());
     EXPECT_EQ(log.back(), "a:didAppear+");
@@ -271,8 +271,8 @@ TEST_F(NavigationTest, EdgeSwipeGoesBackOrPutsTheScreenBack) {
     // A short swipe: the screen goes back to its place.
     ui.drag({5, 300}, {100, 300});
     EXPECT_EQ(nav->topViewController(), a);
-    EXPECT_EQ(log, (Log{"a:willDisappear+", "root:willAppear+", "a:willAppear+", "root:willDisappear+",
-                        "a:didAppear+", "root:didDisappear+"}));
+    EXPECT_EQ(log, (Log{"a:willDisappear+", "root:willAppear+", "a:willAppear+", "root:willDisappear+", "a:didAppear+",
+                        "root:didDisappear+"}));
     EXPECT_EQ(a->view()->frame(), nav->contentFrame());
     log.clear();
     ui.drag({5, 300}, {250, 300});
@@ -292,7 +292,8 @@ TEST_F(NavigationTest, EdgeSwipeGoesBackOrPutsTheScreenBack) {
     EXPECT_EQ(nav->topViewController(), a);
     ASSERT_TRUE(nav->interactivePopGestureRecognizer());
     // A screen with its own left button goes back its own way.
-    a->navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle("关闭", pf::BarButtonItem::Style::Plain, {}));
+    a->navigationItem()->setLeftBarButtonItem(
+        pf::BarButtonItem::withTitle("关闭", pf::BarButtonItem::Style::Plain, {}));
     ui.drag({5, 300}, {250, 300});
     EXPECT_EQ(nav->topViewController(), a);
     a->navigationItem()->setLeftBarButtonItem(nullptr);
@@ -383,7 +384,8 @@ TEST(NavigationPicture, BarsAroundTheContent) {
     Log log;
     auto home = pf::make<Probe>("首页", &log);
     home->view()->setBackgroundColor(pf::Color::rgb(230, 240, 255));
-    home->navigationItem()->setRightBarButtonItem(pf::BarButtonItem::withTitle("发帖", pf::BarButtonItem::Style::Done, {}));
+    home->navigationItem()->setRightBarButtonItem(
+        pf::BarButtonItem::withTitle("发帖", pf::BarButtonItem::Style::Done, {}));
     auto nav = pf::NavigationController::withRootViewController(home);
     nav->tabBarItem()->setBadgeValue("5");
     EXPECT_EQ(nav->tabBarItem()->title(), "首页");
@@ -396,7 +398,7 @@ TEST(NavigationPicture, BarsAroundTheContent) {
     auto detail = pf::make<Probe>("详情", &log);
     nav->pushViewController(detail, false);
     nav->popViewControllerAnimated(true);
-    ui.advance(0.1);   // mid-slide
+    ui.advance(0.1);  // mid-slide
     EXPECT_FALSE(ui.writePNG("navigation-mid-pop.png").empty());
     ui.advance(0.5);
     auto path = ui.writePNG("navigation-tabs.png");

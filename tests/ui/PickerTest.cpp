@@ -46,7 +46,7 @@ TEST(PickerViewTest, ComponentsRowsTitlesAndSelection) {
 
     picker->selectRow(3, 0, false);
     EXPECT_EQ(picker->selectedRowInComponent(0), 3);
-    EXPECT_TRUE(teams->selections.empty());   // the program's own choice is not reported
+    EXPECT_TRUE(teams->selections.empty());  // the program's own choice is not reported
 
     // A drag up by about two rows settles exactly on a row and tells the delegate.
     ui.touchDown({100, 460});
@@ -86,7 +86,7 @@ TEST(DatePickerTest, DateModeWheelsLimitsAndValueChanged) {
     ui.layout();
     auto& wheels = *picker->pickerView();
     EXPECT_EQ(wheels.numberOfComponents(), 3);
-    EXPECT_EQ(wheels.numberOfRowsInComponent(0), 2);   // 2025 and 2026
+    EXPECT_EQ(wheels.numberOfRowsInComponent(0), 2);  // 2025 and 2026
     EXPECT_EQ(wheels.selectedRowInComponent(0), 1);
     EXPECT_EQ(wheels.selectedRowInComponent(1), 0);
     EXPECT_EQ(wheels.selectedRowInComponent(2), 30);

@@ -25,8 +25,8 @@ Image::Pixel at(const pf::Ref<Image>& img, float x, float y) {
 ::testing::AssertionResult near(Image::Pixel p, int r, int g, int b, int tol = 3) {
     if (std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel " << int(p.r) << "," << int(p.g) << "," << int(p.b) << " want "
-                                         << r << "," << g << "," << b;
+    return ::testing::AssertionFailure() << "pixel " << int(p.r) << "," << int(p.g) << "," << int(p.b) << " want " << r
+                                         << "," << g << "," << b;
 }
 
 pf::Ref<View> box(Rect f, Color c) {
@@ -83,12 +83,12 @@ TEST(Render, ClippingCornersAndTransforms) {
 
     auto img = ui.renderScreen();
     EXPECT_TRUE(near(at(img, 75, 75), 0, 0, 255));
-    EXPECT_TRUE(near(at(img, 120, 120), 255, 255, 255));   // cut off
-    EXPECT_TRUE(near(at(img, 120, 320), 0, 0, 255));       // not cut off
-    EXPECT_TRUE(near(at(img, 202, 2), 255, 255, 255));      // outside the rounded corner
+    EXPECT_TRUE(near(at(img, 120, 120), 255, 255, 255));  // cut off
+    EXPECT_TRUE(near(at(img, 120, 320), 0, 0, 255));      // not cut off
+    EXPECT_TRUE(near(at(img, 202, 2), 255, 255, 255));    // outside the rounded corner
     EXPECT_TRUE(near(at(img, 250, 50), 255, 0, 0));
-    EXPECT_TRUE(near(at(img, 250, 2), 0, 255, 0));         // border
-    EXPECT_TRUE(near(at(img, 250, 170), 255, 0, 0));       // rotated upright: x 240..260, y 160..260
+    EXPECT_TRUE(near(at(img, 250, 2), 0, 255, 0));    // border
+    EXPECT_TRUE(near(at(img, 250, 170), 255, 0, 0));  // rotated upright: x 240..260, y 160..260
     EXPECT_TRUE(near(at(img, 220, 210), 255, 255, 255));
     pf::Screen::main().statusBar().setHidden(false);
 }
@@ -145,7 +145,7 @@ TEST(Render, DirtyAreaCoversWhatChanged) {
     ui.window().render(*ctx, Rect(90, 90, 20, 20));
     auto img = ctx->makeImage();
     EXPECT_TRUE(near(img->pixelAt(92, 92), 0, 255, 0));
-    EXPECT_TRUE(near(img->pixelAt(200, 300), 0, 0, 0));   // not drawn: still the empty black
+    EXPECT_TRUE(near(img->pixelAt(200, 300), 0, 0, 0));  // not drawn: still the empty black
 }
 
 TEST(Render, HostIsAskedForAFrameOnceUntilItDrawsOne) {
@@ -173,11 +173,11 @@ TEST(Render, ShadowFallsOutsideTheBounds) {
     ui.window().addSubview(box({0, 80, 320, 200}, Color::rgb(200, 220, 255)));
     ui.window().addSubview(card);
     auto img = ui.renderScreen();
-    auto below = at(img, 150, 163);   // under the card's bottom edge, in the shadow
+    auto below = at(img, 150, 163);  // under the card's bottom edge, in the shadow
     auto beside = at(img, 90, 130);
     EXPECT_LT(below.b, 200);
     EXPECT_TRUE(near(beside, 200, 220, 255));
-    EXPECT_TRUE(near(at(img, 150, 130), 255, 255, 255));   // the card itself stays white
+    EXPECT_TRUE(near(at(img, 150, 130), 255, 255, 255));  // the card itself stays white
     ui.window().takeDirtyRect();
     card->setShadowOpacity(0);
     Rect dirty = ui.window().takeDirtyRect();

@@ -29,16 +29,16 @@ TEST(SampleScreen, RendersToPNG) {
     follow->addTarget(pf::Action(toggle, &Toggle::flip), pf::Control::TouchUpInside);
     ui.tap(follow);
     EXPECT_EQ(follow->currentTitle(), "已关注");
-    EXPECT_EQ(ui.findAll<pf::Label>(screen).size(), 1u + 12u + 14u);   // title, rows, button titles
+    EXPECT_EQ(ui.findAll<pf::Label>(screen).size(), 1u + 12u + 14u);  // title, rows, button titles
 
     std::string path = ui.writePNG("ui_sample_screen.png");
     ASSERT_FALSE(path.empty());
     EXPECT_GT(std::filesystem::file_size(path), 10000u);
     auto img = ui.renderScreen();
     auto px = [&](float x, float y) { return img->pixelAt(int(x * 2), int(y * 2)); };
-    EXPECT_EQ(px(100, 10).r, 255);                  // the bar
+    EXPECT_EQ(px(100, 10).r, 255);  // the bar
     EXPECT_EQ(px(100, 10).g, 102);
-    EXPECT_EQ(px(9, 65), (pf::Image::Pixel{255, 255, 255, 255}));   // outside the round avatar
+    EXPECT_EQ(px(9, 65), (pf::Image::Pixel{255, 255, 255, 255}));  // outside the round avatar
     auto inside = px(25, 64 + 21);
     EXPECT_NE(inside, (pf::Image::Pixel{255, 255, 255, 255}));
     // Text was drawn in the first row's label area.
@@ -82,7 +82,7 @@ TEST(SampleScreen, KeyboardAndFieldsRenderToPNG) {
 
 TEST(UiDriver, ReadsAndTapsWhatIsOnScreen) {
     pftest::UiDriver ui;
-    auto screen = pftest::SampleScreen::build(14);   // the last two rows fall below the screen
+    auto screen = pftest::SampleScreen::build(14);  // the last two rows fall below the screen
     ui.window().addSubview(screen);
     auto texts = ui.visibleTexts();
     ASSERT_GE(texts.size(), 4u);

@@ -68,11 +68,11 @@ struct ScrollFixture {
 
 TEST(ScrollViewTest, DragThenDecelerateWithDelegateEventsInOrder) {
     ScrollFixture f;
-    f.ui.drag({160, 400}, {160, 200}, 0.2, 4);   // 1000 points a second upwards
+    f.ui.drag({160, 400}, {160, 200}, 0.2, 4);  // 1000 points a second upwards
     EXPECT_FALSE(f.scroll->isDragging());
     EXPECT_TRUE(f.scroll->isDecelerating());
     float afterDrag = f.scroll->contentOffset().y;
-    EXPECT_NEAR(afterDrag, 200, 0.01);   // the content followed the finger
+    EXPECT_NEAR(afterDrag, 200, 0.01);  // the content followed the finger
     f.ui.advance(0.5);
     float later = f.scroll->contentOffset().y;
     EXPECT_GT(later, afterDrag + 100);
@@ -97,7 +97,7 @@ TEST(ScrollViewTest, AGlideEndsAtItsRestWhenTheViewLeavesTheWindow) {
     EXPECT_FALSE(f.scroll->isDecelerating());
     EXPECT_NEAR(f.scroll->contentOffset().y, 200 + 1000 / 2.002, 1);
     EXPECT_EQ(f.log->events.back(), "didEndDecelerating");
-    f.ui.advance(1);   // the indicators' fade, out of the window, ends on time without frames
+    f.ui.advance(1);  // the indicators' fade, out of the window, ends on time without frames
     EXPECT_EQ(pf::DisplayLink::activeCount(), 0u);
     EXPECT_FALSE(pf::RunLoop::main().nextFireDate());
 }
@@ -107,7 +107,7 @@ TEST(ScrollViewTest, SlowReleaseDoesNotDecelerateAndTouchStopsDeceleration) {
     f.ui.touchDown({160, 400});
     f.ui.advance(0.1);
     f.ui.touchMove({160, 300});
-    f.ui.advance(0.5);   // held still before lifting
+    f.ui.advance(0.5);  // held still before lifting
     f.ui.touchUp({160, 300});
     EXPECT_FALSE(f.scroll->isDecelerating());
     EXPECT_EQ(f.log->events.back(), "didEndDragging");
@@ -129,7 +129,7 @@ TEST(ScrollViewTest, RubberBandPastTheTopSpringsBack) {
     f.ui.touchDown({160, 100});
     f.ui.advance(0.1);
     f.ui.touchMove({160, 300});
-    EXPECT_NEAR(f.scroll->contentOffset().y, -100, 0.01);   // half the finger's travel past the edge
+    EXPECT_NEAR(f.scroll->contentOffset().y, -100, 0.01);  // half the finger's travel past the edge
     f.ui.advance(0.5);
     f.ui.touchUp({160, 300});
     EXPECT_TRUE(f.scroll->isDecelerating());
@@ -159,7 +159,7 @@ TEST(ScrollViewTest, PagingSettlesOnAPage) {
     EXPECT_EQ(f.scroll->contentOffset(), Point(320, 0));
     EXPECT_EQ(f.log->events.back(), "didEndDecelerating");
 
-    f.ui.drag({200, 200}, {140, 200}, 0.1, 2);   // 600 points a second
+    f.ui.drag({200, 200}, {140, 200}, 0.1, 2);  // 600 points a second
     f.ui.advance(0.4);
     EXPECT_FALSE(f.scroll->isDecelerating());
     EXPECT_EQ(f.scroll->contentOffset(), Point(640, 0));
@@ -183,18 +183,18 @@ TEST(ScrollViewTest, AnimatedOffsetVisibleRectAndScrollToTop) {
     f.scroll->setContentOffset({0, 600}, true);
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
     f.ui.advance(0.15);
-    EXPECT_NEAR(f.scroll->contentOffset().y, 300, 0.5);   // ease in-out: half way at half time
+    EXPECT_NEAR(f.scroll->contentOffset().y, 300, 0.5);  // ease in-out: half way at half time
     f.ui.advance(0.2);
     EXPECT_EQ(f.scroll->contentOffset().y, 600);
     EXPECT_EQ(f.log->events.back(), "didEndScrollingAnimation");
 
     f.scroll->scrollRectToVisible({0, 1500, 320, 100}, false);
     EXPECT_EQ(f.scroll->contentOffset().y, 1600 - 480);
-    f.scroll->scrollRectToVisible({0, 1200, 320, 100}, false);   // already in view
+    f.scroll->scrollRectToVisible({0, 1200, 320, 100}, false);  // already in view
     EXPECT_EQ(f.scroll->contentOffset().y, 1120);
     f.scroll->scrollRectToVisible({0, 1000, 320, 100}, false);
     EXPECT_EQ(f.scroll->contentOffset().y, 1000);
-    f.scroll->scrollRectToVisible({0, 5000, 320, 100}, false);   // clamped to the end
+    f.scroll->scrollRectToVisible({0, 5000, 320, 100}, false);  // clamped to the end
     EXPECT_EQ(f.scroll->contentOffset().y, 3000 - 480);
 
     f.log->allowTop = false;
@@ -266,11 +266,11 @@ TEST(ScrollViewTest, PinchAndDoubleTapZoom) {
     f.ui.touchDown({110, 240}, 1);
     f.ui.touchDown({210, 240}, 2);
     f.ui.advance(0.05);
-    f.ui.touchMove({100, 240}, 1);   // spread 110: the pinch begins here, scale 1
+    f.ui.touchMove({100, 240}, 1);  // spread 110: the pinch begins here, scale 1
     f.ui.touchMove({210 + 10, 240}, 2);
     f.ui.advance(0.05);
     f.ui.touchMove({50, 240}, 1);
-    f.ui.touchMove({270, 240}, 2);   // 220: scale 2
+    f.ui.touchMove({270, 240}, 2);  // 220: scale 2
     f.ui.touchUp({50, 240}, 1);
     f.ui.touchUp({270, 240}, 2);
     EXPECT_NEAR(f.scroll->zoomScale(), 2, 1e-3);
@@ -281,7 +281,7 @@ TEST(ScrollViewTest, PinchAndDoubleTapZoom) {
     EXPECT_NEAR(f.scroll->contentOffset().x, 150, 0.5);
     EXPECT_EQ(f.log->events.front(), "willBeginZooming");
     EXPECT_NE(std::find(f.log->events.begin(), f.log->events.end(), "didEndZooming"), f.log->events.end());
-    EXPECT_FALSE(f.scroll->isDecelerating());   // no fling after a pinch
+    EXPECT_FALSE(f.scroll->isDecelerating());  // no fling after a pinch
 
     // A double tap zooms into the tapped area, animated; the app decides with zoomToRect.
     struct Zoomer : pf::Object {
@@ -311,7 +311,7 @@ TEST(ScrollViewTest, PinchAndDoubleTapZoom) {
     f.ui.advance(0.1);
     f.ui.tapAt({100, 100});
     f.ui.advance(0.4);
-    EXPECT_NEAR(f.scroll->zoomScale(), 3, 1e-4);   // 320 / 80 = 4, held to the maximum
+    EXPECT_NEAR(f.scroll->zoomScale(), 3, 1e-4);  // 320 / 80 = 4, held to the maximum
     EXPECT_EQ(f.log->events.back(), "didEndZooming");
 
     // Pinched beyond the maximum, it bounces back.
@@ -331,7 +331,7 @@ TEST(ScrollViewTest, PinchAndDoubleTapZoom) {
 
 TEST(ScrollViewTest, VerticalPanInsideAHorizontalScrollView) {
     ScrollFixture f({320 * 3, 480});
-    auto card = make<View>(Rect(0, 100, 960, 200));   // a strip across all pages
+    auto card = make<View>(Rect(0, 100, 960, 200));  // a strip across all pages
     f.scroll->addSubview(card);
     struct VerticalOnly : pf::Object, pf::GestureRecognizerDelegate {
         bool gestureRecognizerShouldBegin(pf::GestureRecognizer& g) override {
@@ -367,7 +367,7 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
     button->addTarget(pf::Action(counter, [&] { ++taps; }), pf::Control::TouchUpInside);
     f.scroll->addSubview(button);
     f.ui.touchDown({160, 130});
-    EXPECT_FALSE(button->isHighlighted());   // held back while the scroll view decides
+    EXPECT_FALSE(button->isHighlighted());  // held back while the scroll view decides
     f.ui.advance(0.05);
     f.ui.touchMove({160, 100});
     f.ui.touchUp({160, 60});
@@ -390,7 +390,7 @@ TEST(ScrollViewTest, ContentTouchesWaitAndADragNeverPressesAButton) {
 TEST(ScrollViewTest, DirectionalLockKeepsADragOnItsAxis) {
     ScrollFixture f({1000, 3000});
     f.scroll->setContentOffset({300, 300});
-    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);   // mostly upwards, a little sideways
+    f.ui.drag({160, 400}, {150, 200}, 0.3, 6);  // mostly upwards, a little sideways
     EXPECT_EQ(f.scroll->contentOffset().x, 310);
     f.ui.advance(5);
     f.scroll->setDirectionalLockEnabled(true);
@@ -408,12 +408,12 @@ TEST(ScrollViewTest, VerticalListsInsideAHorizontalPager) {
     auto list = make<ScrollView>(Rect(0, 0, 320, 480));
     list->setContentSize({320, 2000});
     f.scroll->addSubview(list);
-    f.ui.drag({160, 400}, {165, 200});   // up and down: the list scrolls, the pager stays
+    f.ui.drag({160, 400}, {165, 200});  // up and down: the list scrolls, the pager stays
     EXPECT_GT(list->contentOffset().y, 150);
     EXPECT_EQ(f.scroll->contentOffset().x, 0);
     f.ui.advance(5);
     float y = list->contentOffset().y;
-    f.ui.drag({300, 300}, {60, 305});   // sideways: the pager turns a page, the list stays
+    f.ui.drag({300, 300}, {60, 305});  // sideways: the pager turns a page, the list stays
     f.ui.advance(2);
     EXPECT_EQ(f.scroll->contentOffset().x, 320);
     EXPECT_EQ(list->contentOffset().y, y);
@@ -430,10 +430,10 @@ TEST(ScrollViewTest, AFlingPastTheTopSwingsOutAndSpringsBack) {
     auto watch = make<Watch>();
     watch->lowest = &lowest;
     f.scroll->setDelegate(watch);
-    f.ui.drag({160, 100}, {160, 300}, 0.1, 2);   // 2000 points a second downwards
+    f.ui.drag({160, 100}, {160, 300}, 0.1, 2);  // 2000 points a second downwards
     EXPECT_NEAR(f.scroll->contentOffset().y, 100, 0.01);
     f.ui.advance(3);
-    EXPECT_LT(lowest, -20);   // out past the top
+    EXPECT_LT(lowest, -20);  // out past the top
     EXPECT_GE(lowest, -121);
     EXPECT_EQ(f.scroll->contentOffset().y, 0);
     EXPECT_FALSE(f.scroll->isDecelerating());

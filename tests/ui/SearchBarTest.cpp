@@ -72,10 +72,10 @@ TEST(SearchBar, TypingComposingAndDeletingReachTheDelegateAsTheTextChanges) {
     EXPECT_TRUE(f.bar->isFirstResponder());
     EXPECT_TRUE(f.bar->isEditing());
 
-    f.ui.compose("zh");                 // input method at work: the text changes, marked
+    f.ui.compose("zh");  // input method at work: the text changes, marked
     f.ui.compose("zhang");
-    f.ui.typeText("张");                 // committed
-    f.ui.typeText("!");                  // refused by the delegate
+    f.ui.typeText("张");  // committed
+    f.ui.typeText("!");   // refused by the delegate
     f.ui.deleteBackward();
     const std::vector<std::string> expected{"begin", "change 'zh'", "change 'zhang'", "change '张'", "change ''"};
     EXPECT_EQ(f.listener->log, expected);
@@ -98,7 +98,7 @@ TEST(SearchBar, TypingComposingAndDeletingReachTheDelegateAsTheTextChanges) {
 TEST(SearchBar, TheSearchKeyAsksForASearchOnlyWithTextAndLeavesTheKeyboardToTheDelegate) {
     Fixture f;
     f.bar->becomeFirstResponder();
-    f.ui.pressReturn();                  // nothing to search for yet
+    f.ui.pressReturn();  // nothing to search for yet
     EXPECT_EQ(f.listener->log, std::vector<std::string>{"begin"});
 
     f.ui.typeText("王");
@@ -132,7 +132,7 @@ TEST(SearchBar, CancelButtonShowsOnDemandAndTellsTheDelegate) {
     f.bar->becomeFirstResponder();
     f.ui.typeText("赵");
     ASSERT_TRUE(f.ui.tapText("取消"));
-    EXPECT_EQ(f.listener->log.back(), "cancel '赵'");   // text and keyboard as they were
+    EXPECT_EQ(f.listener->log.back(), "cancel '赵'");  // text and keyboard as they were
     EXPECT_TRUE(f.bar->isFirstResponder());
     f.ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/SearchBar-editing.png");
 

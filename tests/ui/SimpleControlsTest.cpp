@@ -38,7 +38,7 @@ pf::Ref<Counter> listen(const pf::Ref<T>& control) {
 TEST(Switch, TapFlipsAndDragChoosesASide) {
     pftest::UiDriver ui;
     auto sw = make<pf::Switch>(Rect(200, 100, 10, 10));
-    EXPECT_EQ(sw->frame(), Rect(200, 100, 51, 31));   // always its own size
+    EXPECT_EQ(sw->frame(), Rect(200, 100, 51, 31));  // always its own size
     ui.window().addSubview(sw);
     auto c = listen(sw);
     ui.tap(sw);
@@ -47,20 +47,20 @@ TEST(Switch, TapFlipsAndDragChoosesASide) {
     EXPECT_FALSE(sw->isOn());
     ui.drag({205, 115}, {245, 115});
     EXPECT_TRUE(sw->isOn());
-    ui.drag({245, 115}, {240, 115}, 0.1, 1);   // a wobble is a tap
+    ui.drag({245, 115}, {240, 115}, 0.1, 1);  // a wobble is a tap
     EXPECT_FALSE(sw->isOn());
     EXPECT_EQ(c->changes, 4);
-    sw->setOn(true);   // from code: no event
+    sw->setOn(true);  // from code: no event
     EXPECT_EQ(c->changes, 4);
 }
 
 TEST(Slider, DraggingTheThumbChangesTheValue) {
     pftest::UiDriver ui;
-    auto slider = make<pf::Slider>(Rect(10, 100, 228, 34));   // a 200-point run for the thumb
+    auto slider = make<pf::Slider>(Rect(10, 100, 228, 34));  // a 200-point run for the thumb
     slider->setMaximumValue(100);
     ui.window().addSubview(slider);
     auto c = listen(slider);
-    ui.tapAt({200, 117});   // not on the thumb: nothing
+    ui.tapAt({200, 117});  // not on the thumb: nothing
     EXPECT_EQ(slider->value(), 0);
     ui.drag({24, 117}, {124, 117}, 0.2, 4);
     EXPECT_NEAR(slider->value(), 50, 0.5);
@@ -105,7 +105,7 @@ TEST(SegmentedControl, TapSelectsASegment) {
     EXPECT_EQ(seg->selectedSegmentIndex(), pf::SegmentedControl::kNoSegment);
     ui.tapAt({160, 114});
     EXPECT_EQ(seg->selectedSegmentIndex(), 1);
-    ui.tapAt({160, 114});   // already selected: no event
+    ui.tapAt({160, 114});  // already selected: no event
     seg->setEnabledForSegment(false, 2);
     ui.tapAt({300, 114});
     EXPECT_EQ(seg->selectedSegmentIndex(), 1);
@@ -141,7 +141,7 @@ TEST(ActivityIndicator, SpinsOnTheClockAndHidesWhenStopped) {
 TEST(ActivityIndicator, StepsOnlyWhileItCanBeSeen) {
     struct Way {
         const char* name;
-        std::function<void(pf::View& spinner, pf::View& holder, pf::Window& window)> hide, show;
+        std::function<void(pf::View&spinner, pf::View&holder, pf::Window&window)> hide, show;
     };
     const Way ways[] = {
         {"holder hidden", [](pf::View&, pf::View& h, pf::Window&) { h.setHidden(true); },
@@ -149,7 +149,9 @@ TEST(ActivityIndicator, StepsOnlyWhileItCanBeSeen) {
         {"holder taken out of the window", [](pf::View&, pf::View& h, pf::Window&) { h.removeFromSuperview(); },
          [](pf::View&, pf::View& h, pf::Window& w) { w.addSubview(h.self<pf::View>()); }},
         {"spinner moved under a view out of the window",
-         [](pf::View& s, pf::View&, pf::Window&) { make<pf::View>(Rect(0, 0, 50, 50))->addSubview(s.self<pf::View>()); },
+         [](pf::View& s, pf::View&, pf::Window&) {
+             make<pf::View>(Rect(0, 0, 50, 50))->addSubview(s.self<pf::View>());
+         },
          [](pf::View& s, pf::View& h, pf::Window&) { h.addSubview(s.self<pf::View>()); }},
         {"window hidden", [](pf::View&, pf::View&, pf::Window& w) { w.setHidden(true); },
          [](pf::View&, pf::View&, pf::Window& w) { w.setHidden(false); }},
@@ -166,7 +168,7 @@ TEST(ActivityIndicator, StepsOnlyWhileItCanBeSeen) {
         EXPECT_EQ(spinner->currentStep(), 3);
         way.hide(*spinner, *holder, ui.window());
         EXPECT_TRUE(spinner->isAnimating());
-        EXPECT_FALSE(pf::RunLoop::main().nextFireDate());   // nothing will wake the program
+        EXPECT_FALSE(pf::RunLoop::main().nextFireDate());  // nothing will wake the program
         ui.advance(1);
         EXPECT_EQ(spinner->currentStep(), 3);
         way.show(*spinner, *holder, ui.window());
@@ -202,7 +204,7 @@ TEST(ImageView, AnimationWaitsWhileTheViewIsHidden) {
     ui.advance(0.25);
     EXPECT_EQ(view->currentFrameIndex(), 3u);
     ui.advance(0.25);
-    EXPECT_FALSE(view->isAnimating());   // the one pass done
+    EXPECT_FALSE(view->isAnimating());  // the one pass done
     EXPECT_TRUE(pf::RunLoop::main().timers().empty());
 }
 

@@ -39,8 +39,7 @@ public:
         log.push_back("mail:" + std::to_string(int(r)) + (e ? "!" : ""));
         dismissViewController(false);
     }
-    void messageComposeViewControllerDidFinish(pf::MessageComposeViewController&,
-                                               pf::MessageComposeResult r) override {
+    void messageComposeViewControllerDidFinish(pf::MessageComposeViewController&, pf::MessageComposeResult r) override {
         log.push_back("sms:" + std::to_string(int(r)));
         dismissViewController(false);
     }
@@ -100,8 +99,8 @@ TEST(ImagePicker, LibraryIsTheAlbumFolderAndTheCameraIsUnavailable) {
     auto again = pf::make<pf::ImagePickerController>();
     again->setDelegate(host);
     host->presentViewController(again, false);
-    auto cancel = again->navigationBar()->viewForItem(
-        again->topViewController()->navigationItem()->rightBarButtonItem().get());
+    auto cancel =
+        again->navigationBar()->viewForItem(again->topViewController()->navigationItem()->rightBarButtonItem().get());
     ASSERT_TRUE(ui.tap(cancel));
     EXPECT_EQ(host->log.back(), "cancelled");
     EXPECT_FALSE(again->isViewInWindow());
@@ -120,7 +119,8 @@ TEST(MailComposer, SendWritesTheOutboxAndReportsSent) {
     mail->setMailComposeDelegate(host);
     host->presentViewController(mail, false);
     ui.layout();
-    auto send = mail->navigationBar()->viewForItem(mail->topViewController()->navigationItem()->rightBarButtonItem().get());
+    auto send =
+        mail->navigationBar()->viewForItem(mail->topViewController()->navigationItem()->rightBarButtonItem().get());
     ASSERT_TRUE(ui.tap(send));
     EXPECT_EQ(host->log, (std::vector<std::string>{"mail:2"}));
     ASSERT_EQ(pf::MailComposeViewController::sentMessages().size(), 1u);
@@ -179,7 +179,7 @@ TEST(MailComposer, HostSenderFailureAndCancel) {
     mail->setMailComposeDelegate(host);
     host->presentViewController(mail, false);
     mail->send();
-    mail->send();   // once only
+    mail->send();  // once only
     pf::MailComposeViewController::setSender(nullptr);
     auto other = pf::make<pf::MailComposeViewController>();
     other->setMailComposeDelegate(host);
@@ -236,9 +236,8 @@ TEST(PhotoAlbum, SavingWritesNumberedPicturesAndAnswersLater) {
     pftest::ManualClockFixture clock;
     auto image = pf::Image::filled({10, 10}, 1, 200, 100, 50);
     std::vector<std::string> answers;
-    auto first = pf::PhotoAlbum::saveImage(*image, [&](std::optional<pf::Error> e) {
-        answers.push_back(e ? "error" : "saved");
-    });
+    auto first = pf::PhotoAlbum::saveImage(
+        *image, [&](std::optional<pf::Error> e) { answers.push_back(e ? "error" : "saved"); });
     auto second = pf::PhotoAlbum::saveImage(*image);
     EXPECT_TRUE(answers.empty());
     pftest::drainRunLoop();

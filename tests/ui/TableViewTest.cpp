@@ -67,7 +67,9 @@ struct Model : pf::Object, pf::TableViewDataSource, pf::TableViewDelegate {
         log.push_back("willSelect " + std::to_string(p.row));
         return redirectSelection ? redirectSelection : std::optional<IndexPath>(p);
     }
-    void didSelectRowAtIndexPath(TableView&, IndexPath p) override { log.push_back("didSelect " + std::to_string(p.row)); }
+    void didSelectRowAtIndexPath(TableView&, IndexPath p) override {
+        log.push_back("didSelect " + std::to_string(p.row));
+    }
     void didDeselectRowAtIndexPath(TableView&, IndexPath p) override {
         log.push_back("didDeselect " + std::to_string(p.row));
     }
@@ -78,7 +80,7 @@ struct Fixture {
     pf::Ref<Model> model;
     pf::Ref<TableView> table;
     Fixture(pf::Ref<Model> m, TableView::Style style = TableView::Style::Plain) : model(std::move(m)) {
-        table = make<TableView>(Rect(0, 0, 320, 440), style);   // ten 44-point rows
+        table = make<TableView>(Rect(0, 0, 320, 440), style);  // ten 44-point rows
         table->setDataSource(model);
         table->setDelegate(model);
         ui.window().addSubview(table);
@@ -95,7 +97,7 @@ struct Fixture {
 TEST(TableViewTest, OnlyVisibleRowsAreBuiltAndCellsAreReused) {
     Fixture f(Model::rows(1000));
     EXPECT_EQ(f.table->visibleCells().size(), 10u);
-    EXPECT_EQ(f.model->highestHeightAsked, 999);   // heights asked only for rows that exist
+    EXPECT_EQ(f.model->highestHeightAsked, 999);  // heights asked only for rows that exist
     EXPECT_EQ(f.table->contentSize(), pf::Size(320, 44000));
     // Scroll through the whole list a frame at a time.
     for (float y = 0; y <= 44000 - 440; y += 37) f.table->setContentOffset({0, y});
@@ -151,7 +153,7 @@ TEST(TableViewTest, ASelectionFadeEndsQuietlyAfterItsCellIsGone) {
     pf::Ref<pf::View> background = cell->selectedBackgroundView();
     ASSERT_EQ(background->superview(), cell);
     cell->setSelected(false, true);
-    ui.advance(0.1);   // mid-fade
+    ui.advance(0.1);  // mid-fade
     EXPECT_LT(background->presentation().alpha, 1.0f);
     pf::Weak<TableViewCell> gone = cell;
     cell->removeFromSuperview();
@@ -180,10 +182,10 @@ TEST(TableViewTest, InsertAndDeleteRowsAnimateAndComplete) {
     EXPECT_EQ(f.textAt({0, 5}), "new");
     auto inserted = f.table->cellForRowAtIndexPath({0, 5});
     f.ui.advance(0.15);
-    EXPECT_NEAR(cell3->presentation().center.y, 132, 0.5);   // half way from 154 to 110
+    EXPECT_NEAR(cell3->presentation().center.y, 132, 0.5);  // half way from 154 to 110
     EXPECT_GT(inserted->presentation().alpha, 0.2);
     EXPECT_LT(inserted->presentation().alpha, 0.8);
-    EXPECT_EQ(cell1->superview(), f.table);   // still sliding out to the left
+    EXPECT_EQ(cell1->superview(), f.table);  // still sliding out to the left
     EXPECT_LT(cell1->frame().minX(), 0);
     EXPECT_FALSE(done);
     f.ui.advance(0.2);
@@ -240,9 +242,7 @@ TEST(TableViewTest, ReloadOneRow) {
 // A reloaded section is asked again whole, and its row count may change; the rows of the other
 // sections stay the very cells they were (a carousel above a list keeps its page).
 TEST(TableViewTest, ReloadASectionWhoseRowCountChanges) {
-    const struct {
-        int rowsAfter;
-    } cases[] = {{1}, {3}, {6}, {0}};
+    const struct { int rowsAfter; } cases[] = {{1}, {3}, {6}, {0}};
     for (const auto& c : cases) {
         auto m = Model::rows(3, 2);
         Fixture f(m);
@@ -262,12 +262,12 @@ TEST(TableViewTest, ReloadASectionWhoseRowCountChanges) {
 TEST(TableViewTest, SwipeToDeleteWithConfirmation) {
     Fixture f(Model::rows(20));
     f.ui.drag({250, 44 * 2 + 20}, {120, 44 * 2 + 22}, 0.15, 3);
-    EXPECT_FALSE(f.table->indexPathShowingDeleteConfirmation());   // not editable
+    EXPECT_FALSE(f.table->indexPathShowingDeleteConfirmation());  // not editable
     f.model->editable = true;
     f.ui.advance(1);
     f.ui.drag({250, 44 * 2 + 20}, {120, 44 * 2 + 22}, 0.15, 3);
     ASSERT_EQ(f.table->indexPathShowingDeleteConfirmation(), IndexPath(0, 2));
-    EXPECT_EQ(f.table->contentOffset().y, 0);   // the sideways swipe did not scroll
+    EXPECT_EQ(f.table->contentOffset().y, 0);  // the sideways swipe did not scroll
     // A tap elsewhere puts it away without selecting.
     f.ui.advance(1);
     f.ui.tapAt({100, 300});
@@ -336,7 +336,7 @@ TEST(TableViewTest, SectionIndexTakesItsOwnColourAndDrawsTheSearchEntry) {
     f.ui.layout();
     const auto& entries = f.table->sectionIndexView()->subviews();
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_FALSE(std::dynamic_pointer_cast<pf::Label>(entries[0]));   // drawn: no emoji in the font
+    EXPECT_FALSE(std::dynamic_pointer_cast<pf::Label>(entries[0]));  // drawn: no emoji in the font
     auto a = std::dynamic_pointer_cast<pf::Label>(entries[1]);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->textColor(), pf::Color::rgb(200, 0, 0));
@@ -344,7 +344,10 @@ TEST(TableViewTest, SectionIndexTakesItsOwnColourAndDrawsTheSearchEntry) {
 
 TEST(TableViewTest, ScrollToRowPositions) {
     Fixture f(Model::rows(100));
-    const struct { TableView::ScrollPosition position; float offset; } cases[] = {
+    const struct {
+        TableView::ScrollPosition position;
+        float offset;
+    } cases[] = {
         {TableView::ScrollPosition::Top, 50 * 44},
         {TableView::ScrollPosition::Middle, 50 * 44 + 22 - 220},
         {TableView::ScrollPosition::Bottom, 51 * 44 - 440},
@@ -354,10 +357,10 @@ TEST(TableViewTest, ScrollToRowPositions) {
         EXPECT_EQ(f.table->contentOffset().y, c.offset);
         EXPECT_TRUE(f.table->cellForRowAtIndexPath({0, 50}));
     }
-    f.table->scrollToRowAtIndexPath({0, 99}, TableView::ScrollPosition::Top, true);   // held to the end
+    f.table->scrollToRowAtIndexPath({0, 99}, TableView::ScrollPosition::Top, true);  // held to the end
     f.ui.advance(0.5);
     EXPECT_EQ(f.table->contentOffset().y, 100 * 44 - 440);
-    f.table->scrollToRowAtIndexPath({0, 95}, TableView::ScrollPosition::None, false);   // already in view
+    f.table->scrollToRowAtIndexPath({0, 95}, TableView::ScrollPosition::None, false);  // already in view
     EXPECT_EQ(f.table->contentOffset().y, 100 * 44 - 440);
 }
 
@@ -369,13 +372,13 @@ TEST(TableViewTest, GroupedHeadersFootersAndTableViews) {
     f.table->setTableHeaderView(tableHeader);
     f.table->reloadData();
     EXPECT_EQ(f.table->rectForSection(0).minY(), 100);
-    EXPECT_EQ(f.table->rectForHeaderInSection(0).height(), 38);   // titled
-    EXPECT_EQ(f.table->rectForHeaderInSection(1).height(), 18);   // a gap
+    EXPECT_EQ(f.table->rectForHeaderInSection(0).height(), 38);  // titled
+    EXPECT_EQ(f.table->rectForHeaderInSection(1).height(), 18);  // a gap
     EXPECT_EQ(f.table->indexPathForRowAtPoint({10, 100 + 38 + 50}), IndexPath(0, 1));
-    EXPECT_FALSE(f.table->indexPathForRowAtPoint({10, 110}));   // in the header
+    EXPECT_FALSE(f.table->indexPathForRowAtPoint({10, 110}));  // in the header
     auto cell = f.table->cellForRowAtIndexPath({0, 1});
     EXPECT_EQ(f.table->indexPathForCell(*cell), IndexPath(0, 1));
-    EXPECT_TRUE(cell->separatorView()->isHidden());   // the last row of a group has none
+    EXPECT_TRUE(cell->separatorView()->isHidden());  // the last row of a group has none
     EXPECT_FALSE(f.table->cellForRowAtIndexPath({0, 0})->separatorView()->isHidden());
     auto bg = make<pf::View>(Rect());
     f.table->setBackgroundView(bg);
@@ -415,7 +418,7 @@ TEST(TableViewTest, DelegateHeaderViewsHeightsAndTableFooter) {
     ASSERT_TRUE(header);
     EXPECT_EQ(header->tag(), 500);
     EXPECT_EQ(header->frame(), Rect(0, 0, 320, 50));
-    EXPECT_FALSE(f.table->headerViewForSection(1));   // no height, no header
+    EXPECT_FALSE(f.table->headerViewForSection(1));  // no height, no header
     EXPECT_EQ(f.table->rectForRowAtIndexPath({1, 0}).minY(), 50 + 88);
     EXPECT_EQ(footer->frame(), Rect(0, 50 + 132, 320, 30));
     EXPECT_EQ(f.table->contentSize().height, 50 + 132 + 30);
@@ -429,7 +432,7 @@ TEST(TableViewTest, EditingModeOffersDeleteFromTheControl) {
     auto cell = f.table->cellForRowAtIndexPath({0, 1});
     ASSERT_TRUE(cell->editingControl());
     EXPECT_EQ(cell->contentView()->frame().minX(), 38);
-    f.ui.tapAt({100, 44 + 20});   // no selection while editing
+    f.ui.tapAt({100, 44 + 20});  // no selection while editing
     EXPECT_FALSE(f.table->indexPathForSelectedRow());
     f.ui.tap(cell->editingControl());
     EXPECT_EQ(f.table->indexPathShowingDeleteConfirmation(), IndexPath(0, 1));
@@ -464,6 +467,6 @@ TEST(TableViewTest, ScrollEventsForwardedToAWrapperAndTheOwner) {
     f.table->setContentOffset({0, 100});
     EXPECT_EQ(wrapper->scrolls, 1);
     EXPECT_EQ(owner->scrolls, 1);
-    f.ui.tapAt({100, 20});   // table events still reach the owner
+    f.ui.tapAt({100, 20});  // table events still reach the owner
     EXPECT_EQ(owner->log.back(), "didSelect 2");
 }

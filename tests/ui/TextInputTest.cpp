@@ -53,11 +53,11 @@ struct KeyboardLog {
     std::vector<Entry> entries;
     std::vector<pf::Ref<pf::Object>> tokens;
     KeyboardLog() {
-        for (const char* n : {Keyboard::WillShowNotification, Keyboard::DidShowNotification, Keyboard::WillHideNotification,
-                              Keyboard::DidHideNotification, Keyboard::WillChangeFrameNotification,
-                              Keyboard::DidChangeFrameNotification}) {
-            tokens.push_back(pf::NotificationCenter::defaultCenter().addObserverForName(
-                n, {}, [this](const pf::Notification& note) {
+        for (const char* n : {Keyboard::WillShowNotification, Keyboard::DidShowNotification,
+                              Keyboard::WillHideNotification, Keyboard::DidHideNotification,
+                              Keyboard::WillChangeFrameNotification, Keyboard::DidChangeFrameNotification}) {
+            tokens.push_back(
+                pf::NotificationCenter::defaultCenter().addObserverForName(n, {}, [this](const pf::Notification& note) {
                     const auto& info = note.userInfo();
                     entries.push_back({note.name(), Keyboard::frameFromValue(info[Keyboard::FrameBeginUserInfoKey]),
                                        Keyboard::frameFromValue(info[Keyboard::FrameEndUserInfoKey]),
@@ -91,19 +91,19 @@ struct Form {
 
 TEST(TextField, TapBeginsEditingAndTypingGoesThroughTheDelegate) {
     Form f;
-    EXPECT_FALSE(f.ui.typeText("1"));   // nobody is first responder
+    EXPECT_FALSE(f.ui.typeText("1"));  // nobody is first responder
     f.ui.tap(f.ui.findByText("手机号"));
     EXPECT_TRUE(f.phone->isFirstResponder());
     EXPECT_TRUE(f.phone->isEditing());
     EXPECT_TRUE(f.ui.typeText("138"));
-    EXPECT_TRUE(f.ui.typeText("abc"));      // vetoed
+    EXPECT_TRUE(f.ui.typeText("abc"));  // vetoed
     EXPECT_TRUE(f.ui.typeText("0013"));
     EXPECT_EQ(f.phone->text(), "1380013");
     f.ui.deleteBackward();
     EXPECT_EQ(f.phone->text(), "138001");
-    EXPECT_EQ(f.delegate->log, (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 '138'", "didChange",
-                                                          "change 3,0 'abc'", "change 3,0 '0013'", "didChange",
-                                                          "change 6,1 ''", "didChange"}));
+    EXPECT_EQ(f.delegate->log,
+              (std::vector<std::string>{"shouldBegin", "didBegin", "change 0,0 '138'", "didChange", "change 3,0 'abc'",
+                                        "change 3,0 '0013'", "didChange", "change 6,1 ''", "didChange"}));
     // The length limit: replacing the selection counts what it removes.
     f.ui.typeText("12345");
     EXPECT_EQ(f.phone->text(), "13800112345");
@@ -150,7 +150,7 @@ TEST(TextField, EditingEventsAndReturn) {
     f.ui.tap(f.password);
     f.ui.typeText("pw");
     EXPECT_EQ(f.password->displayedText(), "\u25CF\u25CF");
-    f.ui.pressReturn();   // a target for "end on exit" makes return close the keyboard
+    f.ui.pressReturn();  // a target for "end on exit" makes return close the keyboard
     EXPECT_EQ(t->log, (std::vector<std::string>{"began", "changed", "exit", "ended"}));
     EXPECT_FALSE(f.password->isFirstResponder());
 
@@ -180,13 +180,13 @@ TEST(TextField, CompositionIsCommittedThroughTheDelegate) {
     EXPECT_EQ(field->text(), "我说ni");
     EXPECT_EQ(field->markedTextRange(), Range(2, 2));
     ui.compose("ni'h");
-    ui.deleteBackward();   // shortens the composition
+    ui.deleteBackward();  // shortens the composition
     EXPECT_EQ(field->text(), "我说ni'");
     ui.typeText("你好");  // the board's candidate replaces the composition
     EXPECT_EQ(field->text(), "我说你好");
     EXPECT_EQ(field->markedTextRange(), Range::none());
     ui.compose("huai");
-    ui.typeText("坏");    // vetoed: the composition goes, nothing comes in
+    ui.typeText("坏");  // vetoed: the composition goes, nothing comes in
     EXPECT_EQ(field->text(), "我说你好");
     ui.compose("ma");
     ui.commitComposition();
@@ -206,12 +206,12 @@ TEST(Keyboard, NotificationsWithFramesAsFocusMoves) {
     f.ui.tap(f.phone);
     EXPECT_TRUE(f.ui.window().keyboard().isVisible());
     EXPECT_EQ(f.ui.window().keyboard().frame(), shown);
-    ASSERT_EQ(log.names(), (std::vector<std::string>{Keyboard::WillChangeFrameNotification,
-                                                     Keyboard::WillShowNotification}));
+    ASSERT_EQ(log.names(),
+              (std::vector<std::string>{Keyboard::WillChangeFrameNotification, Keyboard::WillShowNotification}));
     EXPECT_EQ(log.entries[1].begin, offscreen);
     EXPECT_EQ(log.entries[1].end, shown);
     EXPECT_DOUBLE_EQ(log.entries[1].duration, 0.25);
-    f.ui.advance(0.25);   // the slide is over
+    f.ui.advance(0.25);  // the slide is over
     ASSERT_EQ(log.entries.size(), 4u);
     EXPECT_EQ(log.entries[3].name, Keyboard::DidShowNotification);
     EXPECT_EQ(log.entries[3].end, shown);
@@ -223,10 +223,9 @@ TEST(Keyboard, NotificationsWithFramesAsFocusMoves) {
     f.ui.tap(f.password);
     f.ui.advance(0.25);
     const Rect taller(0, 308, 320, 260);
-    ASSERT_EQ(log.names(), (std::vector<std::string>{Keyboard::WillChangeFrameNotification,
-                                                     Keyboard::WillShowNotification,
-                                                     Keyboard::DidChangeFrameNotification,
-                                                     Keyboard::DidShowNotification}));
+    ASSERT_EQ(log.names(),
+              (std::vector<std::string>{Keyboard::WillChangeFrameNotification, Keyboard::WillShowNotification,
+                                        Keyboard::DidChangeFrameNotification, Keyboard::DidShowNotification}));
     EXPECT_EQ(log.entries[1].begin, shown);
     EXPECT_EQ(log.entries[1].end, taller);
     EXPECT_EQ(bar->superview(), f.ui.window().keyboard().hostView());
@@ -235,8 +234,8 @@ TEST(Keyboard, NotificationsWithFramesAsFocusMoves) {
     // Leaving every field hides it.
     log.entries.clear();
     f.ui.window().endEditing(true);
-    ASSERT_EQ(log.names(), (std::vector<std::string>{Keyboard::WillChangeFrameNotification,
-                                                     Keyboard::WillHideNotification}));
+    ASSERT_EQ(log.names(),
+              (std::vector<std::string>{Keyboard::WillChangeFrameNotification, Keyboard::WillHideNotification}));
     EXPECT_EQ(log.entries[1].begin, taller);
     EXPECT_EQ(log.entries[1].end, Rect(0, 568, 320, 260));
     f.ui.advance(0.25);
@@ -329,11 +328,11 @@ TEST(TextField, OverlayViewsFollowTheirModesAndClearEmpties) {
     ASSERT_EQ(clear->superview(), field);
     EXPECT_EQ(field->textRectForBounds(field->bounds()).maxX(), 256);
     ui.tap(clear);
-    EXPECT_EQ(field->text(), "搜索词");   // the delegate said no
+    EXPECT_EQ(field->text(), "搜索词");  // the delegate said no
     d->allow = true;
     ui.tap(clear);
     EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(clear->superview(), nullptr);   // nothing left to clear
+    EXPECT_EQ(clear->superview(), nullptr);  // nothing left to clear
     EXPECT_TRUE(field->isFirstResponder());
 }
 
@@ -378,7 +377,7 @@ TEST(TextView, TextTallerThanTheViewStaysInsideAndTheCaretStaysInSight) {
     ui.tap(field);
     ASSERT_TRUE(field->isFirstResponder());
     ui.typeText("player.one@xinggang.com");
-    ASSERT_GT(field->contentSize().height, 30);   // two lines
+    ASSERT_GT(field->contentSize().height, 30);  // two lines
     EXPECT_FALSE(inkBelowTheField());
     EXPECT_TRUE(caretInTheField());
     field->resignFirstResponder();

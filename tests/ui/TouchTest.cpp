@@ -36,7 +36,7 @@ TEST(HitTest, FindsTheTopmostInteractiveVisibleView) {
     pftest::UiDriver ui;
     auto back = make<View>(Rect(0, 100, 320, 200));
     auto a = make<View>(Rect(10, 10, 100, 100));
-    auto b = make<View>(Rect(60, 60, 100, 100));   // overlaps a; on top
+    auto b = make<View>(Rect(60, 60, 100, 100));  // overlaps a; on top
     back->addSubview(a);
     back->addSubview(b);
     ui.window().addSubview(back);
@@ -49,7 +49,7 @@ TEST(HitTest, FindsTheTopmostInteractiveVisibleView) {
     b->setHidden(true);
     EXPECT_EQ(w.hitTest({80, 180}, nullptr), a);
     b->setHidden(false);
-    b->setAlpha(0.005f);   // as good as invisible
+    b->setAlpha(0.005f);  // as good as invisible
     EXPECT_EQ(w.hitTest({80, 180}, nullptr), a);
     b->setAlpha(1);
     b->setUserInteractionEnabled(false);
@@ -104,7 +104,7 @@ TEST(Touches, SequenceGoesToTheViewFirstHit) {
     ui.window().addSubview(log);
     ui.touchDown({50, 150});
     ui.advance(0.05);
-    ui.touchMove({200, 400});   // far outside: still this view's touch
+    ui.touchMove({200, 400});  // far outside: still this view's touch
     ui.touchUp({210, 410});
     EXPECT_EQ(log->events, (std::vector<std::string>{"began", "moved", "ended"}));
     EXPECT_EQ(log->locations[0], Point(50, 50));
@@ -130,10 +130,10 @@ TEST(Touches, TapCountsQuickTapsAtOnePlace) {
     ui.tapAt({105, 102});
     ui.advance(0.1);
     ui.tapAt({100, 100});
-    ui.advance(1.0);    // too late
+    ui.advance(1.0);  // too late
     ui.tapAt({100, 100});
     ui.advance(0.1);
-    ui.tapAt({250, 400});   // too far
+    ui.tapAt({250, 400});  // too far
     EXPECT_EQ(log->tapCounts, (std::vector<int>{1, 1, 2, 2, 3, 3, 1, 1, 1, 1}));
 }
 
@@ -164,7 +164,7 @@ TEST(Touches, SecondFingerNeedsMultipleTouch) {
     auto log = make<TouchLog>(Rect(0, 0, 320, 300));
     ui.window().addSubview(log);
     ui.touchDown({50, 50}, 1);
-    ui.touchDown({150, 150}, 2);   // ignored: one finger at a time
+    ui.touchDown({150, 150}, 2);  // ignored: one finger at a time
     ui.touchUp({150, 150}, 2);
     ui.touchUp({50, 50}, 1);
     EXPECT_EQ(log->events, (std::vector<std::string>{"began", "ended"}));
@@ -182,7 +182,7 @@ TEST(HitTest, UsesTheModelWhileAnAnimationShowsSomethingElse) {
     auto v = make<View>(Rect(0, 100, 100, 100));
     ui.window().addSubview(v);
     pf::ViewLayerState shown = v->model();
-    shown.center = {250, 450};   // still on its way
+    shown.center = {250, 450};  // still on its way
     v->setPresentation(shown);
     EXPECT_EQ(ui.window().hitTest({50, 150}, nullptr), v);
     EXPECT_EQ(ui.window().hitTest({250, 450}, nullptr), ui.windowRef());

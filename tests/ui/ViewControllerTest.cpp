@@ -24,9 +24,7 @@ public:
     void viewWillDisappear(bool animated) override {
         log_->push_back(name_ + ":willDisappear" + (animated ? "+" : ""));
     }
-    void viewDidDisappear(bool animated) override {
-        log_->push_back(name_ + ":didDisappear" + (animated ? "+" : ""));
-    }
+    void viewDidDisappear(bool animated) override { log_->push_back(name_ + ":didDisappear" + (animated ? "+" : "")); }
 
 private:
     std::string name_;
@@ -87,7 +85,10 @@ TEST(ViewController, PresentAndDismissInOrderForEveryStyle) {
         log.clear();
         bool presented = false;
         const std::string plus = c.animated ? "+" : "";
-        ASSERT_TRUE(a->presentViewController(b, c.animated, [&] { log.push_back("done"); presented = true; }));
+        ASSERT_TRUE(a->presentViewController(b, c.animated, [&] {
+            log.push_back("done");
+            presented = true;
+        }));
         EXPECT_EQ(a->presentedViewController(), b);
         EXPECT_EQ(b->presentingViewController(), a);
         if (c.animated) {
@@ -106,7 +107,7 @@ TEST(ViewController, PresentAndDismissInOrderForEveryStyle) {
         b->dismissViewController(c.animated, [&] { log.push_back("gone"); });
         if (c.animated) {
             EXPECT_EQ(log, (Log{"b:willDisappear+", "a:willAppear+"}));
-            EXPECT_EQ(a->presentedViewController(), b);   // until the dismissal ends
+            EXPECT_EQ(a->presentedViewController(), b);  // until the dismissal ends
             ui.advance(1.0);
         }
         EXPECT_EQ(log, (Log{"b:willDisappear" + plus, "a:willAppear" + plus, "b:didDisappear" + plus,
@@ -144,7 +145,7 @@ TEST(ViewController, PresentingTwiceOrFromOffscreenIsRefused) {
     Log log;
     auto a = pf::make<Probe>("a", &log);
     auto b = pf::make<Probe>("b", &log);
-    EXPECT_FALSE(a->presentViewController(b, false));   // a is in no window
+    EXPECT_FALSE(a->presentViewController(b, false));  // a is in no window
     ui.window().setRootViewController(a);
     ASSERT_TRUE(a->presentViewController(b, false));
     EXPECT_FALSE(a->presentViewController(pf::make<Probe>("c", &log), false));
@@ -176,7 +177,7 @@ TEST(ViewController, ModalOverNavigationIsPresentedByTheContainer) {
 // ---- Windows ------------------------------------------------------------------------------------
 
 TEST(Windows, LevelsOrderTheListAndTouches) {
-    pftest::UiDriver ui;   // a normal-level key window
+    pftest::UiDriver ui;  // a normal-level key window
     auto tip = pf::make<pf::Window>(pf::Rect(0, 0, 320, 20));
     tip->setWindowLevel(pf::Window::LevelStatusBar + 1);
     tip->setHidden(false);

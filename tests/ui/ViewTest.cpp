@@ -44,15 +44,15 @@ TEST(View, SubviewOrderOperations) {
     auto a = make<View>(), b = make<View>(), c = make<View>(), d = make<View>();
     parent->addSubview(a);
     parent->addSubview(b);
-    parent->insertSubview(c, 0);            // c a b
-    parent->insertSubviewAbove(d, c);       // c d a b
+    parent->insertSubview(c, 0);       // c a b
+    parent->insertSubviewAbove(d, c);  // c d a b
     EXPECT_EQ(parent->subviews(), (std::vector<pf::Ref<View>>{c, d, a, b}));
-    parent->bringSubviewToFront(c);         // d a b c
-    parent->sendSubviewToBack(b);           // b d a c
+    parent->bringSubviewToFront(c);  // d a b c
+    parent->sendSubviewToBack(b);    // b d a c
     EXPECT_EQ(parent->subviews(), (std::vector<pf::Ref<View>>{b, d, a, c}));
-    parent->insertSubviewBelow(c, d);       // b c d a
+    parent->insertSubviewBelow(c, d);  // b c d a
     EXPECT_EQ(parent->subviews(), (std::vector<pf::Ref<View>>{b, c, d, a}));
-    parent->addSubview(b);                  // an existing subview moves to the top
+    parent->addSubview(b);  // an existing subview moves to the top
     EXPECT_EQ(parent->subviews(), (std::vector<pf::Ref<View>>{c, d, a, b}));
     d->removeFromSuperview();
     EXPECT_EQ(parent->subviews(), (std::vector<pf::Ref<View>>{c, a, b}));
@@ -116,8 +116,8 @@ TEST(View, MoveCallbacksReachTheWholeSubtree) {
     EXPECT_EQ(log, (std::vector<std::string>{"c willSuper", "c didSuper"}));
     log.clear();
     ui.window().addSubview(parent);
-    EXPECT_EQ(log, (std::vector<std::string>{"p willSuper", "p willWindow", "c willWindow", "p didSuper",
-                                             "p didWindow", "c didWindow"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"p willSuper", "p willWindow", "c willWindow", "p didSuper", "p didWindow",
+                                             "c didWindow"}));
     EXPECT_EQ(child->window(), ui.windowRef());
     log.clear();
     parent->removeFromSuperview();

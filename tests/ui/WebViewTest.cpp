@@ -19,7 +19,8 @@ struct BridgeDelegate : pf::Object, pf::WebViewDelegate {
     std::vector<std::string> bridgeAnswers;
     std::optional<pf::Error> error;
 
-    bool webViewShouldStartLoadWithRequest(WebView& web, const HttpRequest& request, WebViewNavigationType type) override {
+    bool webViewShouldStartLoadWithRequest(WebView& web, const HttpRequest& request,
+                                           WebViewNavigationType type) override {
         log.push_back(std::string("should ") + pf::webViewNavigationTypeName(type) + " " + request.url());
         if (request.url().rfind("k5bridge:", 0) == 0) {
             bridgeAnswers.push_back(web.stringByEvaluatingJavaScriptFromString("K5Bridge.fetchQueue()"));
@@ -47,7 +48,8 @@ protected:
     }
     // Runs every step of the loads in flight.
     static void settle() {
-        while (pf::RunLoop::main().runPending()) {}
+        while (pf::RunLoop::main().runPending()) {
+        }
     }
     ScriptedWebViewBackend& scripted(WebView& web) { return dynamic_cast<ScriptedWebViewBackend&>(web.backend()); }
 
@@ -96,9 +98,9 @@ TEST_F(WebViewTest, EvaluationAnswersFromTheDescribedPage) {
     delegate->log.clear();
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("go()"), "eval:go()");
     settle();
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"should LinkClicked https://tools.test/next.html",
-                                                       "start https://tools.test/next.html",
-                                                       "finish https://tools.test/next.html"}));
+    EXPECT_EQ(delegate->log,
+              (std::vector<std::string>{"should LinkClicked https://tools.test/next.html",
+                                        "start https://tools.test/next.html", "finish https://tools.test/next.html"}));
     // An undescribed page evaluates everything to "".
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "");
     EXPECT_EQ(scripted(*web).evaluatedScripts().size(), 4u);
@@ -112,8 +114,8 @@ TEST_F(WebViewTest, FailedLoadReachesTheDelegate) {
     auto web = makeWebView();
     web->loadRequest(HttpRequest("https://bad.test/"));
     settle();
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"should Other https://bad.test/", "start https://bad.test/",
-                                                       "fail -1202"}));
+    EXPECT_EQ(delegate->log,
+              (std::vector<std::string>{"should Other https://bad.test/", "start https://bad.test/", "fail -1202"}));
     ASSERT_TRUE(delegate->error);
     EXPECT_EQ(delegate->error->domain(), WebView::kErrorDomain);
     EXPECT_FALSE(web->isLoading());
@@ -140,9 +142,15 @@ TEST_F(WebViewTest, HistoryBackForwardAndReload) {
     settle();
     EXPECT_EQ(web->request().url(), "https://a.test/2");
     EXPECT_EQ(delegate->log, (std::vector<std::string>{
-                                 "should BackForward https://a.test/1", "start https://a.test/1", "finish https://a.test/1",
-                                 "should Reload https://a.test/1", "start https://a.test/1", "finish https://a.test/1",
-                                 "should BackForward https://a.test/2", "start https://a.test/2", "finish https://a.test/2",
+                                 "should BackForward https://a.test/1",
+                                 "start https://a.test/1",
+                                 "finish https://a.test/1",
+                                 "should Reload https://a.test/1",
+                                 "start https://a.test/1",
+                                 "finish https://a.test/1",
+                                 "should BackForward https://a.test/2",
+                                 "start https://a.test/2",
+                                 "finish https://a.test/2",
                              }));
 
     // A new page after going back drops the forward history.
@@ -157,7 +165,7 @@ TEST_F(WebViewTest, HistoryBackForwardAndReload) {
 TEST_F(WebViewTest, StopCancelsTheLoadInFlightAndANewerLoadWins) {
     auto web = makeWebView();
     web->loadRequest(HttpRequest("https://a.test/slow"));
-    pf::RunLoop::main().runPending();   // should-start and did-start, not yet finished
+    pf::RunLoop::main().runPending();  // should-start and did-start, not yet finished
     EXPECT_TRUE(web->isLoading());
     web->stopLoading();
     settle();
@@ -177,8 +185,8 @@ TEST_F(WebViewTest, StopCancelsTheLoadInFlightAndANewerLoadWins) {
 struct CallerDelegate : pf::Object, pf::WebViewDelegate {
     std::vector<std::string> asked;
     bool webViewShouldStartLoad(WebView&, const HttpRequest& request, const pf::WebViewNavigation& n) override {
-        asked.push_back(request.url() + (n.mainFrame ? " main" : " frame") + (n.byApplication ? " app" : "") + " from " +
-                        (n.initiatorUrl.empty() ? "-" : n.initiatorUrl));
+        asked.push_back(request.url() + (n.mainFrame ? " main" : " frame") + (n.byApplication ? " app" : "") +
+                        " from " + (n.initiatorUrl.empty() ? "-" : n.initiatorUrl));
         return request.url().rfind("k5bridge:", 0) != 0;
     }
 };
@@ -221,7 +229,7 @@ TEST_F(WebViewTest, WithoutADelegateOnlyWebPagesOfTheMainFrameProceed) {
     ScriptedWebViewBackend::definePage("https://tools.test/t.html", page);
     auto web = pf::make<WebView>(pf::Rect(0, 64, 320, 504));
     ui.window().addSubview(web);
-    web->loadHTMLString("<p>本地</p>", "");   // what the program loads itself proceeds
+    web->loadHTMLString("<p>本地</p>", "");  // what the program loads itself proceeds
     settle();
     EXPECT_EQ(scripted(*web).loadedHTML(), "<p>本地</p>");
     web->loadRequest(HttpRequest("https://tools.test/t.html"));

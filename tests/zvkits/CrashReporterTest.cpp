@@ -233,13 +233,13 @@ TEST(ZVCrashReporter, ExceptionEscapingAThreadIsRecorded) {
 TEST(ZVCrashReporter, SigpipeIsIgnoredNotRecorded) {
     pid_t pid = fork();
     if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);   // as a fresh process has it; installing must ignore it
+        signal(SIGPIPE, SIG_DFL);  // as a fresh process has it; installing must ignore it
         ZVCrashReporter::sharedInstance();
         raise(SIGPIPE);
         int fds[2];
         if (pipe(fds) == 0) {
             close(fds[0]);
-            (void)!write(fds[1], "x", 1);   // EPIPE, no signal death
+            (void)!write(fds[1], "x", 1);  // EPIPE, no signal death
         }
         _exit(0);
     }
@@ -265,7 +265,10 @@ TEST(ZVCrashReporter, OversizedLogStartsAfresh) {
 }
 
 TEST(ZVCrashReporter, SymbolLinesAreCutAndDemangled) {
-    const struct { const char* line; const char* cut; } cases[] = {
+    const struct {
+        const char* line;
+        const char* cut;
+    } cases[] = {
         {"/usr/lib/libzvkits.so(_ZN15ZVCrashReporter7installEv+0x1a) [0x7f00]", "ZVCrashReporter::install()"},
         {"./prog(main+0x10) [0x5500]", "main"},
         {"./prog(+0x1234) [0x5500]", "./prog(+0x1234) [0x5500]"},

@@ -34,13 +34,13 @@ TEST(DatabaseFile, OpensWithAWriteAheadJournalSyncedAtEveryCommit) {
     sqlite3* db = ZVDatabaseFile::open(dir.file("a.db"));
     ASSERT_TRUE(db);
     EXPECT_EQ(pragma(db, "PRAGMA journal_mode;"), "wal");
-    EXPECT_EQ(pragma(db, "PRAGMA synchronous;"), "2");   // FULL
+    EXPECT_EQ(pragma(db, "PRAGMA synchronous;"), "2");  // FULL
     sqlite3_exec(db, "create table t (x); insert into t values (7);", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
     db = ZVDatabaseFile::open(dir.file("a.db"));
     ASSERT_TRUE(db);
-    EXPECT_EQ(pragma(db, "select x from t;"), "7");   // a sound file is kept as it is
+    EXPECT_EQ(pragma(db, "select x from t;"), "7");  // a sound file is kept as it is
     sqlite3_close(db);
     EXPECT_EQ(setAsideCount(dir.path()), 0u);
 }

@@ -18,9 +18,13 @@
 namespace fs = std::filesystem;
 
 TEST(ZVVersionUtil, ComparesPartsAsIntegers) {
-    const struct { const char* a; const char* b; int sign; } cases[] = {
+    const struct {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
         {"1.2", "1.2.0", 0}, {"1.2", "1.10", -1}, {"2", "1.9.9", 1}, {"2b", "2", 0},
-        {"x", "0", 0},       {"5.2.1", "5.2", 1}, {"", "0.0", 0},  {"3.0", "3.0.1", -1},
+        {"x", "0", 0},       {"5.2.1", "5.2", 1}, {"", "0.0", 0},    {"3.0", "3.0.1", -1},
     };
     for (const auto& c : cases) {
         int64_t r = ZVVersionUtil::compare(c.a, c.b);
@@ -92,7 +96,7 @@ TEST(ZVSandbox, FoldersAndAppSupport) {
     EXPECT_EQ(p, support);
     EXPECT_TRUE(fs::is_directory(p));
     fs::remove_all(p);
-    EXPECT_EQ(ZVSandbox::appSupportPath(), p);   // cached: the disk is not touched again
+    EXPECT_EQ(ZVSandbox::appSupportPath(), p);  // cached: the disk is not touched again
     EXPECT_FALSE(fs::exists(p));
 }
 

@@ -86,13 +86,17 @@ TEST(ZVURLEncode, EscapesEverythingButUnreserved) {
               "%2F%3F%26%3D%2B%20%3A%40%24%2C%3B%21%27%28%29%2A%23%22%3C%3E%09%0A");
     EXPECT_EQ(ZVURLEncode::URLEncodedString("a-b_c.d~e"), "a-b_c.d~e");
     EXPECT_EQ(ZVURLEncode::URLEncodedString("汉"), "%E6%B1%89");
-    EXPECT_EQ(ZVURLEncode::URLEncodedString("\xEF\xBF\xBC"), "%EF%BF%BC");   // U+FFFC
+    EXPECT_EQ(ZVURLEncode::URLEncodedString("\xEF\xBF\xBC"), "%EF%BF%BC");  // U+FFFC
     EXPECT_EQ(ZVURLEncode::URLEncodedStringWithCFStringEncoding("汉", kCFStringEncodingGB_18030_2000), "%BA%BA");
 }
 
 TEST_F(ZVHTTPConnectionTest, GetBuildsTheQuery) {
     server.respond("/q", {.status = 200, .body = "ok"});
-    const struct { const char* path; pf::Dictionary params; const char* query; } cases[] = {
+    const struct {
+        const char* path;
+        pf::Dictionary params;
+        const char* query;
+    } cases[] = {
         {"/q", {{"a", "x y"}}, "a=x%20y"},
         {"/q?b=2", {{"a", "x y"}}, "a=x%20y&b=2"},
         {"/q?a=1&c=%20z&flag", {{"a", "9"}}, "a=9&c=%20z"},
@@ -170,7 +174,7 @@ TEST_F(ZVHTTPConnectionTest, RawPostSendsTheBytes) {
     conn->start();
     ASSERT_TRUE(runUntilEnded());
     EXPECT_EQ(server.requests().at(0).body, "{\"k\":1}");
-    EXPECT_EQ(conn->timeout(), 15.0);   // blank again after the outcome
+    EXPECT_EQ(conn->timeout(), 15.0);  // blank again after the outcome
 }
 
 TEST_F(ZVHTTPConnectionTest, MultipartBodyLayout) {
@@ -220,7 +224,11 @@ TEST_F(ZVHTTPConnectionTest, MultipartPostReachesTheServer) {
 TEST_F(ZVHTTPConnectionTest, TimeOutsRunOnTheClock) {
     pftest::ManualClockFixture clock;
     server.respond("/slow", {.status = 200, .body = "late", .delay = 3});
-    const struct { uint32_t method; double timeout; double firesAfter; } cases[] = {
+    const struct {
+        uint32_t method;
+        double timeout;
+        double firesAfter;
+    } cases[] = {
         {ZVHTTPConnection::GET, 15.0, 15.0},
         {ZVHTTPConnection::GET, 4.0, 4.0},
         {ZVHTTPConnection::RawPOST, 5.0, 120.0},
@@ -262,7 +270,11 @@ TEST_F(ZVHTTPConnectionTest, SecondStartInFlightFailsAndCancels) {
 }
 
 TEST_F(ZVHTTPConnectionTest, StartFailuresAreSynchronous) {
-    const struct { const char* url; uint32_t method; int64_t code; } cases[] = {
+    const struct {
+        const char* url;
+        uint32_t method;
+        int64_t code;
+    } cases[] = {
         {"", ZVHTTPConnection::GET, ZVHTTPConnection::kBadRequest},
         {"https://h/x", 9, ZVHTTPConnection::kBadRequest},
         {"not a url", ZVHTTPConnection::GET, ZVHTTPConnection::kCannotConnect},
@@ -328,7 +340,7 @@ TEST_F(ZVHTTPConnectionTest, WillResendKeepsTheConfiguration) {
     EXPECT_EQ(code(listener->error), ZVHTTPConnection::kTimedOut);
     EXPECT_EQ(conn->url(), firstUrl);
     listener->error.reset();
-    conn->start();   // same URL (its merged query is not added twice), same delegate
+    conn->start();  // same URL (its merged query is not added twice), same delegate
     ASSERT_TRUE(runUntilEnded());
     EXPECT_EQ(listener->body, "second");
     EXPECT_EQ(server.requests().back().query, "a=1");
@@ -351,7 +363,10 @@ TEST(ZVHTTPConnectionAuth, PlainHttpChallenges) {
         if (r.header("Authorization") == "Basic dTpwdw==") return pftest::ScriptedResponse{.status = 200, .body = "in"};
         return pftest::ScriptedResponse{.status = 401, .headers = {{"WWW-Authenticate", "Basic realm=\"k\""}}};
     });
-    const struct { std::optional<ZVHTTPCredential> credential; int64_t code; } cases[] = {
+    const struct {
+        std::optional<ZVHTTPCredential> credential;
+        int64_t code;
+    } cases[] = {
         {std::nullopt, ZVHTTPConnection::kNoCredential},
         {ZVHTTPCredential{"u", "wrong"}, ZVHTTPConnection::kAuthenticationFailed},
         {ZVHTTPCredential{"u", "pw"}, 0},

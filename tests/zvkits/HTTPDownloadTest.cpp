@@ -45,7 +45,7 @@ public:
     std::optional<pf::Error> error;
     int64_t lastReceived = 0, lastExpected = 0;
     int reports = 0;
-    std::vector<int64_t> progress;   // every received total reported, in order
+    std::vector<int64_t> progress;  // every received total reported, in order
     std::string suggested;
     std::function<void(ZVHTTPDownload&)> onBytes;
     std::function<void()> onFail;
@@ -109,15 +109,15 @@ TEST_F(ZVHTTPDownloadTest, ThreeSectionsForALargeResumableResource) {
     std::string body = pattern(5 * 1024 * 1024);
     server.respond("/big.bin", {.status = 200, .body = body, .contentType = "application/octet-stream"});
     std::string dest = dir.file("big.bin");
-    download("/big.bin", dest)->start();   // nobody keeps it: it keeps itself until it ends
+    download("/big.bin", dest)->start();  // nobody keeps it: it keeps itself until it ends
     ASSERT_TRUE(runUntilEnded());
     ASSERT_EQ(listener->finishedPath, dest);
     EXPECT_EQ(listener->reports, 1);
     EXPECT_TRUE(readFile(dest) == body);
     auto r = ranges("/big.bin");
     std::sort(r.begin() + 1, r.end());
-    EXPECT_EQ(r, (std::vector<std::string>{"bytes=0-", "bytes=0-1747625", "bytes=1747626-3495251",
-                                           "bytes=3495252-5242879"}));
+    EXPECT_EQ(
+        r, (std::vector<std::string>{"bytes=0-", "bytes=0-1747625", "bytes=1747626-3495251", "bytes=3495252-5242879"}));
     EXPECT_EQ(listener->lastReceived, 5242880);
     EXPECT_EQ(listener->lastExpected, 5242880);
     EXPECT_FALSE(fs::exists(dest + ".5242880.download"));
@@ -140,13 +140,16 @@ TEST_F(ZVHTTPDownloadTest, ExistingDestinationAndBadArguments) {
     std::ofstream(dir.file("have")) << "x";
     auto d = download("/never", dir.file("have"));
     d->start();
-    EXPECT_EQ(listener->finishedPath, dir.file("have"));   // before start returned
+    EXPECT_EQ(listener->finishedPath, dir.file("have"));  // before start returned
     EXPECT_EQ(d->timeCosts(), 0.0);
     EXPECT_EQ(server.requestCount(), 0u);
     d->start();
     EXPECT_EQ(code(listener->error), ZVHTTPDownload::kStartedTwice);
 
-    const struct { const char* url; const char* dest; } bad[] = {{"", "/tmp/x"}, {"https://h/x", "relative/path"}};
+    const struct {
+        const char* url;
+        const char* dest;
+    } bad[] = {{"", "/tmp/x"}, {"https://h/x", "relative/path"}};
     for (const auto& b : bad) {
         listener = pf::make<DownloadListener>();
         auto x = pf::make<ZVHTTPDownload>();
@@ -181,8 +184,9 @@ TEST_F(ZVHTTPDownloadTest, ResumeAfterCancelAsksOnlyForTheMissingRanges) {
         if (dl.bytesReceived() >= 3 * 200000) dl.cancel();
     };
     d->start();
-    ASSERT_TRUE(pf::RunLoop::current().runUntil([&] { return d->sectionCount() == 0 && d->bytesReceived() >= 600000; }, 20));
-    EXPECT_FALSE(listener->ended());   // a cancel reports nothing
+    ASSERT_TRUE(
+        pf::RunLoop::current().runUntil([&] { return d->sectionCount() == 0 && d->bytesReceived() >= 600000; }, 20));
+    EXPECT_FALSE(listener->ended());  // a cancel reports nothing
     ASSERT_TRUE(fs::exists(side + ".download"));
     ASSERT_TRUE(fs::exists(side + ".dss"));
     EXPECT_NEAR(ZVHTTPDownload::downloadProgressWithFilePath(dest), 600000.0 / 3145728.0, 0.001);
@@ -222,7 +226,7 @@ TEST_F(ZVHTTPDownloadTest, RangedSectionAnsweredWithTheWholeBodyFails) {
     // The server may still be answering after the test body has ended: it keeps its own copy.
     server.respond("/liar", [body = std::make_shared<std::string>(body)](const pftest::RecordedRequest& r) {
         pftest::ScriptedResponse s{.status = 200, .body = *body};
-        if (r.header("Range") != "bytes=0-") s.honourRange = false;   // sections get 200 and everything
+        if (r.header("Range") != "bytes=0-") s.honourRange = false;  // sections get 200 and everything
         return s;
     });
     std::string dest = dir.file("liar");
@@ -251,7 +255,8 @@ TEST_F(ZVHTTPDownloadTest, MismatchedContentRangeFails) {
 
 TEST_F(ZVHTTPDownloadTest, LyingContentLengthAndCutConnectionFailThenResume) {
     std::string body = pattern(600000);
-    server.respond("/lie", {.status = 200, .body = body, .contentLength = 900000, .cutAfter = 600000, .honourRange = false});
+    server.respond("/lie",
+                   {.status = 200, .body = body, .contentLength = 900000, .cutAfter = 600000, .honourRange = false});
     download("/lie", dir.file("lie"))->start();
     ASSERT_TRUE(runUntilEnded());
     EXPECT_TRUE(listener->error);
@@ -302,7 +307,8 @@ TEST_F(ZVHTTPDownloadTest, ProbeErrorsAndOddSideFiles) {
     std::ofstream(dest + ".2500000.download") << std::string(2500000, 'q');
     pf::Array eleven;
     for (int i = 0; i < 11; ++i) eleven.push_back(1000);
-    std::ofstream(dest + ".2500000.dss", std::ios::binary) << pf::KeyedArchiver::archivedData(pf::Value(eleven)).toString();
+    std::ofstream(dest + ".2500000.dss", std::ios::binary)
+        << pf::KeyedArchiver::archivedData(pf::Value(eleven)).toString();
     listener = pf::make<DownloadListener>();
     download("/odd", dest)->start();
     ASSERT_TRUE(runUntilEnded());
@@ -321,7 +327,7 @@ TEST_F(ZVHTTPDownloadTest, EverySectionAlreadyCompleteStillEnds) {
     ASSERT_TRUE(runUntilEnded());
     ASSERT_EQ(listener->finishedPath, dest);
     EXPECT_TRUE(readFile(dest) == body);
-    EXPECT_EQ(server.requestsTo("/done").size(), 1u);   // the probe only
+    EXPECT_EQ(server.requestsTo("/done").size(), 1u);  // the probe only
 }
 
 TEST_F(ZVHTTPDownloadTest, CancelFromAnotherThreadReportsNothing) {
@@ -370,7 +376,7 @@ TEST_F(ZVHTTPDownloadTest, RedirectsAskTheDelegate) {
     ASSERT_FALSE(listener->redirects.empty());
     EXPECT_EQ(listener->redirects[0], std::make_pair(server.url("/old"), server.url("/new")));
 
-    listener = pf::make<DownloadListener>();   // no answer: the redirect is followed as is
+    listener = pf::make<DownloadListener>();  // no answer: the redirect is followed as is
     download("/old", dir.file("r2"))->start();
     ASSERT_TRUE(runUntilEnded());
     EXPECT_EQ(readFile(dir.file("r2")), "new");
@@ -388,7 +394,7 @@ TEST_F(ZVHTTPDownloadTest, UnknownLengthComesWholeInOneSection) {
     EXPECT_EQ(d->numberOfDownloadConnections(), 1u);
     auto r = ranges("/stream");
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[1], "");   // no range to ask for
+    EXPECT_EQ(r[1], "");  // no range to ask for
 }
 
 TEST_F(ZVHTTPDownloadTest, AnEndlessReplyOfUnknownLengthStopsAtTheCap) {
@@ -408,7 +414,8 @@ TEST_F(ZVHTTPDownloadTest, AnEndlessReplyOfUnknownLengthStopsAtTheCap) {
 // it fails before any file is made, and a reply that never ends, even one the URL cache could
 // keep, is cut at it with nothing kept: no partial file, no cached copy.
 TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
-    pf::PlatformServices::Replacement cacheInPlace({.urlCache = pf::make<pf::UrlCache>(1 << 20, 64 << 20, dir.file("URLCache"))});
+    pf::PlatformServices::Replacement cacheInPlace(
+        {.urlCache = pf::make<pf::UrlCache>(1 << 20, 64 << 20, dir.file("URLCache"))});
     const int64_t limit = 300000;
     server.respond("/endless", {.headers = {{"Cache-Control", "max-age=600"}}, .body = pattern(1000), .endless = true});
     server.respond("/announced", {.status = 200, .body = pattern(limit + 1)});
@@ -416,8 +423,8 @@ TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
     const struct {
         const char* path;
         int64_t code;
-    } cases[] = {{"/endless", ZVHTTPDownload::kBadResponse}, {"/announced", ZVHTTPDownload::kCannotCreateFile},
-                 {"/fits", 0}};
+    } cases[] = {
+        {"/endless", ZVHTTPDownload::kBadResponse}, {"/announced", ZVHTTPDownload::kCannotCreateFile}, {"/fits", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         listener = pf::make<DownloadListener>();
@@ -447,11 +454,12 @@ TEST_F(ZVHTTPDownloadTest, ItsOwnLimitCutsAnEndlessReplyAndKeepsNothing) {
 TEST_F(ZVHTTPDownloadTest, AFailureIsReportedOnceTheSideFilesAreSettled) {
     const std::string known = pattern(1000000);
     server.respond("/endless", {.body = pattern(1000), .endless = true});
-    server.respond("/cut-unknown", {.body = pattern(400000), .chunked = true, .cutAfter = 200000, .honourRange = false});
+    server.respond("/cut-unknown",
+                   {.body = pattern(400000), .chunked = true, .cutAfter = 200000, .honourRange = false});
     server.respond("/cut-known", {.body = known, .cutAfter = 300000});
     const struct {
         const char* path;
-        std::vector<std::string> kept;   // beside the destination, after its name
+        std::vector<std::string> kept;  // beside the destination, after its name
     } cases[] = {{"/endless", {}}, {"/cut-unknown", {}}, {"/cut-known", {".1000000.download", ".1000000.dss"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -473,7 +481,7 @@ TEST_F(ZVHTTPDownloadTest, AFailureIsReportedOnceTheSideFilesAreSettled) {
             progressAtReport = ZVHTTPDownload::downloadProgressWithFilePath(dir.file(name));
         };
         auto d = download(c.path, dir.file(name));
-        d->setMaximumLength(2000000);   // where the endless body fails
+        d->setMaximumLength(2000000);  // where the endless body fails
         d->start();
         ASSERT_TRUE(runUntilEnded());
         ASSERT_TRUE(atReport);
@@ -482,7 +490,6 @@ TEST_F(ZVHTTPDownloadTest, AFailureIsReportedOnceTheSideFilesAreSettled) {
         EXPECT_EQ(progressAtReport > 0, !c.kept.empty());
     }
 }
-
 
 TEST_F(ZVHTTPDownloadTest, StalledTransferTimesOutAndKeepsItsProgress) {
     pftest::ManualClockFixture clock;
@@ -539,9 +546,9 @@ public:
     // The value a client should send back as If-Range for a version.
     std::string validatorOf(int version) const {
         switch (kind_) {
-        case NoValidator: return "";
-        case StrongETag: return "\"copy-" + std::to_string(version) + "\"";
-        default: return "Mon, 01 Jan 2024 00:00:0" + std::to_string(version) + " GMT";
+            case NoValidator: return "";
+            case StrongETag: return "\"copy-" + std::to_string(version) + "\"";
+            default: return "Mon, 01 Jan 2024 00:00:0" + std::to_string(version) + " GMT";
         }
     }
 
@@ -555,7 +562,8 @@ public:
         std::lock_guard lock(lock_);
         pftest::ScriptedResponse s{.status = 200, .body = *body_, .stallAfter = stallAfter_, .stallSeconds = 30};
         if (kind_ == StrongETag) s.headers.push_back({"ETag", validatorOf(version_)});
-        if (kind_ == WeakETagAndLastModified) s.headers.push_back({"ETag", "W/\"weak-" + std::to_string(version_) + "\""});
+        if (kind_ == WeakETagAndLastModified)
+            s.headers.push_back({"ETag", "W/\"weak-" + std::to_string(version_) + "\""});
         if (kind_ == LastModified || kind_ == WeakETagAndLastModified)
             s.headers.push_back({"Last-Modified", validatorOf(version_)});
         std::string ifRange = r.header("If-Range");
@@ -628,7 +636,10 @@ protected:
 };
 
 TEST_F(ZVHTTPDownloadResumeTest, AnUnchangedCopyResumesWithTheFirstValidatorAsIfRange) {
-    const struct { const char* label; ChangingFile::Kind kind; } cases[] = {
+    const struct {
+        const char* label;
+        ChangingFile::Kind kind;
+    } cases[] = {
         {"no validator", ChangingFile::NoValidator},
         {"ETag", ChangingFile::StrongETag},
         {"Last-Modified", ChangingFile::LastModified},
@@ -647,16 +658,16 @@ TEST_F(ZVHTTPDownloadResumeTest, AnUnchangedCopyResumesWithTheFirstValidatorAsIf
         ASSERT_TRUE(runUntilEnded());
         ASSERT_EQ(listener->finishedPath, dest);
         EXPECT_TRUE(readFile(dest) == body);
-        EXPECT_EQ(sectionRanges(), (std::vector<std::string>{"bytes=1248576-2097151", "bytes=200000-1048575",
-                                                             "bytes=2297152-3145727"}));
+        EXPECT_EQ(sectionRanges(),
+                  (std::vector<std::string>{"bytes=1248576-2097151", "bytes=200000-1048575", "bytes=2297152-3145727"}));
         EXPECT_EQ(sectionIfRanges(), std::set<std::string>{file->validatorOf(1)});
-        EXPECT_GE(listener->progress.front(), 600000);   // counting on from what was kept
+        EXPECT_GE(listener->progress.front(), 600000);  // counting on from what was kept
         for (const char* side : {".download", ".dss", ".validator"}) EXPECT_FALSE(fs::exists(dest + ".3145728" + side));
     }
 }
 
 TEST_F(ZVHTTPDownloadResumeTest, ACopyChangedWhilePausedIsFetchedWholeFromZero) {
-    const std::string v1 = pattern(kThreeMiB), v2 = otherPattern(kThreeMiB);   // same length: same side files
+    const std::string v1 = pattern(kThreeMiB), v2 = otherPattern(kThreeMiB);  // same length: same side files
     for (auto kind : {ChangingFile::StrongETag, ChangingFile::LastModified}) {
         SCOPED_TRACE(int(kind));
         auto file = std::make_shared<ChangingFile>(kind);
@@ -739,6 +750,6 @@ TEST_F(ZVHTTPDownloadResumeTest, SideFilesKeptBeforeValidatorsStillResume) {
     ASSERT_TRUE(runUntilEnded());
     ASSERT_EQ(listener->finishedPath, dest);
     EXPECT_TRUE(readFile(dest) == body);
-    EXPECT_EQ(sectionRanges(), (std::vector<std::string>{"bytes=100000-1048575", "bytes=1148576-2097151",
-                                                         "bytes=2197152-3145727"}));
+    EXPECT_EQ(sectionRanges(),
+              (std::vector<std::string>{"bytes=100000-1048575", "bytes=1148576-2097151", "bytes=2197152-3145727"}));
 }

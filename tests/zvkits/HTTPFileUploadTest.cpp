@@ -53,7 +53,9 @@ protected:
         u->setDelegate(listener);
         return u;
     }
-    bool runUntilEnded() { return pf::RunLoop::current().runUntil([&] { return listener->ended(); }, 20); }
+    bool runUntilEnded() {
+        return pf::RunLoop::current().runUntil([&] { return listener->ended(); }, 20);
+    }
     size_t spoolFiles() {
         size_t n = 0;
         for (const auto& e : fs::directory_iterator(ZVSandbox::tmpPath()))
@@ -109,7 +111,8 @@ TEST_F(ZVHTTPFileUploadTest, NamesAndEmptyFile) {
     EXPECT_EQ(r.part("voice")->filename, "clip.amr");
     EXPECT_EQ(r.part("voice")->content, "");
     std::string b = u->boundary();
-    std::string prefix = "\r\n--" + b + "\r\nContent-Disposition: form-data; name=\"voice\"; filename=\"clip.amr\"\r\n\r\n";
+    std::string prefix =
+        "\r\n--" + b + "\r\nContent-Disposition: form-data; name=\"voice\"; filename=\"clip.amr\"\r\n\r\n";
     std::string suffix = "\r\n--" + b + "--\r\n";
     EXPECT_EQ(u->bodyLength(), prefix.size() + suffix.size());
 }
@@ -135,8 +138,13 @@ TEST_F(ZVHTTPFileUploadTest, ErrorsAndCancel) {
     EXPECT_FALSE(u->isRunning());
     EXPECT_EQ(spoolFiles(), 0u);
 
-    const struct { const char* url; std::string file; } bad[] = {
-        {"", dir.file("a.txt")}, {"https://h/x", ""}, {"https://h/x", dir.file("missing")}, {"https://h/x", dir.path()}};
+    const struct {
+        const char* url;
+        std::string file;
+    } bad[] = {{"", dir.file("a.txt")},
+               {"https://h/x", ""},
+               {"https://h/x", dir.file("missing")},
+               {"https://h/x", dir.path()}};
     for (const auto& b : bad) {
         listener = pf::make<UploadListener>();
         auto x = pf::make<ZVHTTPFileUpload>();
@@ -169,7 +177,8 @@ TEST_F(ZVHTTPFileUploadTest, ErrorsAndCancel) {
 TEST_F(ZVHTTPFileUploadTest, AnEndlessReplyFailsAsALostConnectionAtTheLimit) {
     server.respond("/endless", {.status = 200, .body = "{\"ok\":", .endless = true});
     server.respond("/lost", {.status = 200, .body = std::string(100000, 'x'), .cutAfter = 5000});
-    server.respond("/long", {.status = 200, .body = std::string(size_t(ZVHTTPFileUpload::kMaxResponseLength) + 1, 'x')});
+    server.respond("/long",
+                   {.status = 200, .body = std::string(size_t(ZVHTTPFileUpload::kMaxResponseLength) + 1, 'x')});
     for (const char* path : {"/endless", "/lost", "/long"}) {
         SCOPED_TRACE(path);
         listener = pf::make<UploadListener>();

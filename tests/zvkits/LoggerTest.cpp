@@ -50,7 +50,8 @@ TEST(ZVLogger, LineFormatAndColouredConsoleCopy) {
     ZVConsole::setSink(nullptr);
 
     std::string text = readFile(dir.file("Logs/log.txt"));
-    std::regex line("<I> (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\[main\\] hello 世界\r\n$");
+    std::regex line(
+        "<I> (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\[main\\] hello 世界\r\n$");
     EXPECT_TRUE(std::regex_search(text, line)) << text;
     ASSERT_FALSE(console.empty());
     const std::string& c = console.back();
@@ -64,7 +65,7 @@ TEST(ZVLogger, TagsAndColoursByLevel) {
     ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
     ZVLoggerImpl logger(dir.file("Logs"));
     const char* tags[] = {"<M>", "<A>", "<C>", "<E>", "<W>", "<N>", "<I>", "<D>"};
-    const char* colours[] = {"fg255,0,0;", "fg255,0,0;", "fg255,0,0;", "fg255,0,0;",
+    const char* colours[] = {"fg255,0,0;",    "fg255,0,0;",   "fg255,0,0;", "fg255,0,0;",
                              "fg209,57,168;", "fg131,108,8;", "fg0,116,0;", "fg0,0,0;"};
     for (uint32_t level = 0; level < 8; ++level) {
         console.clear();
@@ -116,7 +117,11 @@ TEST(ZVLogger, RollsOverAfterOneMebibyte) {
 }
 
 TEST(ZVLogRedaction, SecretsNeverReachALine) {
-    const struct { const char* in; const char* mustNotContain; const char* mustContain; } cases[] = {
+    const struct {
+        const char* in;
+        const char* mustNotContain;
+        const char* mustContain;
+    } cases[] = {
         {"GET https://h/login/passport.json?user=bob&password=hunter2 done", "hunter2", "/login/passport.json?***"},
         {"GET https://h/login/x.json?u=alice", "alice", "/login/x.json?***"},
         {"body password=hunter2&name=bob", "hunter2", "name=bob"},
@@ -182,11 +187,11 @@ TEST(ZVLogger, ThreadNamesInBrackets) {
 TEST(ZVLogger, MonthNameFollowsTimeChangeNotifications) {
     setenv("TZ", "UTC", 1);
     tzset();
-    pftest::ManualClockFixture clock(pf::Date(1768435200));   // 15 January 2026, 00:00 UTC
+    pftest::ManualClockFixture clock(pf::Date(1768435200));  // 15 January 2026, 00:00 UTC
     pftest::TempDir dir;
     ZVLoggerImpl logger(dir.file("Logs"));
     logger.writeMessage("first", 6);
-    clock->set(pf::Date(1773532800 + 3600 * 5 + 7));            // 15 March 2026, 05:00:07
+    clock->set(pf::Date(1773532800 + 3600 * 5 + 7));  // 15 March 2026, 05:00:07
     logger.writeMessage("before the notice", 6);
     pf::NotificationCenter::defaultCenter().post(pf::ApplicationSignificantTimeChangeNotification);
     logger.writeMessage("after the notice", 6);

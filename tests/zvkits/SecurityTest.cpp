@@ -13,7 +13,10 @@ const std::string kKey = "plmoknijb;";
 }
 
 TEST(Security, CipherLengthRoundsUpToWholeBlocks) {
-    const struct { size_t in; size_t out; } cases[] = {{0, 16}, {15, 16}, {16, 32}, {32, 48}, {33, 48}};
+    const struct {
+        size_t in;
+        size_t out;
+    } cases[] = {{0, 16}, {15, 16}, {16, 32}, {32, 48}, {33, 48}};
     for (const auto& c : cases) {
         pf::Data plain(std::vector<uint8_t>(c.in, 0x41));
         auto enc = Security::encrypte(plain, kKey);

@@ -39,7 +39,8 @@ public:
     };
     void onResult(pf::Ref<ZVTaskResult> result, pf::Value context) {
         std::lock_guard lock(mutex);
-        heard.push_back({result->type(), result->data(), context, pf::Thread::isMainThread(), pf::Thread::currentName()});
+        heard.push_back(
+            {result->type(), result->data(), context, pf::Thread::isMainThread(), pf::Thread::currentName()});
     }
     size_t count() {
         std::lock_guard lock(mutex);
@@ -67,10 +68,8 @@ public:
             for (size_t i = 0; i < me->script.size(); ++i)
                 me->notifyWithResultInWorkThread(me->script[i], i + 1 == me->script.size());
         };
-        if (reportFromEngine)
-            report();
-        else
-            work_dispatch_queue().async(report);
+        if (reportFromEngine) report();
+        else work_dispatch_queue().async(report);
     }
     void cancel() override {
         ZVTask::cancel();
@@ -137,11 +136,11 @@ TEST(ZVTaskEngine, ResultsReachTheObserverOnMainInOrder) {
     auto facade = task->facade();
     EXPECT_EQ(facade->context(), pf::Value("ctx"));
     ZVTask* raw = task.get();
-    task.reset();   // the creator lets go; the engine and the registry keep it alive
+    task.reset();  // the creator lets go; the engine and the registry keep it alive
 
     // The registry lets go after the last result is queued, so wait for both.
-    ASSERT_TRUE(pumpMainUntil(
-        [&] { return observer->count() == 6 && !ZVRunningTasks::sharedInstance().containsTask(raw); }));
+    ASSERT_TRUE(
+        pumpMainUntil([&] { return observer->count() == 6 && !ZVRunningTasks::sharedInstance().containsTask(raw); }));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(observer->heard[i].type, ZVTaskResult::Progress);
         EXPECT_EQ(observer->heard[i].data, pf::Value(i));
@@ -157,7 +156,7 @@ TEST(ZVTaskEngine, ResultsReachTheObserverOnMainInOrder) {
 TEST(ZVTaskEngine, RunTaskHandsOverOrRunsDirectlyOnTheEngine) {
     auto task = pf::make<ScriptedTask>(pf::Action(), pf::Value());
     {
-        EngineGate gate;   // the engine is busy: a task handed over has not run yet
+        EngineGate gate;  // the engine is busy: a task handed over has not run yet
         ZVTaskEngine::sharedInstance().runTask(task);
         EXPECT_FALSE(task->ran);
     }
@@ -181,7 +180,8 @@ TEST(ZVTaskEngine, CancelledTaskDeliversNothingEvenWhatWasQueued) {
     auto observer = pf::make<Observer>();
     auto task = pf::make<ScriptedTask>(pf::Action(observer, &Observer::onResult), pf::Value());
     task->reportFromEngine = true;
-    task->script = {ZVTaskResult::progressResultWithData(pf::Value(1)), ZVTaskResult::successResultWithData(pf::Value())};
+    task->script = {ZVTaskResult::progressResultWithData(pf::Value(1)),
+                    ZVTaskResult::successResultWithData(pf::Value())};
     ZVTaskEngine::sharedInstance().runTask(task);
     auto facade = task->facade();
     // Wait until the results are queued on the main thread, then cancel before they are delivered.
@@ -206,7 +206,7 @@ TEST(ZVTaskEngine, DetachedTaskFinishesSilently) {
     {
         EngineGate gate;
         ZVTaskEngine::sharedInstance().runTask(task);
-        facade->setObserver(pf::Action(observer, &Observer::onResult));   // any argument detaches
+        facade->setObserver(pf::Action(observer, &Observer::onResult));  // any argument detaches
     }
     ASSERT_TRUE(pumpMainUntil([&] { return task->ran && !ZVRunningTasks::sharedInstance().containsTask(task.get()); }));
     for (int i = 0; i < 100 && pf::RunLoop::main().runPending(); ++i) {
@@ -221,7 +221,7 @@ TEST(ZVTaskEngine, ObserverThatWentAwayIsNeverCalled) {
     auto task = pf::make<ScriptedTask>(pf::Action(observer, &Observer::onResult), pf::Value());
     task->script = {ZVTaskResult::successResultWithData(pf::Value())};
     ZVTaskEngine::sharedInstance().runTask(task);
-    observer.reset();   // the screen closes before the answer
+    observer.reset();  // the screen closes before the answer
     ASSERT_TRUE(pumpMainUntil([&] { return task->ran && !ZVRunningTasks::sharedInstance().containsTask(task.get()); }));
     for (int i = 0; i < 100 && pf::RunLoop::main().runPending(); ++i) {
     }
@@ -292,7 +292,10 @@ TEST(ZVTaskEngine, RegistryAndQueues) {
     running.removeTask(task);
     EXPECT_FALSE(running.containsTask(task.get()));
 
-    const struct { int32_t priority; pf::DispatchQueue::Priority queue; } cases[] = {
+    const struct {
+        int32_t priority;
+        pf::DispatchQueue::Priority queue;
+    } cases[] = {
         {0, pf::DispatchQueue::Priority::Default}, {1, pf::DispatchQueue::Priority::High},
         {2, pf::DispatchQueue::Priority::Low},     {3, pf::DispatchQueue::Priority::Background},
         {7, pf::DispatchQueue::Priority::Default},
@@ -304,7 +307,7 @@ TEST(ZVTaskEngine, RegistryAndQueues) {
 
     std::vector<std::string> console;
     ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
-    task->run();   // on the main thread: a programming error, told on the console
+    task->run();  // on the main thread: a programming error, told on the console
     ZVConsole::setSink(nullptr);
     ASSERT_FALSE(console.empty());
     EXPECT_EQ(console[0], "The run method in ZVTask should never be called in main thread");
@@ -332,14 +335,16 @@ std::string readFile(const std::string& path) {
 
 TEST(ZVTaskEngine, ExceptionOnTheEngineIsLoggedAndRecorded) {
     // The child needs an engine thread of its own; a parent with threads cannot give it one.
-    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()) > 1) {
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()) >
+        1) {
         GTEST_SKIP() << "run alone (ctest does): the engine already runs in this process";
     }
     std::string consoleFile = ZVSandbox::tmpPath() + "console.txt";
     pid_t pid = fork();
     if (pid == 0) {
         ZVCrashReporter::sharedInstance();
-        ZVConsole::setSink([consoleFile](std::string_view s) { std::ofstream(consoleFile, std::ios::app) << s << "\n"; });
+        ZVConsole::setSink(
+            [consoleFile](std::string_view s) { std::ofstream(consoleFile, std::ios::app) << s << "\n"; });
         ZVTaskEngine::sharedInstance().runTask(pf::make<ThrowingTask>(pf::Action(), pf::Value()));
         // Waits for the abort; an engine that never aborts ends the child by the alarm instead.
         alarm(10);

@@ -92,7 +92,7 @@ TEST(ZVUserDefaults, WrongKindsAndDamageReadEmpty) {
     ZVConsole::setSink([&](std::string_view s) { console.emplace_back(s); });
     ud.setString(std::string("plain text"), "s");
     EXPECT_FALSE(ud.arrayForKey("s"));
-    EXPECT_FALSE(console.empty());   // the unarchiving failure is told
+    EXPECT_FALSE(console.empty());  // the unarchiving failure is told
     console.clear();
     ud.setArray(pf::Array{1}, "a");
     EXPECT_FALSE(ud.boolForKey("a"));
@@ -150,7 +150,7 @@ TEST(ZVUserDefaults, UsersAreSeparateAndNamesSafe) {
     std::set<std::string> names;
     for (const char* id : unsafe) {
         std::string folder = ZVUserDefaults::folderNameForUser(id);
-        EXPECT_EQ(folder, ZVUserDefaults::folderNameForUser(id));   // stable
+        EXPECT_EQ(folder, ZVUserDefaults::folderNameForUser(id));  // stable
         EXPECT_EQ(folder.find('/'), std::string::npos);
         EXPECT_NE(folder, "..");
         names.insert(folder);
@@ -202,7 +202,8 @@ TEST(ZVUserDefaults, WritesDuringAccountSwitchLandWhereMeant) {
     ud.prepareWithUser(std::string("A"));
     for (int j = 0; j < i; ++j) inA[size_t(j)] = ud.stringForKey("p" + std::to_string(j)).has_value();
     ud.prepareWithUser(std::string("B"));
-    for (int j = 0; j < i; ++j) EXPECT_FALSE(inA[size_t(j)] && ud.stringForKey("p" + std::to_string(j)).has_value()) << j;
+    for (int j = 0; j < i; ++j)
+        EXPECT_FALSE(inA[size_t(j)] && ud.stringForKey("p" + std::to_string(j)).has_value()) << j;
 }
 
 // The start opens the store on a worker; its first use waits for the opening, and switching
@@ -240,7 +241,7 @@ TEST(ZVUserDefaults, ClearDataRemovesTheUsersFolder) {
     fs::create_directories(folder + "/x");
     ud.clearDataWithUser(std::string("u9"));
     EXPECT_FALSE(fs::exists(folder));
-    ud.clearDataWithUser(std::string(".."));   // never escapes MF
+    ud.clearDataWithUser(std::string(".."));  // never escapes MF
     EXPECT_TRUE(fs::exists(ZVSandbox::libPath()));
 }
 

@@ -84,7 +84,7 @@ protected:
         const float y = 300;
         ui.touchDown({startX + 30, y});
         ui.advance(0.02);
-        ui.touchMove({startX, y});   // far enough to begin: the pan starts here
+        ui.touchMove({startX, y});  // far enough to begin: the pan starts here
         for (float x : moves) {
             ui.advance(0.02);
             ui.touchMove({x, y});
@@ -169,7 +169,7 @@ TEST_F(ZVScreenTransitionTest, PanReleasedAtOneThirdSnapsBackAndBeyondItPops) {
         EXPECT_EQ(page->hidesKeyboardCount, 1);
         EXPECT_FLOAT_EQ(nav->view()->frame().origin.x, c.releaseX);
         ui.touchUp({c.releaseX, 300});
-        EXPECT_FLOAT_EQ(nav->view()->frame().origin.x, c.pops ? W : 0);   // where it is heading
+        EXPECT_FLOAT_EQ(nav->view()->frame().origin.x, c.pops ? W : 0);  // where it is heading
         ui.advance(0.35);
         expectRect(nav->view()->frame(), 0, 0, W, H);
         EXPECT_EQ(nav->viewControllers().size(), c.pops ? 1u : 2u);
@@ -250,7 +250,7 @@ TEST_F(ZVScreenTransitionTest, BackSlidesOutThenPopsAndASecondBackPopsNothingMor
     auto third = pushPage("第三屏", false);
     ASSERT_EQ(nav->viewControllers().size(), 3u);
 
-    ASSERT_TRUE(ui.tapText("第二屏"));   // the back button, titled after the screen below
+    ASSERT_TRUE(ui.tapText("第二屏"));  // the back button, titled after the screen below
     EXPECT_TRUE(third->isSlidingOut());
     EXPECT_EQ(nav->viewControllers().size(), 3u);
     // Slide-out: from the covered state to the uncovered one.
@@ -372,11 +372,11 @@ TEST_F(ZVScreenTransitionTest, ModalFlowSlidesUpOverScreenshotAndDown) {
     expectRect(login->backgroundImageView()->frame(), 5, 8, W - 10, H - 16);
     EXPECT_FLOAT_EQ(mask->alpha(), 0.8f);
     ui.advance(1);
-    expectRect(login->view()->frame(), 0, 0, W, H);   // slides up once only
+    expectRect(login->view()->frame(), 0, 0, W, H);  // slides up once only
 
     // The screen inside hands its dismissal to its modal stack, which slides down.
     loginScreen->dismissViewController(true, [&] { dismissed = true; });
-    loginScreen->dismissViewController(true);   // a second one while sliding changes nothing
+    loginScreen->dismissViewController(true);  // a second one while sliding changes nothing
     EXPECT_EQ(nav->presentedViewController(), login);
     expectRect(login->view()->presentationFrame(), 0, 0, W, H);
     ui.advance(0.125);
@@ -417,7 +417,7 @@ TEST_F(ZVScreenTransitionTest, PresentingOtherControllersHidesScreenshotsUntilBa
     ASSERT_TRUE(nav->presentViewController(picker, true));
     EXPECT_TRUE(page->backgroundImageView()->isHidden());
     ui.advance(0.5);
-    page->dismissViewController(true);   // the screen dismisses what its stack presents
+    page->dismissViewController(true);  // the screen dismisses what its stack presents
     ui.advance(0.5);
     EXPECT_EQ(nav->presentedViewController(), nullptr);
     EXPECT_FALSE(page->backgroundImageView()->isHidden());
@@ -461,7 +461,7 @@ TEST_F(ZVScreenTransitionTest, FlipStyleStackFlipsInAndOutInSevenTenths) {
     EXPECT_EQ(ZVNavigationController::flipOptions(false), uint32_t(View::TransitionFlipFromLeft));
     auto about = ZVPortraitNavigationController::withRootViewController(pf::make<PageScreen>("关于", Color::white()));
     about->setModalTransitionStyle(pf::ViewController::ModalTransitionStyle::FlipHorizontal);
-    ASSERT_TRUE(nav->presentViewController(about, false));   // flips whatever the flag says
+    ASSERT_TRUE(nav->presentViewController(about, false));  // flips whatever the flag says
     EXPECT_TRUE(about->isBeingPresented());
     ui.advance(0.69);
     EXPECT_TRUE(about->isBeingPresented());

@@ -36,8 +36,8 @@ std::string contentOf(const xmlNode* node) {
 bool urlsStayInside(const std::string& lowered) {
     for (size_t at = lowered.find("url("); at != std::string::npos; at = lowered.find("url(", at + 4)) {
         size_t i = at + 4;
-        while (i < lowered.size() && (std::isspace(static_cast<unsigned char>(lowered[i])) || lowered[i] == '"' ||
-                                      lowered[i] == '\''))
+        while (i < lowered.size() &&
+               (std::isspace(static_cast<unsigned char>(lowered[i])) || lowered[i] == '"' || lowered[i] == '\''))
             ++i;
         if (i >= lowered.size() || lowered[i] != '#') return false;
     }
@@ -114,7 +114,8 @@ bool drawingIsSelfContained(const Data& svg, std::string* why, bool* unreadable)
             node = node->children;
             continue;
         }
-        while (node && !node->next) node = node->parent && node->parent->type != XML_DOCUMENT_NODE ? node->parent : nullptr;
+        while (node && !node->next)
+            node = node->parent && node->parent->type != XML_DOCUMENT_NODE ? node->parent : nullptr;
         if (node) node = node->next;
     }
     return true;

@@ -42,8 +42,8 @@ ImageFormat sniffImageFormat(const Data& data) {
     if (v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
     while (i < v.size() && (v[i] == ' ' || v[i] == '\n' || v[i] == '\r' || v[i] == '\t')) ++i;
     auto head = v.substr(i, 1024);
-    if (head.substr(0, 4) == "<svg" || ((head.substr(0, 5) == "<?xml" || head.substr(0, 4) == "<!--") &&
-                                        head.find("<svg") != std::string_view::npos))
+    if (head.substr(0, 4) == "<svg" ||
+        ((head.substr(0, 5) == "<?xml" || head.substr(0, 4) == "<!--") && head.find("<svg") != std::string_view::npos))
         return ImageFormat::SVG;
     return ImageFormat::Unknown;
 }
@@ -66,7 +66,7 @@ uint8_t paeth(uint8_t left, uint8_t up, uint8_t upLeft) {
 // Ancillary chunks that change nothing in an 8-bit RGBA picture read as it is stored; any other
 // (gamma, chromaticities, an ICC profile, significant bits) is libpng's to apply.
 bool changesNothing(std::string_view type, const uint8_t* body, uint32_t length) {
-    if (type == "gAMA") return length == 4 && bigEndian32(body) == 45455;   // the sRGB curve's
+    if (type == "gAMA") return length == 4 && bigEndian32(body) == 45455;  // the sRGB curve's
     for (std::string_view plain : {"sRGB", "pHYs", "tEXt", "zTXt", "iTXt", "tIME", "bKGD", "eXIf"})
         if (type == plain) return true;
     return false;
@@ -114,8 +114,9 @@ std::optional<Bitmap> decodePlainRGBA(const Data& data) {
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     size_t inflated = 0;
-    if (!inflater || libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), pixels.data(),
-                                                pixels.size(), &inflated) != LIBDEFLATE_SUCCESS ||
+    if (!inflater ||
+        libdeflate_zlib_decompress(inflater.get(), compressed.data(), compressed.size(), pixels.data(), pixels.size(),
+                                   &inflated) != LIBDEFLATE_SUCCESS ||
         inflated != pixels.size())
         return std::nullopt;
 
@@ -140,8 +141,8 @@ std::optional<Bitmap> decodePlainRGBA(const Data& data) {
                 break;
             case 4:
                 for (size_t i = 0; i < stride; ++i)
-                    out[i] = uint8_t(in[i] + paeth(i >= 4 ? out[i - 4] : 0, up ? up[i] : 0,
-                                                   i >= 4 && up ? up[i - 4] : 0));
+                    out[i] =
+                        uint8_t(in[i] + paeth(i >= 4 ? out[i - 4] : 0, up ? up[i] : 0, i >= 4 && up ? up[i - 4] : 0));
                 break;
             default: return std::nullopt;
         }
@@ -212,8 +213,7 @@ std::optional<Data> encodePNG(const Bitmap& bitmap) {
     if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
     Data out;
     out.resize(size);
-    if (!png_image_write_to_memory(&image, out.mutableBytes(), &size, 0, rgba.data(), 0, nullptr))
-        return std::nullopt;
+    if (!png_image_write_to_memory(&image, out.mutableBytes(), &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
     out.resize(size);
     return out;
 }
@@ -388,7 +388,8 @@ bool runJpegEncode(JpegEncode& e, const Bitmap& b, int quality, std::vector<uint
         const uint32_t* line = s + size_t(e.cinfo.next_scanline) * b.width;
         // Premultiplied components are the colour over black.
         for (int x = 0; x < b.width; ++x) {
-            row[x * 3] = uint8_t(line[x] >> 16), row[x * 3 + 1] = uint8_t(line[x] >> 8), row[x * 3 + 2] = uint8_t(line[x]);
+            row[x * 3] = uint8_t(line[x] >> 16), row[x * 3 + 1] = uint8_t(line[x] >> 8),
+                    row[x * 3 + 2] = uint8_t(line[x]);
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&e.cinfo, &r, 1);

@@ -27,8 +27,8 @@ ImageFormat sniffImageFormat(const Data& data);
 std::optional<Bitmap> decodePNG(const Data& data, std::string* why);
 // Every PNG the way libpng reads it (decodePNG takes a faster road for plain 8-bit RGBA).
 std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why = nullptr);
-std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why);   // upright by EXIF
-std::optional<Bitmap> decodeGIF(const Data& data, std::string* why);    // first frame
+std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why);  // upright by EXIF
+std::optional<Bitmap> decodeGIF(const Data& data, std::string* why);   // first frame
 // Why a drawing was not rendered.
 enum class DrawingFault { None, Unreadable, Unsupported, TooLarge, RenderFailed };
 // Rendered at its intrinsic size (or the given one) in points, times scale. A drawing that is

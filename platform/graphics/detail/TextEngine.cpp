@@ -31,16 +31,16 @@ constexpr size_t kSharedEngines = 2;
 struct SharedEngines {
     std::mutex lock;
     std::condition_variable freed;
-    std::array<TextEngine*, kSharedEngines> engines{};   // made on first use, never destroyed
+    std::array<TextEngine*, kSharedEngines> engines{};  // made on first use, never destroyed
     std::array<bool, kSharedEngines> held{};
 };
 
 SharedEngines& sharedEngines() {
-    static auto* shared = new SharedEngines;   // workers may outlive static destruction
+    static auto* shared = new SharedEngines;  // workers may outlive static destruction
     return *shared;
 }
 
-thread_local TextEngine* tlsHeld = nullptr;   // the engine this thread is using, for nested uses
+thread_local TextEngine* tlsHeld = nullptr;  // the engine this thread is using, for nested uses
 
 bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
@@ -50,12 +50,12 @@ struct MainEngineHandover {
     std::mutex lock;
     std::condition_variable done;
     bool preparing = false;
-    bool taken = false;   // the main thread has its engine: nothing more to prepare
+    bool taken = false;  // the main thread has its engine: nothing more to prepare
     TextEngine* prepared = nullptr;
 };
 
 MainEngineHandover& mainEngineHandover() {
-    static auto* handover = new MainEngineHandover;   // a worker may outlive static destruction
+    static auto* handover = new MainEngineHandover;  // a worker may outlive static destruction
     return *handover;
 }
 
@@ -167,7 +167,7 @@ FcPattern* systemFaceOfWeight(FcConfig* config, int weight) {
 
 // Has cairo open the face's file (FreeType reads its tables) and keep it for the process's life.
 bool openFaceForGood(FcPattern* face) {
-    static auto* kept = new std::vector<cairo_font_face_t*>;   // so that cairo keeps the faces
+    static auto* kept = new std::vector<cairo_font_face_t*>;  // so that cairo keeps the faces
     cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(face);
     kept->push_back(fontFace);
     cairo_matrix_t size, identity;

@@ -29,7 +29,7 @@ public:
     private:
         TextEngine* engine_ = nullptr;
         bool outermost_ = false;
-        int shared_ = -1;   // the shared engine's slot this use took, if any
+        int shared_ = -1;  // the shared engine's slot this use took, if any
     };
 
     // Makes the main thread's engine on the calling thread (a worker, as the program starts) and

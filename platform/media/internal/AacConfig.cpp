@@ -99,11 +99,9 @@ std::optional<AacConfig> AacConfig::parse(const Data& cookie) {
     size_t n = cookie.length();
     std::optional<Data> asc;
     if (n >= 5 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0 && p[4] == 0x03)
-        asc = fromDescriptor(p + 4, n - 4);   // version and flags of an "esds" box
-    else if (n >= 1 && p[0] == 0x03)
-        asc = fromDescriptor(p, n);
-    else
-        asc = cookie;
+        asc = fromDescriptor(p + 4, n - 4);  // version and flags of an "esds" box
+    else if (n >= 1 && p[0] == 0x03) asc = fromDescriptor(p, n);
+    else asc = cookie;
     if (!asc || asc->length() < 2) return std::nullopt;
 
     AacConfig c;

@@ -15,9 +15,9 @@ struct AacConfig {
     int objectType = 0;
     int sampleRate = 0;
     int channels = 0;
-    bool heAac = false;            // SBR signalled explicitly
-    bool psPresent = false;        // parametric stereo (HE-AAC v2)
-    int extensionSampleRate = 0;   // the SBR output rate, when signalled
+    bool heAac = false;           // SBR signalled explicitly
+    bool psPresent = false;       // parametric stereo (HE-AAC v2)
+    int extensionSampleRate = 0;  // the SBR output rate, when signalled
 
     static std::optional<AacConfig> parse(const Data& cookie);
 };

@@ -23,7 +23,7 @@ private:
 
     void scan();
 
-    bool wav_;   // RIFF little-endian "data", else AIFF big-endian "SSND"
+    bool wav_;  // RIFF little-endian "data", else AIFF big-endian "SSND"
     std::vector<uint8_t> bytes_;
     bool done_ = false;
     std::optional<int64_t> offset_;

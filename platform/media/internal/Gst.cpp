@@ -27,9 +27,8 @@ namespace {
 // wanted; some of them (frame buffer, DirectFB, KMS, Wayland) start device threads as soon as
 // automatic plugging looks at them and crash without such a device.
 void keepSystemVideoSinksOut() {
-    GList* factories = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_SINK |
-                                                             GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO,
-                                                             GST_RANK_NONE);
+    GList* factories = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_SINK | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO, GST_RANK_NONE);
     for (GList* f = factories; f; f = f->next) {
         gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(f->data), GST_RANK_NONE);
     }
@@ -129,11 +128,8 @@ gboolean sinkQuery(GstPad*, GstObject*, GstQuery* query) {
             gst_query_set_caps_result(query, filter ? filter : GST_CAPS_ANY);
             return TRUE;
         }
-        case GST_QUERY_ACCEPT_CAPS:
-            gst_query_set_accept_caps_result(query, TRUE);
-            return TRUE;
-        default:
-            return FALSE;
+        case GST_QUERY_ACCEPT_CAPS: gst_query_set_accept_caps_result(query, TRUE); return TRUE;
+        default: return FALSE;
     }
 }
 
@@ -204,11 +200,11 @@ bool ElementDriver::setUp(_GstElement* element, _GstCaps* inputCaps, SegmentForm
         gst_object_unref(elementSrc);
     } else {
         // Demuxers make their output pads once they know the stream; the first one is ours.
-        padAddedHandler_ = g_signal_connect(element_, "pad-added",
-                                            G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer self) {
-                                                static_cast<ElementDriver*>(self)->linkOutput(pad);
-                                            }),
-                                            this);
+        padAddedHandler_ =
+            g_signal_connect(element_, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer self) {
+                                 static_cast<ElementDriver*>(self)->linkOutput(pad);
+                             }),
+                             this);
     }
     if (gst_element_set_state(element_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         if (inputCaps) gst_caps_unref(inputCaps);
@@ -252,13 +248,9 @@ ElementDriver::~ElementDriver() {
     if (element_) gst_object_unref(element_);
 }
 
-int ElementDriver::push(_GstBuffer* buffer) {
-    return int(gst_pad_push(src_, buffer));
-}
+int ElementDriver::push(_GstBuffer* buffer) { return int(gst_pad_push(src_, buffer)); }
 
-void ElementDriver::pushEndOfStream() {
-    gst_pad_push_event(src_, gst_event_new_eos());
-}
+void ElementDriver::pushEndOfStream() { gst_pad_push_event(src_, gst_event_new_eos()); }
 
 bool ElementDriver::waitForEndOfStream(double seconds) {
     std::unique_lock lock(shared_->mutex);

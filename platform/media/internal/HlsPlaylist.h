@@ -25,7 +25,7 @@ struct HlsPlaylist {
     };
     std::vector<Segment> segments;
     double targetDuration = 0;
-    bool ended = false;   // "#EXT-X-ENDLIST": no segment will be added
+    bool ended = false;  // "#EXT-X-ENDLIST": no segment will be added
     // A master playlist names the variant playlists instead of segments.
     std::optional<std::string> variantUrl;
 

@@ -21,7 +21,7 @@ namespace {
 constexpr guint64 kMaxQueuedBytes = 2 * 1024 * 1024;
 // A live playlist is asked again after its target duration, never more often than this.
 constexpr double kMinPlaylistPoll = 1.0;
-}
+}  // namespace
 
 struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::State> {
     GstElement* appsrc = nullptr;
@@ -30,7 +30,7 @@ struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::St
 
     std::mutex mutex;
     std::condition_variable changed;
-    uint64_t generation = 0;   // bumped by every seek; older transfers are dropped
+    uint64_t generation = 0;  // bumped by every seek; older transfers are dropped
     bool stopped = false;
     bool sizeKnown = false;
 
@@ -43,7 +43,7 @@ struct HttpMediaSource::State : std::enable_shared_from_this<HttpMediaSource::St
     bool hls = false;
     std::string playlistUrl;
     std::deque<HlsPlaylist::Segment> segments;
-    int64_t nextSequence = -1;   // the first segment not taken yet (-1: none taken)
+    int64_t nextSequence = -1;  // the first segment not taken yet (-1: none taken)
     bool playlistEnded = false;
     double targetDuration = 0;
     Ref<Timer> pollTimer;
@@ -97,7 +97,8 @@ public:
                 setSize = true;
             }
         }
-        if (setSize) gst_app_src_set_size(GST_APP_SRC(s->appsrc), (response.statusCode() == 206 ? offset_ : 0) + length);
+        if (setSize)
+            gst_app_src_set_size(GST_APP_SRC(s->appsrc), (response.statusCode() == 206 ? offset_ : 0) + length);
     }
 
     void connectionDidReceiveData(HttpConnection&, const Data& data) override {
@@ -116,7 +117,8 @@ public:
             s->changed.wait_for(lock, std::chrono::milliseconds(100));
         if (s->stopped || generation_ != s->generation) return;
         lock.unlock();
-        gst_app_src_push_buffer(GST_APP_SRC(s->appsrc), gst_buffer_new_memdup(data.bytes() + from, data.length() - from));
+        gst_app_src_push_buffer(GST_APP_SRC(s->appsrc),
+                                gst_buffer_new_memdup(data.bytes() + from, data.length() - from));
     }
 
     void connectionDidFinishLoading(HttpConnection&) override {
@@ -149,7 +151,8 @@ public:
     void connectionDidReceiveResponse(HttpConnection& c, const HttpResponse& response) override {
         if (response.statusCode() < 400) return;
         c.cancel();
-        if (auto s = state_.lock(); s && s->current(generation_)) s->fail("HTTP " + std::to_string(response.statusCode()));
+        if (auto s = state_.lock(); s && s->current(generation_))
+            s->fail("HTTP " + std::to_string(response.statusCode()));
     }
     void connectionDidReceiveData(HttpConnection&, const Data& data) override { body_.append(data); }
     void connectionDidFinishLoading(HttpConnection&) override {
@@ -192,8 +195,8 @@ void HttpMediaSource::State::fetchPlaylist(uint64_t g) {
     delegate = std::make_shared<BodyDelegate>(weak, g, [weak, g](const Data& body) {
         if (auto s = weak.lock()) s->takePlaylist(g, body);
     });
-    connection = HttpConnection::start(playlistRequest(playlistUrl), std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate),
-                                       thread->runLoop());
+    connection = HttpConnection::start(playlistRequest(playlistUrl),
+                                       std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate), thread->runLoop());
 }
 
 void HttpMediaSource::State::takePlaylist(uint64_t g, const Data& body) {
@@ -228,9 +231,12 @@ void HttpMediaSource::State::nextSegment(uint64_t g) {
         }
         // Live: the next segments come with a later reading of the playlist.
         std::weak_ptr<State> weak = weak_from_this();
-        pollTimer = Timer::scheduled(std::max(kMinPlaylistPoll, targetDuration), false, [weak, g](Timer&) {
-            if (auto s = weak.lock()) s->fetchPlaylist(g);
-        }, thread->runLoop());
+        pollTimer = Timer::scheduled(
+            std::max(kMinPlaylistPoll, targetDuration), false,
+            [weak, g](Timer&) {
+                if (auto s = weak.lock()) s->fetchPlaylist(g);
+            },
+            thread->runLoop());
         return;
     }
     const auto segment = segments.front();
@@ -239,8 +245,8 @@ void HttpMediaSource::State::nextSegment(uint64_t g) {
     delegate = std::make_shared<Delegate>(weak, g, 0, [weak, g] {
         if (auto s = weak.lock()) s->nextSegment(g);
     });
-    connection = HttpConnection::start(streamRequest(segment.url), std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate),
-                                       thread->runLoop());
+    connection = HttpConnection::start(streamRequest(segment.url),
+                                       std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate), thread->runLoop());
 }
 
 void HttpMediaSource::State::open(uint64_t g, int64_t offset) {
@@ -250,7 +256,8 @@ void HttpMediaSource::State::open(uint64_t g, int64_t offset) {
     HttpRequest request = streamRequest(url);
     if (offset > 0) request.setHeader("Range", "bytes=" + std::to_string(offset) + "-");
     delegate = std::make_shared<Delegate>(weak_from_this(), g, offset);
-    connection = HttpConnection::start(request, std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate), thread->runLoop());
+    connection =
+        HttpConnection::start(request, std::dynamic_pointer_cast<HttpConnectionDelegate>(delegate), thread->runLoop());
 }
 
 HttpMediaSource::HttpMediaSource(_GstElement* appsrc, std::string url) : state_(std::make_shared<State>()) {

@@ -22,7 +22,7 @@ public:
     static constexpr int64_t kMaxPlaylistBytes = int64_t(1) << 20;
 
     HttpMediaSource(_GstElement* appsrc, std::string url);
-    ~HttpMediaSource();   // stop()
+    ~HttpMediaSource();  // stop()
     HttpMediaSource(const HttpMediaSource&) = delete;
     HttpMediaSource& operator=(const HttpMediaSource&) = delete;
 

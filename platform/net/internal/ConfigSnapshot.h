@@ -8,7 +8,7 @@
 namespace pf::net {
 
 struct ConfigSnapshot {
-    std::string extraCaPem;   // the extra CA file's contents, "" when none
+    std::string extraCaPem;  // the extra CA file's contents, "" when none
     std::string proxy;
     // The verification store (system CAs plus the extra one), built by the first TLS connection
     // that needs it and shared by every later one: loading the system bundle takes milliseconds.

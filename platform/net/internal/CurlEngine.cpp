@@ -83,8 +83,10 @@ std::mutex shareLocks[CURL_LOCK_DATA_LAST];
 CURLSH* sharedHandle() {
     static CURLSH* share = [] {
         CURLSH* s = curl_share_init();
-        curl_share_setopt(s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void*) { shareLocks[d].lock(); });
-        curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void*) { shareLocks[d].unlock(); });
+        curl_share_setopt(
+            s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void*) { shareLocks[d].lock(); });
+        curl_share_setopt(
+            s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void*) { shareLocks[d].unlock(); });
         curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         return s;
@@ -128,7 +130,7 @@ private:
 };
 
 KeepAliveTimes& keepAliveTimes() {
-    static auto* times = new KeepAliveTimes;   // never destroyed: engines end with their threads
+    static auto* times = new KeepAliveTimes;  // never destroyed: engines end with their threads
     return *times;
 }
 
@@ -153,7 +155,8 @@ bool isHashedCaDirectory(const char* path) {
     for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() == 10 && name[8] == '.' && std::isdigit(static_cast<unsigned char>(name[9])) &&
-            std::all_of(name.begin(), name.begin() + 8, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            std::all_of(name.begin(), name.begin() + 8,
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             return true;
     }
     return false;
@@ -183,7 +186,8 @@ X509_STORE* trustStoreFor(const ConfigSnapshot& snapshot) {
         }
         if (bio) BIO_free(bio);
         ERR_clear_error();
-        snapshot.trustStore = std::shared_ptr<void>(store, [](void* s) { X509_STORE_free(static_cast<X509_STORE*>(s)); });
+        snapshot.trustStore =
+            std::shared_ptr<void>(store, [](void* s) { X509_STORE_free(static_cast<X509_STORE*>(s)); });
     }
     return static_cast<X509_STORE*>(snapshot.trustStore.get());
 }
@@ -213,7 +217,7 @@ struct Transfer {
     HttpHeaders headers;
     int64_t lastSent = -1;
     bool retried = false;
-    size_t headerBytes = 0;           // of the header block being read
+    size_t headerBytes = 0;  // of the header block being read
     bool headerBlockTooLarge = false;
 
     // A kept-alive connection the server closed while it sat idle can still look alive to
@@ -225,7 +229,7 @@ struct Transfer {
         if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING) return false;
         long connects = -1;
         curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
-        return connects == 0;   // it went over a reused connection
+        return connects == 0;  // it went over a reused connection
     }
 
     // Prepares the same request again on a new connection.
@@ -265,7 +269,7 @@ struct Transfer {
         t->headerBytes += n;
         if (t->headerBytes > kMaxHeaderBlockBytes) {
             t->headerBlockTooLarge = true;
-            return 0;   // ends the transfer
+            return 0;  // ends the transfer
         }
         if (line.rfind("HTTP/", 0) == 0) {
         } else if (line.empty()) {
@@ -275,7 +279,8 @@ struct Transfer {
             // folded lines costs time in proportion to its length.
             t->headers.appendToLast(" " + net_internal::trimBlanks(line));
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-            t->headers.add(net_internal::trimBlanks(line.substr(0, colon)), net_internal::trimBlanks(line.substr(colon + 1)));
+            t->headers.add(net_internal::trimBlanks(line.substr(0, colon)),
+                           net_internal::trimBlanks(line.substr(colon + 1)));
         }
         return n;
     }
@@ -286,7 +291,8 @@ struct Transfer {
         std::string url = effective ? effective : wire.url;
         if (wire.storeCookies) CookieStorage::shared().setCookiesFromHeaders(headers, url);
         if (auto keepAlive = headers.find("Keep-Alive"))
-            if (auto seconds = net_internal::keepAliveTimeout(*keepAlive)) keepAliveTimes().remember(originOf(url), *seconds);
+            if (auto seconds = net_internal::keepAliveTimeout(*keepAlive))
+                keepAliveTimes().remember(originOf(url), *seconds);
         std::string location;
         if (auto l = headers.find("Location"); l && !l->empty()) location = resolveUrl(url, *l);
         touch();
@@ -303,7 +309,7 @@ struct Transfer {
     static size_t onData(char* buffer, size_t size, size_t count, void* userdata) {
         auto* t = static_cast<Transfer*>(userdata);
         t->touch();
-        if (!t->sink->transferData(buffer, size * count)) return 0;   // libcurl ends the transfer
+        if (!t->sink->transferData(buffer, size * count)) return 0;  // libcurl ends the transfer
         return size * count;
     }
 
@@ -386,7 +392,8 @@ struct Transfer {
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(st.st_size));
             } else {
                 curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(wire.body.size()));
-                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, wire.body.empty() ? "" : reinterpret_cast<const char*>(wire.body.bytes()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                                 wire.body.empty() ? "" : reinterpret_cast<const char*>(wire.body.bytes()));
             }
             if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
@@ -426,10 +433,8 @@ struct CurlEngine::Impl {
     void release(Transfer& t) {
         if (!t.easy) return;
         curl_multi_remove_handle(multi, t.easy);
-        if (idleHandles.size() < 32)
-            idleHandles.push_back(t.easy);
-        else
-            curl_easy_cleanup(t.easy);
+        if (idleHandles.size() < 32) idleHandles.push_back(t.easy);
+        else curl_easy_cleanup(t.easy);
         t.easy = nullptr;
     }
 

@@ -26,7 +26,8 @@ class TransferSink {
 public:
     virtual ~TransferSink() = default;
     // A final (non-1xx) header block; `location` is the Location header made absolute, if any.
-    virtual void transferHeaders(int status, HttpHeaders headers, const std::string& url, const std::string& location) = 0;
+    virtual void transferHeaders(int status, HttpHeaders headers, const std::string& url,
+                                 const std::string& location) = 0;
     // False ends the transfer (a receiver that takes no more).
     virtual bool transferData(const char* bytes, size_t length) = 0;
     virtual void transferSent(int64_t sent, int64_t total) = 0;
@@ -39,11 +40,11 @@ public:
 struct WireRequest {
     std::string url;
     std::string method = "GET";
-    HttpHeaders headers;        // as sent; cookies and cache validators already added
+    HttpHeaders headers;  // as sent; cookies and cache validators already added
     Data body;
     std::string bodyFile;
     bool storeCookies = true;
-    int64_t timeoutMs = 0;      // a libcurl-side limit, for the synchronous helper only
+    int64_t timeoutMs = 0;  // a libcurl-side limit, for the synchronous helper only
 };
 
 // The system's CAs put in `store`: from `directory` when it is a hashed CA directory (OpenSSL

@@ -33,7 +33,8 @@ inline std::optional<int> keepAliveTimeout(std::string_view value) {
         const size_t eq = param.find('=');
         if (eq == std::string::npos || asciiLower(trimBlanks(param.substr(0, eq))) != "timeout") continue;
         std::string number = trimBlanks(std::string_view(param).substr(eq + 1));
-        if (number.size() >= 2 && number.front() == '"' && number.back() == '"') number = number.substr(1, number.size() - 2);
+        if (number.size() >= 2 && number.front() == '"' && number.back() == '"')
+            number = number.substr(1, number.size() - 2);
         if (number.empty() || number.size() > 9) return std::nullopt;
         int seconds = 0;
         for (char c : number) {

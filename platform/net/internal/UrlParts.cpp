@@ -27,7 +27,8 @@ std::optional<UrlParts> UrlParts::parse(const std::string& url) {
         UrlParts p;
         p.scheme = net_internal::asciiLower(part(u, CURLUPART_SCHEME));
         p.host = net_internal::asciiLower(part(u, CURLUPART_HOST));
-        if (p.host.size() > 2 && p.host.front() == '[' && p.host.back() == ']') p.host = p.host.substr(1, p.host.size() - 2);
+        if (p.host.size() > 2 && p.host.front() == '[' && p.host.back() == ']')
+            p.host = p.host.substr(1, p.host.size() - 2);
         p.port = std::atoi(part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
         p.path = part(u, CURLUPART_PATH);
         if (p.path.empty()) p.path.push_back('/');

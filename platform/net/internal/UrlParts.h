@@ -8,10 +8,10 @@
 namespace pf::net {
 
 struct UrlParts {
-    std::string scheme;   // lower case
-    std::string host;     // lower case, without brackets
-    int port = 0;         // the scheme's default when the URL names none
-    std::string path;     // "/" when empty; not decoded
+    std::string scheme;  // lower case
+    std::string host;    // lower case, without brackets
+    int port = 0;        // the scheme's default when the URL names none
+    std::string path;    // "/" when empty; not decoded
     std::string query;
 
     static std::optional<UrlParts> parse(const std::string& url);

@@ -133,7 +133,8 @@ AccountService::Outcome AccountService::registerPhone(const FormString& body) {
     std::lock_guard lock(store_.db().mutex());
     const std::string phone = body.value("phoneNumber"), nickname = body.value("nickname");
     const std::string password = body.value("password");
-    if (checkVerifyCode(phone, body.value("verifyCode")) != ResultCode::Success) return fail(ResultCode::WrongVerifyCode);
+    if (checkVerifyCode(phone, body.value("verifyCode")) != ResultCode::Success)
+        return fail(ResultCode::WrongVerifyCode);
     auto account = store_.db().queryOne("SELECT * FROM phones WHERE phone_number=?", {phone});
     if (account.has("user_id")) return fail(ResultCode::PhoneRegistered);
     if (password.size() != 32 || !PortalCipher::fromHex(password)) return fail(ResultCode::BadRequest);
@@ -167,16 +168,18 @@ AccountService::Outcome AccountService::registerSns(const FormString& body) {
     } else {
         store_.db().run("UPDATE users SET nickname=?, needs_new_nickname=0 WHERE user_id=?", {nickname, userId});
     }
-    store_.db().run("INSERT OR REPLACE INTO sns_accounts(type, uid, access_token, foreign_nickname, user_id) "
-                    "VALUES(?,?,?,?,?)",
-                    {type, uid, token, foreignNickname, userId});
+    store_.db().run(
+        "INSERT OR REPLACE INTO sns_accounts(type, uid, access_token, foreign_nickname, user_id) "
+        "VALUES(?,?,?,?,?)",
+        {type, uid, token, foreignNickname, userId});
     return signIn(store_.userRow(userId), type, foreignNickname);
 }
 
 namespace {
 
 int64_t secondsNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -191,7 +194,6 @@ std::string AccountService::issueVerifyCode(const std::string& phoneNumber) {
     wrongTries_.erase(phoneNumber);
     return code;
 }
-
 
 int AccountService::verifyCodeRefusal(const std::string& phoneNumber, bool fetchingPassword) {
     std::lock_guard lock(store_.db().mutex());
@@ -233,7 +235,9 @@ int AccountService::updatePhonePassword(const FormString& body) {
 }
 
 std::string AccountService::lastVerifyCode(const std::string& phoneNumber) {
-    return store_.db().queryOne("SELECT code FROM verify_codes WHERE phone_number=?", {phoneNumber})["code"].stringValue();
+    return store_.db()
+        .queryOne("SELECT code FROM verify_codes WHERE phone_number=?", {phoneNumber})["code"]
+        .stringValue();
 }
 
 }  // namespace portal

@@ -14,7 +14,7 @@ namespace portal {
 class AccountService {
 public:
     struct Opened {
-        int code = 0;            // 0, or 14 when the key is unknown or the body does not open
+        int code = 0;  // 0, or 14 when the key is unknown or the body does not open
         FormString form;
         std::string deviceId;
     };
@@ -60,8 +60,8 @@ private:
     int checkNickname(const std::string& nickname, const std::string& exceptUserId);
 
     PortalStore& store_;
-    std::map<std::string, int> codeRequests_;   // per number, since the portal started
-    std::map<std::string, int> wrongTries_;     // per number, for the code issued last
+    std::map<std::string, int> codeRequests_;  // per number, since the portal started
+    std::map<std::string, int> wrongTries_;    // per number, for the code issued last
 };
 
 }  // namespace portal

@@ -29,11 +29,13 @@ CREATE TABLE IF NOT EXISTS feedback_items(id INTEGER PRIMARY KEY AUTOINCREMENT, 
 CREATE TABLE IF NOT EXISTS more_apps(position INTEGER PRIMARY KEY, json TEXT NOT NULL);
 )sql";
 
-const char* const kSwitches[] = {"receiveAllMessage", "receiveAllComment", "banPush", "praise", "atMe", "newComment",
-                                 "newLetter", "newFans", "friendDynamic", "shock", "sound"};
+const char* const kSwitches[] = {
+    "receiveAllMessage", "receiveAllComment", "banPush",       "praise", "atMe", "newComment",
+    "newLetter",         "newFans",           "friendDynamic", "shock",  "sound"};
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool seedAppShell(Database& db, const std::string& folder, std::string* error) {
@@ -42,14 +44,16 @@ bool seedAppShell(Database& db, const std::string& folder, std::string* error) {
     if (parsed.isNull()) return true;
     int position = 0;
     if (const pf::Array* apps = parsed["apps"].asArray())
-        for (const auto& app : *apps) db.run("INSERT OR REPLACE INTO more_apps VALUES(?,?)", {position++, pf::Json::write(app)});
+        for (const auto& app : *apps)
+            db.run("INSERT OR REPLACE INTO more_apps VALUES(?,?)", {position++, pf::Json::write(app)});
     return true;
 }
 
 // A new user's settings: every notification on, friend activity off.
 pf::Value defaultConfig() {
     pf::Value config;
-    for (const char* key : kSwitches) config.set(key, std::string(key) != "banPush" && std::string(key) != "friendDynamic");
+    for (const char* key : kSwitches)
+        config.set(key, std::string(key) != "banPush" && std::string(key) != "friendDynamic");
     return config;
 }
 
@@ -66,9 +70,7 @@ pf::Value configReply(const pf::Value& config) {
     return data;
 }
 
-void appGet(ApiExchange& ex) {
-    ex.reply(ResultCode::Success, configReply(storedConfig(ex)));
-}
+void appGet(ApiExchange& ex) { ex.reply(ResultCode::Success, configReply(storedConfig(ex))); }
 
 // "config": the eleven switches as "true"/"false" (or booleans), and "timestamp" when the client
 // sends a change it could not deliver earlier.
@@ -120,15 +122,14 @@ void feedbackUpload(RouteExchange& ex) {
 // The form comes encoded in GB 18030; its fields are kept as UTF-8.
 void feedbackForm(RouteExchange& ex) {
     FormString form = FormString::parse(ex.body());
-    auto text = [&form](const char* name) {
-        return pf::text::gb18030ToUtf8(form.value(name)).value_or("");
-    };
+    auto text = [&form](const char* name) { return pf::text::gb18030ToUtf8(form.value(name)).value_or(""); };
     if (text("productId").empty() || text("feedbackId").empty()) return gbReply(ex, "false");
-    ex.db().run("INSERT INTO feedback_items(product_id, feedback_id, user_name, title, content, resolution, file_id, "
-                "file_name, contact, received) VALUES(?,?,?,?,?,?,?,?,?,?)",
-                {text("productId"), text("feedbackId"), text("userName"), text("title"), text("content"),
-                 text("resolution"), text("fileId"), text("fileName"),
-                 form.has("contact") ? pf::Value(text("contact")) : pf::Value(), nowSeconds()});
+    ex.db().run(
+        "INSERT INTO feedback_items(product_id, feedback_id, user_name, title, content, resolution, file_id, "
+        "file_name, contact, received) VALUES(?,?,?,?,?,?,?,?,?,?)",
+        {text("productId"), text("feedbackId"), text("userName"), text("title"), text("content"), text("resolution"),
+         text("fileId"), text("fileName"), form.has("contact") ? pf::Value(text("contact")) : pf::Value(),
+         nowSeconds()});
     gbReply(ex, "true");
 }
 

@@ -30,7 +30,7 @@ std::optional<uint64_t> position(std::string_view s) {
 }
 
 struct Spec {
-    std::optional<uint64_t> first, last;   // a suffix has no first; an open range no last
+    std::optional<uint64_t> first, last;  // a suffix has no first; an open range no last
 };
 
 // The byte-range-specs of "bytes=...", or nothing when the field is not one.

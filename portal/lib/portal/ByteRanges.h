@@ -16,8 +16,8 @@ namespace portal {
 struct ByteRanges {
     struct Answer {
         int status = 200;
-        uint64_t offset = 0, length = 0;   // the bytes sent (200: the whole file; 416: none)
-        std::string contentRange;          // 206 and 416 only
+        uint64_t offset = 0, length = 0;  // the bytes sent (200: the whole file; 416: none)
+        std::string contentRange;         // 206 and 416 only
     };
 
     // `range` and `ifRange` as the request carries them ("" when absent); `etag` is the file's

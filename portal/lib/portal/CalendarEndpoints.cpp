@@ -46,8 +46,9 @@ constexpr int64_t kDayMs = 24 * 60 * kMinuteMs;
 constexpr int64_t kChinaOffsetMs = 8 * 60 * kMinuteMs;
 
 int64_t startOfTodayMs() {
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return (now + kChinaOffsetMs) / kDayMs * kDayMs - kChinaOffsetMs;
 }
 
@@ -62,11 +63,13 @@ void list(ApiExchange& ex) {
         pf::Array spans;
         if (const pf::Array* given = a["spans"].asArray())
             for (const pf::Value& s : *given)
-                spans.push_back(pf::Value(pf::Dictionary{{"startTime", day + s["startMinutes"].longLongValue() * kMinuteMs},
-                                                         {"endTime", day + s["endMinutes"].longLongValue() * kMinuteMs}}));
-        bool inSpan = !bounded || spans.empty();   // an action without hours belongs to every span
+                spans.push_back(
+                    pf::Value(pf::Dictionary{{"startTime", day + s["startMinutes"].longLongValue() * kMinuteMs},
+                                             {"endTime", day + s["endMinutes"].longLongValue() * kMinuteMs}}));
+        bool inSpan = !bounded || spans.empty();  // an action without hours belongs to every span
         for (const pf::Value& span : spans)
-            if (span["startTime"].longLongValue() < to && std::max(span["endTime"].longLongValue(), span["startTime"].longLongValue() + 1) > from)
+            if (span["startTime"].longLongValue() < to &&
+                std::max(span["endTime"].longLongValue(), span["startTime"].longLongValue() + 1) > from)
                 inSpan = true;
         if (!inSpan) continue;
         pf::Value action;

@@ -11,9 +11,9 @@ namespace portal {
 class CertificateAuthority {
 public:
     struct Paths {
-        std::string caCertificate;       // "ca.pem", what clients trust
-        std::string serverCertificate;   // "server.pem"
-        std::string serverKey;           // "server-key.pem", readable by the owner only
+        std::string caCertificate;      // "ca.pem", what clients trust
+        std::string serverCertificate;  // "server.pem"
+        std::string serverKey;          // "server-key.pem", readable by the owner only
     };
 
     // Makes the CA and the server certificate in the folder unless usable ones are already

@@ -72,8 +72,6 @@ void checkUsers(ApiExchange& ex) {
 
 // ---- registration ----
 
-void registerContactEndpoints(Endpoints::Registrar& calls) {
-    calls.api("/set/check_jovauser.json", true, checkUsers);
-}
+void registerContactEndpoints(Endpoints::Registrar& calls) { calls.api("/set/check_jovauser.json", true, checkUsers); }
 
 }  // namespace portal

@@ -52,8 +52,9 @@ void seedDetailContent(Database& db, pf::Value& seed, int64_t now) {
         b.set("resType", i % 4 == 3 ? 21 : 20);
         b.set("resId", "long-" + std::to_string(i));
         b.set("text", i % 4 == 3 ? "第" + std::to_string(i + 1) + "段配图：赛场一角"
-                                  : "第" + std::to_string(i + 1) + "段：这一局双方都打得非常谨慎，"
-                                    "前期互相试探，中期一波团战决定了胜负，观众席上掌声不断。");
+                                 : "第" + std::to_string(i + 1) +
+                                       "段：这一局双方都打得非常谨慎，"
+                                       "前期互相试探，中期一波团战决定了胜负，观众席上掌声不断。");
         if (i % 4 == 3) {
             pf::Value image;
             image.set("url", "/static/pictures/p" + std::to_string(1 + i % 3) + ".png");
@@ -105,19 +106,22 @@ bool ContentService::open(const std::string& seedFolder, std::string* error) {
     db.execScript("BEGIN");
     if (!detailSeed.isNull()) seedDetailContent(db, *seedDetailTarget(seed, detailSeed), now);
     for (const auto& t : seedList(seed["topics"]))
-        db.run("INSERT OR REPLACE INTO topics(topic_id, name, type, introduction, image_url, base_num) VALUES(?,?,?,?,?,?)",
-               {t["topicId"].stringValue(), t["topicName"].stringValue(), t["type"].intValue(),
-                textOrNull(t["introduction"]), textOrNull(t["imageUrl"]), t["num"].intValue()});
+        db.run(
+            "INSERT OR REPLACE INTO topics(topic_id, name, type, introduction, image_url, base_num) "
+            "VALUES(?,?,?,?,?,?)",
+            {t["topicId"].stringValue(), t["topicName"].stringValue(), t["type"].intValue(),
+             textOrNull(t["introduction"]), textOrNull(t["imageUrl"]), t["num"].intValue()});
     for (const auto& info : seedList(seed["infos"])) {
         pf::Value body = info;
         for (const char* k : {"agoMinutes", "userId", "topic", "quote", "mentions", "praiseCount", "commentCount",
                               "forwardCount", "infoId", "infoType"})
             if (auto* d = body.asDictionary()) d->remove(k);
-        db.run("INSERT OR REPLACE INTO infos(info_id, info_type, user_id, time, topic, quote_id, body, base_praises, "
-               "base_comments, base_forwards) VALUES(?,?,?,?,?,?,?,?,?,?)",
-               {info["infoId"].stringValue(), info["infoType"].intValue(), info["userId"].stringValue(), at(info),
-                textOrNull(info["topic"]), textOrNull(info["quote"]), pf::Json::write(body),
-                info["praiseCount"].intValue(), info["commentCount"].intValue(), info["forwardCount"].intValue()});
+        db.run(
+            "INSERT OR REPLACE INTO infos(info_id, info_type, user_id, time, topic, quote_id, body, base_praises, "
+            "base_comments, base_forwards) VALUES(?,?,?,?,?,?,?,?,?,?)",
+            {info["infoId"].stringValue(), info["infoType"].intValue(), info["userId"].stringValue(), at(info),
+             textOrNull(info["topic"]), textOrNull(info["quote"]), pf::Json::write(body),
+             info["praiseCount"].intValue(), info["commentCount"].intValue(), info["forwardCount"].intValue()});
         for (const auto& m : seedList(info["mentions"]))
             db.run("INSERT OR IGNORE INTO info_mentions(info_id, user_id) VALUES(?,?)",
                    {info["infoId"].stringValue(), m.stringValue()});
@@ -147,10 +151,11 @@ bool ContentService::open(const std::string& seedFolder, std::string* error) {
                {j["subjectId"].stringValue(), j["subjectName"].stringValue(), textOrNull(j["avatar"]),
                 j["subscribeCount"].intValue()});
     for (const auto& o : seedList(seed["sources"]))
-        db.run("INSERT OR REPLACE INTO sources(source_id, name, avatar, subject_id, description, base_subscribers) "
-               "VALUES(?,?,?,?,?,?)",
-               {o["sourceId"].stringValue(), o["sourceName"].stringValue(), textOrNull(o["avatar"]),
-                o["subjectId"].stringValue(), textOrNull(o["desc"]), o["subscribeCount"].intValue()});
+        db.run(
+            "INSERT OR REPLACE INTO sources(source_id, name, avatar, subject_id, description, base_subscribers) "
+            "VALUES(?,?,?,?,?,?)",
+            {o["sourceId"].stringValue(), o["sourceName"].stringValue(), textOrNull(o["avatar"]),
+             o["subjectId"].stringValue(), textOrNull(o["desc"]), o["subscribeCount"].intValue()});
     for (const auto& s2 : seedList(seed["subscriptions"]))
         db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)",
                {s2["userId"].stringValue(), s2["sourceId"].stringValue(), at(s2)});

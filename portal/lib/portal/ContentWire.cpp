@@ -42,7 +42,8 @@ void contentApi(Endpoints::Registrar& calls, std::string path, ContentApi::Acces
     calls.api(std::move(path), true, [access, handler = std::move(handler)](ApiExchange& ex) {
         ContentRequest r{ex, ex.userId(), ex.isGuest(), ex.origin(),
                          int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch()).count())};
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count())};
         // Changes are for signed-in users; the guest reads only.
         if (access == ContentApi::Changes && r.guest) return ex.reply(ResultCode::LoginExpired);
         Database& db = ex.db();
@@ -85,7 +86,8 @@ void ContentWriter::countVotes(pf::Value& vote) {
     auto mine = db.queryOne("SELECT item_id FROM vote_choices WHERE res_id=? AND user_id=?", {resId, r.userId});
     for (auto item : seedList(vote["itemList"])) {
         int64_t n = db.queryOne("SELECT COUNT(*) AS n FROM vote_choices WHERE res_id=? AND item_id=?",
-                                {resId, item["itemId"].stringValue()})["n"].longLongValue();
+                                {resId, item["itemId"].stringValue()})["n"]
+                        .longLongValue();
         item.set("count", item["count"].longLongValue() + n);
         item.set("selected", mine["item_id"].stringValue() == item["itemId"].stringValue());
         total += n;
@@ -95,7 +97,7 @@ void ContentWriter::countVotes(pf::Value& vote) {
     vote.set("count", total);
     if (vote.has("endOffset")) {
         int64_t end = r.nowMs + vote["endOffset"].longLongValue() * 1000;
-        vote.set("endTime", end / 1000);   // read as 32 bits by the client: seconds
+        vote.set("endTime", end / 1000);  // read as 32 bits by the client: seconds
         vote.set("finished", end <= r.nowMs);
         if (auto* d = vote.asDictionary()) d->remove("endOffset");
     }
@@ -212,7 +214,8 @@ pf::Value ContentWriter::topic(const pf::Dictionary& row) {
     std::string image = row["image_url"].stringValue();
     if (image.rfind("/", 0) == 0) image = r.origin + image;
     t.set("imageUrl", image);
-    int64_t posters = db.queryOne("SELECT COUNT(DISTINCT user_id) AS n FROM infos WHERE topic=?", {name})["n"].longLongValue();
+    int64_t posters =
+        db.queryOne("SELECT COUNT(DISTINCT user_id) AS n FROM infos WHERE topic=?", {name})["n"].longLongValue();
     t.set("num", row["base_num"].longLongValue() + posters);
     return t;
 }

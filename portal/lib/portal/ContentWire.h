@@ -25,16 +25,16 @@ namespace portal {
 
 constexpr int kDefaultPage = 25;
 constexpr int kMaxPage = 100;
-constexpr int kUnknown = 1001;   // no such user, source or subject
+constexpr int kUnknown = 1001;  // no such user, source or subject
 
 struct ContentRequest {
     ApiExchange& ex;
-    std::string userId;   // the signed-in user
+    std::string userId;  // the signed-in user
     bool guest = false;
-    std::string origin;   // for absolute picture addresses
-    int64_t nowMs = 0;    // the portal's clock
+    std::string origin;  // for absolute picture addresses
+    int64_t nowMs = 0;   // the portal's clock
 
-    std::string param(const char* name) const { return ex.param(name); }   // "" when absent
+    std::string param(const char* name) const { return ex.param(name); }  // "" when absent
     // The "userId" asked about, or the caller.
     std::string someoneOrMe() const;
 };

@@ -50,10 +50,10 @@ void peerLetters(ApiExchange& ex) {
     const int64_t since = numberParam(ex, "sinceTime", -1), before = numberParam(ex, "maxTime", INT64_MAX);
     const int64_t count = std::clamp<int64_t>(numberParam(ex, "count", 25), 1, 100);
     pf::Array list;
-    for (const auto& row : ex.db().query(
-             "SELECT * FROM letters WHERE ((from_user=? AND to_user=?) OR (from_user=? AND to_user=?)) "
-             "AND time>? AND time<? ORDER BY time DESC, letter_id DESC LIMIT ?",
-             {me, peer, peer, me, since, before, count}))
+    for (const auto& row :
+         ex.db().query("SELECT * FROM letters WHERE ((from_user=? AND to_user=?) OR (from_user=? AND to_user=?)) "
+                       "AND time>? AND time<? ORDER BY time DESC, letter_id DESC LIMIT ?",
+                       {me, peer, peer, me, since, before, count}))
         list.push_back(letterOf(ex, row));
     // Read now: the user's unread letter count drops by as many.
     pf::Value unread(ex.db().queryOne("SELECT COUNT(*) AS n FROM letters WHERE from_user=? AND to_user=? AND is_read=0",
@@ -74,12 +74,14 @@ void reply(ApiExchange& ex) {
     if ((type == 1 && text.empty()) || (type == 2 && picture.empty()) || (type == 3 && audio.empty()))
         return ex.reply(ResultCode::BadRequest);
     // To the millisecond, as letters sent in one breath keep their order in the peer's list.
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     // The row this request wrote: two letters sent at once must not both answer with the later.
-    auto row = ex.db().queryOne("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
-                                "VALUES(?,?,?,?,0,?,?,?,?) RETURNING *",
-                                {me, peer, type, text, now, picture, audio, numberParam(ex, "duration", 0)});
+    auto row = ex.db().queryOne(
+        "INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
+        "VALUES(?,?,?,?,0,?,?,?,?) RETURNING *",
+        {me, peer, type, text, now, picture, audio, numberParam(ex, "duration", 0)});
     ex.db().run("INSERT OR IGNORE INTO unread_counts(user_id, name, count) VALUES(?, 'letterCount', 0)", {peer});
     ex.db().run("UPDATE unread_counts SET count=count+1 WHERE user_id=? AND name='letterCount'", {peer});
     pf::Value data;

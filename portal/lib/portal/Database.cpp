@@ -19,14 +19,14 @@ struct Database::Impl {
             const pf::Value& v = params[i];
             int index = int(i + 1);
             switch (v.type()) {
-            case pf::Value::Type::Null: sqlite3_bind_null(stmt, index); break;
-            case pf::Value::Type::Bool:
-            case pf::Value::Type::Integer: sqlite3_bind_int64(stmt, index, v.longLongValue()); break;
-            case pf::Value::Type::Double: sqlite3_bind_double(stmt, index, v.doubleValue()); break;
-            default: {
-                std::string s = v.stringValue();
-                sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
-            }
+                case pf::Value::Type::Null: sqlite3_bind_null(stmt, index); break;
+                case pf::Value::Type::Bool:
+                case pf::Value::Type::Integer: sqlite3_bind_int64(stmt, index, v.longLongValue()); break;
+                case pf::Value::Type::Double: sqlite3_bind_double(stmt, index, v.doubleValue()); break;
+                default: {
+                    std::string s = v.stringValue();
+                    sqlite3_bind_text(stmt, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+                }
             }
         }
         return stmt;
@@ -79,13 +79,13 @@ std::vector<pf::Dictionary> Database::query(const std::string& sql, const Params
         for (int c = 0; c < columns; ++c) {
             std::string name = sqlite3_column_name(stmt, c);
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: row.set(name, pf::Value(int64_t(sqlite3_column_int64(stmt, c)))); break;
-            case SQLITE_FLOAT: row.set(name, pf::Value(sqlite3_column_double(stmt, c))); break;
-            case SQLITE_NULL: break;
-            default: {
-                auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.set(name, pf::Value(std::string(text ? text : "", size_t(sqlite3_column_bytes(stmt, c)))));
-            }
+                case SQLITE_INTEGER: row.set(name, pf::Value(int64_t(sqlite3_column_int64(stmt, c)))); break;
+                case SQLITE_FLOAT: row.set(name, pf::Value(sqlite3_column_double(stmt, c))); break;
+                case SQLITE_NULL: break;
+                default: {
+                    auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    row.set(name, pf::Value(std::string(text ? text : "", size_t(sqlite3_column_bytes(stmt, c)))));
+                }
             }
         }
         rows.push_back(std::move(row));

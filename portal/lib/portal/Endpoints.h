@@ -73,9 +73,9 @@ public:
         ApiHandler handler;
     };
     struct Route {
-        std::string pattern;   // a regular expression over the path
+        std::string pattern;  // a regular expression over the path
         RouteHandler handler;
-        bool post = false;     // answers POST instead of GET
+        bool post = false;  // answers POST instead of GET
     };
 
     struct TableSet {

@@ -16,7 +16,7 @@ void cutReply(httplib::Response& res, int httpStatus, std::string text) {
     res.set_content_provider(body->size(), "application/json; charset=utf-8",
                              [body](size_t, size_t, httplib::DataSink& sink) {
                                  sink.write(body->data(), body->size() / 2);
-                                 return false;   // the connection drops with half the body sent
+                                 return false;  // the connection drops with half the body sent
                              });
 }
 
@@ -27,11 +27,12 @@ void dribbleReply(httplib::Response& res, int delayMs, std::function<bool(int de
     const std::string type = res.get_header_value("Content-Type");
     res.headers.erase("Content-Type");
     const size_t piece = std::max<size_t>(1, (body->size() + kPieces - 1) / kPieces);
-    res.set_content_provider(body->size(), type, [body, piece, delayMs, pause = std::move(pause)](
-                                                     size_t offset, size_t length, httplib::DataSink& sink) {
-        if (offset > 0 && pause(delayMs)) return false;
-        return sink.write(body->data() + offset, std::min(piece, length));
-    });
+    res.set_content_provider(
+        body->size(), type,
+        [body, piece, delayMs, pause = std::move(pause)](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (offset > 0 && pause(delayMs)) return false;
+            return sink.write(body->data() + offset, std::min(piece, length));
+        });
 }
 
 void receiverFaultReply(httplib::Response& res, const Fault& fault, const pf::Value& answer) {

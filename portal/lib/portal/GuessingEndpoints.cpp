@@ -43,11 +43,10 @@ constexpr int kFriendsFirstPage = 50;
 constexpr int kFriendsPage = 25;
 
 int64_t guessingNowMs() {
-    return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count());
+    return int64_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
 }
-
 
 bool seedGuessing(Database& db, const std::string& folder, std::string* error) {
     pf::Value seed;
@@ -132,7 +131,8 @@ pf::Value matchJson(Database& db, const pf::Dictionary& row, const std::string& 
     m.set("infoIds", row["info_ids"].stringValue());
     m.set("guessingItemList", pf::Value(itemsOf(db, id)));
     pf::Array records;
-    for (const auto& bet : db.query("SELECT * FROM bets WHERE match_id=? AND user_id=? ORDER BY time DESC", {id, userId})) {
+    for (const auto& bet :
+         db.query("SELECT * FROM bets WHERE match_id=? AND user_id=? ORDER BY time DESC", {id, userId})) {
         pf::Value r;
         r.set("voteTeam", sideName(row, bet["vote_side"].intValue()));
         r.set("point", bet["points"].longLongValue());
@@ -178,8 +178,8 @@ pf::Array infosOf(Database& db, const std::string& infoIds, const std::string& o
 
 void banners(ApiExchange& ex) {
     pf::Array list;
-    for (const auto& row : ex.db().query("SELECT * FROM bet_banners WHERE type=? ORDER BY position",
-                                         {paramInt(ex, "type", 2)})) {
+    for (const auto& row :
+         ex.db().query("SELECT * FROM bet_banners WHERE type=? ORDER BY position", {paramInt(ex, "type", 2)})) {
         pf::Value b;
         b.set("text", row["text"].stringValue());
         b.set("imageUrl", absoluteUrl(ex.origin(), row["image_url"].stringValue()));
@@ -328,17 +328,18 @@ void betting(ApiExchange& ex) {
 void myGuess(ApiExchange& ex) {
     const int64_t type = paramInt(ex, "type", 1);
     const int64_t count = std::clamp<int64_t>(paramInt(ex, "count", 25), 1, 100);
-    std::string sql = "SELECT bets.*, bet_matches.team_a, bet_matches.team_b, bet_games.name AS game_name "
-                      "FROM bets JOIN bet_matches ON bets.match_id=bet_matches.match_id "
-                      "JOIN bet_games ON bet_matches.game_id=bet_games.game_id "
-                      "WHERE bets.user_id=? AND bets.time<=? AND bets.time>=?";
+    std::string sql =
+        "SELECT bets.*, bet_matches.team_a, bet_matches.team_b, bet_games.name AS game_name "
+        "FROM bets JOIN bet_matches ON bets.match_id=bet_matches.match_id "
+        "JOIN bet_games ON bet_matches.game_id=bet_games.game_id "
+        "WHERE bets.user_id=? AND bets.time<=? AND bets.time>=?";
     if (type == 2) sql += " AND bets.status=3";
     if (type == 3) sql += " AND bets.status=1";
     sql += " ORDER BY bets.time DESC LIMIT ?";
     std::lock_guard lock(ex.db().mutex());
     pf::Array list;
-    for (const auto& row : ex.db().query(sql, {ex.userId(), paramInt(ex, "maxTime", INT64_MAX),
-                                              paramInt(ex, "sinceTime", 0), count})) {
+    for (const auto& row :
+         ex.db().query(sql, {ex.userId(), paramInt(ex, "maxTime", INT64_MAX), paramInt(ex, "sinceTime", 0), count})) {
         pf::Value b;
         b.set("betId", row["bet_id"].stringValue());
         b.set("guessingId", row["match_id"].stringValue());
@@ -371,11 +372,13 @@ std::vector<std::pair<std::string, int64_t>> board(Database& db, int64_t type, c
     if (type == 2) sql = "SELECT user_id, won AS score FROM bet_weekly WHERE won>0 ORDER BY won DESC";
     else if (type == 3) sql = "SELECT user_id, lost AS score FROM bet_weekly WHERE lost<0 ORDER BY lost ASC";
     else if (type == 4)
-        sql = "SELECT user_id, points AS score FROM users WHERE user_id=?1 OR user_id IN "
-              "(SELECT follow_id FROM follows WHERE user_id=?1) ORDER BY points DESC, user_id";
+        sql =
+            "SELECT user_id, points AS score FROM users WHERE user_id=?1 OR user_id IN "
+            "(SELECT follow_id FROM follows WHERE user_id=?1) ORDER BY points DESC, user_id";
     else
-        sql = "SELECT user_id, points AS score FROM users WHERE user_id NOT IN (SELECT user_id FROM guests) "
-              "AND points>0 ORDER BY points DESC, user_id";
+        sql =
+            "SELECT user_id, points AS score FROM users WHERE user_id NOT IN (SELECT user_id FROM guests) "
+            "AND points>0 ORDER BY points DESC, user_id";
     std::vector<std::pair<std::string, int64_t>> rows;
     for (const auto& row : type == 4 ? db.query(sql, {userId}) : db.query(sql))
         rows.emplace_back(row["user_id"].stringValue(), row["score"].longLongValue());
@@ -435,9 +438,10 @@ void userTop(ApiExchange& ex) {
 
 // ---- Pages ----
 
-const char* kPageHead = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-                        "<meta name=\"viewport\" content=\"width=device-width\"><style>body{font-family:sans-serif;"
-                        "margin:16px;color:#333}h1{font-size:20px}li{margin:6px 0}</style>";
+const char* kPageHead =
+    "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+    "<meta name=\"viewport\" content=\"width=device-width\"><style>body{font-family:sans-serif;"
+    "margin:16px;color:#333}h1{font-size:20px}li{margin:6px 0}</style>";
 
 void rules(RouteExchange& ex) {
     ex.respond(200,

@@ -28,7 +28,6 @@ CREATE TABLE IF NOT EXISTS push_registrations(id INTEGER PRIMARY KEY AUTOINCREME
   protocol TEXT, os_version TEXT, received INTEGER);
 )sql";
 
-
 bool seedHome(Database& db, const std::string& folder, std::string* error) {
     pf::Value home;
     if (!readSeedFile(folder, "home.json", home, error)) return false;
@@ -44,7 +43,8 @@ bool seedHome(Database& db, const std::string& folder, std::string* error) {
                 b["imageUrl"].stringValue()});
     position = 0;
     for (const auto& n : seedList(home["news"]))
-        db.run("INSERT OR REPLACE INTO home_news VALUES(?,?,?)", {position++, n["infoId"].stringValue(), n["slug"].stringValue()});
+        db.run("INSERT OR REPLACE INTO home_news VALUES(?,?,?)",
+               {position++, n["infoId"].stringValue(), n["slug"].stringValue()});
     position = 0;
     for (const auto& t : seedList(home["tools"]))
         db.run("INSERT OR REPLACE INTO tools(tool_id, position, json) VALUES(?,?,?)",
@@ -124,7 +124,8 @@ void appInfo(ApiExchange& ex) {
 // ---- the push service ----
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The names of the query's parts, in the order sent.
@@ -147,24 +148,26 @@ void pushReply(RouteExchange& ex, int code) {
 
 // The service reads its parts by position, as the client sends them.
 void pushRegister(RouteExchange& ex) {
-    static const std::vector<std::string> order = {"uid", "productId", "version", "os", "platform", "screenPix",
-                                                   "deviceId", "newDeviceId", "thirdparty", "pgv", "protocol",
-                                                   "osVersion"};
+    static const std::vector<std::string> order = {"uid",        "productId", "version",  "os",
+                                                   "platform",   "screenPix", "deviceId", "newDeviceId",
+                                                   "thirdparty", "pgv",       "protocol", "osVersion"};
     if (queryNames(ex.target()) != order || ex.param("uid").empty()) return pushReply(ex, 400);
-    ex.db().run("INSERT INTO push_registrations(kind, token, product_id, version, platform, screen_pix, new_device_id, "
-                "channel, pgv, protocol, os_version, received) VALUES('register',?,?,?,?,?,?,?,?,?,?,?)",
-                {ex.param("uid"), ex.param("productId"), ex.param("version"), ex.param("platform"),
-                 ex.param("screenPix"), ex.param("newDeviceId"), ex.param("thirdparty"), ex.param("pgv"),
-                 ex.param("protocol"), ex.param("osVersion"), nowSeconds()});
+    ex.db().run(
+        "INSERT INTO push_registrations(kind, token, product_id, version, platform, screen_pix, new_device_id, "
+        "channel, pgv, protocol, os_version, received) VALUES('register',?,?,?,?,?,?,?,?,?,?,?)",
+        {ex.param("uid"), ex.param("productId"), ex.param("version"), ex.param("platform"), ex.param("screenPix"),
+         ex.param("newDeviceId"), ex.param("thirdparty"), ex.param("pgv"), ex.param("protocol"), ex.param("osVersion"),
+         nowSeconds()});
     pushReply(ex, 200);
 }
 
 void pushUnregister(RouteExchange& ex) {
     static const std::vector<std::string> order = {"uid", "productId", "version"};
     if (queryNames(ex.target()) != order || ex.param("uid").empty()) return pushReply(ex, 400);
-    ex.db().run("INSERT INTO push_registrations(kind, token, product_id, version, received) "
-                "VALUES('unregister',?,?,?,?)",
-                {ex.param("uid"), ex.param("productId"), ex.param("version"), nowSeconds()});
+    ex.db().run(
+        "INSERT INTO push_registrations(kind, token, product_id, version, received) "
+        "VALUES('unregister',?,?,?,?)",
+        {ex.param("uid"), ex.param("productId"), ex.param("version"), nowSeconds()});
     pushReply(ex, 200);
 }
 

@@ -49,9 +49,7 @@ bool IdleConnections::Wait::finish() {
     return true;
 }
 
-void IdleConnections::remove(const std::shared_ptr<Entry>& entry) {
-    waiting_.remove(entry);
-}
+void IdleConnections::remove(const std::shared_ptr<Entry>& entry) { waiting_.remove(entry); }
 
 bool IdleConnections::closeOldest() {
     std::lock_guard lock(mutex_);

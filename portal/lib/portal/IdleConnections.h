@@ -60,13 +60,13 @@ public:
 private:
     struct Entry {
         int fd;
-        bool chosen = false;   // to be closed; no longer in the list
+        bool chosen = false;  // to be closed; no longer in the list
     };
-    void remove(const std::shared_ptr<Entry>& entry);   // under the lock
+    void remove(const std::shared_ptr<Entry>& entry);  // under the lock
 
     std::function<bool()> pressure_;
     mutable std::mutex mutex_;
-    std::list<std::shared_ptr<Entry>> waiting_;   // oldest first
+    std::list<std::shared_ptr<Entry>> waiting_;  // oldest first
     bool closing_ = false;
 };
 

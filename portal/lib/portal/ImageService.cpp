@@ -19,12 +19,14 @@ std::string typeOf(const std::string& path) {
     return "application/octet-stream";
 }
 
-std::string bytesOf(const pf::Data& data) { return std::string(reinterpret_cast<const char*>(data.bytes()), data.size()); }
+std::string bytesOf(const pf::Data& data) {
+    return std::string(reinterpret_cast<const char*>(data.bytes()), data.size());
+}
 
 }  // namespace
 
 ImageAnswer ImageService::staticFile(const std::string& requested, const std::optional<std::string>& resize) const {
-    const std::string& path = requested;   // the server hands the path decoded
+    const std::string& path = requested;  // the server hands the path decoded
     // Only files of the static folder are served.
     if (path.empty() || !pf::pathStaysInside(staticFolder_, path)) return {};
     std::string file = pf::joinPath(staticFolder_, path);

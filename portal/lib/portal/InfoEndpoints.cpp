@@ -49,12 +49,13 @@ ContentAnswer join(const ContentRequest& r, ContentWriter& w) {
     if (resource) vote = info["resource"];
     if (vote["resId"].stringValue() != resId) return badRequest();
     const auto& items = seedList(vote["itemList"]);
-    auto item = std::find_if(items.begin(), items.end(), [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
+    auto item = std::find_if(items.begin(), items.end(),
+                             [&](const pf::Value& i) { return i["itemId"].stringValue() == itemId; });
     if (item == items.end()) return badRequest();
     if (vote["finished"].boolValue()) return ContentAnswer{ResultCode::BadRequest, {}};
     if (db.run("INSERT OR IGNORE INTO vote_choices(res_id, item_id, user_id, time) VALUES(?,?,?,?)",
                {resId, itemId, r.userId, r.nowMs}) <= 0)
-        return badRequest();   // one vote per user
+        return badRequest();  // one vote per user
     if (resource) {
         pf::Value data;
         data.set("res", w.info(infoId, true)["resource"]);
@@ -89,14 +90,15 @@ ContentAnswer liveReminder(const ContentRequest& r, ContentWriter& w, bool live)
     const auto& lives = seedList(info["lives"]);
     const auto& blocks = seedList(info["bList"]);
     // A live item of the info or a live block of its detail.
-    if (std::none_of(lives.begin(), lives.end(), [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }) &&
+    if (std::none_of(lives.begin(), lives.end(),
+                     [&](const pf::Value& l) { return l["resId"].stringValue() == resId; }) &&
         std::none_of(blocks.begin(), blocks.end(),
                      [&](const pf::Value& b) { return b["live"]["resId"].stringValue() == resId; }))
         return badRequest();
     if (live)
-        db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)", {infoId, r.userId, r.nowMs});
-    else
-        db.run("DELETE FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId});
+        db.run("INSERT OR IGNORE INTO live_reminders(info_id, user_id, time) VALUES(?,?,?)",
+               {infoId, r.userId, r.nowMs});
+    else db.run("DELETE FROM live_reminders WHERE info_id=? AND user_id=?", {infoId, r.userId});
     return {};
 }
 
@@ -152,7 +154,11 @@ pf::Value blocksOfSummary(const pf::Value& info) {
         return pf::Value(std::move(blocks));
     }
     if (!info["digest"].stringValue().empty()) add(20, "text", info["digest"]);
-    const struct { const char* list; const char* key; int type; } each[] = {
+    const struct {
+        const char* list;
+        const char* key;
+        int type;
+    } each[] = {
         {"images", "image", 21}, {"audios", "audio", 22}, {"radios", "radio", 23},
         {"videos", "video", 24}, {"lives", "live", 25},
     };
@@ -180,10 +186,10 @@ ContentAnswer infoCfp(const ContentRequest& r, ContentWriter& w) {
     std::string infoId = r.param("infoId");
     if (!w.infoExists(infoId)) return notFound();
     switch (number(r.param("type"), 0)) {
-    case 1: return w.page("SELECT * FROM comments WHERE info_id=?", {infoId}, "time", &ContentWriter::comment);
-    case 2: return w.page("SELECT info_id FROM infos WHERE quote_id=?", {infoId}, "time", &ContentWriter::infoRow);
-    case 3: return w.page("SELECT * FROM praises WHERE info_id=?", {infoId}, "time", &ContentWriter::praise);
-    default: return badRequest();
+        case 1: return w.page("SELECT * FROM comments WHERE info_id=?", {infoId}, "time", &ContentWriter::comment);
+        case 2: return w.page("SELECT info_id FROM infos WHERE quote_id=?", {infoId}, "time", &ContentWriter::infoRow);
+        case 3: return w.page("SELECT * FROM praises WHERE info_id=?", {infoId}, "time", &ContentWriter::praise);
+        default: return badRequest();
     }
 }
 

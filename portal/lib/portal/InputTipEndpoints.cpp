@@ -12,7 +12,8 @@ ContentAnswer userTips(const ContentRequest& r, ContentWriter& w) {
     Database& db = w.db;
     pf::Array list;
     for (auto& f : db.query("SELECT f.follow_id, u.nickname FROM follows f JOIN users u ON u.user_id=f.follow_id "
-                            "WHERE f.user_id=? ORDER BY f.time DESC", {r.userId})) {
+                            "WHERE f.user_id=? ORDER BY f.time DESC",
+                            {r.userId})) {
         if (r.param("type") == "1") list.push_back(pf::Value(f["nickname"].stringValue()));
         else if (auto u = w.user(f["follow_id"].stringValue()); !u.isNull()) list.push_back(std::move(u));
     }
@@ -24,7 +25,8 @@ ContentAnswer sourceTips(const ContentRequest& r, ContentWriter& w) {
     pf::Array list;
     for (auto& s2 : db.query("SELECT s.*, j.name AS subject_name FROM subscriptions u JOIN sources s ON "
                              "s.source_id=u.source_id LEFT JOIN subjects j ON j.subject_id=s.subject_id "
-                             "WHERE u.user_id=? ORDER BY u.time DESC", {r.userId})) {
+                             "WHERE u.user_id=? ORDER BY u.time DESC",
+                             {r.userId})) {
         if (r.param("type") == "1") {
             list.push_back(pf::Value(s2["name"].stringValue()));
         } else {
@@ -54,7 +56,8 @@ ContentAnswer subjectTips(const ContentRequest& r, ContentWriter& w) {
         tip.set("avatar", avatar);
         tip.set("isSubscribed", !db.queryOne("SELECT 1 FROM subscriptions u JOIN sources s ON s.source_id=u.source_id "
                                              "WHERE u.user_id=? AND s.subject_id=?",
-                                             {r.userId, j["subject_id"].stringValue()}).empty());
+                                             {r.userId, j["subject_id"].stringValue()})
+                                     .empty());
         list.push_back(std::move(tip));
     }
     return {0, listOf(std::move(list))};
@@ -64,8 +67,9 @@ ContentAnswer searchTips(const ContentRequest& r, ContentWriter& w) {
     Database& db = w.db;
     pf::Array tips;
     if (!r.param("text").empty())
-        for (auto& row : db.query("SELECT word FROM input_tips WHERE type=? AND word LIKE ? ESCAPE '\\' ORDER BY word LIMIT 10",
-                                  {number(r.param("type"), 0), containing(r.param("text"))}))
+        for (auto& row :
+             db.query("SELECT word FROM input_tips WHERE type=? AND word LIKE ? ESCAPE '\\' ORDER BY word LIMIT 10",
+                      {number(r.param("type"), 0), containing(r.param("text"))}))
             tips.push_back(pf::Value(row["word"].stringValue()));
     pf::Value data;
     data.set("tipList", pf::Value(std::move(tips)));

@@ -28,7 +28,8 @@ CREATE TABLE IF NOT EXISTS lottery_awards(lottery_id TEXT PRIMARY KEY, user_id T
 )sql";
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool seedLottery(Database& db, const std::string& folder, std::string* error) {
@@ -44,10 +45,12 @@ bool seedLottery(Database& db, const std::string& folder, std::string* error) {
     for (const char* key : {"images", "sequence"})
         db.run("INSERT OR REPLACE INTO lottery_config VALUES(?,?)", {key, pf::Json::write((*seed)[key])});
     db.run("INSERT OR REPLACE INTO lottery_config VALUES(?,?)", {"ruleUrl", (*seed)["ruleUrl"].stringValue()});
-    db.run("INSERT OR REPLACE INTO lottery_config VALUES(?,?)", {"defaultRemain", (*seed)["defaultRemain"].stringValue()});
+    db.run("INSERT OR REPLACE INTO lottery_config VALUES(?,?)",
+           {"defaultRemain", (*seed)["defaultRemain"].stringValue()});
     if (const pf::Array* prizes = (*seed)["prizes"].asArray())
         for (const pf::Value& p : *prizes)
-            db.run("INSERT OR REPLACE INTO lottery_prizes VALUES(?,?)", {p["prizeId"].stringValue(), pf::Json::write(p)});
+            db.run("INSERT OR REPLACE INTO lottery_prizes VALUES(?,?)",
+                   {p["prizeId"].stringValue(), pf::Json::write(p)});
     const int64_t now = nowSeconds();
     if (const pf::Array* users = (*seed)["users"].asArray())
         for (const pf::Value& u : *users)
@@ -126,7 +129,8 @@ void home(ApiExchange& ex) {
     const UserState u = userState(ex.db(), ex.userId());
     pf::Array images;
     if (auto list = pf::Json::parse(config(ex.db(), "images")); list && list->asArray())
-        for (const pf::Value& i : *list->asArray()) images.push_back(pf::Value(absoluteUrl(ex.origin(), i.stringValue())));
+        for (const pf::Value& i : *list->asArray())
+            images.push_back(pf::Value(absoluteUrl(ex.origin(), i.stringValue())));
     pf::Value info;
     info.set("imageList", pf::Value(std::move(images)));
     info.set("ruleUrl", absoluteUrl(ex.origin(), config(ex.db(), "ruleUrl")));
@@ -173,17 +177,20 @@ void draw(ApiExchange& ex) {
 
 void records(ApiExchange& ex) {
     pf::Array meeds;
-    for (const auto& row : ex.db().query("SELECT * FROM lottery_awards WHERE user_id=? ORDER BY time DESC", {ex.userId()})) {
+    for (const auto& row :
+         ex.db().query("SELECT * FROM lottery_awards WHERE user_id=? ORDER BY time DESC", {ex.userId()})) {
         pf::Value a(row);
         meeds.push_back(meedJson(prizeJson(ex.db(), a["prize_id"].stringValue()), a["lottery_id"].stringValue(),
                                  a["time"].longLongValue(), a["awarded"].intValue() != 0));
     }
-    ex.reply(ResultCode::Success, pf::Value(pf::Dictionary{{"list", pf::Value(pf::Dictionary{{"meedList", pf::Value(std::move(meeds))}})}}));
+    ex.reply(ResultCode::Success,
+             pf::Value(pf::Dictionary{{"list", pf::Value(pf::Dictionary{{"meedList", pf::Value(std::move(meeds))}})}}));
 }
 
 // The user's own prize, or nothing.
 pf::Value awardOf(ApiExchange& ex, const std::string& lotteryId) {
-    auto row = ex.db().queryOne("SELECT * FROM lottery_awards WHERE lottery_id=? AND user_id=?", {lotteryId, ex.userId()});
+    auto row =
+        ex.db().queryOne("SELECT * FROM lottery_awards WHERE lottery_id=? AND user_id=?", {lotteryId, ex.userId()});
     return row.empty() ? pf::Value() : pf::Value(row);
 }
 

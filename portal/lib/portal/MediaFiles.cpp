@@ -32,10 +32,14 @@ void MediaFiles::serve(const std::string& folder, const std::string& relative, c
         res.status = 404;
         return;
     }
-    static const std::map<std::string, std::string> types = {
-        {"mp3", "audio/mpeg"}, {"amr", "audio/amr"},  {"m4a", "audio/mp4"},
-        {"wav", "audio/wav"},  {"3gp", "video/3gpp"}, {"mp4", "video/mp4"},
-        {"m3u8", "application/vnd.apple.mpegurl"},     {"ts", "video/mp2t"}};
+    static const std::map<std::string, std::string> types = {{"mp3", "audio/mpeg"},
+                                                             {"amr", "audio/amr"},
+                                                             {"m4a", "audio/mp4"},
+                                                             {"wav", "audio/wav"},
+                                                             {"3gp", "video/3gpp"},
+                                                             {"mp4", "video/mp4"},
+                                                             {"m3u8", "application/vnd.apple.mpegurl"},
+                                                             {"ts", "video/mp2t"}};
     const std::string& name = parts.back();
     const auto dot = name.rfind('.');
     const auto type = dot == std::string::npos ? types.end() : types.find(name.substr(dot + 1));
@@ -48,8 +52,8 @@ void MediaFiles::serve(const std::string& folder, const std::string& relative, c
                                               .count());
     const std::string etag = "\"" + std::to_string(bytes->length()) + "-" + std::to_string(modified) + "\"";
     const std::string lastModified = ByteRanges::httpDate(modified);
-    const auto a = ByteRanges::answer(req.get_header_value("Range"), req.get_header_value("If-Range"),
-                                      bytes->length(), etag, lastModified);
+    const auto a = ByteRanges::answer(req.get_header_value("Range"), req.get_header_value("If-Range"), bytes->length(),
+                                      etag, lastModified);
     res.status = a.status;
     res.set_header("Accept-Ranges", "bytes");
     res.set_header("ETag", etag);

@@ -30,8 +30,9 @@ ContentAnswer topicInfos(const ContentRequest& r, ContentWriter& w) {
 // The comments (type 2) or the discussions that mention the user.
 ContentAnswer mentions(const ContentRequest& r, ContentWriter& w) {
     if (number(r.param("type"), 1) == 2)
-        return w.page("SELECT c.* FROM comments c JOIN comment_mentions m ON m.comment_id=c.comment_id WHERE m.user_id=?",
-                      {r.userId}, "c.time", &ContentWriter::comment);
+        return w.page(
+            "SELECT c.* FROM comments c JOIN comment_mentions m ON m.comment_id=c.comment_id WHERE m.user_id=?",
+            {r.userId}, "c.time", &ContentWriter::comment);
     return w.page("SELECT i.info_id FROM infos i JOIN info_mentions m ON m.info_id=i.info_id WHERE m.user_id=?",
                   {r.userId}, "i.time", &ContentWriter::infoRow);
 }

@@ -34,11 +34,12 @@ bool seedMessages(Database& db, const std::string& folder, std::string* error) {
         db.run("INSERT INTO notices(to_user, from_user, content, time) VALUES(?,?,?,?)",
                {n["to"].stringValue(), n["from"].stringValue(), n["content"].stringValue(), at(n)});
     for (const auto& l : seedList(seed["letters"]))
-        db.run("INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
-               "VALUES(?,?,?,?,?,?,?,?,?)",
-               {l["from"].stringValue(), l["to"].stringValue(), l["type"].intValue(), l["text"].stringValue(),
-                l["read"].boolValue() ? 1 : 0, at(l), l["picture"].stringValue(), l["audio"].stringValue(),
-                l["duration"].longLongValue()});
+        db.run(
+            "INSERT INTO letters(from_user, to_user, type, text, is_read, time, picture, audio, duration) "
+            "VALUES(?,?,?,?,?,?,?,?,?)",
+            {l["from"].stringValue(), l["to"].stringValue(), l["type"].intValue(), l["text"].stringValue(),
+             l["read"].boolValue() ? 1 : 0, at(l), l["picture"].stringValue(), l["audio"].stringValue(),
+             l["duration"].longLongValue()});
     for (const auto& t : seedList(seed["trends"]))
         db.run("INSERT INTO trends(user_id, content, time) VALUES(?,?,?)",
                {t["userId"].stringValue(), t["content"].stringValue(), at(t)});
@@ -53,7 +54,9 @@ int64_t numberParam(const ApiExchange& ex, const char* name, int64_t fallback) {
     return end && *end == 0 ? int64_t(v) : fallback;
 }
 
-int64_t pageCount(const ApiExchange& ex) { return std::clamp<int64_t>(numberParam(ex, "count", kDefaultCount), 1, kMaxCount); }
+int64_t pageCount(const ApiExchange& ex) {
+    return std::clamp<int64_t>(numberParam(ex, "count", kDefaultCount), 1, kMaxCount);
+}
 int64_t maxTime(const ApiExchange& ex) { return numberParam(ex, "maxTime", INT64_MAX); }
 
 pf::Value userOf(ApiExchange& ex, const std::string& userId) {
@@ -87,7 +90,8 @@ pf::Value trendOf(ApiExchange& ex, const pf::Dictionary& row) {
 
 // News of the people the user follows, newest first.
 constexpr const char* kFriendTrends =
-    "SELECT t.* FROM trends t JOIN follows f ON f.follow_id=t.user_id WHERE f.user_id=? ORDER BY t.time DESC, t.trend_id DESC";
+    "SELECT t.* FROM trends t JOIN follows f ON f.follow_id=t.user_id WHERE f.user_id=? ORDER BY t.time DESC, "
+    "t.trend_id DESC";
 
 void notices(ApiExchange& ex) {
     pf::Array list;
@@ -114,12 +118,12 @@ void conversations(ApiExchange& ex) {
     for (const auto& row : rows) {
         pf::Value r(row);
         const std::string peer = r["peer"].stringValue();
-        pf::Value letter(ex.db().queryOne(
-            "SELECT * FROM letters WHERE ((from_user=? AND to_user=?) OR (from_user=? AND to_user=?)) "
-            "ORDER BY time DESC, letter_id DESC LIMIT 1",
-            {me, peer, peer, me}));
-        pf::Value unread(ex.db().queryOne("SELECT COUNT(*) AS n FROM letters WHERE from_user=? AND to_user=? AND is_read=0",
-                                          {peer, me}));
+        pf::Value letter(
+            ex.db().queryOne("SELECT * FROM letters WHERE ((from_user=? AND to_user=?) OR (from_user=? AND to_user=?)) "
+                             "ORDER BY time DESC, letter_id DESC LIMIT 1",
+                             {me, peer, peer, me}));
+        pf::Value unread(ex.db().queryOne(
+            "SELECT COUNT(*) AS n FROM letters WHERE from_user=? AND to_user=? AND is_read=0", {peer, me}));
         pf::Value m;
         m.set("id", letter["letter_id"].stringValue());
         m.set("userId", letter["from_user"].stringValue());

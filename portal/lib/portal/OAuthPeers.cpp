@@ -15,11 +15,11 @@ std::string escapeHtml(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -35,7 +35,9 @@ std::string encode(const std::string& s) {
     return out;
 }
 
-void json(httplib::Response& res, const pf::Value& v) { res.set_content(pf::Json::write(v), "application/json; charset=utf-8"); }
+void json(httplib::Response& res, const pf::Value& v) {
+    res.set_content(pf::Json::write(v), "application/json; charset=utf-8");
+}
 
 // An authorize page: the redirect address must be https; "授权" and "拒绝" lead back to it.
 void authorizePage(const httplib::Request& req, httplib::Response& res, const std::string& platform,
@@ -86,8 +88,8 @@ void OAuthPeers::install(httplib::Server& server, std::function<std::string()> o
         std::string redirect = req.get_param_value("redirect_uri"), state = req.get_param_value("state");
         Account a = firstAccount(kSinaWeibo);
         authorizePage(req, res, "新浪微博", redirect + "?code=" + encode("code-" + a.uid) + "&state=" + encode(state),
-                      redirect + "?error=access_denied&error_code=21330&error_description=" +
-                          encode("user denied") + "&state=" + encode(state));
+                      redirect + "?error=access_denied&error_code=21330&error_description=" + encode("user denied") +
+                          "&state=" + encode(state));
     });
 
     server.Post("/2/oauth2/access_token", [this](const httplib::Request& req, httplib::Response& res) {
@@ -121,7 +123,8 @@ void OAuthPeers::install(httplib::Server& server, std::function<std::string()> o
 
     server.Get("/moc2/me", [this](const httplib::Request& req, httplib::Response& res) {
         Account a = accountWithToken(kQQ, req.get_param_value("access_token"));
-        res.set_content(a.uid.empty() ? "error=100016" : "client_id=k5&openid=" + encode(a.uid), "text/plain; charset=utf-8");
+        res.set_content(a.uid.empty() ? "error=100016" : "client_id=k5&openid=" + encode(a.uid),
+                        "text/plain; charset=utf-8");
     });
     server.Get("/user/get_simple_userinfo", [this, origin](const httplib::Request& req, httplib::Response& res) {
         Account a = accountWithToken(kQQ, req.get_param_value("access_token"));

@@ -53,12 +53,14 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
     }
     const int64_t now = int64_t(std::time(nullptr)) * 1000;
     for (const auto& u : each((*seed)["users"]))
-        db.run("INSERT OR IGNORE INTO users(user_id, nickname, avatar, user_attr, signature, gender, birthday, province, city) "
-               "VALUES(?,?,?,?,?,?,?,?,?)",
-               {u["userId"].stringValue(), u["nickname"].stringValue(), u["avatar"].stringValue(), u["userAttr"].intValue(),
-                u["signature"].stringValue(), u["gender"].intValue(),
-                u.has("birthday") ? pf::Value(u["birthday"].longLongValue()) : pf::Value(), u["province"].stringValue(),
-                u["city"].stringValue()});
+        db.run(
+            "INSERT OR IGNORE INTO users(user_id, nickname, avatar, user_attr, signature, gender, birthday, province, "
+            "city) "
+            "VALUES(?,?,?,?,?,?,?,?,?)",
+            {u["userId"].stringValue(), u["nickname"].stringValue(), u["avatar"].stringValue(),
+             u["userAttr"].intValue(), u["signature"].stringValue(), u["gender"].intValue(),
+             u.has("birthday") ? pf::Value(u["birthday"].longLongValue()) : pf::Value(), u["province"].stringValue(),
+             u["city"].stringValue()});
     for (const auto& f : each((*seed)["follows"]))
         db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)",
                {f["userId"].stringValue(), f["followId"].stringValue(), now - f["agoMinutes"].longLongValue() * 60000});
@@ -95,9 +97,11 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
             db.run("INSERT OR IGNORE INTO source_editors(source_id, user_id, position) VALUES(?,?,?)",
                    {id, e.stringValue(), position++});
         for (const auto& i : each(d["pinned"]))
-            db.run("INSERT OR IGNORE INTO source_infos(source_id, info_id, pinned) VALUES(?,?,1)", {id, i.stringValue()});
+            db.run("INSERT OR IGNORE INTO source_infos(source_id, info_id, pinned) VALUES(?,?,1)",
+                   {id, i.stringValue()});
         for (const auto& i : each(d["timeline"]))
-            db.run("INSERT OR IGNORE INTO source_infos(source_id, info_id, pinned) VALUES(?,?,0)", {id, i.stringValue()});
+            db.run("INSERT OR IGNORE INTO source_infos(source_id, info_id, pinned) VALUES(?,?,0)",
+                   {id, i.stringValue()});
         const pf::Value generated = d["generated"];
         for (int64_t n = 1; n <= generated["count"].longLongValue(); ++n) {
             char title[128];
@@ -106,13 +110,15 @@ bool seedPeople(Database& db, const std::string& folder, std::string* error) {
             pf::Value body;
             body.set("title", std::string(title));
             body.set("digest", generated["digest"].stringValue());
-            db.run("INSERT OR IGNORE INTO infos(info_id, info_type, user_id, time, body) VALUES(?,20,'10007',?,?)",
-                   {infoId, now - (generated["firstAgoMinutes"].longLongValue() + n * 10) * 60000, pf::Json::write(body)});
+            db.run(
+                "INSERT OR IGNORE INTO infos(info_id, info_type, user_id, time, body) VALUES(?,20,'10007',?,?)",
+                {infoId, now - (generated["firstAgoMinutes"].longLongValue() + n * 10) * 60000, pf::Json::write(body)});
             db.run("INSERT OR IGNORE INTO source_infos(source_id, info_id, pinned) VALUES(?,?,0)", {id, infoId});
         }
     }
     for (const auto& t : each((*seed)["inputTips"]))
-        db.run("INSERT OR IGNORE INTO input_tips(type, word) VALUES(?,?)", {t["type"].intValue(), t["word"].stringValue()});
+        db.run("INSERT OR IGNORE INTO input_tips(type, word) VALUES(?,?)",
+               {t["type"].intValue(), t["word"].stringValue()});
     return true;
 }
 
@@ -131,20 +137,26 @@ void updateUser(ApiExchange& ex) {
         if (!w.empty() && (nickname.find(w) != std::string::npos || signature.find(w) != std::string::npos))
             return ex.reply(1002);
     }
-    if (!db.queryOne("SELECT 1 FROM users WHERE nickname=? AND user_id<>?", {nickname, me}).empty()) return ex.reply(102);
-    const int64_t birthday = ex.hasParam("birthday") ? std::atoll(ex.param("birthday").c_str()) : pf::Value(row["birthday"]).longLongValue();
-    db.run("UPDATE users SET nickname=?, signature=?, avatar=?, province=?, city=?, gender=?, birthday=?, share_location=? "
-           "WHERE user_id=?",
-           {nickname, signature, text("avatar", "avatar"), text("province", "province"), text("city", "city"),
-            ex.hasParam("gender") ? int64_t(std::atoi(ex.param("gender").c_str())) : pf::Value(row["gender"]).longLongValue(),
-            birthday == 0 ? pf::Value() : pf::Value(birthday), ex.param("shareLocation") == "true" ? 1 : 0, me});
+    if (!db.queryOne("SELECT 1 FROM users WHERE nickname=? AND user_id<>?", {nickname, me}).empty())
+        return ex.reply(102);
+    const int64_t birthday =
+        ex.hasParam("birthday") ? std::atoll(ex.param("birthday").c_str()) : pf::Value(row["birthday"]).longLongValue();
+    db.run(
+        "UPDATE users SET nickname=?, signature=?, avatar=?, province=?, city=?, gender=?, birthday=?, "
+        "share_location=? "
+        "WHERE user_id=?",
+        {nickname, signature, text("avatar", "avatar"), text("province", "province"), text("city", "city"),
+         ex.hasParam("gender") ? int64_t(std::atoi(ex.param("gender").c_str()))
+                               : pf::Value(row["gender"]).longLongValue(),
+         birthday == 0 ? pf::Value() : pf::Value(birthday), ex.param("shareLocation") == "true" ? 1 : 0, me});
     ex.reply(0);
 }
 
-
 // ---- the content calls of the pages ---------------------------------------------------------------
 
-int64_t count(Database& db, const char* sql, const std::string& id) { return db.queryOne(sql, {id})["n"].longLongValue(); }
+int64_t count(Database& db, const char* sql, const std::string& id) {
+    return db.queryOne(sql, {id})["n"].longLongValue();
+}
 
 // The whole record of a user page: counts from the store, the subjects the user plays.
 pf::Value userDetail(ContentWriter& w, const std::string& userId) {
@@ -163,11 +175,14 @@ pf::Value userDetail(ContentWriter& w, const std::string& userId) {
     u.set("praiseCount", count(db, "SELECT COUNT(*) AS n FROM praises WHERE user_id=?", userId));
     u.set("commentCount", count(db, "SELECT COUNT(*) AS n FROM comments WHERE user_id=?", userId));
     u.set("liveCount", count(db, "SELECT COUNT(*) AS n FROM live_reminders WHERE user_id=?", userId));
-    u.set("subscribeCount", count(db, "SELECT COUNT(DISTINCT s.subject_id) AS n FROM subscriptions u JOIN sources s "
-                                      "ON s.source_id=u.source_id WHERE u.user_id=?", userId));
+    u.set("subscribeCount", count(db,
+                                  "SELECT COUNT(DISTINCT s.subject_id) AS n FROM subscriptions u JOIN sources s "
+                                  "ON s.source_id=u.source_id WHERE u.user_id=?",
+                                  userId));
     pf::Array subjects;
     for (auto& j : db.query("SELECT j.* FROM user_subjects us JOIN subjects j ON j.subject_id=us.subject_id "
-                            "WHERE us.user_id=? ORDER BY us.position", {userId})) {
+                            "WHERE us.user_id=? ORDER BY us.position",
+                            {userId})) {
         pf::Value subject;
         subject.set("subjectId", j["subject_id"].stringValue());
         subject.set("subjectName", j["name"].stringValue());
@@ -186,7 +201,9 @@ pf::Value sourceDetail(ContentWriter& w, const pf::Dictionary& row) {
     auto detail = db.queryOne("SELECT * FROM source_details WHERE source_id=?", {id});
     s.set("headImageUrl", absoluteUrl(w.r.origin, detail["head_image"].stringValue()));
     s.set("userAttr", detail["user_attr"].intValue());
-    s.set("subjectName", db.queryOne("SELECT name FROM subjects WHERE subject_id=?", {s["subjectId"].stringValue()})["name"].stringValue());
+    s.set("subjectName",
+          db.queryOne("SELECT name FROM subjects WHERE subject_id=?", {s["subjectId"].stringValue()})["name"]
+              .stringValue());
     pf::Array editors;
     for (auto& e : db.query("SELECT user_id FROM source_editors WHERE source_id=? ORDER BY position", {id}))
         if (auto u = w.user(e["user_id"].stringValue()); !u.isNull()) editors.push_back(std::move(u));
@@ -220,8 +237,7 @@ ContentAnswer mentionByName(const ContentRequest& r, ContentWriter& w) {
         data.set("source", sourceDetail(w, source));
     else if (auto user = db.queryOne("SELECT user_id FROM users WHERE nickname=?", {name}); !user.empty())
         data.set("user", userDetail(w, user["user_id"].stringValue()));
-    else
-        return ContentAnswer{kUnknown, {}};
+    else return ContentAnswer{kUnknown, {}};
     return ContentAnswer{0, data};
 }
 
@@ -266,11 +282,15 @@ ContentAnswer sourceInfos(const ContentRequest& r, ContentWriter& w) {
     pf::Array list;
     if (r.param("type") == "1") {
         for (auto& i : db.query("SELECT i.info_id FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
-                                "WHERE s.source_id=? AND s.pinned=1 ORDER BY i.time DESC", {id}))
+                                "WHERE s.source_id=? AND s.pinned=1 ORDER BY i.time DESC",
+                                {id}))
             list.push_back(w.info(i["info_id"].stringValue()));
     } else {
-        auto [sql, params] = timePage(r, "SELECT i.info_id, i.time FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
-                                         "WHERE s.source_id=? AND s.pinned=0", {id}, "i.time");
+        auto [sql, params] =
+            timePage(r,
+                     "SELECT i.info_id, i.time FROM source_infos s JOIN infos i ON i.info_id=s.info_id "
+                     "WHERE s.source_id=? AND s.pinned=0",
+                     {id}, "i.time");
         for (auto& i : db.query(sql, params)) list.push_back(w.info(i["info_id"].stringValue()));
     }
     return ContentAnswer{0, listOf(std::move(list))};
@@ -293,8 +313,11 @@ ContentAnswer subjectPage(const ContentRequest& r, ContentWriter& w) {
     pf::Array sources;
     for (auto& s2 : db.query("SELECT * FROM sources WHERE subject_id=? ORDER BY source_id", {subjectId}))
         sources.push_back(sourceDetail(w, s2));
-    int64_t subscribers = db.queryOne("SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
-                                      "ON s.source_id=u.source_id WHERE s.subject_id=?", {subjectId})["n"].longLongValue();
+    int64_t subscribers = db.queryOne(
+                                "SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
+                                "ON s.source_id=u.source_id WHERE s.subject_id=?",
+                                {subjectId})["n"]
+                              .longLongValue();
     subject.set("subscribeCount", row["base_subscribers"].longLongValue() + subscribers);
     subject.set("sourceNum", int64_t(sources.size()));
     if (!sources.empty()) subject.set("sourceList", pf::Value(std::move(sources)));

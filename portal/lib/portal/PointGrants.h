@@ -11,8 +11,8 @@ namespace portal {
 class Database;
 
 struct PointGrant {
-    int64_t points = 0;   // the balance after the grant
-    int64_t given = 0;    // 0 when today's grant of this kind was given already
+    int64_t points = 0;  // the balance after the grant
+    int64_t given = 0;   // 0 when today's grant of this kind was given already
     int type = 0;
 };
 

@@ -73,7 +73,7 @@ struct Portal::Impl {
     std::mutex runMutex;
     std::condition_variable stopped;
     bool running = false;
-    std::condition_variable stopping;   // cuts injected delays short when the portal stops
+    std::condition_variable stopping;  // cuts injected delays short when the portal stops
     bool stopRequested = false;
 
     explicit Impl(Options o) : options(std::move(o)) {
@@ -198,7 +198,8 @@ struct Portal::Impl {
         // The code reaches only the phone (here its stand-in): whoever could read it in the reply
         // could register the number or reset its password.
         const std::string text = "text message to " + phone + ": 验证码 " + accounts.issueVerifyCode(phone);
-        if (const auto& phoneStandIn = options.textMessages ? options.textMessages : options.console) phoneStandIn(text);
+        if (const auto& phoneStandIn = options.textMessages ? options.textMessages : options.console)
+            phoneStandIn(text);
         reply(ex, ResultCode::Success, pf::Value(pf::Dictionary{}));
     }
 
@@ -304,7 +305,8 @@ struct Portal::Impl {
         if (fault) delay(*fault);
 
         if (fault && fault->cutConnection) {
-            cutReply(res, fault->httpStatus, R"({"resCode":0,"resReason":"","data":{"padding":")" + std::string(256, 'x') + "\"}}");
+            cutReply(res, fault->httpStatus,
+                     R"({"resCode":0,"resReason":"","data":{"padding":")" + std::string(256, 'x') + "\"}}");
         } else if (fault && fault->malformed) {
             res.status = fault->httpStatus ? fault->httpStatus : 200;
             res.set_content(R"({"resCode":0,"resReason":"","data":{"count":)", "application/json; charset=utf-8");
@@ -365,7 +367,8 @@ struct Portal::Impl {
         const std::string& body() const override { return req.body; }
         std::vector<Part> parts() const override {
             std::vector<Part> all;
-            for (const auto& [name, file] : req.files) all.push_back({file.name, file.filename, file.content_type, file.content});
+            for (const auto& [name, file] : req.files)
+                all.push_back({file.name, file.filename, file.content_type, file.content});
             return all;
         }
         void respond(int httpStatus, const std::string& body, const std::string& contentType) override {
@@ -484,13 +487,15 @@ struct Portal::Impl {
                           const PortalControl::Schema& schema = {}) {
             PortalControl::add(*server, method, path, std::move(action), schema);
         };
-        add("POST", "/control/faults", [this](const pf::Value& body) {
-            if (const auto* list = body.asArray())
-                for (const auto& item : *list) faults.add(Fault::fromValue(item));
-            else
-                faults.add(Fault::fromValue(body));
-            return pf::Value();
-        }, PortalControl::faultSchema());
+        add(
+            "POST", "/control/faults",
+            [this](const pf::Value& body) {
+                if (const auto* list = body.asArray())
+                    for (const auto& item : *list) faults.add(Fault::fromValue(item));
+                else faults.add(Fault::fromValue(body));
+                return pf::Value();
+            },
+            PortalControl::faultSchema());
         add("DELETE", "/control/faults", [this](const pf::Value&) { return faults.clear(), pf::Value(); });
         add("GET", "/control/log", [this](const pf::Value&) {
             pf::Array list;
@@ -498,30 +503,40 @@ struct Portal::Impl {
             return pf::Value(list);
         });
         add("DELETE", "/control/log", [this](const pf::Value&) { return log.clear(), pf::Value(); });
-        add("POST", "/control/sessions/expire", [this](const pf::Value& body) {
-            return store.expireSessions(body["userId"].stringValue()), pf::Value();
-        }, {{"userId", Kind::String}});
-        add("POST", "/control/device-keys/forget", [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
-        add("POST", "/control/unread", [this](const pf::Value& body) {
-            if (const auto* counts = body["counts"].asDictionary()) setUnreadCounts(body["userId"].stringValue(), *counts);
-            return pf::Value();
-        }, {{"userId", Kind::String}, {"counts", Kind::Object}});
-        add("POST", "/control/points", [this](const pf::Value& body) {
-            return PointGrants::setPoints(store.db(), body["userId"].stringValue(), body["points"].longLongValue()), pf::Value();
-        }, {{"userId", Kind::String}, {"points", Kind::Integer}});
-        add("POST", "/control/settings", [this](const pf::Value& body) {
-            std::lock_guard lock(settingsMutex);
-            if (body.has("minClientVersion")) options.minimumClientVersion = body["minClientVersion"].stringValue();
-            if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
-            if (body.has("statAppKey")) options.statAppKey = body["statAppKey"].stringValue();
-            return pf::Value();
-        }, {{"minClientVersion", Kind::String}, {"updateUrl", Kind::String}, {"statAppKey", Kind::String}});
+        add("POST", "/control/sessions/expire",
+            [this](const pf::Value& body) { return store.expireSessions(body["userId"].stringValue()), pf::Value(); },
+            {{"userId", Kind::String}});
+        add("POST", "/control/device-keys/forget",
+            [this](const pf::Value&) { return store.forgetDeviceKeys(), pf::Value(); });
+        add("POST", "/control/unread",
+            [this](const pf::Value& body) {
+                if (const auto* counts = body["counts"].asDictionary())
+                    setUnreadCounts(body["userId"].stringValue(), *counts);
+                return pf::Value();
+            },
+            {{"userId", Kind::String}, {"counts", Kind::Object}});
+        add("POST", "/control/points",
+            [this](const pf::Value& body) {
+                return PointGrants::setPoints(store.db(), body["userId"].stringValue(), body["points"].longLongValue()),
+                       pf::Value();
+            },
+            {{"userId", Kind::String}, {"points", Kind::Integer}});
+        add("POST", "/control/settings",
+            [this](const pf::Value& body) {
+                std::lock_guard lock(settingsMutex);
+                if (body.has("minClientVersion")) options.minimumClientVersion = body["minClientVersion"].stringValue();
+                if (body.has("updateUrl")) options.updateUrl = body["updateUrl"].stringValue();
+                if (body.has("statAppKey")) options.statAppKey = body["statAppKey"].stringValue();
+                return pf::Value();
+            },
+            {{"minClientVersion", Kind::String}, {"updateUrl", Kind::String}, {"statAppKey", Kind::String}});
         add("GET", "/control/stat/uploads", [this](const pf::Value&) {
             pf::Array list;
             for (const auto& u : store.statUploads()) list.push_back(u.toValue());
             return pf::Value(list);
         });
-        add("DELETE", "/control/stat/uploads", [this](const pf::Value&) { return store.clearStatUploads(), pf::Value(); });
+        add("DELETE", "/control/stat/uploads",
+            [this](const pf::Value&) { return store.clearStatUploads(), pf::Value(); });
     }
 
     // The pre-routing handler runs before the body is read. It is handed the request as const,
@@ -531,7 +546,6 @@ struct Portal::Impl {
             StatisticsReceiver::moveContentEncoding(const_cast<httplib::Request&>(req).headers);
         return httplib::Server::HandlerResponse::Unhandled;
     }
-
 
     // ---- start, one origin at a time ----
 
@@ -553,7 +567,9 @@ struct Portal::Impl {
         configureConnections();
         addReceiverRoutes();
         for (const auto& route : Endpoints::routes()) {
-            auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { handleRoute(route, req, res); };
+            auto handler = [this, route](const httplib::Request& req, httplib::Response& res) {
+                handleRoute(route, req, res);
+            };
             if (route.post) server->Post(route.pattern, handler);
             else server->Get(route.pattern, handler);
         }
@@ -585,10 +601,11 @@ struct Portal::Impl {
     }
 
     std::string refusalEnvelope(int httpStatus) const {
-        const int code = httpStatus == 404 ? ResultCode::NotFound
-                         : httpStatus >= 500 ? ResultCode::ServerError : ResultCode::BadRequest;
-        return pf::Json::write(
-            pf::Value(pf::Dictionary{{"resCode", code}, {"resReason", ResultCode::reason(code)}, {"data", pf::Value()}}));
+        const int code = httpStatus == 404   ? ResultCode::NotFound
+                         : httpStatus >= 500 ? ResultCode::ServerError
+                                             : ResultCode::BadRequest;
+        return pf::Json::write(pf::Value(
+            pf::Dictionary{{"resCode", code}, {"resReason", ResultCode::reason(code)}, {"data", pf::Value()}}));
     }
 
     // How connections are held and limited, and the envelope of the server's own refusals.
@@ -609,18 +626,19 @@ struct Portal::Impl {
         server->set_payload_max_length(options.maxBodyBytes);
         log.setLimit(options.requestLogLimit);
         // Every reply on an API path is the envelope, the server's own refusals included.
-        server->set_error_handler(httplib::Server::HandlerWithResponse([this, media](const httplib::Request& req, httplib::Response& res) {
-            // The library refuses a Range field it cannot read with 416 before any route sees it;
-            // a media file answers it as RFC 9110 has it (another unit: the whole file).
-            if (req.method == "GET" && res.status == 416 && !res.has_header("Content-Range") &&
-                req.path.rfind("/static/media/", 0) == 0) {
-                MediaFiles::serveRequest(media, req, res);
+        server->set_error_handler(
+            httplib::Server::HandlerWithResponse([this, media](const httplib::Request& req, httplib::Response& res) {
+                // The library refuses a Range field it cannot read with 416 before any route sees it;
+                // a media file answers it as RFC 9110 has it (another unit: the whole file).
+                if (req.method == "GET" && res.status == 416 && !res.has_header("Content-Range") &&
+                    req.path.rfind("/static/media/", 0) == 0) {
+                    MediaFiles::serveRequest(media, req, res);
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+                if (!isApiPath(req.path) || !res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+                res.set_content(refusalEnvelope(res.status), "application/json; charset=utf-8");
                 return httplib::Server::HandlerResponse::Handled;
-            }
-            if (!isApiPath(req.path) || !res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            res.set_content(refusalEnvelope(res.status), "application/json; charset=utf-8");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+            }));
         // Heads refused before the library reads them (a bad Host field, say) answer the same way.
         server->setRefusalBody([this](const std::string& target, int status, std::string& contentType) {
             if (!isApiPath(target.substr(0, target.find('?')))) return std::string("refused");
@@ -628,9 +646,8 @@ struct Portal::Impl {
             return refusalEnvelope(status);
         });
         server->setConsole(options.console);
-        server->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            res.status = 500;
-        });
+        server->set_exception_handler(
+            [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { res.status = 500; });
     }
 
     // Sound and video are played while they load and seeked in: served in ranges as RFC 9110 gives
@@ -738,7 +755,9 @@ void Portal::addFault(Fault fault) { impl_->faults.add(std::move(fault)); }
 void Portal::clearFaults() { impl_->faults.clear(); }
 size_t Portal::pendingFaultCount() const { return impl_->faults.pending(); }
 void Portal::expireSessions(const std::string& userId) { impl_->store.expireSessions(userId); }
-std::string Portal::lastVerifyCode(const std::string& phoneNumber) { return impl_->accounts.lastVerifyCode(phoneNumber); }
+std::string Portal::lastVerifyCode(const std::string& phoneNumber) {
+    return impl_->accounts.lastVerifyCode(phoneNumber);
+}
 void Portal::forgetDeviceKeys() { impl_->store.forgetDeviceKeys(); }
 
 void Portal::setUnreadCounts(const std::string& userId, const pf::Dictionary& counts) {

@@ -26,10 +26,10 @@ namespace portal {
 
 struct Options {
     std::string host = "127.0.0.1";
-    int port = 0;                         // 0 picks a free port
-    std::string dataFolder;               // certificates and database; made when missing
-    std::string seedFolder;               // "" = the seed folder of the source tree
-    std::string basePath = "/api";        // "" or "/" serves the API at the origin root
+    int port = 0;                   // 0 picks a free port
+    std::string dataFolder;         // certificates and database; made when missing
+    std::string seedFolder;         // "" = the seed folder of the source tree
+    std::string basePath = "/api";  // "" or "/" serves the API at the origin root
     // Limits, so that one client cannot take the portal's memory or its threads: request bodies
     // (413 past it, with the envelope on API paths), connections that send nothing (TLS
     // handshake included) or stay idle, the time the TLS handshake and each request, head and
@@ -43,16 +43,16 @@ struct Options {
     // request (closed for it).
     size_t maxConnections = 256;
     size_t requestLogLimit = 2000;
-    bool enableControl = false;           // the "/control/" endpoint, loopback peers only
-    bool checkAntiCsrf = true;            // a session cookie counts only with its "X-AntiCsrf" header
+    bool enableControl = false;  // the "/control/" endpoint, loopback peers only
+    bool checkAntiCsrf = true;   // a session cookie counts only with its "X-AntiCsrf" header
     double sessionLifetime = 7 * 24 * 3600.0;
     // Off: one request per connection ("Connection: close"; requests pipelined behind the first
     // are not read). On: kept-alive connections, pipelined requests answered in order. Either
     // way stop() closes the connections that wait for a request.
     bool keepAlive = false;
-    std::string minimumClientVersion;     // "" = every version; older clients get code 15
-    std::string updateUrl;                // sent with code 15; "" = the portal's own "/static/update.html"
-    std::function<void(const std::string&)> console;   // one line per request (no parameters or headers)
+    std::string minimumClientVersion;                 // "" = every version; older clients get code 15
+    std::string updateUrl;                            // sent with code 15; "" = the portal's own "/static/update.html"
+    std::function<void(const std::string&)> console;  // one line per request (no parameters or headers)
     // The stand-in for the text messages the portal sends (verification codes): one line per
     // message, naming the number. Unset: the console. The code is never in a reply.
     std::function<void(const std::string&)> textMessages;
@@ -78,10 +78,10 @@ public:
     void wait();
 
     int port() const;
-    std::string origin() const;    // "https://127.0.0.1:PORT" (the listen host; loopback for a wildcard)
-    std::string baseUrl() const;   // origin followed by the base path
+    std::string origin() const;   // "https://127.0.0.1:PORT" (the listen host; loopback for a wildcard)
+    std::string baseUrl() const;  // origin followed by the base path
     std::string caPath() const;
-    std::string receiverUrl() const;   // origin followed by "/receiver"
+    std::string receiverUrl() const;  // origin followed by "/receiver"
 
     // Test hooks, the same as the control endpoint offers over HTTPS.
     std::vector<RequestRecord> requestLog() const;
@@ -92,7 +92,7 @@ public:
     void clearRequestLog();
     void addFault(Fault fault);
     void clearFaults();
-    size_t pendingFaultCount() const;   // replies still to be faulted, summed over all faults
+    size_t pendingFaultCount() const;  // replies still to be faulted, summed over all faults
     void expireSessions(const std::string& userId = "");
     // The last verification code texted to a number ("" when none), as a phone would show it.
     // (Only tests and the text-message line see it; no reply of the portal carries it.)

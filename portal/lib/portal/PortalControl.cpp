@@ -14,12 +14,12 @@ namespace {
 
 bool fits(const pf::Value& v, Kind kind) {
     switch (kind) {
-    case Kind::String: return v.isString();
-    case Kind::Integer: return v.isInteger();
-    case Kind::Bool: return v.isBool();
-    case Kind::Object: return v.isDictionary();
-    case Kind::Any: return true;
-    case Kind::IntegerOrNull: return v.isInteger() || v.isNull();
+        case Kind::String: return v.isString();
+        case Kind::Integer: return v.isInteger();
+        case Kind::Bool: return v.isBool();
+        case Kind::Object: return v.isDictionary();
+        case Kind::Any: return true;
+        case Kind::IntegerOrNull: return v.isInteger() || v.isNull();
     }
     return false;
 }
@@ -54,9 +54,10 @@ void answer(const httplib::Request& req, httplib::Response& res, const Action& a
 }  // namespace
 
 const Schema& faultSchema() {
-    static const Schema schema = {{"path", Kind::String},      {"count", Kind::Integer},   {"resCode", Kind::IntegerOrNull},
-                                  {"resReason", Kind::String}, {"data", Kind::Any},        {"httpStatus", Kind::Integer},
-                                  {"delayMs", Kind::Integer},  {"malformed", Kind::Bool},  {"cut", Kind::Bool}};
+    static const Schema schema = {
+        {"path", Kind::String},      {"count", Kind::Integer},  {"resCode", Kind::IntegerOrNull},
+        {"resReason", Kind::String}, {"data", Kind::Any},       {"httpStatus", Kind::Integer},
+        {"delayMs", Kind::Integer},  {"malformed", Kind::Bool}, {"cut", Kind::Bool}};
     return schema;
 }
 
@@ -75,8 +76,10 @@ std::string check(const pf::Value& body, const Schema& schema) {
 
 void add(httplib::Server& server, const std::string& method, const std::string& path, Action action,
          const Schema& schema) {
-    auto handler = [action = std::move(action), schema, faults = &schema == &faultSchema()](
-                       const httplib::Request& req, httplib::Response& res) { answer(req, res, action, schema, faults); };
+    auto handler = [action = std::move(action), schema, faults = &schema == &faultSchema()](const httplib::Request& req,
+                                                                                            httplib::Response& res) {
+        answer(req, res, action, schema, faults);
+    };
     if (method == "GET") server.Get(path, handler);
     else if (method == "DELETE") server.Delete(path, handler);
     else server.Post(path, handler);

@@ -25,7 +25,8 @@ void installImageHost(httplib::Server& server, std::shared_ptr<ImageService> ima
     server.Get(R"(/static/([\s\S]*))", [images, answer](const httplib::Request& req, httplib::Response& res) {
         // A NUL or another control character never names a file of ours.
         const std::string& path = req.matches[1];
-        if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        if (std::any_of(path.begin(), path.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
             res.status = 400;
             return;
         }
@@ -60,19 +61,21 @@ void installSnsServices(httplib::Server& server, SnsPeers& sns, OAuthPeers& oaut
 }
 
 void installPassportPages(httplib::Server& server) {
-    for (const auto& page : std::vector<std::pair<std::string, std::string>>{
-             {"/reg/reg_mob.jsp", "注册星港通行证"},
-             {"/getpasswd/RetakePassword.jsp", "找回密码"},
-             {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
+    for (const auto& page :
+         std::vector<std::pair<std::string, std::string>>{{"/reg/reg_mob.jsp", "注册星港通行证"},
+                                                          {"/getpasswd/RetakePassword.jsp", "找回密码"},
+                                                          {"/agreement_wap.shtml", "星港通行证服务条款"}}) {
         const std::string& title = page.second;
         server.Get(page.first, [title](const httplib::Request&, httplib::Response& res) {
             // A page of its own colours, as the passport system's are: the web view over it is clear.
-            res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                            "content=\"width=device-width\"><title>" + title +
-                                "</title><style>html{background:#fff;color:#222}body{margin:16px;font-size:15px}"
-                                "h1{font-size:20px}</style></head><body><h1>" + title +
-                                "</h1><p>星港通行证</p></body></html>",
-                            "text/html; charset=utf-8");
+            res.set_content(
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                "content=\"width=device-width\"><title>" +
+                    title +
+                    "</title><style>html{background:#fff;color:#222}body{margin:16px;font-size:15px}"
+                    "h1{font-size:20px}</style></head><body><h1>" +
+                    title + "</h1><p>星港通行证</p></body></html>",
+                "text/html; charset=utf-8");
         });
     }
 }

@@ -292,7 +292,7 @@ void PortalServer::serve(TlsStream& stream, SSL* ssl) {
                 case Read::Whole: break;
                 case Read::TooLarge: return refuse(stream, 431, "", "", "head too large");
                 case Read::TooSlow: return refuse(stream, 408, "", "", "head not whole in time");
-                default: return;   // gone
+                default: return;  // gone
             }
             auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
             if (!head) return refuse(stream, 400, "", "", "a request line that does not parse");
@@ -323,8 +323,9 @@ void PortalServer::refuse(TlsStream& stream, int status, const std::string& meth
                         "\r\nConnection: close\r\nDate: " + ByteRanges::httpDate(std::time(nullptr)) + "\r\n\r\n";
     if (method != "HEAD") reply += body;
     stream.write(reply.data(), reply.size());
-    if (console_) console_((method.empty() ? "?" : method) + " " + (target.empty() ? "?" : target) + " -> " +
-                           std::to_string(status) + " refused: " + why);
+    if (console_)
+        console_((method.empty() ? "?" : method) + " " + (target.empty() ? "?" : target) + " -> " +
+                 std::to_string(status) + " refused: " + why);
 }
 
 }  // namespace portal

@@ -14,7 +14,8 @@ namespace portal {
 namespace {
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 const char* kSchema = R"sql(
@@ -49,7 +50,7 @@ CREATE TABLE IF NOT EXISTS stat_records(upload_id INTEGER NOT NULL, line INTEGER
 
 bool readJsonFile(const std::string& path, pf::Value& out, std::string* error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return true;   // a seed file that is not there adds nothing
+    if (!in) return true;  // a seed file that is not there adds nothing
     std::stringstream s;
     s << in.rdbuf();
     pf::Error why;
@@ -62,9 +63,7 @@ bool readJsonFile(const std::string& path, pf::Value& out, std::string* error) {
     return true;
 }
 
-pf::Value textOrNull(const pf::Value& v) {
-    return v.isNull() ? pf::Value() : pf::Value(v.stringValue());
-}
+pf::Value textOrNull(const pf::Value& v) { return v.isNull() ? pf::Value() : pf::Value(v.stringValue()); }
 
 }  // namespace
 
@@ -104,18 +103,33 @@ bool PortalStore::seed(const std::string& seedFolder, std::string* error) {
     std::lock_guard lock(db_.mutex());
     db_.execScript("BEGIN");
     for (const auto& u : users["users"].asArray() ? *users["users"].asArray() : pf::Array()) {
-        db_.run("INSERT OR REPLACE INTO users(user_id, nickname, avatar, user_type, user_attr, signature, gender, "
-                "birthday, province, city, points, frozen, needs_new_nickname, focus_count, fans_count, info_count, "
-                "subscribe_count, praise_count, comment_count, live_count, share_location, created) "
-                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                {u["userId"].stringValue(), u["nickname"].stringValue(), textOrNull(u["avatar"]),
-                 u["userType"].intValue(), u["userAttr"].intValue(), textOrNull(u["signature"]),
-                 u["gender"].intValue(), u.has("birthday") ? pf::Value(u["birthday"].longLongValue()) : pf::Value(),
-                 textOrNull(u["province"]), textOrNull(u["city"]), u["points"].longLongValue(),
-                 u["frozen"].boolValue(), u["needsNewNickname"].boolValue(), u["focusCount"].intValue(),
-                 u["fansCount"].intValue(), u["infoCount"].intValue(), u["subscribeCount"].intValue(),
-                 u["praiseCount"].intValue(), u["commentCount"].intValue(), u["liveCount"].intValue(),
-                 u["shareLocation"].boolValue(), nowSeconds()});
+        db_.run(
+            "INSERT OR REPLACE INTO users(user_id, nickname, avatar, user_type, user_attr, signature, gender, "
+            "birthday, province, city, points, frozen, needs_new_nickname, focus_count, fans_count, info_count, "
+            "subscribe_count, praise_count, comment_count, live_count, share_location, created) "
+            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {u["userId"].stringValue(),
+             u["nickname"].stringValue(),
+             textOrNull(u["avatar"]),
+             u["userType"].intValue(),
+             u["userAttr"].intValue(),
+             textOrNull(u["signature"]),
+             u["gender"].intValue(),
+             u.has("birthday") ? pf::Value(u["birthday"].longLongValue()) : pf::Value(),
+             textOrNull(u["province"]),
+             textOrNull(u["city"]),
+             u["points"].longLongValue(),
+             u["frozen"].boolValue(),
+             u["needsNewNickname"].boolValue(),
+             u["focusCount"].intValue(),
+             u["fansCount"].intValue(),
+             u["infoCount"].intValue(),
+             u["subscribeCount"].intValue(),
+             u["praiseCount"].intValue(),
+             u["commentCount"].intValue(),
+             u["liveCount"].intValue(),
+             u["shareLocation"].boolValue(),
+             nowSeconds()});
         if (const auto* unread = u["unread"].asDictionary())
             for (const auto& [name, count] : *unread)
                 db_.run("INSERT OR REPLACE INTO unread_counts(user_id, name, count) VALUES(?,?,?)",
@@ -129,10 +143,11 @@ bool PortalStore::seed(const std::string& seedFolder, std::string* error) {
         db_.run("INSERT OR REPLACE INTO phones(phone_number, password_md5, user_id) VALUES(?,?,?)",
                 {p["phoneNumber"].stringValue(), p["passwordMd5"].stringValue(), textOrNull(p["userId"])});
     for (const auto& s : each(accounts["sns"]))
-        db_.run("INSERT OR REPLACE INTO sns_accounts(type, uid, access_token, foreign_nickname, user_id) "
-                "VALUES(?,?,?,?,?)",
-                {s["type"].intValue(), s["uid"].stringValue(), s["accessToken"].stringValue(),
-                 textOrNull(s["foreignNickname"]), textOrNull(s["userId"])});
+        db_.run(
+            "INSERT OR REPLACE INTO sns_accounts(type, uid, access_token, foreign_nickname, user_id) "
+            "VALUES(?,?,?,?,?)",
+            {s["type"].intValue(), s["uid"].stringValue(), s["accessToken"].stringValue(),
+             textOrNull(s["foreignNickname"]), textOrNull(s["userId"])});
     db_.run("INSERT OR REPLACE INTO meta(key, value) VALUES('seeded', ?)", {seedFolder});
     return db_.execScript("COMMIT", error);
 }
@@ -204,15 +219,15 @@ std::string PortalStore::createUser(const std::string& nickname, const std::stri
     auto row = db_.queryOne("SELECT MAX(CAST(user_id AS INTEGER)) AS top FROM users");
     int64_t next = std::max<int64_t>(row["top"].longLongValue() + 1, 10001);
     std::string userId = std::to_string(next);
-    db_.run("INSERT INTO users(user_id, nickname, avatar, user_type, user_attr, signature, created) "
-            "VALUES(?,?,?,?,?,?,?)",
-            {userId, nickname, avatar, userType, userAttr, signature, nowSeconds()});
+    db_.run(
+        "INSERT INTO users(user_id, nickname, avatar, user_type, user_attr, signature, created) "
+        "VALUES(?,?,?,?,?,?,?)",
+        {userId, nickname, avatar, userType, userAttr, signature, nowSeconds()});
     return userId;
 }
 
 bool PortalStore::nicknameTaken(const std::string& nickname, const std::string& exceptUserId) {
-    return !db_.queryOne("SELECT user_id FROM users WHERE nickname=? AND user_id<>?", {nickname, exceptUserId})
-                .empty();
+    return !db_.queryOne("SELECT user_id FROM users WHERE nickname=? AND user_id<>?", {nickname, exceptUserId}).empty();
 }
 
 std::string PortalStore::guestUserForDevice(const std::string& deviceId) {
@@ -228,9 +243,10 @@ std::string PortalStore::guestUserForDevice(const std::string& deviceId) {
 PortalStore::Session PortalStore::createSession(const std::string& userId, int loginType,
                                                 const std::string& foreignNickname, double lifetimeSeconds) {
     Session s{PortalCipher::randomHex(24), PortalCipher::randomHex(16), userId, loginType, foreignNickname, false};
-    db_.run("INSERT INTO sessions(session_id, anti_csrf, user_id, login_type, foreign_nickname, expires) "
-            "VALUES(?,?,?,?,?,?)",
-            {s.sessionId, s.antiCsrf, userId, loginType, foreignNickname, nowSeconds() + int64_t(lifetimeSeconds)});
+    db_.run(
+        "INSERT INTO sessions(session_id, anti_csrf, user_id, login_type, foreign_nickname, expires) "
+        "VALUES(?,?,?,?,?,?)",
+        {s.sessionId, s.antiCsrf, userId, loginType, foreignNickname, nowSeconds() + int64_t(lifetimeSeconds)});
     return s;
 }
 
@@ -251,19 +267,18 @@ void PortalStore::endSession(const std::string& sessionId) {
 }
 
 void PortalStore::expireSessions(const std::string& userId) {
-    if (userId.empty())
-        db_.run("UPDATE sessions SET expires=0");
-    else
-        db_.run("UPDATE sessions SET expires=0 WHERE user_id=?", {userId});
+    if (userId.empty()) db_.run("UPDATE sessions SET expires=0");
+    else db_.run("UPDATE sessions SET expires=0 WHERE user_id=?", {userId});
 }
 
 int64_t PortalStore::saveStatUpload(const StatUpload& u) {
     std::lock_guard lock(db_.mutex());
     db_.run("BEGIN");
-    db_.run("INSERT INTO stat_uploads(kind, received, method, target, headers, body_length, error, http_status, "
-            "reply, fault) VALUES(?,?,?,?,?,?,?,?,?,?)",
-            {u.kind, nowSeconds(), u.method, u.target, pf::Json::write(pf::Value(u.headers)), u.bodyLength, u.error,
-             u.httpStatus, u.reply, u.fault});
+    db_.run(
+        "INSERT INTO stat_uploads(kind, received, method, target, headers, body_length, error, http_status, "
+        "reply, fault) VALUES(?,?,?,?,?,?,?,?,?,?)",
+        {u.kind, nowSeconds(), u.method, u.target, pf::Json::write(pf::Value(u.headers)), u.bodyLength, u.error,
+         u.httpStatus, u.reply, u.fault});
     int64_t id = db_.queryOne("SELECT last_insert_rowid() AS id")["id"].longLongValue();
     for (size_t line = 0; line < u.records.size(); ++line)
         db_.run("INSERT INTO stat_records(upload_id, line, data_type, record) VALUES(?,?,?,?)",

@@ -18,7 +18,7 @@ class PortalStore {
 public:
     struct DeviceKey {
         std::string initId;
-        std::string keyHex;     // 32 hex digits, as sent in "encryptedKey"
+        std::string keyHex;  // 32 hex digits, as sent in "encryptedKey"
         std::string deviceId;
     };
     struct Session {

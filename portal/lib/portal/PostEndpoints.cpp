@@ -31,21 +31,25 @@ ContentAnswer post(const ContentRequest& r, ContentWriter& w, Post kind) {
         body.set("isRich", true);
         body.set("digest", digest);
         if (!r.param("imageUrl").empty())
-            body.set("images", pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "up" + std::to_string(r.nowMs)},
-                                                                            {"url", uploadPath(r.param("imageUrl"))},
-                                                                            {"bImageUrl", uploadPath(r.param("imageUrl"))}})}));
+            body.set("images",
+                     pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "up" + std::to_string(r.nowMs)},
+                                                                  {"url", uploadPath(r.param("imageUrl"))},
+                                                                  {"bImageUrl", uploadPath(r.param("imageUrl"))}})}));
         if (!r.param("audioUrl").empty())
-            body.set("audios", pf::Value(pf::Array{pf::Value(pf::Dictionary{
-                                   {"resId", "ua" + std::to_string(r.nowMs)},
-                                   {"url", uploadPath(r.param("audioUrl"))},
-                                   {"duration", number(r.param("duration"), 0)}})}));
-        const std::string id = "p" + std::to_string(r.nowMs) + std::to_string(db.queryOne("SELECT COUNT(*) AS n FROM infos")["n"].longLongValue());
+            body.set("audios",
+                     pf::Value(pf::Array{pf::Value(pf::Dictionary{{"resId", "ua" + std::to_string(r.nowMs)},
+                                                                  {"url", uploadPath(r.param("audioUrl"))},
+                                                                  {"duration", number(r.param("duration"), 0)}})}));
+        const std::string id = "p" + std::to_string(r.nowMs) +
+                               std::to_string(db.queryOne("SELECT COUNT(*) AS n FROM infos")["n"].longLongValue());
         db.run("INSERT INTO infos(info_id, info_type, user_id, time, topic, quote_id, body) VALUES(?,10,?,?,?,?,?)",
-               {id, r.userId, r.nowMs, pf::Value(), quoteId.empty() ? pf::Value() : pf::Value(quoteId), pf::Json::write(body)});
+               {id, r.userId, r.nowMs, pf::Value(), quoteId.empty() ? pf::Value() : pf::Value(quoteId),
+                pf::Json::write(body)});
         return id;
     };
     auto newComment = [&](const std::string& infoId, const std::string& commentText) {
-        db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)", {infoId, r.userId, commentText, r.nowMs});
+        db.run("INSERT INTO comments(info_id, user_id, text, time) VALUES(?,?,?,?)",
+               {infoId, r.userId, commentText, r.nowMs});
         return db.queryOne("SELECT * FROM comments WHERE comment_id=last_insert_rowid()");
     };
     pf::Value data;

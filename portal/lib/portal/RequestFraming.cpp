@@ -137,7 +137,7 @@ std::optional<RequestFraming::Head> RequestFraming::parseHead(std::string_view t
         const size_t colon = line.find(':');
         const std::string_view name = line.substr(0, colon);
         const char* fault = line.front() == ' ' || line.front() == '\t' ? "a field value folded onto another line"
-                            : colon == std::string_view::npos          ? "a field line without a colon"
+                            : colon == std::string_view::npos           ? "a field line without a colon"
                             : !isToken(name)                            ? "a field name that is no token"
                                                                         : nullptr;
         if (!fault) head.fields.emplace_back(name, trimmed(line.substr(colon + 1)));
@@ -289,8 +289,7 @@ void RequestFraming::ChunkedBody::line(std::string_view text) {
             if (trailer_ > kMaxTrailer) state_ = State::TooLarge;
             return;
         }
-        case Part::Data:
-            return;
+        case Part::Data: return;
     }
 }
 

@@ -29,8 +29,8 @@ struct RequestFraming {
 
     struct Head {
         std::string method, target, version;
-        std::vector<std::pair<std::string, std::string>> fields;   // in order, values trimmed
-        std::string malformed;   // what is wrong with a field line that does not parse; "" when none
+        std::vector<std::pair<std::string, std::string>> fields;  // in order, values trimmed
+        std::string malformed;  // what is wrong with a field line that does not parse; "" when none
         // The values of every field line of that name (case-insensitive), in order.
         std::vector<std::string> values(std::string_view name) const;
     };
@@ -81,8 +81,8 @@ struct RequestFraming {
         State state_ = State::Reading;
         Part part_ = Part::Size;
         std::string line_;
-        size_t remaining_ = 0;   // of the chunk being read
-        size_t trailer_ = 0;     // bytes of the trailer section so far
+        size_t remaining_ = 0;  // of the chunk being read
+        size_t trailer_ = 0;    // bytes of the trailer section so far
         std::string body_;
     };
 };

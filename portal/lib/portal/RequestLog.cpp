@@ -29,7 +29,8 @@ void RequestLog::append(RequestRecord record) {
     std::lock_guard lock(mutex_);
     record.sequence = next_++;
     records_.push_back(std::move(record));
-    if (records_.size() > limit_) records_.erase(records_.begin(), records_.begin() + ptrdiff_t(records_.size() - limit_));
+    if (records_.size() > limit_)
+        records_.erase(records_.begin(), records_.begin() + ptrdiff_t(records_.size() - limit_));
 }
 
 void RequestLog::setLimit(size_t records) {

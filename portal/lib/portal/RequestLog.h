@@ -17,16 +17,16 @@ namespace portal {
 struct RequestRecord {
     uint64_t sequence = 0;
     std::string method;
-    std::string path;        // as requested, base path included
-    std::string apiPath;     // below the base path
-    pf::Dictionary params;   // query and form parameters
+    std::string path;       // as requested, base path included
+    std::string apiPath;    // below the base path
+    pf::Dictionary params;  // query and form parameters
     pf::Dictionary headers;
     int httpStatus = 0;
-    int resCode = -1;        // -1 when the reply carried no envelope (malformed, cut)
-    std::string fault;       // the injected fault, "" when none
-    std::string userId;      // the signed-in user the request ran as, if any
+    int resCode = -1;    // -1 when the reply carried no envelope (malformed, cut)
+    std::string fault;   // the injected fault, "" when none
+    std::string userId;  // the signed-in user the request ran as, if any
 
-    std::string header(const std::string& name) const;   // case-insensitive; "" when absent
+    std::string header(const std::string& name) const;  // case-insensitive; "" when absent
     pf::Value toValue() const;
 };
 

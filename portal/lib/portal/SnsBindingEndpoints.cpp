@@ -22,10 +22,10 @@ CREATE TABLE IF NOT EXISTS sns_bindings(user_id TEXT, type INTEGER, time_ms INTE
 // The server's platform codes of the sync by the login types of SNS sign-ins.
 int serverCodeOfLoginType(int64_t loginType) {
     switch (loginType) {
-        case 1: return 1;   // Tencent Weibo
-        case 2: return 2;   // Sina Weibo
-        case 3: return 3;   // Renren
-        case 6: return 4;   // QQ
+        case 1: return 1;  // Tencent Weibo
+        case 2: return 2;  // Sina Weibo
+        case 3: return 3;  // Renren
+        case 6: return 4;  // QQ
         default: return -1;
     }
 }
@@ -94,8 +94,7 @@ void upload(ApiExchange& ex) {
 // ---- registration ----
 
 void registerSnsBindingEndpoints(Endpoints::Registrar& calls) {
-    calls.tables("sns_bindings", kSnsBindingSchema,
-                 [](Database&, const std::string&, std::string*) { return true; });
+    calls.tables("sns_bindings", kSnsBindingSchema, [](Database&, const std::string&, std::string*) { return true; });
     calls.api("/set/get_bindingInfo.json", true,
               [](ApiExchange& ex) { ex.reply(ResultCode::Success, bindingsOf(ex.db(), ex.userId())); });
     calls.api("/set/uploadBindingAccount.json", true, upload);

@@ -41,7 +41,8 @@ SnsPeers::Answer SnsPeers::tencent(const std::string& path, const pf::Dictionary
         return a;
     }
     if (path == "/api/user/info") {
-        if (params["access_token"].stringValue().empty()) return json(pf::Dictionary{{"errcode", 36}, {"msg", "no token"}});
+        if (params["access_token"].stringValue().empty())
+            return json(pf::Dictionary{{"errcode", 36}, {"msg", "no token"}});
         return json(pf::Dictionary{{"errcode", 0},
                                    {"data", pf::Dictionary{{"nick", "腾讯卡友"},
                                                            {"openid", "TENCENTOPENID1"},
@@ -49,7 +50,8 @@ SnsPeers::Answer SnsPeers::tencent(const std::string& path, const pf::Dictionary
                                                            {"head", origin + "/static/avatars/a2"}}}});
     }
     if (path == "/api/t/add" || path == "/api/t/add_pic") {
-        if (params["access_token"].stringValue().empty()) return json(pf::Dictionary{{"errcode", 36}, {"msg", "no token"}});
+        if (params["access_token"].stringValue().empty())
+            return json(pf::Dictionary{{"errcode", 36}, {"msg", "no token"}});
         if (params["content"].stringValue().find("#重复#") != std::string::npos)
             return json(pf::Dictionary{{"errcode", 13}, {"msg", "repeated"}});
         {
@@ -69,7 +71,9 @@ void SnsPeers::record(const std::string& service, const std::string& path, const
 SnsPeers::Answer SnsPeers::mojian(const std::string& path, const pf::Dictionary& params, size_t fileBytes,
                                   const std::string& origin) {
     auto form = [](const std::string& body) { return Answer{200, body, "text/plain; charset=utf-8"}; };
-    if (path == "/oauth/request_token") return form("oauth_token=mojian-request&oauth_token_secret=mojian-request-secret&oauth_callback_confirmed=true");
+    if (path == "/oauth/request_token")
+        return form(
+            "oauth_token=mojian-request&oauth_token_secret=mojian-request-secret&oauth_callback_confirmed=true");
     if (path == "/oauth/authorize") {
         const std::string callback = params["oauth_callback"].stringValue();
         if (callback.empty()) return {400, "{}"};
@@ -80,7 +84,8 @@ SnsPeers::Answer SnsPeers::mojian(const std::string& path, const pf::Dictionary&
     }
     if (path == "/oauth/access_token") return form("oauth_token=mojian-token&oauth_token_secret=mojian-secret");
     if (path == "/oauth/time") return json(pf::Dictionary{{"oauth_timestamp", int64_t(std::time(nullptr))}});
-    if (path == "/yws/open/user/get.json") return json(pf::Dictionary{{"user", "墨笺卡友"}, {"default_notebook", "/nb/1"}});
+    if (path == "/yws/open/user/get.json")
+        return json(pf::Dictionary{{"user", "墨笺卡友"}, {"default_notebook", "/nb/1"}});
     if (path == "/yws/open/notebook/all.json")
         return json(pf::Array{pf::Dictionary{{"path", "/nb/1"}, {"name", "我的笔记本"}}});
     if (path == "/yws/open/notebook/list.json") return json(pf::Array{pf::Value("/nb/1/note-1")});
@@ -123,7 +128,9 @@ SnsPeers::Answer SnsPeers::evernote(const std::string& path, const pf::Dictionar
         return a;
     }
     const bool tokenOk = params["authenticationToken"].stringValue() == "S=s1:U=2a:evernote-token";
-    auto refused = [] { return Answer{401, pf::Json::write(pf::Dictionary{{"errorCode", 9}, {"message", "AUTH_EXPIRED"}})}; };
+    auto refused = [] {
+        return Answer{401, pf::Json::write(pf::Dictionary{{"errorCode", 9}, {"message", "AUTH_EXPIRED"}})};
+    };
     if (path == "/edam/user" && params["method"].stringValue() == "getUser") {
         if (!tokenOk) return refused();
         return json(pf::Dictionary{{"username", "k5cardfan"}, {"id", 42}});

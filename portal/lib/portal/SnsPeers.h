@@ -25,7 +25,7 @@ struct SnsPost {
     std::string service;
     std::string path;
     pf::Dictionary params;
-    size_t pictureBytes = 0;   // the size of an uploaded picture or file part
+    size_t pictureBytes = 0;  // the size of an uploaded picture or file part
 };
 
 class SnsPeers {
@@ -34,7 +34,7 @@ public:
         int status = 404;
         std::string body;
         std::string contentType = "application/json; charset=utf-8";
-        std::string location;   // a redirect's target
+        std::string location;  // a redirect's target
     };
     // `origin` is the portal's own address, for the profile picture.
     Answer handle(const std::string& service, const std::string& path, const pf::Dictionary& params,
@@ -42,14 +42,15 @@ public:
     std::vector<SnsPost> posts() const;
 
 private:
-    Answer tencent(const std::string& path, const pf::Dictionary& params, size_t pictureBytes, const std::string& origin);
+    Answer tencent(const std::string& path, const pf::Dictionary& params, size_t pictureBytes,
+                   const std::string& origin);
     Answer mojian(const std::string& path, const pf::Dictionary& params, size_t fileBytes, const std::string& origin);
     Answer evernote(const std::string& path, const pf::Dictionary& params, const std::string& origin);
     void record(const std::string& service, const std::string& path, const pf::Dictionary& params, size_t bytes);
 
     mutable std::mutex mutex_;
     std::vector<SnsPost> posts_;
-    std::string evernoteCallback_;   // named by the request-token call, followed by the page
+    std::string evernoteCallback_;  // named by the request-token call, followed by the page
 };
 
 }  // namespace portal

@@ -13,11 +13,11 @@
 namespace portal {
 
 struct StatUpload {
-    int64_t id = 0;                  // in order of arrival
-    std::string kind;                // "upload" (a batch body) or "activate" (the campaign activation)
+    int64_t id = 0;    // in order of arrival
+    std::string kind;  // "upload" (a batch body) or "activate" (the campaign activation)
     std::string method;
-    std::string target;              // path and query as sent
-    pf::Dictionary headers;          // as sent, "Content-Encoding" included
+    std::string target;      // path and query as sent
+    pf::Dictionary headers;  // as sent, "Content-Encoding" included
     int64_t bodyLength = 0;
     std::vector<pf::Value> records;  // one per line of the deciphered text; empty when it did not decode
     std::string error;               // why the body or headers were refused, "" when they were good
@@ -27,7 +27,7 @@ struct StatUpload {
 
     // The portal answered the way the client counts as delivered: 200 with {"code":200}.
     bool accepted() const;
-    std::string header(const std::string& name) const;   // case-insensitive; "" when absent
+    std::string header(const std::string& name) const;  // case-insensitive; "" when absent
     pf::Value toValue() const;
 };
 

@@ -22,9 +22,7 @@ StatisticsReceiver::Outcome refuse(int code, std::string why) {
 
 std::vector<uint8_t> keyBytes(const std::string& key) { return {key.begin(), key.end()}; }
 
-bool allDigits(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
+bool allDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // Standard Base64 with "=" padding; characters outside the alphabet are refused, not skipped.
 std::optional<std::vector<uint8_t>> fromBase64(const std::string& text) {
@@ -115,41 +113,41 @@ private:
             }
             if (pos_ >= t_.size()) return std::nullopt;
             switch (t_[pos_++]) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case '\'': out += '\''; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'r': out += '\r'; break;
-            case 'f': out += '\f'; break;
-            case 'v': out += '\v'; break;
-            case 'u': {   // what the application's writer uses for the other control characters
-                if (pos_ + 4 > t_.size()) return std::nullopt;
-                unsigned cp = 0;
-                for (int i = 0; i < 4; ++i) {
-                    char h = t_[pos_++];
-                    int d = std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
-                            : (h >= 'a' && h <= 'f')                   ? h - 'a' + 10
-                            : (h >= 'A' && h <= 'F')                   ? h - 'A' + 10
-                                                                       : -1;
-                    if (d < 0) return std::nullopt;
-                    cp = cp * 16 + unsigned(d);
+                case '\\': out += '\\'; break;
+                case '"': out += '"'; break;
+                case '\'': out += '\''; break;
+                case 'n': out += '\n'; break;
+                case 't': out += '\t'; break;
+                case 'b': out += '\b'; break;
+                case 'r': out += '\r'; break;
+                case 'f': out += '\f'; break;
+                case 'v': out += '\v'; break;
+                case 'u': {  // what the application's writer uses for the other control characters
+                    if (pos_ + 4 > t_.size()) return std::nullopt;
+                    unsigned cp = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        char h = t_[pos_++];
+                        int d = std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
+                                : (h >= 'a' && h <= 'f')                    ? h - 'a' + 10
+                                : (h >= 'A' && h <= 'F')                    ? h - 'A' + 10
+                                                                            : -1;
+                        if (d < 0) return std::nullopt;
+                        cp = cp * 16 + unsigned(d);
+                    }
+                    if (cp >= 0xD800 && cp <= 0xDFFF) return std::nullopt;
+                    if (cp < 0x80) {
+                        out += char(cp);
+                    } else if (cp < 0x800) {
+                        out += char(0xC0 | (cp >> 6));
+                        out += char(0x80 | (cp & 0x3F));
+                    } else {
+                        out += char(0xE0 | (cp >> 12));
+                        out += char(0x80 | ((cp >> 6) & 0x3F));
+                        out += char(0x80 | (cp & 0x3F));
+                    }
+                    break;
                 }
-                if (cp >= 0xD800 && cp <= 0xDFFF) return std::nullopt;
-                if (cp < 0x80) {
-                    out += char(cp);
-                } else if (cp < 0x800) {
-                    out += char(0xC0 | (cp >> 6));
-                    out += char(0x80 | (cp & 0x3F));
-                } else {
-                    out += char(0xE0 | (cp >> 12));
-                    out += char(0x80 | ((cp >> 6) & 0x3F));
-                    out += char(0x80 | (cp & 0x3F));
-                }
-                break;
-            }
-            default: return std::nullopt;   // not in the writer's table
+                default: return std::nullopt;  // not in the writer's table
             }
         }
         return std::nullopt;
@@ -161,8 +159,8 @@ private:
         if (!eat('"')) return std::nullopt;
         for (size_t end = t_.find('"', pos_); end != std::string_view::npos; end = t_.find('"', end + 1)) {
             std::string_view after = t_.substr(end + 1);
-            bool closes = next == ':' ? after.substr(0, 1) == ":"
-                                      : after.substr(0, 2) == ",\"" || after.substr(0, 1) == "}";
+            bool closes =
+                next == ':' ? after.substr(0, 1) == ":" : after.substr(0, 2) == ",\"" || after.substr(0, 1) == "}";
             if (!closes) continue;
             std::string out(t_.substr(pos_, end - pos_));
             pos_ = end + 1;
@@ -192,7 +190,7 @@ std::optional<pf::Value> StatisticsReceiver::parseRecord(std::string_view line) 
 
 std::optional<std::string> StatisticsReceiver::gunzip(std::string_view stream) {
     z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return std::nullopt;   // gzip wrapper only
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return std::nullopt;  // gzip wrapper only
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
     z.avail_in = uInt(stream.size());
     std::string out;
@@ -203,12 +201,12 @@ std::optional<std::string> StatisticsReceiver::gunzip(std::string_view stream) {
         z.avail_out = sizeof buffer;
         status = inflate(&z, Z_NO_FLUSH);
         out.append(buffer, sizeof buffer - z.avail_out);
-        if (out.size() > kMaxInflatedBytes) {   // a small body must not inflate without bound
+        if (out.size() > kMaxInflatedBytes) {  // a small body must not inflate without bound
             inflateEnd(&z);
             return std::nullopt;
         }
     } while (status == Z_OK);
-    bool whole = status == Z_STREAM_END && z.avail_in == 0;   // nothing may follow the stream
+    bool whole = status == Z_STREAM_END && z.avail_in == 0;  // nothing may follow the stream
     inflateEnd(&z);
     if (!whole) return std::nullopt;
     return out;
@@ -229,8 +227,8 @@ std::optional<std::vector<pf::Value>> StatisticsReceiver::parseLines(std::string
 }
 
 StatisticsReceiver::Outcome StatisticsReceiver::readUpload(const HeaderLookup& header,
-                                                           const std::string& contentEncoding,
-                                                           const std::string& body, const Keys& keys) {
+                                                           const std::string& contentEncoding, const std::string& body,
+                                                           const Keys& keys) {
     if (header("Content-Type") != "application/x-gzip") return refuse(400, "Content-Type is not application/x-gzip");
     if (contentEncoding != "gzip") return refuse(400, "Content-Encoding is not gzip");
     if (header("Content-Length") != std::to_string(body.size())) return refuse(400, "Content-Length does not match");

@@ -30,21 +30,21 @@ public:
         for (auto& v : values) headers.emplace(kMovedContentEncoding, std::move(v));
     }
     struct Keys {
-        std::string appKey;          // the one app the receiver takes uploads for
-        std::string uploadKey;       // 16 characters
-        std::string activationKey;   // 16 characters
+        std::string appKey;         // the one app the receiver takes uploads for
+        std::string uploadKey;      // 16 characters
+        std::string activationKey;  // 16 characters
     };
     struct Outcome {
-        int code = 200;              // 200, 400 for a bad request, 403 for another app's key
-        std::string error;           // "" when the request was good
+        int code = 200;     // 200, 400 for a bad request, 403 for another app's key
+        std::string error;  // "" when the request was good
         std::vector<pf::Value> records;
     };
     using HeaderLookup = std::function<std::string(const std::string& name)>;
 
     // Checks the upload headers and reads the body. contentEncoding is the header's original value
     // (the server moves it aside so that it does not inflate the enciphered bytes itself).
-    static Outcome readUpload(const HeaderLookup& header, const std::string& contentEncoding,
-                              const std::string& body, const Keys& keys);
+    static Outcome readUpload(const HeaderLookup& header, const std::string& contentEncoding, const std::string& body,
+                              const Keys& keys);
     // Reads the "data" parameter of an activation (already URL-decoded).
     static Outcome readActivation(const std::string& data, const Keys& keys);
 

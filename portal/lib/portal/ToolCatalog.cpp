@@ -11,11 +11,11 @@ namespace {
 struct SeedTool {
     const char* toolId;
     const char* name;
-    int toolType;    // 1: web page, 2: package
-    int loginType;   // 1: signed-in users only
+    int toolType;   // 1: web page, 2: package
+    int loginType;  // 1: signed-in users only
     const char* lowestVersion;
-    const char* link;   // under the portal's origin
-    bool offShelf = false;   // withdrawn since the home's list was made
+    const char* link;       // under the portal's origin
+    bool offShelf = false;  // withdrawn since the home's list was made
 };
 
 constexpr SeedTool kTools[] = {
@@ -51,7 +51,8 @@ pf::Value ToolCatalog::fromSeed(Database& db, const std::string& json, const std
     // The size the tool list shows is what the download will bring.
     if (auto size = packageSize(db, tool["linkUrl"].stringValue())) tool.set("size", std::to_string(*size));
     for (const char* key : {"imageUrl", "gameAssistantImageUrl", "linkUrl"})
-        if (tool.has(key) && !tool[key].stringValue().empty()) tool.set(key, absoluteUrl(origin, tool[key].stringValue()));
+        if (tool.has(key) && !tool[key].stringValue().empty())
+            tool.set(key, absoluteUrl(origin, tool[key].stringValue()));
     return tool;
 }
 

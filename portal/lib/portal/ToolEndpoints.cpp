@@ -27,8 +27,9 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
     if (!readSeedFile(folder, "tools.json", seed, error)) return false;
     if (seed.isNull()) return true;
     // Infos step back from the seeding moment, a few minutes each.
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     int position = 0;
     const pf::Array* columns = seed["columns"].asArray();
     for (const pf::Value& c : columns ? *columns : pf::Array()) {
@@ -41,8 +42,9 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
         const int count = c["count"].intValue();
         const int type = c.has("infoType") ? c["infoType"].intValue() : 10;
         for (int i = 0; i < count; ++i) {
-            const std::string title = (*titles)[size_t(i) % titles->size()].stringValue() +
-                                      (i >= int(titles->size()) ? "（第" + std::to_string(i / titles->size() + 1) + "期）" : "");
+            const std::string title =
+                (*titles)[size_t(i) % titles->size()].stringValue() +
+                (i >= int(titles->size()) ? "（第" + std::to_string(i / titles->size() + 1) + "期）" : "");
             pf::Value info;
             const std::string infoId = id + "-" + std::to_string(i + 1);
             // Heat is spread so that heat order differs from time order; the counts each info shows
@@ -69,10 +71,11 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
             if (type == 26) {
                 pf::Array gallery;
                 for (int k = 1; k <= 3; ++k)
-                    gallery.push_back(pf::Value(pf::Dictionary{{"resId", infoId + "-p" + std::to_string(k)},
-                                                               {"url", "/static/pictures/g" + std::to_string((i + k) % 4 + 1) + ".png"},
-                                                               {"title", title},
-                                                               {"desc", title}}));
+                    gallery.push_back(pf::Value(
+                        pf::Dictionary{{"resId", infoId + "-p" + std::to_string(k)},
+                                       {"url", "/static/pictures/g" + std::to_string((i + k) % 4 + 1) + ".png"},
+                                       {"title", title},
+                                       {"desc", title}}));
                 info.set("gallery", pf::Value(std::move(gallery)));
             }
             db.run("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
@@ -118,7 +121,8 @@ pf::Value infoJson(const std::string& body, const std::string& origin) {
 void section(ApiExchange& ex) {
     std::vector<pf::Dictionary> rows;
     if (ex.hasParam("parentSectionId")) {
-        rows = ex.db().query("SELECT * FROM tool_columns WHERE parent_id=? ORDER BY position", {ex.param("parentSectionId")});
+        rows = ex.db().query("SELECT * FROM tool_columns WHERE parent_id=? ORDER BY position",
+                             {ex.param("parentSectionId")});
     } else {
         if (!ex.hasParam("toolCode")) return ex.reply(ResultCode::BadRequest);
         rows = ex.db().query(

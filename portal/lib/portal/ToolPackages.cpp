@@ -81,7 +81,7 @@ std::string deflateRaw(const std::string& data) {
 }
 
 std::string zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    constexpr uint32_t kTime = 0, kDate = (34u << 9) | (1u << 5) | 1u;   // 2014-01-01 00:00
+    constexpr uint32_t kTime = 0, kDate = (34u << 9) | (1u << 5) | 1u;  // 2014-01-01 00:00
     constexpr uint32_t kUtf8Names = 0x0800;
     std::string body, directory;
     for (const auto& entry : entries) {
@@ -129,9 +129,10 @@ std::string zip(const std::vector<std::pair<std::string, std::string>>& entries)
 }
 
 std::string contentType(const std::string& file) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"}, {".js", "application/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"}, {".png", "image/png"}};
+    static const std::pair<const char*, const char*> types[] = {{".html", "text/html; charset=utf-8"},
+                                                                {".js", "application/javascript; charset=utf-8"},
+                                                                {".css", "text/css; charset=utf-8"},
+                                                                {".png", "image/png"}};
     for (const auto& [suffix, type] : types) {
         const std::string s = suffix;
         if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0) return type;

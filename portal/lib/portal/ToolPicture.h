@@ -18,7 +18,7 @@ class Image;
 namespace portal {
 
 struct ToolPicture {
-    static constexpr float kSide = 72;   // points
+    static constexpr float kSide = 72;  // points
     static constexpr float kScale = 2;
     static std::optional<pf::Data> draw(const pf::Image& art, const std::string& name);
 };

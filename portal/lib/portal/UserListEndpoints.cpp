@@ -9,7 +9,7 @@ namespace portal {
 
 namespace {
 
-constexpr int64_t kFollowLimit = 200;   // more follows answer 3001
+constexpr int64_t kFollowLimit = 200;  // more follows answer 3001
 
 ContentAnswer discussions(const ContentRequest& r, ContentWriter& w) {
     return w.page("SELECT info_id FROM infos WHERE info_type=10 AND user_id=?", {r.someoneOrMe()}, "time",
@@ -33,9 +33,9 @@ ContentAnswer lives(const ContentRequest& r, ContentWriter& w) {
 ContentAnswer fansOrFollows(const ContentRequest& r, ContentWriter& w, bool fans) {
     Database& db = w.db;
     auto [sql, params] = timePage(r,
-        fans ? "SELECT user_id AS other, time FROM follows WHERE follow_id=?"
-             : "SELECT follow_id AS other, time FROM follows WHERE user_id=?",
-        {r.someoneOrMe()}, "time");
+                                  fans ? "SELECT user_id AS other, time FROM follows WHERE follow_id=?"
+                                       : "SELECT follow_id AS other, time FROM follows WHERE user_id=?",
+                                  {r.someoneOrMe()}, "time");
     pf::Array items;
     for (auto& row : db.query(sql, params)) {
         pf::Value u = w.user(row["other"].stringValue());
@@ -53,13 +53,13 @@ ContentAnswer followOrNot(const ContentRequest& r, ContentWriter& w, bool follow
     if (db.queryOne("SELECT 1 FROM users WHERE user_id=?", {other}).empty()) return notFound();
     if (other == r.userId) return badRequest();
     if (follow &&
-        db.queryOne("SELECT COUNT(*) AS n FROM follows WHERE user_id=?", {r.userId})["n"].longLongValue() >= kFollowLimit &&
+        db.queryOne("SELECT COUNT(*) AS n FROM follows WHERE user_id=?", {r.userId})["n"].longLongValue() >=
+            kFollowLimit &&
         db.queryOne("SELECT 1 FROM follows WHERE user_id=? AND follow_id=?", {r.userId, other}).empty())
         return ContentAnswer{3001, {}};
     if (follow)
         db.run("INSERT OR IGNORE INTO follows(user_id, follow_id, time) VALUES(?,?,?)", {r.userId, other, r.nowMs});
-    else
-        db.run("DELETE FROM follows WHERE user_id=? AND follow_id=?", {r.userId, other});
+    else db.run("DELETE FROM follows WHERE user_id=? AND follow_id=?", {r.userId, other});
     return {};
 }
 
@@ -67,7 +67,8 @@ ContentAnswer subscribeSubject(const ContentRequest& r, ContentWriter& w) {
     Database& db = w.db;
     // Subscribing a subject subscribes every source under it.
     std::string subjectId = r.param("subjectId");
-    if (db.queryOne("SELECT 1 FROM subjects WHERE subject_id=?", {subjectId}).empty()) return ContentAnswer{kUnknown, {}};
+    if (db.queryOne("SELECT 1 FROM subjects WHERE subject_id=?", {subjectId}).empty())
+        return ContentAnswer{kUnknown, {}};
     pf::Array ids;
     for (auto& s2 : db.query("SELECT source_id FROM sources WHERE subject_id=? ORDER BY source_id", {subjectId})) {
         db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)",
@@ -85,9 +86,9 @@ ContentAnswer subscribeOrNot(const ContentRequest& r, ContentWriter& w, bool sub
     std::string sourceId = r.param("sourceId");
     if (db.queryOne("SELECT 1 FROM sources WHERE source_id=?", {sourceId}).empty()) return notFound();
     if (subscribe)
-        db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)", {r.userId, sourceId, r.nowMs});
-    else
-        db.run("DELETE FROM subscriptions WHERE user_id=? AND source_id=?", {r.userId, sourceId});
+        db.run("INSERT OR IGNORE INTO subscriptions(user_id, source_id, time) VALUES(?,?,?)",
+               {r.userId, sourceId, r.nowMs});
+    else db.run("DELETE FROM subscriptions WHERE user_id=? AND source_id=?", {r.userId, sourceId});
     return {};
 }
 
@@ -112,8 +113,11 @@ ContentAnswer subscriptions(const ContentRequest& r, ContentWriter& w) {
             if (source["isSubscribed"].boolValue()) ++mine;
             sources.push_back(std::move(source));
         }
-        int64_t subscribers = db.queryOne("SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
-                                          "ON s.source_id=u.source_id WHERE s.subject_id=?", {id})["n"].longLongValue();
+        int64_t subscribers = db.queryOne(
+                                    "SELECT COUNT(DISTINCT u.user_id) AS n FROM subscriptions u JOIN sources s "
+                                    "ON s.source_id=u.source_id WHERE s.subject_id=?",
+                                    {id})["n"]
+                                  .longLongValue();
         subject.set("subscribeCount", j["base_subscribers"].longLongValue() + subscribers);
         subject.set("sourceNum", int64_t(sources.size()));
         subject.set("mySubCount", mine);

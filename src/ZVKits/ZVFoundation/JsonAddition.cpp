@@ -16,12 +16,9 @@ void safeSetObject(pf::Dictionary& dict, const pf::Value& value, std::string_vie
     if (!value.isNull()) dict.set(std::string(key), value);
 }
 
-void safeSetObject(pf::Dictionary& dict, const pf::Value& value, std::string_view key,
-                   const pf::Value& defaultObject) {
-    if (!value.isNull())
-        dict.set(std::string(key), value);
-    else if (!defaultObject.isNull())
-        dict.set(std::string(key), defaultObject);
+void safeSetObject(pf::Dictionary& dict, const pf::Value& value, std::string_view key, const pf::Value& defaultObject) {
+    if (!value.isNull()) dict.set(std::string(key), value);
+    else if (!defaultObject.isNull()) dict.set(std::string(key), defaultObject);
 }
 
 }  // namespace JsonAddition

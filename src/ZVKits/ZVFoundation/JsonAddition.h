@@ -15,7 +15,6 @@ const pf::Value& safeObjectForKey(const pf::Value& dict, std::string_view key);
 // Stores the value only when it is not Null.
 void safeSetObject(pf::Dictionary& dict, const pf::Value& value, std::string_view key);
 // Stores the value, or the default when the value is Null; nothing when both are Null.
-void safeSetObject(pf::Dictionary& dict, const pf::Value& value, std::string_view key,
-                   const pf::Value& defaultObject);
+void safeSetObject(pf::Dictionary& dict, const pf::Value& value, std::string_view key, const pf::Value& defaultObject);
 
 }  // namespace JsonAddition

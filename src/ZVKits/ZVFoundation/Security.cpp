@@ -13,7 +13,7 @@ namespace {
 // The key string as a C string in a zeroed 33-byte buffer; its first 32 bytes are the key. A
 // key string that does not fit is cut at 32 bytes.
 pf::Data cipherKey(const std::string& key) {
-    size_t n = std::strlen(key.c_str());   // the C string ends at an embedded zero
+    size_t n = std::strlen(key.c_str());  // the C string ends at an embedded zero
     return pf::Crypto::paddedKey(std::string_view(key.data(), n), pf::Crypto::kAES256KeySize);
 }
 }  // namespace

@@ -47,8 +47,8 @@ constexpr const char* kPendingMagic = "ZVCR1 ";
 struct Prepared {
     char filePath[4096];
     char pendingPath[4096];
-    char programPath[4096];    // the executable, which the loader names ""
-    char headerPrefix[2048];   // the header up to and including "# Time: "
+    char programPath[4096];   // the executable, which the loader names ""
+    char headerPrefix[2048];  // the header up to and including "# Time: "
     size_t headerPrefixLen = 0;
     long gmtoff = 0;
     uintptr_t frames[kMaxFrames];
@@ -425,7 +425,7 @@ pf::Array ZVCrashReporter::callstack(int depth) {
     int n = backtrace(frames, depth);
     char** symbols = backtrace_symbols(frames, n);
     if (!symbols) return lines;
-    for (int i = 1; i < n; ++i) {   // not this function itself
+    for (int i = 1; i < n; ++i) {  // not this function itself
         std::string cut = cutSymbolLine(symbols[i] ? symbols[i] : "");
         if (!cut.empty()) lines.push_back(cut);
     }

@@ -46,7 +46,7 @@ public:
     void saveInfo(const pf::Dictionary& record);
 
     std::string getCrashLogPath() const { return logPath_; }
-    std::string getCrashLogSNAPSHOT() const;   // signal record, then exception record
+    std::string getCrashLogSNAPSHOT() const;  // signal record, then exception record
     void clearCrashLogSNAPSHOT();
     std::optional<pf::Date> getCrashLogCreateDate() const;
 

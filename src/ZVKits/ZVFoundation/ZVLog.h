@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-void ZVSetLogLevel(uint32_t level);   // above 7 becomes 7
-std::string ZVLogDirectory();         // the "Logs" folder holding "log.txt" and "log.txt.bak"
+void ZVSetLogLevel(uint32_t level);  // above 7 becomes 7
+std::string ZVLogDirectory();        // the "Logs" folder holding "log.txt" and "log.txt.bak"
 
-void ZVLogEmergency(const char* format, ...) __attribute__((format(printf, 1, 2)));   // 0 "<M>"
-void ZVLogAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));       // 1 "<A>"
-void ZVLogError(const char* format, ...) __attribute__((format(printf, 1, 2)));       // 3 "<E>"
-void ZVLogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));     // 4 "<W>"
-void ZVLogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));        // 6 "<I>"
-void ZVLogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));       // 7 "<D>"
+void ZVLogEmergency(const char* format, ...) __attribute__((format(printf, 1, 2)));  // 0 "<M>"
+void ZVLogAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));      // 1 "<A>"
+void ZVLogError(const char* format, ...) __attribute__((format(printf, 1, 2)));      // 3 "<E>"
+void ZVLogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));    // 4 "<W>"
+void ZVLogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));       // 6 "<I>"
+void ZVLogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));      // 7 "<D>"

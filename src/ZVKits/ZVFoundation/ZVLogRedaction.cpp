@@ -24,10 +24,10 @@ bool isSecretKey(std::string_view key) {
     // "EncrpytedKey"), the re-login header's "encrypt", OAuth and SNS tokens, secrets and
     // signatures, verification codes, app keys.
     static constexpr std::string_view contains[] = {
-        "password", "passwd", "pwd",      "token",     "cookie",     "session",    "secret",
-        "deviceid", "devicekey", "udid",  "imei",      "imsi",       "idfa",       "idfv",
-        "macaddr",  "authorization", "anticsrf", "csrf", "sessid",   "initid",     "encrypt",
-        "encrpyt",  "signature", "verifycode", "mobilecode", "verifier", "credential",
+        "password", "passwd",        "pwd",        "token",      "cookie",   "session",    "secret",
+        "deviceid", "devicekey",     "udid",       "imei",       "imsi",     "idfa",       "idfv",
+        "macaddr",  "authorization", "anticsrf",   "csrf",       "sessid",   "initid",     "encrypt",
+        "encrpyt",  "signature",     "verifycode", "mobilecode", "verifier", "credential",
     };
     static constexpr std::string_view equals[] = {"sid", "pw", "pass", "ticket", "auth", "key", "sign"};
     std::string k = normalized(key);
@@ -48,8 +48,8 @@ bool isWholeLineKey(std::string_view key) {
 }
 
 bool endsUnquotedValue(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '&' || c == ';' || c == ',' || c == '"' ||
-           c == '\'' || c == '}' || c == ']' || c == ')' || c == '<' || c == '>';
+    return std::isspace(static_cast<unsigned char>(c)) || c == '&' || c == ';' || c == ',' || c == '"' || c == '\'' ||
+           c == '}' || c == ']' || c == ')' || c == '<' || c == '>';
 }
 
 // Drops the query of every "/login/" URL: it carries the account and password.

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTags[8] = {"<M>", "<A>", "<C>", "<E>", "<W>", "<N>", "<I>", "<D>"};
-constexpr const char* kColours[8] = {"fg255,0,0;", "fg255,0,0;", "fg255,0,0;", "fg255,0,0;",
+constexpr const char* kColours[8] = {"fg255,0,0;",    "fg255,0,0;",   "fg255,0,0;", "fg255,0,0;",
                                      "fg209,57,168;", "fg131,108,8;", "fg0,116,0;", "fg0,0,0;"};
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -61,10 +61,8 @@ ZVLoggerImpl::ZVLoggerImpl(std::string directory)
     bool isNew = false;
     if (!fs::exists(filePath_)) {
         int fd = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            ZVConsole::writef("!!! Create log file (path: %s) failed", filePath_.c_str());
-        else
-            ::close(fd);
+        if (fd < 0) ZVConsole::writef("!!! Create log file (path: %s) failed", filePath_.c_str());
+        else ::close(fd);
         isNew = true;
     }
     openFile();
@@ -73,7 +71,8 @@ ZVLoggerImpl::ZVLoggerImpl(std::string directory)
     safeWrite("\r\n\r\n######################## Application(V" + ZVPlatform::bundleVersion() +
               ") launched ########################\r\n");
     logLevel_ = 7;
-    for (const char* name : {pf::ApplicationSignificantTimeChangeNotification, pf::ApplicationDidBecomeActiveNotification})
+    for (const char* name :
+         {pf::ApplicationSignificantTimeChangeNotification, pf::ApplicationDidBecomeActiveNotification})
         observers_.push_back(pf::NotificationCenter::defaultCenter().addObserverForName(
             name, {}, [this](const pf::Notification&) { checkDate(); }));
 }
@@ -194,12 +193,12 @@ void logAt(uint32_t level, const char* format, va_list ap) {
 }
 }  // namespace
 
-#define ZV_DEFINE_LOG(name, level)        \
-    void name(const char* format, ...) {  \
-        va_list ap;                       \
-        va_start(ap, format);             \
-        logAt(level, format, ap);         \
-        va_end(ap);                       \
+#define ZV_DEFINE_LOG(name, level)       \
+    void name(const char* format, ...) { \
+        va_list ap;                      \
+        va_start(ap, format);            \
+        logAt(level, format, ap);        \
+        va_end(ap);                      \
     }
 
 ZV_DEFINE_LOG(ZVLogEmergency, 0)

@@ -19,9 +19,9 @@ public:
     explicit ZVLoggerImpl(std::string directory);
     ~ZVLoggerImpl() override;
 
-    void checkDate();   // refreshes the month name after a time change or on activation
+    void checkDate();  // refreshes the month name after a time change or on activation
     std::string currentMonthName() const;
-    std::string currentTime() const;   // "dd HH:mm:ss", local time
+    std::string currentTime() const;  // "dd HH:mm:ss", local time
 
     // Builds the line, writes it coloured to the console and appends it to the file. Levels 0-7.
     void writeMessage(const std::string& message, uint32_t level);

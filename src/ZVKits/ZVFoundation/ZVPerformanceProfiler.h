@@ -8,11 +8,11 @@
 
 class ZVPerformanceProfiler : public pf::Object {
 public:
-    explicit ZVPerformanceProfiler(std::string desc);   // an empty description reads "unknown"
+    explicit ZVPerformanceProfiler(std::string desc);  // an empty description reads "unknown"
     ~ZVPerformanceProfiler() override;
 
     void restart();
-    void snap(const std::string& label);   // a marker only
+    void snap(const std::string& label);  // a marker only
     void snapAndRestart(const std::string& label);
 
     double begin() const { return begin_; }

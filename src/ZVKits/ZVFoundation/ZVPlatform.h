@@ -9,8 +9,8 @@
 
 namespace ZVPlatform {
 
-double monotonic();                       // seconds, from the installed pf::Clock
-pf::Date now();                           // wall time, from the installed pf::Clock
+double monotonic();  // seconds, from the installed pf::Clock
+pf::Date now();      // wall time, from the installed pf::Clock
 bool isMainThread();
 // The current thread's name; nullopt when the thread has no name at all.
 std::optional<std::string> currentThreadName();

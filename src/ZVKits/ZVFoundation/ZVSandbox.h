@@ -9,11 +9,11 @@
 
 class ZVSandbox : public pf::Object {
 public:
-    static std::string appPath();        // the user domain's Applications folder
-    static std::string docPath();        // Documents
-    static std::string libPath();        // Library
-    static std::string libPrefPath();    // Library + "/Preference" (not created)
-    static std::string libCachePath();   // Library/Caches
-    static std::string tmpPath();        // the temporary folder, ending in "/"
-    static std::string appSupportPath(); // Library/Application Support, created, cached
+    static std::string appPath();         // the user domain's Applications folder
+    static std::string docPath();         // Documents
+    static std::string libPath();         // Library
+    static std::string libPrefPath();     // Library + "/Preference" (not created)
+    static std::string libCachePath();    // Library/Caches
+    static std::string tmpPath();         // the temporary folder, ending in "/"
+    static std::string appSupportPath();  // Library/Application Support, created, cached
 };

@@ -144,7 +144,7 @@ void ZVUserDefaults::takeOpened() {
     try {
         dbHandle_ = opening_.get();
     } catch (const std::future_error&) {
-        dbHandle_ = nullptr;   // the worker pool closed at the process's end before the opening ran
+        dbHandle_ = nullptr;  // the worker pool closed at the process's end before the opening ran
     }
     isOpening_ = false;
     if (dbHandle_) isPrepared_ = true;
@@ -173,7 +173,9 @@ void ZVUserDefaults::prepareWithUserInBackground(const std::optional<std::string
     opening_ = opened->get_future();
     dbUser_ = folderNameForUser(name);
     isOpening_ = true;
-    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([opened, path] { opened->set_value(openStore(path)); });
+    pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([opened, path] {
+        opened->set_value(openStore(path));
+    });
 }
 
 void ZVUserDefaults::clearDataWithUser(const std::optional<std::string>& user) {
@@ -269,9 +271,7 @@ bool ZVUserDefaults::setInteger(int32_t value, const std::string& key) {
     return setData(archive(pf::Value(value)), key);
 }
 bool ZVUserDefaults::setFloat(float value, const std::string& key) { return setData(archive(pf::Value(value)), key); }
-bool ZVUserDefaults::setDouble(double value, const std::string& key) {
-    return setData(archive(pf::Value(value)), key);
-}
+bool ZVUserDefaults::setDouble(double value, const std::string& key) { return setData(archive(pf::Value(value)), key); }
 bool ZVUserDefaults::setNumber(const pf::Value& number, const std::string& key) {
     if (!number.isNumber()) return false;
     return setData(archive(number), key);

@@ -52,7 +52,7 @@ public:
     bool setInteger(int32_t value, const std::string& key);
     bool setFloat(float value, const std::string& key);
     bool setDouble(double value, const std::string& key);
-    bool setNumber(const pf::Value& number, const std::string& key);   // NO unless a number
+    bool setNumber(const pf::Value& number, const std::string& key);  // NO unless a number
     bool setString(const std::optional<std::string>& value, const std::string& key);
     bool setArray(const pf::Array& value, const std::string& key);
     bool setDictionary(const pf::Dictionary& value, const std::string& key);
@@ -64,7 +64,7 @@ public:
     int32_t integerForKey(const std::string& key);
     float floatForKey(const std::string& key);
     double doubleForKey(const std::string& key);
-    pf::Value numberForKey(const std::string& key);   // Null unless a stored number
+    pf::Value numberForKey(const std::string& key);  // Null unless a stored number
     std::optional<std::string> stringForKey(const std::string& key);
     std::optional<pf::Array> arrayForKey(const std::string& key);
     std::optional<pf::Dictionary> dictionaryForKey(const std::string& key);
@@ -91,8 +91,8 @@ private:
 
     std::mutex dbLock_;
     sqlite3* dbHandle_ = nullptr;
-    std::string dbUser_;   // whose database dbHandle_ is; guarded by dbLock_
-    std::future<sqlite3*> opening_;   // a background opening of dbUser_'s database; guarded by dbLock_
+    std::string dbUser_;             // whose database dbHandle_ is; guarded by dbLock_
+    std::future<sqlite3*> opening_;  // a background opening of dbUser_'s database; guarded by dbLock_
     std::atomic<bool> isOpening_{false};
     std::atomic<bool> isPrepared_{false};
     mutable std::mutex fieldsLock_;

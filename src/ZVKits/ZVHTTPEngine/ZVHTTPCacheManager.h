@@ -17,9 +17,9 @@ public:
     // is a programming error, refused (false) and told on the console.
     bool setSharedURLCache(pf::Ref<pf::UrlCache> cache);
 
-    int64_t currentDiskUsage() const;   // 0 before a cache is installed
+    int64_t currentDiskUsage() const;  // 0 before a cache is installed
     int64_t diskCapacity() const;
-    void clear();                       // removes every cached response
+    void clear();  // removes every cached response
 
     pf::Ref<pf::UrlCache> cache() const;
 

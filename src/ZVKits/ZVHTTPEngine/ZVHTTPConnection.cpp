@@ -18,7 +18,8 @@ bool isEncodable(const pf::Value& v) { return v.isString() || v.isNumber(); }
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -51,11 +52,10 @@ std::string ZVHTTPConnection::stringWithParameters(const pf::Dictionary& paramet
     for (const auto& [key, value] : parameters) {
         std::string piece;
         if (value.isString())
-            piece = key + "=" + ZVURLEncode::URLEncodedStringWithCFStringEncoding(*value.asString(), parametersEncoding_);
-        else if (value.isNumber())
-            piece = key + "=" + value.stringValue();
-        else
-            continue;
+            piece =
+                key + "=" + ZVURLEncode::URLEncodedStringWithCFStringEncoding(*value.asString(), parametersEncoding_);
+        else if (value.isNumber()) piece = key + "=" + value.stringValue();
+        else continue;
         if (!out.empty()) out += '&';
         out += piece;
     }
@@ -92,11 +92,12 @@ pf::Data ZVHTTPConnection::multipartBody(const pf::Dictionary& parameters, const
         body.append(ZVURLEncode::bytesInEncoding("--" + boundary + "\r\n", parametersEncoding_));
         if (data) {
             body.append(ZVURLEncode::bytesInEncoding(
-                "Content-Disposition: form-data; name=\"" + key + "\"; filename=\"file\"\r\n\r\n", parametersEncoding_));
+                "Content-Disposition: form-data; name=\"" + key + "\"; filename=\"file\"\r\n\r\n",
+                parametersEncoding_));
             body.append(*data);
         } else {
-            body.append(ZVURLEncode::bytesInEncoding(
-                "Content-Disposition: form-data; name=\"" + key + "\"\r\n\r\n", parametersEncoding_));
+            body.append(ZVURLEncode::bytesInEncoding("Content-Disposition: form-data; name=\"" + key + "\"\r\n\r\n",
+                                                     parametersEncoding_));
             body.append(ZVURLEncode::bytesInEncoding(value.stringValue(), parametersEncoding_));
         }
     }
@@ -130,7 +131,7 @@ void ZVHTTPConnection::start() {
         }
     }
 
-    pf::HttpRequest request(url_, 0);   // the time-out is this connection's own timer
+    pf::HttpRequest request(url_, 0);  // the time-out is this connection's own timer
     request.setMaximumBodyLength(kMaxResponseLength);
     switch (method_) {
         case GET:
@@ -146,7 +147,8 @@ void ZVHTTPConnection::start() {
         case FormPOST:
             request.setMethod("POST");
             request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-            request.setBody(pf::Data::fromString(ZVURLEncode::bytesInEncoding(stringWithParameters(parameters_), parametersEncoding_)));
+            request.setBody(pf::Data::fromString(
+                ZVURLEncode::bytesInEncoding(stringWithParameters(parameters_), parametersEncoding_)));
             state_ = Posting;
             break;
         case MultipartPOST: {
@@ -158,8 +160,7 @@ void ZVHTTPConnection::start() {
             state_ = Posting;
             break;
         }
-        default:
-            return fail(kBadRequest);
+        default: return fail(kBadRequest);
     }
     for (const auto& [name, value] : customHeaders_) {
         if (method_ == MultipartPOST && iequals(name, "Content-Type")) {
@@ -191,7 +192,8 @@ void ZVHTTPConnection::start() {
 
 void ZVHTTPConnection::launch() {
     ignoreBody_ = false;
-    std::weak_ptr<pf::HttpConnectionDelegate> me = std::static_pointer_cast<pf::HttpConnectionDelegate>(self<ZVHTTPConnection>());
+    std::weak_ptr<pf::HttpConnectionDelegate> me =
+        std::static_pointer_cast<pf::HttpConnectionDelegate>(self<ZVHTTPConnection>());
     httpConnection_ = pf::HttpConnection::start(*httpRequest_, me, pf::RunLoop::current());
 }
 

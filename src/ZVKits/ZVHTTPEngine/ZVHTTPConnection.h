@@ -52,10 +52,10 @@ class ZVHTTPConnection : public pf::Object, public pf::HttpConnectionDelegate {
 public:
     static constexpr const char* kErrorDomain = "kZVHTTPConnectionErrorDomain";
     enum ErrorCode : int64_t {
-        kBadRequest = 2013,          // empty URL or unknown method
-        kBusy = 2014,                // started while an exchange is in flight
-        kCannotConnect = 2015,       // no connection could be made for the request
-        kShortBody = 2016,           // the body ended before the announced length
+        kBadRequest = 2013,     // empty URL or unknown method
+        kBusy = 2014,           // started while an exchange is in flight
+        kCannotConnect = 2015,  // no connection could be made for the request
+        kShortBody = 2016,      // the body ended before the announced length
         kTimedOut = 2017,
         kAuthenticationFailed = 2018,
         kNoCredential = 2019,
@@ -74,7 +74,7 @@ public:
 
     // Every failure to start is reported before start returns.
     void start();
-    void cancel();   // nothing is reported
+    void cancel();  // nothing is reported
 
     // The query or form text of a parameter set: strings escaped, numbers as their text, keys
     // as they are, other values left out; joined with "&".
@@ -155,5 +155,5 @@ private:
     pf::Ref<pf::Timer> timer_;
     pf::Ref<ZVPerformanceProfiler> profiler_;
     int authenticationFailures_ = 0;
-    bool ignoreBody_ = false;   // a challenge being answered: its own body is not the reply
+    bool ignoreBody_ = false;  // a challenge being answered: its own body is not the reply
 };

@@ -56,8 +56,8 @@ bool isSendableValidator(const std::string& value) {
 // A weak ETag never satisfies If-Range, so Last-Modified stands in for it.
 std::string validatorOf(const pf::HttpResponse& response) {
     std::string etag = pf::text::trimWhitespace(response.header("ETag"));
-    std::string value = !etag.empty() && etag.rfind("W/", 0) != 0 ? etag
-                                                                  : pf::text::trimWhitespace(response.header("Last-Modified"));
+    std::string value =
+        !etag.empty() && etag.rfind("W/", 0) != 0 ? etag : pf::text::trimWhitespace(response.header("Last-Modified"));
     return isSendableValidator(value) ? value : std::string();
 }
 
@@ -93,14 +93,15 @@ pf::HttpRequest ZVHTTPDownload::requestWithRedirects(const std::string& url) con
     // A transfer that stalls for a minute fails (and keeps its progress) instead of living for ever.
     pf::HttpRequest request(url, pf::HttpRequest::kDefaultTimeout);
     pf::Weak<ZVHTTPDownload> weak = std::const_pointer_cast<ZVHTTPDownload>(self<ZVHTTPDownload>());
-    request.setRedirectHook([weak](const std::string& next, const pf::HttpResponse& redirect) -> std::optional<std::string> {
-        auto me = weak.lock();
-        if (!me) return next;
-        auto d = me->delegate();
-        if (!d || redirect.url().empty() || next.empty()) return next;
-        if (auto answer = d->downloadRedirect(*me, redirect.url(), next); answer && !answer->empty()) return answer;
-        return next;
-    });
+    request.setRedirectHook(
+        [weak](const std::string& next, const pf::HttpResponse& redirect) -> std::optional<std::string> {
+            auto me = weak.lock();
+            if (!me) return next;
+            auto d = me->delegate();
+            if (!d || redirect.url().empty() || next.empty()) return next;
+            if (auto answer = d->downloadRedirect(*me, redirect.url(), next); answer && !answer->empty()) return answer;
+            return next;
+        });
     return request;
 }
 
@@ -116,7 +117,7 @@ void ZVHTTPDownload::start() {
         return;
     }
     isReadyForUse_ = false;
-    keepAlive_ = keep;   // until the end is reported
+    keepAlive_ = keep;  // until the end is reported
     resignObserver_ = pf::NotificationCenter::defaultCenter().addObserverForName(
         pf::ApplicationWillResignActiveNotification, {},
         [weak = pf::Weak<ZVHTTPDownload>(keep)](const pf::Notification&) {
@@ -318,7 +319,7 @@ void ZVHTTPDownload::sectionResponse(Section& section, const pf::HttpResponse& r
         usable = sections_.size() == 1 && section.offset == 0 && section.received == 0 &&
                  (response.expectedContentLength() == -1 || response.expectedContentLength() == section.expected);
         if (usable && !replyValidator.empty()) {
-            validator_ = replyValidator;   // the whole of whichever copy it is
+            validator_ = replyValidator;  // the whole of whichever copy it is
         } else if (!usable && askedIfRange) {
             // If-Range did not match: the server's copy changed since the first reply.
             return restartFromZero();
@@ -353,7 +354,7 @@ void ZVHTTPDownload::restartFromZero() {
     finishCount_ = 0;
     numberOfDownloadConnections_ = requestedConnections_;
     if (auto d = delegate()) d->downloadDidReceiveBytes(*this, 0, bytesExpected_);
-    if (ended_ || !downloadThread_) return;   // cancelled from the report
+    if (ended_ || !downloadThread_) return;  // cancelled from the report
     sendProbe();
 }
 
@@ -377,8 +378,9 @@ void ZVHTTPDownload::connectionDidReceiveData(pf::HttpConnection& connection, co
     s.received += length;
     bytesReceived_ += length;
     if (bytesExpected_ > 0 && bytesReceived_ > bytesExpected_)
-        ZVConsole::writef("*********************************%s didReceiveData %llu %llu *****************************************",
-                          description().c_str(), (unsigned long long)bytesReceived_, (unsigned long long)bytesExpected_);
+        ZVConsole::writef(
+            "*********************************%s didReceiveData %llu %llu *****************************************",
+            description().c_str(), (unsigned long long)bytesReceived_, (unsigned long long)bytesExpected_);
     if (auto d = delegate()) d->downloadDidReceiveBytes(*this, bytesReceived_, bytesExpected_);
     if (needsPersist_.exchange(false)) persistsDownloadedSegmentSizes();
 }
@@ -495,14 +497,11 @@ void ZVHTTPDownload::persistsDownloadedSegmentSizes() {
     // The validator goes first: sections kept without it would later resume unchecked.
     std::error_code ec;
     bool validatorKept = true;
-    if (validator_.empty())
-        fs::remove(validatorFilePath_, ec);
-    else
-        validatorKept = pf::FileManager::writeFile(validatorFilePath_, std::string_view(validator_));
+    if (validator_.empty()) fs::remove(validatorFilePath_, ec);
+    else validatorKept = pf::FileManager::writeFile(validatorFilePath_, std::string_view(validator_));
     if (validatorKept && !archive.empty() && pf::FileManager::writeFile(ssFilePath_, archive))
         ZVConsole::write("persists the download progress");
-    else
-        ZVConsole::write("Failed to archive the download section sizes to disk");
+    else ZVConsole::write("Failed to archive the download section sizes to disk");
 }
 
 // "bytes 0-99/1000"

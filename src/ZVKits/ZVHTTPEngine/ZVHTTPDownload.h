@@ -63,10 +63,10 @@ class ZVHTTPDownload : public pf::Object, public pf::HttpConnectionDelegate {
 public:
     static constexpr const char* kErrorDomain = "kZVHTTPDownloadErrorDomain";
     enum ErrorCode : int64_t {
-        kBadArguments = 3002,     // no URL, or a destination that is neither empty nor absolute
+        kBadArguments = 3002,  // no URL, or a destination that is neither empty nor absolute
         kStartedTwice = 3003,
-        kBadResponse = 3004,      // a status, range or length the download cannot use
-        kCannotCreateFile = 3005, // the partial file cannot be made (or the length is past the cap)
+        kBadResponse = 3004,       // a status, range or length the download cannot use
+        kCannotCreateFile = 3005,  // the partial file cannot be made (or the length is past the cap)
     };
     static constexpr int kMaxSections = 10;
     static constexpr int64_t kMultiSectionThreshold = 2097152;
@@ -77,12 +77,12 @@ public:
     ~ZVHTTPDownload() override;
 
     void start();
-    void cancel();   // from any thread; nothing is reported afterwards
+    void cancel();  // from any thread; nothing is reported afterwards
 
     // The fraction already received of an unfinished download to `destination`, from its side
     // file; 0 when there is none.
     static float downloadProgressWithFilePath(const std::string& destination);
-    static std::string uniqueFileNameWithUrl(const std::string& url);   // upper-case MD5 of the URL
+    static std::string uniqueFileNameWithUrl(const std::string& url);  // upper-case MD5 of the URL
 
     // A reply's "Content-Range: bytes 0-99/1000" (total -1 for "*"); nothing when it is malformed,
     // a position has more than 18 digits, or the end lies before the start.
@@ -130,9 +130,9 @@ public:
 
 private:
     struct Section {
-        pf::Ref<pf::HttpConnection> connection;   // null for a section already complete
+        pf::Ref<pf::HttpConnection> connection;  // null for a section already complete
         int64_t offset = 0;
-        int64_t expected = 0;   // -1 for a resource of unknown length
+        int64_t expected = 0;  // -1 for a resource of unknown length
         int64_t received = 0;
         bool answered = false;
     };
@@ -140,7 +140,7 @@ private:
     void sendProbe();
     void probeResponse(const pf::HttpResponse& response);
     void restartFromZero();
-    void dropSections();   // cancels the section connections and closes the partial file
+    void dropSections();  // cancels the section connections and closes the partial file
     void removeSideFiles();
     void sectionResponse(Section& section, const pf::HttpResponse& response);
     void finishAll();
@@ -169,7 +169,7 @@ private:
     std::string validator_;
     uint32_t requestedConnections_ = 3;
     int restarts_ = 0;
-    pf::Ref<pf::HttpConnection> httpConnection_;   // the probe
+    pf::Ref<pf::HttpConnection> httpConnection_;  // the probe
     std::vector<Section> sections_;
     int fileHandle_ = -1;
     int64_t bytesReceived_ = 0;

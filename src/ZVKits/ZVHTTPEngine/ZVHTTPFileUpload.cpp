@@ -112,8 +112,8 @@ void ZVHTTPFileUpload::start() {
     if (fileKeyName_.empty()) fileKeyName_ = "data";
     if (fileName_.empty()) fileName_ = fs::path(filePath_).filename().string();
 
-    spoolPath_ = ZVSandbox::tmpPath() + pf::format("upload-%d-%llu.body", int(::getpid()),
-                                                   (unsigned long long)gSpoolCounter.fetch_add(1));
+    spoolPath_ = ZVSandbox::tmpPath() +
+                 pf::format("upload-%d-%llu.body", int(::getpid()), (unsigned long long)gSpoolCounter.fetch_add(1));
     std::string boundary = generateBoundary();
     for (int attempt = 0;; ++attempt) {
         bool collision = false;
@@ -126,7 +126,7 @@ void ZVHTTPFileUpload::start() {
     }
     boundary_ = boundary;
 
-    pf::HttpRequest request(url_, pf::HttpRequest::kDefaultTimeout);   // a minute without progress fails
+    pf::HttpRequest request(url_, pf::HttpRequest::kDefaultTimeout);  // a minute without progress fails
     request.setMethod("POST");
     request.setHeader("Content-Length", pf::format("%llu", (unsigned long long)bodyLength_));
     request.setHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary_ + "\"");

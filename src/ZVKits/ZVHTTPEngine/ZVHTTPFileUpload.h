@@ -36,10 +36,10 @@ public:
     static constexpr const char* kErrorDomain = "kZVHTTPFileUploadErrorDomain";
     enum ErrorCode : int64_t {
         kCannotOpenFile = 2013,
-        kBadArguments = 2014,   // no URL, no file path, a missing file or an unreadable size
-        kBusy = 2015,           // started while an upload runs
+        kBadArguments = 2014,  // no URL, no file path, a missing file or an unreadable size
+        kBusy = 2015,          // started while an upload runs
         kReadFailed = 2016,
-        kUploadFailed = 2017,   // the body could not be sent, a status other than 200, a transport failure
+        kUploadFailed = 2017,  // the body could not be sent, a status other than 200, a transport failure
     };
     static constexpr size_t kBufferSize = 32768;
     static constexpr int64_t kMaxResponseLength = ZVHTTPConnection::kMaxResponseLength;
@@ -51,14 +51,14 @@ public:
     static std::string generateBoundary();
 
     void start();
-    void cancel();   // nothing is reported
+    void cancel();  // nothing is reported
     void stopUploadWithErrorCode(int64_t code);
 
     void setDelegate(pf::Weak<ZVHTTPFileUploadDelegate> delegate) { delegate_ = std::move(delegate); }
     pf::Ref<ZVHTTPFileUploadDelegate> delegate() const { return delegate_.lock(); }
     const std::string& url() const { return url_; }
     void setUrl(std::string url) { url_ = std::move(url); }
-    const pf::Dictionary& customHeaders() const { return customHeaders_; }   // kept, not sent
+    const pf::Dictionary& customHeaders() const { return customHeaders_; }  // kept, not sent
     void setCustomHeaders(pf::Dictionary headers) { customHeaders_ = std::move(headers); }
     const pf::Dictionary& parameters() const { return parameters_; }
     void setParameters(pf::Dictionary parameters) { parameters_ = std::move(parameters); }

@@ -26,7 +26,7 @@ void ZVRunningTasks::addTask(const pf::Ref<ZVTask>& task) {
 
 void ZVRunningTasks::removeTask(const pf::Ref<ZVTask>& task) {
     if (!task) return;
-    std::vector<pf::Ref<ZVTask>> removed;   // released after the lock
+    std::vector<pf::Ref<ZVTask>> removed;  // released after the lock
     std::lock_guard lock(tasksLock_);
     auto it = std::stable_partition(tasks_.begin(), tasks_.end(), [&](const auto& t) { return t != task; });
     removed.assign(it, tasks_.end());

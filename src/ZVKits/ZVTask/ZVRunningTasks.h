@@ -14,7 +14,7 @@ public:
     static ZVRunningTasks& sharedInstance();
 
     void addTask(const pf::Ref<ZVTask>& task);
-    void removeTask(const pf::Ref<ZVTask>& task);   // every occurrence
+    void removeTask(const pf::Ref<ZVTask>& task);  // every occurrence
     void removeAllTasks();
 
     bool containsTask(const ZVTask* task) const;

@@ -6,8 +6,7 @@
 #include "ZVKits/ZVTask/ZVTaskFacade.h"
 #include "pf/runtime/Thread.h"
 
-ZVTask::ZVTask(pf::Action observer, pf::Value context)
-    : observer_(std::move(observer)), context_(std::move(context)) {}
+ZVTask::ZVTask(pf::Action observer, pf::Value context) : observer_(std::move(observer)), context_(std::move(context)) {}
 
 ZVTask::~ZVTask() = default;
 

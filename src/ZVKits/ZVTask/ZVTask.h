@@ -32,8 +32,8 @@ public:
     // The global queue on which the task parses what it received (by priority).
     pf::DispatchQueue& work_dispatch_queue() const;
 
-    virtual void run();      // registers the task as running
-    virtual void cancel();   // clears the observer and unregisters the task
+    virtual void run();     // registers the task as running
+    virtual void cancel();  // clears the observer and unregisters the task
 
     // Calls the observer now with (result, context); nothing when there is none.
     void notifyWithResult(const pf::Ref<ZVTaskResult>& result);

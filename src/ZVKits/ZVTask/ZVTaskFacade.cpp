@@ -5,8 +5,7 @@
 
 pf::Ref<ZVTaskFacade> ZVTaskFacade::taskFacade(const pf::Ref<ZVTask>& task) { return pf::make<ZVTaskFacade>(task); }
 
-ZVTaskFacade::ZVTaskFacade(pf::Ref<ZVTask> task)
-    : task_(task), context_(task ? task->context() : pf::Value()) {}
+ZVTaskFacade::ZVTaskFacade(pf::Ref<ZVTask> task) : task_(task), context_(task ? task->context() : pf::Value()) {}
 
 void ZVTaskFacade::cancel() {
     pf::Ref<ZVTask> t = task();

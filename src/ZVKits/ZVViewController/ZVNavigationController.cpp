@@ -21,7 +21,8 @@ void ZVNavigationController::startObserving() {
     if (observing_) return;
     observing_ = true;
     auto self = this->self<ZVNavigationController>();
-    lifetime_.observe(pf::Action(self, &ZVNavigationController::popAnimationDidFinish), kZVPopAnimationDidFinishNotification);
+    lifetime_.observe(pf::Action(self, &ZVNavigationController::popAnimationDidFinish),
+                      kZVPopAnimationDidFinishNotification);
     lifetime_.observe(pf::Action(self, &ZVNavigationController::dismissAnimationDidFinish),
                       kZVDismissAnimationDidFinishNotification);
 }
@@ -158,8 +159,7 @@ void ZVNavigationController::animateModalTransition(const Ref<View>& presentedVi
         container->addSubview(from);
         container->addSubview(to);
     }
-    View::transition(from, to, kFlipDuration, flipOptions(presenting),
-                     [completion = std::move(completion)](bool) {
-                         if (completion) completion();
-                     });
+    View::transition(from, to, kFlipDuration, flipOptions(presenting), [completion = std::move(completion)](bool) {
+        if (completion) completion();
+    });
 }

@@ -61,7 +61,7 @@ protected:
     static pf::Ref<T> makeWithRoot(const pf::Ref<pf::ViewController>& root) {
         auto nav = pf::make<T>(root);
         nav->startObserving();
-        nav->viewControllers();   // the root joins now
+        nav->viewControllers();  // the root joins now
         return nav;
     }
 
@@ -70,5 +70,5 @@ private:
     void setScreenshotsHidden(bool hidden);
 
     bool observing_ = false;
-    pf::Lifetime lifetime_;   // the animation observers
+    pf::Lifetime lifetime_;  // the animation observers
 };

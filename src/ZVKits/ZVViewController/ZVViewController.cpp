@@ -221,8 +221,7 @@ void ZVViewController::pan(const Ref<pf::GestureRecognizer>& recognizer) {
                 });
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -107,5 +107,5 @@ private:
     pf::Ref<pf::PanGestureRecognizer> panGR_;
     bool everAppear_ = false;
     bool slidingOut_ = false;
-    pf::Lifetime lifetime_;   // last member: cleared first when the screen goes
+    pf::Lifetime lifetime_;  // last member: cleared first when the screen goes
 };

@@ -8,10 +8,10 @@
 
 int32_t JVAuthorizeViewController::loginTypeWithPlatform(int32_t platform) {
     switch (platform) {
-    case 1: return 6;
-    case 2: return 2;
-    case 3: return 1;
-    case 4: return 3;
+        case 1: return 6;
+        case 2: return 2;
+        case 3: return 1;
+        case 4: return 3;
     }
     return 2;
 }
@@ -131,11 +131,11 @@ void JVAuthorizeViewController::loginNeedsRegister() {
     auto login = openLogin();
     if (!login) return;
     switch (loginTypeWithPlatform(login->platform())) {
-    case 1:
-    case 2:
-    case 6: login->requestUserInfo(); break;
-    case 3: pushNickname(modelWithProfile(*login)); break;
-    default: break;
+        case 1:
+        case 2:
+        case 6: login->requestUserInfo(); break;
+        case 3: pushNickname(modelWithProfile(*login)); break;
+        default: break;
     }
 }
 

@@ -25,7 +25,8 @@ void JVAuthorizeWebViewController::applyRouteParameters(const pf::Dictionary& pa
     pf::Value p(parameters);
     setPlatformType(int32_t(p["platformType"].longLongValue()));
     setShareText(p["shareText"].stringValue());
-    if (auto d = std::dynamic_pointer_cast<JVAuthorizeWebViewControllerDelegate>(p["delegate"].asObject())) setDelegate(d);
+    if (auto d = std::dynamic_pointer_cast<JVAuthorizeWebViewControllerDelegate>(p["delegate"].asObject()))
+        setDelegate(d);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -53,9 +54,11 @@ void JVAuthorizeWebViewController::viewDidLoad() {
     if (platform) platform->setObserver(std::static_pointer_cast<OpenPlatformObserver>(me));
     JV::setCustomTitle(*navigationItem(), "绑定" + (platform ? platform->platformName() : std::string()));
     if (presentType_ == 1)
-        JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVAuthorizeWebViewController::backButtonPressed));
+        JV::setBackButtonWithTarget(*navigationItem(),
+                                    pf::Action(me, &JVAuthorizeWebViewController::backButtonPressed));
     else
-        JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(me, &JVAuthorizeWebViewController::closeButtonPressed));
+        JV::setCloseButtonWithTarget(*navigationItem(),
+                                     pf::Action(me, &JVAuthorizeWebViewController::closeButtonPressed));
     authorizeWebView_->setScalesPageToFit(true);
     authorizeWebView_->setDelegate(me);
 }

@@ -46,7 +46,8 @@ public:
     void backButtonPressed();
     void closeButtonPressed();
 
-    bool webViewShouldStartLoadWithRequest(pf::WebView&, const pf::HttpRequest& request, pf::WebViewNavigationType) override;
+    bool webViewShouldStartLoadWithRequest(pf::WebView&, const pf::HttpRequest& request,
+                                           pf::WebViewNavigationType) override;
     void webViewDidFinishLoad(pf::WebView&) override;
     void webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) override;
 

@@ -21,8 +21,8 @@ struct Row {
     bool enabled;
 };
 constexpr Row kRowTable[] = {
-    {0, "logo_418weibo", "星港微博", true},  {1, "logo_weibo", "新浪微博", true}, {2, "logo_txweibo", "腾讯微博", true},
-    {5, "logo_renren", "人人网", true},      {9, "logo_qqspace", "QQ空间", false},
+    {0, "logo_418weibo", "星港微博", true}, {1, "logo_weibo", "新浪微博", true},  {2, "logo_txweibo", "腾讯微博", true},
+    {5, "logo_renren", "人人网", true},     {9, "logo_qqspace", "QQ空间", false},
 };
 constexpr pf::EdgeInsets kCaps{0, 5, 0, 5};
 
@@ -53,9 +53,11 @@ void JVOpenPlatformTableCell::configView() {
     unbindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_vice", kCaps), pf::Control::StateNormal);
     unbindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_vice_highlighted", kCaps),
                                       pf::Control::StateHighlighted);
-    unbindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_disable", kCaps), pf::Control::StateDisabled);
+    unbindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_disable", kCaps),
+                                      pf::Control::StateDisabled);
     bindButton_->setBackgroundImage(CustomDir::imageWithFileName("button", kCaps), pf::Control::StateNormal);
-    bindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_highlighted", kCaps), pf::Control::StateHighlighted);
+    bindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_highlighted", kCaps),
+                                    pf::Control::StateHighlighted);
     bindButton_->setBackgroundImage(CustomDir::imageWithFileName("button_disable", kCaps), pf::Control::StateDisabled);
     for (const auto& b : {bindButton_, unbindButton_}) {
         b->setTitleColor(theme.getColorDicWithKey("PublicButtonTextColor"), pf::Control::StateNormal);
@@ -63,7 +65,8 @@ void JVOpenPlatformTableCell::configView() {
     }
     auto self = std::static_pointer_cast<JVOpenPlatformTableCell>(shared_from_this());
     bindButton_->addTarget(pf::Action(self, &JVOpenPlatformTableCell::bindButtonPressed), pf::Control::TouchUpInside);
-    unbindButton_->addTarget(pf::Action(self, &JVOpenPlatformTableCell::unbindButtonPressed), pf::Control::TouchUpInside);
+    unbindButton_->addTarget(pf::Action(self, &JVOpenPlatformTableCell::unbindButtonPressed),
+                             pf::Control::TouchUpInside);
 }
 
 void JVOpenPlatformTableCell::layoutSubviews() {
@@ -122,12 +125,14 @@ void JVOpenPlatformViewController::backButtonPressed() {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-pf::Ref<pf::TableViewCell> JVOpenPlatformViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVOpenPlatformViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                               pf::IndexPath indexPath) {
     auto cell = pf::cast<JVOpenPlatformTableCell>(table.dequeueReusableCell(JVOpenPlatformTableCell::kReuseIdentifier));
     if (!cell) {
         cell = pf::make<JVOpenPlatformTableCell>();
         cell->configView();
-        cell->setDelegate(std::static_pointer_cast<JVOpenPlatformTableCellDelegate>(self<JVOpenPlatformViewController>()));
+        cell->setDelegate(
+            std::static_pointer_cast<JVOpenPlatformTableCellDelegate>(self<JVOpenPlatformViewController>()));
         cell->setSelectionStyle(pf::TableViewCell::SelectionStyle::None);
         auto bg = pf::make<pf::ImageView>(cell->bounds());
         bg->setImage(CustomDir::imageWithFileName("option_tablecellBg_120px"));

@@ -22,10 +22,10 @@ std::string textValue(const std::string& name, const std::string& fallback) {
 
 std::string platformName(OpenLoginPlatform platform) {
     switch (platform) {
-    case OpenLoginPlatform::QQ: return "QQ";
-    case OpenLoginPlatform::SinaWeibo: return "Sina";
-    case OpenLoginPlatform::TencentWeibo: return "Tencent";
-    case OpenLoginPlatform::Renren: return "Renren";
+        case OpenLoginPlatform::QQ: return "QQ";
+        case OpenLoginPlatform::SinaWeibo: return "Sina";
+        case OpenLoginPlatform::TencentWeibo: return "Tencent";
+        case OpenLoginPlatform::Renren: return "Renren";
     }
     return "";
 }
@@ -37,19 +37,21 @@ std::string OpenLoginConfiguration::qqGraphHost() { return hostValue("QQGraphHos
 std::string OpenLoginConfiguration::qqOpenApiHost() { return hostValue("QQOpenApiHost", "https://openmobile.qq.com"); }
 std::string OpenLoginConfiguration::sinaApiHost() { return hostValue("SinaApiHost", "https://api.weibo.com"); }
 std::string OpenLoginConfiguration::tencentHost() { return hostValue("TencentHost", "https://open.t.qq.com"); }
-std::string OpenLoginConfiguration::renrenGraphHost() { return hostValue("RenrenGraphHost", "https://graph.renren.com"); }
+std::string OpenLoginConfiguration::renrenGraphHost() {
+    return hostValue("RenrenGraphHost", "https://graph.renren.com");
+}
 std::string OpenLoginConfiguration::renrenApiHost() { return hostValue("RenrenApiHost", "https://api.renren.com"); }
 
 std::string OpenLoginConfiguration::appKey(OpenLoginPlatform platform) {
     // The share library registers the same applications; its setting wins when there is one.
-    std::string shared = ApiConfiguration::sharePlatformValue(
-        int32_t(AccountTypes::sharePlatformForPlatform(platform)), "AppKey");
+    std::string shared =
+        ApiConfiguration::sharePlatformValue(int32_t(AccountTypes::sharePlatformForPlatform(platform)), "AppKey");
     if (!shared.empty()) return shared;
     switch (platform) {
-    case OpenLoginPlatform::QQ: return kDefaultQQAppId;
-    case OpenLoginPlatform::SinaWeibo: return kDefaultSinaAppKey;
-    case OpenLoginPlatform::TencentWeibo: return kDefaultTencentAppKey;
-    case OpenLoginPlatform::Renren: return kDefaultRenrenAppKey;
+        case OpenLoginPlatform::QQ: return kDefaultQQAppId;
+        case OpenLoginPlatform::SinaWeibo: return kDefaultSinaAppKey;
+        case OpenLoginPlatform::TencentWeibo: return kDefaultTencentAppKey;
+        case OpenLoginPlatform::Renren: return kDefaultRenrenAppKey;
     }
     return "";
 }
@@ -61,8 +63,8 @@ std::string OpenLoginConfiguration::sinaAppSecret() {
 
 std::string OpenLoginConfiguration::redirectUri(OpenLoginPlatform platform) {
     bool withPath = platform == OpenLoginPlatform::SinaWeibo || platform == OpenLoginPlatform::Renren;
-    std::string origin = pf::Configuration::url("K5_SNS_LOGIN_REDIRECTORIGIN", "SNSLoginRedirectOrigin",
-                                                kDefaultRedirectOrigin);
+    std::string origin =
+        pf::Configuration::url("K5_SNS_LOGIN_REDIRECTORIGIN", "SNSLoginRedirectOrigin", kDefaultRedirectOrigin);
     return textValue(platformName(platform) + "Redirect", withPath ? origin + "/oauth2callback" : origin);
 }
 
@@ -76,6 +78,6 @@ std::string OpenLoginConfiguration::sinaPassportCookieDomain() {
 std::string OpenLoginConfiguration::sohuCookieDomain() { return textValue("SohuCookieDomain", "sohu.com"); }
 
 std::vector<std::string> OpenLoginConfiguration::bindingCookieDomains() {
-    return {qqCookieDomain(),          sohuCookieDomain(),       sinaWebCookieDomain(),
+    return {qqCookieDomain(),           sohuCookieDomain(),       sinaWebCookieDomain(),
             sinaPassportCookieDomain(), sinaMobileCookieDomain(), renrenCookieDomain()};
 }

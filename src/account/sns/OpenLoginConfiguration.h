@@ -27,13 +27,13 @@ public:
     static constexpr const char* kDefaultRedirectOrigin = "https://www.k5community.example";
 
     // Hosts, without a trailing slash.
-    static std::string qqAuthHost();        // "/oauth2.0/authorize"
-    static std::string qqGraphHost();       // "/moc2/me"
-    static std::string qqOpenApiHost();     // "/user/get_simple_userinfo"
-    static std::string sinaApiHost();       // "/2/oauth2/...", "/2/users/show.json"
-    static std::string tencentHost();       // "/cgi-bin/oauth2/authorize", "/api/user/info"
-    static std::string renrenGraphHost();   // "/oauth/authorize"
-    static std::string renrenApiHost();     // "/v2/user/login/get"
+    static std::string qqAuthHost();       // "/oauth2.0/authorize"
+    static std::string qqGraphHost();      // "/moc2/me"
+    static std::string qqOpenApiHost();    // "/user/get_simple_userinfo"
+    static std::string sinaApiHost();      // "/2/oauth2/...", "/2/users/show.json"
+    static std::string tencentHost();      // "/cgi-bin/oauth2/authorize", "/api/user/info"
+    static std::string renrenGraphHost();  // "/oauth/authorize"
+    static std::string renrenApiHost();    // "/v2/user/login/get"
 
     static std::string appKey(OpenLoginPlatform platform);
     static std::string sinaAppSecret();
@@ -41,7 +41,7 @@ public:
     static std::string redirectUri(OpenLoginPlatform platform);
 
     // The web domains whose cookies go before an authorization page is shown.
-    static std::string qqCookieDomain();       // also Tencent Weibo's
+    static std::string qqCookieDomain();  // also Tencent Weibo's
     static std::string renrenCookieDomain();
     static std::string sinaMobileCookieDomain();
     static std::string sinaWebCookieDomain();       // "weibo.com"

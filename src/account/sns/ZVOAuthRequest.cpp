@@ -59,7 +59,8 @@ pf::Ref<ZVOAuthRequest> ZVOAuthRequest::requestWithURL(const std::string& url, c
 }
 
 pf::Ref<ZVOAuthRequest> ZVOAuthRequest::requestWithAccessToken(const std::string& accessToken, const std::string& url,
-                                                               const std::string& httpMethod, const pf::Dictionary& params,
+                                                               const std::string& httpMethod,
+                                                               const pf::Dictionary& params,
                                                                std::weak_ptr<ZVOAuthRequestDelegate> delegate) {
     pf::Dictionary withToken = params;
     withToken.set("access_token", accessToken);
@@ -75,7 +76,7 @@ void ZVOAuthRequest::connect() {
     pf::HttpRequest request(post ? url_ : serializeURL(url_, params_, httpMethod_), kTimeout);
     request.setMethod(httpMethod_);
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);   // it holds the tokens
+    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);  // it holds the tokens
     request.setHandlesCookies(false);
     request.setMaximumBodyLength(kMaxReplyBytes);
     if (post) {
@@ -106,7 +107,8 @@ pf::Data ZVOAuthRequest::postBodyHasRawData(bool& hasRawData) const {
     appendUTF8Body(body, "--" + B + "\r\n");
     for (const auto& [name, value] : params_) {
         if (!value.isString()) continue;
-        appendUTF8Body(body, "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value.stringValue() + "\r\n");
+        appendUTF8Body(body,
+                       "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value.stringValue() + "\r\n");
         appendUTF8Body(body, "--" + B + "\r\n");
     }
     hasRawData = false;

@@ -46,7 +46,8 @@ public:
     // fragment), or nothing.
     static std::optional<std::string> getParamValueFromUrl(const std::string& text, const std::string& paramName);
     static pf::Ref<ZVOAuthRequest> requestWithURL(const std::string& url, const std::string& httpMethod,
-                                                  const pf::Dictionary& params, std::weak_ptr<ZVOAuthRequestDelegate> delegate);
+                                                  const pf::Dictionary& params,
+                                                  std::weak_ptr<ZVOAuthRequestDelegate> delegate);
     static pf::Ref<ZVOAuthRequest> requestWithAccessToken(const std::string& accessToken, const std::string& url,
                                                           const std::string& httpMethod, const pf::Dictionary& params,
                                                           std::weak_ptr<ZVOAuthRequestDelegate> delegate);

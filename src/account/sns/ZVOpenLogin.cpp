@@ -10,10 +10,10 @@
 
 std::string ZVOpenLogin::classWithPlatform(int32_t platform) {
     switch (platform) {
-    case 1: return "ZVQQLogin";
-    case 2: return "ZVSinaWeiboLogin";
-    case 3: return "ZVTencentWeiboLogin";
-    case 4: return "ZVRerenLogin";
+        case 1: return "ZVQQLogin";
+        case 2: return "ZVSinaWeiboLogin";
+        case 3: return "ZVTencentWeiboLogin";
+        case 4: return "ZVRerenLogin";
     }
     return "";
 }
@@ -34,18 +34,21 @@ pf::Error ZVOpenLogin::error(int64_t code) { return pf::Error(kErrorDomain, code
 
 ZVOpenLogin::~ZVOpenLogin() = default;
 
-bool ZVOpenLogin::isLogined() const { return !accessToken_.empty() && expires_ > pf::Clock::current().now().timeIntervalSince1970(); }
+bool ZVOpenLogin::isLogined() const {
+    return !accessToken_.empty() && expires_ > pf::Clock::current().now().timeIntervalSince1970();
+}
 
 void ZVOpenLogin::removeCookie() {
-    for (const std::string& domain : {OpenLoginConfiguration::qqCookieDomain(), OpenLoginConfiguration::renrenCookieDomain(),
-                                      OpenLoginConfiguration::sinaMobileCookieDomain()}) {
+    for (const std::string& domain :
+         {OpenLoginConfiguration::qqCookieDomain(), OpenLoginConfiguration::renrenCookieDomain(),
+          OpenLoginConfiguration::sinaMobileCookieDomain()}) {
         pf::CookieStorage::shared().deleteCookiesWithDomainContaining(domain);
         pf::WebViewCookieJar::shared().deleteCookiesWithDomainContaining(domain);
     }
 }
 
 void ZVOpenLogin::reportSuccess() {
-    auto me = self<ZVOpenLogin>();   // a delegate may drop this attempt while it is told
+    auto me = self<ZVOpenLogin>();  // a delegate may drop this attempt while it is told
     if (auto d = delegate()) d->openLoginDidSuccess(*this);
 }
 

@@ -25,7 +25,9 @@ bool statusIsSuccess(const pf::Value& object, const char* key) {
     return object.isDictionary() && (!object.has(key) || object[key].isNull() || object[key].longLongValue() == 0);
 }
 
-std::string text(const pf::Data& data) { return std::string(reinterpret_cast<const char*>(data.bytes()), data.length()); }
+std::string text(const pf::Data& data) {
+    return std::string(reinterpret_cast<const char*>(data.bytes()), data.length());
+}
 
 }  // namespace
 
@@ -44,8 +46,8 @@ pf::Ref<ZVOAuthRequest> ZVOAuthOpenLogin::start(Kind kind, const std::string& ur
                                                 const pf::Dictionary& params) {
     auto& running = slot(kind);
     if (running) running->disconnect();
-    running = ZVOAuthRequest::requestWithURL(url, method, params,
-                                             std::static_pointer_cast<ZVOAuthRequestDelegate>(self<ZVOAuthOpenLogin>()));
+    running = ZVOAuthRequest::requestWithURL(
+        url, method, params, std::static_pointer_cast<ZVOAuthRequestDelegate>(self<ZVOAuthOpenLogin>()));
     running->connect();
     return running;
 }
@@ -196,7 +198,7 @@ bool ZVSinaWeiboLogin::handleWebViewRequest(const pf::HttpRequest& request) {
                {"redirect_uri", redirect},
                {"code", *grant}});
     } else {
-        reportFailure(kErrorLoginFailed);   // neither a code nor an error: nothing more will come
+        reportFailure(kErrorLoginFailed);  // neither a code nor an error: nothing more will come
     }
     return false;
 }
@@ -239,8 +241,8 @@ std::string ZVTencentWeiboLogin::clientIP() {
 }
 
 std::string ZVTencentWeiboLogin::authorizeURL() {
-    return authorizeAddress(OpenLoginPlatform::TencentWeibo, Config::tencentHost() + "/cgi-bin/oauth2/authorize", "token",
-                            {{"wap", "1"}});
+    return authorizeAddress(OpenLoginPlatform::TencentWeibo, Config::tencentHost() + "/cgi-bin/oauth2/authorize",
+                            "token", {{"wap", "1"}});
 }
 
 bool ZVTencentWeiboLogin::handleWebViewRequest(const pf::HttpRequest& request) {
@@ -287,9 +289,9 @@ void ZVTencentWeiboLogin::didFinish(Kind, const pf::Data& data) {
 // ---- Renren ----------------------------------------------------------------------------------------
 
 std::string ZVRerenLogin::authorizeURL() {
-    return authorizeAddress(OpenLoginPlatform::Renren, Config::renrenGraphHost() + "/oauth/authorize", "token",
-                            {{"display", "touch"},
-                             {"scope", "status_update,publish_feed,read_user_request,photo_upload,read_user_photo"}});
+    return authorizeAddress(
+        OpenLoginPlatform::Renren, Config::renrenGraphHost() + "/oauth/authorize", "token",
+        {{"display", "touch"}, {"scope", "status_update,publish_feed,read_user_request,photo_upload,read_user_photo"}});
 }
 
 bool ZVRerenLogin::handleWebViewRequest(const pf::HttpRequest& request) {

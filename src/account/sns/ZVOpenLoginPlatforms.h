@@ -26,8 +26,8 @@ protected:
     static bool beginsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
     // The authorize page's address: the platform's app key, the grant asked for, its redirect, the
     // platform's own parameters, and a fresh "state" last.
-    std::string authorizeAddress(OpenLoginPlatform platform, const std::string& base,
-                                 const std::string& responseType, const pf::Dictionary& extra);
+    std::string authorizeAddress(OpenLoginPlatform platform, const std::string& base, const std::string& responseType,
+                                 const pf::Dictionary& extra);
 
     pf::Ref<ZVOAuthRequest> tokenRequest_, openUIDRequest_, userInfoRequest_;
 

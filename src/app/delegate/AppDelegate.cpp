@@ -145,8 +145,9 @@ void AppDelegate::globalInit() {
 
     auto self = std::static_pointer_cast<AppDelegate>(shared_from_this());
     auto user = RunInfo::sharedInstance().user();
-    auto cache = pf::make<DiskURLCache>(kURLCacheMemoryCapacity, kURLCacheDiskCapacity,
-                                        cacheFolderForUser(user ? std::optional<std::string>(user->userId()) : std::nullopt));
+    auto cache =
+        pf::make<DiskURLCache>(kURLCacheMemoryCapacity, kURLCacheDiskCapacity,
+                               cacheFolderForUser(user ? std::optional<std::string>(user->userId()) : std::nullopt));
     cache->setDataSource(self);
     cache->setDelegate(this);
     ZVHTTPCacheManager::sharedInstance().setSharedURLCache(cache);
@@ -203,9 +204,10 @@ void AppDelegate::enter() {
 void AppDelegate::loadDidFail() {
     startStatistics();
     StartSideWork::release();
-    pf::make<pf::AlertView>(kLoadFailedTitle, "貌似你没有连接到网络，请检查网络设置后重启应用",
-                            std::static_pointer_cast<pf::AlertViewDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this())),
-                            std::string("确定"))
+    pf::make<pf::AlertView>(
+        kLoadFailedTitle, "貌似你没有连接到网络，请检查网络设置后重启应用",
+        std::static_pointer_cast<pf::AlertViewDelegate>(std::static_pointer_cast<AppDelegate>(shared_from_this())),
+        std::string("确定"))
         ->show();
 }
 
@@ -228,8 +230,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, 
     if (AppSetting::loadFromLocalData()->shock()) app.vibrate();
     pf::Value push(payload);
     auto& center = pf::NotificationCenter::defaultCenter();
-    if (isAppBackground_ && push.has("atype"))
-        center.post(kNotificationPushToOtherController, {}, payload);
+    if (isAppBackground_ && push.has("atype")) center.post(kNotificationPushToOtherController, {}, payload);
     int32_t type = push["type"].intValue();
     if (type >= 1 && type <= 7) {
         DataEngine::sharedInstance().refreshUnreadMessageCount();

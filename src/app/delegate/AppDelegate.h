@@ -91,7 +91,9 @@ public:
     static uint32_t shippedLogLevel();
 
     const pf::Ref<pf::Window>& window() const { return window_; }
-    const pf::Ref<ZVPortraitNavigationController>& rootNavigationController() const { return rootNavigationController_; }
+    const pf::Ref<ZVPortraitNavigationController>& rootNavigationController() const {
+        return rootNavigationController_;
+    }
     const pf::Ref<ExternAction>& externAction() const { return externAction_; }
     const pf::Ref<JVLoadingViewController>& loadingViewController() const { return loadingViewController_; }
     pf::Application::BackgroundTaskIdentifier bgTask() const { return bgTask_; }

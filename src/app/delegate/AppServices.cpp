@@ -150,7 +150,8 @@ std::vector<std::string> AppServices::unset() {
     };
     check(bool(std::dynamic_pointer_cast<UIAlertPresenter>(AlertPresenter::shared())), "AlertPresenter");
     check(bool(std::dynamic_pointer_cast<JVViewControllerSwitch>(JVRouter::shared())), "JVRouter");
-    check(bool(std::dynamic_pointer_cast<OpenPlatformServices>(ShareLibraryServices::shared())), "ShareLibraryServices");
+    check(bool(std::dynamic_pointer_cast<OpenPlatformServices>(ShareLibraryServices::shared())),
+          "ShareLibraryServices");
     check(SendInfoTask::hasInstalledImagePreparer(), "SendInfoTask image preparer");
     check(DataEngine::hasPrivateMessageSender(), "DataEngine private-message sender");
     check(bool(std::dynamic_pointer_cast<StatusBarSendBanner>(SendInfosManager::sharedInstance()->banner())),

@@ -3,8 +3,8 @@
 // compose subsystem's picture preparation for uploads, the conversation subsystem's message
 // sender, the account-change services of the share library and the message store, the
 // statistics tracker's background time, the tools subsystem's services, the cache-cleaning
-// tip, the sound player and the recorder's microphone. The application delegate calls install() once at launch; unset() names the seams that
-// still hold their stand-in (the composition-root test expects none).
+// tip, the sound player and the recorder's microphone. The application delegate calls install() once at launch; unset()
+// names the seams that still hold their stand-in (the composition-root test expects none).
 #pragma once
 
 #include <functional>

@@ -51,7 +51,7 @@ int run(int argc, char** argv) {
     registerApplicationClassesInBackground();
     pf::prepareLibrariesInBackground();
     const int status = pf::Host::run(argc, argv, start);
-    registerApplicationClasses();   // a host that ended before its start leaves no registration running
+    registerApplicationClasses();  // a host that ended before its start leaves no registration running
     return status;
 }
 

@@ -33,7 +33,8 @@ void install(const pf::Ref<AppDelegate>& delegate) {
             auto me = weak.lock();
             auto nav = me ? me->rootNavigationController() : nullptr;
             if (!nav || !nav->topViewController()) return "no screen yet";
-            JVRouter::shared()->openScreen(className, parameters, nav->topViewController(), JVRouter::Presentation::Push);
+            JVRouter::shared()->openScreen(className, parameters, nav->topViewController(),
+                                           JVRouter::Presentation::Push);
             return "ok";
         }
         return "unknown";

@@ -94,7 +94,8 @@ void JVAboutViewController::viewWillAppear(bool animated) {
     pf::Rect frame = tableHeader_->frame();
     frame.origin.y = (view()->bounds().size.height - 328) / 2 - 44;
     tableHeader_->setFrame(frame);
-    auto holder = pf::make<pf::View>(pf::Rect(0, 0, view()->bounds().size.width, frame.origin.y + frame.size.height + 10));
+    auto holder =
+        pf::make<pf::View>(pf::Rect(0, 0, view()->bounds().size.width, frame.origin.y + frame.size.height + 10));
     holder->addSubview(tableHeader_);
     tableView_->setTableHeaderView(holder);
     tableView_->reloadData();

@@ -92,8 +92,8 @@ void JVAdBannerView::initialAdBannerView() {
 
     if (isAutoPlay_) {
         stopTimer();
-        bannerTimer_ = lifetime_.add(
-            pf::Timer::scheduled(kPagingInterval, true, pf::Action(me, &JVAdBannerView::pageWhenSeen)));
+        bannerTimer_ =
+            lifetime_.add(pf::Timer::scheduled(kPagingInterval, true, pf::Action(me, &JVAdBannerView::pageWhenSeen)));
         pf::Weak<JVAdBannerView> weak = me;
         pf::shown::watch(this, [weak] {
             if (auto strip = weak.lock()) strip->followSight();
@@ -182,7 +182,7 @@ void JVAdBannerView::scrollToTargetPosition(float x) {
 }
 
 void JVAdBannerView::pauseBannerTimer() {
-    waitsForSight_ = false;   // paused on purpose: only startBannerTimer resumes it
+    waitsForSight_ = false;  // paused on purpose: only startBannerTimer resumes it
     if (bannerTimer_) bannerTimer_->setFireDate(pf::Date::distantFuture());
     scrollToPage(currentItemPage_ - 1, false);
 }

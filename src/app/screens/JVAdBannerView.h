@@ -85,13 +85,13 @@ private:
     pf::Ref<pf::ImageView> pageImageView(const pf::Ref<InfoBanner>& banner, float x);
 
     std::vector<pf::Ref<InfoBanner>> bannerItems_;
-    int32_t count_ = 0;   // N, the banners without the copies
+    int32_t count_ = 0;  // N, the banners without the copies
     int32_t currentItemPage_ = 1;
     bool isOnlyOneBanner_ = false;
     bool isAutoPlay_ = false;
     bool isDragging_ = false;
     bool pageControlUsed_ = false;
-    bool waitsForSight_ = false;   // a turn came or was due while the strip could not be seen
+    bool waitsForSight_ = false;  // a turn came or was due while the strip could not be seen
     std::weak_ptr<JVAdBannerViewDelegate> delegate_;
     pf::Ref<pf::Timer> bannerTimer_;
     pf::Ref<pf::ScrollView> bannerScrollView_;
@@ -99,5 +99,5 @@ private:
     std::vector<pf::Ref<pf::ImageView>> pageImageViews_;
     pf::Ref<pf::ImageView> imageViewBottom_, imageViewType_;
     pf::Ref<pf::Label> labelType_, labelInfo_;
-    pf::Lifetime lifetime_;   // the paging timer; cleared when the strip leaves the screen
+    pf::Lifetime lifetime_;  // the paging timer; cleared when the strip leaves the screen
 };

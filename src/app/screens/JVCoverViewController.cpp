@@ -103,8 +103,9 @@ void JVCoverViewController::viewDidAppear(bool) {
     lightImageView_->setFrame({54, 0, size.width, size.height});
     auto light = lightImageView_;
     const float x = light->frame().origin.x - (size.width / 2 + 30);
-    pf::View::animate(kLightDuration, 0, pf::View::AnimationRepeat | pf::View::AnimationCurveLinear,
-                      [light, x, size] { light->setFrame({x, 0, size.width, size.height}); });
+    pf::View::animate(kLightDuration, 0, pf::View::AnimationRepeat | pf::View::AnimationCurveLinear, [light, x, size] {
+        light->setFrame({x, 0, size.width, size.height});
+    });
 }
 
 // ---- Results ----------------------------------------------------------------------------------------

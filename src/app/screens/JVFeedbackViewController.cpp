@@ -127,9 +127,8 @@ void JVFeedbackViewController::fitCurrentKeboardWithContentHeight() {
     const pf::Rect bounds = view()->bounds();
     auto scroll = scrollView_;
     const float height = bounds.size.height - currentKeyboardHeight_;
-    pf::View::animate(kFitDuration, [scroll, bounds, height] {
-        scroll->setFrame(pf::Rect(0, 0, bounds.size.width, height));
-    });
+    pf::View::animate(kFitDuration,
+                      [scroll, bounds, height] { scroll->setFrame(pf::Rect(0, 0, bounds.size.width, height)); });
 }
 
 void JVFeedbackViewController::resetViewPosition() {

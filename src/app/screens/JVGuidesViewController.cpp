@@ -18,8 +18,8 @@ std::string JVGuidesViewController::properFileName(const std::string& name, floa
 
 pf::Ref<pf::Image> JVGuidesViewController::properImageWithName(const std::string& name) {
     const pf::Screen& screen = pf::Screen::main();
-    auto path = pf::Bundle::main().pathForResource(
-        properFileName(name, screen.scale(), screen.bounds().size.height), "png");
+    auto path =
+        pf::Bundle::main().pathForResource(properFileName(name, screen.scale(), screen.bounds().size.height), "png");
     return path ? pf::Image::fromArtworkFile(*path) : nullptr;
 }
 

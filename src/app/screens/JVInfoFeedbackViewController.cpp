@@ -27,8 +27,8 @@ std::vector<JVInfoFormScreen::Choice> JVInfoFeedbackViewController::choices() co
 std::string JVInfoFeedbackViewController::feedbackContent() const {
     std::string infoId = info_ ? info_->infoId() : "";
     std::string author = info_ && info_->user() ? info_->user()->nickname() : "";
-    return "资讯ID: " + infoId + "\n资讯源: " + author + "\n反馈类型: " + stringWithType(selectType_) + "\n反馈意见:\n" +
-           messageView_->text();
+    return "资讯ID: " + infoId + "\n资讯源: " + author + "\n反馈类型: " + stringWithType(selectType_) +
+           "\n反馈意见:\n" + messageView_->text();
 }
 
 pf::Ref<ZVTaskFacade> JVInfoFeedbackViewController::startRequest(pf::Action observer) {

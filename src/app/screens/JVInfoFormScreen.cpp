@@ -75,9 +75,11 @@ void JVInfoFormScreen::viewDidLoad() {
     bgImageView_->setImage(CustomDir::imageWithFileName("form_textarea", pf::EdgeInsets{20, 20, 20, 20}));
     for (const auto& choice : choices()) {
         if (auto button = pf::cast<pf::Button>(contentView_->viewWithTag(choice.buttonTag)))
-            button->addTarget(pf::Action(me, [this, tag = choice.buttonTag] {
-                                  if (auto b = pf::cast<pf::Button>(contentView_->viewWithTag(tag))) typeButtonPressed(*b);
-                              }),
+            button->addTarget(pf::Action(me,
+                                         [this, tag = choice.buttonTag] {
+                                             if (auto b = pf::cast<pf::Button>(contentView_->viewWithTag(tag)))
+                                                 typeButtonPressed(*b);
+                                         }),
                               pf::Control::TouchUpInside);
         if (auto radio = pf::cast<pf::ImageView>(contentView_->viewWithTag(choice.radioTag)))
             radio->setImage(CustomDir::imageWithFileName("form_radio_normal"));
@@ -181,7 +183,8 @@ void JVInfoFormScreen::closeButtonPressed() {
 void JVInfoFormScreen::hideKeyboard() { view()->endEditing(true); }
 
 void JVInfoFormScreen::keyboardFrameWillChange(const pf::Notification& notification) {
-    const pf::Rect end = pf::Keyboard::frameFromValue(pf::Value(notification.userInfo())[pf::Keyboard::FrameEndUserInfoKey]);
+    const pf::Rect end =
+        pf::Keyboard::frameFromValue(pf::Value(notification.userInfo())[pf::Keyboard::FrameEndUserInfoKey]);
     const pf::Rect bounds = view()->bounds();
     const float viewBottom = view()->convertPoint(pf::Point(0, bounds.size.height), nullptr).y;
     pf::Rect frame = contentView_->frame();

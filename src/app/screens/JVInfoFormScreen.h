@@ -74,5 +74,5 @@ protected:
     pf::Ref<pf::TextView> messageView_;
 
 private:
-    pf::Lifetime visibleLifetime_;   // the keyboard observer while the screen shows
+    pf::Lifetime visibleLifetime_;  // the keyboard observer while the screen shows
 };

@@ -24,7 +24,8 @@ void JVIntroViewController::loadView() {
 void JVIntroViewController::viewDidLoad() {
     ZVViewController::viewDidLoad();
     JV::setCustomTitle(*navigationItem(), "功能介绍");
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVIntroViewController>(), &JVIntroViewController::pressBack));
+    JV::setBackButtonWithTarget(*navigationItem(),
+                                pf::Action(self<JVIntroViewController>(), &JVIntroViewController::pressBack));
     // The picture is drawn for double-resolution screens.
     if (auto path = pf::Bundle::main().pathForResource("feature_full", "jpg"))
         if (auto picture = pf::Image::fromArtworkFile(*path, 2)) {

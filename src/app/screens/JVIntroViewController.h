@@ -18,6 +18,6 @@ public:
     const pf::Ref<pf::ScrollView>& mainScrollVIew() const { return mainScrollVIew_; }
 
 private:
-    pf::Ref<pf::View> mainWebview_;   // part of the layout; the screen does not fill it
+    pf::Ref<pf::View> mainWebview_;  // part of the layout; the screen does not fill it
     pf::Ref<pf::ScrollView> mainScrollVIew_;
 };

@@ -117,7 +117,8 @@ void JVLoadingViewController::onRequestHeadInfosResult(pf::Ref<ZVTaskResult> res
             pf::Array archived;
             for (const auto& item : items) archived.push_back(pf::Value(pf::Ref<pf::Object>(item)));
             pf::UserDefaults& defaults = pf::UserDefaults::standard();
-            defaults.setObject(pf::Value(pf::KeyedArchiver::archivedData(pf::Value(std::move(archived)))), kKeyOfHeadInfos);
+            defaults.setObject(pf::Value(pf::KeyedArchiver::archivedData(pf::Value(std::move(archived)))),
+                               kKeyOfHeadInfos);
             defaults.synchronizeInBackground();
         }
     }
@@ -171,7 +172,8 @@ void JVLoadingViewController::loginNeedsChangeNickname() { forceClose(); }
 
 void JVLoadingViewController::forceClose() {
     ZVLogError("加载页面登录返回 昵称已存在, 提示重新启动~");
-    pf::make<pf::AlertView>("帐号异常", "需要重新启动", std::dynamic_pointer_cast<pf::AlertViewDelegate>(self<JVLoadingViewController>()),
+    pf::make<pf::AlertView>("帐号异常", "需要重新启动",
+                            std::dynamic_pointer_cast<pf::AlertViewDelegate>(self<JVLoadingViewController>()),
                             std::string("确定"))
         ->show();
 }

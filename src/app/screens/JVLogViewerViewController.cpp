@@ -43,9 +43,10 @@ void JVLogViewerViewController::viewDidLoad() {
     JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVLogViewerViewController>(),
                                                               &JVLogViewerViewController::backButtonPressed));
     if (auto log = readLog()) logTextView_->setText(*log);
-    logTextView_->setContentSizeObserver([weak = pf::Weak<JVLogViewerViewController>(self<JVLogViewerViewController>())](pf::Size) {
-        if (auto me = weak.lock()) me->fitContent();
-    });
+    logTextView_->setContentSizeObserver(
+        [weak = pf::Weak<JVLogViewerViewController>(self<JVLogViewerViewController>())](pf::Size) {
+            if (auto me = weak.lock()) me->fitContent();
+        });
     fitContent();
 }
 

@@ -27,12 +27,13 @@ JVMoreAppsTableViewCell::JVMoreAppsTableViewCell() : pf::TableViewCell(Style::De
     downloadButton_ = pf::make<pf::Button>(pf::Rect(244, 20, 66, 30));
     downloadButton_->setTitle("下载", pf::Control::StateNormal);
     for (const auto& l : {nameLabel_, descriptionLabel_}) l->setBackgroundColor(pf::Color::clear());
-    for (const auto& v : std::vector<pf::Ref<pf::View>>{iconImageView_, nameLabel_, descriptionLabel_, openButton_,
-                                                        downloadButton_})
+    for (const auto& v :
+         std::vector<pf::Ref<pf::View>>{iconImageView_, nameLabel_, descriptionLabel_, openButton_, downloadButton_})
         contentView()->addSubview(v);
     // The cell owns its buttons, so their actions never outlive it.
     openButton_->addTarget(pf::Action::withoutTarget([this] { openButtonPressed(); }), pf::Control::TouchUpInside);
-    downloadButton_->addTarget(pf::Action::withoutTarget([this] { downloadButtonPressed(); }), pf::Control::TouchUpInside);
+    downloadButton_->addTarget(pf::Action::withoutTarget([this] { downloadButtonPressed(); }),
+                               pf::Control::TouchUpInside);
     configView();
 }
 
@@ -46,7 +47,8 @@ void JVMoreAppsTableViewCell::configView() {
     ColorIdentifier::customInitLabelWithColorId(*descriptionLabel_, "kMeSettingPushListTextColor");
     descriptionLabel_->setFont(theme.getFontWithIdentifier("kMeSettingPushListTextSize"));
     downloadButton_->setBackgroundImage(CustomDir::imageWithFileName("button_vice"), pf::Control::StateNormal);
-    downloadButton_->setBackgroundImage(CustomDir::imageWithFileName("button_vice_highlighted"), pf::Control::StateHighlighted);
+    downloadButton_->setBackgroundImage(CustomDir::imageWithFileName("button_vice_highlighted"),
+                                        pf::Control::StateHighlighted);
     openButton_->setBackgroundImage(CustomDir::imageWithFileName("button", pf::EdgeInsets{0, 5, 0, 2}),
                                     pf::Control::StateNormal);
     openButton_->setBackgroundImage(CustomDir::imageWithFileName("button_highlighted"), pf::Control::StateHighlighted);

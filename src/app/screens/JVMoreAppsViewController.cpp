@@ -60,8 +60,7 @@ void JVMoreAppsViewController::viewDidLoad() {
     auto nav = navigationController();
     if (!nav || nav->viewControllers().size() < 2)
         JV::setCloseButtonWithTarget(*navigationItem(), pf::Action(me, &JVMoreAppsViewController::backButtonPressed));
-    else
-        JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVMoreAppsViewController::backButtonPressed));
+    else JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVMoreAppsViewController::backButtonPressed));
     appTableView_->setDataSource(me);
     appTableView_->setDelegate(me);
     if (apps_.empty()) asyncRequestApps();
@@ -87,8 +86,8 @@ void JVMoreAppsViewController::asyncRequestApps() {
     }
     pf::HttpRequest request(url->absoluteString());
     request.setMaximumBodyLength(kMaxListBytes);
-    lifetime().add(pf::HttpConnection::start(std::move(request), std::static_pointer_cast<pf::HttpConnectionDelegate>(
-                                                                     self<JVMoreAppsViewController>())));
+    lifetime().add(pf::HttpConnection::start(
+        std::move(request), std::static_pointer_cast<pf::HttpConnectionDelegate>(self<JVMoreAppsViewController>())));
 }
 
 void JVMoreAppsViewController::fallBack() {
@@ -175,7 +174,8 @@ void JVMoreAppsViewController::connectionDidFailWithError(pf::HttpConnection&, c
 
 // ---- Table ----------------------------------------------------------------------------------------
 
-pf::Ref<pf::TableViewCell> JVMoreAppsViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVMoreAppsViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                           pf::IndexPath indexPath) {
     auto cell = pf::cast<JVMoreAppsTableViewCell>(table.dequeueReusableCell(JVMoreAppsTableViewCell::kReuseIdentifier));
     if (!cell) {
         cell = pf::make<JVMoreAppsTableViewCell>();

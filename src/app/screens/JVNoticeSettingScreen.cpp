@@ -31,7 +31,8 @@ void JVNoticeSettingScreen::viewDidLoad() {
     tableView_->reloadData();
 
     if (setting_->isUploaded())
-        task_ = dataEngine().requestAppSettingsForObserver(pf::Action(me, &JVNoticeSettingScreen::didRequestSetting), {});
+        task_ =
+            dataEngine().requestAppSettingsForObserver(pf::Action(me, &JVNoticeSettingScreen::didRequestSetting), {});
     else
         task_ = dataEngine().setAppSettingsWithAppSetting(
             *setting_, pf::Action(me, &JVNoticeSettingScreen::didPushSetting), pf::Value(kDraftContext));

@@ -29,7 +29,9 @@ public:
     int32_t numberOfRowsInSection(pf::TableView&, int32_t section) override { return section == 0 ? 3 : 1; }
     pf::Ref<pf::TableViewCell> cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
     float heightForRowAtIndexPath(pf::TableView&, pf::IndexPath) override { return kRowHeight; }
-    float heightForHeaderInSection(pf::TableView&, int32_t section) override { return section == 0 ? 0 : kHeaderHeight; }
+    float heightForHeaderInSection(pf::TableView&, int32_t section) override {
+        return section == 0 ? 0 : kHeaderHeight;
+    }
     pf::Ref<pf::View> viewForHeaderInSection(pf::TableView& table, int32_t section) override;
     void didSelectRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) override;
 

@@ -23,7 +23,8 @@ pf::Ref<pf::View> JVPopoSettingViewController::viewForHeaderInSection(pf::TableV
                                                kHeaderTitles[section == 0 ? 0 : 1]);
 }
 
-pf::Ref<pf::TableViewCell> JVPopoSettingViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVPopoSettingViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                              pf::IndexPath indexPath) {
     static constexpr const char* kIdentifier = "SettingCellIdentifier";
     auto cell = table.dequeueReusableCell(kIdentifier);
     if (!cell) {
@@ -44,7 +45,8 @@ pf::Ref<pf::TableViewCell> JVPopoSettingViewController::cellForRowAtIndexPath(pf
         tick->setImage(CustomDir::imageWithFileName("home_popIconTick"));
         cell->contentView()->addSubview(tick);
     }
-    if (auto title = pf::cast<pf::Label>(cell->viewWithTag(kTitleTag))) title->setText(kOptionTitles[indexPath.row == 0 ? 0 : 1]);
+    if (auto title = pf::cast<pf::Label>(cell->viewWithTag(kTitleTag)))
+        title->setText(kOptionTitles[indexPath.row == 0 ? 0 : 1]);
     const bool all = fieldOfSection(indexPath.section);
     if (auto tick = cell->viewWithTag(kTickTag)) tick->setHidden(indexPath.row == 0 ? !all : all);
     return cell;

@@ -105,13 +105,13 @@ void JVSettingsViewController::customPopToLoginViewController() {
                                      keep->willPopToPrevious();
                                      if (auto zv = std::dynamic_pointer_cast<ZVNavigationController>(nav))
                                          zv->originalPopViewControllerAnimated(false);
-                                     else
-                                         nav->popViewControllerAnimated(false);
+                                     else nav->popViewControllerAnimated(false);
                                  });
 }
 
 void JVSettingsViewController::userInfoUpdated() {
-    settingsTableView_->reloadRowsAtIndexPaths({pf::IndexPath::forRow(0, AccountSection)}, pf::TableView::RowAnimation::None);
+    settingsTableView_->reloadRowsAtIndexPaths({pf::IndexPath::forRow(0, AccountSection)},
+                                               pf::TableView::RowAnimation::None);
 }
 
 void JVSettingsViewController::cleanCache() {
@@ -129,7 +129,8 @@ void JVSettingsViewController::cleanCache() {
 
 void JVSettingsViewController::cacheCleanFinished() {
     cleaning_ = false;
-    auto cell = pf::cast<JVSettingTableCell>(settingsTableView_->cellForRowAtIndexPath(pf::IndexPath::forRow(0, OtherSection)));
+    auto cell =
+        pf::cast<JVSettingTableCell>(settingsTableView_->cellForRowAtIndexPath(pf::IndexPath::forRow(0, OtherSection)));
     if (!cell) return;
     cell->arrowImageView()->setHidden(false);
     if (auto spinner = pf::cast<pf::ActivityIndicatorView>(cell->viewWithTag(kSpinnerTag))) {
@@ -206,7 +207,8 @@ pf::Ref<pf::TableViewCell> JVSettingsViewController::accountCell() {
     return cell;
 }
 
-pf::Ref<pf::TableViewCell> JVSettingsViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVSettingsViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                           pf::IndexPath indexPath) {
     RunInfo& info = runInfo();
     if (indexPath.section == AccountSection && info.user() && !info.isGuestUser()) return accountCell();
 
@@ -253,9 +255,7 @@ void JVSettingsViewController::didSelectRowAtIndexPath(pf::TableView& table, pf:
     RunInfo& info = runInfo();
     const bool signedIn = info.user() && !info.isGuestUser();
     switch (indexPath.section) {
-        case AccountSection:
-            showLogin(true);
-            break;
+        case AccountSection: showLogin(true); break;
         case ReadingSection:
             if (indexPath.row == 1) pushScreen("JVPicSettingViewController");
             break;
@@ -276,7 +276,6 @@ void JVSettingsViewController::didSelectRowAtIndexPath(pf::TableView& table, pf:
                 default: break;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }

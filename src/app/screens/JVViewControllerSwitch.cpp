@@ -87,10 +87,11 @@ pf::Ref<pf::ViewController> JVViewControllerSwitch::makeScreen(const std::string
         screen = std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create(className));
     if (!screen) {
         // The page stands in; the log says where the missing registration goes.
-        ZVLogWarning("router: %s is not available yet: no screen of that name is registered (register it "
-                     "in its subsystem's src/<subsystem>/<Subsystem>Registration.cpp, "
-                     "register<Subsystem>Classes(); the Registration test names the file)",
-                     className.c_str());
+        ZVLogWarning(
+            "router: %s is not available yet: no screen of that name is registered (register it "
+            "in its subsystem's src/<subsystem>/<Subsystem>Registration.cpp, "
+            "register<Subsystem>Classes(); the Registration test names the file)",
+            className.c_str());
         return pf::make<JVNotAvailableViewController>(className);
     }
     if (auto routable = std::dynamic_pointer_cast<JVRoutable>(screen)) routable->applyRouteParameters(parameters);
@@ -105,10 +106,9 @@ void JVViewControllerSwitch::openScreen(const std::string& className, const pf::
 
 // ---- The central entry --------------------------------------------------------------------------
 
-pf::Ref<pf::ViewController> JVViewControllerSwitch::switchToVCWithType(int32_t type,
-                                                                       const std::optional<std::string>& entryId,
-                                                                       const std::optional<std::string>& name,
-                                                                       const pf::Ref<pf::NavigationController>& context) {
+pf::Ref<pf::ViewController> JVViewControllerSwitch::switchToVCWithType(
+    int32_t type, const std::optional<std::string>& entryId, const std::optional<std::string>& name,
+    const pf::Ref<pf::NavigationController>& context) {
     // The id and name may be a user's: only a debug log names them.
     ZVLogInfo("type:%d", type);
     ZVLogDebug("type:%d id:%s name:%s", type, entryId ? entryId->c_str() : "(null)", name ? name->c_str() : "(null)");
@@ -162,8 +162,7 @@ void JVViewControllerSwitch::switchToPlayerWithURL(const pf::Url& url, const std
             alert->setTag(kCellularPromptTag);
             alert->show();
         } else {
-            pf::make<pf::AlertView>("", kCellularRefusedMessage, pf::Weak<pf::AlertViewDelegate>(),
-                                    std::string("确定"))
+            pf::make<pf::AlertView>("", kCellularRefusedMessage, pf::Weak<pf::AlertViewDelegate>(), std::string("确定"))
                 ->show();
         }
     } else {

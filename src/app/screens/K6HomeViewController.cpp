@@ -108,8 +108,8 @@ void K6HomeViewController::loadView() {
     loadsInfo_ = !externAction() && !coverWindow_ && !guideswindow_;
     if (loadsInfo_) requestInfoList();
     const pf::Rect screen = pf::Screen::main().bounds();
-    auto view = pf::make<pf::View>(pf::Rect(0, 0, screen.size.width,
-                                            screen.size.height - pf::StatusBar::kHeight - pf::NavigationBar::kHeight));
+    auto view = pf::make<pf::View>(
+        pf::Rect(0, 0, screen.size.width, screen.size.height - pf::StatusBar::kHeight - pf::NavigationBar::kHeight));
     aTableView_ = pf::make<PullListView>(view->bounds());
     aTableView_->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
     view->addSubview(aTableView_);
@@ -227,8 +227,8 @@ bool K6HomeViewController::showsSearchButton(const std::string& bundleVersion) {
 
 void K6HomeViewController::viewWillAppear(bool animated) {
     JovaBaseViewController::viewWillAppear(animated);
-    ZVNavigationBarDecorator::decorateNavigationController(navigationController(),
-                                                           CustomDir::imageWithFileName("home_navigation_background_ios7"));
+    ZVNavigationBarDecorator::decorateNavigationController(
+        navigationController(), CustomDir::imageWithFileName("home_navigation_background_ios7"));
     if (userChanged()) {
         aTableView_->setHidden(false);
         JVSoundPlayer::shared()->stopPlay();
@@ -237,7 +237,8 @@ void K6HomeViewController::viewWillAppear(bool animated) {
         resetDataSource();
         setUserChanged(false);
     }
-    if (auto date = pf::UserDefaults::standard().dateForKey(kKeyOfLastRefresh)) aTableView_->setPullLastRefreshDate(*date);
+    if (auto date = pf::UserDefaults::standard().dateForKey(kKeyOfLastRefresh))
+        aTableView_->setPullLastRefreshDate(*date);
 }
 
 void K6HomeViewController::viewDidAppear(bool animated) {
@@ -294,7 +295,8 @@ void K6HomeViewController::reloadTableViewDataSource() {
 void K6HomeViewController::resetDataSource() {
     if (doneLoadingTimer_) doneLoadingTimer_->invalidate();
     doneLoadingTimer_ = lifetime().add(pf::Timer::scheduled(
-        kDoneLoadingDelay, false, pf::Action(self<K6HomeViewController>(), &K6HomeViewController::doneLoadingTableViewData)));
+        kDoneLoadingDelay, false,
+        pf::Action(self<K6HomeViewController>(), &K6HomeViewController::doneLoadingTableViewData)));
 }
 
 void K6HomeViewController::doneLoadingTableViewData() {
@@ -338,8 +340,8 @@ void K6HomeViewController::infoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
             bannerItems_ = objectsOf<InfoBanner>(data["banners"]);
             news_ = objectsOf<RecommendInfoSummary>(data["news"]);
             std::vector<pf::Ref<JVTool>> offlines, needUpdates;
-            auto merged = JVToolManager::instance()->compareWithLocalToolList(objectsOf<JVTool>(data["tools"]), offlines,
-                                                                              needUpdates);
+            auto merged = JVToolManager::instance()->compareWithLocalToolList(objectsOf<JVTool>(data["tools"]),
+                                                                              offlines, needUpdates);
             if (!offlines.empty()) showMessage(toolsMessage(offlines, "、", "已暂停服务。"));
             if (!needUpdates.empty()) showMessage(toolsMessage(needUpdates, ",", "已更新了版本，请重新下载。"));
             tools_ = merged;
@@ -381,20 +383,33 @@ void K6HomeViewController::prepareInBackground() {
         From from;
         const char* name;
     } kPictures[] = {
-        {From::Resources, "navigation_background_ios7"}, {From::Resources, "home_navigation_background_ios7"},
-        {From::Resources, "main_icon_me"}, {From::Resources, "main_icon_me_prs"},
-        {From::Resources, "main_icon_search"}, {From::Resources, "main_icon_search_prs"},
-        {From::Resources, "main_bg.jpg"}, {From::Resources, "main_icon_refresh"},
-        {From::Resources, "main_refresh_bg"}, {From::Theme, "blueArrow"},
-        {From::ResourceFile, "guide_dot_actived.png"}, {From::ResourceFile, "guide_dot.png"},
+        {From::Resources, "navigation_background_ios7"},
+        {From::Resources, "home_navigation_background_ios7"},
+        {From::Resources, "main_icon_me"},
+        {From::Resources, "main_icon_me_prs"},
+        {From::Resources, "main_icon_search"},
+        {From::Resources, "main_icon_search_prs"},
+        {From::Resources, "main_bg.jpg"},
+        {From::Resources, "main_icon_refresh"},
+        {From::Resources, "main_refresh_bg"},
+        {From::Theme, "blueArrow"},
+        {From::ResourceFile, "guide_dot_actived.png"},
+        {From::ResourceFile, "guide_dot.png"},
         {From::Resources, "main_tool_icon_default"},
-        {From::Resources, "main_tool_icon_prs"}, {From::Resources, "main_tool_update_mask"},
-        {From::Resources, "tool_icon_play"}, {From::Resources, "main_pagectrl_on"},
-        {From::Resources, "main_pagectrl_off"}, {From::Resources, "photo_default_timeline"},
-        {From::Resources, "photo_default_bg"}, {From::Resources, "photo_default_icon"},
-        {From::Resources, "main_shadow_upper"}, {From::Resources, "main_shadow_lower"},
-        {From::Resources, "main_icon_news"}, {From::Resources, "audioControl_poweroff"},
-        {From::Resources, "audioControl_play"}, {From::Resources, "audioControl_pause"},
+        {From::Resources, "main_tool_icon_prs"},
+        {From::Resources, "main_tool_update_mask"},
+        {From::Resources, "tool_icon_play"},
+        {From::Resources, "main_pagectrl_on"},
+        {From::Resources, "main_pagectrl_off"},
+        {From::Resources, "photo_default_timeline"},
+        {From::Resources, "photo_default_bg"},
+        {From::Resources, "photo_default_icon"},
+        {From::Resources, "main_shadow_upper"},
+        {From::Resources, "main_shadow_lower"},
+        {From::Resources, "main_icon_news"},
+        {From::Resources, "audioControl_poweroff"},
+        {From::Resources, "audioControl_play"},
+        {From::Resources, "audioControl_pause"},
     };
     pf::DispatchQueue::global().async([] {
         for (const auto& picture : kPictures) {
@@ -532,15 +547,16 @@ void K6HomeViewController::setGuidesHidden(bool hidden) {
     setCoverHidden(!ScreenServices::currentRunInfo().hasCover(), false);
     auto guidesView = guideswindow_->rootViewController()->view();
     pf::Weak<K6HomeViewController> weak = self<K6HomeViewController>();
-    pf::View::animate(kStartWindowSlide, [guidesView] { guidesView->setAlpha(0); },
-                      [weak](bool) {
-                          auto me = weak.lock();
-                          if (!me || !me->guideswindow_) return;
-                          me->guideswindow_->setHidden(true);
-                          me->guideswindow_ = nullptr;
-                          me->reloadTableViewDataSource();
-                          if (auto previous = me->previousWindow_.lock()) previous->makeKeyAndVisible();
-                      });
+    pf::View::animate(
+        kStartWindowSlide, [guidesView] { guidesView->setAlpha(0); },
+        [weak](bool) {
+            auto me = weak.lock();
+            if (!me || !me->guideswindow_) return;
+            me->guideswindow_->setHidden(true);
+            me->guideswindow_ = nullptr;
+            me->reloadTableViewDataSource();
+            if (auto previous = me->previousWindow_.lock()) previous->makeKeyAndVisible();
+        });
 }
 
 void K6HomeViewController::hideGuides() {
@@ -553,7 +569,8 @@ void K6HomeViewController::setCoverHidden(bool hidden, bool animated) {
         if (!coverWindow_) {
             if (!coverVC_) {
                 coverVC_ = pf::make<JVCoverViewController>();
-                coverVC_->setDelegate(std::static_pointer_cast<JVCoverViewControllerDelegate>(self<K6HomeViewController>()));
+                coverVC_->setDelegate(
+                    std::static_pointer_cast<JVCoverViewControllerDelegate>(self<K6HomeViewController>()));
             }
             coverVC_->setClickHandled(false);
             coverWindow_ = makeStartWindow(coverVC_);
@@ -561,8 +578,8 @@ void K6HomeViewController::setCoverHidden(bool hidden, bool animated) {
         if (animated) {
             auto coverView = coverVC_->view();
             pf::Rect frame = coverView->frame();
-            coverView->setFrame({frame.origin.x - pf::Screen::main().bounds().size.width, 0, frame.size.width,
-                                 frame.size.height});
+            coverView->setFrame(
+                {frame.origin.x - pf::Screen::main().bounds().size.width, 0, frame.size.width, frame.size.height});
             pf::View::animate(kStartWindowSlide, [coverView, frame] {
                 coverView->setFrame({0, 0, frame.size.width, frame.size.height});
             });
@@ -612,7 +629,9 @@ void K6HomeViewController::loadInfoAfterCover() {
     loadInfo();
 }
 
-void K6HomeViewController::showCoverWithAnimation() { setCoverHidden(!ScreenServices::currentRunInfo().hasCover(), true); }
+void K6HomeViewController::showCoverWithAnimation() {
+    setCoverHidden(!ScreenServices::currentRunInfo().hasCover(), true);
+}
 
 void K6HomeViewController::hideCoverWithAnimation() { setCoverHidden(true, true); }
 

@@ -5,8 +5,8 @@
 // action through the router once, and forces the login when nobody is signed in. The me and
 // search buttons, banners and news open their screens through the router.
 // Hub: requestK6HomeInfoWithObserver; at load and after an account change it has the write
-// screen's suggestion tables fetched (RequestTipDataManager). Keeps "banners", "news", "PullRefreshListView_LastHomeRefresh"
-// and "kKeyOfAppVersion".
+// screen's suggestion tables fetched (RequestTipDataManager). Keeps "banners", "news",
+// "PullRefreshListView_LastHomeRefresh" and "kKeyOfAppVersion".
 #pragma once
 
 #include <cstdint>
@@ -63,7 +63,7 @@ public:
 
     // ---- Data --------------------------------------------------------------------------------
     void loadInfo();
-    void requestInfoList();   // the request alone, the pull list left as it is
+    void requestInfoList();  // the request alone, the pull list left as it is
     void infoReturn(pf::Ref<ZVTaskResult> result, pf::Value context);
     void reloadTableViewDataSource();
     void retryLoading() override { reloadTableViewDataSource(); }
@@ -145,7 +145,7 @@ private:
     std::vector<pf::Ref<RecommendInfoSummary>> news_;
     std::vector<pf::Ref<JVTool>> tools_;
     pf::Ref<ZVTaskFacade> requestInfoListTask_;
-    bool suggestionsAfterInfo_ = false;   // the suggestion tables are asked once the first list is in
+    bool suggestionsAfterInfo_ = false;  // the suggestion tables are asked once the first list is in
     bool hasRequestInfoList_ = false;
     pf::Ref<pf::Window> guideswindow_;
     pf::Ref<pf::Window> coverWindow_;
@@ -156,6 +156,6 @@ private:
     bool everLoad_ = false;
     bool isPresenting_ = false;
     bool startWindowsShown_ = false;
-    bool loadsInfo_ = false;   // the load asked for the list (no start window, no launch action)
+    bool loadsInfo_ = false;  // the load asked for the list (no start window, no launch action)
     pf::Ref<pf::Timer> doneLoadingTimer_;
 };

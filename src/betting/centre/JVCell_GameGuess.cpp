@@ -14,7 +14,8 @@ JVCell_GameGuess::JVCell_GameGuess() : JVCellBase(Style::Default, kReuseIdentifi
     flagImgView_ = pf::make<pf::ImageView>(pf::Rect(254, 16, 36, 18));
     arrow_ = pf::make<pf::ImageView>(pf::Rect(296, 18, 9, 14));
     line_ = pf::make<pf::ImageView>(pf::Rect(0, kHeight - 1, 320, 1));
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{nameLabel_, countLabel_, flagImgView_, arrow_, line_})
+    for (const pf::Ref<pf::View>& v :
+         std::initializer_list<pf::Ref<pf::View>>{nameLabel_, countLabel_, flagImgView_, arrow_, line_})
         contentView()->addSubview(v);
     nameLabel_->setBackgroundColor(pf::Color::clear());
     countLabel_->setBackgroundColor(pf::Color::clear());

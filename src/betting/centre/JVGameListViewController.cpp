@@ -71,7 +71,8 @@ void JVGameListViewController::viewDidLoad() {
     }
 
     JV::setCustomTitle(*navigationItem(), "竞猜");
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVGameListViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVGameListViewController::backButtonPressed),
+                                "返回");
     view()->insertSubview(JVUI::textureBackgroundView(pf::Rect(0, 0, W, H - 64)), 0);
 
     bottomTabView_ = pf::make<pf::View>(pf::Rect(0, H - 114, W, kTabBarHeight));
@@ -110,8 +111,8 @@ void JVGameListViewController::viewDidLoad() {
     tableMyGuess_->setNavigationController(nav);
     tableMyGuess_->setMyGuessDelegate(std::static_pointer_cast<JVTable_MyGuessDelegate>(me));
     tableMyGuess_->setDelegate(action);
-    loadingViewMyGuess_ = JVLoadingView::loadingHardBgView(pf::Rect(2 * W, 0, W, h),
-                                                           pf::Action(me, [this] { retryLoad(2); }));
+    loadingViewMyGuess_ =
+        JVLoadingView::loadingHardBgView(pf::Rect(2 * W, 0, W, h), pf::Action(me, [this] { retryLoad(2); }));
 
     curPageGame_ = curPageBoard_ = 1;
     needReloadGameList_ = needReloadMyGuess_ = needReloadTopList_ = needLoadBoardTypeTap_ = true;
@@ -165,13 +166,15 @@ void JVGameListViewController::knowButtonPressed() {
     if (!rules) return;
     auto me = self<JVGameListViewController>();
     std::weak_ptr<JVGameListViewController> weak = me;
-    pf::View::animate(0.15, [rules] { rules->setAlpha(0); }, [weak, rules](bool) {
-        rules->removeFromSuperview();
-        auto screen = weak.lock();
-        if (!screen) return;
-        screen->guessDescView_ = nullptr;
-        if (BettingAccess::isBettingMember(screen->runInfo())) screen->requestRanks();
-    });
+    pf::View::animate(
+        0.15, [rules] { rules->setAlpha(0); },
+        [weak, rules](bool) {
+            rules->removeFromSuperview();
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->guessDescView_ = nullptr;
+            if (BettingAccess::isBettingMember(screen->runInfo())) screen->requestRanks();
+        });
 }
 
 void JVGameListViewController::betSuccess(const pf::Notification&) { hasNewGuess_ = true; }
@@ -203,8 +206,8 @@ void JVGameListViewController::loadGames() {
     if (tableGameGuess_->dataSource().empty()) scollView_->addSubview(loadingViewGame_);
     if (gameTask_) dataEngine().cancelTask(gameTask_);
     gameTask_ = lifetime().add(dataEngine().requestBetGamesWithCurrentPage(
-        curPageGame_, kPageSize, subjectId_, pf::Action(self<JVGameListViewController>(), &JVGameListViewController::gamesReturn),
-        {}));
+        curPageGame_, kPageSize, subjectId_,
+        pf::Action(self<JVGameListViewController>(), &JVGameListViewController::gamesReturn), {}));
 }
 
 void JVGameListViewController::loadBanner() {
@@ -417,8 +420,9 @@ void JVGameListViewController::loadMyGuess() {
     auto user = runInfo().user();
     std::string userId = user ? user->userId() : std::string();
     auto me = self<JVGameListViewController>();
-    myGuessTask_ = lifetime().add(dataEngine().requestUserBetsWithUserId(
-        userId, currentBetsType_, -1, -1, kPageSize, pf::Action(me, &JVGameListViewController::onRequestUserBetsResult), {}));
+    myGuessTask_ = lifetime().add(
+        dataEngine().requestUserBetsWithUserId(userId, currentBetsType_, -1, -1, kPageSize,
+                                               pf::Action(me, &JVGameListViewController::onRequestUserBetsResult), {}));
     myBetPointTask_ = lifetime().add(dataEngine().requestBetPointsWithUserId(
         userId, pf::Action(me, &JVGameListViewController::onRequestBetPointResult), {}));
 }

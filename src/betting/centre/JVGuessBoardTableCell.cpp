@@ -14,10 +14,12 @@ JVGuessBoardTableCell::JVGuessBoardTableCell() : JVCellBase(Style::Default, kReu
     shareButton_ = pf::make<pf::Button>(pf::Rect(250, 16, 56, 28));
     shareButton_->setTitle(std::string("分享"), pf::Control::StateNormal);
     line_ = pf::make<pf::ImageView>(pf::Rect(0, 59, 320, 1));
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-             userRankLabel_, top3ImageView_, userImageView_, userNameLabel_, vipImageView_, userScoreLabel_, shareButton_, line_})
+    for (const pf::Ref<pf::View>& v :
+         std::initializer_list<pf::Ref<pf::View>>{userRankLabel_, top3ImageView_, userImageView_, userNameLabel_,
+                                                  vipImageView_, userScoreLabel_, shareButton_, line_})
         contentView()->addSubview(v);
-    for (const auto& label : {userRankLabel_, userNameLabel_, userScoreLabel_}) label->setBackgroundColor(pf::Color::clear());
+    for (const auto& label : {userRankLabel_, userNameLabel_, userScoreLabel_})
+        label->setBackgroundColor(pf::Color::clear());
     setBackgroundColor(pf::Color::clear());
     awakeFromNib();
     configView();

@@ -62,7 +62,8 @@ JVGuessDescriptionView::JVGuessDescriptionView(const pf::Rect& frame) : pf::View
 pf::Ref<JVGuessDescriptionView> JVGuessDescriptionView::create(const pf::Rect& frame) {
     auto view = pf::make<JVGuessDescriptionView>(frame);
     view->webview_->setDelegate(std::static_pointer_cast<pf::WebViewDelegate>(view));
-    view->knowButton_->addTarget(pf::Action(view, &JVGuessDescriptionView::knowButtonPressed), pf::Control::TouchUpInside);
+    view->knowButton_->addTarget(pf::Action(view, &JVGuessDescriptionView::knowButtonPressed),
+                                 pf::Control::TouchUpInside);
     view->refreshButton_->addTarget(pf::Action(view, &JVGuessDescriptionView::refreshButtonPressed),
                                     pf::Control::TouchUpInside);
     if (auto retry = pf::cast<pf::Button>(view->failedView_->viewWithTag(kFailedButton)))
@@ -84,16 +85,20 @@ void JVGuessDescriptionView::loadPage() { webview_->loadRequest(pf::HttpRequest(
 
 void JVGuessDescriptionView::configView() {
     ThemeManager& theme = themeManager();
-    if (auto face = pf::cast<pf::ImageView>(failedView_->viewWithTag(kFailedImage))) face->setImage(theme.themedImageNamed("msg_smile"));
+    if (auto face = pf::cast<pf::ImageView>(failedView_->viewWithTag(kFailedImage)))
+        face->setImage(theme.themedImageNamed("msg_smile"));
     if (auto text = pf::cast<pf::Label>(failedView_->viewWithTag(kFailedLabel))) {
         ThemedText::styleLabel(text, "kPublicNotificationTextColor", "kPublicNotificationTextSize");
     }
     if (auto retry = pf::cast<pf::Button>(failedView_->viewWithTag(kFailedButton))) {
         retry->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkTextColor"), pf::Control::StateNormal);
-        retry->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkPrsColor"), pf::Control::StateHighlighted);
-        retry->titleLabel()->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNotificationLinkTextSize")));
+        retry->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkPrsColor"),
+                             pf::Control::StateHighlighted);
+        retry->titleLabel()->setFont(
+            pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNotificationLinkTextSize")));
     }
-    if (auto bar = pf::cast<pf::ImageView>(toolbar_)) bar->setImage(theme.themedImageNamed("home_write_tooBarBackground"));
+    if (auto bar = pf::cast<pf::ImageView>(toolbar_))
+        bar->setImage(theme.themedImageNamed("home_write_tooBarBackground"));
     knowButton_->setTitleColor(theme.getColorDicWithKey("kPublicBigButtonTextColor"), pf::Control::StateNormal);
     naviBGImageView_->setImage(theme.themedImageNamed("navigation_background_ios7"));
     if (auto title = pf::cast<pf::Label>(customNavigationBar_->viewWithTag(kTitleLabel))) {

@@ -20,8 +20,14 @@ public:
 
 class JVGuessDescriptionView : public pf::View, public pf::WebViewDelegate, protected ScreenServices {
 public:
-    enum Tag : int64_t { kFailedImage = 10, kFailedLabel = 11, kFailedButton = 12, kToolbarBackground = 13,
-                         kNavigationBackground = 15, kTitleLabel = 16 };
+    enum Tag : int64_t {
+        kFailedImage = 10,
+        kFailedLabel = 11,
+        kFailedButton = 12,
+        kToolbarBackground = 13,
+        kNavigationBackground = 15,
+        kTitleLabel = 16
+    };
 
     // Made with its subviews and wired; use this rather than the constructor.
     static pf::Ref<JVGuessDescriptionView> create(const pf::Rect& frame);

@@ -23,11 +23,11 @@ void JVTable_Board::additionInitialize() {
 
 pf::Array* JVTable_Board::listOf(int32_t type) {
     switch (type) {
-    case 1: return &scoreRankData_;
-    case 2: return &aceRankData_;
-    case 3: return &squanderRankData_;
-    case 4: return &friendRankData_;
-    default: return nullptr;
+        case 1: return &scoreRankData_;
+        case 2: return &aceRankData_;
+        case 3: return &squanderRankData_;
+        case 4: return &friendRankData_;
+        default: return nullptr;
     }
 }
 
@@ -35,11 +35,11 @@ const pf::Array* JVTable_Board::listOf(int32_t type) const { return const_cast<J
 
 bool JVTable_Board::held(int32_t type) const {
     switch (type) {
-    case 1: return scoreHeld_;
-    case 2: return aceHeld_;
-    case 3: return squanderHeld_;
-    case 4: return friendsHeld_;
-    default: return false;
+        case 1: return scoreHeld_;
+        case 2: return aceHeld_;
+        case 3: return squanderHeld_;
+        case 4: return friendsHeld_;
+        default: return false;
     }
 }
 
@@ -89,7 +89,8 @@ void JVTable_Board::shareMyRank() {
     auto nav = pf::cast<pf::NavigationController>(navC().lock());
     if (!nav) return;
     if (auto centre = std::dynamic_pointer_cast<JVBetShareViewController>(nav->topViewController()))
-        if (pf::ClassRegistry::isKindOf(*centre, "JVGameListViewController")) centre->shareMyRankInFriends(myRankInFriends_);
+        if (pf::ClassRegistry::isKindOf(*centre, "JVGameListViewController"))
+            centre->shareMyRankInFriends(myRankInFriends_);
 }
 
 std::string JVTable_Board::scoreText(int32_t boardType, int64_t points) {

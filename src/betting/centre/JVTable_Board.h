@@ -21,7 +21,10 @@ public:
 
     const pf::Array& rankData() const { return rankData_; }
     const pf::Array& friendRankData() const { return friendRankData_; }
-    void clearFriendRankData() { friendRankData_.clear(); friendsHeld_ = false; }
+    void clearFriendRankData() {
+        friendRankData_.clear();
+        friendsHeld_ = false;
+    }
     const pf::Value& myRank() const { return myRank_; }
     void setMyRank(pf::Value rank) { myRank_ = std::move(rank); }
     int32_t currentBoardType() const { return currentBoardType_; }

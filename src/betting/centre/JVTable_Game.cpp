@@ -55,7 +55,8 @@ pf::Ref<pf::TableViewCell> JVTable_Game::cellForRowAtIndexPath(pf::TableView& ta
             cell->contentView()->addSubview(image);
         }
         if (auto image = pf::cast<pf::ImageView>(cell->contentView()->viewWithTag(1)))
-            RemoteImage::setImageWithURL(image, pf::Url(banner_->imageUrl()), JVUI::defaultImageOfSize({width, kBannerHeight}));
+            RemoteImage::setImageWithURL(image, pf::Url(banner_->imageUrl()),
+                                         JVUI::defaultImageOfSize({width, kBannerHeight}));
         return cell;
     }
     if (indexPath.row >= int32_t(dataSource().size())) return loadMoreCell(table);

@@ -49,10 +49,10 @@ void JVTable_MyGuess::setHasMore(int32_t type, bool more) {
 
 std::optional<pf::Dictionary>* JVTable_MyGuess::cacheOf(int32_t type) {
     switch (type) {
-    case 1: return &myAllGuessDic_;
-    case 2: return &myWinGuessDic_;
-    case 3: return &myWaitingGuessDic_;
-    default: return nullptr;
+        case 1: return &myAllGuessDic_;
+        case 2: return &myWinGuessDic_;
+        case 3: return &myWaitingGuessDic_;
+        default: return nullptr;
     }
 }
 
@@ -200,7 +200,8 @@ pf::Ref<pf::View> JVTable_MyGuess::viewForHeaderInSection(pf::TableView& table, 
             button->setNormalImageStr("tab_common");
             button->setSelectImageStr(t.selected);
             button->setSelected(t.tag == currentBetsType_);
-            button->addTarget(pf::Action(self<JVTable_MyGuess>(), &JVTable_MyGuess::typeBtnPressed), pf::Control::TouchUpInside);
+            button->addTarget(pf::Action(self<JVTable_MyGuess>(), &JVTable_MyGuess::typeBtnPressed),
+                              pf::Control::TouchUpInside);
             header->addSubview(button);
         }
         // The divider stands between the two tabs that are not selected.
@@ -224,7 +225,8 @@ pf::Ref<pf::View> JVTable_MyGuess::viewForHeaderInSection(pf::TableView& table, 
 
 pf::Ref<pf::TableViewCell> JVTable_MyGuess::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
     if (indexPath.section == 0) {
-        auto cell = pf::cast<MyGuessUserTableViewCell>(table.dequeueReusableCell(MyGuessUserTableViewCell::kReuseIdentifier));
+        auto cell =
+            pf::cast<MyGuessUserTableViewCell>(table.dequeueReusableCell(MyGuessUserTableViewCell::kReuseIdentifier));
         if (!cell) cell = MyGuessUserTableViewCell::create();
         cell->configview();
         cell->setDelegate(std::static_pointer_cast<MyGuessUserTableViewCellDelegate>(self<JVTable_MyGuess>()));
@@ -232,20 +234,24 @@ pf::Ref<pf::TableViewCell> JVTable_MyGuess::cellForRowAtIndexPath(pf::TableView&
             JVAvatar::setUserAvatar(cell->userImage(), user->avatar());
             cell->nicknameLabel()->setText(user->nickname());
             cell->pointLabel()->setText(pf::format("%lld积分", (long long)user->points()));
-            cell->vMarkImage()->setImage(user->userAttr() == 6 ? themeManager().themedImageNamed("home_iconV") : nullptr);
+            cell->vMarkImage()->setImage(user->userAttr() == 6 ? themeManager().themedImageNamed("home_iconV")
+                                                               : nullptr);
         }
         return cell;
     }
     if (isLoadMoreSection(indexPath.section)) return loadMoreCell(table);
     if (dayCount() == 0) {
-        auto cell = pf::cast<MyGuessNoneItemTableViewCell>(table.dequeueReusableCell("MyGuessNoneItemTableViewCellIdentifier"));
-        if (!cell) cell = pf::make<MyGuessNoneItemTableViewCell>("MyGuessNoneItemTableViewCellIdentifier", kEmptyRowHeight);
+        auto cell =
+            pf::cast<MyGuessNoneItemTableViewCell>(table.dequeueReusableCell("MyGuessNoneItemTableViewCellIdentifier"));
+        if (!cell)
+            cell = pf::make<MyGuessNoneItemTableViewCell>("MyGuessNoneItemTableViewCellIdentifier", kEmptyRowHeight);
         cell->message1()->setText(currentBetsType_ == 3 ? "没有未开奖的投注"
                                                         : (currentBetsType_ == 2 ? "你还没有中奖" : "你还没有投注"));
         cell->message2()->setText("");
         return cell;
     }
-    auto cell = pf::cast<MyGuessItemTableViewCell>(table.dequeueReusableCell(MyGuessItemTableViewCell::kReuseIdentifier));
+    auto cell =
+        pf::cast<MyGuessItemTableViewCell>(table.dequeueReusableCell(MyGuessItemTableViewCell::kReuseIdentifier));
     if (!cell) cell = pf::make<MyGuessItemTableViewCell>();
     cell->configView();
     const pf::Array* day = betsDic_[betsDicKeys_[size_t(indexPath.section - 1)]].asArray();
@@ -261,9 +267,10 @@ void JVTable_MyGuess::didSelectRowAtIndexPath(pf::TableView& table, pf::IndexPat
         auto bet = day && size_t(indexPath.row) < day->size() ? (*day)[size_t(indexPath.row)].as<Bet>() : nullptr;
         auto nav = pf::cast<pf::NavigationController>(navC().lock());
         if (bet && nav)
-            JVRouter::shared()->openScreen("JVGuessDetailViewController",
-                                           pf::Dictionary{{"betMatchId", bet->betMatchId()}, {"gameTitle", bet->gameName()}},
-                                           nav, JVRouter::Presentation::Push);
+            JVRouter::shared()->openScreen(
+                "JVGuessDetailViewController",
+                pf::Dictionary{{"betMatchId", bet->betMatchId()}, {"gameTitle", bet->gameName()}}, nav,
+                JVRouter::Presentation::Push);
         return;
     }
     if (isLoadMoreSection(indexPath.section)) loadMoreData(oldestShownBet());

@@ -56,16 +56,16 @@ void MyGuessItemTableViewCell::setBet(const pf::Ref<Bet>& bet, float w) {
     winIcon_->setHidden(true);
     betState_->setHidden(false);
     switch (bet->status()) {
-    case 1: betState_->setText("未开奖"); break;
-    case 2: betState_->setText("未中奖"); break;
-    case 3:
-        betState_->setHidden(true);
-        winPoint_->setHidden(false);
-        winPoint_->setText(pf::format("赢得: %d", bet->winPoint()));
-        winIcon_->setHidden(false);
-        break;
-    case 4: betState_->setText("已取消"); break;
-    default: break;
+        case 1: betState_->setText("未开奖"); break;
+        case 2: betState_->setText("未中奖"); break;
+        case 3:
+            betState_->setHidden(true);
+            winPoint_->setHidden(false);
+            winPoint_->setText(pf::format("赢得: %d", bet->winPoint()));
+            winIcon_->setHidden(false);
+            break;
+        case 4: betState_->setText("已取消"); break;
+        default: break;
     }
     std::string side = BettingAccess::sideName(bet->voteSide() == 1 || bet->voteSide() == 2 ? bet->voteSide() : 3,
                                                bet->teamA(), bet->teamB());

@@ -14,8 +14,8 @@ MyGuessUserTableViewCell::MyGuessUserTableViewCell() : pf::TableViewCell(Style::
     guessInfo_ = pf::make<pf::Button>(pf::Rect(236, 16, 76, 28));
     guessInfo_->setTitle(std::string("竞猜说明"), pf::Control::StateNormal);
     guessInfo_->setTitleEdgeInsets(pf::EdgeInsets(0, 8, 0, 0));
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-             userImage_, borderImage_, vMarkImage_, nicknameLabel_, pointLabel_, guessInfo_})
+    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{userImage_, borderImage_, vMarkImage_,
+                                                                               nicknameLabel_, pointLabel_, guessInfo_})
         contentView()->addSubview(v);
     nicknameLabel_->setBackgroundColor(pf::Color::clear());
     pointLabel_->setBackgroundColor(pf::Color::clear());
@@ -25,7 +25,8 @@ MyGuessUserTableViewCell::MyGuessUserTableViewCell() : pf::TableViewCell(Style::
 
 pf::Ref<MyGuessUserTableViewCell> MyGuessUserTableViewCell::create() {
     auto cell = pf::make<MyGuessUserTableViewCell>();
-    cell->guessInfo_->addTarget(pf::Action(cell, &MyGuessUserTableViewCell::guessInfoPressed), pf::Control::TouchUpInside);
+    cell->guessInfo_->addTarget(pf::Action(cell, &MyGuessUserTableViewCell::guessInfoPressed),
+                                pf::Control::TouchUpInside);
     return cell;
 }
 

@@ -18,7 +18,7 @@ class MyGuessUserTableViewCell : public pf::TableViewCell, protected ScreenServi
 public:
     static constexpr const char* kReuseIdentifier = "MyGuessUserTableViewCellIdentifier";
 
-    MyGuessUserTableViewCell();   // use create()
+    MyGuessUserTableViewCell();  // use create()
     static pf::Ref<MyGuessUserTableViewCell> create();
     void configview();
     void guessInfoPressed();

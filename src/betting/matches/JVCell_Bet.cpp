@@ -70,13 +70,16 @@ void JVCell_Bet::configView() {
     scoreLeft_->setTextColor(fixedlabel_->textColor());
     scoreLeft_->setFont(fixedlabel_->font());
     for (const auto& button : {cancelBtn_, okBtn_}) {
-        button->setTitleColor(theme.getColorDicWithKey("kGuessCenterBettingSelectedButtonTextColor"), pf::Control::StateNormal);
+        button->setTitleColor(theme.getColorDicWithKey("kGuessCenterBettingSelectedButtonTextColor"),
+                              pf::Control::StateNormal);
         button->titleLabel()->setFont(
             pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessCenterBettingSelectedButtonTextSize")));
     }
     bgView_->setImage(theme.themedImageNamed("bg_bet"));
-    if (auto image = theme.themedImageNamed("button_bet_cancel")) cancelBtn_->setBackgroundImage(image->resizable({5, 5, 5, 5}), pf::Control::StateNormal);
-    if (auto image = theme.themedImageNamed("button_bet")) okBtn_->setBackgroundImage(image->resizable({5, 5, 5, 5}), pf::Control::StateNormal);
+    if (auto image = theme.themedImageNamed("button_bet_cancel"))
+        cancelBtn_->setBackgroundImage(image->resizable({5, 5, 5, 5}), pf::Control::StateNormal);
+    if (auto image = theme.themedImageNamed("button_bet"))
+        okBtn_->setBackgroundImage(image->resizable({5, 5, 5, 5}), pf::Control::StateNormal);
     minusBtn_->setImage(theme.themedImageNamed("button_subtract"), pf::Control::StateNormal);
     addBtn_->setImage(theme.themedImageNamed("button_add_guess"), pf::Control::StateNormal);
 }
@@ -118,7 +121,8 @@ bool JVCell_Bet::textFieldShouldReturn(pf::TextField& field) {
     return false;
 }
 
-bool JVCell_Bet::textFieldShouldChangeCharacters(pf::TextField& field, pf::Range range, const std::string& replacement) {
+bool JVCell_Bet::textFieldShouldChangeCharacters(pf::TextField& field, pf::Range range,
+                                                 const std::string& replacement) {
     if (replacement == "\n") {
         field.resignFirstResponder();
         return false;
@@ -176,7 +180,8 @@ void JVCell_Bet::okBtnClick() {
         task_ = nullptr;
         if (item && !item->itemId().empty()) {
             sentStake_ = s;
-            task_ = lifetime_.add(dataEngine().betWithId(item->itemId(), s, pf::Action(self<JVCell_Bet>(), &JVCell_Bet::actionReturn), {}));
+            task_ = lifetime_.add(dataEngine().betWithId(
+                item->itemId(), s, pf::Action(self<JVCell_Bet>(), &JVCell_Bet::actionReturn), {}));
         } else {
             ZVLogError("错误的BetItem，为空");
             ZVSimpleHUD::hideAnimated(false);
@@ -185,7 +190,8 @@ void JVCell_Bet::okBtnClick() {
     }
     if (points <= s) {
         AlertPresenter::shared()->showAlert(
-            "", "当前竞猜积分已低于最小投注额，明日系统将会重新赠送竞猜积分，期待你明天继续参与。", "确定", {}, nullptr);
+            "", "当前竞猜积分已低于最小投注额，明日系统将会重新赠送竞猜积分，期待你明天继续参与。", "确定", {},
+            nullptr);
         return;
     }
     ZVSimpleHUD::showWithTitle("投注数不能小于10", "");

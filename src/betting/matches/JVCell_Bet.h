@@ -21,7 +21,10 @@
 #include "ui/ScreenServices.h"
 #include "ui/ZVSimpleHUD.h"
 
-class JVCell_Bet : public JVCellBase, public pf::TextFieldDelegate, public ZVSimpleHUDDelegate, protected ScreenServices {
+class JVCell_Bet : public JVCellBase,
+                   public pf::TextFieldDelegate,
+                   public ZVSimpleHUDDelegate,
+                   protected ScreenServices {
 public:
     static constexpr const char* kReuseIdentifier = "betCell";
     static constexpr float kHeight = 128;
@@ -49,7 +52,8 @@ public:
     void resignKeyBoardUniverse();
 
     void textFieldDidBeginEditing(pf::TextField& field) override;
-    bool textFieldShouldChangeCharacters(pf::TextField& field, pf::Range range, const std::string& replacement) override;
+    bool textFieldShouldChangeCharacters(pf::TextField& field, pf::Range range,
+                                         const std::string& replacement) override;
     bool textFieldShouldReturn(pf::TextField& field) override;
     void hudWasCanceled(const pf::Value& context) override;
 

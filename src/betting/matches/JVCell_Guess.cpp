@@ -37,9 +37,9 @@ JVCell_Guess::JVCell_Guess(bool bottomPart)
         rateDesc_ = pf::make<pf::Label>(pf::Rect(10, 97, 200, 16));
         statusLabel_ = pf::make<pf::Label>(pf::Rect(200, 97, 110, 16));
         statusLabel_->setTextAlignment(pf::TextAlignment::Right);
-        for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-                 topLine_, compName_, liveVideoImgView_, teamNameLeft_, vsLabel_, teamNameRight_, actionBtnsBgview_, rateDesc_,
-                 statusLabel_})
+        for (const pf::Ref<pf::View>& v :
+             std::initializer_list<pf::Ref<pf::View>>{topLine_, compName_, liveVideoImgView_, teamNameLeft_, vsLabel_,
+                                                      teamNameRight_, actionBtnsBgview_, rateDesc_, statusLabel_})
             c.addSubview(v);
         for (const auto& l : {compName_, teamNameLeft_, vsLabel_, teamNameRight_, rateDesc_, statusLabel_})
             l->setBackgroundColor(pf::Color::clear());
@@ -68,7 +68,8 @@ JVCell_Guess::JVCell_Guess(bool bottomPart)
 pf::Ref<JVCell_Guess> JVCell_Guess::create(bool bottomPart) {
     auto cell = pf::make<JVCell_Guess>(bottomPart);
     if (cell->guessRecordBtn_)
-        cell->guessRecordBtn_->addTarget(pf::Action(cell, &JVCell_Guess::guessRecordBtnClick), pf::Control::TouchUpInside);
+        cell->guessRecordBtn_->addTarget(pf::Action(cell, &JVCell_Guess::guessRecordBtnClick),
+                                         pf::Control::TouchUpInside);
     return cell;
 }
 
@@ -87,7 +88,7 @@ void JVCell_Guess::configView() {
         statusLabel_->setFont(rateDesc_->font());
     }
     if (topLine_) topLine_->setImage(theme.themedImageNamed("line_celltop"));
-    if (optionArrow_) optionArrow_->setImage(nullptr);   // the bottom row needs no pointer of its own
+    if (optionArrow_) optionArrow_->setImage(nullptr);  // the bottom row needs no pointer of its own
 }
 
 void JVCell_Guess::setMatch(const pf::Ref<BetMatch>& match) {
@@ -97,7 +98,8 @@ void JVCell_Guess::setMatch(const pf::Ref<BetMatch>& match) {
     contentView()->setBackgroundColor(themeManager().getColorDicWithKey("kGuessDetailStopBetBGColor"));
     if (!isBottomPart_) {
         compName_->setText(match->title());
-        bool live = match->infoIds() && !match->infoIds()->empty() && !(match->infoIds()->size() == 1 && match->infoIds()->front().empty());
+        bool live = match->infoIds() && !match->infoIds()->empty() &&
+                    !(match->infoIds()->size() == 1 && match->infoIds()->front().empty());
         liveVideoImgView_->setImage(live ? themeManager().themedImageNamed("label_live") : nullptr);
         teamNameLeft_->setText(match->teamA());
         teamNameRight_->setText(match->teamB());
@@ -110,7 +112,8 @@ void JVCell_Guess::setMatch(const pf::Ref<BetMatch>& match) {
         }
         vsLabel_->setText(vs);
         setBetItems(match->betItems());
-        rateDesc_->setText(pf::format("%s %s", match->rateType() == 1 ? "固定赔率" : "动态赔率", betMatchStateText(*match, "HH:mm").c_str()));
+        rateDesc_->setText(pf::format("%s %s", match->rateType() == 1 ? "固定赔率" : "动态赔率",
+                                      betMatchStateText(*match, "HH:mm").c_str()));
     }
     setActionTag(match->activeBetItemIndex());
     if (match->activeBetItemIndex() != 0) {
@@ -138,9 +141,11 @@ void JVCell_Guess::updateGuessRecord(bool unfolded) {
     std::vector<pf::Ref<pf::View>> old = guessRecordView_->subviews();
     for (const auto& sub : old)
         if (sub->tag() < 1 || sub->tag() > 4) sub->removeFromSuperview();
-    if (auto bg = theme.themedImageNamed("guess_history_bg")) guessRecordImageView_->setImage(bg->resizable({5, 5, 5, 5}));
+    if (auto bg = theme.themedImageNamed("guess_history_bg"))
+        guessRecordImageView_->setImage(bg->resizable({5, 5, 5, 5}));
     auto line = [](const pf::Ref<BetRecord>& r) {
-        return pf::format("已投注%s %lld分", BettingAccess::shortSideName(r->voteTeam()).c_str(), (long long)r->betPoints());
+        return pf::format("已投注%s %lld分", BettingAccess::shortSideName(r->voteTeam()).c_str(),
+                          (long long)r->betPoints());
     };
     if (unfolded) {
         guessRecordView_->setFrame(pf::Rect(18, 27, 284, 31.f * float(n) - 2));
@@ -205,12 +210,16 @@ void JVCell_Guess::setBetItems(const JVList<BetItem>& items) {
         auto item = itemAt(index);
         if (!open) {
             button->setEnabled(false);
-            button->setTitleColor(theme.getColorDicWithKey("kGuessDetailStopBetOddsTextColor"), pf::Control::StateDisabled);
-            button->titleLabel()->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessDetailStopBetOddsTextSize")));
+            button->setTitleColor(theme.getColorDicWithKey("kGuessDetailStopBetOddsTextColor"),
+                                  pf::Control::StateDisabled);
+            button->titleLabel()->setFont(
+                pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessDetailStopBetOddsTextSize")));
             button->setTitle(pf::format("赔率:%s", item ? item->rate().c_str() : ""), pf::Control::StateDisabled);
         } else {
-            button->titleLabel()->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessCenterGuessButtonTextSize")));
-            button->setTitleColor(theme.getColorDicWithKey("kGuessCenterGuessButtonTextColor"), pf::Control::StateNormal);
+            button->titleLabel()->setFont(
+                pf::Font::systemFont(theme.fontsizeWithIdentifier("kGuessCenterGuessButtonTextSize")));
+            button->setTitleColor(theme.getColorDicWithKey("kGuessCenterGuessButtonTextColor"),
+                                  pf::Control::StateNormal);
             button->setTitle(item ? pf::format("%s %s", item->title().c_str(), item->rate().c_str()) : std::string(),
                              pf::Control::StateNormal);
             button->addTarget(pf::Action(me, &JVCell_Guess::cellBtnClicked), pf::Control::TouchUpInside);
@@ -248,7 +257,8 @@ void JVCell_Guess::setButton(int32_t b, bool on, bool delay) {
     std::string name = pf::format("button_guess_%s_%s", threeWay() ? "3col" : "2col", part);
     if (on) name += "_highlighted";
     ThemeManager& theme = themeManager();
-    if (auto image = theme.themedImageNamed(name)) button->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateNormal);
+    if (auto image = theme.themedImageNamed(name))
+        button->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateNormal);
     if (auto image = theme.themedImageNamed(name + "_disabled"))
         button->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateDisabled);
 }
@@ -264,8 +274,8 @@ void JVCell_Guess::showArrow(int32_t option, bool delay) {
         ZVLogError("坑爹了啊啊啊啊");
         return;
     }
-    pf::Rect target(actionBtnsBgview_->frame().origin.x + centre - kArrowWidth / 2, kMatchHeight - kArrowHeight, kArrowWidth,
-                    kArrowHeight);
+    pf::Rect target(actionBtnsBgview_->frame().origin.x + centre - kArrowWidth / 2, kMatchHeight - kArrowHeight,
+                    kArrowWidth, kArrowHeight);
     auto arrow = arrowImgView_;
     if (!arrow->superview()) {
         arrow->setFrame(target);
@@ -312,8 +322,8 @@ void JVCell_Guess::cellBtnClicked(const pf::Ref<pf::Object>& sender) {
     if (!BettingAccess::isBettingMember(runInfo())) {
         if (auto nav = pf::cast<pf::NavigationController>(navC().lock()))
             JVRouter::shared()->openScreen("JVLoginViewController",
-                                           pf::Dictionary{{"toFirstPageWhenLogined", false}, {"forceLogin", false}}, nav,
-                                           JVRouter::Presentation::Modal);
+                                           pf::Dictionary{{"toFirstPageWhenLogined", false}, {"forceLogin", false}},
+                                           nav, JVRouter::Presentation::Modal);
         return;
     }
     actionAnimating_ = true;

@@ -36,7 +36,8 @@ void JVDropdownSelectView::initWithFrame(const pf::Rect& frame, const std::strin
     groupSelectBtn_->titleLabel()->setFont(pf::Font::systemFont(21));
     groupSelectBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     groupSelectBtn_->setTitle(title, pf::Control::StateNormal);
-    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"), pf::Control::StateNormal);
+    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"),
+                                   pf::Control::StateNormal);
     groupSelectBtn_->sizeToFit();
     const float w = std::min(groupSelectBtn_->frame().size.width, m + 20);
     groupSelectBtn_->setFrame(pf::Rect(frame.size.width / 2 - w / 2, 0, w, frame.size.height));

@@ -62,7 +62,8 @@ void JVGuessBriefInfoCell::getCellWithRecordList(const JVList<BetRecord>& record
         const auto& record = (*records)[i];
         auto item = pf::make<JVBetRecordItemView>(pf::Rect(0, 10 + 40.f * float(i), w, 40));
         item->configView();
-        item->betItemLabel()->setText(pf::format("已投注 %s %lld积分", BettingAccess::shortSideName(record->voteTeam()).c_str(),
+        item->betItemLabel()->setText(pf::format("已投注 %s %lld积分",
+                                                 BettingAccess::shortSideName(record->voteTeam()).c_str(),
                                                  (long long)record->betPoints()));
         item->shareBtn()->setTag(int64_t(i));
         if (auto image = themeManager().themedImageNamed("button"))

@@ -67,8 +67,8 @@ void JVGuessDetailBetView::selectButton(int32_t index) {
 
 void JVGuessDetailBetView::configView() {
     ThemeManager& theme = themeManager();
-    for (const auto& l : {hostTeamCountLabel_, hostTeamPointsLabel_, drawCountLabel_, drawPointsLabel_, awayTeamCountLabel_,
-                          awayTeamPointsLabel_})
+    for (const auto& l : {hostTeamCountLabel_, hostTeamPointsLabel_, drawCountLabel_, drawPointsLabel_,
+                          awayTeamCountLabel_, awayTeamPointsLabel_})
         ThemedText::styleLabel(l, "kGuessDetailParticipateDateTextColor", "kGuessDetailParticipateDateTextSize");
     for (const auto& l : {countCaption_, pointsCaption_})
         ThemedText::styleLabel(l, "kGuessDetailParticipateSortTextColor", "kGuessDetailParticipateSortTextSize");
@@ -82,7 +82,8 @@ void JVGuessDetailBetView::configView() {
         b->setTitleColor(pf::Color::white(), pf::Control::StateSelected);
         const char* part = i == 0 ? "left" : (i == 2 ? "middle" : "right");
         std::string name = pf::format("button_guess_%s_%s", threeWay ? "3col" : "2col", part);
-        if (auto image = theme.themedImageNamed(name)) b->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateNormal);
+        if (auto image = theme.themedImageNamed(name))
+            b->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateNormal);
         if (auto image = theme.themedImageNamed(name + "_highlighted"))
             b->setBackgroundImage(image->resizable({3, 3, 3, 3}), pf::Control::StateSelected);
     }
@@ -105,7 +106,8 @@ void JVGuessDetailBetView::fill(const BetMatch& match) {
         auto item = items && c.option < items->size() ? (*items)[c.option] : nullptr;
         c.button->setHidden(!open);
         if (item) {
-            c.button->setTitle(pf::format("%s %s", item->title().c_str(), item->rate().c_str()), pf::Control::StateNormal);
+            c.button->setTitle(pf::format("%s %s", item->title().c_str(), item->rate().c_str()),
+                               pf::Control::StateNormal);
             c.count->setText(pf::format("%d人", item->joinCount()));
             c.points->setText(pf::format("%lld积分", (long long)item->points()));
             c.rate->setText(pf::format("赔率:%s", item->rate().c_str()));

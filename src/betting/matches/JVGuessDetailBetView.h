@@ -24,7 +24,7 @@ public:
     void fill(const BetMatch& match);
     // 0 host, 1 away, 2 draw.
     pf::Ref<pf::Button> button(int32_t index) const;
-    void selectButton(int32_t index);   // -1 deselects all
+    void selectButton(int32_t index);  // -1 deselects all
 
     const pf::Ref<pf::Button>& hostTeamButton() const { return hostTeamButton_; }
     const pf::Ref<pf::Button>& awayTeamButton() const { return awayTeamButton_; }

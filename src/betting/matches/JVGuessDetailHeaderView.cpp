@@ -55,10 +55,13 @@ void JVGuessDetailHeaderView::prepareWithBetMatch(const pf::Ref<BetMatch>& match
         betView_->configView();
         betView_->fill(*match);
         auto me = self<JVGuessDetailHeaderView>();
-        betView_->hostTeamButton()->addTarget(pf::Action(me, &JVGuessDetailHeaderView::hostBetButtonPressed), pf::Control::TouchUpInside);
-        betView_->awayTeamButton()->addTarget(pf::Action(me, &JVGuessDetailHeaderView::awayBetButtonPressed), pf::Control::TouchUpInside);
+        betView_->hostTeamButton()->addTarget(pf::Action(me, &JVGuessDetailHeaderView::hostBetButtonPressed),
+                                              pf::Control::TouchUpInside);
+        betView_->awayTeamButton()->addTarget(pf::Action(me, &JVGuessDetailHeaderView::awayBetButtonPressed),
+                                              pf::Control::TouchUpInside);
         if (betView_->drawButton())
-            betView_->drawButton()->addTarget(pf::Action(me, &JVGuessDetailHeaderView::drawBetButtonPressed), pf::Control::TouchUpInside);
+            betView_->drawButton()->addTarget(pf::Action(me, &JVGuessDetailHeaderView::drawBetButtonPressed),
+                                              pf::Control::TouchUpInside);
         betView_->setFrame(pf::Rect(0, kTopHeight, betView_->frame().size.width, betView_->frame().size.height));
         addSubview(betView_);
         height += betView_->frame().size.height;
@@ -67,7 +70,8 @@ void JVGuessDetailHeaderView::prepareWithBetMatch(const pf::Ref<BetMatch>& match
     setFrame(pf::Rect(f.origin.x, f.origin.y, 320, height));
     background_->setFrame(bounds());
     pf::Rect arrow = arrowImageView_->frame();
-    arrowImageView_->setFrame(pf::Rect(arrow.origin.x, height - arrow.size.height, arrow.size.width, arrow.size.height));
+    arrowImageView_->setFrame(
+        pf::Rect(arrow.origin.x, height - arrow.size.height, arrow.size.width, arrow.size.height));
     bringSubviewToFront(arrowImageView_);
 }
 

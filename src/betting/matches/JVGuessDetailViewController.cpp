@@ -28,7 +28,9 @@ void JVGuessDetailViewController::applyRouteParameters(const pf::Dictionary& par
     setGameTitle(p["gameTitle"].stringValue());
 }
 
-pf::Ref<pf::TableView> JVGuessDetailViewController::tableView() const { return infoList_ ? infoList_->tableView() : nullptr; }
+pf::Ref<pf::TableView> JVGuessDetailViewController::tableView() const {
+    return infoList_ ? infoList_->tableView() : nullptr;
+}
 
 // ---- Layout -------------------------------------------------------------------------------------------
 
@@ -66,7 +68,8 @@ void JVGuessDetailViewController::viewDidLoad() {
     JVBetShareViewController::viewDidLoad();
     auto me = self<JVGuessDetailViewController>();
     JV::setCustomTitle(*navigationItem(), gameTitle_.empty() ? std::string("竞猜详情") : gameTitle_);
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVGuessDetailViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVGuessDetailViewController::backButtonPressed),
+                                "返回");
     view()->setBackgroundColor(pf::Color::patternWithImage(themeManager().themedImageNamed("home_mainBg")));
     // Bets announced anywhere reach this screen as long as it exists, covered or not.
     lifetime().observe(pf::Action(me, &JVGuessDetailViewController::betFinished), kNotificationDoneBetSuccess);
@@ -94,7 +97,8 @@ void JVGuessDetailViewController::viewDidLoad() {
 
 void JVGuessDetailViewController::configView() {
     ThemeManager& theme = themeManager();
-    if (auto spinner = pf::cast<pf::ActivityIndicatorView>(loadingView_->viewWithTag(446))) spinner->setColor(theme.getColorDicWithKey("kLoaderColor"));
+    if (auto spinner = pf::cast<pf::ActivityIndicatorView>(loadingView_->viewWithTag(446)))
+        spinner->setColor(theme.getColorDicWithKey("kLoaderColor"));
     for (const auto& v : {loadingView_, loadFailedView_}) {
         if (auto label = pf::cast<pf::Label>(v->viewWithTag(11))) {
             ThemedText::styleLabel(label, "kPublicNotificationTextColor", "kPublicNotificationTextSize");
@@ -103,7 +107,8 @@ void JVGuessDetailViewController::configView() {
     if (auto link = pf::cast<pf::Button>(loadFailedView_->viewWithTag(12))) {
         link->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkTextColor"), pf::Control::StateNormal);
         link->setTitleColor(theme.getColorDicWithKey("kPublicNotificationLinkPrsColor"), pf::Control::StateHighlighted);
-        link->titleLabel()->setFont(pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNotificationLinkTextSize")));
+        link->titleLabel()->setFont(
+            pf::Font::systemFont(theme.fontsizeWithIdentifier("kPublicNotificationLinkTextSize")));
     }
 }
 
@@ -112,7 +117,8 @@ void JVGuessDetailViewController::loadData() {
     loadFailedView_->setHidden(true);
     loadingView_->setHidden(false);
     requestDetailTask_ = lifetime().add(dataEngine().requestBetDetailWithBetId(
-        betMatchId_, pf::Action(self<JVGuessDetailViewController>(), &JVGuessDetailViewController::onRequestDetailResult), {}));
+        betMatchId_,
+        pf::Action(self<JVGuessDetailViewController>(), &JVGuessDetailViewController::onRequestDetailResult), {}));
 }
 
 void JVGuessDetailViewController::viewWillAppear(bool animated) {
@@ -146,7 +152,8 @@ void JVGuessDetailViewController::onRequestDetailResult(pf::Ref<ZVTaskResult> re
         setCurrentBetMatch(match);
         if (!headView_) headView_ = pf::make<JVGuessDetailHeaderView>();
         headView_->prepareWithBetMatch(match);
-        headView_->setDelegate(std::static_pointer_cast<JVGuessDetailHeaderViewDelegate>(self<JVGuessDetailViewController>()));
+        headView_->setDelegate(
+            std::static_pointer_cast<JVGuessDetailHeaderViewDelegate>(self<JVGuessDetailViewController>()));
         headView_->arrowImageView()->setAlpha(isExpanded_ ? 1 : 0);
         auto table = tableView();
         table->setTableHeaderView(headView_);
@@ -253,7 +260,8 @@ void JVGuessDetailViewController::betFinished(const pf::Notification& n) {
     if (!betMatch_) return;
     // Only a bet on this screen's own match changes it or offers a share.
     if (info[kKeyOfBetMatchId].stringValue() != betMatchId_) return;
-    std::string side = BettingAccess::sideName(info[kKeyOfChoosedBetIndex].intValue(), betMatch_->teamA(), betMatch_->teamB());
+    std::string side =
+        BettingAccess::sideName(info[kKeyOfChoosedBetIndex].intValue(), betMatch_->teamA(), betMatch_->teamB());
     if (info[kKeyOfChoosedBetIndex].intValue() < 1 || info[kKeyOfChoosedBetIndex].intValue() > 3) side.clear();
     int64_t stake = info[kKeyOfBetPoint].longLongValue();
     const pf::Array* items = info[kKeyOfBetItems].asArray();
@@ -271,7 +279,9 @@ void JVGuessDetailViewController::betFinished(const pf::Notification& n) {
     if (!betMatch_->betRecords()) betMatch_->setBetRecords(std::make_shared<std::vector<pf::Ref<BetRecord>>>());
     betMatch_->betRecords()->insert(betMatch_->betRecords()->begin(), record);
     if (tableView() && !isExpanded_ && animationStep_ == 0)
-        pf::View::performWithoutAnimation([this] { tableView()->reloadRowsAtIndexPaths({{0, 0}}, pf::TableView::RowAnimation::None); });
+        pf::View::performWithoutAnimation([this] {
+            tableView()->reloadRowsAtIndexPaths({{0, 0}}, pf::TableView::RowAnimation::None);
+        });
     if (info[kKeyOfIsFirstBetToday].boolValue() && runInfo().needsShowBetShare())
         shareBetWithMatch(betMatch_, side, stake, true, true);
 }
@@ -311,7 +321,9 @@ int32_t JVGuessDetailViewController::numberOfRowsInSection(pf::TableView&, int32
 }
 
 float JVGuessDetailViewController::heightForRowAtIndexPath(pf::TableView& table, pf::IndexPath ip) {
-    if (ip.section == 0) return isExpanded_ ? JVCell_Bet::kHeight : JVGuessBriefInfoCell::getCellHeightWithRecordList(betMatch_->betRecords());
+    if (ip.section == 0)
+        return isExpanded_ ? JVCell_Bet::kHeight
+                           : JVGuessBriefInfoCell::getCellHeightWithRecordList(betMatch_->betRecords());
     if (!betMatch_->infos() || betMatch_->infos()->empty()) return kNoLiveHeight;
     return infoList_->heightForRowAtIndexPath(table, {0, ip.row});
 }
@@ -326,7 +338,8 @@ pf::Ref<pf::TableViewCell> JVGuessDetailViewController::cellForRowAtIndexPath(pf
                 betCell_->setDelegate(std::static_pointer_cast<JVTableCellDelegate>(me));
                 betCell_->resetStake();
             }
-            betCell_->scoreLeft()->setText(pf::format("%lld", (long long)(runInfo().user() ? runInfo().user()->points() : 0)));
+            betCell_->scoreLeft()->setText(
+                pf::format("%lld", (long long)(runInfo().user() ? runInfo().user()->points() : 0)));
             betMatch_->setActiveBetItemIndex(betItemIndex_ + 1);
             return betCell_;
         }

@@ -52,9 +52,11 @@ void JVGuessListViewController::viewDidLoad() {
     lifetime().observe(pf::Action(me, &JVGuessListViewController::betSuccess), kNotificationDoneBetSuccess);
 
     JV::setCustomTitle(*navigationItem(), name);
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVGuessListViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVGuessListViewController::backButtonPressed),
+                                "返回");
     if (navigationController() && banner_)
-        JV::setRightButtonWithTitle(*navigationItem(), "奖励", pf::Action(me, &JVGuessListViewController::scoreExchange));
+        JV::setRightButtonWithTitle(*navigationItem(), "奖励",
+                                    pf::Action(me, &JVGuessListViewController::scoreExchange));
     view()->setBackgroundColor(pf::Color::patternWithImage(themeManager().themedImageNamed("tab_common")));
 
     scrollView_ = pf::make<pf::ScrollView>(pf::Rect(0, 0, W, H - 64));
@@ -73,7 +75,8 @@ void JVGuessListViewController::viewDidLoad() {
     groupSelectBtn_->titleLabel()->setFont(pf::Font::systemFont(21));
     groupSelectBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     groupSelectBtn_->setTitle(name, pf::Control::StateNormal);
-    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"), pf::Control::StateNormal);
+    groupSelectBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicNavbarTitleColor"),
+                                   pf::Control::StateNormal);
     groupSelectBtn_->sizeToFit();
     float w = std::min(groupSelectBtn_->frame().size.width, kTitleViewWidth + 20);
     float x = (kTitleViewWidth - w) / 2;
@@ -100,7 +103,8 @@ void JVGuessListViewController::viewDidLoad() {
         page->table->setNeedShowLoadMoreCell(true);
         page->table->setIsAscend(page->isOpen);
         int32_t tag = page->isOpen ? 0 : 1;
-        page->loading = JVLoadingView::loadingHardBgView(pf::Rect(page->x, 0, W, H - 64), pf::Action(me, [this, tag] { retryLoad(tag); }));
+        page->loading = JVLoadingView::loadingHardBgView(pf::Rect(page->x, 0, W, H - 64),
+                                                         pf::Action(me, [this, tag] { retryLoad(tag); }));
     }
     loadOpenGuessWithId(open_.selectedId);
 }
@@ -108,7 +112,8 @@ void JVGuessListViewController::viewDidLoad() {
 void JVGuessListViewController::putOnPage(const pf::Ref<pf::View>& v) {
     if (v->superview() != scrollView_) scrollView_->addSubview(v);
     for (Page* page : {&open_, &closed_})
-        if (page->head && page->head->headView()->superview() == scrollView_) scrollView_->bringSubviewToFront(page->head->headView());
+        if (page->head && page->head->headView()->superview() == scrollView_)
+            scrollView_->bringSubviewToFront(page->head->headView());
 }
 
 // ---- Loading ------------------------------------------------------------------------------------------
@@ -135,7 +140,8 @@ void JVGuessListViewController::loadMore(Page& page, int64_t t) {
     if (page.task) dataEngine().cancelTask(page.task);
     page.table->setLoadMoreState(LoadMoreCell::Loading);
     auto me = self<JVGuessListViewController>();
-    auto result = page.isOpen ? &JVGuessListViewController::dataOpenGuessReturn : &JVGuessListViewController::dataClosedGuessReturn;
+    auto result = page.isOpen ? &JVGuessListViewController::dataOpenGuessReturn
+                              : &JVGuessListViewController::dataClosedGuessReturn;
     page.task = lifetime().add(dataEngine().requestBetMatchesWithGameId(
         game_ ? game_->gameId() : std::string(), page.isOpen ? 1 : 2, page.selectedId, t == -1, page.isOpen ? t : -1,
         page.isOpen ? -1 : t, kPageSize, pf::Action(me, result), {}));
@@ -147,8 +153,12 @@ void JVGuessListViewController::retryLoad(int32_t tag) {
     loadWithId(page, page.selectedId);
 }
 
-void JVGuessListViewController::dataOpenGuessReturn(pf::Ref<ZVTaskResult> result, pf::Value) { dataReturn(open_, result); }
-void JVGuessListViewController::dataClosedGuessReturn(pf::Ref<ZVTaskResult> result, pf::Value) { dataReturn(closed_, result); }
+void JVGuessListViewController::dataOpenGuessReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
+    dataReturn(open_, result);
+}
+void JVGuessListViewController::dataClosedGuessReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
+    dataReturn(closed_, result);
+}
 
 size_t JVGuessListViewController::matchesIn(const pf::Dictionary& days) {
     size_t n = 0;
@@ -172,13 +182,15 @@ void JVGuessListViewController::dataReturn(Page& page, const pf::Ref<ZVTaskResul
         page.loading->stopLoading();
         const pf::Value& data = result->data();
         if (!page.competitionsKnown) {
-            if (const pf::Array* competitions = data["BetCompetitions"].asArray(); competitions && !competitions->empty())
+            if (const pf::Array* competitions = data["BetCompetitions"].asArray();
+                competitions && !competitions->empty())
                 loadCompetitionView(page, *competitions);
             // A game that names no competition still lists its matches, under the empty id.
             page.competitionsKnown = true;
         }
         const pf::Dictionary* newly = data["BetMatches"].asDictionary();
-        pf::Dictionary days = page.cache[page.selectedId].asDictionary() ? *page.cache[page.selectedId].asDictionary() : pf::Dictionary();
+        pf::Dictionary days =
+            page.cache[page.selectedId].asDictionary() ? *page.cache[page.selectedId].asDictionary() : pf::Dictionary();
         std::set<std::string> known;
         for (const auto& [key, day] : days)
             if (const pf::Array* a = day.asArray())
@@ -218,7 +230,8 @@ void JVGuessListViewController::loadCompetitionView(Page& page, const pf::Array&
         if (auto competition = c.as<BetCompetition>()) items.push_back(pf::make<BetCompetitionTab>(competition));
     if (items.empty()) return;
     if (page.head) page.head->headView()->removeFromSuperview();
-    page.head = JVMenuHead::initWithItems(items, std::static_pointer_cast<MenuDelegate>(self<JVGuessListViewController>()));
+    page.head =
+        JVMenuHead::initWithItems(items, std::static_pointer_cast<MenuDelegate>(self<JVGuessListViewController>()));
     page.head->headView()->setFrame(pf::Rect(page.x, 0, W, kStripHeight));
     auto first = pf::cast<BetCompetitionTab>(items.front());
     page.selectedId = first ? first->competition()->competitionId() : std::string();

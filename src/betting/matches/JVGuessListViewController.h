@@ -89,11 +89,11 @@ private:
         pf::Ref<JVLoadingView> loading;
         pf::Ref<JVMenuHead> head;
         pf::Ref<ZVTaskFacade> task;
-        pf::Dictionary cache;          // competition id -> day key -> matches
+        pf::Dictionary cache;  // competition id -> day key -> matches
         // competition id -> its last reply was a full page. The cache cannot tell: the boundary
         // match each page repeats is kept once, so two full pages cache 49 matches.
         std::map<std::string, bool> hasMore;
-        std::string selectedId;        // the strip's competition ("" when the game names none)
+        std::string selectedId;  // the strip's competition ("" when the game names none)
         bool competitionsKnown = false;
         bool hasReq = false, isRefreshing = false;
         const char* emptyText = "";

@@ -70,7 +70,8 @@ pf::Ref<BetMatch> JVTable_GuessList::matchAtIndexPath(pf::IndexPath ip) const {
     for (size_t r = 0; r <= size_t(ip.row); ++r)
         if (kinds[r] == "0") ++index;
     const pf::Array* matches = matchesOfDay(key);
-    return matches && index >= 0 && size_t(index) < matches->size() ? (*matches)[size_t(index)].as<BetMatch>() : nullptr;
+    return matches && index >= 0 && size_t(index) < matches->size() ? (*matches)[size_t(index)].as<BetMatch>()
+                                                                    : nullptr;
 }
 
 // ---- Table ------------------------------------------------------------------------------------------------
@@ -123,8 +124,8 @@ pf::Ref<pf::TableViewCell> JVTable_GuessList::cellForRowAtIndexPath(pf::TableVie
         return cell;
     }
     bool bottom = kind == "2";
-    auto cell = pf::cast<JVCell_Guess>(table.dequeueReusableCell(bottom ? JVCell_Guess::kBottomReuseIdentifier
-                                                                          : JVCell_Guess::kReuseIdentifier));
+    auto cell = pf::cast<JVCell_Guess>(
+        table.dequeueReusableCell(bottom ? JVCell_Guess::kBottomReuseIdentifier : JVCell_Guess::kReuseIdentifier));
     if (!cell) {
         cell = JVCell_Guess::create(bottom);
         cell->setNavC(navC());
@@ -154,7 +155,8 @@ void JVTable_GuessList::didSelectRowAtIndexPath(pf::TableView& table, pf::IndexP
 }
 
 void JVTable_GuessList::scrollViewWillBeginDragging(pf::ScrollView& s) {
-    pf::NotificationCenter::defaultCenter().post(kNotificationResignKeyboard, pf::Value(pf::Ref<pf::Object>(self<JVTable_GuessList>())));
+    pf::NotificationCenter::defaultCenter().post(kNotificationResignKeyboard,
+                                                 pf::Value(pf::Ref<pf::Object>(self<JVTable_GuessList>())));
     JVTable_Base::scrollViewWillBeginDragging(s);
 }
 
@@ -165,7 +167,8 @@ void JVTable_GuessList::adjustCellForKeyboard(pf::IndexPath ip) {
     for (int32_t s = 0; s < ip.section; ++s)
         if (const pf::Array* m = matchesOfDay(keyArray_[size_t(s)])) n += m->size();
     const float screenH = pf::Screen::main().bounds().size.height;
-    float y = 145.f * float(n) + 250 + 30.f * float(ip.section + 1) - (screenH - 64 - tableView()->pf::View::frame().origin.y - 216);
+    float y = 145.f * float(n) + 250 + 30.f * float(ip.section + 1) -
+              (screenH - 64 - tableView()->pf::View::frame().origin.y - 216);
     tableView()->setContentOffset({0, std::max(0.f, y)}, true);
 }
 
@@ -280,7 +283,7 @@ void JVTable_GuessList::openBetRow(const pf::Ref<JVCell_Guess>& target, pf::Inde
         });
         // To the top of the list, below its day's header, which stays pinned there.
         const float header = s->heightForHeaderInSection(*table, at.section);
-        const float rowTop = table->rectForRowAtIndexPath(at).minY();   // with the inserted row laid out
+        const float rowTop = table->rectForRowAtIndexPath(at).minY();  // with the inserted row laid out
         const float y = std::clamp(rowTop - header, table->minimumContentOffset().y,
                                    std::max(table->minimumContentOffset().y, table->maximumContentOffset().y));
         table->setContentOffset({0, y}, true);

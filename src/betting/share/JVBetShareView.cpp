@@ -34,43 +34,55 @@ std::string withDownload(const char* head, const std::string& tail) {
 
 // ---- Texts and pictures ----------------------------------------------------------------------------------
 
-JVBetShareView::Texts JVBetShareView::textsForType(uint32_t type, int32_t rank, const std::string& choose, int64_t points) {
+JVBetShareView::Texts JVBetShareView::textsForType(uint32_t type, int32_t rank, const std::string& choose,
+                                                   int64_t points) {
     Texts t;
     const std::string tail = "，一起来爽一把吧！";
     switch (type) {
-    case kBet:
-        if (!choose.empty()) {
-            t.text = withDownload(pf::format("我在#幻晶奇谭助手#发现了新鲜刺激的电竞竞猜，还可以赢大奖，我看好%s，并下注%lld积分。快下载",
-                                             choose.c_str(), (long long)points).c_str(), tail);
-            t.qqText = withDownload(pf::format("我在#幻晶奇谭助手#参与电竞竞猜，看好%s队。快下载", choose.c_str()).c_str(), tail);
-        } else {
+        case kBet:
+            if (!choose.empty()) {
+                t.text = withDownload(
+                    pf::format(
+                        "我在#幻晶奇谭助手#发现了新鲜刺激的电竞竞猜，还可以赢大奖，我看好%s，并下注%lld积分。快下载",
+                        choose.c_str(), (long long)points)
+                        .c_str(),
+                    tail);
+                t.qqText = withDownload(
+                    pf::format("我在#幻晶奇谭助手#参与电竞竞猜，看好%s队。快下载", choose.c_str()).c_str(), tail);
+            } else {
+                t.text = withDownload(
+                    pf::format("我在#幻晶奇谭助手#发现了新鲜刺激的电竞竞猜，还可以赢大奖，并下注%lld积分。快下载",
+                               (long long)points)
+                        .c_str(),
+                    tail);
+                t.qqText = withDownload("我在#幻晶奇谭助手#参与电竞竞猜，还可以赢大奖。快下载", tail);
+            }
+            t.description = "每日首次成功分享投注将获得30积分";
+            break;
+        case kFriendsRank:
             t.text = withDownload(
-                pf::format("我在#幻晶奇谭助手#发现了新鲜刺激的电竞竞猜，还可以赢大奖，并下注%lld积分。快下载", (long long)points).c_str(),
-                tail);
-            t.qqText = withDownload("我在#幻晶奇谭助手#参与电竞竞猜，还可以赢大奖。快下载", tail);
+                pf::format("我在#幻晶奇谭助手#和电竞名人一起玩竞猜，赢大奖。上周战绩不错，荣登好友排行榜第%d名。快下载",
+                           rank)
+                    .c_str(),
+                "，跟我一起切磋吧！");
+            t.qqText =
+                withDownload(pf::format("我上周荣登电竞竞猜好友排行榜第%d名。快下载#幻晶奇谭助手#", rank).c_str(),
+                             "，跟我一起切磋吧！");
+            break;
+        case kTotalRank:
+        case kWeeklyRank:
+        case kSpendingRank: {
+            const char* board = type == kTotalRank ? "总积分榜" : (type == kWeeklyRank ? "周高手榜" : "挥霍榜");
+            const char* shortBoard = type == kTotalRank ? "积分总榜" : (type == kWeeklyRank ? "高手榜" : "挥霍榜");
+            t.text = withDownload(
+                pf::format("我在#幻晶奇谭助手#的电竞竞猜荣登%s第%d名，尽显风范，万众膜拜。快下载", board, rank).c_str(),
+                "，一起来试试吧！");
+            t.qqText = withDownload(pf::format("我上周荣登电竞竞猜%s第%d名,快下载#幻晶奇谭助手#", board, rank).c_str(),
+                                    "，一起来试试吧！");
+            t.description = pf::format("恭喜你在%s排行第%d, 分享获50积分", shortBoard, rank);
+            break;
         }
-        t.description = "每日首次成功分享投注将获得30积分";
-        break;
-    case kFriendsRank:
-        t.text = withDownload(
-            pf::format("我在#幻晶奇谭助手#和电竞名人一起玩竞猜，赢大奖。上周战绩不错，荣登好友排行榜第%d名。快下载", rank).c_str(),
-            "，跟我一起切磋吧！");
-        t.qqText = withDownload(pf::format("我上周荣登电竞竞猜好友排行榜第%d名。快下载#幻晶奇谭助手#", rank).c_str(),
-                                "，跟我一起切磋吧！");
-        break;
-    case kTotalRank:
-    case kWeeklyRank:
-    case kSpendingRank: {
-        const char* board = type == kTotalRank ? "总积分榜" : (type == kWeeklyRank ? "周高手榜" : "挥霍榜");
-        const char* shortBoard = type == kTotalRank ? "积分总榜" : (type == kWeeklyRank ? "高手榜" : "挥霍榜");
-        t.text = withDownload(pf::format("我在#幻晶奇谭助手#的电竞竞猜荣登%s第%d名，尽显风范，万众膜拜。快下载", board, rank).c_str(),
-                              "，一起来试试吧！");
-        t.qqText = withDownload(pf::format("我上周荣登电竞竞猜%s第%d名,快下载#幻晶奇谭助手#", board, rank).c_str(),
-                                "，一起来试试吧！");
-        t.description = pf::format("恭喜你在%s排行第%d, 分享获50积分", shortBoard, rank);
-        break;
-    }
-    default: break;
+        default: break;
     }
     return t;
 }
@@ -108,8 +120,8 @@ pf::Ref<pf::Image> JVBetShareView::betShareImage(const BetPictureParts& parts, c
     pf::Point at = host ? pf::Point{-5, 50} : pf::Point{B - S + 5, 50};
     if (stamp) ctx->drawImage(stamp, pf::Rect(at.x, at.y, stamp->size().width, stamp->size().height));
     pf::Rect stakeRect = host ? pf::Rect(5, 88, S - 20, 20) : pf::Rect(B - S + 15, 88, S - 20, 20);
-    pf::TextLayout::drawString(*ctx, stake, pf::Font::boldSystemFont(12), red, stakeRect, pf::LineBreakMode::TruncateTail,
-                               pf::TextAlignment::Center);
+    pf::TextLayout::drawString(*ctx, stake, pf::Font::boldSystemFont(12), red, stakeRect,
+                               pf::LineBreakMode::TruncateTail, pf::TextAlignment::Center);
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
@@ -137,12 +149,13 @@ pf::Ref<pf::Image> JVBetShareView::rankImage(const RankPictureParts& parts, int3
                                pf::TextAlignment::Center);
     ctx->restore();
     pf::TextLayout::drawString(*ctx, parts.nickname, pf::Font::boldSystemFont(10), pf::Color::white(),
-                               pf::Rect((B - 200) / 2, 8, 200, 20), pf::LineBreakMode::TruncateTail, pf::TextAlignment::Center);
+                               pf::Rect((B - 200) / 2, 8, 200, 20), pf::LineBreakMode::TruncateTail,
+                               pf::TextAlignment::Center);
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
-pf::Ref<pf::Image> JVBetShareView::imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr,
-                                               float W, float scale) {
+pf::Ref<pf::Image> JVBetShareView::imageWithQR(const pf::Ref<const pf::Image>& image,
+                                               const pf::Ref<const pf::Image>& qr, float W, float scale) {
     if (!image || image->size().width <= 0) return nullptr;
     float h1 = W * image->size().height / image->size().width;
     float h2 = qr && qr->size().width > 0 ? W * qr->size().height / qr->size().width : 0;
@@ -163,8 +176,8 @@ pf::Ref<pf::Image> JVBetShareView::imageFillSize(const pf::Ref<const pf::Image>&
     return pf::GraphicsContext::takeImage(std::move(ctx));
 }
 
-pf::Ref<pf::Image> JVBetShareView::roundCornerImage(const pf::Ref<const pf::Image>& source, float radius,
-                                                    pf::Size crop, float scale) {
+pf::Ref<pf::Image> JVBetShareView::roundCornerImage(const pf::Ref<const pf::Image>& source, float radius, pf::Size crop,
+                                                    float scale) {
     pf::Ref<const pf::Image> image = source;
     if (crop.width > 0 && crop.height > 0) image = imageFillSize(image, crop);
     if (!image) return nullptr;
@@ -243,8 +256,9 @@ pf::Ref<JVBetShareView> JVBetShareView::loadSheet() {
     s.authorizedView_ = pf::make<pf::View>(pf::Rect(15, 330, 260, 40));
     s.unauthorizedView_ = pf::make<pf::View>(pf::Rect(15, 330, 260, 40));
     const char* names[] = {"腾讯微博", "新浪微博", "QQ空间", "人人网"};
-    void (JVBetShareView::*actions[])() = {&JVBetShareView::tencentWBButtonPressed, &JVBetShareView::sinaWBButtonPressed,
-                                           &JVBetShareView::qqZoneButtonPressed, &JVBetShareView::renrenButtonPressed};
+    void (JVBetShareView::*actions[])() = {&JVBetShareView::tencentWBButtonPressed,
+                                           &JVBetShareView::sinaWBButtonPressed, &JVBetShareView::qqZoneButtonPressed,
+                                           &JVBetShareView::renrenButtonPressed};
     for (int i = 0; i < 4; ++i) {
         for (int bound = 0; bound < 2; ++bound) {
             auto button = pf::make<pf::Button>(pf::Rect(65.f * float(i), 4, 60, 32));
@@ -256,7 +270,10 @@ pf::Ref<JVBetShareView> JVBetShareView::loadSheet() {
             button->addTarget(pf::Action(me, actions[i]), pf::Control::TouchUpInside);
             (bound ? s.authorizedView_ : s.unauthorizedView_)->addSubview(button);
             if (bound) {
-                (i == 0 ? s.tencentWBButton_ : i == 1 ? s.sinaWBButton_ : i == 2 ? s.qqZoneButton_ : s.renrenButton_) = button;
+                (i == 0   ? s.tencentWBButton_
+                 : i == 1 ? s.sinaWBButton_
+                 : i == 2 ? s.qqZoneButton_
+                          : s.renrenButton_) = button;
             } else if (i == 2) {
                 s.unauthorizedQZoneButton_ = button;
             }
@@ -305,7 +322,8 @@ void JVBetShareView::awakeFromNib() {
         authorizedView_->setHidden(true);
         unauthorizedView_->setHidden(false);
     }
-    if (auto bg = themeManager().themedImageNamed("guess_history_share_bg")) bgImageView_->setImage(bg->resizable({30, 0, 29, 0}));
+    if (auto bg = themeManager().themedImageNamed("guess_history_share_bg"))
+        bgImageView_->setImage(bg->resizable({30, 0, 29, 0}));
     // The card slides in from the bottom edge.
     pf::Rect start = contentFrame_;
     start.origin.y = bounds().size.height;
@@ -313,7 +331,8 @@ void JVBetShareView::awakeFromNib() {
     auto card = contentView_;
     pf::Rect target = contentFrame_;
     pf::View::animate(kSlideIn, [card, target] { card->setFrame(target); });
-    lifetime_.observe(pf::Action(me, &JVBetShareView::keyboardFrameDidChange), pf::Keyboard::WillChangeFrameNotification);
+    lifetime_.observe(pf::Action(me, &JVBetShareView::keyboardFrameDidChange),
+                      pf::Keyboard::WillChangeFrameNotification);
     qqZoneButton_->setEnabled(false);
     unauthorizedQZoneButton_->setEnabled(false);
     unauthorizedQZoneImageView_->setImage(themeManager().themedImageNamed("logo_qqspace_disable"));
@@ -326,16 +345,17 @@ void JVBetShareView::configView() {
     shareBtn_->setBackgroundImage(themeManager().themedImageNamed("button_big"), pf::Control::StateNormal);
     shareBtn_->setTitleColor(themeManager().getColorDicWithKey("kPublicBigButtonTextColor"), pf::Control::StateNormal);
     for (int32_t platform : kPlatforms)
-        platformButton(platform)->setBackgroundImage(themeManager().themedImageNamed("button"), pf::Control::StateSelected);
+        platformButton(platform)->setBackgroundImage(themeManager().themedImageNamed("button"),
+                                                     pf::Control::StateSelected);
 }
 
 pf::Ref<pf::Button> JVBetShareView::platformButton(int32_t platform) const {
     switch (platform) {
-    case 1: return sinaWBButton_;
-    case 2: return tencentWBButton_;
-    case 5: return renrenButton_;
-    case 9: return qqZoneButton_;
-    default: return nullptr;
+        case 1: return sinaWBButton_;
+        case 2: return tencentWBButton_;
+        case 5: return renrenButton_;
+        case 9: return qqZoneButton_;
+        default: return nullptr;
     }
 }
 
@@ -349,7 +369,8 @@ void JVBetShareView::shrinkCard() {
 
 void JVBetShareView::shortenBackground() {
     pf::Rect f = bgImageView_->frame();
-    bgImageView_->setFrame(pf::Rect(f.origin.x, f.origin.y, bgImageView_->bounds().size.width, bgImageView_->bounds().size.height - 25));
+    bgImageView_->setFrame(
+        pf::Rect(f.origin.x, f.origin.y, bgImageView_->bounds().size.width, bgImageView_->bounds().size.height - 25));
 }
 
 void JVBetShareView::setDescription(const std::string& text, const std::vector<std::string>& highlights) {
@@ -407,8 +428,9 @@ pf::Ref<JVBetShareView> JVBetShareView::shareViewWithType(uint32_t type, int32_t
 
 pf::Ref<JVBetShareView> JVBetShareView::betShareViewWithMatchName(const std::string& matchName,
                                                                   const std::string& hostTeam,
-                                                                  const std::string& awayTeam, const std::string& choose,
-                                                                  int64_t points, bool showSuccess, bool showWinPoints) {
+                                                                  const std::string& awayTeam,
+                                                                  const std::string& choose, int64_t points,
+                                                                  bool showSuccess, bool showWinPoints) {
     auto sheet = loadSheet();
     sheet->shareType_ = kBet;
     sheet->loadingIndicator_->startAnimating();
@@ -432,7 +454,8 @@ pf::Ref<JVBetShareView> JVBetShareView::betShareViewWithMatchName(const std::str
         sheet->shrinkCard();
     }
     ThemeManager& theme = sheet->themeManager();
-    BetPictureParts parts{theme.themedImageNamed("guess_history_share_pic"), theme.themedImageNamed("guess_history_share_pic_stamp"),
+    BetPictureParts parts{theme.themedImageNamed("guess_history_share_pic"),
+                          theme.themedImageNamed("guess_history_share_pic_stamp"),
                           theme.themedImageNamed("guess_history_share_pic_stamp_tie")};
     float scale = pf::Screen::main().scale();
     sheet->composeInBackground([parts, matchName, hostTeam, awayTeam, choose, points, scale] {
@@ -483,15 +506,17 @@ void JVBetShareView::downloadAvatar() {
 void JVBetShareView::onDownloadAvatarResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
     avatarImage_ = nullptr;
-    if (result->isSuccess() && !result->data().stringValue().empty()) avatarImage_ = RemoteImage::imageWithDownloadedFile(result->data().stringValue());
+    if (result->isSuccess() && !result->data().stringValue().empty())
+        avatarImage_ = RemoteImage::imageWithDownloadedFile(result->data().stringValue());
     ThemeManager& theme = themeManager();
-    const char* banners[] = {"", "", "", "guess_history_share_total_rank", "guess_history_share_top_rank",
-                             "guess_history_share_spend_rank"};
+    const char* banners[] = {
+        "", "", "", "guess_history_share_total_rank", "guess_history_share_top_rank", "guess_history_share_spend_rank"};
     auto user = runInfo().user();
-    RankPictureParts parts{theme.themedImageNamed("guess_history_share_rank_bg"),
-                           theme.themedImageNamed("guess_history_share_rank_avator"),
-                           shareType_ <= kSpendingRank && *banners[shareType_] ? theme.themedImageNamed(banners[shareType_]) : nullptr,
-                           avatarImage_, user ? user->nickname() : std::string()};
+    RankPictureParts parts{
+        theme.themedImageNamed("guess_history_share_rank_bg"),
+        theme.themedImageNamed("guess_history_share_rank_avator"),
+        shareType_ <= kSpendingRank && *banners[shareType_] ? theme.themedImageNamed(banners[shareType_]) : nullptr,
+        avatarImage_, user ? user->nickname() : std::string()};
     int32_t rank = rank_;
     float scale = pf::Screen::main().scale();
     composeInBackground([parts, rank, scale] { return rankImage(parts, rank, scale); });
@@ -508,10 +533,12 @@ void JVBetShareView::dismiss() {
     pf::Rect end = contentView_->frame();
     end.origin.y = bounds().size.height;
     auto card = contentView_;
-    pf::View::animate(kSlideOut, [card, end] { card->setFrame(end); }, [me](bool) {
-        if (auto d = me->delegate_.lock()) d->betShareViewWillDismiss();
-        me->removeFromSuperview();
-    });
+    pf::View::animate(
+        kSlideOut, [card, end] { card->setFrame(end); },
+        [me](bool) {
+            if (auto d = me->delegate_.lock()) d->betShareViewWillDismiss();
+            me->removeFromSuperview();
+        });
 }
 
 void JVBetShareView::closeButtonPressed() { dismiss(); }
@@ -525,7 +552,8 @@ bool JVBetShareView::hasAuthorizedPlatform() {
 }
 
 void JVBetShareView::addPlatform(int32_t platform) {
-    if (std::find(shareDocks_.begin(), shareDocks_.end(), platform) == shareDocks_.end()) shareDocks_.push_back(platform);
+    if (std::find(shareDocks_.begin(), shareDocks_.end(), platform) == shareDocks_.end())
+        shareDocks_.push_back(platform);
 }
 
 void JVBetShareView::deletePlatform(int32_t platform) {
@@ -582,14 +610,17 @@ void JVBetShareView::imageButtonPressed() {
     image->setTag(kPreviewImageTag);
     image->setImage(shareImage());
     largeImageView_->addSubview(image);
-    largeImageView_->addGestureRecognizer(pf::make<pf::TapGestureRecognizer>(pf::Action(self<JVBetShareView>(), &JVBetShareView::hideImageView)));
+    largeImageView_->addGestureRecognizer(
+        pf::make<pf::TapGestureRecognizer>(pf::Action(self<JVBetShareView>(), &JVBetShareView::hideImageView)));
     addSubview(largeImageView_);
     isAnimating_ = true;
     std::weak_ptr<JVBetShareView> weak = self<JVBetShareView>();
     pf::Rect target(20, 50, size.width - 40, size.height - 100);
-    pf::View::animate(kPreview, [image, target] { image->setFrame(target); }, [weak](bool) {
-        if (auto s = weak.lock()) s->isAnimating_ = false;
-    });
+    pf::View::animate(
+        kPreview, [image, target] { image->setFrame(target); },
+        [weak](bool) {
+            if (auto s = weak.lock()) s->isAnimating_ = false;
+        });
 }
 
 void JVBetShareView::hideImageView() {
@@ -599,16 +630,19 @@ void JVBetShareView::hideImageView() {
     auto image = overlay->viewWithTag(kPreviewImageTag);
     pf::Size size = overlay->bounds().size;
     std::weak_ptr<JVBetShareView> weak = self<JVBetShareView>();
-    pf::View::animate(kPreview, [overlay, image, size] {
-        overlay->setAlpha(0);
-        if (image) image->setFrame(pf::Rect(size.width / 2, size.height / 2, 0, 0));
-    }, [weak, overlay](bool) {
-        overlay->removeFromSuperview();
-        if (auto s = weak.lock()) {
-            if (s->largeImageView_ == overlay) s->largeImageView_ = nullptr;
-            s->isAnimating_ = false;
-        }
-    });
+    pf::View::animate(
+        kPreview,
+        [overlay, image, size] {
+            overlay->setAlpha(0);
+            if (image) image->setFrame(pf::Rect(size.width / 2, size.height / 2, 0, 0));
+        },
+        [weak, overlay](bool) {
+            overlay->removeFromSuperview();
+            if (auto s = weak.lock()) {
+                if (s->largeImageView_ == overlay) s->largeImageView_ = nullptr;
+                s->isAnimating_ = false;
+            }
+        });
 }
 
 void JVBetShareView::keyboardFrameDidChange(const pf::Notification& notification) {
@@ -619,7 +653,8 @@ void JVBetShareView::keyboardFrameDidChange(const pf::Notification& notification
         scrollView_->setContentSize(sheet);
     } else {
         scrollView_->setFrame(pf::Rect(0, 0, sheet.width, sheet.height - k.size.height));
-        scrollView_->setContentSize({sheet.width, std::max(contentView_->frame().size.height, scrollView_->pf::View::frame().size.height)});
+        scrollView_->setContentSize(
+            {sheet.width, std::max(contentView_->frame().size.height, scrollView_->pf::View::frame().size.height)});
     }
     pf::Rect card = contentView_->frame();
     card.origin.y = std::max(0.f, (scrollView_->pf::View::frame().size.height - card.size.height) / 2);
@@ -643,7 +678,8 @@ void JVBetShareView::share() {
     finishCount_ = succesCount_ = 0;
     std::optional<pf::Data> picture;
     if (auto image = shareImage()) picture = image->jpegData(1.0f);
-    ZVSimpleHUD::showProgressWithMessage("正在分享...", std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVBetShareView>()));
+    ZVSimpleHUD::showProgressWithMessage("正在分享...",
+                                         std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVBetShareView>()));
     const std::string download = BettingAccess::downloadPageUrl();
     std::vector<std::string> names;
     auto observer = std::static_pointer_cast<OpenPlatformObserver>(self<JVBetShareView>());
@@ -651,11 +687,12 @@ void JVBetShareView::share() {
         object->setObserver(observer);
         names.push_back(object->platformName());
         if (object->platform() == 5) {
-            object->PostNewFeed(std::string("推荐"), std::string("参与电竞竞猜，赢取丰厚好礼"), download, text, picture);
+            object->PostNewFeed(std::string("推荐"), std::string("参与电竞竞猜，赢取丰厚好礼"), download, text,
+                                picture);
         } else if (object->platform() == 9) {
             if (auto qq = std::dynamic_pointer_cast<OpenPlatformTitledShare>(object))
-                qq->PostShareTitle(std::string("竞猜"), download, std::string("分享得积分"), download, std::string("推荐"),
-                                   textForQQSNS_.empty() ? text : textForQQSNS_, picture);
+                qq->PostShareTitle(std::string("竞猜"), download, std::string("分享得积分"), download,
+                                   std::string("推荐"), textForQQSNS_.empty() ? text : textForQQSNS_, picture);
         } else if (picture) {
             object->PostContent(text, picture);
         } else {
@@ -663,9 +700,9 @@ void JVBetShareView::share() {
         }
     }
     if (shareType_ == kBet || shareType_ == kBetWithoutTexts)
-        JovaStatManager::sharedInstance().logShareBetWithMatchId(betMatch_ ? betMatch_->matchId() : std::string(), names);
-    else
-        JovaStatManager::sharedInstance().logShareRankWithPlatforms(names);
+        JovaStatManager::sharedInstance().logShareBetWithMatchId(betMatch_ ? betMatch_->matchId() : std::string(),
+                                                                 names);
+    else JovaStatManager::sharedInstance().logShareRankWithPlatforms(names);
 }
 
 void JVBetShareView::onOPSuccess(OpenPlatformBase&, int32_t operation, const pf::Value&) {
@@ -697,7 +734,8 @@ void JVBetShareView::opShareFinised(bool success) {
 
 void JVBetShareView::onRequirePointsResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
-    int64_t given = result->isSuccess() && result->data().isDictionary() ? result->data()["givePoints"].longLongValue() : 0;
+    int64_t given =
+        result->isSuccess() && result->data().isDictionary() ? result->data()["givePoints"].longLongValue() : 0;
     if (given > 0) {
         if (auto user = runInfo().user()) user->setPoints(user->points() + given);
         ZVSimpleHUD::showWithTitle("分享成功", pf::format("成功获赠%lld积分", (long long)given));

@@ -43,9 +43,15 @@ class JVBetShareView : public pf::View,
                        public ZVSimpleHUDDelegate,
                        protected ScreenServices {
 public:
-    enum ShareType : uint32_t { kBet = 0, kBetWithoutTexts = 1, kFriendsRank = 2, kTotalRank = 3, kWeeklyRank = 4,
-                                kSpendingRank = 5 };
-    static constexpr int32_t kPlatforms[] = {2, 1, 9, 5};   // the order they are asked and added
+    enum ShareType : uint32_t {
+        kBet = 0,
+        kBetWithoutTexts = 1,
+        kFriendsRank = 2,
+        kTotalRank = 3,
+        kWeeklyRank = 4,
+        kSpendingRank = 5
+    };
+    static constexpr int32_t kPlatforms[] = {2, 1, 9, 5};  // the order they are asked and added
     static constexpr int32_t kPictureUploadOperation = 18;
     static constexpr double kSlideIn = 0.3, kSlideOut = 0.15, kPreview = 0.15;
     static constexpr int64_t kPreviewImageTag = 714;
@@ -55,7 +61,7 @@ public:
     static pf::Ref<JVBetShareView> betShareViewWithMatchName(const std::string& matchName, const std::string& hostTeam,
                                                              const std::string& awayTeam, const std::string& choose,
                                                              int64_t points, bool showSuccess, bool showWinPoints);
-    JVBetShareView();   // use the two makers
+    JVBetShareView();  // use the two makers
     ~JVBetShareView() override;
 
     // ---- Texts and pictures (pure, for any thread) -----------------------------------------------
@@ -63,7 +69,7 @@ public:
         std::string text, qqText, description;
     };
     static Texts textsForType(uint32_t type, int32_t rank, const std::string& choose, int64_t points);
-    static int32_t rewardTypeForShareType(uint32_t type);   // 0: none
+    static int32_t rewardTypeForShareType(uint32_t type);  // 0: none
     // The pictures, from images loaded beforehand on the main thread.
     struct BetPictureParts {
         pf::Ref<const pf::Image> background, stamp, tieStamp;

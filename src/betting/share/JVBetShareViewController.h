@@ -28,8 +28,8 @@ public:
     // ---- Share requests of the subclasses (no sheet comes up) ----------------------------------
     void shareMyRankInFriends(int32_t rank);
     void shareRankInTopList(const pf::Value& ranks);
-    void shareBetWithMatch(const pf::Ref<BetMatch>& match, const std::string& choose, int64_t points,
-                           bool showSuccess, bool showWinPoints);
+    void shareBetWithMatch(const pf::Ref<BetMatch>& match, const std::string& choose, int64_t points, bool showSuccess,
+                           bool showWinPoints);
 
     // A picture of what the screen shows (the tab bar controller's view, else the navigation
     // controller's).

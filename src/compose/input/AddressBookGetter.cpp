@@ -99,7 +99,7 @@ pf::Array AddressBookGetter::recordsFromVCard(const std::string& text) {
         std::string name = upper(line.substr(0, colon));
         const std::string value = line.substr(colon + 1);
         if (const size_t semi = name.find(';'); semi != std::string::npos) name = name.substr(0, semi);
-        if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);   // item1.TEL
+        if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);  // item1.TEL
         if (name == "BEGIN" && upper(value) == "VCARD") {
             inCard = true;
             first = middle = last = {};
@@ -133,7 +133,8 @@ std::optional<pf::Array> AddressBookGetter::getAllPhoneNumbers() {
     if (!isAccessGranted()) return std::nullopt;
     auto bytes = pf::FileManager::readFile(addressBookFile());
     if (!bytes) return std::nullopt;
-    const pf::Array read = recordsFromVCard(std::string(reinterpret_cast<const char*>(bytes->bytes()), bytes->length()));
+    const pf::Array read =
+        recordsFromVCard(std::string(reinterpret_cast<const char*>(bytes->bytes()), bytes->length()));
     std::vector<pf::Value> records(read.begin(), read.end());
     std::stable_sort(records.begin(), records.end(), [](const pf::Value& a, const pf::Value& b) {
         return a["firstLetter"].stringValue() < b["firstLetter"].stringValue();

@@ -191,7 +191,8 @@ void CustomBoard::setNeedSendBtn(bool need) {
     sendBtn_->titleLabel()->setFont(theme.getBoldFontWithIdentifier("kPublicEmoticonInputButtonTextSize"));
     sendBtn_->setTitleColor(theme.getColorDicWithKey("kPublicEmoticonInputButtonTextColor"), pf::Control::StateNormal);
     sendBtn_->setBackgroundImage(CustomDir::imageWithFileName("button_emoticon_send"), pf::Control::StateNormal);
-    sendBtn_->setBackgroundImage(CustomDir::imageWithFileName("button_emoticon_send_highlighted"), pf::Control::StateHighlighted);
+    sendBtn_->setBackgroundImage(CustomDir::imageWithFileName("button_emoticon_send_highlighted"),
+                                 pf::Control::StateHighlighted);
     sendBtn_->addTarget(pf::Action(self<CustomBoard>(), &CustomBoard::sendButton), pf::Control::TouchUpInside);
     emojiView_->addSubview(sendBtn_);
 }

@@ -46,7 +46,7 @@ public:
 class CustomBoard : public pf::View, protected ScreenServices {
 public:
     static constexpr double kTick = 0.1;
-    static constexpr double kMinimumClipSeconds = 2.0;   // a clip must be longer than this
+    static constexpr double kMinimumClipSeconds = 2.0;  // a clip must be longer than this
     static constexpr double kCountdownFrom = 70.0;
     static constexpr double kLimitSeconds = 90.0;
     static constexpr double kStopAfter = 91.0;
@@ -81,7 +81,9 @@ public:
     void sendButton(pf::Ref<pf::Object> sender);
 
     // Pages of n emoticons, 20 a page.
-    static int pagesForEmoticons(int count) { return count > 0 ? (count + kEmoticonsPerPage - 1) / kEmoticonsPerPage : 0; }
+    static int pagesForEmoticons(int count) {
+        return count > 0 ? (count + kEmoticonsPerPage - 1) / kEmoticonsPerPage : 0;
+    }
     // The frame of key k (0-19) on its page: seven columns, three rows.
     static pf::Rect emoticonKeyFrame(int k);
     // The text of emoticon number m (from 1) of "emotion.plist"; "" when it has none.
@@ -134,5 +136,5 @@ private:
     pf::Ref<pf::Button> sendBtn_;
     pf::Ref<pf::Button> microphoneButton_;
     std::unique_ptr<AQRecorder> recorder_;
-    pf::Lifetime lifetime_;   // last: the progress timer stops first
+    pf::Lifetime lifetime_;  // last: the progress timer stops first
 };

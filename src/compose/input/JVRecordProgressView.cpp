@@ -21,9 +21,7 @@ void JVRecordProgressView::setProgress(float progress) {
     setNeedsDisplay();
 }
 
-float JVRecordProgressView::progressEndAngle(float progress) {
-    return float(-M_PI / 2 + 2 * M_PI * progress);
-}
+float JVRecordProgressView::progressEndAngle(float progress) { return float(-M_PI / 2 + 2 * M_PI * progress); }
 
 void JVRecordProgressView::drawRect(pf::GraphicsContext& ctx, const pf::Rect& rect) {
     const float w = radius_ - interalRadius_;

@@ -18,13 +18,25 @@ public:
     float progress() const { return progress_; }
     void setProgress(float progress);
     float radius() const { return radius_; }
-    void setRadius(float r) { radius_ = r; setNeedsDisplay(); }
+    void setRadius(float r) {
+        radius_ = r;
+        setNeedsDisplay();
+    }
     float interalRadius() const { return interalRadius_; }
-    void setInteralRadius(float r) { interalRadius_ = r; setNeedsDisplay(); }
+    void setInteralRadius(float r) {
+        interalRadius_ = r;
+        setNeedsDisplay();
+    }
     const pf::Color& circleStrokeColor() const { return circleStrokeColor_; }
-    void setCircleStrokeColor(const pf::Color& c) { circleStrokeColor_ = c; setNeedsDisplay(); }
+    void setCircleStrokeColor(const pf::Color& c) {
+        circleStrokeColor_ = c;
+        setNeedsDisplay();
+    }
     const pf::Color& activeCircleStrokeColor() const { return activeCircleStrokeColor_; }
-    void setActiveCircleStrokeColor(const pf::Color& c) { activeCircleStrokeColor_ = c; setNeedsDisplay(); }
+    void setActiveCircleStrokeColor(const pf::Color& c) {
+        activeCircleStrokeColor_ = c;
+        setNeedsDisplay();
+    }
 
     // The arc of the progress, in radians: from -pi/2 clockwise to -pi/2 + 2 pi x progress.
     static float progressEndAngle(float progress);

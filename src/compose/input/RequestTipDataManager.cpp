@@ -20,9 +20,7 @@ void post(const char* name, const std::optional<pf::Value>& table, const pf::Dic
     pf::NotificationCenter::defaultCenter().post(name, table.value_or(pf::Value()), userInfo);
 }
 
-pf::Array arrayOf(const std::optional<pf::Value>& v) {
-    return v && v->asArray() ? *v->asArray() : pf::Array();
-}
+pf::Array arrayOf(const std::optional<pf::Value>& v) { return v && v->asArray() ? *v->asArray() : pf::Array(); }
 
 pf::Dictionary dictionaryOf(const std::optional<pf::Value>& v) {
     return v && v->asDictionary() ? *v->asDictionary() : pf::Dictionary();
@@ -63,9 +61,8 @@ pf::Array rowsOf(const pf::Dictionary& sorted, const std::string& section) {
 
 // The failure in a notification's user info: its domain, code and description.
 pf::Value errorValue(const pf::Error& error) {
-    return pf::Value(pf::Dictionary{{"domain", error.domain()},
-                                    {"code", error.code()},
-                                    {"description", error.localizedDescription()}});
+    return pf::Value(pf::Dictionary{
+        {"domain", error.domain()}, {"code", error.code()}, {"description", error.localizedDescription()}});
 }
 
 }  // namespace
@@ -155,7 +152,7 @@ void RequestTipDataManager::store(const char* key, const pf::Value& value) {
 }
 
 std::optional<pf::Array> RequestTipDataManager::getPinYinTable(int kind) {
-    const char* key = kind == 0 ? kKeyOfAllInfoTopicPY
+    const char* key = kind == 0   ? kKeyOfAllInfoTopicPY
                       : kind == 1 ? kKeyOfAllFriendsPY
                       : kind == 2 ? kKeyOfAllInfoSourcesPY
                                   : kKeyOfAllInfoSubjectPY;
@@ -225,7 +222,8 @@ void RequestTipDataManager::onRequestUserTipResult(pf::Ref<ZVTaskResult> result,
 }
 
 void RequestTipDataManager::onRequestSourceTipResult(pf::Ref<ZVTaskResult> result, pf::Value) {
-    nameTableResult(SourceTip, result, kKeyOfAllInfoSourcesPY, kNotificationOfSourcesPYResult, "请求订阅资讯源列表失败");
+    nameTableResult(SourceTip, result, kKeyOfAllInfoSourcesPY, kNotificationOfSourcesPYResult,
+                    "请求订阅资讯源列表失败");
 }
 
 void RequestTipDataManager::onRequestTopicTipResult(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -233,7 +231,8 @@ void RequestTipDataManager::onRequestTopicTipResult(pf::Ref<ZVTaskResult> result
 }
 
 void RequestTipDataManager::onRequestSubjectTipResult(pf::Ref<ZVTaskResult> result, pf::Value) {
-    if (nameTableResult(SubjectTip, result, kKeyOfAllInfoSubjectPY, kNotificationOfSubjectPYResult, "请求联想主题列表失败")) {
+    if (nameTableResult(SubjectTip, result, kKeyOfAllInfoSubjectPY, kNotificationOfSubjectPYResult,
+                        "请求联想主题列表失败")) {
         if (auto icons = result->data()[kKeyOfSubjectNameToUrl].asDictionary())
             ZVUserDefaults::sharedInstance().setDictionary(*icons, kKeyOfSubjectNameToUrl);
     }

@@ -44,7 +44,7 @@ public:
     static constexpr size_t kMaxContacts = 20;
 
     static pf::Ref<RequestTipDataManager> sharedInstance();
-    RequestTipDataManager();   // tests make their own; call start() to observe
+    RequestTipDataManager();  // tests make their own; call start() to observe
 
     // Observes the follow, subscription and account notifications (sharedInstance does it).
     void start();
@@ -79,7 +79,7 @@ public:
     void sourceSubscribed(const pf::Notification& notification);
     void accountChanged(const pf::Notification& notification);
 
-    bool isRunning(int kind) const;   // 0 friends, 1 sources, 2 topics, 3 subjects, 4 users, 5 sources sectioned
+    bool isRunning(int kind) const;  // 0 friends, 1 sources, 2 topics, 3 subjects, 4 users, 5 sources sectioned
 
 private:
     enum Kind { UserTip, SourceTip, TopicTip, SubjectTip, User, Source, KindCount };

@@ -61,7 +61,8 @@ JVATViewController::JVATViewController() {
     sources_.isSource = true;
     // The sources are fetched afresh for every picker.
     RequestTipDataManager::sharedInstance()->startRequestForSource();
-    lifetime().observe(kNotificationOfSourcesDicResult, {}, [this](const pf::Notification& n) { refreshSourcesTable(n); });
+    lifetime().observe(kNotificationOfSourcesDicResult, {},
+                       [this](const pf::Notification& n) { refreshSourcesTable(n); });
 }
 
 void JVATViewController::applyRouteParameters(const pf::Dictionary& parameters) {
@@ -149,7 +150,8 @@ void JVATViewController::viewDidLoad() {
     tipLabel1_ = makeTipLabel(132);
     tipLabel2_ = makeTipLabel(156);
     tipLabel2_->setText("写下名字也能@TA");
-    tipView_->addGestureRecognizer(pf::make<pf::TapGestureRecognizer>(pf::Action(me, &JVATViewController::hideKeyboard)));
+    tipView_->addGestureRecognizer(
+        pf::make<pf::TapGestureRecognizer>(pf::Action(me, &JVATViewController::hideKeyboard)));
     view()->addSubview(tipView_);
 
     // The bottom bar: the strip of chosen avatars and "完成".
@@ -164,15 +166,15 @@ void JVATViewController::viewDidLoad() {
     finishBtn_->setTitle(std::string("完成"), pf::Control::StateNormal);
     finishBtn_->setBackgroundImage(CustomDir::imageWithFileName("button_toolbar_vice", pf::EdgeInsets{4, 4, 4, 4}),
                                    pf::Control::StateNormal);
-    finishBtn_->setBackgroundImage(CustomDir::imageWithFileName("button_toolbar_vice_highlighted", pf::EdgeInsets{4, 4, 4, 4}),
-                                   pf::Control::StateHighlighted);
+    finishBtn_->setBackgroundImage(
+        CustomDir::imageWithFileName("button_toolbar_vice_highlighted", pf::EdgeInsets{4, 4, 4, 4}),
+        pf::Control::StateHighlighted);
     finishBtn_->setTitleColor(theme.getColorDicWithKey("kPublicKeyButtonTextColor"), pf::Control::StateNormal);
     finishBtn_->setTitleColor(pf::Color::white(0.7f), pf::Control::StateDisabled);
     finishBtn_->titleLabel()->setFont(pf::Font::systemFont(15));
     finishBtn_->addTarget(pf::Action(me, &JVATViewController::finishSelected), pf::Control::TouchUpInside);
     finishBtn_->setEnabled(false);
-    selectImagesTableView_ = pf::make<pf::HorizontalTableView>(
-        pf::Rect(10, 6, W - kFinishWidth - 20, 39), 38);
+    selectImagesTableView_ = pf::make<pf::HorizontalTableView>(pf::Rect(10, 6, W - kFinishWidth - 20, 39), 38);
     selectImagesTableView_->setBackgroundColor(pf::Color::clear());
     selectImagesTableView_->setTableDelegate(std::static_pointer_cast<pf::HorizontalTableViewDelegate>(me));
     selectResultView_->addSubview(selectImagesTableView_);
@@ -210,7 +212,8 @@ void JVATViewController::resetData(Tab& t, const pf::Dictionary& table) {
         keys.erase(keys.begin());
         keys.push_back("#");
     }
-    const auto recent = ZVUserDefaults::sharedInstance().arrayForKey(t.isSource ? kKeyOfLastAtInfos : kKeyOfLastAtFriends);
+    const auto recent =
+        ZVUserDefaults::sharedInstance().arrayForKey(t.isSource ? kKeyOfLastAtInfos : kKeyOfLastAtFriends);
     if (recent && !recent->empty()) {
         pf::Array rows = objectsWithStrings(*recent, t.isSource ? 2 : 1, table);
         if (!rows.empty()) {
@@ -492,7 +495,8 @@ pf::Ref<pf::TableViewCell> JVATViewController::cellForRowAtIndexPath(pf::TableVi
         // A long signature stops at the row's edge.
         const float x = name->frame().maxX() + 5;
         const float room = std::max(0.f, cell->contentView()->bounds().size.width - 10 - x);
-        news->setFrame(pf::Rect(x, name->frame().minY(), std::min(news->frame().width(), room), news->frame().height()));
+        news->setFrame(
+            pf::Rect(x, name->frame().minY(), std::min(news->frame().width(), room), news->frame().height()));
     }
     return cell;
 }

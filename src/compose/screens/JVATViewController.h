@@ -103,8 +103,8 @@ private:
     // One tab's tables: the full one with its keys, what the table shows now, and its views.
     struct Tab {
         bool isSource = false;
-        pf::Dictionary all;                 // section key (recent under its long key) to entities
-        std::vector<std::string> allKeys;   // "近" for the recent section
+        pf::Dictionary all;                // section key (recent under its long key) to entities
+        std::vector<std::string> allKeys;  // "近" for the recent section
         pf::Dictionary shownRows;
         std::vector<std::string> shownKeys;
         pf::Ref<pf::TableView> table;

@@ -32,7 +32,8 @@ JVCell_Draft::JVCell_Draft() : JVCellBase(Style::Default, kIdentifier) {
     clockIcon_->setImage(CustomDir::imageWithFileName("icon_clock"));
     summaryLabel_ = pf::make<pf::Label>(pf::Rect(10, 0, 290, 20));
     textLabelOH_ = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 290, 20));
-    for (const auto& v : std::vector<pf::Ref<pf::View>>{actionLabel_, storeTimeLabel_, clockIcon_, summaryLabel_, textLabelOH_}) {
+    for (const auto& v :
+         std::vector<pf::Ref<pf::View>>{actionLabel_, storeTimeLabel_, clockIcon_, summaryLabel_, textLabelOH_}) {
         v->setBackgroundColor(pf::Color::clear());
         contentView()->addSubview(v);
     }
@@ -52,7 +53,9 @@ std::string JVCell_Draft::actionText(int type) {
 float JVCell_Draft::heightWithDraft(const pf::Ref<Draft>& d) {
     if (!d) return 0;
     const int size = int(ScreenServices::currentThemeManager().fontsizeWithIdentifier("kTimelineContentSize"));
-    float h = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(d->summaryText(), true, size, 290) + 47;
+    float h = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(d->summaryText(), true,
+                                                                                             size, 290) +
+              47;
     if (answersAnItem(d)) {
         if (hasClip(d) || hasPicture(d)) h += 10;
         h += InfoSummaryOriginalInfoView::getOriginalInfoHeight(d->orignialInfo(), 300, true) + 10;

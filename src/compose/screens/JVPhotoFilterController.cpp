@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kLineTag = 7700;   // the four guide lines: 7700-7703
+constexpr int kLineTag = 7700;  // the four guide lines: 7700-7703
 
 }  // namespace
 
@@ -67,7 +67,8 @@ JVPhotoFilterController::JVPhotoFilterController() {
 }
 
 const std::vector<std::string>& JVPhotoFilterController::filterNameAry() {
-    static const std::vector<std::string> names{"原图", "lomo", "菲林", "日系", "美白", "怀旧", "黑白", "素描", "对比增强", "移轴"};
+    static const std::vector<std::string> names{"原图", "lomo", "菲林", "日系",     "美白",
+                                                "怀旧", "黑白", "素描", "对比增强", "移轴"};
     return names;
 }
 
@@ -110,7 +111,8 @@ void JVPhotoFilterController::viewDidLoad() {
     photoBrower_->addSubview(previewImage_);
     view()->addSubview(photoBrower_);
 
-    longPress_ = pf::make<pf::LongPressGestureRecognizer>(pf::Action(me, &JVPhotoFilterController::longPressGestureUpdated));
+    longPress_ =
+        pf::make<pf::LongPressGestureRecognizer>(pf::Action(me, &JVPhotoFilterController::longPressGestureUpdated));
     std::static_pointer_cast<pf::LongPressGestureRecognizer>(longPress_)->setMinimumPressDuration(0.2);
     longPress_->setCancelsTouchesInView(false);
     longPress_->setDelegate(std::static_pointer_cast<pf::GestureRecognizerDelegate>(me));
@@ -150,20 +152,25 @@ void JVPhotoFilterController::viewDidLoad() {
     title->setTextColor(theme.getColorDicWithKey("kPublicCameraTextColor"));
     title->setFont(theme.getFontWithIdentifier("kPublicCameraTextSize"));
     buttonsView_->addSubview(title);
-    auto button = [&](float x, const char* text, const char* image, const char* highlighted, void (JVPhotoFilterController::*action)()) {
+    auto button = [&](float x, const char* text, const char* image, const char* highlighted,
+                      void (JVPhotoFilterController::*action)()) {
         auto b = pf::Button::buttonWithType(pf::Button::Type::Custom);
         b->setFrame(pf::Rect(x, 9, 44, 27));
         b->setTitle(std::string(text), pf::Control::StateNormal);
         b->titleLabel()->setFont(pf::Font::systemFont(12));
-        b->setBackgroundImage(CustomDir::imageWithFileName(image, pf::EdgeInsets{4, 4, 4, 4}), pf::Control::StateNormal);
-        b->setBackgroundImage(CustomDir::imageWithFileName(highlighted, pf::EdgeInsets{4, 4, 4, 4}), pf::Control::StateHighlighted);
+        b->setBackgroundImage(CustomDir::imageWithFileName(image, pf::EdgeInsets{4, 4, 4, 4}),
+                              pf::Control::StateNormal);
+        b->setBackgroundImage(CustomDir::imageWithFileName(highlighted, pf::EdgeInsets{4, 4, 4, 4}),
+                              pf::Control::StateHighlighted);
         b->addTarget(pf::Action(me, action), pf::Control::TouchUpInside);
         buttonsView_->addSubview(b);
         return b;
     };
-    auto back = button(10, "取消", "button_toolbar_vice", "button_toolbar_vice_highlighted", &JVPhotoFilterController::backButton);
+    auto back = button(10, "取消", "button_toolbar_vice", "button_toolbar_vice_highlighted",
+                       &JVPhotoFilterController::backButton);
     back->setTitleColor(theme.getColorDicWithKey("PublicButtonTextColor"), pf::Control::StateNormal);
-    auto finish = button(W - 54, "完成", "button_toolbar", "button_toolbar_highlighted", &JVPhotoFilterController::onOkBtn);
+    auto finish =
+        button(W - 54, "完成", "button_toolbar", "button_toolbar_highlighted", &JVPhotoFilterController::onOkBtn);
     finish->setTitleColor(pf::Color::white(), pf::Control::StateNormal);
     view()->addSubview(buttonsView_);
 
@@ -289,7 +296,7 @@ void JVPhotoFilterController::setCurIndex(int index) {
     curIndex_ = index;
     for (int i = 0; i < kFilterCount; ++i)
         if (auto b = filterButton(i)) b->setSelected(i == index);
-    ++generation_;   // whatever runs now is no longer the choice
+    ++generation_;  // whatever runs now is no longer the choice
     const std::string cache = JVImageProcess::sharedInstance().getFilterImagePath(index);
     pf::Ref<pf::Image> cached = pf::FileManager::isFile(cache) ? pf::Image::fromFile(cache, 1) : nullptr;
     if (cached) {
@@ -336,7 +343,8 @@ void JVPhotoFilterController::runFinished(int index, uint64_t generation, pf::Re
     if (showLines) {
         showTiltLines();
         if (hideLinesTimer_) hideLinesTimer_->invalidate();
-        hideLinesTimer_ = lifetime().add(pf::Timer::scheduled(kGuideLinesShown, false, [this](pf::Timer&) { hideTiltLines(); }));
+        hideLinesTimer_ =
+            lifetime().add(pf::Timer::scheduled(kGuideLinesShown, false, [this](pf::Timer&) { hideTiltLines(); }));
     }
 }
 

@@ -133,7 +133,7 @@ private:
     float tiltShifRadius_ = 0.1f;
     float tiltShifCenter_ = 0.5f;
     float curScale_ = 1;
-    bool zoomingByCode_ = false;   // our own zoom changes are no user's zoom ending
+    bool zoomingByCode_ = false;  // our own zoom changes are no user's zoom ending
     float lastPinchScale_ = 1;
     pf::Ref<pf::Image> originImage_, filterImage_;
     std::string originImagePath_;

@@ -71,7 +71,8 @@ void JVSpecialStrFilterViewController::viewDidLoad() {
     clearBtn_->setTitle("清除", pf::Control::StateNormal);
     clearBtn_->setTitleColor(theme.getColorDicWithKey("kThemeInputTextColor"), pf::Control::StateNormal);
     clearBtn_->titleLabel()->setFont(pf::Font::systemFont(13));
-    clearBtn_->addTarget(pf::Action(me, &JVSpecialStrFilterViewController::clearSearchText), pf::Control::TouchUpInside);
+    clearBtn_->addTarget(pf::Action(me, &JVSpecialStrFilterViewController::clearSearchText),
+                         pf::Control::TouchUpInside);
     clearBtn_->setHidden(true);
     bar->addSubview(clearBtn_);
     view()->addSubview(bar);
@@ -137,8 +138,8 @@ float JVSpecialStrFilterViewController::heightForRowAtIndexPath(pf::TableView&, 
 
 pf::Ref<pf::TableViewCell> JVSpecialStrFilterViewController::cellForRowAtIndexPath(pf::TableView& table,
                                                                                    pf::IndexPath indexPath) {
-    auto cell = std::dynamic_pointer_cast<WritePopTableviewCell>(
-        table.dequeueReusableCell(WritePopTableviewCell::kIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<WritePopTableviewCell>(table.dequeueReusableCell(WritePopTableviewCell::kIdentifier));
     if (!cell) {
         cell = pf::make<WritePopTableviewCell>();
         cell->configView();

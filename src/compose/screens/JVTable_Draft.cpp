@@ -54,7 +54,8 @@ pf::Ref<pf::TableViewCell> JVTable_Draft::cellForRowAtIndexPath(pf::TableView& t
 
 void JVTable_Draft::didSelectRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
     table.deselectRowAtIndexPath(indexPath, true);
-    if (size_t(indexPath.section) >= dataSource().size()) return loadMoreData(dataSource().empty() ? pf::Value() : dataSource()[dataSource().size() - 1]);
+    if (size_t(indexPath.section) >= dataSource().size())
+        return loadMoreData(dataSource().empty() ? pf::Value() : dataSource()[dataSource().size() - 1]);
     openDraft(size_t(indexPath.section));
 }
 

@@ -64,7 +64,8 @@ pf::Ref<Draft> JVWriteDraftKeeper::reopen(const pf::Ref<Draft>& stored) {
 
 const pf::Ref<pf::Timer>& JVWriteDraftKeeper::startTimer() {
     stopTimer();
-    timer_ = pf::Timer::scheduled(kAutosaveInterval, true, pf::Action(self<JVWriteDraftKeeper>(), &JVWriteDraftKeeper::autoSaveDraft));
+    timer_ = pf::Timer::scheduled(kAutosaveInterval, true,
+                                  pf::Action(self<JVWriteDraftKeeper>(), &JVWriteDraftKeeper::autoSaveDraft));
     return lifetime_.add(timer_);
 }
 

@@ -63,7 +63,8 @@ void JVWritePicture::originPhotoChanged(const pf::Ref<ImageModel>& model) {
         std::vector<std::string> keep;
         if (model) keep = {model->originalImage(), model->editeImage(), model->editeFilterImage()};
         for (const auto& path : {model_->originalImage(), model_->editeImage(), model_->editeFilterImage()})
-            if (!path.empty() && std::find(keep.begin(), keep.end(), path) == keep.end() && pf::FileManager::exists(path))
+            if (!path.empty() && std::find(keep.begin(), keep.end(), path) == keep.end() &&
+                pf::FileManager::exists(path))
                 pf::FileManager::remove(path);
     }
     model_ = model;

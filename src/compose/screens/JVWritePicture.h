@@ -33,7 +33,8 @@ public:
 
     // Opens the camera or the album.
     void pick(bool camera);
-    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker, const pf::Dictionary& info) override;
+    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
+                                                    const pf::Dictionary& info) override;
     void imagePickerControllerDidCancel(pf::ImagePickerController& picker) override;
     // Writes the picked picture and its preview into the send cache and, through the filter
     // screen when it is there, attaches them.

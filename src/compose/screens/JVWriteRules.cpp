@@ -72,4 +72,3 @@ JVWriteRules::Layout JVWriteRules::layoutFor(float postHeight, float viewWidth, 
     l.attachments = pf::Rect(0, input, viewWidth, kAttachmentRowHeight);
     return l;
 }
-

@@ -74,7 +74,8 @@ void JVWriteViewController::setButtonImages(const pf::Ref<pf::Button>& button, c
 }
 
 void JVWriteViewController::showFaceImages() {
-    setButtonImages(emojiOrKeyBoardButton_, "public_toolbar_buttonFace_normal", "public_toolbar_buttonFace_highlighted");
+    setButtonImages(emojiOrKeyBoardButton_, "public_toolbar_buttonFace_normal",
+                    "public_toolbar_buttonFace_highlighted");
 }
 
 void JVWriteViewController::showVoiceImages() {
@@ -135,7 +136,8 @@ void JVWriteViewController::viewDidLoad() {
     buildAttachmentRow();
     buildToolbar();
 
-    additionalView_ = pf::make<pf::View>(pf::Rect(0, postView_->frame().size.height - kOptionRowHeight, W, kOptionRowHeight));
+    additionalView_ =
+        pf::make<pf::View>(pf::Rect(0, postView_->frame().size.height - kOptionRowHeight, W, kOptionRowHeight));
     additionalView_->setBackgroundColor(pf::Color::clear());
     additionalView_->setAutoresizingMask(pf::View::FlexibleTopMargin);
     if (auto bg = CustomDir::imageWithFileName("toolbar_sub_background")) {
@@ -176,7 +178,8 @@ void JVWriteViewController::viewDidLoad() {
     hasHideKeyBoard_ = true;
     adjustPostViewLocation();
     // Once for the screen's life: it appears again after every picker and the filter screen.
-    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow), pf::Keyboard::WillChangeFrameNotification);
+    lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillShow),
+                       pf::Keyboard::WillChangeFrameNotification);
     lifetime().observe(pf::Action(me, &JVWriteViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
 }
 
@@ -198,9 +201,12 @@ void JVWriteViewController::buildToolbar() {
     };
     atButton_ = make(kAtTag, 4, "public_toolbar_buttonAt_normal", "public_toolbar_buttonAt_highlighted");
     topicButton_ = make(kTopicTag, 56, "public_toolbar_buttonTopic_normal", "public_toolbar_buttonTopic_highlighted");
-    subjectButton_ = make(kSubjectTag, 108, "public_toolbar_buttonStar_normal", "public_toolbar_buttonStar_highlighted");
-    emojiOrKeyBoardButton_ = make(kEmojiTag, 160, "public_toolbar_buttonFace_normal", "public_toolbar_buttonFace_highlighted");
-    imageButton_ = make(kImageTag, 212, "public_toolbar_buttonPicture_normal", "public_toolbar_buttonPicture_highlighted");
+    subjectButton_ =
+        make(kSubjectTag, 108, "public_toolbar_buttonStar_normal", "public_toolbar_buttonStar_highlighted");
+    emojiOrKeyBoardButton_ =
+        make(kEmojiTag, 160, "public_toolbar_buttonFace_normal", "public_toolbar_buttonFace_highlighted");
+    imageButton_ =
+        make(kImageTag, 212, "public_toolbar_buttonPicture_normal", "public_toolbar_buttonPicture_highlighted");
     recordButton_ = make(kVoiceTag, 264, "public_toolbar_buttonVoice_normal", "public_toolbar_buttonVoice_highlighted");
     auto line = pf::make<pf::ImageView>(pf::Rect(0, 0, W, 1));
     line->setImage(CustomDir::imageWithFileName("home_write_tooBarSeperateLine"));
@@ -258,7 +264,8 @@ void JVWriteViewController::adjustResourceViewFrame() {
         // of the button's size, or it would spill over the text and the toolbar.
         auto picture = pf::Image::fromFile(model->editeFilterImage());
         smallImage_->setFrame(pf::Rect(10, 8, 25, 25));
-        smallImage_->setImage(picture ? picture->aspectFill(smallImage_->bounds().size) : nullptr, pf::Control::StateNormal);
+        smallImage_->setImage(picture ? picture->aspectFill(smallImage_->bounds().size) : nullptr,
+                              pf::Control::StateNormal);
         imageDeleteBtn_->setFrame(pf::Rect(smallImage_->frame().maxX() - 7, 0, 22, 22));
     }
     playButton_->setFrame(pf::Rect(picture ? 55 : 10, 8, 25, 25));
@@ -373,11 +380,11 @@ void JVWriteViewController::clearFileCach() {
 
 // ---- Send and cancel ----------------------------------------------------------------------------------
 
-std::string JVWriteViewController::trimmedText() const { return pf::text::trimWhitespaceAndNewlines(inputTextView_->text()); }
-
-bool JVWriteViewController::hasAttachment() const {
-    return clip_->hasClip() || picture_->hasPicture();
+std::string JVWriteViewController::trimmedText() const {
+    return pf::text::trimWhitespaceAndNewlines(inputTextView_->text());
 }
+
+bool JVWriteViewController::hasAttachment() const { return clip_->hasClip() || picture_->hasPicture(); }
 
 void JVWriteViewController::sendMessage() {
     auto [title, message] = JVWriteRules::sendRefusal(controllerType_, inputTextView_->text(), hasAttachment());
@@ -395,8 +402,10 @@ void JVWriteViewController::sendMessage() {
     }
     if (!userId.empty() && !infoId.empty()) {
         auto& stat = JovaStatManager::sharedInstance();
-        if (controllerType_ == 1 || (controllerType_ == 2 && flag_)) stat.logNewsComment(userId, nickname, infoId, infoTitle);
-        if (controllerType_ == 2 || (controllerType_ == 1 && flag_)) stat.logNewsForward(userId, nickname, infoId, infoTitle);
+        if (controllerType_ == 1 || (controllerType_ == 2 && flag_))
+            stat.logNewsComment(userId, nickname, infoId, infoTitle);
+        if (controllerType_ == 2 || (controllerType_ == 1 && flag_))
+            stat.logNewsForward(userId, nickname, infoId, infoTitle);
     }
 
     if (auto draft = drafts_->takeForSending()) {
@@ -440,9 +449,9 @@ void JVWriteViewController::backPressed() {
         else dismiss();
         return;
     }
-    auto sheet = pf::make<pf::ActionSheet>("保存当前内容到草稿箱？",
-                                           std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
-                                           std::string("取消"), std::string("不保存"), std::vector<std::string>{"保存"});
+    auto sheet = pf::make<pf::ActionSheet>(
+        "保存当前内容到草稿箱？", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
+        std::string("取消"), std::string("不保存"), std::vector<std::string>{"保存"});
     sheet->setTag(kCancelSheetTag);
     sheet->showInView(view());
 }
@@ -504,7 +513,8 @@ void JVWriteViewController::buttonPressed(pf::Ref<pf::Object> sender) {
             }
             if (clip_->hasClip()) {
                 auto sheet = pf::make<pf::ActionSheet>(
-                    "请选择要进行的操作", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
+                    "请选择要进行的操作",
+                    std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
                     std::string("取消"), std::nullopt, std::vector<std::string>{"重新录音"});
                 sheet->setTag(kRerecordSheetTag);
                 sheet->showInView(view());
@@ -521,9 +531,9 @@ void JVWriteViewController::buttonPressed(pf::Ref<pf::Object> sender) {
             std::vector<std::string> sources{"本地相册"};
             if (pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera))
                 sources.push_back("拍照");
-            auto sheet = pf::make<pf::ActionSheet>("选择图片来源",
-                                                   std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
-                                                   std::string("取消"), std::nullopt, sources);
+            auto sheet = pf::make<pf::ActionSheet>(
+                "选择图片来源", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVWriteViewController>()),
+                std::string("取消"), std::nullopt, sources);
             sheet->setTag(kPictureSheetTag);
             sheet->showInView(view());
             return;
@@ -558,7 +568,7 @@ void JVWriteViewController::wordNumTip() {
     const std::string& text = inputTextView_->text();
     const int remaining = wordsLimit_ - int(pf::text::utf16Length(text));
     wordsLabel_->setTextColor(themeManager().getColorDicWithKey(remaining < 0 ? "kDiscussInputNegativeNumWordColor"
-                                                                               : "kDiscussInputNumWordColor"));
+                                                                              : "kDiscussInputNumWordColor"));
     // An input squeezed to the label's own row height has no room to show it under the text.
     auto shown = JVWriteRules::remainingShown(wordsLimit_, text);
     const bool room = inputTextView_->frame().size.height > kCountRowHeight;

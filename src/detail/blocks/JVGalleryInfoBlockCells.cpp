@@ -58,7 +58,8 @@ std::vector<pf::Ref<ImageItem>> JVGalleryInfoBlockCell::chooseCovers(const std::
     return covers;
 }
 
-pf::Ref<JVGalleryInfoBlockCell> JVGalleryInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table) {
+pf::Ref<JVGalleryInfoBlockCell> JVGalleryInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block,
+                                                                      pf::TableView& table) {
     auto gallery = pf::cast<GalleryInfoBlock>(block);
     if (!gallery) return nullptr;
     auto cell = dequeue<JVGalleryInfoBlockCell>(table, kReuseIdentifier);
@@ -126,13 +127,15 @@ float JVSpecialInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     return h + 5 + 45.f * float(items) + 5;
 }
 
-pf::Ref<JVSpecialInfoBlockCell> JVSpecialInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table) {
+pf::Ref<JVSpecialInfoBlockCell> JVSpecialInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block,
+                                                                      pf::TableView& table) {
     auto special = pf::cast<SpecialInfoBlock>(block);
     if (!special) return nullptr;
     auto cell = dequeue<JVSpecialInfoBlockCell>(table, kReuseIdentifier);
     if (!cell->wired_) {
         cell->wired_ = true;
-        cell->coverButton_->addTarget(pf::Action(cell, &JVSpecialInfoBlockCell::coverButtonPressed), pf::Control::TouchUpInside);
+        cell->coverButton_->addTarget(pf::Action(cell, &JVSpecialInfoBlockCell::coverButtonPressed),
+                                      pf::Control::TouchUpInside);
     }
     cell->specialItems_ = special->specialItems() ? *special->specialItems() : std::vector<pf::Ref<SpecialItem>>();
     TimelineTheme::colorLabel(*cell->titleLabel_, "kTimelineTitleColor");
@@ -143,7 +146,8 @@ pf::Ref<JVSpecialInfoBlockCell> JVSpecialInfoBlockCell::cellWithBlock(const pf::
     if (!special->imageUrl().empty()) {
         cell->headImgView_->setHidden(false);
         cell->headImgView_->setFrame(pf::Rect(15, 10, 290, 95));
-        TimelineTheme::showPicture(cell->headImageView_, special->imageUrl(), {290, 0}, TimelineTheme::image("photoHead_default"));
+        TimelineTheme::showPicture(cell->headImageView_, special->imageUrl(), {290, 0},
+                                   TimelineTheme::image("photoHead_default"));
         y = 110;
     } else {
         cell->headImgView_->setHidden(true);
@@ -161,7 +165,8 @@ pf::Ref<JVSpecialInfoBlockCell> JVSpecialInfoBlockCell::cellWithBlock(const pf::
         cell->descLabel_->setDelegate(cell.get());
         cell->descLabel_->setFrame(pf::Rect(15, y + 5, 290, 0));
         TimelineTheme::creatAttributedLabel(*cell->descLabel_, special->specialDesc(), special->isRich(),
-                                            int32_t(TimelineTheme::fontSize("kTimelineContentSize")), descHeight(*special));
+                                            int32_t(TimelineTheme::fontSize("kTimelineContentSize")),
+                                            descHeight(*special));
         y = cell->descLabel_->frame().maxY() + 5;
     } else {
         cell->descLabel_->setHidden(true);
@@ -176,8 +181,9 @@ pf::Ref<JVSpecialInfoBlockCell> JVSpecialInfoBlockCell::cellWithBlock(const pf::
         row->setIsLast(i + 1 == cell->specialItems_.size());
         row->specialTitle()->setText(item->title());
         if (!item->imageUrl().empty())
-            TimelineTheme::showPicture(row->itemImage(), item->imageUrl(), {100, 100},
-                                       TimelineTheme::inTextOnlyMode() ? TimelineTheme::image("special_photoDefault") : nullptr);
+            TimelineTheme::showPicture(
+                row->itemImage(), item->imageUrl(), {100, 100},
+                TimelineTheme::inTextOnlyMode() ? TimelineTheme::image("special_photoDefault") : nullptr);
         cell->contentView()->addSubview(row);
         cell->itemButtons_.push_back(row);
     }

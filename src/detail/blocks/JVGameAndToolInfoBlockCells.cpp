@@ -52,9 +52,9 @@ JVGameInfoBlockCell::JVGameInfoBlockCell() : JVInfoBlockCell(kReuseIdentifier) {
     gameOriginalPriceLabelLine_ = pf::make<pf::ImageView>(pf::Rect(217, 20, 60, 1));
     gameButton_ = pf::make<pf::Button>(pf::Rect(212, 34, 70, 30));
     for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{
-             gameBGImageView_, gameIconBGImageView_, gameIconImageView_, gameTitleLabel_, gameDescLabel_, gameScoreLabel_,
-             avScoreLabel_, opScoreLabel_, plScoreLabel_, avStarView_, opStarView_, plStarView_, gameOriginalPriceLabel_,
-             gameOriginalPriceLabelLine_, gameButton_})
+             gameBGImageView_, gameIconBGImageView_, gameIconImageView_, gameTitleLabel_, gameDescLabel_,
+             gameScoreLabel_, avScoreLabel_, opScoreLabel_, plScoreLabel_, avStarView_, opStarView_, plStarView_,
+             gameOriginalPriceLabel_, gameOriginalPriceLabelLine_, gameButton_})
         gameView_->addSubview(v);
     contentView()->addSubview(gameView_);
 }
@@ -82,7 +82,8 @@ pf::Ref<JVGameInfoBlockCell> JVGameInfoBlockCell::cellWithBlock(const pf::Ref<In
     auto cell = dequeue<JVGameInfoBlockCell>(table, kReuseIdentifier);
     if (!cell->wired_) {
         cell->wired_ = true;
-        cell->gameButton_->addTarget(pf::Action(cell, &JVGameInfoBlockCell::gameButtonPressed), pf::Control::TouchUpInside);
+        cell->gameButton_->addTarget(pf::Action(cell, &JVGameInfoBlockCell::gameButtonPressed),
+                                     pf::Control::TouchUpInside);
     }
     const float y = cell->layoutText(*game);
     if (game->gameTitle().empty()) {
@@ -112,7 +113,8 @@ pf::Ref<JVGameInfoBlockCell> JVGameInfoBlockCell::cellWithBlock(const pf::Ref<In
     cell->opStarView_->setScore(fiveGrade(float(game->gradeOperation())));
     cell->plStarView_->setScore(fiveGrade(float(game->gradePlayability())));
     auto& button = *cell->gameButton_;
-    button.setBackgroundImage(TimelineTheme::stretchable("button", pf::EdgeInsets{0, 4, 0, 4}), pf::Control::StateNormal);
+    button.setBackgroundImage(TimelineTheme::stretchable("button", pf::EdgeInsets{0, 4, 0, 4}),
+                              pf::Control::StateNormal);
     button.setBackgroundImage(TimelineTheme::stretchable("button_highlighted", pf::EdgeInsets{0, 4, 0, 4}),
                               pf::Control::StateHighlighted);
     button.setTitleColor(pf::Color::white(1), pf::Control::StateNormal);
@@ -131,14 +133,20 @@ pf::Ref<JVGameInfoBlockCell> JVGameInfoBlockCell::cellWithBlock(const pf::Ref<In
         button.setTitle(std::string("打开"), pf::Control::StateNormal);
     } else {
         switch (game->payType()) {
-        case 0: fullPrice = false; button.setTitle(std::string("免费"), pf::Control::StateNormal); break;
-        case 1: fullPrice = false; button.setTitle(yuan(game->originalPrice()), pf::Control::StateNormal); break;
-        case 2: button.setTitle(std::string("限免"), pf::Control::StateNormal); break;
-        case 3: break;
-        default:
-            ZVLogError("未知的游戏价格状态:%d", game->payType());
-            button.setTitle(std::string("打开"), pf::Control::StateNormal);
-            break;
+            case 0:
+                fullPrice = false;
+                button.setTitle(std::string("免费"), pf::Control::StateNormal);
+                break;
+            case 1:
+                fullPrice = false;
+                button.setTitle(yuan(game->originalPrice()), pf::Control::StateNormal);
+                break;
+            case 2: button.setTitle(std::string("限免"), pf::Control::StateNormal); break;
+            case 3: break;
+            default:
+                ZVLogError("未知的游戏价格状态:%d", game->payType());
+                button.setTitle(std::string("打开"), pf::Control::StateNormal);
+                break;
         }
     }
     cell->gameOriginalPriceLabel_->setHidden(!fullPrice);

@@ -42,7 +42,8 @@ public:
     JVToolInfoBlockCell() : JVInfoBlockCell(kReuseIdentifier) { contentLabel(); }
     static float heightWithBlock(const pf::Ref<InfoBlock>& block);
     static pf::Ref<JVToolInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table);
-    static pf::Ref<pf::View> viewWithTool(const pf::Ref<JVTool>& tool, int32_t index, const pf::Ref<JVToolInfoBlockCell>& cell);
+    static pf::Ref<pf::View> viewWithTool(const pf::Ref<JVTool>& tool, int32_t index,
+                                          const pf::Ref<JVToolInfoBlockCell>& cell);
     void toolButtonPressed(pf::Ref<pf::Object> sender);
 
     const pf::Ref<pf::View>& rowView() const { return rowView_; }

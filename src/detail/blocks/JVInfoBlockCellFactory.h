@@ -57,8 +57,8 @@ public:
     static pf::Ref<JVInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table);
     // The detail screen's form: the cell, its last-row flag, the audio cell's playing state and
     // the row background.
-    static pf::Ref<JVInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table,
-                                                  bool isLastRow, const std::string& infoId);
+    static pf::Ref<JVInfoBlockCell> cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table, bool isLastRow,
+                                                  const std::string& infoId);
     // The background of a content row: the stretchable light footer under the last one, the
     // plain cell background under every other (the gallery row takes it too).
     static pf::Ref<pf::View> rowBackgroundView(pf::Rect bounds, bool isLastRow);

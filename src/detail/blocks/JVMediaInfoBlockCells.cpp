@@ -30,13 +30,15 @@ float JVAudioInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     return audio ? commonHeight(*audio, !audio->audioUrl().empty(), 28) : 0;
 }
 
-pf::Ref<JVAudioInfoBlockCell> JVAudioInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table) {
+pf::Ref<JVAudioInfoBlockCell> JVAudioInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block,
+                                                                  pf::TableView& table) {
     auto audio = pf::cast<AudioInfoBlock>(block);
     if (!audio) return nullptr;
     auto cell = dequeue<JVAudioInfoBlockCell>(table, kReuseIdentifier);
     if (!cell->wired_) {
         cell->wired_ = true;
-        cell->recordButton_->addTarget(pf::Action(cell, &JVAudioInfoBlockCell::audioButtonPressed), pf::Control::TouchUpInside);
+        cell->recordButton_->addTarget(pf::Action(cell, &JVAudioInfoBlockCell::audioButtonPressed),
+                                       pf::Control::TouchUpInside);
         cell->lifetime_.observe(pf::Action(cell, &JVAudioInfoBlockCell::soundPlayerStateChangeNotification),
                                 kKeyOfPlayStateChangeNotification);
     }
@@ -75,8 +77,7 @@ void JVAudioInfoBlockCell::showPlayStateForInfo(const std::string& infoId) {
     // A reused cell never keeps the animation of the row it showed before.
     if (isCurrentSound() && JVSoundPlayer::shared()->getPlayerState() == JVSoundPlayer::Playing)
         recordButton_->startAnimation();
-    else
-        recordButton_->stopAnimation();
+    else recordButton_->stopAnimation();
 }
 
 void JVAudioInfoBlockCell::soundPlayerStateChangeNotification() {
@@ -101,7 +102,8 @@ float JVRadioInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     return radio ? commonHeight(*radio, !radio->radioUrl().empty(), 30) : 0;
 }
 
-pf::Ref<JVRadioInfoBlockCell> JVRadioInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table) {
+pf::Ref<JVRadioInfoBlockCell> JVRadioInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block,
+                                                                  pf::TableView& table) {
     auto radio = pf::cast<RadioInfoBlock>(block);
     if (!radio) return nullptr;
     auto cell = dequeue<JVRadioInfoBlockCell>(table, kReuseIdentifier);
@@ -134,20 +136,23 @@ float JVVideoInfoBlockCell::heightWithBlock(const pf::Ref<InfoBlock>& block) {
     return video ? commonHeight(*video, !video->imageUrl().empty(), 190) : 0;
 }
 
-pf::Ref<JVVideoInfoBlockCell> JVVideoInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block, pf::TableView& table) {
+pf::Ref<JVVideoInfoBlockCell> JVVideoInfoBlockCell::cellWithBlock(const pf::Ref<InfoBlock>& block,
+                                                                  pf::TableView& table) {
     auto video = pf::cast<VideoInfoBlock>(block);
     if (!video) return nullptr;
     auto cell = dequeue<JVVideoInfoBlockCell>(table, kReuseIdentifier);
     if (!cell->wired_) {
         cell->wired_ = true;
-        cell->coverButton_->addTarget(pf::Action(cell, &JVVideoInfoBlockCell::playButtonPressed), pf::Control::TouchUpInside);
+        cell->coverButton_->addTarget(pf::Action(cell, &JVVideoInfoBlockCell::playButtonPressed),
+                                      pf::Control::TouchUpInside);
     }
     const float y = cell->layoutText(*video);
     const bool cover = !video->imageUrl().empty();
     cell->imgView_->setHidden(!cover);
     if (cover) {
         cell->imgView_->setFrame(pf::Rect(kColumnX, y, kColumnWidth, 190));
-        TimelineTheme::showPicture(cell->contentImageView_, video->imageUrl(), {320, 0}, TimelineTheme::image("photo_default_bg"));
+        TimelineTheme::showPicture(cell->contentImageView_, video->imageUrl(), {320, 0},
+                                   TimelineTheme::image("photo_default_bg"));
         auto play = TimelineTheme::image("button_videoPlay");
         cell->playImageView_->setImage(play);
         const pf::Size s = play ? play->size() : pf::Size(50, 50);

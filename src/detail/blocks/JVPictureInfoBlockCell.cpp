@@ -11,7 +11,7 @@
 namespace {
 // The picture is asked of the image service 300 points wide, whatever its height.
 const pf::Size kRequestSize{300, 0};
-}
+}  // namespace
 
 JVPictureInfoBlockCell::JVPictureInfoBlockCell() : JVInfoBlockCell(kReuseIdentifier) {
     contentLabel();

@@ -14,7 +14,8 @@ namespace {
 constexpr float kStatusHeight = 16;
 
 bool voted(const JVList<VoteItem>& items) {
-    return items && std::any_of(items->begin(), items->end(), [](const pf::Ref<VoteItem>& i) { return i && i->selected(); });
+    return items &&
+           std::any_of(items->begin(), items->end(), [](const pf::Ref<VoteItem>& i) { return i && i->selected(); });
 }
 
 // The text as the vote and PK rows place it: (15, 5), 290 wide; answers the label's bottom.
@@ -46,7 +47,8 @@ JVVoteInfoBlockCell::JVVoteInfoBlockCell() : JVInfoBlockCell(kReuseIdentifier) {
     votedLabel_->setText("你已投票");
     votedLabel_->setTextAlignment(pf::TextAlignment::Right);
     for (const auto& l : {votedCountLabel_, votedLabel_}) l->setBackgroundColor(pf::Color::clear());
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{votingView_, votedView_, votedCountLabel_, votedLabel_})
+    for (const auto& v :
+         std::initializer_list<pf::Ref<pf::View>>{votingView_, votedView_, votedCountLabel_, votedLabel_})
         contentView()->addSubview(v);
 }
 

@@ -106,8 +106,8 @@ pf::Ref<pf::TableViewCell> JVInfoListHandler::headerCell(const Info& info) {
     header->wire();
     header->setSectionSelected(int32_t(currentIndex_));
     if (auto bg = TimelineTheme::image("table_header"))
-        header->bgImageView()->setImage(
-            bg->resizable(pf::EdgeInsets{11, 0, std::max(0.f, bg->size().height - 12), 0}, pf::Image::ResizingMode::Stretch));
+        header->bgImageView()->setImage(bg->resizable(pf::EdgeInsets{11, 0, std::max(0.f, bg->size().height - 12), 0},
+                                                      pf::Image::ResizingMode::Stretch));
     header->pBgImageView()->setImage(TimelineTheme::image("table_comment_cell_bg"));
     header->setDelegate(self<JVInfoListHandler>());
     header->setCommentCount(info.commentCount());
@@ -117,7 +117,8 @@ pf::Ref<pf::TableViewCell> JVInfoListHandler::headerCell(const Info& info) {
     return header;
 }
 
-pf::Ref<pf::TableViewCell> JVInfoListHandler::itemCell(pf::TableView& table, int32_t row, const pf::Ref<pf::Object>& item) {
+pf::Ref<pf::TableViewCell> JVInfoListHandler::itemCell(pf::TableView& table, int32_t row,
+                                                       const pf::Ref<pf::Object>& item) {
     auto me = self<JVInfoListHandler>();
     if (currentIndex_ == Praises) {
         auto praise = pf::cast<JVInfoPraiseCell>(table.dequeueReusableCell(JVInfoPraiseCell::kReuseIdentifier));
@@ -127,7 +128,8 @@ pf::Ref<pf::TableViewCell> JVInfoListHandler::itemCell(pf::TableView& table, int
         praise->prepareWithPraise(pf::cast<Praise>(item));
         return praise;
     }
-    auto cell = pf::cast<JVInfoCommentOrRepostCell>(table.dequeueReusableCell(JVInfoCommentOrRepostCell::kReuseIdentifier));
+    auto cell =
+        pf::cast<JVInfoCommentOrRepostCell>(table.dequeueReusableCell(JVInfoCommentOrRepostCell::kReuseIdentifier));
     if (!cell) cell = pf::make<JVInfoCommentOrRepostCell>();
     cell->setRichTextDelegate(richText_);
     cell->prepareWithContent(item);
@@ -184,7 +186,8 @@ void JVInfoListHandler::didSelectRow(pf::IndexPath path) {
     const auto& list = tabs_[currentIndex_].list;
     const int32_t n = int32_t(list ? list->size() : 0);
     if (path.row >= n) {
-        if (!loadMoreCell_ || (loadMoreCell_->state() != 3 && loadMoreCell_->state() != 1)) loadMore(Tab(currentIndex_));
+        if (!loadMoreCell_ || (loadMoreCell_->state() != 3 && loadMoreCell_->state() != 1))
+            loadMore(Tab(currentIndex_));
         return;
     }
     const auto& item = (*list)[size_t(path.row)];
@@ -358,7 +361,9 @@ void JVInfoListHandler::confirm(const std::string& message, int64_t tag) {
 void JVInfoListHandler::actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) {
     if (index == sheet.cancelButtonIndex()) return;
     const std::string title = sheet.buttonTitleAtIndex(index);
-    auto current = [&](Tab tab) -> pf::Ref<pf::Object> { return currentIndex_ == uint32_t(tab) ? selectedItem(tab) : nullptr; };
+    auto current = [&](Tab tab) -> pf::Ref<pf::Object> {
+        return currentIndex_ == uint32_t(tab) ? selectedItem(tab) : nullptr;
+    };
     if (sheet.tag() == kCommentSheetTag) {
         if (auto comment = current(Comments)) {
             if (title == "回复") replyToComment(comment);
@@ -406,9 +411,9 @@ void JVInfoListHandler::onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::
     const std::string infoId = owner ? owner->shownInfoId() : std::string();
     if (result->isSuccess()) {
         ZVSimpleHUD::showWithTitle("删除成功", "");
-        pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyCommentChange,
-                                                     object(owner ? owner->screenObject() : nullptr),
-                                                     {{kKeyOfStatus, 0}, {kKeyOfCommentId, id}, {kKeyOfOriginalInfoId, infoId}});
+        pf::NotificationCenter::defaultCenter().post(
+            SendInfosManager::kMyCommentChange, object(owner ? owner->screenObject() : nullptr),
+            {{kKeyOfStatus, 0}, {kKeyOfCommentId, id}, {kKeyOfOriginalInfoId, infoId}});
         if (auto i = indexOfId(Comments, id)) tabs_[Comments].list->erase(tabs_[Comments].list->begin() + long(*i));
         changeCount(-1, &Info::commentCount, &Info::setCommentCount);
         reloadIfCurrent(Comments);
@@ -426,9 +431,9 @@ void JVInfoListHandler::onDeleteRepostResult(pf::Ref<ZVTaskResult> result, pf::V
     const std::string infoId = owner ? owner->shownInfoId() : std::string();
     if (result->isSuccess()) {
         ZVSimpleHUD::showWithTitle("删除成功", "");
-        pf::NotificationCenter::defaultCenter().post(SendInfosManager::kMyDiscussChange,
-                                                     object(owner ? owner->screenObject() : nullptr),
-                                                     {{kKeyOfStatus, 0}, {kKeyOfDiscussId, id}, {kKeyOfOriginalInfoId, infoId}});
+        pf::NotificationCenter::defaultCenter().post(
+            SendInfosManager::kMyDiscussChange, object(owner ? owner->screenObject() : nullptr),
+            {{kKeyOfStatus, 0}, {kKeyOfDiscussId, id}, {kKeyOfOriginalInfoId, infoId}});
         if (auto i = indexOfId(Reposts, id)) tabs_[Reposts].list->erase(tabs_[Reposts].list->begin() + long(*i));
         changeCount(-1, &Info::forwardCount, &Info::setForwardCount);
         reloadIfCurrent(Reposts);

@@ -68,7 +68,8 @@ public:
 
     explicit JVInfoListHandler(pf::Weak<JVInfoListOwner> owner);
     // The table the sections live in, the view sheets show in and the rich-text delegate of rows.
-    void attach(const pf::Ref<PullListView>& table, const pf::Ref<pf::View>& sheetView, JVInfoRichTextDelegate* richText);
+    void attach(const pf::Ref<PullListView>& table, const pf::Ref<pf::View>& sheetView,
+                JVInfoRichTextDelegate* richText);
     // Observes the change notifications (once the handler has its own Ref).
     void startObserving();
     // Stops every request and observer (the screen left its stack).
@@ -160,7 +161,7 @@ private:
     std::array<TabState, 3> tabs_;
     uint32_t currentIndex_ = 0;
     int32_t currentRow_ = -1;
-    pf::Ref<pf::Object> selectedItem_;   // the list item last tapped
+    pf::Ref<pf::Object> selectedItem_;  // the list item last tapped
     // The item a running delete concerns, by id, so that list changes meanwhile do not matter.
     std::string deletingCommentId_, deletingRepostId_;
     pf::Ref<ZVTaskFacade> deleteCommentTask_, deleteRepostsTask_;

@@ -36,7 +36,8 @@ JVInfoCFPNoContentCell::JVInfoCFPNoContentCell() : pf::TableViewCell(Style::Defa
     contentView()->addSubview(descLabel_);
 }
 
-JVInfoCFPRequestFailedCell::JVInfoCFPRequestFailedCell() : pf::TableViewCell(Style::Default, "InfoCFPRequestFailedCell") {
+JVInfoCFPRequestFailedCell::JVInfoCFPRequestFailedCell()
+    : pf::TableViewCell(Style::Default, "InfoCFPRequestFailedCell") {
     setFrame(pf::Rect(0, 0, 320, kHeight));
     setSelectionStyle(SelectionStyle::None);
     bgImageView_ = footerBackground(kHeight);
@@ -90,8 +91,9 @@ void JVInfoCFPRequestFailedCell::setDelegate(pf::Weak<JVInfoListRowDelegate> d) 
     delegate_ = std::move(d);
     if (!wired_) {
         wired_ = true;
-        retryButton_->addTarget(pf::Action(self<JVInfoCFPRequestFailedCell>(), &JVInfoCFPRequestFailedCell::retryButtonPressed),
-                                pf::Control::TouchUpInside);
+        retryButton_->addTarget(
+            pf::Action(self<JVInfoCFPRequestFailedCell>(), &JVInfoCFPRequestFailedCell::retryButtonPressed),
+            pf::Control::TouchUpInside);
     }
 }
 

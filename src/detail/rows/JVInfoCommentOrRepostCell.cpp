@@ -58,9 +58,9 @@ JVInfoCommentOrRepostCell::JVInfoCommentOrRepostCell() : JVRichTableViewCell(Sty
     timeLabel_->setTextAlignment(pf::TextAlignment::Right);
     contentLabel_ = pf::make<RichAttributedLabel>(pf::Rect(kTextX, 36, kTextWidth, 0));
     for (const auto& l : {nicknameLabel_, timeLabel_}) l->setBackgroundColor(pf::Color::clear());
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{cellBgView_, textBGImageView_, avatarImageView_, avatarMark_,
-                                                                   vImageView_, avatarButton_, nicknameLabel_, timeLabel_,
-                                                                   contentLabel_})
+    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{cellBgView_, textBGImageView_, avatarImageView_,
+                                                                  avatarMark_, vImageView_, avatarButton_,
+                                                                  nicknameLabel_, timeLabel_, contentLabel_})
         contentView()->addSubview(v);
     avatarButton_->setBackgroundColor(pf::Color::clear());
     avatarButton_->setBackgroundImage(nullptr, pf::Control::StateNormal);
@@ -69,15 +69,17 @@ JVInfoCommentOrRepostCell::JVInfoCommentOrRepostCell() : JVRichTableViewCell(Sty
 
 float JVInfoCommentOrRepostCell::heightOfContent(const pf::Ref<pf::Object>& content) {
     const auto c = contentOf(content);
-    return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(c.text, true, measuredFontSize(),
-                                                                                          kTextWidth) + 50;
+    return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
+               c.text, true, measuredFontSize(), kTextWidth) +
+           50;
 }
 
 void JVInfoCommentOrRepostCell::prepareWithContent(const pf::Ref<pf::Object>& content) {
     if (!wired_) {
         wired_ = true;
-        avatarButton_->addTarget(pf::Action(self<JVInfoCommentOrRepostCell>(), &JVInfoCommentOrRepostCell::avatarButtonPressed),
-                                 pf::Control::TouchUpInside);
+        avatarButton_->addTarget(
+            pf::Action(self<JVInfoCommentOrRepostCell>(), &JVInfoCommentOrRepostCell::avatarButtonPressed),
+            pf::Control::TouchUpInside);
     }
     contentLabel_->setDelegate(this);
     contentLabel_->setOnlyCatchTouchesOnLinks(true);

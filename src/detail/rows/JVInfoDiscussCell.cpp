@@ -38,8 +38,8 @@ JVInfoDiscussCell::JVInfoDiscussCell() : JVRichTableViewCell(Style::Default, kRe
     audioDurationLabel_->setBackgroundColor(pf::Color::clear());
     borderImageView_ = pf::make<PhotoBorderView>(pf::Rect(15, 10, 96, 96));
     originalInfoView_ = pf::make<pf::View>(pf::Rect(10, 10, 300, 0));
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{bgImageView_, contentLabel_, audioButton_,
-                                                                   audioDurationLabel_, borderImageView_, originalInfoView_})
+    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{
+             bgImageView_, contentLabel_, audioButton_, audioDurationLabel_, borderImageView_, originalInfoView_})
         contentView()->addSubview(v);
 }
 
@@ -54,8 +54,8 @@ float JVInfoDiscussCell::heightWithInfo(const pf::Ref<Info>& info) {
     float height = 10;
     int parts = 0;
     if (!text.empty()) {
-        height = 10 + CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(text, true,
-                                                                                                      contentSize(), 290);
+        height = 10 + CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
+                          text, true, contentSize(), 290);
         ++parts;
     }
     if (firstPicture(d)) height += 106, ++parts;
@@ -73,7 +73,8 @@ pf::Ref<JVInfoDiscussCell> JVInfoDiscussCell::cellWithInfo(const pf::Ref<Info>& 
     if (!cell->wired_) {
         cell->wired_ = true;
         cell->bgImageView_->setImage(JVInfoBlockCellFactory::footerImage("table_footer_light"));
-        cell->audioButton_->addTarget(pf::Action(cell, &JVInfoDiscussCell::audioButtonPressed), pf::Control::TouchUpInside);
+        cell->audioButton_->addTarget(pf::Action(cell, &JVInfoDiscussCell::audioButtonPressed),
+                                      pf::Control::TouchUpInside);
         cell->borderImageView_->setDelegate(cell);
         cell->lifetime_.observe(pf::Action(cell, &JVInfoDiscussCell::soundPlayerStateChangeNotification),
                                 kKeyOfPlayStateChangeNotification);
@@ -113,8 +114,7 @@ void JVInfoDiscussCell::fill(const pf::Ref<Info>& info) {
         audioDurationLabel_->setFrame(pf::Rect(b.size.width + 20, y, 60, b.size.height));
         if (isCurrentSound() && JVSoundPlayer::shared()->getPlayerState() == JVSoundPlayer::Playing)
             audioButton_->startAnimation();
-        else
-            audioButton_->stopAnimation();
+        else audioButton_->stopAnimation();
         y += b.size.height;
     } else {
         audioButton_->setHidden(true);
@@ -152,7 +152,8 @@ void JVInfoDiscussCell::fill(const pf::Ref<Info>& info) {
 bool JVInfoDiscussCell::isCurrentSound() const {
     auto clip = info_ ? firstClip(info_->discuss()) : nullptr;
     if (!clip) return false;
-    return JVSoundPlayer::shared()->isEqualWithSoundIdentifer(SoundIdentifier::identifierWithInfoId(info_->infoId(), clip->url()));
+    return JVSoundPlayer::shared()->isEqualWithSoundIdentifer(
+        SoundIdentifier::identifierWithInfoId(info_->infoId(), clip->url()));
 }
 
 void JVInfoDiscussCell::soundPlayerStateChangeNotification() {

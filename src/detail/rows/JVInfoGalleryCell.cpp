@@ -43,7 +43,8 @@ JVInfoGalleryCell::JVInfoGalleryCell() : JVRichTableViewCell(Style::Default, kRe
     titleLabel_->setBackgroundColor(pf::Color::clear());
     contentLabel_ = pf::make<RichAttributedLabel>(pf::Rect(15, kCarouselHeight, 290, 0));
     contentLabel_->setOnlyCatchTouchesOnLinks(true);
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{flowCover_, indexBg_, indexLabel_, titleLabel_, contentLabel_})
+    for (const auto& v :
+         std::initializer_list<pf::Ref<pf::View>>{flowCover_, indexBg_, indexLabel_, titleLabel_, contentLabel_})
         contentView()->addSubview(v);
     awakeFromNib();
 }
@@ -116,7 +117,8 @@ pf::Ref<JVInfoGalleryCell> JVInfoGalleryCell::cellWithInfo(const pf::Ref<Info>& 
     if (text) {
         cell->contentLabel_->setFrame(pf::Rect(15, y, 290, 0));
         TimelineTheme::creatAttributedLabel(*cell->contentLabel_, block->text(), block->isRich(),
-                                            int32_t(TimelineTheme::fontSize("kTimelineContentSize")), block->textHeight());
+                                            int32_t(TimelineTheme::fontSize("kTimelineContentSize")),
+                                            block->textHeight());
         cell->contentLabel_->setOnlyCatchTouchesOnLinks(true);
     }
     return cell;

@@ -27,7 +27,7 @@ public:
 class JVInfoGalleryCell : public JVRichTableViewCell, public pf::CarouselDataSource, public pf::CarouselDelegate {
 public:
     static constexpr const char* kReuseIdentifier = "InfoGalleryCell";
-    static constexpr float kCarouselHeight = 315;   // the top of the row: carousel and badge
+    static constexpr float kCarouselHeight = 315;  // the top of the row: carousel and badge
 
     JVInfoGalleryCell();
 

@@ -55,7 +55,8 @@ void JVInfoHeadCell::prepareWithHead(const pf::Ref<InfoHead>& head) {
     headImgView_->setHidden(!picture);
     if (picture) {
         headImgView_->setFrame(pf::Rect(15, 10, 290, 95));
-        TimelineTheme::showPicture(headImageView_, head->imageUrl(), {320, 0}, TimelineTheme::image("photoHead_default"));
+        TimelineTheme::showPicture(headImageView_, head->imageUrl(), {320, 0},
+                                   TimelineTheme::image("photoHead_default"));
     }
     const float h = titleHeight(head->title());
     titleLabel_->setHidden(head->title().empty());

@@ -23,8 +23,9 @@ JVInfoPraiseCell::JVInfoPraiseCell() : pf::TableViewCell(Style::Default, kReuseI
     highlightedImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, 320, kHeight));
     highlightedImageView_->setHidden(true);
     for (const auto& l : {contentLabel_, timeLabel_}) l->setBackgroundColor(pf::Color::clear());
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{bg_, highlightedImageView_, topLineImageView_, avatarImageView_,
-                                                                   vImageView_, avatarButton_, contentLabel_, timeLabel_})
+    for (const auto& v :
+         std::initializer_list<pf::Ref<pf::View>>{bg_, highlightedImageView_, topLineImageView_, avatarImageView_,
+                                                  vImageView_, avatarButton_, contentLabel_, timeLabel_})
         contentView()->addSubview(v);
     configView();
     avatarButton_->setBackgroundImage(JVUI::userAvatarButtonHighlightImage(), pf::Control::StateHighlighted);

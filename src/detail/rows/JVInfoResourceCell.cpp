@@ -12,7 +12,8 @@ int32_t contentSize() { return int32_t(TimelineTheme::fontSize("kTimelineContent
 
 float descHeight(const std::string& desc) {
     if (desc.empty()) return 0;
-    return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(desc, true, contentSize(), 290);
+    return CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(desc, true, contentSize(),
+                                                                                          290);
 }
 
 // The top of the choices: under the title and the description, when there are.
@@ -45,8 +46,8 @@ JVInfoResourceCell::JVInfoResourceCell() : pf::TableViewCell(Style::Default, kRe
     selectedLabel_->setFont(pf::Font::systemFont(15));
     selectedView_->addSubview(selectedBg);
     selectedView_->addSubview(selectedLabel_);
-    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{bgImageView_, titleLabel_, descLabel_, button1_, button2_,
-                                                                   selectedView_})
+    for (const auto& v : std::initializer_list<pf::Ref<pf::View>>{bgImageView_, titleLabel_, descLabel_, button1_,
+                                                                  button2_, selectedView_})
         contentView()->addSubview(v);
 }
 
@@ -59,7 +60,8 @@ void JVInfoResourceCell::prepareWithResource(const pf::Ref<Resource>& resource) 
     if (!wired_) {
         wired_ = true;
         for (const auto& b : {button1_, button2_})
-            b->addTarget(pf::Action(self<JVInfoResourceCell>(), &JVInfoResourceCell::buttonPressed), pf::Control::TouchUpInside);
+            b->addTarget(pf::Action(self<JVInfoResourceCell>(), &JVInfoResourceCell::buttonPressed),
+                         pf::Control::TouchUpInside);
     }
     resource_ = resource;
     if (!resource) return;
@@ -71,7 +73,8 @@ void JVInfoResourceCell::prepareWithResource(const pf::Ref<Resource>& resource) 
     if (!resource->desc().empty()) {
         descLabel_->setFrame(pf::Rect(15, resource->title().empty() ? 5 : 32, 290, 0));
         descLabel_->setTextColor(TimelineTheme::color("kTimelineContentColor"));
-        TimelineTheme::creatAttributedLabel(*descLabel_, resource->desc(), true, contentSize(), descHeight(resource->desc()));
+        TimelineTheme::creatAttributedLabel(*descLabel_, resource->desc(), true, contentSize(),
+                                            descHeight(resource->desc()));
     }
     const float y = choicesY(*resource);
     bgImageView_->setImage(JVInfoBlockCellFactory::footerImage("table_footer_dark"));

@@ -15,16 +15,15 @@ int32_t StandInMessenger::send(const MessengerMessage& message) {
     auto url = answerUrl(message);
     auto source = sourceApplication();
     // The client answers after the application has handed the message over, never inside send.
-    pf::DispatchQueue::main().async([url, source] {
-        pf::Application::sharedApplication().handleOpenURL(url, source);
-    });
+    pf::DispatchQueue::main().async([url, source] { pf::Application::sharedApplication().handleOpenURL(url, source); });
     return 0;
 }
 
 pf::Url StandInMessenger::answerUrl(const MessengerMessage& message) const {
     const auto& allowed = pf::text::AllowedCharacters::urlQueryValue();
-    std::string url = callbackScheme(kind_ == Kind::Weixin, appId()) + "://answer?transaction=" +
-                      pf::text::percentEncode(message.transaction, allowed) + "&code=" + std::to_string(answerCode_);
+    std::string url = callbackScheme(kind_ == Kind::Weixin, appId()) +
+                      "://answer?transaction=" + pf::text::percentEncode(message.transaction, allowed) +
+                      "&code=" + std::to_string(answerCode_);
     if (kind_ == Kind::QQ) url += "&type=" + std::to_string(kQQShareAnswerType);
     if (!answerDescription_.empty()) url += "&desc=" + pf::text::percentEncode(answerDescription_, allowed);
     return pf::Url(url);

@@ -22,13 +22,13 @@ struct MessengerMessage {
     enum class Media { None, WebPage, Image };
     std::string title;
     std::string description;
-    pf::Data thumbData;          // WeChat thumbnail / QQ preview image data
-    std::string previewImageUrl; // QQ news without a picture of its own
+    pf::Data thumbData;           // WeChat thumbnail / QQ preview image data
+    std::string previewImageUrl;  // QQ news without a picture of its own
     Media media = Media::None;
     std::string webpageUrl;
     pf::Data imageData;
     int32_t scene = 0;
-    std::string transaction;     // given by the sender, echoed by the answer
+    std::string transaction;  // given by the sender, echoed by the answer
 };
 
 // A decoded answer. WeChat: errCode 0 success, -2 cancelled. QQ: type 6 answers a shared

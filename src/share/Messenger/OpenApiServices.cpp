@@ -16,7 +16,7 @@ pf::Ref<MessengerSDK> configuredMessenger(StandInMessenger::Kind kind) {
 }  // namespace
 
 OpenApiServices& OpenApiServices::sharedInstance() {
-    static pf::Ref<OpenApiServices> instance = pf::make<OpenApiServices>();   // thread-safe first use
+    static pf::Ref<OpenApiServices> instance = pf::make<OpenApiServices>();  // thread-safe first use
     return *instance;
 }
 
@@ -37,9 +37,7 @@ std::string OpenApiServices::weixinAppId() {
     return pf::Configuration::value("K5_WEIXIN_APP_ID", "WeixinAppId", "wx4c1e8a2f0b9d3e75");
 }
 
-std::string OpenApiServices::qqAppId() {
-    return pf::Configuration::value("K5_QQ_APP_ID", "QQAppId", "100358421");
-}
+std::string OpenApiServices::qqAppId() { return pf::Configuration::value("K5_QQ_APP_ID", "QQAppId", "100358421"); }
 
 std::vector<std::string> OpenApiServices::callbackSchemes() {
     return {MessengerSDK::callbackScheme(true, weixinAppId()), MessengerSDK::callbackScheme(false, qqAppId())};

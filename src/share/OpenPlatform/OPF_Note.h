@@ -9,7 +9,7 @@
 class OPF_Note : public pf::Object {
 public:
     std::string title;
-    std::string group;   // notebook
+    std::string group;  // notebook
     std::string author;
     std::string source;
     std::string content;

@@ -10,7 +10,7 @@ class OPF_User : public pf::Object, public pf::Coding {
 public:
     std::string uid;
     std::string nickname;
-    std::string atName;         // the name to mention the user with
+    std::string atName;  // the name to mention the user with
     std::string headImageUrl;
     std::string profileUrl;
 

@@ -19,8 +19,8 @@
 namespace {
 
 const char* const kColumns[] = {
-    "platform integer", "consumer_key text", "consumer_secret text", "token text", "token_secret text",
-    "refresh_token text", "nick_name text", "image_url text", "user_url text", "uid text",
+    "platform integer",    "consumer_key text",    "consumer_secret text", "token text",    "token_secret text",
+    "refresh_token text",  "nick_name text",       "image_url text",       "user_url text", "uid text",
     "share_times integer", "share_enable integer", "oAuth_ver integer",
 };
 
@@ -71,7 +71,9 @@ const char* const kSecretColumns[] = {"consumer_secret", "token", "token_secret"
 constexpr const char* kKeychainService = "K5ShareTokens";
 constexpr const char* kKeychainAccount = "storeKey";
 
-bool hasMarker(const std::string& value, std::string_view marker) { return value.compare(0, marker.size(), marker) == 0; }
+bool hasMarker(const std::string& value, std::string_view marker) {
+    return value.compare(0, marker.size(), marker) == 0;
+}
 bool isEnciphered(const std::string& value) { return hasMarker(value, kCipherMarker); }
 
 pf::Data sharedKey() { return pf::Crypto::paddedKey(ApiConfiguration::userRecordsKey(), pf::Crypto::kAES256KeySize); }
@@ -92,7 +94,7 @@ std::optional<pf::Data> installationKey() {
 std::optional<std::string> encipher(const std::optional<std::string>& plain) {
     if (!plain || plain->empty()) return plain;
     auto key = installationKey();
-    if (!key) return std::nullopt;   // never the plain text
+    if (!key) return std::nullopt;  // never the plain text
     pf::Data iv = pf::Crypto::randomBytes(pf::Crypto::kAESBlockSize);
     auto cipher = pf::Crypto::aes256CbcEncrypt(pf::Data::fromString(*plain), *key, iv);
     if (!cipher) return std::nullopt;
@@ -128,8 +130,8 @@ std::optional<std::string> decipher(const std::optional<std::string>& stored) {
 pf::Ref<PlatformAccountInfo> accountFromRow(Statement& s) {
     auto info = pf::make<PlatformAccountInfo>();
     std::optional<std::string>* fields[] = {&info->consumerKey, &info->consumerSecret, &info->accessToken,
-                                            &info->tokenSecret, &info->refreshToken, &info->nickName,
-                                            &info->userUrl, &info->imageUrl, &info->uid};
+                                            &info->tokenSecret, &info->refreshToken,   &info->nickName,
+                                            &info->userUrl,     &info->imageUrl,       &info->uid};
     bool any = false;
     for (int i = 0; i < 9; ++i) {
         *fields[i] = s.text(i);
@@ -142,7 +144,7 @@ pf::Ref<PlatformAccountInfo> accountFromRow(Statement& s) {
 
 std::mutex gRegistryLock;
 std::map<std::string, pf::Ref<OpenDataManager>>& registry() {
-    static auto& managers = *new std::map<std::string, pf::Ref<OpenDataManager>>();   // used from the task thread
+    static auto& managers = *new std::map<std::string, pf::Ref<OpenDataManager>>();  // used from the task thread
     return managers;
 }
 
@@ -276,9 +278,16 @@ bool OpenDataManager::update(int32_t platform, const pf::Ref<PlatformAccountInfo
     Statement set(database_,
                   "update share_platform set consumer_key=?, consumer_secret=?, token=?, token_secret=?, "
                   "refresh_token=?, nick_name=?, user_url=?, image_url=?, uid=? where platform = ?;");
-    set.bind(1, info->consumerKey).bind(2, encipher(info->consumerSecret)).bind(3, encipher(info->accessToken))
-        .bind(4, encipher(info->tokenSecret)).bind(5, encipher(info->refreshToken)).bind(6, info->nickName)
-        .bind(7, info->userUrl).bind(8, info->imageUrl).bind(9, info->uid).bind(10, int64_t(platform));
+    set.bind(1, info->consumerKey)
+        .bind(2, encipher(info->consumerSecret))
+        .bind(3, encipher(info->accessToken))
+        .bind(4, encipher(info->tokenSecret))
+        .bind(5, encipher(info->refreshToken))
+        .bind(6, info->nickName)
+        .bind(7, info->userUrl)
+        .bind(8, info->imageUrl)
+        .bind(9, info->uid)
+        .bind(10, int64_t(platform));
     bool ok = insert.bind(1, int64_t(platform)).run() && set.run();
     sqlite3_exec(database_, ok ? "COMMIT;" : "ROLLBACK;", nullptr, nullptr, nullptr);
     if (!ok) OpenPlatformLog("update failed");
@@ -305,8 +314,7 @@ bool OpenDataManager::updateOAuthVersion(int32_t platform, int32_t version) {
     std::lock_guard<std::mutex> lock(dbLocker_);
     Statement insert(database_, "INSERT OR IGNORE INTO share_platform (platform) VALUES (?);");
     Statement set(database_, "update share_platform set oAuth_ver=? where platform = ?;");
-    bool ok = insert.bind(1, int64_t(platform)).run() &&
-              set.bind(1, int64_t(version)).bind(2, int64_t(platform)).run();
+    bool ok = insert.bind(1, int64_t(platform)).run() && set.bind(1, int64_t(version)).bind(2, int64_t(platform)).run();
     if (!ok) OpenPlatformLog("update failed");
     return ok;
 }
@@ -365,10 +373,18 @@ int32_t OpenDataManager::getOAuthVersion(int32_t platform) {
     }
     if (hasRow && stored != 0) return int32_t(stored);
     switch (platform) {
-    case 0: case 2: case 5: case 6: case 7: case 9: return 2;
-    case 3: case 4: case 8: case 10: return 1;
-    case 1: return hasToken ? 1 : 2;
-    default: return hasRow ? 0 : -1;
+        case 0:
+        case 2:
+        case 5:
+        case 6:
+        case 7:
+        case 9: return 2;
+        case 3:
+        case 4:
+        case 8:
+        case 10: return 1;
+        case 1: return hasToken ? 1 : 2;
+        default: return hasRow ? 0 : -1;
     }
 }
 

@@ -29,7 +29,7 @@ public:
     // later sign-in of that uid opens a new store instead of writing into the removed file.
     static void forgetUser(const std::string& uid);
 
-    void deleteAccount(int32_t platform);   // "delete:" of the store
+    void deleteAccount(int32_t platform);  // "delete:" of the store
     bool update(int32_t platform, const pf::Ref<PlatformAccountInfo>& accountInfo);
     bool updateShareEnable(int32_t platform, bool enable);
     bool updateShareTimes(int32_t platform, int32_t times);

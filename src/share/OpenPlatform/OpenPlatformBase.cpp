@@ -103,10 +103,21 @@ bool OpenPlatformBase::OnCustomProc(MyUrlConnection&) {
 
 void OpenPlatformBase::checkResponse(const std::string&, int32_t statusCode, int32_t& errCode, std::string& errDes) {
     switch (statusCode) {
-    case 200: case 201: errCode = 0; break;
-    case 304: errCode = -1; errDes = "微博服务器没有数据返回"; break;
-    case 400: case 401: errCode = -6; errDes = "认证失败"; break;
-    default: errCode = -1; errDes = "其他错误"; break;
+        case 200:
+        case 201: errCode = 0; break;
+        case 304:
+            errCode = -1;
+            errDes = "微博服务器没有数据返回";
+            break;
+        case 400:
+        case 401:
+            errCode = -6;
+            errDes = "认证失败";
+            break;
+        default:
+            errCode = -1;
+            errDes = "其他错误";
+            break;
     }
 }
 
@@ -150,8 +161,8 @@ void OpenPlatformBase::cancelPost() {
 void OpenPlatformBase::startRequest(pf::HttpRequest request, int32_t operation) {
     if (urlConnection_) urlConnection_->cancel();
     urlRequest_ = request;
-    urlConnection_ = MyUrlConnection::createConnection(urlRequest_,
-                                                       std::weak_ptr<MyUrlConnectionDelegate>(self<OpenPlatformBase>()));
+    urlConnection_ = MyUrlConnection::createConnection(
+        urlRequest_, std::weak_ptr<MyUrlConnectionDelegate>(self<OpenPlatformBase>()));
     if (urlConnection_) urlConnection_->flag = operation;
 }
 
@@ -211,11 +222,12 @@ void OpenPlatformBase::connectionDidFailWithError(MyUrlConnection& connection, c
 }
 
 void OpenPlatformBase::connectionDidFinishLoading(MyUrlConnection& connection) {
-    auto keep = self<OpenPlatformBase>();   // an observer may reset the factory meanwhile
+    auto keep = self<OpenPlatformBase>();  // an observer may reset the factory meanwhile
     std::string reply(connection.responseData.view());
     // The reply may carry tokens, so only its size is logged.
-    OpenPlatformLog("platform = %s, status code = %d conn.flag = %d \r\nresponse = <%zu bytes>\r\n----END response-----\r\n",
-                    platformName_.c_str(), int(connection.statusCode), int(connection.flag), reply.size());
+    OpenPlatformLog(
+        "platform = %s, status code = %d conn.flag = %d \r\nresponse = <%zu bytes>\r\n----END response-----\r\n",
+        platformName_.c_str(), int(connection.statusCode), int(connection.flag), reply.size());
     int32_t code = 0;
     std::string desc;
     replyOperation_ = connection.flag;
@@ -228,55 +240,51 @@ void OpenPlatformBase::connectionDidFinishLoading(MyUrlConnection& connection) {
     }
     auto observer = [this] { return observer_.lock(); };
     switch (connection.flag) {
-    case 11:
-        OnAccessTokenRet(reply);
-        break;
-    case 12:
-        if (OnUserInfoRet(reply) && accountInfo_->nickName && !accountInfo_->nickName->empty()) {
-            if (auto store = currentStore()) {
-                store->update(platform_, accountInfo_);
-                store->updateShareEnable(platform_, true);
+        case 11: OnAccessTokenRet(reply); break;
+        case 12:
+            if (OnUserInfoRet(reply) && accountInfo_->nickName && !accountInfo_->nickName->empty()) {
+                if (auto store = currentStore()) {
+                    store->update(platform_, accountInfo_);
+                    store->updateShareEnable(platform_, true);
+                }
+                if (auto o = observer()) o->onOPLoginSucc(*this);
+            } else {
+                doClearAuthInfo();
+                notifyObserver(12, -4, "获取用户信息失败");
             }
-            if (auto o = observer()) o->onOPLoginSucc(*this);
-        } else {
-            doClearAuthInfo();
-            notifyObserver(12, -4, "获取用户信息失败");
+            break;
+        case 13:
+            OpenPlatformLog("OnPostContentRet step 1 name = %s code = %d", platformName_.c_str(),
+                            int(connection.statusCode));
+            OnPostContentRet(reply);
+            break;
+        case 14:
+            OpenPlatformLog("OnPostContentRet step 1 name = %s code = %d", platformName_.c_str(),
+                            int(connection.statusCode));
+            OnPostPicContentRet(reply);
+            break;
+        case 15:
+            if (!OnCreateFollowRet(reply)) notifyObserver(15, -1, "其他错误");
+            else if (auto o = observer()) o->onOPSuccess(*this, 15, pf::Value());
+            break;
+        case 16: {
+            bool exists = OnIsFollowExistRet(reply);
+            if (auto o = observer()) o->onOPSuccess(*this, 16, pf::Value(exists));
+            break;
         }
-        break;
-    case 13:
-        OpenPlatformLog("OnPostContentRet step 1 name = %s code = %d", platformName_.c_str(), int(connection.statusCode));
-        OnPostContentRet(reply);
-        break;
-    case 14:
-        OpenPlatformLog("OnPostContentRet step 1 name = %s code = %d", platformName_.c_str(), int(connection.statusCode));
-        OnPostPicContentRet(reply);
-        break;
-    case 15:
-        if (!OnCreateFollowRet(reply)) notifyObserver(15, -1, "其他错误");
-        else if (auto o = observer()) o->onOPSuccess(*this, 15, pf::Value());
-        break;
-    case 16: {
-        bool exists = OnIsFollowExistRet(reply);
-        if (auto o = observer()) o->onOPSuccess(*this, 16, pf::Value(exists));
-        break;
-    }
-    case 17:
-        OnListRet(reply);
-        if (auto o = observer()) o->onOPSuccess(*this, 17, pf::Value());
-        break;
-    case 18:
-        if (!OnUploadRet(reply)) {
-            OpenPlatformLog("upload response 解析失败");
-            notifyObserver(18, -1, "返回结果解析错误");
-        } else if (auto o = observer()) {
-            o->onOPSuccess(*this, 18, pf::Value());
-        }
-        break;
-    case 19:
-        OnFriendListRet(reply);
-        break;
-    default:
-        OnCustomProc(connection);
-        break;
+        case 17:
+            OnListRet(reply);
+            if (auto o = observer()) o->onOPSuccess(*this, 17, pf::Value());
+            break;
+        case 18:
+            if (!OnUploadRet(reply)) {
+                OpenPlatformLog("upload response 解析失败");
+                notifyObserver(18, -1, "返回结果解析错误");
+            } else if (auto o = observer()) {
+                o->onOPSuccess(*this, 18, pf::Value());
+            }
+            break;
+        case 19: OnFriendListRet(reply); break;
+        default: OnCustomProc(connection); break;
     }
 }

@@ -79,7 +79,9 @@ public:
     // Operations only some services offer; the base reports them as failures.
     virtual void GetFriendList(uint32_t count, uint32_t page) { notifyObserver(19, -1, "其他错误"); }
     virtual void isFollowExistWithUid(const std::optional<std::string>& uid) { notifyObserver(16, -1, "其他错误"); }
-    virtual void CreateFollowWithScreenName(const std::optional<std::string>& name) { notifyObserver(15, -1, "其他错误"); }
+    virtual void CreateFollowWithScreenName(const std::optional<std::string>& name) {
+        notifyObserver(15, -1, "其他错误");
+    }
     virtual void PostStatus(const std::optional<std::string>& text) { notifyObserver(13, -1, "其他错误"); }
     // Note platforms: content, title, attachment bytes, source address.
     virtual void PostContent(const std::optional<std::string>& content, const std::optional<std::string>& titleDesc,

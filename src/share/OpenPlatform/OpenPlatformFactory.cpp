@@ -28,18 +28,18 @@ std::map<int32_t, OpenPlatformFactory::Maker>& makers() {
 // The platform classes of this library, by the id they serve; a registered class takes precedence.
 pf::Ref<OpenPlatformBase> makeBuiltIn(int32_t platformId) {
     switch (platformId) {
-    case 0: return pf::make<OpenMB_ZV2>();
-    case 1: return pf::make<OpenMB_Sina2>();
-    case 2: return pf::make<OpenMB_QQ2>();
-    case 3: return pf::make<OpenMB_Sohu>();
-    case 4: return pf::make<OpenSns_DouBan>();
-    case 5: return pf::make<OpenSns_Renren>();
-    case 6: return pf::make<OpenSns_KaiXin>();
-    case 7: return pf::make<OpenGoog_Reader>();
-    case 8: return pf::make<OpenNote_Mojian>();
-    case 9: return pf::make<OpenSns_Tencent>();
-    case OpenNote_Evernote::kPlatformId: return pf::make<OpenNote_Evernote>();
-    default: return nullptr;
+        case 0: return pf::make<OpenMB_ZV2>();
+        case 1: return pf::make<OpenMB_Sina2>();
+        case 2: return pf::make<OpenMB_QQ2>();
+        case 3: return pf::make<OpenMB_Sohu>();
+        case 4: return pf::make<OpenSns_DouBan>();
+        case 5: return pf::make<OpenSns_Renren>();
+        case 6: return pf::make<OpenSns_KaiXin>();
+        case 7: return pf::make<OpenGoog_Reader>();
+        case 8: return pf::make<OpenNote_Mojian>();
+        case 9: return pf::make<OpenSns_Tencent>();
+        case OpenNote_Evernote::kPlatformId: return pf::make<OpenNote_Evernote>();
+        default: return nullptr;
     }
 }
 

@@ -1,8 +1,8 @@
 // The entry point of the share library: holds the platform parameter table the application hands
 // over at start, makes and caches one platform object per platform id (0 to 9, and 10 once its
-// row is configured; the class chosen by id), scopes the library to the current application user (the uid), and reads and writes
-// stored accounts for any uid. Callers never own the platform objects; after a change of the
-// application user the uid is set and the cache dropped (reset).
+// row is configured; the class chosen by id), scopes the library to the current application user (the uid), and reads
+// and writes stored accounts for any uid. Callers never own the platform objects; after a change of the application
+// user the uid is set and the cache dropped (reset).
 #pragma once
 
 #include <array>

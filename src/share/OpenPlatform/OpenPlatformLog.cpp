@@ -30,8 +30,7 @@ std::string lineFor(const std::string& message, const std::string& threadName) {
     localtime_r(&t, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string thread = threadName.empty() ? "null"
-                         : threadName.size() >= 5 ? threadName.substr(0, 4) : threadName;
+    std::string thread = threadName.empty() ? "null" : threadName.size() >= 5 ? threadName.substr(0, 4) : threadName;
     return std::string(stamp) + "[" + thread + "]: " + message + "\r\n";
 }
 }  // namespace OpenPlatformLogging

@@ -11,4 +11,4 @@ bool isOn();
 void switchOn();
 // The line as written: "<local time>[<thread>]: <message>\r\n".
 std::string lineFor(const std::string& message, const std::string& threadName);
-}
+}  // namespace OpenPlatformLogging

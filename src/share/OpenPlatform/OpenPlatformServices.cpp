@@ -50,7 +50,7 @@ int32_t OpenPlatformServices::getOAuthVersionOfPlatform(int32_t platformId) {
 }
 
 std::optional<ShareLibraryServices::PlatformAccountInfo> OpenPlatformServices::getUserAcountInfo(const std::string& uid,
-                                                                                              int32_t platformId) {
+                                                                                                 int32_t platformId) {
     auto stored = OpenPlatformFactory::instance().getUserAcountInfo(uid, platformId);
     if (!stored) return std::nullopt;
     PlatformAccountInfo info;
@@ -66,7 +66,7 @@ std::optional<ShareLibraryServices::PlatformAccountInfo> OpenPlatformServices::g
 }
 
 void OpenPlatformServices::setUserAcountInfo(const PlatformAccountInfo& info, int32_t oauthVersion,
-                                           const std::string& uid, int32_t platformId) {
+                                             const std::string& uid, int32_t platformId) {
     auto stored = pf::make<::PlatformAccountInfo>();
     auto text = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional<std::string>(s); };
     stored->accessToken = text(info.accessToken);

@@ -33,7 +33,9 @@ std::optional<std::string> OpenPlatformUtils::genParametersString(const pf::Dict
 std::optional<std::string> OpenPlatformUtils::getFieldValue(const std::string& text, const std::string& fieldName) {
     if (fieldName.empty()) return std::nullopt;
     // Only a whole name counts: "code" must not be found inside "error_code".
-    auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; };
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    };
     for (size_t at = text.find(fieldName); at != std::string::npos; at = text.find(fieldName, at + 1)) {
         size_t end = at + fieldName.size();
         if (at > 0 && isNameChar(text[at - 1])) continue;
@@ -59,8 +61,7 @@ bool OpenPlatformUtils::isCallbackAddress(const std::string& url, const std::str
 }
 
 std::string OpenPlatformUtils::stringUrlEncoded(const std::string& text) {
-    static const pf::text::AllowedCharacters unreserved =
-        pf::text::AllowedCharacters::alphanumerics().adding("-._~");
+    static const pf::text::AllowedCharacters unreserved = pf::text::AllowedCharacters::alphanumerics().adding("-._~");
     return pf::text::percentEncode(text, unreserved);
 }
 

@@ -17,5 +17,5 @@ public:
     std::optional<std::string> refreshToken;
     std::optional<std::string> nickName;
     std::optional<std::string> userUrl;
-    std::optional<std::string> imageUrl;   // absolute text of the avatar address
+    std::optional<std::string> imageUrl;  // absolute text of the avatar address
 };

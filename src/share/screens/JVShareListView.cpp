@@ -107,11 +107,11 @@ void JVShareListView::awakeFromNib() {
     center.addObserver(pf::Action(me, &JVShareListView::notificationWithOnResp), kNotificationOfWeixinOnResp);
     center.addObserver(pf::Action(me, &JVShareListView::notificationWithQQShareCallBack),
                        kNotificationOfShareToQQCallBack);
-    OpenApiServices::sharedInstance();   // both messengers registered before the first share
+    OpenApiServices::sharedInstance();  // both messengers registered before the first share
 
     for (int i = 0; i < 9; ++i)
-        targetButton(kSlots[i].tag)->addTarget(pf::Action(me, &JVShareListView::showShareWriteBoard),
-                                               pf::Control::TouchUpInside);
+        targetButton(kSlots[i].tag)
+            ->addTarget(pf::Action(me, &JVShareListView::showShareWriteBoard), pf::Control::TouchUpInside);
     targetButton(QZone)->setEnabled(false);
     auto& theme = themeManager();
     for (int64_t tag = kFirstCaptionTag; tag < kFirstCaptionTag + 9; ++tag) {
@@ -143,7 +143,7 @@ pf::Ref<pf::Button> JVShareListView::targetButton(int64_t tag) const {
 // ---- Showing ----
 
 void JVShareListView::applyRouteParameters(const pf::Dictionary& p) {
-    awakeFromNib();   // made by name, the board sets itself up here
+    awakeFromNib();  // made by name, the board sets itself up here
     auto text = [&](const char* key, std::string& field) {
         if (p.has(key)) field = p[key].stringValue();
     };
@@ -264,7 +264,8 @@ void JVShareListView::requestShortUrl() {
     if (shortUrlTask_) dataEngine().cancelTask(shortUrlTask_);
     const auto productId = pf::Bundle::main().objectForInfoDictionaryKey("ShareAppIdentifier").stringValue();
     shortUrlTask_ = dataEngine().requestInfoShortUrlWithId(
-        newsId, shortUrlPlatform_, productId, pf::Action(self<JVShareListView>(), &JVShareListView::didLoadShortUrl), {});
+        newsId, shortUrlPlatform_, productId, pf::Action(self<JVShareListView>(), &JVShareListView::didLoadShortUrl),
+        {});
     lifetime_.add(shortUrlTask_);
 }
 
@@ -307,21 +308,19 @@ void JVShareListView::showShareWriteBoard(pf::Ref<pf::Object> sender) {
     if (!view) return;
     const int64_t tag = view->tag();
     const int64_t length = pf::text::utf16Length(shareContent);
-    if (tag == SMS)
-        shortedContent_ = length >= 26 ? prefixUnits(shareContent, 20) + "..." : shareContent;
-    else
-        shortedContent_ = length < 51 ? shareContent : prefixUnits(shareContent, 50) + "...";
+    if (tag == SMS) shortedContent_ = length >= 26 ? prefixUnits(shareContent, 20) + "..." : shareContent;
+    else shortedContent_ = length < 51 ? shareContent : prefixUnits(shareContent, 50) + "...";
     switch (tag) {
-    case WeixinTimeline: shareToWX(1); break;
-    case Sina: showSnsWriter(1, true); break;
-    case QZone: showSnsWriter(9, true); break;
-    case Tencent: showSnsWriter(2, true); break;
-    case Renren: showSnsWriter(5, true); break;
-    case WeixinSession: shareToWX(0); break;
-    case Mail: showEmailWriter(); break;
-    case SMS: showMessageWriter(); break;
-    case QQ: shareToQQ(); break;
-    default: break;
+        case WeixinTimeline: shareToWX(1); break;
+        case Sina: showSnsWriter(1, true); break;
+        case QZone: showSnsWriter(9, true); break;
+        case Tencent: showSnsWriter(2, true); break;
+        case Renren: showSnsWriter(5, true); break;
+        case WeixinSession: shareToWX(0); break;
+        case Mail: showEmailWriter(); break;
+        case SMS: showMessageWriter(); break;
+        case QQ: shareToQQ(); break;
+        default: break;
     }
 }
 
@@ -346,8 +345,7 @@ void JVShareListView::showSnsWriter(int32_t platformType, bool animated) {
             cardTitle = trimmed(cardTitle);
             cardDes = trimmed(cardDes);
             std::string text;
-            if (cardTitle.empty())
-                text = "这是我在《幻晶奇谭助手》中自制的幻晶卡牌,你也来体验一下吧";
+            if (cardTitle.empty()) text = "这是我在《幻晶奇谭助手》中自制的幻晶卡牌,你也来体验一下吧";
             else if (cardDes.empty())
                 text = "这是我在《幻晶奇谭助手》中自制的幻晶卡牌“" + cardTitle + "”, 你也来体验一下吧";
             else
@@ -368,12 +366,12 @@ void JVShareListView::showSnsWriter(int32_t platformType, bool animated) {
         vc.setPostTitle(shareTitle);
         const char* title = "分享";
         switch (platformType) {
-        case 0: title = "分享到星港微博"; break;
-        case 1: title = "分享到新浪微博"; break;
-        case 2: title = "分享到腾讯微博"; break;
-        case 5: title = "分享到人人网"; break;
-        case 9: title = "分享到QQ空间"; break;
-        default: break;
+            case 0: title = "分享到星港微博"; break;
+            case 1: title = "分享到新浪微博"; break;
+            case 2: title = "分享到腾讯微博"; break;
+            case 5: title = "分享到人人网"; break;
+            case 9: title = "分享到QQ空间"; break;
+            default: break;
         }
         JV::setCustomTitle(*vc.navigationItem(), title);
         if ((platformType == 5 && shareType != DiyCard) || platformType == 9) vc.setPostContent(shortedContent_);
@@ -383,12 +381,11 @@ void JVShareListView::showSnsWriter(int32_t platformType, bool animated) {
     }
     closeShareBoard();
     // The binding screen belongs to the accounts subsystem; the router opens it by name.
-    JVRouter::shared()->openScreen(
-        "JVAuthorizeWebViewController",
-        {{"platformType", platformType},
-         {"delegate", pf::Value(pf::Ref<pf::Object>(self<JVShareListView>()))},
-         {"animated", animated}},
-        owner, JVRouter::Presentation::Modal);
+    JVRouter::shared()->openScreen("JVAuthorizeWebViewController",
+                                   {{"platformType", platformType},
+                                    {"delegate", pf::Value(pf::Ref<pf::Object>(self<JVShareListView>()))},
+                                    {"animated", animated}},
+                                   owner, JVRouter::Presentation::Modal);
 }
 
 void JVShareListView::loginSuccessWithPtype(int32_t platformType) {
@@ -415,12 +412,12 @@ std::string escapeHTML(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -452,7 +449,8 @@ void JVShareListView::showEmailWriter() {
         return;
     }
     auto mail = pf::make<pf::MailComposeViewController>();
-    mail->setMailComposeDelegate(std::static_pointer_cast<pf::MailComposeViewControllerDelegate>(self<JVShareListView>()));
+    mail->setMailComposeDelegate(
+        std::static_pointer_cast<pf::MailComposeViewControllerDelegate>(self<JVShareListView>()));
     mail->setSubject(subject);
     if (auto picture = aImageView_->image())
         if (auto jpeg = picture->jpegData(1.0f)) mail->addAttachmentData(*jpeg, "image/jpeg", "emailAttacherImag");
@@ -476,12 +474,9 @@ void JVShareListView::showMessageWriter() {
     const std::string app = outAppName();
     const std::string url = shortUrl_.value_or("");
     std::string body;
-    if (shareType == Info)
-        body = "推荐：" + newsName + " " + url + " (分享自应用：" + app + ")";
-    else if (shareType == DiyCard)
-        body = "推荐:" + shortedContent_ + " (分享自应用：" + app + ")";
-    else
-        body = "推荐" + newsName + ":" + shortedContent_ + " " + url + " (分享自应用：" + app + ")";
+    if (shareType == Info) body = "推荐：" + newsName + " " + url + " (分享自应用：" + app + ")";
+    else if (shareType == DiyCard) body = "推荐:" + shortedContent_ + " (分享自应用：" + app + ")";
+    else body = "推荐" + newsName + ":" + shortedContent_ + " " + url + " (分享自应用：" + app + ")";
     auto sms = pf::make<pf::MessageComposeViewController>();
     sms->setBody(body);
     sms->setMessageComposeDelegate(
@@ -598,10 +593,8 @@ void JVShareListView::shareFinishWithIsSuccess(bool success, int32_t platformTyp
 
 void JVShareListView::recordResult(bool success, int32_t platformType, int32_t statType) {
     auto& stat = JovaStatManager::sharedInstance();
-    if (shareType != DiyCard)
-        stat.logNewsSNSShare(sourceId, sourceName, newsId, newsName, statType, success);
-    else
-        stat.logDIYCardShare(statType, success);
+    if (shareType != DiyCard) stat.logNewsSNSShare(sourceId, sourceName, newsId, newsName, statType, success);
+    else stat.logDIYCardShare(statType, success);
     if (!success) return;
     close();
     showHUD("分享成功");
@@ -611,36 +604,36 @@ void JVShareListView::recordResult(bool success, int32_t platformType, int32_t s
 void JVShareListView::mailComposeControllerDidFinish(pf::MailComposeViewController& controller,
                                                      pf::MailComposeResult result, const std::optional<pf::Error>&) {
     switch (result) {
-    case pf::MailComposeResult::Sent:
-        recordResult(true, kMail, kMail);
-        controller.dismissViewController(true);
-        break;
-    case pf::MailComposeResult::Failed:
-        recordResult(false, kMail, kMail);
-        ZVSimpleHUD::showWithTitle("分享失败", "请稍后再试");
-        break;
-    default:
-        recordResult(false, kMail, kMail);
-        controller.dismissViewController(true);
-        break;
+        case pf::MailComposeResult::Sent:
+            recordResult(true, kMail, kMail);
+            controller.dismissViewController(true);
+            break;
+        case pf::MailComposeResult::Failed:
+            recordResult(false, kMail, kMail);
+            ZVSimpleHUD::showWithTitle("分享失败", "请稍后再试");
+            break;
+        default:
+            recordResult(false, kMail, kMail);
+            controller.dismissViewController(true);
+            break;
     }
 }
 
 void JVShareListView::messageComposeViewControllerDidFinish(pf::MessageComposeViewController& controller,
                                                             pf::MessageComposeResult result) {
     switch (result) {
-    case pf::MessageComposeResult::Sent:
-        recordResult(true, kSms, kSms);
-        controller.dismissViewController(true);
-        break;
-    case pf::MessageComposeResult::Failed:
-        recordResult(false, kSms, kSms);
-        ZVSimpleHUD::showWithTitle("分享失败", "请稍后再试");
-        break;
-    default:
-        recordResult(false, kSms, kSms);
-        controller.dismissViewController(true);
-        break;
+        case pf::MessageComposeResult::Sent:
+            recordResult(true, kSms, kSms);
+            controller.dismissViewController(true);
+            break;
+        case pf::MessageComposeResult::Failed:
+            recordResult(false, kSms, kSms);
+            ZVSimpleHUD::showWithTitle("分享失败", "请稍后再试");
+            break;
+        default:
+            recordResult(false, kSms, kSms);
+            controller.dismissViewController(true);
+            break;
     }
 }
 

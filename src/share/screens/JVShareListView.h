@@ -45,7 +45,15 @@ public:
     enum ShareType : int32_t { Info = 1, Discussion = 2, DiyCard = 4 };
     // Target buttons by tag.
     enum Target : int64_t {
-        WeixinTimeline = 1, Sina = 2, QZone = 3, Tencent = 4, Renren = 5, WeixinSession = 6, Mail = 7, SMS = 8, QQ = 9
+        WeixinTimeline = 1,
+        Sina = 2,
+        QZone = 3,
+        Tencent = 4,
+        Renren = 5,
+        WeixinSession = 6,
+        Mail = 7,
+        SMS = 8,
+        QQ = 9
     };
     // Platform types of the board's own results.
     enum ResultType : int32_t { kWeixinChat = 4, kMail = 6, kSms = 7, kQQ = 8, kWeixinMoments = 9 };

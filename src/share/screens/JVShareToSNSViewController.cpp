@@ -50,12 +50,12 @@ JVShareToSNSViewController::~JVShareToSNSViewController() { detachPlatform(); }
 
 int32_t JVShareToSNSViewController::textLimit(int32_t platformType, int32_t boardType) {
     switch (platformType) {
-    case 0: return 418;
-    case 1:
-    case 2: return 140;
-    case 5: return boardType != Normal ? 240 : 200;
-    case 9: return 75;
-    default: return 140;
+        case 0: return 418;
+        case 1:
+        case 2: return 140;
+        case 5: return boardType != Normal ? 240 : 200;
+        case 9: return 75;
+        default: return 140;
     }
 }
 
@@ -94,8 +94,7 @@ void JVShareToSNSViewController::viewDidLoad() {
     auto nav = navigationController();
     if (!nav || nav->viewControllers().size() < 2)
         JV::setCancelButtonWithTarget(item, pf::Action(me, &JVShareToSNSViewController::pressBack));
-    else
-        JV::setBackButtonWithTarget(item, pf::Action(me, &JVShareToSNSViewController::pressBack));
+    else JV::setBackButtonWithTarget(item, pf::Action(me, &JVShareToSNSViewController::pressBack));
     postContentTextView_->setDelegate(std::static_pointer_cast<pf::TextViewDelegate>(me));
     refreshData();
     auto& theme = themeManager();
@@ -132,7 +131,8 @@ void JVShareToSNSViewController::attachPlatform() {
         platform = OpenPlatformFactory::instance().getOpenPlatformInstance(platformType_);
         platform_ = platform;
     }
-    if (platform) platform->setObserver(std::static_pointer_cast<OpenPlatformObserver>(self<JVShareToSNSViewController>()));
+    if (platform)
+        platform->setObserver(std::static_pointer_cast<OpenPlatformObserver>(self<JVShareToSNSViewController>()));
 }
 
 void JVShareToSNSViewController::detachPlatform() {
@@ -169,8 +169,8 @@ int32_t JVShareToSNSViewController::refreshTextCount(pf::TextView& textView) {
     const auto count = int32_t(pf::text::utf16Length(textView.text()) + pf::text::utf16Length(shortUrl_));
     const int32_t left = maxTextCount_ - count;
     textCounterLabel_->setText(std::to_string(left));
-    textCounterLabel_->setTextColor(themeManager().getColorDicWithKey(
-        left < 0 ? "kDiscussInputNegativeNumWordColor" : "kDiscussInputNumWordColor"));
+    textCounterLabel_->setTextColor(themeManager().getColorDicWithKey(left < 0 ? "kDiscussInputNegativeNumWordColor"
+                                                                               : "kDiscussInputNumWordColor"));
     return count;
 }
 
@@ -189,8 +189,8 @@ void JVShareToSNSViewController::sendMessage() {
     }
     const int32_t count = refreshTextCount(*postContentTextView_);
     std::string text = postContent_;
-    const bool withLink = !(shareBoradType_ == DiyCard || platformType_ == 9 ||
-                            (platformType_ == 5 && shareBoradType_ == Normal));
+    const bool withLink =
+        !(shareBoradType_ == DiyCard || platformType_ == 9 || (platformType_ == 5 && shareBoradType_ == Normal));
     // An invitation may come without a link: then the text goes alone.
     if (withLink && !shortUrl_.empty()) text += " " + shortUrl_;
     if (count <= pf::text::utf16Length(shortUrl_)) {
@@ -201,8 +201,8 @@ void JVShareToSNSViewController::sendMessage() {
         ZVSimpleHUD::showWithTitle("", "字数过多，请改过再发");
         return;
     }
-    ZVSimpleHUD::showProgressWithMessage("正在分享...", std::static_pointer_cast<ZVSimpleHUDDelegate>(
-                                                            self<JVShareToSNSViewController>()));
+    ZVSimpleHUD::showProgressWithMessage(
+        "正在分享...", std::static_pointer_cast<ZVSimpleHUDDelegate>(self<JVShareToSNSViewController>()));
     std::optional<pf::Data> picture;
     if (postImg_) picture = postImg_->jpegData(0.8f);
     if (postTitle_.empty()) postTitle_ = "分享";
@@ -238,8 +238,8 @@ void JVShareToSNSViewController::postToPlatform(const std::string& text, const s
             pendingText_ = text;
             if (pictureTask_) dataEngine().cancelTask(pictureTask_);
             pictureTask_ = dataEngine().downloadImageWithUrl(
-                postImgURL_, "", pf::Action(self<JVShareToSNSViewController>(), &JVShareToSNSViewController::onPictureResult),
-                {});
+                postImgURL_, "",
+                pf::Action(self<JVShareToSNSViewController>(), &JVShareToSNSViewController::onPictureResult), {});
             lifetime().add(pictureTask_);
             return;
         }
@@ -257,10 +257,8 @@ void JVShareToSNSViewController::onPictureResult(pf::Ref<ZVTaskResult> result, p
     std::optional<pf::Data> bytes;
     if (result->isSuccess())
         bytes = pf::FileManager::readFileWithLimit(result->data().stringValue(), PictureLimits::kMaxBytes);
-    if (bytes && !bytes->empty())
-        platform->PostContent(pendingText_, bytes);
-    else
-        platform->PostContent(pendingText_);
+    if (bytes && !bytes->empty()) platform->PostContent(pendingText_, bytes);
+    else platform->PostContent(pendingText_);
 }
 
 void JVShareToSNSViewController::reportFailure(const std::string& message) {
@@ -269,10 +267,8 @@ void JVShareToSNSViewController::reportFailure(const std::string& message) {
 }
 
 void JVShareToSNSViewController::pressBack() {
-    if (auto nav = navigationController(); nav && nav->presentingViewController())
-        nav->dismissViewController(true);
-    else
-        dismissViewController(true);
+    if (auto nav = navigationController(); nav && nav->presentingViewController()) nav->dismissViewController(true);
+    else dismissViewController(true);
     detachPlatform();
     view()->endEditing(true);
     if (pictureTask_) {
@@ -290,33 +286,31 @@ void JVShareToSNSViewController::onOPSuccess(OpenPlatformBase&, int32_t operatio
     ZVSimpleHUD::showWithTitle("", shareBoradType_ == Invitation ? "邀请成功" : "分享成功");
     if (auto d = delegate()) d->shareFinishWithIsSuccess(true, platformType_);
     detachPlatform();
-    if (auto nav = navigationController(); nav && nav->presentingViewController())
-        nav->dismissViewController(true);
-    else
-        dismissViewController(true);
+    if (auto nav = navigationController(); nav && nav->presentingViewController()) nav->dismissViewController(true);
+    else dismissViewController(true);
 }
 
 void JVShareToSNSViewController::onOPError(OpenPlatformBase&, int32_t, int32_t code, const std::string& desc) {
     ZVLogInfo("%s", desc.c_str());
     switch (code) {
-    case -22:
-    case -21:
-    case -9:
-    case -6:
-    case -2: {
-        ZVSimpleHUD::hideAnimated(true);
-        isLoginShowed_ = true;
-        JVRouter::shared()->openScreen(
-            "JVAuthorizeWebViewController",
-            {{"platformType", platformType_},
-             {"delegate", pf::Value(pf::Ref<pf::Object>(self<JVShareToSNSViewController>()))}},
-            self<pf::ViewController>(), JVRouter::Presentation::Push);
-        return;
-    }
-    case -12: return reportFailure("内容不够河蟹，请改过再发");
-    case -7: return reportFailure("不要重复分享啦");
-    case -8: return reportFailure("操作过于频繁，请稍后再试");
-    default: return reportFailure("分享失败");
+        case -22:
+        case -21:
+        case -9:
+        case -6:
+        case -2: {
+            ZVSimpleHUD::hideAnimated(true);
+            isLoginShowed_ = true;
+            JVRouter::shared()->openScreen(
+                "JVAuthorizeWebViewController",
+                {{"platformType", platformType_},
+                 {"delegate", pf::Value(pf::Ref<pf::Object>(self<JVShareToSNSViewController>()))}},
+                self<pf::ViewController>(), JVRouter::Presentation::Push);
+            return;
+        }
+        case -12: return reportFailure("内容不够河蟹，请改过再发");
+        case -7: return reportFailure("不要重复分享啦");
+        case -8: return reportFailure("操作过于频繁，请稍后再试");
+        default: return reportFailure("分享失败");
     }
 }
 

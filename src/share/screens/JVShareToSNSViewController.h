@@ -113,7 +113,7 @@ private:
     bool mustExit_ = false;
     bool isLoginShowed_ = false;
     int32_t maxTextCount_ = 140;
-    std::weak_ptr<OpenPlatformBase> platform_;   // the factory owns it
+    std::weak_ptr<OpenPlatformBase> platform_;  // the factory owns it
     pf::Ref<ZVTaskFacade> pictureTask_;
     std::string pendingText_;
 

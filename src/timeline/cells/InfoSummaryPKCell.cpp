@@ -59,8 +59,8 @@ void InfoSummaryPKCell::updateContent() {
             aPkView_->insertSubview(button, 0);
         } else {
             aPkView_->setUserInteractionEnabled(false);
-            button->setFrame(pf::Rect(frame.origin.x + origin.x, frame.origin.y + origin.y, frame.size.width,
-                                      frame.size.height));
+            button->setFrame(
+                pf::Rect(frame.origin.x + origin.x, frame.origin.y + origin.y, frame.size.width, frame.size.height));
             contentView()->addSubview(button);
         }
     }

@@ -50,7 +50,8 @@ void InfoSummarySpecialCell::updateContent() {
     if (!info) return;
     TimelineTheme::colorLabel(*titleLabel_, "kTimelineTitleColor");
     contentLabel_->setTextColor(TimelineTheme::color("kTimelineContentColor"));
-    moreBtn_->setBackgroundImage(TimelineTheme::stretchable("label_press", {1, 1, 1, 1}), pf::Control::StateHighlighted);
+    moreBtn_->setBackgroundImage(TimelineTheme::stretchable("label_press", {1, 1, 1, 1}),
+                                 pf::Control::StateHighlighted);
     moreBtn_->setBackgroundColor(TimelineTheme::color("kNewsSpecialBgColor"));
     specialInfo_ = pf::cast<SpecialInfoSummary>(info);
     titleLabel_->setText(info->subtitle());
@@ -110,8 +111,7 @@ void InfoSummarySpecialCell::adjustLocation() {
     const float titleBottom = titleLabel_->frame().maxY();
     if (info && !info->text().empty())
         contentLabel_->setFrame(pf::Rect(15, titleBottom + 15, 290, contentLabel_->frame().size.height));
-    else
-        contentLabel_->setFrame(pf::Rect(15, titleBottom, 290, 0));
+    else contentLabel_->setFrame(pf::Rect(15, titleBottom, 290, 0));
 }
 
 void InfoSummarySpecialCell::specialItemPressed(pf::Ref<pf::Object> sender) {

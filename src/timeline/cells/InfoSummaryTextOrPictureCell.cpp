@@ -42,9 +42,9 @@ void InfoSummaryTextOrPictureCell::updateContent() {
                 coverButton_ = pf::make<pf::Button>(pictureView_->frame());
                 contentView()->addSubview(pictureView_);
                 contentView()->addSubview(coverButton_);
-                coverButton_->addTarget(pf::Action(self<InfoSummaryTextOrPictureCell>(),
-                                                   &InfoSummaryTextOrPictureCell::previewImage),
-                                        pf::Control::TouchUpInside);
+                coverButton_->addTarget(
+                    pf::Action(self<InfoSummaryTextOrPictureCell>(), &InfoSummaryTextOrPictureCell::previewImage),
+                    pf::Control::TouchUpInside);
                 pictureView_->setContentMode(pf::ContentMode::ScaleAspectFill);
                 pictureView_->setClipsToBounds(true);
             }
@@ -77,6 +77,6 @@ void InfoSummaryTextOrPictureCell::updateContent() {
 void InfoSummaryTextOrPictureCell::previewImage() {
     std::string url;
     if (auto first = firstPicture(infoSummary())) url = first->bImageUrl().empty() ? first->url() : first->bImageUrl();
-    if (auto d = delegate()) d->previewHeadImageWithUrl(url, pictureView_ ? pictureView_->frame() : pf::Rect(),
-                                                        self<InfoSummaryBaseCell>());
+    if (auto d = delegate())
+        d->previewHeadImageWithUrl(url, pictureView_ ? pictureView_->frame() : pf::Rect(), self<InfoSummaryBaseCell>());
 }

@@ -14,8 +14,9 @@ void InfoSummaryVideoOrLiveCell::loadLayout() {
     contentView()->addSubview(headImageView_);
     playButton_ = pf::make<pf::Button>(headImageView_->frame());
     playButton_->setImage(TimelineTheme::image("button_videoPlay"), pf::Control::StateNormal);
-    playButton_->addTarget(pf::Action(self<InfoSummaryVideoOrLiveCell>(), &InfoSummaryVideoOrLiveCell::playButtonPressed),
-                           pf::Control::TouchUpInside);
+    playButton_->addTarget(
+        pf::Action(self<InfoSummaryVideoOrLiveCell>(), &InfoSummaryVideoOrLiveCell::playButtonPressed),
+        pf::Control::TouchUpInside);
     contentView()->addSubview(playButton_);
     titleLabel_ = makeLabel(pf::Rect(15, 158, 290, 25));
     titleLabel_->setFont(TimelineTheme::systemFont("kTimelineTitleSize"));

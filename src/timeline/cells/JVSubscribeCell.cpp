@@ -53,9 +53,9 @@ void JVSubscribeCell::buildLayout(float h) {
     subsButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     subsButton_->setFrame(pf::Rect(246, (h - 28) / 2, 64, 28));
     subsButton_->titleLabel()->setFont(pf::Font::systemFont(14));
-    for (const auto& v : std::vector<pf::Ref<pf::View>>{fakeCellButton_, leftPartButton_, cellIconView_, cellTitle_,
-                                                        cellSubTitle_, fakeheadImageButton_, cellRightTitle_,
-                                                        staticLabelRight_, subsStatusLabel_, subSubjectArrow_, subsButton_})
+    for (const auto& v : std::vector<pf::Ref<pf::View>>{
+             fakeCellButton_, leftPartButton_, cellIconView_, cellTitle_, cellSubTitle_, fakeheadImageButton_,
+             cellRightTitle_, staticLabelRight_, subsStatusLabel_, subSubjectArrow_, subsButton_})
         content->addSubview(v);
     awakeFromNib();
 }
@@ -90,55 +90,59 @@ void JVSubscribeCell::setCellType(int32_t type) {
     if (pattern) contentView()->setBackgroundColor(pf::Color::patternWithImage(pattern));
     auto out = [](const pf::Ref<pf::View>& v) { v->removeFromSuperview(); };
     switch (type) {
-    case 0:
-    case 2: {
-        subSubjectArrow_->setImage(theme.themedImageNamed("sub_themeArrow_Down"));
-        for (auto v : {pf::Ref<pf::View>(staticLabelRight_), pf::Ref<pf::View>(cellRightTitle_), pf::Ref<pf::View>(subsButton_)}) out(v);
-        if (type == 2) out(subsStatusLabel_);
-        if (type == 0) {
-            // The heat line: a new label 12 points under the title, as wide and high as it.
-            cellSubTitle_->removeFromSuperview();
-            auto f = cellTitle_->frame();
-            cellSubTitle_ = makeLabel(pf::Rect(f.origin.x, f.origin.y + 12 + 5, f.size.width, f.size.height));
-            ColorIdentifier::customInitLabelWithColorId(*cellSubTitle_, "kSubThemeListHeatColor");
-            cellSubTitle_->setFont(theme.getFontWithIdentifier("kSubThemeListHeatSize"));
-            contentView()->addSubview(cellSubTitle_);
-            ColorIdentifier::customInitLabelWithColorId(*cellTitle_, "kSubThemeListTitleColor");
-            cellTitle_->setFont(theme.getFontWithIdentifier("kSubThemeListTitleSize"));
-            cellTitle_->setFrame(f.offsetBy(0, -5));
+        case 0:
+        case 2: {
+            subSubjectArrow_->setImage(theme.themedImageNamed("sub_themeArrow_Down"));
+            for (auto v : {pf::Ref<pf::View>(staticLabelRight_), pf::Ref<pf::View>(cellRightTitle_),
+                           pf::Ref<pf::View>(subsButton_)})
+                out(v);
+            if (type == 2) out(subsStatusLabel_);
+            if (type == 0) {
+                // The heat line: a new label 12 points under the title, as wide and high as it.
+                cellSubTitle_->removeFromSuperview();
+                auto f = cellTitle_->frame();
+                cellSubTitle_ = makeLabel(pf::Rect(f.origin.x, f.origin.y + 12 + 5, f.size.width, f.size.height));
+                ColorIdentifier::customInitLabelWithColorId(*cellSubTitle_, "kSubThemeListHeatColor");
+                cellSubTitle_->setFont(theme.getFontWithIdentifier("kSubThemeListHeatSize"));
+                contentView()->addSubview(cellSubTitle_);
+                ColorIdentifier::customInitLabelWithColorId(*cellTitle_, "kSubThemeListTitleColor");
+                cellTitle_->setFont(theme.getFontWithIdentifier("kSubThemeListTitleSize"));
+                cellTitle_->setFrame(f.offsetBy(0, -5));
+            }
+            break;
         }
-        break;
-    }
-    case 1:
-        out(subsStatusLabel_);
-        out(subsButton_);
-        fakeheadImageButton_->setUserInteractionEnabled(false);
-        cellTitle_->setFrame(pf::Rect(cellTitle_->frame().origin, pf::Size(180, cellTitle_->frame().size.height)));
-        break;
-    case 3:
-    case 4:
-        out(staticLabelRight_);
-        out(cellRightTitle_);
-        out(subsStatusLabel_);
-        out(subSubjectArrow_);
-        fakeCellButton_->setUserInteractionEnabled(false);
-        cellTitle_->setFont(pf::Font::systemFont(16));
-        if (type == 4) {
-            for (auto v : {pf::Ref<pf::View>(cellIconView_), pf::Ref<pf::View>(cellTitle_), pf::Ref<pf::View>(cellSubTitle_)})
-                v->setFrame(v->frame().offsetBy(-10, 0));
-            observer_.clear();
-            observer_.observe(pf::Action(me, &JVSubscribeCell::sourceSubscribed), kNotificationSourceSubsStateChange);
-        }
-        break;
-    case 5:
-        for (auto v : {pf::Ref<pf::View>(subsButton_), pf::Ref<pf::View>(staticLabelRight_), pf::Ref<pf::View>(cellRightTitle_),
-                       pf::Ref<pf::View>(subsStatusLabel_), pf::Ref<pf::View>(subSubjectArrow_)})
-            out(v);
-        fakeCellButton_->setUserInteractionEnabled(false);
-        cellTitle_->setFont(pf::Font::systemFont(16));
-        break;
-    default:
-        break;
+        case 1:
+            out(subsStatusLabel_);
+            out(subsButton_);
+            fakeheadImageButton_->setUserInteractionEnabled(false);
+            cellTitle_->setFrame(pf::Rect(cellTitle_->frame().origin, pf::Size(180, cellTitle_->frame().size.height)));
+            break;
+        case 3:
+        case 4:
+            out(staticLabelRight_);
+            out(cellRightTitle_);
+            out(subsStatusLabel_);
+            out(subSubjectArrow_);
+            fakeCellButton_->setUserInteractionEnabled(false);
+            cellTitle_->setFont(pf::Font::systemFont(16));
+            if (type == 4) {
+                for (auto v : {pf::Ref<pf::View>(cellIconView_), pf::Ref<pf::View>(cellTitle_),
+                               pf::Ref<pf::View>(cellSubTitle_)})
+                    v->setFrame(v->frame().offsetBy(-10, 0));
+                observer_.clear();
+                observer_.observe(pf::Action(me, &JVSubscribeCell::sourceSubscribed),
+                                  kNotificationSourceSubsStateChange);
+            }
+            break;
+        case 5:
+            for (auto v : {pf::Ref<pf::View>(subsButton_), pf::Ref<pf::View>(staticLabelRight_),
+                           pf::Ref<pf::View>(cellRightTitle_), pf::Ref<pf::View>(subsStatusLabel_),
+                           pf::Ref<pf::View>(subSubjectArrow_)})
+                out(v);
+            fakeCellButton_->setUserInteractionEnabled(false);
+            cellTitle_->setFont(pf::Font::systemFont(16));
+            break;
+        default: break;
     }
 }
 
@@ -176,11 +180,14 @@ void JVSubscribeCell::subsButtonClick() {
     auto& stats = JovaStatManager::sharedInstance();
     if (sourceSubscribe()) {
         ZVSimpleHUD::showProgressWithMessage("正在取消订阅...", std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-        t_ = lifetime_.add(dataEngine().unsubscribeSourceWithId(source->sourceId(), pf::Action(me, &JVSubscribeCell::unsubsActionReturn), {}));
-        stats.logSourceUnsubscribe(source->subjectId(), source->subjectName(), source->sourceId(), source->sourceName());
+        t_ = lifetime_.add(dataEngine().unsubscribeSourceWithId(
+            source->sourceId(), pf::Action(me, &JVSubscribeCell::unsubsActionReturn), {}));
+        stats.logSourceUnsubscribe(source->subjectId(), source->subjectName(), source->sourceId(),
+                                   source->sourceName());
     } else {
         ZVSimpleHUD::showProgressWithMessage("正在添加订阅...", std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-        t_ = lifetime_.add(dataEngine().subscribeSourceWithId(source->sourceId(), pf::Action(me, &JVSubscribeCell::subsActionReturn), {}));
+        t_ = lifetime_.add(dataEngine().subscribeSourceWithId(source->sourceId(),
+                                                              pf::Action(me, &JVSubscribeCell::subsActionReturn), {}));
         stats.logSourceSubscribe(source->subjectId(), source->subjectName(), source->sourceId(), source->sourceName());
     }
 }
@@ -192,7 +199,8 @@ void JVSubscribeCell::finish(const pf::Ref<ZVTaskResult>& result, bool wasSubscr
     if (!result || result->isProgress()) return;
     drop();
     if (!result->isSuccess())
-        return ZVSimpleHUD::showError(result->error(), wasSubscribed ? "取消订阅失败, 请稍后再试" : "订阅失败, 请稍后再试");
+        return ZVSimpleHUD::showError(result->error(),
+                                      wasSubscribed ? "取消订阅失败, 请稍后再试" : "订阅失败, 请稍后再试");
     ZVSimpleHUD::hideAnimated(true);
     auto source = cellEntity();
     bool now = !wasSubscribed;
@@ -201,8 +209,9 @@ void JVSubscribeCell::finish(const pf::Ref<ZVTaskResult>& result, bool wasSubscr
     source->setSubscribeCount(source->subscribeCount() + (now ? 1 : -1));
     cellSubTitle_->setText(pf::format("%d人已订阅", source->subscribeCount()));
     pf::Value owner = belongTo() ? pf::Value(pf::Ref<pf::Object>(belongTo())) : pf::Value();
-    pf::NotificationCenter::defaultCenter().post(kNotificationSourceSubsStateChange, owner,
-                                                 {{kKeyOfStatus, now ? 1 : 0}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(source))}});
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationSourceSubsStateChange, owner,
+        {{kKeyOfStatus, now ? 1 : 0}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(source))}});
 }
 
 void JVSubscribeCell::leftIconClick() {
@@ -214,7 +223,8 @@ void JVSubscribeCell::leftIconClick() {
         return;
     }
     ZVLogDebug("click subject head img");
-    if (subject_) TimelineCellActions::pushScreen("JVSubjectViewController", {{"subjectId", subject_->subjectId()}}, nav);
+    if (subject_)
+        TimelineCellActions::pushScreen("JVSubjectViewController", {{"subjectId", subject_->subjectId()}}, nav);
 }
 
 void JVSubscribeCell::cellClicked() {

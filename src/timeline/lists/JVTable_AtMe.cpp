@@ -12,7 +12,8 @@ pf::Ref<pf::TableViewCell> JVTable_AtMe::cellForRowAtIndexPath(pf::TableView& ta
     if (auto info = pf::cast<InfoSummary>(row.asObject())) return infoCell(table, info, indexPath.row);
     auto cell = CommentRows::cellForComment(pf::cast<Comment>(row.asObject()), table);
     auto vc = this->vc();
-    if (auto comment = std::dynamic_pointer_cast<JVCommentMeTableCellContract>(cell)) comment->setCommentRichTextDelegate(vc.get());
+    if (auto comment = std::dynamic_pointer_cast<JVCommentMeTableCellContract>(cell))
+        comment->setCommentRichTextDelegate(vc.get());
     if (vc) vc->setRichNC(actionNavigationController());
     return cell;
 }

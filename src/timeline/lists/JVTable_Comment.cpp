@@ -64,7 +64,8 @@ pf::Ref<pf::TableViewCell> cellForComment(const pf::Ref<Comment>& comment, pf::T
     cell = table.dequeueReusableCell("plainComment");
     if (!cell) cell = pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Subtitle, "plainComment");
     cell->textLabel()->setText(comment ? comment->text() : std::string());
-    if (comment && comment->user() && cell->detailTextLabel()) cell->detailTextLabel()->setText(comment->user()->nickname());
+    if (comment && comment->user() && cell->detailTextLabel())
+        cell->detailTextLabel()->setText(comment->user()->nickname());
     return cell;
 }
 
@@ -100,9 +101,13 @@ bool JVTable_Comment::isMine(const pf::Value& object) const {
     return object.asObject() == pf::Ref<pf::Object>(std::const_pointer_cast<JVTable_Comment>(self<JVTable_Comment>()));
 }
 
-pf::Ref<pf::NavigationController> JVTable_Comment::nav() const { return pf::cast<pf::NavigationController>(navC().lock()); }
+pf::Ref<pf::NavigationController> JVTable_Comment::nav() const {
+    return pf::cast<pf::NavigationController>(navC().lock());
+}
 
-pf::Ref<Comment> JVTable_Comment::commentAt(size_t row) const { return pf::cast<Comment>(dataSource()[row].asObject()); }
+pf::Ref<Comment> JVTable_Comment::commentAt(size_t row) const {
+    return pf::cast<Comment>(dataSource()[row].asObject());
+}
 
 pf::Ref<Comment> JVTable_Comment::commentOfCell(pf::TableViewCell& cell) const {
     auto path = tableView()->indexPathForCell(cell);
@@ -196,7 +201,8 @@ void JVTable_Comment::actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, in
 }
 
 void JVTable_Comment::alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t index) {
-    if (index == alert.cancelButtonIndex() || deleteCommentTask_ || !currentComment_ || !currentComment_->info()) return;
+    if (index == alert.cancelButtonIndex() || deleteCommentTask_ || !currentComment_ || !currentComment_->info())
+        return;
     deleteCommentTask_ = lifetime_.add(dataEngine().deleteCommentWithId(
         currentComment_->commentId(), currentComment_->info()->infoId(),
         pf::Action(self<JVTable_Comment>(), &JVTable_Comment::onDeleteCommentResult), {}));
@@ -207,7 +213,8 @@ void JVTable_Comment::alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_
 void JVTable_Comment::onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
     drop(deleteCommentTask_);
-    if (!result->isSuccess() || !currentComment_) return ZVSimpleHUD::showError(result->error(), "删除失败, 请稍后再试");
+    if (!result->isSuccess() || !currentComment_)
+        return ZVSimpleHUD::showError(result->error(), "删除失败, 请稍后再试");
     ZVSimpleHUD::hideAnimated(true);
     pf::Dictionary userInfo{{kKeyOfStatus, 0}, {kKeyOfCommentId, currentComment_->commentId()}};
     if (currentComment_->info()) userInfo.set(kKeyOfOriginalInfoId, currentComment_->info()->infoId());
@@ -237,12 +244,13 @@ void JVTable_Comment::voteItemAtIndex(int32_t index, pf::TableViewCell& cell) {
     std::string resId, itemId;
     if (auto pk = pf::cast<PKInfoSummary>(info); pk && index >= 0 && size_t(index) < countOf(pk->pkItems()))
         resId = pk->resId(), itemId = (*pk->pkItems())[size_t(index)]->itemId();
-    else if (auto vote = pf::cast<VoteInfoSummary>(info); vote && index >= 0 && size_t(index) < countOf(vote->voteItems()))
+    else if (auto vote = pf::cast<VoteInfoSummary>(info);
+             vote && index >= 0 && size_t(index) < countOf(vote->voteItems()))
         resId = vote->resId(), itemId = (*vote->voteItems())[size_t(index)]->itemId();
     if (itemId.empty() || voteTask_) return;
     votedCommentId_ = comment->commentId();
-    voteTask_ = lifetime_.add(dataEngine().joinWithInfoId(info->infoId(), resId, itemId,
-                                                          pf::Action(self<JVTable_Comment>(), &JVTable_Comment::onVoteResult), {}));
+    voteTask_ = lifetime_.add(dataEngine().joinWithInfoId(
+        info->infoId(), resId, itemId, pf::Action(self<JVTable_Comment>(), &JVTable_Comment::onVoteResult), {}));
     if (!voteTask_) return ZVSimpleHUD::showError(std::nullopt, "投票失败, 请稍后再试");
     ZVSimpleHUD::showProgressWithMessage("投票中...", self<JVTable_Comment>());
 }
@@ -267,12 +275,16 @@ void JVTable_Comment::onVoteResult(pf::Ref<ZVTaskResult> result, pf::Value) {
             mutableDataSource().insert(0, pf::Value(pf::Ref<pf::Object>(fresh)));
             tellCount(-1);
             postCommentNotice(SendInfosManager::kMyCommentChange, actionPoster(),
-                 {{kKeyOfStatus, 1}, {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(fresh))}, {kKeyOfOriginalInfoId, info->infoId()}});
+                              {{kKeyOfStatus, 1},
+                               {kKeyOfComment, pf::Value(pf::Ref<pf::Object>(fresh))},
+                               {kKeyOfOriginalInfoId, info->infoId()}});
         }
     }
     tableView()->reloadData();
     postCommentNotice(kNotificationVoteChange, actionPoster(),
-         {{kKeyOfStatus, 1}, {kKeyOfVote, pf::Value(pf::Ref<pf::Object>(vote))}, {kKeyOfOriginalInfoId, info->infoId()}});
+                      {{kKeyOfStatus, 1},
+                       {kKeyOfVote, pf::Value(pf::Ref<pf::Object>(vote))},
+                       {kKeyOfOriginalInfoId, info->infoId()}});
 }
 
 // ---- Actions: the quoted box --------------------------------------------------------------------------
@@ -304,9 +316,11 @@ void JVTable_Comment::setAlarmWithLiveInfo(const pf::Ref<InfoSummary>& info, boo
     auto item = live->liveItems() && !live->liveItems()->empty() ? live->liveItems()->front() : nullptr;
     std::string resId = item ? item->resId() : std::string();
     auto me = self<JVTable_Comment>();
-    remindTask_ = lifetime_.add(
-        on ? dataEngine().subscribeLiveWithInfoId(info->infoId(), resId, pf::Action(me, &JVTable_Comment::onRemindInfoResult), {})
-           : dataEngine().unsubscribeLiveWithInfoId(info->infoId(), resId, pf::Action(me, &JVTable_Comment::onUnremindInfoResult), {}));
+    remindTask_ =
+        lifetime_.add(on ? dataEngine().subscribeLiveWithInfoId(
+                               info->infoId(), resId, pf::Action(me, &JVTable_Comment::onRemindInfoResult), {})
+                         : dataEngine().unsubscribeLiveWithInfoId(
+                               info->infoId(), resId, pf::Action(me, &JVTable_Comment::onUnremindInfoResult), {}));
     ZVSimpleHUD::showProgressWithMessage(on ? "设置直播提醒中..." : "取消直播提醒中...", pf::Value(kRemindContext), me);
 }
 
@@ -336,7 +350,8 @@ void JVTable_Comment::onUnremindInfoResult(pf::Ref<ZVTaskResult> result, pf::Val
     ZVSimpleHUD::hideAnimated(true);
     const std::string id = liveInfoSummary_->infoId();
     for (const auto& row : dataSource())
-        if (auto c = pf::cast<Comment>(row.asObject()); c && c->info() && c->info()->infoId() == id) c->info()->setIsSubscribed(false);
+        if (auto c = pf::cast<Comment>(row.asObject()); c && c->info() && c->info()->infoId() == id)
+            c->info()->setIsSubscribed(false);
     tableView()->reloadData();
     postCommentNotice(kNotificationLiveSettingChange, actionPoster(), {{kKeyOfStatus, 0}, {kKeyOfOriginalInfoId, id}});
 }
@@ -363,7 +378,8 @@ void JVTable_Comment::onRequestLiveInfoSummariesResult(pf::Ref<ZVTaskResult> res
             break;
         }
     for (const auto& row : dataSource())
-        if (auto c = pf::cast<Comment>(row.asObject()); c && c->info() && c->info()->infoId() == fresh->infoId()) c->setInfo(fresh);
+        if (auto c = pf::cast<Comment>(row.asObject()); c && c->info() && c->info()->infoId() == fresh->infoId())
+            c->setInfo(fresh);
     tableView()->reloadData();
     if (auto row = std::dynamic_pointer_cast<JVCommentMeTableCellContract>(shown))
         if (auto box = row->originalInfoView(); box && box->liveView()) box->liveView()->realStatePressed();
@@ -405,7 +421,8 @@ void JVTable_Comment::commentStateChange(const pf::Notification& n) {
         return;
     }
     // The deleted comment by its id; a post without one names only the info.
-    std::string commentId = mine && currentComment_ ? currentComment_->commentId() : info[kKeyOfCommentId].stringValue();
+    std::string commentId =
+        mine && currentComment_ ? currentComment_->commentId() : info[kKeyOfCommentId].stringValue();
     std::string infoId = info[kKeyOfOriginalInfoId].stringValue();
     auto& rows = mutableDataSource();
     bool removed = false;
@@ -416,7 +433,8 @@ void JVTable_Comment::commentStateChange(const pf::Notification& n) {
         if (!match) continue;
         rows.erase(i);
         if (rows.empty()) tableView()->reloadData();
-        else tableView()->deleteRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))}, pf::TableView::RowAnimation::Automatic);
+        else
+            tableView()->deleteRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))}, pf::TableView::RowAnimation::Automatic);
         removed = true;
         break;
     }

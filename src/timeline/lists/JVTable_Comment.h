@@ -107,7 +107,7 @@ private:
 
     pf::Ref<Comment> currentComment_;
     pf::Ref<ZVTaskFacade> deleteCommentTask_;
-    std::string votedCommentId_;            // the comment whose quoted vote runs
+    std::string votedCommentId_;  // the comment whose quoted vote runs
     pf::Ref<ZVTaskFacade> voteTask_;
     pf::Ref<ZVTaskFacade> requestLiveInfoTask_;
     pf::Ref<ZVTaskFacade> remindTask_;

@@ -41,7 +41,8 @@ JVTableCell_GLContract* measurer() {
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -75,12 +76,13 @@ void JVTable_GeneralList::setDataSource(const pf::Array& rows) {
     // Rows of the message and people lists hang under a thin separator; news and empty lists not.
     if (type_ != 0 && type_ != 10 && type_ != 11 && !rows.empty())
         tableView()->setTableHeaderView(pf::make<pf::ImageView>(themeManager().themedImageNamed("msg_seperateLine")));
-    else if (rows.empty())
-        tableView()->setTableHeaderView(nullptr);
+    else if (rows.empty()) tableView()->setTableHeaderView(nullptr);
     JVTable_Base::setDataSource(rows);
 }
 
-pf::Ref<pf::NavigationController> JVTable_GeneralList::nav() const { return pf::cast<pf::NavigationController>(navC().lock()); }
+pf::Ref<pf::NavigationController> JVTable_GeneralList::nav() const {
+    return pf::cast<pf::NavigationController>(navC().lock());
+}
 
 pf::Ref<JVUser> JVTable_GeneralList::userOfRow(size_t row) const {
     if (row >= dataSource().size()) return nullptr;
@@ -98,7 +100,8 @@ pf::Ref<JVCellBase> JVTable_GeneralList::reusedCellFrom(pf::TableView& table, co
         cell = pf::cast<JVCellBase>(pf::ClassRegistry::create(JVTableCell_GLContract::kClassName));
         auto row = std::dynamic_pointer_cast<JVTableCell_GLContract>(cell);
         if (!row) return nullptr;
-        row->loadNib(type_ == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib, reuseId);
+        row->loadNib(type_ == 0 ? JVTableCell_GLContract::kTimelineNib : JVTableCell_GLContract::kGeneralListNib,
+                     reuseId);
         if (type_ == 0 && row->cellBgImageView())
             row->cellBgImageView()->setImage(Resizable::resizableImageNamed("timeline_box", {15, 15, 15, 15}));
         cell->setNavC(navC());
@@ -144,7 +147,8 @@ void JVTable_GeneralList::fillFriendNews(JVTableCell_GLContract& cell, size_t ro
     auto trend = pf::cast<Trend>(dataSource()[row].asObject());
     if (!trend) return;
     auto user = trend->user();
-    if (cell.newsLabel()) cell.newsLabel()->setTextColor(themeManager().getColorDicWithKey("kMeNotificationMainTextColor"));
+    if (cell.newsLabel())
+        cell.newsLabel()->setTextColor(themeManager().getColorDicWithKey("kMeNotificationMainTextColor"));
     cell.setUserAttr(user ? user->userAttr() : 0);
     // A run of news of one user shows the avatar once, on its first row.
     auto previous = row > 0 ? pf::cast<Trend>(dataSource()[row - 1].asObject()) : nullptr;
@@ -185,7 +189,8 @@ void JVTable_GeneralList::fillConversation(JVTableCell_GLContract& cell, size_t 
     if (auto news = cell.newsLabel()) {
         news->setTextColor(themeManager().getColorDicWithKey("kMePMNumberColor"));
         news->setFont(themeManager().getFontWithIdentifier("kMePMNumberSize"));
-        news->setText(conversation->unreadCount() >= 1 ? pf::format("(%d)", conversation->unreadCount()) : std::string());
+        news->setText(conversation->unreadCount() >= 1 ? pf::format("(%d)", conversation->unreadCount())
+                                                       : std::string());
     }
     auto message = conversation->message();
     std::string preview;
@@ -211,7 +216,8 @@ void JVTable_GeneralList::fillNotice(JVTableCell_GLContract& cell, size_t row) {
     auto notice = pf::cast<Notice>(dataSource()[row].asObject());
     if (!notice) return;
     auto user = notice->user();
-    if (cell.newsLabel()) cell.newsLabel()->setTextColor(themeManager().getColorDicWithKey("kMeNotificationMainTextColor"));
+    if (cell.newsLabel())
+        cell.newsLabel()->setTextColor(themeManager().getColorDicWithKey("kMeNotificationMainTextColor"));
     JVAvatar::setUserAvatarOfNotice(cell.headImageView(), user ? user->avatar() : std::string());
     float h = cell.setMultiLineNewsContent(notice->content(), user ? user->nickname() : std::string(), 260);
     if (auto text = cell.multiLineTextView()) {
@@ -302,7 +308,8 @@ float JVTable_GeneralList::heightForRowAtIndexPath(pf::TableView&, pf::IndexPath
     if (type_ == RecommendedUsers) return kRecommendedRowHeight;
     auto m = measurer();
     if (type_ == Notices) return m ? m->cellHeightOfNotice(pf::cast<Notice>(dataSource()[row].asObject())) : kRowHeight;
-    if (type_ == FriendNews) return m ? m->cellHeightOfFriendNews(pf::cast<Trend>(dataSource()[row].asObject())) : kRowHeight;
+    if (type_ == FriendNews)
+        return m ? m->cellHeightOfFriendNews(pf::cast<Trend>(dataSource()[row].asObject())) : kRowHeight;
     return kRowHeight;
 }
 
@@ -313,8 +320,9 @@ void JVTable_GeneralList::didSelectRowAtIndexPath(pf::TableView& table, pf::Inde
     if (row >= dataSource().size()) return JVTable_Base::didSelectRowAtIndexPath(table, indexPath);
     if (type_ != Conversations) return;
     if (auto user = userOfRow(row))
-        TimelineCellActions::pushScreen("JVMeConversationViewController", {{"user", pf::Value(pf::Ref<pf::Object>(user))},
-                                                                            {"userId", user->userId()}}, nav());
+        TimelineCellActions::pushScreen("JVMeConversationViewController",
+                                        {{"user", pf::Value(pf::Ref<pf::Object>(user))}, {"userId", user->userId()}},
+                                        nav());
 }
 
 void JVTable_GeneralList::cellClicked(JVCellBase& cell) {
@@ -329,7 +337,8 @@ void JVTable_GeneralList::cellHeadImageClick(JVCellBase& cell) {
     if (!path) return;
     auto user = userOfRow(size_t(path->row));
     if (!user) return;
-    if (type_ == RecommendedUsers) JovaStatManager::sharedInstance().logRecommendUserView(user->userId(), user->recommendFlag());
+    if (type_ == RecommendedUsers)
+        JovaStatManager::sharedInstance().logRecommendUserView(user->userId(), user->recommendFlag());
     TimelineCellActions::pushScreen("JVUserViewController", {{"userId", user->userId()}}, nav());
 }
 
@@ -344,7 +353,8 @@ bool JVTable_GeneralList::canEditRowAtIndexPath(pf::TableView&, pf::IndexPath in
     return canTableViewEdit();
 }
 
-void JVTable_GeneralList::commitEditingStyle(pf::TableView& table, pf::TableViewCell::EditingStyle, pf::IndexPath indexPath) {
+void JVTable_GeneralList::commitEditingStyle(pf::TableView& table, pf::TableViewCell::EditingStyle,
+                                             pf::IndexPath indexPath) {
     const size_t row = size_t(indexPath.row);
     if (row >= dataSource().size()) return;
     auto conversation = pf::cast<Conversation>(dataSource()[row].asObject());
@@ -359,7 +369,8 @@ void JVTable_GeneralList::commitEditingStyle(pf::TableView& table, pf::TableView
 
 void JVTable_GeneralList::myFollowChanged(const pf::Notification& notification) {
     // A row of this list changed its own user already.
-    if (auto cell = pf::cast<pf::TableViewCell>(notification.object().asObject()); cell && tableView()->indexPathForCell(*cell))
+    if (auto cell = pf::cast<pf::TableViewCell>(notification.object().asObject());
+        cell && tableView()->indexPathForCell(*cell))
         return;
     const pf::Value info(notification.userInfo());
     const bool followed = info[kKeyOfStatus].intValue() != 0;

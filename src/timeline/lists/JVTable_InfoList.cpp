@@ -79,8 +79,8 @@ pf::Ref<InfoSummary> JVTable_InfoList::preparedInfo(size_t row) {
         if (!praise || !praise->info()) return nullptr;
         auto user = runInfo().user();
         bool mine = user && praise->user() && praise->user()->userId() == user->userId();
-        praise->info()->setPraiseText(mine ? "我赞了这条资讯"
-                                           : (praise->user() ? praise->user()->nickname() : std::string()) + "赞了这条资讯");
+        praise->info()->setPraiseText(
+            mine ? "我赞了这条资讯" : (praise->user() ? praise->user()->nickname() : std::string()) + "赞了这条资讯");
         praise->info()->setShowPraiseTime(true);
         return praise->info();
     }
@@ -89,7 +89,8 @@ pf::Ref<InfoSummary> JVTable_InfoList::preparedInfo(size_t row) {
     return info;
 }
 
-pf::Ref<pf::TableViewCell> JVTable_InfoList::infoCell(pf::TableView& table, const pf::Ref<InfoSummary>& info, int32_t row) {
+pf::Ref<pf::TableViewCell> JVTable_InfoList::infoCell(pf::TableView& table, const pf::Ref<InfoSummary>& info,
+                                                      int32_t row) {
     auto cell = InfoSummaryBaseCell::initWithInfoSummary(info, table, isTool_);
     cell->setBackgroundColor(pf::Color::clear());
     auto infoCell = pf::cast<InfoSummaryBaseCell>(cell);
@@ -145,7 +146,8 @@ void JVTable_InfoList::praiseApplied(const std::string& infoId, bool praiseRow) 
         tellCounts(&JVTableCounts::praiseCountMinus, 1);
         rows.erase(i);
         if (rows.empty()) tableView()->reloadData();
-        else tableView()->deleteRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))}, pf::TableView::RowAnimation::Automatic);
+        else
+            tableView()->deleteRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))}, pf::TableView::RowAnimation::Automatic);
         tableDataSourceModified();
         return;
     }

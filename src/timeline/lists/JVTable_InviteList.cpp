@@ -37,7 +37,9 @@ std::string JVTable_InviteList::appDisplayName() {
 
 void JVTable_InviteList::reload() { tableView()->reloadData(); }
 
-pf::Ref<pf::NavigationController> JVTable_InviteList::nav() const { return pf::cast<pf::NavigationController>(navC().lock()); }
+pf::Ref<pf::NavigationController> JVTable_InviteList::nav() const {
+    return pf::cast<pf::NavigationController>(navC().lock());
+}
 
 // Letter sections follow the "joined" (when there are users) and "not yet" sections.
 const JVTable_InviteList::Friends* JVTable_InviteList::lettersAt(int32_t section) const {
@@ -183,12 +185,18 @@ void JVTable_InviteList::cellActionTriggered(JVCellBase& cell) {
     const std::string download = downloadPageAddress();
     if (isAddressBook())
         return showMessageWriter(std::string(kInviteText) + "立即下载： " + download, entry->username());
-    int32_t platformId = friendType_ == TencentWeibo ? 2 : friendType_ == SinaWeibo ? 1 : friendType_ == Renren ? 5 : -1;
+    int32_t platformId = friendType_ == TencentWeibo ? 2
+                         : friendType_ == SinaWeibo  ? 1
+                         : friendType_ == Renren     ? 5
+                                                     : -1;
     auto platform = platformId < 0 ? nullptr : OpenPlatformFactory::instance().getOpenPlatformInstance(platformId);
     opb_ = platform;
     if (!platform) return ZVLogError("坑爹的type不对 friendType %d", friendType_);
     const int32_t id = platform->platform();
-    const char* title = id == 1 ? "邀请新浪微博好友" : id == 5 ? "邀请人人网好友" : id == 2 ? "邀请腾讯微博好友" : "邀请好友";
+    const char* title = id == 1   ? "邀请新浪微博好友"
+                        : id == 5 ? "邀请人人网好友"
+                        : id == 2 ? "邀请腾讯微博好友"
+                                  : "邀请好友";
     std::string content = id == 5 ? pf::format("@%s(%s) ", entry->opAtName().c_str(), entry->opUid().c_str())
                                   : pf::format("@%s ", entry->opAtName().c_str());
     content += kInviteText;
@@ -212,7 +220,8 @@ void JVTable_InviteList::showMessageWriter(const std::string& text, const std::s
     sheet->setBody(text);
     sheet->setTitle("短讯分享");
     if (auto top = sheet->topViewController()) top->navigationItem()->setTitle("短讯分享");
-    sheet->setMessageComposeDelegate(std::static_pointer_cast<pf::MessageComposeViewControllerDelegate>(self<JVTable_InviteList>()));
+    sheet->setMessageComposeDelegate(
+        std::static_pointer_cast<pf::MessageComposeViewControllerDelegate>(self<JVTable_InviteList>()));
     if (auto n = nav()) n->presentViewController(sheet, true);
 }
 
@@ -222,10 +231,8 @@ void JVTable_InviteList::messageComposeViewControllerDidFinish(pf::MessageCompos
         case pf::MessageComposeResult::Failed:
             showNotice("发送失败");
             shareFinishWithIsSuccess(false, kSmsShareType);
-            return;   // the sheet stays for another try
-        case pf::MessageComposeResult::Sent:
-            shareFinishWithIsSuccess(true, kSmsShareType);
-            break;
+            return;  // the sheet stays for another try
+        case pf::MessageComposeResult::Sent: shareFinishWithIsSuccess(true, kSmsShareType); break;
         case pf::MessageComposeResult::Cancelled: break;
     }
     controller.dismissViewController(true);
@@ -234,8 +241,8 @@ void JVTable_InviteList::messageComposeViewControllerDidFinish(pf::MessageCompos
 void JVTable_InviteList::shareFinishWithIsSuccess(bool success, int32_t platformType) {
     const int32_t shareType = platformType == 9 ? 3 : platformType;
     auto who = currentInviteHuman_;
-    JovaStatManager::sharedInstance().logFriendInvite(who ? who->opUid() : std::string(), who ? who->opNickname() : std::string(),
-                                                      shareType, success);
+    JovaStatManager::sharedInstance().logFriendInvite(who ? who->opUid() : std::string(),
+                                                      who ? who->opNickname() : std::string(), shareType, success);
     ZVLogInfo("K5StatManager Log:%d", shareType);
     if (success) ZVSimpleHUD::showWithTitle("", "邀请成功");
 }

@@ -17,6 +17,7 @@ pf::Ref<pf::TableViewCell> JVTable_Praise::cellForRowAtIndexPath(pf::TableView& 
     }
     // The info detail has not registered its row: the praiser's name alone.
     cell = pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Default, "plainPraise");
-    cell->textLabel()->setText(praise && praise->user() ? praise->user()->nickname() + " 称赞了这篇讨论" : std::string());
+    cell->textLabel()->setText(praise && praise->user() ? praise->user()->nickname() + " 称赞了这篇讨论"
+                                                        : std::string());
     return cell;
 }

@@ -38,7 +38,9 @@ void JVTable_Subject::setDataSource(const pf::Array& subjects) {
     JVTable_Base::setDataSource(subjects);
 }
 
-pf::Ref<Subject> JVTable_Subject::subjectAt(size_t index) const { return pf::cast<Subject>(dataSource()[index].asObject()); }
+pf::Ref<Subject> JVTable_Subject::subjectAt(size_t index) const {
+    return pf::cast<Subject>(dataSource()[index].asObject());
+}
 
 int32_t JVTable_Subject::subjectIndexOfCellIndex(int32_t row) const {
     if (row < 0 || size_t(row) >= dropDownOrNotArray_.size()) return -2;
@@ -90,13 +92,15 @@ pf::Ref<pf::TableViewCell> JVTable_Subject::cellForRowAtIndexPath(pf::TableView&
         return cell;
     }
     auto subject = subjectAt(size_t(index));
-    auto cell = std::dynamic_pointer_cast<JVSubscribeCell>(table.dequeueReusableCell(JVSubscribeCell::kSubjectReuseIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<JVSubscribeCell>(table.dequeueReusableCell(JVSubscribeCell::kSubjectReuseIdentifier));
     if (!cell) {
         cell = JVSubscribeCell::subjectCell();
         cell->setCellType(type_);
         cell->setNavC(pf::cast<pf::NavigationController>(navC().lock()));
     }
-    bool open = size_t(indexPath.row + 1) < dropDownOrNotArray_.size() && dropDownOrNotArray_[size_t(indexPath.row + 1)] == "1";
+    bool open =
+        size_t(indexPath.row + 1) < dropDownOrNotArray_.size() && dropDownOrNotArray_[size_t(indexPath.row + 1)] == "1";
     cell->setIsDropListAppear(open);
     cell->subSubjectArrow()->setImage(themeManager().themedImageNamed(open ? "sub_themeArrow" : "sub_themeArrow_Down"));
     cell->setDelegate(std::static_pointer_cast<JVSubscribeCellDelegate>(self<JVTable_Subject>()));

@@ -56,7 +56,8 @@ void JVTimelineHandler::loadMore() {
 // ---- Table callbacks ----------------------------------------------------------------------------------
 
 pf::Ref<pf::TableViewCell> JVTimelineHandler::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
-    if (indexPath.row >= int32_t(dataSource().size())) return PullListViewHandler::cellForRowAtIndexPath(table, indexPath);
+    if (indexPath.row >= int32_t(dataSource().size()))
+        return PullListViewHandler::cellForRowAtIndexPath(table, indexPath);
     auto info = pf::cast<InfoSummary>(dataSource()[size_t(indexPath.row)].asObject());
     pf::Ref<pf::TableViewCell> cell = info ? InfoSummaryBaseCell::initWithInfoSummary(info, table, false) : nullptr;
     if (!cell) {

@@ -18,20 +18,27 @@ public:
     const std::optional<pf::IndexPath>& operationCellIndex() const { return actions_->operationCellIndex(); }
     const pf::Ref<TimelineCellActions>& actions() const { return actions_; }
 
-    void votedInfoItem(const pf::Ref<InfoSummaryBaseCell>& cell, int32_t itemIndex) override { actions_->votedInfoItem(cell, itemIndex); }
+    void votedInfoItem(const pf::Ref<InfoSummaryBaseCell>& cell, int32_t itemIndex) override {
+        actions_->votedInfoItem(cell, itemIndex);
+    }
     void praiseInfo(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->praiseInfo(cell, flag); }
     void clickImageView(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->clickImageView(cell); }
-    void previewHeadImageWithUrl(const std::string& url, pf::Rect frame, const pf::Ref<InfoSummaryBaseCell>& cell) override {
+    void previewHeadImageWithUrl(const std::string& url, pf::Rect frame,
+                                 const pf::Ref<InfoSummaryBaseCell>& cell) override {
         actions_->previewHeadImageWithUrl(url, frame, cell);
     }
     void radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->radioPlay(cell, flag); }
     void audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag) override { actions_->audioPlay(cell, flag); }
     void videoPlay(const pf::Ref<InfoSummary>& info) override { actions_->videoPlay(info); }
-    void galleryPressed(const pf::Ref<InfoSummary>& info, int32_t index) override { actions_->galleryPressed(info, index); }
+    void galleryPressed(const pf::Ref<InfoSummary>& info, int32_t index) override {
+        actions_->galleryPressed(info, index);
+    }
     void specialPressed(const pf::Ref<SpecialItem>& item) override { actions_->specialPressed(item); }
     void subscribeLive(const pf::Ref<InfoSummary>& info, bool flag) override { actions_->subscribeLive(info, flag); }
     // Answered only by lists whose settings ask for the live refresh.
-    void requestCurrentCellData(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->requestCurrentCellData(cell); }
+    void requestCurrentCellData(const pf::Ref<InfoSummaryBaseCell>& cell) override {
+        actions_->requestCurrentCellData(cell);
+    }
     void cellButtonPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->cellButtonPressed(cell); }
     void moreSpecialsPressed(const pf::Ref<InfoSummary>& info) override { actions_->moreSpecialsPressed(info); }
     void userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) override { actions_->userInfoPressed(cell); }

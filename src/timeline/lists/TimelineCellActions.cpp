@@ -43,8 +43,16 @@
 namespace {
 
 enum InfoType : int32_t {
-    kDiscuss = 10, kPicture = 21, kAudio = 22, kRadio = 23, kVideo = 24, kLive = 25, kGallery = 26,
-    kSpecial = 27, kVote = 28, kPK = 29,
+    kDiscuss = 10,
+    kPicture = 21,
+    kAudio = 22,
+    kRadio = 23,
+    kVideo = 24,
+    kLive = 25,
+    kGallery = 26,
+    kSpecial = 27,
+    kVote = 28,
+    kPK = 29,
 };
 constexpr int32_t kPlaying = 1;
 
@@ -102,7 +110,8 @@ std::vector<pf::Ref<InfoSummaryBaseCell>> TimelineCellActions::cellsShowing(cons
     auto table = owner_.actionTableView();
     if (!table || infoId.empty()) return cells;
     for (const auto& c : table->visibleCells())
-        if (auto cell = pf::cast<InfoSummaryBaseCell>(c); cell && cell->infoSummary() && cell->infoSummary()->infoId() == infoId)
+        if (auto cell = pf::cast<InfoSummaryBaseCell>(c);
+            cell && cell->infoSummary() && cell->infoSummary()->infoId() == infoId)
             cells.push_back(cell);
     return cells;
 }
@@ -211,7 +220,8 @@ void TimelineCellActions::votedInfoItem(const pf::Ref<InfoSummaryBaseCell>& cell
     else if (auto vote = pf::cast<VoteInfoSummary>(target)) pick(vote->resId(), vote->voteItems());
     joinRowInfoId_ = info->infoId();
     joinInfoTask_ = dataEngine().joinWithInfoId(
-        target->infoId(), resId, itemId, pf::Action(self<TimelineCellActions>(), &TimelineCellActions::onJoinTaskResult), {});
+        target->infoId(), resId, itemId,
+        pf::Action(self<TimelineCellActions>(), &TimelineCellActions::onJoinTaskResult), {});
     if (!joinInfoTask_) {
         // No vote to join (a discussion without one, an option beyond the list): ends here.
         ZVSimpleHUD::showError(std::nullopt, "投票失败，请稍后再试");
@@ -438,7 +448,8 @@ void TimelineCellActions::onRequestGalleryResult(pf::Ref<ZVTaskResult> result, p
     const int64_t index = ImageItemGallery::indexOfUrl(items, clickImageUrl_);
     currentGallery_ = pf::make<ImageItemGallery>(std::move(items), [info = galleryInfo_](const std::string& url) {
         auto user = info ? info->user() : nullptr;
-        JovaStatManager::sharedInstance().logPictureSave(user ? user->userId() : "", infoNickname(info), std::nullopt, url);
+        JovaStatManager::sharedInstance().logPictureSave(user ? user->userId() : "", infoNickname(info), std::nullopt,
+                                                         url);
     });
     JVRouter::shared()->openScreen("ZVGalleryViewController", currentGallery_->routeParameters(index),
                                    owner_.actionNavigationController(), JVRouter::Presentation::FullScreen);
@@ -460,17 +471,19 @@ void TimelineCellActions::subscribeLive(const pf::Ref<InfoSummary>& info, bool f
     auto me = self<TimelineCellActions>();
     task = flag ? dataEngine().subscribeLiveWithInfoId(liveInfoId_, resId,
                                                        pf::Action(me, &TimelineCellActions::onSubscribeLiveResult), {})
-                : dataEngine().unsubscribeLiveWithInfoId(liveInfoId_, resId,
-                                                         pf::Action(me, &TimelineCellActions::onUnsubscribeLiveResult), {});
+                : dataEngine().unsubscribeLiveWithInfoId(
+                      liveInfoId_, resId, pf::Action(me, &TimelineCellActions::onUnsubscribeLiveResult), {});
     lifetime_.add(task);
-    ZVSimpleHUD::showProgressWithMessage(flag ? "设置提醒中..." : "取消设置提醒中...", pf::Value(kHUDContextOfLiveSetting), me);
+    ZVSimpleHUD::showProgressWithMessage(flag ? "设置提醒中..." : "取消设置提醒中...",
+                                         pf::Value(kHUDContextOfLiveSetting), me);
 }
 
 void TimelineCellActions::showLiveReminderExplanationOnce() {
     auto& settings = ZVUserDefaults::sharedInstance();
     if (settings.boolForKey(kKeyOfHadRemindedLive)) return;
-    pf::make<pf::AlertView>("提醒设置成功，你将在直播开始前5分钟收到提醒", "需要管理直播提醒，可以在个人主页-直播里找到",
-                            pf::Weak<pf::AlertViewDelegate>(), std::string("确定"))
+    pf::make<pf::AlertView>("提醒设置成功，你将在直播开始前5分钟收到提醒",
+                            "需要管理直播提醒，可以在个人主页-直播里找到", pf::Weak<pf::AlertViewDelegate>(),
+                            std::string("确定"))
         ->show();
     settings.setBool(true, kKeyOfHadRemindedLive);
 }
@@ -503,12 +516,13 @@ void TimelineCellActions::onUnsubscribeLiveResult(pf::Ref<ZVTaskResult> result, 
     }
 }
 
-bool TimelineCellActions::applyLiveSetting(const pf::Ref<InfoSummary>& info, const std::string& infoId, bool subscribed) {
+bool TimelineCellActions::applyLiveSetting(const pf::Ref<InfoSummary>& info, const std::string& infoId,
+                                           bool subscribed) {
     if (!info) return false;
     pf::Ref<InfoSummary> target;
     if (info->infoId() == infoId) target = info;
-    else if (auto discuss = pf::cast<DiscussInfoSummary>(info); discuss && discuss->originInfo() &&
-                                                                 discuss->originInfo()->infoId() == infoId)
+    else if (auto discuss = pf::cast<DiscussInfoSummary>(info);
+             discuss && discuss->originInfo() && discuss->originInfo()->infoId() == infoId)
         target = discuss->originInfo();
     if (!target) return false;
     target->setIsSubscribed(subscribed);
@@ -521,8 +535,8 @@ void TimelineCellActions::requestCurrentCellData(const pf::Ref<InfoSummaryBaseCe
     drop(requestLiveInfoTask_);
     refreshInfoId_ = cell->infoSummary()->infoId();
     requestLiveInfoTask_ = lifetime_.add(dataEngine().requestInfoListWithIds(
-        {refreshInfoId_}, pf::Action(self<TimelineCellActions>(), &TimelineCellActions::onRequestLiveInfoSummariesResult),
-        {}));
+        {refreshInfoId_},
+        pf::Action(self<TimelineCellActions>(), &TimelineCellActions::onRequestLiveInfoSummariesResult), {}));
     if (!requestLiveInfoTask_) return ZVSimpleHUD::showError(std::nullopt, "获取直播信息");
     ZVSimpleHUD::showProgressWithMessage("获取最新直播信息中...", pf::Value(kHUDContextOfRequestLive),
                                          self<TimelineCellActions>());
@@ -584,7 +598,8 @@ void TimelineCellActions::moreSpecialsPressed(const pf::Ref<InfoSummary>& info) 
 void TimelineCellActions::userInfoPressed(const pf::Ref<InfoSummaryBaseCell>& cell) {
     auto user = cell && cell->infoSummary() ? cell->infoSummary()->user() : nullptr;
     if (!user) return;
-    if (user->isSource()) pushScreen("JVSourceViewController", {{"sourceId", user->userId()}}, owner_.actionNavigationController());
+    if (user->isSource())
+        pushScreen("JVSourceViewController", {{"sourceId", user->userId()}}, owner_.actionNavigationController());
     else pushScreen("JVUserViewController", {{"userId", user->userId()}}, owner_.actionNavigationController());
 }
 

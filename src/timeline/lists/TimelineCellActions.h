@@ -65,8 +65,8 @@ public:
 
     // How a guest is sent to the login screen.
     enum class Login {
-        VcElseInContext,   // the screen's own login when it has a tab bar, else over the list's stack
-        VcElseDirect,      // the same, else a login screen presented directly
+        VcElseInContext,  // the screen's own login when it has a tab bar, else over the list's stack
+        VcElseDirect,     // the same, else a login screen presented directly
         Direct,
         InContext,
     };
@@ -74,8 +74,8 @@ public:
         Login praiseLogin = Login::VcElseInContext;
         Login voteLogin = Login::VcElseInContext;
         Login liveLogin = Login::InContext;
-        bool recommendationStatistics = false;   // list tags 1 and 2 record them
-        bool liveRefresh = false;                // answers requestCurrentCellData
+        bool recommendationStatistics = false;  // list tags 1 and 2 record them
+        bool liveRefresh = false;               // answers requestCurrentCellData
     };
 
     TimelineCellActions(TimelineCellActionsOwner& owner, Settings settings);
@@ -85,7 +85,8 @@ public:
     void votedInfoItem(const pf::Ref<InfoSummaryBaseCell>& cell, int32_t itemIndex);
     void praiseInfo(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag);
     void clickImageView(const pf::Ref<InfoSummaryBaseCell>& cell);
-    void previewHeadImageWithUrl(const std::string& url, pf::Rect originalFrame, const pf::Ref<InfoSummaryBaseCell>& cell);
+    void previewHeadImageWithUrl(const std::string& url, pf::Rect originalFrame,
+                                 const pf::Ref<InfoSummaryBaseCell>& cell);
     void radioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag);
     void audioPlay(const pf::Ref<InfoSummaryBaseCell>& cell, bool flag);
     void videoPlay(const pf::Ref<InfoSummary>& info);
@@ -152,11 +153,11 @@ private:
     pf::Ref<ZVTaskFacade> praiseInfoTask_, joinInfoTask_, requestGalleryTask_;
     pf::Ref<ZVTaskFacade> subscribeLiveTask_, unSubScribeLiveTask_, requestLiveInfoTask_;
     bool isPraise_ = false, isSubscribe_ = false;
-    std::string praiseInfoId_;            // the info the running praise is for
-    std::string joinRowInfoId_;           // the row's info of the running join
+    std::string praiseInfoId_;   // the info the running praise is for
+    std::string joinRowInfoId_;  // the row's info of the running join
     std::string liveInfoId_;
     pf::Ref<InfoSummary> liveObject_;
-    std::string refreshInfoId_;           // the info of the running live refresh
+    std::string refreshInfoId_;  // the info of the running live refresh
     std::string clickImageUrl_;
     pf::Ref<ImageItemGallery> currentGallery_;
     pf::Ref<InfoSummary> galleryInfo_;

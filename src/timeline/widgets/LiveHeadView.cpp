@@ -108,34 +108,34 @@ void LiveHeadView::generatorViewWithLiveClass(const pf::Ref<pf::Object>& liveCla
     stateLabel_->setFrame(pf::Rect(79, 0, sw - 79, kStripHeight));
     const pf::Size pictureSize = headImageView_->frame().size;
     switch (liveState_) {
-    case 0: {
-        stateLabel_->setFrame(pf::Rect(79, 0, sw - 156, kStripHeight));
-        remindBtn_->setHidden(false);
-        remindLabel_->setHidden(false);
-        remindBtn_->setSelected(hasAlarm_);
-        coverBtn_->setImage(nullptr, pf::Control::StateNormal);
-        auto placeholder = TimelineTheme::placeholderOfSize(pictureSize);
-        TimelineTheme::showPicture(headImageView_, facts.imageUrl, pictureSize, placeholder);
-        break;
-    }
-    case 1:
-    case 2:
-    case 4: {
-        const char* state = liveState_ == 1 ? " 即将开始" : liveState_ == 2 ? "火热进行中" : "录像已更新";
-        stateLabel_->setText(facts.timeLabel + state);
-        coverBtn_->setImage(TimelineTheme::image("button_videoPlay"), pf::Control::StateNormal);
-        auto placeholder = TimelineTheme::image("photo_default_bg");
-        TimelineTheme::showUnresizedPicture(headImageView_, facts.imageUrl, placeholder);
-        break;
-    }
-    default: {
-        setUserInteractionEnabled(false);
-        stateLabel_->setText("已结束");
-        coverBtn_->setImage(nullptr, pf::Control::StateNormal);
-        auto placeholder = TimelineTheme::placeholderOfSize(pictureSize);
-        TimelineTheme::showUnresizedPicture(headImageView_, facts.imageUrl, placeholder);
-        break;
-    }
+        case 0: {
+            stateLabel_->setFrame(pf::Rect(79, 0, sw - 156, kStripHeight));
+            remindBtn_->setHidden(false);
+            remindLabel_->setHidden(false);
+            remindBtn_->setSelected(hasAlarm_);
+            coverBtn_->setImage(nullptr, pf::Control::StateNormal);
+            auto placeholder = TimelineTheme::placeholderOfSize(pictureSize);
+            TimelineTheme::showPicture(headImageView_, facts.imageUrl, pictureSize, placeholder);
+            break;
+        }
+        case 1:
+        case 2:
+        case 4: {
+            const char* state = liveState_ == 1 ? " 即将开始" : liveState_ == 2 ? "火热进行中" : "录像已更新";
+            stateLabel_->setText(facts.timeLabel + state);
+            coverBtn_->setImage(TimelineTheme::image("button_videoPlay"), pf::Control::StateNormal);
+            auto placeholder = TimelineTheme::image("photo_default_bg");
+            TimelineTheme::showUnresizedPicture(headImageView_, facts.imageUrl, placeholder);
+            break;
+        }
+        default: {
+            setUserInteractionEnabled(false);
+            stateLabel_->setText("已结束");
+            coverBtn_->setImage(nullptr, pf::Control::StateNormal);
+            auto placeholder = TimelineTheme::placeholderOfSize(pictureSize);
+            TimelineTheme::showUnresizedPicture(headImageView_, facts.imageUrl, placeholder);
+            break;
+        }
     }
 }
 
@@ -144,22 +144,22 @@ void LiveHeadView::coverBtnPressed() { realStatePressed(); }
 void LiveHeadView::realStatePressed() {
     auto d = delegate();
     switch (liveState_) {
-    case 1:
-    case 2:
-    case 4:
-        if (d) d->playLive();
-        break;
-    case 0:
-        if (!hasAlarm_) {
-            if (d) d->setAlarm(true);
-        } else {
-            auto alert = pf::make<pf::AlertView>("", "删除这条直播的提醒？", pf::Weak<pf::AlertViewDelegate>(
-                                                     self<LiveHeadView>()), "取消", std::vector<std::string>{"删除"});
-            alert->show();
-        }
-        break;
-    default:
-        break;
+        case 1:
+        case 2:
+        case 4:
+            if (d) d->playLive();
+            break;
+        case 0:
+            if (!hasAlarm_) {
+                if (d) d->setAlarm(true);
+            } else {
+                auto alert = pf::make<pf::AlertView>("", "删除这条直播的提醒？",
+                                                     pf::Weak<pf::AlertViewDelegate>(self<LiveHeadView>()), "取消",
+                                                     std::vector<std::string>{"删除"});
+                alert->show();
+            }
+            break;
+        default: break;
     }
 }
 

@@ -14,7 +14,8 @@ void PhotoBorderView::customInit() {
     addSubview(imageView_);
     coverButton_ = pf::make<pf::Button>(bounds());
     // The frame keeps its width whatever the thumbnail's size.
-    coverButton_->setBackgroundImage(TimelineTheme::stretchable("home_photoBorder", {4, 4, 4, 4}), pf::Control::StateNormal);
+    coverButton_->setBackgroundImage(TimelineTheme::stretchable("home_photoBorder", {4, 4, 4, 4}),
+                                     pf::Control::StateNormal);
     addSubview(coverButton_);
 }
 

@@ -47,5 +47,5 @@ private:
     pf::Ref<pf::Button> swithButton_;
     bool isPlaying_ = false;
     pf::Ref<pf::Timer> timer_;
-    pf::Lifetime lifetime_;   // the scroll timer goes with the bar
+    pf::Lifetime lifetime_;  // the scroll timer goes with the bar
 };

@@ -23,7 +23,7 @@ public:
 
 class UserInfoView : public pf::View {
 public:
-    static constexpr float kTopMarkSize = 30;   // the pin mark in the top right corner
+    static constexpr float kTopMarkSize = 30;  // the pin mark in the top right corner
 
     UserInfoView();
     explicit UserInfoView(const pf::Rect& frame);
@@ -63,7 +63,7 @@ private:
     pf::Weak<UserInfoViewDelegate> delegate_;
     bool isTop_ = false;
     bool wired_ = false;
-    std::optional<float> timeWidth_;   // the time text's width last placed
+    std::optional<float> timeWidth_;  // the time text's width last placed
     pf::Ref<pf::ImageView> topMark_;
     pf::Ref<pf::ImageView> uImageView_;
     pf::Ref<pf::Label> nickName_;
@@ -74,5 +74,5 @@ private:
     pf::Ref<pf::ImageView> vImage_;
     pf::Ref<pf::Button> userButton_;
     pf::Ref<pf::ImageView> bg_;
-    pf::Lifetime lifetime_;   // the user-record observer
+    pf::Lifetime lifetime_;  // the user-record observer
 };

@@ -48,7 +48,8 @@ void VotingView::generatorViewWithItems(const JVList<VoteItem>& items) {
         }
         row = pf::make<VoteButton>(pf::Rect(0, float(i - 1) * 40, bounds().size.width, 30));
         row->setBackgroundColor(pf::Color::clear());
-        row->setBackgroundImage(TimelineTheme::stretchable("home_btn_skyblue", {5, 5, 10, 5}), pf::Control::StateNormal);
+        row->setBackgroundImage(TimelineTheme::stretchable("home_btn_skyblue", {5, 5, 10, 5}),
+                                pf::Control::StateNormal);
         row->setBackgroundImage(TimelineTheme::stretchable("home_btn_skyblue_highlighted", {5, 5, 10, 5}),
                                 pf::Control::StateHighlighted);
         row->setTag(int64_t(i) + 10);

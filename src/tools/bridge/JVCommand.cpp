@@ -20,7 +20,8 @@ pf::Ref<JVCommand> JVCommand::commandFromJson(const pf::Value& entry) {
         if (const pf::Dictionary* d = raw.asDictionary()) {
             arguments = *d;
         } else if (const std::string* text = raw.asString()) {
-            if (auto parsed = pf::Json::parse(*text); parsed && parsed->asDictionary()) arguments = *parsed->asDictionary();
+            if (auto parsed = pf::Json::parse(*text); parsed && parsed->asDictionary())
+                arguments = *parsed->asDictionary();
         }
     }
     command->initWithArguments(std::move(arguments), std::move(callbackId), "", std::move(name));

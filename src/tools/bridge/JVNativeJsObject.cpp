@@ -61,7 +61,7 @@ void JVNativeJsObject::executeCommand(const std::string& batch) {
 }
 
 void JVNativeJsObject::executePending() {
-    if (executing_) return;   // the running pass reaches the new batch
+    if (executing_) return;  // the running pass reaches the new batch
     executing_ = true;
     struct Clear {
         JVNativeJsObject& bridge;

@@ -198,7 +198,8 @@ bool JVToolCommandDelegate::isApplicationScheme(const std::string& scheme) {
 std::string JVToolCommandDelegate::authInfoText() const {
     if (!userGuard_ || !userGuard_()) return "";
     std::string cookie;
-    for (const auto& c : pf::CookieStorage::shared().cookiesForUrl(Endpoints::requestUnreadInfoCountWithObserver.url())) {
+    for (const auto& c :
+         pf::CookieStorage::shared().cookiesForUrl(Endpoints::requestUnreadInfoCountWithObserver.url())) {
         // A page's script could hand the session to anyone; the session stays with the application.
         if (c.httpOnly) continue;
         if (!cookie.empty()) cookie += ";";

@@ -42,12 +42,8 @@ void K6CalendarItem::markItemWithState(int state) {
     ThemeManager& theme = themeManager();
     setTitleColor(theme.getColorDicWithKey("kToolCalDayColor"), StateNormal);
     switch (state) {
-        case InMonth:
-            setTitleColor(theme.getColorDicWithKey("kToolCalDayColor"), StateNormal);
-            break;
-        case OutOfMonth:
-            setTitleColor(theme.getColorDicWithKey("kToolCalDayOutColor"), StateNormal);
-            break;
+        case InMonth: setTitleColor(theme.getColorDicWithKey("kToolCalDayColor"), StateNormal); break;
+        case OutOfMonth: setTitleColor(theme.getColorDicWithKey("kToolCalDayOutColor"), StateNormal); break;
         case Selected:
             selectionMarker_->setHidden(false);
             setTitleColor(theme.getColorDicWithKey("kToolCalDayActivedColor"), StateNormal);
@@ -61,18 +57,13 @@ void K6CalendarItem::markItemWithState(int state) {
                 titleLabel()->setFont(theme.getFontWithIdentifier("kToolCalTodaySize"));
             }
             break;
-        case EventDay:
-            setHasEvent(true);
-            break;
-        case NoEvent:
-            setHasEvent(false);
-            break;
+        case EventDay: setHasEvent(true); break;
+        case NoEvent: setHasEvent(false); break;
         case Today:
             setTitleColor(theme.getColorDicWithKey("kToolCalTodayColor"), StateNormal);
             titleLabel()->setFont(theme.getFontWithIdentifier("kToolCalTodaySize"));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -53,7 +53,7 @@ void K6CalendarTable::fillCell(K6CalendarTableCell& cell, const K6Action& action
     switch (action.actionType()) {
         case 1: cell.descriptionLabel()->setText("[直播]" + text); break;
         case 2: cell.descriptionLabel()->setText("[活动]" + text); break;
-        default: cell.descriptionLabel()->setText(text); break;   // plain, and types we do not know
+        default: cell.descriptionLabel()->setText(text); break;  // plain, and types we do not know
     }
     cell.videoImageView()->setHidden(action.actionType() != 1);
     cell.bellImageView()->setHidden(!action.hasSetRemind());

@@ -12,9 +12,7 @@ K6CalendarView::K6CalendarView(const pf::Rect& frame) : pf::View(frame) {
     currentDate_ = pf::Clock::current().now();
 }
 
-pf::Ref<K6CalendarView> K6CalendarView::create(const pf::Rect& frame) {
-    return initCalendarViewWithFrame(frame, Week);
-}
+pf::Ref<K6CalendarView> K6CalendarView::create(const pf::Rect& frame) { return initCalendarViewWithFrame(frame, Week); }
 
 pf::Ref<K6CalendarView> K6CalendarView::initCalendarViewWithFrame(const pf::Rect& frame, int type) {
     auto view = pf::make<K6CalendarView>(frame);
@@ -28,7 +26,8 @@ void K6CalendarView::initCalendarView() {
     for (const auto& v : std::vector<pf::Ref<pf::View>>(subviews())) v->removeFromSuperview();
     auto me = self<K6CalendarView>();
     for (int i = 0; i < kItemCount; ++i) {
-        auto item = K6CalendarItem::create({6 + kItemSide * float(i % 7), kItemSide * float(i / 7), kItemSide, kItemSide});
+        auto item =
+            K6CalendarItem::create({6 + kItemSide * float(i % 7), kItemSide * float(i / 7), kItemSide, kItemSide});
         item->setTag(kFirstTag + i);
         item->setDelegate(std::static_pointer_cast<K6CalendarItemDelegate>(me));
         addSubview(item);
@@ -109,7 +108,8 @@ int K6CalendarView::getTagOfItemWithDate(pf::Date date) const {
 
 void K6CalendarView::markSelectedItemToNoSelected() {
     if (!currentDate_) return;
-    if (auto item = itemWithTag(getTagOfItemWithDate(*currentDate_))) item->markItemWithState(K6CalendarItem::Deselected);
+    if (auto item = itemWithTag(getTagOfItemWithDate(*currentDate_)))
+        item->markItemWithState(K6CalendarItem::Deselected);
 }
 
 // ---- Actions --------------------------------------------------------------------------------------
@@ -118,8 +118,8 @@ void K6CalendarView::calendarDayPressed(K6CalendarItem& item) {
     // The pressed item marked itself already; marking the old one first keeps a re-press selected.
     markSelectedItemToNoSelected();
     item.markItemWithState(K6CalendarItem::Selected);
-    const pf::Date d = calendar::dateWithYear(calendar::year(item.date()), calendar::month(item.date()),
-                                              calendar::day(item.date()));
+    const pf::Date d =
+        calendar::dateWithYear(calendar::year(item.date()), calendar::month(item.date()), calendar::day(item.date()));
     currentDate_ = d;
     if (auto delegate = delegate_.lock()) delegate->calendarViewSwitchToDate(*this, d);
 }

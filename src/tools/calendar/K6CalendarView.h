@@ -64,7 +64,7 @@ private:
     std::weak_ptr<K6CalendarViewDelegate> delegate_;
     int calendarType_ = Week;
     std::optional<pf::Date> currentDate_;
-    std::set<int> eventDays_;   // year * 10000 + month * 100 + day
+    std::set<int> eventDays_;  // year * 10000 + month * 100 + day
 };
 
 // The row of weekday names above the grid.

@@ -15,10 +15,10 @@ void K6ToolCalendarDetailViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
     JV::setCustomTitle(*navigationItem(), "活动详情");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<K6ToolCalendarDetailViewController>(),
-                                           &K6ToolCalendarDetailViewController::backButtonPressed),
-                                "返回");
+    JV::setBackButtonWithTarget(
+        *navigationItem(),
+        pf::Action(self<K6ToolCalendarDetailViewController>(), &K6ToolCalendarDetailViewController::backButtonPressed),
+        "返回");
     view()->setBackgroundColor(pf::Color::white());
     ThemeManager& theme = themeManager();
     const float width = pf::Screen::main().bounds().size.width;

@@ -37,7 +37,9 @@ pf::Date K6ToolCalendarViewController::pageDate(pf::Date d, int i, int type) con
 namespace {
 
 int64_t ms(pf::Date d) { return int64_t(std::llround(d.timeIntervalSince1970() * 1000)); }
-pf::Date startOfDay(pf::Date d) { return calendar::dateWithYear(calendar::year(d), calendar::month(d), calendar::day(d)); }
+pf::Date startOfDay(pf::Date d) {
+    return calendar::dateWithYear(calendar::year(d), calendar::month(d), calendar::day(d));
+}
 
 }  // namespace
 
@@ -45,8 +47,9 @@ std::pair<int64_t, int64_t> K6ToolCalendarViewController::shownSpan() const {
     auto first = calendarPage(0), last = calendarPage(2);
     if (!first || !last) return {0, 0};
     // A week page shows its first row only.
-    const int lastItem = calendarType_ == K6CalendarView::Week ? K6CalendarView::kFirstTag + 6
-                                                                : K6CalendarView::kFirstTag + K6CalendarView::kItemCount - 1;
+    const int lastItem = calendarType_ == K6CalendarView::Week
+                             ? K6CalendarView::kFirstTag + 6
+                             : K6CalendarView::kFirstTag + K6CalendarView::kItemCount - 1;
     auto from = first->itemWithTag(K6CalendarView::kFirstTag), to = last->itemWithTag(lastItem);
     if (!from || !to) return {0, 0};
     return {ms(from->date()), ms(calendar::offsetDay(to->date(), 1))};
@@ -88,13 +91,15 @@ std::vector<pf::Date> K6ToolCalendarViewController::eventDays() const {
 }
 
 pf::Ref<K6CalendarView> K6ToolCalendarViewController::calendarPage(int i) const {
-    return calendarScrollView_ ? std::dynamic_pointer_cast<K6CalendarView>(calendarScrollView_->viewWithTag(kFirstCalendarTag + i))
-                               : nullptr;
+    return calendarScrollView_
+               ? std::dynamic_pointer_cast<K6CalendarView>(calendarScrollView_->viewWithTag(kFirstCalendarTag + i))
+               : nullptr;
 }
 
 pf::Ref<K6CalendarTable> K6ToolCalendarViewController::tablePage(int i) const {
-    return tableScrollView_ ? std::dynamic_pointer_cast<K6CalendarTable>(tableScrollView_->viewWithTag(kFirstTableTag + i))
-                            : nullptr;
+    return tableScrollView_
+               ? std::dynamic_pointer_cast<K6CalendarTable>(tableScrollView_->viewWithTag(kFirstTableTag + i))
+               : nullptr;
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -103,7 +108,8 @@ void K6ToolCalendarViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
     auto me = self<K6ToolCalendarViewController>();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &K6ToolCalendarViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &K6ToolCalendarViewController::backButtonPressed),
+                                "返回");
     view()->setBackgroundColor(pf::Color::white());
     navigationItem()->setRightBarButtonItem(ZVBarButtonItem::barButtonItemWithImage(
         CustomDir::imageWithFileName("nav_icon_refresh"), CustomDir::imageWithFileName("nav_icon_refresh_prs"),
@@ -159,8 +165,10 @@ void K6ToolCalendarViewController::initCalendarScrollViewWithDate(pf::Date d) {
         calendarScrollView_->setPagingEnabled(true);
         calendarScrollView_->setShowsHorizontalScrollIndicator(false);
         calendarScrollView_->setShowsVerticalScrollIndicator(false);
-        for (uint32_t direction : {uint32_t(pf::SwipeGestureRecognizer::Up), uint32_t(pf::SwipeGestureRecognizer::Down)}) {
-            auto swipe = pf::make<pf::SwipeGestureRecognizer>(pf::Action(me, [this, direction] { swipeHandle(direction); }));
+        for (uint32_t direction :
+             {uint32_t(pf::SwipeGestureRecognizer::Up), uint32_t(pf::SwipeGestureRecognizer::Down)}) {
+            auto swipe =
+                pf::make<pf::SwipeGestureRecognizer>(pf::Action(me, [this, direction] { swipeHandle(direction); }));
             swipe->setDirection(direction);
             calendarScrollView_->addGestureRecognizer(swipe);
         }
@@ -168,7 +176,8 @@ void K6ToolCalendarViewController::initCalendarScrollViewWithDate(pf::Date d) {
     }
     for (int i = 0; i < 3; ++i) {
         if (auto old = calendarPage(i)) old->removeFromSuperview();
-        auto page = K6CalendarView::initCalendarViewWithFrame({kPageWidth * float(i), 0, kPageWidth, kMonthHeight}, calendarType_);
+        auto page = K6CalendarView::initCalendarViewWithFrame({kPageWidth * float(i), 0, kPageWidth, kMonthHeight},
+                                                              calendarType_);
         page->setTag(kFirstCalendarTag + i);
         page->setDelegate(std::static_pointer_cast<K6CalendarViewDelegate>(me));
         page->reloadCalendarViewWithDate(calendar::offsetDay(d, 7 * i - 7));
@@ -274,7 +283,7 @@ void K6ToolCalendarViewController::calendarRedated() {
     if (requestCalendarInfo_ || !loadedSpan_) return;
     const auto shown = shownSpan();
     if (shown.first < loadedSpan_->first || shown.second > loadedSpan_->second) loadCalendarInfo();
-    else if (loadingView_->superview()) loadingView_->removeFromSuperview();   // back within what was loaded
+    else if (loadingView_->superview()) loadingView_->removeFromSuperview();  // back within what was loaded
 }
 
 void K6ToolCalendarViewController::reloadTableViewWithDate(pf::Date d) {
@@ -297,7 +306,7 @@ void K6ToolCalendarViewController::revertToToday() {
 
 void K6ToolCalendarViewController::refreshButtonPressed() {
     switchCalendarTypeAnimationWithType(calendarType_ == K6CalendarView::Week ? K6CalendarView::Month
-                                                                                : K6CalendarView::Week);
+                                                                              : K6CalendarView::Week);
 }
 
 void K6ToolCalendarViewController::swipeHandle(uint32_t direction) {
@@ -327,8 +336,8 @@ void K6ToolCalendarViewController::switchCalendarTypeAnimationWithType(int t) {
                 if (auto table = tablePage(i)) table->setFrame({kPageWidth * float(i), 0, kPageWidth, listHeight});
             if (loadingView_ && loadingView_->superview()) {
                 const float b = std::floor(kHeadHeight + h);
-                loadingView_->setFrame({0, b, pf::Screen::main().bounds().size.width,
-                                        pf::Screen::main().bounds().size.height - 64 - b});
+                loadingView_->setFrame(
+                    {0, b, pf::Screen::main().bounds().size.width, pf::Screen::main().bounds().size.height - 64 - b});
             }
         },
         [weak = pf::Weak<K6ToolCalendarViewController>(self<K6ToolCalendarViewController>()), t](bool) {
@@ -362,9 +371,7 @@ void K6ToolCalendarViewController::calendarViewSwitchToDate(K6CalendarView&, pf:
     setNavTitleViewWithDate(d);
 }
 
-void K6ToolCalendarViewController::scrollViewWillBeginDragging(pf::ScrollView&) {
-    isDragging_ = true;
-}
+void K6ToolCalendarViewController::scrollViewWillBeginDragging(pf::ScrollView&) { isDragging_ = true; }
 
 void K6ToolCalendarViewController::scrollViewDidEndDecelerating(pf::ScrollView& scrollView) {
     if (!isDragging_) return;

@@ -24,7 +24,8 @@ pf::Rect K6ToolListView::getRectOfAToolViewAtIndex(int index) {
     const int page = index / kToolsPerPage, r = index % kToolsPerPage, row = r / 3, column = r % 3;
     const float x = distance("kStartXOfToolView") + page * distance("kWidthOfToolsScrollView") +
                     column * (distance("kSpaceXOfToolView") + distance("kWidthOfToolView"));
-    const float y = distance("kStartYOfToolView") + row * (distance("kSpaceYOfToolView") + distance("kHeightOfToolView"));
+    const float y =
+        distance("kStartYOfToolView") + row * (distance("kSpaceYOfToolView") + distance("kHeightOfToolView"));
     return {x, y, distance("kWidthOfToolView"), distance("kHeightOfToolView")};
 }
 
@@ -44,8 +45,8 @@ void K6ToolListView::initWithFrame(const pf::Rect& frame, const std::vector<pf::
     auto& theme = themeManager();
 
     auto background = pf::make<pf::ImageView>(bounds());
-    background->setImage(CustomDir::imageWithFileName(pf::Screen::main().bounds().size.height == 568 ? "main_bg.jpg"
-                                                                                                       : "main_bg_960.jpg"));
+    background->setImage(CustomDir::imageWithFileName(
+        pf::Screen::main().bounds().size.height == 568 ? "main_bg.jpg" : "main_bg_960.jpg"));
     addSubview(background);
 
     // One or two headlines; three or more show none.
@@ -62,7 +63,8 @@ void K6ToolListView::initWithFrame(const pf::Rect& frame, const std::vector<pf::
             button->titleLabel()->setFont(theme.getFontWithIdentifier("kMainHeadlineSize"));
             button->titleLabel()->setTextAlignment(pf::TextAlignment::Center);
             button->setTitleColor(theme.getColorDicWithKey("kMainHeadlineColor"), pf::Control::StateNormal);
-            button->setTitleColor(theme.getColorDicWithKey("kMainHeadlineHighlightColor"), pf::Control::StateHighlighted);
+            button->setTitleColor(theme.getColorDicWithKey("kMainHeadlineHighlightColor"),
+                                  pf::Control::StateHighlighted);
             button->setTag(kNewsButtonTag + int64_t(i));
             button->addTarget(pf::Action(self<K6ToolListView>(), &K6ToolListView::newsButtonPressed),
                               pf::Control::TouchUpInside);

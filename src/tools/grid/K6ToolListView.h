@@ -18,7 +18,9 @@
 #include "ui/K6ToolListViewDelegate.h"
 #include "ui/ScreenServices.h"
 
-class K6ToolListView : public pf::View, public K6ToolListViewContract, public pf::ScrollViewDelegate,
+class K6ToolListView : public pf::View,
+                       public K6ToolListViewContract,
+                       public pf::ScrollViewDelegate,
                        protected ScreenServices {
 public:
     static constexpr int64_t kNewsButtonTag = 990;

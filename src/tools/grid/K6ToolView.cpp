@@ -65,14 +65,12 @@ bool isOneOf(int32_t state, std::initializer_list<int32_t> states) {
 
 K6ToolView::Tap K6ToolView::transferDecision(const TapInput& in, bool upgrade) {
     switch (in.network) {
-        case pf::Reachability::NotReachable:
-            return Tap::NoNetwork;
+        case pf::Reachability::NotReachable: return Tap::NoNetwork;
         case pf::Reachability::ReachableViaWWAN: {
             bool upgradeForm = (isOneOf(in.state, {20, 22, 23}) || in.hasNewVersion) && in.earlierPackage;
             return upgradeForm ? Tap::CellularUpgradePrompt : Tap::CellularDownloadPrompt;
         }
-        default:
-            return upgrade ? Tap::Upgrade : Tap::Download;
+        default: return upgrade ? Tap::Upgrade : Tap::Download;
     }
 }
 
@@ -90,21 +88,15 @@ K6ToolView::Tap K6ToolView::tapDecision(const TapInput& in) {
                 return ask ? Tap::UpdatePrompt : Tap::OpenInstalledFolder;
             }
             return in.packageFolderExists ? Tap::Open : Tap::DownloadPrompt;
-        case 1:
-            return Tap::DownloadPrompt;
+        case 1: return Tap::DownloadPrompt;
         case 2:
-        case 21:
-            return Tap::Pause;
+        case 21: return Tap::Pause;
         case 3:
-        case 4:
-            return transferDecision(in, false);
-        case 20:
-            return Tap::UpdatePrompt;
+        case 4: return transferDecision(in, false);
+        case 20: return Tap::UpdatePrompt;
         case 22:
-        case 23:
-            return transferDecision(in, true);
-        default:
-            return Tap::Nothing;
+        case 23: return transferDecision(in, true);
+        default: return Tap::Nothing;
     }
 }
 
@@ -185,9 +177,8 @@ pf::Ref<pf::Image> K6ToolView::drawToolName(const pf::Ref<pf::Image>& image, con
     centred.lineBreakMode = pf::LineBreakMode::WordWrap;
     centred.alignment = pf::TextAlignment::Center;
     auto layout = pf::TextLayout::create(
-        pf::AttributedString(name, {.font = font,
-                                    .color = theme.getColorDicWithKey("kMainToolNameColor"),
-                                    .paragraphStyle = centred}),
+        pf::AttributedString(
+            name, {.font = font, .color = theme.getColorDicWithKey("kMainToolNameColor"), .paragraphStyle = centred}),
         box.size.width, pf::TextLayout::kUnbounded, 2);
     const float textHeight = std::ceil(layout->suggestedSize().height);
     layout->draw(*ctx, {box.origin.x, box.origin.y + (box.size.height - textHeight) / 2});
@@ -256,9 +247,7 @@ void K6ToolView::updateToolState(const pf::Notification& notification) {
     if (auto badge = viewWithTag(kUpdateBadgeTag)) badge->removeFromSuperview();
     const int32_t state = tool_->localToolState();
     switch (state) {
-        case 0:
-            setDownloadStateViewHidden(true);
-            break;
+        case 0: setDownloadStateViewHidden(true); break;
         case 2:
         case 21:
         case 30:
@@ -277,11 +266,8 @@ void K6ToolView::updateToolState(const pf::Notification& notification) {
                 setRingProgress(0);
             }
             break;
-        case 23:
-            lifetime_.performAfterDelay(kErrorHudDelay, [this] { alertDownloadError(3); });
-            break;
-        default:
-            break;
+        case 23: lifetime_.performAfterDelay(kErrorHudDelay, [this] { alertDownloadError(3); }); break;
+        default: break;
     }
     oldLocalToolState_ = state;
 }
@@ -313,57 +299,41 @@ void K6ToolView::perform(Tap tap) {
     auto nav = navigation_.lock();
     switch (tap) {
         case Tap::ClientTooOld: {
-            prompt_ = pf::make<pf::AlertView>("", "客户端版本过低，请升级客户端再使用。", pf::Weak<pf::AlertViewDelegate>(),
-                                              std::string("确定"));
+            prompt_ = pf::make<pf::AlertView>("", "客户端版本过低，请升级客户端再使用。",
+                                              pf::Weak<pf::AlertViewDelegate>(), std::string("确定"));
             prompt_->show();
             break;
         }
-        case Tap::Login:
-            login();
-            break;
+        case Tap::Login: login(); break;
         case Tap::Withdrawn:
-            prompt_ = pf::make<pf::AlertView>("", "该工具已暂停服务", pf::Weak<pf::AlertViewDelegate>(), std::string("确定"));
+            prompt_ =
+                pf::make<pf::AlertView>("", "该工具已暂停服务", pf::Weak<pf::AlertViewDelegate>(), std::string("确定"));
             prompt_->show();
             break;
-        case Tap::Open:
-            JVToolWebViewController::openTool(tool_, nav);
-            break;
-        case Tap::OpenInstalledFolder:
-            openInstalledFolder();
-            break;
+        case Tap::Open: JVToolWebViewController::openTool(tool_, nav); break;
+        case Tap::OpenInstalledFolder: openInstalledFolder(); break;
         case Tap::UpdatePrompt:
-            showPrompt(kUpdatePromptTag, "更新数据包", pf::format("有新的卡牌数据包(%.1fMB)，是否立即更新？", sizeInMB()),
-                       "使用旧版本", "更新");
+            showPrompt(kUpdatePromptTag, "更新数据包",
+                       pf::format("有新的卡牌数据包(%.1fMB)，是否立即更新？", sizeInMB()), "使用旧版本", "更新");
             break;
         case Tap::DownloadPrompt:
-            showPrompt(kDownloadPromptTag, "下载数据包",
-                       pf::format("《%s》需要下载数据包才能使用(%.1fMB)，是否下载？", tool_->name().c_str(), sizeInMB()),
-                       "取消", "下载");
+            showPrompt(
+                kDownloadPromptTag, "下载数据包",
+                pf::format("《%s》需要下载数据包才能使用(%.1fMB)，是否下载？", tool_->name().c_str(), sizeInMB()),
+                "取消", "下载");
             break;
-        case Tap::Pause:
-            JVToolManager::instance()->pauseDownloadTool(tool_);
-            break;
-        case Tap::Download:
-            download();
-            break;
-        case Tap::Upgrade:
-            upgrade();
-            break;
+        case Tap::Pause: JVToolManager::instance()->pauseDownloadTool(tool_); break;
+        case Tap::Download: download(); break;
+        case Tap::Upgrade: upgrade(); break;
         case Tap::CellularDownloadPrompt:
             showPrompt(kCellularPromptTag, "", "使用2G/3G会产生流量费，继续下载?", "取消", "继续下载");
             break;
         case Tap::CellularUpgradePrompt:
             showPrompt(kCellularPromptTag, "", "使用2G/3G会产生流量费，继续更新?", "取消", "继续更新");
             break;
-        case Tap::NoNetwork:
-            lifetime_.performAfterDelay(kErrorHudDelay, [this] { alertDownloadError(1); });
-            break;
-        case Tap::Nothing:
-            ZVLogInfo("其他状态点击底部按钮什么都不用做");
-            break;
-        case Tap::UnknownType:
-            ZVLogInfo("未知工具类型");
-            break;
+        case Tap::NoNetwork: lifetime_.performAfterDelay(kErrorHudDelay, [this] { alertDownloadError(1); }); break;
+        case Tap::Nothing: ZVLogInfo("其他状态点击底部按钮什么都不用做"); break;
+        case Tap::UnknownType: ZVLogInfo("未知工具类型"); break;
     }
 }
 
@@ -395,7 +365,9 @@ bool K6ToolView::readyToDownLoad() {
     return false;
 }
 
-bool K6ToolView::isHasNetwork() const { return pf::Reachability::shared().currentStatus() != pf::Reachability::NotReachable; }
+bool K6ToolView::isHasNetwork() const {
+    return pf::Reachability::shared().currentStatus() != pf::Reachability::NotReachable;
+}
 
 bool K6ToolView::isExistingOfPreVersion(std::string* path) const {
     auto record = JVDB_Tool::instance()->getLocalTool(tool_->toolId());
@@ -441,7 +413,6 @@ void K6ToolView::alertViewClickedButtonAtIndex(pf::AlertView& alert, int64_t ind
             if (cancel) openInstalledFolder();
             else if (readyToDownLoad()) upgrade();
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -40,13 +40,13 @@ public:
 
     // What a tap does.
     enum class Tap {
-        ClientTooOld,            // "客户端版本过低，请升级客户端再使用。"
+        ClientTooOld,  // "客户端版本过低，请升级客户端再使用。"
         Login,
-        Withdrawn,               // "该工具已暂停服务"
-        Open,                    // openTool:inNavController:
-        OpenInstalledFolder,     // the earlier package's folder, no prompt
-        UpdatePrompt,            // 1113
-        DownloadPrompt,          // 1115
+        Withdrawn,            // "该工具已暂停服务"
+        Open,                 // openTool:inNavController:
+        OpenInstalledFolder,  // the earlier package's folder, no prompt
+        UpdatePrompt,         // 1113
+        DownloadPrompt,       // 1115
         Pause,
         Download,                // downloadToolWithId:url:
         Upgrade,                 // upgradeTool:
@@ -75,7 +75,7 @@ public:
     static std::string errorHudTitle(int32_t code);
 
     static pf::Ref<K6ToolView> initWithFrame(const pf::Rect& frame, const pf::Ref<JVTool>& tool,
-                                            const pf::Ref<pf::NavigationController>& navigation);
+                                             const pf::Ref<pf::NavigationController>& navigation);
     K6ToolView(const pf::Rect& frame, const pf::Ref<JVTool>& tool, const pf::Ref<pf::NavigationController>& navigation);
     ~K6ToolView() override;
 

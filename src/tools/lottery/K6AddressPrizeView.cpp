@@ -65,7 +65,8 @@ std::optional<std::string> K6AddressPrizeView::validate(const K6LotteryAddress& 
     const int64_t length = pf::text::utf16Length(text);
     switch (address.type()) {
         case 0:
-            if (length < address.minLength() || length > address.maxLength()) return "请填写详细" + address.addressName();
+            if (length < address.minLength() || length > address.maxLength())
+                return "请填写详细" + address.addressName();
             return std::nullopt;
         case 1:
             if (length != 11 || !isPureInt(text)) return std::string("手机号码格式错误");
@@ -76,8 +77,7 @@ std::optional<std::string> K6AddressPrizeView::validate(const K6LotteryAddress& 
         case 3:
             if (text.empty() || length > 10) return std::string("请填写详细收件地址");
             return std::nullopt;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 

@@ -19,7 +19,8 @@ void K6CopyLabel::attachlongPressHandler() {
 
 void K6CopyLabel::longPressGestureRecognized() {
     // Only the start of a press counts, not its moves and end.
-    if (longPressGestureRecognizer_ && longPressGestureRecognizer_->state() != pf::GestureRecognizer::State::Began) return;
+    if (longPressGestureRecognizer_ && longPressGestureRecognizer_->state() != pf::GestureRecognizer::State::Began)
+        return;
     if (auto delegate = delegate_.lock()) delegate->clearCopyLabelMark();
     becomeFirstResponder();
     setBackgroundColor(highlightColor());

@@ -29,7 +29,8 @@ K6LotteryToolView::~K6LotteryToolView() {
     if (stopTimer_) stopTimer_->invalidate();
 }
 
-pf::Ref<K6LotteryToolView> K6LotteryToolView::initWithFrame(const pf::Rect& frame, const std::vector<std::string>& icons) {
+pf::Ref<K6LotteryToolView> K6LotteryToolView::initWithFrame(const pf::Rect& frame,
+                                                            const std::vector<std::string>& icons) {
     auto view = pf::make<K6LotteryToolView>(frame);
     view->icons_ = icons;
     view->backgroundImageView_ = pf::make<pf::ImageView>(view->bounds());
@@ -196,7 +197,8 @@ void K6LotteryToolView::stopScrollAfterGetResult() {
 void K6LotteryToolView::stopSlideAnimationIng() {
     stopTimer_ = nullptr;
     hasRemovedAnimationIng_ = true;
-    for (size_t i = 0; i < slotScrollLayerArray_.size(); ++i) slotScrollLayerArray_[i]->removeAnimation(keyOf(1, int(i)));
+    for (size_t i = 0; i < slotScrollLayerArray_.size(); ++i)
+        slotScrollLayerArray_[i]->removeAnimation(keyOf(1, int(i)));
 }
 
 void K6LotteryToolView::invalidate() {
@@ -219,6 +221,6 @@ void K6LotteryToolView::reportError() {
     drawOpen_ = false;
     ++token_;
     isSliding_ = false;
-    removeAllSlideAnimation();   // the reels rest on their first pictures
+    removeAllSlideAnimation();  // the reels rest on their first pictures
     if (auto delegate = delegate_.lock()) delegate->lotteryToolViewErrorSliding(*this);
 }

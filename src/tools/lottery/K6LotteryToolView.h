@@ -77,10 +77,10 @@ private:
     bool hasRemovedAnimationIng_ = false;
     std::weak_ptr<K6LotteryToolViewDelegate> delegate_;
 
-    int phase_ = -1;             // the phase running or last run
-    uint64_t token_ = 0;         // stops of an earlier phase's animations are not this phase's
+    int phase_ = -1;      // the phase running or last run
+    uint64_t token_ = 0;  // stops of an earlier phase's animations are not this phase's
     int pendingStops_ = 0;
-    bool drawOpen_ = false;      // started and not yet reported
-    bool spinRanOut_ = false;    // the spin phase ran all its turns: nothing will stop it any more
+    bool drawOpen_ = false;    // started and not yet reported
+    bool spinRanOut_ = false;  // the spin phase ran all its turns: nothing will stop it any more
     pf::Ref<pf::Timer> stopTimer_;
 };

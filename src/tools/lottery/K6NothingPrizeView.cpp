@@ -11,6 +11,7 @@ pf::Ref<K6NothingPrizeView> K6NothingPrizeView::viewWithPrize(const pf::Ref<K6Lo
     auto face = pf::make<pf::ImageView>(pf::Rect(33, 30, 52, 44));
     face->setImage(CustomDir::imageWithFileName("lotteryMsgSad"));
     view->addSubview(face);
-    view->addSubview(view->label({108, 35, 200, 24}, "遗憾未中奖", "kLotteryFailureTextColor", "kLotteryMinorTextSize"));
+    view->addSubview(
+        view->label({108, 35, 200, 24}, "遗憾未中奖", "kLotteryFailureTextColor", "kLotteryMinorTextSize"));
     return view;
 }

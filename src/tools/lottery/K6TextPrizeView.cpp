@@ -23,7 +23,8 @@ pf::Ref<K6TextPrizeView> K6TextPrizeView::viewWithPrize(const pf::Ref<K6LotteryR
         // A long value ends at the panel's edge rather than past it.
         const float wv = std::min(measure(value, view->font("kLotteryPromptTextSize")).width, 310 - (118 + wt) - 5);
         const float y = 95 + 19 * float(k);
-        view->addSubview(view->label({108, y, wt + 5, 18}, title, "kLotteryPromptTextColor", "kLotteryContentTextSize"));
+        view->addSubview(
+            view->label({108, y, wt + 5, 18}, title, "kLotteryPromptTextColor", "kLotteryContentTextSize"));
         auto copy = K6CopyLabel::create({118 + wt, y, std::max(wv, 0.f) + 5, 18});
         copy->setText(value);
         copy->setBackgroundColor(pf::Color::clear());

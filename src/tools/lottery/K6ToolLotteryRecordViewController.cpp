@@ -36,7 +36,8 @@ void K6ToolLotteryRecordViewController::viewDidLoad() {
     auto me = self<K6ToolLotteryRecordViewController>();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
     JV::setCustomTitle(*navigationItem(), "我的奖品");
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &K6ToolLotteryRecordViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(),
+                                pf::Action(me, &K6ToolLotteryRecordViewController::backButtonPressed), "返回");
     const pf::Size screen = pf::Screen::main().bounds().size;
     view()->insertSubview(JVUI::textureBackgroundView({0, 0, screen.width, screen.height - 64}), 0);
     loadingView_ = JVLoadingView::loadingHardBgView(pf::Rect(0, 0, screen.width, screen.height - 64),
@@ -50,7 +51,8 @@ void K6ToolLotteryRecordViewController::viewDidLoad() {
     recordTable_->setDataSource(std::static_pointer_cast<pf::TableViewDataSource>(me));
     recordTable_->setDelegate(std::static_pointer_cast<pf::TableViewDelegate>(me));
     view()->insertSubviewBelow(recordTable_, loadingView_);
-    tabGestureRecognizer_ = pf::make<pf::TapGestureRecognizer>(pf::Action(me, &K6ToolLotteryRecordViewController::tapPressGestureRecognized));
+    tabGestureRecognizer_ = pf::make<pf::TapGestureRecognizer>(
+        pf::Action(me, &K6ToolLotteryRecordViewController::tapPressGestureRecognized));
     tabGestureRecognizer_->setCancelsTouchesInView(false);
     view()->addGestureRecognizer(tabGestureRecognizer_);
 }
@@ -65,7 +67,7 @@ float K6ToolLotteryRecordViewController::heightForRowAtIndexPath(pf::TableView&,
 }
 
 pf::Ref<pf::TableViewCell> K6ToolLotteryRecordViewController::cellForRowAtIndexPath(pf::TableView& table,
-                                                                                   pf::IndexPath indexPath) {
+                                                                                    pf::IndexPath indexPath) {
     auto cell = table.dequeueReusableCell(kReuseIdentifier);
     if (!cell) cell = pf::make<pf::TableViewCell>(pf::TableViewCell::Style::Default, kReuseIdentifier);
     cell->setSelectionStyle(pf::TableViewCell::SelectionStyle::None);
@@ -131,8 +133,9 @@ pf::Ref<pf::TableViewCell> K6ToolLotteryRecordViewController::cellForRowAtIndexP
                                       pf::Control::StateNormal);
             award->setTag(kAwardButtonTag);
             const int64_t r = int64_t(row);
-            award->addTarget(pf::Action(self<K6ToolLotteryRecordViewController>(), [this, r] { awardButtonPressed(r); }),
-                             pf::Control::TouchUpInside);
+            award->addTarget(
+                pf::Action(self<K6ToolLotteryRecordViewController>(), [this, r] { awardButtonPressed(r); }),
+                pf::Control::TouchUpInside);
             content->addSubview(award);
         }
     }
@@ -144,7 +147,8 @@ pf::Ref<pf::TableViewCell> K6ToolLotteryRecordViewController::cellForRowAtIndexP
 void K6ToolLotteryRecordViewController::loadLotteryRecord() {
     if (requestLotteryRecord_) dataEngine().cancelTask(requestLotteryRecord_);
     requestLotteryRecord_ = lifetime().add(dataEngine().requestLotteryRecordWithObserver(
-        pf::Action(self<K6ToolLotteryRecordViewController>(), &K6ToolLotteryRecordViewController::lotteryRecordReturn), {}));
+        pf::Action(self<K6ToolLotteryRecordViewController>(), &K6ToolLotteryRecordViewController::lotteryRecordReturn),
+        {}));
 }
 
 void K6ToolLotteryRecordViewController::lotteryRecordReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -187,9 +191,7 @@ void K6ToolLotteryRecordViewController::clearCopyLabelMark() {
         if (auto label = weak.lock()) label->setBackgroundColor(pf::Color::clear());
 }
 
-void K6ToolLotteryRecordViewController::tapPressGestureRecognized() {
-    clearCopyLabelMark();
-}
+void K6ToolLotteryRecordViewController::tapPressGestureRecognized() { clearCopyLabelMark(); }
 
 void K6ToolLotteryRecordViewController::backButtonPressed() {
     willPopToPrevious();

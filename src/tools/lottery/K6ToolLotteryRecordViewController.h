@@ -53,5 +53,5 @@ private:
     pf::Ref<JVLoadingView> loadingView_;
     pf::Ref<pf::TapGestureRecognizer> tabGestureRecognizer_;
     pf::Ref<ZVTaskFacade> requestLotteryRecord_;
-    std::vector<pf::Weak<K6CopyLabel>> copyLabels_;   // numbered by copyLabelIndex
+    std::vector<pf::Weak<K6CopyLabel>> copyLabels_;  // numbered by copyLabelIndex
 };

@@ -31,7 +31,8 @@ void K6ToolLotteryResultViewController::viewDidLoad() {
     auto me = self<K6ToolLotteryResultViewController>();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
     JV::setCustomTitle(*navigationItem(), "摇奖结果");
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &K6ToolLotteryResultViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(),
+                                pf::Action(me, &K6ToolLotteryResultViewController::backButtonPressed), "返回");
     const pf::Size screen = pf::Screen::main().bounds().size;
     auto texture = JVUI::textureBackgroundView({0, 0, screen.width, screen.height - 64});
     view()->insertSubview(texture, 0);
@@ -53,22 +54,24 @@ void K6ToolLotteryResultViewController::loadLotteryResultView() {
     pf::Rect frame = prizeView_->frame();
     frame.origin = {0, 0};
     prizeView_->setFrame(frame);
-    prizeView_->setDelegate(std::static_pointer_cast<K6BasePrizeViewDelegate>(self<K6ToolLotteryResultViewController>()));
+    prizeView_->setDelegate(
+        std::static_pointer_cast<K6BasePrizeViewDelegate>(self<K6ToolLotteryResultViewController>()));
     view()->addSubview(prizeView_);
     if (!lotteryResult_->addresses() || lotteryResult_->addresses()->empty()) addBottomViewWithAfterSubmit(false);
     // While the prize is being received the placeholder covers all of it, buttons included.
     if (loadingView_ && loadingView_->superview()) view()->bringSubviewToFront(loadingView_);
     const auto& meed = lotteryResult_->meed();
     if (meed && !meed->contentTitle().empty() && !meed->content().empty() && !tabGestureRecognizer_) {
-        tabGestureRecognizer_ = pf::make<pf::TapGestureRecognizer>(
-            pf::Action(self<K6ToolLotteryResultViewController>(), &K6ToolLotteryResultViewController::tapPressGestureRecognized));
+        tabGestureRecognizer_ = pf::make<pf::TapGestureRecognizer>(pf::Action(
+            self<K6ToolLotteryResultViewController>(), &K6ToolLotteryResultViewController::tapPressGestureRecognized));
         tabGestureRecognizer_->setCancelsTouchesInView(false);
         view()->addGestureRecognizer(tabGestureRecognizer_);
     }
 }
 
 void K6ToolLotteryResultViewController::clearBottom() {
-    for (auto* v : {&bottomButton_}) if (*v) (*v)->removeFromSuperview(), *v = nullptr;
+    for (auto* v : {&bottomButton_})
+        if (*v) (*v)->removeFromSuperview(), *v = nullptr;
     if (promptLabel_) promptLabel_->removeFromSuperview(), promptLabel_ = nullptr;
     if (countDownTimer_) countDownTimer_->invalidate(), countDownTimer_ = nullptr;
 }
@@ -103,7 +106,8 @@ void K6ToolLotteryResultViewController::addBottomViewWithAfterSubmit(bool afterS
     if (lotteryResult_->remainCount() >= 1) {
         auto button = makeButton(y0 + 30, "再摇一次");
         button->setBackgroundColor(pf::Color::clear());
-        button->addTarget(pf::Action(me, &K6ToolLotteryResultViewController::startButtonPressed), pf::Control::TouchUpInside);
+        button->addTarget(pf::Action(me, &K6ToolLotteryResultViewController::startButtonPressed),
+                          pf::Control::TouchUpInside);
     } else if (!lotteryResult_->isShared()) {
         makePrompt(y0 + 26, "分享摇奖活动，还可额外多获1次摇奖机会");
         makeButton(y0 + 67, "分享活动，再摇一次")
@@ -172,22 +176,26 @@ void K6ToolLotteryResultViewController::addSubmitSuccessView() {
 
 // ---- Results --------------------------------------------------------------------------------------
 
-void K6ToolLotteryResultViewController::submitLotteryAddressInfo(const std::vector<pf::Ref<K6LotteryAddress>>& addresses) {
+void K6ToolLotteryResultViewController::submitLotteryAddressInfo(
+    const std::vector<pf::Ref<K6LotteryAddress>>& addresses) {
     if (submitAddressInfo_) dataEngine().cancelTask(submitAddressInfo_);
     submitAddressInfo_ = nullptr;
     pf::Array entries;
     for (const auto& a : addresses)
-        entries.push_back(pf::Value(pf::Dictionary{{"type", a->type()}, {"addressName", a->addressName()}, {"content", a->content()}}));
+        entries.push_back(pf::Value(
+            pf::Dictionary{{"type", a->type()}, {"addressName", a->addressName()}, {"content", a->content()}}));
     const auto& meed = lotteryResult_ ? lotteryResult_->meed() : nullptr;
     // The prize being claimed names the submission.
-    submitAddressInfo_ = dataEngine().submitLotteryAddressWithId(
-        meed ? meed->lotteryId() : std::string(), entries,
-        pf::Action(self<K6ToolLotteryResultViewController>(), &K6ToolLotteryResultViewController::submitAddressInfoReturn), {});
+    submitAddressInfo_ =
+        dataEngine().submitLotteryAddressWithId(meed ? meed->lotteryId() : std::string(), entries,
+                                                pf::Action(self<K6ToolLotteryResultViewController>(),
+                                                           &K6ToolLotteryResultViewController::submitAddressInfoReturn),
+                                                {});
     if (submitAddressInfo_) lifetime().add(submitAddressInfo_);
 }
 
-void K6ToolLotteryResultViewController::submitAddressInfoWithAddresses(const std::vector<pf::Ref<K6LotteryAddress>>& addresses,
-                                                                       const std::optional<std::string>& errString) {
+void K6ToolLotteryResultViewController::submitAddressInfoWithAddresses(
+    const std::vector<pf::Ref<K6LotteryAddress>>& addresses, const std::optional<std::string>& errString) {
     if (errString && !errString->empty()) {
         ZVSimpleHUD::showWithTitle(*errString, "");
         return;
@@ -197,8 +205,8 @@ void K6ToolLotteryResultViewController::submitAddressInfoWithAddresses(const std
     // A submission the hub cannot send (no prize identifier) is answered with its failure right
     // away; a spinner then would only wait for nothing.
     if (!submitAddressInfo_) return;
-    ZVSimpleHUD::showProgressWithMessage("提交中...", std::static_pointer_cast<ZVSimpleHUDDelegate>(
-                                                            self<K6ToolLotteryResultViewController>()));
+    ZVSimpleHUD::showProgressWithMessage(
+        "提交中...", std::static_pointer_cast<ZVSimpleHUDDelegate>(self<K6ToolLotteryResultViewController>()));
 }
 
 void K6ToolLotteryResultViewController::submitAddressInfoReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -284,9 +292,9 @@ void K6ToolLotteryResultViewController::turnBottomButtonIntoAgain() {
     bottomButton_->setEnabled(true);
     bottomButton_->setTitle("再摇一次", pf::Control::StateNormal);
     bottomButton_->removeTarget(nullptr, pf::Control::AllEvents);
-    bottomButton_->addTarget(pf::Action(self<K6ToolLotteryResultViewController>(),
-                                        &K6ToolLotteryResultViewController::startButtonPressed),
-                             pf::Control::TouchUpInside);
+    bottomButton_->addTarget(
+        pf::Action(self<K6ToolLotteryResultViewController>(), &K6ToolLotteryResultViewController::startButtonPressed),
+        pf::Control::TouchUpInside);
 }
 
 void K6ToolLotteryResultViewController::tapPressGestureRecognized() {

@@ -19,7 +19,8 @@ void K6ToolLotteryRuleViewController::viewDidLoad() {
     auto me = self<K6ToolLotteryRuleViewController>();
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
     JV::setCustomTitle(*navigationItem(), "摇奖规则");
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &K6ToolLotteryRuleViewController::backButtonPressed), "返回");
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &K6ToolLotteryRuleViewController::backButtonPressed),
+                                "返回");
     const pf::Size screen = pf::Screen::main().bounds().size;
     view()->insertSubview(JVUI::textureBackgroundView({0, 0, screen.width, screen.height - 64}), 0);
 
@@ -43,7 +44,8 @@ void K6ToolLotteryRuleViewController::viewDidLoad() {
                                       pf::Control::StateNormal);
     reloadButton_->setTitle("重新加载", pf::Control::StateNormal);
     reloadButton_->titleLabel()->setFont(theme.getFontWithIdentifier("kLotteryMainTextSize"));
-    reloadButton_->addTarget(pf::Action(me, &K6ToolLotteryRuleViewController::reloadButtonPressed), pf::Control::TouchUpInside);
+    reloadButton_->addTarget(pf::Action(me, &K6ToolLotteryRuleViewController::reloadButtonPressed),
+                             pf::Control::TouchUpInside);
     loadingFailView_->addSubview(reloadButton_);
     loadingFailView_->setHidden(true);
     view()->addSubview(loadingFailView_);
@@ -104,15 +106,13 @@ void K6ToolLotteryRuleViewController::webViewDidFinishLoad(pf::WebView&) {
     if (!webView_->superview()) view()->insertSubviewBelow(webView_, noticeView_);
 }
 
-void K6ToolLotteryRuleViewController::webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) {
-    showLoadFailure();
-}
+void K6ToolLotteryRuleViewController::webViewDidFailLoadWithError(pf::WebView&, const pf::Error&) { showLoadFailure(); }
 
 void K6ToolLotteryRuleViewController::showLoadFailure() {
     loadingView_->stopLoading();
     loadingView_->setHidden(true);
     loadingFailView_->setHidden(false);
-    view()->addSubview(loadingFailView_);   // on top
+    view()->addSubview(loadingFailView_);  // on top
 }
 
 void K6ToolLotteryRuleViewController::reloadButtonPressed() {

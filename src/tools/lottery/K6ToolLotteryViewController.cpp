@@ -99,7 +99,8 @@ void K6ToolLotteryViewController::loadLotteryView() {
     }
     if (!remoteButton_) {
         remoteButton_ = pf::make<pf::Button>(pf::Rect(250, 315, 32, 115));
-        remoteButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::startButtonPressed), pf::Control::TouchUpInside);
+        remoteButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::startButtonPressed),
+                                 pf::Control::TouchUpInside);
         view()->addSubview(remoteButton_);
     }
     if (!startButton_) {
@@ -112,7 +113,8 @@ void K6ToolLotteryViewController::loadLotteryView() {
         ruleButton_ = pf::make<pf::Button>(pf::Rect(44, 438, 94, 40));
         ruleButton_->setBackgroundImage(image("lotteryButtonRule"), pf::Control::StateNormal);
         ruleButton_->setBackgroundImage(image("lotteryButtonRuleHover"), pf::Control::StateHighlighted);
-        ruleButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::lotteryRuleButtonPressed), pf::Control::TouchUpInside);
+        ruleButton_->addTarget(pf::Action(me, &K6ToolLotteryViewController::lotteryRuleButtonPressed),
+                               pf::Control::TouchUpInside);
         view()->addSubview(ruleButton_);
     }
     if (!recordButton_) {
@@ -127,10 +129,11 @@ void K6ToolLotteryViewController::loadLotteryView() {
         view()->addSubview(recordButton_);
     }
     if (!runInfo().everEnterLotteryTool()) {
-        auto alert = pf::make<pf::AlertView>("",
-                                             "抽奖功能是由《玩家百宝箱》推出的一个虚拟玩法，仅供娱乐之用，具体奖励不与现实流通的任何一种"
-                                             "货币挂钩。抽奖玩法与苹果公司无关.",
-                                             pf::Weak<pf::AlertViewDelegate>(), "我知道了");
+        auto alert = pf::make<pf::AlertView>(
+            "",
+            "抽奖功能是由《玩家百宝箱》推出的一个虚拟玩法，仅供娱乐之用，具体奖励不与现实流通的任何一种"
+            "货币挂钩。抽奖玩法与苹果公司无关.",
+            pf::Weak<pf::AlertViewDelegate>(), "我知道了");
         alert->setTintColor(pf::Color::rgb(255, 0, 0));
         alert->show();
     }
@@ -158,9 +161,11 @@ void K6ToolLotteryViewController::setStartButtonWithState(int state) {
         const char *normal, *highlighted;
         void (K6ToolLotteryViewController::*action)();
     } looks[] = {
-        {true, true, "lotteryButtonBigStart", "lotteryButtonBigHoverStart", &K6ToolLotteryViewController::startButtonPressed},
+        {true, true, "lotteryButtonBigStart", "lotteryButtonBigHoverStart",
+         &K6ToolLotteryViewController::startButtonPressed},
         {false, false, "lotteryButtonBigDoing", "lotteryButtonBigDoing", nullptr},
-        {true, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare", &K6ToolLotteryViewController::shareLottery},
+        {true, false, "lotteryButtonBigShare", "lotteryButtonBigHoverShare",
+         &K6ToolLotteryViewController::shareLottery},
         {false, false, "lotteryButtonBigTime", "lotteryButtonBigTime", nullptr},
     };
     if (state < Ready || state > Wait) return;
@@ -357,7 +362,8 @@ void K6ToolLotteryViewController::showLotteryResultViewController() {
     auto nav = navigationController();
     if (!nav) return;
     auto screen = pf::make<K6ToolLotteryResultViewController>();
-    screen->setDelegate(std::static_pointer_cast<K6ToolLotteryResultViewControllerDelegate>(self<K6ToolLotteryViewController>()));
+    screen->setDelegate(
+        std::static_pointer_cast<K6ToolLotteryResultViewControllerDelegate>(self<K6ToolLotteryViewController>()));
     screen->setIsFromRecordViewController(false);
     screen->setLotteryResult(lotteryResult_);
     screen->setHidesBottomBarWhenPushed(true);
@@ -413,9 +419,7 @@ void K6ToolLotteryViewController::setAllLamps(bool lit) {
     lampsLit_.assign(lamps_.size(), lit);
 }
 
-bool K6ToolLotteryViewController::lampLit(size_t i) const {
-    return i < lampsLit_.size() && lampsLit_[i];
-}
+bool K6ToolLotteryViewController::lampLit(size_t i) const { return i < lampsLit_.size() && lampsLit_[i]; }
 
 void K6ToolLotteryViewController::stopSound() {
     if (audioPlayer_) audioPlayer_->stop();

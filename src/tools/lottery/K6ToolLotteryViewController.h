@@ -62,7 +62,7 @@ public:
 
     // Three indices of a miss: never all equal; needs two pictures at least.
     static std::vector<int> missIndices(int pictures, const std::function<int(int)>& random);
-    static std::string countdownText(int64_t seconds, int part);   // part 0 hours, 1 minutes, 2 seconds
+    static std::string countdownText(int64_t seconds, int part);  // part 0 hours, 1 minutes, 2 seconds
 
     const pf::Ref<K6LotteryToolHomeInfo>& info() const { return info_; }
     const pf::Ref<K6LotteryToolView>& lotteryToolView() const { return lotteryToolView_; }

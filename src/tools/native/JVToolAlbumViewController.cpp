@@ -46,8 +46,8 @@ void JVToolAlbumViewController::reloadColumnsUI() {
         if (!tableHeadView_) {
             std::vector<pf::Ref<pf::Object>> items;
             for (const auto& c : columns_) items.push_back(pf::make<K6ToolColumnTab>(c));
-            tableHeadView_ = JVMenuHead::initWithItems(items, std::dynamic_pointer_cast<MenuDelegate>(
-                                                                   self<JVToolAlbumViewController>()));
+            tableHeadView_ = JVMenuHead::initWithItems(
+                items, std::dynamic_pointer_cast<MenuDelegate>(self<JVToolAlbumViewController>()));
             tableHeadView_->headView()->setFrame({0, 0, width, JVMenuHead::kHeight});
             view()->addSubview(tableHeadView_->headView());
         }
@@ -106,7 +106,8 @@ void JVToolAlbumViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf::Val
     const size_t m = list_ ? list_->dataSource().size() : 0;
     if (!result || !result->isSuccess()) {
         if (stored && !stored->empty()) {
-            const bool transport = result && result->error() && result->error()->domain() == ZVHTTPConnection::kErrorDomain;
+            const bool transport =
+                result && result->error() && result->error()->domain() == ZVHTTPConnection::kErrorDomain;
             showRefreshResult(transport ? "网络不给力，请稍后再试" : "加载失败，请稍后再试");
             if (list_) list_->tableView()->setHidden(false);
         } else {

@@ -19,7 +19,9 @@ class JVTable_Album;
 class ZVTaskFacade;
 class ZVTaskResult;
 
-class JVToolAlbumViewController : public JovaBaseViewController, public JVTableAction, public MenuDelegate,
+class JVToolAlbumViewController : public JovaBaseViewController,
+                                  public JVTableAction,
+                                  public MenuDelegate,
                                   public JVRoutable {
 public:
     static constexpr int32_t kPageSize = 25;

@@ -24,7 +24,7 @@ constexpr double kRefreshEndDelay = 0.3;
 }  // namespace
 
 std::optional<float> JVToolInfoViewController::stripOffsetForTab(int index, int columns, float viewWidth,
-                                                                  float screenWidth) {
+                                                                 float screenWidth) {
     if (columns * kTabWidth <= screenWidth) return std::nullopt;
     const float x = kTabWidth * index + kTabWidth / 2 - viewWidth / 2;
     return std::clamp(x, 0.0f, columns * kTabWidth - screenWidth);
@@ -44,9 +44,9 @@ void JVToolInfoViewController::viewDidLoad() {
     JVRichViewController::viewDidLoad();
     if (auto nav = navigationController()) ZVNavigationBarDecorator::decorateNavigationController(nav);
     JV::setCustomTitle(*navigationItem(), "新闻");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVToolInfoViewController>(), &JVToolInfoViewController::backButtonPressed),
-                                "返回");
+    JV::setBackButtonWithTarget(
+        *navigationItem(), pf::Action(self<JVToolInfoViewController>(), &JVToolInfoViewController::backButtonPressed),
+        "返回");
     view()->setBackgroundColor(pf::Color::patternWithImage(CustomDir::imageWithFileName("home_mainBg")));
     customInitView();
     initLoadingView();
@@ -246,8 +246,8 @@ pf::Ref<pf::View> JVToolInfoViewController::cellViewForRect(pf::HorizontalTableV
 void JVToolInfoViewController::setTabLook(pf::View& cell, bool selected) {
     if (auto label = std::dynamic_pointer_cast<pf::Label>(cell.viewWithTag(kTabLabelTag))) {
         label->setBackgroundColor(pf::Color::clear());
-        ColorIdentifier::customInitLabelWithColorId(*label,
-                                                    selected ? "kGuessCenterTagHoverTextColor" : "kGuessCenterTagTextColor");
+        ColorIdentifier::customInitLabelWithColorId(
+            *label, selected ? "kGuessCenterTagHoverTextColor" : "kGuessCenterTagTextColor");
     }
     if (auto image = std::dynamic_pointer_cast<pf::ImageView>(cell.viewWithTag(kTabImageTag))) {
         image->setImage(CustomDir::imageWithFileName(selected ? "tab_180_highlighted" : "tab_common"));

@@ -53,7 +53,8 @@ void K6ToolVideoInfoListViewController::viewDidLoad() {
                                                               &K6ToolVideoInfoListViewController::backButtonPressed));
     const std::string title = parentItem_ ? parentItem_->columnName() : "";
     const pf::Rect titleFrame(0, 0, JVUI::isSDKAbove7() ? 160 : 178, 46);
-    selectView_ = std::dynamic_pointer_cast<pf::View>(pf::ClassRegistry::create(JVDropdownSelectViewContract::kClassName));
+    selectView_ =
+        std::dynamic_pointer_cast<pf::View>(pf::ClassRegistry::create(JVDropdownSelectViewContract::kClassName));
     if (auto dropdown = std::dynamic_pointer_cast<JVDropdownSelectViewContract>(selectView_)) {
         dropdown->initWithFrame(titleFrame, title, {"按时间排序", "按热度排序"},
                                 pf::Ref<JVDropdwonSelectViewDelegate>(self<K6ToolVideoInfoListViewController>()));
@@ -187,7 +188,8 @@ void K6ToolVideoInfoListViewController::dataReturn(pf::Ref<ZVTaskResult> result,
     const size_t n = rows ? rows->size() : 0;
     if (!result || !result->isSuccess()) {
         if (hasCached) {
-            const bool transport = result && result->error() && result->error()->domain() == ZVHTTPConnection::kErrorDomain;
+            const bool transport =
+                result && result->error() && result->error()->domain() == ZVHTTPConnection::kErrorDomain;
             showRefreshResult(transport ? "网络不给力，请稍后再试" : "加载失败，请稍后再试");
         } else {
             if (!loadingBgView()->superview()) view()->addSubview(loadingBgView());
@@ -251,7 +253,8 @@ void K6ToolVideoInfoListViewController::columnClicked(pf::Ref<pf::Object> sender
         if (list_) list_->doneRefreshTableViewData();
     }
     const float width = pf::Screen::main().bounds().size.width;
-    if (auto x = barOffsetForTab(index, int(columns_.size()), width)) scrollViewColumn_->setContentOffset({*x, 0}, true);
+    if (auto x = barOffsetForTab(index, int(columns_.size()), width))
+        scrollViewColumn_->setContentOffset({*x, 0}, true);
     setSelectedColumn(index);
     selectedColumn_ = index;
     const pf::Array* cached = cachedList(selectedColumnId(), selectedSort_ == 1 ? 1 : 0);

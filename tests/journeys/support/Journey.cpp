@@ -117,7 +117,9 @@ Device::Device(std::string journeyName) : name_(std::move(journeyName)) {
 
 Device::~Device() { writeContactSheet(); }
 
-std::string Device::contactSheetPath() const { return pftest::UiDriver::artifactsDir() + "/journeys/" + name_ + ".png"; }
+std::string Device::contactSheetPath() const {
+    return pftest::UiDriver::artifactsDir() + "/journeys/" + name_ + ".png";
+}
 
 void Device::writeContactSheet() const {
     std::vector<fs::path> pictures;
@@ -136,12 +138,15 @@ void Device::writeContactSheet() const {
     ctx->setFillColor(pf::Color::rgb(0x33, 0x33, 0x33));
     ctx->fillRect({{0, 0}, size});
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const float x = kGap + float(i % kColumns) * (kCell + kGap), y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
-        if (auto picture = pf::Image::fromFile(pictures[i].string(), 1)) ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
+        const float x = kGap + float(i % kColumns) * (kCell + kGap),
+                    y = kGap + float(i / kColumns) * (kHeight + kCaption + kGap);
+        if (auto picture = pf::Image::fromFile(pictures[i].string(), 1))
+            ctx->drawImage(*picture, {x, y + kCaption, kCell, kHeight});
         // A long class name is set smaller rather than broken after its step number.
         const std::string name = pictures[i].stem().string();
         float points = 11;
-        while (points > 6 && pf::TextLayout::sizeOfString(name, pf::Font::systemFont(points)).width > kCell) points -= 0.5f;
+        while (points > 6 && pf::TextLayout::sizeOfString(name, pf::Font::systemFont(points)).width > kCell)
+            points -= 0.5f;
         pf::AttributedString caption(name, {.font = pf::Font::systemFont(points), .color = pf::Color::white(1)});
         pf::TextLayout::create(caption, kCell, kCaption)->draw(*ctx, {x, y + 2});
     }
@@ -246,8 +251,8 @@ void Journey::tap(const pf::Ref<pf::View>& view) {
     };
     auto hit = window->hitTest(pftest::UiDriver::centerOf(*view), nullptr);
     if (hit && hit != window && layerOf(hit) != layerOf(view))
-        fail("tap a view that another covers", demangled(typeid(*view)) + " on top, but " + demangled(typeid(*hit)) +
-                                                 " is there");
+        fail("tap a view that another covers",
+             demangled(typeid(*view)) + " on top, but " + demangled(typeid(*hit)) + " is there");
     tapAt(screenCenterOf(*view));
 }
 
@@ -323,7 +328,8 @@ void Journey::wait(double seconds) {
 }
 
 void Journey::waitUntil(const std::string& what, const std::function<bool()>& done, double seconds) {
-    if (!pftest::runUntil(done, seconds)) fail("wait until " + what, what + " within " + std::to_string(int(seconds)) + " s");
+    if (!pftest::runUntil(done, seconds))
+        fail("wait until " + what, what + " within " + std::to_string(int(seconds)) + " s");
     pftest::layoutAllWindows();
 }
 
@@ -362,7 +368,8 @@ pf::Ref<pf::ViewController> Journey::topScreen() const {
         for (int guard = 0; guard < 32; ++guard) {
             if (auto presented = c->presentedViewController()) {
                 c = presented;
-            } else if (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(c); nav && nav->topViewController()) {
+            } else if (auto nav = std::dynamic_pointer_cast<pf::NavigationController>(c);
+                       nav && nav->topViewController()) {
                 c = nav->topViewController();
             } else {
                 break;
@@ -421,7 +428,8 @@ void Journey::fail(const std::string& what, const std::string& expected) {
     ADD_FAILURE() << "journey " << device_.name() << ", step " << stepNumber_ << " (" << stepLabel_ << "): " << what
                   << "\n  expected: " << expected << "\n  seen: screen " << screenName(topScreen())
                   << "\n  last picture: " << (lastPicture_.empty() ? "(none yet)" : lastPicture_) << "\n"
-                  << "  the portal's last answers:\n" << lastAnswers() << viewTree();
+                  << "  the portal's last answers:\n"
+                  << lastAnswers() << viewTree();
     throw JourneyStopped{};
 }
 
@@ -434,11 +442,13 @@ void Journey::see(const std::string& screen, const std::vector<std::string>& tex
     look(screen, texts, more);
 }
 
-void Journey::glance(const std::string& screen, const std::vector<std::string>& texts, const std::function<void()>& more) {
+void Journey::glance(const std::string& screen, const std::vector<std::string>& texts,
+                     const std::function<void()>& more) {
     look(screen, texts, more);
 }
 
-void Journey::look(const std::string& screen, const std::vector<std::string>& texts, const std::function<void()>& more) {
+void Journey::look(const std::string& screen, const std::vector<std::string>& texts,
+                   const std::function<void()>& more) {
     ++stepNumber_;
     stepLabel_ = screen;
     char prefix[8];

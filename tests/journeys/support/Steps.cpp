@@ -183,9 +183,9 @@ void tapToolbar(Journey& j, const std::string& name) {
 
 void tapWriteButton(Journey& j, const std::string& name) {
     auto write = screenOnTop<JVWriteViewController>(j, "write screen");
-    const pf::Ref<pf::Button>& button = name == "@"    ? write->atButton()
-                                        : name == "#"  ? write->topicButton()
-                                        : name == "*"  ? write->subjectButton()
+    const pf::Ref<pf::Button>& button = name == "@"      ? write->atButton()
+                                        : name == "#"    ? write->topicButton()
+                                        : name == "*"    ? write->subjectButton()
                                         : name == "图片" ? write->imageButton()
                                         : name == "语音" ? write->recordButton()
                                                          : nullptr;
@@ -410,7 +410,8 @@ void tapRowItself(Journey& j, InfoSummaryBaseCell& row) {
     for (float y = 44; y < row.bounds().size.height - 10; y += 6)
         for (float x : {240.0f, 160.0f, 290.0f}) {
             const pf::Point screen = onScreen(row, {x, y});
-            if (screen.y > 80 && screen.y < 560 && row.hitTest({x, y}, nullptr) == row.bgBtn()) return j.tapIn(row, {x, y});
+            if (screen.y > 80 && screen.y < 560 && row.hitTest({x, y}, nullptr) == row.bgBtn())
+                return j.tapIn(row, {x, y});
         }
     j.check("a blank part of the row is in sight", false);
 }

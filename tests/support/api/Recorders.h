@@ -55,11 +55,11 @@ public:
 class NotificationCounter {
 public:
     explicit NotificationCounter(const std::string& name)
-        : token_(pf::NotificationCenter::defaultCenter().addObserverForName(
-              name, pf::Value(), [this](const pf::Notification& n) {
-                  ++count;
-                  userInfos.push_back(n.userInfo());
-              })) {}
+        : token_(pf::NotificationCenter::defaultCenter().addObserverForName(name, pf::Value(),
+                                                                            [this](const pf::Notification& n) {
+                                                                                ++count;
+                                                                                userInfos.push_back(n.userInfo());
+                                                                            })) {}
     ~NotificationCounter() { pf::NotificationCenter::defaultCenter().removeObserver(token_.get()); }
     NotificationCounter(const NotificationCounter&) = delete;
     NotificationCounter& operator=(const NotificationCounter&) = delete;

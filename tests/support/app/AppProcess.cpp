@@ -24,11 +24,16 @@ void pointApplicationAt(portal::Portal& portal) {
         const char* name;
         std::string value;
     } values[] = {
-        {"K5_API_BASE_URL", portal.baseUrl()},     {"K5_PUSH_URL", origin},
-        {"K5_FEEDBACK_URL", origin},              {"K5_MORE_APPS_URL", origin},
-        {"K5_WEB_URL", origin},                   {"K5_IMAGE_HOST", origin + "/"},
-        {"K5_OBJECT_STORAGE_IMAGE_HOST", origin + "/"}, {"K5_RESIZING_CDN_PREFIX", origin + "/i/"},
-        {"QUANTAFLOW_RECEIVER_URL", portal.receiverUrl()}, {"PF_EXTRA_CA_FILE", portal.caPath()},
+        {"K5_API_BASE_URL", portal.baseUrl()},
+        {"K5_PUSH_URL", origin},
+        {"K5_FEEDBACK_URL", origin},
+        {"K5_MORE_APPS_URL", origin},
+        {"K5_WEB_URL", origin},
+        {"K5_IMAGE_HOST", origin + "/"},
+        {"K5_OBJECT_STORAGE_IMAGE_HOST", origin + "/"},
+        {"K5_RESIZING_CDN_PREFIX", origin + "/i/"},
+        {"QUANTAFLOW_RECEIVER_URL", portal.receiverUrl()},
+        {"PF_EXTRA_CA_FILE", portal.caPath()},
     };
     for (const auto& v : values) setenv(v.name, v.value.c_str(), 1);
     // Shares to Tencent Weibo go to the portal's stand-in of it, as scripts/run points them, with
@@ -64,10 +69,12 @@ pf::Ref<pf::ViewController> StartedApplication::topScreen() const {
 }
 
 bool StartedApplication::waitForHome(double seconds) {
-    return waitFor([this] {
-        auto h = home();
-        return h && h->isViewLoaded() && !h->requestInfoListTask() && !h->tools().empty();
-    }, seconds);
+    return waitFor(
+        [this] {
+            auto h = home();
+            return h && h->isViewLoaded() && !h->requestInfoListTask() && !h->tools().empty();
+        },
+        seconds);
 }
 
 void StartedApplication::tap(pf::Point screenPoint) {

@@ -18,8 +18,7 @@ void TestToolGrid::initWithFrame(const pf::Rect& frame, const std::vector<pf::Re
     headline_->setTitleColor(pf::Color::rgb(51, 51, 51), pf::Control::StateNormal);
     headline_->titleLabel()->setFont(pf::Font::systemFont(14));
     headline_->setBackgroundColor(pf::Color::white());
-    headline_->addTarget(pf::Action(self<TestToolGrid>(), &TestToolGrid::headlinePressed),
-                         pf::Control::TouchUpInside);
+    headline_->addTarget(pf::Action(self<TestToolGrid>(), &TestToolGrid::headlinePressed), pf::Control::TouchUpInside);
     addSubview(headline_);
     const float cell = (frame.size.width - 20) / 4;
     for (size_t i = 0; i < tools.size(); ++i) {

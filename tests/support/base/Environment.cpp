@@ -22,8 +22,8 @@ namespace {
 
 struct Environments {
     std::mutex mutex;
-    std::deque<std::string> entries;                 // "name=value", never freed
-    std::vector<std::unique_ptr<char*[]>> arrays;    // every array ever published
+    std::deque<std::string> entries;               // "name=value", never freed
+    std::vector<std::unique_ptr<char*[]>> arrays;  // every array ever published
 };
 
 Environments& environments() {
@@ -85,4 +85,3 @@ extern "C" int unsetenv(const char* name) {
     publish(name, std::strlen(name), nullptr);
     return 0;
 }
-

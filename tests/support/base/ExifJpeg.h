@@ -11,10 +11,10 @@
 namespace pftest {
 
 inline pf::Data withExifOrientation(const pf::Data& jpeg, int orientation) {
-    const uint8_t tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                                  // header, IFD0 at 8
-                            0, 1,                                                         // one entry
-                            0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, uint8_t(orientation), 0, 0,  // Orientation, SHORT
-                            0, 0, 0, 0};                                                  // no next IFD
+    const uint8_t tiff[] = {'M',  'M',  0, 42, 0, 0, 0, 8,                                 // header, IFD0 at 8
+                            0,    1,                                                       // one entry
+                            0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, uint8_t(orientation), 0, 0,  // Orientation, SHORT
+                            0,    0,    0, 0};                                             // no next IFD
     pf::Data app1;
     const uint16_t len = uint16_t(2 + 6 + sizeof tiff);
     const uint8_t head[] = {0xFF, 0xE1, uint8_t(len >> 8), uint8_t(len)};

@@ -23,9 +23,9 @@ namespace pftest {
 
 struct KillLoopOptions {
     int rounds = 40;
-    int minDelayUs = 200;       // the child is killed this long after it starts, at least...
-    int maxDelayUs = 40000;     // ...and at most
-    int64_t writesPerChild = 100000;   // a child that is never killed stops by itself
+    int minDelayUs = 200;             // the child is killed this long after it starts, at least...
+    int maxDelayUs = 40000;           // ...and at most
+    int64_t writesPerChild = 100000;  // a child that is never killed stops by itself
     uint32_t seed = 20240611;
 };
 

@@ -23,7 +23,7 @@ namespace {
 using GetAddrInfo = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
 
 bool isLoopbackName(const char* node) {
-    if (!node) return true;   // a listening socket's own address
+    if (!node) return true;  // a listening socket's own address
     const std::string name(node);
     if (name == "localhost" || name == "ip6-localhost" || name == "::1" || name.ends_with(".localhost")) return true;
     // Dotted IPv4 of 127.0.0.0/8.
@@ -43,10 +43,14 @@ void pointServicesAtNoServer() {
         const char* variable;
         const char* path;
     } services[] = {
-        {"K5_API_BASE_URL", ""},           {"K5_IMAGE_HOST", "/"},
-        {"K5_OBJECT_STORAGE_IMAGE_HOST", "/"}, {"K5_RESIZING_CDN_PREFIX", "/i/"},
-        {"K5_MORE_APPS_URL", ""},          {"K5_PUSH_URL", ""},
-        {"K5_FEEDBACK_URL", ""},           {"QUANTAFLOW_RECEIVER_URL", "/receiver"},
+        {"K5_API_BASE_URL", ""},
+        {"K5_IMAGE_HOST", "/"},
+        {"K5_OBJECT_STORAGE_IMAGE_HOST", "/"},
+        {"K5_RESIZING_CDN_PREFIX", "/i/"},
+        {"K5_MORE_APPS_URL", ""},
+        {"K5_PUSH_URL", ""},
+        {"K5_FEEDBACK_URL", ""},
+        {"QUANTAFLOW_RECEIVER_URL", "/receiver"},
         {"QUANTAFLOW_ACTIVATION_URL", "/receiver"},
     };
     for (const auto& s : services) setenv(s.variable, (std::string(kNoServer) + s.path).c_str(), 0);

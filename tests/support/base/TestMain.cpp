@@ -71,8 +71,8 @@ std::string flagValue(int argc, char** argv, const char* name) {
 int threadCount() {
     std::error_code ec;
     int n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         ++n;
     return n;
 }
@@ -166,16 +166,13 @@ int writeTestList(const std::string& file, int perGroup, const std::string& labe
             const size_t from = g * names.size() / groups, to = (g + 1) * names.size() / groups;
             std::string each, testName;
             for (size_t i = from; i < to; ++i) each += (each.empty() ? "" : ":") + names[i];
-            if (to - from == 1)
-                testName = names[from];
-            else
-                testName = std::string(suite.name()) + (groups > 1 ? "/" + std::to_string(g + 1) : "");
+            if (to - from == 1) testName = names[from];
+            else testName = std::string(suite.name()) + (groups > 1 ? "/" + std::to_string(g + 1) : "");
             // The program stops a test that outlasts its time; CTest's own limit is for the group.
             out << "add_test([==[" << testName << "]==] [==[" << self << "]==] [==[--pf_each=" << each
                 << "]==] [==[--pf_timeout=" << timeoutSeconds << "]==])\n"
-                << "set_tests_properties([==[" << testName << "]==] PROPERTIES LABELS [==[" << label
-                << "]==] TIMEOUT " << timeoutSeconds * int(to - from + 1) << " WORKING_DIRECTORY [==["
-                << workingDirectory << "]==])\n";
+                << "set_tests_properties([==[" << testName << "]==] PROPERTIES LABELS [==[" << label << "]==] TIMEOUT "
+                << timeoutSeconds * int(to - from + 1) << " WORKING_DIRECTORY [==[" << workingDirectory << "]==])\n";
         }
     }
     out.close();
@@ -194,9 +191,9 @@ int main(int argc, char** argv) {
     pf::RunLoop::setTimeoutFactor(PF_TEST_TIME_FACTOR);
     ::testing::InitGoogleTest(&argc, argv);
     if (const std::string list = flagValue(argc, argv, "pf_list"); !list.empty())
-        return writeTestList(list, std::atoi(flagValue(argc, argv, "pf_group").c_str()) ?: 10, flagValue(argc, argv, "pf_label"),
-                             std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120,
-                             flagValue(argc, argv, "pf_workdir"));
+        return writeTestList(
+            list, std::atoi(flagValue(argc, argv, "pf_group").c_str()) ?: 10, flagValue(argc, argv, "pf_label"),
+            std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, flagValue(argc, argv, "pf_workdir"));
     if (const std::string each = flagValue(argc, argv, "pf_each"); !each.empty())
         return runEachInChild(split(each, ':'), std::atoi(flagValue(argc, argv, "pf_timeout").c_str()) ?: 120, argv[0]);
     return runSelectedTests();

@@ -28,28 +28,29 @@ pid_t startOn(int number, std::string* readyName) {
     }
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        ::dup2(fds[1], 3);   // -displayfd 3: written once the server is ready
+        ::dup2(fds[1], 3);  // -displayfd 3: written once the server is ready
         int devnull = ::open("/dev/null", O_RDWR);
         if (devnull >= 0) {
             ::dup2(devnull, 1);
             ::dup2(devnull, 2);
         }
         const std::string display = ":" + std::to_string(number);
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-displayfd", "3", "-screen", "0",
-                 "1280x1280x24", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-displayfd", "3", "-screen", "0", "1280x1280x24",
+                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
     std::string got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fds[0], POLLIN, 0};
         if (::poll(&p, 1, int(left.count())) <= 0) break;
         char buf[32];
         ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;   // the server exited: the number was taken
+        if (n <= 0) break;  // the server exited: the number was taken
         got.append(buf, size_t(n));
         if (got.find('\n') != std::string::npos) break;
     }

@@ -27,7 +27,7 @@ public:
 
     bool ok() const { return pid_ > 0; }
     const std::string& failure() const { return failure_; }
-    const std::string& name() const { return name_; }   // ":N"
+    const std::string& name() const { return name_; }  // ":N"
 
 private:
     pid_t pid_ = -1;

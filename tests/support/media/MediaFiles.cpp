@@ -55,9 +55,18 @@ std::string once(const std::string& name, const char* extension, Make make) {
     return path;
 }
 
-void put16(std::string& s, uint16_t v) { s.push_back(char(v >> 8)); s.push_back(char(v)); }
-void put32(std::string& s, uint32_t v) { put16(s, uint16_t(v >> 16)); put16(s, uint16_t(v)); }
-void put64(std::string& s, uint64_t v) { put32(s, uint32_t(v >> 32)); put32(s, uint32_t(v)); }
+void put16(std::string& s, uint16_t v) {
+    s.push_back(char(v >> 8));
+    s.push_back(char(v));
+}
+void put32(std::string& s, uint32_t v) {
+    put16(s, uint16_t(v >> 16));
+    put16(s, uint16_t(v));
+}
+void put64(std::string& s, uint64_t v) {
+    put32(s, uint32_t(v >> 32));
+    put32(s, uint32_t(v));
+}
 
 }  // namespace
 
@@ -76,7 +85,8 @@ bool MediaFiles::launch(const std::string& pipeline, const std::string& path) {
     }
     gst_element_set_state(p, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(p);
-    GstMessage* m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* m =
+        gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     bool ok = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
     if (m && !ok) {
         GError* e = nullptr;
@@ -111,9 +121,10 @@ std::string MediaFiles::adts(double seconds) {
 
 std::string MediaFiles::m4a(double seconds) {
     return once(key("tone-m4a", seconds, 0), "m4a", [&](const std::string& path) {
-        return launch("audiotestsrc " + buffers(seconds, 1024, 44100) +
-                          " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! mp4mux faststart=true ! filesink location=%s",
-                      path);
+        return launch(
+            "audiotestsrc " + buffers(seconds, 1024, 44100) +
+                " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! mp4mux faststart=true ! filesink location=%s",
+            path);
     });
 }
 
@@ -153,7 +164,7 @@ std::string MediaFiles::caf(double seconds, int rate) {
         put32(s, 16);  // bits
         s += "data";
         put64(s, uint64_t(4 + frames * 2));
-        put32(s, 0);   // edit count
+        put32(s, 0);  // edit count
         for (long i = 0; i < frames; ++i) {
             int16_t v = int16_t(std::lround(8000 * std::sin(2 * M_PI * 440 * double(i) / rate)));
             s.push_back(char(v & 0xFF));
@@ -168,12 +179,15 @@ std::string MediaFiles::caf(double seconds, int rate) {
 std::string MediaFiles::video(double seconds) {
     return once(key("video-3gp", seconds, 0), "3gp", [&](const std::string& path) {
         const int frames = int(std::lround(seconds * 10));
-        return launch("3gppmux name=mux faststart=true ! filesink location=%s "
-                      "videotestsrc num-buffers=" + std::to_string(frames) +
-                          " pattern=smpte horizontal-speed=6 ! video/x-raw,width=176,height=144,framerate=10/1 ! avenc_h263 ! queue ! mux. "
-                          "audiotestsrc " + buffers(seconds, 1024, 44100) +
-                          " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
-                      path);
+        return launch(
+            "3gppmux name=mux faststart=true ! filesink location=%s "
+            "videotestsrc num-buffers=" +
+                std::to_string(frames) +
+                " pattern=smpte horizontal-speed=6 ! video/x-raw,width=176,height=144,framerate=10/1 ! avenc_h263 ! "
+                "queue ! mux. "
+                "audiotestsrc " +
+                buffers(seconds, 1024, 44100) + " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! queue ! mux.",
+            path);
     });
 }
 
@@ -185,8 +199,11 @@ bool MediaFiles::makeLiveStream(const std::string& playlistPath, double seconds,
     // A key frame starts every segment, so each one plays on its own after the one before.
     return launch("videotestsrc num-buffers=" + std::to_string(frames) +
                       " pattern=ball ! video/x-raw,width=176,height=144,framerate=10/1"
-                      " ! openh264enc gop-size=" + std::to_string(gop) + " ! h264parse ! hls.video "
-                      "audiotestsrc " + buffers(seconds, 1024, 44100) +
+                      " ! openh264enc gop-size=" +
+                      std::to_string(gop) +
+                      " ! h264parse ! hls.video "
+                      "audiotestsrc " +
+                      buffers(seconds, 1024, 44100) +
                       " ! audio/x-raw,rate=44100,channels=2 ! avenc_aac ! aacparse ! hls.audio "
                       "hlssink2 name=hls playlist-length=0 max-files=0 target-duration=" +
                       std::to_string(int(std::ceil(segmentSeconds))) + " location=" + folder +

@@ -17,12 +17,12 @@ namespace pftest {
 
 class ConnectionRecorder : public pf::HttpConnectionDelegate {
 public:
-    std::vector<std::string> events;   // "response", "data", "sent", "finish", "fail"
+    std::vector<std::string> events;  // "response", "data", "sent", "finish", "fail"
     std::optional<pf::HttpResponse> response;
     std::string body;
     std::optional<pf::Error> error;
     bool finished = false;
-    int64_t bytesSent = 0;             // the sum of bytesWritten
+    int64_t bytesSent = 0;  // the sum of bytesWritten
     int64_t lastTotalSent = 0;
     int64_t expectedToSend = 0;
     // Hooks the test can set to act in the middle of the exchange (cancel, ...).

@@ -17,9 +17,9 @@ public:
     // One set shared by every server of the process, made on first use.
     static std::shared_ptr<TestCertificates> shared();
 
-    const std::string& caFile() const { return caFile_; }          // CA certificate, PEM
-    const std::string& certFile() const { return certFile_; }      // server certificate, PEM
-    const std::string& keyFile() const { return keyFile_; }        // server private key, PEM
+    const std::string& caFile() const { return caFile_; }      // CA certificate, PEM
+    const std::string& certFile() const { return certFile_; }  // server certificate, PEM
+    const std::string& keyFile() const { return keyFile_; }    // server private key, PEM
 
 private:
     TestCertificates() : dir_("pfcerts") {}

@@ -101,7 +101,7 @@ struct TestHttpServer::Impl {
     int port = 0;
 
     mutable std::mutex mutex;
-    mutable std::condition_variable changed;   // a request arrived, or the server is stopping
+    mutable std::condition_variable changed;  // a request arrived, or the server is stopping
     std::map<std::string, Handler> routes;
     std::vector<RecordedRequest> recorded;
     size_t closedConnections = 0;
@@ -208,8 +208,8 @@ struct TestHttpServer::Impl {
         std::string range = rec.header("Range");
         if (s.honourRange && s.status == 200 && !range.empty() && parseSingleRange(range, body->size(), first, last)) {
             res.status = 206;
-            res.headers.emplace("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) +
-                                                     "/" + std::to_string(body->size()));
+            res.headers.emplace("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                                     std::to_string(body->size()));
             *body = body->substr(first, last - first + 1);
         }
         if (req.method == "HEAD") {
@@ -239,12 +239,13 @@ struct TestHttpServer::Impl {
             return sink.write(body->data() + offset, end - offset);
         };
         if (s.chunked) {
-            res.set_chunked_content_provider(s.contentType,
-                                             [writer](size_t offset, httplib::DataSink& sink) { return writer(offset, sink); });
+            res.set_chunked_content_provider(
+                s.contentType, [writer](size_t offset, httplib::DataSink& sink) { return writer(offset, sink); });
         } else {
             size_t announced = s.contentLength >= 0 ? size_t(s.contentLength) : body->size();
-            res.set_content_provider(announced, s.contentType,
-                                     [writer](size_t offset, size_t, httplib::DataSink& sink) { return writer(offset, sink); });
+            res.set_content_provider(
+                announced, s.contentType,
+                [writer](size_t offset, size_t, httplib::DataSink& sink) { return writer(offset, sink); });
         }
     }
 };

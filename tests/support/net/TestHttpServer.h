@@ -33,17 +33,17 @@ struct RecordedPart {
 struct RecordedRequest {
     std::string method;
     std::string path;
-    std::string query;     // the raw query string after '?', as sent
-    HeaderList params;     // decoded query and url-encoded form parameters
+    std::string query;  // the raw query string after '?', as sent
+    HeaderList params;  // decoded query and url-encoded form parameters
     HeaderList headers = {};
-    std::string body;      // empty for multipart bodies, whose content is in parts
+    std::string body;  // empty for multipart bodies, whose content is in parts
     std::vector<RecordedPart> parts;
-    int clientPort = 0;    // tells the client's connections apart (reuse shows as the same port)
-    bool resumedTls = false;   // its connection's TLS handshake resumed an earlier session
+    int clientPort = 0;       // tells the client's connections apart (reuse shows as the same port)
+    bool resumedTls = false;  // its connection's TLS handshake resumed an earlier session
 
-    std::string header(const std::string& name) const;   // case-insensitive; "" when absent
+    std::string header(const std::string& name) const;  // case-insensitive; "" when absent
     bool hasHeader(const std::string& name) const;
-    std::string param(const std::string& name) const;    // "" when absent
+    std::string param(const std::string& name) const;  // "" when absent
     const RecordedPart* part(const std::string& name) const;
 };
 
@@ -52,15 +52,15 @@ struct ScriptedResponse {
     HeaderList headers = {};
     std::string body = {};
     std::string contentType = "text/plain";
-    bool chunked = false;             // Transfer-Encoding: chunked instead of Content-Length
-    int64_t contentLength = -1;       // announce this length instead of the body's (a lie)
-    int64_t cutAfter = -1;            // close the connection after this many body bytes
-    double delay = 0;                 // seconds (real time) before the answer starts
-    int64_t stallAfter = -1;          // after this many body bytes, pause for stallSeconds
+    bool chunked = false;        // Transfer-Encoding: chunked instead of Content-Length
+    int64_t contentLength = -1;  // announce this length instead of the body's (a lie)
+    int64_t cutAfter = -1;       // close the connection after this many body bytes
+    double delay = 0;            // seconds (real time) before the answer starts
+    int64_t stallAfter = -1;     // after this many body bytes, pause for stallSeconds
     double stallSeconds = 0;
-    bool honourRange = true;          // a single "Range: bytes=" gets 206; otherwise 200 and all
-    bool endless = false;             // after the body, zero bytes without end (chunked): only the
-                                      // client closing the connection (or the server stopping) ends it
+    bool honourRange = true;  // a single "Range: bytes=" gets 206; otherwise 200 and all
+    bool endless = false;     // after the body, zero bytes without end (chunked): only the
+                              // client closing the connection (or the server stopping) ends it
 };
 
 class TestHttpServer {
@@ -75,9 +75,9 @@ public:
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     int port() const;
-    std::string baseUrl() const;                         // "https://127.0.0.1:<port>"
+    std::string baseUrl() const;  // "https://127.0.0.1:<port>"
     std::string url(const std::string& pathAndQuery) const;
-    std::string caFile() const;                          // the CA to trust; "" in plain mode
+    std::string caFile() const;  // the CA to trust; "" in plain mode
 
     // Scripts a path (without query). Unknown paths answer 404.
     void respond(const std::string& path, ScriptedResponse response);

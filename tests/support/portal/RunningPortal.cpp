@@ -18,7 +18,7 @@ RunningPortal::RunningPortal(portal::Options options) {
     portal_ = std::make_unique<portal::Portal>(std::move(options));
     std::string error;
     if (!portal_->start(&error)) throw std::runtime_error("local portal did not start: " + error);
-    setenv("PF_EXTRA_CA_FILE", portal_->caPath().c_str(), 1);   // for clients configured later
+    setenv("PF_EXTRA_CA_FILE", portal_->caPath().c_str(), 1);  // for clients configured later
     pf::HttpConfiguration::setExtraCaFile(portal_->caPath());
 }
 

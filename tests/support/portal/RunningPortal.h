@@ -27,7 +27,7 @@ public:
     portal::Portal& get() { return *portal_; }
     const std::string& dataFolder() const { return data_.path(); }
 
-    static portal::Options defaultOptions();   // control endpoint enabled, everything else default
+    static portal::Options defaultOptions();  // control endpoint enabled, everything else default
 
 private:
     TempDir data_{"pfportal"};

@@ -51,7 +51,7 @@ bool runUntilIdle(const IdleOptions& options) {
 std::vector<std::string> wakeSourcesAtRest(pf::RunLoop& loop) {
     std::vector<std::string> out;
     const auto watched = loop.waitDescriptors();
-    for (size_t i = 1; i < watched.size(); ++i) {   // the first is the loop's own wake-up
+    for (size_t i = 1; i < watched.size(); ++i) {  // the first is the loop's own wake-up
         const int fd = watched[i].fd;
         // Route notices and a control channel are input from outside; a network connection is not.
         int domain = 0;

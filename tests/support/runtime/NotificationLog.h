@@ -22,7 +22,9 @@ struct NotificationLog {
     pf::Lifetime lifetime;
     explicit NotificationLog(std::initializer_list<const char*> names) {
         for (const char* name : names)
-            lifetime.observe(name, {}, [this](const pf::Notification& n) { posts.push_back({n.name(), n.object(), n.userInfo()}); });
+            lifetime.observe(name, {}, [this](const pf::Notification& n) {
+                posts.push_back({n.name(), n.object(), n.userInfo()});
+            });
     }
     size_t count(const std::string& name) const {
         size_t n = 0;

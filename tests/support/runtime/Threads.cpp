@@ -21,7 +21,7 @@ bool asleepAt(const std::filesystem::path& task) {
     std::string line;
     std::getline(stat, line);
     const auto close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size()) return true;   // gone meanwhile
+    if (close == std::string::npos || close + 2 >= line.size()) return true;  // gone meanwhile
     return line[close + 2] == 'S';
 }
 
@@ -40,8 +40,8 @@ bool otherThreadsAsleep() {
 }
 
 bool waitUntilOtherThreadsRest(int looks, double seconds) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration<double>(seconds * pf::RunLoop::timeoutFactor());
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * pf::RunLoop::timeoutFactor());
     int quiet = 0;
     while (quiet < looks) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -54,8 +54,8 @@ bool waitUntilOtherThreadsRest(int looks, double seconds) {
 }
 
 bool holdUntil(const std::function<bool()>& done, double seconds) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration<double>(seconds * pf::RunLoop::timeoutFactor());
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * pf::RunLoop::timeoutFactor());
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::yield();

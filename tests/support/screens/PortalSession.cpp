@@ -9,7 +9,7 @@ namespace pftest {
 
 namespace {
 struct Outcome : pf::Object, LoginEngineDelegate {
-    int state = 0;   // 0 waiting, 1 signed in, 2 refused
+    int state = 0;  // 0 waiting, 1 signed in, 2 refused
     void loginDidSuccess() override { state = 1; }
     void loginDidFail(const pf::Error&) override { state = 2; }
     void loginNeedsRegister() override { state = 2; }

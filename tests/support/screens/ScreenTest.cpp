@@ -50,8 +50,8 @@ constexpr double kPresentationSeconds = 1.0;
 constexpr double kFrameRateInterval = 0.25;
 
 // What still moves by itself once a screen has settled: frames asked for, a timer ticking at a
-// frame rate, or a descriptor that wakes the main loop by itself. At rest nothing may: a shown screen that keeps the program waking for nothing
-// spends a battery.
+// frame rate, or a descriptor that wakes the main loop by itself. At rest nothing may: a shown screen that keeps the
+// program waking for nothing spends a battery.
 std::vector<std::string> motionAtRest(bool framesAllowed) {
     std::vector<std::string> out;
     if (size_t links = framesAllowed ? 0 : pf::DisplayLink::activeCount()) {
@@ -62,7 +62,8 @@ std::vector<std::string> motionAtRest(bool framesAllowed) {
                       (what.empty() ? std::string() : " (animating: " + what + ")"));
     }
     for (const auto& t : pf::RunLoop::main().timers()) {
-        if (!t->repeats() || t->timeInterval() >= kFrameRateInterval || t->fireDate() == pf::Date::distantFuture()) continue;
+        if (!t->repeats() || t->timeInterval() >= kFrameRateInterval || t->fireDate() == pf::Date::distantFuture())
+            continue;
         out.push_back("a timer repeating every " + pf::format("%.3f", t->timeInterval()) +
                       " s still ticks after the screen settled (a spinner or animation nobody stopped?)");
     }
@@ -88,20 +89,18 @@ ScreenTest::~ScreenTest() = default;
 
 void ScreenTest::SetUp() {
     switch (serverKind_) {
-    case ScreenServer::Portal:
-        portal_ = std::make_unique<RunningPortal>();
-        pf::Configuration::setOverride(kApiBaseUrlKey, portal_->get().baseUrl());
-        pointSideServicesAt(portal_->get().origin(), portal_->get().receiverUrl());
-        break;
-    case ScreenServer::Scripted:
-        server_ = std::make_unique<TestHttpServer>();
-        pf::HttpConfiguration::setExtraCaFile(server_->caFile());
-        pf::Configuration::setOverride(kApiBaseUrlKey, server_->baseUrl());
-        pointSideServicesAt(server_->baseUrl(), server_->url("/receiver"));
-        break;
-    case ScreenServer::None:
-        pointSideServicesAt(kNoServer, std::string(kNoServer) + "/receiver");
-        break;
+        case ScreenServer::Portal:
+            portal_ = std::make_unique<RunningPortal>();
+            pf::Configuration::setOverride(kApiBaseUrlKey, portal_->get().baseUrl());
+            pointSideServicesAt(portal_->get().origin(), portal_->get().receiverUrl());
+            break;
+        case ScreenServer::Scripted:
+            server_ = std::make_unique<TestHttpServer>();
+            pf::HttpConfiguration::setExtraCaFile(server_->caFile());
+            pf::Configuration::setOverride(kApiBaseUrlKey, server_->baseUrl());
+            pointSideServicesAt(server_->baseUrl(), server_->url("/receiver"));
+            break;
+        case ScreenServer::None: pointSideServicesAt(kNoServer, std::string(kNoServer) + "/receiver"); break;
     }
     ui_ = std::make_unique<UiDriver>();
     // The services the application makes at start-up exist before any screen, as there (the
@@ -125,7 +124,8 @@ void ScreenTest::TearDown() {
         fastForwardBy(kSettleSeconds);
         // A turn that began just now (the home's banner pages every 5 s) ends by itself; only
         // what never stops counts.
-        for (double more = 0; more < kSettleSeconds && !framesAtRest_ && pf::DisplayLink::activeCount() > 0; more += 0.1)
+        for (double more = 0; more < kSettleSeconds && !framesAtRest_ && pf::DisplayLink::activeCount() > 0;
+             more += 0.1)
             fastForwardBy(0.1);
         for (const auto& problem : motionAtRest(framesAtRest_)) ADD_FAILURE() << problem;
         leaveScreens();
@@ -219,7 +219,8 @@ void ScreenTest::leaveScreens(bool animated) {
     for (int guard = 0; guard < 8; ++guard) {
         pf::Ref<pf::ViewController> presenter = ui_->window().rootViewController();
         if (!presenter || !presenter->presentedViewController()) break;
-        while (presenter->presentedViewController()->presentedViewController()) presenter = presenter->presentedViewController();
+        while (presenter->presentedViewController()->presentedViewController())
+            presenter = presenter->presentedViewController();
         presenter->dismissViewController(animated);
         fastForwardBy(animated ? kPresentationSeconds : 0);
     }

@@ -111,7 +111,7 @@ protected:
     UiDriver& ui() { return *ui_; }
     ZVNavigationController& navigation() { return *navigation_; }
     pf::ManualClock& clock() { return ui_->clock(); }
-    DataEngine& dataEngine();   // the hub the screens reach through ScreenServices
+    DataEngine& dataEngine();  // the hub the screens reach through ScreenServices
 
     // The chosen server (the other one is not running).
     RunningPortal& portal();

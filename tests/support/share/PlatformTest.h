@@ -42,7 +42,8 @@ public:
     }
     void onOPLoginSucc(OpenPlatformBase& p) override { events.list.push_back(pf::format("login:%d", p.platform())); }
     void onOPSuccess(OpenPlatformBase& p, int32_t op, const pf::Value& r) override {
-        events.list.push_back(pf::format("success:%d:%d", p.platform(), op) + (r.isNull() ? "" : ":" + r.stringValue()));
+        events.list.push_back(pf::format("success:%d:%d", p.platform(), op) +
+                              (r.isNull() ? "" : ":" + r.stringValue()));
     }
     Events& events;
 };

@@ -41,7 +41,8 @@ using pftest::NotificationLog;
 // A screen owning one info list, filled with the infos of the ids (in that order).
 class InfoListScreen : public JVRichViewController, public JVTableAction, public JVTableCounts {
 public:
-    explicit InfoListScreen(std::vector<std::string> ids, bool praiseList = false) : ids_(std::move(ids)), praiseList_(praiseList) {}
+    explicit InfoListScreen(std::vector<std::string> ids, bool praiseList = false)
+        : ids_(std::move(ids)), praiseList_(praiseList) {}
     pf::Ref<JVTable_InfoList> list;
     std::vector<std::pair<std::string, int32_t>> counts;
 
@@ -53,7 +54,8 @@ public:
         list->setDelegate(std::dynamic_pointer_cast<JVTableAction>(self<InfoListScreen>()));
         view()->addSubview(list->tableView());
         if (!ids_.empty())
-            lifetime().add(dataEngine().requestInfoListWithIds(ids_, pf::Action(self<InfoListScreen>(), &InfoListScreen::onInfos), {}));
+            lifetime().add(dataEngine().requestInfoListWithIds(
+                ids_, pf::Action(self<InfoListScreen>(), &InfoListScreen::onInfos), {}));
     }
     void onInfos(pf::Ref<ZVTaskResult> result, pf::Value) {
         if (!result->isSuccess()) return;

@@ -22,8 +22,8 @@ bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         info.external_fa = (entry.symlink ? 0120777u : 0100644u) << 16;
         const uLong madeByUnix = (3u << 8) | 20u;
         if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                    nullptr, 0, madeByUnix, 0, 0) != ZIP_OK) {
+                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                    madeByUnix, 0, 0) != ZIP_OK) {
             ok = false;
             break;
         }

@@ -63,7 +63,8 @@ std::vector<std::string> UiDriver::visibleTexts() const {
     std::vector<std::string> out;
     walk(window_, [&](const pf::Ref<pf::View>& v) {
         // A button's title label is read once, as the button's.
-        if (auto l = std::dynamic_pointer_cast<pf::Label>(v); l && std::dynamic_pointer_cast<pf::Button>(v->superview()))
+        if (auto l = std::dynamic_pointer_cast<pf::Label>(v);
+            l && std::dynamic_pointer_cast<pf::Button>(v->superview()))
             return;
         std::string t = textOf(*v);
         if (!t.empty() && isVisible(v)) out.push_back(t);

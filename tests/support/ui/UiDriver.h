@@ -49,7 +49,7 @@ public:
 
     // ---- Keyboard ----------------------------------------------------------------------------
     bool typeText(const std::string& text);
-    bool compose(const std::string& marked);   // input-method composition in progress
+    bool compose(const std::string& marked);  // input-method composition in progress
     bool commitComposition();
     bool deleteBackward(int times = 1);
     bool pressReturn();
@@ -89,7 +89,6 @@ public:
     static void walk(const pf::Ref<pf::View>& v, const std::function<void(const pf::Ref<pf::View>&)>& f);
 
 private:
-
     ManualClockFixture clock_;
     pf::Ref<pf::Window> window_;
 };

@@ -32,10 +32,11 @@ struct MessageListKind {
 
 MessageListKind messageListKindOf(int32_t type) {
     switch (type) {
-    case JVMeMsgListViewController::FriendNews:
-        return {"好友动态", JVTable_GeneralList::FriendNews, "你的好友都好安静", "获取获取好友动态"};
-    case JVMeMsgListViewController::Notices: return {"通知", JVTable_GeneralList::Notices, "你还没有收到通知", "获取通知"};
-    default: return {"私信", JVTable_GeneralList::Conversations, "你还没有收到私信", "获取私信"};
+        case JVMeMsgListViewController::FriendNews:
+            return {"好友动态", JVTable_GeneralList::FriendNews, "你的好友都好安静", "获取获取好友动态"};
+        case JVMeMsgListViewController::Notices:
+            return {"通知", JVTable_GeneralList::Notices, "你还没有收到通知", "获取通知"};
+        default: return {"私信", JVTable_GeneralList::Conversations, "你还没有收到私信", "获取私信"};
     }
 }
 
@@ -56,14 +57,15 @@ void JVMeMsgListViewController::loadView() {
     setView(JVUI::textureBackgroundView(pf::Rect(0, 0, W, H - 64)));
     auto me = self<JVMeMsgListViewController>();
     table_ = JVTable_Base::create<JVTable_GeneralList>(pf::Rect());
-    table_->dropTextureBackground();   // the screen itself is the texture
+    table_->dropTextureBackground();  // the screen itself is the texture
     table_->setNavigationController(navigationController());
     table_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
     table_->setCanPullRefresh(true);
     const MessageListKind kind = messageListKindOf(type_);
     table_->setType(kind.tableType);
     if (type_ == PrivateMessages) {
-        JV::setRightButtonWithTitle(*navigationItem(), "写私信", pf::Action(me, &JVMeMsgListViewController::writeMessage));
+        JV::setRightButtonWithTitle(*navigationItem(), "写私信",
+                                    pf::Action(me, &JVMeMsgListViewController::writeMessage));
         table_->setVc(me);
     }
     if (type_ == Notices) table_->setNeedShowLoadMoreCell(false);
@@ -77,8 +79,9 @@ void JVMeMsgListViewController::viewDidLoad() {
     table_->setNavigationController(navigationController());
     showLoading();
     if (type_ == PrivateMessages)
-        lifetime().observe(pf::Action(self<JVMeMsgListViewController>(), &JVMeMsgListViewController::unreadMsgHasPolled),
-                           kNotificationUnreadPrivateMessageGot);
+        lifetime().observe(
+            pf::Action(self<JVMeMsgListViewController>(), &JVMeMsgListViewController::unreadMsgHasPolled),
+            kNotificationUnreadPrivateMessageGot);
     isPullRefresh_ = false;
     hasRequested_ = false;
 }
@@ -98,7 +101,8 @@ void JVMeMsgListViewController::loadMoreData() {
     t_ = nullptr;
     auto me = self<JVMeMsgListViewController>();
     if (type_ == Notices) {
-        t_ = dataEngine().requestList(11, "", -1, -1, 0, pf::Action(me, &JVMeMsgListViewController::dataReturnNotice), {});
+        t_ = dataEngine().requestList(11, "", -1, -1, 0, pf::Action(me, &JVMeMsgListViewController::dataReturnNotice),
+                                      {});
     } else if (type_ == PrivateMessages) {
         int64_t maxTime = -1;
         if (!sortDataArray_.empty() && !needRefreshing_ && !isPullRefresh_) {
@@ -118,7 +122,8 @@ void JVMeMsgListViewController::loadMoreData() {
             }
             table_->setLoadMoreState(LoadMoreCell::Loading);
             const size_t n = std::min<size_t>(trendsIdArray_.size() - curIndex_, kCountPerPage);
-            std::vector<std::string> ids(trendsIdArray_.begin() + long(curIndex_), trendsIdArray_.begin() + long(curIndex_ + n));
+            std::vector<std::string> ids(trendsIdArray_.begin() + long(curIndex_),
+                                         trendsIdArray_.begin() + long(curIndex_ + n));
             t_ = dataEngine().requestTrendsOfIds(ids, pf::Action(me, &JVMeMsgListViewController::dataReturnTrends), {});
         } else {
             t_ = dataEngine().requestTrendsIdsCount(500, kCountPerPage,
@@ -300,13 +305,15 @@ void JVMeMsgListViewController::writeMessage() {
 
 void JVMeMsgListViewController::viewDidSelectAUser(const pf::Ref<JVUser>& user) {
     if (!user) return;
-    lifetime().performAfterDelay(0.3, [weak = pf::Weak<JVMeMsgListViewController>(self<JVMeMsgListViewController>()), user] {
-        if (auto me = weak.lock()) me->showConversationWithUser(user);
-    });
+    lifetime().performAfterDelay(0.3,
+                                 [weak = pf::Weak<JVMeMsgListViewController>(self<JVMeMsgListViewController>()), user] {
+                                     if (auto me = weak.lock()) me->showConversationWithUser(user);
+                                 });
 }
 
 void JVMeMsgListViewController::showConversationWithUser(const pf::Ref<JVUser>& user) {
-    if (auto nav = navigationController()) nav->pushViewController(pf::make<JVMeConversationViewController>(user), true);
+    if (auto nav = navigationController())
+        nav->pushViewController(pf::make<JVMeConversationViewController>(user), true);
 }
 
 void JVMeMsgListViewController::backButtonPressed() {

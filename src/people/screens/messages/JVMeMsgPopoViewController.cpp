@@ -36,7 +36,7 @@ const Start& startOf(int32_t type) {
 }
 
 // Views are added in this order, bodies made in the next, frames stepped in the third.
-constexpr int32_t kAddOrder[] = {JVMePopoView::FriendNews, JVMePopoView::Notice, JVMePopoView::Praise,
+constexpr int32_t kAddOrder[] = {JVMePopoView::FriendNews, JVMePopoView::Notice,  JVMePopoView::Praise,
                                  JVMePopoView::AtMe,       JVMePopoView::Message, JVMePopoView::Comment};
 constexpr int32_t kBodyOrder[] = {JVMePopoView::FriendNews, JVMePopoView::Message, JVMePopoView::Praise,
                                   JVMePopoView::Comment,    JVMePopoView::Notice,  JVMePopoView::AtMe};
@@ -160,10 +160,10 @@ void JVMeMsgPopoViewController::createGround(pf::Size size) {
     physics_->ground = physics_->world.CreateBody(&def);
     const float W = size.width, H = size.height;
     const b2Vec2 edges[][2] = {
-        {{1, 1}, {W - 1, 1}},                 // bottom
-        {{W - 1, H - 1}, {1, H - 1}},         // top
-        {{1, H - 1}, {1, 1}},                 // left
-        {{W - 1, 1}, {W - 1, H - 1}},         // right
+        {{1, 1}, {W - 1, 1}},          // bottom
+        {{W - 1, H - 1}, {1, H - 1}},  // top
+        {{1, H - 1}, {1, 1}},          // left
+        {{W - 1, 1}, {W - 1, H - 1}},  // right
     };
     for (const auto& e : edges) {
         b2EdgeShape edge;
@@ -234,9 +234,9 @@ void JVMeMsgPopoViewController::setPopoUnreadCount(const pf::Dictionary* userInf
         int32_t type;
     };
     static const Key keys[] = {
-        {kKeyOfAtmeCommentCount, JVMePopoView::AtMe}, {kKeyOfAtmeDiscussCount, JVMePopoView::AtMe},
-        {kKeyOfCommentCount, JVMePopoView::Comment},  {kKeyOfPraiseCount, JVMePopoView::Praise},
-        {kKeyOfLetterCount, JVMePopoView::Message},   {kKeyOfAdviceCount, JVMePopoView::Notice},
+        {kKeyOfAtmeCommentCount, JVMePopoView::AtMe},   {kKeyOfAtmeDiscussCount, JVMePopoView::AtMe},
+        {kKeyOfCommentCount, JVMePopoView::Comment},    {kKeyOfPraiseCount, JVMePopoView::Praise},
+        {kKeyOfLetterCount, JVMePopoView::Message},     {kKeyOfAdviceCount, JVMePopoView::Notice},
         {kKeyOfDynamicCount, JVMePopoView::FriendNews},
     };
     if (userInfo && bubbles_[1]) {
@@ -285,7 +285,7 @@ void JVMeMsgPopoViewController::runPopos() {
     for (size_t type = 1; type < bubbles_.size(); ++type) {
         const auto& bubble = bubbles_[type];
         if (restingBreathers_[type] && bubble && !bubble->animationForKey("breathe") && !bubble->animationForKey("dap"))
-            startBreathe(bubble, 1);   // from its shape at rest, so it does not jump
+            startBreathe(bubble, 1);  // from its shape at rest, so it does not jump
     }
     restingBreathers_.fill(false);
 }
@@ -296,7 +296,8 @@ void JVMeMsgPopoViewController::stopPopos() {
     for (size_t type = 1; type < bubbles_.size(); ++type) {
         const auto& bubble = bubbles_[type];
         if (!bubble) continue;
-        restingBreathers_[type] = restingBreathers_[type] || bubble->animationForKey("breathe") || bubble->animationForKey("dap");
+        restingBreathers_[type] =
+            restingBreathers_[type] || bubble->animationForKey("breathe") || bubble->animationForKey("dap");
         bubble->removeAnimation("dap");
         bubble->removeAnimation("breathe");
     }
@@ -341,13 +342,31 @@ void JVMeMsgPopoViewController::updateDisplay() {
         view->setCenter(pf::Point(x, y));
         bool flipX = false, flipY = false;
         switch (type) {
-        case JVMePopoView::FriendNews: flipX = x + k > 180; flipY = y + k > 180; break;
-        case JVMePopoView::Message: flipX = x - k < 180; flipY = y + k > 180; break;
-        case JVMePopoView::Notice: flipX = x - k < 100 || x + k > 220; flipY = y + atMeHalf > 180; break;
-        case JVMePopoView::AtMe: flipX = x - k < 100 || x + k > 220; flipY = y - k < 180; break;
-        case JVMePopoView::Praise: flipX = x + k > 180; flipY = y - k < 180; break;
-        case JVMePopoView::Comment: flipX = x - k < 180; flipY = y - k < 180; break;
-        default: break;
+            case JVMePopoView::FriendNews:
+                flipX = x + k > 180;
+                flipY = y + k > 180;
+                break;
+            case JVMePopoView::Message:
+                flipX = x - k < 180;
+                flipY = y + k > 180;
+                break;
+            case JVMePopoView::Notice:
+                flipX = x - k < 100 || x + k > 220;
+                flipY = y + atMeHalf > 180;
+                break;
+            case JVMePopoView::AtMe:
+                flipX = x - k < 100 || x + k > 220;
+                flipY = y - k < 180;
+                break;
+            case JVMePopoView::Praise:
+                flipX = x + k > 180;
+                flipY = y - k < 180;
+                break;
+            case JVMePopoView::Comment:
+                flipX = x - k < 180;
+                flipY = y - k < 180;
+                break;
+            default: break;
         }
         if (flipX) reflectVelocityX(type);
         if (flipY) reflectVelocityY(type);
@@ -473,26 +492,29 @@ void JVMeMsgPopoViewController::tapAt(pf::Point point) {
 
 void JVMeMsgPopoViewController::openList(int32_t type) {
     switch (type) {
-    case JVMePopoView::Message: return messagesClicked();
-    case JVMePopoView::Praise: return myPraiseClicked();
-    case JVMePopoView::AtMe: return atMeClicked();
-    case JVMePopoView::Notice: return noticesClicked();
-    case JVMePopoView::Comment: return commentsClicked();
-    case JVMePopoView::FriendNews: return friendNewsClicked();
-    default: return;
+        case JVMePopoView::Message: return messagesClicked();
+        case JVMePopoView::Praise: return myPraiseClicked();
+        case JVMePopoView::AtMe: return atMeClicked();
+        case JVMePopoView::Notice: return noticesClicked();
+        case JVMePopoView::Comment: return commentsClicked();
+        case JVMePopoView::FriendNews: return friendNewsClicked();
+        default: return;
     }
 }
 
 void JVMeMsgPopoViewController::friendNewsClicked() {
-    JVMeViewController::customPushViewController(JVMeViewController::screenNamed("JVMeNewsFeedListViewController", {}), true);
+    JVMeViewController::customPushViewController(JVMeViewController::screenNamed("JVMeNewsFeedListViewController", {}),
+                                                 true);
 }
 
 void JVMeMsgPopoViewController::messagesClicked() {
-    JVMeViewController::customPushViewController(JVMeViewController::screenNamed("JVMeMsgListViewController", {{"type", 2}}), true);
+    JVMeViewController::customPushViewController(
+        JVMeViewController::screenNamed("JVMeMsgListViewController", {{"type", 2}}), true);
 }
 
 void JVMeMsgPopoViewController::noticesClicked() {
-    JVMeViewController::customPushViewController(JVMeViewController::screenNamed("JVMeMsgListViewController", {{"type", 3}}), true);
+    JVMeViewController::customPushViewController(
+        JVMeViewController::screenNamed("JVMeMsgListViewController", {{"type", 3}}), true);
 }
 
 void JVMeMsgPopoViewController::myPraiseClicked() {
@@ -501,7 +523,8 @@ void JVMeMsgPopoViewController::myPraiseClicked() {
 }
 
 void JVMeMsgPopoViewController::atMeClicked() {
-    JVMeViewController::customPushViewController(JVMeViewController::screenNamed("JVMeAtMeInfoListViewController", {}), true);
+    JVMeViewController::customPushViewController(JVMeViewController::screenNamed("JVMeAtMeInfoListViewController", {}),
+                                                 true);
 }
 
 void JVMeMsgPopoViewController::commentsClicked() {

@@ -89,7 +89,7 @@ private:
     void reflectVelocityY(int32_t type);
     void openList(int32_t type);
 
-    std::array<pf::Ref<JVMePopoView>, 7> bubbles_;   // by type, 1 to 6
+    std::array<pf::Ref<JVMePopoView>, 7> bubbles_;  // by type, 1 to 6
     std::array<int32_t, 7> counts_{};
     std::unique_ptr<Physics> physics_;
     pf::Ref<pf::DisplayLink> gameTimer_;

@@ -20,10 +20,11 @@ void JVMeNewsFeedListViewController::viewDidLoad() {
     JVRichViewController::viewDidLoad();
     if (auto nav = navigationController()) ZVNavigationBarDecorator::decorateNavigationController(nav);
     JV::setCustomTitle(*navigationItem(), "好友动态");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVMeNewsFeedListViewController>(), &JVMeNewsFeedListViewController::backButtonPressed),
-                                "返回");
-    if (auto bg = themeManager().themedImageNamed("home_mainBg")) view()->setBackgroundColor(pf::Color::patternWithImage(bg));
+    JV::setBackButtonWithTarget(
+        *navigationItem(),
+        pf::Action(self<JVMeNewsFeedListViewController>(), &JVMeNewsFeedListViewController::backButtonPressed), "返回");
+    if (auto bg = themeManager().themedImageNamed("home_mainBg"))
+        view()->setBackgroundColor(pf::Color::patternWithImage(bg));
     customInitView();
     initLoadingView();
     if (loadingBgView()) loadingBgView()->setFrame(infoTableView_->pf::View::frame());
@@ -54,7 +55,9 @@ void JVMeNewsFeedListViewController::requestInfoList() {
     }
     idsOffset_ = 0;
     requestInfoListTask_ = lifetime().add(dataEngine().requestInfoIdsWithGroup(
-        2, 1, 2, pf::Action(self<JVMeNewsFeedListViewController>(), &JVMeNewsFeedListViewController::onRequestInfoListResult), {}));
+        2, 1, 2,
+        pf::Action(self<JVMeNewsFeedListViewController>(), &JVMeNewsFeedListViewController::onRequestInfoListResult),
+        {}));
 }
 
 void JVMeNewsFeedListViewController::onRequestInfoListResult(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -91,18 +94,21 @@ void JVMeNewsFeedListViewController::onRequestInfoListResult(pf::Ref<ZVTaskResul
             loadingBgView()->failLoading(result->error(), "获取资讯列表");
         }
     }
-    lifetime().performAfterDelay(0.3, [weak = pf::Weak<JVMeNewsFeedListViewController>(self<JVMeNewsFeedListViewController>())] {
-        if (auto me = weak.lock()) me->doneRefreshWithTableView();
-    });
+    lifetime().performAfterDelay(
+        0.3, [weak = pf::Weak<JVMeNewsFeedListViewController>(self<JVMeNewsFeedListViewController>())] {
+            if (auto me = weak.lock()) me->doneRefreshWithTableView();
+        });
 }
 
 void JVMeNewsFeedListViewController::requestInfoSummaries() {
     if (requestInfoSummariesTask_ || idsOffset_ >= infoIds_.size()) return;
     const size_t n = std::min(kPageSize, infoIds_.size() - idsOffset_);
     std::vector<std::string> ids(infoIds_.begin() + long(idsOffset_), infoIds_.begin() + long(idsOffset_ + n));
-    requestInfoSummariesTask_ = lifetime().add(dataEngine().requestInfoListWithIds(
-        ids, pf::Action(self<JVMeNewsFeedListViewController>(), &JVMeNewsFeedListViewController::onRequestInfoSummariesResult),
-        {}));
+    requestInfoSummariesTask_ = lifetime().add(
+        dataEngine().requestInfoListWithIds(ids,
+                                            pf::Action(self<JVMeNewsFeedListViewController>(),
+                                                       &JVMeNewsFeedListViewController::onRequestInfoSummariesResult),
+                                            {}));
 }
 
 void JVMeNewsFeedListViewController::onRequestInfoSummariesResult(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -148,4 +154,6 @@ void JVMeNewsFeedListViewController::tableHandlerLoadMoreTriggered(PullListViewH
 
 void JVMeNewsFeedListViewController::tableRefreshWithHandler(PullListViewHandler&) { requestInfoList(); }
 
-void JVMeNewsFeedListViewController::tableDataModifiedWithHandler(PullListViewHandler&) { infoTableView_->reloadData(); }
+void JVMeNewsFeedListViewController::tableDataModifiedWithHandler(PullListViewHandler&) {
+    infoTableView_->reloadData();
+}

@@ -13,13 +13,13 @@ struct Kind {
 
 Kind kindOf(int32_t type) {
     switch (type) {
-    case JVMePopoView::Message: return {"私信", "msg_iconPm"};
-    case JVMePopoView::Praise: return {"赞我", "msg_iconFav"};
-    case JVMePopoView::AtMe: return {"@我", "msg_iconAt"};
-    case JVMePopoView::Notice: return {"通知", "msg_iconSys"};
-    case JVMePopoView::Comment: return {"评论我", "msg_iconComment"};
-    case JVMePopoView::FriendNews: return {"好友动态", "msg_iconFriend"};
-    default: return {nullptr, nullptr};
+        case JVMePopoView::Message: return {"私信", "msg_iconPm"};
+        case JVMePopoView::Praise: return {"赞我", "msg_iconFav"};
+        case JVMePopoView::AtMe: return {"@我", "msg_iconAt"};
+        case JVMePopoView::Notice: return {"通知", "msg_iconSys"};
+        case JVMePopoView::Comment: return {"评论我", "msg_iconComment"};
+        case JVMePopoView::FriendNews: return {"好友动态", "msg_iconFriend"};
+        default: return {nullptr, nullptr};
     }
 }
 

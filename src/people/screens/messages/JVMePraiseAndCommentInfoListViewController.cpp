@@ -30,8 +30,9 @@ const char* JVMePraiseAndCommentInfoListViewController::emptyText() const {
 
 void JVMePraiseAndCommentInfoListViewController::loadView() {
     JVRichViewController::loadView();
-    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVMePraiseAndCommentInfoListViewController>(),
-                                                              &JVMePraiseAndCommentInfoListViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(*navigationItem(),
+                                pf::Action(self<JVMePraiseAndCommentInfoListViewController>(),
+                                           &JVMePraiseAndCommentInfoListViewController::backButtonPressed));
     isPullRefresh_ = false;
 }
 
@@ -48,7 +49,7 @@ void JVMePraiseAndCommentInfoListViewController::viewDidLoad() {
         infoTable_ = list;
     } else {
         auto list = JVTable_Base::create<JVTable_Comment>(pf::Rect(0, 0, W, h));
-        list->dropTextureBackground();   // the screen's own texture lies under it
+        list->dropTextureBackground();  // the screen's own texture lies under it
         list->setVc(me);
         infoTable_ = list;
     }
@@ -80,10 +81,11 @@ void JVMePraiseAndCommentInfoListViewController::loadMoreData(const pf::Value& l
     }
     if (t_) dataEngine().cancelTask(t_);
     auto user = runInfo().user();
-    t_ = lifetime().add(dataEngine().requestList(
-        listType_ == Comments ? 13 : 12, user ? user->userId() : std::string(), -1, maxTime, kPageSize,
-        pf::Action(self<JVMePraiseAndCommentInfoListViewController>(), &JVMePraiseAndCommentInfoListViewController::dataReturn),
-        {}));
+    t_ = lifetime().add(dataEngine().requestList(listType_ == Comments ? 13 : 12, user ? user->userId() : std::string(),
+                                                 -1, maxTime, kPageSize,
+                                                 pf::Action(self<JVMePraiseAndCommentInfoListViewController>(),
+                                                            &JVMePraiseAndCommentInfoListViewController::dataReturn),
+                                                 {}));
 }
 
 void JVMePraiseAndCommentInfoListViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -110,7 +112,8 @@ void JVMePraiseAndCommentInfoListViewController::dataReturn(pf::Ref<ZVTaskResult
         }
     } else {
         infoTable_->setLoadMoreState(LoadMoreCell::Failed);
-        if (loadingBgView()) loadingBgView()->failLoading(result->error(), listType_ == Praises ? "获取赞我" : "获取评论我");
+        if (loadingBgView())
+            loadingBgView()->failLoading(result->error(), listType_ == Praises ? "获取赞我" : "获取评论我");
     }
     if (isPullRefresh_) {
         isPullRefresh_ = false;

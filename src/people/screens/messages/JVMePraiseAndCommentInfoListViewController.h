@@ -11,7 +11,9 @@
 #include "ui/JVRouter.h"
 #include "ui/JVTable_Base.h"
 
-class JVMePraiseAndCommentInfoListViewController : public JVRichViewController, public JVTableAction, public JVRoutable {
+class JVMePraiseAndCommentInfoListViewController : public JVRichViewController,
+                                                   public JVTableAction,
+                                                   public JVRoutable {
 public:
     enum ListType : int32_t { Comments = 2, Praises = 3 };
     static constexpr int32_t kPageSize = 25;

@@ -58,7 +58,8 @@ pf::Ref<pf::ViewController> JVMeViewController::screenNamed(const std::string& c
     if (pf::ClassRegistry::isRegistered(className))
         screen = std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create(className));
     if (!screen) {
-        screen = std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create("JVNotAvailableViewController"));
+        screen =
+            std::dynamic_pointer_cast<pf::ViewController>(pf::ClassRegistry::create("JVNotAvailableViewController"));
         if (!screen) screen = pf::make<pf::ViewController>();
         return screen;
     }
@@ -90,7 +91,8 @@ void JVMeViewController::loadView() {
     tabSegmentControl_->setLeftItemText("消息泡");
     tabSegmentControl_->setRightItemText("我的主页");
     for (const auto& button : {tabSegmentControl_->leftButton(), tabSegmentControl_->rightButton()}) {
-        button->setTitleColor(themeManager().getColorDicWithKey("kPublicActionbarTabTextColor"), pf::Control::StateNormal);
+        button->setTitleColor(themeManager().getColorDicWithKey("kPublicActionbarTabTextColor"),
+                              pf::Control::StateNormal);
         button->setTitleColor(themeManager().getColorDicWithKey("kPublicActionbarTabActiveTextColor"),
                               pf::Control::StateSelected);
     }
@@ -102,9 +104,9 @@ void JVMeViewController::loadView() {
     // ("我的主页" runs to within a few points of its segment's edge).
     auto badgeOn = [this](const pf::Ref<pf::Button>& button) {
         pf::Rect b = button->frame();
-        auto badge = pf::make<JVUnreadCountView>(
-            pf::Rect(b.origin.x + b.size.width - JVUnreadCountView::kMinWidth / 2, -8, JVUnreadCountView::kMinWidth,
-                     JVUnreadCountView::kHeight));
+        auto badge =
+            pf::make<JVUnreadCountView>(pf::Rect(b.origin.x + b.size.width - JVUnreadCountView::kMinWidth / 2, -8,
+                                                 JVUnreadCountView::kMinWidth, JVUnreadCountView::kHeight));
         tabSegmentControl_->addSubview(badge);
         return badge;
     };
@@ -120,8 +122,8 @@ void JVMeViewController::loadView() {
 
     msgViewC_ = pf::make<JVMeMsgPopoViewController>();
     auto user = runInfo().user();
-    userViewC_ = screenNamed(homePageClass(),
-                             {{"userId", user ? user->userId() : std::string()}, {"isInMeVC", true}, {"isMyself", true}});
+    userViewC_ = screenNamed(
+        homePageClass(), {{"userId", user ? user->userId() : std::string()}, {"isInMeVC", true}, {"isMyself", true}});
     addPage(msgViewC_, pf::Rect(0, 0, W, h));
     addPage(userViewC_, pf::Rect(W, 0, W, h));
     view()->addSubview(scrollView_);
@@ -184,9 +186,12 @@ void JVMeViewController::setNewFansCountInNavBar(int32_t count) {
 
 void JVMeViewController::setPopocount(int32_t dynamic, int32_t notice, int32_t msg, int32_t praise,
                                       int32_t mentionComment, int32_t mentionDiscuss, int32_t comment) {
-    pf::Dictionary counts{{kKeyOfAdviceCount, notice},          {kKeyOfAtmeCommentCount, mentionComment},
-                          {kKeyOfAtmeDiscussCount, mentionDiscuss}, {kKeyOfCommentCount, comment},
-                          {kKeyOfDynamicCount, dynamic},        {kKeyOfLetterCount, msg},
+    pf::Dictionary counts{{kKeyOfAdviceCount, notice},
+                          {kKeyOfAtmeCommentCount, mentionComment},
+                          {kKeyOfAtmeDiscussCount, mentionDiscuss},
+                          {kKeyOfCommentCount, comment},
+                          {kKeyOfDynamicCount, dynamic},
+                          {kKeyOfLetterCount, msg},
                           {kKeyOfPraiseCount, praise}};
     if (msgViewC_) msgViewC_->setPopoUnreadCount(&counts);
 }
@@ -242,7 +247,8 @@ void JVMeViewController::segClicked() {
 void JVMeViewController::valueDidChanged(ZVSegmentedControl&) { segClicked(); }
 
 void JVMeViewController::settingsButtonPressed() {
-    JVRouter::shared()->openScreen("JVSettingsViewController", {}, self<pf::ViewController>(), JVRouter::Presentation::Push);
+    JVRouter::shared()->openScreen("JVSettingsViewController", {}, self<pf::ViewController>(),
+                                   JVRouter::Presentation::Push);
 }
 
 void JVMeViewController::backButtonPressed() {

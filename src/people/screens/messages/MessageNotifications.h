@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/ModelNotifications.h"
-#include "people/screens/users/PeopleNotifications.h"   // kNotificationRefreshSelfUserData
+#include "people/screens/users/PeopleNotifications.h"  // kNotificationRefreshSelfUserData
 
 // The conversation screen got a page or a poll of one peer: userInfo {"kKeyOfUserId": peer}.
 inline constexpr char kNotificationUnreadPrivateMessageGot[] = "Notification_UnreadPrivateMessageGot";

@@ -68,11 +68,13 @@ void JVGlobalSearchViewController::loadView() {
     cancelButton_->setTitle(std::string("取消"), pf::Control::StateNormal);
     cancelButton_->setBackgroundColor(pf::Color::clear());
     cancelButton_->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextColor"), pf::Control::StateNormal);
-    cancelButton_->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextHightlightColor"), pf::Control::StateHighlighted);
+    cancelButton_->setTitleColor(theme.getColorDicWithKey("kPublicNavbarButtonTextHightlightColor"),
+                                 pf::Control::StateHighlighted);
     cancelButton_->titleLabel()->setFont(theme.getFontWithIdentifier("kPublicNavbarButtonSize"));
-    cancelButton_->addTarget(pf::Action(me, &JVGlobalSearchViewController::cancelButtonPressed), pf::Control::TouchUpInside);
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{naviBGImageView_, inputBGImageView_, inputICon_,
-                                                                               searchTextField_, cancelButton_})
+    cancelButton_->addTarget(pf::Action(me, &JVGlobalSearchViewController::cancelButtonPressed),
+                             pf::Control::TouchUpInside);
+    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
+             naviBGImageView_, inputBGImageView_, inputICon_, searchTextField_, cancelButton_})
         nvView_->addSubview(v);
     view()->addSubview(nvView_);
 
@@ -117,13 +119,14 @@ void JVGlobalSearchViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
     setHideAudioBar(true);
     auto me = self<JVGlobalSearchViewController>();
-    lifetime().observe(pf::Action(me, &JVGlobalSearchViewController::textDidChange), pf::TextField::TextDidChangeNotification,
-                       pf::Value(pf::Ref<pf::Object>(searchTextField_)));
+    lifetime().observe(pf::Action(me, &JVGlobalSearchViewController::textDidChange),
+                       pf::TextField::TextDidChangeNotification, pf::Value(pf::Ref<pf::Object>(searchTextField_)));
     lifetime().observe(pf::Action(me, &JVGlobalSearchViewController::keyboardFrameWillChange),
                        pf::Keyboard::WillChangeFrameNotification);
     lifetime().observe(pf::Action(me, &JVGlobalSearchViewController::keyboardFrameDidChange),
                        pf::Keyboard::DidChangeFrameNotification);
-    lifetime().observe(pf::Action(me, &JVGlobalSearchViewController::userFollowStateDidChange), kNotificationFollowChange);
+    lifetime().observe(pf::Action(me, &JVGlobalSearchViewController::userFollowStateDidChange),
+                       kNotificationFollowChange);
     selectInfoTab(isInfoButtonSelected_);
     for (const auto& results : {infoResultsTableView_, userResultsTableView_}) {
         results->setShowHeaderView(false);
@@ -132,7 +135,8 @@ void JVGlobalSearchViewController::viewDidLoad() {
     hideAllLists();
     const auto bounds = infoResultsTableView_->View::frame();
     for (auto* loading : {&infoLoadingView_, &userLoadingView_}) {
-        *loading = JVLoadingView::loadingHardBgView(bounds, pf::Action(me, &JVGlobalSearchViewController::reloadButtonPressed));
+        *loading = JVLoadingView::loadingHardBgView(bounds,
+                                                    pf::Action(me, &JVGlobalSearchViewController::reloadButtonPressed));
         (*loading)->setHidden(true);
         contentView_->insertSubview(*loading, 0);
     }
@@ -143,9 +147,9 @@ void JVGlobalSearchViewController::viewDidLoad() {
 }
 
 void JVGlobalSearchViewController::hideAllLists() {
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-             infoRecordsTableView_, userRecordsTableView_, infoResultsTableView_, userResultsTableView_, infoLoadingView_,
-             userLoadingView_})
+    for (const pf::Ref<pf::View>& v :
+         std::initializer_list<pf::Ref<pf::View>>{infoRecordsTableView_, userRecordsTableView_, infoResultsTableView_,
+                                                  userResultsTableView_, infoLoadingView_, userLoadingView_})
         if (v) v->setHidden(true);
 }
 
@@ -191,7 +195,9 @@ void JVGlobalSearchViewController::viewWillDisappear(bool animated) {
 
 // ---- Actions ------------------------------------------------------------------------------------------
 
-std::string JVGlobalSearchViewController::trimmedText() const { return pf::text::trimWhitespace(searchTextField_->text()); }
+std::string JVGlobalSearchViewController::trimmedText() const {
+    return pf::text::trimWhitespace(searchTextField_->text());
+}
 
 void JVGlobalSearchViewController::dropRequest(pf::Ref<ZVTaskFacade>& task) {
     if (task) dataEngine().cancelTask(task);
@@ -213,7 +219,8 @@ void JVGlobalSearchViewController::requestHotWordsWithKey(const std::string& key
     if (t.localRecordCount < kMaxSuggestions && !key.empty()) {
         requestHotWordsTask_ = lifetime().add(dataEngine().requestInputTips(
             key, isInfoButtonSelected_ ? 1 : 2,
-            pf::Action(self<JVGlobalSearchViewController>(), &JVGlobalSearchViewController::onRequestHotWordsResult), {}));
+            pf::Action(self<JVGlobalSearchViewController>(), &JVGlobalSearchViewController::onRequestHotWordsResult),
+            {}));
         return;
     }
     recordsTableView(isInfoButtonSelected_)->setHidden(false);
@@ -260,11 +267,12 @@ void JVGlobalSearchViewController::searchWithKey(const std::string& key) {
 void JVGlobalSearchViewController::requestPage(bool info) {
     auto me = self<JVGlobalSearchViewController>();
     auto& t = tab(info);
-    t.searchTask = lifetime().add(
-        info ? dataEngine().searchInfosWithString(searchingKey_, t.currentPage + 1, kPageSize, true,
-                                                  pf::Action(me, &JVGlobalSearchViewController::onSearchInfosResult), {})
-             : dataEngine().searchUsersWithString(searchingKey_, t.currentPage + 1, kPageSize,
-                                                  pf::Action(me, &JVGlobalSearchViewController::onSearchUsersResult), {}));
+    t.searchTask = lifetime().add(info ? dataEngine().searchInfosWithString(
+                                             searchingKey_, t.currentPage + 1, kPageSize, true,
+                                             pf::Action(me, &JVGlobalSearchViewController::onSearchInfosResult), {})
+                                       : dataEngine().searchUsersWithString(
+                                             searchingKey_, t.currentPage + 1, kPageSize,
+                                             pf::Action(me, &JVGlobalSearchViewController::onSearchUsersResult), {}));
 }
 
 void JVGlobalSearchViewController::loadMore() {
@@ -275,8 +283,12 @@ void JVGlobalSearchViewController::loadMore() {
     requestPage(isInfoButtonSelected_);
 }
 
-void JVGlobalSearchViewController::onSearchInfosResult(pf::Ref<ZVTaskResult> result, pf::Value) { onSearchResult(true, result); }
-void JVGlobalSearchViewController::onSearchUsersResult(pf::Ref<ZVTaskResult> result, pf::Value) { onSearchResult(false, result); }
+void JVGlobalSearchViewController::onSearchInfosResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    onSearchResult(true, result);
+}
+void JVGlobalSearchViewController::onSearchUsersResult(pf::Ref<ZVTaskResult> result, pf::Value) {
+    onSearchResult(false, result);
+}
 
 void JVGlobalSearchViewController::onSearchResult(bool info, const pf::Ref<ZVTaskResult>& result) {
     auto& t = tab(info);
@@ -345,8 +357,10 @@ void JVGlobalSearchViewController::selectInfoTab(bool info) {
     auto& theme = themeManager();
     isInfoButtonSelected_ = info;
     auto style = [&](const pf::Ref<pf::Label>& label, bool active) {
-        label->setBackgroundColor(theme.getColorDicWithKey(active ? "kMainSearchTabActivedBgColor" : "kMainSearchTabNormalBgColor"));
-        label->setTextColor(theme.getColorDicWithKey(active ? "kMainSearchTabActivedColor" : "kMainSearchTabNormalColor"));
+        label->setBackgroundColor(
+            theme.getColorDicWithKey(active ? "kMainSearchTabActivedBgColor" : "kMainSearchTabNormalBgColor"));
+        label->setTextColor(
+            theme.getColorDicWithKey(active ? "kMainSearchTabActivedColor" : "kMainSearchTabNormalColor"));
     };
     style(infoButtonBGLabel_, info);
     style(userButtonBGLabel_, !info);
@@ -368,14 +382,15 @@ void JVGlobalSearchViewController::changeFollow(pf::Ref<pf::Object> sender, bool
     actionUser_ = pf::cast<JVUser>(user_.results[row].asObject());
     if (!actionUser_) return;
     auto me = self<JVGlobalSearchViewController>();
-    ZVSimpleHUD::showProgressWithMessage(follow ? "正在添加关注" : "正在取消关注", pf::Value(follow ? kFollowContext : kUnfollowContext),
+    ZVSimpleHUD::showProgressWithMessage(follow ? "正在添加关注" : "正在取消关注",
+                                         pf::Value(follow ? kFollowContext : kUnfollowContext),
                                          std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
     // Each reply names the user it was sent for, so overlapping follows never mix their users.
     const pf::Value forUser(actionUser_->userId());
     if (follow) {
         dropRequest(followTask_);
-        followTask_ = lifetime().add(
-            dataEngine().addFollowWithUid(actionUser_->userId(), pf::Action(me, &JVGlobalSearchViewController::onFollowResult), forUser));
+        followTask_ = lifetime().add(dataEngine().addFollowWithUid(
+            actionUser_->userId(), pf::Action(me, &JVGlobalSearchViewController::onFollowResult), forUser));
     } else {
         dropRequest(unfollowTask_);
         unfollowTask_ = lifetime().add(dataEngine().deleteFollowWithUid(
@@ -402,8 +417,9 @@ void JVGlobalSearchViewController::onFollowResult(pf::Ref<ZVTaskResult> result, 
         return ZVSimpleHUD::showError(result->error(), "添加关注失败, 请稍后再试");
     }
     ZVSimpleHUD::hideAnimated(true);
-    pf::NotificationCenter::defaultCenter().post(kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVGlobalSearchViewController>())),
-                                                 pf::Dictionary{{kKeyOfStatus, 1}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(userOfReply(context)))}});
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVGlobalSearchViewController>())),
+        pf::Dictionary{{kKeyOfStatus, 1}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(userOfReply(context)))}});
     actionUser_ = nullptr;
 }
 
@@ -414,8 +430,9 @@ void JVGlobalSearchViewController::onUnfollowResult(pf::Ref<ZVTaskResult> result
         return ZVSimpleHUD::showError(result->error(), "取消关注失败, 请稍后再试");
     }
     ZVSimpleHUD::hideAnimated(true);
-    pf::NotificationCenter::defaultCenter().post(kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVGlobalSearchViewController>())),
-                                                 pf::Dictionary{{kKeyOfStatus, 0}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(userOfReply(context)))}});
+    pf::NotificationCenter::defaultCenter().post(
+        kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVGlobalSearchViewController>())),
+        pf::Dictionary{{kKeyOfStatus, 0}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(userOfReply(context)))}});
     actionUser_ = nullptr;
 }
 
@@ -434,7 +451,8 @@ void JVGlobalSearchViewController::userFollowStateDidChange(const pf::Notificati
         if (!row || row->userId() != user->userId()) continue;
         if (status == 1) row->setFollow(true);
         else if (status == 0) row->setFollow(false);
-        userResultsTableView_->reloadRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))}, pf::TableView::RowAnimation::None);
+        userResultsTableView_->reloadRowsAtIndexPaths({pf::IndexPath(0, int32_t(i))},
+                                                      pf::TableView::RowAnimation::None);
         return;
     }
 }
@@ -504,7 +522,7 @@ int32_t JVGlobalSearchViewController::numberOfRowsInSection(pf::TableView& table
 }
 
 pf::AttributedString JVGlobalSearchViewController::highlighted(const std::string& text, const std::string& key,
-                                                                 const pf::Font& font, const pf::Color& color) const {
+                                                               const pf::Font& font, const pf::Color& color) const {
     pf::AttributedString s(text, {.font = font, .color = color});
     if (!key.empty()) {
         const pf::Range at = pf::text::rangeOf(text, key);
@@ -514,7 +532,8 @@ pf::AttributedString JVGlobalSearchViewController::highlighted(const std::string
     return s;
 }
 
-pf::Ref<pf::TableViewCell> JVGlobalSearchViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVGlobalSearchViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                               pf::IndexPath indexPath) {
     auto& theme = themeManager();
     const size_t row = size_t(indexPath.row);
     bool info = true;
@@ -522,14 +541,15 @@ pf::Ref<pf::TableViewCell> JVGlobalSearchViewController::cellForRowAtIndexPath(p
         const auto& t = tab(info);
         const size_t words = std::min(t.hotWords.size(), kMaxSuggestions);
         if (row < words) {
-            auto cell = pf::cast<JVGlobalSearchRecordCell>(table.dequeueReusableCell(JVGlobalSearchRecordCell::kReuseIdentifier));
+            auto cell = pf::cast<JVGlobalSearchRecordCell>(
+                table.dequeueReusableCell(JVGlobalSearchRecordCell::kReuseIdentifier));
             if (!cell) {
                 cell = pf::make<JVGlobalSearchRecordCell>();
                 cell->bgImageView()->setImage(theme.themedImageNamed("home_write_tableCellBackground"));
                 cell->recordLabel()->setCenterVertically(true);
             }
-            cell->iconImageView()->setImage(
-                theme.themedImageNamed(row < t.localRecordCount ? "main_searchlist_icon_history" : "main_searchlist_icon_search"));
+            cell->iconImageView()->setImage(theme.themedImageNamed(
+                row < t.localRecordCount ? "main_searchlist_icon_history" : "main_searchlist_icon_search"));
             cell->recordLabel()->setAttributedText(highlighted(cutWord(t.hotWords[row]), inputKey_,
                                                                theme.getFontWithIdentifier("kMainSearchListSize"),
                                                                theme.getColorDicWithKey("kMainSearchListColor")));
@@ -564,16 +584,19 @@ pf::Ref<pf::TableViewCell> JVGlobalSearchViewController::cellForRowAtIndexPath(p
         return loadMoreCell_;
     }
     if (info) {
-        auto cell = pf::cast<JVGlobalSearchInfoCell>(table.dequeueReusableCell(JVGlobalSearchInfoCell::kReuseIdentifier));
+        auto cell =
+            pf::cast<JVGlobalSearchInfoCell>(table.dequeueReusableCell(JVGlobalSearchInfoCell::kReuseIdentifier));
         if (!cell) {
             cell = pf::make<JVGlobalSearchInfoCell>();
             cell->bgImageView()->setImage(theme.themedImageNamed("home_write_tableCellBackground"));
             cell->infoTitleLabel()->setCenterVertically(true);
         }
         auto summary = pf::cast<InfoSummary>(t.results[row].asObject());
-        std::string title = summary && summary->infoType() == 10 ? "这个是讨论。。。"
-                            : summary && !summary->title().empty() ? summary->title() : "这个资讯标题为空";
-        cell->infoTitleLabel()->setAttributedText(highlighted(title, searchingKey_, theme.getFontWithIdentifier("kMainSearchListSize"),
+        std::string title = summary && summary->infoType() == 10   ? "这个是讨论。。。"
+                            : summary && !summary->title().empty() ? summary->title()
+                                                                   : "这个资讯标题为空";
+        cell->infoTitleLabel()->setAttributedText(highlighted(title, searchingKey_,
+                                                              theme.getFontWithIdentifier("kMainSearchListSize"),
                                                               theme.getColorDicWithKey("kMainSearchListColor")));
         return cell;
     }
@@ -585,11 +608,14 @@ pf::Ref<pf::TableViewCell> JVGlobalSearchViewController::cellForRowAtIndexPath(p
         cell->boardImageView()->setImage(theme.themedImageNamed("user_borderTimeline"));
         cell->followButton()->setBackgroundImage(theme.themedImageNamed("button_add"), pf::Control::StateNormal);
         cell->followedButton()->setBackgroundImage(theme.themedImageNamed("button_added"), pf::Control::StateNormal);
-        cell->eachfollowedButton()->setBackgroundImage(theme.themedImageNamed("button_addedBoth"), pf::Control::StateNormal);
+        cell->eachfollowedButton()->setBackgroundImage(theme.themedImageNamed("button_addedBoth"),
+                                                       pf::Control::StateNormal);
         auto me = self<JVGlobalSearchViewController>();
-        cell->followButton()->addTarget(pf::Action(me, &JVGlobalSearchViewController::followButtonPressed), pf::Control::TouchUpInside);
+        cell->followButton()->addTarget(pf::Action(me, &JVGlobalSearchViewController::followButtonPressed),
+                                        pf::Control::TouchUpInside);
         for (const auto& b : {cell->followedButton(), cell->eachfollowedButton()})
-            b->addTarget(pf::Action(me, &JVGlobalSearchViewController::unfollowButtonPressed), pf::Control::TouchUpInside);
+            b->addTarget(pf::Action(me, &JVGlobalSearchViewController::unfollowButtonPressed),
+                         pf::Control::TouchUpInside);
         cell->signatureLabel()->setTextColor(theme.getColorDicWithKey("kSquareFriendslistReasonTextColor"));
         cell->signatureLabel()->setFont(theme.getFontWithIdentifier("kSquareFriendslistReasonTextSize"));
     }
@@ -648,9 +674,11 @@ void JVGlobalSearchViewController::didSelectRowAtIndexPath(pf::TableView& table,
     auto nav = navigationController();
     if (info) {
         if (auto summary = pf::cast<InfoSummary>(t.results[row].asObject()))
-            JVRouter::shared()->openScreen("JVInfoViewController", {{"infoId", summary->infoId()}}, nav, JVRouter::Presentation::Push);
+            JVRouter::shared()->openScreen("JVInfoViewController", {{"infoId", summary->infoId()}}, nav,
+                                           JVRouter::Presentation::Push);
     } else if (auto user = pf::cast<JVUser>(t.results[row].asObject())) {
-        JVRouter::shared()->openScreen("JVUserViewController", {{"userId", user->userId()}}, nav, JVRouter::Presentation::Push);
+        JVRouter::shared()->openScreen("JVUserViewController", {{"userId", user->userId()}}, nav,
+                                       JVRouter::Presentation::Push);
     }
 }
 

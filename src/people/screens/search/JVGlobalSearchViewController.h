@@ -95,8 +95,12 @@ public:
     // ---- What a test reads ---------------------------------------------------------------------
     bool isInfoTabSelected() const { return isInfoButtonSelected_; }
     const pf::Ref<pf::TextField>& searchTextField() const { return searchTextField_; }
-    const pf::Ref<pf::TableView>& recordsTableView(bool info) const { return info ? infoRecordsTableView_ : userRecordsTableView_; }
-    const pf::Ref<PullListView>& resultsTableView(bool info) const { return info ? infoResultsTableView_ : userResultsTableView_; }
+    const pf::Ref<pf::TableView>& recordsTableView(bool info) const {
+        return info ? infoRecordsTableView_ : userRecordsTableView_;
+    }
+    const pf::Ref<PullListView>& resultsTableView(bool info) const {
+        return info ? infoResultsTableView_ : userResultsTableView_;
+    }
     const pf::Ref<JVLoadingView>& loadingView(bool info) const { return info ? infoLoadingView_ : userLoadingView_; }
     const std::vector<std::string>& suggestionWords(bool info) const { return tab(info).hotWords; }
     size_t historyCount(bool info) const { return tab(info).localRecordCount; }
@@ -138,7 +142,7 @@ private:
     bool isRecordsTable(const pf::TableView& table, bool* info) const;
     bool isResultsTable(const pf::TableView& table, bool* info) const;
     pf::AttributedString highlighted(const std::string& text, const std::string& key, const pf::Font& font,
-                                      const pf::Color& color) const;
+                                     const pf::Color& color) const;
 
     Tab info_, user_;
     bool isInfoButtonSelected_ = true, isResigningKeyboard_ = false;

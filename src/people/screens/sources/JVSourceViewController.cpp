@@ -26,7 +26,6 @@ namespace {
 
 pf::Size screenSize() { return pf::Screen::main().bounds().size; }
 
-
 }  // namespace
 
 // ---- Layout -------------------------------------------------------------------------------------------
@@ -101,7 +100,8 @@ void JVSourceViewController::awakeFromNibCustom() {
     subscribeButton_->addTarget(pf::Action(me, &JVSourceViewController::clickSubscribe), pf::Control::TouchUpInside);
     for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
              adImageView_, adMask_, headImageView_, descBgImageView_, sourceNameLabel_, sourceSubscribCountLabel_,
-             typeImageView_, descLabel_, authorStaticLabel_, authors_[0], authors_[1], authors_[2], authors_[3], subscribeButton_})
+             typeImageView_, descLabel_, authorStaticLabel_, authors_[0], authors_[1], authors_[2], authors_[3],
+             subscribeButton_})
         headerView_->addSubview(v);
 }
 
@@ -115,8 +115,8 @@ void JVSourceViewController::viewDidLoad() {
     view()->setBackgroundColor(pf::Color::patternWithImage(themeManager().themedImageNamed("home_mainBg")));
     JV::setCustomTitle(*navigationItem(), navTitle_.empty() ? "资讯源" : navTitle_);
     if (auto nav = navigationController()) {
-        JV::setBackButtonWithTarget(*navigationItem(),
-                                    pf::Action(self<JVSourceViewController>(), &JVSourceViewController::backButtonPressed));
+        JV::setBackButtonWithTarget(
+            *navigationItem(), pf::Action(self<JVSourceViewController>(), &JVSourceViewController::backButtonPressed));
         navC_ = nav;
     }
     if (source_) {
@@ -142,14 +142,16 @@ void JVSourceViewController::reloadUI() {
     d.size.height = descLabel_->sizeThatFits(pf::Size(d.size.width, 1000)).height;
     descLabel_->setFrame(d);
 
-    typeImageView_->setImage(theme.themedImageNamed(source_->userAttr() == 1 ? "home_tips_game" : "home_tips_synthesize"));
+    typeImageView_->setImage(
+        theme.themedImageNamed(source_->userAttr() == 1 ? "home_tips_game" : "home_tips_synthesize"));
     sourceNameLabel_->setText(source_->sourceName());
     sourceNameLabel_->sizeToFit();
     sourceSubscribCountLabel_->setText(pf::format("%d人订阅", source_->subscribeCount()));
     sourceSubscribCountLabel_->sizeToFit();
     auto bg = descBgImageView_->frame();
-    const float widest = std::max(JVUI::fitLengOfString(sourceNameLabel_->text(), sourceNameLabel_->font()),
-                                  JVUI::fitLengOfString(sourceSubscribCountLabel_->text(), sourceSubscribCountLabel_->font()));
+    const float widest =
+        std::max(JVUI::fitLengOfString(sourceNameLabel_->text(), sourceNameLabel_->font()),
+                 JVUI::fitLengOfString(sourceSubscribCountLabel_->text(), sourceSubscribCountLabel_->font()));
     bg.size.width = widest + sourceNameLabel_->frame().origin.x + 18 - bg.origin.x;
     descBgImageView_->setFrame(bg);
     if (!source_->avatar().empty()) JVAvatar::setSourceAvatar(headImageView_, source_->avatar());
@@ -189,9 +191,11 @@ void JVSourceViewController::reloadUI() {
     };
     place(authorStaticLabel_, firstRow, buttonHeight);
     for (int i = 0; i < kEditorButtons; ++i) place(authors_[i], i < 2 ? firstRow : secondRow, buttonHeight);
-    const float lastRowBottom = count == 0 ? descLabel_->frame().maxY() : (count > 2 ? secondRow : firstRow) + buttonHeight;
+    const float lastRowBottom =
+        count == 0 ? descLabel_->frame().maxY() : (count > 2 ? secondRow : firstRow) + buttonHeight;
     auto h = headerView_->frame();
-    h.size.height = std::max((count > 2 ? kHeaderHeightTwoRows : kHeaderHeight) + shift, lastRowBottom + kHeaderBottomGap);
+    h.size.height =
+        std::max((count > 2 ? kHeaderHeightTwoRows : kHeaderHeight) + shift, lastRowBottom + kHeaderBottomGap);
     headerView_->setFrame(h);
 
     if (!table_) {
@@ -254,8 +258,8 @@ void JVSourceViewController::loadMoreInfoWithTopInfo(bool withTop) {
         }
     }
     if (tLoad_) dataEngine().cancelTask(tLoad_);
-    tLoad_ = lifetime().add(dataEngine().requestInfoListOfSource(sourceId_, maxTime, -1, kPageSize,
-                                                                 pf::Action(me, &JVSourceViewController::dataReturnInfoList), {}));
+    tLoad_ = lifetime().add(dataEngine().requestInfoListOfSource(
+        sourceId_, maxTime, -1, kPageSize, pf::Action(me, &JVSourceViewController::dataReturnInfoList), {}));
 }
 
 void JVSourceViewController::clickSubscribe() {
@@ -265,13 +269,13 @@ void JVSourceViewController::clickSubscribe() {
     if (tAction_) dataEngine().cancelTask(tAction_);
     if (source_->isSubscribed()) {
         ZVSimpleHUD::showProgressWithMessage("正在取消订阅", std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-        tAction_ = lifetime().add(
-            dataEngine().unsubscribeSourceWithId(sourceId_, pf::Action(me, &JVSourceViewController::unsubsActionReturn), {}));
+        tAction_ = lifetime().add(dataEngine().unsubscribeSourceWithId(
+            sourceId_, pf::Action(me, &JVSourceViewController::unsubsActionReturn), {}));
         stats.logSourceUnsubscribe(source_->subjectId(), source_->subjectName(), sourceId_, source_->sourceName());
     } else {
         ZVSimpleHUD::showProgressWithMessage("正在添加订阅", std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
-        tAction_ = lifetime().add(
-            dataEngine().subscribeSourceWithId(sourceId_, pf::Action(me, &JVSourceViewController::subsActionReturn), {}));
+        tAction_ = lifetime().add(dataEngine().subscribeSourceWithId(
+            sourceId_, pf::Action(me, &JVSourceViewController::subsActionReturn), {}));
         stats.logSourceSubscribe(source_->subjectId(), source_->subjectName(), sourceId_, source_->sourceName());
     }
 }
@@ -286,8 +290,9 @@ void JVSourceViewController::editorBtnClicked(pf::Ref<pf::Object> sender) {
     const auto editors = source_ ? source_->editors() : nullptr;
     const int64_t t = button ? button->tag() : 0;
     if (!editors || t < 1 || size_t(t) > editors->size()) return ZVLogInfo("什么坑爹的editor");
-    JVRouter::shared()->openScreen("JVUserViewController", pf::Dictionary{{"userId", (*editors)[size_t(t - 1)]->userId()}},
-                                   navC(), JVRouter::Presentation::Push);
+    JVRouter::shared()->openScreen("JVUserViewController",
+                                   pf::Dictionary{{"userId", (*editors)[size_t(t - 1)]->userId()}}, navC(),
+                                   JVRouter::Presentation::Push);
 }
 
 // ---- Results ------------------------------------------------------------------------------------------
@@ -298,7 +303,8 @@ void JVSourceViewController::sourceDataReturn(pf::Ref<ZVTaskResult> result, pf::
     if (!source) {
         endPullRefresh();
         if (!loadingBgView()) return;
-        if (result->error() && result->error()->code() == 1001) loadingBgView()->failLoadingWithErrorDescription("该资讯源不存在");
+        if (result->error() && result->error()->code() == 1001)
+            loadingBgView()->failLoadingWithErrorDescription("该资讯源不存在");
         else loadingBgView()->failLoading(result->error(), "操作");
         return;
     }
@@ -322,7 +328,8 @@ void JVSourceViewController::dataReturnTopHotInfoList(pf::Ref<ZVTaskResult> resu
                     info->setIsTop(true);
                     topHotInfos_.push_back(info);
                 }
-        ZVLogInfo("source:(%s),top info count: %d", source_ ? source_->sourceName().c_str() : "", int(topHotInfos_.size()));
+        ZVLogInfo("source:(%s),top info count: %d", source_ ? source_->sourceName().c_str() : "",
+                  int(topHotInfos_.size()));
     }
     loadMoreInfoWithTopInfo(false);
 }
@@ -359,7 +366,8 @@ void JVSourceViewController::dataReturnInfoList(pf::Ref<ZVTaskResult> result, pf
 void JVSourceViewController::changeSubscription(const pf::Ref<ZVTaskResult>& result, bool wasSubscribed) {
     tAction_ = nullptr;
     if (!result->isSuccess()) {
-        ZVSimpleHUD::showError(result->error(), wasSubscribed ? "取消订阅失败, 请稍后再试" : "添加订阅失败, 请稍后再试");
+        ZVSimpleHUD::showError(result->error(),
+                               wasSubscribed ? "取消订阅失败, 请稍后再试" : "添加订阅失败, 请稍后再试");
         return ZVLogInfo("订阅源订阅失败，订阅源详情");
     }
     ZVSimpleHUD::hideAnimated(true);
@@ -371,8 +379,12 @@ void JVSourceViewController::changeSubscription(const pf::Ref<ZVTaskResult>& res
         pf::Dictionary{{kKeyOfStatus, wasSubscribed ? 0 : 1}, {kKeyOfSource, pf::Value(pf::Ref<pf::Object>(source_))}});
 }
 
-void JVSourceViewController::subsActionReturn(pf::Ref<ZVTaskResult> result, pf::Value) { changeSubscription(result, false); }
-void JVSourceViewController::unsubsActionReturn(pf::Ref<ZVTaskResult> result, pf::Value) { changeSubscription(result, true); }
+void JVSourceViewController::subsActionReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
+    changeSubscription(result, false);
+}
+void JVSourceViewController::unsubsActionReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
+    changeSubscription(result, true);
+}
 
 // ---- Table callbacks ----------------------------------------------------------------------------------
 

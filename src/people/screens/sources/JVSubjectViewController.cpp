@@ -58,8 +58,8 @@ void JVSubjectViewController::loadView() {
 void JVSubjectViewController::viewDidLoad() {
     JVRichViewController::viewDidLoad();
     if (navigationController())
-        JV::setBackButtonWithTarget(*navigationItem(),
-                                    pf::Action(self<JVSubjectViewController>(), &JVSubjectViewController::backButtonPressed));
+        JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVSubjectViewController>(),
+                                                                  &JVSubjectViewController::backButtonPressed));
     view()->addSubview(tableView_);
     showLoading();
     if (!navTitle_.empty()) JV::setCustomTitle(*navigationItem(), navTitle_);
@@ -80,10 +80,12 @@ void JVSubjectViewController::reloadHeader() {
     auto mask = pf::make<pf::ImageView>(picture->bounds());
     mask->setImage(theme.themedImageNamed("source_filter4skin"));
     picture->addSubview(mask);
-    auto title = PeopleViews::clearLabel(pf::Rect(110, 10, 200, 20), subject_ ? subject_->subjectName() : std::string());
+    auto title =
+        PeopleViews::clearLabel(pf::Rect(110, 10, 200, 20), subject_ ? subject_->subjectName() : std::string());
     title->setTextColor(theme.getColorDicWithKey("kSubThemePicTitleColor"));
     title->setFont(theme.getFontWithIdentifier("kSubThemePicTitleSize"));
-    auto heat = PeopleViews::clearLabel(pf::Rect(110, 30, 150, 20), pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
+    auto heat = PeopleViews::clearLabel(pf::Rect(110, 30, 150, 20),
+                                        pf::format("热度: %d", subject_ ? subject_->subscribeCount() : 0));
     heat->setTextColor(theme.getColorDicWithKey("kSubThemePicHeatColor"));
     heat->setFont(theme.getFontWithIdentifier("kSubThemePicHeatSize"));
     // Up to three lines, begun under the heat's words (the font's tall lines would run the first
@@ -146,8 +148,8 @@ void JVSubjectViewController::sourceSubscribed(const pf::Notification& notificat
             const bool on = info[kKeyOfStatus].intValue() != 0;
             source->setIsSubscribed(!source->isSubscribed());
             source->setSubscribeCount(source->subscribeCount() + (on ? 1 : -1));
-            if (tableView_->numberOfSections() > 1) tableView_->reloadRowsAtIndexPaths({pf::IndexPath(1, 0)},
-                                                                                      pf::TableView::RowAnimation::None);
+            if (tableView_->numberOfSections() > 1)
+                tableView_->reloadRowsAtIndexPaths({pf::IndexPath(1, 0)}, pf::TableView::RowAnimation::None);
             break;
         }
     }
@@ -166,8 +168,8 @@ void JVSubjectViewController::subscribeAll() {
     auto me = self<JVSubjectViewController>();
     ZVSimpleHUD::showProgressWithMessage("正在订阅...", std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
     if (tAction_) dataEngine().cancelTask(tAction_);
-    tAction_ = lifetime().add(
-        dataEngine().subscribeSubjectWithId(subject_->subjectId(), pf::Action(me, &JVSubjectViewController::actionReturn), {}));
+    tAction_ = lifetime().add(dataEngine().subscribeSubjectWithId(
+        subject_->subjectId(), pf::Action(me, &JVSubjectViewController::actionReturn), {}));
 }
 
 void JVSubjectViewController::hudWasCanceled(const pf::Value&) {
@@ -182,7 +184,8 @@ void JVSubjectViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf::Value
     auto subject = result->isSuccess() ? pf::cast<Subject>(result->data().asObject()) : nullptr;
     if (!subject) {
         if (!loadingBgView()) return;
-        if (result->error() && result->error()->code() == 1001) loadingBgView()->failLoadingWithErrorDescription("该游戏主题不存在");
+        if (result->error() && result->error()->code() == 1001)
+            loadingBgView()->failLoadingWithErrorDescription("该游戏主题不存在");
         else loadingBgView()->failLoading(result->error(), "获取主题");
         return;
     }
@@ -228,7 +231,8 @@ int32_t JVSubjectViewController::numberOfSectionsInTableView(pf::TableView&) { r
 
 int32_t JVSubjectViewController::numberOfRowsInSection(pf::TableView&, int32_t) { return subject_ ? 1 : 0; }
 
-pf::Ref<pf::TableViewCell> JVSubjectViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVSubjectViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                          pf::IndexPath indexPath) {
     const float W = screenSize().width;
     if (indexPath.section == 0) {
         auto cell = table.dequeueReusableCell("ad_cell");

@@ -35,7 +35,8 @@ JVMeFriendsListViewController::JVMeFriendsListViewController() = default;
 JVMeFriendsListViewController::~JVMeFriendsListViewController() = default;
 
 void JVMeFriendsListViewController::applyRouteParameters(const pf::Dictionary& parameters) {
-    if (auto d = std::dynamic_pointer_cast<JVMeFriendsListVCDelegate>(pf::Value(parameters)["delegate"].asObject())) delegate_ = d;
+    if (auto d = std::dynamic_pointer_cast<JVMeFriendsListVCDelegate>(pf::Value(parameters)["delegate"].asObject()))
+        delegate_ = d;
 }
 
 void JVMeFriendsListViewController::loadView() {
@@ -59,8 +60,9 @@ void JVMeFriendsListViewController::loadView() {
     tableView_->setDataSource(std::static_pointer_cast<pf::TableViewDataSource>(me));
     tableView_->setDelegate(std::static_pointer_cast<pf::TableViewDelegate>(me));
     if (!bgLoadingView_)
-        bgLoadingView_ = JVLoadingView::loadingHardBgView(pf::Rect(0, kSearchBarHeight, screen.width, screen.height - 108),
-                                                          pf::Action(me, &JVMeFriendsListViewController::refresh));
+        bgLoadingView_ =
+            JVLoadingView::loadingHardBgView(pf::Rect(0, kSearchBarHeight, screen.width, screen.height - 108),
+                                             pf::Action(me, &JVMeFriendsListViewController::refresh));
 }
 
 void JVMeFriendsListViewController::viewDidLoad() {
@@ -101,8 +103,9 @@ void JVMeFriendsListViewController::refresh() {
     bgLoadingView_->startLoading();
     if (!observing_) {
         observing_ = true;
-        lifetime().observe(pf::Action(self<JVMeFriendsListViewController>(), &JVMeFriendsListViewController::refreshDone),
-                           kNotificationOfUsersDicResult);
+        lifetime().observe(
+            pf::Action(self<JVMeFriendsListViewController>(), &JVMeFriendsListViewController::refreshDone),
+            kNotificationOfUsersDicResult);
     }
     RequestTipDataManager::sharedInstance()->startRequestForUser();
 }
@@ -153,7 +156,8 @@ void JVMeFriendsListViewController::searchFriends(const std::string& text) {
         if (!users) continue;
         pf::Array found;
         for (const auto& u : *users)
-            if (auto user = pf::cast<JVUser>(u.asObject()); user && pf::text::toLower(user->nickname()).find(needle) != std::string::npos)
+            if (auto user = pf::cast<JVUser>(u.asObject());
+                user && pf::text::toLower(user->nickname()).find(needle) != std::string::npos)
                 found.push_back(u);
         if (!found.empty()) searchedDictionary_.set(key, pf::Value(std::move(found)));
     }
@@ -221,7 +225,8 @@ std::vector<std::string> JVMeFriendsListViewController::sectionIndexTitlesForTab
     return titles;
 }
 
-int32_t JVMeFriendsListViewController::sectionForSectionIndexTitle(pf::TableView& table, const std::string& title, int32_t index) {
+int32_t JVMeFriendsListViewController::sectionForSectionIndexTitle(pf::TableView& table, const std::string& title,
+                                                                   int32_t index) {
     if (title == pf::TableView::kSectionIndexSearch) {
         table.setContentOffset(pf::Point(0, 0), true);
         return -1;
@@ -229,7 +234,8 @@ int32_t JVMeFriendsListViewController::sectionForSectionIndexTitle(pf::TableView
     return index - 1;
 }
 
-pf::Ref<pf::TableViewCell> JVMeFriendsListViewController::cellForRowAtIndexPath(pf::TableView& table, pf::IndexPath indexPath) {
+pf::Ref<pf::TableViewCell> JVMeFriendsListViewController::cellForRowAtIndexPath(pf::TableView& table,
+                                                                                pf::IndexPath indexPath) {
     auto cell = pf::cast<JVTableCell_GL>(table.dequeueReusableCell("GeneralList"));
     if (!cell) {
         cell = pf::cast<JVTableCell_GL>(pf::ClassRegistry::create(JVTableCell_GLContract::kClassName));

@@ -77,7 +77,8 @@ void JVMeProfileEditViewController::loadView() {
     headImageView_ = pf::make<pf::ImageView>(pf::Rect(15, 15, 75, 75));
     headImageButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     headImageButton_->setFrame(headImageView_->frame());
-    headImageButton_->addTarget(pf::Action(me, &JVMeProfileEditViewController::headImageClicked), pf::Control::TouchUpInside);
+    headImageButton_->addTarget(pf::Action(me, &JVMeProfileEditViewController::headImageClicked),
+                                pf::Control::TouchUpInside);
     auto nameTitle = PeopleViews::clearLabel(pf::Rect(108, 14, 80, 18), "昵称");
     nameTitle->setTag(100);
     auto nameBg = pf::make<pf::ImageView>(pf::Rect(105, 36, 205, 40));
@@ -97,7 +98,8 @@ void JVMeProfileEditViewController::loadView() {
     arrowBirthday->setTag(1003);
     locationButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     locationButton_->setFrame(pf::Rect(10, 193, 300, 44));
-    locationButton_->addTarget(pf::Action(me, &JVMeProfileEditViewController::locationButtonClicked), pf::Control::TouchUpInside);
+    locationButton_->addTarget(pf::Action(me, &JVMeProfileEditViewController::locationButtonClicked),
+                               pf::Control::TouchUpInside);
     provinceLabel_ = PeopleViews::clearLabel(pf::Rect(96, 205, 60, 20));
     cityLabel_ = PeopleViews::clearLabel(pf::Rect(161, 205, 60, 20));
     auto arrowPlace = pf::make<pf::ImageView>(pf::Rect(288, 208, 9, 14));
@@ -108,13 +110,13 @@ void JVMeProfileEditViewController::loadView() {
     statementTextView_ = pf::make<pf::TextView>(pf::Rect(kSignatureX, kSignatureY, kSignatureWidth, kMinSignature - 5));
     statementTextView_->setBackgroundColor(pf::Color::clear());
     for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-             border, headImageView_, headImageButton_, nameTitle, nameBg, nameTextField_, form, genderLabel_, birthDateLabel_,
-             arrowBirthday, locationButton_, provinceLabel_, cityLabel_, arrowPlace, statementBgView_, signatureTitle,
-             statementTextView_})
+             border, headImageView_, headImageButton_, nameTitle, nameBg, nameTextField_, form, genderLabel_,
+             birthDateLabel_, arrowBirthday, locationButton_, provinceLabel_, cityLabel_, arrowPlace, statementBgView_,
+             signatureTitle, statementTextView_})
         scrollView_->addSubview(v);
     // The form's three rows sit on the form picture.
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{genderLabel_, birthDateLabel_, locationButton_,
-                                                                               provinceLabel_, cityLabel_, arrowBirthday, arrowPlace})
+    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
+             genderLabel_, birthDateLabel_, locationButton_, provinceLabel_, cityLabel_, arrowBirthday, arrowPlace})
         scrollView_->bringSubviewToFront(v);
     for (int64_t tag = 101; tag <= 103; ++tag) scrollView_->bringSubviewToFront(scrollView_->viewWithTag(tag));
     provinceLabel_->setUserInteractionEnabled(false);
@@ -137,7 +139,8 @@ void JVMeProfileEditViewController::loadView() {
     cancel->setTag(kCancelTag);
     cancel->setTitle(std::string("取消"), pf::Control::StateNormal);
     for (const auto& b : {confirm, cancel})
-        b->addTarget(pf::Action(me, &JVMeProfileEditViewController::pickerViewDissmissClicked), pf::Control::TouchUpInside);
+        b->addTarget(pf::Action(me, &JVMeProfileEditViewController::pickerViewDissmissClicked),
+                     pf::Control::TouchUpInside);
     for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{barBg, cancelBg, okBg, confirm, cancel})
         pickDoneView_->addSubview(v);
     view()->addSubview(pickDoneView_);
@@ -151,11 +154,13 @@ void JVMeProfileEditViewController::configView() {
             title->setFont(theme.getFontWithIdentifier("kMeEditUserInfoTitleTextSize"));
         }
     scrollView_->viewWithTag(9999)->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
-    pf::cast<pf::ImageView>(scrollView_->viewWithTag(1000))->setImage(Resizable::resizableImageNamed("me_userNameBg", {6, 6, 6, 6}));
+    pf::cast<pf::ImageView>(scrollView_->viewWithTag(1000))
+        ->setImage(Resizable::resizableImageNamed("me_userNameBg", {6, 6, 6, 6}));
     pf::cast<pf::ImageView>(scrollView_->viewWithTag(1001))->setImage(theme.themedImageNamed("form_input_3rows"));
     pf::cast<pf::ImageView>(scrollView_->viewWithTag(1002))
         ->setImage(theme.hasBorder("TimelineUserIcon") ? theme.themedImageNamed("user_border150") : nullptr);
-    for (int64_t tag : {1003, 1004}) pf::cast<pf::ImageView>(scrollView_->viewWithTag(tag))->setImage(theme.themedImageNamed("edit_arrow"));
+    for (int64_t tag : {1003, 1004})
+        pf::cast<pf::ImageView>(scrollView_->viewWithTag(tag))->setImage(theme.themedImageNamed("edit_arrow"));
     const pf::Color color = theme.getColorDicWithKey("kMeEditUserInfoTextColor");
     const pf::Font font = theme.getFontWithIdentifier("kMeEditUserInfoTextSize");
     for (const auto& f : {nameTextField_, genderLabel_, birthDateLabel_}) {
@@ -183,7 +188,8 @@ void JVMeProfileEditViewController::viewDidLoad() {
     // The pickers.
     const float W = screenSize().width, H = viewHeight();
     if (auto path = pf::Bundle::main().pathForResource("ProvinceList", "plist"))
-        if (auto table = pf::PropertyList::readFile(*path); table && table->asDictionary()) dict_ = *table->asDictionary();
+        if (auto table = pf::PropertyList::readFile(*path); table && table->asDictionary())
+            dict_ = *table->asDictionary();
     cityPickerView_ = pf::make<pf::PickerView>(pf::Rect(0, H, W, kPickerHeight));
     cityPickerView_->setDataSource(std::static_pointer_cast<pf::PickerViewDataSource>(me));
     cityPickerView_->setDelegate(std::static_pointer_cast<pf::PickerViewDelegate>(me));
@@ -196,8 +202,10 @@ void JVMeProfileEditViewController::viewDidLoad() {
     pickDoneView_->setBackgroundColor(pf::Color::rgb(240, 241, 242));
     for (int64_t tag : {100, 101, 102})
         if (auto v = pickDoneView_->viewWithTag(tag)) v->removeFromSuperview();
-    pf::cast<pf::Button>(pickDoneView_->viewWithTag(kConfirmTag))->setTitleColor(pf::Color::rgb(21, 126, 251), pf::Control::StateNormal);
-    pf::cast<pf::Button>(pickDoneView_->viewWithTag(kCancelTag))->setTitleColor(pf::Color::black(), pf::Control::StateNormal);
+    pf::cast<pf::Button>(pickDoneView_->viewWithTag(kConfirmTag))
+        ->setTitleColor(pf::Color::rgb(21, 126, 251), pf::Control::StateNormal);
+    pf::cast<pf::Button>(pickDoneView_->viewWithTag(kCancelTag))
+        ->setTitleColor(pf::Color::black(), pf::Control::StateNormal);
     auto line = pf::make<pf::View>(pf::Rect(0, 0, W, 0.5f));
     line->setBackgroundColor(pf::Color::rgb(191, 191, 191));
     pickDoneView_->addSubview(line);
@@ -206,7 +214,8 @@ void JVMeProfileEditViewController::viewDidLoad() {
     datePicker_ = pf::make<pf::DatePicker>(pf::Rect(0, 0, W, kPickerHeight));
     datePicker_->setDatePickerMode(pf::DatePicker::Mode::Date);
     datePicker_->setBackgroundColor(pf::Color::white());
-    datePicker_->addTarget(pf::Action(me, &JVMeProfileEditViewController::datePickerChanged), pf::Control::ValueChanged);
+    datePicker_->addTarget(pf::Action(me, &JVMeProfileEditViewController::datePickerChanged),
+                           pf::Control::ValueChanged);
 
     updatedHeadImg_ = false;
     JV::setCustomTitle(*navigationItem(), "编辑资料");
@@ -217,8 +226,10 @@ void JVMeProfileEditViewController::viewDidLoad() {
     statementTextView_->setDelegate(std::static_pointer_cast<pf::TextViewDelegate>(me));
     birthDateLabel_->setInputView(datePicker_);
     scrollView_->setBackgroundColor(themeManager().getColorDicWithKey("kPublicMainBgColor"));
-    lifetime().observe(pf::Action(me, &JVMeProfileEditViewController::keyboardWillShow), pf::Keyboard::WillShowNotification);
-    lifetime().observe(pf::Action(me, &JVMeProfileEditViewController::keyboardWillHide), pf::Keyboard::WillHideNotification);
+    lifetime().observe(pf::Action(me, &JVMeProfileEditViewController::keyboardWillShow),
+                       pf::Keyboard::WillShowNotification);
+    lifetime().observe(pf::Action(me, &JVMeProfileEditViewController::keyboardWillHide),
+                       pf::Keyboard::WillHideNotification);
     if (user_) {
         currentBirthday_ = user_->birthday();
         currentGender_ = user_->gender();
@@ -241,7 +252,8 @@ void JVMeProfileEditViewController::reloadUIData() {
     sizeSignature();
     statementTextView_->setEditable(!user_ || user_->userAttr() != 6);
     JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVMeProfileEditViewController::backButtonPressed));
-    JV::setRightButtonWithTitle(*navigationItem(), "保存", pf::Action(me, &JVMeProfileEditViewController::updateUserToServer));
+    JV::setRightButtonWithTitle(*navigationItem(), "保存",
+                                pf::Action(me, &JVMeProfileEditViewController::updateUserToServer));
 }
 
 void JVMeProfileEditViewController::sizeSignature() {
@@ -311,9 +323,9 @@ bool JVMeProfileEditViewController::textFieldShouldBeginEditing(pf::TextField& f
             nameTextField_->resignFirstResponder();
             genderLabel_->resignFirstResponder();
             statementTextView_->resignFirstResponder();
-            auto sheet = pf::make<pf::ActionSheet>("性别", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVMeProfileEditViewController>()),
-                                                   std::optional<std::string>("取消"), std::nullopt,
-                                                   std::vector<std::string>{"男", "女", "保密"});
+            auto sheet = pf::make<pf::ActionSheet>(
+                "性别", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVMeProfileEditViewController>()),
+                std::optional<std::string>("取消"), std::nullopt, std::vector<std::string>{"男", "女", "保密"});
             sheet->showInView(view());
         }
         return false;
@@ -324,13 +336,15 @@ bool JVMeProfileEditViewController::textFieldShouldBeginEditing(pf::TextField& f
 
 void JVMeProfileEditViewController::actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) {
     if (sheet.tag() == kAvatarSheetTag) {
-        const bool camera = pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera);
+        const bool camera =
+            pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera);
         if (index != 0 && !(index == 1 && camera)) return;
         imagePicker_ = pf::make<pf::ImagePickerController>();
         imagePicker_->setSourceType(index == 0 ? pf::ImagePickerController::SourceType::PhotoLibrary
                                                : pf::ImagePickerController::SourceType::Camera);
         imagePicker_->setAllowsEditing(true);
-        imagePicker_->setDelegate(std::static_pointer_cast<pf::ImagePickerControllerDelegate>(self<JVMeProfileEditViewController>()));
+        imagePicker_->setDelegate(
+            std::static_pointer_cast<pf::ImagePickerControllerDelegate>(self<JVMeProfileEditViewController>()));
         // Not presented: slid up over the navigation controller's view.
         auto host = navigationController() ? navigationController()->view() : view();
         const auto bounds = host->bounds();
@@ -355,9 +369,11 @@ void JVMeProfileEditViewController::headImageClicked() {
     statementTextView_->resignFirstResponder();
     if (!checkNickname()) return;
     std::vector<std::string> buttons{"从相册选择"};
-    if (pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera)) buttons.push_back("拍照");
-    auto sheet = pf::make<pf::ActionSheet>("", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVMeProfileEditViewController>()),
-                                           std::optional<std::string>("取消"), std::nullopt, buttons);
+    if (pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera))
+        buttons.push_back("拍照");
+    auto sheet = pf::make<pf::ActionSheet>(
+        "", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVMeProfileEditViewController>()),
+        std::optional<std::string>("取消"), std::nullopt, buttons);
     sheet->setTag(kAvatarSheetTag);
     sheet->showInView(view());
 }
@@ -380,8 +396,9 @@ void JVMeProfileEditViewController::imagePickerControllerDidCancel(pf::ImagePick
     imagePicker_->viewWillDisappear(true);
     auto pickerView = imagePicker_->view();
     const auto f = pickerView->frame();
-    pf::View::animate(0.3, [pickerView, f] { pickerView->setFrame(pf::Rect(0, f.size.height, f.size.width, f.size.height)); },
-                      [pickerView](bool) { pickerView->removeFromSuperview(); });
+    pf::View::animate(
+        0.3, [pickerView, f] { pickerView->setFrame(pf::Rect(0, f.size.height, f.size.width, f.size.height)); },
+        [pickerView](bool) { pickerView->removeFromSuperview(); });
     imagePicker_ = nullptr;
 }
 
@@ -396,8 +413,8 @@ void JVMeProfileEditViewController::updatePreviewImage(const pf::Ref<const pf::I
     else ctx->addRoundedRect(pf::Rect(0, 0, width, width), 3);
     ctx->clip();
     const float scale = width / side;
-    ctx->drawImage(*image, pf::Rect(-(size.width - side) / 2 * scale, -(size.height - side) / 2 * scale, size.width * scale,
-                                    size.height * scale));
+    ctx->drawImage(*image, pf::Rect(-(size.width - side) / 2 * scale, -(size.height - side) / 2 * scale,
+                                    size.width * scale, size.height * scale));
     headImageView_->setImage(ctx->makeImage());
 }
 
@@ -409,7 +426,8 @@ void JVMeProfileEditViewController::textViewDidBeginEditing(pf::TextView&) {
     scrollView_->setContentOffset(pf::Point(0, y), true);
 }
 
-bool JVMeProfileEditViewController::textViewShouldChangeText(pf::TextView& view, pf::Range range, const std::string& replacement) {
+bool JVMeProfileEditViewController::textViewShouldChangeText(pf::TextView& view, pf::Range range,
+                                                             const std::string& replacement) {
     if (replacement.empty()) return true;
     const int64_t length = pf::text::utf16Length(view.text());
     if (replacement == "\n") {
@@ -468,7 +486,8 @@ void JVMeProfileEditViewController::backButtonPressed() {
 }
 
 void JVMeProfileEditViewController::showAlert(const std::string& title, const std::string& message) {
-    auto alert = pf::make<pf::AlertView>(title, message, pf::Weak<pf::AlertViewDelegate>(), std::optional<std::string>("确定"));
+    auto alert =
+        pf::make<pf::AlertView>(title, message, pf::Weak<pf::AlertViewDelegate>(), std::optional<std::string>("确定"));
     alert->show();
 }
 
@@ -477,20 +496,24 @@ void JVMeProfileEditViewController::showAlert(const std::string& title, const st
 void JVMeProfileEditViewController::updateUserToServer() {
     if (!checkNickname()) return;
     if (statementTextView_->isFirstResponder()) {
-        if (pf::text::utf16Length(statementTextView_->text()) > kSignatureLimit) return showAlert("长度不符", "个人签名不能超过140字");
+        if (pf::text::utf16Length(statementTextView_->text()) > kSignatureLimit)
+            return showAlert("长度不符", "个人签名不能超过140字");
         textViewDidEndEditing(*statementTextView_);
     }
     auto me = self<JVMeProfileEditViewController>();
-    ZVSimpleHUD::showProgressWithMessage("资料保存中...", pf::Value(), std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
+    ZVSimpleHUD::showProgressWithMessage("资料保存中...", pf::Value(),
+                                         std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
     if (t_) dataEngine().cancelTask(t_);
     t_ = nullptr;
     if (updatedHeadImg_ && origImage_) {
         auto jpeg = origImage_->jpegData(0.4f);
-        t_ = lifetime().add(dataEngine().uploadWithWithName("", jpeg.value_or(pf::Data()), 1, "jpg", 0,
-                                                            pf::Action(me, &JVMeProfileEditViewController::uploadReturn), {}));
+        t_ = lifetime().add(
+            dataEngine().uploadWithWithName("", jpeg.value_or(pf::Data()), 1, "jpg", 0,
+                                            pf::Action(me, &JVMeProfileEditViewController::uploadReturn), {}));
         return;
     }
-    t_ = lifetime().add(dataEngine().updateUser(*modifiedUser(), pf::Action(me, &JVMeProfileEditViewController::actionReturn), {}));
+    t_ = lifetime().add(
+        dataEngine().updateUser(*modifiedUser(), pf::Action(me, &JVMeProfileEditViewController::actionReturn), {}));
 }
 
 pf::Ref<JVUser> JVMeProfileEditViewController::modifiedUser() const {
@@ -518,7 +541,8 @@ void JVMeProfileEditViewController::uploadReturn(pf::Ref<ZVTaskResult> result, p
     if (!result->isSuccess()) return ZVSimpleHUD::showError(result->error(), "上传图片失败, 请稍后再试");
     user_->setAvatar(result->data().stringValue());
     t_ = lifetime().add(dataEngine().updateUser(
-        *modifiedUser(), pf::Action(self<JVMeProfileEditViewController>(), &JVMeProfileEditViewController::actionReturn), {}));
+        *modifiedUser(),
+        pf::Action(self<JVMeProfileEditViewController>(), &JVMeProfileEditViewController::actionReturn), {}));
 }
 
 void JVMeProfileEditViewController::actionReturn(pf::Ref<ZVTaskResult> result, pf::Value) {
@@ -603,9 +627,9 @@ std::vector<std::string> JVMeProfileEditViewController::citiesOf(const std::stri
 
 const std::vector<std::string>& JVMeProfileEditViewController::provinceArray() {
     static const std::vector<std::string> provinces{
-        "北京", "上海", "重庆", "天津", "安徽", "福建", "甘肃", "广东", "广西", "贵州", "海南", "河北",
-        "河南", "黑龙江", "湖北", "湖南", "吉林", "江苏", "江西", "辽宁", "内蒙古", "宁夏", "青海", "山东",
-        "山西", "陕西", "四川", "西藏", "新疆", "云南", "浙江", "钓鱼岛", "台湾", "香港", "澳门", "海外"};
+        "北京", "上海",   "重庆", "天津", "安徽", "福建", "甘肃", "广东",   "广西",   "贵州", "海南", "河北",
+        "河南", "黑龙江", "湖北", "湖南", "吉林", "江苏", "江西", "辽宁",   "内蒙古", "宁夏", "青海", "山东",
+        "山西", "陕西",   "四川", "西藏", "新疆", "云南", "浙江", "钓鱼岛", "台湾",   "香港", "澳门", "海外"};
     return provinces;
 }
 
@@ -615,7 +639,8 @@ int32_t JVMeProfileEditViewController::numberOfRowsInComponent(pf::PickerView&, 
 }
 
 std::optional<std::string> JVMeProfileEditViewController::titleForRow(pf::PickerView&, int32_t row, int32_t component) {
-    if (component == 0) return row >= 0 && size_t(row) < provinceArray().size() ? provinceArray()[size_t(row)] : std::string();
+    if (component == 0)
+        return row >= 0 && size_t(row) < provinceArray().size() ? provinceArray()[size_t(row)] : std::string();
     auto cities = citiesOf(selectedProvince_.value_or(""));
     return row >= 0 && size_t(row) < cities.size() ? cities[size_t(row)] : std::string();
 }
@@ -693,16 +718,19 @@ void JVMeProfileEditViewController::closePickers(bool city, bool date) {
     const float W = screenSize().width, H = viewHeight();
     if (city) datePickerOpen_ = datePickerOpen_ && !date;
     if (date) datePickerOpen_ = false;
-    pf::View::animate(0.3, [this, city, W, H] {
-        if (city) cityPickerView_->setFrame(pf::Rect(0, H, W, kPickerHeight));
-        pickDoneView_->setFrame(pf::Rect(0, H + kDoneBarHeight, W, kDoneBarHeight));
-        if (coverView_) coverView_->setAlpha(0);
-    }, [this, city](bool) {
-        if (city) cityPickerView_->setHidden(true);
-        pickDoneView_->setHidden(true);
-        if (coverView_) coverView_->removeFromSuperview();
-        setBarButtonsEnabled(true);
-    });
+    pf::View::animate(
+        0.3,
+        [this, city, W, H] {
+            if (city) cityPickerView_->setFrame(pf::Rect(0, H, W, kPickerHeight));
+            pickDoneView_->setFrame(pf::Rect(0, H + kDoneBarHeight, W, kDoneBarHeight));
+            if (coverView_) coverView_->setAlpha(0);
+        },
+        [this, city](bool) {
+            if (city) cityPickerView_->setHidden(true);
+            pickDoneView_->setHidden(true);
+            if (coverView_) coverView_->removeFromSuperview();
+            setBarButtonsEnabled(true);
+        });
     if (city) cityPickerView_->setHidden(true);
 }
 
@@ -723,11 +751,13 @@ void JVMeProfileEditViewController::setAutoLocateEnabel(bool on) {
 void JVMeProfileEditViewController::needUseLocation() {
     locationManager_ = pf::make<pf::LocationManager>();
     if (pf::LocationManager::authorizationStatus() == pf::LocationManager::Denied) {
-        ZVSimpleHUD::showWithTitle("定位没有打开，无法定位啊，坑爹啊", "大哥请把你的定位功能打开吧, 策划们都还没有这个文案呢");
+        ZVSimpleHUD::showWithTitle("定位没有打开，无法定位啊，坑爹啊",
+                                   "大哥请把你的定位功能打开吧, 策划们都还没有这个文案呢");
         return;
     }
     auto me = self<JVMeProfileEditViewController>();
-    ZVSimpleHUD::showProgressWithMessage("正在定位...", pf::Value(kLocatingContext), std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
+    ZVSimpleHUD::showProgressWithMessage("正在定位...", pf::Value(kLocatingContext),
+                                         std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
     locationManager_->setDelegate(std::static_pointer_cast<pf::LocationManagerDelegate>(me));
     locationManager_->setDistanceFilter(200);
     locationManager_->setDesiredAccuracy(pf::LocationManager::kAccuracyBest);

@@ -52,7 +52,7 @@ public:
 
     JVMeProfileEditViewController();
     ~JVMeProfileEditViewController() override;
-    void applyRouteParameters(const pf::Dictionary& parameters) override;   // initWithUser:
+    void applyRouteParameters(const pf::Dictionary& parameters) override;  // initWithUser:
 
     // ---- Layout --------------------------------------------------------------------------------
     void loadView() override;
@@ -73,7 +73,8 @@ public:
     bool textFieldShouldReturn(pf::TextField& field) override;
     void actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) override;
     void headImageClicked();
-    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker, const pf::Dictionary& info) override;
+    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
+                                                    const pf::Dictionary& info) override;
     void imagePickerControllerDidCancel(pf::ImagePickerController& picker) override;
     void updatePreviewImage(const pf::Ref<const pf::Image>& image);
     void textViewDidBeginEditing(pf::TextView& view) override;

@@ -14,8 +14,8 @@ namespace {
 
 struct RelationListKind {
     const char* title;
-    int32_t listType;        // of the general list
-    int32_t requestType;     // of the hub's requestList
+    int32_t listType;     // of the general list
+    int32_t requestType;  // of the hub's requestList
     const char* emptyText;
     const char* operation;
 };
@@ -43,7 +43,8 @@ void JVMeRelationListViewController::loadView() {
     table_->setNavigationController(navigationController());
     table_->setDelegate(std::static_pointer_cast<JVTableAction>(me));
     if (navigationController())
-        JV::setBackButtonWithTarget(*navigationItem(), pf::Action(me, &JVMeRelationListViewController::backButtonPressed));
+        JV::setBackButtonWithTarget(*navigationItem(),
+                                    pf::Action(me, &JVMeRelationListViewController::backButtonPressed));
 }
 
 void JVMeRelationListViewController::viewDidLoad() {
@@ -71,11 +72,9 @@ void JVMeRelationListViewController::loadMoreData() {
     if (t_) dataEngine().cancelTask(t_);
     auto user = runInfo().user();
     const int64_t maxTime = last && last->time() != 0 ? last->time() : -1;
-    t_ = lifetime().add(dataEngine().requestList(relationListKindOf(type_).requestType, user ? user->userId() : std::string(), -1,
-                                                 maxTime, kPageSize,
-                                                 pf::Action(self<JVMeRelationListViewController>(),
-                                                            &JVMeRelationListViewController::dataReturn),
-                                                 {}));
+    t_ = lifetime().add(dataEngine().requestList(
+        relationListKindOf(type_).requestType, user ? user->userId() : std::string(), -1, maxTime, kPageSize,
+        pf::Action(self<JVMeRelationListViewController>(), &JVMeRelationListViewController::dataReturn), {}));
 }
 
 void JVMeRelationListViewController::retryLoading() {

@@ -51,8 +51,9 @@ void JVUserDetailViewController::loadView() {
     scrollView_->addSubview(headImageView_);
     headImageButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     headImageButton_->setFrame(headImageView_->frame());
-    headImageButton_->addTarget(pf::Action(self<JVUserDetailViewController>(), &JVUserDetailViewController::headImageClicked),
-                                pf::Control::TouchUpInside);
+    headImageButton_->addTarget(
+        pf::Action(self<JVUserDetailViewController>(), &JVUserDetailViewController::headImageClicked),
+        pf::Control::TouchUpInside);
     scrollView_->addSubview(headImageButton_);
     nameLabel_ = PeopleViews::clearLabel(pf::Rect(108, 26, 180, 22));
     scrollView_->addSubview(nameLabel_);
@@ -65,15 +66,20 @@ void JVUserDetailViewController::loadView() {
         gameButtons_[i] = pf::Button::buttonWithType(pf::Button::Type::Custom);
         gameButtons_[i]->setFrame(frame);
         gameButtons_[i]->setTag(i + 1);
-        gameButtons_[i]->addTarget(pf::Action(self<JVUserDetailViewController>(), &JVUserDetailViewController::gameIconClicked),
-                                   pf::Control::TouchUpInside);
+        gameButtons_[i]->addTarget(
+            pf::Action(self<JVUserDetailViewController>(), &JVUserDetailViewController::gameIconClicked),
+            pf::Control::TouchUpInside);
         scrollView_->addSubview(gameButtons_[i]);
     }
     // Field titles by tag, then their values. The right column starts clear of the longest left
     // value, a birthday such as "1990年01月01日".
-    const struct { const char* title; pf::Rect frame; } titles[] = {
-        {"性别", pf::Rect(22, 106, 38, 20)},  {"生日", pf::Rect(22, 128, 38, 20)},  {"星座", pf::Rect(172, 106, 50, 20)},
-        {"所在地", pf::Rect(172, 128, 50, 20)}, {"签名", pf::Rect(22, 150, 38, 20)},
+    const struct {
+        const char* title;
+        pf::Rect frame;
+    } titles[] = {
+        {"性别", pf::Rect(22, 106, 38, 20)},  {"生日", pf::Rect(22, 128, 38, 20)},
+        {"星座", pf::Rect(172, 106, 50, 20)}, {"所在地", pf::Rect(172, 128, 50, 20)},
+        {"签名", pf::Rect(22, 150, 38, 20)},
     };
     for (int i = 0; i < 5; ++i) {
         auto title = PeopleViews::clearLabel(titles[i].frame, titles[i].title);
@@ -149,8 +155,8 @@ void JVUserDetailViewController::viewDidLoad() {
     headImageButton_->setBackgroundImage(JVUI::userAvatarButtonHighlightImage(), pf::Control::StateHighlighted);
     resetAllFiledsToEmpty();
     JV::setCustomTitle(*navigationItem(), "详细资料");
-    JV::setBackButtonWithTarget(*navigationItem(),
-                                pf::Action(self<JVUserDetailViewController>(), &JVUserDetailViewController::backButtonPressed));
+    JV::setBackButtonWithTarget(*navigationItem(), pf::Action(self<JVUserDetailViewController>(),
+                                                              &JVUserDetailViewController::backButtonPressed));
     if (!user_) return;
 
     nameLabel_->setText(user_->nickname());

@@ -157,7 +157,8 @@ void JVUserHeaderView::setFollowCount(int32_t n) { followCountLabel_->setText(co
 void JVUserHeaderView::setFansCount(int32_t n) { fansCountLabel_->setText(count(n)); }
 
 void JVUserHeaderView::setButtonHighlight() {
-    for (const pf::Ref<pf::View>& area : std::initializer_list<pf::Ref<pf::View>>{self<pf::View>(), relationArea_, introArea_}) {
+    for (const pf::Ref<pf::View>& area :
+         std::initializer_list<pf::Ref<pf::View>>{self<pf::View>(), relationArea_, introArea_}) {
         for (const auto& v : area->subviews()) {
             auto button = pf::cast<pf::Button>(v);
             if (!button) continue;

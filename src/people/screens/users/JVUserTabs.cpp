@@ -39,8 +39,8 @@ void JVUserTabs::make(bool ownPage, const pf::Rect& frame, const Owner& owner) {
         loading->setBackgroundColor(pf::Color::clear());
         return loading;
     };
-    auto add = [&](int32_t tab, const pf::Ref<JVTable_Base>& list, int32_t listType, const char* context, const char* failText,
-                   const char* emptyText) {
+    auto add = [&](int32_t tab, const pf::Ref<JVTable_Base>& list, int32_t listType, const char* context,
+                   const char* failText, const char* emptyText) {
         setUp(list);
         tabs_.push_back({tab, list, placeholder(), false, listType, context, failText, emptyText});
     };

@@ -37,7 +37,7 @@ public:
         pf::Ref<JVRichViewController> vc;
         pf::Weak<JVTableAction> delegate;
         pf::Weak<pf::Object> navigationController;
-        pf::Action retry;   // the placeholders' retry link
+        pf::Action retry;  // the placeholders' retry link
     };
 
     // Position in the bar <-> tab number: positions 0-4 are tabs 1, 3, 4, 5, 6.

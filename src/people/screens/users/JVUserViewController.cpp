@@ -43,7 +43,8 @@ void JVUserViewController::applyRouteParameters(const pf::Dictionary& parameters
         userId_ = p["userId"].stringValue();
         isMyself_ = me && me->userId() == userId_;
     } else {
-        userNickName_ = !p["nickname"].stringValue().empty() ? p["nickname"].stringValue() : p["userNickName"].stringValue();
+        userNickName_ =
+            !p["nickname"].stringValue().empty() ? p["nickname"].stringValue() : p["userNickName"].stringValue();
         isMyself_ = me && !userNickName_.empty() && me->nickname() == userNickName_;
     }
     if (p.has("isInMeVC")) isInMeVC_ = p["isInMeVC"].boolValue();
@@ -64,7 +65,8 @@ pf::Ref<pf::NavigationController> JVUserViewController::listNavigationController
 
 void JVUserViewController::viewDidLoad() {
     JVRichViewController::viewDidLoad();
-    userProfileView_ = JVUserHeaderView::create(screenSize().width, std::static_pointer_cast<JVUserHeaderDelegate>(self<JVUserViewController>()));
+    userProfileView_ = JVUserHeaderView::create(
+        screenSize().width, std::static_pointer_cast<JVUserHeaderDelegate>(self<JVUserViewController>()));
     auto me = self<JVUserViewController>();
     if (isMyself_) {
         lifetime().observe(pf::Action(me, &JVUserViewController::userInfoRefresh), kNotificationRefreshSelfUserData);
@@ -100,7 +102,8 @@ void JVUserViewController::displayUserLayout() {
     menuView_ = JVUserTabBar::create(screen.width, isMyself_, std::static_pointer_cast<JVUserTabBarDelegate>(me));
     view()->setBackgroundColor(pf::Color::patternWithImage(themeManager().themedImageNamed("home_mainBg")));
 
-    bgTableView_ = pf::make<pf::TableView>(pf::Rect(0, 0, screen.width, screen.height - 64), pf::TableView::Style::Plain);
+    bgTableView_ =
+        pf::make<pf::TableView>(pf::Rect(0, 0, screen.width, screen.height - 64), pf::TableView::Style::Plain);
     bgTableView_->setSeparatorStyle(pf::TableView::SeparatorStyle::None);
     bgTableView_->setBackgroundColor(pf::Color::clear());
     bgTableView_->setDataSource(std::static_pointer_cast<pf::TableViewDataSource>(me));
@@ -158,10 +161,13 @@ void JVUserViewController::setTabCounters() {
 void JVUserViewController::reloadFollowState() {
     if (isMyself_ || !user_) return;
     const char* title = !user_->follow() ? "加关注" : user_->followed() ? "互相关注" : "已关注";
-    JV::setRightButtonWithTitle(*navigationItem(), title, pf::Action(self<JVUserViewController>(), &JVUserViewController::changeRelationShip));
+    JV::setRightButtonWithTitle(*navigationItem(), title,
+                                pf::Action(self<JVUserViewController>(), &JVUserViewController::changeRelationShip));
 }
 
-pf::Ref<pf::Button> JVUserViewController::followButton() const { return JV::rightButton(*const_cast<JVUserViewController*>(this)->navigationItem()); }
+pf::Ref<pf::Button> JVUserViewController::followButton() const {
+    return JV::rightButton(*const_cast<JVUserViewController*>(this)->navigationItem());
+}
 
 void JVUserViewController::setNewFansCount(int32_t newFans, int32_t totalFans) {
     if (userProfileView_) userProfileView_->setNewFansCount(newFans);
@@ -287,9 +293,9 @@ void JVUserViewController::reloadDataTab(int32_t tabNumber) {
         return;
     }
     if (tabNumber == 1 && isMyself_)
-        t->loading->customLoadTip(t->emptyText, "", pf::Action(self<JVUserViewController>(), &JVUserViewController::writeADiscuss));
-    else
-        t->loading->emptyMessage(t->emptyText);
+        t->loading->customLoadTip(t->emptyText, "",
+                                  pf::Action(self<JVUserViewController>(), &JVUserViewController::writeADiscuss));
+    else t->loading->emptyMessage(t->emptyText);
     if (current) detailView_->addSubview(t->loading);
 }
 
@@ -357,11 +363,13 @@ void JVUserViewController::requestUserInfo() {
     endTask(kReqUserInfo);
     auto action = pf::Action(self<JVUserViewController>(), &JVUserViewController::dataReturn);
     if (userId_.empty() && !(user_ && !user_->userId().empty())) {
-        startTask(dataEngine().requestMentionWithNickname(userNickName_, action, pf::Value(kReqUserInfo)), kReqUserInfo);
+        startTask(dataEngine().requestMentionWithNickname(userNickName_, action, pf::Value(kReqUserInfo)),
+                  kReqUserInfo);
         return;
     }
     JV::setCustomTitle(*navigationItem(), "个人主页");
-    startTask(dataEngine().requestUserWithUserId(!userId_.empty() ? userId_ : user_->userId(), action, pf::Value(kReqUserInfo)),
+    startTask(dataEngine().requestUserWithUserId(!userId_.empty() ? userId_ : user_->userId(), action,
+                                                 pf::Value(kReqUserInfo)),
               kReqUserInfo);
 }
 
@@ -400,7 +408,8 @@ void JVUserViewController::dataReturn(pf::Ref<ZVTaskResult> result, pf::Value co
     }
     donePullRefresh();
     if (auto loading = loadingBgView()) {
-        if (result->error() && result->error()->code() == 1001) loading->failLoadingWithErrorDescription("该用户或资讯源不存在");
+        if (result->error() && result->error()->code() == 1001)
+            loading->failLoadingWithErrorDescription("该用户或资讯源不存在");
         else loading->failLoading(result->error(), "获取个人主页");
     }
     ZVLogWarning("获取用户信息失败, error: %s", result->error() ? std::to_string(result->error()->code()).c_str() : "");
@@ -436,7 +445,8 @@ void JVUserViewController::actionReturn(pf::Ref<ZVTaskResult> result, pf::Value 
     reloadFollowState();
     pf::NotificationCenter::defaultCenter().post(
         kNotificationFollowChange, pf::Value(pf::Ref<pf::Object>(self<JVUserViewController>())),
-        pf::Dictionary{{kKeyOfStatus, user_->follow() ? 1 : 0}, {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(user_))}});
+        pf::Dictionary{{kKeyOfStatus, user_->follow() ? 1 : 0},
+                       {kKeyOfFollowUser, pf::Value(pf::Ref<pf::Object>(user_))}});
     pf::NotificationCenter::defaultCenter().post(kNotificationRefreshSelfUserData);
 }
 
@@ -483,7 +493,8 @@ void JVUserViewController::changeRelationShip() {
     auto action = pf::Action(self<JVUserViewController>(), &JVUserViewController::actionReturn);
     if (user_->follow()) {
         lastActionName_ = "取消关注";
-        startTask(dataEngine().deleteFollowWithUid(user_->userId(), action, pf::Value(kChangeRelation)), kChangeRelation);
+        startTask(dataEngine().deleteFollowWithUid(user_->userId(), action, pf::Value(kChangeRelation)),
+                  kChangeRelation);
     } else {
         lastActionName_ = "添加关注";
         startTask(dataEngine().addFollowWithUid(user_->userId(), action, pf::Value(kChangeRelation)), kChangeRelation);
@@ -584,7 +595,8 @@ void JVUserViewController::scrollViewWillBeginDragging(pf::ScrollView& s) {
 }
 
 void JVUserViewController::scrollViewDidScroll(pf::ScrollView& s) {
-    if (&s == bgTableView_.get() && isDragging_ && refreshHeaderView_) refreshHeaderView_->pullRefreshScrollViewDidScroll(s);
+    if (&s == bgTableView_.get() && isDragging_ && refreshHeaderView_)
+        refreshHeaderView_->pullRefreshScrollViewDidScroll(s);
 }
 
 void JVUserViewController::scrollViewDidEndDragging(pf::ScrollView& s, bool) {
@@ -612,7 +624,8 @@ void JVUserViewController::donePullRefresh() {
     if (!isPullReloading_) return;
     isPullReloading_ = false;
     lifetime().performAfterDelay(kRefreshEndDelay, [this] {
-        if (refreshHeaderView_ && bgTableView_) refreshHeaderView_->pullRefreshScrollViewDataSourceDidFinishedLoading(*bgTableView_);
+        if (refreshHeaderView_ && bgTableView_)
+            refreshHeaderView_->pullRefreshScrollViewDataSourceDidFinishedLoading(*bgTableView_);
     });
 }
 
@@ -628,7 +641,8 @@ void JVUserViewController::tableLoadMoreTriggered(PullListView& table, const pf:
 }
 
 bool JVUserViewController::tableRefreshTriggered(PullListView& table) {
-    if (auto t = tabs_.tabOfTable(table); t && (t->tab == 2 || t->tab == 3 || (isMyself_ && (t->tab == 4 || t->tab == 5))))
+    if (auto t = tabs_.tabOfTable(table);
+        t && (t->tab == 2 || t->tab == 3 || (isMyself_ && (t->tab == 4 || t->tab == 5))))
         t->needRefresh = true;
     needRefreshUserInfo_ = needRefreshWhenAppear_ = true;
     if (view()->window()) refreshWhenViewWillAppear();
@@ -640,8 +654,8 @@ void JVUserViewController::tableDataSourceModified(JVTable_Base& list) {
     if (t && t->tab == currentTabSelected()) reloadDataTab(t->tab);
 }
 
-void JVUserViewController::countMinus(int32_t tab, int32_t n, const int32_t& (JVUser::*get)() const, void (JVUser::*set)(int32_t),
-                                      int32_t index) {
+void JVUserViewController::countMinus(int32_t tab, int32_t n, const int32_t& (JVUser::*get)() const,
+                                      void (JVUser::*set)(int32_t), int32_t index) {
     if (!isMyself_ || !user_) return;
     auto t = tabs_.tabFor(tab);
     if (!t) return;
@@ -654,9 +668,15 @@ void JVUserViewController::countMinus(int32_t tab, int32_t n, const int32_t& (JV
     }
 }
 
-void JVUserViewController::myDiscussCountMinus(int32_t n) { countMinus(1, n, &JVUser::infoCount, &JVUser::setInfoCount, 0); }
-void JVUserViewController::praiseCountMinus(int32_t n) { countMinus(3, n, &JVUser::praiseCount, &JVUser::setPraiseCount, 1); }
-void JVUserViewController::commentCountMinus(int32_t n) { countMinus(4, n, &JVUser::commentCount, &JVUser::setCommentCount, 2); }
+void JVUserViewController::myDiscussCountMinus(int32_t n) {
+    countMinus(1, n, &JVUser::infoCount, &JVUser::setInfoCount, 0);
+}
+void JVUserViewController::praiseCountMinus(int32_t n) {
+    countMinus(3, n, &JVUser::praiseCount, &JVUser::setPraiseCount, 1);
+}
+void JVUserViewController::commentCountMinus(int32_t n) {
+    countMinus(4, n, &JVUser::commentCount, &JVUser::setCommentCount, 2);
+}
 void JVUserViewController::liveCountMinus(int32_t n) { countMinus(5, n, &JVUser::liveCount, &JVUser::setLiveCount, 3); }
 void JVUserViewController::subscribeCountMinus(int32_t n) {
     countMinus(2, n, &JVUser::subscribeCount, &JVUser::setSubscribeCount, -1);
@@ -678,7 +698,9 @@ float JVUserViewController::heightForRowAtIndexPath(pf::TableView&, pf::IndexPat
     return indexPath.section == 0 ? heightHeaderSection_ : screenSize().height - 114;
 }
 
-float JVUserViewController::heightForHeaderInSection(pf::TableView&, int32_t section) { return section == 0 ? 0 : kTabBarHeight; }
+float JVUserViewController::heightForHeaderInSection(pf::TableView&, int32_t section) {
+    return section == 0 ? 0 : kTabBarHeight;
+}
 
 pf::Ref<pf::View> JVUserViewController::viewForHeaderInSection(pf::TableView&, int32_t section) {
     return section == 0 ? nullptr : pf::Ref<pf::View>(menuView_);

@@ -49,7 +49,8 @@ class JVUserViewController : public JVRichViewController,
                              public JVUserTabBarDelegate {
 public:
     static constexpr int32_t kPageSize = JVUserTabs::kPageSize;
-    static constexpr float kHeaderHeight = JVUserHeaderView::kHeight, kHeaderHeightInMeTab = JVUserHeaderView::kHeightInMeTab;
+    static constexpr float kHeaderHeight = JVUserHeaderView::kHeight,
+                           kHeaderHeightInMeTab = JVUserHeaderView::kHeightInMeTab;
     static constexpr float kTabBarHeight = JVUserTabBar::kHeight;
     static constexpr float kPullOpen = -65, kSpringBack = -146;
     static constexpr double kRefreshEndDelay = 0.5;
@@ -177,7 +178,8 @@ private:
     void showListTab(Tab& tab);
     void showDraftsTab();
     void requestPage(Tab& tab, int64_t maxTime);
-    void countMinus(int32_t tab, int32_t n, const int32_t& (JVUser::*get)() const, void (JVUser::*set)(int32_t), int32_t index);
+    void countMinus(int32_t tab, int32_t n, const int32_t& (JVUser::*get)() const, void (JVUser::*set)(int32_t),
+                    int32_t index);
     void setTabCounters();
     void clearDetailView();
     void startTask(const pf::Ref<ZVTaskFacade>& facade, const std::string& context);

@@ -22,8 +22,11 @@ pf::Error sessionError(int64_t code) { return pf::Error(NoteServiceSession::kErr
 
 NoteServiceCredentials::NoteServiceCredentials(std::string h, std::string userId, std::string noteStore,
                                                std::string webApiPrefix, std::string token)
-    : host(std::move(h)), edamUserId(std::move(userId)), noteStoreUrl(std::move(noteStore)),
-      webApiUrlPrefix(std::move(webApiPrefix)), pendingToken_(std::move(token)) {}
+    : host(std::move(h)),
+      edamUserId(std::move(userId)),
+      noteStoreUrl(std::move(noteStore)),
+      webApiUrlPrefix(std::move(webApiPrefix)),
+      pendingToken_(std::move(token)) {}
 
 std::string NoteServiceCredentials::keyForENCS() const { return host + OpenPlatformFactory::getUid(); }
 
@@ -70,7 +73,8 @@ pf::Ref<NoteServiceCredentialStore> NoteServiceCredentialStore::load() {
     if (!data) return nullptr;
     pf::Error error;
     auto store = pf::KeyedUnarchiver::unarchiveObjectOfClass<NoteServiceCredentialStore>(*data, &error);
-    if (!store) OpenPlatformLog("Exception unarchiving NoteServiceCredentialStore: %s", error.localizedDescription().c_str());
+    if (!store)
+        OpenPlatformLog("Exception unarchiving NoteServiceCredentialStore: %s", error.localizedDescription().c_str());
     return store;
 }
 
@@ -194,7 +198,9 @@ const pf::Ref<NoteServiceCredentialStore>& NoteServiceSession::credentialStore()
     return credentialStore_;
 }
 
-pf::Ref<NoteServiceCredentials> NoteServiceSession::credentials() { return credentialStore()->credentialsForHost(host); }
+pf::Ref<NoteServiceCredentials> NoteServiceSession::credentials() {
+    return credentialStore()->credentialsForHost(host);
+}
 
 std::optional<std::string> NoteServiceSession::authenticationToken() {
     auto c = credentials();
@@ -282,7 +288,7 @@ bool NoteServiceSession::startExchange(const std::pair<std::string, std::string>
     pf::HttpRequest request(url);
     request.setHeader("Authorization", OAuth::generateOAuthHeader(protocol));
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);   // it holds the tokens
+    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);  // it holds the tokens
     request.setMaximumBodyLength(kMaxReplyBytes);
     request.setHandlesCookies(false);
     if (connection_) connection_->cancel();
@@ -305,7 +311,7 @@ void NoteServiceSession::logout() {
 }
 
 void NoteServiceSession::finish(const std::optional<pf::Error>& error, int32_t stage, const std::string& text) {
-    auto handler = completionHandler_;   // the handler may start the next exchange
+    auto handler = completionHandler_;  // the handler may start the next exchange
     if (handler) handler(error, stage, text);
 }
 
@@ -319,7 +325,9 @@ void NoteServiceSession::connectionDidReceiveResponse(pf::HttpConnection&, const
     receivedData_.clear();
 }
 
-void NoteServiceSession::connectionDidReceiveData(pf::HttpConnection&, const pf::Data& data) { receivedData_.append(data); }
+void NoteServiceSession::connectionDidReceiveData(pf::HttpConnection&, const pf::Data& data) {
+    receivedData_.append(data);
+}
 
 void NoteServiceSession::connectionDidFailWithError(pf::HttpConnection&, const pf::Error& error) {
     auto keep = self<NoteServiceSession>();

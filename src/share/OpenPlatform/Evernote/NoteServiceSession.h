@@ -50,7 +50,7 @@ public:
     std::string webApiUrlPrefix;
 
 private:
-    std::string pendingToken_;   // until saveToKeychain()
+    std::string pendingToken_;  // until saveToKeychain()
 };
 
 class NoteServiceCredentialStore : public pf::Object, public pf::Coding {
@@ -76,17 +76,17 @@ public:
 class NoteServiceSession : public pf::Object, public pf::HttpConnectionDelegate {
 public:
     static constexpr const char* kErrorDomain = "NoteServiceSessionErrorDomain";
-    static constexpr int64_t kNoConnection = -3000;     // no connection, or a status other than 200
-    static constexpr int64_t kIncompleteAnswer = 4;     // the access-token answer lacks a field
-    static constexpr int64_t kInvalidSetup = -3001;     // no consumer key or secret configured
-    static constexpr int64_t kKeychainFailure = -3002;  // the token could not be stored
-    static constexpr int64_t kUnknownRequestToken = -3003;   // a callback for a token not issued
+    static constexpr int64_t kNoConnection = -3000;         // no connection, or a status other than 200
+    static constexpr int64_t kIncompleteAnswer = 4;         // the access-token answer lacks a field
+    static constexpr int64_t kInvalidSetup = -3001;         // no consumer key or secret configured
+    static constexpr int64_t kKeychainFailure = -3002;      // the token could not be stored
+    static constexpr int64_t kUnknownRequestToken = -3003;  // a callback for a token not issued
     // The most of one exchange's answer held: a longer one fails as a lost connection does, and
     // no answer, holding tokens as they do, is kept in the URL cache.
     static constexpr int64_t kMaxReplyBytes = int64_t(1) << 20;
 
-    using CompletionHandler = std::function<void(const std::optional<pf::Error>& error, int32_t stage,
-                                                 const std::string& text)>;
+    using CompletionHandler =
+        std::function<void(const std::optional<pf::Error>& error, int32_t stage, const std::string& text)>;
     using Parameters = std::vector<std::pair<std::string, std::string>>;
 
     static pf::Ref<NoteServiceSession> sharedSession();
@@ -127,7 +127,7 @@ public:
     std::string consumerKey;
     std::string consumerSecret;
     std::string tokenSecret;
-    std::string requestToken;   // issued with tokenSecret; the callback must name it
+    std::string requestToken;  // issued with tokenSecret; the callback must name it
 
     // pf::HttpConnectionDelegate
     void connectionDidReceiveResponse(pf::HttpConnection&, const pf::HttpResponse& response) override;

@@ -18,8 +18,8 @@ public:
         call->done_ = std::move(done);
         if (!pf::text::hasPrefix(url, "https://")) {
             // The token goes along: never over plain HTTP (nor to no address at all).
-            return call->done_(std::nullopt, pf::Error::withDescription(NoteServiceStores::kErrorDomain, 1,
-                                                                        "服务地址无效"));
+            return call->done_(std::nullopt,
+                               pf::Error::withDescription(NoteServiceStores::kErrorDomain, 1, "服务地址无效"));
         }
         pf::HttpRequest request(url);
         request.setMethod("POST");

@@ -20,7 +20,7 @@ struct NoteServiceUser {
 struct NoteServiceNote {
     std::string title;
     std::string content;
-    std::string sourceURL;   // attributes
+    std::string sourceURL;  // attributes
 };
 
 class NoteServiceStores {

@@ -15,18 +15,18 @@
 namespace {
 
 constexpr std::array<const char*, 38> kForbidden = {
-    "APPLET", "BASE",   "BASEFONT", "BGSOUND", "BLINK",    "BODY",     "BUTTON",   "DIR",       "EMBED",  "FIELDSET",
-    "FORM",   "FRAME",  "FRAMESET", "HEAD",    "HTML",     "IFRAME",   "ILAYER",   "INPUT",     "ISINDEX", "LABEL",
-    "LAYER",  "LEGEND", "LINK",     "MARQUEE", "MENU",     "META",     "NOFRAMES", "NOSCRIPT",  "OBJECT", "OPTGROUP",
-    "OPTION", "PARAM",  "PLAINTEXT", "SCRIPT", "SELECT",   "STYLE",    "TEXTAREA", "XML"};
+    "APPLET", "BASE",   "BASEFONT",  "BGSOUND", "BLINK",  "BODY",   "BUTTON",   "DIR",      "EMBED",   "FIELDSET",
+    "FORM",   "FRAME",  "FRAMESET",  "HEAD",    "HTML",   "IFRAME", "ILAYER",   "INPUT",    "ISINDEX", "LABEL",
+    "LAYER",  "LEGEND", "LINK",      "MARQUEE", "MENU",   "META",   "NOFRAMES", "NOSCRIPT", "OBJECT",  "OPTGROUP",
+    "OPTION", "PARAM",  "PLAINTEXT", "SCRIPT",  "SELECT", "STYLE",  "TEXTAREA", "XML"};
 
 constexpr std::array<const char*, 62> kPermitted = {
-    "a",     "abbr",  "acronym", "address", "area", "b",    "bdo",    "big",    "blockquote", "br",  "caption",
-    "center", "cite", "code",    "col",     "colgroup", "dd", "del",  "dfn",    "div",        "dl",  "dt",
-    "em",    "font",  "h1",      "h2",      "h3",   "h4",   "h5",     "h6",     "hR",         "i",   "img",
-    "ins",   "kbd",   "li",      "map",     "ol",   "p",    "pre",    "q",      "s",          "samp", "small",
-    "span",  "strike", "strong", "sub",     "sup",  "table", "tbody", "td",     "tfoot",      "th",  "thead",
-    "title", "tr",    "tt",      "u",       "ul",   "var",  "xmp"};
+    "a",      "abbr",   "acronym", "address", "area",     "b",     "bdo",   "big", "blockquote", "br",   "caption",
+    "center", "cite",   "code",    "col",     "colgroup", "dd",    "del",   "dfn", "div",        "dl",   "dt",
+    "em",     "font",   "h1",      "h2",      "h3",       "h4",    "h5",    "h6",  "hR",         "i",    "img",
+    "ins",    "kbd",    "li",      "map",     "ol",       "p",     "pre",   "q",   "s",          "samp", "small",
+    "span",   "strike", "strong",  "sub",     "sup",      "table", "tbody", "td",  "tfoot",      "th",   "thead",
+    "title",  "tr",     "tt",      "u",       "ul",       "var",   "xmp"};
 
 constexpr uint32_t kCaseless = pf::Regex::CaseInsensitive | pf::Regex::DotMatchesLineSeparators;
 
@@ -92,8 +92,8 @@ std::optional<std::string> OpenNote_Evernote::buildEverNoteWithString(const std:
         body = pf::text::replaceOccurrences(body, "</body>", "</div>");
         body = removeForbiddenElement(body);
     }
-    return "<?xml version='1.0' encoding='utf-8'?>     \r<!DOCTYPE en-note SYSTEM \"" + dtdUrl() + "\">     \r<en-note>" +
-           body + "\r</en-note>";
+    return "<?xml version='1.0' encoding='utf-8'?>     \r<!DOCTYPE en-note SYSTEM \"" + dtdUrl() +
+           "\">     \r<en-note>" + body + "\r</en-note>";
 }
 
 std::optional<std::string> OpenNote_Evernote::rebuildHTML(std::string_view text) {
@@ -120,7 +120,7 @@ std::optional<std::string> OpenNote_Evernote::rebuildHTML(std::string_view text)
 void OpenNote_Evernote::printNode(const _xmlNode* first, int depth, std::string& result) {
     // Siblings in a loop, children by recursion: a long article has many siblings, few levels.
     for (const xmlNode* node = first; node; node = node->next) {
-        if (node->type == XML_COMMENT_NODE) continue;   // comments stay out of the note
+        if (node->type == XML_COMMENT_NODE) continue;  // comments stay out of the note
         const char* name = nameOf(node);
         if (isTextLike(node)) {
             result += '\r';
@@ -135,7 +135,8 @@ void OpenNote_Evernote::printNode(const _xmlNode* first, int depth, std::string&
             result += std::string("\r<") + name + ">";
         }
         if (node->children) printNode(node->children, depth + 1, result);
-        if (!isTextLike(node) && !isEmpty(node)) result += named(node, "h") ? std::string("</h1>") : std::string("</") + name + ">";
+        if (!isTextLike(node) && !isEmpty(node))
+            result += named(node, "h") ? std::string("</h1>") : std::string("</") + name + ">";
     }
 }
 
@@ -145,9 +146,8 @@ std::string OpenNote_Evernote::restoreTagWithAttr(const _xmlNode* element, bool 
     for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
         const char* attrName = reinterpret_cast<const char*>(attr->name);
         if (!((img && std::strcmp(attrName, "src") == 0) || (a && std::strcmp(attrName, "href") == 0))) continue;
-        const char* value = attr->children && attr->children->content
-                                ? reinterpret_cast<const char*>(attr->children->content)
-                                : "";
+        const char* value =
+            attr->children && attr->children->content ? reinterpret_cast<const char*>(attr->children->content) : "";
         if (!startsAsWebAddress(value)) continue;
         tag += std::string(" ") + attrName + "=\"" + escapeInvalidXMLStringToEntity(value) + "\"";
     }
@@ -162,18 +162,18 @@ std::string OpenNote_Evernote::escapeInvalidXMLStringToEntity(std::string_view t
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
-        case '&': {
-            bool entity = false;
-            for (auto e : kEntities)
-                if (text.size() - i - 1 >= e.size() && lower(text.substr(i + 1, e.size())) == e) entity = true;
-            out += entity ? "&" : "&amp;";
-            break;
-        }
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&': {
+                bool entity = false;
+                for (auto e : kEntities)
+                    if (text.size() - i - 1 >= e.size() && lower(text.substr(i + 1, e.size())) == e) entity = true;
+                out += entity ? "&" : "&amp;";
+                break;
+            }
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
         }
     }
     return out;

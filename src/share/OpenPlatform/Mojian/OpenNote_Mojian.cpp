@@ -16,11 +16,11 @@ std::string attributeEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -144,7 +144,7 @@ void OpenNote_Mojian::GetList(int32_t kind) {
     }
     std::string url = kind == 1 ? base() + "/yws/open/notebook/all.json" : urlFor("getContentListUrl");
     pf::Dictionary form;
-    if (kind == 2) form.set("notebook", defaultNotebookPath_);   // encoded once, by the parameter string
+    if (kind == 2) form.set("notebook", defaultNotebookPath_);  // encoded once, by the parameter string
     pf::Dictionary signing;
     oAuth_->accessCompleteParametersWithMethod("POST", url, signing);
     ReleaseConnectionAndRequest();
@@ -191,7 +191,8 @@ bool OpenNote_Mojian::OnUploadRet(const std::string& reply) {
     if (!bPostNoteHold_ || !note_) return true;
     bPostNoteHold_ = false;
     auto held = note_;
-    std::string content = "<img src=\"" + attributeEscaped(uploadFileRetUri_) + "\"alt=\"1.jpg\" /><br />" + held->content;
+    std::string content =
+        "<img src=\"" + attributeEscaped(uploadFileRetUri_) + "\"alt=\"1.jpg\" /><br />" + held->content;
     postNote(content, nonEmpty(held->title), std::nullopt, nonEmpty(held->source), false);
     return true;
 }
@@ -252,8 +253,9 @@ std::string OpenNote_Mojian::prepareAuthedUrlWithUrl(const std::string& url) {
     OAuth& o = *oAuth_;
     o.fillNonceTimeAndStamp();
     std::string address = url + "?oauth_consumer_key=" + o.oauth_consumer_key + "&oauth_nonce=" + o.oauth_nonce +
-                          "&oauth_signature_method=" + o.oauth_signature_method + "&oauth_timestamp=" +
-                          o.oauth_timestamp + "&oauth_token=" + o.oauth_token + "&oauth_version=" + o.oauth_version;
+                          "&oauth_signature_method=" + o.oauth_signature_method +
+                          "&oauth_timestamp=" + o.oauth_timestamp + "&oauth_token=" + o.oauth_token +
+                          "&oauth_version=" + o.oauth_version;
     o.fillSignature(address);
     return address + "&oauth_signature=" + OpenPlatformUtils::stringUrlEncoded(o.oauth_signature);
 }

@@ -26,7 +26,7 @@ bool leadingInteger(const std::string& s, int64_t& out) {
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
     if (i == 0) {
         out = 0;
-        return true;   // reads as 0, as a number scan of no digits does
+        return true;  // reads as 0, as a number scan of no digits does
     }
     out = std::strtoll(s.substr(0, i).c_str(), nullptr, 10);
     return true;
@@ -136,8 +136,8 @@ void OAuth::fillSignature(const std::string& url) {
 bool OAuth::accessCompleteParametersWithMethod(const std::string& method, const std::string& url,
                                                pf::Dictionary& parameters) {
     if (!isAuthorized || oauth_token.empty() || oauth_token_secret.empty() || oauth_consumer_key.empty() ||
-        oauth_consumer_secret.empty() || oauth_signature_method.empty() || oauth_version.empty() ||
-        method.empty() || url.empty())
+        oauth_consumer_secret.empty() || oauth_signature_method.empty() || oauth_version.empty() || method.empty() ||
+        url.empty())
         return false;
     fillNonceTimeAndStamp();
     appendOAuthParameters(parameters, true);
@@ -207,14 +207,14 @@ void OAuth::send(const std::string& endpoint, pf::Dictionary parameters) {
     std::string address = endpoint.substr(0, endpoint.find('?'));
     pf::HttpRequest request(address + "?" + generateParametersString(parameters).value_or(""), 60.0);
     request.setCachePolicy(pf::HttpCachePolicy::ReloadIgnoringLocalCacheData);
-    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);   // it holds the tokens
+    request.setCacheStoragePolicy(pf::HttpCacheStoragePolicy::NotAllowed);  // it holds the tokens
     request.setMaximumBodyLength(kMaxReplyBytes);
     request.setHandlesCookies(false);
     // One exchange at a time: a request still running is abandoned for the new one.
     if (httpConnection_) httpConnection_->cancel();
     responseData_.clear();
-    httpConnection_ = pf::HttpConnection::start(std::move(request),
-                                                std::weak_ptr<pf::HttpConnectionDelegate>(self<OAuth>()));
+    httpConnection_ =
+        pf::HttpConnection::start(std::move(request), std::weak_ptr<pf::HttpConnectionDelegate>(self<OAuth>()));
 }
 
 void OAuth::report(int code, const std::string& text) {
@@ -232,7 +232,7 @@ void OAuth::connectionDidFailWithError(pf::HttpConnection& connection, const pf:
 
 void OAuth::connectionDidFinishLoading(pf::HttpConnection&) {
     std::string reply(responseData_.view());
-    auto self = this->self<OAuth>();   // an observer may drop the platform, and this signer with it
+    auto self = this->self<OAuth>();  // an observer may drop the platform, and this signer with it
     size_t tokenAt = reply.find("oauth_token=");
     size_t secretAt = reply.find("oauth_token_secret");
     if (tokenAt != std::string::npos && secretAt != std::string::npos) {

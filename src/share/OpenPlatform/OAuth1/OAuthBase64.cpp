@@ -3,7 +3,7 @@
 namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr size_t kLineLength = 72;
-}
+}  // namespace
 
 size_t OAuthBase64EncodedLength(size_t n) {
     size_t l = 4 * ((n + 2) / 3);

@@ -7,8 +7,8 @@
 
 void OpenMB_Corvane::initializeURL() {
     fillEndpoints(ShareConfiguration::baseUrl("CorvaneApiBase", "https://api.corvane.k5community.example"),
-                  {"/oauth/request_token", "/oauth/authenticate", "/oauth/access_token", "/account/verify_credentials.json",
-                   "/statuses/update.json", "/statuses/upload.json"});
+                  {"/oauth/request_token", "/oauth/authenticate", "/oauth/access_token",
+                   "/account/verify_credentials.json", "/statuses/update.json", "/statuses/upload.json"});
 }
 
 std::string OpenMB_Corvane::getAuthorizeUrl(const std::string& requestToken, const std::string& callbackUrl) {
@@ -24,8 +24,8 @@ bool OpenMB_Corvane::OnUserInfoRet(const std::string& reply) {
     pf::Value json = parse(reply);
     if (!json["name"].isNull()) accountInfo_->nickName = json["name"].stringValue();
     if (!json["screen_name"].isNull())
-        accountInfo_->userUrl = ShareConfiguration::baseUrl("CorvaneSite", "https://corvane.k5community.example") + "/" +
-                                json["screen_name"].stringValue();
+        accountInfo_->userUrl = ShareConfiguration::baseUrl("CorvaneSite", "https://corvane.k5community.example") +
+                                "/" + json["screen_name"].stringValue();
     accountInfo_->imageUrl = json["profile_image_url"].stringValue();
     return accountInfo_->nickName.has_value();
 }
@@ -45,7 +45,8 @@ void OpenMB_Corvane::PostContent(const std::optional<std::string>& text, const s
     holdContent_ = *text;
 }
 
-void OpenMB_Corvane::PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picPath) {
+void OpenMB_Corvane::PostContentWithPic(const std::optional<std::string>& text,
+                                        const std::optional<std::string>& picPath) {
     OpenPlatformLog("<<<<<<<<<<<<<<<PostContentWithPic platform = %s", platformName_.c_str());
     // Only pictures the application wrote into its share folder are read.
     if (!picPath || !OpenPlatformUtils::isInsideShareFolder(*picPath)) return notifyObserver(14, -3, "参数错误");
@@ -70,7 +71,8 @@ bool OpenMB_Corvane::OnPostPicContentRet(const std::string& reply) {
     return true;
 }
 
-void OpenMB_Corvane::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode, std::string& errDes) {
+void OpenMB_Corvane::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode,
+                                   std::string& errDes) {
     OpenPlatformBase::checkResponse(reply, statusCode, errCode, errDes);
     if (statusCode == 200) return;
     errCode = -1;

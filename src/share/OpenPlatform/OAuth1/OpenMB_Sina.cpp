@@ -6,8 +6,8 @@
 
 void OpenMB_Sina::initializeURL() {
     fillEndpoints(ShareConfiguration::baseUrl("SinaOAuth1ApiBase", "https://api.t.sina.com.cn"),
-                  {"/oauth/request_token", "/oauth/authorize", "/oauth/access_token", "/account/verify_credentials.json",
-                   "/statuses/update.json", "/statuses/upload.json"});
+                  {"/oauth/request_token", "/oauth/authorize", "/oauth/access_token",
+                   "/account/verify_credentials.json", "/statuses/update.json", "/statuses/upload.json"});
     const std::string api = ShareConfiguration::baseUrl("SinaOAuth1ApiBase", "https://api.t.sina.com.cn");
     platformURLDict().set("createFollowUrl", api + "/friendships/create.json");
     platformURLDict().set("isFollowExistUrl", api + "/friendships/exists.json");
@@ -17,7 +17,8 @@ bool OpenMB_Sina::OnUserInfoRet(const std::string& reply) {
     pf::Value json = parse(reply);
     if (!json.isDictionary()) return false;
     if (!json["name"].isNull()) accountInfo_->nickName = json["name"].stringValue();
-    accountInfo_->userUrl = ShareConfiguration::baseUrl("SinaSite", "https://weibo.com") + "/" + json["id"].stringValue();
+    accountInfo_->userUrl =
+        ShareConfiguration::baseUrl("SinaSite", "https://weibo.com") + "/" + json["id"].stringValue();
     accountInfo_->imageUrl = json["profile_image_url"].stringValue();
     accountInfo_->uid = json["id"].stringValue();
     return accountInfo_->nickName.has_value();
@@ -53,14 +54,10 @@ void OpenMB_Sina::checkResponse(const std::string& reply, int32_t statusCode, in
         return;
     }
     const std::string code = error.substr(0, colon);
-    if (code == "40025" || code == "40091" || code == "40093")
-        errCode = -7;
-    else if (code == "40308")
-        errCode = -8;
-    else if (code == "40303")
-        errCode = -11;
-    else
-        errCode = -1;
+    if (code == "40025" || code == "40091" || code == "40093") errCode = -7;
+    else if (code == "40308") errCode = -8;
+    else if (code == "40303") errCode = -11;
+    else errCode = -1;
     errDes = error.substr(colon + 1);
 }
 
@@ -80,9 +77,9 @@ void OpenMB_Sina::isFollowExistWithUid(const std::optional<std::string>& uid) {
     ReleaseConnectionAndRequest();
     pf::HttpRequest request(urlFor("isFollowExistUrl"));
     request.setMethod("POST");
-    request.setBody(signedFormBody(
-        "isFollowExistUrl", {{"user_a", OpenPlatformUtils::stringUrlEncoded(accountInfo_->uid.value_or(""))},
-                             {"user_b", OpenPlatformUtils::stringUrlEncoded(*uid)}}));
+    request.setBody(signedFormBody("isFollowExistUrl",
+                                   {{"user_a", OpenPlatformUtils::stringUrlEncoded(accountInfo_->uid.value_or(""))},
+                                    {"user_b", OpenPlatformUtils::stringUrlEncoded(*uid)}}));
     startRequest(std::move(request), 16);
 }
 
@@ -91,6 +88,4 @@ bool OpenMB_Sina::OnCreateFollowRet(const std::string& reply) {
     return json.isDictionary() && json.asDictionary()->has("name");
 }
 
-bool OpenMB_Sina::OnIsFollowExistRet(const std::string& reply) {
-    return parse(reply)["friends"].stringValue() == "1";
-}
+bool OpenMB_Sina::OnIsFollowExistRet(const std::string& reply) { return parse(reply)["friends"].stringValue() == "1"; }

@@ -8,15 +8,16 @@
 
 void OpenMB_Sohu::initializeURL() {
     fillEndpoints(ShareConfiguration::baseUrl("SohuApiBase", "https://api.t.sohu.com"),
-                  {"/oauth/request_token", "/oauth/authorize", "/oauth/access_token", "/account/verify_credentials.json",
-                   "/statuses/update.json", "/statuses/upload.json"});
+                  {"/oauth/request_token", "/oauth/authorize", "/oauth/access_token",
+                   "/account/verify_credentials.json", "/statuses/update.json", "/statuses/upload.json"});
 }
 
 bool OpenMB_Sohu::OnUserInfoRet(const std::string& reply) {
     pf::Value json = parse(reply);
     const auto& name = json["screen_name"];
     if (!name.isNull()) accountInfo_->nickName = name.stringValue();
-    accountInfo_->userUrl = ShareConfiguration::baseUrl("SohuSite", "https://t.sohu.com") + "/u/" + json["id"].stringValue();
+    accountInfo_->userUrl =
+        ShareConfiguration::baseUrl("SohuSite", "https://t.sohu.com") + "/u/" + json["id"].stringValue();
     accountInfo_->imageUrl = json["profile_image_url"].stringValue();
     return accountInfo_->nickName.has_value();
 }
@@ -26,8 +27,8 @@ pf::Data OpenMB_Sohu::packagePostBodyData(const std::string& text) {
 }
 
 void OpenMB_Sohu::packagePostPicRequest(pf::HttpRequest&, const pf::Data& jpeg, const std::string& text) {
-    prepareRequestWithUrl(urlFor("postContentWithPicUrl"), {{"status", OpenPlatformUtils::stringUrlEncoded(text)}}, jpeg,
-                          false);
+    prepareRequestWithUrl(urlFor("postContentWithPicUrl"), {{"status", OpenPlatformUtils::stringUrlEncoded(text)}},
+                          jpeg, false);
 }
 
 void OpenMB_Sohu::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode, std::string& errDes) {

@@ -46,18 +46,20 @@ std::string OpenPlatform_OAuth1::getAuthorizeUrl(const std::string& requestToken
 
 void OpenPlatform_OAuth1::onOAuthRequestToken(OAuth&, const std::string& requestToken) {
     issuedRequestToken_ = requestToken;
-    if (auto observer = observer_.lock()) observer->onOPAuthorizeUrl(*this, getAuthorizeUrl(requestToken, callbackUrl()));
+    if (auto observer = observer_.lock())
+        observer->onOPAuthorizeUrl(*this, getAuthorizeUrl(requestToken, callbackUrl()));
 }
 
 void OpenPlatform_OAuth1::OnAuthoriztionRet(const std::string& url) {
     if (url.empty() || !pf::text::contains(url, "oauth_token")) return notifyObserver(1, -3, "参数错误");
     // The callback must name the request token this binding was issued; any other (a callback
     // a page made up, or one of an earlier attempt) would bind an account the user never chose.
-    if (!isIssuedRequestToken(OpenPlatformUtils::getFieldValue(url, "oauth_token"))) return notifyObserver(1, -3, "参数错误");
+    if (!isIssuedRequestToken(OpenPlatformUtils::getFieldValue(url, "oauth_token")))
+        return notifyObserver(1, -3, "参数错误");
     bool ok = false;
     auto verifier = parseVerifier(url, ok);
     if (!ok) return notifyObserver(1, -3, "参数错误");
-    issuedRequestToken_.clear();   // a request token is exchanged once
+    issuedRequestToken_.clear();  // a request token is exchanged once
     oAuth_->asyncRequestAccessTokenWithVerifier(verifier);
 }
 
@@ -78,7 +80,7 @@ void OpenPlatform_OAuth1::onOAuthAccessToken(OAuth& oauth, const std::string&, c
     auto keep = self<OpenPlatform_OAuth1>();
     accountInfo_->tokenSecret = oauth.oauth_token_secret;
     accountInfo_->accessToken = oauth.oauth_token;
-    OpenPlatformLog("*******  onOAuthAccessToken received for platform %d", int(platform_));   // never the token
+    OpenPlatformLog("*******  onOAuthAccessToken received for platform %d", int(platform_));  // never the token
     OnAccessTokenRet(responseInfo);
     postNotification(kBindOkNotification);
 }

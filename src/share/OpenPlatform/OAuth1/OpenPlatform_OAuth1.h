@@ -40,5 +40,5 @@ protected:
     void startPreparedRequest(int32_t operation);
 
     pf::Ref<OAuth> oAuth_;
-    std::string issuedRequestToken_;   // from the request-token answer until its callback came
+    std::string issuedRequestToken_;  // from the request-token answer until its callback came
 };

@@ -13,10 +13,10 @@ std::string escapeCharacterData(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
         }
     }
     return out;
@@ -41,8 +41,8 @@ void OpenSns_DouBan::OnAccessTokenRet(const std::string& reply) {
     const std::string key = "douban_user_id=";
     if (auto at = reply.find(key); at != std::string::npos) {
         const size_t start = at + key.size();
-        userId_ = reply.substr(start, reply.find('&', start) == std::string::npos ? std::string::npos
-                                                                                 : reply.find('&', start) - start);
+        userId_ = reply.substr(
+            start, reply.find('&', start) == std::string::npos ? std::string::npos : reply.find('&', start) - start);
     } else {
         OpenPlatformLog("豆瓣的令牌回应没有用户id");
     }

@@ -14,28 +14,28 @@ pf::Value parse(const std::string& reply) { return pf::Json::parse(reply).value_
 }  // namespace
 
 void OpenGoog_Reader::initializeURL() {
-    platformURLDict().set("authorizeUrl",
-                          ShareConfiguration::baseUrl("GoogleAccountsCnBase", "https://accounts.google.cn") + "/o/oauth2/auth");
-    platformURLDict().set("accessTokenUrl",
-                          ShareConfiguration::baseUrl("GoogleAccountsBase", "https://accounts.google.com") + "/o/oauth2/token");
-    platformURLDict().set("userInfoUrl",
-                          ShareConfiguration::baseUrl("GoogleApiBase", "https://www.googleapis.com") + "/oauth2/v1/userinfo");
+    platformURLDict().set(
+        "authorizeUrl",
+        ShareConfiguration::baseUrl("GoogleAccountsCnBase", "https://accounts.google.cn") + "/o/oauth2/auth");
+    platformURLDict().set(
+        "accessTokenUrl",
+        ShareConfiguration::baseUrl("GoogleAccountsBase", "https://accounts.google.com") + "/o/oauth2/token");
+    platformURLDict().set("userInfoUrl", ShareConfiguration::baseUrl("GoogleApiBase", "https://www.googleapis.com") +
+                                             "/oauth2/v1/userinfo");
     platformURLDict().set("getContentListUrl", ShareConfiguration::baseUrl("GoogleWebBase", "https://www.google.com") +
                                                    "/reader/subscriptions/export");
 }
 
-bool OpenGoog_Reader::authorized() const {
-    return accountInfo_ && accountInfo_->nickName && accountInfo_->accessToken;
-}
+bool OpenGoog_Reader::authorized() const { return accountInfo_ && accountInfo_->nickName && accountInfo_->accessToken; }
 
 std::string OpenGoog_Reader::getAuthorizeUrl() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     const std::string scope = ShareConfiguration::value(
         "GoogleReaderScope",
         "https://www.google.com/reader/subscriptions/export+https://www.googleapis.com/auth/userinfo.email");
-    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey + "&response_type=code&redirect_uri=" +
-           OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) + "&scope=" + scope +
-           "&access_type=offline&approval_prompt=force";
+    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey +
+           "&response_type=code&redirect_uri=" + OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) +
+           "&scope=" + scope + "&access_type=offline&approval_prompt=force";
 }
 
 void OpenGoog_Reader::OnAuthoriztionRet(const std::string& url) {
@@ -51,9 +51,12 @@ void OpenGoog_Reader::OnAuthoriztionRet(const std::string& url) {
 bool OpenGoog_Reader::GetAccessToke() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     ReleaseConnectionAndRequest();
-    pf::Dictionary fields{{"client_id", item.consumerKey},       {"client_secret", item.consumerSecret},
-                          {"code", authCode_},                   {"call_id", "1"},
-                          {"redirect_uri", item.callbackUrl},    {"grant_type", "authorization_code"}};
+    pf::Dictionary fields{{"client_id", item.consumerKey},
+                          {"client_secret", item.consumerSecret},
+                          {"code", authCode_},
+                          {"call_id", "1"},
+                          {"redirect_uri", item.callbackUrl},
+                          {"grant_type", "authorization_code"}};
     pf::HttpRequest request(urlFor("accessTokenUrl"));
     request.setMethod("POST");
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");

@@ -31,8 +31,9 @@ void OpenMB_QQ2::initializeURL() {
 
 std::string OpenMB_QQ2::getAuthorizeUrl() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
-    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey + "&response_type=token&wap=2&redirect_uri=" +
-           OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) + "&format=json";
+    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey +
+           "&response_type=token&wap=2&redirect_uri=" + OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) +
+           "&format=json";
 }
 
 std::string OpenMB_QQ2::requestParamString() const { return "oauth_version=2.a&" + openIdQuery(); }
@@ -67,7 +68,8 @@ bool OpenMB_QQ2::OnUserInfoRet(const std::string& reply) {
         return false;
     }
     const pf::Value& data = json["data"];
-    accountInfo_->nickName = data["nick"].isNull() ? std::nullopt : std::optional<std::string>(data["nick"].stringValue());
+    accountInfo_->nickName =
+        data["nick"].isNull() ? std::nullopt : std::optional<std::string>(data["nick"].stringValue());
     accountInfo_->uid = data["openid"].stringValue();
     accountInfo_->userUrl = userPage(data["name"].stringValue());
     accountInfo_->imageUrl = avatar(data["head"]);
@@ -76,7 +78,8 @@ bool OpenMB_QQ2::OnUserInfoRet(const std::string& reply) {
 
 pf::Data OpenMB_QQ2::packagePostBodyData(const std::string& text) {
     pf::Dictionary fields{{"content", text}, {"access_token", accountInfo_->accessToken.value_or("")}};
-    return pf::Data::fromString(OpenPlatformUtils::genParametersString(fields).value_or("") + "&" + requestParamString());
+    return pf::Data::fromString(OpenPlatformUtils::genParametersString(fields).value_or("") + "&" +
+                                requestParamString());
 }
 
 void OpenMB_QQ2::packagePostPicRequest(pf::HttpRequest& request, const pf::Data& jpeg, const std::string& text) {
@@ -131,11 +134,24 @@ void OpenMB_QQ2::checkResponse(const std::string& reply, int32_t statusCode, int
         errDes = "回应空串，无定义错误!";
     }
     switch (statusCode) {
-    case 304: errCode = -1; errDes = "微博服务器没有数据返回"; return;
-    case 400: case 403: errCode = -1; errDes = "微博服务器错误"; return;
-    case 401: errCode = -6; errDes = "认证失败"; return;
-    case 200: break;
-    default: errCode = -1; errDes = "发表微博错误"; return;
+        case 304:
+            errCode = -1;
+            errDes = "微博服务器没有数据返回";
+            return;
+        case 400:
+        case 403:
+            errCode = -1;
+            errDes = "微博服务器错误";
+            return;
+        case 401:
+            errCode = -6;
+            errDes = "认证失败";
+            return;
+        case 200: break;
+        default:
+            errCode = -1;
+            errDes = "发表微博错误";
+            return;
     }
     auto store = OpenDataManager::instance(OpenPlatformFactory::getUid());
     if (store && store->getOAuthVersion(platform_) == 1) {

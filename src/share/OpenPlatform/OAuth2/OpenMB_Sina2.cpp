@@ -40,8 +40,9 @@ void OpenMB_Sina2::initializeURL() {
 
 std::string OpenMB_Sina2::getAuthorizeUrl() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
-    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey + "&response_type=code&redirect_uri=" +
-           OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) + "&display=mobile&scope=follow_app_official_microblog";
+    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey +
+           "&response_type=code&redirect_uri=" + OpenPlatformUtils::stringUrlEncoded(item.callbackUrl) +
+           "&display=mobile&scope=follow_app_official_microblog";
 }
 
 void OpenMB_Sina2::OnAuthoriztionRet(const std::string& url) {
@@ -111,17 +112,18 @@ pf::Data OpenMB_Sina2::packagePostBodyData(const std::string& text) {
 
 void OpenMB_Sina2::packagePostPicRequest(pf::HttpRequest& request, const pf::Data& jpeg, const std::string& text) {
     request = MyUrlConnection::createMultiPartRequestWithUrl(
-        urlFor("upload"), pf::Dictionary{{"status", text}, {"access_token", accountInfo_->accessToken.value_or("")}}, jpeg);
+        urlFor("upload"), pf::Dictionary{{"status", text}, {"access_token", accountInfo_->accessToken.value_or("")}},
+        jpeg);
 }
 
 void OpenMB_Sina2::GetFriendList(uint32_t count, uint32_t page) {
     if (!authorized()) return notifyObserver(19, -9, "未登录");
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     ReleaseConnectionAndRequest();
-    pf::HttpRequest request(urlFor("getFollowsUrl") + "?source=" + item.consumerKey + "&access_token=" +
-                            accountInfo_->accessToken.value_or("") + "&uid=" + accountInfo_->uid.value_or("") +
-                            "&count=" + std::to_string(std::min<uint32_t>(count, 200)) +
-                            "&page=" + std::to_string(page) + "&sort=0");
+    pf::HttpRequest request(
+        urlFor("getFollowsUrl") + "?source=" + item.consumerKey +
+        "&access_token=" + accountInfo_->accessToken.value_or("") + "&uid=" + accountInfo_->uid.value_or("") +
+        "&count=" + std::to_string(std::min<uint32_t>(count, 200)) + "&page=" + std::to_string(page) + "&sort=0");
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     startRequest(std::move(request), 19);
 }
@@ -155,7 +157,8 @@ void OpenMB_Sina2::isFollowExistWithUid(const std::optional<std::string>& uid) {
                      {"source_id", OpenPlatformUtils::stringUrlEncoded(*accountInfo_->uid)},
                      {"target_id", OpenPlatformUtils::stringUrlEncoded(*uid)}};
     ReleaseConnectionAndRequest();
-    startRequest(pf::HttpRequest(urlFor("isFollowExistUrl") + "?" + OAuth::generateParametersString(p).value_or("")), 16);
+    startRequest(pf::HttpRequest(urlFor("isFollowExistUrl") + "?" + OAuth::generateParametersString(p).value_or("")),
+                 16);
 }
 
 bool OpenMB_Sina2::OnIsFollowExistRet(const std::string& reply) {
@@ -187,12 +190,24 @@ void OpenMB_Sina2::checkResponse(const std::string& reply, int32_t statusCode, i
         errDes = "回应空串，无定义错误!";
     }
     switch (statusCode) {
-    case 200: errCode = 0; errDes.clear(); return;
-    case 304: errCode = -1; errDes = "微博服务器没有数据返回"; return;
-    case 401: errCode = -6; errDes = "认证失败"; return;
-    case 400:
-    case 403: break;
-    default: errCode = -1; errDes = "发表微博错误"; return;
+        case 200:
+            errCode = 0;
+            errDes.clear();
+            return;
+        case 304:
+            errCode = -1;
+            errDes = "微博服务器没有数据返回";
+            return;
+        case 401:
+            errCode = -6;
+            errDes = "认证失败";
+            return;
+        case 400:
+        case 403: break;
+        default:
+            errCode = -1;
+            errDes = "发表微博错误";
+            return;
     }
     pf::Value json = parse(reply);
     if (!json.isDictionary() || !json.has("error")) {
@@ -203,12 +218,15 @@ void OpenMB_Sina2::checkResponse(const std::string& reply, int32_t statusCode, i
     }
     errDes = json["error"].stringValue();
     switch (json["error_code"].intValue()) {
-    case 20017: case 20019: case 20111: errCode = -7; break;
-    case 20016: errCode = -8; break;
-    case 21327: case 21332: errCode = -21; break;
-    case 21301: errCode = -6; break;
-    case 21330: errCode = -22; break;
-    case 20506: errCode = -11; break;
-    default: errCode = -1; break;
+        case 20017:
+        case 20019:
+        case 20111: errCode = -7; break;
+        case 20016: errCode = -8; break;
+        case 21327:
+        case 21332: errCode = -21; break;
+        case 21301: errCode = -6; break;
+        case 21330: errCode = -22; break;
+        case 20506: errCode = -11; break;
+        default: errCode = -1; break;
     }
 }

@@ -60,7 +60,8 @@ pf::Data OpenMB_ZV2::packagePostBodyData(const std::string& text) {
 
 void OpenMB_ZV2::packagePostPicRequest(pf::HttpRequest& request, const pf::Data& jpeg, const std::string&) {
     request = MyUrlConnection::createMultiPartRequestWithUrl(
-        urlFor("postContentWithPicUrl"), pf::Dictionary{{"access_token", accountInfo_->accessToken.value_or("")}}, jpeg);
+        urlFor("postContentWithPicUrl"), pf::Dictionary{{"access_token", accountInfo_->accessToken.value_or("")}},
+        jpeg);
 }
 
 void OpenMB_ZV2::PostContent(const std::optional<std::string>& text, const std::optional<pf::Data>& picData) {
@@ -123,10 +124,22 @@ void OpenMB_ZV2::checkResponse(const std::string& reply, int32_t statusCode, int
     if (statusCode == 400 || statusCode == 403) {
         OpenPlatformLog("%s", v["error"].stringValue().c_str());
         switch (v["message_code"].intValue()) {
-        case 40324: errCode = -7; errDes = "操作错误"; break;
-        case 40306: errCode = -12; errDes = "操作错误"; break;
-        case 40320: errCode = -12; errDes = "微博长度超过限制"; break;
-        default: errCode = -1; errDes = "操作错误"; break;
+            case 40324:
+                errCode = -7;
+                errDes = "操作错误";
+                break;
+            case 40306:
+                errCode = -12;
+                errDes = "操作错误";
+                break;
+            case 40320:
+                errCode = -12;
+                errDes = "微博长度超过限制";
+                break;
+            default:
+                errCode = -1;
+                errDes = "操作错误";
+                break;
         }
     } else if (statusCode == 401) {
         errCode = v["error_code"].intValue() == 401 ? -6 : -1;

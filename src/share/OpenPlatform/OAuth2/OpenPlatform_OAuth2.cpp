@@ -57,7 +57,7 @@ void OpenPlatform_OAuth2::OnAccessTokenRet(const std::string& text) {
     auto token = OpenPlatformUtils::getFieldValue(text, "access_token");
     if (!token) return notifyObserver(1, -3, "参数错误");
     accountInfo_->accessToken = pf::text::percentDecode(*token).value_or(*token);
-    OpenPlatformLog("access token received for platform %d", int(platform_));   // never the token itself
+    OpenPlatformLog("access token received for platform %d", int(platform_));  // never the token itself
     GetUserInfo();
     authStatus_ = 3;
 }
@@ -67,7 +67,8 @@ void OpenPlatform_OAuth2::PostContent(const std::optional<std::string>& text, co
 }
 
 std::string OpenPlatform_OAuth2::getGetUserInfoUrl() {
-    return urlFor("userInfoUrl") + "?access_token=" + OpenPlatformUtils::stringUrlEncoded(accountInfo_->accessToken.value_or(""));
+    return urlFor("userInfoUrl") +
+           "?access_token=" + OpenPlatformUtils::stringUrlEncoded(accountInfo_->accessToken.value_or(""));
 }
 
 pf::Dictionary OpenPlatform_OAuth2::openIdFields() const {

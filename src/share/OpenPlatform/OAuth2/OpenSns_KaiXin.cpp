@@ -42,7 +42,8 @@ bool OpenSns_KaiXin::OnUserInfoRet(const std::string& reply) {
 
 void OpenSns_KaiXin::PostContent(const std::optional<std::string>& text) { PostContentWithPic(text, std::nullopt); }
 
-void OpenSns_KaiXin::PostContentWithPic(const std::optional<std::string>& text, const std::optional<std::string>& picUri) {
+void OpenSns_KaiXin::PostContentWithPic(const std::optional<std::string>& text,
+                                        const std::optional<std::string>& picUri) {
     OpenPlatformLog("<<<<<<<<<<<<<<<the %d PostContent or WithPic platform = %s", ++gKaixinPostCounter,
                     platformName_.c_str());
     if (!text) return notifyObserver(13, -3, "参数错误");
@@ -57,7 +58,8 @@ void OpenSns_KaiXin::PostContentWithPic(const std::optional<std::string>& text, 
     startRequest(std::move(request), 13);
 }
 
-void OpenSns_KaiXin::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode, std::string& errDes) {
+void OpenSns_KaiXin::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode,
+                                   std::string& errDes) {
     OpenPlatformBase::checkResponse(reply, statusCode, errCode, errDes);
     if (statusCode != 400 && statusCode != 401) return;
     pf::Value json = parse(reply);

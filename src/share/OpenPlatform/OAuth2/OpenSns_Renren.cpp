@@ -44,8 +44,9 @@ void OpenSns_Renren::initializeURL() {
 
 std::string OpenSns_Renren::getAuthorizeUrl() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
-    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey + "&response_type=token&redirect_uri=" +
-           item.callbackUrl + "&display=touch&scope=status_update,publish_feed,read_user_request,photo_upload,read_user_photo";
+    return urlFor("authorizeUrl") + "?client_id=" + item.consumerKey +
+           "&response_type=token&redirect_uri=" + item.callbackUrl +
+           "&display=touch&scope=status_update,publish_feed,read_user_request,photo_upload,read_user_photo";
 }
 
 bool OpenSns_Renren::isCallbackUrl(const std::string& url) const { return OpenPlatformBase::isCallbackUrl(url); }
@@ -84,7 +85,8 @@ void OpenSns_Renren::PostNewFeed(const std::optional<std::string>& message, cons
                      {"description", prefix(*description, 200)}};
     if (picUrl) p.set("imageUrl", *picUrl);
     ReleaseConnectionAndRequest();
-    pf::HttpRequest request(urlFor("postContentWithPicUrl") + "?" + OpenPlatformUtils::genParametersString(p).value_or(""));
+    pf::HttpRequest request(urlFor("postContentWithPicUrl") + "?" +
+                            OpenPlatformUtils::genParametersString(p).value_or(""));
     request.setMethod("POST");
     startRequest(std::move(request), 14);
 }
@@ -130,7 +132,8 @@ void OpenSns_Renren::GetFriendList(uint32_t count, uint32_t page) {
                      {"pageNumber", std::to_string(page)}};
     if (accountInfo_->uid) p.set("userId", *accountInfo_->uid);
     ReleaseConnectionAndRequest();
-    startRequest(pf::HttpRequest(urlFor("getFollowsUrl") + "?" + OpenPlatformUtils::genParametersString(p).value_or("")), 19);
+    startRequest(
+        pf::HttpRequest(urlFor("getFollowsUrl") + "?" + OpenPlatformUtils::genParametersString(p).value_or("")), 19);
 }
 
 bool OpenSns_Renren::OnFriendListRet(const std::string& reply) {
@@ -187,8 +190,7 @@ void OpenSns_Renren::checkResponse(const std::string& reply, int32_t statusCode,
     else if (pf::text::contains(kind, "INVALID-TOKEN") || pf::text::contains(kind, "EXPIRED-TOKEN") ||
              pf::text::contains(kind, "INVALID-SIGNATURE"))
         errCode = -6;
-    else
-        errCode = -1;
+    else errCode = -1;
 }
 
 std::string OpenSns_Renren::calcSig(const pf::Dictionary& parameters) const {

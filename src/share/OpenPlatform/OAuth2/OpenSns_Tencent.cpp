@@ -38,7 +38,8 @@ void OpenSns_Tencent::initializeURL() {
 std::string OpenSns_Tencent::getAuthorizeUrl() {
     auto item = getPlatformItem(platform_).value_or(agentItemInfo{});
     return urlFor("authorizeUrl") + "?status_version=v2.0&response_type=token&type=user_agent" +
-           "&scope=get_user_info,add_share,add_topic,add_one_blog,list_album,upload_pic,list_photo,add_album,check_page_fans" +
+           "&scope=get_user_info,add_share,add_topic,add_one_blog,list_album,upload_pic,list_photo,add_album,check_"
+           "page_fans" +
            "&client_id=" + item.consumerKey + "&redirect_uri=" + item.callbackUrl + "&display=mobile";
 }
 
@@ -140,7 +141,8 @@ void OpenSns_Tencent::packageUploadPicRequest(const pf::Data& imageData) {
     pf::Data body;
     body.append(MyUrlConnection::genFormData(fields, boundary));
     body.append("--" + boundary + "\r\n");
-    body.append("Content-Disposition: form-data; name=\"picture\"; filename=\"1.jpg\"\r\nContent-Type: image/x-jpg\r\n\r\n");
+    body.append(
+        "Content-Disposition: form-data; name=\"picture\"; filename=\"1.jpg\"\r\nContent-Type: image/x-jpg\r\n\r\n");
     body.append(imageData);
     body.append("\r\n--" + boundary + "--\r\n");
     urlRequest_ = MyUrlConnection::multiPartPost(urlFor("upload"), boundary, std::move(body));
@@ -157,7 +159,8 @@ bool OpenSns_Tencent::OnUploadRet(const std::string& reply) {
     return true;
 }
 
-void OpenSns_Tencent::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode, std::string& errDes) {
+void OpenSns_Tencent::checkResponse(const std::string& reply, int32_t statusCode, int32_t& errCode,
+                                    std::string& errDes) {
     if (statusCode != 200) {
         OpenPlatformLog("tencent SNS HTTP error: %s", reply.c_str());
         errCode = -5;

@@ -54,12 +54,11 @@ void InfoSummaryToolVideoCell::updateContent() {
         if (items && !items->empty() && items->front()) url = items->front()->imageUrl();
     }
     auto placeholder = TimelineTheme::image("photo_default_bg");
-    if (TimelineTheme::inTextOnlyMode())
-        headImage_->imageView()->setImage(placeholder);
+    if (TimelineTheme::inTextOnlyMode()) headImage_->imageView()->setImage(placeholder);
     else
-        RemoteImage::setImageWithURL(headImage_->imageView(),
-                                     Escaped::imageURLWithUnescapedString(url, {headImage_->imageView()->bounds().size.width, 0}),
-                                     placeholder);
+        RemoteImage::setImageWithURL(
+            headImage_->imageView(),
+            Escaped::imageURLWithUnescapedString(url, {headImage_->imageView()->bounds().size.width, 0}), placeholder);
     hotLabel_->setText(heatText(*info));
 }
 

@@ -24,7 +24,7 @@ pf::Ref<K6VideoColumnItemView> K6VideoColumnItemView::initWithName(const std::st
 }
 
 pf::Ref<pf::Image> K6VideoColumnItemView::blended(const pf::Ref<const pf::Image>& icon,
-                                                   const pf::Ref<const pf::Image>& blend) {
+                                                  const pf::Ref<const pf::Image>& blend) {
     if (!icon) return nullptr;
     const pf::Size size = icon->size();
     auto ctx = pf::GraphicsContext::imageContext(size, pf::Screen::main().scale());
@@ -51,8 +51,8 @@ void K6VideoColumnItemView::setIconImgUrl(const std::string& url, pf::Ref<const 
     defaultImage_ = std::move(defaultImage);
     setSelected(selected_);
     if (!url.empty())
-        WebImageManager::sharedManager()->downloadWithURL(url, std::dynamic_pointer_cast<WebImageManagerDelegate>(
-                                                                   self<K6VideoColumnItemView>()));
+        WebImageManager::sharedManager()->downloadWithURL(
+            url, std::dynamic_pointer_cast<WebImageManagerDelegate>(self<K6VideoColumnItemView>()));
 }
 
 void K6VideoColumnItemView::webImageManagerDidFinishWithImage(WebImageManager&, const pf::Ref<pf::Image>& image,

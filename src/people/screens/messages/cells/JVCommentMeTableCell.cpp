@@ -16,8 +16,10 @@
 JVCommentMeTableCell::JVCommentMeTableCell() : pf::TableViewCell(Style::Default, kClassName) {
     bgButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     bgButton_->setFrame(pf::Rect(5, 3, 310, 60));
-    for (auto [name, state] : {std::pair{"home_list_Bg", pf::Control::StateNormal}, std::pair{"home_list_Bg_Press", pf::Control::StateHighlighted}})
-        if (auto image = themeManager().themedImageNamed(name)) bgButton_->setBackgroundImage(image->resizable({5, 5, 5, 5}), state);
+    for (auto [name, state] : {std::pair{"home_list_Bg", pf::Control::StateNormal},
+                               std::pair{"home_list_Bg_Press", pf::Control::StateHighlighted}})
+        if (auto image = themeManager().themedImageNamed(name))
+            bgButton_->setBackgroundImage(image->resizable({5, 5, 5, 5}), state);
     contentView()->addSubview(bgButton_);
     userView_ = pf::make<UserInfoView>(pf::Rect(5, 5, 310, 40));
     contentView()->addSubview(userView_);
@@ -36,13 +38,14 @@ int32_t JVCommentMeTableCell::contentFontSize() {
 }
 
 float JVCommentMeTableCell::heightForComment(const Comment& comment) {
-    const float text =
-        CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(comment.text(), true, contentFontSize(), kTextWidth);
+    const float text = CreateRichAttributeLabelFrowString::sharedInstance().calculationOHALabelHeight(
+        comment.text(), true, contentFontSize(), kTextWidth);
     if (!comment.info()) return text + 50 + 15;
     return text + 50 + InfoSummaryOriginalInfoView::getOriginalInfoHeight(comment.info(), kQuoteWidth) + 5 + 15;
 }
 
-pf::Ref<JVCommentMeTableCell> JVCommentMeTableCell::cellForComment(const pf::Ref<Comment>& comment, pf::TableView& table) {
+pf::Ref<JVCommentMeTableCell> JVCommentMeTableCell::cellForComment(const pf::Ref<Comment>& comment,
+                                                                   pf::TableView& table) {
     auto cell = pf::cast<JVCommentMeTableCell>(table.dequeueReusableCell(kClassName));
     if (!cell) cell = pf::make<JVCommentMeTableCell>();
     cell->fillWithComment(comment);
@@ -87,10 +90,12 @@ void JVCommentMeTableCell::fillWithComment(const pf::Ref<Comment>& comment) {
         originalArea_->setHidden(true);
     } else {
         originalArea_->setHidden(false);
-        originalInfoView_ = InfoSummaryOriginalInfoView::getOriginalInfoViewWithInfoSummary(comment_->info(), kQuoteWidth, 0);
+        originalInfoView_ =
+            InfoSummaryOriginalInfoView::getOriginalInfoViewWithInfoSummary(comment_->info(), kQuoteWidth, 0);
         if (originalInfoView_) {
             originalInfoView_->setDelegate(std::static_pointer_cast<InfoSummaryOriginalInfoViewOwner>(self));
-            if (auto voting = originalInfoView_->votingView()) voting->setDelegate(std::static_pointer_cast<VotingViewDelegate>(self));
+            if (auto voting = originalInfoView_->votingView())
+                voting->setDelegate(std::static_pointer_cast<VotingViewDelegate>(self));
             originalArea_->addSubview(originalInfoView_);
             originalArea_->setFrame(pf::Rect(10, contentLabel_->frame().size.height + 55, kQuoteWidth,
                                              originalInfoView_->frame().size.height));

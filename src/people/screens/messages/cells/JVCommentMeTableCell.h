@@ -34,8 +34,12 @@ public:
 
     // The contract.
     void prepareWithComment(const pf::Ref<Comment>& comment) override { fillWithComment(comment); }
-    float heightForComment(const pf::Ref<Comment>& comment) const override { return comment ? heightForComment(*comment) : 0; }
-    void setCommentDelegate(pf::Weak<JVCommentMeTableCellDelegate> delegate) override { delegate_ = std::move(delegate); }
+    float heightForComment(const pf::Ref<Comment>& comment) const override {
+        return comment ? heightForComment(*comment) : 0;
+    }
+    void setCommentDelegate(pf::Weak<JVCommentMeTableCellDelegate> delegate) override {
+        delegate_ = std::move(delegate);
+    }
     void setCommentRichTextDelegate(JVInfoRichTextDelegate* delegate) override { richDelegate_ = delegate; }
     pf::Ref<InfoSummaryOriginalInfoView> originalInfoView() const override { return originalInfoView_; }
 

@@ -70,7 +70,8 @@ void JVMeConversationViewController::loadView() {
 void JVMeConversationViewController::viewDidLoad() {
     JovaBaseViewController::viewDidLoad();
     auto me = self<JVMeConversationViewController>();
-    lifetime().observe(pf::Action(me, &JVMeConversationViewController::pmPushReceived), kNotificationOfPrivateMessageReceived);
+    lifetime().observe(pf::Action(me, &JVMeConversationViewController::pmPushReceived),
+                       kNotificationOfPrivateMessageReceived);
     lifetime().observe(pf::Action(me, &JVMeConversationViewController::keyboardWillChangeFrame),
                        pf::Keyboard::WillChangeFrameNotification);
     configInputBarView();
@@ -103,7 +104,8 @@ void JVMeConversationViewController::configInputBarView() {
     inputBarView_->setAutoresizingMask(pf::View::FlexibleWidth);
     auto barBg = pf::make<pf::ImageView>(inputBarView_->bounds());
     barBg->setTag(10);
-    if (auto image = themeManager().themedImageNamed("msg_pm_write_toolBarBackground")) barBg->setImage(image->resizable({2, 2, 2, 2}));
+    if (auto image = themeManager().themedImageNamed("msg_pm_write_toolBarBackground"))
+        barBg->setImage(image->resizable({2, 2, 2, 2}));
     barBg->setAutoresizingMask(pf::View::FlexibleWidth | pf::View::FlexibleHeight);
     inputBarView_->addSubview(barBg);
     auto button = [&](float x, const char* image, void (JVMeConversationViewController::*action)()) {
@@ -116,11 +118,14 @@ void JVMeConversationViewController::configInputBarView() {
         return b;
     };
     alternateBtn_ = button(4, "public_toolbar_buttonVoice_normal", &JVMeConversationViewController::swithInput);
-    emotionBtn_ = button(W - 72, "public_toolbar_buttonFace_normal", &JVMeConversationViewController::emotionButtonClicked);
-    addImageBtn_ = button(W - 38, "public_toolbar_buttonPicture_normal", &JVMeConversationViewController::pickImageButtonClicked);
+    emotionBtn_ =
+        button(W - 72, "public_toolbar_buttonFace_normal", &JVMeConversationViewController::emotionButtonClicked);
+    addImageBtn_ =
+        button(W - 38, "public_toolbar_buttonPicture_normal", &JVMeConversationViewController::pickImageButtonClicked);
     imageViewInputTextBg_ = pf::make<pf::ImageView>(pf::Rect(40, 3, W - 116, kInputDefaultHeight + 1));
     imageViewInputTextBg_->setTag(11);
-    if (auto image = themeManager().themedImageNamed("msg_pm_input")) imageViewInputTextBg_->setImage(image->resizable({8, 8, 8, 8}));
+    if (auto image = themeManager().themedImageNamed("msg_pm_input"))
+        imageViewInputTextBg_->setImage(image->resizable({8, 8, 8, 8}));
     inputBarView_->addSubview(imageViewInputTextBg_);
     inputTextView_ = pf::make<pf::TextView>(pf::Rect(42, 4, W - 120, kInputDefaultHeight));
     inputTextView_->setFont(pf::Font::systemFont(16));
@@ -257,7 +262,8 @@ void JVMeConversationViewController::newlyDataReturn(pf::Ref<ZVTaskResult> resul
     isGettingNewMsg_ = false;
     pollTask_ = nullptr;
     if (!result->isSuccess()) return;
-    pf::NotificationCenter::defaultCenter().post(kNotificationUnreadPrivateMessageGot, {}, {{kKeyOfUserId, user_->userId()}});
+    pf::NotificationCenter::defaultCenter().post(kNotificationUnreadPrivateMessageGot, {},
+                                                 {{kKeyOfUserId, user_->userId()}});
     const pf::Array* rows = result->data().asArray();
     if (!rows || rows->empty()) return;
     Messages page = privateMsgLocalsFromPrivateMsgs(*rows);
@@ -273,8 +279,9 @@ void JVMeConversationViewController::reSetTimer() {
         lifetime().remove(timer_);
         timer_->invalidate();
     }
-    timer_ = lifetime().add(pf::Timer::scheduled(kPollInterval, true, pf::Action(self<JVMeConversationViewController>(),
-                                                                             &JVMeConversationViewController::getNewMessages)));
+    timer_ = lifetime().add(pf::Timer::scheduled(
+        kPollInterval, true,
+        pf::Action(self<JVMeConversationViewController>(), &JVMeConversationViewController::getNewMessages)));
 }
 
 void JVMeConversationViewController::pmPushReceived() { getNewMessages(); }
@@ -371,7 +378,8 @@ void JVMeConversationViewController::deleteChar() {
 
 void JVMeConversationViewController::startCustomRecord() {
     setInputBarEable(false);
-    if (auto player = JVSoundPlayer::shared(); player && player->getPlayerState() == JVSoundPlayer::Playing) player->pausePlay();
+    if (auto player = JVSoundPlayer::shared(); player && player->getPlayerState() == JVSoundPlayer::Playing)
+        player->pausePlay();
     table_->setIsRecording(true);
 }
 
@@ -383,7 +391,8 @@ void JVMeConversationViewController::stopCustomRecord(const std::optional<std::s
             auto message = pf::make<PrivateMessageLocal>();
             message->setType(3);
             message->setAudioData(*clip);
-            message->setDuration(duration >= kMaxClipSeconds ? int64_t(kMaxClipSeconds * 1000) : int64_t(duration * 1000));
+            message->setDuration(duration >= kMaxClipSeconds ? int64_t(kMaxClipSeconds * 1000)
+                                                             : int64_t(duration * 1000));
             sendMessage(message);
         }
     }
@@ -396,10 +405,11 @@ void JVMeConversationViewController::swithInput() {
     const bool toVoice = alternateBtn_->tag() == 0;
     alternateBtn_->setTag(toVoice ? 1 : 0);
     alternateBtn_->setImage(themeManager().themedImageNamed(toVoice ? "public_toolbar_buttonKeyboard_normal"
-                                                                     : "public_toolbar_buttonVoice_normal"),
+                                                                    : "public_toolbar_buttonVoice_normal"),
                             pf::Control::StateNormal);
     emotionBtn_->setTag(0);
-    emotionBtn_->setImage(themeManager().themedImageNamed("public_toolbar_buttonFace_normal"), pf::Control::StateNormal);
+    emotionBtn_->setImage(themeManager().themedImageNamed("public_toolbar_buttonFace_normal"),
+                          pf::Control::StateNormal);
     inputTextView_->resignFirstResponder();
     inputTextView_->setInputView(toVoice ? pf::Ref<pf::View>(customInputView_) : nullptr);
     if (toVoice) customInputView_->displayRecordView();
@@ -410,10 +420,11 @@ void JVMeConversationViewController::emotionButtonClicked() {
     const bool toEmoji = emotionBtn_->tag() == 0;
     emotionBtn_->setTag(toEmoji ? 1 : 0);
     emotionBtn_->setImage(themeManager().themedImageNamed(toEmoji ? "public_toolbar_buttonKeyboard_normal"
-                                                                   : "public_toolbar_buttonFace_normal"),
+                                                                  : "public_toolbar_buttonFace_normal"),
                           pf::Control::StateNormal);
     alternateBtn_->setTag(0);
-    alternateBtn_->setImage(themeManager().themedImageNamed("public_toolbar_buttonVoice_normal"), pf::Control::StateNormal);
+    alternateBtn_->setImage(themeManager().themedImageNamed("public_toolbar_buttonVoice_normal"),
+                            pf::Control::StateNormal);
     inputTextView_->resignFirstResponder();
     inputTextView_->setInputView(toEmoji ? pf::Ref<pf::View>(customInputView_) : nullptr);
     if (toEmoji) customInputView_->displayEmojiView();
@@ -429,8 +440,9 @@ void JVMeConversationViewController::setInputBarEable(bool on) {
 // ---- Pictures -----------------------------------------------------------------------------------------
 
 void JVMeConversationViewController::pickImageButtonClicked() {
-    pickSheet_ = pf::make<pf::ActionSheet>("", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVMeConversationViewController>()),
-                                           std::nullopt, std::nullopt);
+    pickSheet_ = pf::make<pf::ActionSheet>(
+        "", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVMeConversationViewController>()), std::nullopt,
+        std::nullopt);
     pickSheet_->addButtonWithTitle("从相册选择");
     if (pf::ImagePickerController::isSourceTypeAvailable(pf::ImagePickerController::SourceType::Camera))
         pickSheet_->addButtonWithTitle("拍照");
@@ -444,15 +456,17 @@ void JVMeConversationViewController::actionSheetClickedButtonAtIndex(pf::ActionS
     imagePickController_ = pf::make<pf::ImagePickerController>();
     imagePickController_->setSourceType(title == "拍照" ? pf::ImagePickerController::SourceType::Camera
                                                         : pf::ImagePickerController::SourceType::PhotoLibrary);
-    imagePickController_->setDelegate(std::static_pointer_cast<pf::ImagePickerControllerDelegate>(self<JVMeConversationViewController>()));
-    lifetime().performAfterDelay(0.5, [weak = pf::Weak<JVMeConversationViewController>(self<JVMeConversationViewController>())] {
-        auto me = weak.lock();
-        if (me && me->imagePickController_) me->presentViewController(me->imagePickController_, true);
-    });
+    imagePickController_->setDelegate(
+        std::static_pointer_cast<pf::ImagePickerControllerDelegate>(self<JVMeConversationViewController>()));
+    lifetime().performAfterDelay(
+        0.5, [weak = pf::Weak<JVMeConversationViewController>(self<JVMeConversationViewController>())] {
+            auto me = weak.lock();
+            if (me && me->imagePickController_) me->presentViewController(me->imagePickController_, true);
+        });
 }
 
 void JVMeConversationViewController::imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
-                                                                               const pf::Dictionary& info) {
+                                                                                const pf::Dictionary& info) {
     const pf::Value picked(info);
     auto image = picked[pf::ImagePickerControllerOriginalImage].as<pf::Image>();
     if (!image) {
@@ -482,8 +496,9 @@ void JVMeConversationViewController::handleFilterImage(const pf::Ref<pf::Image>&
     auto photo = PhotoFilterHandOver::savePickedImage(picked);
     if (photo.preview) {
         auto me = self<JVMeConversationViewController>();
-        JVRouter::shared()->openScreen(PhotoFilterHandOver::kScreenClassName, PhotoFilterHandOver::routeParameters(photo, me),
-                                       me, JVRouter::Presentation::Modal);
+        JVRouter::shared()->openScreen(PhotoFilterHandOver::kScreenClassName,
+                                       PhotoFilterHandOver::routeParameters(photo, me), me,
+                                       JVRouter::Presentation::Modal);
         return;
     }
     photo.model->setEditeFilterImage(photo.model->editeImage());

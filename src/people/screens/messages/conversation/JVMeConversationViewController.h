@@ -89,7 +89,8 @@ public:
     // ---- Pictures ------------------------------------------------------------------------------
     void pickImageButtonClicked();
     void actionSheetClickedButtonAtIndex(pf::ActionSheet& sheet, int64_t index) override;
-    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker, const pf::Dictionary& info) override;
+    void imagePickerControllerDidFinishPickingMedia(pf::ImagePickerController& picker,
+                                                    const pf::Dictionary& info) override;
     void imagePickerControllerDidCancel(pf::ImagePickerController& picker) override;
     void handleFilterImage(const pf::Ref<pf::Image>& picked);
     void originPhotoChanged(const pf::Ref<ImageModel>& model) override;

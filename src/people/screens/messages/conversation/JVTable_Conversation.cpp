@@ -70,7 +70,8 @@ void JVTable_Conversation::setTableData(const Messages& input) {
     Messages all;
     for (const auto& m : input)
         if (m) all.push_back(m);
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return mergeTime(*a) < mergeTime(*b); });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return mergeTime(*a) < mergeTime(*b); });
     std::vector<bool> dropped(all.size(), false);
     for (size_t i = 0; i < all.size(); ++i) {
         if (dropped[i]) continue;
@@ -87,7 +88,8 @@ void JVTable_Conversation::setTableData(const Messages& input) {
     Messages kept;
     for (size_t i = 0; i < all.size(); ++i)
         if (!dropped[i]) kept.push_back(all[i]);
-    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return sortTime(*a) < sortTime(*b); });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return sortTime(*a) < sortTime(*b); });
     messages_ = kept;
     for (auto it = messages_.rbegin(); it != messages_.rend(); ++it) {
         const int32_t s = (*it)->state();
@@ -128,7 +130,8 @@ void JVTable_Conversation::setLoadMoreData(const std::optional<Messages>& page) 
         return;
     }
     Messages older = *page;
-    std::stable_sort(older.begin(), older.end(), [](const auto& a, const auto& b) { return a->createTime() < b->createTime(); });
+    std::stable_sort(older.begin(), older.end(),
+                     [](const auto& a, const auto& b) { return a->createTime() < b->createTime(); });
     messages_.insert(messages_.begin(), older.begin(), older.end());
     std::vector<std::string> keys;
     std::map<std::string, Messages> dict;
@@ -205,7 +208,8 @@ pf::Ref<pf::TableViewCell> JVTable_Conversation::cellForRowAtIndexPath(pf::Table
         cell->textLabel()->setText(JVUI::msgTimeDisplayString(pf::Date(double(seconds))));
         return cell;
     }
-    auto cell = pf::cast<JVTable_Conversation_Cell>(table.dequeueReusableCell(JVTable_Conversation_Cell::kReuseIdentifier));
+    auto cell =
+        pf::cast<JVTable_Conversation_Cell>(table.dequeueReusableCell(JVTable_Conversation_Cell::kReuseIdentifier));
     if (!cell) {
         cell = pf::make<JVTable_Conversation_Cell>();
         cell->cellInit();
@@ -224,7 +228,9 @@ void JVTable_Conversation::pullListViewDidTriggerRefresh(PullListView& list) {
     auto d = delegate();
     if (d) d->tableScrolls(list);
     // Pulling down asks for the page before the oldest message shown.
-    if (d) d->tableLoadMoreTriggered(list, messages_.empty() ? pf::Value() : pf::Value(pf::Ref<pf::Object>(messages_.front())));
+    if (d)
+        d->tableLoadMoreTriggered(list,
+                                  messages_.empty() ? pf::Value() : pf::Value(pf::Ref<pf::Object>(messages_.front())));
 }
 
 void JVTable_Conversation::pullListViewDidTriggerLoadMore(PullListView& list) { list.setNoMore(std::string()); }
@@ -241,8 +247,8 @@ void JVTable_Conversation::messageSendReturned(pf::Ref<pf::Notification> notific
     if (std::find(messages_.begin(), messages_.end(), sent) == messages_.end()) return;
     // A poll answered before this send could not match its copy to the message, which had no
     // server id yet; now it has, and the merge keeps the local one.
-    const bool copied = std::any_of(messages_.begin(), messages_.end(),
-                                    [&](const auto& m) { return m != sent && isCopy(*m, *sent); });
+    const bool copied =
+        std::any_of(messages_.begin(), messages_.end(), [&](const auto& m) { return m != sent && isCopy(*m, *sent); });
     if (!copied) return;
     const Messages current = messages_;
     setTableData(current);

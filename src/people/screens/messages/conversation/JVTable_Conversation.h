@@ -101,5 +101,5 @@ private:
     bool needStopWhenQuit_ = false;
     float heightBeforeMore_ = 0;
     pf::Lifetime lifetime_;
-    pf::Lifetime sendReturns_;   // apart from lifetime_, which a clip's start clears
+    pf::Lifetime sendReturns_;  // apart from lifetime_, which a clip's start clears
 };

@@ -35,7 +35,8 @@ bool playerHolds(const PrivateMessageLocal& m) {
 
 }  // namespace
 
-JVTable_Conversation_Cell::JVTable_Conversation_Cell() : pf::TableViewCell(pf::TableViewCell::Style::Default, kReuseIdentifier) {
+JVTable_Conversation_Cell::JVTable_Conversation_Cell()
+    : pf::TableViewCell(pf::TableViewCell::Style::Default, kReuseIdentifier) {
     headImageView_ = pf::make<pf::ImageView>(pf::Rect(10, 0, 30, 30));
     headImageBorderView_ = pf::make<pf::ImageView>(pf::Rect(10, 0, 30, 30));
     sentenceBgView_ = pf::make<pf::ImageView>(pf::Rect(46, 0, 60, 40));
@@ -133,13 +134,15 @@ void JVTable_Conversation_Cell::writePrivateMessage(const pf::Ref<PrivateMessage
     button_->addTarget(pf::Action(self, &JVTable_Conversation_Cell::cellClicked), pf::Control::TouchUpInside);
     if (m.type() == 1) {
         margin = 10;
-        sentenceTextView_->setTheText(pf::text::substring(m.text(), pf::Range(0, std::min<int64_t>(int64_t(kShownCharacters), pf::text::utf16Length(m.text())))));
+        sentenceTextView_->setTheText(pf::text::substring(
+            m.text(), pf::Range(0, std::min<int64_t>(int64_t(kShownCharacters), pf::text::utf16Length(m.text())))));
         size = sentenceTextView_->sizeThatFits(pf::Size(kMaxTextWidth, 10000));
     } else if (m.type() == 2) {
         margin = 3;
         pf::Ref<pf::Image> shown = m.origSizeImage() ? m.origSizeImage() : m.thumbImage();
         if (!shown && m.state() != PrivateMessageLocal::kStateImageLoading &&
-            m.state() != PrivateMessageLocal::kStateImageLoaded && m.state() != PrivateMessageLocal::kStateImageLoadFailed) {
+            m.state() != PrivateMessageLocal::kStateImageLoaded &&
+            m.state() != PrivateMessageLocal::kStateImageLoadFailed) {
             m.downloadImageObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn));
             spin();
         }
@@ -150,7 +153,10 @@ void JVTable_Conversation_Cell::writePrivateMessage(const pf::Ref<PrivateMessage
     } else {
         margin = 0;
         auto box = themeManager().themedImageNamed(isMine_ ? "audioBox_pmMe" : "audioBox_pm");
-        if (box) sentenceBgView_->setImage(box->resizable(isMine_ ? pf::EdgeInsets{0, 20, 0, 20} : pf::EdgeInsets{0, 30, 0, 20}, pf::Image::ResizingMode::Stretch));
+        if (box)
+            sentenceBgView_->setImage(
+                box->resizable(isMine_ ? pf::EdgeInsets{0, 20, 0, 20} : pf::EdgeInsets{0, 30, 0, 20},
+                               pf::Image::ResizingMode::Stretch));
         size.width = JVUI::audioBarLengthWithDuration(float(m.duration() / 1000), kMaxTextWidth);
         size.height = box ? box->size().height : 28;
         volumeImgView_ = pf::make<pf::ImageView>(pf::Rect(isMine_ ? 9 : 17, 6, 16, 16));
@@ -176,7 +182,8 @@ void JVTable_Conversation_Cell::writePrivateMessage(const pf::Ref<PrivateMessage
     indicator_->setFrame(pf::Rect(indicatorX, bubble.origin.y + (bubble.size.height - 15) / 2, 20, 15));
     if (m.type() == 3) {
         if (m.duration() >= 1000) {
-            durationLabel_ = pf::make<pf::Label>(pf::Rect(indicatorX, bubble.origin.y + (bubble.size.height - 25) / 2, 20, 25));
+            durationLabel_ =
+                pf::make<pf::Label>(pf::Rect(indicatorX, bubble.origin.y + (bubble.size.height - 25) / 2, 20, 25));
             durationLabel_->setBackgroundColor(pf::Color::clear());
             durationLabel_->setTextColor(themeManager().getColorDicWithKey("kMePMVoiceTimeColor"));
             durationLabel_->setFont(themeManager().getFontWithIdentifier("kMePMVoiceTimeSize"));
@@ -191,39 +198,37 @@ void JVTable_Conversation_Cell::writePrivateMessage(const pf::Ref<PrivateMessage
     cellHeight_ = size.height + 2 * margin + 15;
 
     switch (m.state()) {
-    case PrivateMessageLocal::kStateWaiting:
-        observeSendReturn();
-        m.setState(PrivateMessageLocal::kStateSending);
-        sendMessage();
-        spin();
-        break;
-    case PrivateMessageLocal::kStateImageLoading:
-        spin();
-        if (!m.imgDownTask()) {
-            m.downloadImageObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn));
-        } else {
-            // Another cell started the download (the row was made again meanwhile): this one
-            // hears its end too, or it would spin over an empty picture for good.
-            auto& centre = pf::NotificationCenter::defaultCenter();
-            centre.removeObserver(static_cast<const void*>(this), PrivateMessageLocal::kNotificationImageLoadReturn);
-            centre.addObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn),
-                               PrivateMessageLocal::kNotificationImageLoadReturn);
-        }
-        break;
-    case PrivateMessageLocal::kStateSending:
-        observeSendReturn();
-        if (!m.sendTask()) {
-            if (runInfo().msgSendTaskDict().has(m.msgIdLocal())) m.reListenToSendOfLocalId();
-            else sendMessage();
-        }
-        spin();
-        break;
-    case PrivateMessageLocal::kStateImageLoadFailed:
-    case PrivateMessageLocal::kStateSendFailed:
-        showFail();
-        break;
-    default:
-        break;
+        case PrivateMessageLocal::kStateWaiting:
+            observeSendReturn();
+            m.setState(PrivateMessageLocal::kStateSending);
+            sendMessage();
+            spin();
+            break;
+        case PrivateMessageLocal::kStateImageLoading:
+            spin();
+            if (!m.imgDownTask()) {
+                m.downloadImageObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn));
+            } else {
+                // Another cell started the download (the row was made again meanwhile): this one
+                // hears its end too, or it would spin over an empty picture for good.
+                auto& centre = pf::NotificationCenter::defaultCenter();
+                centre.removeObserver(static_cast<const void*>(this),
+                                      PrivateMessageLocal::kNotificationImageLoadReturn);
+                centre.addObserver(pf::Action(self, &JVTable_Conversation_Cell::loadImageReturn),
+                                   PrivateMessageLocal::kNotificationImageLoadReturn);
+            }
+            break;
+        case PrivateMessageLocal::kStateSending:
+            observeSendReturn();
+            if (!m.sendTask()) {
+                if (runInfo().msgSendTaskDict().has(m.msgIdLocal())) m.reListenToSendOfLocalId();
+                else sendMessage();
+            }
+            spin();
+            break;
+        case PrivateMessageLocal::kStateImageLoadFailed:
+        case PrivateMessageLocal::kStateSendFailed: showFail(); break;
+        default: break;
     }
 }
 
@@ -237,7 +242,8 @@ void JVTable_Conversation_Cell::sendMessage() {
     if (m.type() == 2 || m.type() == 3) {
         if (m.sendTask()) m.sendTask()->cancel();
         m.setSendTask(nullptr);
-        if ((m.type() == 2 && !m.imageUrl().empty()) || (m.type() == 3 && !m.audioUrl().empty())) return m.startSending();
+        if ((m.type() == 2 && !m.imageUrl().empty()) || (m.type() == 3 && !m.audioUrl().empty()))
+            return m.startSending();
         return uploadResource();
     }
     ZVLogError("坑爹的私信type");
@@ -290,8 +296,9 @@ void JVTable_Conversation_Cell::showFail() {
     if (!failButton_) {
         failButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
         failButton_->setImage(themeManager().themedImageNamed("upload_fail"), pf::Control::StateNormal);
-        failButton_->addTarget(pf::Action(self<JVTable_Conversation_Cell>(), &JVTable_Conversation_Cell::presentActionSheet),
-                               pf::Control::TouchUpInside);
+        failButton_->addTarget(
+            pf::Action(self<JVTable_Conversation_Cell>(), &JVTable_Conversation_Cell::presentActionSheet),
+            pf::Control::TouchUpInside);
     }
     failButton_->setFrame(indicator_->frame());
     contentView()->addSubview(failButton_);
@@ -299,8 +306,9 @@ void JVTable_Conversation_Cell::showFail() {
 
 void JVTable_Conversation_Cell::presentActionSheet() {
     if (!pml_) return;
-    sheet_ = pf::make<pf::ActionSheet>("", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVTable_Conversation_Cell>()),
-                                       std::nullopt, std::nullopt);
+    sheet_ = pf::make<pf::ActionSheet>(
+        "", std::static_pointer_cast<pf::ActionSheetDelegate>(self<JVTable_Conversation_Cell>()), std::nullopt,
+        std::nullopt);
     sheet_->addButtonWithTitle(pml_->state() == PrivateMessageLocal::kStateSendFailed ? "重新发送" : "重新加载");
     sheet_->setDestructiveButtonIndex(sheet_->addButtonWithTitle("删除信息"));
     sheet_->setCancelButtonIndex(sheet_->addButtonWithTitle("取消"));
@@ -321,7 +329,8 @@ void JVTable_Conversation_Cell::redoCellFailAction() {
     if (failButton_) failButton_->removeFromSuperview();
     if (pml_->state() == PrivateMessageLocal::kStateImageLoadFailed) {
         spin();
-        pml_->downloadImageObserver(pf::Action(self<JVTable_Conversation_Cell>(), &JVTable_Conversation_Cell::loadImageReturn));
+        pml_->downloadImageObserver(
+            pf::Action(self<JVTable_Conversation_Cell>(), &JVTable_Conversation_Cell::loadImageReturn));
         return;
     }
     pml_->setState(PrivateMessageLocal::kStateSending);
@@ -331,7 +340,8 @@ void JVTable_Conversation_Cell::redoCellFailAction() {
 }
 
 void JVTable_Conversation_Cell::cellClicked() {
-    if (pml_ && pml_->type() == 2 && pml_->state() == PrivateMessageLocal::kStateImageLoadFailed) return redoCellFailAction();
+    if (pml_ && pml_->type() == 2 && pml_->state() == PrivateMessageLocal::kStateImageLoadFailed)
+        return redoCellFailAction();
     if (auto d = delegate()) d->cellActionTriggered(*this);
 }
 

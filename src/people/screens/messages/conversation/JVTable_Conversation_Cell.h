@@ -102,6 +102,6 @@ private:
     pf::Ref<pf::ImageView> volumeImgView_;
     pf::Ref<pf::ActionSheet> sheet_;
     float cellHeight_ = 0;
-    pf::Lifetime sendObservers_;   // "Notification_MsgSendReturn" for the message shown
+    pf::Lifetime sendObservers_;  // "Notification_MsgSendReturn" for the message shown
     pf::Lifetime lifetime_;
 };

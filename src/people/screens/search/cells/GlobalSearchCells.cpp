@@ -11,7 +11,8 @@ namespace {
 void styleRow(pf::TableViewCell& cell, const pf::Ref<RichAttributedLabel>& label) {
     label->setAutomaticallyAddLinksForType(0);
     auto selected = pf::make<pf::View>(cell.bounds());
-    selected->setBackgroundColor(ScreenServices::currentThemeManager().getColorDicWithKey("kPublicCellHightlightColor"));
+    selected->setBackgroundColor(
+        ScreenServices::currentThemeManager().getColorDicWithKey("kPublicCellHightlightColor"));
     cell.setSelectedBackgroundView(selected);
     cell.setBackgroundColor(pf::Color::clear());
 }
@@ -29,7 +30,8 @@ JVGlobalSearchRecordCell::JVGlobalSearchRecordCell() : pf::TableViewCell(Style::
     bgImageView_ = pf::make<pf::ImageView>(pf::Rect(0, 0, 320, 42));
     iconImageView_ = pf::make<pf::ImageView>(pf::Rect(14, 13, 16, 16));
     recordLabel_ = richLabel(pf::Rect(40, 0, 266, 42));
-    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{bgImageView_, iconImageView_, recordLabel_})
+    for (const pf::Ref<pf::View>& v :
+         std::initializer_list<pf::Ref<pf::View>>{bgImageView_, iconImageView_, recordLabel_})
         contentView()->addSubview(v);
     styleRow(*this, recordLabel_);
 }
@@ -57,8 +59,8 @@ JVGlobalSearchUserCell::JVGlobalSearchUserCell() : pf::TableViewCell(Style::Defa
     eachfollowedButton_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
     for (const auto& b : {followButton_, followedButton_, eachfollowedButton_}) b->setFrame(pf::Rect(252, 13, 56, 28));
     for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-             bgImageView_, avatarImageView_, boardImageView_, vImageView_, nicknameLabel_, signatureLabel_, followButton_,
-             followedButton_, eachfollowedButton_})
+             bgImageView_, avatarImageView_, boardImageView_, vImageView_, nicknameLabel_, signatureLabel_,
+             followButton_, followedButton_, eachfollowedButton_})
         contentView()->addSubview(v);
     styleRow(*this, nicknameLabel_);
 }

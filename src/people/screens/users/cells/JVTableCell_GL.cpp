@@ -77,10 +77,9 @@ void JVTableCell_GL::loadNib(const std::string& nibName, const std::string& reus
     actionButton_->setFrame(pf::Rect(W - 66, 13, 56, 28));
     cellSeperatorLine_ = pf::make<pf::View>(pf::Rect(0, kHeight - 1, W, 1));
     cellSeperatorLine_->setBackgroundColor(pf::Color::rgb(0xE3, 0xE6, 0xEA));
-    for (const pf::Ref<pf::View>& v :
-         std::initializer_list<pf::Ref<pf::View>>{cellBgImageView_, timeline_line_, cellButton_, headImageView_, borderImageView_,
-                                                  headImgButton_, verifyIcon_, nameLabel_, newsLabel_, subLabel_, typeImageView_,
-                                                  actionButton_, cellSeperatorLine_})
+    for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
+             cellBgImageView_, timeline_line_, cellButton_, headImageView_, borderImageView_, headImgButton_,
+             verifyIcon_, nameLabel_, newsLabel_, subLabel_, typeImageView_, actionButton_, cellSeperatorLine_})
         content->addSubview(v);
     if (news) {
         cellSeperatorLine_->removeFromSuperview();
@@ -139,9 +138,7 @@ void JVTableCell_GL::setCellType(int32_t type) {
             contentView()->addSubview(timeLabel_);
             break;
         case Fans:
-        case Follows:
-            newsLabel_->removeFromSuperview();
-            break;
+        case Follows: newsLabel_->removeFromSuperview(); break;
         case Recommended: {
             newsLabel_->removeFromSuperview();
             subLabel_->setTextColor(themeManager().getColorDicWithKey("kSquareFriendslistReasonTextColor"));
@@ -168,15 +165,17 @@ void JVTableCell_GL::setCellType(int32_t type) {
             c.size.height += 1;
             cellButton_->setFrame(c);
             cellSeperatorLine_->removeFromSuperview();
-            setBackgroundView(pf::make<pf::ImageView>(themeManager().themedImageNamed("home_write_tableCellBackground")));
+            setBackgroundView(
+                pf::make<pf::ImageView>(themeManager().themedImageNamed("home_write_tableCellBackground")));
             actionButton_->removeFromSuperview();
             auto s = subLabel_->frame();
             s.size.width += 90;
             subLabel_->setFrame(s);
             if (type == MentionPicker) {
                 headImgButton_->removeFromSuperview();
-                for (const pf::Ref<pf::View>& v : std::initializer_list<pf::Ref<pf::View>>{
-                         headImageView_, subLabel_, nameLabel_, verifyIcon_, borderImageView_, newsLabel_, headImgButton_})
+                for (const pf::Ref<pf::View>& v :
+                     std::initializer_list<pf::Ref<pf::View>>{headImageView_, subLabel_, nameLabel_, verifyIcon_,
+                                                              borderImageView_, newsLabel_, headImgButton_})
                     moveRight(v, 29);
                 s = subLabel_->frame();
                 s.size.width -= 39;
@@ -188,8 +187,10 @@ void JVTableCell_GL::setCellType(int32_t type) {
                     multiSelectBtn_ = pf::Button::buttonWithType(pf::Button::Type::Custom);
                     multiSelectBtn_->setFrame(pf::Rect(10, 18, 19, 19));
                     multiSelectBtn_->setContentHorizontalAlignment(pf::Control::HorizontalAlignment::Left);
-                    multiSelectBtn_->setImage(themeManager().themedImageNamed("form_checkbox"), pf::Control::StateNormal);
-                    multiSelectBtn_->setImage(themeManager().themedImageNamed("form_checkbox_checked"), pf::Control::StateSelected);
+                    multiSelectBtn_->setImage(themeManager().themedImageNamed("form_checkbox"),
+                                              pf::Control::StateNormal);
+                    multiSelectBtn_->setImage(themeManager().themedImageNamed("form_checkbox_checked"),
+                                              pf::Control::StateSelected);
                     multiSelectBtn_->addTarget(pf::Action(self<JVTableCell_GL>(), &JVTableCell_GL::cellButtonClicked),
                                                pf::Control::TouchUpInside);
                 }
@@ -229,7 +230,8 @@ void JVTableCell_GL::setActionBtnState(int32_t state) {
     if (type_ < Fans || type_ == FriendsPicker || type_ == MentionPicker) return;
     auto image = [this](const char* name) {
         actionImageName_ = name ? name : "";
-        actionButton_->setBackgroundImage(name ? themeManager().themedImageNamed(name) : nullptr, pf::Control::StateNormal);
+        actionButton_->setBackgroundImage(name ? themeManager().themedImageNamed(name) : nullptr,
+                                          pf::Control::StateNormal);
     };
     auto followImage = [](bool followed) { return followed ? "button_addedBoth" : "button_added"; };
     if (type_ == Fans || type_ == Recommended || type_ == Contacts) {
@@ -287,8 +289,9 @@ void JVTableCell_GL::resetMultiLineTextView() {
 float JVTableCell_GL::setMultiLineNewsContent(const std::string& content, const std::string& head, float maxWidth) {
     std::optional<pf::AttributedString> prefix;
     if (!head.empty())
-        prefix = pf::AttributedString(head + "  ", {.font = themeManager().getFontWithIdentifier("kMeFriendStateUserNameSize"),
-                                                   .color = themeManager().getColorDicWithKey("kMeFriendStateUserNameColor")});
+        prefix = pf::AttributedString(head + "  ",
+                                      {.font = themeManager().getFontWithIdentifier("kMeFriendStateUserNameSize"),
+                                       .color = themeManager().getColorDicWithKey("kMeFriendStateUserNameColor")});
     resetMultiLineTextView();
     if (prefix) multiLineTextView_->setSpecificText(*prefix);
     multiLineTextView_->setTheText(withoutAt(content));
@@ -366,8 +369,9 @@ void JVTableCell_GL::cancelRequest() {
 void JVTableCell_GL::follow(bool follow, const std::string& hudText) {
     auto me = self<JVTableCell_GL>();
     const std::string userId = entityUserId();
-    t_ = follow ? dataEngine().addFollowWithUid(userId, pf::Action(me, &JVTableCell_GL::addFollowActionReturn), {})
-                : dataEngine().deleteFollowWithUid(userId, pf::Action(me, &JVTableCell_GL::removeFollowActionReturn), {});
+    t_ = follow
+             ? dataEngine().addFollowWithUid(userId, pf::Action(me, &JVTableCell_GL::addFollowActionReturn), {})
+             : dataEngine().deleteFollowWithUid(userId, pf::Action(me, &JVTableCell_GL::removeFollowActionReturn), {});
     lifetime_.add(t_);
     ZVSimpleHUD::showProgressWithMessage(hudText, std::static_pointer_cast<ZVSimpleHUDDelegate>(me));
 }
@@ -403,7 +407,8 @@ void JVTableCell_GL::textViewRichTouchEnd(JVMeTextView&, JVMeRichObject& object)
     std::string name = object.text;
     if (auto at = name.find('@'); at != std::string::npos) name = name.substr(at + 1);
     auto nav = pf::cast<pf::ViewController>(navC().lock());
-    JVRouter::shared()->openScreen("JVUserViewController", pf::Dictionary{{"nickname", name}}, nav, JVRouter::Presentation::Push);
+    JVRouter::shared()->openScreen("JVUserViewController", pf::Dictionary{{"nickname", name}}, nav,
+                                   JVRouter::Presentation::Push);
 }
 
 // ---- Results ------------------------------------------------------------------------------------------

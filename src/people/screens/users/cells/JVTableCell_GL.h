@@ -43,8 +43,16 @@ class JVTableCell_GL : public JVCellBase,
                        protected ScreenServices {
 public:
     enum Kind : int32_t {
-        FriendNews = 0, Conversation = 1, Notice = 2, Fans = 3, Follows = 4, Recommended = 5,
-        FriendsPicker = 6, MentionPicker = 7, Invite = 8, Contacts = 9,
+        FriendNews = 0,
+        Conversation = 1,
+        Notice = 2,
+        Fans = 3,
+        Follows = 4,
+        Recommended = 5,
+        FriendsPicker = 6,
+        MentionPicker = 7,
+        Invite = 8,
+        Contacts = 9,
     };
     static constexpr float kHeight = 55;
     static constexpr float kNewsTextWidth = 245, kNoticeTextWidth = 260;
