@@ -36,7 +36,8 @@ void AccountChangeServices::invalidateAccount(const std::string& userId) {
 }
 
 void AccountChangeServices::removeAccountData(const std::string& userId) {
-    if (auto cache = JovaCacheManager::sharedInstance()) cache->removeUserAccountsRelatedPath(userId);
+    // Below the assembled application both come to the account's folders here.
+    AccountChangeServices::invalidateAccount(userId);
 }
 
 void AccountChangeServices::startSNSAccountSync() { ApiServices::currentDataEngine().startSNSAccountSync({}, {}, {}); }

@@ -20,11 +20,19 @@ namespace {
 constexpr float kCardX = 10, kCardY = 10, kCardWidth = 300;
 constexpr float kSignatureX = 60, kSignatureY = 142, kSignatureWidth = 235;
 
+// One line of a font as a label lays it out: its height and its baseline below its top.
+struct LineMetrics {
+    float height, baseline;
+};
+LineMetrics lineOf(const pf::Font& font) {
+    auto line = pf::TextLayout::create(pf::AttributedString("字", {.font = font}), pf::TextLayout::kUnbounded);
+    return {line->suggestedSize().height, line->lines()[0].origin.y};
+}
+
 // How far below the top of a one-line label of that height its text's baseline lies (a label
 // centres its line; a taller line starts at the top).
-float baselineBelowTop(const pf::Font& font, float labelHeight) {
-    auto line = pf::TextLayout::create(pf::AttributedString("字", {.font = font}), pf::TextLayout::kUnbounded);
-    return std::max(0.f, (labelHeight - line->suggestedSize().height) / 2) + line->lines()[0].origin.y;
+float baselineBelowTop(const LineMetrics& line, float labelHeight) {
+    return std::max(0.f, (labelHeight - line.height) / 2) + line.baseline;
 }
 
 }  // namespace
@@ -118,20 +126,21 @@ void JVUserDetailViewController::configView() {
     statementTextView_->setFont(valueFont);
     // Each value stands on its caption's baseline; the captions' font is the larger one. The
     // signature's text starts where the other values start, inside the text view's insets.
-    const pf::Font captionFont = theme.getFontWithIdentifier("kMeUserInfoTitleSize");
+    const LineMetrics captionLine = lineOf(theme.getFontWithIdentifier("kMeUserInfoTitleSize"));
+    const LineMetrics valueLine = lineOf(valueFont);
     auto captionBaseline = [&](int index) {
         const pf::Rect c = scrollView_->viewWithTag(kFirstTitleTag + index)->frame();
-        return c.minY() + baselineBelowTop(captionFont, c.height());
+        return c.minY() + baselineBelowTop(captionLine, c.height());
     };
     const pf::Ref<pf::Label> values[] = {genderLabel_, birthLabel_, xingzuoLabel_, cityLabel_};
     for (int i = 0; i < 4; ++i) {
         pf::Rect f = values[i]->frame();
-        f.origin.y = captionBaseline(i) - baselineBelowTop(valueFont, f.height());
+        f.origin.y = captionBaseline(i) - baselineBelowTop(valueLine, f.height());
         values[i]->setFrame(f);
     }
     const float textX = genderLabel_->frame().minX();
     const float textInsetX = statementTextView_->textContainerInset().left + pf::TextView::kLineFragmentPadding;
-    const float y = captionBaseline(4) - statementTextView_->textContainerInset().top - baselineBelowTop(valueFont, 0);
+    const float y = captionBaseline(4) - statementTextView_->textContainerInset().top - baselineBelowTop(valueLine, 0);
     const pf::Rect f = statementTextView_->frame();
     statementTextView_->setFrame(pf::Rect(textX - textInsetX, y, f.maxX() - (textX - textInsetX), f.size.height));
     bgImageView_->setImage(Resizable::resizableImageNamed("me_user_detail_bg", {8, 8, 8, 8}));
