@@ -204,6 +204,18 @@ TEST_F(FormScreensTest, EmptyMessageShowsItsHintInTheHintColour) {
         EXPECT_EQ(otherColour, 0) << "e.g. " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
         EXPECT_GT(solid, 20) << "the hint is drawn";
         writeScreenshot(report ? "JVInfoReportViewController-empty" : "JVInfoFeedbackViewController-empty");
+        // A reader tells the hint from text already written: the typed text's strokes lie far from
+        // the hint's grey.
+        screen->messageView()->setText("好好好");
+        auto typed = screen->messageView()->snapshot(2);
+        double sum = 0;
+        int strokes = 0;
+        for (int y = 0; y < typed->pixelHeight(); ++y)
+            for (int x = 0; x < typed->pixelWidth(); ++x)
+                if (const auto p = typed->pixelAt(x, y); p.a >= 250) sum += (p.r + p.g + p.b) / 3.0, ++strokes;
+        ASSERT_GT(strokes, 20) << "the typed text is drawn";
+        const double hintGrey = (hint.red + hint.green + hint.blue) / 3 * 255;
+        EXPECT_GE(std::abs(hintGrey - sum / strokes), 100) << "hint " << hintGrey << ", text " << sum / strokes;
         settle();
         leaveScreens(false);
     }
