@@ -1,10 +1,14 @@
 // The demo data tells the truth about itself: a tool's picture carries the name the home gives
 // the tool, clear of the grid's update badge, a package tool's size is that of the package it
 // links, a user's unread letter count is the letters waiting for them, and the accounts the
-// README offers sign in with the passwords it gives.
+// README offers sign in with the passwords it gives. The video lists show varied heats in the
+// order they are sorted by.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -44,6 +48,33 @@ protected:
                              pf::Image::fromFile(std::string(PF_SOURCE_DIR) + "/portal/tools/art/" + file, 1)});
         }
         return found;
+    }
+
+    // Every page of a video column's list in one sort order ("1" by time, "2" by heat).
+    std::vector<pf::Value> videoList(const std::string& column, const char* sortType) {
+        std::vector<pf::Value> rows;
+        for (int page = 1; page < 10; ++page) {
+            auto reply = client.api(
+                "/tool/getInfoListByToolSection.json",
+                {{"id", column}, {"sortType", sortType}, {"currentPage", std::to_string(page)}, {"pageSize", "25"}});
+            EXPECT_EQ(reply.resCode(), 0) << reply.body;
+            const pf::Array* list = reply.data()["list"].asArray();
+            if (!list || list->empty()) break;
+            rows.insert(rows.end(), list->begin(), list->end());
+        }
+        return rows;
+    }
+    std::vector<std::string> videoColumns() {
+        std::vector<std::string> ids;
+        for (const auto& row :
+             portal->query("SELECT column_id FROM tool_columns WHERE tool_code=6 AND parent_id<>'' ORDER BY position"))
+            ids.push_back(pf::Value(row)["column_id"].stringValue());
+        return ids;
+    }
+    // What the video row reads before "热度".
+    static int64_t heatOf(const pf::Value& info) {
+        return info["commentCount"].longLongValue() + info["forwardCount"].longLongValue() +
+               info["praiseCount"].longLongValue();
     }
 
     RunningPortal portal;
@@ -135,6 +166,56 @@ TEST_F(PortalDemoData, EveryPackageToolWeighsWhatItsRecordSays) {
         EXPECT_EQ(tool["size"].stringValue(), std::to_string(package.body.size())) << id << ": " << url;
     }
     EXPECT_GE(packages, 5);  // the card book and the probe, in the list and as details, and 9002
+}
+
+// A video row reads "N热度" with its comments, reposts and praises: the list sorted by heat is in
+// the order of what its rows read, and the seed gives its videos varied heats. A video commented
+// on until it is the hottest leads the list.
+TEST_F(PortalDemoData, VideoListsShowVariedHeatsInTheOrderTheyAreSortedBy) {
+    const auto columns = videoColumns();
+    ASSERT_GE(columns.size(), 6u);
+    std::set<int64_t> heats;
+    int videos = 0;
+    for (const std::string& column : columns) {
+        SCOPED_TRACE(column);
+        const auto byHeat = videoList(column, "2"), byTime = videoList(column, "1");
+        ASSERT_EQ(byHeat.size(), byTime.size());
+        std::set<int64_t> own;
+        for (size_t i = 0; i < byHeat.size(); ++i) {
+            own.insert(heatOf(byHeat[i]));
+            EXPECT_GT(heatOf(byHeat[i]), 0) << byHeat[i]["infoId"].stringValue();
+            if (i > 0) {
+                EXPECT_GE(heatOf(byHeat[i - 1]), heatOf(byHeat[i])) << "row " << i;
+            }
+        }
+        EXPECT_GE(own.size(), std::min<size_t>(byHeat.size(), 3));
+        // A video reads the same heat in either order.
+        std::map<std::string, int64_t> timeHeats;
+        for (const auto& row : byTime) timeHeats[row["infoId"].stringValue()] = heatOf(row);
+        for (const auto& row : byHeat) EXPECT_EQ(timeHeats[row["infoId"].stringValue()], heatOf(row));
+        heats.insert(own.begin(), own.end());
+        videos += int(byHeat.size());
+    }
+    EXPECT_GT(videos, 100);
+    EXPECT_GE(heats.size(), 8u);
+
+    // The detail opens on the counts the row showed.
+    const auto list = videoList("v1-2", "2");
+    ASSERT_GE(list.size(), 2u);
+    const std::string hottest = list.front()["infoId"].stringValue(), coldest = list.back()["infoId"].stringValue();
+    const pf::Value opened = client.api("/info/getInfoDetail.json", {{"infoId", hottest}}).data()["info"];
+    EXPECT_EQ(heatOf(opened), heatOf(list.front()));
+
+    // Comments make the coldest the hottest.
+    PortalTestClient fan(portal.get());
+    ASSERT_TRUE(fan.fetchDeviceKey("demo-data-fan"));
+    ASSERT_EQ(fan.login("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123")).resCode(), 0);
+    for (int64_t n = heatOf(list.back()); n <= heatOf(list.front()); ++n)
+        ASSERT_EQ(fan.postForm("/info/commentInfo.json", {{"infoId", coldest}, {"text", "顶一下"}}).resCode(), 0);
+    const auto after = videoList("v1-2", "2");
+    ASSERT_EQ(after.size(), list.size());
+    EXPECT_EQ(after.front()["infoId"].stringValue(), coldest);
+    EXPECT_EQ(heatOf(after.front()), heatOf(list.front()) + 1);
 }
 
 TEST_F(PortalDemoData, EveryUnreadLetterCountIsTheLettersWaiting) {
