@@ -2,7 +2,8 @@
 // the tool, clear of the grid's update badge, a package tool's size is that of the package it
 // links, a user's unread letter count is the letters waiting for them, and the accounts the
 // README offers sign in with the passwords it gives. The video lists show varied heats in the
-// order they are sorted by.
+// order they are sorted by; their stills leave their middle to the player's play mark, their
+// tabs' icons carry no name, and the finals' cover fits the detail's video frame.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "PortalTestClient.h"
 #include "pf/graphics/Image.h"
 #include "portal/ToolPicture.h"
+#include "portal/VideoToolPictures.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {
@@ -50,6 +52,13 @@ protected:
         return found;
     }
 
+    // The picture at a URL the portal gave, as it serves it.
+    pf::Ref<pf::Image> served(const std::string& url) {
+        EXPECT_EQ(url.rfind(portal->origin(), 0), 0u) << url;
+        auto reply = client.getRaw(url.substr(portal->origin().size()));
+        EXPECT_EQ(reply.status, 200) << url;
+        return pf::Image::fromData(pf::Data::fromString(reply.body));
+    }
     // Every page of a video column's list in one sort order ("1" by time, "2" by heat).
     std::vector<pf::Value> videoList(const std::string& column, const char* sortType) {
         std::vector<pf::Value> rows;
@@ -91,6 +100,21 @@ size_t differingPixels(const pf::Image& a, const pf::Image& b) {
                  std::abs(p.a - q.a) > 24;
         }
     return n;
+}
+
+// The largest step between neighbouring pixels within `radius` pixels of the picture's middle: a
+// backdrop's shading moves a step or two, any edge of a drawn mark many more.
+int sharpestStepInTheMiddle(const pf::Image& picture, int radius) {
+    const int cx = picture.pixelWidth() / 2, cy = picture.pixelHeight() / 2;
+    int sharpest = 0;
+    for (int y = cy - radius; y < cy + radius; ++y)
+        for (int x = cx - radius; x < cx + radius; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+            const auto p = picture.pixelAt(x, y), right = picture.pixelAt(x + 1, y), below = picture.pixelAt(x, y + 1);
+            for (const auto& q : {right, below})
+                sharpest = std::max({sharpest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
+    return sharpest;
 }
 
 // A newcomer tells the home's tools apart: each picture is the tool's art with its name drawn in.
@@ -216,6 +240,77 @@ TEST_F(PortalDemoData, VideoListsShowVariedHeatsInTheOrderTheyAreSortedBy) {
     ASSERT_EQ(after.size(), list.size());
     EXPECT_EQ(after.front()["infoId"].stringValue(), coldest);
     EXPECT_EQ(heatOf(after.front()), heatOf(list.front()) + 1);
+}
+
+// A video row lays the play mark (32 points) over the middle of its 68-point-high thumbnail, a
+// 160-pixel still there: the still draws nothing within 40 pixels of its middle.
+TEST_F(PortalDemoData, VideoStillsLeaveTheirMiddleToThePlayMark) {
+    std::set<std::string> stills;
+    for (const std::string& column : videoColumns())
+        for (const auto& row : videoList(column, "1"))
+            for (const auto& video : *row["videos"].asArray()) stills.insert(video["imageUrl"].stringValue());
+    EXPECT_EQ(stills.size(), size_t(portal::VideoToolPictures::kStills));
+    for (const std::string& url : stills) {
+        SCOPED_TRACE(url);
+        auto still = served(url);
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->pixelHeight(), 160);
+        EXPECT_LE(sharpestStepInTheMiddle(*still, 40), 6) << "a mark under the play mark: scripts/make-portal-media";
+    }
+}
+
+// The detail shows a video's cover in a 290 x 190 frame with its 50-point play mark in the
+// middle: the finals' cover is made for that frame, at scale 2, and keeps its title and cards
+// out of the middle.
+TEST_F(PortalDemoData, TheFinalsCoverFitsTheDetailsVideoFrame) {
+    const auto detail = client.api("/info/getInfoDetail.json", {{"infoId", "5002"}});
+    ASSERT_EQ(detail.resCode(), 0) << detail.body;
+    std::vector<std::string> covers;
+    for (const auto& block : *detail.data()["info"]["bList"].asArray())
+        if (block["resType"].intValue() == 24) covers.push_back(block["video"]["imageUrl"].stringValue());
+    for (const auto& video : *detail.data()["info"]["videos"].asArray())
+        covers.push_back(video["imageUrl"].stringValue());
+    ASSERT_EQ(covers.size(), 2u);
+    for (const std::string& url : covers) {
+        SCOPED_TRACE(url);
+        auto cover = served(url);
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->pixelWidth(), 580);
+        EXPECT_EQ(cover->pixelHeight(), 380);
+        EXPECT_LE(sharpestStepInTheMiddle(*cover, 56), 6);
+    }
+}
+
+// A child column's tab prints its name under its icon (41 x 44 points): the icon is one of the
+// stills drawn as an icon, with no name of its own.
+TEST_F(PortalDemoData, VideoTabIconsCarryNoName) {
+    std::vector<pf::Ref<pf::Image>> icons;
+    for (int n = 1; n <= portal::VideoToolPictures::kStills; ++n) {
+        auto still = served(portal->origin() + "/static/pictures/p" + std::to_string(n) + ".png");
+        ASSERT_TRUE(still);
+        auto icon = portal::VideoToolPictures::tabIcon(*still);
+        ASSERT_TRUE(icon);
+        icons.push_back(pf::Image::fromData(*icon));
+    }
+    int tabs = 0;
+    for (const char* parent : {"v1", "v2", "v3"}) {
+        auto reply = client.api("/tool/getToolSection.json", {{"parentSectionId", parent}});
+        ASSERT_EQ(reply.resCode(), 0) << reply.body;
+        for (const auto& column : *reply.data()["toolSectionList"].asArray()) {
+            if (column["isAll"].boolValue()) continue;  // the tab draws its own icon
+            SCOPED_TRACE(column["name"].stringValue());
+            auto icon = served(column["imageUrl"].stringValue());
+            ASSERT_TRUE(icon);
+            ASSERT_EQ(icon->pixelWidth(), 82);
+            ASSERT_EQ(icon->pixelHeight(), 88);
+            const bool drawnFromAStill = std::any_of(icons.begin(), icons.end(), [&](const pf::Ref<pf::Image>& i) {
+                return differingPixels(*icon, *i) < size_t(82 * 88 / 200);
+            });
+            EXPECT_TRUE(drawnFromAStill) << "scripts/make-portal-media pictures";
+            ++tabs;
+        }
+    }
+    EXPECT_GE(tabs, 8);
 }
 
 TEST_F(PortalDemoData, EveryUnreadLetterCountIsTheLettersWaiting) {
