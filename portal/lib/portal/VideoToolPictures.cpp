@@ -154,7 +154,7 @@ void drawStillScene(pf::GraphicsContext& ctx, StillScene scene) {
             drawStillSparkle(ctx, {92, 14}, 4);
             break;
         case StillScene::Stars: {
-            const pf::Point sparkles[] = {{10, 10}, {26, 20}, {14, 60}, {106, 12}, {94, 24}, {110, 56}};
+            const pf::Point sparkles[] = {{10, 20}, {26, 27}, {14, 60}, {108, 20}, {94, 28}, {110, 56}};
             for (const pf::Point& p : sparkles) drawStillSparkle(ctx, p, p.x < 20 || p.x > 100 ? 5 : 3);
         }
             drawStillCard(ctx, {28, 48}, 16, -0.3f, blue);
