@@ -1,8 +1,9 @@
 // Makes the portal's sample media in portal/seed/static/media/ from GStreamer's test sources and
 // our own AMR encoder: an MP3 song, an AMR voice clip, an M4A radio piece, a WAV sound, a
 // short 3GP video (also as clip.mp4) and a live broadcast as an HTTP live stream ("live/"); and
-// the pictures the server draws: the video tool's column tiles and the home's tool pictures
-// (their art from portal/tools/art/ with the name the home gives each tool). Run through
+// the pictures the server draws: the videos' stills and the finals' cover (pictures/), the video
+// tool's column tiles and tab icons, and the home's tool pictures (their art from
+// portal/tools/art/ with the name the home gives each tool). Run through
 // scripts/make-portal-media; the files are kept in the repository.
 //
 //   make_portal_media <folder>            everything
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "pf/graphics/Image.h"
 #include "pf/graphics/TextLayout.h"
 #include "portal/ToolPicture.h"
+#include "portal/VideoToolPictures.h"
 #include "support/media/MediaFiles.h"
 
 namespace {
@@ -107,23 +110,45 @@ bool makeToolPictures(const std::string& stat) {
     return ok;
 }
 
+bool writePicture(const std::optional<pf::Data>& png, const std::string& path) {
+    if (png) std::ofstream(path, std::ios::binary) << png->toString();
+    std::printf("%s %s\n", png ? "made" : "FAILED", path.c_str());
+    return png.has_value();
+}
+
+// The videos' stills and the finals' cover, before the tiles that are cut from the stills.
+bool makeVideoPictures(const std::string& stat) {
+    bool ok = true;
+    for (int n = 1; n <= portal::VideoToolPictures::kStills; ++n)
+        ok &= writePicture(portal::VideoToolPictures::still(n), stat + "/pictures/p" + std::to_string(n) + ".png");
+    return ok & writePicture(portal::VideoToolPictures::finalsCover(), stat + "/pictures/cover_finals.png");
+}
+
+// The columns screen's tiles carry their names, the only place a column's name shows there; a
+// child column's tab prints its name under its icon, so its icon carries none.
 bool makeTiles(const std::string& stat) {
     std::filesystem::create_directories(stat + "/tools/columns");
     const struct {
         const char* column;
         const char* picture;
-        const char* name;
+        const char* name;  // none for a tab
     } tiles[] = {
-        {"v1", "p5", "比赛集锦"}, {"v2", "p6", "教学视频"}, {"v3", "p7", "娱乐时刻"}, {"v1-1", "p1", "全部"},
-        {"v1-2", "p2", "八强赛"}, {"v1-3", "p3", "半决赛"}, {"v1-4", "p4", "决赛"},   {"v1-5", "p8", "表演赛"},
-        {"v1-6", "p6", "城市赛"}, {"v2-1", "p7", "基础"},   {"v2-2", "p5", "进阶"},   {"v3-1", "p8", "趣味"},
+        {"v1", "p5", "比赛集锦"}, {"v2", "p3", "教学视频"}, {"v3", "p7", "娱乐时刻"}, {"v1-1", "p1", nullptr},
+        {"v1-2", "p2", nullptr},  {"v1-3", "p3", nullptr},  {"v1-4", "p4", nullptr},  {"v1-5", "p8", nullptr},
+        {"v1-6", "p6", nullptr},  {"v2-1", "p7", nullptr},  {"v2-2", "p5", nullptr},  {"v3-1", "p8", nullptr},
     };
     bool ok = true;
     for (const auto& t : tiles) {
+        const std::string picture = stat + "/pictures/" + t.picture + ".png";
         const std::string path = stat + "/tools/columns/" + t.column + ".png";
-        const bool made = makeTile(stat + "/pictures/" + t.picture + ".png", t.name, path);
-        std::printf("%s %s\n", made ? "made" : "FAILED", path.c_str());
-        ok &= made;
+        if (t.name) {
+            const bool made = makeTile(picture, t.name, path);
+            std::printf("%s %s\n", made ? "made" : "FAILED", path.c_str());
+            ok &= made;
+        } else {
+            auto still = pf::Image::fromFile(picture, portal::VideoToolPictures::kScale);
+            ok &= writePicture(still ? portal::VideoToolPictures::tabIcon(*still) : std::nullopt, path);
+        }
     }
     return ok;
 }
@@ -138,7 +163,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     // The column tiles and tool pictures, in the static folder above the media.
     const std::string stat = dir + "/..";
-    if (argc == 3) return makeTiles(stat) && makeToolPictures(stat) ? 0 : 1;
+    if (argc == 3) return makeVideoPictures(stat) && makeTiles(stat) && makeToolPictures(stat) ? 0 : 1;
     bool ok = true;
     ok &= make("song",
                "audiotestsrc num-buffers=345 samplesperbuffer=1024 freq=392 volume=0.4"
@@ -172,7 +197,8 @@ int main(int argc, char** argv) {
     const bool live = pftest::MediaFiles::makeLiveStream(dir + "/live/live.m3u8", 12.0, 2.0);
     std::printf("%s %s/live/live.m3u8\n", live ? "made" : "FAILED", dir.c_str());
     ok &= live;
-    // The video tool's column tiles, each with its own picture and its name; the tool pictures.
+    // The videos' pictures, the video tool's column tiles and tab icons; the tool pictures.
+    ok &= makeVideoPictures(stat);
     ok &= makeTiles(stat);
     ok &= makeToolPictures(stat);
     const pf::Data clip = AmrClip::encode(tune());

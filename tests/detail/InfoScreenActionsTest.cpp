@@ -2,6 +2,7 @@
 // live reminders, game buttons, galleries and specials, the resource choice, section-0 rows by
 // kind of info, the gallery row kept across list changes, and picture-view statistics.
 #include "InfoScreenFixture.h"
+#include "detail/blocks/JVMediaInfoBlockCells.h"
 
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
@@ -134,6 +135,27 @@ TEST_F(InfoScreenTest, TheFirstReminderExplainsItselfOncePerUser) {
     settle();
     EXPECT_FALSE(pftest::visibleAlert());
     fastForwardBy(2);
+}
+
+// The video row shows its cover filling a 290 x 190 frame: a cover of another shape is cut
+// at its sides or its top and bottom, and with it whatever the cover wrote there.
+TEST_F(InfoScreenTest, TheVideoRowShowsItsWholeCover) {
+    auto screen = open("5002");
+    ASSERT_TRUE(screen->info());
+    pf::Ref<JVVideoInfoBlockCell> row;
+    for (int32_t i = 0; i < rows(screen, 0) && !row; ++i)
+        row = pf::cast<JVVideoInfoBlockCell>(screen->infoTableView()->cellForRowAtIndexPath(pf::IndexPath(0, i)));
+    ASSERT_TRUE(row);
+    runUntilIdle();  // the cover arrives
+    ASSERT_EQ(row->imgView()->subviews().size(), 3u);
+    auto cover = pf::cast<pf::ImageView>(row->imgView()->subviews()[0]);
+    ASSERT_TRUE(cover && cover->image());
+    const pf::Size frame = cover->frame().size, picture = cover->image()->size();
+    EXPECT_EQ(frame, pf::Size(290, 190));
+    const float shown = std::min(picture.width / picture.height * frame.height / frame.width,
+                                 picture.height / picture.width * frame.width / frame.height);
+    EXPECT_GT(shown, 0.98f) << picture.width << " x " << picture.height;
+    writeScreenshot("JVInfoViewController-video");
 }
 
 TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {

@@ -1,10 +1,15 @@
 // The demo data tells the truth about itself: a tool's picture carries the name the home gives
 // the tool, clear of the grid's update badge, a package tool's size is that of the package it
 // links, a user's unread letter count is the letters waiting for them, and the accounts the
-// README offers sign in with the passwords it gives.
+// README offers sign in with the passwords it gives. The video lists show varied heats in the
+// order they are sorted by; their stills leave their middle to the player's play mark, their
+// tabs' icons carry no name, and the finals' cover fits the detail's video frame.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include "PortalTestClient.h"
 #include "pf/graphics/Image.h"
 #include "portal/ToolPicture.h"
+#include "portal/VideoToolPictures.h"
 #include "support/portal/RunningPortal.h"
 
 namespace pftest {
@@ -46,6 +52,40 @@ protected:
         return found;
     }
 
+    // The picture at a URL the portal gave, as it serves it.
+    pf::Ref<pf::Image> served(const std::string& url) {
+        EXPECT_EQ(url.rfind(portal->origin(), 0), 0u) << url;
+        auto reply = client.getRaw(url.substr(portal->origin().size()));
+        EXPECT_EQ(reply.status, 200) << url;
+        return pf::Image::fromData(pf::Data::fromString(reply.body));
+    }
+    // Every page of a video column's list in one sort order ("1" by time, "2" by heat).
+    std::vector<pf::Value> videoList(const std::string& column, const char* sortType) {
+        std::vector<pf::Value> rows;
+        for (int page = 1; page < 10; ++page) {
+            auto reply = client.api(
+                "/tool/getInfoListByToolSection.json",
+                {{"id", column}, {"sortType", sortType}, {"currentPage", std::to_string(page)}, {"pageSize", "25"}});
+            EXPECT_EQ(reply.resCode(), 0) << reply.body;
+            const pf::Array* list = reply.data()["list"].asArray();
+            if (!list || list->empty()) break;
+            rows.insert(rows.end(), list->begin(), list->end());
+        }
+        return rows;
+    }
+    std::vector<std::string> videoColumns() {
+        std::vector<std::string> ids;
+        for (const auto& row :
+             portal->query("SELECT column_id FROM tool_columns WHERE tool_code=6 AND parent_id<>'' ORDER BY position"))
+            ids.push_back(pf::Value(row)["column_id"].stringValue());
+        return ids;
+    }
+    // What the video row reads before "热度".
+    static int64_t heatOf(const pf::Value& info) {
+        return info["commentCount"].longLongValue() + info["forwardCount"].longLongValue() +
+               info["praiseCount"].longLongValue();
+    }
+
     RunningPortal portal;
     PortalTestClient client{portal.get()};
 };
@@ -60,6 +100,21 @@ size_t differingPixels(const pf::Image& a, const pf::Image& b) {
                  std::abs(p.a - q.a) > 24;
         }
     return n;
+}
+
+// The largest step between neighbouring pixels within `radius` pixels of the picture's middle: a
+// backdrop's shading moves a step or two, any edge of a drawn mark many more.
+int sharpestStepInTheMiddle(const pf::Image& picture, int radius) {
+    const int cx = picture.pixelWidth() / 2, cy = picture.pixelHeight() / 2;
+    int sharpest = 0;
+    for (int y = cy - radius; y < cy + radius; ++y)
+        for (int x = cx - radius; x < cx + radius; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+            const auto p = picture.pixelAt(x, y), right = picture.pixelAt(x + 1, y), below = picture.pixelAt(x, y + 1);
+            for (const auto& q : {right, below})
+                sharpest = std::max({sharpest, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        }
+    return sharpest;
 }
 
 // A newcomer tells the home's tools apart: each picture is the tool's art with its name drawn in.
@@ -135,6 +190,127 @@ TEST_F(PortalDemoData, EveryPackageToolWeighsWhatItsRecordSays) {
         EXPECT_EQ(tool["size"].stringValue(), std::to_string(package.body.size())) << id << ": " << url;
     }
     EXPECT_GE(packages, 5);  // the card book and the probe, in the list and as details, and 9002
+}
+
+// A video row reads "N热度" with its comments, reposts and praises: the list sorted by heat is in
+// the order of what its rows read, and the seed gives its videos varied heats. A video commented
+// on until it is the hottest leads the list.
+TEST_F(PortalDemoData, VideoListsShowVariedHeatsInTheOrderTheyAreSortedBy) {
+    const auto columns = videoColumns();
+    ASSERT_GE(columns.size(), 6u);
+    std::set<int64_t> heats;
+    int videos = 0;
+    for (const std::string& column : columns) {
+        SCOPED_TRACE(column);
+        const auto byHeat = videoList(column, "2"), byTime = videoList(column, "1");
+        ASSERT_EQ(byHeat.size(), byTime.size());
+        std::set<int64_t> own;
+        for (size_t i = 0; i < byHeat.size(); ++i) {
+            own.insert(heatOf(byHeat[i]));
+            EXPECT_GT(heatOf(byHeat[i]), 0) << byHeat[i]["infoId"].stringValue();
+            if (i > 0) {
+                EXPECT_GE(heatOf(byHeat[i - 1]), heatOf(byHeat[i])) << "row " << i;
+            }
+        }
+        EXPECT_GE(own.size(), std::min<size_t>(byHeat.size(), 3));
+        // A video reads the same heat in either order.
+        std::map<std::string, int64_t> timeHeats;
+        for (const auto& row : byTime) timeHeats[row["infoId"].stringValue()] = heatOf(row);
+        for (const auto& row : byHeat) EXPECT_EQ(timeHeats[row["infoId"].stringValue()], heatOf(row));
+        heats.insert(own.begin(), own.end());
+        videos += int(byHeat.size());
+    }
+    EXPECT_GT(videos, 100);
+    EXPECT_GE(heats.size(), 8u);
+
+    // The detail opens on the counts the row showed.
+    const auto list = videoList("v1-2", "2");
+    ASSERT_GE(list.size(), 2u);
+    const std::string hottest = list.front()["infoId"].stringValue(), coldest = list.back()["infoId"].stringValue();
+    const pf::Value opened = client.api("/info/getInfoDetail.json", {{"infoId", hottest}}).data()["info"];
+    EXPECT_EQ(heatOf(opened), heatOf(list.front()));
+
+    // Comments make the coldest the hottest.
+    PortalTestClient fan(portal.get());
+    ASSERT_TRUE(fan.fetchDeviceKey("demo-data-fan"));
+    ASSERT_EQ(fan.login("type=0&username=yunzhong&password=" + PortalTestClient::md5("k5demo123")).resCode(), 0);
+    for (int64_t n = heatOf(list.back()); n <= heatOf(list.front()); ++n)
+        ASSERT_EQ(fan.postForm("/info/commentInfo.json", {{"infoId", coldest}, {"text", "顶一下"}}).resCode(), 0);
+    const auto after = videoList("v1-2", "2");
+    ASSERT_EQ(after.size(), list.size());
+    EXPECT_EQ(after.front()["infoId"].stringValue(), coldest);
+    EXPECT_EQ(heatOf(after.front()), heatOf(list.front()) + 1);
+}
+
+// A video row lays the play mark (32 points) over the middle of its 68-point-high thumbnail, a
+// 160-pixel still there: the still draws nothing within 40 pixels of its middle.
+TEST_F(PortalDemoData, VideoStillsLeaveTheirMiddleToThePlayMark) {
+    std::set<std::string> stills;
+    for (const std::string& column : videoColumns())
+        for (const auto& row : videoList(column, "1"))
+            for (const auto& video : *row["videos"].asArray()) stills.insert(video["imageUrl"].stringValue());
+    EXPECT_EQ(stills.size(), size_t(portal::VideoToolPictures::kStills));
+    for (const std::string& url : stills) {
+        SCOPED_TRACE(url);
+        auto still = served(url);
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->pixelHeight(), 160);
+        EXPECT_LE(sharpestStepInTheMiddle(*still, 40), 6) << "a mark under the play mark: scripts/make-portal-media";
+    }
+}
+
+// The detail shows a video's cover in a 290 x 190 frame with its 50-point play mark in the
+// middle: the finals' cover is made for that frame, at scale 2, and keeps its title and cards
+// out of the middle.
+TEST_F(PortalDemoData, TheFinalsCoverFitsTheDetailsVideoFrame) {
+    const auto detail = client.api("/info/getInfoDetail.json", {{"infoId", "5002"}});
+    ASSERT_EQ(detail.resCode(), 0) << detail.body;
+    std::vector<std::string> covers;
+    for (const auto& block : *detail.data()["info"]["bList"].asArray())
+        if (block["resType"].intValue() == 24) covers.push_back(block["video"]["imageUrl"].stringValue());
+    for (const auto& video : *detail.data()["info"]["videos"].asArray())
+        covers.push_back(video["imageUrl"].stringValue());
+    ASSERT_EQ(covers.size(), 2u);
+    for (const std::string& url : covers) {
+        SCOPED_TRACE(url);
+        auto cover = served(url);
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->pixelWidth(), 580);
+        EXPECT_EQ(cover->pixelHeight(), 380);
+        EXPECT_LE(sharpestStepInTheMiddle(*cover, 56), 6);
+    }
+}
+
+// A child column's tab prints its name under its icon (41 x 44 points): the icon is one of the
+// stills drawn as an icon, with no name of its own.
+TEST_F(PortalDemoData, VideoTabIconsCarryNoName) {
+    std::vector<pf::Ref<pf::Image>> icons;
+    for (int n = 1; n <= portal::VideoToolPictures::kStills; ++n) {
+        auto still = served(portal->origin() + "/static/pictures/p" + std::to_string(n) + ".png");
+        ASSERT_TRUE(still);
+        auto icon = portal::VideoToolPictures::tabIcon(*still);
+        ASSERT_TRUE(icon);
+        icons.push_back(pf::Image::fromData(*icon));
+    }
+    int tabs = 0;
+    for (const char* parent : {"v1", "v2", "v3"}) {
+        auto reply = client.api("/tool/getToolSection.json", {{"parentSectionId", parent}});
+        ASSERT_EQ(reply.resCode(), 0) << reply.body;
+        for (const auto& column : *reply.data()["toolSectionList"].asArray()) {
+            if (column["isAll"].boolValue()) continue;  // the tab draws its own icon
+            SCOPED_TRACE(column["name"].stringValue());
+            auto icon = served(column["imageUrl"].stringValue());
+            ASSERT_TRUE(icon);
+            ASSERT_EQ(icon->pixelWidth(), 82);
+            ASSERT_EQ(icon->pixelHeight(), 88);
+            const bool drawnFromAStill = std::any_of(icons.begin(), icons.end(), [&](const pf::Ref<pf::Image>& i) {
+                return differingPixels(*icon, *i) < size_t(82 * 88 / 200);
+            });
+            EXPECT_TRUE(drawnFromAStill) << "scripts/make-portal-media pictures";
+            ++tabs;
+        }
+    }
+    EXPECT_GE(tabs, 8);
 }
 
 TEST_F(PortalDemoData, EveryUnreadLetterCountIsTheLettersWaiting) {

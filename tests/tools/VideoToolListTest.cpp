@@ -104,6 +104,8 @@ TEST_F(VideoToolListTest, ChildColumnsPagesAndOrders) {
     ASSERT_TRUE(hottest && next);
     EXPECT_GE(hottest->commentCount() + hottest->forwardCount() + hottest->praiseCount(),
               next->commentCount() + next->forwardCount() + next->praiseCount());
+    fastForwardBy(1);  // the stills of the rows laid out afresh arrive
+    writeScreenshot("K6ToolVideoInfoListViewController-byHeat");
 }
 
 TEST_F(VideoToolListTest, TheTitleDropDownSwitchesTheOrder) {

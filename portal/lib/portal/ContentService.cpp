@@ -87,6 +87,8 @@ void seedDetailContent(Database& db, pf::Value& seed, int64_t now) {
 
 // ---- store ------------------------------------------------------------------------------------------
 
+const char* ContentService::schema() { return kSchema; }
+
 bool ContentService::open(const std::string& seedFolder, std::string* error) {
     Database& db = store_.db();
     if (!db.execScript(kSchema, error)) return false;

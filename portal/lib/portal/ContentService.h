@@ -22,6 +22,8 @@ public:
 
     // Creates the tables and, once per data folder, fills them from the seed files.
     bool open(const std::string& seedFolder, std::string* error);
+    // The tables' schema, for a seeder that runs before `open` and adds to them.
+    static const char* schema();
 
 private:
     PortalStore& store_;

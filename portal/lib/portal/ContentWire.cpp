@@ -114,6 +114,11 @@ void setInfoCounts(Database& db, pf::Value& v, const std::string& infoId) {
     v.set("commentCount", n("SELECT COUNT(*) AS n FROM comments WHERE info_id=?"));
     v.set("forwardCount", n("SELECT COUNT(*) AS n FROM infos WHERE quote_id=?"));
 }
+std::string infoHeatSql(const std::string& infoIdColumn) {
+    return "((SELECT COUNT(*) FROM praises WHERE info_id=" + infoIdColumn +
+           ") + (SELECT COUNT(*) FROM comments WHERE info_id=" + infoIdColumn +
+           ") + (SELECT COUNT(*) FROM infos WHERE quote_id=" + infoIdColumn + "))";
+}
 pf::Value ContentWriter::info(const std::string& infoId, bool quoted) {
     auto row = db.queryOne("SELECT * FROM infos WHERE info_id=?", {infoId});
     if (row.empty()) {

@@ -77,6 +77,9 @@ private:
 // The counts an info shows are those of its lists: the comments, reposts and praises the
 // detail's tabs page through. Every list that carries an info sets them so.
 void setInfoCounts(Database& db, pf::Value& info, const std::string& infoId);
+// The same counts summed (an info's heat) as an SQL expression over the column that holds the
+// info's id, so that a list ordered by heat is ordered by what its rows show.
+std::string infoHeatSql(const std::string& infoIdColumn);
 
 struct ContentApi {
     enum Access { Reads, Changes };

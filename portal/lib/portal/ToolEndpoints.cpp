@@ -1,9 +1,13 @@
 // The native tools' calls: a tool's columns by tool code and subject, a column's child columns,
 // and a column's infos by page in time or heat order. Seeded from "tools.json": each column
 // names its infos' count and a few titles; the seeder writes one info a row, the titles in turn.
+// An info's heat is what its row shows, its comments, reposts and praises counted; the video
+// tool, whose list is ordered by heat, has its infos' comments and praises seeded too.
+#include <algorithm>
 #include <chrono>
 
 #include "pf/foundation/Json.h"
+#include "portal/ContentService.h"
 #include "portal/ContentWire.h"
 #include "portal/Database.h"
 #include "portal/Endpoints.h"
@@ -22,14 +26,17 @@ CREATE TABLE IF NOT EXISTS tool_infos(info_id TEXT PRIMARY KEY, column_id TEXT, 
 
 constexpr int64_t kMinuteMs = 60 * 1000;
 
+int64_t toolSeedingNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 bool seedTools(Database& db, const std::string& folder, std::string* error) {
     pf::Value seed;
     if (!readSeedFile(folder, "tools.json", seed, error)) return false;
     if (seed.isNull()) return true;
     // Infos step back from the seeding moment, a few minutes each.
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    const int64_t now = toolSeedingNow();
     int position = 0;
     const pf::Array* columns = seed["columns"].asArray();
     for (const pf::Value& c : columns ? *columns : pf::Array()) {
@@ -47,9 +54,9 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
                 (i >= int(titles->size()) ? "（第" + std::to_string(i / titles->size() + 1) + "期）" : "");
             pf::Value info;
             const std::string infoId = id + "-" + std::to_string(i + 1);
-            // Heat is spread so that heat order differs from time order; the counts each info shows
-            // are those of its comments, reposts and praises, counted when it is served.
-            const int heat = (i * 7) % 13 + (i * 3) % 5 + (i * 11) % 17;
+            // The reactions the seed gives the info (seedToolReactions), spread so that heat order
+            // differs from time order; what a row shows is counted when it is served.
+            const int heat = 1 + (i * 7) % 11 + (i * 5) % 7;
             info.set("infoId", infoId);
             info.set("infoType", type);
             info.set("user", pf::Value(pf::Dictionary{{"userId", c["userId"].stringValue()},
@@ -80,6 +87,47 @@ bool seedTools(Database& db, const std::string& folder, std::string* error) {
             }
             db.run("INSERT OR REPLACE INTO tool_infos VALUES(?,?,?,?,?)",
                    {infoId, id, now - i * 37 * kMinuteMs, heat, pf::Json::write(info)});
+        }
+    }
+    return true;
+}
+
+// The video tool's infos get the comments and praises their seeded heat names, from a few
+// regular members, after the info's own time; a praise each at most, the rest comments.
+bool seedToolReactions(Database& db, const std::string&, std::string*) {
+    static const char* const kFans[] = {"10002", "10003", "10004", "10006"};
+    static const char* const kComments[] = {
+        "这波操作太秀了！",   "最后一回合看得我手心出汗",
+        "求卡组代码",         "已收藏，回头慢慢学",
+        "这个斩杀线算得真准", "前排围观",
+        "看了三遍才看懂",     "实至名归，打得漂亮",
+        "新手表示学到了",     "这套卡组我也在用，胜率不错",
+        "解说好评",           "期待下一期",
+    };
+    constexpr int kFanCount = int(std::size(kFans)), kCommentCount = int(std::size(kComments));
+    // Numbered apart from the content seed's comments, which name their own numbers and are
+    // seeded after these in a fresh store.
+    constexpr int64_t kFirstComment = 1000000;
+    const int64_t now = toolSeedingNow();
+    int64_t seq = 0;
+    for (const auto& row : db.query("SELECT t.info_id, t.time_ms, t.heat FROM tool_infos t JOIN tool_columns c "
+                                    "ON c.column_id=t.column_id WHERE c.tool_code=6 ORDER BY t.time_ms DESC")) {
+        const pf::Value r(row);
+        const std::string infoId = r["info_id"].stringValue();
+        const int64_t time = r["time_ms"].longLongValue();
+        const int heat = std::max(0, r["heat"].intValue());
+        const int praises = std::min(kFanCount, (heat + 1) / 3);
+        const int64_t gap = std::max<int64_t>(1000, (now - time) / (heat + 1));
+        for (int k = 0; k < heat; ++k, ++seq) {
+            const int64_t at = time + gap * (k + 1);
+            const bool praise = k < praises;
+            const int changed =
+                praise ? db.run("INSERT INTO praises(info_id, user_id, time) VALUES(?,?,?)",
+                                {infoId, std::string(kFans[k]), at})
+                       : db.run("INSERT INTO comments(comment_id, info_id, user_id, text, time) VALUES(?,?,?,?,?)",
+                                {kFirstComment + seq, infoId, std::string(kFans[seq % kFanCount]),
+                                 std::string(kComments[seq % kCommentCount]), at});
+            if (changed != 1) return false;
         }
     }
     return true;
@@ -141,7 +189,7 @@ void infos(ApiExchange& ex) {
     if (page < 1) page = 1;
     if (size < 1 || size > 100) size = 25;
     const bool byHeat = ex.param("sortType") == "2";
-    const std::string order = byHeat ? "heat DESC, time_ms DESC" : "time_ms DESC";
+    const std::string order = byHeat ? infoHeatSql("tool_infos.info_id") + " DESC, time_ms DESC" : "time_ms DESC";
     auto rows = ex.db().query("SELECT body FROM tool_infos WHERE column_id=? ORDER BY " + order + " LIMIT ? OFFSET ?",
                               {ex.param("id"), size, (page - 1) * size});
     pf::Array list;
@@ -159,6 +207,8 @@ void infos(ApiExchange& ex) {
 
 void registerToolEndpoints(Endpoints::Registrar& calls) {
     calls.tables("tools", kSchema, seedTools);
+    // Apart from the tools' own seeding, so that a store seeded before gets them too.
+    calls.tables("toolreactions", ContentService::schema(), seedToolReactions);
     calls.api("/tool/getToolSection.json", false, section);
     calls.api("/tool/getInfoListByToolSection.json", false, infos);
 }
