@@ -174,6 +174,8 @@ void JVAccountsViewController::loginDidFail(const pf::Error& error) {
     ZVSimpleHUD::showWithTitle("登录失败", error.localizedDescription());
 }
 
+void JVAccountsViewController::loginNeedsRegister() { ZVSimpleHUD::showWithTitle("登录失败", ""); }
+
 void JVAccountsViewController::hudWasCanceled(const pf::Value&) { LoginEngine::sharedInstance().reset(); }
 
 void JVAccountsViewController::logoutAndRemoveCookies() {

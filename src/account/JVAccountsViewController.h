@@ -55,8 +55,10 @@ public:
     // The guest sign-in after the last account was logged out.
     void loginDidSuccess() override;
     void loginDidFail(const pf::Error& error) override;
-    void loginNeedsRegister() override {}
-    void loginNeedsChangeNickname() override {}
+    // A guest has no account to register or rename: either answer ends the sign-in as a failure,
+    // not with the spinner left turning.
+    void loginNeedsRegister() override;
+    void loginNeedsChangeNickname() override { loginNeedsRegister(); }
     void hudWasCanceled(const pf::Value& context) override;
 
     const pf::Ref<pf::TableView>& accountsTableView() const { return accountsTableView_; }

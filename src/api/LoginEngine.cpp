@@ -80,7 +80,12 @@ void LoginEngine::requestKey() {
 void LoginEngine::onRequestKeyResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!waitingForKey_) return;  // cancelled while the key was on its way
     waitingForKey_ = false;
-    if (!result) return;
+    // A reply that says success but carries no pair gives no result: the attempt ends as a
+    // malformed reply, or the start and the login screen would wait for ever.
+    if (!result) {
+        fail(ErrorUtil::errorWithUnexpectedResponse());
+        return;
+    }
     if (!result->isSuccess()) {
         fail(result->error().value_or(ErrorUtil::errorWithUnexpectedResponse()));
         return;
@@ -102,8 +107,14 @@ void LoginEngine::fail(const pf::Error& error) {
 void LoginEngine::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     loginTask_.reset();
     registerTask_.reset();
-    if (!result) return;
     RunInfo& info = RunInfo::sharedInstance();
+    // A success without the user it signs in (no "data", or no account in it) is no answer:
+    // it ends the attempt as a malformed reply, so the screen waiting for it hears of it.
+    if (!result || (result->isSuccess() && !result->data().as<JVUser>())) {
+        ZVLogWarning("用户登录失败: 返回数据中没有用户");
+        fail(ErrorUtil::errorWithUnexpectedResponse());
+        return;
+    }
 
     if (!result->isSuccess()) {
         pf::Error error = result->error().value_or(ErrorUtil::errorWithUnexpectedResponse());
@@ -140,7 +151,7 @@ void LoginEngine::onLoginResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     }
 
     auto user = result->data().as<JVUser>();
-    if (!user || !loginModel_) return;
+    if (!loginModel_) return;
     user->setUsername(loginModel_->username());
     user->setPassword(loginModel_->password());
     ZVLogDebug("登录成功, nickname:%s userid:%s", user->nickname().c_str(), user->userId().c_str());

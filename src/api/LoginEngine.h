@@ -3,7 +3,8 @@
 // DeviceInitIdRefetcher for one first; a login answered with 14 renews the pair and is sent
 // again (a bounded number of times) without the delegate hearing anything in between. A
 // successful login becomes the current user, is stored enciphered (the account list, or the
-// guest record) and announced.
+// guest record) and announced. Every attempt ends with a delegate call: a key or login reply
+// that says success without its data ends it with the malformed-reply error (code 999).
 //
 // Calling order: reset(), then setDelegate/setLoginModel and the options, then asyncLogin() or
 // asyncRegister(). Main thread only.

@@ -159,6 +159,40 @@ TEST_F(AccountsScreenTest, LoggingOutTheLastAccountLeavesAGuestSignedIn) {
     }
 }
 
+TEST_F(AccountsScreenTest, AGuestSignInThatSignsNobodyInSaysSo) {
+    // The guest's sign-in after the last account left is answered with "register", "choose a
+    // nickname" or a success without its data: the spinner gives way to the failure and the list
+    // stays, as for any failed sign-in.
+    const struct {
+        const char* answer;
+        int code;
+    } cases[] = {{"needs registering", 101}, {"needs a nickname", 102}, {"success without data", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        clearSession();
+        store({user("1", "一号")});
+        portal::Fault fault;
+        fault.path = "/login/login.json";
+        fault.resCode = c.code;
+        portal()->addFault(fault);
+        auto screen = pf::make<JVAccountsViewController>();
+        auto root = ui().window().rootViewController();
+        root->presentViewController(ZVPortraitNavigationController::withRootViewController(screen), false);
+        fastForwardBy(1.0);
+        screen->exitButtonPressed();
+        ASSERT_TRUE(pftest::pressAlertButton(ui(), "确定", false));
+        EXPECT_EQ(hud().message, "登录中...");
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(hud().title, "登录失败");
+        EXPECT_EQ(portal()->pendingFaultCount(), 0u);
+        EXPECT_FALSE(info().user());
+        EXPECT_TRUE(root->presentedViewController()) << "the list stays";
+        fastForwardBy(5.0);
+        root->dismissViewController(false);
+        fastForwardBy(1.0);
+    }
+}
+
 TEST_F(AccountsScreenTest, LoggingOutTheCurrentOfThreeSwitchesToTheNext) {
     store({user("1", "一号"), user("2", "二号"), user("3", "三号")});
     auto screen = show(pf::make<JVAccountsViewController>());

@@ -20,6 +20,7 @@ namespace {
 
 class LoginScreenTest : public pftest::ScreenTest {
 protected:
+    explicit LoginScreenTest(pftest::ScreenServer server = pftest::ScreenServer::Portal) : ScreenTest(server) {}
     void SetUp() override {
         ScreenTest::SetUp();
         clearSession();
@@ -39,6 +40,16 @@ protected:
     }
     bool presented() { return root()->presentedViewController() != nullptr; }
 };
+
+// The login screen against a scripted server, for replies the portal never gives.
+class LoginScreenReplyTest : public LoginScreenTest {
+protected:
+    LoginScreenReplyTest() : LoginScreenTest(pftest::ScreenServer::Scripted) {}
+};
+
+pftest::ScriptedResponse jsonReply(const std::string& body) {
+    return pftest::ScriptedResponse{.body = body, .contentType = "application/json"};
+}
 
 }  // namespace
 
@@ -282,4 +293,45 @@ TEST_F(LoginScreenTest, NicknameRulesAreCheckedBeforeSending) {
     EXPECT_EQ(portal()->requestLog().size(), before) << "nothing is sent";
     nickname->hidesKeyboard();  // the keyboard's own slide-out is no timer of the screen's
     fastForwardBy(2.0);
+}
+
+TEST_F(LoginScreenReplyTest, ASignInReplyWithoutItsDataShowsTheFailure) {
+    // The device key's or the login's reply says success but carries no "data": the spinner
+    // gives way to the failure, the form stays and nobody is signed in.
+    constexpr const char* kKeyPath = "/login/id_key_get.json";
+    constexpr const char* kLoginPath = "/login/login.json";
+    const pftest::ScriptedResponse withoutData = jsonReply(R"({"resCode":0})");
+    const pftest::ScriptedResponse key =
+        jsonReply(R"({"resCode":0,"data":{"initId":"INIT-1","encryptedKey":"00112233445566778899AABBCCDDEEFF"}})");
+    for (const char* path : {kKeyPath, kLoginPath}) {
+        SCOPED_TRACE(path);
+        const bool keyWithoutData = std::string(path) == kKeyPath;
+        server().respond(kKeyPath, keyWithoutData ? withoutData : key);
+        server().respond(kLoginPath, withoutData);
+        info().setDeviceInitId("");
+        info().setEncryptedKey("");
+        auto screen = present();
+        ASSERT_TRUE(ui().tapText("星港通行证登录"));
+        fastForwardBy(1.0);
+        auto passport = pf::cast<JVPGVLoginViewController>(screen->navigationController()->topViewController());
+        ASSERT_TRUE(passport);
+        passport->usernameTextField()->setText("yunzhong");
+        passport->passwordTextField()->setText("k5demo123");
+        ASSERT_TRUE(ui().tap(passport->loginButton()));
+        EXPECT_EQ(hud().message, "登录中...");
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(hud().title, "登录失败");
+        EXPECT_EQ(hud().message, "网络请求失败");
+        EXPECT_EQ(server().requestsTo(kLoginPath).empty(), keyWithoutData);
+        if (!keyWithoutData) {
+            ui().advance(0.4);  // the tip has faded in
+            pftest::layoutAllWindows();
+            writeScreenshot("JVPGVLoginViewController-replyWithoutData");
+        }
+        EXPECT_EQ(screen->navigationController()->topViewController(), passport) << "the form stays";
+        EXPECT_FALSE(info().user());
+        screen->close();
+        fastForwardBy(5.0);
+        server().clearRequests();
+    }
 }

@@ -168,6 +168,41 @@ TEST_F(LoginEngineTest, ServerCodesReachTheDelegate) {
     EXPECT_EQ(ApiServices::currentRunInfo().user(), nullptr);
 }
 
+TEST_F(LoginEngineTest, ASuccessWithoutItsDataEndsTheAttemptAsAMalformedReply) {
+    // The parsers give no result for a success without "data" (or without an account in it);
+    // every attempt still ends with the delegate hearing of it, and nobody is signed in.
+    const struct {
+        const char* what;
+        const char* path;
+        const char* reply;
+        bool pairStored, registering;
+    } cases[] = {
+        {"key without data", "/login/id_key_get.json", R"({"resCode":0})", false, false},
+        {"key with null data", "/login/id_key_get.json", R"({"resCode":0,"data":null})", false, false},
+        {"login without data", "/login/login.json", R"({"resCode":0})", true, false},
+        {"login with no account", "/login/login.json", R"({"resCode":0,"data":"10001"})", true, false},
+        {"registration without data", "/login/mobile_register.json", R"({"resCode":0})", true, true},
+    };
+    size_t heard = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.respond(c.path, json(c.reply));
+        ApiServices::currentRunInfo().setDeviceInitId(c.pairStored ? "INIT-1" : "");
+        ApiServices::currentRunInfo().setEncryptedKey(c.pairStored ? kKey1 : "");
+        engine->reset();
+        engine->setDelegate(delegate);
+        auto model = LoginModel::modelWithType(4);
+        model->setUsername("13800000000");
+        model->setPassword("abc");
+        engine->setLoginModel(model);
+        if (c.registering) engine->asyncRegister();
+        else engine->asyncLogin();
+        ASSERT_TRUE(pumpUntilDelegateHears(++heard));
+        EXPECT_EQ(delegate->events.back(), "fail 999");
+        EXPECT_EQ(ApiServices::currentRunInfo().user(), nullptr);
+    }
+}
+
 TEST_F(LoginEngineTest, SameAccountAgainPostsNoAccountChange) {
     ApiServices::currentRunInfo().setDeviceInitId("INIT-1");
     ApiServices::currentRunInfo().setEncryptedKey(kKey1);

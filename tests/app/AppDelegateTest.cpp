@@ -176,6 +176,38 @@ TEST_F(AppDelegateTest, PushesWhileActiveAndFromTheBackground) {
     setting->saveToLocalData();
 }
 
+TEST_F(AppDelegateTest, APushIsHandledOverADamagedSettingsFile) {
+    // The settings file reads as no settings: the push still clears the badge and tells the
+    // message screens, and nothing vibrates.
+    const std::string path = pf::joinPath(AppSetting::appInfoPath(), AppSetting::kFileName);
+    const std::string valid = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>shock</key><true/></dict></plist>)";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a property list", std::string("\x00\x01"
+                                            "bplist?",
+                                            9)},
+        {"cut short", valid.substr(0, valid.size() / 2)},
+        {"a list, not settings", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><true/></array></plist>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(pf::FileManager::writeFile(path, std::string_view(c.bytes)));
+        ASSERT_FALSE(AppSetting::loadFromLocalData());
+        Posts posts({kNotificationOfPrivateMessageReceived});
+        const int vibrations = app.vibrationCount();
+        app.setApplicationIconBadgeNumber(2);
+        delegate->applicationDidReceiveRemoteNotification(app, {{"type", 2}});
+        EXPECT_EQ(posts.names(), std::vector<std::string>{kNotificationOfPrivateMessageReceived});
+        EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
+        EXPECT_EQ(app.vibrationCount(), vibrations);
+    }
+    pf::FileManager::remove(path);
+}
+
 TEST_F(AppDelegateTest, BackgroundCleaningHoldsOneTaskAndEndsIt) {
     size_t tasks = app.backgroundTaskCount();
     delegate->applicationDidEnterBackground(app);

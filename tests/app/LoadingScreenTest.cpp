@@ -51,6 +51,7 @@ pf::Value headInfoArray(int n) {
 // The loading screen fills the window at a start, the status bar hidden over it.
 class LoadingScreenTest : public pftest::ScreenTest {
 protected:
+    explicit LoadingScreenTest(pftest::ScreenServer server = pftest::ScreenServer::Portal) : ScreenTest(server) {}
     void SetUp() override {
         ScreenTest::SetUp();
         RunInfo& info = ApiServices::currentRunInfo();
@@ -80,6 +81,16 @@ protected:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     pf::Ref<JVLoadingViewController> screen = pf::make<JVLoadingViewController>();
 };
+
+// The start against a scripted server, for replies the portal never gives.
+class LoadingScreenReplyTest : public LoadingScreenTest {
+protected:
+    LoadingScreenReplyTest() : LoadingScreenTest(pftest::ScreenServer::Scripted) {}
+};
+
+pftest::ScriptedResponse jsonReply(const std::string& body) {
+    return pftest::ScriptedResponse{.body = body, .contentType = "application/json"};
+}
 
 }  // namespace
 
@@ -215,4 +226,53 @@ TEST_F(LoadingScreenTest, GuestStartAgainstThePortal) {
     ASSERT_TRUE(ApiServices::currentRunInfo().user());
     EXPECT_TRUE(ApiServices::currentRunInfo().isGuestUser());
     leaveScreens();
+}
+
+TEST_F(LoadingScreenReplyTest, ASignInReplyWithoutItsDataEndsTheSignInAsAFailure) {
+    // A device-key or login reply that says success but carries no "data": the guest's start
+    // fails (the application then offers only to quit), a stored account's start goes on
+    // offline with the account kept; neither stays on the launch picture.
+    constexpr const char* kKeyPath = "/login/id_key_get.json";
+    constexpr const char* kLoginPath = "/login/login.json";
+    const pftest::ScriptedResponse withoutData = jsonReply(R"({"resCode":0})");
+    const pftest::ScriptedResponse key =
+        jsonReply(R"({"resCode":0,"data":{"initId":"INIT-1","encryptedKey":"00112233445566778899AABBCCDDEEFF"}})");
+    server().respond("/info/getHeadRecommend.json", jsonReply(R"({"resCode":0,"data":[]})"));
+    const struct {
+        const char* withoutData;
+        bool storedAccount;
+        const char* outcome;
+    } cases[] = {
+        {kKeyPath, false, "fail"},
+        {kLoginPath, false, "fail"},
+        {kKeyPath, true, "success"},
+        {kLoginPath, true, "success"},
+    };
+    RunInfo& info = ApiServices::currentRunInfo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.withoutData) + (c.storedAccount ? ", stored account" : ", guest"));
+        const bool keyWithoutData = std::string(c.withoutData) == kKeyPath;
+        server().respond(kKeyPath, keyWithoutData ? withoutData : key);
+        server().respond(kLoginPath, withoutData);
+        info.setDeviceInitId("");
+        info.setEncryptedKey("");
+        info.setUser(nullptr);
+        info.setUsers(nullptr);
+        if (c.storedAccount) signIn(account("10001", 0, "yunzhong", "k5demo123"));
+        auto start = pf::make<JVLoadingViewController>();
+        auto heard = std::make_shared<Recorder>();
+        start->setDelegate(heard);
+        placeAsRoot(start, pftest::RootLayout::FullScreen);
+        ASSERT_TRUE(runUntilIdle());
+        EXPECT_EQ(heard->events, std::vector<std::string>{c.outcome});
+        if (c.storedAccount) {
+            ASSERT_TRUE(info.user());
+            EXPECT_EQ(info.user()->userId(), "10001");
+        } else {
+            EXPECT_FALSE(start->indicatorView()->isAnimating());
+        }
+        EXPECT_EQ(server().requestsTo(kLoginPath).empty(), keyWithoutData);
+        server().clearRequests();
+        leaveScreens();
+    }
 }

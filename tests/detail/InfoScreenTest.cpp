@@ -327,6 +327,67 @@ TEST_F(InfoScreenTest, DeletingOnesCommentAndTheInfo) {
     EXPECT_EQ(posts.posts.back().second[kKeyOfDiscussId].stringValue(), "8100");
 }
 
+TEST_F(InfoScreenTest, AMeasuredRowHeightLeavesWithItsItem) {
+    // Row heights are kept by item; an item made later may take the place in memory of one that
+    // left, so an item's height goes with it: removed elsewhere, or deleted here.
+    const int64_t now = int64_t(pf::Clock::real().now().timeIntervalSince1970() * 1000);
+    portal().get().query("INSERT INTO comments(comment_id, info_id, user_id, text, time) VALUES(?,?,?,?,?)",
+                         {int64_t(6100), "8001", "10001", "我的评论", now});
+    auto screen = open("8001");
+    screen->infoTableView()->scrollToRowAtIndexPath(pf::IndexPath(1, 0), pf::TableView::ScrollPosition::Top, false);
+    runUntilIdle();
+    auto lists = screen->lists();
+    // Every row of the tab shown is measured, as the table does.
+    auto measured = [&](JVInfoListHandler::Tab tab) {
+        auto items = *lists->list(tab);
+        for (int32_t row = 0; row < int32_t(items.size()); ++row) EXPECT_GT(height(screen, 2, row), 0);
+        for (const auto& item : items) EXPECT_TRUE(lists->keepsHeightOf(item.get()));
+        return items;
+    };
+    auto itemWithId = [&](const std::vector<pf::Ref<pf::Object>>& items, const std::string& id) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (auto c = pf::cast<Comment>(items[i]); c && c->commentId() == id) return i;
+        return items.size();
+    };
+    auto& center = pf::NotificationCenter::defaultCenter();
+
+    auto comments = measured(JVInfoListHandler::Comments);
+    ASSERT_EQ(comments.size(), 4u);
+    const size_t mine = itemWithId(comments, "6100");
+    ASSERT_LT(mine, comments.size());
+    const size_t other = mine == 0 ? 1 : 0;
+    center.post(SendInfosManager::kMyCommentChange, {},
+                {{kKeyOfStatus, 0},
+                 {kKeyOfCommentId, pf::cast<Comment>(comments[other])->commentId()},
+                 {kKeyOfOriginalInfoId, "8001"}});
+    EXPECT_FALSE(lists->keepsHeightOf(comments[other].get())) << "a comment removed elsewhere";
+    EXPECT_TRUE(lists->keepsHeightOf(comments[mine].get())) << "the others keep theirs";
+
+    auto left = *lists->list(JVInfoListHandler::Comments);
+    selectRow(screen, int32_t(itemWithId(left, "6100")));
+    settle();
+    ASSERT_TRUE(pftest::pressSheetButton(ui(), "删除"));
+    settle();
+    ASSERT_TRUE(pftest::pressAlertButton(ui(), "确认"));
+    settle();
+    runUntilIdle();
+    const auto after = *lists->list(JVInfoListHandler::Comments);
+    ASSERT_EQ(after.size(), left.size() - 1);
+    ASSERT_EQ(itemWithId(after, "6100"), after.size()) << "deleted";
+    EXPECT_FALSE(lists->keepsHeightOf(comments[mine].get())) << "one's own comment deleted here";
+
+    showTab(screen, "转发(2)", JVInfoListHandler::Reposts);
+    auto reposts = measured(JVInfoListHandler::Reposts);
+    ASSERT_EQ(reposts.size(), 2u);
+    center.post(SendInfosManager::kMyDiscussChange, {},
+                {{kKeyOfStatus, 0},
+                 {kKeyOfDiscussId, pf::cast<InfoSummary>(reposts[0])->infoId()},
+                 {kKeyOfOriginalInfoId, "8001"}});
+    EXPECT_FALSE(lists->keepsHeightOf(reposts[0].get())) << "a repost removed elsewhere";
+    EXPECT_TRUE(lists->keepsHeightOf(reposts[1].get()));
+    fastForwardBy(2);
+}
+
 TEST_F(InfoScreenTest, GuestGetsTheLoginAndSendsNothing) {
     ASSERT_TRUE(pftest::signInAsGuest());
     auto screen = open("8001");

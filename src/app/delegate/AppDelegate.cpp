@@ -227,7 +227,8 @@ void AppDelegate::applicationDidRegisterForRemoteNotifications(pf::Application&,
 void AppDelegate::applicationDidReceiveRemoteNotification(pf::Application& app, const pf::Dictionary& payload) {
     pf::Application::State state = app.applicationState();
     app.setApplicationIconBadgeNumber(0);
-    if (AppSetting::loadFromLocalData()->shock()) app.vibrate();
+    // A damaged settings file reads as none: the push is still handled, without the vibration.
+    if (auto setting = AppSetting::loadFromLocalData(); setting && setting->shock()) app.vibrate();
     pf::Value push(payload);
     auto& center = pf::NotificationCenter::defaultCenter();
     if (isAppBackground_ && push.has("atype")) center.post(kNotificationPushToOtherController, {}, payload);

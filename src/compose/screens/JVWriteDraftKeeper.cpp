@@ -47,18 +47,16 @@ pf::Ref<Draft> JVWriteDraftKeeper::draftOf(const Content& c, double now) {
     return draft;
 }
 
-JVWriteDraftKeeper::JVWriteDraftKeeper(Source source) : source_(std::move(source)) {}
-
-std::string JVWriteDraftKeeper::currentUserId() {
+JVWriteDraftKeeper::JVWriteDraftKeeper(Source source) : source_(std::move(source)) {
     auto user = runInfo().user();
-    return user ? user->userId() : std::string();
+    writerId_ = user ? user->userId() : std::string();
 }
 
 pf::Ref<Draft> JVWriteDraftKeeper::reopen(const pf::Ref<Draft>& stored) {
-    lastDraft_ = DraftManager::getSendingDraftWithDraft(stored, currentUserId());
+    lastDraft_ = DraftManager::getSendingDraftWithDraft(stored, writerId_);
     // Taken off the disk, the draft would live only in this screen until the first autosave;
     // writing its copy now keeps it safe from a crash or a kill in those 30 seconds.
-    DraftManager::autoDraft(lastDraft_, currentUserId());
+    DraftManager::autoDraft(lastDraft_, writerId_);
     return lastDraft_;
 }
 
@@ -82,20 +80,20 @@ void JVWriteDraftKeeper::replaceLast(const pf::Ref<Draft>& draft) {
 void JVWriteDraftKeeper::autoSaveDraft() {
     auto draft = source_ ? source_() : nullptr;
     if (!draft) return;
-    DraftManager::autoDraft(draft, currentUserId());
+    DraftManager::autoDraft(draft, writerId_);
     replaceLast(draft);
 }
 
 bool JVWriteDraftKeeper::saveDraft() {
     auto draft = source_ ? source_() : nullptr;
     if (!draft) return false;
-    DraftManager::saveDraft(draft, currentUserId());
+    DraftManager::saveDraft(draft, writerId_);
     replaceLast(draft);
     return true;
 }
 
 void JVWriteDraftKeeper::noSaveDraft() {
-    if (lastDraft_) DraftManager::removeDraft(lastDraft_, currentUserId());
+    if (lastDraft_) DraftManager::removeDraft(lastDraft_, writerId_);
 }
 
 pf::Ref<Draft> JVWriteDraftKeeper::takeForSending() {

@@ -1,8 +1,10 @@
 // What the write screen keeps in the drafts box: the draft it last wrote (autosaved every 30 s
 // while the screen is open, saved on "保存", removed on "不保存" or when sent) and the draft it
 // was opened with. The screen hands its content as a Draft through the source function (null
-// when there is nothing to keep); the keeper writes, replaces and removes the stored copies of
-// the signed-in user.
+// when there is nothing to keep); the keeper writes, replaces and removes the stored copies in
+// the drafts box of the writer: the account signed in when the screen opened. The writer stays
+// the same when the server refuses that account while the screen is open (the forced login
+// cannot show over it), so what is written then is kept, and sent, as that account's.
 //
 //   drafts_ = pf::make<JVWriteDraftKeeper>([this] { return tempDraft(); });
 //   lifetime().add(drafts_->startTimer());   // autosave
@@ -40,7 +42,10 @@ public:
     static int controllerTypeForDraftType(int type);
 
     using Source = std::function<pf::Ref<Draft>()>;
+    // The writer is the account signed in now.
     explicit JVWriteDraftKeeper(Source source);
+    // The account the drafts are kept for and the content is sent as ("" when nobody was signed in).
+    const std::string& writerId() const { return writerId_; }
 
     // Reopens a stored draft: it leaves the drafts box (its media move to the send cache) and an
     // autosaved copy is written at once, so it is never only in memory. The reopened draft.
@@ -59,10 +64,10 @@ public:
     const pf::Ref<Draft>& lastDraft() const { return lastDraft_; }
 
 private:
-    std::string currentUserId();
     void replaceLast(const pf::Ref<Draft>& draft);
 
     Source source_;
+    std::string writerId_;
     pf::Ref<Draft> lastDraft_;
     pf::Ref<pf::Timer> timer_;
     pf::Lifetime lifetime_;

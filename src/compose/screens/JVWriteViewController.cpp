@@ -408,10 +408,9 @@ void JVWriteViewController::sendMessage() {
             stat.logNewsForward(userId, nickname, infoId, infoTitle);
     }
 
-    if (auto draft = drafts_->takeForSending()) {
-        auto user = runInfo().user();
-        SendInfosManager::sharedInstance()->addSendInfo(draft, user ? user->userId() : std::string());
-    }
+    // Sent as its writer, who may no longer be signed in: it waits in the queue until they are.
+    if (auto draft = drafts_->takeForSending())
+        SendInfosManager::sharedInstance()->addSendInfo(draft, drafts_->writerId());
     stopMyClip();
     inputTextView_->resignFirstResponder();
     finish();

@@ -1,7 +1,8 @@
 // The write screen: a signed-in user writes a discussion (type 0), a comment (1), a repost (2) or
 // a help request (3), with emoticons, @-mentions, #topics#, *subjects*, at most one picture and
 // one voice clip. "发送" checks the input, hands a Draft to the send queue and closes; "取消" offers
-// to keep a draft. While open, the input is autosaved to the drafts box every 30 s.
+// to keep a draft. While open, the input is autosaved to the drafts box every 30 s. Drafts and
+// the post are the writer's, the account signed in when the screen opened (JVWriteDraftKeeper).
 // Opened modally by class name (the router's write entry, the detail screen's comment, repost and
 // reply, the hot topic's bar, the album) with "controllerType", "originalInfoId", "originalInfo",
 // "originInfo" / "originInfoSummary", "preString", "oldText", "notDeletePrestr", "topicName", or

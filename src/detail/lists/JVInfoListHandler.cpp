@@ -88,6 +88,13 @@ float JVInfoListHandler::cachedHeight(const pf::Ref<pf::Object>& item) {
     return h;
 }
 
+void JVInfoListHandler::removeItem(Tab tab, size_t index) {
+    auto& list = tabs_[tab].list;
+    if (!list || index >= list->size()) return;
+    itemHeights_.erase((*list)[index].get());
+    list->erase(list->begin() + long(index));
+}
+
 float JVInfoListHandler::heightForRow(pf::IndexPath path) {
     if (path.section == kHeaderSection) return path.row == 0 ? JVInfoSectionCell::kHeight : 0;
     const auto& tab = tabs_[currentIndex_];
@@ -414,7 +421,7 @@ void JVInfoListHandler::onDeleteCommentResult(pf::Ref<ZVTaskResult> result, pf::
         pf::NotificationCenter::defaultCenter().post(
             SendInfosManager::kMyCommentChange, object(owner ? owner->screenObject() : nullptr),
             {{kKeyOfStatus, 0}, {kKeyOfCommentId, id}, {kKeyOfOriginalInfoId, infoId}});
-        if (auto i = indexOfId(Comments, id)) tabs_[Comments].list->erase(tabs_[Comments].list->begin() + long(*i));
+        if (auto i = indexOfId(Comments, id)) removeItem(Comments, *i);
         changeCount(-1, &Info::commentCount, &Info::setCommentCount);
         reloadIfCurrent(Comments);
     } else {
@@ -434,7 +441,7 @@ void JVInfoListHandler::onDeleteRepostResult(pf::Ref<ZVTaskResult> result, pf::V
         pf::NotificationCenter::defaultCenter().post(
             SendInfosManager::kMyDiscussChange, object(owner ? owner->screenObject() : nullptr),
             {{kKeyOfStatus, 0}, {kKeyOfDiscussId, id}, {kKeyOfOriginalInfoId, infoId}});
-        if (auto i = indexOfId(Reposts, id)) tabs_[Reposts].list->erase(tabs_[Reposts].list->begin() + long(*i));
+        if (auto i = indexOfId(Reposts, id)) removeItem(Reposts, *i);
         changeCount(-1, &Info::forwardCount, &Info::setForwardCount);
         reloadIfCurrent(Reposts);
     } else {
@@ -523,7 +530,7 @@ void JVInfoListHandler::praiseAdded(const pf::Ref<Praise>& praise) {
 void JVInfoListHandler::praiseWithdrawn() {
     changeCount(-1, &Info::praiseCount, &Info::setPraiseCount);
     if (const auto mine = indexOfMyPraise()) {
-        tabs_[Praises].list->erase(tabs_[Praises].list->begin() + long(*mine));
+        removeItem(Praises, *mine);
         reloadIfCurrent(Praises);
     }
 }
@@ -545,7 +552,7 @@ void JVInfoListHandler::commentDidChange(const pf::Notification& n) {
         auto i = indexOfId(Comments, u[kKeyOfCommentId].stringValue());
         if (!i) return;
         changeCount(-1, &Info::commentCount, &Info::setCommentCount);
-        list->erase(list->begin() + long(*i));
+        removeItem(Comments, *i);
         reloadIfCurrent(Comments);
     }
 }
@@ -567,7 +574,7 @@ void JVInfoListHandler::repostDidChange(const pf::Notification& n) {
         auto i = indexOfId(Reposts, u[kKeyOfDiscussId].stringValue());
         if (!i) return;
         changeCount(-1, &Info::forwardCount, &Info::setForwardCount);
-        list->erase(list->begin() + long(*i));
+        removeItem(Reposts, *i);
         reloadIfCurrent(Reposts);
     }
 }

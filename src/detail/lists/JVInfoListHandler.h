@@ -125,6 +125,8 @@ public:
     bool isRunning(Tab tab) const { return tabs_[tab].task != nullptr; }
     const pf::Ref<LoadMoreCell>& loadMoreCell() const { return loadMoreCell_; }
     pf::Ref<JVInfoSectionCell> sectionCell() const { return sectionCell_.lock(); }
+    // Whether a measured row height is kept for the item (only while the item is listed).
+    bool keepsHeightOf(const pf::Object* item) const { return itemHeights_.count(item) != 0; }
 
 private:
     struct TabState {
@@ -149,6 +151,8 @@ private:
     // The owner, when the notification concerns its info and was not posted by its screen.
     pf::Ref<JVInfoListOwner> ownerConcernedBy(const pf::Notification& n) const;
     float cachedHeight(const pf::Ref<pf::Object>& item);
+    // Takes the item out of the tab's list, and its measured height with it.
+    void removeItem(Tab tab, size_t index);
     pf::Ref<pf::TableViewCell> headerCell(const Info& info);
     pf::Ref<pf::TableViewCell> itemCell(pf::TableView& table, int32_t row, const pf::Ref<pf::Object>& item);
     pf::Ref<pf::TableViewCell> lastCell(pf::TableView& table);
@@ -165,6 +169,8 @@ private:
     // The item a running delete concerns, by id, so that list changes meanwhile do not matter.
     std::string deletingCommentId_, deletingRepostId_;
     pf::Ref<ZVTaskFacade> deleteCommentTask_, deleteRepostsTask_;
+    // Measured heights by item; an entry leaves with its item, as a later item may be made at the
+    // same address.
     std::unordered_map<const pf::Object*, float> itemHeights_;
     pf::Ref<LoadMoreCell> loadMoreCell_;
     pf::Weak<JVInfoSectionCell> sectionCell_;
