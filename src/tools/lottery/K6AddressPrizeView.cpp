@@ -90,8 +90,7 @@ bool K6AddressPrizeView::textViewShouldChangeText(pf::TextView& view, pf::Range 
     const auto& addresses = lotteryResult_ ? lotteryResult_->addresses() : nullptr;
     for (size_t k = 0; addresses && k < std::min(addresses->size(), entries_.size()); ++k) {
         if (entries_[k].get() != &view || !(*addresses)[k] || (*addresses)[k]->type() != 3) continue;
-        const int64_t length =
-            pf::text::utf16Length(view.text()) - int64_t(range.length) + pf::text::utf16Length(replacement);
+        const int64_t length = pf::text::utf16Length(view.text()) - range.length + pf::text::utf16Length(replacement);
         return length <= kLongestAddress || length <= pf::text::utf16Length(view.text());
     }
     return true;
