@@ -61,10 +61,14 @@ protected:
         return show(screen);
     }
 
+    // Types each text into its entry, as a winner does, so the form lays itself out for it.
     void fill(const pf::Ref<K6ToolLotteryResultViewController>& screen, const std::vector<std::string>& texts) {
         auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
         ASSERT_TRUE(form);
-        for (size_t i = 0; i < texts.size(); ++i) form->entries()[i]->setText(texts[i]);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(ui().tap(form->entries()[i]));
+            ASSERT_TRUE(ui().typeText(texts[i]));
+        }
     }
 
     std::shared_ptr<CountsTaken> delegate_ = std::make_shared<CountsTaken>();
@@ -319,7 +323,15 @@ TEST_F(LotteryResultScreenTest, ARejectedEntrySendsNothing) {
     runUntilIdle();
     EXPECT_EQ(hudText(), "手机号码格式错误");
     EXPECT_TRUE(requestsTo(portal(), "/guessing/inputInfo.json").empty());
+    EXPECT_FALSE(ui().window().keyboard().isVisible());  // the form and its message in sight
     fastForwardBy(2);
+
+    // Going back takes the form's keyboard along, instead of leaving it over the lottery.
+    auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
+    ASSERT_TRUE(ui().tap(form->entries()[1]));
+    ASSERT_TRUE(ui().window().keyboard().isVisible());
+    screen->backButtonPressed();
+    EXPECT_FALSE(ui().window().keyboard().isVisible());
 }
 
 TEST_F(LotteryResultScreenTest, ClosingTheSpinnerDropsTheSubmission) {
