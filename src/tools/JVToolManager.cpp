@@ -57,6 +57,10 @@ bool hasPackageSuffix(const std::string& url) {
 
 bool isHttps(const std::string& url) { return url.rfind("https://", 0) == 0; }
 
+// A suspended item waits under its URL; one waiting after a request waits under its tool id,
+// which can never be a URL (it must be a safe path component).
+bool isSuspended(const JVToolQueueItem& item) { return item.queueId() == item.urlString(); }
+
 std::string lastPathComponent(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -180,6 +184,9 @@ void JVToolManager::downloadNext() {
     while (queueDownloading_->queueCount() < size_t(kMaxConcurrentDownloads)) {
         auto item = queueWait_->dequeueItem();
         if (!item) break;
+        // A suspended item's tool was told it paused; it hears the start again, so its icon
+        // shows the download running instead of a pause that is over.
+        if (isSuspended(*item)) report(kKeyOfDownloadStart, item);
         item->setQueueId(item->urlString());
         queueDownloading_->enqueueItem(item);
         startDownloadItem(item);
@@ -295,9 +302,13 @@ void JVToolManager::pauseDownloadTool(const pf::Ref<JVTool>& tool) {
         pauseDownloadWithToolUrl(tool->actUrl(), false);
         found = true;
     }
-    if (auto waiting = queueWait_->findItemWithQueueId(tool->toolId())) {
+    // A download the network suspended waits under its URL; pausing it keeps it from resuming
+    // with the network.
+    for (const std::string& key : {tool->toolId(), tool->actUrl()}) {
+        auto waiting = key.empty() ? nullptr : queueWait_->findItemWithQueueId(key);
+        if (!waiting) continue;
         ZVLogInfo("find a wait item, remove from queue");
-        queueWait_->removeItemWithQueueId(tool->toolId());
+        queueWait_->removeItemWithQueueId(key);
         report(kKeyOfDownloadPause, waiting);
         return;
     }
@@ -336,7 +347,12 @@ void JVToolManager::pauseTheQueue() {
             suspended.push_back(item);
         }
     }
-    for (const auto& item : suspended) pauseDownloadWithToolUrl(item->urlString(), true);
+    // Each tool hears the pause, so its icon shows a paused download that a tap resumes, not a
+    // frozen ring that a tap cannot pause.
+    for (const auto& item : suspended) {
+        pauseDownloadWithToolUrl(item->urlString(), true);
+        report(kKeyOfDownloadPause, item);
+    }
 }
 
 void JVToolManager::resumeTheQueue() {
@@ -353,6 +369,10 @@ void JVToolManager::reachabilityDidChange(const pf::Notification&) {
     auto status = pf::Reachability::shared().currentStatus();
     if (status == pf::Reachability::NotReachable) {
         pauseTheQueue();
+    } else if (status == pf::Reachability::ReachableViaWiFi) {
+        // What the network suspended goes on once it costs nothing, on the download thread as
+        // after a request.
+        requestFill();
     } else if (status == pf::Reachability::ReachableViaWWAN) {
         pauseTheQueue();
         pf::Weak<JVToolManager> weak = self<JVToolManager>();

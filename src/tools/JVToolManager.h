@@ -3,9 +3,10 @@
 // Download side: a queue of package downloads served by the thread "ZVDownload" (priority 0.6),
 // at most two transfers at a time, each a resumable ZVHTTPDownload running on the run loop of the
 // thread that started it; pausing one download or the whole queue; the reaction to network
-// changes (none: suspend; cellular: suspend and ask); and every download event handed to the main
-// thread, later than the call that made it, as "Notification_DownloadToolItem" (object: the tool
-// id; userInfo "result" = the phase key, "item", "tool", "percent", "unzip").
+// changes (none: suspend; cellular: suspend and ask; Wi-Fi: go on), where each suspended tool is
+// told it paused and told it started again when its download goes on; and every download event
+// handed to the main thread, later than the call that made it, as "Notification_DownloadToolItem"
+// (object: the tool id; userInfo "result" = the phase key, "item", "tool", "percent", "unzip").
 //
 // Installation side: the tool root "qinfuzaotools" in Application Support with its "download"
 // folder and one folder per installed package (MD5 of the package URL followed by the tool id);

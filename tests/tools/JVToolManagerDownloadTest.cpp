@@ -4,6 +4,7 @@
 #include "ToolTestSupport.h"
 #include "api/JVUtil.h"
 #include "tools/JVToolQueue.h"
+#include "tools/grid/K6ToolView.h"
 
 namespace fs = std::filesystem;
 using tooltest::makeTool;
@@ -234,43 +235,128 @@ TEST_F(ToolManagerTest, FailuresEndInTheFailedState) {
     EXPECT_EQ(server.requestsTo("/dots.tkset").size(), 0u);
 }
 
-TEST_F(ToolManagerTest, CellularSuspendsEverythingAndAsksBeforeGoingOn) {
+namespace {
+
+// What a network change does to running downloads, and how they go on.
+struct NetworkChange {
+    const char* label;
+    pf::Reachability::Status status;
+    int answer;  // the cellular prompt's button ("取消" 0, "继续下载" 1); -1: no prompt, Wi-Fi returns
+};
+
+void PrintTo(const NetworkChange& change, std::ostream* out) { *out << change.label; }
+
+class ToolManagerNetworkTest : public ToolManagerTest, public ::testing::WithParamInterface<NetworkChange> {};
+
+// The suspended tools show their pause (3, or 22 for an upgrade, stored), so their icons offer to
+// go on; a queued download is left as it is. They go on, told they started again, when Wi-Fi
+// returns, when the prompt is answered "继续下载", or after "取消" when an icon is tapped.
+TEST_P(ToolManagerNetworkTest, SuspendedToolsShowTheirPauseUntilTheyGoOn) {
+    const NetworkChange& change = GetParam();
     const std::string package = pftest::toolPackageBytes();
-    serve("/c1.tkset", package, true);
-    serve("/c2.tkset", package, true);
-    for (const char* id : {"c1", "c2"}) {
-        storeRow(makeTool(id, "1", server.url(std::string("/") + id + ".tkset")), "1", 1);
-        manager->downloadToolWithId(id, server.url(std::string("/") + id + ".tkset"));
+    auto plain = makeTool("plain", "1", server.url("/plain.tkset"));
+    auto upgrade = makeTool("upgrade", "2", server.url("/upgrade.tkset"));
+    auto queued = makeTool("queued", "1", server.url("/queued.tkset"));
+    upgrade->setHasNewVersion(true);
+    for (const auto& t : {plain, upgrade, queued}) {
+        serve("/" + t->toolId() + ".tkset", package, true);
+        storeRow(t, "1", t == upgrade ? JVTool::kToolUpgradeWaiting : JVTool::kToolDownloadWaiting);
+        t->observerDownloadState();
+        manager->downloadToolWithId(t->toolId(), t->actUrl());
     }
     ASSERT_TRUE(server.waitForRequests(2));
     ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 2; }));
+    pftest::drainRunLoop();
+    ASSERT_EQ(plain->localToolState(), JVTool::kToolDownloading);
+    ASSERT_EQ(upgrade->localToolState(), JVTool::kToolUpgrading);
 
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
-    EXPECT_EQ(prompts, 1);
+    pf::Reachability::shared().setStatus(change.status);
+    EXPECT_EQ(prompts, change.answer < 0 ? 0 : 1);
     EXPECT_EQ(manager->runningTransferCount(), 0u);
-    EXPECT_EQ(manager->queueDownloading()->queueCount(), 0u);
-    EXPECT_EQ(manager->queueWait()->queueCount(), 2u);
     pftest::drainRunLoop();
-    EXPECT_EQ(count(M::kKeyOfDownloadPause), 0u);  // suspended tools are not told
-    // A suspended item waits under its URL; asking again for it queues nothing new.
-    manager->downloadToolWithId("c1", server.url("/c1.tkset"));
-    pftest::drainRunLoop();
-    EXPECT_EQ(count(M::kKeyOfDownloadStart, "c1"), 1u);
+    const struct {
+        pf::Ref<JVTool> tool;
+        int32_t shown;
+    } looks[] = {{plain, JVTool::kToolDownloadPaused},
+                 {upgrade, JVTool::kToolUpgradePaused},
+                 {queued, JVTool::kToolDownloading}};
+    for (const auto& look : looks) EXPECT_EQ(look.tool->localToolState(), look.shown) << look.tool->toolId();
+    for (const auto& look : {looks[0], looks[1]}) {
+        auto row = JVDB_Tool::instance()->getLocalTool(look.tool->toolId());
+        EXPECT_EQ(row->tool()->localToolState(), look.shown) << look.tool->toolId();
+    }
+    EXPECT_EQ(count(M::kKeyOfDownloadPause, "queued"), 0u);
 
     release();
-    server.clearRequests();
-    promptAnswer(1);  // "继续下载"
-    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c1"));
-    ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, "c2"));
+    if (change.answer < 0) {
+        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    } else {
+        promptAnswer(change.answer);
+    }
+    if (change.answer == 0) {
+        pftest::drainRunLoop();
+        EXPECT_EQ(manager->runningTransferCount(), 0u);
+        EXPECT_EQ(plain->localToolState(), JVTool::kToolDownloadPaused);
+        // The paused icon offers to go on (on this network after its own prompt), and asks for
+        // the download again: the queue fills.
+        K6ToolView::TapInput tap;
+        tap.type = 2;
+        tap.state = plain->localToolState();
+        tap.network = change.status;
+        EXPECT_EQ(K6ToolView::tapDecision(tap), K6ToolView::Tap::CellularDownloadPrompt);
+        manager->downloadToolWithId("plain", plain->actUrl());
+    }
+    for (const auto& look : looks) {
+        ASSERT_TRUE(runUntilPhase(M::kKeyOfDownloadDone, look.tool->toolId())) << look.tool->toolId();
+        EXPECT_EQ(look.tool->localToolState(), JVTool::kToolReady) << look.tool->toolId();
+    }
+    EXPECT_EQ(count(M::kKeyOfDownloadStart, "plain"), 2u);
+    EXPECT_EQ(count(M::kKeyOfDownloadStart, "upgrade"), 2u);
+    EXPECT_EQ(count(M::kKeyOfDownloadStart, "queued"), 1u);
+    EXPECT_EQ(prompts, change.answer < 0 ? 0 : 1);
+}
 
-    // Losing the network suspends without asking; Wi-Fi does nothing.
+INSTANTIATE_TEST_SUITE_P(Changes, ToolManagerNetworkTest,
+                         ::testing::Values(NetworkChange{"lost", pf::Reachability::NotReachable, -1},
+                                           NetworkChange{"cellularGoOn", pf::Reachability::ReachableViaWWAN, 1},
+                                           NetworkChange{"cellularCancel", pf::Reachability::ReachableViaWWAN, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+TEST_F(ToolManagerTest, ASuspendedDownloadPausedByItsToolStaysPausedWhenWiFiReturns) {
+    serve("/s.tkset", pftest::toolPackageBytes(), true);
+    auto tool = makeTool("s", "1", server.url("/s.tkset"));
+    storeRow(tool, "1", JVTool::kToolDownloadWaiting);
+    tool->observerDownloadState();
+    manager->downloadToolWithId("s", tool->actUrl());
+    ASSERT_TRUE(pftest::runUntil([&] { return manager->runningTransferCount() == 1; }));
     pf::Reachability::shared().setStatus(pf::Reachability::NotReachable);
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
-    EXPECT_EQ(prompts, 1);
-    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
-    EXPECT_EQ(prompts, 2);  // asked even with nothing to resume
-    promptAnswer(0);        // "取消"
+
+    manager->pauseDownloadTool(tool);
     EXPECT_EQ(manager->queueWait()->queueCount(), 0u);
+    release();
+    server.clearRequests();
+    pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+    manager->downloadThread()->performAndWait([] {});
+    pftest::drainRunLoop();
+    EXPECT_EQ(manager->runningTransferCount(), 0u);
+    EXPECT_EQ(server.requestsTo("/s.tkset").size(), 0u);
+    EXPECT_EQ(tool->localToolState(), JVTool::kToolDownloadPaused);
+}
+
+// Switching to the cellular network asks even with nothing to go on; either answer starts nothing.
+TEST_F(ToolManagerTest, TheCellularPromptWithNothingSuspended) {
+    for (int answer : {0, 1}) {
+        pf::Reachability::shared().setStatus(pf::Reachability::NotReachable);
+        pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWWAN);
+        EXPECT_EQ(prompts, answer + 1);
+        promptAnswer(answer);
+        EXPECT_EQ(manager->runningTransferCount(), 0u);
+        EXPECT_EQ(manager->queueWait()->queueCount(), 0u);
+    }
+    pftest::drainRunLoop();
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ToolManagerTest, FollowsARedirectToThePackage) {

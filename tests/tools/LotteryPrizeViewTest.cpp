@@ -5,6 +5,7 @@
 
 #include "LotteryTestSupport.h"
 #include "pf/foundation/Json.h"
+#include "pf/foundation/Text.h"
 #include "pf/ui/MenuController.h"
 #include "pf/ui/Pasteboard.h"
 #include "support/screens/ScreenTest.h"
@@ -118,6 +119,16 @@ TEST_F(LotteryPrizeViewTest, EntriesAreCheckedByType) {
         return a;
     };
     const std::string hundred(100, 'x');
+    // A full delivery address with the winner's note for the courier: 100 and 101 characters.
+    const std::string address = "广东省深圳市南山区粤海街道科技园南区高新南七道18号创维大厦A座1203室";
+    const std::string noted = address +
+                              "（工作日白天送达，到楼下请先打电话，联系不上请放一楼前台代收，周末家中无人请勿派送，"
+                              "快递柜也可以，非常感谢各位快递师傅辛苦了）";
+    const std::string overNoted = address +
+                                  "（工作日白天送达，到楼下请先打电话，联系不上请放一楼前台代收，周末家中无人请勿派送，"
+                                  "快递柜也可以，非常感谢各位快递师傅辛苦了！）";
+    ASSERT_EQ(pf::text::utf16Length(noted), K6AddressPrizeView::kLongestAddress);
+    ASSERT_EQ(pf::text::utf16Length(overNoted), K6AddressPrizeView::kLongestAddress + 1);
     const struct {
         int type;
         std::string text;
@@ -138,9 +149,14 @@ TEST_F(LotteryPrizeViewTest, EntriesAreCheckedByType) {
         {2, "player@xinggang.community", "游戏账号格式错误"},
         {2, "player@xinggang.com\n", "游戏账号格式错误"},
         {2, "", "游戏账号格式错误"},
+        // A delivery address counts as detailed from 10 characters on, up to the field's 100.
         {3, "", "请填写详细收件地址"},
-        {3, "上海市浦东新区张江路1号", "请填写详细收件地址"},  // 11 characters
-        {3, "上海市浦东新区张江路", nullptr},
+        {3, "杭州市西湖区文三路", "请填写详细收件地址"},  // 9
+        {3, "广州市天河区体育西路", nullptr},             // 10
+        {3, "上海市浦东新区张江路1号", nullptr},
+        {3, address, nullptr},
+        {3, noted, nullptr},
+        {3, overNoted, "请填写详细收件地址"},
         {7, "", nullptr},
     };
     for (const auto& c : cases) {
@@ -163,7 +179,8 @@ TEST_F(LotteryPrizeViewTest, SubmittingHandsOverTheEntriesBeforeTheFirstRejectio
     } cases[] = {
         {{"张三", "138", ""}, {"张三", "手机号码格式错误"}},
         {{"", "138", ""}, {"请填写详细收件人"}},
-        {{"张三", "13800138000", "浦东张江"}, {"张三", "13800138000", "浦东张江", "(none)"}},
+        {{"张三", "13800138000", "上海市浦东新区张江路1号"},
+         {"张三", "13800138000", "上海市浦东新区张江路1号", "(none)"}},
     };
     for (const auto& c : cases) {
         delegate->calls.clear();

@@ -3,6 +3,8 @@
 // winner's details (and its failures), and receiving a prize opened from the records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "LotteryTestSupport.h"
 #include "pf/foundation/Json.h"
 #include "share/ShareInstall.h"
@@ -59,10 +61,14 @@ protected:
         return show(screen);
     }
 
+    // Types each text into its entry, as a winner does, so the form lays itself out for it.
     void fill(const pf::Ref<K6ToolLotteryResultViewController>& screen, const std::vector<std::string>& texts) {
         auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
         ASSERT_TRUE(form);
-        for (size_t i = 0; i < texts.size(); ++i) form->entries()[i]->setText(texts[i]);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(ui().tap(form->entries()[i]));
+            ASSERT_TRUE(ui().typeText(texts[i]));
+        }
     }
 
     std::shared_ptr<CountsTaken> delegate_ = std::make_shared<CountsTaken>();
@@ -205,7 +211,7 @@ TEST_F(LotteryResultScreenTest, TheTextPrizeShowsItsLines) {
 TEST_F(LotteryResultScreenTest, TheDetailsReachThePortalAsTheirOwnList) {
     auto screen = open(kPostedPrize);
     EXPECT_FALSE(screen->bottomButton());  // nothing below the form until it is sent
-    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    fill(screen, {"张三", "13800138000", "上海市浦东新区张江路1号"});
     writeScreenshot("K6ToolLotteryResultViewController-form");
     ASSERT_TRUE(ui().tapText("提交"));
     EXPECT_EQ(hudText(), "提交中...");
@@ -217,7 +223,7 @@ TEST_F(LotteryResultScreenTest, TheDetailsReachThePortalAsTheirOwnList) {
     EXPECT_EQ(pf::Value(sent[0].params)["addresses"].stringValue(),
               R"([{"type":0,"addressName":"收件人","content":"张三"},)"
               R"({"type":1,"addressName":"手机号码","content":"13800138000"},)"
-              R"({"type":3,"addressName":"收件地址","content":"浦东新区张江路"}])");
+              R"({"type":3,"addressName":"收件地址","content":"上海市浦东新区张江路1号"}])");
     auto stored = portal()->query("SELECT awarded FROM lottery_awards WHERE lottery_id='r2'");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(pf::Value(stored[0])["awarded"].intValue(), 1);
@@ -232,9 +238,65 @@ TEST_F(LotteryResultScreenTest, TheDetailsReachThePortalAsTheirOwnList) {
     writeScreenshot("K6ToolLotteryResultViewController-submitted");
 }
 
+// A real delivery address is typed into a field that grows with it, wrapped, up to three lines
+// (longer ones follow the caret), with the button moved down and still above the keyboard; the
+// field takes no more than the longest address, and the portal receives what was typed, whole.
+TEST_F(LotteryResultScreenTest, AFullAddressWrapsInItsGrowingField) {
+    const std::string full = "广东省深圳市南山区粤海街道科技园南区高新南七道18号创维大厦A座1203室";
+    const std::string noted = full +
+                              "（工作日白天送达，到楼下请先打电话，联系不上请放一楼前台代收，周末家中无人请勿派送，"
+                              "快递柜也可以，非常感谢各位快递师傅辛苦了）";
+    const struct {
+        const char* picture;  // nullptr: none
+        std::string typed, more, kept;
+        int lines;
+    } cases[] = {
+        {"K6ToolLotteryResultViewController-address2Lines", "上海市浦东新区张江路1号", "", "上海市浦东新区张江路1号",
+         2},
+        {"K6ToolLotteryResultViewController-addressFull", full, "", full, 3},
+        {nullptr, noted, "！", noted, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto screen = open(kPostedPrize);
+        auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
+        ASSERT_TRUE(form);
+        fill(screen, {"张三", "13800138000"});
+        const auto& field = form->entries()[2];
+        const float oneLine = field->frame().size.height;
+        ASSERT_TRUE(ui().tap(field));
+        ASSERT_TRUE(ui().typeText(c.typed));
+        if (!c.more.empty()) ui().typeText(c.more);
+        EXPECT_EQ(field->text(), c.kept);
+
+        const float lineStep = std::ceil(field->font().lineHeight());
+        EXPECT_FLOAT_EQ(field->frame().size.height, oneLine + float(c.lines - 1) * lineStep);
+        if (c.lines < K6AddressPrizeView::kMostEntryLines) {
+            EXPECT_GE(field->frame().size.height, field->contentSize().height);  // every line in sight
+        }
+        const auto& button = form->submitButton();
+        EXPECT_GE(button->frame().minY(), field->frame().maxY() + 5);
+        EXPECT_FLOAT_EQ(form->frame().size.height, button->frame().maxY() + 11);
+        const pf::Rect shown = button->convertRect(button->bounds(), nullptr);
+        EXPECT_LE(shown.maxY(), ui().window().keyboard().frame().minY());
+        if (c.picture) writeScreenshot(c.picture);
+
+        ASSERT_TRUE(ui().tap(button));
+        runUntilIdle();
+        auto sent = requestsTo(portal(), "/guessing/inputInfo.json");
+        ASSERT_EQ(sent.size(), 1u);
+        auto entries = pf::Json::parse(pf::Value(sent[0].params)["addresses"].stringValue());
+        ASSERT_TRUE(entries);
+        EXPECT_EQ((*entries)[2]["content"].stringValue(), c.kept);
+        fastForwardBy(2);
+        portal()->clearRequestLog();
+        leaveScreens();
+    }
+}
+
 TEST_F(LotteryResultScreenTest, ARefusedSubmissionKeepsTheFormForAnotherTry) {
     auto screen = open(kPostedPrize);
-    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    fill(screen, {"张三", "13800138000", "上海市浦东新区张江路1号"});
     portal::Fault fault;
     fault.path = "/guessing/inputInfo.json";
     fault.resCode = 1;
@@ -256,17 +318,25 @@ TEST_F(LotteryResultScreenTest, ARefusedSubmissionKeepsTheFormForAnotherTry) {
 
 TEST_F(LotteryResultScreenTest, ARejectedEntrySendsNothing) {
     auto screen = open(kPostedPrize);
-    fill(screen, {"张三", "1380013800", "浦东新区张江路"});
+    fill(screen, {"张三", "1380013800", "上海市浦东新区张江路1号"});
     ASSERT_TRUE(ui().tapText("提交"));
     runUntilIdle();
     EXPECT_EQ(hudText(), "手机号码格式错误");
     EXPECT_TRUE(requestsTo(portal(), "/guessing/inputInfo.json").empty());
+    EXPECT_FALSE(ui().window().keyboard().isVisible());  // the form and its message in sight
     fastForwardBy(2);
+
+    // Going back takes the form's keyboard along, instead of leaving it over the lottery.
+    auto form = std::dynamic_pointer_cast<K6AddressPrizeView>(screen->prizeView());
+    ASSERT_TRUE(ui().tap(form->entries()[1]));
+    ASSERT_TRUE(ui().window().keyboard().isVisible());
+    screen->backButtonPressed();
+    EXPECT_FALSE(ui().window().keyboard().isVisible());
 }
 
 TEST_F(LotteryResultScreenTest, ClosingTheSpinnerDropsTheSubmission) {
     auto screen = open(kPostedPrize);
-    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    fill(screen, {"张三", "13800138000", "上海市浦东新区张江路1号"});
     portal::Fault slow;
     slow.path = "/guessing/inputInfo.json";
     slow.delayMs = 300;
@@ -287,7 +357,7 @@ TEST_F(LotteryResultScreenTest, AClaimWithoutAPrizeIdentifierFailsAtOnce) {
     std::string json = kPostedPrize;
     json.replace(json.find(R"("lotteryId": "r2")"), 17, R"("lotteryId": "")");
     auto screen = open(json);
-    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    fill(screen, {"张三", "13800138000", "上海市浦东新区张江路1号"});
     ASSERT_TRUE(ui().tapText("提交"));
     EXPECT_NE(hudText(), "提交中...");
     runUntilIdle();
@@ -331,7 +401,7 @@ TEST_F(LotteryResultScreenTest, APrizeFromTheRecordsIsReceivedFirst) {
     EXPECT_FALSE(screen->bottomButton());
     EXPECT_FALSE(screen->promptLabel());
     writeScreenshot("K6ToolLotteryResultViewController-receivedForm");
-    fill(screen, {"张三", "13800138000", "浦东新区张江路"});
+    fill(screen, {"张三", "13800138000", "上海市浦东新区张江路1号"});
     ASSERT_TRUE(ui().tapText("提交"));
     runUntilIdle();
     EXPECT_EQ(hudText(), "提交成功");

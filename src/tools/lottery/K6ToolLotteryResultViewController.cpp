@@ -46,6 +46,8 @@ void K6ToolLotteryResultViewController::viewDidLoad() {
     loadLotteryResultView();
 }
 
+void K6ToolLotteryResultViewController::hidesKeyboard() { view()->endEditing(true); }
+
 void K6ToolLotteryResultViewController::loadLotteryResultView() {
     if (!lotteryResult_) return;
     if (prizeView_) prizeView_->removeFromSuperview();
@@ -196,6 +198,7 @@ void K6ToolLotteryResultViewController::submitLotteryAddressInfo(
 
 void K6ToolLotteryResultViewController::submitAddressInfoWithAddresses(
     const std::vector<pf::Ref<K6LotteryAddress>>& addresses, const std::optional<std::string>& errString) {
+    hidesKeyboard();
     if (errString && !errString->empty()) {
         ZVSimpleHUD::showWithTitle(*errString, "");
         return;
@@ -271,6 +274,7 @@ void K6ToolLotteryResultViewController::startButtonPressed() {
 }
 
 void K6ToolLotteryResultViewController::backButtonPressed() {
+    hidesKeyboard();
     if (auto delegate = delegate_.lock()) delegate->setLotteryInfo(lotteryResult_);
     willPopToPrevious();
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);

@@ -46,6 +46,9 @@ public:
     void setLotteryResult(pf::Ref<K6LotteryResult> result) { lotteryResult_ = std::move(result); }
 
     void viewDidLoad() override;
+    // The details form's keyboard goes when the form is sent, so its answer is seen whole, and
+    // as the screen goes back (the button or a drag), not after it over the screen below.
+    void hidesKeyboard() override;
     void loadLotteryResultView();
     void addBottomViewWithAfterSubmit(bool afterSubmit);
     void lotteryCountDown();
