@@ -250,7 +250,7 @@ TEST_F(TencentBindingTest, AFailedProfileShowsOneAlert) {
             *screen->authorizeWebView(),
             pf::HttpRequest("https://www.site.test/#access_token=T&openid=O&state=" + platform->pendingState()),
             pf::WebViewNavigationType::Other));
-        runUntilIdle();
+        fastForwardBy(1.0);  // the reply, and the alert's fade-in
         ASSERT_EQ(server().requestsTo("/api/user/info").size(), 1u);
         const auto alerts = pf::AlertView::visibleAlerts();
         ASSERT_EQ(alerts.size(), 1u);
