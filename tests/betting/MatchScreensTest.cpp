@@ -135,6 +135,7 @@ TEST_F(MatchScreensTest, AGameWithoutCompetitionsListsItsMatches) {
         auto& list = *screen->tableGuessOpen();
         EXPECT_EQ(list.matchCount(), size_t(c.added));
         EXPECT_EQ(bool(list.tableView()->superview()), c.added > 0);
+        EXPECT_EQ(list.tableView()->pf::View::frame().origin.y, 0) << "the list starts at the top, as without a strip";
         const auto texts = ui().visibleTexts();
         auto shows = [&texts](const std::string& part) {
             return std::any_of(texts.begin(), texts.end(),
