@@ -167,13 +167,19 @@ Size TextView::sizeThatFits(Size size) const {
     return {w, h + inset_.top + inset_.bottom};
 }
 
+Rect TextView::firstLineRect() const {
+    const Rect b = bounds();
+    return {b.minX() + inset_.left + kLineFragmentPadding, b.minY() + inset_.top,
+            std::max(1.f, b.size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding),
+            std::ceil(font_.lineHeight())};
+}
+
 void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
     if (lazy_ && !core_.text().empty()) return drawLazily(ctx, rect);
     Rect b = bounds();
-    float x = b.minX() + inset_.left + kLineFragmentPadding;
-    float w = b.size.width - inset_.left - inset_.right - 2 * kLineFragmentPadding;
-    auto layout = TextLayout::create(displayString(), std::max(1.f, w));
-    Point origin{x, b.minY() + inset_.top};
+    const Rect first = firstLineRect();
+    auto layout = TextLayout::create(displayString(), first.size.width);
+    Point origin = first.origin;
     float cx = 0, top = 0, h = std::ceil(font_.lineHeight());
     if (editing_ && !core_.text().empty()) {
         int64_t caret = core_.selectedRange().end();

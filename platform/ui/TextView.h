@@ -63,6 +63,10 @@ public:
     void setSecureTextEntry(bool secure);
     EdgeInsets textContainerInset() const { return inset_; }
     void setTextContainerInset(EdgeInsets inset);
+    // Where the first line of text lies while nothing scrolls it, one line of the font high, in
+    // the view's coordinates: a hint laid over the view from outside goes here to start where
+    // typing starts.
+    Rect firstLineRect() const;
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
     ReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }

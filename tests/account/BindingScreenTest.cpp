@@ -11,8 +11,11 @@
 #include "pf/net/CookieStorage.h"
 #include "pf/ui/WebViewBackend.h"
 #include "pf/runtime/Reachability.h"
+#include "share/OpenPlatform/OAuth2/OpenPlatform_OAuth2.h"
 #include "share/OpenPlatform/OpenPlatformFactory.h"
 #include "share/OpenPlatform/PlatformAccountInfo.h"
+#include "support/base/ServiceAddress.h"
+#include "support/net/TestHttpServer.h"
 #include "support/ui/UiDriverAlerts.h"
 
 namespace {
@@ -38,6 +41,7 @@ public:
 
 class BindingScreenTest : public pftest::ScreenTest {
 protected:
+    explicit BindingScreenTest(pftest::ScreenServer server = pftest::ScreenServer::Portal) : ScreenTest(server) {}
     void SetUp() override {
         ScreenTest::SetUp();
         OpenPlatformFactory::registerPlatformClass(1, [] { return pf::make<BindPlatform>(); });
@@ -58,6 +62,25 @@ protected:
         screen->setPlatformType(1);
         screen->setDelegate(std::static_pointer_cast<JVAuthorizeWebViewControllerDelegate>(reports));
         return show(screen);
+    }
+};
+
+// Tencent Weibo's real platform, its API on the scripted server.
+class TencentBindingTest : public BindingScreenTest {
+protected:
+    TencentBindingTest() : BindingScreenTest(pftest::ScreenServer::Scripted) {}
+    void SetUp() override {
+        BindingScreenTest::SetUp();
+        pftest::pointServiceAt("K5_SHARE_TENCENTAPIBASE", server().baseUrl());
+        OpenPlatformFactory::registerPlatformClass(2, nullptr);
+        OpenPlatformFactory::instance().LoadSinglePlatform(2,
+                                                           {2, "腾讯微博", "qk", "qs", "https://www.site.test", true});
+        OpenPlatformFactory::instance().resetSinglePlatform(2);
+    }
+    void TearDown() override {
+        BindingScreenTest::TearDown();
+        OpenPlatformFactory::instance().LoadSinglePlatform(2, {});
+        OpenPlatformFactory::instance().resetSinglePlatform(2);
     }
 };
 
@@ -198,4 +221,46 @@ TEST_F(BindingScreenTest, APlatformWithoutItsClientIdFailsAtOnce) {
     EXPECT_NE(top(), screen);
     OpenPlatformFactory::instance().LoadSinglePlatform(2, {});
     OpenPlatformFactory::instance().resetSinglePlatform(2);
+}
+
+// Tencent Weibo reports a profile it cannot read twice (the reading, then the profile request);
+// whatever the failure, the person binding sees one alert, and its button ends the attempt once.
+TEST_F(TencentBindingTest, AFailedProfileShowsOneAlert) {
+    const struct {
+        const char* what;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"refused by the service", 200, R"({"errcode":1,"msg":"bad token"})"},
+        {"not a profile", 200, "<html>维护中</html>"},
+        {"server error", 500, "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().respond("/api/user/info", {.status = c.status, .body = c.body});
+        auto reports = pf::make<Reports>();
+        auto screen = pf::make<JVAuthorizeWebViewController>();
+        screen->setPlatformType(2);
+        screen->setDelegate(std::static_pointer_cast<JVAuthorizeWebViewControllerDelegate>(reports));
+        show(screen);
+        auto platform = pf::cast<OpenPlatform_OAuth2>(OpenPlatformFactory::instance().getOpenPlatformInstance(2));
+        ASSERT_TRUE(platform);
+        // The service sends the browser back to the callback address with the token.
+        EXPECT_FALSE(screen->webViewShouldStartLoadWithRequest(
+            *screen->authorizeWebView(),
+            pf::HttpRequest("https://www.site.test/#access_token=T&openid=O&state=" + platform->pendingState()),
+            pf::WebViewNavigationType::Other));
+        fastForwardBy(1.0);  // the reply, and the alert's fade-in
+        ASSERT_EQ(server().requestsTo("/api/user/info").size(), 1u);
+        const auto alerts = pf::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0]->title(), "网络连接错误");
+        writeScreenshot("JVAuthorizeWebViewController-failed");
+        pftest::pressAlertButton(ui(), "确定");
+        fastForwardBy(1.0);
+        EXPECT_TRUE(pf::AlertView::visibleAlerts().empty());
+        EXPECT_EQ(reports->events, std::vector<std::string>{"cancel:2"});
+        EXPECT_NE(top(), screen);
+        server().clearRequests();
+    }
 }

@@ -3,6 +3,7 @@
 // guest), the HUD's close dropping the request, the keyboard offsets, the version row and badge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -216,6 +217,64 @@ TEST_F(FormScreensTest, EmptyMessageShowsItsHintInTheHintColour) {
         ASSERT_GT(strokes, 20) << "the typed text is drawn";
         const double hintGrey = (hint.red + hint.green + hint.blue) / 3 * 255;
         EXPECT_GE(std::abs(hintGrey - sum / strokes), 100) << "hint " << hintGrey << ", text " << sum / strokes;
+        settle();
+        leaveScreens(false);
+    }
+    settle();
+}
+
+// Where the strokes a view draws begin, in window points: the leftmost column and the top row
+// of its nearly opaque pixels; (-1, -1) when it draws none.
+pf::Point firstStroke(const pf::Ref<pf::View>& view) {
+    auto picture = view->snapshot(2);
+    int left = picture->pixelWidth(), top = picture->pixelHeight();
+    for (int y = 0; y < picture->pixelHeight(); ++y)
+        for (int x = 0; x < picture->pixelWidth(); ++x)
+            if (picture->pixelAt(x, y).a >= 128) left = std::min(left, x), top = std::min(top, y);
+    if (left == picture->pixelWidth()) return {-1, -1};
+    return view->convertPoint(pf::Point(left / 2.f, top / 2.f), nullptr);
+}
+
+// A hint stands where the message will be written: the same words typed begin at the hint's first
+// stroke, in each form.
+TEST_F(FormScreensTest, TheHintStartsWhereTypedTextStarts) {
+    enum Form { AppFeedback, InfoFeedback, Report };
+    const struct {
+        const char* name;
+        Form form;
+    } cases[] = {{"JVFeedbackViewController", AppFeedback},
+                 {"JVInfoFeedbackViewController", InfoFeedback},
+                 {"JVInfoReportViewController", Report}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::Ref<pf::View> hintView;
+        pf::Ref<pf::TextView> input;
+        if (c.form == AppFeedback) {
+            auto screen = show(pf::make<JVFeedbackViewController>());
+            screen->view()->endEditing(true);  // no caret in the picture
+            hintView = screen->contentTipsLabel();
+            input = screen->contentTextView();
+        } else {
+            pf::Ref<JVInfoFormScreen> screen;
+            if (c.form == Report) screen = pf::make<JVInfoReportViewController>();
+            else screen = pf::make<JVInfoFeedbackViewController>();
+            show(screen);
+            hintView = input = screen->messageView();
+        }
+        runUntilIdle();
+        const std::string hint = ui().textOf(*hintView);
+        ASSERT_FALSE(hint.empty());
+        const pf::Point hinted = firstStroke(hintView);
+        input->setText(hint);
+        runUntilIdle();
+        const pf::Point typed = firstStroke(input);
+        ASSERT_GT(hinted.x, 0);
+        ASSERT_GT(typed.x, 0);
+        EXPECT_NEAR(hinted.x, typed.x, 0.5) << "hint at " << hinted.x << ", typed text at " << typed.x;
+        EXPECT_NEAR(hinted.y, typed.y, 0.5) << "hint at " << hinted.y << ", typed text at " << typed.y;
+        input->setText("");
+        runUntilIdle();
+        if (c.form == AppFeedback) writeScreenshot(std::string(c.name) + "-empty");
         settle();
         leaveScreens(false);
     }

@@ -4,6 +4,7 @@
 // guest kept off the my-bets page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 
@@ -282,15 +283,32 @@ TEST_F(GuessCentreScreenTest, APullWhoseTwoRequestsFailShowsOneBox) {
     EXPECT_EQ(screen->tableMyGuess()->tableView()->superview(), screen->scollView()) << "the bets stay";
 }
 
-TEST_F(GuessCentreScreenTest, TheGuestIsAskedToLogInForMyBets) {
-    ASSERT_TRUE(pftest::signInAsGuest());
-    auto screen = open();
-    EXPECT_EQ(requests("/guessing/givePoints.json"), 0u);
-    EXPECT_EQ(requests("/guessing/getUserTop.json"), 0u);
-    ASSERT_TRUE(ui().tap(screen->tabButton(2)));
-    runUntilIdle();
-    EXPECT_EQ(screen->scollView()->contentOffset().x, 0);
-    EXPECT_EQ(requests("/guessing/myGuess.json"), 0u);
+// Only a signed-in member has a my-bets page: the guest, and a session with no user at all, are
+// asked to log in instead, and neither the page nor any betting request of a member goes out.
+TEST_F(GuessCentreScreenTest, TheGuestAndASessionWithoutAUserAreAskedToLogInForMyBets) {
+    const struct {
+        const char* who;
+        bool guest;  // else no user at all
+    } cases[] = {{"the guest", true}, {"no user", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        if (c.guest) ASSERT_TRUE(pftest::signInAsGuest());
+        else ApiServices::currentRunInfo().setUser(nullptr);
+        router->opened.clear();
+        const size_t before = portal().get().requestLog().size();
+        auto screen = open();
+        ASSERT_TRUE(ui().tap(screen->tabButton(2)));
+        runUntilIdle();
+        EXPECT_EQ(screen->scollView()->contentOffset().x, 0);
+        EXPECT_EQ(router->classes(), std::vector<std::string>{"JVLoginViewController"});
+        std::vector<std::string> sent;
+        const auto& log = portal().get().requestLog();
+        for (size_t i = before; i < log.size(); ++i) sent.push_back(log[i].apiPath);
+        for (const char* memberOnly : {"/guessing/myGuess.json", "/guessing/getPoints.json",
+                                       "/guessing/givePoints.json", "/guessing/getUserTop.json"})
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), memberOnly), 0) << memberOnly;
+        leaveScreens(false);
+    }
 }
 
 }  // namespace

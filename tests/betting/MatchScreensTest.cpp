@@ -6,6 +6,7 @@
 // announced for another match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "BettingTestSupport.h"
@@ -37,6 +38,23 @@ protected:
         screen->setGameTitle("幻晶奇谭");
         return show(screen);
     }
+    // Open matches of a game an hour apart in a competition (none: ""), each with its two options.
+    void addOpenMatches(const char* gameId, const char* league, int count) {
+        const int64_t now = int64_t(std::time(nullptr)) * 1000;
+        for (int i = 0; i < count; ++i) {
+            const std::string id = pf::format("%s%s-x%d", gameId, league, i);
+            portal()->query(
+                "INSERT INTO bet_matches VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
+                {pf::Value(id), pf::Value(int64_t(1000 + i)), pf::Value(gameId), pf::Value(league), pf::Value("加赛"),
+                 pf::Value("红队"), pf::Value("蓝队"), pf::Value(int64_t(1)), pf::Value(int64_t(2)),
+                 pf::Value(now + int64_t(i + 1) * 3600 * 1000), pf::Value(int64_t(0)), pf::Value("")});
+            for (int side = 0; side < 2; ++side)
+                portal()->query("INSERT INTO bet_items VALUES(?,?,?,?,?,?,?,?)",
+                                {pf::Value(id + pf::format("-%d", side)), pf::Value(id), pf::Value(int64_t(side)),
+                                 pf::Value(side ? "蓝队" : "红队"), pf::Value("1.90"), pf::Value(int64_t(0)),
+                                 pf::Value(int64_t(0)), pf::Value(int64_t(0))});
+        }
+    }
 };
 
 TEST_F(MatchScreensTest, TheOpenPageListsTheMatchesByDayUnderTheStrip) {
@@ -60,23 +78,6 @@ TEST_F(MatchScreensTest, TheOpenPageListsTheMatchesByDayUnderTheStrip) {
 
 TEST_F(MatchScreensTest, ACompetitionShownFromItsCacheKeepsWhatItsLastPageSaidOfMore) {
     signInYunzhong();
-    // Open matches an hour apart in a competition, each with its two options.
-    auto addOpenMatches = [&](const char* league, int count) {
-        const int64_t now = int64_t(std::time(nullptr)) * 1000;
-        for (int i = 0; i < count; ++i) {
-            const std::string id = pf::format("%s-x%d", league, i);
-            portal()->query(
-                "INSERT INTO bet_matches VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-                {pf::Value(id), pf::Value(int64_t(1000 + i)), pf::Value("g1"), pf::Value(league), pf::Value("加赛"),
-                 pf::Value("红队"), pf::Value("蓝队"), pf::Value(int64_t(1)), pf::Value(int64_t(2)),
-                 pf::Value(now + int64_t(i + 1) * 3600 * 1000), pf::Value(int64_t(0)), pf::Value("")});
-            for (int side = 0; side < 2; ++side)
-                portal()->query("INSERT INTO bet_items VALUES(?,?,?,?,?,?,?,?)",
-                                {pf::Value(id + pf::format("-%d", side)), pf::Value(id), pf::Value(int64_t(side)),
-                                 pf::Value(side ? "蓝队" : "红队"), pf::Value("1.90"), pf::Value(int64_t(0)),
-                                 pf::Value(int64_t(0)), pf::Value(int64_t(0))});
-        }
-    };
     // The next page repeats the boundary match, which is kept once: a competition of exactly 25
     // caches 25 after a page of one, and one of 49 caches 49 after two full pages.
     const struct {
@@ -89,7 +90,7 @@ TEST_F(MatchScreensTest, ACompetitionShownFromItsCacheKeepsWhatItsLastPageSaidOf
         {"L2", "冠军杯", 23, 25, false},
         {"L3", "表演赛", 49, 49, true},
     };
-    for (const auto& c : cases) addOpenMatches(c.league, c.added);
+    for (const auto& c : cases) addOpenMatches("g1", c.league, c.added);
     auto screen = openList("g1", "幻晶奇谭");
     auto& list = *screen->tableGuessOpen();
     for (const auto& c : cases) {
@@ -111,6 +112,39 @@ TEST_F(MatchScreensTest, ACompetitionShownFromItsCacheKeepsWhatItsLastPageSaidOf
         EXPECT_EQ(list.matchCount(), c.cached);
         EXPECT_EQ(list.needShowLoadMoreCell(), c.more);
         EXPECT_EQ(list.loadMoreState(), c.more ? 0 : 3);
+    }
+}
+
+// A game that names no competition (the seed's 怀旧表演赛) has no strip and no competition id:
+// its open page still asks for its matches and lists them, or says it has none, never a failure.
+TEST_F(MatchScreensTest, AGameWithoutCompetitionsListsItsMatches) {
+    signInYunzhong();
+    const struct {
+        const char* what;
+        int added;  // open matches outside any competition
+        const char* shown;
+    } cases[] = {
+        {"as seeded, without matches", 0, "暂时没有进行中的竞猜场次"},
+        {"with three open matches", 3, "红队"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        addOpenMatches("g4", "", c.added);
+        auto screen = openList("g4", "怀旧表演赛");
+        EXPECT_FALSE(screen->headGuessOpen()) << "no strip";
+        auto& list = *screen->tableGuessOpen();
+        EXPECT_EQ(list.matchCount(), size_t(c.added));
+        EXPECT_EQ(bool(list.tableView()->superview()), c.added > 0);
+        EXPECT_EQ(list.tableView()->pf::View::frame().origin.y, 0) << "the list starts at the top, as without a strip";
+        const auto texts = ui().visibleTexts();
+        auto shows = [&texts](const std::string& part) {
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const std::string& t) { return pf::text::contains(t, part); });
+        };
+        EXPECT_TRUE(shows(c.shown));
+        EXPECT_FALSE(shows("获取进行中的竞猜场次")) << "no failure";
+        if (c.added) writeScreenshot("JVGuessListViewController-nocompetition");
+        leaveScreens(false);
     }
 }
 
@@ -280,6 +314,37 @@ TEST_F(MatchScreensTest, ABetOnAnotherMatchLeavesTheDetailAlone) {
         pf::Dictionary{{kKeyOfBetMatchId, "m101"}, {kKeyOfChoosedBetIndex, 2}, {kKeyOfBetPoint, 30}});
     ASSERT_EQ(screen->betMatch()->betRecords()->size(), records + 1);
     EXPECT_EQ((*screen->betMatch()->betRecords())[0]->betPoints(), 30);
+}
+
+// A bet on the match reaches its detail screen whether the screen shows or another screen covers
+// it (the bet was placed from a list pushed on top): the user's record comes first when it shows.
+TEST_F(MatchScreensTest, ABetOnTheMatchAddsItsRecordEvenWhileTheDetailIsCovered) {
+    signInYunzhong();
+    for (bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "showing");
+        auto screen = openDetail("m101");
+        ASSERT_TRUE(screen->betMatch());
+        const size_t records = screen->betMatch()->betRecords() ? screen->betMatch()->betRecords()->size() : 0;
+        if (covered) {
+            push(pf::make<pf::ViewController>());
+            runUntilIdle();
+            ASSERT_NE(top(), screen);
+        }
+        pf::NotificationCenter::defaultCenter().post(kNotificationDoneBetSuccess, {},
+                                                     pf::Dictionary{{kKeyOfBetMatchId, "m101"},
+                                                                    {kKeyOfChoosedBetIndex, 2},
+                                                                    {kKeyOfBetPoint, 30},
+                                                                    {kKeyOfIsFirstBetToday, false}});
+        if (covered) {
+            screen->navigationController()->popViewControllerAnimated(false);
+            runUntilIdle();
+            ASSERT_EQ(top(), screen);
+        }
+        ASSERT_EQ(screen->betMatch()->betRecords()->size(), records + 1);
+        EXPECT_EQ((*screen->betMatch()->betRecords())[0]->voteTeam(), screen->betMatch()->teamB());
+        EXPECT_EQ((*screen->betMatch()->betRecords())[0]->betPoints(), 30);
+        leaveScreens(false);
+    }
 }
 
 TEST_F(MatchScreensTest, ABetPlacedOnTopIsAddedToTheListAndTheKeyboardOffsetFollowsTheRow) {

@@ -17,6 +17,7 @@
 #include "api/DataEngine.h"
 #include "api/RunInfo.h"
 #include "media/SoundPlayerManager.h"
+#include "model/ImageModel.h"
 #include "model/JVUser.h"
 #include "pf/foundation/FileManager.h"
 #include "pf/graphics/Image.h"
@@ -352,6 +353,46 @@ TEST_F(ConversationScreenTest, APickedPictureGoesToTheFilterScreenOrAsItIs) {
             EXPECT_EQ(p["delegate"].asObject(), pf::Ref<pf::Object>(screen));
         }
         EXPECT_EQ(screen->sendingQueue().size(), c.sent);
+        leaveScreens(false);
+    }
+}
+
+// A picker that hands over only an edited picture sends it without the filter screen: its
+// thumbnail is made from that picture, 100 points high at the picture's own proportions, never
+// from a picture picked earlier through the filter screen.
+TEST_F(ConversationScreenTest, AnEditedOnlyPictureGetsItsThumbnailFromItself) {
+    const struct {
+        const char* what;
+        pf::Size earlier;  // a picture sent through the filter screen before; none when empty
+        pf::Size edited;
+    } cases[] = {
+        {"the first picture", {0, 0}, {200, 150}},
+        {"after a lower filtered picture", {90, 60}, {160, 400}},
+        {"after a taller filtered picture", {120, 500}, {300, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = show(pf::make<JVMeConversationViewController>(peer));
+        if (c.earlier.height > 0) {
+            auto model = pf::make<ImageModel>();
+            model->setEditeFilterImage(ZVSandbox::tmpPath() + "filtered.png");
+            auto png = pf::Image::filled(c.earlier, 1, 200, 60, 60)->pngData();
+            ASSERT_TRUE(png && pf::FileManager::writeFile(model->editeFilterImage(), *png));
+            screen->originPhotoChanged(model);
+            ASSERT_EQ(screen->sendingQueue().size(), 1u);
+        }
+        auto picker = pf::make<pf::ImagePickerController>();
+        screen->presentViewController(picker, false);
+        runUntilIdle();
+        screen->imagePickerControllerDidFinishPickingMedia(
+            *picker, pf::Dictionary{{pf::ImagePickerControllerEditedImage,
+                                     pf::Value(pf::Ref<pf::Object>(pf::Image::filled(c.edited, 1, 40, 120, 200)))}});
+        fastForwardBy(1.0);
+        ASSERT_FALSE(screen->sendingQueue().empty());
+        auto thumb = screen->sendingQueue().back()->thumbImage();
+        ASSERT_TRUE(thumb);
+        EXPECT_NEAR(thumb->size().height, 100, 0.5);
+        EXPECT_NEAR(thumb->size().width, 100 * c.edited.width / c.edited.height, 0.5);
         leaveScreens(false);
     }
 }

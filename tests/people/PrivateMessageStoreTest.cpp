@@ -142,6 +142,29 @@ TEST_F(PrivateMessageStoreTest, AServerIdThatIsNotANumberIsKept) {
     EXPECT_EQ(store()->getMessages("peer")[0]->msgId(), "abc-12");
 }
 
+// A batch is kept whole or not at all: a message that cannot be archived leaves no row of its
+// batch behind, wherever it stands, and the store takes the next batch as usual.
+TEST_F(PrivateMessageStoreTest, ABatchWithAMessageThatCannotBeArchivedLeavesNoRow) {
+    const struct {
+        const char* where;
+        size_t position;  // of the message that cannot be archived, among three
+    } cases[] = {{"first", 0}, {"between two", 1}, {"last", 2}};
+    int64_t localId = 17000000000001;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<pf::Ref<PrivateMessageLocal>> batch;
+        for (size_t i = 0; i < 3; ++i)
+            batch.push_back(i == c.position
+                                ? nullptr
+                                : localText("peer", std::to_string(localId++), std::string("写了一半的信 ") + c.where));
+        EXPECT_FALSE(store()->insertMessage(batch));
+        EXPECT_TRUE(store()->getMessages("peer").empty());
+        EXPECT_EQ(query(path(), "select count(*) from pmsg"), std::vector<std::string>{"0"});
+    }
+    ASSERT_TRUE(store()->insertMessage({localText("peer", std::to_string(localId), "下一封")}));
+    EXPECT_EQ(texts(store()->getMessages("peer")), std::vector<std::string>{"下一封"});
+}
+
 TEST_F(PrivateMessageStoreTest, UpdateRewritesTheRowsOfTheLocalId) {
     auto m = localText("peer", "17000000000001", "draft");
     auto other = localText("peer", "17000000000002", "untouched");

@@ -121,8 +121,13 @@ void JVAuthorizeWebViewController::webViewDidFailLoadWithError(pf::WebView&, con
 // ---- Leaving ---------------------------------------------------------------------------------------
 
 void JVAuthorizeWebViewController::showNetworkAlert() {
+    // A platform may report one failure more than once (Tencent Weibo's unreadable profile comes
+    // as a reading error and then as a failed profile request): one alert says it, and its one
+    // button leaves once.
+    if (auto shown = alert_.lock(); shown && shown->isVisible()) return;
     auto alert = pf::make<pf::AlertView>("网络连接错误", "", self<JVAuthorizeWebViewController>(), std::nullopt,
                                          std::vector<std::string>{"确定"});
+    alert_ = alert;
     alert->show();
 }
 

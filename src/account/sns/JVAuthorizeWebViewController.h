@@ -72,5 +72,6 @@ private:
     std::string shareText_;
     int32_t presentType_ = 0;
     std::weak_ptr<JVAuthorizeWebViewControllerDelegate> delegate_;
+    pf::Weak<pf::AlertView> alert_;  // the failure alert while it shows
     bool reported_ = false;
 };

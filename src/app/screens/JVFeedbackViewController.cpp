@@ -46,6 +46,8 @@ void JVFeedbackViewController::viewDidLoad() {
     view()->setBackgroundColor(theme.getColorDicWithKey("kPublicMainBgColor"));
     ThemedText::styleLabel(contentTipsLabel_, "kPublicInputNotificationTextColor", "kPublicInputNotificationTextSize");
     contentTextView_->setFont(pf::Font::systemFont(15));
+    // The hint lies on the text view's first line, so what is typed starts where the hint did.
+    contentTipsLabel_->setFrame(contentTextView_->convertRect(contentTextView_->firstLineRect(), scrollView_.get()));
     emailTextField_->setFont(pf::Font::systemFont(15));
     contentTextView_->setDelegate(me);
     emailTextField_->setDelegate(me);

@@ -186,6 +186,7 @@ void JVGuessListViewController::dataReturn(Page& page, const pf::Ref<ZVTaskResul
                 competitions && !competitions->empty())
                 loadCompetitionView(page, *competitions);
             // A game that names no competition still lists its matches, under the empty id.
+            if (!page.head) placeListWithoutStrip(page);
             page.competitionsKnown = true;
         }
         const pf::Dictionary* newly = data["BetMatches"].asDictionary();
@@ -224,7 +225,7 @@ void JVGuessListViewController::dataReturn(Page& page, const pf::Ref<ZVTaskResul
 }
 
 void JVGuessListViewController::loadCompetitionView(Page& page, const pf::Array& competitions) {
-    const float W = pf::Screen::main().bounds().size.width, H = pf::Screen::main().bounds().size.height;
+    const float W = pf::Screen::main().bounds().size.width;
     std::vector<pf::Ref<pf::Object>> items;
     for (const auto& c : competitions)
         if (auto competition = c.as<BetCompetition>()) items.push_back(pf::make<BetCompetitionTab>(competition));
@@ -241,8 +242,13 @@ void JVGuessListViewController::loadCompetitionView(Page& page, const pf::Array&
         pf::Rect f = page.loading->frame();
         page.loading->setFrame(pf::Rect(f.origin.x, kListTop, f.size.width, f.size.height));
     } else {
-        page.table->tableView()->setFrame(pf::Rect(page.x, 0, W, H - 64));
+        placeListWithoutStrip(page);
     }
+}
+
+void JVGuessListViewController::placeListWithoutStrip(Page& page) {
+    const pf::Size screen = pf::Screen::main().bounds().size;
+    page.table->tableView()->setFrame(pf::Rect(page.x, 0, screen.width, screen.height - 64));
 }
 
 void JVGuessListViewController::reloadTable(Page& page, const pf::Dictionary& days, std::optional<size_t> replyCount) {

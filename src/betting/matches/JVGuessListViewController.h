@@ -105,6 +105,8 @@ private:
     void loadMore(Page& page, int64_t time);
     void dataReturn(Page& page, const pf::Ref<ZVTaskResult>& result);
     void loadCompetitionView(Page& page, const pf::Array& competitions);
+    // Without a drawn strip the page's list starts at its top.
+    static void placeListWithoutStrip(Page& page);
     // `replyCount`: the matches of the reply just merged; none when the page comes from its cache.
     void reloadTable(Page& page, const pf::Dictionary& days, std::optional<size_t> replyCount);
     static size_t matchesIn(const pf::Dictionary& days);
