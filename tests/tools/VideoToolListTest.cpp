@@ -5,6 +5,7 @@
 
 #include "betting/matches/JVDropdownSelectView.h"
 #include "model/VideoInfoSummary.h"
+#include "model/VideoItem.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/Routers.h"
 #include "support/screens/ScreenTest.h"
@@ -181,6 +182,26 @@ TEST_F(VideoToolListTest, FirstRowStartsRightUnderTheColumnBar) {
     auto bar = screen->scrollViewColumn()->superview();
     ASSERT_TRUE(bar);
     EXPECT_NEAR(pftest::firstRowTopInWindow(*screen->list()->tableView()), pftest::drawnBottomInWindow(*bar), 0.5f);
+}
+
+// The row's play button plays the video's first item through the screen's player, full screen.
+TEST_F(VideoToolListTest, ThePlayButtonPlaysTheFirstVideoItem) {
+    auto screen = open("v1", "比赛集锦");
+    ASSERT_TRUE(screen->list());
+    auto info = screen->list()->dataSource()[0].as<VideoInfoSummary>();
+    ASSERT_TRUE(info && info->videoItems() && !info->videoItems()->empty());
+    const auto& item = info->videoItems()->front();
+    auto cell = std::dynamic_pointer_cast<InfoSummaryToolVideoCell>(
+        screen->list()->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 0)));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui().tap(cell->playBtn()));
+    runUntilIdle();
+    ASSERT_EQ(router->classes(), std::vector<std::string>{"JVPlayerViewController"});
+    const auto* played = router->last();
+    EXPECT_EQ(played->parameters["videoUrl"].stringValue(), item->mediaUrl());
+    EXPECT_EQ(played->parameters["resId"].stringValue(), item->resId());
+    EXPECT_EQ(played->presentation, JVRouter::Presentation::FullScreen);
+    EXPECT_EQ(played->from.lock(), screen->navigationController());
 }
 
 TEST_F(VideoToolListTest, TwoChildColumnsShowNoBar) {

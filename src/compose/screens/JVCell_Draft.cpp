@@ -31,6 +31,8 @@ JVCell_Draft::JVCell_Draft() : JVCellBase(Style::Default, kIdentifier) {
     clockIcon_ = pf::make<pf::ImageView>(pf::Rect(0, 4, 11, 11));
     clockIcon_->setImage(CustomDir::imageWithFileName("icon_clock"));
     summaryLabel_ = pf::make<pf::Label>(pf::Rect(10, 0, 290, 20));
+    summaryLabel_->setNumberOfLines(1);
+    summaryLabel_->setLineBreakMode(pf::LineBreakMode::TruncateTail);
     textLabelOH_ = pf::make<RichAttributedLabel>(pf::Rect(10, 10, 290, 20));
     for (const auto& v :
          std::vector<pf::Ref<pf::View>>{actionLabel_, storeTimeLabel_, clockIcon_, summaryLabel_, textLabelOH_}) {
@@ -127,7 +129,12 @@ void JVCell_Draft::fillWithDraft(const pf::Ref<Draft>& d) {
     storeTimeLabel_->setFrame(pf::Rect(300 - w, bottom, w, 20));
     clockIcon_->setFrame(pf::Rect(300 - w - 5 - 11, bottom + 4, 11, 11));
     actionLabel_->setText(actionText(d->type()));
-    actionLabel_->setFrame(pf::Rect(10, bottom, 120, 20));
+    const float kind = pf::TextLayout::singleLineWidth(actionLabel_->text(), actionLabel_->font());
+    actionLabel_->setFrame(pf::Rect(10, bottom, kind, 20));
+    // The answered item's text follows the kind on the bar ("评论 …"), cut short before the clock:
+    // the rows' heights leave no line of its own for it above the draft's text.
+    const float summaryX = actionLabel_->frame().maxX() + 5;
+    summaryLabel_->setFrame(pf::Rect(summaryX, bottom, std::max(0.f, clockIcon_->frame().origin.x - 5 - summaryX), 20));
 
     if (answersAnItem(d)) {
         if (auto info = d->orignialInfo()) summaryLabel_->setText(info->text());

@@ -35,6 +35,8 @@ public:
 
     const pf::Ref<pf::Label>& actionLabel() const { return actionLabel_; }
     const pf::Ref<pf::Label>& storeTimeLabel() const { return storeTimeLabel_; }
+    const pf::Ref<pf::Label>& summaryLabel() const { return summaryLabel_; }
+    const pf::Ref<pf::ImageView>& clockIcon() const { return clockIcon_; }
     const pf::Ref<RichAttributedLabel>& textLabelOH() const { return textLabelOH_; }
     const pf::Ref<RecordButton>& audioButton() const { return audioButton_; }
     const pf::Ref<PhotoBorderView>& postPicImageView() const { return postPicImageView_; }
