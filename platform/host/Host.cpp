@@ -222,6 +222,7 @@ int Host::run(int argc, char** argv, std::function<void()> startApplication) {
     if (windowed) hostWindow = std::make_unique<HostWindow>();
     // With a window there is a person listening: sound goes to the desktop's devices.
     MediaDevices::setUseSystemDevices(windowed && currentOptions.screenshotPath.empty());
+    if (windowed && currentOptions.screenshotPath.empty()) MediaDevices::prepareInBackground();
     startApplication();
     hostcommands::start();
     if (hostWindow) {

@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 
 #include "pf/media/MediaDevices.h"
+#include "pf/runtime/DispatchQueue.h"
 
 namespace pf {
 
@@ -16,6 +17,15 @@ std::atomic<bool> systemDevices{false};
 
 void MediaDevices::setUseSystemDevices(bool use) { systemDevices = use; }
 bool MediaDevices::usesSystemDevices() { return systemDevices; }
+
+void MediaDevices::prepareInBackground(std::function<void()> ready) {
+    DispatchQueue::global(DispatchQueue::Priority::Background).async([ready = std::move(ready)] {
+        media::ensureGstreamer();
+        if (ready) ready();
+    });
+}
+
+bool MediaDevices::isPrepared() { return gst_is_initialized(); }
 
 }  // namespace pf
 
