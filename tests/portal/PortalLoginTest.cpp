@@ -72,7 +72,9 @@ TEST_F(PortalLogin, PassportLoginReturnsTheSeededUserAndOpensASession) {
     auto counts = client.api("/message/unread_count.json", {{"type", "255"}, {"dynamicType", "2"}});
     ASSERT_EQ(counts.resCode(), 0) << counts.body;
     EXPECT_EQ(counts.data()["letterCount"].intValue(), 3);
-    EXPECT_EQ(counts.data()["totalFans"].intValue(), 34);
+    // The totals the me page shows beside the new fans agree with the user record's counts.
+    EXPECT_EQ(counts.data()["totalFans"].intValue(), user["fansCount"].intValue());
+    EXPECT_EQ(counts.data()["followeeCount"].intValue(), user["focusCount"].intValue());
     EXPECT_EQ(counts.data()["newInviteCount"].intValue(), 0);
     EXPECT_EQ(counts.data().count(), 11u);
     EXPECT_EQ(client.api("/info/getUnReadInfoCount.json").data()["count"].intValue(), 3);

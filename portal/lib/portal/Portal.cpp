@@ -254,6 +254,14 @@ struct Portal::Impl {
                                              "atmeCommentCount", "atmeDiscussCount", "letterCount",  "newFansCount",
                                              "newInviteCount",   "totalFans",        "followeeCount"};
         auto counts = unreadCounts(ex.session->userId);
+        // The totals are those of the follow lists the user's page shows, as in the user record,
+        // so the page does not switch between a seeded number and the counted one.
+        auto listed = [&](const char* sql) {
+            pf::Value n(store.db().queryOne(sql, {ex.session->userId}));
+            return n["n"].longLongValue();
+        };
+        counts["totalFans"] = listed("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?");
+        counts["followeeCount"] = listed("SELECT COUNT(*) AS n FROM follows WHERE user_id=?");
         pf::Value data;
         for (const char* name : kNames) data.set(name, counts[name]);
         reply(ex, ResultCode::Success, data);
