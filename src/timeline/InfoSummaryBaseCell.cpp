@@ -114,16 +114,22 @@ void InfoSummaryBaseCell::loadLayout() {
     setFrame(pf::Rect(0, 0, kCellWidth, layoutHeight()));
     layoutIfNeeded();  // the content view takes the layout's size, so parts keep their margins
     setBackgroundColor(pf::Color::clear());
+    addBackgroundButton(true);
+    bgButtonNomal();
+}
+
+void InfoSummaryBaseCell::addBackgroundButton(bool themed) {
     bgBtn_ = pf::make<pf::Button>(contentView()->bounds());
     bgBtn_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     bgBtn_->addTarget(pf::Action(self<InfoSummaryBaseCell>(), &InfoSummaryBaseCell::bgButtonPressed),
                       pf::Control::TouchUpInside);
-    bgBtn_->addTarget(pf::Action(self<InfoSummaryBaseCell>(), &InfoSummaryBaseCell::bgButtonHightlighted),
-                      pf::Control::TouchDown);
-    bgBtn_->addTarget(pf::Action(self<InfoSummaryBaseCell>(), &InfoSummaryBaseCell::bgButtonNomal),
-                      pf::Control::TouchUpInside | pf::Control::TouchUpOutside | pf::Control::TouchCancel);
+    if (themed) {
+        bgBtn_->addTarget(pf::Action(self<InfoSummaryBaseCell>(), &InfoSummaryBaseCell::bgButtonHightlighted),
+                          pf::Control::TouchDown);
+        bgBtn_->addTarget(pf::Action(self<InfoSummaryBaseCell>(), &InfoSummaryBaseCell::bgButtonNomal),
+                          pf::Control::TouchUpInside | pf::Control::TouchUpOutside | pf::Control::TouchCancel);
+    }
     contentView()->addSubview(bgBtn_);
-    bgButtonNomal();
 }
 
 void InfoSummaryBaseCell::addCommonViews() {

@@ -129,6 +129,9 @@ protected:
     virtual float layoutHeight() const { return 160; }
     // Builds the header, counters and praise parts; the tool rows have none.
     void addCommonViews();
+    // The button under the whole row whose tap opens the info; `themed` gives it the timeline
+    // rows' card background and its pressed look (the tool rows are flat, with separators).
+    void addBackgroundButton(bool themed);
     // A content label of the cell: rich, delegate the cell, touches only on links.
     pf::Ref<RichAttributedLabel> makeContentLabel(const pf::Rect& frame);
     pf::Ref<pf::Label> makeLabel(const pf::Rect& frame);

@@ -204,6 +204,21 @@ TEST_F(VideoToolListTest, ThePlayButtonPlaysTheFirstVideoItem) {
     EXPECT_EQ(played->from.lock(), screen->navigationController());
 }
 
+// The row reads "N热度" with an arrow: a tap anywhere off the play button opens the video's info.
+TEST_F(VideoToolListTest, ATapOnTheRowOpensItsInfo) {
+    auto screen = open("v1", "比赛集锦");
+    ASSERT_TRUE(screen->list());
+    auto info = screen->list()->dataSource()[1].as<VideoInfoSummary>();
+    ASSERT_TRUE(info);
+    auto cell = std::dynamic_pointer_cast<InfoSummaryToolVideoCell>(
+        screen->list()->tableView()->cellForRowAtIndexPath(pf::IndexPath(0, 1)));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui().tapText(info->title()));
+    runUntilIdle();
+    ASSERT_EQ(router->classes(), std::vector<std::string>{"JVInfoViewController"});
+    EXPECT_EQ(router->last()->parameters["infoId"].stringValue(), info->infoId());
+}
+
 TEST_F(VideoToolListTest, TwoChildColumnsShowNoBar) {
     auto screen = open("v2", "教学视频");
     ASSERT_EQ(screen->columns().size(), 2u);

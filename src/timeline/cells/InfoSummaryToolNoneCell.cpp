@@ -6,6 +6,7 @@
 void InfoSummaryToolNoneCell::loadLayout() {
     setFrame(pf::Rect(0, 0, kCellWidth, layoutHeight()));
     layoutIfNeeded();
+    addBackgroundButton(false);  // a tap on the row opens its info; the parts lie above
     titleLabel_ = makeLabel(pf::Rect(15, 14, 270, 40));
     titleLabel_->setNumberOfLines(2);
     titleLabel_->setLineBreakMode(pf::LineBreakMode::WordWrap);

@@ -14,6 +14,7 @@ std::string InfoSummaryToolVideoCell::heatText(const InfoSummary& info) {
 void InfoSummaryToolVideoCell::loadLayout() {
     setFrame(pf::Rect(0, 0, kCellWidth, layoutHeight()));
     layoutIfNeeded();
+    addBackgroundButton(false);  // a tap on the row opens its info; the parts lie above
     headImage_ = pf::make<PhotoBorderView>(pf::Rect(12, 10, 96, 68));
     contentView()->addSubview(headImage_);
     playBtn_ = pf::make<pf::Button>(pf::Rect(44, 28, 32, 32));
