@@ -235,6 +235,11 @@ TEST(PortalHttp, HostileBytesGetTheirAnswerWithinASecond) {
         {"a login query of 1 MiB",
          "GET /api/login/login.json?encrypt=" + std::string(1 << 20, 'A') + " HTTP/1.1\r\nHost: localhost\r\n\r\n",
          414},
+        // More than the system's buffers take in before the portal has read the head's limit: the
+        // client is still sending when the refusal goes.
+        {"a request line of 16 MiB",
+         "GET /api/login/login.json?encrypt=" + std::string(16 << 20, 'A') + " HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         414},
         {"a field of 100 KiB", get + "Host: localhost\r\nX-Big: " + std::string(100 * 1024, 'b') + "\r\n\r\n", 431},
         {"32 KiB of random bytes", garbage(32 * 1024, 1), 400},
         {"100 random bytes", garbage(100, 2), 400},
