@@ -319,7 +319,8 @@ TEST(PortalSlowClients, AtTheCeilingANewClientIsAnsweredWithinASecond) {
 }
 
 // A reply that a reader takes too slowly is cut once its grace has passed and it has fallen
-// behind the minimum rate, however often the reader takes a few bytes.
+// behind the minimum rate, however often the reader takes a few bytes; the reader sees a reset at
+// once, as what was queued for it is dropped with the connection instead of offered for minutes.
 TEST(PortalSlowClients, AReplyBehindTheMinimumRateIsCutAfterItsGrace) {
     auto options = RunningPortal::defaultOptions();
     options.idleTimeoutSeconds = 30;  // no write waits that long: only the rate may end it
