@@ -34,8 +34,8 @@ struct Options {
     // (413 past it, with the envelope on API paths), connections that send nothing (TLS
     // handshake included) or stay idle, and the longest wait for one read or one write of a
     // connection (the idle time), the time the TLS handshake and each request's head may take
-    // from their first byte (408 for a request; however slowly its bytes come), a body as long
-    // again and a second more for every minimumBytesPerSecond of it, a reply's grace from its
+    // from their first byte (408 for a request; however slowly its bytes come), one second more
+    // for every minimumBytesPerSecond of a request's body that came, a reply's grace from its
     // first byte after which it must have gone at minimumBytesPerSecond, the time what a client
     // still sends after a refusal or its last reply is read and dropped so that the answer
     // reaches it, and the request log (oldest records dropped).

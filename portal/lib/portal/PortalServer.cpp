@@ -1,7 +1,5 @@
 #include "portal/PortalServer.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 // Connections share a pool of workers that grows to a ceiling (WorkerPool). A connection holds
 // one while it waits for a request (before or during its TLS handshake, kept alive between
 // requests, or while its request comes) and while its reply goes. The handshake and each
-// request's head have a deadline from their first byte, and a body as long again as it keeps a
+// request have a deadline from their first byte, which a body moves on as long as it keeps a
 // minimum rate, so a client that sends a byte now and then gives its worker back all the same;
 // a reply must keep a minimum rate after a grace period, and each of its writes may wait only
 // the send time-out. When a new client finds every worker taken, the connection that has gone
