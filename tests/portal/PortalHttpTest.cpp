@@ -321,6 +321,47 @@ TEST(PortalHttp, EveryRequestIsHandedOnAsTheFramingReadIt) {
     }
 }
 
+// A body is part of its request whether or not the library reads it (it reads none for a GET,
+// nor for a target too long for it): what it holds is never served as a request of its own,
+// which would pass the framing's limits and checks by.
+TEST(PortalHttp, ABodyTheLibraryLeavesUnreadIsNeverTheNextRequest) {
+    auto options = RunningPortal::defaultOptions();
+    options.keepAlive = true;
+    RunningPortal portal(options);
+    const std::string inside = "GET /api/login/id_key_get.json?deviceId=inside HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const std::string framing =
+        " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + std::to_string(inside.size()) + "\r\n\r\n" + inside;
+    const struct {
+        const char* name;
+        std::string request;
+        int status;
+        std::vector<std::string> deviceIds;  // as the portal read them, the request after it's last
+    } cases[] = {
+        {"a GET with a body", "GET /api/login/id_key_get.json?deviceId=outer" + framing, 200, {"outer", "after"}},
+        {"a target longer than the library takes",
+         "POST /api/login/id_key_get.json?deviceId=long&pad=" + std::string(9000, 'p') + framing,
+         414,
+         {"after"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal->clearRequestLog();
+        RawTls tls(portal->port(), portal->caPath());
+        ASSERT_TRUE(tls.connected());
+        ASSERT_TRUE(tls.send(c.request));
+        auto reply = tls.next();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        ASSERT_TRUE(tls.send("GET /api/login/id_key_get.json?deviceId=after HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+        auto after = tls.next();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->status, 200);
+        std::vector<std::string> read;
+        for (const auto& r : portal->requestLog()) read.push_back(pf::Value(r.params)["deviceId"].stringValue());
+        EXPECT_EQ(read, c.deviceIds);
+    }
+}
+
 // Three requests sent at once, the middle one with a body: three replies, in the order asked.
 std::string threePipelined(const portal::Portal& p) {
     const std::string host = "Host: " + hostOf(p) + "\r\n";

@@ -165,7 +165,9 @@ PortalServer::Read PortalServer::readBody(TlsStream& stream, IdleConnections::Wa
     // Bodiless or not, the library reads the head as it was parsed and the body by its length
     // alone: it skips a line that does not end in CRLF and would read the field lines after it
     // from the socket, without limit or deadline, and a POST without a length until the end.
-    stream.replacePending(RequestFraming::headWithLength(head, body.size()) + body + std::string(stream.pending()));
+    std::string request = RequestFraming::headWithLength(head, body.size()) + body;
+    const size_t requestLength = request.size();
+    stream.replacePending(std::move(request) + std::string(stream.pending()), requestLength);
     return Read::Whole;
 }
 
@@ -233,6 +235,7 @@ bool PortalServer::serve(TlsStream& stream, SSL* ssl) {
         bool closed = false;
         const bool answered = process_request(stream, lastOne, closed, [ssl](httplib::Request& req) { req.ssl = ssl; });
         stream.endReply();
+        stream.skipRestOfRequest();
         if (!answered || stream.broken()) return false;
         if (closed || lastOne) return true;
     }

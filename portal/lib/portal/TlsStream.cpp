@@ -25,7 +25,7 @@ ssize_t TlsStream::read(char* ptr, size_t size) {
         const size_t n = std::min(size, buffer_.size() - pos_);
         std::memcpy(ptr, buffer_.data() + pos_, n);
         pos_ += n;
-        if (pos_ == buffer_.size()) buffer_.clear(), pos_ = 0;
+        if (pos_ == buffer_.size()) buffer_.clear(), pos_ = 0, requestEnd_ = 0;
         return ssize_t(n);
     }
     const int n = SSL_read(ssl_, ptr, int(std::min<size_t>(size, INT_MAX)));

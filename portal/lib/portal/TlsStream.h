@@ -18,6 +18,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -95,10 +96,18 @@ public:
     // What waits in the buffer, and taking it (for the head and a chunked body).
     std::string_view pending() const { return std::string_view(buffer_).substr(pos_); }
     void consume(size_t n) { pos_ += n; }
-    // Puts bytes back in front of what waits (a head rewritten with its body's length).
-    void replacePending(std::string bytes) {
+    // Puts a request back in front of what waits (its head rewritten with its body's length),
+    // its first `requestLength` bytes one request.
+    void replacePending(std::string bytes, size_t requestLength) {
         buffer_ = std::move(bytes);
         pos_ = 0;
+        requestEnd_ = requestLength;
+    }
+    // Drops what the library left unread of the request put back (a body it does not read for
+    // some methods or refusals), so that no byte of it is read as the next request.
+    void skipRestOfRequest() {
+        pos_ = std::max(pos_, requestEnd_);
+        requestEnd_ = 0;
     }
     // Reads what has arrived into the buffer, waiting until the deadline or until the connection
     // is closed to make room; false at the end of the stream, on an error or when the time is up.
@@ -113,6 +122,7 @@ private:
     int readTimeoutMs_, sendTimeoutMs_;
     std::string buffer_;
     size_t pos_ = 0;
+    size_t requestEnd_ = 0;  // in the buffer
     bool broken_ = false;
     // The reply being written: where it waits, how fast it must go, when it began, how much has gone.
     IdleConnections::Wait* reply_ = nullptr;
