@@ -297,6 +297,10 @@ TEST(PortalSlowClients, AtTheCeilingANewClientIsAnsweredWithinASecond) {
             ASSERT_TRUE(clients.back()->send(
                 c.kind == SlowReaders ? "GET " + upload + " HTTP/1.1\r\nHost: localhost\r\n\r\n" : kHeadStart + "\n"));
         }
+        // Every reader has been served up to its first write that waits (or was closed to make
+        // room for another): the workers are all held before the new client comes.
+        if (c.kind == SlowReaders)
+            for (auto& client : clients) client->receive(1024);
         // Each client is used from the pacing thread alone from now on.
         Paced pace(c.kind == SlowReaders ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(100), [&] {
             for (auto& client : clients) {
