@@ -345,6 +345,30 @@ TEST(PortalSlowClients, AReplyBehindTheMinimumRateIsCutAfterItsGrace) {
     EXPECT_GE(took, 0.3) << "cut within its grace";
 }
 
+// A reader that takes its reply slowly but steadily keeps it, though each wait for room is far
+// longer than the send time-out: the system wakes a writer only once much of its buffers is free
+// again, and what the reader takes before that counts as progress.
+TEST(PortalSlowClients, AReaderThatKeepsTakingItsReplyIsNotCut) {
+    auto options = RunningPortal::defaultOptions();
+    options.idleTimeoutSeconds = 1;  // the longest a write may wait without a byte taken
+    RunningPortal portal(options);
+    const std::string upload = uploadOf(portal.get(), kLongReply);
+    ASSERT_FALSE(upload.empty());
+    RawTls reader(portal->port(), portal->caPath(), kSmallWindow);
+    ASSERT_TRUE(reader.connected());
+    ASSERT_TRUE(reader.send("GET " + upload + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    size_t taken = 0;
+    bool cut = false;
+    {
+        // 40 KiB/s from the reader's own thread: a record of 16 KiB leaves the socket every 0.4 s,
+        // while the system would wake the writer only once hundreds of KiB were free.
+        Paced pace(std::chrono::milliseconds(100), [&] { taken += reader.receive(4096).size(); });
+        cut = reader.serverClosedWithin(2000);
+    }
+    EXPECT_FALSE(cut) << "cut after " << taken << " bytes";
+    EXPECT_GT(taken, 40 * 1024u);
+}
+
 // A body that comes at a steady rate finishes, however long it takes past the request's
 // deadline, while new silent connections come ten times a second and make room for themselves
 // at the ceiling: each time, the one longest without a byte is closed, never the body's.
