@@ -345,9 +345,8 @@ TEST(PortalSlowClients, AReplyBehindTheMinimumRateIsCutAfterItsGrace) {
     EXPECT_GE(took, 0.3) << "cut within its grace";
 }
 
-// A reader that takes its reply slowly but steadily keeps it, though each wait for room is far
-// longer than the send time-out: the system wakes a writer only once much of its buffers is free
-// again, and what the reader takes before that counts as progress.
+// A reader that takes its long reply slowly but steadily keeps it, though the whole reply takes
+// far longer than the send time-out: that bounds each wait for room, not the reply.
 TEST(PortalSlowClients, AReaderThatKeepsTakingItsReplyIsNotCut) {
     auto options = RunningPortal::defaultOptions();
     options.idleTimeoutSeconds = 1;  // the longest a write may wait without a byte taken
@@ -360,8 +359,7 @@ TEST(PortalSlowClients, AReaderThatKeepsTakingItsReplyIsNotCut) {
     size_t taken = 0;
     bool cut = false;
     {
-        // 40 KiB/s from the reader's own thread: a record of 16 KiB leaves the socket every 0.4 s,
-        // while the system would wake the writer only once hundreds of KiB were free.
+        // 40 KiB/s from the reader's own thread: a record of 16 KiB leaves the socket every 0.4 s.
         Paced pace(std::chrono::milliseconds(100), [&] { taken += reader.receive(4096).size(); });
         cut = reader.serverClosedWithin(2000);
     }
