@@ -1,7 +1,9 @@
 #include "portal/TlsStream.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -56,22 +58,45 @@ ssize_t TlsStream::write(const char* ptr, size_t size) {
     }
     if (replyStart_ == Clock::time_point()) replyStart_ = Clock::now();
     NonBlocking nonBlocking(fd_);
+    // The last byte taken, into the system's buffers or out of them to the reader.
+    auto moved = Clock::now();
+    int queued = queuedBytes();
     while (done < size) {
+        const int n = SSL_write(ssl_, ptr + done, int(std::min<size_t>(size - done, INT_MAX)));
+        // A record may go in part, the rest waiting in the TLS layer: the queue grew all the same.
+        const int grown = queuedBytes();
+        if (n > 0 || grown > queued) moved = Clock::now(), reply_->progress();
+        queued = grown;
+        if (n > 0) {
+            done += size_t(n);
+            replyWritten_ += size_t(n);
+            continue;
+        }
+        const int error = SSL_get_error(ssl_, n);
+        const short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
         // Behind the minimum rate the write may still go at once, but it may not wait.
-        auto byRate = Clock::time_point::max();
+        auto deadline = moved + std::chrono::milliseconds(sendTimeoutMs_);
         if (pace_.minimumRate > 0)
-            byRate = replyStart_ + pace_.grace +
-                     std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(double(replyWritten_) / pace_.minimumRate));
-        const auto deadline = std::min(Clock::now() + std::chrono::milliseconds(sendTimeoutMs_), byRate);
-        const int chunk = int(std::min<size_t>(size - done, INT_MAX));
-        const int n = completeTls(ssl_, *reply_, deadline, [&] { return SSL_write(ssl_, ptr + done, chunk); });
-        if (n <= 0) return broken_ = true, -1;
-        done += size_t(n);
-        replyWritten_ += size_t(n);
-        reply_->progress();
+            deadline = std::min(deadline, replyStart_ + pace_.grace +
+                                              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                                  double(replyWritten_) / pace_.minimumRate)));
+        const auto now = Clock::now();
+        if (events == 0 || now >= deadline) return broken_ = true, -1;
+        // The system wakes a writer only once a good part of its buffers is free again, which a
+        // slow but steady reader takes long to free: so the queue is looked at twice a second
+        // too, and bytes that left it for the reader count as progress.
+        const auto outcome = reply_->until(std::min(deadline, now + std::chrono::milliseconds(500)), events);
+        if (outcome == IdleConnections::Wait::Closed) return broken_ = true, -1;
+        const int left = queuedBytes();
+        if (left < queued) moved = Clock::now(), reply_->progress();
+        queued = left;
     }
     return ssize_t(size);
+}
+
+int TlsStream::queuedBytes() const {
+    int queued = 0;
+    return ::ioctl(fd_, SIOCOUTQ, &queued) == 0 ? queued : 0;
 }
 
 bool TlsStream::fill(IdleConnections::Wait& wait, Clock::time_point deadline) {

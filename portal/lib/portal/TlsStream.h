@@ -1,10 +1,10 @@
 // One TLS connection of the portal as the HTTP library reads and writes it. Bytes already
 // received wait in a buffer of the connection's own (a pipelined request, or a head read ahead
 // to be checked), and reads take from it before the socket. A reply is written within limits
-// of its own: each write may wait for the socket at most the send time-out, and once its grace
-// has passed the reply as a whole must have moved a minimum number of bytes a second, so a
-// reader that takes a few bytes now and then gives its worker back; while a write waits, the
-// connection may be closed to make room for a new client (IdleConnections).
+// of its own: a write may wait at most the send time-out without a byte taken by the reader,
+// and once its grace has passed the reply as a whole must have moved a minimum number of bytes
+// a second, so a reader that takes a few bytes now and then gives its worker back; while a write
+// waits, the connection may be closed to make room for a new client (IdleConnections).
 //
 //   TlsStream stream(ssl, fd, readTimeoutMs, sendTimeoutMs);
 //   stream.fill(wait, deadline);                 // what has arrived, into the buffer
@@ -115,6 +115,8 @@ public:
 
 private:
     bool pollFor(short events, int timeoutMs) const;
+    // Bytes written and not yet taken by the reader (sent and unacknowledged, or not yet sent).
+    int queuedBytes() const;
     void address(bool peer, std::string& ip, int& port) const;
 
     SSL* ssl_;
