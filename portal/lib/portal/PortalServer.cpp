@@ -21,6 +21,10 @@ namespace {
 
 using Clock = IdleConnections::Clock;
 
+Clock::duration serverSpan(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
 const char* statusText(int status) {
     switch (status) {
         case 400: return "Bad Request";
@@ -66,7 +70,7 @@ bool PortalServer::process_and_close_socket(socket_t sock) {
         if (wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) == IdleConnections::Wait::Ready &&
             (ssl = SSL_new(ssl_context())) && SSL_set_fd(ssl, sock) == 1) {
             NonBlocking nonBlocking(sock);
-            const auto deadline = Clock::now() + limits_.request;
+            const auto deadline = Clock::now() + serverSpan(limits_.request);
             secured = completeTls(ssl, wait, deadline, [ssl] { return SSL_accept(ssl); }) == 1;
         }
     }
@@ -102,7 +106,7 @@ PortalServer::Read PortalServer::readHead(TlsStream& stream, IdleConnections::Wa
         return Read::Gone;
     // From its first byte the head has until the deadline, however slowly it comes; each byte
     // is looked at once, and no more of them than the limit and one.
-    deadline = Clock::now() + limits_.request;
+    deadline = Clock::now() + serverSpan(limits_.request);
     for (;;) {
         const std::string_view pending = stream.pending();
         scanner.feed(pending.substr(scanner.length(), RequestFraming::kMaxHead + 1 - scanner.length()));
@@ -213,7 +217,8 @@ PortalServer::Incoming PortalServer::readRequest(TlsStream& stream, IdleConnecti
 
 // The requests of one connection, in order, until it closes, is refused, or has had its share.
 bool PortalServer::serve(TlsStream& stream, SSL* ssl) {
-    const TlsStream::Pace pace{limits_.replyGrace, limits_.minimumRate};
+    const TlsStream::Pace pace{std::chrono::duration_cast<std::chrono::milliseconds>(serverSpan(limits_.replyGrace)),
+                               limits_.minimumRate};
     for (size_t served = 0; served < keep_alive_max_count_ && !stopping_; ++served) {
         Incoming request;
         {
@@ -264,8 +269,8 @@ void PortalServer::refuse(TlsStream& stream, const Incoming& request) {
 void PortalServer::linger(int fd) {
     ::shutdown(fd, SHUT_WR);
     IdleConnections::Wait wait(idle_, fd);
-    const auto end = Clock::now() + limits_.linger;
-    const auto quiet = std::min<std::chrono::milliseconds>(limits_.linger, std::chrono::seconds(1));
+    const auto end = Clock::now() + serverSpan(limits_.linger);
+    const auto quiet = serverSpan(std::min(limits_.linger, 1.0));
     char sink[16384];
     while (wait.until(std::min(end, Clock::now() + quiet)) == IdleConnections::Wait::Ready) {
         const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);

@@ -22,7 +22,7 @@
 //
 //   PortalServer server(cert, key, 256);
 //   server.setRefusalBody([](const std::string& target, int status, std::string& type) { ... });
-//   server.setLimits({.request = 10s, .replyGrace = 10s, .minimumRate = 1024, .linger = 5s});
+//   server.setLimits({.request = 10, .replyGrace = 10, .minimumRate = 1024, .linger = 5});
 //   server.Get("/ping", handler);   // the library's routes and settings as usual
 //   server.stopServing();           // closes waiting connections, then stops listening
 #pragma once
@@ -51,16 +51,16 @@ public:
     // How long a client may take, so that none holds a worker for long. The library's read and
     // write time-outs stay the longest wait for one read of a body or one write of a reply.
     struct Limits {
-        // The TLS handshake and each request's head, from their first byte (closed in the
-        // handshake, 408 for a request); a body has as long, and a second more for every
+        // The TLS handshake and each request's head, in seconds from their first byte (closed in
+        // the handshake, 408 for a request); a body has as long, and a second more for every
         // `minimumRate` bytes of it that came.
-        std::chrono::milliseconds request{10000};
-        // A reply, from its first byte; then it must have gone at `minimumRate` on average.
-        std::chrono::milliseconds replyGrace{10000};
+        double request = 10;
+        // A reply, in seconds from its first byte; then it must have gone at `minimumRate` on average.
+        double replyGrace = 10;
         double minimumRate = 1024;  // bytes a second; 0 for none
         // After a refusal or a connection's last reply, what the client still sends is read and
-        // dropped until it ends, a second passes without a byte, or this time runs out.
-        std::chrono::milliseconds linger{5000};
+        // dropped until it ends, a second passes without a byte, or this many seconds have passed.
+        double linger = 5;
     };
 
     PortalServer(const std::string& certificate, const std::string& key, size_t maxWorkers);
