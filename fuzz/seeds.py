@@ -128,7 +128,10 @@ heads = ["GET /api/x.json HTTP/1.1\r\nHost: 127.0.0.1:8443\r\n\r\n",
          "Expect: 100-continue\r\n\r\n9;a=b\r\ndeviceId=\r\n7\r\ntrailer\r\n0\r\nX-Sum: 1\r\n\r\nGET / HTTP/1.1\r\n",
          "GET / HTTP/1.0\n\n", "GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n",
          "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip, chunked\r\n\r\nFFFFFFFFFFFFFFFFF\r\n",
-         "PUT / HTTP/1.1\r\nHost: ex%zz:8o\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcd\r\n0\r\nno colon\r\n\r\n"]
+         "PUT / HTTP/1.1\r\nHost: ex%zz:8o\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcd\r\n0\r\nno colon\r\n\r\n",
+         "GET /api/x.json?a=1 HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\n\nX-After: 1\r\nX-More: 2\n",
+         "POST /api/x.json HTTP/1.1\r\nHost: h\r\nAccept: a\rb\r\nX-Nul: a\x00b\r\n\r\n",
+         "G\x01T / HTTP/1.1\r\n", "GET /a\x7f HTTP/11\r\n:x\r\n \tfolded\r\n\r\n"]
 for i, h in enumerate(heads):
     put("request_frame", bytes([i * 17]) + h.encode())
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,9 @@ TEST(PortalHttp, AHeadThatCannotBeFramedIsRefusedAtOnce) {
         {"no length at all", post + "Content-Length: \r\n"},
         {"two lengths that differ", post + "Content-Length: 3\r\nContent-Length: 4\r\n"},
         {"two lengths in one field that differ", post + "Content-Length: 3, 4\r\n"},
+        {"a CR inside a field value", "GET " + target + " HTTP/1.1\r\n" + host + "Accept: a\rb\r\n"},
+        {"a CR ending a field value", "GET " + target + " HTTP/1.1\r\n" + host + "Accept: a\r\r\n"},
+        {"a NUL in a field value", "GET " + target + " HTTP/1.1\r\n" + host + std::string("Accept: a\0b\r\n", 14)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +204,161 @@ TEST(PortalHttp, AChunkedBodyReadsTheSameInAnyPieces) {
         EXPECT_EQ(body.state(), portal::RequestFraming::ChunkedBody::State::Done) << piece;
         EXPECT_EQ(body.body(), "deviceId=trailer") << piece;
         EXPECT_EQ(used, bodyEnd) << "what follows the body is left for the next request";
+    }
+}
+
+// `size` random bytes, none of them a line feed: garbage that never ends a line.
+std::string garbage(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes;
+    while (bytes.size() < size)
+        if (const char c = char(random() & 0xff); c != '\n') bytes += c;
+    return bytes;
+}
+
+// Hostile bytes get their answer, read whole by the client within a second: refused at their
+// first bad byte instead of at a deadline, a request line or head past the limit as soon as it
+// passes it, and what the client is still sending read and dropped, so that the answer is not
+// lost to a reset.
+TEST(PortalHttp, HostileBytesGetTheirAnswerWithinASecond) {
+    auto options = RunningPortal::defaultOptions();
+    options.idleTimeoutSeconds = 30;
+    options.requestTimeoutSeconds = 30;  // what waiting for a line end would take
+    RunningPortal portal(options);
+    const std::string target = "/api/login/id_key_get.json?deviceId=hostile";
+    const std::string get = "GET " + target + " HTTP/1.1\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int status;
+    } cases[] = {
+        {"a login query of 1 MiB",
+         "GET /api/login/login.json?encrypt=" + std::string(1 << 20, 'A') + " HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         414},
+        // More than the system's buffers take in before the portal has read the head's limit: the
+        // client is still sending when the refusal goes.
+        {"a request line of 16 MiB",
+         "GET /api/login/login.json?encrypt=" + std::string(16 << 20, 'A') + " HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         414},
+        {"a field of 100 KiB", get + "Host: localhost\r\nX-Big: " + std::string(100 * 1024, 'b') + "\r\n\r\n", 431},
+        {"32 KiB of random bytes", garbage(32 * 1024, 1), 400},
+        {"100 random bytes", garbage(100, 2), 400},
+        {"a method with a control character", "G\x01T " + target + " HTTP/1.1\r\nHost: localhost\r\n", 400},
+        {"a target with a control character", "GET /api/login\x7f", 400},
+        {"a version that is no version", "GET " + target + " HTTP/11", 400},
+        {"a field name with a space before its colon", get + "Host : localhost\r\n", 400},
+        {"a field value folded", get + "Host: localhost\r\nAccept: a,\r\n b", 400},
+        {"a field value with a NUL", get + std::string("Accept: \0", 9), 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTls tls(portal->port(), portal->caPath());
+        ASSERT_TRUE(tls.connected());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(tls.send(c.bytes));
+        auto reply = tls.next();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        EXPECT_EQ(reply->header("Connection"), "close");
+        EXPECT_TRUE(tls.ended());
+        // Real time measured: the deadline (30 s) would be the wait for a line end.
+        EXPECT_LT(took, 1.0 * pf::RunLoop::timeoutFactor()) << took << " s";
+    }
+    // A login path is answered in the envelope even when its target was too long to be read whole.
+    RawTls tls(portal->port(), portal->caPath());
+    ASSERT_TRUE(tls.send(cases[0].bytes));
+    auto tooLong = tls.next();
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(pf::Json::parse(tooLong->body).value_or(pf::Value())["resCode"].intValue(), 998) << tooLong->body;
+}
+
+// What the library reads is the request as the framing read it, with or without a body: a head
+// with bare line feeds is answered, and what follows it is the next request; a request without a
+// length has no body, however long its connection stays open.
+TEST(PortalHttp, EveryRequestIsHandedOnAsTheFramingReadIt) {
+    auto options = RunningPortal::defaultOptions();
+    options.keepAlive = true;
+    options.idleTimeoutSeconds = 30;  // what reading on until the client closes would take
+    RunningPortal portal(options);
+    const std::string get = "GET /api/login/id_key_get.json?deviceId=";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> deviceIds;  // as the portal read them, one per request
+    } cases[] = {
+        {"bare line feeds", get + "bare HTTP/1.1\nHost: localhost\n\n", {"bare"}},
+        {"a head ending in \\r\\n\\n", get + "mixed HTTP/1.1\r\nHost: localhost\r\n\n", {"mixed"}},
+        {"a request behind a head of bare line feeds",
+         get + "first HTTP/1.1\nHost: localhost\n\n" + get + "second HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         {"first", "second"}},
+        {"a body behind a head of bare line feeds",
+         "POST /api/login/id_key_get.json HTTP/1.1\nHost: localhost\nContent-Type: "
+         "application/x-www-form-urlencoded\nContent-Length: 14\n\ndeviceId=body1",
+         {"body1"}},
+        {"a POST without a length",
+         "POST /api/login/id_key_get.json?deviceId=nolength HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         {"nolength"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal->clearRequestLog();
+        RawTls tls(portal->port(), portal->caPath());
+        ASSERT_TRUE(tls.connected());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(tls.send(c.bytes));
+        for (size_t i = 0; i < c.deviceIds.size(); ++i) {
+            auto reply = tls.next();
+            ASSERT_TRUE(reply) << "reply " << i;
+            EXPECT_EQ(reply->status, 200);
+            EXPECT_NE(reply->header("Connection"), "close");
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(took, 1.0 * pf::RunLoop::timeoutFactor()) << took << " s";
+        std::vector<std::string> read;
+        for (const auto& r : portal->requestLog()) read.push_back(pf::Value(r.params)["deviceId"].stringValue());
+        EXPECT_EQ(read, c.deviceIds);
+    }
+}
+
+// A body is part of its request whether or not the library reads it (it reads none for a GET,
+// nor for a target too long for it): what it holds is never served as a request of its own,
+// which would pass the framing's limits and checks by.
+TEST(PortalHttp, ABodyTheLibraryLeavesUnreadIsNeverTheNextRequest) {
+    auto options = RunningPortal::defaultOptions();
+    options.keepAlive = true;
+    RunningPortal portal(options);
+    const std::string inside = "GET /api/login/id_key_get.json?deviceId=inside HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const std::string framing =
+        " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + std::to_string(inside.size()) + "\r\n\r\n" + inside;
+    const struct {
+        const char* name;
+        std::string request;
+        int status;
+        std::vector<std::string> deviceIds;  // as the portal read them, the request after it's last
+    } cases[] = {
+        {"a GET with a body", "GET /api/login/id_key_get.json?deviceId=outer" + framing, 200, {"outer", "after"}},
+        {"a target longer than the library takes",
+         "POST /api/login/id_key_get.json?deviceId=long&pad=" + std::string(9000, 'p') + framing,
+         414,
+         {"after"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal->clearRequestLog();
+        RawTls tls(portal->port(), portal->caPath());
+        ASSERT_TRUE(tls.connected());
+        ASSERT_TRUE(tls.send(c.request));
+        auto reply = tls.next();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        ASSERT_TRUE(tls.send("GET /api/login/id_key_get.json?deviceId=after HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+        auto after = tls.next();
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->status, 200);
+        std::vector<std::string> read;
+        for (const auto& r : portal->requestLog()) read.push_back(pf::Value(r.params)["deviceId"].stringValue());
+        EXPECT_EQ(read, c.deviceIds);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@
 
 namespace pftest {
 
-int loopbackConnection(int port, int receiveTimeoutSeconds) {
+int loopbackConnection(int port, int receiveTimeoutSeconds, int receiveBufferBytes) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Before connecting, so that the window offered from the start is this small.
+    if (receiveBufferBytes > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(port));
@@ -36,11 +39,11 @@ std::string RawReply::header(const std::string& name) const {
     return "";
 }
 
-RawTls::RawTls(int port, const std::string& caPath) {
+RawTls::RawTls(int port, const std::string& caPath, int receiveBufferBytes) {
     ctx_ = SSL_CTX_new(TLS_client_method());
     SSL_CTX_load_verify_locations(ctx_, caPath.c_str(), nullptr);
     SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
-    fd_ = loopbackConnection(port, 10);
+    fd_ = loopbackConnection(port, 10, receiveBufferBytes);
     if (fd_ < 0) return;
     ssl_ = SSL_new(ctx_);
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), "127.0.0.1");
@@ -102,6 +105,23 @@ bool RawTls::answerWithin(int ms) {
     if (n > 0) in_.append(buffer, size_t(n));
     // A read that timed out is retried later, as the TLS layer allows.
     return n > 0 || SSL_get_error(ssl_, n) != SSL_ERROR_WANT_READ;
+}
+
+std::string RawTls::receive(size_t max) {
+    if (!in_.empty()) {
+        std::string some = in_.substr(0, max);
+        in_.erase(0, some.size());
+        return some;
+    }
+    std::string some(max, '\0');
+    const int n = connected_ ? SSL_read(ssl_, some.data(), int(max)) : 0;
+    some.resize(n > 0 ? size_t(n) : 0);
+    return some;
+}
+
+bool RawTls::serverClosedWithin(int ms) {
+    pollfd p{fd_, POLLRDHUP, 0};
+    return ::poll(&p, 1, ms) == 1;
 }
 
 bool RawTls::fill() {

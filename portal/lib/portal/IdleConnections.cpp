@@ -10,7 +10,8 @@
 
 namespace portal {
 
-IdleConnections::Wait::Wait(IdleConnections& idle, int fd) : idle_(idle), entry_(std::make_shared<Entry>(Entry{fd})) {
+IdleConnections::Wait::Wait(IdleConnections& idle, int fd, Kind kind)
+    : idle_(idle), entry_(std::make_shared<Entry>(Entry{fd, kind, kind == ForRequest, Clock::now()})) {
     std::lock_guard lock(idle_.mutex_);
     if (idle_.closing_) entry_->chosen = true;
     else idle_.waiting_.push_back(entry_);
@@ -22,10 +23,12 @@ IdleConnections::Wait::~Wait() {
 }
 
 IdleConnections::Wait::Outcome IdleConnections::Wait::until(Clock::time_point deadline, short events) {
-    if (idle_.pressure_ && idle_.pressure_()) idle_.closeOldest();
+    // Room is made before this connection may be chosen itself, unless it already may be.
+    if (idle_.pressure_ && idle_.pressure_()) idle_.closeMostStalled();
     {
         std::lock_guard lock(idle_.mutex_);
         if (entry_->chosen) return Closed;
+        entry_->closable = true;
     }
     pollfd p{entry_->fd, events, 0};
     int ready = 0;
@@ -36,8 +39,15 @@ IdleConnections::Wait::Outcome IdleConnections::Wait::until(Clock::time_point de
         if (ready >= 0 || errno != EINTR) break;
     }
     std::lock_guard lock(idle_.mutex_);
+    entry_->closable = entry_->kind == ForRequest;
     if (entry_->chosen) return Closed;
+    if (ready > 0) entry_->moved = Clock::now();
     return ready > 0 ? Ready : TimedOut;
+}
+
+void IdleConnections::Wait::progress() {
+    std::lock_guard lock(idle_.mutex_);
+    entry_->moved = Clock::now();
 }
 
 bool IdleConnections::Wait::finish() {
@@ -51,24 +61,28 @@ bool IdleConnections::Wait::finish() {
 
 void IdleConnections::remove(const std::shared_ptr<Entry>& entry) { waiting_.remove(entry); }
 
-bool IdleConnections::closeOldest() {
+void IdleConnections::choose(const std::shared_ptr<Entry>& entry) {
+    entry->chosen = true;
+    // Its poll wakes as at the end of the stream, and a connection waiting for a request can
+    // still say goodbye; a reply's wait for room wakes only once writing is shut too.
+    ::shutdown(entry->fd, entry->kind == Wait::ForRequest ? SHUT_RD : SHUT_RDWR);
+}
+
+bool IdleConnections::closeMostStalled() {
     std::lock_guard lock(mutex_);
-    if (waiting_.empty()) return false;
-    auto oldest = waiting_.front();
-    waiting_.pop_front();
-    oldest->chosen = true;
-    // Its poll wakes as at the end of the stream; the connection can still say goodbye.
-    ::shutdown(oldest->fd, SHUT_RD);
+    auto stalled = waiting_.end();
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+        if ((*it)->closable && (stalled == waiting_.end() || (*it)->moved < (*stalled)->moved)) stalled = it;
+    if (stalled == waiting_.end()) return false;
+    choose(*stalled);
+    waiting_.erase(stalled);
     return true;
 }
 
 void IdleConnections::closeAll() {
     std::lock_guard lock(mutex_);
     closing_ = true;
-    for (auto& entry : waiting_) {
-        entry->chosen = true;
-        ::shutdown(entry->fd, SHUT_RD);
-    }
+    for (auto& entry : waiting_) choose(entry);
     waiting_.clear();
 }
 

@@ -625,12 +625,12 @@ struct Portal::Impl {
         // Kept alive or not, a connection that waits longer than the idle time for a request is closed.
         server->set_keep_alive_max_count(options.keepAlive ? 100 : 1);
         server->set_keep_alive_timeout(options.idleTimeoutSeconds);
-        // A client that sends nothing (not even its TLS handshake) or stalls half-way gives its
-        // thread back after the idle time, and one that sends its handshake or request a byte at
-        // a time at their deadline; bodies have a ceiling.
+        // A client that sends nothing (not even its TLS handshake) or stalls half-way gives its thread
+        // back after the idle time, one that sends or reads a byte at a time at a deadline or rate.
         server->set_read_timeout(options.idleTimeoutSeconds, 0);
         server->set_write_timeout(options.idleTimeoutSeconds, 0);
-        server->setRequestTimeout(std::chrono::seconds(options.requestTimeoutSeconds));
+        server->setLimits({double(options.requestTimeoutSeconds), options.replyGraceSeconds,
+                           options.minimumBytesPerSecond, options.lingerSeconds});
         server->set_payload_max_length(options.maxBodyBytes);
         log.setLimit(options.requestLogLimit);
         // Every reply on an API path is the envelope, the server's own refusals included.

@@ -32,15 +32,22 @@ struct Options {
     std::string basePath = "/api";  // "" or "/" serves the API at the origin root
     // Limits, so that one client cannot take the portal's memory or its threads: request bodies
     // (413 past it, with the envelope on API paths), connections that send nothing (TLS
-    // handshake included) or stay idle, the time the TLS handshake and each request, head and
-    // body, may take from their first byte (408 for a request; however slowly its bytes come),
-    // and the request log (oldest records dropped).
+    // handshake included) or stay idle, and the longest wait for one read or one write of a
+    // connection (the idle time), the time the TLS handshake and each request's head may take
+    // from their first byte (408 for a request; however slowly its bytes come), one second more
+    // for every minimumBytesPerSecond of a request's body that came, a reply's grace from its
+    // first byte after which it must have gone at minimumBytesPerSecond, the time what a client
+    // still sends after a refusal or its last reply is read and dropped so that the answer
+    // reaches it, and the request log (oldest records dropped).
     size_t maxBodyBytes = size_t(8) << 20;
     int idleTimeoutSeconds = 5;
     int requestTimeoutSeconds = 10;
+    double minimumBytesPerSecond = 1024;
+    double replyGraceSeconds = 10;
+    double lingerSeconds = 5;
     // Connections served at once; a new client that finds them all taken gets the place of the
-    // connection that has waited longest for a request, idle or still sending its handshake or
-    // request (closed for it).
+    // connection that has gone longest without a byte coming or going, idle, sending its
+    // handshake or request, or stalled in its reply (closed for it).
     size_t maxConnections = 256;
     size_t requestLogLimit = 2000;
     bool enableControl = false;  // the "/control/" endpoint, loopback peers only

@@ -1,8 +1,5 @@
 #include "portal/PortalServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,8 +8,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
+#include <cerrno>
 #include <ctime>
 
 #include "portal/ByteRanges.h"
@@ -25,143 +21,16 @@ namespace {
 
 using Clock = IdleConnections::Clock;
 
-// Repeats a TLS call on a non-blocking socket until it completes, waiting for the socket as the
-// TLS layer asks (until the deadline, or until the connection is chosen to be closed). Its last
-// result: > 0 when done.
-template <class Call>
-int completeTls(SSL* ssl, IdleConnections::Wait& wait, Clock::time_point deadline, Call call) {
-    for (;;) {
-        const int n = call();
-        if (n > 0) return n;
-        const int error = SSL_get_error(ssl, n);
-        const short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
-        if (events == 0 || wait.until(deadline, events) != IdleConnections::Wait::Ready) return n;
-    }
+Clock::duration serverSpan(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
-
-// The socket made non-blocking while it lives, so that no read or write of the TLS layer waits
-// past a deadline.
-class NonBlocking {
-public:
-    explicit NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
-        if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
-    }
-    ~NonBlocking() {
-        if (flags_ != -1) ::fcntl(fd_, F_SETFL, flags_);
-    }
-    NonBlocking(const NonBlocking&) = delete;
-    NonBlocking& operator=(const NonBlocking&) = delete;
-
-private:
-    int fd_;
-    int flags_;
-};
-
-}  // namespace
-
-// One TLS connection as the library reads it: bytes already received wait in a buffer of the
-// connection's own (a pipelined request, or a head read ahead to be checked), and reads take
-// from it before the socket. The socket's receive and send time-outs are the server's.
-class TlsStream : public httplib::Stream {
-public:
-    TlsStream(SSL* ssl, int fd, int readTimeoutMs, int writeTimeoutMs)
-        : ssl_(ssl), fd_(fd), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs) {}
-    using httplib::Stream::write;
-
-    bool is_readable() const override { return hasBuffered() || pollFor(POLLIN, readTimeoutMs_); }
-    bool is_writable() const override { return pollFor(POLLOUT, writeTimeoutMs_); }
-
-    ssize_t read(char* ptr, size_t size) override {
-        if (pos_ < buffer_.size()) {
-            const size_t n = std::min(size, buffer_.size() - pos_);
-            std::memcpy(ptr, buffer_.data() + pos_, n);
-            pos_ += n;
-            if (pos_ == buffer_.size()) buffer_.clear(), pos_ = 0;
-            return ssize_t(n);
-        }
-        const int n = SSL_read(ssl_, ptr, int(std::min<size_t>(size, INT_MAX)));
-        if (n > 0) return n;
-        if (SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN) return 0;
-        broken_ = true;
-        return -1;
-    }
-
-    ssize_t write(const char* ptr, size_t size) override {
-        if (size == 0) return 0;
-        const int n = SSL_write(ssl_, ptr, int(std::min<size_t>(size, INT_MAX)));
-        if (n <= 0) broken_ = true;
-        return n > 0 ? n : -1;
-    }
-
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { address(false, ip, port); }
-    socket_t socket() const override { return fd_; }
-
-    // A read or write failed: the TLS session may not be closed with a goodbye.
-    bool broken() const { return broken_; }
-    // Bytes received and not yet read, in the buffer or inside the TLS layer.
-    bool hasBuffered() const { return pos_ < buffer_.size() || SSL_pending(ssl_) > 0; }
-    // What waits in the buffer, and taking it (for the head and a chunked body).
-    std::string_view pending() const { return std::string_view(buffer_).substr(pos_); }
-    void consume(size_t n) { pos_ += n; }
-    // Puts bytes back in front of what waits (a head rewritten with its body's length).
-    void replacePending(std::string bytes) {
-        buffer_ = std::move(bytes);
-        pos_ = 0;
-    }
-    // Reads what has arrived into the buffer, waiting until the deadline or until the connection
-    // is closed to make room; false at the end of the stream, on an error or when the time is up.
-    bool fill(IdleConnections::Wait& wait, Clock::time_point deadline) {
-        if (pos_ > 0) buffer_.erase(0, pos_), pos_ = 0;
-        char chunk[16384];
-        NonBlocking nonBlocking(fd_);
-        const int n = completeTls(ssl_, wait, deadline, [&] { return SSL_read(ssl_, chunk, sizeof chunk); });
-        if (n <= 0) {
-            broken_ |= SSL_get_error(ssl_, n) != SSL_ERROR_ZERO_RETURN;
-            return false;
-        }
-        buffer_.append(chunk, size_t(n));
-        return true;
-    }
-
-private:
-    bool pollFor(short events, int timeoutMs) const {
-        pollfd p{fd_, events, 0};
-        return ::poll(&p, 1, timeoutMs) > 0;
-    }
-    void address(bool peer, std::string& ip, int& port) const {
-        sockaddr_storage addr{};
-        socklen_t length = sizeof addr;
-        auto* a = reinterpret_cast<sockaddr*>(&addr);
-        if ((peer ? getpeername(fd_, a, &length) : getsockname(fd_, a, &length)) != 0) return;
-        char text[INET6_ADDRSTRLEN] = "";
-        if (addr.ss_family == AF_INET) {
-            auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
-            inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-            port = ntohs(v4->sin_port);
-        } else if (addr.ss_family == AF_INET6) {
-            auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
-            inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-            port = ntohs(v6->sin6_port);
-        }
-        ip = text;
-    }
-
-    SSL* ssl_;
-    int fd_;
-    int readTimeoutMs_, writeTimeoutMs_;
-    std::string buffer_;
-    size_t pos_ = 0;
-    bool broken_ = false;
-};
-
-namespace {
 
 const char* statusText(int status) {
     switch (status) {
         case 400: return "Bad Request";
         case 408: return "Request Timeout";
         case 413: return "Content Too Large";
+        case 414: return "URI Too Long";
         case 431: return "Request Header Fields Too Large";
         default: return "Error";
     }
@@ -171,9 +40,10 @@ const char* statusText(int status) {
 
 PortalServer::PortalServer(const std::string& certificate, const std::string& key, size_t maxWorkers)
     : httplib::SSLServer(certificate.c_str(), key.c_str()) {
-    // Each connection holds a worker while it waits; at the ceiling the oldest waiting one makes room.
+    // Each connection holds a worker while it waits or answers; at the ceiling the one that has
+    // gone longest without a byte makes room.
     new_task_queue = [this, maxWorkers] {
-        auto* queue = new ElasticQueue(maxWorkers, [this] { idle_.closeOldest(); });
+        auto* queue = new ElasticQueue(maxWorkers, [this] { idle_.closeMostStalled(); });
         queue_ = queue;
         return queue;
     };
@@ -200,15 +70,27 @@ bool PortalServer::process_and_close_socket(socket_t sock) {
         if (wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) == IdleConnections::Wait::Ready &&
             (ssl = SSL_new(ssl_context())) && SSL_set_fd(ssl, sock) == 1) {
             NonBlocking nonBlocking(sock);
-            const auto deadline = Clock::now() + requestTimeout_;
+            const auto deadline = Clock::now() + serverSpan(limits_.request);
             secured = completeTls(ssl, wait, deadline, [ssl] { return SSL_accept(ssl); }) == 1;
         }
     }
     if (secured) {
         TlsStream stream(ssl, sock, int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
                          int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
-        serve(stream, ssl);
-        if (!stream.broken()) SSL_shutdown(ssl);
+        const bool stillSending = serve(stream, ssl);
+        if (!stream.broken()) {
+            // The goodbye goes if there is room for it; a reader that takes nothing gets none.
+            NonBlocking nonBlocking(sock);
+            SSL_shutdown(ssl);
+        }
+        if (stillSending) linger(sock);
+        if (stream.broken()) {
+            // A reply cut short (too slow, or closed to make room) may leave megabytes queued for
+            // a reader that takes nothing, which the system would go on offering it for minutes:
+            // a reset drops them at once.
+            const struct linger reset { 1, 0 };
+            setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
     }
     if (ssl) SSL_free(ssl);
     ERR_clear_error();
@@ -217,115 +99,183 @@ bool PortalServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-PortalServer::Read PortalServer::readHead(TlsStream& stream, IdleConnections::Wait& wait, size_t& headEnd,
-                                          Clock::time_point& deadline) {
+PortalServer::Read PortalServer::readHead(TlsStream& stream, IdleConnections::Wait& wait,
+                                          RequestFraming::HeadScanner& scanner, Clock::time_point& deadline) {
     if (!stream.hasBuffered() &&
         wait.until(Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_)) != IdleConnections::Wait::Ready)
         return Read::Gone;
-    // From its first byte the request has until the deadline, however slowly it comes.
-    deadline = Clock::now() + requestTimeout_;
-    std::optional<size_t> end;
-    while (!(end = RequestFraming::headLength(stream.pending()))) {
-        if (stream.pending().size() > RequestFraming::kMaxHead) return Read::TooLarge;
+    // From its first byte the head has until the deadline, however slowly it comes; each byte
+    // is looked at once, and no more of them than the limit and one.
+    deadline = Clock::now() + serverSpan(limits_.request);
+    for (;;) {
+        const std::string_view pending = stream.pending();
+        scanner.feed(pending.substr(scanner.length(), RequestFraming::kMaxHead + 1 - scanner.length()));
+        if (scanner.state() == RequestFraming::HeadScanner::State::Refused) return Read::Malformed;
+        if (scanner.length() > RequestFraming::kMaxHead) return Read::TooLarge;
+        if (scanner.state() == RequestFraming::HeadScanner::State::Whole) return Read::Whole;
         if (!stream.fill(wait, deadline)) return Clock::now() >= deadline ? Read::TooSlow : Read::Gone;
     }
-    if (*end > RequestFraming::kMaxHead) return Read::TooLarge;
-    headEnd = *end;
-    return Read::Whole;
 }
 
 PortalServer::Read PortalServer::readBody(TlsStream& stream, IdleConnections::Wait& wait, Clock::time_point deadline,
                                           const RequestFraming::Head& head, size_t headEnd) {
     const bool chunked = RequestFraming::isChunked(head);
     const size_t length = chunked ? 0 : RequestFraming::contentLength(head);
-    if (!chunked && length == 0) return Read::Whole;
-    const auto expects = head.values("Expect");
-    // The client that asks waits for a word before it sends the body.
-    const bool waiting = std::any_of(expects.begin(), expects.end(),
-                                     [](const std::string& e) { return strcasecmp(e.c_str(), "100-continue") == 0; });
-    auto more = [&] { return stream.fill(wait, deadline); };
-    auto lost = [&] { return Clock::now() >= deadline ? Read::TooSlow : Read::Gone; };
-    if (length > payload_max_length_) {
-        // A client still sending when the connection closes may lose the refusal to the reset, so
-        // what it sends is read and dropped first, until the deadline at most.
-        stream.consume(headEnd);
-        for (size_t left = waiting ? 0 : length; left > 0;) {
-            const size_t n = std::min(left, stream.pending().size());
-            stream.consume(n);
-            left -= n;
-            if (left > 0 && !more()) break;
-        }
-        return Read::TooLarge;
-    }
-    if (waiting) stream.write("HTTP/1.1 100 Continue\r\n\r\n");
     std::string body;
-    if (chunked) {
+    if (chunked || length > 0) {
+        // Refused at once: the linger takes what the client still sends.
+        if (length > payload_max_length_) return Read::TooLarge;
+        const auto expects = head.values("Expect");
+        // The client that asks waits for a word before it sends the body.
+        if (std::any_of(expects.begin(), expects.end(),
+                        [](const std::string& e) { return strcasecmp(e.c_str(), "100-continue") == 0; }))
+            stream.write("HTTP/1.1 100 Continue\r\n\r\n");
+        // A body has the request's time and a second more for every minimumRate bytes of it that
+        // came, so one that keeps going finishes whatever its size; no wait for its next bytes is
+        // longer than the read time-out.
+        const auto readTimeout =
+            std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_);
+        auto more = [&](size_t came) {
+            auto until = Clock::now() + readTimeout;
+            if (limits_.minimumRate > 0)
+                until =
+                    std::min(until, deadline + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(double(came) / limits_.minimumRate)));
+            if (stream.fill(wait, until)) return Read::Whole;
+            return Clock::now() >= until ? Read::TooSlow : Read::Gone;
+        };
         stream.consume(headEnd);
-        RequestFraming::ChunkedBody reader(payload_max_length_);
-        for (;;) {
-            stream.consume(reader.feed(stream.pending()));
-            if (reader.state() != RequestFraming::ChunkedBody::State::Reading) break;
-            if (!more()) return lost();
+        if (chunked) {
+            RequestFraming::ChunkedBody reader(payload_max_length_);
+            for (size_t came = 0;;) {
+                const size_t used = reader.feed(stream.pending());
+                stream.consume(used);
+                came += used;
+                if (reader.state() != RequestFraming::ChunkedBody::State::Reading) break;
+                if (const Read r = more(came); r != Read::Whole) return r;
+            }
+            if (reader.state() == RequestFraming::ChunkedBody::State::TooLarge) return Read::TooLarge;
+            if (reader.state() == RequestFraming::ChunkedBody::State::Malformed) return Read::Malformed;
+            body = reader.body();
+        } else {
+            while (stream.pending().size() < length)
+                if (const Read r = more(stream.pending().size()); r != Read::Whole) return r;
+            body = stream.pending().substr(0, length);
+            stream.consume(length);
         }
-        if (reader.state() == RequestFraming::ChunkedBody::State::TooLarge) return Read::TooLarge;
-        if (reader.state() == RequestFraming::ChunkedBody::State::Malformed) return Read::Malformed;
-        body = reader.body();
     } else {
-        while (stream.pending().size() - headEnd < length)
-            if (!more()) return lost();
-        body = stream.pending().substr(headEnd, length);
-        stream.consume(headEnd + length);
+        stream.consume(headEnd);
     }
-    stream.replacePending(RequestFraming::headWithLength(head, body.size()) + body + std::string(stream.pending()));
+    // Bodiless or not, the library reads the head as it was parsed and the body by its length
+    // alone: it skips a line that does not end in CRLF and would read the field lines after it
+    // from the socket, without limit or deadline, and a POST without a length until the end.
+    std::string request = RequestFraming::headWithLength(head, body.size()) + body;
+    const size_t requestLength = request.size();
+    stream.replacePending(std::move(request) + std::string(stream.pending()), requestLength);
     return Read::Whole;
 }
 
+PortalServer::Incoming PortalServer::readRequest(TlsStream& stream, IdleConnections::Wait& wait) {
+    auto refused = [](int status, const char* why, const RequestFraming::Head* head = nullptr) {
+        return Incoming{Incoming::Refused, status, head ? head->method : "", head ? head->target : "", why};
+    };
+    // A head too large or too slow is named by its request line as far as it came (the start of
+    // a long target), so that an API path is answered in its envelope.
+    auto cut = [&](int status, const char* why) {
+        Incoming r = refused(status, why);
+        const std::string_view line = stream.pending().substr(0, stream.pending().find_first_of("\r\n"));
+        const size_t space = line.find(' ');
+        if (space == std::string_view::npos) return r;
+        r.method = line.substr(0, space);
+        const std::string_view target = line.substr(space + 1, line.find(' ', space + 1) - space - 1);
+        r.target = target.size() > 256 ? std::string(target.substr(0, 256)) + "..." : std::string(target);
+        return r;
+    };
+    RequestFraming::HeadScanner scanner;
+    Clock::time_point deadline;
+    switch (readHead(stream, wait, scanner, deadline)) {
+        case Read::Whole: break;
+        case Read::Malformed: return refused(400, scanner.fault());
+        case Read::TooLarge:
+            return scanner.inRequestLine() ? cut(414, "request line too long") : cut(431, "head too large");
+        case Read::TooSlow: return cut(408, "head not whole in time");
+        case Read::Gone: return {};
+    }
+    const size_t headEnd = scanner.length();
+    const auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
+    if (!head) return refused(400, "a request line that does not parse");
+    if (const std::string why = RequestFraming::refusal(*head); !why.empty()) return refused(400, why.c_str(), &*head);
+    switch (readBody(stream, wait, deadline, *head, headEnd)) {
+        case Read::Whole: return {Incoming::Whole};
+        case Read::TooLarge: return refused(413, "body too large", &*head);
+        case Read::Malformed: return refused(400, "malformed chunked body", &*head);
+        case Read::TooSlow: return refused(408, "body not whole in time", &*head);
+        case Read::Gone: return {};
+    }
+    return {};
+}
+
 // The requests of one connection, in order, until it closes, is refused, or has had its share.
-void PortalServer::serve(TlsStream& stream, SSL* ssl) {
+bool PortalServer::serve(TlsStream& stream, SSL* ssl) {
+    const TlsStream::Pace pace{std::chrono::duration_cast<std::chrono::milliseconds>(serverSpan(limits_.replyGrace)),
+                               limits_.minimumRate};
     for (size_t served = 0; served < keep_alive_max_count_ && !stopping_; ++served) {
+        Incoming request;
         {
             // Until its request has come whole, the connection waits: it may be closed to make room.
             IdleConnections::Wait wait(idle_, stream.socket());
-            size_t headEnd = 0;
-            Clock::time_point deadline;
-            switch (readHead(stream, wait, headEnd, deadline)) {
-                case Read::Whole: break;
-                case Read::TooLarge: return refuse(stream, 431, "", "", "head too large");
-                case Read::TooSlow: return refuse(stream, 408, "", "", "head not whole in time");
-                default: return;  // gone
-            }
-            auto head = RequestFraming::parseHead(stream.pending().substr(0, headEnd));
-            if (!head) return refuse(stream, 400, "", "", "a request line that does not parse");
-            if (auto why = RequestFraming::refusal(*head); !why.empty())
-                return refuse(stream, 400, head->method, head->target, why);
-            switch (readBody(stream, wait, deadline, *head, headEnd)) {
-                case Read::Whole: break;
-                case Read::TooLarge: return refuse(stream, 413, head->method, head->target, "body too large");
-                case Read::Malformed: return refuse(stream, 400, head->method, head->target, "malformed chunked body");
-                case Read::TooSlow: return refuse(stream, 408, head->method, head->target, "body not whole in time");
-                case Read::Gone: return;
-            }
-            if (!wait.finish()) return;
+            request = readRequest(stream, wait);
+            if (request.outcome == Incoming::Whole && !wait.finish()) return false;
+        }
+        if (request.outcome == Incoming::Gone) return false;
+        // While its reply waits for the client to take it, it may be closed to make room too.
+        IdleConnections::Wait replying(idle_, stream.socket(), IdleConnections::Wait::ForReply);
+        stream.beginReply(replying, pace);
+        if (request.outcome == Incoming::Refused) {
+            refuse(stream, request);
+            stream.endReply();
+            return !stream.broken();
         }
         const bool lastOne = served + 1 == keep_alive_max_count_ || stopping_;
         bool closed = false;
-        if (!process_request(stream, lastOne, closed, [ssl](httplib::Request& req) { req.ssl = ssl; }) || closed)
-            return;
+        const bool answered = process_request(stream, lastOne, closed, [ssl](httplib::Request& req) { req.ssl = ssl; });
+        stream.endReply();
+        stream.skipRestOfRequest();
+        if (!answered || stream.broken()) return false;
+        if (closed || lastOne) return true;
     }
+    return false;
 }
 
-void PortalServer::refuse(TlsStream& stream, int status, const std::string& method, const std::string& target,
-                          const std::string& why) {
+void PortalServer::refuse(TlsStream& stream, const Incoming& request) {
+    const int status = request.status;
     std::string contentType = "text/plain; charset=utf-8";
-    std::string body = refusalBody_ ? refusalBody_(target, status, contentType) : std::string(statusText(status));
+    std::string body =
+        refusalBody_ ? refusalBody_(request.target, status, contentType) : std::string(statusText(status));
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) + "\r\n" +
                         "Content-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) +
                         "\r\nConnection: close\r\nDate: " + ByteRanges::httpDate(std::time(nullptr)) + "\r\n\r\n";
-    if (method != "HEAD") reply += body;
+    if (request.method != "HEAD") reply += body;
     stream.write(reply.data(), reply.size());
     if (console_)
-        console_((method.empty() ? "?" : method) + " " + (target.empty() ? "?" : target) + " -> " +
-                 std::to_string(status) + " refused: " + why);
+        console_((request.method.empty() ? "?" : request.method) + " " +
+                 (request.target.empty() ? "?" : request.target) + " -> " + std::to_string(status) +
+                 " refused: " + request.why);
+}
+
+// A client that is still sending when the connection closes gets a reset, which may destroy
+// the answer on its way before the client reads it: so the sending side is closed first, and
+// what comes is read and dropped, as production servers linger before they close.
+void PortalServer::linger(int fd) {
+    ::shutdown(fd, SHUT_WR);
+    IdleConnections::Wait wait(idle_, fd);
+    const auto end = Clock::now() + serverSpan(limits_.linger);
+    const auto quiet = serverSpan(std::min(limits_.linger, 1.0));
+    char sink[16384];
+    while (wait.until(std::min(end, Clock::now() + quiet)) == IdleConnections::Wait::Ready) {
+        const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+    }
 }
 
 }  // namespace portal

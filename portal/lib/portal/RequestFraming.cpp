@@ -88,6 +88,9 @@ size_t leadingNumber(std::string_view s) {
     return n;
 }
 
+// RFC 9110 has a recipient refuse these rather than pass them on, where they may end a line.
+constexpr const char* kValueFault = "a field value with a CR or NUL";
+
 bool isPort(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
@@ -139,7 +142,9 @@ std::optional<RequestFraming::Head> RequestFraming::parseHead(std::string_view t
         const char* fault = line.front() == ' ' || line.front() == '\t' ? "a field value folded onto another line"
                             : colon == std::string_view::npos           ? "a field line without a colon"
                             : !isToken(name)                            ? "a field name that is no token"
-                                                                        : nullptr;
+                            : line.find_first_of(std::string_view("\r\0", 2), colon) != std::string_view::npos
+                                ? kValueFault
+                                : nullptr;
         if (!fault) head.fields.emplace_back(name, trimmed(line.substr(colon + 1)));
         else if (head.malformed.empty()) head.malformed = fault;
     }
@@ -219,6 +224,80 @@ std::string RequestFraming::headWithLength(const Head& head, size_t contentLengt
         out += name + ": " + value + "\r\n";
     }
     return out + "Content-Length: " + std::to_string(contentLength) + "\r\n\r\n";
+}
+
+// ---- Heads as they arrive ----------------------------------------------------------------------
+
+void RequestFraming::HeadScanner::feed(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size() && state_ == State::Reading; ++i) {
+        ++length_;
+        step(bytes[i]);
+    }
+}
+
+bool RequestFraming::HeadScanner::inRequestLine() const {
+    return at_ == At::Method || at_ == At::Target || at_ == At::Version || at_ == At::RequestLineEnd;
+}
+
+void RequestFraming::HeadScanner::refuse(const char* why) {
+    state_ = State::Refused;
+    fault_ = why;
+}
+
+// One byte further: the request line as parseHead reads it ("method SP target SP HTTP/d.d",
+// one CR before its line feed), then field lines ("name:value", the value without CR or NUL but
+// the one before the line feed), until an empty line.
+void RequestFraming::HeadScanner::step(char c) {
+    switch (at_) {
+        case At::Method:
+            if (c == ' ' && part_ > 0) at_ = At::Target, part_ = 0;
+            else if (isTokenChar(c)) ++part_;
+            else refuse("a method that is no token");
+            return;
+        case At::Target:
+            if (c == ' ' && part_ > 0) at_ = At::Version, part_ = 0;
+            else if (isTargetChar(c)) ++part_;
+            else refuse("a request target with a space or control character");
+            return;
+        case At::Version: {
+            constexpr std::string_view kForm = "HTTP/9.9";  // 9: any digit
+            const bool fits = part_ < kForm.size() && (kForm[part_] == '9' ? c >= '0' && c <= '9' : c == kForm[part_]);
+            if (fits) ++part_;
+            else if (part_ == kForm.size() && c == '\r') at_ = At::RequestLineEnd;
+            else if (part_ == kForm.size() && c == '\n') at_ = At::LineStart;
+            else refuse("a version that is no version");
+            return;
+        }
+        case At::RequestLineEnd:
+            if (c == '\n') at_ = At::LineStart;
+            else refuse("a version that is no version");
+            return;
+        case At::LineStart:
+            if (c == '\n') state_ = State::Whole;
+            else if (c == '\r') at_ = At::EmptyLineEnd;
+            else if (c == ' ' || c == '\t') refuse("a field value folded onto another line");
+            else if (isTokenChar(c)) at_ = At::Name;
+            else refuse("a field name that is no token");
+            return;
+        case At::EmptyLineEnd:
+            if (c == '\n') state_ = State::Whole;
+            else refuse("a field name that is no token");
+            return;
+        case At::Name:
+            if (c == ':') at_ = At::Value;
+            else if (c == '\n' || c == '\r') refuse("a field line without a colon");
+            else if (!isTokenChar(c)) refuse("a field name that is no token");
+            return;
+        case At::Value:
+            if (c == '\n') at_ = At::LineStart;
+            else if (c == '\r') at_ = At::ValueEnd;
+            else if (c == '\0') refuse(kValueFault);
+            return;
+        case At::ValueEnd:
+            if (c == '\n') at_ = At::LineStart;
+            else refuse(kValueFault);
+            return;
+    }
 }
 
 // ---- Chunked bodies -----------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 // How the portal reads the frame of one HTTP/1.1 request before the HTTP library parses it, as
-// RFC 9112 gives it: the head is read whole first (at most kMaxHead bytes), its request line and
+// RFC 9112 gives it: the head is read whole first (at most kMaxHead bytes), looked at as it comes
+// so that bytes that can never begin a request are refused at once, then its request line and
 // field lines parsed, its Host field checked (exactly one, and a valid host with an optional
 // port; an HTTP/1.1 request without one is refused) and its body's framing (chunked, one length,
-// or none), and a chunked body is read with its trailer section and handed on with a
-// Content-Length, since the library stops at a trailer.
+// or none), and a chunked body is read with its trailer section. Every request is handed on as
+// it was parsed: its head written again with CRLF line ends and one Content-Length, the length
+// of the body read (0 without one), so the library never reads a byte the framing did not.
 //
-//   auto end = RequestFraming::headLength(buffer);        // none: the head has not all come
-//   auto head = RequestFraming::parseHead(buffer.substr(0, *end));   // none: answer 400, close
+//   RequestFraming::HeadScanner scanner;
+//   scanner.feed(more);                                   // Refused: answer 400 (414, 431), close
+//   auto head = RequestFraming::parseHead(buffer.substr(0, scanner.length()));  // once Whole
 //   if (auto why = RequestFraming::refusal(*head)) ...    // answer 400, close
 //   RequestFraming::ChunkedBody body(maxBody);
 //   buffer.erase(0, body.feed(rest));                     // until body.state() is Done
@@ -40,8 +43,8 @@ struct RequestFraming {
     static std::optional<size_t> headLength(std::string_view buffer);
     // The request line and field lines of a head; none when it has no request line of the form
     // "method SP target SP HTTP/d.d" (a token, then neither spaces nor control characters). A
-    // field line must be a token, a colon and the value; one that is not (a value folded onto
-    // the next line among them) is named in `malformed` and left out.
+    // field line must be a token, a colon and a value without CR or NUL; one that is not (a value
+    // folded onto the next line among them) is named in `malformed` and left out.
     static std::optional<Head> parseHead(std::string_view head);
     // Why the head must be refused with 400 ("" when it need not): a field line that does not
     // parse; a Host field missing from an HTTP/1.1 request, more than one, or one whose value is
@@ -56,9 +59,40 @@ struct RequestFraming {
     // The body's length by the Content-Length fields of a head refusal() let through; 0 without
     // one, the largest size_t past it.
     static size_t contentLength(const Head& head);
-    // The head again with the body's length in place of its framing fields (Transfer-Encoding,
-    // Content-Length) and without "Expect" (already answered).
+    // The head again, every line ending in CRLF, with the body's length in place of its framing
+    // fields (Transfer-Encoding, Content-Length) and without "Expect" (already answered): what
+    // the library is handed, with or without a body.
     static std::string headWithLength(const Head& head, size_t contentLength);
+
+    // The head of a request looked at as it arrives, each byte once: where it ends (as
+    // headLength), and, as soon as it shows, what makes it a head parseHead would not take or
+    // whose field lines it would name malformed (the request line or a field line gone wrong),
+    // so that garbage is refused at its first bad byte instead of at a deadline.
+    class HeadScanner {
+    public:
+        enum class State { Reading, Whole, Refused };
+        // Looks at the bytes that follow those already seen; stops at the head's end or its first
+        // fault (what comes after is not looked at).
+        void feed(std::string_view bytes);
+        State state() const { return state_; }
+        // Bytes looked at: the head's length once Whole.
+        size_t length() const { return length_; }
+        // Why it is Refused.
+        const char* fault() const { return fault_; }
+        // The request line has not ended yet (a head too large with it is a target too long).
+        bool inRequestLine() const;
+
+    private:
+        enum class At { Method, Target, Version, RequestLineEnd, LineStart, EmptyLineEnd, Name, Value, ValueEnd };
+        void step(char c);
+        void refuse(const char* why);
+
+        State state_ = State::Reading;
+        At at_ = At::Method;
+        size_t length_ = 0;
+        size_t part_ = 0;  // bytes of the method, target or version so far
+        const char* fault_ = "";
+    };
 
     // A chunked body read as it arrives: chunk sizes with their extensions, the data, the last
     // chunk and the trailer section (its fields are dropped, as RFC 9112 allows).

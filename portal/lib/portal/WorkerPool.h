@@ -2,8 +2,8 @@
 // to a ceiling, and kept for the next connection. The library's fixed pool holds a thread for
 // each kept-alive or silent connection until its idle time runs out, so a handful of idle
 // clients would stall everyone else; here they only hold threads of their own, and a job that
-// finds every thread taken at the ceiling calls `onSaturated` (which closes an idle connection,
-// so that its thread takes the job).
+// finds every thread taken at the ceiling calls `onSaturated` (which closes the connection that
+// has gone longest without a byte, so that its thread takes the job).
 #pragma once
 
 #include <condition_variable>
