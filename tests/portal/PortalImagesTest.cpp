@@ -56,4 +56,27 @@ TEST(PortalImages, APostKeepsItsUploadAsAPath) {
     EXPECT_NE(reply.body.find(portal->origin() + upload), std::string::npos) << reply.body;
 }
 
+// An upload never changes, and a picture in a list is asked for by every reader at once: its body
+// is read from the store once, and later replies send it from memory, so they neither hold the
+// store from other calls nor copy it per reader. Whether it is there is still the store's word.
+TEST(PortalImages, AnUploadsBodyIsReadFromTheStoreOnce) {
+    RunningPortal portal;
+    PortalTestClient client(portal.get());
+    const std::string name = "00000000000000aa.jpg";
+    const std::string path = "/u/" + name;
+    portal->query("INSERT INTO uploads(name, user_id, type, data, content_type) VALUES(?,?,1,?,?)",
+                  {name, "10001", pf::Value(pf::Data("first", 5)), "image/jpeg"});
+    auto first = client.getRaw(path);
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, "first");
+
+    portal->query("UPDATE uploads SET data=? WHERE name=?", {pf::Value(pf::Data("other", 5)), name});
+    auto again = client.getRaw(path);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, "first");
+
+    portal->query("DELETE FROM uploads WHERE name=?", {name});
+    EXPECT_EQ(client.getRaw(path).status, 404);
+}
+
 }  // namespace pftest

@@ -1,6 +1,10 @@
 // What the write screen's send queue posts to besides the content calls: attachment uploads
 // ("/info/upload.json", multipart; kept in the store and served back at "/u/<name>") and the
 // words the portal refuses in a post (code 1002), seeded from "content.json" ("forbiddenWords").
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 
 #include "portal/Database.h"
@@ -61,15 +65,54 @@ void upload(ApiExchange& ex) {
     ex.reply(0, reply);
 }
 
-void served(RouteExchange& ex) {
+// An upload never changes once stored, and a picture in a list is asked for by all its readers
+// at once: its body is read from the store once and kept, and every reply sends that one buffer.
+// Reading megabytes per reply held the store (which serialises its statements) from every other
+// call, and a copy per reader grew the portal by gigabytes. The oldest go past the bound.
+class UploadBodies {
+public:
+    std::shared_ptr<const std::string> find(const std::string& name) {
+        std::lock_guard guard(mutex_);
+        auto it = bodies_.find(name);
+        return it == bodies_.end() ? nullptr : it->second;
+    }
+    void keep(const std::string& name, std::shared_ptr<const std::string> body) {
+        std::lock_guard guard(mutex_);
+        if (body->size() > kLimit || bodies_.count(name)) return;
+        bytes_ += body->size();
+        bodies_[name] = std::move(body);
+        order_.push_back(name);
+        while (bytes_ > kLimit) {
+            bytes_ -= bodies_[order_.front()]->size();
+            bodies_.erase(order_.front());
+            order_.pop_front();
+        }
+    }
+
+private:
+    static constexpr size_t kLimit = size_t(64) << 20;
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const std::string>> bodies_;
+    std::deque<std::string> order_;
+    size_t bytes_ = 0;
+};
+
+void served(RouteExchange& ex, UploadBodies& kept) {
     const std::string name = ex.path().substr(3);
-    auto row = ex.db().queryOne("SELECT data, content_type FROM uploads WHERE name=?", {name});
-    if (row.empty()) return ex.respond(404, "", "text/plain");
-    const pf::Value data = pf::Value(row)["data"];
-    std::string body;
-    if (auto d = data.asData()) body.assign(reinterpret_cast<const char*>(d->bytes()), d->length());
-    else body = data.stringValue();
-    ex.respond(200, body, pf::Value(row)["content_type"].stringValue());
+    const std::string type = contentTypeOf(name.substr(name.rfind('.') + 1));
+    // The store still says whether the upload is there (a row's head, not its body).
+    if (ex.db().queryOne("SELECT type FROM uploads WHERE name=?", {name}).empty())
+        return ex.respond(404, "", "text/plain");
+    auto body = kept.find(name);
+    if (!body) {
+        const pf::Value data = pf::Value(ex.db().queryOne("SELECT data FROM uploads WHERE name=?", {name}))["data"];
+        std::string bytes;
+        if (auto d = data.asData()) bytes.assign(reinterpret_cast<const char*>(d->bytes()), d->length());
+        else bytes = data.stringValue();
+        body = std::make_shared<const std::string>(std::move(bytes));
+        kept.keep(name, body);
+    }
+    ex.respondShared(200, std::move(body), type);
 }
 
 }  // namespace
@@ -79,7 +122,8 @@ void served(RouteExchange& ex) {
 void registerComposeEndpoints(Endpoints::Registrar& calls) {
     calls.tables("compose", kSchema, seedWords);
     calls.api("/info/upload.json", true, upload);
-    calls.get("/u/([0-9a-f]{16}\\.[A-Za-z0-9]{1,8})", served);
+    auto kept = std::make_shared<UploadBodies>();
+    calls.get("/u/([0-9a-f]{16}\\.[A-Za-z0-9]{1,8})", [kept](RouteExchange& ex) { served(ex, *kept); });
 }
 
 }  // namespace portal

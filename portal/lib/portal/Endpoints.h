@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     virtual const std::string& body() const = 0;
     virtual std::vector<Part> parts() const = 0;
     virtual void respond(int httpStatus, const std::string& body, const std::string& contentType) = 0;
+    // A body that many replies send at once: sent from the one buffer, never copied per reply.
+    virtual void respondShared(int httpStatus, std::shared_ptr<const std::string> body,
+                               const std::string& contentType) = 0;
     virtual std::string origin() const = 0;
     virtual Database& db() = 0;
 };

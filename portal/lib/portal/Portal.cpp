@@ -224,13 +224,6 @@ struct Portal::Impl {
         reply(ex, ResultCode::Success);
     }
 
-    std::map<std::string, int64_t> unreadCounts(const std::string& userId) {
-        std::map<std::string, int64_t> counts;
-        for (const auto& row : store.db().query("SELECT name, count FROM unread_counts WHERE user_id=?", {userId}))
-            counts[row["name"].stringValue()] = row["count"].longLongValue();
-        return counts;
-    }
-
     // The short link of an info, under the key of the platform asked for ("1").
     void infoShortUrl(Exchange& ex) {
         const std::string id = ex.param("id");
@@ -245,7 +238,7 @@ struct Portal::Impl {
 
     void unreadInfoCount(Exchange& ex) {
         pf::Value data;
-        data.set("count", unreadCounts(ex.session->userId)["count"]);
+        data.set("count", store.unreadCounts(ex.session->userId)["count"]);
         reply(ex, ResultCode::Success, data);
     }
 
@@ -253,15 +246,7 @@ struct Portal::Impl {
         static const char* const kNames[] = {"adviceCount",      "dynamicCount",     "commentCount", "praiseCount",
                                              "atmeCommentCount", "atmeDiscussCount", "letterCount",  "newFansCount",
                                              "newInviteCount",   "totalFans",        "followeeCount"};
-        auto counts = unreadCounts(ex.session->userId);
-        // The totals are those of the follow lists the user's page shows, as in the user record,
-        // so the page does not switch between a seeded number and the counted one.
-        auto listed = [&](const char* sql) {
-            pf::Value n(store.db().queryOne(sql, {ex.session->userId}));
-            return n["n"].longLongValue();
-        };
-        counts["totalFans"] = listed("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?");
-        counts["followeeCount"] = listed("SELECT COUNT(*) AS n FROM follows WHERE user_id=?");
+        auto counts = store.unreadCounts(ex.session->userId);
         pf::Value data;
         for (const char* name : kNames) data.set(name, counts[name]);
         reply(ex, ResultCode::Success, data);
@@ -383,8 +368,18 @@ struct Portal::Impl {
             res.status = httpStatus;
             res.set_content(body, contentType.c_str());
         }
+        void respondShared(int httpStatus, std::shared_ptr<const std::string> body,
+                           const std::string& contentType) override {
+            res.status = httpStatus;
+            shared = body;
+            res.set_content_provider(body->size(), contentType,
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, length);
+                                     });
+        }
         std::string origin() const override { return impl.origin(); }
         Database& db() override { return impl.store.db(); }
+        std::shared_ptr<const std::string> shared;
     };
 
     void handleRoute(const Endpoints::Route& route, const httplib::Request& req, httplib::Response& res) {
@@ -401,6 +396,7 @@ struct Portal::Impl {
         // out in pieces, its delay between them, so that a download's progress can be watched.
         if (auto fault = faults.take(req.path, false)) {
             record.fault = fault->describe();
+            if (call.shared) res.body = *call.shared;
             dribbleReply(res, fault->delayMs, [this](int ms) { return pause(ms); });
         }
         record.httpStatus = res.status;

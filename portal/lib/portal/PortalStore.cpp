@@ -172,6 +172,16 @@ pf::Dictionary PortalStore::userRow(const std::string& userId) {
     return db_.queryOne("SELECT * FROM users WHERE user_id=?", {userId});
 }
 
+std::map<std::string, int64_t> PortalStore::unreadCounts(const std::string& userId) {
+    std::map<std::string, int64_t> counts;
+    for (const auto& row : db_.query("SELECT name, count FROM unread_counts WHERE user_id=?", {userId}))
+        counts[row["name"].stringValue()] = row["count"].longLongValue();
+    auto listed = [&](const char* sql) { return pf::Value(db_.queryOne(sql, {userId}))["n"].longLongValue(); };
+    counts["totalFans"] = listed("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?");
+    counts["followeeCount"] = listed("SELECT COUNT(*) AS n FROM follows WHERE user_id=?");
+    return counts;
+}
+
 pf::Value PortalStore::userJson(const std::string& userId, int loginType, const std::string& foreignNickname,
                                 const std::string& origin) {
     pf::Dictionary row = userRow(userId);
