@@ -1,6 +1,8 @@
 #include "ui/WebImageDownloader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 
 #include "api/ImageRedirect.h"
 #include "pf/foundation/Text.h"
@@ -22,6 +24,16 @@ pf::Ref<pf::Image> themedImage(const std::string& name) {
 
 std::optional<std::string> param(const std::string& url, const char* name) {
     return Escaped::paramValueFromUrl(url, name);
+}
+
+// Pictures decode two at a time: one may need its full size for a moment (the coefficients of a
+// progressive JPEG, an interlaced PNG), and a screenful of them arriving together on every
+// worker of the pool would need all of that at once.
+pf::DispatchQueue& decodingLane() {
+    static const pf::Ref<pf::DispatchQueue> lanes[] = {pf::DispatchQueue::serial("ImageDecoding"),
+                                                       pf::DispatchQueue::serial("ImageDecoding")};
+    static std::atomic<unsigned> next{0};
+    return *lanes[next.fetch_add(1, std::memory_order_relaxed) % std::size(lanes)];
 }
 
 }  // namespace
@@ -99,7 +111,8 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
 
 std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownloadedData(const std::string& url,
                                                                                        const pf::Data& bytes,
-                                                                                       pf::Error* error) {
+                                                                                       pf::Error* error,
+                                                                                       pf::Size fitPixels) {
     auto failWith = [error](ErrorCode code, const char* why) {
         if (error) *error = pf::Error(kErrorDomain, code, pf::Dictionary{{pf::Error::kLocalizedDescriptionKey, why}});
         return std::nullopt;
@@ -115,13 +128,18 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     auto crop = param(url, "k5_crop");
     auto qr = param(url, "k5_qr");
 
-    pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes);
+    pf::Error decodeError;
+    pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes, 1, &decodeError, kMaxPixels, fitPixels);
+    if (!decoded && decodeError.code() == pf::Image::TooLarge) return failWith(TooLarge, "picture too large");
     if (!decoded) return failWith(NotAnImage, "not an image");
     if (tooLarge({float(decoded->pixelWidth()), float(decoded->pixelHeight())}))
         return failWith(TooLarge, "picture too large");
     pf::Ref<pf::Image> result = decoded;
     if (circle && pf::stringIntValue(*circle) != 0) {
-        result = circleImage(decoded);
+        // A fitted picture already has the pixels it is shown with: taken at the screen's scale,
+        // its circle keeps them rather than drawing each four times over.
+        const bool fitted = fitPixels.width > 0 || fitPixels.height > 0;
+        result = circleImage(fitted ? decoded->withScale(ScreenMetrics::scale()) : decoded);
     } else if (radius && pf::stringIntValue(*radius) != 0) {
         pf::Size cropSize{0, 0};
         if (crop && resize) {
@@ -144,11 +162,11 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
 
 void WebImageDownloader::finishDownload(
     const std::string& url, pf::Data bytes,
-    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done) {
+    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
-    pf::DispatchQueue::global().async([url, bytes = std::move(bytes), done = std::move(done)] {
+    decodingLane().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
         pf::Error error;
-        auto processed = processDownloadedData(url, bytes, &error);
+        auto processed = processDownloadedData(url, bytes, &error, fitPixels);
         pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {
             if (processed) done(processed->image, processed->data, std::nullopt);
             else done(nullptr, pf::Data(), error);
@@ -162,16 +180,18 @@ std::string WebImageDownloader::redirectedUrl(const std::string& from, const std
 
 // ---- The download ---------------------------------------------------------------------------------
 
-WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate)
-    : url_(std::move(url)), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
+WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate,
+                                       pf::Size fitPixels)
+    : url_(std::move(url)), fitPixels_(fitPixels), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
 
 WebImageDownloader::~WebImageDownloader() {
     if (connection_) connection_->cancel();
 }
 
 pf::Ref<WebImageDownloader> WebImageDownloader::downloaderWithURL(const pf::Url& url,
-                                                                  std::weak_ptr<WebImageDownloaderDelegate> delegate) {
-    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate));
+                                                                  std::weak_ptr<WebImageDownloaderDelegate> delegate,
+                                                                  pf::Size fitPixels) {
+    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate), fitPixels);
     downloader->start();
     return downloader;
 }
@@ -235,16 +255,16 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
     }
     if (auto d = delegate()) d->imageDownloaderDidFinish(*this);
     auto self = this->self<WebImageDownloader>();
-    finishDownload(url_.absoluteString(), imageData_,
-                   [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
-                       if (self->cancelled_) return self->finished();
-                       auto d = self->delegate();
-                       if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
-                       else if (d)
-                           d->imageDownloaderDidFailWithError(*self,
-                                                              error.value_or(pf::Error(kErrorDomain, NotAnImage)));
-                       self->finished();
-                   });
+    finishDownload(
+        url_.absoluteString(), imageData_,
+        [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
+            if (self->cancelled_) return self->finished();
+            auto d = self->delegate();
+            if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
+            else if (d) d->imageDownloaderDidFailWithError(*self, error.value_or(pf::Error(kErrorDomain, NotAnImage)));
+            self->finished();
+        },
+        fitPixels_);
 }
 
 void WebImageDownloader::connectionDidFailWithError(pf::HttpConnection&, const pf::Error& error) {
