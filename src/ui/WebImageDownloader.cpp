@@ -1,8 +1,6 @@
 #include "ui/WebImageDownloader.h"
 
 #include <algorithm>
-#include <atomic>
-#include <iterator>
 
 #include "api/ImageRedirect.h"
 #include "pf/foundation/Text.h"
@@ -26,17 +24,12 @@ std::optional<std::string> param(const std::string& url, const char* name) {
     return Escaped::paramValueFromUrl(url, name);
 }
 
-// Pictures decode two at a time: one may need its full size for a moment (the coefficients of a
-// progressive JPEG, an interlaced PNG), and a screenful of them arriving together on every
-// worker of the pool would need all of that at once.
-pf::DispatchQueue& decodingLane() {
-    static const pf::Ref<pf::DispatchQueue> lanes[] = {pf::DispatchQueue::serial("ImageDecoding"),
-                                                       pf::DispatchQueue::serial("ImageDecoding")};
-    static std::atomic<unsigned> next{0};
-    return *lanes[next.fetch_add(1, std::memory_order_relaxed) % std::size(lanes)];
-}
-
 }  // namespace
+
+pf::DispatchQueue& WebImageDownloader::decodingQueue() {
+    static const pf::Ref<pf::DispatchQueue> queue = pf::DispatchQueue::serial("ImageDecoding");
+    return *queue;
+}
 
 std::optional<std::string> WebImageDownloader::paramValueFromUrl(const std::string& url, const std::string& name) {
     return Escaped::paramValueFromUrl(url, name);
@@ -164,7 +157,7 @@ void WebImageDownloader::finishDownload(
     const std::string& url, pf::Data bytes,
     std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
-    decodingLane().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
+    decodingQueue().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
         pf::Error error;
         auto processed = processDownloadedData(url, bytes, &error, fitPixels);
         pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {

@@ -11,9 +11,9 @@
 // decodes the picture at that size and applies the effect to it, so a 4096 x 4096 photo in a
 // list row is kept as the row shows it; without a size the picture keeps its own.
 //
-// A download runs on the main run loop; decoding and drawing run on the pool, two pictures at a
-// time. Bytes that are no image, or a picture of more than kMaxPixels, fail the download; so
-// does an HTTP error.
+// A download runs on the main run loop; decoding and drawing run on the pool, one picture at a
+// time (decodingQueue). Bytes that are no image, or a picture of more than kMaxPixels, fail the
+// download; so does an HTTP error.
 // At most kMaxBytes (8 MiB, as an API reply) of a picture are kept: a body announced or sent
 // longer fails that picture alone (TooLarge), so an endless address costs no one their memory.
 // Both limits are every picture's (api/PictureLimits.h).
@@ -31,6 +31,7 @@
 #include "pf/graphics/Image.h"
 #include "api/PictureLimits.h"
 #include "pf/net/HttpConnection.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "ui/UiNotifications.h"
 
 class WebImageDownloader;
@@ -92,6 +93,12 @@ public:
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
 
+    // Where downloaded pictures are decoded, one at a time: a picture may need its full size for a
+    // moment however small it is shown (the coefficients of a progressive JPEG, 48 MiB for a
+    // 4096 x 4096 photo; an interlaced PNG), and a screenful of them decoded side by side on the
+    // pool's workers would need all of that at once.
+    static pf::DispatchQueue& decodingQueue();
+
     struct Processed {
         pf::Ref<pf::Image> image;
         pf::Data data;  // PNG (JPEG when PNG encoding fails): what the cache keeps
@@ -101,9 +108,8 @@ public:
     // too large a picture.
     static std::optional<Processed> processDownloadedData(const std::string& url, const pf::Data& bytes,
                                                           pf::Error* error = nullptr, pf::Size fitPixels = {});
-    // Posts the stop notification, then processes on a decoding lane of the pool (default
-    // priority) and hands the result to `done` on the main queue (no image and the error on
-    // failure).
+    // Posts the stop notification, then processes on the decoding queue (default priority) and
+    // hands the result to `done` on the main queue (no image and the error on failure).
     static void finishDownload(const std::string& url, pf::Data bytes,
                                std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done,
                                pf::Size fitPixels = {});

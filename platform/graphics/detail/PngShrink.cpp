@@ -28,10 +28,9 @@ struct PngShrink {
     jmp_buf jump;
     char message[160] = "damaged PNG";
     PngShrinkSource source{};
-    std::vector<uint8_t> row;        // one decoded row, RGBA
-    std::vector<uint64_t> sums;      // premultiplied channel sums of the output row being filled
-    std::vector<uint32_t> counts;    // input pixels added into each output pixel of that row
-    std::vector<uint32_t> columnOf;  // the output column of each input column
+    std::vector<uint8_t> row;           // one decoded row, RGBA
+    std::vector<uint64_t> sums;         // premultiplied channel sums of the output row being filled
+    std::vector<uint32_t> firstColumn;  // the first input column of each output column, and the end
     Bitmap out;
 };
 
@@ -50,17 +49,35 @@ void shrinkError(png_structp png, png_const_charp text) {
 
 void shrinkWarning(png_structp, png_const_charp) {}
 
+// One decoded row added into the sums of the output row it falls on, each output column taking
+// its run of input columns.
+void addShrunkRow(PngShrink& d) {
+    const uint8_t* p = d.row.data();
+    for (size_t x = 0, w = size_t(d.out.width); x < w; ++x) {
+        uint64_t r = 0, g = 0, b = 0, a = 0;
+        for (const uint8_t* end = d.row.data() + size_t(d.firstColumn[x + 1]) * 4; p < end; p += 4) {
+            if (p[3] == 255) {
+                r += p[0], g += p[1], b += p[2], a += 255;
+            } else {
+                const uint32_t px = premultiply(p[0], p[1], p[2], p[3]);
+                r += (px >> 16) & 0xFF, g += (px >> 8) & 0xFF, b += px & 0xFF, a += px >> 24;
+            }
+        }
+        uint64_t* c = &d.sums[x * 4];
+        c[0] += r, c[1] += g, c[2] += b, c[3] += a;
+    }
+}
+
 // The averaged output row goes into the bitmap and the sums start again.
-void flushShrunkRow(PngShrink& d, int y) {
+void flushShrunkRow(PngShrink& d, int y, uint32_t rows) {
     auto* line = reinterpret_cast<uint32_t*>(d.out.pixels.data()) + size_t(y) * d.out.width;
-    for (int x = 0; x < d.out.width; ++x) {
-        const uint64_t n = std::max<uint32_t>(d.counts[size_t(x)], 1);
-        const uint64_t* c = &d.sums[size_t(x) * 4];
+    for (size_t x = 0, w = size_t(d.out.width); x < w; ++x) {
+        const uint64_t n = std::max<uint64_t>(uint64_t(d.firstColumn[x + 1] - d.firstColumn[x]) * rows, 1);
+        const uint64_t* c = &d.sums[x * 4];
         auto avg = [n](uint64_t v) { return uint32_t((v + n / 2) / n); };
         line[x] = avg(c[3]) << 24 | avg(c[0]) << 16 | avg(c[1]) << 8 | avg(c[2]);
     }
     std::fill(d.sums.begin(), d.sums.end(), 0);
-    std::fill(d.counts.begin(), d.counts.end(), 0);
 }
 
 bool runPngShrink(PngShrink& d, PixelSize size, int64_t maxPixels, bool* interlaced) {
@@ -96,30 +113,26 @@ bool runPngShrink(PngShrink& d, PixelSize size, int64_t maxPixels, bool* interla
     d.out = Bitmap{outWidth, outHeight, decodeBuffer(size_t(outWidth) * outHeight * 4)};
     d.row.resize(size_t(width) * 4);
     d.sums.assign(size_t(outWidth) * 4, 0);
-    d.counts.assign(size_t(outWidth), 0);
-    d.columnOf.resize(width);
-    for (png_uint_32 x = 0; x < width; ++x) d.columnOf[x] = uint32_t(uint64_t(x) * outWidth / width);
+    // Input column x goes to output column x * outWidth / width: each output column takes the
+    // columns from the first that maps to it to the next one's first.
+    d.firstColumn.resize(size_t(outWidth) + 1);
+    for (int x = 0; x <= outWidth; ++x)
+        d.firstColumn[size_t(x)] = uint32_t((uint64_t(x) * width + outWidth - 1) / outWidth);
 
     int filling = 0;
+    uint32_t rows = 0;
     for (png_uint_32 y = 0; y < height; ++y) {
         const int target = int(uint64_t(y) * outHeight / height);
         if (target != filling) {
-            flushShrunkRow(d, filling);
+            flushShrunkRow(d, filling, rows);
             filling = target;
+            rows = 0;
         }
         png_read_row(d.png, d.row.data(), nullptr);
-        const uint8_t* p = d.row.data();
-        for (png_uint_32 x = 0; x < width; ++x, p += 4) {
-            const uint32_t px = premultiply(p[0], p[1], p[2], p[3]);
-            uint64_t* c = &d.sums[size_t(d.columnOf[x]) * 4];
-            c[0] += (px >> 16) & 0xFF;
-            c[1] += (px >> 8) & 0xFF;
-            c[2] += px & 0xFF;
-            c[3] += px >> 24;
-            ++d.counts[d.columnOf[x]];
-        }
+        addShrunkRow(d);
+        ++rows;
     }
-    flushShrunkRow(d, filling);
+    flushShrunkRow(d, filling, rows);
     // The rest of the file (text after the image data, the end) changes no pixel.
     return true;
 }

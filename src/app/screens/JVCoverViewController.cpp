@@ -13,6 +13,7 @@
 #include "ui/ScreenServices.h"
 #include "ui/ThemeManager.h"
 #include "ui/UIImageCustomDir.h"
+#include "ui/WebImageDownloader.h"
 
 JVCoverViewController::JVCoverViewController() {
     setWantsFullScreenLayout(true);
@@ -114,12 +115,12 @@ void JVCoverViewController::viewDidAppear(bool) {
 void JVCoverViewController::onDownloadImageResult(pf::Ref<ZVTaskResult> result, pf::Value) {
     if (!result || result->isProgress()) return;
     if (result->isSuccess()) {
-        // Decoded on the pool at the size the cover shows it: a photo of any size costs the
-        // screen's pixels, and the start's frames go on meanwhile.
+        // Decoded where the downloaded pictures are, at the size the cover shows it: a photo of
+        // any size costs the screen's pixels, and the start's frames go on meanwhile.
         const std::string path = result->data().stringValue();
         const pf::Size shown = coverImageView_->bounds().size;
         pf::Weak<JVCoverViewController> weak = self<JVCoverViewController>();
-        pf::DispatchQueue::global().async([path, shown, weak] {
+        WebImageDownloader::decodingQueue().async([path, shown, weak] {
             auto image = RemoteImage::imageWithDownloadedFile(path, shown);
             if (!image) return;
             pf::DispatchQueue::main().async([weak, image] {
