@@ -158,9 +158,9 @@ TEST_F(CoverPictureTest, AnEndlessPictureLeavesTheDefaultAndNothingOnDisk) {
 
     storeHeadInfos(1, server().url("/cover/fine.png"));
     auto next = showCover(0);
-    const auto before = next->coverImageView()->image();
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return next->coverImageView()->image() != before; }, 20.0));
-    EXPECT_EQ(next->coverImageView()->image()->pixelWidth(), 32);
+    // Decoded off the main thread, the picture takes the place of the default when it is ready.
+    EXPECT_TRUE(
+        pf::RunLoop::main().runUntil([&] { return next->coverImageView()->image()->pixelWidth() == 32; }, 20.0));
 }
 
 // A photo of any size is kept at the size the cover shows it (the screen's, times its scale,
@@ -170,11 +170,11 @@ TEST_F(CoverPictureTest, APhotoIsKeptAtTheCoversSize) {
     server().respond("/cover/photo.png", {.body = png, .contentType = "image/png"});
     storeHeadInfos(1, server().url("/cover/photo.png"));
     auto cover = showCover(0);
-    const auto before = cover->coverImageView()->image();
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return cover->coverImageView()->image() != before; }, 20.0));
-    const float height = cover->coverImageView()->bounds().size.height * pf::Screen::main().scale();
-    EXPECT_EQ(cover->coverImageView()->image()->pixelHeight(), int(height));
-    EXPECT_EQ(cover->coverImageView()->image()->pixelWidth(), int(std::lround(height * 2000 / 1500)));
+    const int height = int(cover->coverImageView()->bounds().size.height * pf::Screen::main().scale());
+    auto shown = [&] { return cover->coverImageView()->image(); };
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return shown()->pixelHeight() == height; }, 20.0))
+        << shown()->pixelWidth() << " x " << shown()->pixelHeight();
+    EXPECT_EQ(shown()->pixelWidth(), int(std::lround(height * 2000.0 / 1500)));
 }
 
 TEST(GuidePictures, PagePicturesByScreen) {
