@@ -5,6 +5,7 @@
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/base/HandmadePictures.h"
+#include "ui/WebImageCache.h"
 #include "ui/WebImageDownloader.h"
 
 namespace {
@@ -151,7 +152,8 @@ TEST(ImagePostProcessing, AListPictureIsKeptAtTheSizeItIsShown) {
 }
 
 // A GIF whose frame claims far more than its 1 x 1 screen (8192 x 8192 in 46 KB) is judged by
-// every picture's pixel limit and refused before any of its pixels is made.
+// every picture's pixel limit and refused before any of its pixels is made, as it arrives and
+// as the image cache's folder holds it.
 TEST(ImagePostProcessing, AGifFrameLargerThanItsScreenIsRefusedUnmade) {
     const pf::Data gif = pftest::handmadeGIF({1, 1}, {0, 0, 8192, 8192});
     for (pf::Size fit : {pf::Size{}, pf::Size{180, 0}}) {
@@ -161,6 +163,10 @@ TEST(ImagePostProcessing, AGifFrameLargerThanItsScreenIsRefusedUnmade) {
         EXPECT_EQ(error.code(), WebImageDownloader::TooLarge);
         EXPECT_EQ(pf::detail::decodeBufferBytes(), before) << "no buffer was made for it";
     }
+    // Just past the limit, and within the decoders' own ceiling.
+    const pf::Data pastTheLimit = pftest::handmadeGIF({1, 1}, {0, 0, 4096, 4097});
+    EXPECT_FALSE(WebImageCache::decodeStored(pastTheLimit));
+    EXPECT_TRUE(WebImageCache::decodeStored(pftest::handmadeGIF({1, 1}, {0, 0, 4096, 4096})));
 }
 
 TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {
