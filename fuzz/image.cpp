@@ -1,6 +1,10 @@
 // Pictures from the server, the photo album and caches through pf::Image: PNG, JPEG (with its
-// EXIF orientation) and GIF. Anything else, a drawing included, is refused; a picture that
-// decodes has a size and readable corner pixels, and a small one encodes again as PNG.
+// EXIF orientation) and GIF, whole and as a list row asks for them (fitted to a size, within
+// the application's pixel limit: a PNG shrunk row by row, a JPEG at a reduced scale). Anything
+// else, a drawing included, is refused; a picture that decodes has a size and readable corner
+// pixels, a fitted one is as wide as its fit (or as the picture, if that is less), and a small
+// one encodes again as PNG.
+#include <algorithm>
 #include <cstring>
 
 #include "FuzzSupport.h"
@@ -27,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (int64_t(w) * h <= 256 * 256) {
         FUZZ_CHECK(image->pngData());
         FUZZ_CHECK(image->aspectFill({40, 40}));
+    }
+    // A row's picture 48 pixels wide: the whole picture's width if that is less.
+    auto fitted = pf::Image::fromData(fuzz::bytes(data, size), 1, &error, int64_t(16) << 20, {48, 0});
+    if (fitted) {
+        FUZZ_CHECK(fitted->pixelWidth() > 0 && fitted->pixelHeight() > 0);
+        FUZZ_CHECK(fitted->pixelWidth() == std::min(w, 48));
+        fitted->pixelAt(fitted->pixelWidth() - 1, fitted->pixelHeight() - 1);
     }
     return 0;
 }

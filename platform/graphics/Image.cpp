@@ -71,7 +71,7 @@ Image::Image(int width, int height, float scale, PixelBytes premultiplied)
 namespace {
 
 // The one decoder behind both entries; drawings are rendered only for our own artwork.
-Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels, bool drawings) {
+Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels, bool drawings, Size fit) {
     auto tooLarge = [maxPixels](double width, double height) { return width * height > double(maxPixels); };
     if (auto announced = Image::announcedPixelSize(data); announced && tooLarge(announced->width, announced->height)) {
         setError(error, Image::TooLarge, "the picture has more pixels than allowed");
@@ -82,10 +82,13 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
         return Image::fromSVG(data, scale > 0 ? scale : 1, std::nullopt, error, maxPixels);
     std::string why;
     std::optional<detail::Bitmap> b;
+    const detail::DecodeRequest request{std::min(maxPixels, detail::kMaxImagePixels),
+                                        std::max(0, int(std::lround(fit.width))),
+                                        std::max(0, int(std::lround(fit.height)))};
     switch (format) {
-        case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why); break;
-        case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why); break;
-        case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why); break;
+        case detail::ImageFormat::PNG: b = detail::decodePNG(data, &why, request); break;
+        case detail::ImageFormat::JPEG: b = detail::decodeJPEG(data, &why, request); break;
+        case detail::ImageFormat::GIF: b = detail::decodeGIF(data, &why, request); break;
         case detail::ImageFormat::SVG:
             setError(error, Image::UnknownFormat, "a drawing is not a picture taken from outside");
             return nullptr;
@@ -94,7 +97,7 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
             return nullptr;
     }
     if (!b) {
-        setError(error, Image::Malformed, why);
+        setError(error, why == detail::kPastTheLimit ? Image::TooLarge : Image::Malformed, why);
         return nullptr;
     }
     // A header that told nothing is judged by what it became.
@@ -102,10 +105,18 @@ Ref<Image> decode(const Data& data, float scale, Error* error, int64_t maxPixels
         setError(error, Image::TooLarge, "the picture has more pixels than allowed");
         return nullptr;
     }
-    return fromBitmap(std::move(*b), scale > 0 ? scale : 1);
+    scale = scale > 0 ? scale : 1;
+    if (!request.fits()) return fromBitmap(std::move(*b), scale);
+    // What the decoder could not leave out is scaled away here, before anyone keeps it.
+    const detail::PixelSize fitted = detail::fittedSize(b->width, b->height, request.fitWidth, request.fitHeight);
+    const int width = b->width, height = b->height;
+    auto decoded = fromBitmap(std::move(*b), scale);
+    if (fitted.width == width && fitted.height == height) return decoded;
+    return render(*decoded, fitted.width, fitted.height, scale, double(fitted.width) / width,
+                  double(fitted.height) / height, 0, 0);
 }
 
-Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageLimits limits, bool drawings) {
+Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageLimits limits, bool drawings, Size fit) {
     Error readError;
     auto bytes = FileManager::readFileWithLimit(path, uint64_t(std::max<int64_t>(limits.fileBytes, 0)), &readError);
     if (!bytes) {
@@ -113,21 +124,21 @@ Ref<Image> decodeFile(const std::string& path, float scale, Error* error, ImageL
         else setError(error, Image::FileUnreadable, "cannot read " + path);
         return nullptr;
     }
-    return decode(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels, drawings);
+    return decode(*bytes, scale > 0 ? scale : scaleFromName(path), error, limits.pixels, drawings, fit);
 }
 
 }  // namespace
 
-Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels) {
-    return decode(data, scale, error, maxPixels, false);
+Ref<Image> Image::fromData(const Data& data, float scale, Error* error, int64_t maxPixels, Size fitPixels) {
+    return decode(data, scale, error, maxPixels, false, fitPixels);
 }
 
-Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits) {
-    return decodeFile(path, scale, error, limits, false);
+Ref<Image> Image::fromFile(const std::string& path, float scale, Error* error, ImageLimits limits, Size fitPixels) {
+    return decodeFile(path, scale, error, limits, false, fitPixels);
 }
 
 Ref<Image> Image::fromArtworkFile(const std::string& path, float scale, Error* error, ImageLimits limits) {
-    return decodeFile(path, scale, error, limits, true);
+    return decodeFile(path, scale, error, limits, true, {});
 }
 
 std::optional<Size> Image::announcedPixelSize(const Data& data) {

@@ -16,7 +16,6 @@
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/Screen.h"
-#include "ui/Escaped.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
 #include "ui/ThemeManager.h"
@@ -158,8 +157,7 @@ void JVSquareHotTopic_InfoListViewController::addHeadViewToTableWithTopicData(co
         picture->setContentMode(pf::ContentMode::ScaleAspectFill);
         picture->setClipsToBounds(true);
         picture->setBackgroundColor(pf::Color::clear());
-        RemoteImage::setImageWithURL(picture,
-                                     Escaped::imageURLWithUnescapedString(topic->imageUrl(), pf::Size(50, 50)));
+        RemoteImage::setSizedImageWithUrl(picture, topic->imageUrl(), pf::Size(50, 50));
         header->addSubview(picture);
         header->addSubview(label(pf::Rect(70, 10, 240, th), title, titleFont, "kSquareTopicDetailsTitleTextColor"));
         auto intro = label(pf::Rect(70, 38 + below, 240, ih), topic->introduction(), introFont,

@@ -87,7 +87,7 @@ void showPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, pf:
                  const pf::Ref<const pf::Image>& placeholder) {
     // No URL (or none wanted) still cancels the view's earlier load.
     if (url.empty() || inTextOnlyMode()) RemoteImage::setImageWithURL(view, std::nullopt, placeholder);
-    else RemoteImage::setImageWithURL(view, Escaped::imageURLWithUnescapedString(url, size), placeholder);
+    else RemoteImage::setSizedImageWithUrl(view, url, size, placeholder);
 }
 
 void showUnresizedPicture(const pf::Ref<pf::ImageView>& view, const std::string& url,

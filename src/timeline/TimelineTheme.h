@@ -37,8 +37,9 @@ void colorTitle(pf::Button& button, const std::string& key, uint32_t state = pf:
 
 // Lists show local placeholders and load no pictures in text-only mode.
 bool inTextOnlyMode();
-// The picture at `url` resized by the server for `size` (a side of 0 left free), with the
-// placeholder until it arrives; in text-only mode, or without a URL, only the placeholder.
+// The picture at `url` resized by the server for `size` (a side of 0 left free), and kept at
+// that size whatever size the server sent, with the placeholder until it arrives; in text-only
+// mode, or without a URL, only the placeholder.
 void showPicture(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                  const pf::Ref<const pf::Image>& placeholder);
 // The picture at `url` as it stands (only escaped), with the placeholder until it arrives.

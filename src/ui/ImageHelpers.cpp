@@ -98,7 +98,7 @@ AvatarRequest setNewsToolAvatar(const std::string& url) { return rounded(url, {3
 AvatarRequest setNewsGameAvatar(const std::string& url) { return rounded(url, {57, 58}, 3, "photo_default_timeline"); }
 
 void loadAvatar(const pf::Ref<pf::ImageView>& view, const AvatarRequest& request) {
-    RemoteImage::setImageWithURL(view, request.url, CustomDir::imageWithFileName(request.placeholder));
+    RemoteImage::setImageWithURL(view, request.url, CustomDir::imageWithFileName(request.placeholder), 0, request.size);
 }
 void setUserAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) { loadAvatar(view, setUserAvatar(url)); }
 void setUserRoundAvatar(const pf::Ref<pf::ImageView>& view, const std::string& url) {

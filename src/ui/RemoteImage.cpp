@@ -1,9 +1,12 @@
 #include "ui/RemoteImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "api/PictureLimits.h"
 #include "ui/Escaped.h"
+#include "ui/ScreenMetrics.h"
 #include "ui/WebImageManager.h"
 
 namespace {
@@ -80,7 +83,7 @@ void cancel(const pf::ImageView* view) {
 namespace RemoteImage {
 
 void setImageWithURL(const pf::Ref<pf::ImageView>& view, const std::optional<pf::Url>& url,
-                     pf::Ref<const pf::Image> placeholder, uint32_t options) {
+                     pf::Ref<const pf::Image> placeholder, uint32_t options, pf::Size shownSize) {
     if (!view) return;
     sweep();
     cancel(view.get());
@@ -89,18 +92,23 @@ void setImageWithURL(const pf::Ref<pf::ImageView>& view, const std::optional<pf:
     auto loader = pf::make<RemoteImageLoader>(view);
     loads()[view.get()] = loader;
     loader->starting = true;
-    WebImageManager::sharedManager()->downloadWithURL(url, loader, options);
+    WebImageManager::sharedManager()->downloadWithURL(url, loader, options, {}, shownPixels(shownSize));
     loader->starting = false;
+}
+
+void setSizedImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size shownSize,
+                          pf::Ref<const pf::Image> placeholder) {
+    setImageWithURL(view, Escaped::imageURLWithUnescapedString(url, shownSize), std::move(placeholder), 0, shownSize);
 }
 
 void setCircledImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                             pf::Ref<const pf::Image> placeholder) {
-    setImageWithURL(view, circledImageUrl(url, size), std::move(placeholder));
+    setImageWithURL(view, circledImageUrl(url, size), std::move(placeholder), 0, size);
 }
 
 void setRoundCornerImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size, float radius,
                                 bool crop, pf::Ref<const pf::Image> placeholder) {
-    setImageWithURL(view, roundCornerImageUrl(url, size, radius, crop), std::move(placeholder));
+    setImageWithURL(view, roundCornerImageUrl(url, size, radius, crop), std::move(placeholder), 0, size);
 }
 
 void setQRImageWithURL(const pf::Ref<pf::ImageView>& view, const pf::Url& url, const std::string& qrImageName,
@@ -123,8 +131,14 @@ size_t pendingLoads() {
     return loads().size();
 }
 
-pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path) {
-    return pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels});
+pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path, pf::Size shownSize) {
+    return pf::Image::fromFile(path, 0, nullptr, {PictureLimits::kMaxBytes, PictureLimits::kMaxPixels},
+                               shownPixels(shownSize));
+}
+
+pf::Size shownPixels(pf::Size shownSize) {
+    const float scale = ScreenMetrics::scale();
+    return {std::max(0.f, std::round(shownSize.width * scale)), std::max(0.f, std::round(shownSize.height * scale))};
 }
 
 }  // namespace RemoteImage

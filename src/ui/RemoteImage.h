@@ -1,7 +1,9 @@
 // Remote pictures in image views: the view shows the placeholder at once and the picture when
 // it arrives (a 0.15 s cross-dissolve; at once from memory). Each view has at most one load: a
 // new URL (or none) cancels the view's earlier load, so a reused cell never shows the picture of
-// the row it showed before.
+// the row it showed before. A load that names the size its picture is shown at (points; a side
+// of 0 left free) gets the picture decoded at that size times the screen's scale, not at the
+// size the server sent: a photo of 4096 x 4096 in a 90-point row costs 180 x 180 pixels.
 //
 //   RemoteImage::setImageWithURL(cover, Escaped::imageURLWithUnescapedString(url, {290, 160}),
 //                                JVUI::defaultImageOfSize({290, 160}));
@@ -23,7 +25,11 @@ namespace RemoteImage {
 constexpr double kCrossDissolve = 0.15;
 
 void setImageWithURL(const pf::Ref<pf::ImageView>& view, const std::optional<pf::Url>& url,
-                     pf::Ref<const pf::Image> placeholder = nullptr, uint32_t options = 0);
+                     pf::Ref<const pf::Image> placeholder = nullptr, uint32_t options = 0, pf::Size shownSize = {});
+// The sized URL of the text (Escaped::imageURLWithUnescapedString) for a picture shown at that
+// size in points, decoded at it.
+void setSizedImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size shownSize,
+                          pf::Ref<const pf::Image> placeholder = nullptr);
 // The sized URL of the text (size in points) with the circle request.
 void setCircledImageWithUrl(const pf::Ref<pf::ImageView>& view, const std::string& url, pf::Size size,
                             pf::Ref<const pf::Image> placeholder);
@@ -42,7 +48,10 @@ size_t pendingLoads();
 
 // The picture a download left in a file (DataEngine::downloadImageWithUrl, a gallery's), decoded
 // within every picture's limits (api/PictureLimits.h): null for a file or a picture past them,
-// as for a file that holds no picture.
-pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path);
+// as for a file that holds no picture. With a shown size (points; a side of 0 left free) it is
+// decoded at that size times the screen's scale; without one, at its own (the viewers').
+pf::Ref<pf::Image> imageWithDownloadedFile(const std::string& path, pf::Size shownSize = {});
+// The pixels a picture shown at that size in points takes on this screen.
+pf::Size shownPixels(pf::Size shownSize);
 
 }  // namespace RemoteImage

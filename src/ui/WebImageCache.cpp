@@ -41,7 +41,10 @@ std::string WebImageCache::cachePathForKey(const std::string& key) const {
     return pf::joinPath(diskPath_, pf::Crypto::md5Hex(key));
 }
 
-pf::Ref<pf::Image> WebImageCache::decodeStored(const pf::Data& data) { return pf::Image::fromData(data); }
+// A file of the folder is judged as the download it came from was: it may have been replaced.
+pf::Ref<pf::Image> WebImageCache::decodeStored(const pf::Data& data) {
+    return pf::Image::fromData(data, 1, nullptr, WebImageDownloader::kMaxPixels);
+}
 
 // ---- Memory -------------------------------------------------------------------------------------------
 

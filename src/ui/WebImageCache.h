@@ -84,7 +84,8 @@ public:
     // Nothing for a key without "k5_qr=" or without a query.
     static std::optional<ComposedKey> composedKey(const std::string& key);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
-    // The image a disk entry holds, decoded (nothing for damaged bytes).
+    // The image a disk entry holds, decoded within every picture's pixel limit (nothing for
+    // damaged bytes or a picture past it).
     static pf::Ref<pf::Image> decodeStored(const pf::Data& data);
 
 private:

@@ -26,6 +26,11 @@ std::optional<std::string> param(const std::string& url, const char* name) {
 
 }  // namespace
 
+pf::DispatchQueue& WebImageDownloader::decodingQueue() {
+    static const pf::Ref<pf::DispatchQueue> queue = pf::DispatchQueue::serial("ImageDecoding");
+    return *queue;
+}
+
 std::optional<std::string> WebImageDownloader::paramValueFromUrl(const std::string& url, const std::string& name) {
     return Escaped::paramValueFromUrl(url, name);
 }
@@ -99,7 +104,8 @@ pf::Ref<pf::Image> WebImageDownloader::imageWithQR(const pf::Ref<const pf::Image
 
 std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownloadedData(const std::string& url,
                                                                                        const pf::Data& bytes,
-                                                                                       pf::Error* error) {
+                                                                                       pf::Error* error,
+                                                                                       pf::Size fitPixels) {
     auto failWith = [error](ErrorCode code, const char* why) {
         if (error) *error = pf::Error(kErrorDomain, code, pf::Dictionary{{pf::Error::kLocalizedDescriptionKey, why}});
         return std::nullopt;
@@ -115,13 +121,18 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
     auto crop = param(url, "k5_crop");
     auto qr = param(url, "k5_qr");
 
-    pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes);
+    pf::Error decodeError;
+    pf::Ref<pf::Image> decoded = pf::Image::fromData(bytes, 1, &decodeError, kMaxPixels, fitPixels);
+    if (!decoded && decodeError.code() == pf::Image::TooLarge) return failWith(TooLarge, "picture too large");
     if (!decoded) return failWith(NotAnImage, "not an image");
     if (tooLarge({float(decoded->pixelWidth()), float(decoded->pixelHeight())}))
         return failWith(TooLarge, "picture too large");
     pf::Ref<pf::Image> result = decoded;
     if (circle && pf::stringIntValue(*circle) != 0) {
-        result = circleImage(decoded);
+        // A fitted picture already has the pixels it is shown with: taken at the screen's scale,
+        // its circle keeps them rather than drawing each four times over.
+        const bool fitted = fitPixels.width > 0 || fitPixels.height > 0;
+        result = circleImage(fitted ? decoded->withScale(ScreenMetrics::scale()) : decoded);
     } else if (radius && pf::stringIntValue(*radius) != 0) {
         pf::Size cropSize{0, 0};
         if (crop && resize) {
@@ -144,11 +155,11 @@ std::optional<WebImageDownloader::Processed> WebImageDownloader::processDownload
 
 void WebImageDownloader::finishDownload(
     const std::string& url, pf::Data bytes,
-    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done) {
+    std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done, pf::Size fitPixels) {
     pf::NotificationCenter::defaultCenter().post(WebImageDownloadStopNotification);
-    pf::DispatchQueue::global().async([url, bytes = std::move(bytes), done = std::move(done)] {
+    decodingQueue().async([url, bytes = std::move(bytes), done = std::move(done), fitPixels] {
         pf::Error error;
-        auto processed = processDownloadedData(url, bytes, &error);
+        auto processed = processDownloadedData(url, bytes, &error, fitPixels);
         pf::DispatchQueue::main().async([processed = std::move(processed), error, done] {
             if (processed) done(processed->image, processed->data, std::nullopt);
             else done(nullptr, pf::Data(), error);
@@ -162,16 +173,18 @@ std::string WebImageDownloader::redirectedUrl(const std::string& from, const std
 
 // ---- The download ---------------------------------------------------------------------------------
 
-WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate)
-    : url_(std::move(url)), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
+WebImageDownloader::WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate,
+                                       pf::Size fitPixels)
+    : url_(std::move(url)), fitPixels_(fitPixels), currentUrl_(url_.absoluteString()), delegate_(std::move(delegate)) {}
 
 WebImageDownloader::~WebImageDownloader() {
     if (connection_) connection_->cancel();
 }
 
 pf::Ref<WebImageDownloader> WebImageDownloader::downloaderWithURL(const pf::Url& url,
-                                                                  std::weak_ptr<WebImageDownloaderDelegate> delegate) {
-    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate));
+                                                                  std::weak_ptr<WebImageDownloaderDelegate> delegate,
+                                                                  pf::Size fitPixels) {
+    auto downloader = pf::make<WebImageDownloader>(url, std::move(delegate), fitPixels);
     downloader->start();
     return downloader;
 }
@@ -235,16 +248,16 @@ void WebImageDownloader::connectionDidFinishLoading(pf::HttpConnection&) {
     }
     if (auto d = delegate()) d->imageDownloaderDidFinish(*this);
     auto self = this->self<WebImageDownloader>();
-    finishDownload(url_.absoluteString(), imageData_,
-                   [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
-                       if (self->cancelled_) return self->finished();
-                       auto d = self->delegate();
-                       if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
-                       else if (d)
-                           d->imageDownloaderDidFailWithError(*self,
-                                                              error.value_or(pf::Error(kErrorDomain, NotAnImage)));
-                       self->finished();
-                   });
+    finishDownload(
+        url_.absoluteString(), imageData_,
+        [self](pf::Ref<pf::Image> image, pf::Data data, std::optional<pf::Error> error) {
+            if (self->cancelled_) return self->finished();
+            auto d = self->delegate();
+            if (image && d) d->imageDownloaderDidFinishWithImage(*self, image, data);
+            else if (d) d->imageDownloaderDidFailWithError(*self, error.value_or(pf::Error(kErrorDomain, NotAnImage)));
+            self->finished();
+        },
+        fitPixels_);
 }
 
 void WebImageDownloader::connectionDidFailWithError(pf::HttpConnection&, const pf::Error& error) {

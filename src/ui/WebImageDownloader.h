@@ -7,8 +7,13 @@
 //   auto d = WebImageDownloader::downloaderWithURL(url, self<WebImageManager>());
 //   ... imageDownloaderDidFinishWithImage(d, image, pngBytes) on the main thread
 //
-// A download runs on the main run loop; decoding and drawing run on a global queue. Bytes that
-// are no image, or a picture of more than kMaxPixels, fail the download; so does an HTTP error.
+// A download asked for with the size its picture is shown at (pixels; a side of 0 left free)
+// decodes the picture at that size and applies the effect to it, so a 4096 x 4096 photo in a
+// list row is kept as the row shows it; without a size the picture keeps its own.
+//
+// A download runs on the main run loop; decoding and drawing run on the pool, one picture at a
+// time (decodingQueue). Bytes that are no image, or a picture of more than kMaxPixels, fail the
+// download; so does an HTTP error.
 // At most kMaxBytes (8 MiB, as an API reply) of a picture are kept: a body announced or sent
 // longer fails that picture alone (TooLarge), so an endless address costs no one their memory.
 // Both limits are every picture's (api/PictureLimits.h).
@@ -26,6 +31,7 @@
 #include "pf/graphics/Image.h"
 #include "api/PictureLimits.h"
 #include "pf/net/HttpConnection.h"
+#include "pf/runtime/DispatchQueue.h"
 #include "ui/UiNotifications.h"
 
 class WebImageDownloader;
@@ -54,12 +60,14 @@ public:
 
     // A started download; it keeps itself alive until it has reported.
     static pf::Ref<WebImageDownloader> downloaderWithURL(const pf::Url& url,
-                                                         std::weak_ptr<WebImageDownloaderDelegate> delegate);
+                                                         std::weak_ptr<WebImageDownloaderDelegate> delegate,
+                                                         pf::Size fitPixels = {});
     ~WebImageDownloader() override;
 
     void start();
     void cancel();
     const pf::Url& url() const { return url_; }
+    pf::Size fitPixels() const { return fitPixels_; }
     const pf::Data& imageData() const { return imageData_; }
     std::shared_ptr<WebImageDownloaderDelegate> delegate() const { return delegate_.lock(); }
     // Whether a failure should not be tried again (the bytes are no usable image, or the
@@ -85,24 +93,32 @@ public:
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const std::string& qrImageName);
     static pf::Ref<pf::Image> imageWithQR(const pf::Ref<const pf::Image>& image, const pf::Ref<const pf::Image>& qr);
 
+    // Where downloaded pictures are decoded, one at a time: a picture may need its full size for a
+    // moment however small it is shown (the coefficients of a progressive JPEG, 48 MiB for a
+    // 4096 x 4096 photo; an interlaced PNG), and a screenful of them decoded side by side on the
+    // pool's workers would need all of that at once.
+    static pf::DispatchQueue& decodingQueue();
+
     struct Processed {
         pf::Ref<pf::Image> image;
         pf::Data data;  // PNG (JPEG when PNG encoding fails): what the cache keeps
     };
-    // Decodes the bytes and applies the URL's effect. Nothing (and the error) when the bytes are
-    // no image or too large a picture.
+    // Decodes the bytes, scaled down to cover the fit when one is given (Image::fromData), and
+    // applies the URL's effect to that. Nothing (and the error) when the bytes are no image or
+    // too large a picture.
     static std::optional<Processed> processDownloadedData(const std::string& url, const pf::Data& bytes,
-                                                          pf::Error* error = nullptr);
-    // Posts the stop notification, then processes on a global queue of default priority and
+                                                          pf::Error* error = nullptr, pf::Size fitPixels = {});
+    // Posts the stop notification, then processes on the decoding queue (default priority) and
     // hands the result to `done` on the main queue (no image and the error on failure).
     static void finishDownload(const std::string& url, pf::Data bytes,
-                               std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done);
+                               std::function<void(pf::Ref<pf::Image>, pf::Data, std::optional<pf::Error>)> done,
+                               pf::Size fitPixels = {});
 
     // The URL a redirect goes on with: a target without a query takes the image parameters of
     // the URL being redirected (the whole query on the same origin), so the effects survive.
     static std::string redirectedUrl(const std::string& redirectedFrom, const std::string& target);
 
-    WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate);
+    WebImageDownloader(pf::Url url, std::weak_ptr<WebImageDownloaderDelegate> delegate, pf::Size fitPixels = {});
 
 private:
     void fail(const pf::Error& error);
@@ -110,6 +126,7 @@ private:
     void finished();
 
     pf::Url url_;
+    pf::Size fitPixels_;
     std::string currentUrl_;  // after redirects
     std::weak_ptr<WebImageDownloaderDelegate> delegate_;
     pf::Ref<pf::HttpConnection> connection_;

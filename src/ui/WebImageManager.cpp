@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "pf/foundation/Text.h"
 #include "ui/Escaped.h"
 
 namespace {
@@ -35,9 +36,15 @@ std::string WebImageManager::urlStringForDownload(const std::string& url, pf::Si
     return Escaped::resizingCdnUrl(url, size);
 }
 
+std::string WebImageManager::cacheKey(const std::string& url, pf::Size fitPixels) {
+    if (fitPixels.width <= 0 && fitPixels.height <= 0) return url;
+    return pf::format("%s %.0fx%.0f", url.c_str(), double(std::max(0.f, fitPixels.width)),
+                      double(std::max(0.f, fitPixels.height)));
+}
+
 void WebImageManager::downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                                      uint32_t options, const pf::Dictionary& userInfo) {
-    downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo);
+                                      uint32_t options, const pf::Dictionary& userInfo, pf::Size fitPixels) {
+    downloadWithURL(Escaped::URLWithUnescapedString(url), std::move(delegate), options, userInfo, fitPixels);
 }
 
 void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
@@ -47,12 +54,13 @@ void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
 
 void WebImageManager::downloadWithURL(const std::optional<pf::Url>& url,
                                       std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options,
-                                      const pf::Dictionary& userInfo) {
+                                      const pf::Dictionary& userInfo, pf::Size fitPixels) {
     auto d = delegate.lock();
     if (!url || !url->isValid() || url->absoluteString().empty() || !d) return;
-    std::string key = url->absoluteString();
-    if (failedURLs_.count(key)) return;
-    Request request{nextId_++, delegate, d.get(), key, options, userInfo};
+    const std::string& address = url->absoluteString();
+    if (failedURLs_.count(address)) return;
+    const std::string key = cacheKey(address, fitPixels);
+    Request request{nextId_++, delegate, d.get(), address, options, userInfo, fitPixels};
     lookups_.push_back(request);
     pf::Dictionary info = userInfo;
     info.set(kRequestKey, pf::Value(int64_t(request.id)));
@@ -78,15 +86,15 @@ void WebImageManager::imageCacheDidNotFindImageForKey(WebImageCache&, const std:
                                                       const pf::Dictionary& userInfo) {
     auto request = takeLookup(uint64_t(pf::Value(userInfo)[kRequestKey].longLongValue()));
     if (!request || request->delegate.expired()) return;
-    auto it = std::find_if(downloads_.begin(), downloads_.end(),
-                           [&key](const Download& d) { return d.downloader->url().absoluteString() == key; });
+    auto it = std::find_if(downloads_.begin(), downloads_.end(), [&key](const Download& d) { return d.key == key; });
     if (it == downloads_.end()) {
-        downloads_.push_back({nullptr, {}});
+        downloads_.push_back({key, nullptr, {}});
         it = downloads_.end() - 1;
         it->waiting.push_back(*request);
         // Started after it is recorded: a download that fails at once still finds its waiters.
         auto downloader = pf::make<WebImageDownloader>(
-            pf::Url(key), std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()));
+            pf::Url(request->url), std::static_pointer_cast<WebImageDownloaderDelegate>(self<WebImageManager>()),
+            request->fitPixels);
         it->downloader = downloader;
         downloader->start();
         return;
@@ -107,7 +115,7 @@ void WebImageManager::imageDownloaderDidFinishWithImage(WebImageDownloader& down
     downloads_.erase(it);
     bool toDisk = std::any_of(done.waiting.begin(), done.waiting.end(),
                               [](const Request& r) { return !(r.options & CacheMemoryOnly); });
-    cache_->storeImage(image, data, downloader.url().absoluteString(), toDisk);
+    cache_->storeImage(image, data, done.key, toDisk);
     for (const auto& r : done.waiting)
         if (auto d = r.delegate.lock()) d->webImageManagerDidFinishWithImage(*this, image, r.userInfo);
 }

@@ -6,6 +6,10 @@
 //   WebImageManager::sharedManager()->downloadWithURL(url, self<Loader>(), /*options*/ 0);
 //   ... webImageManagerDidFinishWithImage(manager, image, userInfo) on the main thread
 //
+// A load may name the size its picture is shown at (pixels; a side of 0 left free): the picture
+// is then decoded, processed and cached at that size, under a key of its own (cacheKey), so a
+// row's thumbnail and the detail's full-width picture of one URL do not stand in for each other.
+//
 // A URL whose bytes were no usable image (or that the server says does not exist) goes on the
 // failed list and is not asked again; a transport failure is not listed. The shared manager
 // lives as long as the process. Main thread.
@@ -55,9 +59,9 @@ public:
     ~WebImageManager() override;
 
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
-                         uint32_t options = 0, const pf::Dictionary& userInfo = {});
+                         uint32_t options = 0, const pf::Dictionary& userInfo = {}, pf::Size fitPixels = {});
     void downloadWithURL(const std::string& url, std::weak_ptr<WebImageManagerDelegate> delegate, uint32_t options = 0,
-                         const pf::Dictionary& userInfo = {});
+                         const pf::Dictionary& userInfo = {}, pf::Size fitPixels = {});
     // The cache lookup of the package's own form: options 1 and the given entries.
     void downloadWithURL(const std::optional<pf::Url>& url, std::weak_ptr<WebImageManagerDelegate> delegate,
                          const pf::Dictionary& userInfo);
@@ -69,6 +73,9 @@ public:
 
     // The resizing-CDN form of an image URL with the size as given (not times the scale).
     static std::string urlStringForDownload(const std::string& url, pf::Size imageSize);
+    // The image cache's key of a URL's picture: the URL's absolute string, followed, for a
+    // picture fitted to a size, by that size (after a space, which no URL holds).
+    static std::string cacheKey(const std::string& url, pf::Size fitPixels);
 
     void imageCacheDidFindImage(WebImageCache& cache, const pf::Ref<pf::Image>& image, const std::string& key,
                                 const pf::Dictionary& userInfo) override;
@@ -86,8 +93,10 @@ private:
         std::string url;
         uint32_t options;
         pf::Dictionary userInfo;
+        pf::Size fitPixels;
     };
     struct Download {
+        std::string key;
         pf::Ref<WebImageDownloader> downloader;
         std::vector<Request> waiting;
     };
@@ -97,6 +106,6 @@ private:
     pf::Ref<WebImageCache> cache_;
     uint64_t nextId_ = 1;
     std::vector<Request> lookups_;     // waiting for the cache
-    std::vector<Download> downloads_;  // one per URL
+    std::vector<Download> downloads_;  // one per cache key
     std::set<std::string> failedURLs_;
 };

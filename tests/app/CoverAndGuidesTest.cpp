@@ -4,6 +4,7 @@
 // dismissal by a tap or by a pull past the end (once), and the dots fading near the end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "ZVKits/ZVFoundation/ZVSandbox.h"
@@ -16,6 +17,7 @@
 #include "pf/foundation/UserDefaults.h"
 #include "pf/graphics/Image.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/Screen.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ScreenServices.h"
 
@@ -156,9 +158,23 @@ TEST_F(CoverPictureTest, AnEndlessPictureLeavesTheDefaultAndNothingOnDisk) {
 
     storeHeadInfos(1, server().url("/cover/fine.png"));
     auto next = showCover(0);
-    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return !next->downloadTask(); }, 20.0));
-    ASSERT_TRUE(next->coverImageView()->image());
-    EXPECT_EQ(next->coverImageView()->image()->pixelWidth(), 32);
+    // Decoded off the main thread, the picture takes the place of the default when it is ready.
+    EXPECT_TRUE(
+        pf::RunLoop::main().runUntil([&] { return next->coverImageView()->image()->pixelWidth() == 32; }, 20.0));
+}
+
+// A photo of any size is kept at the size the cover shows it (the screen's, times its scale,
+// covered as the cover fills it), not at its own.
+TEST_F(CoverPictureTest, APhotoIsKeptAtTheCoversSize) {
+    std::string png = pf::Image::filled({2000, 1500}, 1, 40, 90, 200)->pngData()->toString();
+    server().respond("/cover/photo.png", {.body = png, .contentType = "image/png"});
+    storeHeadInfos(1, server().url("/cover/photo.png"));
+    auto cover = showCover(0);
+    const int height = int(cover->coverImageView()->bounds().size.height * pf::Screen::main().scale());
+    auto shown = [&] { return cover->coverImageView()->image(); };
+    ASSERT_TRUE(pf::RunLoop::main().runUntil([&] { return shown()->pixelHeight() == height; }, 20.0))
+        << shown()->pixelWidth() << " x " << shown()->pixelHeight();
+    EXPECT_EQ(shown()->pixelWidth(), int(std::lround(height * 2000.0 / 1500)));
 }
 
 TEST(GuidePictures, PagePicturesByScreen) {

@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/JVAdBannerView.h"
+#include "pf/graphics/Image.h"
+#include "pf/net/HttpConfiguration.h"
+#include "pf/ui/Screen.h"
+#include "support/base/TempDir.h"
+#include "support/net/TestHttpServer.h"
+#include "support/runtime/ManualClockFixture.h"
 #include "support/app/Screenshots.h"
 #include "support/ui/UiDriver.h"
+#include "ui/ScreenServices.h"
+#include "ui/WebImageManager.h"
 
 namespace {
 
@@ -159,4 +167,31 @@ TEST(HomeBanner, CaptionStripNamesTheType) {
     EXPECT_FLOAT_EQ(view->labelInfo()->frame().origin.x, 7);
     EXPECT_STREQ(JVAdBannerView::typeName(29), "PK");
     EXPECT_EQ(JVAdBannerView::typeName(19), nullptr);
+}
+
+// A banner is asked for as it stands but kept at the page's size: a photo of 2000 x 1500 behind
+// every banner costs the pages' pixels, not its own.
+TEST(HomeBanner, PicturesAreKeptAtThePagesSize) {
+    pftest::UiDriver ui;
+    pftest::TestHttpServer server;
+    pf::HttpConfiguration::setExtraCaFile(server.caFile());
+    pftest::TempDir folder("imagecache");
+    ScreenServices::Replacement images(
+        {.webImageManager = pf::make<WebImageManager>(pf::make<WebImageCache>(folder.path()))});
+    server.respond("/banner.png", {.status = 200,
+                                   .body = pf::Image::filled({2000, 1500}, 1, 30, 120, 200)->pngData()->toString(),
+                                   .contentType = "image/png"});
+    auto items = banners({"A", "B"});
+    for (auto& item : items) item->setBannerImage(server.url("/banner.png"));
+    auto view = JVAdBannerView::create({0, 64, JVAdBannerView::kPageWidth, JVAdBannerView::kHeight}, items, false);
+    ui.window().addSubview(view);
+    ui.layout();
+    // The page's placeholder is as wide as the page: the picture is told by its height.
+    const int width = int(JVAdBannerView::kPageWidth * pf::Screen::main().scale()), height = width * 1500 / 2000;
+    for (const auto& page : view->pageImageViews()) {
+        ASSERT_TRUE(pftest::runUntil([&] { return page->image() && page->image()->pixelHeight() == height; }))
+            << page->image()->pixelWidth() << " x " << page->image()->pixelHeight();
+        EXPECT_EQ(page->image()->pixelWidth(), width);
+    }
+    pf::HttpConfiguration::setExtraCaFile("");
 }

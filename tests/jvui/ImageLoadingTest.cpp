@@ -144,6 +144,46 @@ TEST(ImageLoading, EffectsOfTheUrlAreDrawnAndCachedUnderIt) {
     EXPECT_NE(f.cache->imageFromKey(f.url("/p.png?k5_circle=1").absoluteString()), nullptr);
 }
 
+// Pictures shown at a size are held at that size times the screen's scale, whatever the server
+// sends: one photo in a 90-point row and in a 320-point header is two pictures of their own
+// sizes, kept apart in the memory cache and on disk, and the cache counts their bytes.
+TEST(ImageLoading, APictureIsHeldAtTheSizeItIsShown) {
+    ImageLoadingFixture f;
+    f.server.respond("/photo.png", picture(twoTone(1200)));
+    const struct {
+        pf::Size shown;  // points
+        int side;        // pixels held
+    } cases[] = {{{90, 0}, 180}, {{320, 0}, 640}, {{45, 45}, 90}};
+    std::vector<pf::Ref<pf::ImageView>> views;
+    int64_t held = 0;
+    for (const auto& c : cases) {
+        auto view = pf::make<pf::ImageView>(pf::Rect(0, 80, c.shown.width, c.shown.width));
+        f.ui.window().addSubview(view);
+        RemoteImage::setSizedImageWithUrl(view, f.server.url("/photo.png"), c.shown);
+        ASSERT_TRUE(pftest::runUntil([&] { return view->image() != nullptr; })) << c.shown.width;
+        EXPECT_EQ(view->image()->pixelWidth(), c.side) << c.shown.width;
+        EXPECT_EQ(view->image()->pixelHeight(), c.side) << c.shown.width;
+        held += int64_t(c.side) * c.side * 4;
+        views.push_back(view);
+    }
+    EXPECT_EQ(f.cache->memoryCost(), held) << "each size is its own entry, counted by its bytes";
+    EXPECT_LE(f.cache->memoryCost(), f.cache->memoryCapacity());
+
+    // The disk keeps the sized picture under its own key: a restart finds it without a request.
+    const size_t sent = f.server.requestCount();
+    f.restart();
+    auto again = pf::make<pf::ImageView>(pf::Rect(0, 80, 90, 90));
+    RemoteImage::setSizedImageWithUrl(again, f.server.url("/photo.png"), {90, 0});
+    ASSERT_TRUE(pftest::runUntil([&] { return again->image() != nullptr; }));
+    EXPECT_EQ(again->image()->pixelWidth(), 180);
+    EXPECT_EQ(f.server.requestCount(), sent);
+
+    // Asked for without a size, the picture keeps its own.
+    auto whole = f.load(f.url("/photo.png"));
+    ASSERT_TRUE(whole->image);
+    EXPECT_EQ(whole->image->pixelWidth(), 1200);
+}
+
 TEST(ImageLoading, RedirectsCarryOnlyTheImageParametersToAnotherOrigin) {
     ImageLoadingFixture f;
     pftest::TestHttpServer other;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "pf/graphics/GraphicsContext.h"
+#include "pf/graphics/detail/ImageCodecs.h"
 #include "pf/runtime/DispatchQueue.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/base/HandmadePictures.h"
+#include "ui/WebImageCache.h"
 #include "ui/WebImageDownloader.h"
 
 namespace {
@@ -115,6 +118,55 @@ TEST(ImagePostProcessing, PicturesAboveTheLimitFailBeforeDecoding) {
     auto small = png(twoTone());
     EXPECT_EQ(pf::Image::announcedPixelSize(small),
               pf::Size(float(twoTone()->pixelWidth()), float(twoTone()->pixelHeight())));
+}
+
+// A list picture is decoded at the size its row shows it (here 90 points wide, 180 pixels at
+// the screen's scale) and its effect drawn on that, whatever size the server sent; without a
+// size the picture keeps its own. What the cache keeps, PNG, is the same picture.
+TEST(ImagePostProcessing, AListPictureIsKeptAtTheSizeItIsShown) {
+    std::vector<uint8_t> rgba(1200 * 900 * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 3] = 255;
+    const pf::Data photo = png(pf::Image::fromRGBA(1200, 900, rgba.data()));
+    const pf::Size row{180, 0};
+    const struct {
+        const char* url;
+        pf::Size fit;
+        int width, height;
+    } cases[] = {
+        {"http://a/p.png", row, 180, 135},
+        {"http://a/p.png?k5_circle=1", row, 135, 135},
+        {"http://a/p.png?k5_crop=0&k5_radius=6", row, 180, 135},
+        {"http://a/p.png?k5_crop=1&k5_radius=6&resize=180x180", row, 180, 180},
+        {"http://a/p.png?k5_circle=1", {50, 50}, 50, 50},
+        {"http://a/p.png", {}, 1200, 900},
+    };
+    for (const auto& c : cases) {
+        auto r = WebImageDownloader::processDownloadedData(c.url, photo, nullptr, c.fit);
+        ASSERT_TRUE(r) << c.url;
+        EXPECT_EQ(r->image->pixelWidth(), c.width) << c.url;
+        EXPECT_EQ(r->image->pixelHeight(), c.height) << c.url;
+        auto cached = pf::Image::fromData(r->data);
+        ASSERT_TRUE(cached) << c.url;
+        EXPECT_EQ(cached->pixelWidth(), c.width) << c.url;
+    }
+}
+
+// A GIF whose frame claims far more than its 1 x 1 screen (8192 x 8192 in 46 KB) is judged by
+// every picture's pixel limit and refused before any of its pixels is made, as it arrives and
+// as the image cache's folder holds it.
+TEST(ImagePostProcessing, AGifFrameLargerThanItsScreenIsRefusedUnmade) {
+    const pf::Data gif = pftest::handmadeGIF({1, 1}, {0, 0, 8192, 8192});
+    for (pf::Size fit : {pf::Size{}, pf::Size{180, 0}}) {
+        const int64_t before = pf::detail::decodeBufferBytes();
+        pf::Error error;
+        EXPECT_FALSE(WebImageDownloader::processDownloadedData("http://a/p.gif", gif, &error, fit));
+        EXPECT_EQ(error.code(), WebImageDownloader::TooLarge);
+        EXPECT_EQ(pf::detail::decodeBufferBytes(), before) << "no buffer was made for it";
+    }
+    // Just past the limit, and within the decoders' own ceiling.
+    const pf::Data pastTheLimit = pftest::handmadeGIF({1, 1}, {0, 0, 4096, 4097});
+    EXPECT_FALSE(WebImageCache::decodeStored(pastTheLimit));
+    EXPECT_TRUE(WebImageCache::decodeStored(pftest::handmadeGIF({1, 1}, {0, 0, 4096, 4096})));
 }
 
 TEST(ImagePostProcessing, FinishRunsOffTheMainThreadAndReportsOnIt) {

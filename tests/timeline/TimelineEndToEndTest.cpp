@@ -11,6 +11,7 @@
 #include "model/DiscussInfoSummary.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/RunLoop.h"
+#include "pf/ui/Screen.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "timeline/InfoSummaryOriginalInfoView.h"
@@ -66,8 +67,8 @@ pf::Ref<RichAttributedLabel> contentLabelOf(const pftest::UiDriver& ui, const pf
 }
 
 // A picture of one colour, as the server's pictures are.
-std::string png(uint8_t r, uint8_t g, uint8_t b) {
-    auto data = pf::Image::filled({40, 40}, 1, r, g, b)->pngData();
+std::string png(uint8_t r, uint8_t g, uint8_t b, pf::Size size = {40, 40}) {
+    auto data = pf::Image::filled(size, 1, r, g, b)->pngData();
     return std::string(reinterpret_cast<const char*>(data->bytes()), data->size());
 }
 
@@ -102,6 +103,9 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
          {"/static/avatar1.png", "/static/shot1.jpg", "/static/shot2.jpg", "/static/shot3.jpg", "/static/video1.jpg",
           "/static/live1.jpg", "/static/g1.jpg", "/static/g2.jpg", "/static/g3.jpg", "/static/special.jpg"})
         server.respond(path, {.status = 200, .body = png(220, 30, 30), .contentType = "image/png"});
+    // The discussion's thumbnail is a photo as a phone takes it.
+    server.respond("/static/shot1.jpg",
+                   {.status = 200, .body = png(220, 30, 30, {1600, 1200}), .contentType = "image/png"});
 
     auto listener = pf::make<Listener>();
     ApiServices::currentDataEngine().requestInfoListWithIds(
@@ -147,6 +151,12 @@ TEST_F(MeasuredTimeline, InfoListFromTheServerIsDrawnWithItsStoredHeights) {
     ASSERT_TRUE(discussion);
     EXPECT_TRUE(isRed(discussion->commonView()->uImageView()->image())) << "the author's avatar";
     EXPECT_TRUE(isRed(discussion->borderImageView()->imageView()->image())) << "the thumbnail";
+    // ...held at the size its row shows it (90 points wide, times the screen's scale), not its own.
+    const auto thumbnail = discussion->borderImageView()->imageView();
+    ASSERT_TRUE(thumbnail->image());
+    const int shown = int(thumbnail->frame().size.width * pf::Screen::main().scale());
+    EXPECT_EQ(thumbnail->image()->pixelWidth(), shown);
+    EXPECT_EQ(thumbnail->image()->pixelHeight(), shown * 1200 / 1600);
     EXPECT_TRUE(isRed(discussion->quotedBox()->aImageView()->imageView()->image())) << "the quoted picture";
     EXPECT_FALSE(server.requestsTo("/static/avatar1.png").empty());
     ui.writePNG(pftest::UiDriver::artifactsDir() + "/screens/Timeline-pictures.png");

@@ -25,13 +25,40 @@ namespace {
 uint32_t* px32(Bitmap& b) { return reinterpret_cast<uint32_t*>(b.pixels.data()); }
 const uint32_t* px32(const Bitmap& b) { return reinterpret_cast<const uint32_t*>(b.pixels.data()); }
 
-bool sizeOk(int64_t w, int64_t h) { return w > 0 && h > 0 && w * h <= kMaxImagePixels; }
+bool sizeOk(int64_t w, int64_t h, int64_t maxPixels = kMaxImagePixels) {
+    return w > 0 && h > 0 && w * h <= std::min(maxPixels, kMaxImagePixels);
+}
 
 void fail(std::string* why, const std::string& text) {
     if (why) *why = text;
 }
 
+std::atomic<int64_t> bufferBytesMade{0};
+
 }  // namespace
+
+const char* sizeFault(int64_t width, int64_t height, int64_t maxPixels) {
+    if (width <= 0 || height <= 0) return "picture without a size";
+    return width * height > std::min(maxPixels, kMaxImagePixels) ? kPastTheLimit : nullptr;
+}
+
+PixelBytes decodeBuffer(size_t bytes) {
+    bufferBytesMade.fetch_add(int64_t(bytes), std::memory_order_relaxed);
+    return decodedPixelBytes(bytes);
+}
+
+int64_t decodeBufferBytes() { return bufferBytesMade.load(std::memory_order_relaxed); }
+
+PixelSize fittedSize(int width, int height, int fitWidth, int fitHeight) {
+    if (width <= 0 || height <= 0 || (fitWidth <= 0 && fitHeight <= 0)) return {width, height};
+    // The side that needs the larger share of the picture decides; the other follows the aspect.
+    const double byWidth = fitWidth > 0 ? double(fitWidth) / width : 0;
+    const double byHeight = fitHeight > 0 ? double(fitHeight) / height : 0;
+    if (std::max(byWidth, byHeight) >= 1) return {width, height};
+    auto side = [](double v) { return std::max(1, int(std::lround(v))); };
+    if (byWidth >= byHeight) return {fitWidth, std::min(height, side(height * byWidth))};
+    return {std::min(width, side(width * byHeight)), fitHeight};
+}
 
 ImageFormat sniffImageFormat(const Data& data) {
     auto v = data.view();
@@ -77,7 +104,7 @@ bool changesNothing(std::string_view type, const uint8_t* body, uint32_t length)
 // to three times zlib's speed) and the rows are unfiltered in place into the bitmap. Anything else,
 // or anything that does not check out (a chunk's CRC, the data's checksum or length), is left to
 // libpng, which then gives the same pixels or the same refusal.
-std::optional<Bitmap> decodePlainRGBA(const Data& data) {
+std::optional<Bitmap> decodePlainRGBA(const Data& data, int64_t maxPixels) {
     const uint8_t* p = data.bytes();
     const size_t n = data.size();
     uint32_t width = 0, height = 0;
@@ -96,7 +123,7 @@ std::optional<Bitmap> decodePlainRGBA(const Data& data) {
                 return std::nullopt;
             width = bigEndian32(body);
             height = bigEndian32(body + 4);
-            if (!sizeOk(width, height)) return std::nullopt;
+            if (!sizeOk(width, height, maxPixels)) return std::nullopt;
             header = true;
         } else if (name == "IDAT") {
             compressed.insert(compressed.end(), body, body + length);
@@ -110,7 +137,7 @@ std::optional<Bitmap> decodePlainRGBA(const Data& data) {
     if (!ended || compressed.empty()) return std::nullopt;
 
     const size_t stride = size_t(width) * 4, rows = height;
-    PixelBytes pixels = decodedPixelBytes(rows * (stride + 1));
+    PixelBytes pixels = decodeBuffer(rows * (stride + 1));
     thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     size_t inflated = 0;
@@ -160,12 +187,24 @@ std::optional<Bitmap> decodePlainRGBA(const Data& data) {
 
 }  // namespace
 
-std::optional<Bitmap> decodePNG(const Data& data, std::string* why) {
-    if (auto plain = decodePlainRGBA(data)) return plain;
-    return decodePNGWithLibpng(data, why);
+std::optional<Bitmap> decodePNG(const Data& data, std::string* why, const DecodeRequest& request) {
+    // The header, checked in full by the readers below: width, height and, at 28, interlacing.
+    const uint8_t* p = data.bytes();
+    if (request.fits() && data.size() >= 33 && std::memcmp(p + 12, "IHDR", 4) == 0 && p[28] == 0) {
+        const uint32_t width = bigEndian32(p + 16), height = bigEndian32(p + 20);
+        if (const char* fault = sizeFault(width, height, request.maxPixels)) {
+            fail(why, fault);
+            return std::nullopt;
+        }
+        const PixelSize fitted = fittedSize(int(width), int(height), request.fitWidth, request.fitHeight);
+        if (fitted.width < int(width) || fitted.height < int(height))
+            return decodePNGShrunk(data, fitted, request.maxPixels, why);
+    }
+    if (auto plain = decodePlainRGBA(data, request.maxPixels)) return plain;
+    return decodePNGWithLibpng(data, why, request.maxPixels);
 }
 
-std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why) {
+std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why, int64_t maxPixels) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -173,9 +212,9 @@ std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why) {
         fail(why, image.message);
         return std::nullopt;
     }
-    if (!sizeOk(image.width, image.height)) {
+    if (const char* fault = sizeFault(image.width, image.height, maxPixels)) {
         png_image_free(&image);
-        fail(why, "image too large");
+        fail(why, fault);
         return std::nullopt;
     }
     // Decoded straight into the bitmap in the byte order of a native 32-bit ARGB pixel, then
@@ -185,7 +224,7 @@ std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why) {
 #else
     image.format = PNG_FORMAT_ARGB;
 #endif
-    Bitmap b{int(image.width), int(image.height), decodedPixelBytes(PNG_IMAGE_SIZE(image))};
+    Bitmap b{int(image.width), int(image.height), decodeBuffer(PNG_IMAGE_SIZE(image))};
     if (!png_image_finish_read(&image, nullptr, b.pixels.data(), 0, nullptr)) {
         fail(why, image.message);
         png_image_free(&image);
@@ -248,7 +287,24 @@ struct JpegDecode {
     int orientation = 1;
 };
 
-bool runJpegDecode(JpegDecode& d, const Data& data, Bitmap& out, std::vector<uint8_t>& row) {
+// libjpeg decodes at M/8 of the size for M of 1 to 8, mostly by skipping work: the smallest that
+// still covers the fit (judged upright, as the fit is).
+void chooseJpegScale(jpeg_decompress_struct& cinfo, const DecodeRequest& request, bool turned) {
+    const int width = int(turned ? cinfo.image_height : cinfo.image_width);
+    const int height = int(turned ? cinfo.image_width : cinfo.image_height);
+    const PixelSize fitted = fittedSize(width, height, request.fitWidth, request.fitHeight);
+    for (unsigned eighths = 1; eighths < 8; ++eighths) {
+        auto scaled = [eighths](int side) { return (int64_t(side) * eighths + 7) / 8; };
+        if (scaled(width) >= fitted.width && scaled(height) >= fitted.height) {
+            cinfo.scale_num = eighths;
+            cinfo.scale_denom = 8;
+            return;
+        }
+    }
+}
+
+bool runJpegDecode(JpegDecode& d, const Data& data, const DecodeRequest& request, Bitmap& out,
+                   std::vector<uint8_t>& row) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     if (setjmp(d.err.jump)) return false;
     jpeg_create_decompress(&cinfo);
@@ -265,14 +321,20 @@ bool runJpegDecode(JpegDecode& d, const Data& data, Bitmap& out, std::vector<uin
         }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // The picture's own size is what the limit judges, however small it is decoded.
+    if (const char* fault = sizeFault(cinfo.image_width, cinfo.image_height, request.maxPixels)) {
+        std::snprintf(d.err.message, sizeof d.err.message, "%s", fault);
+        return false;
+    }
+    if (request.fits()) chooseJpegScale(cinfo, request, d.orientation >= 5);
     jpeg_start_decompress(&cinfo);
-    if (!sizeOk(cinfo.output_width, cinfo.output_height)) {
-        std::snprintf(d.err.message, sizeof d.err.message, "image too large");
+    if (const char* fault = sizeFault(cinfo.output_width, cinfo.output_height, request.maxPixels)) {
+        std::snprintf(d.err.message, sizeof d.err.message, "%s", fault);
         return false;
     }
     out.width = int(cinfo.output_width);
     out.height = int(cinfo.output_height);
-    out.pixels = decodedPixelBytes(size_t(out.width) * out.height * 4);
+    out.pixels = decodeBuffer(size_t(out.width) * out.height * 4);
     row.resize(size_t(out.width) * cinfo.output_components);
     uint32_t* dst = px32(out);
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -325,7 +387,7 @@ Bitmap orient(Bitmap in, int o) {
     if (o <= 1 || o > 8) return in;
     int w = in.width, h = in.height;
     bool swap = o >= 5;
-    Bitmap out{swap ? h : w, swap ? w : h, decodedPixelBytes(in.pixels.size())};
+    Bitmap out{swap ? h : w, swap ? w : h, decodeBuffer(in.pixels.size())};
     const uint32_t* s = px32(in);
     uint32_t* d = px32(out);
     for (int y = 0; y < out.height; ++y)
@@ -345,7 +407,7 @@ Bitmap orient(Bitmap in, int o) {
     return out;
 }
 
-std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why) {
+std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why, const DecodeRequest& request) {
     JpegDecode d;
     std::memset(&d.cinfo, 0, sizeof d.cinfo);
     d.cinfo.err = jpeg_std_error(&d.err.mgr);
@@ -354,7 +416,7 @@ std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why) {
     d.err.message[0] = 0;
     Bitmap out;
     std::vector<uint8_t> row;
-    bool ok = runJpegDecode(d, data, out, row);
+    bool ok = runJpegDecode(d, data, request, out, row);
     jpeg_destroy_decompress(&d.cinfo);
     if (!ok) {
         fail(why, d.err.message);
@@ -429,7 +491,48 @@ int gifRead(GifFileType* gif, GifByteType* buf, int len) {
 }
 }  // namespace
 
-std::optional<Bitmap> decodeGIF(const Data& data, std::string* why) {
+namespace {
+
+// The frame just described, on a screen-sized bitmap: its rows are read one at a time into one
+// row of indexes and only what lies on the screen is kept. A frame may claim far more than its
+// screen (a 1 x 1 screen with an 8192 x 8192 frame is 46 KB of LZW), so it is judged by the
+// limit, and reading stops once no later row can land on the screen.
+bool readGifFrame(GifFileType* gif, const ColorMapObject& map, int transparent, Bitmap& screen, std::string& message) {
+    const GifImageDesc& desc = gif->Image;
+    PixelBytes indexes = decodeBuffer(size_t(desc.Width));
+    uint32_t* out = px32(screen);
+    const int left = std::max(0, -desc.Left), right = std::min(desc.Width, screen.width - desc.Left);
+    auto keepRow = [&](int y) {
+        const int cy = desc.Top + y;
+        if (cy < 0 || cy >= screen.height) return;
+        for (int x = left; x < right; ++x) {
+            const int index = indexes[size_t(x)];
+            if (index == transparent || index >= map.ColorCount) continue;
+            const GifColorType& c = map.Colors[index];
+            out[size_t(cy) * screen.width + desc.Left + x] = premultiply(c.Red, c.Green, c.Blue, 255);
+        }
+    };
+    // Rows below this one never reach the screen.
+    const int lastUseful = std::min(desc.Height, screen.height - desc.Top);
+    static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int first = desc.Interlace ? start[pass] : 0, stride = desc.Interlace ? step[pass] : 1;
+        for (int y = first; y < desc.Height; y += stride) {
+            if (y >= lastUseful && pass == passes - 1) return true;
+            if (DGifGetLine(gif, indexes.data(), desc.Width) == GIF_ERROR) {
+                message = "damaged GIF image data";
+                return false;
+            }
+            keepRow(y);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Bitmap> decodeGIF(const Data& data, std::string* why, const DecodeRequest& request) {
     GifSource src{data.bytes(), data.size(), 0};
     int err = 0;
     GifFileType* gif = DGifOpen(&src, gifRead, &err);
@@ -440,8 +543,8 @@ std::optional<Bitmap> decodeGIF(const Data& data, std::string* why) {
     std::optional<Bitmap> result;
     std::string message = "GIF without an image";
     int transparent = -1;
-    if (!sizeOk(gif->SWidth, gif->SHeight)) {
-        message = "bad GIF screen size";
+    if (const char* fault = sizeFault(gif->SWidth, gif->SHeight, request.maxPixels)) {
+        message = fault;
     } else {
         for (;;) {
             GifRecordType type;
@@ -481,46 +584,17 @@ std::optional<Bitmap> decodeGIF(const Data& data, std::string* why) {
             }
             const GifImageDesc& desc = gif->Image;
             ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-            if (!map || desc.Width <= 0 || desc.Height <= 0 || int64_t(desc.Width) * desc.Height > kMaxImagePixels) {
+            if (!map) {
                 message = "GIF image without colours";
                 break;
             }
-            std::vector<GifPixelType> indexes(size_t(desc.Width) * desc.Height);
-            bool bad = false;
-            if (desc.Interlace) {
-                static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-                for (int pass = 0; pass < 4 && !bad; ++pass)
-                    for (int y = start[pass]; y < desc.Height; y += step[pass])
-                        if (DGifGetLine(gif, &indexes[size_t(y) * desc.Width], desc.Width) == GIF_ERROR) {
-                            bad = true;
-                            break;
-                        }
-            } else {
-                for (int y = 0; y < desc.Height; ++y)
-                    if (DGifGetLine(gif, &indexes[size_t(y) * desc.Width], desc.Width) == GIF_ERROR) {
-                        bad = true;
-                        break;
-                    }
-            }
-            if (bad) {
-                message = "damaged GIF image data";
+            // Each of its pixels is decoded, kept or not: the frame answers to the limit too.
+            if (const char* fault = sizeFault(desc.Width, desc.Height, request.maxPixels)) {
+                message = fault;
                 break;
             }
-            Bitmap b{gif->SWidth, gif->SHeight, decodedPixelBytes(size_t(gif->SWidth) * gif->SHeight * 4)};
-            uint32_t* out = px32(b);
-            for (int y = 0; y < desc.Height; ++y) {
-                int cy = desc.Top + y;
-                if (cy < 0 || cy >= b.height) continue;
-                for (int x = 0; x < desc.Width; ++x) {
-                    int cx = desc.Left + x;
-                    if (cx < 0 || cx >= b.width) continue;
-                    int index = indexes[size_t(y) * desc.Width + x];
-                    if (index == transparent || index >= map->ColorCount) continue;
-                    const GifColorType& c = map->Colors[index];
-                    out[size_t(cy) * b.width + cx] = premultiply(c.Red, c.Green, c.Blue, 255);
-                }
-            }
-            result = std::move(b);
+            Bitmap screen{gif->SWidth, gif->SHeight, decodeBuffer(size_t(gif->SWidth) * gif->SHeight * 4)};
+            if (readGifFrame(gif, *map, transparent, screen, message)) result = std::move(screen);
             break;
         }
     }

@@ -21,14 +21,53 @@ struct Bitmap {
 // Bitmaps beyond this many pixels are refused as damaged rather than allocated.
 constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
 
+// What a decoder is asked for. A picture (for a GIF: its screen, and each frame it decodes) of
+// more than maxPixels is refused before its pixels are made. With a fit size (pixels; a side of
+// 0 is left free) the picture is only needed at the size that covers it, so a decoder that can
+// make fewer pixels while it decodes does, never fewer than that size; the caller scales the
+// rest (fittedSize).
+// The reason a decoder gives when the limit, not damage, refused the picture.
+inline constexpr const char* kPastTheLimit = "the picture has more pixels than allowed";
+// Why a picture (or a GIF frame) of this size is refused, or null.
+const char* sizeFault(int64_t width, int64_t height, int64_t maxPixels);
+
+struct DecodeRequest {
+    int64_t maxPixels = kMaxImagePixels;
+    int fitWidth = 0;
+    int fitHeight = 0;
+    bool fits() const { return fitWidth > 0 || fitHeight > 0; }
+};
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+// A width x height picture scaled down, keeping its aspect, to the smallest size that covers the
+// fit (a side of 0 left free); never enlarged, never below one pixel a side.
+PixelSize fittedSize(int width, int height, int fitWidth, int fitHeight);
+
 enum class ImageFormat { Unknown, PNG, JPEG, GIF, SVG };
 ImageFormat sniffImageFormat(const Data& data);
 
-std::optional<Bitmap> decodePNG(const Data& data, std::string* why);
+std::optional<Bitmap> decodePNG(const Data& data, std::string* why, const DecodeRequest& request = {});
 // Every PNG the way libpng reads it (decodePNG takes a faster road for plain 8-bit RGBA).
-std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why = nullptr);
-std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why);  // upright by EXIF
-std::optional<Bitmap> decodeGIF(const Data& data, std::string* why);   // first frame
+std::optional<Bitmap> decodePNGWithLibpng(const Data& data, std::string* why = nullptr,
+                                          int64_t maxPixels = kMaxImagePixels);
+// A PNG read row by row and shrunk to exactly width x height as the rows arrive, so no bitmap of
+// its full size is ever made; nothing for an interlaced one (its rows arrive out of order).
+std::optional<Bitmap> decodePNGShrunk(const Data& data, PixelSize size, int64_t maxPixels, std::string* why);
+// Upright by EXIF; with a fit, decoded at the smallest of libjpeg's reduced scales that covers it.
+std::optional<Bitmap> decodeJPEG(const Data& data, std::string* why, const DecodeRequest& request = {});
+// The first frame on the GIF's screen; the frame's rows and columns past the screen are dropped
+// as they are read, so nothing larger than the screen and one frame row is made.
+std::optional<Bitmap> decodeGIF(const Data& data, std::string* why, const DecodeRequest& request = {});
+
+// A decoder's buffer sized by the picture (pixels, colour indexes), zeroed, counted.
+PixelBytes decodeBuffer(size_t bytes);
+// How many bytes of such buffers the decoders have made since the start: what a picture decoded
+// small, or refused, must not have cost.
+int64_t decodeBufferBytes();
 // Why a drawing was not rendered.
 enum class DrawingFault { None, Unreadable, Unsupported, TooLarge, RenderFailed };
 // Rendered at its intrinsic size (or the given one) in points, times scale. A drawing that is

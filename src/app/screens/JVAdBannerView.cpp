@@ -53,9 +53,10 @@ pf::Ref<pf::ImageView> JVAdBannerView::pageImageView(const pf::Ref<InfoBanner>& 
     imageView->setContentMode(pf::ContentMode::ScaleAspectFill);
     imageView->setClipsToBounds(true);
     imageView->setImage(CustomDir::imageWithFileName("photo_default_timeline"));
+    // Asked for as it stands, but kept at the page's size: a banner is a photo of any size.
     if (!banner->bannerImage().empty())
         RemoteImage::setImageWithURL(imageView, Escaped::URLWithUnescapedString(banner->bannerImage()),
-                                     JVUI::defaultImageOfSize({kPageWidth, kHeight}));
+                                     JVUI::defaultImageOfSize({kPageWidth, kHeight}), 0, {kPageWidth, kHeight});
     pageImageViews_.push_back(imageView);
     return imageView;
 }

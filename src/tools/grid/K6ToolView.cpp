@@ -17,7 +17,6 @@
 #include "tools/JVDB_Tool.h"
 #include "tools/JVToolManager.h"
 #include "tools/JVToolWebViewController.h"
-#include "ui/Escaped.h"
 #include "ui/K6ToolListViewDelegate.h"
 #include "ui/RemoteImage.h"
 #include "ui/JVRouter.h"
@@ -127,8 +126,8 @@ void K6ToolView::build() {
     setBackgroundColor(pf::Color::clear());
     const pf::Size size = bounds().size;
     iconView_ = pf::make<pf::ImageView>(bounds());
-    RemoteImage::setImageWithURL(iconView_, Escaped::imageURLWithUnescapedString(tool_->imageUrlK6Tool(), size),
-                                 toolDefaultImageWithToolName(tool_->nameK6Tool(), size));
+    RemoteImage::setSizedImageWithUrl(iconView_, tool_->imageUrlK6Tool(), size,
+                                      toolDefaultImageWithToolName(tool_->nameK6Tool(), size));
     addSubview(iconView_);
     if (tool_->type() == 2) {
         addDownloadStateView();

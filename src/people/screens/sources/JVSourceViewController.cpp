@@ -15,7 +15,6 @@
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/ui/Screen.h"
-#include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
@@ -135,7 +134,7 @@ void JVSourceViewController::reloadUI() {
     auto& theme = themeManager();
     JovaStatManager::sharedInstance().logSourceView(source_->subjectId(), source_->subjectName(), sourceId_,
                                                     source_->sourceName());
-    RemoteImage::setImageWithURL(adImageView_, Escaped::imageURLWithUnescapedString(source_->headImageUrl(), {320, 0}));
+    RemoteImage::setSizedImageWithUrl(adImageView_, source_->headImageUrl(), {320, 0});
 
     descLabel_->setText(source_->sourceDesc());
     auto d = descLabel_->frame();

@@ -15,7 +15,6 @@
 #include "pf/ui/ImageView.h"
 #include "pf/ui/Label.h"
 #include "pf/ui/Screen.h"
-#include "ui/Escaped.h"
 #include "ui/ImageHelpers.h"
 #include "ui/JVUI.h"
 #include "ui/RemoteImage.h"
@@ -75,8 +74,7 @@ void JVSubjectViewController::reloadHeader() {
     picture->setContentMode(pf::ContentMode::ScaleAspectFill);
     picture->setClipsToBounds(true);
     picture->setBackgroundColor(pf::Color::rgb(0x4A, 0x5A, 0x6E));
-    if (subject_)
-        RemoteImage::setImageWithURL(picture, Escaped::imageURLWithUnescapedString(subject_->headImageUrl(), {320, 0}));
+    if (subject_) RemoteImage::setSizedImageWithUrl(picture, subject_->headImageUrl(), {320, 0});
     auto mask = pf::make<pf::ImageView>(picture->bounds());
     mask->setImage(theme.themedImageNamed("source_filter4skin"));
     picture->addSubview(mask);

@@ -4,7 +4,6 @@
 #include "pf/foundation/ClassRegistry.h"
 #include "pf/foundation/Text.h"
 #include "timeline/TimelineTheme.h"
-#include "ui/Escaped.h"
 #include "ui/RemoteImage.h"
 
 std::string InfoSummaryToolVideoCell::heatText(const InfoSummary& info) {
@@ -57,9 +56,8 @@ void InfoSummaryToolVideoCell::updateContent() {
     auto placeholder = TimelineTheme::image("photo_default_bg");
     if (TimelineTheme::inTextOnlyMode()) headImage_->imageView()->setImage(placeholder);
     else
-        RemoteImage::setImageWithURL(
-            headImage_->imageView(),
-            Escaped::imageURLWithUnescapedString(url, {headImage_->imageView()->bounds().size.width, 0}), placeholder);
+        RemoteImage::setSizedImageWithUrl(headImage_->imageView(), url,
+                                          {headImage_->imageView()->bounds().size.width, 0}, placeholder);
     hotLabel_->setText(heatText(*info));
 }
 
