@@ -1,6 +1,6 @@
 // Inside pf_media: where the audio data of a WAV or AIFF file lies, found from the chunks at the
 // head of the file as its bytes arrive. Only the first 64 KiB are looked at: a file whose data
-// chunk starts later reports no offset.
+// chunk starts later, or a chunk that declares itself longer than that window, reports no offset.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,7 @@ private:
 
     bool wav_;  // RIFF little-endian "data", else AIFF big-endian "SSND"
     std::vector<uint8_t> bytes_;
+    uint64_t next_ = 12;  // the next chunk header, after the container's own
     bool done_ = false;
     std::optional<int64_t> offset_;
     std::optional<uint64_t> count_;
