@@ -531,10 +531,8 @@ public:
             driver_->flush(offset_);
         }
         if (ended_) return AudioError::None;
-        GstBuffer* buffer = gst_buffer_new_memdup(bytes, size);
-        GST_BUFFER_OFFSET(buffer) = guint64(offset_);
+        const GstFlowReturn flow = GstFlowReturn(driver_->pushBytes(bytes, size, offset_));
         offset_ += int64_t(size);
-        const GstFlowReturn flow = GstFlowReturn(driver_->push(buffer));
         if (flow == GST_FLOW_EOS) ended_ = true;  // the container said where its audio ends
         AudioStatus status = drain();
         if (flow != GST_FLOW_OK && flow != GST_FLOW_EOS && flow != GST_FLOW_NOT_LINKED && status == AudioError::None)
