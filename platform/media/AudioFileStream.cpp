@@ -513,7 +513,9 @@ public:
                 break;
             case Kind::MP4: factory = "qtdemux"; break;
             case Kind::WAV: factory = "wavparse"; break;
-            case Kind::AIFF: factory = "avdemux_aiff"; break;
+            // In place, as for WAV: libav's AIFF demuxer reads on a thread of its own, holds its
+            // first samples back, plays on across a seek and spins on a file cut short.
+            case Kind::AIFF: factory = "aiffparse"; break;
             default: return AudioError::UnsupportedFileType;
         }
         driver_ = media::ElementDriver::create(factory, caps ? gst_caps_from_string(caps) : nullptr,

@@ -196,6 +196,45 @@ TEST(AudioFileStream, DiscontinuityResynchronisesOnTheNextFrame) {
     EXPECT_LT(p.packets, before + 40 + 2);
 }
 
+TEST(AudioFileStream, LinearPcmComesAsItArrivesAndFromWhereASeekLands) {
+    // One second of 22050 frames: the first half handed over, then a jump to three quarters.
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"wav", pftest::MediaFiles::wav(1.0)},
+        {"aiff", pftest::MediaFiles::aiff(1.0)},
+        {"caf", pftest::MediaFiles::caf(1.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pf::Data file = pftest::MediaFiles::read(c.path);
+        uint64_t frames = 0;
+        auto stream = AudioFileStream::open(
+            nullptr,
+            [&frames](AudioFileStream&, const uint8_t*, uint32_t, uint32_t n, const pf::AudioStreamPacketDescription*) {
+                frames += n;
+            },
+            0);
+        const size_t half = file.length() / 2, jump = file.length() * 3 / 4;
+        for (size_t at = 0; at < half; at += 2048)
+            ASSERT_EQ(stream->parseBytes(file.bytes() + at, std::min<size_t>(2048, half - at)), 0);
+        const uint64_t beforeTheJump = frames;
+        EXPECT_GE(beforeTheJump, 22050 * 4 / 10);
+        EXPECT_LE(beforeTheJump, 22050 / 2);
+        for (size_t at = jump; at < file.length(); at += 2048) {
+            const uint32_t flags = at == jump ? uint32_t(AudioFileStream::Discontinuity) : 0u;
+            ASSERT_EQ(
+                stream->parseBytes(file.bytes() + at, std::min<size_t>(2048, file.length() - at), flags, int64_t(at)),
+                0);
+        }
+        ASSERT_EQ(stream->finish(), 0);
+        // Only the last quarter: nothing from before the jump comes late.
+        EXPECT_GE(frames - beforeTheJump, 22050 * 2 / 10);
+        EXPECT_LE(frames - beforeTheJump, 22050 * 26 / 100);
+    }
+}
+
 TEST(AudioFileStream, PacketOffsetsExactForConstantPacketsEstimatedOtherwise) {
     Parsed wav = parse(pftest::MediaFiles::read(pftest::MediaFiles::wav(0.2)), 0);
     int64_t offset = 0;
