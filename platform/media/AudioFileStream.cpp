@@ -329,7 +329,9 @@ private:
     }
 
     void readPacketTable(const std::vector<uint8_t>& b) {
-        if (b.size() < 24 || !format_) return;
+        // Packets of one size and length need no table, and nothing but its count would bound a
+        // walk through it; otherwise every entry takes at least a byte of the chunk.
+        if (b.size() < 24 || !format_ || (format_->bytesPerPacket && format_->framesPerPacket)) return;
         const int64_t count = int64_t(be64(b.data()));
         size_t pos = 24;
         sizes_.clear();

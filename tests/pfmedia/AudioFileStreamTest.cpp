@@ -171,6 +171,55 @@ TEST(AudioFileStream, BytesThatAreNoAudioGiveNoPackets) {
     EXPECT_EQ(empty.packets, 0u);
 }
 
+// A CAF head of our own making: the chunks after the file header, each its id, size and body.
+std::string cafChunk(const char* id, int64_t size, const std::string& body) {
+    std::string c(id, 4);
+    for (int shift = 56; shift >= 0; shift -= 8) c.push_back(char(uint64_t(size) >> shift));
+    return c + body;
+}
+std::string be32String(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string cafPcmDesc() {
+    const double rate = 8000;
+    uint64_t bits;
+    std::memcpy(&bits, &rate, 8);
+    std::string body;
+    for (int shift = 56; shift >= 0; shift -= 8) body.push_back(char(bits >> shift));
+    body += "lpcm" + be32String(2) + be32String(2) + be32String(1) + be32String(1) + be32String(16);
+    return cafChunk("desc", 32, body);
+}
+
+TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
+    using namespace std::string_literals;
+    const std::string samples(800, '\x11');
+    const std::string caf = "caff\0\1\0\0"s + cafPcmDesc();
+    const std::string data = cafChunk("data", 4 + 800, "\0\0\0\0"s + samples);
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint64_t packets;
+    } cases[] = {
+        {"a CAF packet table counting 2^62 packets of a fixed size",
+         caf + cafChunk("pakt", 24, "\x40\0\0\0\0\0\0\0"s + std::string(16, '\0')) + data, 400},
+        {"a CAF packet table counting more sizes than it holds",
+         "caff\0\1\0\0"s +
+             cafChunk("desc", 32,
+                      "\x40\xbf\x40\0\0\0\0\0aac "s + be32String(2) + be32String(0) + be32String(1024) + be32String(1) +
+                          be32String(0)) +
+             cafChunk("pakt", 26, "\x40\0\0\0\0\0\0\0"s + std::string(16, '\0') + "\x05\x03") +
+             cafChunk("data", 4 + 8, "\0\0\0\0"s + std::string(8, 'a')),
+         2},
+        {"a WAV chunk whose size wraps a 32-bit step to nothing",
+         "RIFF\x30\0\0\0WAVEJUNK\xf8\xff\xff\xff"s + "fmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0"s +
+             "data\x20\x03\0\0"s + samples,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p = parse(pf::Data::fromString(c.bytes), 0);
+        EXPECT_EQ(p.packets, c.packets);
+    }
+}
+
 TEST(AudioFileStream, DiscontinuityResynchronisesOnTheNextFrame) {
     pf::Data mp3 = pftest::MediaFiles::read(pftest::MediaFiles::mp3(1.0));
     Parsed p;
