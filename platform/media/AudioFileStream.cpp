@@ -1,6 +1,7 @@
 #include "pf/media/AudioFileStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -300,6 +301,11 @@ private:
             f.framesPerPacket = be32(b.data() + 20);
             f.channelsPerFrame = be32(b.data() + 24);
             f.bitsPerChannel = be32(b.data() + 28);
+            // The rate is a raw double of the file's: not a number or infinite, it is no rate.
+            if (!std::isfinite(f.sampleRate)) {
+                *status = AudioError::UnsupportedDataFormat;
+                return;
+            }
             if (f.isPCM()) {
                 // CAF marks little-endian samples; a stream description marks big-endian ones.
                 f.formatFlags = (cafFlags & 1 ? AudioFormatFlag::IsFloat : AudioFormatFlag::IsSignedInteger) |
@@ -358,8 +364,8 @@ private:
                 p.upperBound = largest;
                 p.maxPacket = largest;
             }
-        } else if (format_->sampleRate > 0) {
-            p.bitRate = uint32_t(format_->sampleRate * format_->bytesPerFrame * 8);
+        } else if (const double bits = format_->sampleRate * format_->bytesPerFrame * 8; bits <= UINT32_MAX) {
+            p.bitRate = uint32_t(bits);
         }
         s_.announce(std::move(p));
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "pf/media/AudioFileStream.h"
@@ -178,8 +180,7 @@ std::string cafChunk(const char* id, int64_t size, const std::string& body) {
     return c + body;
 }
 std::string be32String(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string cafPcmDesc() {
-    const double rate = 8000;
+std::string cafPcmDesc(double rate = 8000) {
     uint64_t bits;
     std::memcpy(&bits, &rate, 8);
     std::string body;
@@ -217,6 +218,31 @@ TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
         SCOPED_TRACE(c.what);
         Parsed p = parse(pf::Data::fromString(c.bytes), 0);
         EXPECT_EQ(p.packets, c.packets);
+    }
+}
+
+TEST(AudioFileStream, CafSampleRatesOutsideReason) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        double rate;
+        bool refused;
+        std::optional<uint32_t> bitRate;
+    } cases[] = {
+        {"an ordinary rate", 8000, false, 8000 * 16},
+        {"not a number", std::nan(""), true, std::nullopt},
+        {"infinite", HUGE_VAL, true, std::nullopt},
+        {"finite but whose bit rate no 32 bits hold", 4.4e43, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p = parse(pf::Data::fromString("caff\0\1\0\0"s + cafPcmDesc(c.rate) +
+                                              cafChunk("data", 4 + 8, "\0\0\0\0"s + std::string(8, 'a'))),
+                         0);
+        EXPECT_EQ(p.status, c.refused ? pf::AudioError::UnsupportedDataFormat : 0);
+        EXPECT_EQ(p.packets, c.refused ? 0u : 4u);
+        uint32_t bitRate = 0;
+        EXPECT_EQ(p.stream->bitRate(&bitRate) == 0 ? std::optional(bitRate) : std::nullopt, c.bitRate);
     }
 }
 
