@@ -536,11 +536,24 @@ public:
         if (discontinuity && offset_ > 0) {
             ended_ = false;
             if (fileOffset >= 0) offset_ = fileOffset;
+            // A jump resumes at the audio data, never in the head before it: wavparse spins for
+            // ever on one that lands a sample short of its data.
+            skip_ = 0;
+            if (const auto start = scanner_.dataOffset(); start && offset_ < *start) {
+                skip_ = *start - offset_;
+                offset_ = *start;
+            }
             // Anything already out belongs to before the jump.
             for (GstBuffer* b : driver_->takeOutput()) gst_buffer_unref(b);
             driver_->flush(offset_);
         }
-        if (ended_) return AudioError::None;
+        if (skip_ > 0) {
+            const size_t n = size_t(std::min<int64_t>(skip_, int64_t(size)));
+            bytes += n;
+            size -= n;
+            skip_ -= int64_t(n);
+        }
+        if (ended_ || !size) return AudioError::None;
         const GstFlowReturn flow = GstFlowReturn(driver_->pushBytes(bytes, size, offset_));
         offset_ += int64_t(size);
         if (flow == GST_FLOW_EOS) ended_ = true;  // the container said where its audio ends
@@ -610,6 +623,7 @@ private:
     media::ChunkScanner scanner_;
     std::unique_ptr<media::ElementDriver> driver_;
     int64_t offset_ = 0;
+    int64_t skip_ = 0;  // head bytes still to drop after a jump into them
     bool ended_ = false;
     bool pcm_ = false;
     uint32_t bytesPerFrame_ = 1;

@@ -310,6 +310,35 @@ TEST(AudioFileStream, LinearPcmComesAsItArrivesAndFromWhereASeekLands) {
     }
 }
 
+TEST(AudioFileStream, AJumpIntoTheHeadResumesAtTheData) {
+    // 0.2 s of 22050 frames; the data starts at 44 in the WAV file and at 54 in the AIFF file.
+    const struct {
+        const char* what;
+        std::string path;
+        int64_t jump;
+    } cases[] = {
+        {"a WAV file, one sample short of its data", pftest::MediaFiles::wav(0.2), 44 - 2},
+        {"a WAV file, half a sample short", pftest::MediaFiles::wav(0.2), 44 - 1},
+        {"a WAV file, from its first byte", pftest::MediaFiles::wav(0.2), 0},
+        {"an AIFF file, one sample short of its data", pftest::MediaFiles::aiff(0.2), 54 - 2},
+        {"an AIFF file, from its first byte", pftest::MediaFiles::aiff(0.2), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pf::Data file = pftest::MediaFiles::read(c.path);
+        Parsed p = parse(file, 0);
+        ASSERT_EQ(p.packets, 4410u);
+        // Played to the end, then back: the jump's bytes arrive in pieces, as a reader hands them.
+        for (size_t at = size_t(c.jump); at < file.length(); at += 7) {
+            const uint32_t flags = at == size_t(c.jump) ? uint32_t(AudioFileStream::Discontinuity) : 0u;
+            ASSERT_EQ(p.stream->parseBytes(file.bytes() + at, std::min<size_t>(7, file.length() - at), flags, c.jump),
+                      0);
+        }
+        ASSERT_EQ(p.stream->finish(), 0);
+        EXPECT_EQ(p.packets, 2 * 4410u);
+    }
+}
+
 TEST(AudioFileStream, PacketOffsetsExactForConstantPacketsEstimatedOtherwise) {
     Parsed wav = parse(pftest::MediaFiles::read(pftest::MediaFiles::wav(0.2)), 0);
     int64_t offset = 0;
