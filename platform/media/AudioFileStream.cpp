@@ -532,7 +532,12 @@ public:
     }
 
     AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t fileOffset) override {
-        if (kind_ == Kind::WAV || kind_ == Kind::AIFF) scanner_.feed(bytes, size);
+        if (kind_ == Kind::WAV || kind_ == Kind::AIFF) {
+            if (discontinuity && offset_ > 0) scanning_ = false;  // the walk needs the head in order
+            if (scanning_) scanner_.feed(bytes, size);
+            // Such a head holds GStreamer's parsers for ever: their walks add its sizes up in 32 bits.
+            if (scanner_.damaged()) return AudioError::InvalidFile;
+        }
         if (discontinuity && offset_ > 0) {
             ended_ = false;
             if (fileOffset >= 0) offset_ = fileOffset;
@@ -624,6 +629,7 @@ private:
     std::unique_ptr<media::ElementDriver> driver_;
     int64_t offset_ = 0;
     int64_t skip_ = 0;  // head bytes still to drop after a jump into them
+    bool scanning_ = true;
     bool ended_ = false;
     bool pcm_ = false;
     uint32_t bytesPerFrame_ = 1;

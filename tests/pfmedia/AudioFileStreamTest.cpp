@@ -213,6 +213,10 @@ TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
          "RIFF\x30\0\0\0WAVEJUNK\xf8\xff\xff\xff"s + "fmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0"s +
              "data\x20\x03\0\0"s + samples,
          0},
+        {"an AIFF chunk whose size wraps a 32-bit step to nothing",
+         "FORM\0\0\x03\x4e"s + "AIFF" + "COMM\0\0\0\x12\0\x01\0\0\x01\x90\0\x10\x40\x0b\xfa\0\0\0\0\0\0\0"s +
+             "NAME\xff\xff\xff\xf7"s + "SSND\0\0\x03\x28"s + std::string(8, '\0') + samples,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,6 @@
 // Where the audio data of a WAV or AIFF head lies, found by walking its chunks: declared sizes
-// that wrap a 32-bit step, run past the bytes seen or past the window the scanner looks at, odd
-// sizes with their pad byte, and a data chunk whose header is the last thing read.
+// that wrap a 32-bit step or run past the bytes seen, long chunks, odd sizes with their pad byte,
+// and a data chunk whose header is the last thing read.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,6 +31,7 @@ const std::string kComm = aiffChunk("COMM", 18, std::string(18, '\x02'));
 struct Found {
     std::optional<int64_t> offset;
     std::optional<uint64_t> count;
+    bool damaged = false;
     bool operator==(const Found&) const = default;
 };
 
@@ -38,7 +39,7 @@ Found scan(bool wav, const std::string& bytes, size_t piece) {
     ChunkScanner scanner(wav);
     for (size_t at = 0; at < bytes.size(); at += piece)
         scanner.feed(reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(piece, bytes.size() - at));
-    return {scanner.dataOffset(), scanner.byteCount()};
+    return {scanner.dataOffset(), scanner.byteCount(), scanner.damaged()};
 }
 
 }  // namespace
@@ -51,40 +52,44 @@ TEST(ChunkScanner, DeclaredSizesNeverStallOrMisleadTheWalk) {
         std::string bytes;
         std::optional<int64_t> offset;
         std::optional<uint64_t> count;
+        bool damaged;
     } cases[] = {
         {"an odd size whose 32-bit step wraps to zero", true,
-         wavHead(wavChunk("JUNK", 0xFFFFFFF7) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt},
+         wavHead(wavChunk("JUNK", 0xFFFFFFF7) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt, true},
         {"an even size whose 32-bit step wraps to zero", true,
-         wavHead(wavChunk("JUNK", 0xFFFFFFF8) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt},
+         wavHead(wavChunk("JUNK", 0xFFFFFFF8) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt, true},
         {"a size whose 32-bit step wraps to one header", true,
-         wavHead(wavChunk("JUNK", 0xFFFFFFFF) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt},
+         wavHead(wavChunk("JUNK", 0xFFFFFFFF) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt, true},
         {"an AIFF size whose 32-bit step wraps to zero", false,
          aiffHead(aiffChunk("COMM", 0xFFFFFFF8) + aiffChunk("SSND", 12, std::string(12, '\0'))), std::nullopt,
-         std::nullopt},
+         std::nullopt, true},
+        {"a chunk a byte past the largest container", true, wavHead(wavChunk("JUNK", 0xFFFFFFF4)), std::nullopt,
+         std::nullopt, true},
+        {"a chunk that fills the largest container", true, wavHead(wavChunk("JUNK", 0xFFFFFFF2)), std::nullopt,
+         std::nullopt, false},
         {"a chunk running past the bytes there are", true, wavHead(kFmt + wavChunk("LIST", 100, "abc")), std::nullopt,
-         std::nullopt},
-        {"a chunk running past the window looked at", true,
-         wavHead(kFmt + wavChunk("LIST", 1 << 16, window) + wavChunk("data", 4, "abcd")), std::nullopt, std::nullopt},
+         std::nullopt, false},
+        {"a chunk longer than 64 KiB", true,
+         wavHead(kFmt + wavChunk("LIST", 1 << 16, window) + wavChunk("data", 4, "abcd")), 12 + 24 + 8 + (1 << 16) + 8,
+         4, false},
         {"an odd size and its pad byte", true, wavHead(kFmt + wavChunk("LIST", 3, "abcd") + wavChunk("data", 8)),
-         12 + 24 + 12 + 8, 8},
+         12 + 24 + 12 + 8, 8, false},
         {"an odd AIFF size and its pad byte", false,
-         aiffHead(aiffChunk("NAME", 5, "abcdef") + aiffChunk("SSND", 108, be32(4) + be32(0))), 12 + 14 + 16 + 4, 96},
+         aiffHead(aiffChunk("NAME", 5, "abcdef") + aiffChunk("SSND", 108, be32(4) + be32(0))), 12 + 14 + 16 + 4, 96,
+         false},
         {"a data chunk whose header is the last thing read", true, wavHead(kFmt + wavChunk("data", 22050)), 12 + 24 + 8,
-         22050},
+         22050, false},
         {"an SSND chunk whose header is the last thing read", false,
-         aiffHead(kComm + aiffChunk("SSND", 4008, be32(0) + be32(0))), 12 + 26 + 16, 4000},
-        {"a data header that ends the window", true,
-         wavHead(wavChunk("LIST", (1 << 16) - 12 - 16, std::string((1 << 16) - 28, 'x')) +
-                 wavChunk("data", 64, window)),
-         1 << 16, 64},
+         aiffHead(kComm + aiffChunk("SSND", 4008, be32(0) + be32(0))), 12 + 26 + 16, 4000, false},
         {"an SSND offset field past its chunk", false,
-         aiffHead(kComm + aiffChunk("SSND", 100, be32(0xFFFFFFFC) + be32(0))), 12 + 26 + 16 + int64_t(0xFFFFFFFC), 0},
+         aiffHead(kComm + aiffChunk("SSND", 100, be32(0xFFFFFFFC) + be32(0))), 12 + 26 + 16 + int64_t(0xFFFFFFFC), 0,
+         false},
         {"an SSND header cut before its offset field", false, aiffHead(kComm + aiffChunk("SSND", 4008, be32(0))),
-         std::nullopt, std::nullopt},
+         std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Found expected{c.offset, c.count};
+        const Found expected{c.offset, c.count, c.damaged};
         // Bytes arrive in pieces of any size; the answer is the same.
         for (size_t piece : {c.bytes.size(), size_t(7), size_t(1)}) EXPECT_EQ(scan(c.wav, c.bytes, piece), expected);
     }

@@ -14,38 +14,44 @@ uint32_t chunkLe32(const uint8_t* p) {
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
+// The end of the largest RIFF or FORM container: its own header and a 32-bit size.
+constexpr uint64_t kContainerEnd = 8 + uint64_t(UINT32_MAX);
+
 }  // namespace
 
 void ChunkScanner::feed(const uint8_t* bytes, size_t size) {
-    if (done_) return;
-    bytes_.insert(bytes_.end(), bytes, bytes + std::min(size, kLimit - bytes_.size()));
-    scan();
-    // A full window that held no data chunk never will.
-    if (bytes_.size() == kLimit) done_ = true;
-}
-
-void ChunkScanner::scan() {
-    while (!done_ && next_ + 8 <= bytes_.size()) {
-        const uint8_t* c = bytes_.data() + next_;
-        const uint32_t size = wav_ ? chunkLe32(c + 4) : chunkBe32(c + 4);
+    const uint64_t start = seen_;
+    seen_ += size;
+    while (!done_ && next_ < seen_) {
+        // The header's bytes from this piece: 8, and 8 more of an SSND chunk for its offset field.
+        const size_t want = wav_ ? 8 : 16;
+        const uint64_t from = std::max(start, next_ + head_.size());
+        const size_t take = size_t(std::min<uint64_t>(want - head_.size(), seen_ - from));
+        head_.insert(head_.end(), bytes + (from - start), bytes + (from - start) + take);
+        if (head_.size() < 8) return;
+        const uint8_t* c = head_.data();
+        const uint32_t length = wav_ ? chunkLe32(c + 4) : chunkBe32(c + 4);
         if (wav_ && std::memcmp(c, "data", 4) == 0) {
             offset_ = int64_t(next_ + 8);
-            count_ = size;
+            count_ = length;
             done_ = true;
             return;
         }
         if (!wav_ && std::memcmp(c, "SSND", 4) == 0) {
-            if (next_ + 16 > bytes_.size()) return;
+            if (head_.size() < 16) return;
             const uint32_t skip = chunkBe32(c + 8);
             offset_ = int64_t(next_ + 16 + skip);
-            count_ = size >= 8 + uint64_t(skip) ? size - 8 - skip : 0;
+            count_ = length >= 8 + uint64_t(skip) ? length - 8 - skip : 0;
             done_ = true;
             return;
         }
-        // In 64 bits: a declared size near 4 GiB must not wrap the step to nothing.
-        const uint64_t step = 8 + uint64_t(size) + (size & 1);
-        if (next_ + step + 8 > kLimit) done_ = true;  // the next header lies outside the window
-        next_ += step;
+        // In 64 bits, so that a size near 4 GiB cannot wrap the step to nothing.
+        next_ += 8 + uint64_t(length) + (length & 1);
+        head_.clear();
+        if (next_ > kContainerEnd) {
+            damaged_ = true;
+            done_ = true;
+        }
     }
 }
 

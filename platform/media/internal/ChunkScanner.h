@@ -1,6 +1,8 @@
-// Inside pf_media: where the audio data of a WAV or AIFF file lies, found from the chunks at the
-// head of the file as its bytes arrive. Only the first 64 KiB are looked at: a file whose data
-// chunk starts later, or a chunk that declares itself longer than that window, reports no offset.
+// Inside pf_media: where the audio data of a WAV or AIFF file lies, found by walking the chunks
+// at the head of the file as its bytes arrive, in pieces of any size; only the chunk headers on
+// the way are kept. A chunk that reaches past the largest container a 32-bit size allows ends
+// the walk without an offset, and marks the head damaged: such a size wraps the 32-bit step of
+// a walker that adds it up in 32 bits, which then never moves on.
 #pragma once
 
 #include <cstddef>
@@ -17,16 +19,15 @@ public:
     void feed(const uint8_t* bytes, size_t size);
     std::optional<int64_t> dataOffset() const { return offset_; }
     std::optional<uint64_t> byteCount() const { return count_; }
+    bool damaged() const { return damaged_; }
 
 private:
-    static constexpr size_t kLimit = 1 << 16;
-
-    void scan();
-
-    bool wav_;  // RIFF little-endian "data", else AIFF big-endian "SSND"
-    std::vector<uint8_t> bytes_;
-    uint64_t next_ = 12;  // the next chunk header, after the container's own
+    bool wav_;                   // RIFF little-endian "data", else AIFF big-endian "SSND"
+    uint64_t seen_ = 0;          // bytes fed so far
+    uint64_t next_ = 12;         // the next chunk header, after the container's own
+    std::vector<uint8_t> head_;  // the bytes of that header seen so far
     bool done_ = false;
+    bool damaged_ = false;
     std::optional<int64_t> offset_;
     std::optional<uint64_t> count_;
 };
