@@ -22,6 +22,7 @@ constexpr uint32_t kMp3MaxFrame = 1441;           // MPEG-1 layer III, 320 kbit/
 constexpr uint32_t kAacMaxFramePerChannel = 768;  // 6144 bits a channel
 constexpr uint32_t kAdtsHeader = 9;               // with CRC
 constexpr double kDemuxerDrainSeconds = 5;
+constexpr size_t kLongestHead = 8 << 20;  // before a WAV or AIFF file's audio data
 
 uint32_t fileTypeOf(Kind k) {
     switch (k) {
@@ -505,7 +506,10 @@ bool describeCaps(GstCaps* caps, Kind kind, Props& p) {
 class GstReader : public AudioFileStreamBackend {
 public:
     GstReader(AudioFileStream::Impl& s, Kind kind)
-        : AudioFileStreamBackend(s), kind_(kind), scanner_(kind == Kind::WAV) {}
+        : AudioFileStreamBackend(s),
+          kind_(kind),
+          scanner_(kind == Kind::WAV),
+          holding_(kind == Kind::WAV || kind == Kind::AIFF) {}
 
     AudioStatus open() {
         const char* factory = nullptr;
@@ -521,8 +525,7 @@ public:
                 break;
             case Kind::MP4: factory = "qtdemux"; break;
             case Kind::WAV: factory = "wavparse"; break;
-            // In place, as for WAV: libav's AIFF demuxer reads on a thread of its own, holds its
-            // first samples back, plays on across a seek and spins on a file cut short.
+            // In place, as for WAV: libav's AIFF demuxer plays on across a seek and spins on a cut file.
             case Kind::AIFF: factory = "aiffparse"; break;
             default: return AudioError::UnsupportedFileType;
         }
@@ -532,11 +535,19 @@ public:
     }
 
     AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t fileOffset) override {
-        if (kind_ == Kind::WAV || kind_ == Kind::AIFF) {
-            if (discontinuity && offset_ > 0) scanning_ = false;  // the walk needs the head in order
-            if (scanning_) scanner_.feed(bytes, size);
-            // Such a head holds GStreamer's parsers for ever: their walks add its sizes up in 32 bits.
-            if (scanner_.damaged()) return AudioError::InvalidFile;
+        std::vector<uint8_t> head;
+        if (holding_) {
+            // GStreamer's parsers spin for ever on some damaged heads: they see one only once our walk passed it.
+            if (discontinuity && !held_.empty()) return AudioError::InvalidFile;
+            scanner_.feed(bytes, size);
+            held_.insert(held_.end(), bytes, bytes + size);
+            if (scanner_.damaged() || (!scanner_.dataOffset() && held_.size() > kLongestHead))
+                return AudioError::InvalidFile;
+            if (!scanner_.dataOffset()) return AudioError::None;
+            holding_ = false;
+            head.swap(held_);
+            bytes = head.data();
+            size = head.size();
         }
         if (discontinuity && offset_ > 0) {
             ended_ = false;
@@ -569,6 +580,7 @@ public:
     }
 
     AudioStatus finish() override {
+        if (holding_) return AudioError::None;  // it ended before its audio data
         driver_->pushEndOfStream();
         driver_->waitForEndOfStream(kDemuxerDrainSeconds);
         return drain();
@@ -629,7 +641,8 @@ private:
     std::unique_ptr<media::ElementDriver> driver_;
     int64_t offset_ = 0;
     int64_t skip_ = 0;  // head bytes still to drop after a jump into them
-    bool scanning_ = true;
+    bool holding_;
+    std::vector<uint8_t> held_;
     bool ended_ = false;
     bool pcm_ = false;
     uint32_t bytesPerFrame_ = 1;

@@ -189,6 +189,13 @@ std::string cafPcmDesc(double rate = 8000) {
     return cafChunk("desc", 32, body);
 }
 
+std::string fromHex(const char* hex) {
+    std::string out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        out.push_back(char(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return out;
+}
+
 TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
     using namespace std::string_literals;
     const std::string samples(800, '\x11');
@@ -198,6 +205,8 @@ TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
         const char* what;
         std::string bytes;
         uint64_t packets;
+        size_t piece = 2048;
+        size_t jumpBackTo = 0;  // after the end, as a seek does
     } cases[] = {
         {"a CAF packet table counting 2^62 packets of a fixed size",
          caf + cafChunk("pakt", 24, "\x40\0\0\0\0\0\0\0"s + std::string(16, '\0')) + data, 400},
@@ -217,10 +226,22 @@ TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
          "FORM\0\0\x03\x4e"s + "AIFF" + "COMM\0\0\0\x12\0\x01\0\0\x01\x90\0\x10\x40\x0b\xfa\0\0\0\0\0\0\0"s +
              "NAME\xff\xff\xff\xf7"s + "SSND\0\0\x03\x28"s + std::string(8, '\0') + samples,
          0},
+        {"an AIFC head whose chunks run past the file, then a jump into it",
+         fromHex("464f524d0000036e414946434656455200000004a2805140434f4d4d000000260001000001900010400bfa000000000000"
+                 "004e4f4e450e6e6f7420634f6d7072657300606d7266000000000000000000000003fffffffffffff7000000000000000"
+                 "0ffffffff0000000000000000a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9000000e0e1e31ae7e8eeddf75a009b5d"
+                 "d0"),
+         0, 7, 74},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Parsed p = parse(pf::Data::fromString(c.bytes), 0);
+        Parsed p = parse(pf::Data::fromString(c.bytes), 0, c.piece);
+        if (c.jumpBackTo) {
+            const std::string rest = c.bytes.substr(c.jumpBackTo);
+            if (p.stream->parseBytes(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(),
+                                     AudioFileStream::Discontinuity, int64_t(c.jumpBackTo)) == 0)
+                p.stream->finish();
+        }
         EXPECT_EQ(p.packets, c.packets);
     }
 }
