@@ -1,6 +1,6 @@
 // One GStreamer element driven between pads of our own, as the audio file stream drives its
-// parsers and demuxers: at the end of the input, the end of stream is awaited only while it can
-// still come, so a file the element refuses never holds the thread that parses.
+// parsers and demuxers: at the end of the input, the end of stream is awaited only from an
+// element with a thread of its own, so a file an in-place parser refuses never holds the caller.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,8 +29,6 @@ TEST(ElementDriver, EndOfStreamIsAwaitedOnlyWhileItCanStillCome) {
         bool ends;
     } cases[] = {
         {"an AIFF file, read on the demuxer's own thread", "avdemux_aiff", fileBytes(MediaFiles::aiff(0.2)), true},
-        {"an AIFF head with a chunk near 4 GiB", "avdemux_aiff",
-         "FORM\0\0\0\x30"s + "AIFFCOMM\xff\xff\xff\xf8"s + std::string(40, '\0'), false},
         {"a WAV file, parsed in place", "wavparse", fileBytes(MediaFiles::wav(0.2)), true},
         {"an M4A file, demuxed in place", "qtdemux", fileBytes(MediaFiles::m4a(0.2)), true},
         {"an M4A head and nothing else", "qtdemux",

@@ -83,7 +83,6 @@ struct ElementDriver::Shared {
     std::vector<GstBuffer*> output;
     GstCaps* caps = nullptr;
     bool eos = false;
-    bool refused = false;  // the element gave up on its input
 
     ~Shared() {
         for (GstBuffer* b : output) gst_buffer_unref(b);
@@ -119,17 +118,6 @@ gboolean sinkEvent(GstPad* pad, GstObject*, GstEvent* event) {
     }
     gst_event_unref(event);
     return TRUE;
-}
-
-// Runs on whichever thread the element posts from; only its refusal matters here.
-GstBusSyncReply driverBusSync(GstBus*, GstMessage* message, gpointer data) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        auto* shared = static_cast<ElementDriver::Shared*>(data);
-        std::lock_guard lock(shared->mutex);
-        shared->refused = true;
-        shared->changed.notify_all();
-    }
-    return GST_BUS_DROP;
 }
 
 gboolean sinkQuery(GstPad*, GstObject*, GstQuery* query) {
@@ -193,9 +181,6 @@ bool ElementDriver::setUp(_GstElement* element, _GstCaps* inputCaps, SegmentForm
     // libav's demuxers read on a task of their own; every other element we drive works in place.
     GstElementFactory* factory = gst_element_get_factory(element_);
     ownThread_ = factory && g_str_has_prefix(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdemux_");
-    bus_ = gst_bus_new();
-    gst_bus_set_sync_handler(bus_, driverBusSync, shared_.get(), nullptr);
-    gst_element_set_bus(element_, bus_);
     src_ = GST_PAD(gst_object_ref_sink(gst_pad_new("pf_src", GST_PAD_SRC)));
     sink_ = GST_PAD(gst_object_ref_sink(gst_pad_new("pf_sink", GST_PAD_SINK)));
     gst_pad_set_element_private(sink_, shared_.get());
@@ -255,11 +240,6 @@ ElementDriver::~ElementDriver() {
         if (padAddedHandler_) g_signal_handler_disconnect(element_, padAddedHandler_);
         gst_element_set_state(element_, GST_STATE_NULL);
     }
-    if (bus_) {
-        // The element may outlive this driver; its messages must not reach the shared state.
-        gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
-        gst_object_unref(bus_);
-    }
     if (src_) {
         gst_pad_set_active(src_, FALSE);
         gst_object_unref(src_);
@@ -286,9 +266,7 @@ bool ElementDriver::waitForEndOfStream(double seconds) {
     // In place, the end has been passed on by the time the push returned, or it never will be;
     // waiting longer would only hold the caller.
     if (!ownThread_) return shared_->eos;
-    shared_->changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                              [&] { return shared_->eos || shared_->refused; });
-    return shared_->eos;
+    return shared_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return shared_->eos; });
 }
 
 bool ElementDriver::sawEndOfStream() {
@@ -304,7 +282,6 @@ void ElementDriver::flush(int64_t segmentStart) {
         for (GstBuffer* b : shared_->output) gst_buffer_unref(b);
         shared_->output.clear();
         shared_->eos = false;
-        shared_->refused = false;
     }
     pushSegment(src_, format_, segmentStart);
 }

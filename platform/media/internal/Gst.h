@@ -66,7 +66,7 @@ public:
     int pushBytes(const uint8_t* bytes, size_t size, int64_t offset);
     void pushEndOfStream();
     // Waits (real time, at most `seconds`) until the end of stream came out of the element; false
-    // without waiting when it cannot come any more (the element works in place, or refused its input).
+    // at once from an element that works in place, which has passed the end on by now or never will.
     bool waitForEndOfStream(double seconds);
     // Drops what the element holds and starts a new segment (bytes: at this file offset).
     void flush(int64_t segmentStart);
@@ -87,7 +87,6 @@ private:
     _GstElement* element_ = nullptr;
     _GstPad* src_ = nullptr;
     _GstPad* sink_ = nullptr;
-    _GstBus* bus_ = nullptr;  // the element's own, for its refusal
     bool ownThread_ = false;
     SegmentFormat format_ = SegmentFormat::Bytes;
     std::shared_ptr<Shared> shared_;
