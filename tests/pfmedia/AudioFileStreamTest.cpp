@@ -232,6 +232,10 @@ TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
                  "0ffffffff0000000000000000a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9000000e0e1e31ae7e8eeddf75a009b5d"
                  "d0"),
          0, 7, 74},
+        {"an AIFF format of 8193 channels at a rate past any number",
+         fromHex("464f524d0000034e41494646434f4d4d0000001220010000019000106c9859595959182a000053534e440000ff2803f4ffff0"
+                 "0ffffff3c09a511"),
+         0, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,7 +26,13 @@ std::string wavHead(const std::string& chunks) { return "RIFF" + le32(uint32_t(4
 std::string aiffHead(const std::string& chunks) { return "FORM" + be32(uint32_t(4 + chunks.size())) + "AIFF" + chunks; }
 
 const std::string kFmt = wavChunk("fmt ", 16, std::string(16, '\x01'));
-const std::string kComm = aiffChunk("COMM", 18, std::string(18, '\x02'));
+// One channel of 16 bits at 8000 Hz; the rate an 80-bit float.
+std::string comm(uint16_t channels, const char* rate = "\x40\x0b\xfa\0\0\0\0\0\0\0") {
+    return aiffChunk(
+        "COMM", 18,
+        std::string{char(channels >> 8), char(channels)} + be32(400) + std::string{0, 16} + std::string(rate, 10));
+}
+const std::string kComm = comm(1);
 
 struct Found {
     std::optional<int64_t> offset;
@@ -67,6 +73,15 @@ TEST(ChunkScanner, DeclaredSizesNeverStallOrMisleadTheWalk) {
          std::nullopt, true},
         {"a chunk that fills the largest container", true, wavHead(wavChunk("JUNK", 0xFFFFFFF2)), std::nullopt,
          std::nullopt, false},
+        {"an AIFF format of 65 channels", false, aiffHead(comm(65) + aiffChunk("SSND", 8, std::string(8, '\0'))),
+         std::nullopt, std::nullopt, true},
+        {"an AIFF format of no channel", false, aiffHead(comm(0) + aiffChunk("SSND", 8, std::string(8, '\0'))),
+         std::nullopt, std::nullopt, true},
+        {"an AIFF rate past 2^31", false,
+         aiffHead(comm(2, "\x6c\x98\x59\x59\x59\x59\x18\x2a\0\0") + aiffChunk("SSND", 8, std::string(8, '\0'))),
+         std::nullopt, std::nullopt, true},
+        {"an AIFF format of 64 channels", false, aiffHead(comm(64) + aiffChunk("SSND", 8, std::string(8, '\0'))),
+         12 + 26 + 16, 0, false},
         {"a chunk running past the bytes there are", true, wavHead(kFmt + wavChunk("LIST", 100, "abc")), std::nullopt,
          std::nullopt, false},
         {"a chunk longer than 64 KiB", true,
