@@ -173,6 +173,8 @@ TEST(AudioFileStream, BytesThatAreNoAudioGiveNoPackets) {
     EXPECT_EQ(empty.packets, 0u);
 }
 
+namespace {
+
 // A CAF head of our own making: the chunks after the file header, each its id, size and body.
 std::string cafChunk(const char* id, int64_t size, const std::string& body) {
     std::string c(id, 4);
@@ -195,6 +197,8 @@ std::string fromHex(const char* hex) {
         out.push_back(char(std::stoi(std::string(hex + i, 2), nullptr, 16)));
     return out;
 }
+
+}  // namespace
 
 TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
     using namespace std::string_literals;
