@@ -537,7 +537,7 @@ public:
     AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t fileOffset) override {
         std::vector<uint8_t> head;
         if (holding_) {
-            // GStreamer's parsers spin for ever on some damaged heads: they see one only once our walk passed it.
+            // GStreamer's parsers spin or crash on some damaged heads: they only see one our walk passed.
             if (discontinuity && !held_.empty()) return AudioError::InvalidFile;
             scanner_.feed(bytes, size);
             held_.insert(held_.end(), bytes, bytes + size);
@@ -552,8 +552,7 @@ public:
         if (discontinuity && offset_ > 0) {
             ended_ = false;
             if (fileOffset >= 0) offset_ = fileOffset;
-            // A jump resumes at the audio data, never in the head before it: wavparse spins for
-            // ever on one that lands a sample short of its data.
+            // A jump resumes at the audio data, not in the head: wavparse spins on one a sample short.
             skip_ = 0;
             if (const auto start = scanner_.dataOffset(); start && offset_ < *start) {
                 skip_ = *start - offset_;
