@@ -2,9 +2,10 @@
 """Writes the seed corpora of fuzz/corpus/ that need no C++ to make: JSON replies taken from the
 tests' own reply texts and the portal's seed data, property lists, zip packages, pictures, URLs,
 cookie and download headers, form strings, login bodies and statistics texts. Keyed archives,
-AMR clips and JPEG pictures come from the seed program (fuzz/SeedMain.cpp, target fuzz_seeds).
+AMR clips, JPEG pictures and encoded sound (MP3, ADTS, M4A) come from the seed program
+(fuzz/SeedMain.cpp, target fuzz_seeds).
 Run from the repository root; files are named by content, so running again adds nothing twice."""
-import hashlib, io, json, os, plistlib, re, struct, sys, zipfile, zlib, glob
+import hashlib, io, json, math, os, plistlib, re, struct, sys, zipfile, zlib, glob
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 corpus = os.path.join(root, "fuzz", "corpus")
@@ -149,4 +150,86 @@ for m in ["看看这个[图:http://img.example.com/a.jpg]和[微笑]还有@玩�
 # ---- AMR: a damaged header on its own (real clips come from the seed program)
 put("amr_clip", b"#!AMR\n")
 put("amr_clip", b"#!AMR\n\x3c" + b"\x00" * 31)
+
+# ---- sound files: small heads of the containers the audio file stream reads itself (WAV, AIFF,
+# CAF, AMR). The first byte picks the hint, the piece size and a jump back (fuzz/audio_file.cpp):
+# 0x18 hands the file over in pieces of 2048 bytes, 0x98 in pieces of 7 and then seeks.
+def sound(data):
+    for choice in (0x18, 0x98):
+        put("audio_file", bytes([choice]) + data)
+
+
+tone = [int(8000 * math.sin(i * 0.3)) for i in range(400)]
+
+
+def riff_chunk(cid, body):
+    return cid + struct.pack("<I", len(body)) + body + b"\0" * (len(body) & 1)
+
+
+def riff(chunks):
+    return b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks
+
+
+fmt = riff_chunk(b"fmt ", struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16))
+samples_le = struct.pack("<400h", *tone)
+sound(riff(fmt + riff_chunk(b"data", samples_le)))
+sound(riff(fmt + riff_chunk(b"LIST", b"INFOISFT" + struct.pack("<I", 3) + b"k5\0") + riff_chunk(b"data", samples_le)))
+
+
+def iff_chunk(cid, body):
+    return cid + struct.pack(">I", len(body)) + body + b"\0" * (len(body) & 1)
+
+
+def extended80(rate):
+    e = rate.bit_length() - 1
+    return struct.pack(">HQ", 16383 + e, rate << (63 - e))
+
+
+samples_be = struct.pack(">400h", *tone)
+comm = struct.pack(">hIh", 1, 400, 16) + extended80(8000)
+ssnd = iff_chunk(b"SSND", struct.pack(">II", 0, 0) + samples_be)
+aiff = iff_chunk(b"COMM", comm) + ssnd
+sound(b"FORM" + struct.pack(">I", 4 + len(aiff)) + b"AIFF" + aiff)
+aifc = iff_chunk(b"FVER", struct.pack(">I", 0xA2805140)) + iff_chunk(b"COMM", comm + b"NONE\x0enot compressed\0") + ssnd
+sound(b"FORM" + struct.pack(">I", 4 + len(aifc)) + b"AIFC" + aifc)
+
+
+def caf_chunk(cid, body, size=None):
+    return cid + struct.pack(">q", len(body) if size is None else size) + body
+
+
+def caf_desc(rate, fourcc, flags, bytes_per_packet, frames_per_packet, channels, bits):
+    return caf_chunk(b"desc", struct.pack(">d4sIIIII", rate, fourcc, flags, bytes_per_packet, frames_per_packet,
+                                          channels, bits))
+
+
+def varint(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+caf = b"caff\0\1\0\0"
+# 16-bit little-endian PCM, its data chunk's size told, then left open (-1: up to the end)
+pcm = caf_desc(8000.0, b"lpcm", 2, 2, 1, 1, 16)
+sound(caf + pcm + caf_chunk(b"data", b"\0\0\0\0" + samples_le))
+sound(caf + pcm + caf_chunk(b"data", b"\0\0\0\0" + samples_le, size=-1))
+# AAC: packets of different sizes, an elementary stream descriptor as cookie, a packet table
+asc = bytes([0x13, 0x88])  # AAC LC, 22050 Hz, mono
+decoder_config = bytes([0x40, 0x15, 0, 0x18, 0]) + struct.pack(">II", 32000, 32000) + bytes([5, len(asc)]) + asc
+es = struct.pack(">HB", 1, 0) + bytes([4, len(decoder_config)]) + decoder_config + bytes([6, 1, 2])
+cookie = bytes([3, len(es)]) + es
+sizes = [20, 150, 200, 7]
+pakt = struct.pack(">qqii", len(sizes), 1024 * len(sizes), 0, 0) + b"".join(varint(n) for n in sizes)
+packets = b"".join(bytes([(i * 37 + j) % 256 for j in range(n)]) for i, n in enumerate(sizes))
+sound(caf + caf_desc(22050.0, b"aac ", 2, 0, 1024, 1, 0) + caf_chunk(b"kuki", cookie) + caf_chunk(b"pakt", pakt) +
+      caf_chunk(b"data", b"\0\0\0\1" + packets))
+# IMA ADPCM: compressed packets of one size, no table
+sound(caf + caf_desc(8000.0, b"ima4", 0, 34, 64, 1, 0) + caf_chunk(b"data", b"\0\0\0\0" + bytes(range(34)) * 3))
+# AMR: one frame of 12.2 kbit/s and two of 4.75
+sound(b"#!AMR\n\x3c" + bytes(range(31)) + (b"\x04" + bytes(12)) * 2)
+
 print("seeds written to", corpus)

@@ -1,6 +1,7 @@
 #include "pf/media/AudioFileStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@ constexpr uint32_t kMp3MaxFrame = 1441;           // MPEG-1 layer III, 320 kbit/
 constexpr uint32_t kAacMaxFramePerChannel = 768;  // 6144 bits a channel
 constexpr uint32_t kAdtsHeader = 9;               // with CRC
 constexpr double kDemuxerDrainSeconds = 5;
+constexpr size_t kLongestHead = 8 << 20;  // before a WAV or AIFF file's audio data
 
 uint32_t fileTypeOf(Kind k) {
     switch (k) {
@@ -300,6 +302,11 @@ private:
             f.framesPerPacket = be32(b.data() + 20);
             f.channelsPerFrame = be32(b.data() + 24);
             f.bitsPerChannel = be32(b.data() + 28);
+            // The rate is a raw double of the file's: not a number or infinite, it is no rate.
+            if (!std::isfinite(f.sampleRate)) {
+                *status = AudioError::UnsupportedDataFormat;
+                return;
+            }
             if (f.isPCM()) {
                 // CAF marks little-endian samples; a stream description marks big-endian ones.
                 f.formatFlags = (cafFlags & 1 ? AudioFormatFlag::IsFloat : AudioFormatFlag::IsSignedInteger) |
@@ -329,7 +336,9 @@ private:
     }
 
     void readPacketTable(const std::vector<uint8_t>& b) {
-        if (b.size() < 24 || !format_) return;
+        // Packets of one size and length need no table, and nothing but its count would bound a
+        // walk through it; otherwise every entry takes at least a byte of the chunk.
+        if (b.size() < 24 || !format_ || (format_->bytesPerPacket && format_->framesPerPacket)) return;
         const int64_t count = int64_t(be64(b.data()));
         size_t pos = 24;
         sizes_.clear();
@@ -356,8 +365,8 @@ private:
                 p.upperBound = largest;
                 p.maxPacket = largest;
             }
-        } else if (format_->sampleRate > 0) {
-            p.bitRate = uint32_t(format_->sampleRate * format_->bytesPerFrame * 8);
+        } else if (const double bits = format_->sampleRate * format_->bytesPerFrame * 8; bits <= UINT32_MAX) {
+            p.bitRate = uint32_t(bits);
         }
         s_.announce(std::move(p));
     }
@@ -497,7 +506,10 @@ bool describeCaps(GstCaps* caps, Kind kind, Props& p) {
 class GstReader : public AudioFileStreamBackend {
 public:
     GstReader(AudioFileStream::Impl& s, Kind kind)
-        : AudioFileStreamBackend(s), kind_(kind), scanner_(kind == Kind::WAV) {}
+        : AudioFileStreamBackend(s),
+          kind_(kind),
+          scanner_(kind == Kind::WAV),
+          holding_(kind == Kind::WAV || kind == Kind::AIFF) {}
 
     AudioStatus open() {
         const char* factory = nullptr;
@@ -513,7 +525,8 @@ public:
                 break;
             case Kind::MP4: factory = "qtdemux"; break;
             case Kind::WAV: factory = "wavparse"; break;
-            case Kind::AIFF: factory = "avdemux_aiff"; break;
+            // In place, as for WAV: libav's AIFF demuxer plays on across a seek and spins on a cut file.
+            case Kind::AIFF: factory = "aiffparse"; break;
             default: return AudioError::UnsupportedFileType;
         }
         driver_ = media::ElementDriver::create(factory, caps ? gst_caps_from_string(caps) : nullptr,
@@ -522,19 +535,42 @@ public:
     }
 
     AudioStatus parse(const uint8_t* bytes, size_t size, bool discontinuity, int64_t fileOffset) override {
-        if (kind_ == Kind::WAV || kind_ == Kind::AIFF) scanner_.feed(bytes, size);
+        std::vector<uint8_t> head;
+        if (holding_) {
+            // GStreamer's parsers spin or crash on some damaged heads: they only see one our walk passed.
+            if (discontinuity && !held_.empty()) return AudioError::InvalidFile;
+            scanner_.feed(bytes, size);
+            held_.insert(held_.end(), bytes, bytes + size);
+            if (scanner_.damaged() || (!scanner_.dataOffset() && held_.size() > kLongestHead))
+                return AudioError::InvalidFile;
+            if (!scanner_.dataOffset()) return AudioError::None;
+            holding_ = false;
+            head.swap(held_);
+            bytes = head.data();
+            size = head.size();
+        }
         if (discontinuity && offset_ > 0) {
             ended_ = false;
             if (fileOffset >= 0) offset_ = fileOffset;
+            // A jump resumes at the audio data, not in the head: wavparse spins on one a sample short.
+            skip_ = 0;
+            if (const auto start = scanner_.dataOffset(); start && offset_ < *start) {
+                skip_ = *start - offset_;
+                offset_ = *start;
+            }
             // Anything already out belongs to before the jump.
             for (GstBuffer* b : driver_->takeOutput()) gst_buffer_unref(b);
             driver_->flush(offset_);
         }
-        if (ended_) return AudioError::None;
-        GstBuffer* buffer = gst_buffer_new_memdup(bytes, size);
-        GST_BUFFER_OFFSET(buffer) = guint64(offset_);
+        if (skip_ > 0) {
+            const size_t n = size_t(std::min<int64_t>(skip_, int64_t(size)));
+            bytes += n;
+            size -= n;
+            skip_ -= int64_t(n);
+        }
+        if (ended_ || !size) return AudioError::None;
+        const GstFlowReturn flow = GstFlowReturn(driver_->pushBytes(bytes, size, offset_));
         offset_ += int64_t(size);
-        const GstFlowReturn flow = GstFlowReturn(driver_->push(buffer));
         if (flow == GST_FLOW_EOS) ended_ = true;  // the container said where its audio ends
         AudioStatus status = drain();
         if (flow != GST_FLOW_OK && flow != GST_FLOW_EOS && flow != GST_FLOW_NOT_LINKED && status == AudioError::None)
@@ -543,6 +579,7 @@ public:
     }
 
     AudioStatus finish() override {
+        if (holding_) return AudioError::None;  // it ended before its audio data
         driver_->pushEndOfStream();
         driver_->waitForEndOfStream(kDemuxerDrainSeconds);
         return drain();
@@ -602,6 +639,9 @@ private:
     media::ChunkScanner scanner_;
     std::unique_ptr<media::ElementDriver> driver_;
     int64_t offset_ = 0;
+    int64_t skip_ = 0;  // head bytes still to drop after a jump into them
+    bool holding_;
+    std::vector<uint8_t> held_;
     bool ended_ = false;
     bool pcm_ = false;
     uint32_t bytesPerFrame_ = 1;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "pf/media/AudioFileStream.h"
@@ -171,6 +173,112 @@ TEST(AudioFileStream, BytesThatAreNoAudioGiveNoPackets) {
     EXPECT_EQ(empty.packets, 0u);
 }
 
+namespace {
+
+// A CAF head of our own making: the chunks after the file header, each its id, size and body.
+std::string cafChunk(const char* id, int64_t size, const std::string& body) {
+    std::string c(id, 4);
+    for (int shift = 56; shift >= 0; shift -= 8) c.push_back(char(uint64_t(size) >> shift));
+    return c + body;
+}
+std::string be32String(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string cafPcmDesc(double rate = 8000) {
+    uint64_t bits;
+    std::memcpy(&bits, &rate, 8);
+    std::string body;
+    for (int shift = 56; shift >= 0; shift -= 8) body.push_back(char(bits >> shift));
+    body += "lpcm" + be32String(2) + be32String(2) + be32String(1) + be32String(1) + be32String(16);
+    return cafChunk("desc", 32, body);
+}
+
+std::string fromHex(const char* hex) {
+    std::string out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        out.push_back(char(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    return out;
+}
+
+}  // namespace
+
+TEST(AudioFileStream, DamagedHeadsEndWithWhatTheyHold) {
+    using namespace std::string_literals;
+    const std::string samples(800, '\x11');
+    const std::string caf = "caff\0\1\0\0"s + cafPcmDesc();
+    const std::string data = cafChunk("data", 4 + 800, "\0\0\0\0"s + samples);
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint64_t packets;
+        size_t piece = 2048;
+        size_t jumpBackTo = 0;  // after the end, as a seek does
+    } cases[] = {
+        {"a CAF packet table counting 2^62 packets of a fixed size",
+         caf + cafChunk("pakt", 24, "\x40\0\0\0\0\0\0\0"s + std::string(16, '\0')) + data, 400},
+        {"a CAF packet table counting more sizes than it holds",
+         "caff\0\1\0\0"s +
+             cafChunk("desc", 32,
+                      "\x40\xbf\x40\0\0\0\0\0aac "s + be32String(2) + be32String(0) + be32String(1024) + be32String(1) +
+                          be32String(0)) +
+             cafChunk("pakt", 26, "\x40\0\0\0\0\0\0\0"s + std::string(16, '\0') + "\x05\x03") +
+             cafChunk("data", 4 + 8, "\0\0\0\0"s + std::string(8, 'a')),
+         2},
+        {"a WAV chunk whose size wraps a 32-bit step to nothing",
+         "RIFF\x30\0\0\0WAVEJUNK\xf8\xff\xff\xff"s + "fmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0"s +
+             "data\x20\x03\0\0"s + samples,
+         0},
+        {"an AIFF chunk whose size wraps a 32-bit step to nothing",
+         "FORM\0\0\x03\x4e"s + "AIFF" + "COMM\0\0\0\x12\0\x01\0\0\x01\x90\0\x10\x40\x0b\xfa\0\0\0\0\0\0\0"s +
+             "NAME\xff\xff\xff\xf7"s + "SSND\0\0\x03\x28"s + std::string(8, '\0') + samples,
+         0},
+        {"an AIFC head whose chunks run past the file, then a jump into it",
+         fromHex("464f524d0000036e414946434656455200000004a2805140434f4d4d000000260001000001900010400bfa000000000000"
+                 "004e4f4e450e6e6f7420634f6d7072657300606d7266000000000000000000000003fffffffffffff7000000000000000"
+                 "0ffffffff0000000000000000a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9000000e0e1e31ae7e8eeddf75a009b5d"
+                 "d0"),
+         0, 7, 74},
+        {"an AIFF format of 8193 channels at a rate past any number",
+         fromHex("464f524d0000034e41494646434f4d4d0000001220010000019000106c9859595959182a000053534e440000ff2803f4ffff0"
+                 "0ffffff3c09a511"),
+         0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p = parse(pf::Data::fromString(c.bytes), 0, c.piece);
+        if (c.jumpBackTo) {
+            const std::string rest = c.bytes.substr(c.jumpBackTo);
+            if (p.stream->parseBytes(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(),
+                                     AudioFileStream::Discontinuity, int64_t(c.jumpBackTo)) == 0)
+                p.stream->finish();
+        }
+        EXPECT_EQ(p.packets, c.packets);
+    }
+}
+
+TEST(AudioFileStream, CafSampleRatesOutsideReason) {
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        double rate;
+        bool refused;
+        std::optional<uint32_t> bitRate;
+    } cases[] = {
+        {"an ordinary rate", 8000, false, 8000 * 16},
+        {"not a number", std::nan(""), true, std::nullopt},
+        {"infinite", HUGE_VAL, true, std::nullopt},
+        {"finite but whose bit rate no 32 bits hold", 4.4e43, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p = parse(pf::Data::fromString("caff\0\1\0\0"s + cafPcmDesc(c.rate) +
+                                              cafChunk("data", 4 + 8, "\0\0\0\0"s + std::string(8, 'a'))),
+                         0);
+        EXPECT_EQ(p.status, c.refused ? pf::AudioError::UnsupportedDataFormat : 0);
+        EXPECT_EQ(p.packets, c.refused ? 0u : 4u);
+        uint32_t bitRate = 0;
+        EXPECT_EQ(p.stream->bitRate(&bitRate) == 0 ? std::optional(bitRate) : std::nullopt, c.bitRate);
+    }
+}
+
 TEST(AudioFileStream, DiscontinuityResynchronisesOnTheNextFrame) {
     pf::Data mp3 = pftest::MediaFiles::read(pftest::MediaFiles::mp3(1.0));
     Parsed p;
@@ -194,6 +302,74 @@ TEST(AudioFileStream, DiscontinuityResynchronisesOnTheNextFrame) {
     p.stream->finish();
     EXPECT_GT(p.packets, before + 10);
     EXPECT_LT(p.packets, before + 40 + 2);
+}
+
+TEST(AudioFileStream, LinearPcmComesAsItArrivesAndFromWhereASeekLands) {
+    // One second of 22050 frames: the first half handed over, then a jump to three quarters.
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"wav", pftest::MediaFiles::wav(1.0)},
+        {"aiff", pftest::MediaFiles::aiff(1.0)},
+        {"caf", pftest::MediaFiles::caf(1.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pf::Data file = pftest::MediaFiles::read(c.path);
+        uint64_t frames = 0;
+        auto stream = AudioFileStream::open(
+            nullptr,
+            [&frames](AudioFileStream&, const uint8_t*, uint32_t, uint32_t n, const pf::AudioStreamPacketDescription*) {
+                frames += n;
+            },
+            0);
+        const size_t half = file.length() / 2, jump = file.length() * 3 / 4;
+        for (size_t at = 0; at < half; at += 2048)
+            ASSERT_EQ(stream->parseBytes(file.bytes() + at, std::min<size_t>(2048, half - at)), 0);
+        const uint64_t beforeTheJump = frames;
+        EXPECT_GE(beforeTheJump, 22050 * 4 / 10);
+        EXPECT_LE(beforeTheJump, 22050 / 2);
+        for (size_t at = jump; at < file.length(); at += 2048) {
+            const uint32_t flags = at == jump ? uint32_t(AudioFileStream::Discontinuity) : 0u;
+            ASSERT_EQ(
+                stream->parseBytes(file.bytes() + at, std::min<size_t>(2048, file.length() - at), flags, int64_t(at)),
+                0);
+        }
+        ASSERT_EQ(stream->finish(), 0);
+        // Only the last quarter: nothing from before the jump comes late.
+        EXPECT_GE(frames - beforeTheJump, 22050 * 2 / 10);
+        EXPECT_LE(frames - beforeTheJump, 22050 * 26 / 100);
+    }
+}
+
+TEST(AudioFileStream, AJumpIntoTheHeadResumesAtTheData) {
+    // 0.2 s of 22050 frames; the data starts at 44 in the WAV file and at 54 in the AIFF file.
+    const struct {
+        const char* what;
+        std::string path;
+        int64_t jump;
+    } cases[] = {
+        {"a WAV file, one sample short of its data", pftest::MediaFiles::wav(0.2), 44 - 2},
+        {"a WAV file, half a sample short", pftest::MediaFiles::wav(0.2), 44 - 1},
+        {"a WAV file, from its first byte", pftest::MediaFiles::wav(0.2), 0},
+        {"an AIFF file, one sample short of its data", pftest::MediaFiles::aiff(0.2), 54 - 2},
+        {"an AIFF file, from its first byte", pftest::MediaFiles::aiff(0.2), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pf::Data file = pftest::MediaFiles::read(c.path);
+        Parsed p = parse(file, 0);
+        ASSERT_EQ(p.packets, 4410u);
+        // Played to the end, then back: the jump's bytes arrive in pieces, as a reader hands them.
+        for (size_t at = size_t(c.jump); at < file.length(); at += 7) {
+            const uint32_t flags = at == size_t(c.jump) ? uint32_t(AudioFileStream::Discontinuity) : 0u;
+            ASSERT_EQ(p.stream->parseBytes(file.bytes() + at, std::min<size_t>(7, file.length() - at), flags, c.jump),
+                      0);
+        }
+        ASSERT_EQ(p.stream->finish(), 0);
+        EXPECT_EQ(p.packets, 2 * 4410u);
+    }
 }
 
 TEST(AudioFileStream, PacketOffsetsExactForConstantPacketsEstimatedOtherwise) {

@@ -188,6 +188,9 @@ bool ElementDriver::setUp(_GstElement* element, _GstCaps* inputCaps, SegmentForm
     element_ = element;
     format_ = format;
     shared_ = std::make_shared<Shared>();
+    // libav's demuxers read on a task of their own; every other element we drive works in place.
+    GstElementFactory* factory = gst_element_get_factory(element_);
+    ownThread_ = factory && g_str_has_prefix(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdemux_");
     src_ = GST_PAD(gst_object_ref_sink(gst_pad_new("pf_src", GST_PAD_SRC)));
     sink_ = GST_PAD(gst_object_ref_sink(gst_pad_new("pf_sink", GST_PAD_SINK)));
     gst_pad_set_element_private(sink_, shared_.get());
@@ -260,10 +263,19 @@ ElementDriver::~ElementDriver() {
 
 int ElementDriver::push(_GstBuffer* buffer) { return int(gst_pad_push(src_, buffer)); }
 
+int ElementDriver::pushBytes(const uint8_t* bytes, size_t size, int64_t offset) {
+    GstBuffer* buffer = gst_buffer_new_memdup(bytes, size);
+    GST_BUFFER_OFFSET(buffer) = guint64(offset);
+    return push(buffer);
+}
+
 void ElementDriver::pushEndOfStream() { gst_pad_push_event(src_, gst_event_new_eos()); }
 
 bool ElementDriver::waitForEndOfStream(double seconds) {
     std::unique_lock lock(shared_->mutex);
+    // In place, the end has been passed on by the time the push returned, or it never will be;
+    // waiting longer would only hold the caller.
+    if (!ownThread_) return shared_->eos;
     return shared_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return shared_->eos; });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,8 +62,11 @@ public:
 
     // Takes the buffer; answers the flow return of the push (0 is success, -3 end of stream).
     int push(_GstBuffer* buffer);
+    // Pushes a copy of bytes that start at `offset` in the input.
+    int pushBytes(const uint8_t* bytes, size_t size, int64_t offset);
     void pushEndOfStream();
-    // Waits (real time, at most `seconds`) until the end of stream came out of the element.
+    // Waits (real time, at most `seconds`) until the end of stream came out of the element; false
+    // at once from an element that works in place, which has passed the end on by now or never will.
     bool waitForEndOfStream(double seconds);
     // Drops what the element holds and starts a new segment (bytes: at this file offset).
     void flush(int64_t segmentStart);
@@ -83,6 +87,7 @@ private:
     _GstElement* element_ = nullptr;
     _GstPad* src_ = nullptr;
     _GstPad* sink_ = nullptr;
+    bool ownThread_ = false;
     SegmentFormat format_ = SegmentFormat::Bytes;
     std::shared_ptr<Shared> shared_;
     unsigned long padAddedHandler_ = 0;
