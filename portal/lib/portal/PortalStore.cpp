@@ -177,8 +177,9 @@ std::map<std::string, int64_t> PortalStore::unreadCounts(const std::string& user
     for (const auto& row : db_.query("SELECT name, count FROM unread_counts WHERE user_id=?", {userId}))
         counts[row["name"].stringValue()] = row["count"].longLongValue();
     auto listed = [&](const char* sql) { return pf::Value(db_.queryOne(sql, {userId}))["n"].longLongValue(); };
-    counts["totalFans"] = listed("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?");
-    counts["followeeCount"] = listed("SELECT COUNT(*) AS n FROM follows WHERE user_id=?");
+    if (!counts.count("totalFans")) counts["totalFans"] = listed("SELECT COUNT(*) AS n FROM follows WHERE follow_id=?");
+    if (!counts.count("followeeCount"))
+        counts["followeeCount"] = listed("SELECT COUNT(*) AS n FROM follows WHERE user_id=?");
     return counts;
 }
 

@@ -40,8 +40,8 @@ public:
 
     // A user row with its columns, or an empty dictionary.
     pf::Dictionary userRow(const std::string& userId);
-    // The user's unread counts by name; the totals of fans and followees are those of the follow
-    // lists, as in the user record, so a page never switches between a seeded and a counted one.
+    // The user's unread counts by name; the totals of fans and followees, unless set, are those of
+    // the follow lists, as in the user record, so a page never switches between two numbers.
     std::map<std::string, int64_t> unreadCounts(const std::string& userId);
     // The user as the client's user model reads it; the avatar becomes an absolute URL of origin.
     pf::Value userJson(const std::string& userId, int loginType, const std::string& foreignNickname,
