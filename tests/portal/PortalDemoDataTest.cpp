@@ -242,6 +242,26 @@ TEST_F(PortalDemoData, VideoListsShowVariedHeatsInTheOrderTheyAreSortedBy) {
     EXPECT_EQ(heatOf(after.front()), heatOf(list.front()) + 1);
 }
 
+// A video row opens on the detail of its info: its author with their avatar, and its cover and
+// clip at the portal's address, as the row showed them (a relative path shows nothing).
+TEST_F(PortalDemoData, AVideoRowsDetailShowsItsAuthorAndCover) {
+    const auto list = videoList("v1-1", "1");
+    ASSERT_FALSE(list.empty());
+    const pf::Value info =
+        client.api("/info/getInfoDetail.json", {{"infoId", list.front()["infoId"].stringValue()}}).data()["info"];
+    const std::string origin = portal->origin();
+    const std::string avatar = info["user"]["avatar"].stringValue();
+    ASSERT_EQ(avatar.rfind(origin, 0), 0u) << avatar;
+    EXPECT_EQ(client.getRaw(avatar.substr(origin.size())).status, 200);
+    const pf::Value video = info["videos"][0];
+    for (const char* key : {"imageUrl", "mediaUrl"}) {
+        const std::string url = video[key].stringValue();
+        ASSERT_EQ(url.rfind(origin, 0), 0u) << key << " " << url;
+        EXPECT_EQ(client.getRaw(url.substr(origin.size())).status, 200) << url;
+    }
+    EXPECT_EQ(video["imageUrl"].stringValue(), list.front()["videos"][0]["imageUrl"].stringValue());
+}
+
 // A video row lays the play mark (32 points) over the middle of its 68-point-high thumbnail, a
 // 160-pixel still there: the still draws nothing within 40 pixels of its middle.
 TEST_F(PortalDemoData, VideoStillsLeaveTheirMiddleToThePlayMark) {

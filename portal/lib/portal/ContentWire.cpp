@@ -123,7 +123,12 @@ pf::Value ContentWriter::info(const std::string& infoId, bool quoted) {
     auto row = db.queryOne("SELECT * FROM infos WHERE info_id=?", {infoId});
     if (row.empty()) {
         pf::Value v = toolInfo(infoId);
-        if (!v.isNull()) setInfoCounts(db, v, infoId);
+        if (v.isNull()) return v;
+        // A tool's info opens like any other: its author as the user record has them (with the
+        // avatar), its pictures and clips at this portal's address.
+        if (auto author = user(v["user"]["userId"].stringValue()); !author.isNull()) v.set("user", std::move(author));
+        setInfoCounts(db, v, infoId);
+        absolutize(v, r.origin);
         return v;
     }
     pf::Value v = pf::Json::parse(row["body"].stringValue()).value_or(pf::Value(pf::Dictionary()));
