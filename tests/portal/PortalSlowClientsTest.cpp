@@ -45,6 +45,20 @@ bool endsWithin(int fd, int ms) {
     return ::poll(&p, 1, ms) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
+// A new client's request while the portal is crowded: answered 200, and within a second of real
+// time (a minute, or half of one, would be its wait without room made).
+void expectANewClientAnsweredWithinASecond(portal::Portal& portal) {
+    const auto start = Clock::now();
+    RawTls client(portal.port(), portal.caPath());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(kHeadStart + "\r\n"));
+    auto reply = client.next();
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_LT(waited, 1.0 * pf::RunLoop::timeoutFactor()) << waited << " s";
+}
+
 TEST(PortalSlowClients, AHandshakeOrRequestSentAByteAtATimeIsCutOffAtItsDeadline) {
     auto options = RunningPortal::defaultOptions();
     options.keepAlive = true;
@@ -137,17 +151,7 @@ TEST(PortalSlowClients, AtTheConnectionCeilingASlowClientMakesRoomForANewClient)
                   ssize_t(kHandshakeStart.size()));
     }
 
-    const auto start = Clock::now();
-    RawTls client(portal->port(), portal->caPath());
-    ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.send(kHeadStart + "\r\n"));
-    auto reply = client.next();
-    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
-    // Real time measured: a minute would be the wait without room made; a second is what a client
-    // may wait.
-    EXPECT_LT(waited, 1.0 * pf::RunLoop::timeoutFactor()) << waited << " s";
+    expectANewClientAnsweredWithinASecond(portal.get());
 
     // Seven connections came to four places: three slow ones were closed, the oldest first.
     std::vector<bool> requestClosed;
@@ -309,16 +313,7 @@ TEST(PortalSlowClients, AtTheCeilingANewClientIsAnsweredWithinASecond) {
             }
         });
 
-        const auto start = Clock::now();
-        RawTls client(portal->port(), portal->caPath());
-        ASSERT_TRUE(client.connected());
-        ASSERT_TRUE(client.send(kHeadStart + "\r\n"));
-        auto reply = client.next();
-        const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->status, 200);
-        // Real time measured: half a minute would be the wait without room made.
-        EXPECT_LT(waited, 1.0 * pf::RunLoop::timeoutFactor()) << waited << " s";
+        expectANewClientAnsweredWithinASecond(portal.get());
     }
 }
 
