@@ -189,6 +189,9 @@ TEST_F(RichScreenTest, NamesOpenTheirPagesByClassName) {
 
 TEST_F(RichScreenTest, ToolLinkTable) {
     const char* installed = R"({"toolId":"42","isMyTool":true,"toolType":1,"lowestVersion":"0.1"})";
+    // A case a row (a long one goes on in a second line); the formatter would give each field of a
+    // long row a line of its own.
+    // clang-format off
     const struct {
         const char* link;
         int status;        // of the detail reply
@@ -200,17 +203,13 @@ TEST_F(RichScreenTest, ToolLinkTable) {
     } cases[] = {
         {"https://k5.example/nothing-here", 200, installed, "打开链接失败", false, "", {}},
         {"https://k5.example/tools/#42/rank.html?x=1", 500, nullptr, "获取工具信息失败", false, "", {}},
-        {"https://k5.example/tools/#42/rank.html?a=1&broken&b=2",
-         200,
-         installed,
-         nullptr,
-         true,
-         "rank.html",
+        {"https://k5.example/tools/#42/rank.html?a=1&broken&b=2", 200, installed, nullptr, true, "rank.html",
          {{"a", "1"}, {"b", "2"}}},
         {"https://k5.example/tools/#42/..?a=1", 200, installed, nullptr, true, "", {{"a", "1"}}},
         {"https://k5.example/tools/#42/%2E%2E%2Fsecret?a=1", 200, installed, nullptr, true, "", {{"a", "1"}}},
         {"https://k5.example/tools/#42/ra<b>.html?q=%22x%22", 200, installed, nullptr, true, "", {{"q", "%22x%22"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         doubles.router->opened.clear();
         ZVSimpleHUD::hideAnimated(false);
