@@ -86,7 +86,19 @@ FILES = {
     "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
 }
 
-# (what is added or replaced, the target map's changes, the text the check must report or None)
+# The lists of permitted callers for this tree: each entry permits a call the tree makes.
+PERMITTED = {
+    "SERVICE_OWNERS": {
+        "DataEngine": {"targets": {"api"}, "files": []},
+        "RunInfo": {"targets": set(), "files": []},
+        "ThemeManager": {"targets": set(), "files": ["src/ui/ThemeManager.*", "src/ui/ScreenServices.cpp"]},
+    },
+    "SHARED_SETTERS": {name: [] for name in layers.SHARED_SETTERS} | {"JVRouter": ["src/ui/JVRouter.*"]},
+    "REPLACEMENTS": ["src/ui/ScreenServices.cpp"],
+}
+
+# (what is added or replaced, the target map's changes, the text the check must report or None[,
+# the lists of permitted callers changed])
 CASES = [
     ("the tree as it is", {}, None, None),
     ("an include of a target not declared",
@@ -157,13 +169,26 @@ CASES = [
     ("a test that sets a key, not an address",
      {"tests/people/UserCellTest.cpp": 'void t() { setenv("K5_QUANTAFLOW_APP_KEY", "k", 1); setenv("TZ", "UTC", 1); }'},
      None, None),
+    ("the router's own file no longer sets it, and is still permitted to",
+     {"src/ui/JVRouter.cpp": "JVRouter& JVRouter::shared() { return *router; }"}, None,
+     "SHARED_SETTERS lets src/ui/JVRouter.* call JVRouter::setShared*, and none does"),
+    ("the hub's owner no longer reaches the hub's shared instance, and is still permitted to",
+     {"src/api/DataEngine.cpp": "", "src/api/LoginEngine.cpp": ""}, None,
+     "SERVICE_OWNERS lets the target api call DataEngine::sharedInstance(), and none does"),
+    ("a permitted file that calls nothing of what it is permitted",
+     {}, None, "SERVICE_OWNERS lets src/ui/Widget.cpp call ThemeManager::sharedInstance(), and none does",
+     {"SERVICE_OWNERS": {**PERMITTED["SERVICE_OWNERS"], "ThemeManager": {
+         "targets": set(), "files": ["src/ui/ThemeManager.*", "src/ui/ScreenServices.cpp", "src/ui/Widget.cpp"]}}}),
+    ("a replacement that replaces nothing",
+     {}, None, "REPLACEMENTS lets src/api/ApiServices.cpp call the setters of shared objects, and none does",
+     {"REPLACEMENTS": ["src/ui/ScreenServices.cpp", "src/api/ApiServices.cpp"]}),
     ("a subsystem that builds on a test",
      {}, {"people": "timeline compose_screens jvui test_people"}, "people declares test_people, a target of a higher layer"),
 ]
 
 
 class LayerCheck(unittest.TestCase):
-    def run_case(self, replaced, deps):
+    def run_case(self, replaced, deps, permitted=None):
         with tempfile.TemporaryDirectory() as root:
             for path, text in {**FILES, **replaced}.items():
                 os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
@@ -174,12 +199,19 @@ class LayerCheck(unittest.TestCase):
                 for name, folder, kind, declared, sources in MAP:
                     declared = (deps or {}).get(name, declared)
                     f.write("\t".join([name, folder, kind, declared, sources]) + "\n")
-            return layers.check(root, map_path)
+            saved = {name: getattr(layers, name) for name in PERMITTED}
+            for name, value in {**PERMITTED, **(permitted or {})}.items():
+                setattr(layers, name, value)
+            try:
+                return layers.check(root, map_path)
+            finally:
+                for name, value in saved.items():
+                    setattr(layers, name, value)
 
     def test_cases(self):
-        for name, replaced, deps, expected in CASES:
+        for name, replaced, deps, expected, *permitted in CASES:
             with self.subTest(name):
-                problems = [p[2] for p in self.run_case(replaced, deps)]
+                problems = [p[2] for p in self.run_case(replaced, deps, *permitted)]
                 if expected is None:
                     self.assertEqual(problems, [])
                 else:
