@@ -8,6 +8,7 @@
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/FileManager.h"
 #include "support/api/ApiServerFixture.h"
+#include "support/base/Installed.h"
 #include "support/base/TempDir.h"
 
 using namespace apitest;
@@ -88,17 +89,17 @@ TEST(HTTPDownloadTask, RedirectKeepsTheImageQuery) {
 }
 
 TEST(HTTPDownloadTask, RedirectWithinTheConfiguredStorageServiceKeepsTheQuery) {
-    HTTPDownloadTask::setObjectStorageImageTest([](const std::string& url) {
-        return url.rfind("http://vlt.example/", 0) == 0 || url.rfind("http://vlt-cdn.example/", 0) == 0 ||
-               url.find("vlt=1") != std::string::npos;
-    });
+    const pftest::Installed storage(&HTTPDownloadTask::setObjectStorageImageTest,
+                                    &HTTPDownloadTask::objectStorageImageTest, [](const std::string& url) {
+                                        return url.rfind("http://vlt.example/", 0) == 0 ||
+                                               url.rfind("http://vlt-cdn.example/", 0) == 0 ||
+                                               url.find("vlt=1") != std::string::npos;
+                                    });
     EXPECT_EQ(HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?resize=10x10", "http://vlt-cdn.example/a.jpg"),
               "http://vlt-cdn.example/a.jpg?resize=10x10");
     EXPECT_EQ(
         HTTPDownloadTask::redirectTarget("http://vlt.example/a.jpg?sid=7&resize=10x10", "http://cdn.example/a.jpg"),
         "http://cdn.example/a.jpg?resize=10x10");
-    HTTPDownloadTask::setObjectStorageImageTest(
-        [](const std::string& url) { return url.find("vlt=1") != std::string::npos; });
 }
 
 TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {

@@ -39,7 +39,7 @@ class FormScreensTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         pftest::ScreenTest::SetUp();
-        pftest::pointServiceAt("K5_FEEDBACK_URL", portal()->origin());
+        feedback_.pointServiceAt("FeedbackServiceURL", portal()->origin());
     }
     static std::string hudText() { return pftest::hudText("|"); }
     void typeInto(const pf::Ref<pf::View>& input, const std::string& text) {
@@ -68,6 +68,7 @@ protected:
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{
         {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
+    pftest::ScopedConfiguration feedback_;
 };
 
 // ---- Application feedback ------------------------------------------------------------------------

@@ -15,12 +15,12 @@
 #include "app/screens/K6HomeViewController.h"
 #include "compose/input/RequestTipDataManager.h"
 #include "pf/foundation/Bundle.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/UserDefaults.h"
 #include "pf/ui/Application.h"
 #include "support/api/Recorders.h"
 #include "support/app/RecordedScreens.h"
 #include "support/app/TestToolGrid.h"
+#include "support/base/ServiceAddress.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/JVDB_Tool.h"
 #include "ui/JVLoadingView.h"
@@ -35,7 +35,7 @@ class HomeScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        pf::Configuration::setOverride(kImageHostKey, portal()->origin() + "/");
+        imageHost_.pointServiceAt(kImageHostKey, portal()->origin() + "/");
         gridRegistered = pftest::registerTestToolGrid();
         RunInfo& info = ApiServices::currentRunInfo();
         auto user = pf::make<JVUser>();
@@ -57,7 +57,7 @@ protected:
         home.reset();
         nav.reset();
         ScreenTest::TearDown();
-        pf::Configuration::setOverride(kImageHostKey, std::nullopt);
+        imageHost_.restore();
     }
 
     // The home as the application makes it, its requests still on their way.
@@ -80,6 +80,7 @@ protected:
     }
 
     static constexpr const char* kImageHostKey = "ImageHost";
+    pftest::ScopedConfiguration imageHost_;
     // The version check's alert, answered by the test.
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{

@@ -48,7 +48,6 @@ public:
 class ApplicationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        pftest::pointApplicationAt(portal.get());
         // The seed offers a newer version, whose prompt would cover the screens these starts tap.
         portal->query("UPDATE app_info SET version=?", {pf::Value(pf::Bundle::main().bundleVersion())});
     }
@@ -79,6 +78,7 @@ protected:
     }
 
     pftest::RunningPortal portal;
+    const pftest::ProgramEnvironment pointed = pftest::pointApplicationAt(portal.get());
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // live reminders, game buttons, galleries and specials, the resource choice, section-0 rows by
 // kind of info, the gallery row kept across list changes, and picture-view statistics.
 #include "InfoScreenFixture.h"
+#include "support/base/ServiceAddress.h"
 
 using detailtest::InfoScreenTest;
 using detailtest::Posts;
@@ -146,7 +147,7 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
         opened.push_back(u.absoluteString());
         return true;
     });
-    pf::Configuration::setOverride("AllowedGameSchemes", std::string("k5cards,starport"));
+    const auto schemes = pftest::setConfiguration("AllowedGameSchemes", std::string("k5cards,starport"));
     const struct {
         bool installed;
         const char* scheme;
@@ -167,7 +168,6 @@ TEST(GameButtons, OnlyAllowedSchemesAndWebStorePagesOpen) {
         EXPECT_EQ(JVInfoMediaActions::openGame(game), c.result) << c.scheme << " " << c.download;
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"k5cards://", "https://store.example/app"}));
-    pf::Configuration::setOverride("AllowedGameSchemes", std::nullopt);
     pf::Application::sharedApplication().setURLOpener({});
 }
 

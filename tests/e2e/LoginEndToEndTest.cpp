@@ -31,10 +31,11 @@ public:
 class LoginEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        pftest::pointServiceAt("K5_API_BASE_URL", portal->baseUrl());
+        api_.pointServiceAt("APIBaseURL", portal->baseUrl());
         DeviceInitIdRefetcher::sharedInstance();
     }
-    void TearDown() override { pftest::restoreServiceAddress("K5_API_BASE_URL"); }
+    void TearDown() override { api_.restore(); }
+    pftest::ScopedConfiguration api_;
 
     // Starts a login and runs the main loop until the delegate has heard the outcome.
     std::string login(uint32_t type, const std::string& username, const std::string& password) {

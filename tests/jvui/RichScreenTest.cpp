@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "ScreenDoubles.h"
 #include "ZVKits/ZVFoundation/ZVConsole.h"
@@ -20,6 +21,7 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/AlertView.h"
+#include "support/base/Installed.h"
 #include "support/screens/ScreenTest.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/Escaped.h"
@@ -45,7 +47,7 @@ protected:
     RichScreenTest() : ScreenTest(pftest::ScreenServer::Scripted) {}
     void SetUp() override {
         ScreenTest::SetUp();
-        JVToolServices::install(folders);
+        folders_.emplace(&JVToolServices::install, &JVToolServices::current, folders);
         ZVSetLogLevel(7);
         ZVConsole::setSink([this](std::string_view s) {
             std::lock_guard lock(linesMutex);
@@ -58,7 +60,7 @@ protected:
         for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
         ScreenTest::TearDown();
         ZVConsole::setSink(nullptr);
-        JVToolServices::install(nullptr);
+        folders_.reset();
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
         ApiServices::currentRunInfo().setCellularNetworkPlayAllowed(true);
     }
@@ -89,6 +91,7 @@ protected:
     jvuitest::Doubles doubles;
     pf::Ref<RichScreen> screen = pf::make<RichScreen>();
     std::shared_ptr<Folders> folders = std::make_shared<Folders>();
+    std::optional<pftest::Installed> folders_;
     std::mutex linesMutex;
     std::vector<std::string> lines;
 };

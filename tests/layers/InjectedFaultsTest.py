@@ -84,6 +84,12 @@ CASES = [
                "void injected(pftest::UiDriver& ui) {\n"
                "    ui.window().setRootViewController(pf::make<JVInfoViewController>());\n}\n",
      "layers", "shows the screen JVInfoViewController without the screen fixture"),
+    ("the screen's test overrides the hub's address itself", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + '\nvoid injectedOverride() { pf::Configuration::setOverride("APIBaseURL", "https://127.0.0.1:1"); }\n',
+     "layers", "Configuration::setOverride outside tests/support/"),
+    ("the screen's test installs the real text measurer for good", "tests/detail/InfoScreenActionsTest.cpp",
+     lambda t: t + "\nvoid injectedMeasurer() { RichInfoTextMeasurer::install(); }\n", "layers",
+     "RichInfoTextMeasurer::install installs a process-wide service for good"),
     ("the screen's test points the hub at its server itself", "tests/detail/InfoScreenActionsTest.cpp",
      lambda t: t + '\nvoid injectedAddress() { setenv("K5_API_BASE_URL", "https://127.0.0.1:1", 1); }\n', "layers",
      "sets the address K5_API_BASE_URL itself"),

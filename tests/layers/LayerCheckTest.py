@@ -76,11 +76,15 @@ FILES = {
                                        'void t() { ApiServices::currentRunInfo(); }\n'
                                        'ScreenServices::Replacement services({.router = router});\n'
                                        'void u() { show(pf::make<JVUserScreen>()); ui().tap(); }\n'
-                                       'void v() { pftest::pointServiceAt("K5_API_BASE_URL", url); }',
+                                       'void v() { auto api = pftest::pointServiceAt("APIBaseURL", url); }\n'
+                                       'pftest::Installed s(&JovaActionOnLoginManager::setServices, '
+                                       '&JovaActionOnLoginManager::services, fake);',
     "tests/support/screens/ScreenTest.h": '#include "support/ui/UiDriver.h"\nclass ScreenTest { UiDriver ui_; };',
     "tests/support/ui/UiDriver.h": "class UiDriver {};",
-    "tests/support/base/ServiceAddress.cpp": 'void pointServiceAt(const char* v, const char* a) { setenv(v, a, 1); }\n'
-                                            'void noServer() { setenv("K5_API_BASE_URL", "https://127.0.0.1:9", 0); }',
+    "tests/support/base/ServiceAddress.cpp": 'void set(const char* k, const char* v) { pf::Configuration::setOverride(k, v); }',
+    "tests/support/base/LoopbackOnly.cpp": 'void noServer() { for (auto& s : services) setenv(s.variable, s.address, 0); }',
+    "tests/support/app/AppProcess.cpp": 'void ProgramEnvironment::set(const std::string& n, const std::string& v) '
+                                        '{ setenv(n.c_str(), v.c_str(), 1); }',
     # A test of the assembled program sees every subsystem, as the program does.
     "tests/people/UserCellTest.cpp": "",
     "tests/app/StartTest.cpp": '#include "timeline/JVTopicScreen.h"\n#include "compose/screens/JVWriteScreen.h"',
@@ -166,6 +170,26 @@ CASES = [
     ("a test that takes a share platform's address back itself",
      {"tests/people/UserCellTest.cpp": 'void t() { ::unsetenv( "K5_SHARE_SINAAPIBASE"); }'}, None,
      "sets the address K5_SHARE_SINAAPIBASE itself"),
+    ("a test that overrides the hub's address itself",
+     {"tests/people/UserCellTest.cpp": 'void t() { pf::Configuration::setOverride("APIBaseURL", server.baseUrl()); }'},
+     None, "Configuration::setOverride outside tests/support/"),
+    ("a test that takes every override away",
+     {"tests/people/UserCellTest.cpp": "void t() { pf :: Configuration :: removeAllOverrides(); }"}, None,
+     "Configuration::removeAllOverrides outside tests/support/"),
+    ("a test that points the statistics receiver through its own setter",
+     {"tests/people/UserCellTest.cpp": "void t() { DAConfiguration::setReceiverUrl(portal->receiverUrl()); }"}, None,
+     "DAConfiguration::setReceiverUrl outside tests/support/"),
+    ("a support file that points the hub through the environment",
+     {"tests/support/api/Fixture.h": 'void up() { setenv("K5_API_BASE_URL", server.baseUrl().c_str(), 1); }'}, None,
+     "sets the address K5_API_BASE_URL in the environment, which outlives the test"),
+    ("a test that installs the account services for good",
+     {"tests/people/UserCellTest.cpp": "void t() { JovaActionOnLoginManager::setServices(fake); }"}, None,
+     "JovaActionOnLoginManager::setServices installs a process-wide service for good"),
+    ("a test that installs the real text measurer for good",
+     {"tests/people/UserCellTest.cpp": "struct M { M() { RichInfoTextMeasurer::install(); } };"}, None,
+     "RichInfoTextMeasurer::install installs a process-wide service for good"),
+    ("the code itself installs a service, as the composition root does",
+     {"src/compose/DraftStore.cpp": "void f() { SendInfoTask::setImagePreparer(prepare); }"}, None, None),
     ("a test that sets a key, not an address",
      {"tests/people/UserCellTest.cpp": 'void t() { setenv("K5_QUANTAFLOW_APP_KEY", "k", 1); setenv("TZ", "UTC", 1); }'},
      None, None),

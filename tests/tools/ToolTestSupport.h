@@ -17,6 +17,7 @@
 #include "pf/runtime/Reachability.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/runtime/Thread.h"
+#include "support/base/Installed.h"
 #include "support/net/TestHttpServer.h"
 #include "support/runtime/ManualClockFixture.h"
 #include "support/tools/ZipBuilder.h"
@@ -57,6 +58,9 @@ inline void storeRow(const pf::Ref<JVTool>& tool, const std::string& installedVe
 }
 
 class ToolManagerTest : public ::testing::Test {
+    // The tools' services as they were: the manager installs its own when it is made.
+    const pftest::Installed toolServices_{&JVToolServices::install, &JVToolServices::current};
+
 protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
@@ -80,7 +84,6 @@ protected:
         release();
         pf::NotificationCenter::defaultCenter().removeObserver(observer.get());
         JVToolManager::releaseInstance();
-        JVToolServices::install(nullptr);
         server.stop();
         pf::HttpConfiguration::setExtraCaFile("");
     }

@@ -6,7 +6,6 @@
 #include "ZVKits/ZVTask/ZVRunningTasks.h"
 #include "ZVKits/ZVViewController/ZVViewController.h"
 #include "api/DataEngine.h"
-#include "pf/foundation/Configuration.h"
 #include "pf/foundation/Text.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Clock.h"
@@ -33,10 +32,10 @@ constexpr const char* kSideServiceKeys[] = {"QuantaflowReceiverURL", "Quantaflow
 // With no server: a closed port of this machine.
 constexpr const char* kNoServer = "https://127.0.0.1:9";
 
-void pointSideServicesAt(const std::string& origin, const std::string& receiver) {
+void pointSideServicesAt(ScopedConfiguration& addresses, const std::string& origin, const std::string& receiver) {
     for (const char* key : kSideServiceKeys) {
         const bool statistics = std::string(key).rfind("Quantaflow", 0) == 0;
-        pf::Configuration::setOverride(key, statistics ? receiver : origin);
+        addresses.pointServiceAt(key, statistics ? receiver : origin);
     }
 }
 
@@ -91,16 +90,19 @@ void ScreenTest::SetUp() {
     switch (serverKind_) {
         case ScreenServer::Portal:
             portal_ = std::make_unique<RunningPortal>();
-            pf::Configuration::setOverride(kApiBaseUrlKey, portal_->get().baseUrl());
-            pointSideServicesAt(portal_->get().origin(), portal_->get().receiverUrl());
+            addresses_.pointServiceAt(kApiBaseUrlKey, portal_->get().baseUrl());
+            pointSideServicesAt(addresses_, portal_->get().origin(), portal_->get().receiverUrl());
             break;
         case ScreenServer::Scripted:
             server_ = std::make_unique<TestHttpServer>();
-            pf::HttpConfiguration::setExtraCaFile(server_->caFile());
-            pf::Configuration::setOverride(kApiBaseUrlKey, server_->baseUrl());
-            pointSideServicesAt(server_->baseUrl(), server_->url("/receiver"));
+            serverCa_.emplace(&pf::HttpConfiguration::setExtraCaFile, &pf::HttpConfiguration::extraCaFile,
+                              server_->caFile());
+            addresses_.pointServiceAt(kApiBaseUrlKey, server_->baseUrl());
+            pointSideServicesAt(addresses_, server_->baseUrl(), server_->url("/receiver"));
             break;
-        case ScreenServer::None: pointSideServicesAt(kNoServer, std::string(kNoServer) + "/receiver"); break;
+        case ScreenServer::None:
+            pointSideServicesAt(addresses_, kNoServer, std::string(kNoServer) + "/receiver");
+            break;
     }
     ui_ = std::make_unique<UiDriver>();
     // The services the application makes at start-up exist before any screen, as there (the
@@ -140,9 +142,8 @@ void ScreenTest::TearDown() {
     // Whatever the test left running ends before the server goes.
     runUntilIdle({.timeoutSeconds = 10.0, .waitForTasks = false});
     ui_.reset();
-    pf::Configuration::setOverride(kApiBaseUrlKey, std::nullopt);
-    for (const char* key : kSideServiceKeys) pf::Configuration::setOverride(key, std::nullopt);
-    if (server_) pf::HttpConfiguration::setExtraCaFile("");
+    addresses_.restore();
+    serverCa_.reset();
     server_.reset();
     portal_.reset();
 }

@@ -38,6 +38,8 @@
 
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "pf/ui/ViewController.h"
+#include "support/base/Installed.h"
+#include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/Idle.h"
@@ -149,6 +151,8 @@ private:
     ScreenServer serverKind_;
     std::unique_ptr<RunningPortal> portal_;
     std::unique_ptr<TestHttpServer> server_;
+    std::optional<Installed> serverCa_;
+    ScopedConfiguration addresses_;
     std::unique_ptr<UiDriver> ui_;
     std::unique_ptr<ScreenServices::Replacement> services_;
     pf::Ref<DataEngine> dataEngine_;
