@@ -106,6 +106,7 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
     server.respond("/up.json", json(R"({"resCode":0,"data":{"url":"https://files/1"}})"));
     pftest::TempDir dir;
     pf::FileManager::writeFile(dir.file("f.bin"), std::string_view("CONTENT"));
+    std::vector<pf::Ref<ZVTaskFacade>> started;
     for (const char* parser : {"UploadResponseParser", "NoSuchParser"}) {
         auto upload = pf::make<ZVHTTPFileUpload>();
         upload->setUrl(server.url("/up.json"));
@@ -116,6 +117,7 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
         auto task = pf::make<HTTPUploadTask>(pf::Action(observer, &Observer::onResult), pf::Value());
         task->setUpload(upload);
         task->setResponseParserName(parser);
+        started.push_back(task->facade());
         ZVTaskEngine::sharedInstance().runTask(task);
         ASSERT_TRUE(server.waitForRequests(std::string(parser) == "NoSuchParser" ? 2 : 1));
         if (std::string(parser) == "UploadResponseParser") {
@@ -132,4 +134,6 @@ TEST_F(TransferTaskTest, UploadParsesTheReplyWithTheNamedParser) {
             EXPECT_GT(r->data()["writtenSize"].longLongValue(), 0);
         }
     EXPECT_EQ(server.requests()[0].part("data")->content, "CONTENT");
+    // The upload that delivered nothing stays registered until its caller cancels it.
+    for (const auto& facade : started) facade->cancel();
 }

@@ -25,6 +25,7 @@
 #include "pf/ui/NavigationController.h"
 #include "support/api/Recorders.h"
 #include "support/base/ServiceAddress.h"
+#include "support/base/WithoutFiles.h"
 #include "support/screens/Hud.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
@@ -69,6 +70,8 @@ protected:
     ScreenServices::Replacement services{
         {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};
     pftest::ScopedConfiguration feedback_;
+    // The newest version the last check found: each test's own check starts from none.
+    const pftest::WithoutFiles appInfo_{AppInfoManager::localFilePath()};
 };
 
 // ---- Application feedback ------------------------------------------------------------------------

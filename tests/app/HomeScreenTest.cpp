@@ -9,6 +9,8 @@
 #include "api/ApiServices.h"
 #include "api/DeviceInitIdRefetcher.h"
 #include "api/RunInfo.h"
+#include "app/AppInfoManager.h"
+#include "app/AppStoreScoreInvitor.h"
 #include "app/StartSideWork.h"
 #include "app/screens/JVAdBannerView.h"
 #include "app/screens/JVViewControllerSwitch.h"
@@ -21,6 +23,7 @@
 #include "support/app/RecordedScreens.h"
 #include "support/app/TestToolGrid.h"
 #include "support/base/ServiceAddress.h"
+#include "support/base/WithoutFiles.h"
 #include "support/screens/ScreenTest.h"
 #include "tools/JVDB_Tool.h"
 #include "ui/JVLoadingView.h"
@@ -35,6 +38,8 @@ class HomeScreenTest : public pftest::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        // The rating prompt counts every home shown as a launch: each test is a first run.
+        AppStoreScoreInvitor::resetSharedInstance();
         imageHost_.pointServiceAt(kImageHostKey, portal()->origin() + "/");
         gridRegistered = pftest::registerTestToolGrid();
         RunInfo& info = ApiServices::currentRunInfo();
@@ -81,6 +86,9 @@ protected:
 
     static constexpr const char* kImageHostKey = "ImageHost";
     pftest::ScopedConfiguration imageHost_;
+    // The newest version the last check found, and the launches the rating prompt counted (every
+    // home shown counts one): each test starts from none.
+    const pftest::WithoutFiles stored_{AppInfoManager::localFilePath(), AppStoreScoreInvitor::localFilePath()};
     // The version check's alert, answered by the test.
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{

@@ -35,6 +35,16 @@ std::vector<std::string> entries(const std::string& folder) {
 
 class JovaCacheManagerTest : public pftest::ManualClockTest {
 protected:
+    // The caches and their trash are the device's, which every test of the process shares: each
+    // test here counts what lies in them, so it starts with none and leaves none.
+    void SetUp() override { emptyCaches(); }
+    void TearDown() override { emptyCaches(); }
+    static void emptyCaches() {
+        for (const std::string& folder : {JovaCacheManager::imageCachePath(), JovaCacheManager::urlCacheRootPath(),
+                                          pf::joinPath(ZVSandbox::tmpPath(), "cache")})
+            pf::FileManager::remove(folder);
+    }
+
     std::string image = JovaCacheManager::imageCachePath();
     std::string account = pf::joinPath(JovaCacheManager::urlCacheRootPath(), "u1");
     double now() const { return clock.now().secondsSince1970; }

@@ -18,6 +18,9 @@ protected:
             "CleanCacheAnimateFinish", pf::Value(), [this](const pf::Notification&) { ++finished; });
     }
     void TearDown() override {
+        // A bar still animating ends with the test, which releases it: the next test would find
+        // the shared bar halfway through this one's count.
+        run(3.0);
         presenter_.reset();
         pf::NotificationCenter::defaultCenter().removeObserver(token.get());
     }

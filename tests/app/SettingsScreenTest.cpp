@@ -30,6 +30,7 @@
 #include "support/api/Recorders.h"
 #include "support/app/RecordedScreens.h"
 #include "support/base/Installed.h"
+#include "support/base/WithoutFiles.h"
 #include "support/screens/PortalSession.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ScreenServices.h"
@@ -56,6 +57,10 @@ protected:
         pftest::ScreenTest::TearDown();
         JovaSettingManager::resetSharedInstance();
     }
+    // The settings kept on the device and the newest version the last check found: each test
+    // starts from none.
+    const pftest::WithoutFiles stored_{pf::joinPath(AppSetting::appInfoPath(), AppSetting::kFileName),
+                                       AppInfoManager::localFilePath()};
     std::shared_ptr<pftest::RecordingPresenter> presenter = std::make_shared<pftest::RecordingPresenter>();
     ScreenServices::Replacement services{
         {.router = JVViewControllerSwitch::sharedInstance(), .alertPresenter = presenter}};

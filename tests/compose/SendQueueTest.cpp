@@ -64,6 +64,10 @@ protected:
         queue = nullptr;
         ApiServices::currentRunInfo().setUser(nullptr);
         pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
+        // What the queue kept on the disk goes with the test: the drafts it saved and the media
+        // of the posts it took, which a later test's queue would otherwise find.
+        FileManager::remove(DraftManager::getDraftDirectory(""));
+        FileManager::remove(DraftManager::getSendingDraftFileDir());
         ApiServerTest::TearDown();
     }
     // The account signed in from now on, announced as the application announces a switch.

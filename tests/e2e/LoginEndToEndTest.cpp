@@ -13,6 +13,7 @@
 #include "api/RunInfo.h"
 #include "model/JVUser.h"
 #include "pf/runtime/RunLoop.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/ServiceAddress.h"
 #include "support/portal/RunningPortal.h"
 #include "support/runtime/ManualClockFixture.h"
@@ -29,6 +30,8 @@ public:
 };
 
 class LoginEndToEnd : public ::testing::Test {
+    const pftest::SessionAsFound session_;  // the key pairs and accounts the logins made go with them
+
 protected:
     void SetUp() override {
         api_.pointServiceAt("APIBaseURL", portal->baseUrl());

@@ -58,6 +58,8 @@ protected:
     }
     void TearDown() override {
         for (auto& a : pf::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+        // The link's HUD, whose hiding is timed, goes with the test as the other screens' do.
+        ZVSimpleHUD::hideAnimated(false);
         ScreenTest::TearDown();
         ZVConsole::setSink(nullptr);
         folders_.reset();

@@ -167,5 +167,7 @@ TEST_F(UiKitEndToEnd, ForcedUpdateOpensTheAddressAndEndsTheApplication) {
     ASSERT_TRUE(pftest::runUntil([&] { return !exits.empty(); }));
     EXPECT_EQ(opened, std::vector<std::string>{"https://update.k5community.example/latest"});
     EXPECT_EQ(exits, std::vector<int>{0});
+    // The request keeps its task for good, as the application ends; this process goes on.
+    ApiServices::currentDataEngine().cancelTask(facade);
     pf::Application::sharedApplication().setURLOpener(nullptr);
 }

@@ -103,10 +103,14 @@ TEST(PrivateMessageLocalTest, LocalIdIsTheCreationTimeInTenthsOfMilliseconds) {
 }
 
 TEST(PrivateMessageLocalTest, MessagesMadeAtOneMomentGetLocalIdsOfTheirOwn) {
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000000");
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000000.0), "17000000000001");
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1699999999.0), "17000000000002");  // a clock set back
-    EXPECT_EQ(PrivateMessageLocal::newLocalId(1700000001.0), "17000000010000");
+    // Ids only grow in a process: the moment is the second after the last id made before.
+    const long long first = (std::stoll(PrivateMessageLocal::newLocalId(0)) / 10000 + 1) * 10000;
+    const double moment = double(first / 10000);
+    const auto id = [first](long long later) { return std::to_string(first + later); };
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment), id(0));
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment), id(1));
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment - 1), id(2));  // a clock set back
+    EXPECT_EQ(PrivateMessageLocal::newLocalId(moment + 1), id(10000));
 }
 
 TEST(PrivateMessageLocalTest, ReducedPictureAddressOnlyForObjectStorage) {

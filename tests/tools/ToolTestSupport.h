@@ -65,6 +65,9 @@ protected:
     void SetUp() override {
         pf::HttpConfiguration::setExtraCaFile(server.caFile());
         pf::Reachability::shared().setStatus(pf::Reachability::ReachableViaWiFi);
+        // The tool store is the device's, shared by every test of the process: each starts
+        // without stored tools and leaves none.
+        JVDB_Tool::instance()->deleteAllToolRecord();
         manager = JVToolManager::instance();
         pf::Reachability::shared().stopMonitoring();
         manager->setUpgradeRecorder([this](const std::string& id, const std::string&) { upgradeEvents.push_back(id); });
@@ -84,6 +87,7 @@ protected:
         release();
         pf::NotificationCenter::defaultCenter().removeObserver(observer.get());
         JVToolManager::releaseInstance();
+        JVDB_Tool::instance()->deleteAllToolRecord();
         server.stop();
         pf::HttpConfiguration::setExtraCaFile("");
     }

@@ -14,10 +14,12 @@
 #include "api/ApiServices.h"
 #include "pf/foundation/Crypto.h"
 #include "pf/foundation/Text.h"
+#include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/NotificationCenter.h"
 #include "pf/runtime/RunLoop.h"
 #include "support/api/Recorders.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
@@ -49,6 +51,8 @@ protected:
         api_.pointServiceAt("APIBaseURL", server.baseUrl());
     }
     void TearDown() override {
+        // The cookies the test's server set go with it: they are the host's, whatever the port.
+        pf::CookieStorage::shared().deleteCookiesForUrl(server.baseUrl());
         api_.restore();
         serverCa_.reset();
     }
@@ -57,6 +61,7 @@ protected:
     // stay registered on purpose (a forced-update reply keeps its task).
     void settle() { pftest::runUntilIdle({.waitForTasks = false}); }
 
+    pftest::SessionAsFound session_;
     pftest::ManualClockFixture clock;
     pftest::TestHttpServer server;
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "pf/foundation/FileManager.h"
+#include "pf/foundation/UserDefaults.h"
 #include "pf/runtime/RunLoop.h"
 #include "pf/ui/Application.h"
 #include "pf/ui/Window.h"
@@ -127,6 +128,10 @@ bool runInChild(const std::function<void()>& body) {
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
+        // The child reads its settings from the disk, as a new process does: the store this
+        // process loaded (around each test, when it runs several) may be older than the file an
+        // earlier child wrote, or another home's.
+        pf::UserDefaults::resetStandard();
         body();
         // As the program's own end does, the files handed to the writer reach the disk first.
         pf::FileManager::finishBackgroundWrites();

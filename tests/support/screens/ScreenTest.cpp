@@ -7,6 +7,7 @@
 #include "ZVKits/ZVViewController/ZVViewController.h"
 #include "api/DataEngine.h"
 #include "pf/foundation/Text.h"
+#include "pf/net/CookieStorage.h"
 #include "pf/net/HttpConfiguration.h"
 #include "pf/runtime/Clock.h"
 #include "pf/runtime/RunLoop.h"
@@ -19,6 +20,7 @@
 #include "pf/ui/View.h"
 #include "support/ui/UiDriverAlerts.h"
 #include "ui/ZVNavigationBarDecorator.h"
+#include "ui/ZVSimpleHUD.h"
 
 namespace pftest {
 
@@ -133,6 +135,10 @@ void ScreenTest::TearDown() {
         leaveScreens();
         for (const auto& problem : leftovers()) ADD_FAILURE() << problem;
     }
+    // A HUD the code under test left (on a screen or off one) goes, and what still animates ends
+    // on this test's clock: halfway, it would ask for frames in the next test of the process.
+    ZVSimpleHUD::hideAnimated(false);
+    fastForwardBy(kSettleSeconds);
     ui_->window().setRootViewController(nullptr);
     navigation_.reset();
     if (hidStatusBar_) pf::Application::sharedApplication().setStatusBarHidden(statusBarWasHidden_);
@@ -142,6 +148,9 @@ void ScreenTest::TearDown() {
     // Whatever the test left running ends before the server goes.
     runUntilIdle({.timeoutSeconds = 10.0, .waitForTasks = false});
     ui_.reset();
+    // The cookies the test's server set go with it: they are the host's, whatever the port.
+    if (server_) pf::CookieStorage::shared().deleteCookiesForUrl(server_->baseUrl());
+    if (portal_) pf::CookieStorage::shared().deleteCookiesForUrl(portal_->get().baseUrl());
     addresses_.restore();
     serverCa_.reset();
     server_.reset();

@@ -38,6 +38,7 @@
 
 #include "ZVKits/ZVViewController/ZVNavigationController.h"
 #include "pf/ui/ViewController.h"
+#include "support/api/SessionAsFound.h"
 #include "support/base/Installed.h"
 #include "support/base/ServiceAddress.h"
 #include "support/net/TestHttpServer.h"
@@ -148,6 +149,7 @@ private:
     pf::Ref<pf::ViewController> topScreen() const;
     bool somethingShown() const;
 
+    SessionAsFound session_;  // first made, last gone
     ScreenServer serverKind_;
     std::unique_ptr<RunningPortal> portal_;
     std::unique_ptr<TestHttpServer> server_;
